@@ -1,0 +1,86 @@
+# Helpers shared by every library of the project.
+
+# kx_library(NAME [DEPS libs...] [PRIVATE_DEPS libs...] [INCLUDES dirs...])
+# A shared library from every .cpp below the calling folder, except tests/ and bench/.
+# Public headers live in INCLUDES (default: include/). The library knows its own
+# module name (KX_MODULE_NAME), under which its embedded resources are found.
+function(kx_library name)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;INCLUDES;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
+  endif()
+  add_library(${name} SHARED ${srcs})
+  if(NOT A_INCLUDES)
+    set(A_INCLUDES include)
+  endif()
+  foreach(inc ${A_INCLUDES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${inc})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  target_compile_definitions(${name} PRIVATE KX_MODULE_NAME="${name}")
+endfunction()
+
+# kx_tests(LIB [DEPS libs...])
+# One GoogleTest program LIB_tests from LIB/tests/*.cpp, each test registered with CTest.
+# Tests find their fixtures through KX_SOURCE_DIR and write below their own temporary folder.
+function(kx_tests lib)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${lib}_tests ${srcs})
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${lib}_tests PRIVATE
+    KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_BINARY_DIR="${CMAKE_BINARY_DIR}" KX_MODULE_NAME="${lib}_tests")
+  gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kx_resources(TARGET MODULE_NAME ENTRIES "TYPE|NAME|file" ...)
+# Embeds files into TARGET at build time, found at run time by module name, type and
+# name (or number) through FindResource/LoadResource. NAME and TYPE are texts or numbers.
+function(kx_resources target module)
+  cmake_parse_arguments(A "" "" "ENTRIES" ${ARGN})
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(body "// Generated: embedded resources of module ${module}.\n#include <win32/resources.h>\n\n")
+  set(regs "")
+  set(deps "")
+  set(i 0)
+  foreach(entry ${A_ENTRIES})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 rtype)
+    list(GET parts 1 rname)
+    list(GET parts 2 rfile)
+    if(NOT IS_ABSOLUTE ${rfile})
+      set(rfile ${CMAKE_CURRENT_SOURCE_DIR}/${rfile})
+    endif()
+    list(APPEND deps ${rfile})
+    set(sym kxres_${target}_${i})
+    string(MAKE_C_IDENTIFIER ${sym} sym)
+    string(APPEND body
+      "__asm__(\".section .rodata\\n.balign 16\\n.local ${sym}\\n${sym}:\\n.incbin \\\"${rfile}\\\"\\n.local ${sym}_end\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n"
+      "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}[];\nextern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}_end[];\n")
+    string(APPEND regs "  win32res::Register(\"${module}\", \"${rtype}\", \"${rname}\", ${sym}, static_cast<unsigned long>(${sym}_end - ${sym}));\n")
+    math(EXPR i "${i}+1")
+  endforeach()
+  string(APPEND body "\nnamespace {\nstruct Registrar {\n  Registrar() {\n${regs}  }\n} const registrar;\n}\n")
+  file(GENERATE OUTPUT ${gen} CONTENT "${body}")
+  target_sources(${target} PRIVATE ${gen})
+  set_source_files_properties(${gen} PROPERTIES OBJECT_DEPENDS "${deps}")
+  target_link_libraries(${target} PRIVATE platform_win32)
+endfunction()
+
+# kx_bench(NAME sources... DEPS libs...): a Google Benchmark program in bench/.
+function(kx_bench name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${A_UNPARSED_ARGUMENTS})
+  find_package(benchmark REQUIRED)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
