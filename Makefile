@@ -22,7 +22,7 @@ test: build
 
 bench: deps
 	$(MAKE) build CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
 test-tsan:
 	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)"
