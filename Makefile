@@ -4,6 +4,7 @@ BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+TEST_ENV ?=
 
 .PHONY: deps configure build test bench test-tsan clean
 
@@ -18,14 +19,17 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && $(TEST_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
 	$(MAKE) build CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
 	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
+# OpenMP's runtime is not instrumented: its loops run on one thread here, so every report
+# is about the system's own threads.
 test-tsan:
-	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)"
+	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)" \
+	  TEST_ENV="OMP_NUM_THREADS=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
 
 clean:
 	rm -rf $(BUILD) build-tsan
