@@ -1,0 +1,7 @@
+#include <foundation/GDeserializerBase.h>
+
+namespace FWK {
+
+GDeserializerBase::~GDeserializerBase() = default;
+
+}  // namespace FWK
