@@ -1,0 +1,270 @@
+// ISO-8859-15 <-> UTF-16 conversions through one transcoder of the XML library, and a
+// file manager for the library that hands file names to the system as UTF-8.
+#include "Transcoding.h"
+
+#include <domkit/XStr.h>
+
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLExceptMsgs.hpp>
+#include <xercesc/util/XMLFileMgr.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+// The system's narrow texts are ISO-8859-15 whatever the process locale.
+constexpr const char* kLocalEncoding = "ISO-8859-15";
+// The control character that the transcoder writes for an unrepresentable character.
+constexpr char kSubstitute = '\x1A';
+
+std::mutex g_mutex;  // guards the transcoder (not thread-safe) and the start count
+XMLTranscoder* g_transcoder = nullptr;
+int g_started = 0;
+
+// UTF-16 to UTF-8, for file names handed to the system.
+std::string Utf16ToUtf8(const XMLCh* text) {
+  std::string out;
+  if (!text) return out;
+  for (const XMLCh* p = text; *p; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// UTF-8 to UTF-16 (paths coming back from the system); bytes that are not UTF-8 are
+// taken as ISO-8859-1.
+std::u16string Utf8ToUtf16(const char* text) {
+  std::u16string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (p && *p) {
+    uint32_t c = *p;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    bool ok = extra > 0;
+    for (int i = 1; ok && i <= extra; ++i) ok = (p[i] & 0xC0) == 0x80;
+    if (ok) {
+      c &= 0x3F >> extra;
+      for (int i = 1; i <= extra; ++i) c = (c << 6) | (p[i] & 0x3F);
+      p += extra + 1;
+    } else {
+      ++p;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+// The eight places where ISO-8859-15 differs from ISO-8859-1, used only when a text is
+// converted before the layer started.
+constexpr struct { unsigned char byte; char16_t unicode; } kLatin9[] = {
+    {0xA4, u'\u20AC'}, {0xA6, u'\u0160'}, {0xA8, u'\u0161'}, {0xB4, u'\u017D'},
+    {0xB8, u'\u017E'}, {0xBC, u'\u0152'}, {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
+
+char16_t Latin9ToUnicode(unsigned char byte) {
+  for (const auto& e : kLatin9)
+    if (e.byte == byte) return e.unicode;
+  return byte;
+}
+
+char UnicodeToLatin9(char16_t c) {
+  for (const auto& e : kLatin9) {
+    if (e.unicode == c) return static_cast<char>(e.byte);
+    if (e.byte == c) return '?';
+  }
+  return c < 0x100 ? static_cast<char>(c) : '?';
+}
+
+XMLCh* CopyToManager(const std::u16string& s, MemoryManager* manager) {
+  auto* out = static_cast<XMLCh*>(manager->allocate((s.size() + 1) * sizeof(XMLCh)));
+  std::memcpy(out, s.data(), s.size() * sizeof(XMLCh));
+  out[s.size()] = 0;
+  return out;
+}
+
+// The library's own POSIX file manager converts names through the process locale, which
+// loses every accented letter under the "C" locale; this one uses UTF-8.
+class Utf8FileMgr : public XMLFileMgr {
+ public:
+  FileHandle fileOpen(const XMLCh* path, bool toWrite, MemoryManager* const manager) override {
+    return fileOpen(Utf16ToUtf8(path).c_str(), toWrite, manager);
+  }
+  FileHandle fileOpen(const char* path, bool toWrite, MemoryManager* const) override {
+    return std::fopen(path, toWrite ? "wb" : "rb");
+  }
+  FileHandle openStdIn(MemoryManager* const) override {
+    int fd = dup(0);
+    return fd < 0 ? nullptr : fdopen(fd, "rb");
+  }
+  void fileClose(FileHandle f, MemoryManager* const manager) override {
+    if (!f) ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::CPtr_PointerIsZero, manager);
+    if (std::fclose(static_cast<FILE*>(f)) != 0)
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotCloseFile, manager);
+  }
+  void fileReset(FileHandle f, MemoryManager* const manager) override {
+    if (std::fseek(static_cast<FILE*>(f), 0, SEEK_SET) != 0)
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotResetFile, manager);
+  }
+  XMLFilePos curPos(FileHandle f, MemoryManager* const manager) override {
+    long pos = std::ftell(static_cast<FILE*>(f));
+    if (pos < 0) ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetCurPos, manager);
+    return static_cast<XMLFilePos>(pos);
+  }
+  XMLFilePos fileSize(FileHandle f, MemoryManager* const manager) override {
+    FILE* file = static_cast<FILE*>(f);
+    long cur = std::ftell(file);
+    if (cur < 0) ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetCurPos, manager);
+    if (std::fseek(file, 0, SEEK_END) != 0)
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotSeekToEnd, manager);
+    long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, cur, SEEK_SET) != 0)
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotSeekToPos, manager);
+    return static_cast<XMLFilePos>(end);
+  }
+  XMLSize_t fileRead(FileHandle f, XMLSize_t byteCount, XMLByte* buffer, MemoryManager* const manager) override {
+    FILE* file = static_cast<FILE*>(f);
+    size_t n = std::fread(buffer, 1, byteCount, file);
+    if (n < byteCount && std::ferror(file))
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotReadFromFile, manager);
+    return n;
+  }
+  void fileWrite(FileHandle f, XMLSize_t byteCount, const XMLByte* buffer, MemoryManager* const manager) override {
+    if (!buffer) ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::CPtr_PointerIsZero, manager);
+    if (std::fwrite(buffer, 1, byteCount, static_cast<FILE*>(f)) != byteCount)
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotWriteToFile, manager);
+  }
+  XMLCh* getFullPath(const XMLCh* const srcPath, MemoryManager* const manager) override {
+    char resolved[PATH_MAX + 1];
+    if (!realpath(Utf16ToUtf8(srcPath).c_str(), resolved))
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetBasePathName, manager);
+    return CopyToManager(Utf8ToUtf16(resolved), manager);
+  }
+  XMLCh* getCurrentDirectory(MemoryManager* const manager) override {
+    char dir[PATH_MAX + 1];
+    if (!getcwd(dir, sizeof dir))
+      ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetBasePathName, manager);
+    return CopyToManager(Utf8ToUtf16(dir), manager);
+  }
+  bool isRelative(const XMLCh* const toCheck, MemoryManager* const) override {
+    return toCheck && toCheck[0] != 0 && toCheck[0] != u'/';
+  }
+};
+
+}  // namespace
+
+namespace XML::detail {
+
+void StartLayer() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_started++ > 0) return;
+  XMLTransService::Codes result = XMLTransService::Ok;
+  g_transcoder = XMLPlatformUtils::fgTransService->makeNewTranscoderFor(kLocalEncoding, result, 16 * 1024,
+                                                                         XMLPlatformUtils::fgMemoryManager);
+  // Replace the library's file manager; the library deletes whichever it holds when it stops.
+  delete XMLPlatformUtils::fgFileMgr;
+  XMLPlatformUtils::fgFileMgr = new Utf8FileMgr;
+}
+
+void StopLayer() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_started == 0 || --g_started > 0) return;
+  delete g_transcoder;
+  g_transcoder = nullptr;
+}
+
+}  // namespace XML::detail
+
+namespace XML {
+
+std::string ToLocal(const XMLCh* text) {
+  std::string out;
+  if (!text || !*text) return out;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_transcoder) {
+    // One byte a character at most; a character Latin-9 cannot hold takes the
+    // transcoder's substitute, which is shown as '?'.
+    const XMLSize_t length = XMLString::stringLen(text);
+    XMLByte chunk[4096];
+    for (XMLSize_t done = 0; done < length;) {
+      XMLSize_t eaten = 0;
+      const XMLSize_t made =
+          g_transcoder->transcodeTo(text + done, length - done, chunk, sizeof chunk, eaten, XMLTranscoder::UnRep_RepChar);
+      if (eaten == 0) break;
+      out.append(reinterpret_cast<const char*>(chunk), made);
+      done += eaten;
+    }
+    for (char& c : out)
+      if (c == kSubstitute) c = '?';
+  } else {
+    for (const XMLCh* p = text; *p; ++p) out += UnicodeToLatin9(*p);
+  }
+  return out;
+}
+
+std::u16string ToUnicode(const char* text) {
+  std::u16string out;
+  if (!text || !*text) return out;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_transcoder) {
+    TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(text), std::strlen(text), g_transcoder);
+    out.assign(wide.str(), wide.length());
+  } else {
+    for (const char* p = text; *p; ++p) out += Latin9ToUnicode(static_cast<unsigned char>(*p));
+  }
+  return out;
+}
+
+std::u16string ToUnicode(const std::string& text) { return ToUnicode(text.c_str()); }
+
+XStr::XStr(const XMLCh* text) {
+  std::string local = ToLocal(text);
+  m_pLocalForm = new char[local.size() + 1];
+  std::memcpy(m_pLocalForm, local.c_str(), local.size() + 1);
+}
+
+XStr::XStr(const char* text) {
+  std::u16string wide = ToUnicode(text);
+  m_pUnicodeForm = new XMLCh[wide.size() + 1];
+  std::memcpy(m_pUnicodeForm, wide.c_str(), (wide.size() + 1) * sizeof(XMLCh));
+}
+
+XStr::~XStr() {
+  delete[] m_pLocalForm;
+  delete[] m_pUnicodeForm;
+}
+
+}  // namespace XML
