@@ -1,0 +1,41 @@
+// Display monitors of the Windows API over the X display: the monitors of the RandR
+// extension (their position in root-window pixels, size and physical size), or the whole
+// screen when RandR gives none. Without a display there is one default monitor of
+// 1920 x 1080 pixels at (0, 0), primary, of unknown physical size.
+#pragma once
+
+#include <win32/types.h>
+
+#define MONITORINFOF_PRIMARY 0x00000001
+#define CCHDEVICENAME 32
+
+struct MONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+struct MONITORINFOEXA : MONITORINFO {
+  CHAR szDevice[CCHDEVICENAME];
+};
+using LPMONITORINFO = MONITORINFO*;
+using MONITORINFOEX = MONITORINFOEXA;
+using LPMONITORINFOEXA = MONITORINFOEXA*;
+
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM data);
+
+// Calls proc for every monitor (intersecting clip, when given) in the display's order,
+// until proc returns FALSE. The device context is not used and must be null.
+BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
+
+// Fills a MONITORINFO (cbSize = sizeof(MONITORINFO)) or a MONITORINFOEXA (cbSize =
+// sizeof(MONITORINFOEXA), with the monitor's device name). The work area is the monitor
+// less what the desktop reserves for its panels. FALSE for an unknown handle or size.
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+#define GetMonitorInfo GetMonitorInfoA
+
+// The physical size in millimetres of the display device of that name (a szDevice of
+// GetMonitorInfoA), as a device context made for it would report it. FALSE when the
+// device cannot be reached (no display, unknown name); a device that does not know its
+// size reports 0 x 0.
+BOOL KxGetDisplayDeviceSizeMM(LPCSTR device, int* widthMM, int* heightMM);

@@ -1,0 +1,141 @@
+#include <win32/monitors.h>
+
+#include "XvfbMonitors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+  HMONITOR handle;
+  RECT rect;
+};
+
+BOOL Collect(HMONITOR monitor, HDC, LPRECT rect, LPARAM data) {
+  reinterpret_cast<std::vector<Seen>*>(data)->push_back({monitor, *rect});
+  return TRUE;
+}
+
+BOOL StopAtFirst(HMONITOR monitor, HDC, LPRECT rect, LPARAM data) {
+  reinterpret_cast<std::vector<Seen>*>(data)->push_back({monitor, *rect});
+  return FALSE;
+}
+
+std::vector<Seen> Enumerate(LPCRECT clip = nullptr) {
+  std::vector<Seen> seen;
+  EXPECT_TRUE(EnumDisplayMonitors(nullptr, clip, Collect, reinterpret_cast<LPARAM>(&seen)));
+  return seen;
+}
+
+void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom) {
+  EXPECT_EQ(r.left, left);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(r.right, right);
+  EXPECT_EQ(r.bottom, bottom);
+}
+
+}  // namespace
+
+TEST(Monitors, WithoutADisplayThereIsOneDefaultMonitor) {
+  const char* old = std::getenv("DISPLAY");
+  const std::string saved = old ? old : "";
+  unsetenv("DISPLAY");
+  const auto seen = Enumerate();
+  if (old) setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  ExpectRect(seen[0].rect, 0, 0, 1920, 1080);
+  MONITORINFOEXA info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoA(seen[0].handle, &info));
+  EXPECT_EQ(info.dwFlags, static_cast<DWORD>(MONITORINFOF_PRIMARY));
+  ExpectRect(info.rcWork, 0, 0, 1920, 1080);
+  // No display device answers for it.
+  int w = -1, h = -1;
+  EXPECT_FALSE(KxGetDisplayDeviceSizeMM(info.szDevice, &w, &h));
+}
+
+TEST(Monitors, BadArgumentsAreRefused) {
+  MONITORINFO info{};
+  info.cbSize = 3;
+  const auto seen = Enumerate();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(GetMonitorInfoA(seen[0].handle, &info));
+  info.cbSize = sizeof info;
+  EXPECT_FALSE(GetMonitorInfoA(nullptr, &info));
+  EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1u << 30)), &info));
+  EXPECT_FALSE(EnumDisplayMonitors(nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(KxGetDisplayDeviceSizeMM("no such device", nullptr, nullptr));
+}
+
+TEST(Monitors, TwoScreensOfAnXServerAreReportedWithTheirAreasAndSizes) {
+  kxtest::XvfbMonitors server({{"LEFT", 0, 0, 1280, 1024, 376, 301, true},
+                               {"RIGHT", 1280, 0, 1024, 768, 300, 225, false}});
+  if (!server.Ready()) GTEST_SKIP() << server.Why();
+
+  const auto seen = Enumerate();
+  ASSERT_EQ(seen.size(), 2u);
+  struct Want {
+    const char* device;
+    LONG left, top, right, bottom;
+    DWORD flags;
+    int widthMM, heightMM;
+  } want[] = {{"LEFT", 0, 0, 1280, 1024, MONITORINFOF_PRIMARY, 376, 301},
+              {"RIGHT", 1280, 0, 2304, 768, 0, 300, 225}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(want[i].device);
+    ExpectRect(seen[i].rect, want[i].left, want[i].top, want[i].right, want[i].bottom);
+    MONITORINFOEXA ex{};
+    ex.cbSize = sizeof ex;
+    ASSERT_TRUE(GetMonitorInfoA(seen[i].handle, &ex));
+    EXPECT_STREQ(ex.szDevice, want[i].device);
+    EXPECT_EQ(ex.dwFlags, want[i].flags);
+    ExpectRect(ex.rcMonitor, want[i].left, want[i].top, want[i].right, want[i].bottom);
+    // Xvfb has no desktop panels: the work area is the whole monitor.
+    ExpectRect(ex.rcWork, want[i].left, want[i].top, want[i].right, want[i].bottom);
+    int w = 0, h = 0;
+    ASSERT_TRUE(KxGetDisplayDeviceSizeMM(ex.szDevice, &w, &h));
+    EXPECT_EQ(w, want[i].widthMM);
+    EXPECT_EQ(h, want[i].heightMM);
+    // The short form leaves the device name out.
+    MONITORINFO plain{};
+    plain.cbSize = sizeof plain;
+    ASSERT_TRUE(GetMonitorInfoA(seen[i].handle, &plain));
+    EXPECT_EQ(plain.dwFlags, want[i].flags);
+  }
+
+  // Handles stay the same while the monitors do not change.
+  const auto again = Enumerate();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].handle, seen[0].handle);
+  EXPECT_EQ(again[1].handle, seen[1].handle);
+
+  // A clip rectangle keeps the monitors it meets; the callback can stop the walk.
+  const RECT rightOnly{1500, 100, 1600, 200};
+  const auto clipped = Enumerate(&rightOnly);
+  ASSERT_EQ(clipped.size(), 1u);
+  EXPECT_EQ(clipped[0].handle, seen[1].handle);
+  std::vector<Seen> first;
+  EXPECT_TRUE(EnumDisplayMonitors(nullptr, nullptr, StopAtFirst, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_EQ(first.size(), 1u);
+}
+
+TEST(Monitors, APrimaryMonitorOnTheRightIsFlagged) {
+  kxtest::XvfbMonitors server({{"A", 0, 0, 800, 600, 0, 0, false}, {"B", 800, 0, 800, 600, 0, 0, true}});
+  if (!server.Ready()) GTEST_SKIP() << server.Why();
+  int primaries = 0;
+  for (const auto& s : Enumerate()) {
+    MONITORINFOEXA ex{};
+    ex.cbSize = sizeof ex;
+    ASSERT_TRUE(GetMonitorInfoA(s.handle, &ex));
+    if (ex.dwFlags & MONITORINFOF_PRIMARY) {
+      ++primaries;
+      EXPECT_STREQ(ex.szDevice, "B");
+      EXPECT_EQ(ex.rcMonitor.left, 800);
+    }
+  }
+  EXPECT_EQ(primaries, 1);
+}
