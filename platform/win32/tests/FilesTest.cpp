@@ -1,0 +1,334 @@
+#include <win32/errors.h>
+#include <win32/files.h>
+#include <win32/handles.h>
+#include <win32/resources.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kx-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(root, fs::directory_options::none, ec))
+      ::chmod(e.path().c_str(), 0755);  // read-only entries must not stop the cleanup
+    fs::remove_all(root, ec);
+  }
+  std::string P(const std::string& rel) const { return root + "/" + rel; }
+  void Write(const std::string& rel, const std::string& data) const { std::ofstream(P(rel)) << data; }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(P(rel));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Find(const std::string& pattern) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(h));
+    return names;
+  }
+  std::string root;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, CreateWriteReadSeekAndDispositions) {
+  const std::string name = P("a.bin");
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "hello world", 11, &n, nullptr));
+  EXPECT_EQ(n, 11u);
+  EXPECT_EQ(GetFileSize(h, nullptr), 11u);
+  EXPECT_EQ(SetFilePointer(h, 6, nullptr, FILE_BEGIN), 6u);
+  char buf[16] = {};
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "world");
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // end of file: success, nothing read
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(h, 5, nullptr, FILE_BEGIN), 5u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_EQ(Read("a.bin"), "hello");
+
+  struct Case {
+    std::string path;
+    DWORD disposition;
+    DWORD error;
+  } failures[] = {
+      {name, CREATE_NEW, ERROR_FILE_EXISTS},
+      {P("missing.bin"), OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {P("nofolder/missing.bin"), OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {P("nofolder/new.bin"), CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {root, OPEN_EXISTING, ERROR_ACCESS_DENIED},  // a folder without backup semantics
+  };
+  for (const Case& c : failures) {
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ, 0, nullptr, c.disposition, 0, nullptr), INVALID_HANDLE_VALUE)
+        << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+  }
+  h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
+  EXPECT_EQ(ReadFile(h, buf, 1, &n, nullptr), FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(FilesTest, AppendOnlyWritesLandAtTheEnd) {
+  Write("log.txt", "one\n");
+  HANDLE a = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE b = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  DWORD n;
+  WriteFile(a, "two\n", 4, &n, nullptr);
+  WriteFile(b, "three\n", 6, &n, nullptr);
+  WriteFile(a, "four\n", 5, &n, nullptr);
+  CloseHandle(a);
+  CloseHandle(b);
+  EXPECT_EQ(Read("log.txt"), "one\ntwo\nthree\nfour\n");
+}
+
+TEST_F(FilesTest, SizesAndPositionsBeyondFourGigabytes) {
+  const std::string name = P("big.bin");
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER pos;
+  pos.QuadPart = 5LL * 1024 * 1024 * 1024;  // sparse: no disk space used
+  ASSERT_TRUE(SetFilePointerEx(h, pos, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(h));
+  LARGE_INTEGER size;
+  ASSERT_TRUE(GetFileSizeEx(h, &size));
+  EXPECT_EQ(size.QuadPart, pos.QuadPart);
+  DWORD high = 0;
+  EXPECT_EQ(GetFileSize(h, &high), 1024u * 1024 * 1024);
+  EXPECT_EQ(high, 1u);
+  LONG distHigh = 1;
+  EXPECT_EQ(SetFilePointer(h, 16, &distHigh, FILE_BEGIN), 16u);
+  EXPECT_EQ(distHigh, 1);
+  // Without the high part a position past 4 GB cannot be answered.
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  CloseHandle(h);
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA(name.c_str(), &fd);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fd.nFileSizeHigh, 1u);
+  EXPECT_EQ(fd.nFileSizeLow, 1024u * 1024 * 1024);
+  FindClose(f);
+}
+
+TEST_F(FilesTest, BothSeparatorsAndLatin9NamesBecomeUtf8OnDisk) {
+  const std::string name = root + "\\\xE9t\xE9 \xA4.txt";  // "été €.txt" in ISO-8859-15
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(fs::exists(root + "/\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.txt"));
+  // A name the code page cannot hold is left out of listings.
+  std::ofstream(root + "/\xE4\xB8\xAD.txt") << "x";
+  EXPECT_EQ(Find(root + "\\*.txt"), std::vector<std::string>{"\xE9t\xE9 \xA4.txt"});
+}
+
+TEST_F(FilesTest, FindMatchesPatternsWithoutRegardToCase) {
+  fs::create_directory(P("sub"));
+  for (const char* f : {"job20070315.log", "JOB20070316.LOG", "other.log", "job.txt", "noext"}) Write(f, "x");
+  EXPECT_EQ(Find(P("*.*")), (std::vector<std::string>{".", "..", "job.txt", "job20070315.log", "JOB20070316.LOG",
+                                                      "noext", "other.log", "sub"}));
+  EXPECT_EQ(Find(P("job*.log")), (std::vector<std::string>{"job20070315.log", "JOB20070316.LOG"}));
+  EXPECT_EQ(Find(P("???.txt")), std::vector<std::string>{"job.txt"});
+  WIN32_FIND_DATAA fd;
+  EXPECT_EQ(FindFirstFileA(P("*.dcm").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA(P("missing/*").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"a.b", "*", true},        {"noext", "*.*", true},    {"abc", "a*c", true},     {"ac", "a*c", true},
+      {"abd", "a*c", false},     {"abc", "a?c", true},      {"ac", "a?c", false},     {"x.LOG", "*.log", true},
+      {"\xE9T\xC9", "\xC9t\xE9", true}, {"aXbXc", "a*b*c", true}, {"abcabd", "*abd", true}, {"", "*", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KxMatchesFilePattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST_F(FilesTest, AttributesReadOnlyAndLinks) {
+  fs::create_directory(P("dir"));
+  Write("dir/f.txt", "data");
+  fs::create_directory_symlink(P("dir"), P("link"));
+  fs::create_symlink(P("dir/f.txt"), P("flink"));
+  EXPECT_EQ(GetFileAttributesA(P("dir").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesA(P("dir/f.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA(P("link").c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(GetFileAttributesA(P("flink").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(GetFileAttributesA(P("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  // Read-only files refuse writers and deletion, whoever runs the test (root included).
+  ASSERT_TRUE(SetFileAttributesA(P("dir/f.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesA(P("dir/f.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CreateFileA(P("dir/f.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFileA(P("dir/f.txt").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // Changing the attributes of a link never reaches what it leads to.
+  EXPECT_TRUE(SetFileAttributesA(P("flink").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA(P("dir/f.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesA(P("dir/f.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(DeleteFileA(P("flink").c_str()));  // the link goes, the file stays
+  EXPECT_TRUE(fs::exists(P("dir/f.txt")));
+
+  EXPECT_FALSE(RemoveDirectoryA(P("dir").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(RemoveDirectoryA(P("link").c_str()));
+  EXPECT_TRUE(fs::exists(P("dir/f.txt")));
+  EXPECT_FALSE(RemoveDirectoryA(P("dir/f.txt").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  EXPECT_FALSE(DeleteFileA(P("dir").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(FilesTest, FoldersCopyAndMove) {
+  EXPECT_TRUE(CreateDirectoryA(P("d").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryA(P("d").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryA(P("x/y").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  Write("src.txt", "source");
+  Write("dst.txt", "target");
+  EXPECT_FALSE(CopyFileA(P("src.txt").c_str(), P("dst.txt").c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_TRUE(CopyFileA(P("src.txt").c_str(), P("dst.txt").c_str(), FALSE));
+  EXPECT_EQ(Read("dst.txt"), "source");
+  // Copying a file onto itself must not truncate it.
+  EXPECT_FALSE(CopyFileA(P("src.txt").c_str(), P("./src.txt").c_str(), FALSE));
+  EXPECT_EQ(Read("src.txt"), "source");
+
+  Write("m.txt", "moved");
+  EXPECT_FALSE(MoveFileExA(P("m.txt").c_str(), P("dst.txt").c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExA(P("m.txt").c_str(), P("dst.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Read("dst.txt"), "moved");
+  EXPECT_FALSE(fs::exists(P("m.txt")));
+  EXPECT_FALSE(MoveFileA(P("m.txt").c_str(), P("n.txt").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FilesTest, CurrentFolder) {
+  char saved[4096];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof saved, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+  char buf[4096];
+  DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
+  EXPECT_EQ(std::string(buf, n), fs::canonical(root).string());
+  EXPECT_EQ(GetCurrentDirectoryA(2, buf), n + 1);  // too small: the size needed
+  EXPECT_FALSE(SetCurrentDirectoryA(P("missing").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ASSERT_TRUE(SetCurrentDirectoryA(saved));
+}
+
+TEST_F(FilesTest, PrivateTemporaryFolder) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  ::setenv("TMPDIR", root.c_str(), 1);
+  const std::string expected = root + "/kx-" + std::to_string(::geteuid()) + "/";
+
+  char buf[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(std::string(buf, n), expected);
+  struct stat st;
+  ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Opened up by someone: made private again.
+  ::chmod(expected.c_str(), 0777);
+  ASSERT_GT(GetTempPathA(sizeof buf, buf), 0u);
+  ::lstat(expected.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Names are created exclusively, each a new file.
+  char a[MAX_PATH], b[MAX_PATH];
+  ASSERT_NE(GetTempFileNameA(buf, "kxt", 0, a), 0u);
+  ASSERT_NE(GetTempFileNameA(buf, "kxt", 0, b), 0u);
+  EXPECT_STRNE(a, b);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_EQ(GetTempFileNameA(buf, "kxtlong", 0x1A, a), 0x1Au);
+  EXPECT_EQ(std::string(a), expected + "kxt1A.tmp");
+
+  // A link planted in its place, or a folder of another user, is refused.
+  fs::remove_all(expected);
+  fs::create_directory(root + "/elsewhere");
+  fs::create_directory_symlink(root + "/elsewhere", expected.substr(0, expected.size() - 1));
+  EXPECT_EQ(GetTempPathA(sizeof buf, buf), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  if (::geteuid() == 0) {
+    fs::remove(expected.substr(0, expected.size() - 1));
+    fs::create_directory(expected);
+    ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(GetTempPathA(sizeof buf, buf), 0u);
+  }
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+}
+
+TEST_F(FilesTest, ModuleFileNames) {
+  char buf[4096];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  ASSERT_GT(n, 0u);
+  const std::string exe(buf, n);
+  EXPECT_EQ(exe, fs::canonical("/proc/self/exe").string());
+  n = GetModuleFileNameA(GetModuleHandleA("platform_win32"), buf, sizeof buf);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(fs::path(std::string(buf, n)).filename(), "libplatform_win32.so");
+  EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA("no_such_library"), buf, sizeof buf), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  char small[4];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 4u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(small), exe.substr(0, 3));  // cut to the buffer, terminated
+
+  struct Case {
+    const char* in;
+    const char* out;
+    BOOL result;
+  } cases[] = {
+      {"/opt/app/bin/prog", "/opt/app/bin", TRUE}, {"C:\\a\\b.exe", "C:\\a", TRUE}, {"/prog", "/", TRUE},
+      {"/", "/", FALSE}, {"prog", "", TRUE}, {"", "", FALSE},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.in;
+    std::vector<char> v(s.begin(), s.end());
+    v.push_back('\0');
+    EXPECT_EQ(PathRemoveFileSpecA(v.data()), c.result) << c.in;
+    EXPECT_STREQ(v.data(), c.out) << c.in;
+  }
+}

@@ -1,0 +1,73 @@
+#include <win32/shellfolders.h>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+class ShellFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kx-shell-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    home = tmpl;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
+      const char* old = std::getenv(v);
+      saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+      ::unsetenv(v);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+    fs::remove_all(home);
+  }
+  std::string Path(int csidl, bool create = false) {
+    char buf[MAX_PATH] = {};
+    return SHGetSpecialFolderPathA(nullptr, buf, csidl, create) ? buf : "<none>";
+  }
+  std::string home;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+}  // namespace
+
+TEST_F(ShellFolders, MapToTheXdgFolders) {
+  EXPECT_EQ(Path(CSIDL_PERSONAL), home + "/Documents");
+  EXPECT_EQ(Path(CSIDL_APPDATA), home + "/.config");
+  EXPECT_EQ(Path(CSIDL_LOCAL_APPDATA), home + "/.local/share");
+  EXPECT_EQ(Path(CSIDL_PROFILE), home);
+  fs::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                     "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                     "XDG_PICTURES_DIR=\"/srv/pictures\"\n";
+  EXPECT_EQ(Path(CSIDL_PERSONAL), home + "/Dokumente");
+  EXPECT_EQ(Path(CSIDL_MYPICTURES), "/srv/pictures");
+  ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+  EXPECT_EQ(Path(CSIDL_APPDATA), home + "/cfg");
+  EXPECT_EQ(Path(CSIDL_PERSONAL), home + "/Documents");  // user-dirs.dirs is read from there now
+  EXPECT_EQ(Path(0x7F), "<none>");
+}
+
+TEST_F(ShellFolders, CreatesOnRequestAndHandsOutItemLists) {
+  EXPECT_FALSE(fs::exists(home + "/Documents"));
+  EXPECT_EQ(Path(CSIDL_PERSONAL, true), home + "/Documents");
+  EXPECT_TRUE(fs::is_directory(home + "/Documents"));
+  LPITEMIDLIST list = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &list), S_OK);
+  char buf[MAX_PATH];
+  ASSERT_TRUE(SHGetPathFromIDListA(list, buf));
+  EXPECT_EQ(std::string(buf), home + "/Documents");
+  ILFree(list);
+  EXPECT_TRUE(FAILED(SHGetSpecialFolderLocation(nullptr, 0x7F, &list)));
+  EXPECT_EQ(list, nullptr);
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buf), S_OK);
+  EXPECT_TRUE(fs::is_directory(buf));
+}
