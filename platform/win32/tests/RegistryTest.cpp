@@ -1,0 +1,280 @@
+#include <win32/errors.h>
+#include <win32/registry.h>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+DWORD ReadDword(HKEY key, const char* name, LONG* rc = nullptr) {
+  DWORD v = 0, size = sizeof v, type = 0;
+  LONG r = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size);
+  if (rc) *rc = r;
+  return v;
+}
+
+std::string ReadString(HKEY key, const char* name) {
+  char buf[256] = {};
+  DWORD size = sizeof buf - 1, type = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+    return "<missing>";
+  return std::string(buf);
+}
+
+LONG WriteString(HKEY key, const char* name, const std::string& value) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+}
+
+// A second process of this test program, started with KX_REGISTRY_CHILD set, does one
+// registry job before the tests would run and exits with 0 when it went well.
+int ChildJob(const char* job) {
+  HKEY key;
+  if (std::strcmp(job, "write") == 0) {
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+      return 2;
+    DWORD v = 4242;
+    RegSetValueExA(key, "FromChild", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v);
+    WriteString(key, "ChildText", "written by the child \xE9t\xE9");
+    RegCloseKey(key);
+    return 0;
+  }
+  if (std::strcmp(job, "read") == 0) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\Shared", 0, KEY_READ, &key) != ERROR_SUCCESS) return 3;
+    int rc = ReadDword(key, "FromParent") == 1234 && ReadString(key, "ParentText") == "from the parent" ? 0 : 4;
+    RegCloseKey(key);
+    return rc;
+  }
+  if (std::strncmp(job, "many", 4) == 0) {
+    const std::string me = job + 4;
+    for (int i = 0; i < 25; ++i) {
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Many", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+          ERROR_SUCCESS)
+        return 5;
+      DWORD v = static_cast<DWORD>(i);
+      const std::string name = "v" + me + "_" + std::to_string(i);
+      LONG rc = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v);
+      RegCloseKey(key);
+      if (rc != ERROR_SUCCESS) return 6;
+    }
+    return 0;
+  }
+  return 9;
+}
+
+const int g_childHook = [] {
+  if (const char* job = std::getenv("KX_REGISTRY_CHILD")) std::_Exit(ChildJob(job));
+  return 0;
+}();
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kx-registry-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    folder = std::string(tmpl) + "/reg";
+    ::setenv("KX_REGISTRY_DIR", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("KX_REGISTRY_DIR");
+    fs::remove_all(fs::path(folder).parent_path());
+  }
+  pid_t Spawn(const std::string& job) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("KX_REGISTRY_CHILD=" + job);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    return pid;
+  }
+  int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(Registry, CreateWriteReadAndTypes) {
+  HKEY key;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  DWORD v = 0xFFFFFFFF;
+  ASSERT_EQ(RegSetValueExA(key, "Splash", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v), ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, "ProgramFolder", "/opt/koltoxu"), ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, nullptr, "default"), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\VARNWORKS\\varnviewer", 0, nullptr, 0, KEY_READ, nullptr,
+                            &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  EXPECT_EQ(ReadDword(key, "SPLASH"), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadString(key, "programfolder"), "/opt/koltoxu");
+  EXPECT_EQ(ReadString(key, ""), "default");
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExA(key, "ProgramFolder", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(size, 13u);
+  // A text longer than 4 bytes does not fit a DWORD.
+  LONG rc;
+  ReadDword(key, "ProgramFolder", &rc);
+  EXPECT_EQ(rc, ERROR_MORE_DATA);
+  ReadDword(key, "Missing", &rc);
+  EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+  // A key opened for reading refuses changes.
+  EXPECT_EQ(WriteString(key, "X", "y"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueA(key, "Splash"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(key, "Splash", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+
+  // The two hives are apart.
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Varnworks", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, OpenDescendsRelativeToTheKey) {
+  HKEY a, b, c;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "A\\B\\C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &a, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(a);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &a), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(a, "B", 0, KEY_READ, &b), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(b, "C", 0, KEY_READ, &c), ERROR_SUCCESS);
+  HKEY none = HKEY_LOCAL_MACHINE;
+  EXPECT_EQ(RegOpenKeyExA(b, "A", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(none, nullptr);
+  char name[64];
+  DWORD size = sizeof name;
+  ASSERT_EQ(RegEnumKeyExA(a, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "B");
+  size = sizeof name;
+  EXPECT_EQ(RegEnumKeyExA(a, 1, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  // A key with sub-keys is not deleted; a leaf is, and handles to it then fail.
+  HKEY w;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_ALL_ACCESS, &w), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(w, "B"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyA(w, "B\\C"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(w, "B\\C"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(c, "x", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  for (HKEY k : {a, b, c, w}) RegCloseKey(k);
+}
+
+TEST_F(Registry, EnumeratesValuesAndKeepsEveryByteOfNamesAndData) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Odd [keys]=%\xE9", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  const std::string binary("\x00\x01\n\r=%[]\xFF", 9);
+  ASSERT_EQ(RegSetValueExA(key, "name with = and\nline", 0, REG_BINARY, reinterpret_cast<const BYTE*>(binary.data()),
+                           static_cast<DWORD>(binary.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  // Read back from the file, as a new process would.
+  fs::path file = fs::path(folder) / "HKEY_CURRENT_USER.reg";
+  ASSERT_TRUE(fs::exists(file));
+  fs::rename(file, file.string() + ".moved");
+  fs::rename(file.string() + ".moved", file);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "odd [KEYS]=%\xC9", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char name[64];
+  BYTE data[32];
+  DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+  ASSERT_EQ(RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "name with = and\nline");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), dataSize), binary);
+  nameSize = 4;
+  EXPECT_EQ(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  nameSize = sizeof name;
+  EXPECT_EQ(RegEnumValueA(key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, RemoteMachinesAreNotReachable) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegConnectRegistryA("\\\\workstation42", HKEY_LOCAL_MACHINE, &key), ERROR_BAD_NETPATH);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegConnectRegistryA(nullptr, HKEY_LOCAL_MACHINE, &key), ERROR_SUCCESS);
+  EXPECT_EQ(key, HKEY_LOCAL_MACHINE);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(RegConnectRegistryA((std::string("\\\\") + host).c_str(), HKEY_LOCAL_MACHINE, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegConnectRegistryA("localhost", HKEY_CURRENT_USER, &key), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, AnUnreadableHiveIsNeverWrittenOver) {
+  fs::create_directories(folder);
+  const std::string garbage = "this is not a registry file\n[unterminated\n";
+  std::ofstream(fs::path(folder) / "HKEY_LOCAL_MACHINE.reg") << garbage;
+  HKEY key;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
+  std::ifstream in(fs::path(folder) / "HKEY_LOCAL_MACHINE.reg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+  // The other hive still works.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, ValuesPersistAcrossProcesses) {
+  ASSERT_EQ(Wait(Spawn("write")), 0);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\Shared", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(ReadDword(key, "FromChild"), 4242u);
+  EXPECT_EQ(ReadString(key, "ChildText"), "written by the child \xE9t\xE9");
+  DWORD v = 1234;
+  ASSERT_EQ(RegSetValueExA(key, "FromParent", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v), ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, "ParentText", "from the parent"), ERROR_SUCCESS);
+  EXPECT_EQ(Wait(Spawn("read")), 0);
+  // The child's second write lands in a file this process has cached: it is seen too.
+  ASSERT_EQ(Wait(Spawn("write")), 0);
+  EXPECT_EQ(ReadDword(key, "FromChild"), 4242u);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
+  std::vector<pid_t> children;
+  for (int c = 0; c < 4; ++c) children.push_back(Spawn("many" + std::to_string(c)));
+  for (pid_t pid : children) EXPECT_EQ(Wait(pid), 0);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Many", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 25; ++i) {
+      LONG rc;
+      const std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
+      EXPECT_EQ(ReadDword(key, name.c_str(), &rc), static_cast<DWORD>(i));
+      EXPECT_EQ(rc, ERROR_SUCCESS) << name;
+    }
+  RegCloseKey(key);
+  // Nothing but the two hives and the lock is left in the folder.
+  for (auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename();
+    EXPECT_TRUE(n == "HKEY_CURRENT_USER.reg" || n == ".lock") << n;
+  }
+}
