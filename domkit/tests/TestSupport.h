@@ -9,9 +9,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kxtest {
+
+// The XML layer started once for the whole test program, as the main program does.
+class XmlLayer : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(XML::CGXML::initXmlAPI()); }
+  void TearDown() override { XML::CGXML::TerminateXmlAPI(); }
+};
+inline ::testing::Environment* const g_xmlLayer = ::testing::AddGlobalTestEnvironment(new XmlLayer);
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class TempDir {
