@@ -1,7 +1,8 @@
 #include <corekit/CXB_Screens.h>
 
+#include <mfc/CInvalidArgException.h>
+
 #include <algorithm>
-#include <stdexcept>
 
 namespace VARN_Utils {
 namespace {
@@ -37,7 +38,7 @@ CRect CXB_Screens::GetMainMonitorSize() const {
 }
 
 CRect CXB_Screens::ComputeMaxSize(bool excludePrimary, bool allSecondary) const {
-  if (m_arMonitors.IsEmpty()) throw std::invalid_argument("CXB_Screens::ComputeMaxSize: no monitor");
+  if (m_arMonitors.IsEmpty()) AfxThrowInvalidArgException();
   CRect result;
   bool first = true;
   if (excludePrimary && m_arMonitors.GetSize() > 1) {

@@ -19,7 +19,7 @@ class CXB_Screens {
   CRect GetMainMonitorSize() const;
   // With excludePrimary and more than one monitor: the first secondary monitor, or the
   // union of all secondary ones with allSecondary. Otherwise the union of all monitors.
-  // Throws std::invalid_argument when there is no monitor at all.
+  // Throws a new CInvalidArgException when there is no monitor at all.
   CRect ComputeMaxSize(bool excludePrimary, bool allSecondary) const;
 
  private:
