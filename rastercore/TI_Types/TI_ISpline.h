@@ -1,0 +1,35 @@
+// TI_ISpline: the abstract 3D curve of the system, parameterised on [0, 1] by arc
+// length, with values, tangents, normals, end points, length and nearest-point search.
+// A curve is moved by matrices (TI_Transformable) and stamps its changes (TI_ID).
+#pragma once
+
+#include "TI_ID.h"
+#include "TI_Transformable.h"
+#include "TI_Vec.h"
+
+class TI_ISpline : public TI_Transformable, public TI_ID {
+public:
+  TI_ISpline() : TI_ID(0u) {}
+  TI_ISpline(const TI_ISpline& other) : TI_Transformable(other), TI_ID(other) {}
+  TI_ISpline& operator=(const TI_ISpline& other) {
+    TI_ID::operator=(other);
+    return *this;
+  }
+
+  void Transform(const TI_Mat& m) override = 0;
+  virtual ~TI_ISpline() {}
+
+  virtual TI_ISpline* Clone() = 0;
+  virtual bool IsEmpty() = 0;
+  virtual float GetLength() = 0;
+  virtual TI_3Vec GetStartPoint() = 0;
+  virtual TI_3Vec GetEndPoint() = 0;
+  virtual TI_3Vec GetValue(float t) = 0;
+  virtual TI_3Vec GetTangent(float t) = 0;
+  virtual TI_3Vec GetNormal(float t) = 0;
+  // The curve point nearest to the line through p with direction dir.
+  virtual TI_3Vec GetNearestPoint(const TI_3Vec* p, TI_3Vec* dir, float* t) = 0;
+  // The curve point nearest to p.
+  virtual TI_3Vec GetNearestPoint(const TI_3Vec* p, float* t) = 0;
+  virtual void Reset() = 0;
+};
