@@ -1,0 +1,338 @@
+// 16-bit bilinear zoom: a generic path for every case, and for unsigned data on processors
+// with SSE2 a Q15 path for enlargements up to two times and a supersampled reduction, both
+// split over the worker threads.
+//
+// The vector arithmetic is evaluated on the full unsigned 16-bit range: every blend is
+// rewritten as a sum of non-negative products, (c * a + d * b + bias) >> shift, which gives
+// the same value as the signed-difference form and cannot overflow.
+#include "TI_Rect.h"
+#include "TI_ZoomImpl.h"
+#include "TI_ZoomKernels.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <omp.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using TI_ZoomImpl::AlignedBuffer;
+using TI_ZoomImpl::LinTap;
+using TI_ZoomImpl::Options;
+
+namespace {
+
+void SetRect(TI_Rect* rect, int x, int y, int w, int h) {
+  if (!rect) return;
+  rect->x = x;
+  rect->y = y;
+  rect->width = w;
+  rect->height = h;
+}
+
+// (c * a + d * b + bias) >> shift for unsigned samples; a + b is at most 32768.
+inline uint16_t Blend(uint32_t c, uint32_t d, uint32_t a, uint32_t b, uint32_t bias, int shift) {
+  return static_cast<uint16_t>((c * a + d * b + bias) >> shift);
+}
+
+#if defined(__SSE2__)
+// The same on eight lanes.
+inline __m128i Blend8(__m128i c, __m128i d, __m128i a, __m128i b, __m128i bias, int shift) {
+  const __m128i cl = _mm_mullo_epi16(c, a), ch = _mm_mulhi_epu16(c, a);
+  const __m128i dl = _mm_mullo_epi16(d, b), dh = _mm_mulhi_epu16(d, b);
+  __m128i lo = _mm_add_epi32(_mm_unpacklo_epi16(cl, ch), _mm_unpacklo_epi16(dl, dh));
+  __m128i hi = _mm_add_epi32(_mm_unpackhi_epi16(cl, ch), _mm_unpackhi_epi16(dl, dh));
+  lo = _mm_srli_epi32(_mm_add_epi32(lo, bias), shift);
+  hi = _mm_srli_epi32(_mm_add_epi32(hi, bias), shift);
+  // Unsigned 32 -> 16 pack through a biased signed pack.
+  const __m128i k32 = _mm_set1_epi32(32768);
+  const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(lo, k32), _mm_sub_epi32(hi, k32));
+  return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
+}
+#endif
+
+// ---------------------------------------------------------------------------------------
+// Generic path: 8-bit weights.
+
+void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, int line, int wd, int hd,
+                 float ox, float oy, float sx, float sy, TI_Rect* rect, const Options& opt) {
+  std::vector<LinTap> cols(wd), rows(hd);
+  int xa, xb, ya, yb;
+  TI_ZoomImpl::BuildLinTaps(sw, ox + 0.5f * sx + 0.5f, sx, wd, 255.99f, 255, cols.data(), &xa, &xb);
+  TI_ZoomImpl::BuildLinTaps(sh, oy + 0.5f * sy + 0.5f, sy, hd, 255.99f, 255, rows.data(), &ya, &yb);
+  if (xa < 0 || ya < 0) {
+    SetRect(rect, 0, 0, 0, 0);
+    return;
+  }
+  if (isSigned) {
+    for (int j = ya; j <= yb; ++j) {
+      const LinTap& r = rows[j];
+      if (r.left < 0) continue;
+      const short* U = src + static_cast<size_t>(r.left) * line;
+      const short* L = src + static_cast<size_t>(r.right) * line;
+      short* out = dst + static_cast<size_t>(j) * wd;
+      const int64_t V = r.weight;
+      for (int i = xa; i <= xb; ++i) {
+        const LinTap& t = cols[i];
+        const int64_t X = int64_t(U[t.left]) * 256 + int64_t(U[t.right] - U[t.left]) * t.weight;
+        const int64_t Y = int64_t(L[t.left]) * 256 + int64_t(L[t.right] - L[t.left]) * t.weight;
+        out[i] = static_cast<short>(((Y - X) * V + X * 256) >> 16);
+      }
+    }
+  } else {
+    // Blend the two source lines over the source columns in use, then interpolate along x.
+    const int c0 = cols[xa].left;
+    const int c1 = cols[xb].right > cols[xb].left ? cols[xb].right : cols[xb].left;
+    const int nc = c1 - c0 + 1;
+    AlignedBuffer<uint16_t> tbuf(nc + 8);
+    uint16_t* t = tbuf.p;
+    for (int j = ya; j <= yb; ++j) {
+      const LinTap& r = rows[j];
+      if (r.left < 0) continue;
+      const uint16_t* U = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.left) * line + c0;
+      const uint16_t* L = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.right) * line + c0;
+      const uint32_t V = static_cast<uint32_t>(r.weight);
+      int c = 0;
+      if (opt.sse2) {
+        // Unaligned head, then eight samples at a time from the first 16-byte aligned
+        // sample of the upper line (rounded blend), then the tail.
+        while (c < nc && (reinterpret_cast<uintptr_t>(U + c) & 15) != 0) {
+          t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
+          ++c;
+        }
+        int c8 = c + 8 * ((nc - c) / 8);
+#if defined(__SSE2__)
+        if (opt.simd) {
+          const __m128i a = _mm_set1_epi16(static_cast<short>(256 - V)), b = _mm_set1_epi16(static_cast<short>(V));
+          const __m128i bias = _mm_set1_epi32(127);
+          for (; c < c8; c += 8) {
+            const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i*>(U + c));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + c), Blend8(u, l, a, b, bias, 8));
+          }
+        }
+#endif
+        for (; c < c8; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 127, 8);
+      }
+      for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
+      uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd;
+      for (int i = xa; i <= xb; ++i) {
+        const LinTap& k = cols[i];
+        const int a = t[k.left - c0], b = t[k.right - c0];
+        out[i] = static_cast<uint16_t>((a * 256 + (b - a) * k.weight) >> 8);
+      }
+    }
+  }
+  SetRect(rect, xa, ya, xb - xa + 1, yb - ya + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Q15 path: unsigned enlargement up to two times, 16 chunks of lines over the threads.
+
+void Q15Path(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int wd, int hd, float ox,
+             float oy, float sx, float sy, TI_Rect* rect, const Options& opt) {
+  std::vector<LinTap> cols(wd), rows(hd);
+  int xa, xb, ya, yb;
+  TI_ZoomImpl::BuildLinTaps(sw, ox + 0.5f * sx + 0.5f, sx, wd, 32767.9f, 0x7FFF, cols.data(), &xa, &xb);
+  TI_ZoomImpl::BuildLinTaps(sh, oy + 0.5f * sy + 0.5f, sy, hd, 32767.9f, 0x7FFF, rows.data(), &ya, &yb);
+  if (xa < 0 || ya < 0) {
+    SetRect(rect, 0, 0, 0, 0);
+    return;
+  }
+  // A column in the outer half of the last source pixel takes that pixel as it is.
+  for (int i = xa; i <= xb; ++i)
+    if (cols[i].edge > 0) cols[i] = LinTap{sw - 1, sw - 1, 0, 1};
+  const int n = xb - xa + 1;
+  const int groups = 8 * (n / 8);
+
+#pragma omp parallel
+  {
+    AlignedBuffer<uint16_t> b0(n + 8), b1(n + 8);
+    uint16_t* slot[2] = {b0.p, b1.p};
+    int tag[2] = {-1, -1};
+    auto fetch = [&](int row, int keep) -> const uint16_t* {
+      for (int s = 0; s < 2; ++s)
+        if (tag[s] == row) return slot[s];
+      const int s = (tag[0] == keep) ? 1 : 0;
+      const uint16_t* in = src + static_cast<size_t>(row) * line;
+      uint16_t* out = slot[s];
+      for (int i = 0; i < n; ++i) {
+        const LinTap& t = cols[xa + i];
+        const uint32_t w = static_cast<uint32_t>(t.weight);
+        out[i] = Blend(in[t.left], in[t.right], 32768 - w, w, 0x4000, 15);
+      }
+      tag[s] = row;
+      return slot[s];
+    };
+#pragma omp for schedule(static)
+    for (int chunk = 0; chunk < 16; ++chunk) {
+      const int j0 = static_cast<int>(static_cast<int64_t>(hd) * chunk / 16);
+      const int j1 = static_cast<int>(static_cast<int64_t>(hd) * (chunk + 1) / 16);
+      for (int j = j0; j < j1; ++j) {
+        const LinTap& r = rows[j];
+        if (r.left < 0) continue;
+        const uint16_t* c = fetch(r.left, r.right);
+        const uint16_t* d = fetch(r.right, r.left);
+        uint16_t* out = dst + static_cast<size_t>(j) * wd + xa;
+        const uint32_t K = static_cast<uint32_t>(r.weight);
+        int p = 0;
+#if defined(__SSE2__)
+        if (opt.simd) {
+          const __m128i a = _mm_set1_epi16(static_cast<short>(32768 - K)), b = _mm_set1_epi16(static_cast<short>(K));
+          const __m128i bias = _mm_set1_epi32(16383);
+          for (; p < groups; p += 8) {
+            const __m128i cu = _mm_load_si128(reinterpret_cast<const __m128i*>(c + p));
+            const __m128i dl = _mm_load_si128(reinterpret_cast<const __m128i*>(d + p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), Blend8(cu, dl, a, b, bias, 15));
+          }
+        }
+#endif
+        // c - (((c - d) * K + 0x4000) >> 15) for the groups of eight, (c * 0x8000 - K * (c - d)) >> 15
+        // for the rest of the line.
+        for (; p < groups; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 16383, 15);
+        for (; p < n; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 0, 15);
+      }
+    }
+  }
+  SetRect(rect, xa, ya, n, yb - ya + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Supersampled reduction: render at twice the destination size, then average 2 x 2 blocks.
+
+// Number of the count positions o + (i + 0.5) * s whose centre lies before 0 (front) and
+// at or beyond n (back).
+void Margins(int n, float o, float s, int count, int* front, int* back) {
+  int f = 0, b = 0;
+  float u = o + 0.5f * s;
+  for (int i = 0; i < count; ++i, u += s) {
+    if (u < 0.0f) ++f;
+    if (u >= static_cast<float>(n)) ++b;
+  }
+  *front = f;
+  *back = b;
+}
+
+void Supersample(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int wd, int hd, float ox,
+                 float oy, float sx, float sy, TI_Rect* rect, const Options& opt) {
+  const int tw = (2 * wd + 7) & ~7;
+  const int th = 2 * hd;
+  const float sx2 = sx * 0.5f, sy2 = sy * 0.5f;
+  int mL, mR, mT, mB;
+  Margins(sw, ox, sx2, tw, &mL, &mR);
+  Margins(sh, oy, sy2, th, &mT, &mB);
+  auto cut = [](int m) { return m > 100 ? (m / 8) * 8 : 0; };
+  const int cL = cut(mL), cR = cut(mR), cT = cut(mT), cB = cut(mB);
+  const int twc = tw - cL - cR, thc = th - cT - cB;
+  if (twc <= 0 || thc <= 0) {
+    SetRect(rect, 0, 0, 0, 0);
+    return;
+  }
+  AlignedBuffer<uint16_t> tmp(static_cast<size_t>(twc) * thc);
+  uint16_t* T = tmp.p;
+  {
+    int ss[2] = {sw, sh}, ts[2] = {twc, thc};
+    float o[2] = {ox + static_cast<float>(cL) * sx2, oy + static_cast<float>(cT) * sy2};
+    float e[2] = {static_cast<float>(twc) * sx2, static_cast<float>(thc) * sy2};
+    TI_Rect tr;
+    TI_ZoomImpl::ShortLinZoom(reinterpret_cast<const short*>(src), reinterpret_cast<short*>(T), false, ss, ts,
+                              line, o, e, &tr, opt);
+    if (tr.width <= 0 || tr.height <= 0 || tr.x < 0 || tr.y < 0) {
+      SetRect(rect, 0, 0, 0, 0);
+      return;
+    }
+    // Border blocks must not mix with unwritten memory: repeat the first column to the left
+    // and the first line upwards.
+    for (int j = tr.y; j < tr.y + tr.height; ++j) {
+      uint16_t* l = T + static_cast<size_t>(j) * twc;
+      for (int i = 0; i < tr.x; ++i) l[i] = l[tr.x];
+    }
+    for (int j = 0; j < tr.y; ++j)
+      std::memcpy(T + static_cast<size_t>(j) * twc, T + static_cast<size_t>(tr.y) * twc, sizeof(uint16_t) * twc);
+    const int X = tr.x + cL, Y = tr.y + cT;
+    int x0 = X >> 1, x1 = (X + tr.width) >> 1, y0 = Y >> 1, y1 = (Y + tr.height) >> 1;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > wd) x1 = wd;
+    if (y1 > hd) y1 = hd;
+    if (x1 <= x0 || y1 <= y0) {
+      SetRect(rect, 0, 0, 0, 0);
+      return;
+    }
+    SetRect(rect, x0, y0, x1 - x0, y1 - y0);
+    const int n = x1 - x0;
+    const int groups = 8 * (n / 8);
+#pragma omp parallel for schedule(static)
+    for (int j = y0; j < y1; ++j) {
+      const uint16_t* up = T + static_cast<size_t>(2 * j - cT) * twc + (2 * x0 - cL);
+      const uint16_t* lo = up + twc;
+      uint16_t* out = dst + static_cast<size_t>(j) * wd + x0;
+      int p = 0;
+#if defined(__SSE2__)
+      if (opt.simd) {
+        const __m128i low16 = _mm_set1_epi32(0xFFFF);
+        const __m128i k32 = _mm_set1_epi32(32768);
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; p < groups; p += 8) {
+          __m128i m[2];
+          for (int h = 0; h < 2; ++h) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 2 * p + 8 * h));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + 2 * p + 8 * h));
+            // floor((u + l) / 2) without overflow, then the mean of each horizontal pair.
+            const __m128i v = _mm_add_epi16(_mm_and_si128(u, l), _mm_srli_epi16(_mm_xor_si128(u, l), 1));
+            const __m128i s = _mm_add_epi32(_mm_and_si128(v, low16), _mm_srli_epi32(v, 16));
+            m[h] = _mm_sub_epi32(_mm_srli_epi32(s, 1), k32);
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_xor_si128(_mm_packs_epi32(m[0], m[1]), flip));
+        }
+      }
+#endif
+      for (; p < groups; ++p) {
+        const uint32_t m0 = (uint32_t(up[2 * p]) + lo[2 * p]) >> 1;
+        const uint32_t m1 = (uint32_t(up[2 * p + 1]) + lo[2 * p + 1]) >> 1;
+        out[p] = static_cast<uint16_t>((m0 + m1) >> 1);
+      }
+      for (; p < n; ++p)
+        out[p] = static_cast<uint16_t>((uint32_t(up[2 * p]) + up[2 * p + 1] + lo[2 * p] + lo[2 * p + 1]) >> 2);
+    }
+  }
+}
+
+}  // namespace
+
+namespace TI_ZoomImpl {
+
+void ShortLinZoom(const short* src, short* dst, bool isSigned, const int* srcSize, const int* dstSize,
+                  int srcLineLength, const float* origin, const float* extent, TI_Rect* rect,
+                  const Options& opt) {
+  const int sw = srcSize[0], sh = srcSize[1], wd = dstSize[0], hd = dstSize[1];
+  const int line = srcLineLength < 1 ? sw : srcLineLength;
+  float sx = extent[0] / static_cast<float>(wd);
+  float sy = extent[1] / static_cast<float>(hd);
+  float ox = origin[0], oy = origin[1];
+  if (SnapToUnitScale(sx, sy, &ox, &oy)) sx = sy = 1.0f;
+  const auto* usrc = reinterpret_cast<const uint16_t*>(src);
+  auto* udst = reinterpret_cast<uint16_t*>(dst);
+  if (!isSigned && opt.sse2) {
+    if (sx > 1.0f && sy > 1.0f) {
+      Supersample(usrc, udst, sw, sh, line, wd, hd, ox, oy, sx, sy, rect, opt);
+      return;
+    }
+    if (sx >= 0.5f && sx <= 1.0f && sy >= 0.5f && sy <= 1.0f) {
+      Q15Path(usrc, udst, sw, sh, line, wd, hd, ox, oy, sx, sy, rect, opt);
+      return;
+    }
+  }
+  GenericPath(src, dst, isSigned, sw, sh, line, wd, hd, ox, oy, sx, sy, rect, opt);
+}
+
+}  // namespace TI_ZoomImpl
+
+void TI_ShortLinZoom(short* src, short* dst, bool isSigned, int* srcSize, int* dstSize, int srcLineLength,
+                     float* origin, float* extent, TI_Rect* rect) {
+  TI_ZoomImpl::ShortLinZoom(src, dst, isSigned, srcSize, dstSize, srcLineLength, origin, extent, rect,
+                            TI_ZoomImpl::DefaultOptions());
+}

@@ -1,0 +1,75 @@
+// Internals shared by the zoom kernels and their tests: the path switches and the
+// kernels' forms that take them, the shared position tables, the bicubic weight table.
+// Not part of the library's interface for other deliverables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class TI_Raster;
+class TI_Rect;
+
+namespace TI_ZoomImpl {
+
+struct Options {
+  // The processor offers SSE2: selects the vector paths and their arithmetic.
+  bool sse2;
+  // Run those paths with vector instructions; false computes the very same arithmetic
+  // with scalar code (used to check one against the other).
+  bool simd;
+};
+
+// SSE2 as the processor reports it, vector instructions on.
+Options DefaultOptions();
+bool ProcessorHasSSE2();
+
+void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSize,
+                 const int* dstSize, int srcLineBytes, const float* origin, const float* extent,
+                 TI_Rect* rect, const Options& opt);
+void ShortLinZoom(const short* src, short* dst, bool isSigned, const int* srcSize,
+                  const int* dstSize, int srcLineLength, const float* origin,
+                  const float* extent, TI_Rect* rect, const Options& opt);
+void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent,
+             TI_Rect* written, const Options& opt);
+
+// The bicubic weight table: 256 entries of four Q15 weights, built once per process.
+const int16_t* CubicWeights();
+// How many entries needed their third weight corrected so that the four sum to 32768.
+int CubicWeightCorrections();
+
+// One interpolation position of the bilinear kernels: the pair (left, right) of source
+// indices and the weight of the right one (right is left + 1 except on a one-pixel
+// source). left is -1 for a position outside the source.
+struct LinTap {
+  int left;
+  int right;
+  int weight;
+  int edge;  // -1: left half of the first pixel, +1: right half of the last, else 0
+};
+
+// Positions start + k * step (k = 0 .. count - 1, accumulated in single precision, start
+// already including the + 0.5 of the bilinear rule) over a source of n pixels: valid
+// when 0.5 <= d < n + 0.5; with e = trunc(d), e = 0 gives (0, weight 0), e = n gives
+// (n - 2, full), else (e - 1, trunc((d - e) * scale)). Returns the first valid index
+// in *first and the last in *last, both -1 when none is valid.
+void BuildLinTaps(int n, float start, float step, int count, float scale, int full,
+                  LinTap* taps, int* first, int* last);
+
+// Snapping of the bilinear kernels: true when |sx - 1| + |sy - 1| < 0.001; the origin
+// components are then rounded to whole pixels (up from 0.50123456789).
+bool SnapToUnitScale(float sx, float sy, float* ox, float* oy);
+
+// 16-byte aligned scratch storage for n elements of T (not initialised).
+template <class T>
+struct AlignedBuffer {
+  std::unique_ptr<unsigned char[]> block;
+  T* p = nullptr;
+  explicit AlignedBuffer(size_t n) : block(new unsigned char[n * sizeof(T) + 16]) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(block.get());
+    p = reinterpret_cast<T*>((a + 15) & ~uintptr_t(15));
+  }
+  T& operator[](size_t i) { return p[i]; }
+};
+
+}  // namespace TI_ZoomImpl

@@ -1,0 +1,50 @@
+// Rasters and random images for the zoom and filter tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "TI_Raster.h"
+#include "TI_Rect.h"
+
+namespace zoomtest {
+
+// An owned raster of the given geometry (planar unless interleaved for 24 bits).
+inline TI_Raster* NewRaster(int w, int h, int bpp, bool isSigned = false, bool interleaved = true) {
+  TI_Raster* r = new TI_Raster();
+  r->width = w;
+  r->height = h;
+  r->bitsPerPixel = bpp;
+  r->isSigned = isSigned;
+  r->interleaved = bpp == 24 ? interleaved : (bpp == 32);
+  r->Allocate();
+  if (bpp == 24 && !interleaved)
+    for (int k = 0; k < 3; ++k) std::memset(static_cast<void**>(r->data)[k], 0, static_cast<size_t>(w) * h);
+  else
+    std::memset(r->data, 0, static_cast<size_t>(r->GetLineBytes()) * h);
+  return r;
+}
+
+template <class T>
+T* Samples(TI_Raster* r) {
+  return static_cast<T*>(r->data);
+}
+
+template <class T>
+std::vector<T> RandomSamples(size_t n, int lo, int hi, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> d(lo, hi);
+  std::vector<T> v(n);
+  for (auto& x : v) x = static_cast<T>(d(rng));
+  return v;
+}
+
+}  // namespace zoomtest
+
+// Readable rectangles in failure messages.
+inline void PrintTo(const TI_Rect& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
