@@ -2,6 +2,10 @@
 
 #include <domkit/XStr.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using XML::XStr;
 
 TEST(XStr, NarrowTextGivesOnlyTheUnicodeForm) {
@@ -46,4 +50,34 @@ TEST(Transcoding, CharacterOutsideLatin9BecomesQuestionMark) {
   EXPECT_EQ(XML::ToLocal(u"a\u03A9b"), "a?b");
   // Latin-1's currency sign is not in Latin-9.
   EXPECT_EQ(XML::ToLocal(u"\u00A4"), "?");
+}
+
+// A second start of the layer is counted: the conversions keep working until the last end.
+TEST(Transcoding, LayerStartsAreCounted) {
+  ASSERT_TRUE(XML::CGXML::initXmlAPI());
+  XML::CGXML::TerminateXmlAPI();
+  EXPECT_EQ(XML::ToLocal(u"\u20AC"), "\xA4");
+  XML::CGXML xml;
+  EXPECT_TRUE(xml.CreateDoc("root"));
+}
+
+// Documents of different threads convert their texts through the one shared transcoder.
+TEST(Transcoding, ThreadsConvertTogether) {
+  const std::string text = "<root a=\"\xC5\x93uvre \xE2\x82\xAC\">\xC3\xA9t\xC3\xA9</root>";
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        XML::CGXML xml;
+        std::string value, attribute;
+        if (!xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned int>(text.size())) ||
+            !XML::CGXML::GetValue(xml.GetRootNode("root"), value) ||
+            !XML::CGXML::GetAttributeValue(xml.GetRootNode("root"), "a", attribute) || value != "\xE9t\xE9" ||
+            attribute != "\xBDuvre \xA4")
+          ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
 }
