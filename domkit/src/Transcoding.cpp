@@ -3,6 +3,7 @@
 #include "Transcoding.h"
 
 #include <domkit/XStr.h>
+#include <win32/codepage.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -87,26 +88,6 @@ std::u16string Utf8ToUtf16(const char* text) {
     }
   }
   return out;
-}
-
-// The eight places where ISO-8859-15 differs from ISO-8859-1, used only when a text is
-// converted before the layer started.
-constexpr struct { unsigned char byte; char16_t unicode; } kLatin9[] = {
-    {0xA4, u'\u20AC'}, {0xA6, u'\u0160'}, {0xA8, u'\u0161'}, {0xB4, u'\u017D'},
-    {0xB8, u'\u017E'}, {0xBC, u'\u0152'}, {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
-
-char16_t Latin9ToUnicode(unsigned char byte) {
-  for (const auto& e : kLatin9)
-    if (e.byte == byte) return e.unicode;
-  return byte;
-}
-
-char UnicodeToLatin9(char16_t c) {
-  for (const auto& e : kLatin9) {
-    if (e.unicode == c) return static_cast<char>(e.byte);
-    if (e.byte == c) return '?';
-  }
-  return c < 0x100 ? static_cast<char>(c) : '?';
 }
 
 XMLCh* CopyToManager(const std::u16string& s, MemoryManager* manager) {
@@ -230,7 +211,11 @@ std::string ToLocal(const XMLCh* text) {
     for (char& c : out)
       if (c == kSubstitute) c = '?';
   } else {
-    for (const XMLCh* p = text; *p; ++p) out += UnicodeToLatin9(*p);
+    // Converted before the layer started: the platform's own table.
+    for (const XMLCh* p = text; *p; ++p) {
+      const int byte = KxUnicodeToLatin9(*p);
+      out += byte < 0 ? '?' : static_cast<char>(byte);
+    }
   }
   return out;
 }
@@ -243,7 +228,7 @@ std::u16string ToUnicode(const char* text) {
     TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(text), std::strlen(text), g_transcoder);
     out.assign(wide.str(), wide.length());
   } else {
-    for (const char* p = text; *p; ++p) out += Latin9ToUnicode(static_cast<unsigned char>(*p));
+    for (const char* p = text; *p; ++p) out += static_cast<char16_t>(KxLatin9ToUnicode(static_cast<unsigned char>(*p)));
   }
   return out;
 }

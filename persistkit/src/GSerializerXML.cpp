@@ -16,38 +16,32 @@ GSerializerXML::~GSerializerXML() = default;
 
 GSerializerXML& GSerializerXML::operator<<(FWK::GObject& object) {
   if (!m_pCurrent || !m_pDocument) return *this;
-  xercesc::DOMNode* element = m_pDocument->AddNewElementNode(object.GClassName(), m_pCurrent);
-  if (!element) return *this;
-  xercesc::DOMNode* previous = m_pCurrent;
-  m_pCurrent = element;
-  if (auto* font = dynamic_cast<FWK::GFont*>(&object))
-    Serialize(font);
-  else if (auto* pen = dynamic_cast<FWK::GPen*>(&object))
-    Serialize(pen);
-  else if (auto* brush = dynamic_cast<FWK::GBrush*>(&object))
-    Serialize(brush);
-  m_pCurrent = previous;
+  if (xercesc::DOMNode* element = m_pDocument->AddNewElementNode(object.GClassName(), m_pCurrent))
+    Visit(object, element, true);
   return *this;
 }
 
 GSerializerXML& GSerializerXML::operator>>(FWK::GObject& object) {
   if (!m_pCurrent) return *this;
-  xercesc::DOMNode* element = nullptr;
-  for (xercesc::DOMNode* child = m_pCurrent->getFirstChild(); child && !element; child = child->getNextSibling())
+  for (xercesc::DOMNode* child = m_pCurrent->getFirstChild(); child; child = child->getNextSibling())
     if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
-        XML::ToLocal(child->getNodeName()) == object.GClassName())
-      element = child;
-  if (!element) return *this;
+        XML::ToLocal(child->getNodeName()) == object.GClassName()) {
+      Visit(object, child, false);
+      break;
+    }
+  return *this;
+}
+
+void GSerializerXML::Visit(FWK::GObject& object, xercesc::DOMNode* element, bool write) {
   xercesc::DOMNode* previous = m_pCurrent;
   m_pCurrent = element;
   if (auto* font = dynamic_cast<FWK::GFont*>(&object))
-    Deserialize(font);
+    write ? Serialize(font) : Deserialize(font);
   else if (auto* pen = dynamic_cast<FWK::GPen*>(&object))
-    Deserialize(pen);
+    write ? Serialize(pen) : Deserialize(pen);
   else if (auto* brush = dynamic_cast<FWK::GBrush*>(&object))
-    Deserialize(brush);
+    write ? Serialize(brush) : Deserialize(brush);
   m_pCurrent = previous;
-  return *this;
 }
 
 void GSerializerXML::AddValue(const char* name, const char* text) {

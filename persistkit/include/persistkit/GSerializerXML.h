@@ -42,6 +42,8 @@ class GSerializerXML {
 
  private:
   void AddValue(const char* name, const char* text);
+  // Writes or reads a font, pen or brush with element as the current element.
+  void Visit(FWK::GObject& object, xercesc::DOMNode* element, bool write);
 
   xercesc::DOMNode* m_pCurrent;
   XML::CGXML* m_pDocument;
