@@ -8,6 +8,8 @@
 namespace {
 
 // Pixel chain from (x0, y0) to (x1, y1), both ends included, stepping from pixel centres.
+// Positions are rounded down to their pixel, so chains through negative coordinates end
+// on their end points too.
 template <typename Sink>
 void Chain(int x0, int y0, int x1, int y1, Sink sink) {
   const float dxTotal = static_cast<float>(x1 - x0), dyTotal = static_cast<float>(y1 - y0);
@@ -17,7 +19,7 @@ void Chain(int x0, int y0, int x1, int y1, Sink sink) {
   float c = static_cast<float>(x0) + 0.5f, f = static_cast<float>(y0) + 0.5f;
   const int steps = static_cast<int>(e);
   for (int j = 0; j <= steps; ++j) {
-    sink(static_cast<int>(c), static_cast<int>(f));
+    sink(static_cast<int>(std::floor(c)), static_cast<int>(std::floor(f)));
     c += dx;
     f += dy;
   }
@@ -141,7 +143,7 @@ void TI_List::Convert(TI_Spline* spline, int mode) {
   for (int i = 0; i < k; ++i) {
     const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(k);
     const TI_3Vec p = mode < 0 ? spline->GetValue(t) : spline->GetValue(mode, t);
-    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
     if (first || x != px || y != py) {
       EndAdd(static_cast<short>(x));
       EndAdd(static_cast<short>(y));

@@ -176,12 +176,15 @@ bool TI_List::SideContours(int width, int i0, int i1, TI_List* side1, TI_List* s
   const float L = std::sqrt((v1[0] - v0[0]) * (v1[0] - v0[0]) + (v1[1] - v0[1]) * (v1[1] - v0[1]));
 
   // The piece between the second and third vertices leaves v[i0] along t0 and reaches
-  // v[i1] along t1.
+  // v[i1] along t1. The vertices sit at pixel centres so that the pixels read back from
+  // the curve are those of the centre line, not one off where the curve runs along a
+  // pixel edge.
+  const float c0[2] = {v0[0] + 0.5f, v0[1] + 0.5f}, c1[2] = {v1[0] + 0.5f, v1[1] + 0.5f};
   TI_Spline spline;
-  spline.AddVertex(v1[0] - L * t0[0], v1[1] - L * t0[1], 0.0f);
-  spline.AddVertex(v0[0], v0[1], 0.0f);
-  spline.AddVertex(v1[0], v1[1], 0.0f);
-  spline.AddVertex(v0[0] + L * t1[0], v0[1] + L * t1[1], 0.0f);
+  spline.AddVertex(c1[0] - L * t0[0], c1[1] - L * t0[1], 0.0f);
+  spline.AddVertex(c0[0], c0[1], 0.0f);
+  spline.AddVertex(c1[0], c1[1], 0.0f);
+  spline.AddVertex(c0[0] + L * t1[0], c0[1] + L * t1[1], 0.0f);
   spline.Update();
   TI_List piece;
   piece.Convert(&spline, 1);

@@ -279,7 +279,7 @@ float TI_DijkstraSearch(TI_DijkstraParams* p, const unsigned int* points, TI_Lis
   p->state[p2] = TI_PIXEL_SEED;
 
   uint32_t key = 0, meetPixel = 0;
-  float g = 0.0f, result = -1.0f;
+  float g = 0.0f, result = -1.0f, bestCrossing = 0.0f;
   bool met = false;
   while (!met) {
     if (!heap.Pop(&key, &g)) break;
@@ -296,6 +296,7 @@ float TI_DijkstraSearch(TI_DijkstraParams* p, const unsigned int* points, TI_Lis
       const unsigned char s = p->state[n];
       if (s == TI_PIXEL_FORBIDDEN) continue;
       if (s == TI_PIXEL_FREE) {
+        if (met) continue;
         const float price = TI_PixelCost(p, nx, ny);
         if (price > kImpassable) continue;
         heap.Push(n | tag, (price + c) * kDirections[k].factor + g);
@@ -307,14 +308,21 @@ float TI_DijkstraSearch(TI_DijkstraParams* p, const unsigned int* points, TI_Lis
       uint32_t storedKey;
       float storedCost;
       if (heap.Find(n, &storedKey, &storedCost) == 0) continue;
-      if ((storedKey & TI_PixelHeap::kTagBit) != tag) {
-        result = g + storedCost;
-        meetPixel = n;
-        met = true;
-        break;
-      }
       const float offer = (price + c) * kDirections[k].factor + g;
-      if (storedCost > offer) {
+      if ((storedKey & TI_PixelHeap::kTagBit) != tag) {
+        // The fronts meet. Of all neighbours that the other front holds, the one with the
+        // cheapest crossing is joined, so that the path takes no side step where the
+        // fronts happen to touch diagonally first.
+        const float crossing = offer + storedCost;
+        if (!met || crossing < bestCrossing) {
+          bestCrossing = crossing;
+          result = g + storedCost;
+          meetPixel = n;
+          met = true;
+        }
+        continue;
+      }
+      if (!met && storedCost > offer) {
         heap.Decrease(storedKey, offer);
         p->state[n] = static_cast<unsigned char>(16 * k);
       }

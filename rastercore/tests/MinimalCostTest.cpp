@@ -49,17 +49,12 @@ TEST(MinimalCost, StraightPathOnAUniformImage) {
   const float cost = TI_MinimalCost(img.data(), 40, 20, pts, &path, 1);
   ASSERT_GE(cost, 0.0f);
   ASSERT_EQ(path.VertexCount(), 21);
-  int offRow = 0;
   for (int i = 0; i < 21; ++i) {
     EXPECT_EQ(path.X(i), 5 + i);
-    EXPECT_NEAR(path.Y(i), 10, 1);
-    offRow += path.Y(i) != 10;
+    EXPECT_EQ(path.Y(i), 10);  // no side step where the fronts meet
   }
-  EXPECT_LE(offRow, 1);  // the fronts may meet across a diagonal
-  // Every step costs (0.1 + 0.1); the step where the fronts meet is not counted, and
-  // the fronts may meet across a diagonal (1.41 times the step).
-  EXPECT_GE(cost, 19 * 0.2f - 1e-4f);
-  EXPECT_LE(cost, 19 * 0.2f + 0.41f * 0.2f + 1e-4f);
+  // Every step costs (0.1 + 0.1); the step where the fronts meet is not counted.
+  EXPECT_NEAR(cost, 19 * 0.2f, 1e-4);
 }
 
 TEST(MinimalCost, PathAlwaysStartsAtTheFirstPoint) {
@@ -116,11 +111,7 @@ TEST(MinimalCost, PathsFollowTheCheapCorridor) {
   const unsigned int pts[4] = {5, 10, 45, 10};
   TI_List path;
   ASSERT_GE(TI_MinimalCost(img.data(), 50, 40, pts, &path, 0), 0.0f);
-  // The fronts stop at the first pixel one of them holds of the other: the meeting point
-  // may step one pixel off the corridor.
-  int off = 0;
-  for (int i = 0; i < path.VertexCount(); ++i) off += img[path.Y(i) * 50 + path.X(i)] != 20;
-  EXPECT_LE(off, 1);
+  for (int i = 0; i < path.VertexCount(); ++i) EXPECT_EQ(img[path.Y(i) * 50 + path.X(i)], 20);
   EXPECT_EQ(path.VertexCount(), 20 + 40 + 20 - 1);
 }
 
@@ -148,16 +139,11 @@ TEST(MinimalCost, ImagesBeyond4096PixelsGiveTheTruePath) {
     const unsigned int pts[4] = {wide ? 4100u : 6u, wide ? 6u : 4100u, wide ? 4900u : 6u, wide ? 6u : 4900u};
     TI_List path;
     ASSERT_GE(TI_MinimalCost(img.data(), w, h, pts, &path, 1), 0.0f);
-    ASSERT_TRUE(IsChain(path));
-    ASSERT_GE(path.VertexCount(), 801);
-    int along = 4100;
-    for (int i = 0; i < path.VertexCount(); ++i) {
-      const int a = wide ? path.X(i) : path.Y(i), across = wide ? path.Y(i) : path.X(i);
-      ASSERT_GE(a, along);  // never jumps back (no aliasing onto low coordinates)
-      along = a;
-      ASSERT_NEAR(across, 6, 1);  // a one-pixel step where the fronts met
+    ASSERT_EQ(path.VertexCount(), 801);
+    for (int i = 0; i < 801; ++i) {
+      ASSERT_EQ(wide ? path.X(i) : path.Y(i), 4100 + i);
+      ASSERT_EQ(wide ? path.Y(i) : path.X(i), 6);
     }
-    EXPECT_EQ(along, 4900);
   }
 }
 
