@@ -294,7 +294,7 @@ void TI_Raster::ConvertRGBA2RGB(TI_Raster& src) {
   const unsigned char* s = Bytes(src.data);
   unsigned char* d = Bytes(data);
   const int w = width, h = height;
-#pragma omp parallel for schedule(static) if (static_cast<long long>(Ls) * h >= kParallelBytes)
+#pragma omp parallel for schedule(dynamic, 16) if (static_cast<long long>(Ls) * h >= kParallelBytes)
   for (int y = 0; y < h; ++y) {
     const unsigned char* sl = s + static_cast<size_t>(y) * Ls;
     unsigned char* dl = d + static_cast<size_t>(y) * Ld;
@@ -308,7 +308,7 @@ void TI_Raster::ConvertRGBDirectY2BGRInvertedY(TI_Raster& src) {
   const int w = width, h = height;
   const unsigned char* s = Bytes(src.data);
   unsigned char* d = Bytes(data);
-#pragma omp parallel for schedule(static) if (static_cast<long long>(L) * h >= kParallelBytes)
+#pragma omp parallel for schedule(dynamic, 16) if (static_cast<long long>(L) * h >= kParallelBytes)
   for (int i = 0; i < h; ++i) {
     const unsigned char* sl = s + static_cast<size_t>(i) * L;
     unsigned char* dl = d + static_cast<size_t>(h - 1 - i) * L;
@@ -622,7 +622,7 @@ void TI_RGBInterlace(int width, int height, char* out, char* plane0, char* plane
   const long long outLine = 3LL * width + padding;
   const char* p[3] = {plane0, plane1, plane2};
   const int first = flip ? 2 : 0, last = flip ? 0 : 2;
-#pragma omp parallel for schedule(static) if (outLine * height >= kParallelBytes)
+#pragma omp parallel for schedule(dynamic, 16) if (outLine * height >= kParallelBytes)
   for (int i = 0; i < height; ++i) {
     const char* a = p[first] + static_cast<long long>(i) * planeStep;
     const char* g = p[1] + static_cast<long long>(i) * planeStep;
