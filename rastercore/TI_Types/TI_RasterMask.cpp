@@ -5,19 +5,12 @@
 #include "TI_BitVol.h"
 #include "TI_Raster.h"
 
-TI_Raster::TI_Raster(TI_BitVol* vol)
-    : width(vol->GetX()),
-      height(vol->GetY()),
-      bitsPerPixel(1),
-      isSigned(false),
-      data(vol->GetSliceP(0)),
-      lineBytes(0),
-      interleaved(false),
-      ownsData(false),
-      bgValue(0),
-      rawBlock(nullptr),
-      m_allocKind(kNone),
-      m_capacity(0) {}
+TI_Raster::TI_Raster(TI_BitVol* vol) : TI_Raster() {
+  width = vol->GetX();
+  height = vol->GetY();
+  bitsPerPixel = 1;
+  data = vol->GetSliceP(0);
+}
 
 void TI_Raster::BinaryWriteOver(TI_Raster* mask, int colour) {
   TI_BitVol vol(mask, 0, 0, 0);
