@@ -1,0 +1,449 @@
+#include <corekit/CFileOperation.h>
+#include <corekit/CVARNJournal.h>
+
+#include "JournalClock.h"
+
+#include <win32/errors.h>
+#include <win32/files.h>
+#include <win32/handles.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace VARN_Utils {
+
+namespace detail {
+std::time_t (*JournalNow)() = [] { return std::time(nullptr); };
+}
+
+namespace {
+
+std::tm LocalNow() {
+  std::time_t now = detail::JournalNow();
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string FormatTime(const char* format, const std::tm& when) {
+  char buf[128];
+  size_t n = std::strftime(buf, sizeof buf, format, &when);
+  return std::string(buf, n);
+}
+
+std::string TimeStamp() { return FormatTime("%d %b %y %H:%M:%S - ", LocalNow()); }
+
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return std::string();
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::vsnprintf(buf.data(), buf.size(), format, args);
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string s = VFormat(format, args);
+  va_end(args);
+  return s;
+}
+
+bool WriteAll(HANDLE file, const std::string& text) {
+  DWORD written = 0;
+  return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+}
+
+void Echo(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+}
+void EndEchoLine() {
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+HANDLE OpenJournalFile(const std::string& path) {
+  // Appending only: every write lands at the end, whoever else writes the file.
+  return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Midnight of a calendar day, or false when the day does not exist.
+bool DayStart(int year, int month, int day, std::time_t& when) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_isdst = -1;
+  when = std::mktime(&t);
+  return when != static_cast<std::time_t>(-1);
+}
+
+// Now moved back by a number of calendar days (same time of day).
+std::time_t Limit(int keepDays) {
+  std::tm t = LocalNow();
+  t.tm_mday -= keepDays;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+struct Candidate {
+  std::string path;
+  std::string name;
+};
+
+// The files matching name + "*.log", with their full paths, folders left out.
+std::vector<Candidate> JournalFiles(const CString& journalName) {
+  std::vector<Candidate> files;
+  const CString folder = CFileOperation::GetFolderName(journalName);
+  const bool hasFolder = folder != journalName;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((journalName + "*.log").GetString(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string path = hasFolder ? std::string(folder.GetString()) + journalName[folder.GetLength()] + fd.cFileName
+                                 : std::string(fd.cFileName);
+    files.push_back({path, fd.cFileName});
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return files;
+}
+
+// The part of a file name after the journal's own file-name prefix, or false when the
+// file is not one of this journal's ("job" does not own "JOB..." or "jobs...").
+bool DatePart(const std::string& fileName, const CString& journalName, std::string& rest) {
+  const std::string prefix = CFileOperation::GetFileName(journalName).GetString();
+  if (fileName.compare(0, prefix.size(), prefix) != 0) return false;
+  rest = fileName.substr(prefix.size());
+  const std::string ext = ".log";
+  if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) return false;
+  rest.resize(rest.size() - ext.size());
+  return true;
+}
+
+}  // namespace
+
+std::atomic<long> CVARNJournal::m_lCompteurNbInstances{0};
+
+std::recursive_mutex& CVARNJournal::m_csEcritureJournal() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;  // made once, never destroyed under a user
+  return *lock;
+}
+
+void CVARNJournal::InitCriticalSection() { m_csEcritureJournal(); }
+void CVARNJournal::ReleaseCriticalSection() {}
+
+void CVARNJournal::o_vIncrementNbINstances() {
+  m_csEcritureJournal();
+  ++m_lCompteurNbInstances;
+}
+void CVARNJournal::o_vDecrementNbINstances() { --m_lCompteurNbInstances; }
+
+CVARNJournal::CVARNJournal() { o_vIncrementNbINstances(); }
+
+CVARNJournal::CVARNJournal(const char* name, int level, bool hourly) : m_bHourly(hourly) {
+  o_vIncrementNbINstances();
+  SetLogLevel(level);
+  o_vSetNomJournal(name);
+}
+
+CVARNJournal::CVARNJournal(const CVARNJournal& other)
+    : m_iLevel(other.m_iLevel), m_iKeepPeriod(other.m_iKeepPeriod), m_csName(other.m_csName),
+      m_bHourly(other.m_bHourly) {
+  o_vIncrementNbINstances();
+}
+
+CVARNJournal& CVARNJournal::operator=(const CVARNJournal& other) {
+  if (this == &other) return *this;
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  o_vFermetureJournal();  // the next entry opens this object's own file under the new name
+  m_iLevel = other.m_iLevel;
+  m_iKeepPeriod = other.m_iKeepPeriod;
+  m_csName = other.m_csName;
+  m_bHourly = other.m_bHourly;
+  return *this;
+}
+
+CVARNJournal::~CVARNJournal() {
+  o_vDecrementNbINstances();
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  o_vFermetureJournal();
+}
+
+void CVARNJournal::SetHourResolution(bool hourly) { m_bHourly = hourly; }
+
+void CVARNJournal::SetLogLevel(int level) { m_iLevel = (level >= 1 && level <= 3) ? level : 1; }
+
+void CVARNJournal::SetLogsKeepPeriod(int days) {
+  if (days > 0) m_iKeepPeriod = days;
+}
+
+void CVARNJournal::o_vSetNomJournal(const char* name) { m_csName = name; }
+
+int CVARNJournal::o_bIsOpen() const { return m_hFile != INVALID_HANDLE_VALUE ? 1 : 0; }
+
+CString CVARNJournal::o_sGetCurrentDateString() const {
+  return CString(FormatTime(m_bHourly ? "%Y%m%d-%H" : "%Y%m%d", LocalNow()));
+}
+
+int CVARNJournal::o_bOuvertureJournal() {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  o_vFermetureJournal();
+  const CString date = o_sGetCurrentDateString();
+  m_hFile = OpenJournalFile(Format("%s%s.log", m_csName.GetString(), date.GetString()));
+  if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+  m_csDateText = date;
+  return 1;
+}
+
+bool CVARNJournal::o_bIsLogFileExpirationDateReached() const { return o_sGetCurrentDateString() != m_csDateText; }
+
+void CVARNJournal::o_replaceLogFile() {
+  o_vFermetureJournal();
+  o_bOuvertureJournal();
+}
+
+void CVARNJournal::o_vFermetureJournal() {
+  if (m_hFile != INVALID_HANDLE_VALUE) CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+}
+
+void CVARNJournal::o_vEcritureEvenementJournal(const char* text) {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  if (o_bIsLogFileExpirationDateReached()) o_replaceLogFile();
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  const std::string stamp = TimeStamp();
+  if (!WriteAll(m_hFile, stamp)) return;
+  Echo(stamp);
+  WriteAll(m_hFile, text ? text : "");
+  Echo(text ? text : "");
+  WriteAll(m_hFile, "\r\n");
+  EndEchoLine();
+}
+
+void CVARNJournal::o_vEcritureChapitreJournal(const char* title) {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  if (o_bIsLogFileExpirationDateReached()) o_replaceLogFile();
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  const std::string line(120, '-');
+  const std::string titleLine = Format("------------------------ %s ", title ? title : "");
+  WriteAll(m_hFile, "\r\n" + line);
+  WriteAll(m_hFile, "\r\n" + titleLine);
+  WriteAll(m_hFile, "\r\n" + line);
+  Echo(titleLine);
+  WriteAll(m_hFile, "\r\n");
+  EndEchoLine();
+}
+
+void CVARNJournal::WriteVARNLog(int level, const char* format, ...) {
+  if (!o_bIsOpen()) o_bOuvertureJournal();
+  if (level > m_iLevel || format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = VFormat(format, args);
+  va_end(args);
+  o_vEcritureEvenementJournal(text.c_str());
+}
+
+void CVARNJournal::WriteVARNogChapter(const char* title) {
+  if (!o_bIsOpen()) o_bOuvertureJournal();
+  o_vEcritureChapitreJournal(title);
+}
+
+void CVARNJournal::WriteError(int level, const char* text) {
+  if (text == nullptr) return;
+  if (!o_bIsOpen()) o_bOuvertureJournal();
+  if (level > m_iLevel) return;
+  o_vEcritureChapitreJournal((std::string("#ERROR : ") + text).c_str());
+}
+
+void CVARNJournal::PurgeLogFiles() {
+  WriteVARNLog(1, "Lancement de la purge des fichiers de logs");
+  if (m_iKeepPeriod > 0) {
+    const std::time_t limit = Limit(m_iKeepPeriod);
+    for (const Candidate& file : JournalFiles(m_csName)) {
+      // Only files named as this journal names them: "YYYYMMDD" or "YYYYMMDD-HH".
+      std::string rest;
+      if (!DatePart(file.name, m_csName, rest)) continue;
+      const bool daily = rest.size() == 8 && AllDigits(rest);
+      const bool hourly = rest.size() == 11 && AllDigits(rest.substr(0, 8)) && rest[8] == '-' &&
+                          AllDigits(rest.substr(9)) && std::atoi(rest.substr(9).c_str()) < 24;
+      std::time_t day;
+      if ((!daily && !hourly) || !DayStart(std::atoi(rest.substr(0, 4).c_str()), std::atoi(rest.substr(4, 2).c_str()),
+                                           std::atoi(rest.substr(6, 2).c_str()), day))
+        continue;
+      if (day >= limit) continue;
+      if (DeleteFileA(file.path.c_str())) WriteVARNLog(1, "Suppression du fichier %s", file.path.c_str());
+      else WriteVARNLog(1, "Impossible de supprimer le fichier %s", file.path.c_str());
+    }
+  }
+  WriteVARNLog(1, "Fin de la purge des fichiers de logs");
+}
+
+}  // namespace VARN_Utils
+
+// ---------------------------------------------------------------------------------------
+
+namespace logging {
+
+namespace {
+using VARN_Utils::CFileOperation;
+
+struct Journal {
+  CString name;
+  CString dateText;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  int keepDays = 0;
+  std::recursive_mutex lock;
+};
+Journal& journal() {
+  static Journal* j = new Journal;  // made once, lives as long as the process
+  return *j;
+}
+
+CString DateText() { return CString(VARN_Utils::FormatTime("%d%m%Y", VARN_Utils::LocalNow())); }
+
+bool OpenLocked(Journal& j) {
+  if (j.file != INVALID_HANDLE_VALUE) CloseHandle(j.file);  // never two files open
+  j.file = INVALID_HANDLE_VALUE;
+  j.dateText = DateText();
+  j.file = VARN_Utils::OpenJournalFile(VARN_Utils::Format("%s%s.log", j.name.GetString(), j.dateText.GetString()));
+  return j.file != INVALID_HANDLE_VALUE;
+}
+
+// Under the lock: a new day changes the file. False when no file is open.
+bool Ready(Journal& j) {
+  if (j.file == INVALID_HANDLE_VALUE) return false;
+  if (DateText() != j.dateText) OpenLocked(j);
+  return j.file != INVALID_HANDLE_VALUE;
+}
+}  // namespace
+
+void o_vSetNomJournal(const char* name) {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  j.name = name;
+  OpenLocked(j);
+}
+
+bool o_bOuvertureJournal() {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  return OpenLocked(j);
+}
+
+void o_vFermetureJournal() {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  if (j.file != INVALID_HANDLE_VALUE) CloseHandle(j.file);
+  j.file = INVALID_HANDLE_VALUE;
+}
+
+void o_vEcritureEvenementJournal(const char* text) {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  if (!Ready(j)) return;
+  const std::string stamp = VARN_Utils::TimeStamp();
+  if (!VARN_Utils::WriteAll(j.file, stamp)) return;
+  VARN_Utils::Echo(stamp);
+  VARN_Utils::WriteAll(j.file, text ? text : "");
+  VARN_Utils::Echo(text ? text : "");
+  VARN_Utils::WriteAll(j.file, "\r\n");
+  VARN_Utils::EndEchoLine();
+}
+
+void o_vEcritureChapitreJournal(const char* title) {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  if (!Ready(j)) return;
+  const std::string text = VARN_Utils::Format("\r\n\r\n%s------------------------%s------------------------\r\n",
+                                              VARN_Utils::TimeStamp().c_str(), title ? title : "");
+  VARN_Utils::WriteAll(j.file, text);
+  VARN_Utils::Echo("\n\n");
+  VARN_Utils::Echo(text);
+  VARN_Utils::Echo("\n");
+  VARN_Utils::EndEchoLine();
+}
+
+void o_vEcritureChapitreEncadreJournal(const char* title) {
+  std::string t = VARN_Utils::Format(" %s ", title ? title : "");
+  if (t.size() % 2) t += ' ';
+  const std::string frame(86, '-');
+  if (t.size() < frame.size()) {
+    const size_t h = (frame.size() - t.size()) / 2;
+    t = std::string(h, '-') + t + std::string(h, '-');
+  }
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  if (!Ready(j)) return;
+  const std::string stamp = VARN_Utils::TimeStamp();
+  const std::string a = "\r\n\r\n" + stamp + frame, b = "\r\n" + stamp + t + "\r\n", c = stamp + frame + "\r\n";
+  VARN_Utils::WriteAll(j.file, a);
+  VARN_Utils::WriteAll(j.file, b);
+  VARN_Utils::WriteAll(j.file, c);
+  VARN_Utils::Echo(a);
+  VARN_Utils::Echo(b);
+  VARN_Utils::Echo(c);
+  VARN_Utils::Echo("\n");
+  VARN_Utils::EndEchoLine();
+}
+
+void o_vSetTempsGardeFichiersLogs(int days) {
+  if (days <= 0) return;
+  Journal& j = journal();
+  {
+    std::lock_guard<std::recursive_mutex> guard(j.lock);
+    j.keepDays = days;
+  }
+  o_vEcritureEvenementJournal(VARN_Utils::Format("Temps de garde des fichiers de logs : %d jours", days).c_str());
+}
+
+void o_vPurgeFichiersLogs() {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  const std::string dashes(56, '-');
+  o_vEcritureEvenementJournal("");
+  o_vEcritureEvenementJournal(dashes.c_str());
+  o_vEcritureEvenementJournal("--\t\tLancement de la purge des fichiers de logs");
+  o_vEcritureEvenementJournal(dashes.c_str());
+  if (j.keepDays > 0) {  // with no keep period set, nothing is old enough to go
+    const std::time_t limit = VARN_Utils::Limit(j.keepDays);
+    for (const VARN_Utils::Candidate& file : VARN_Utils::JournalFiles(j.name)) {
+      std::string rest;  // "DDMMYYYY"
+      if (!VARN_Utils::DatePart(file.name, j.name, rest) || rest.size() != 8 || !VARN_Utils::AllDigits(rest)) continue;
+      std::time_t day;
+      if (!VARN_Utils::DayStart(std::atoi(rest.substr(4, 4).c_str()), std::atoi(rest.substr(2, 2).c_str()),
+                                std::atoi(rest.substr(0, 2).c_str()), day) ||
+          day >= limit)
+        continue;
+      if (DeleteFileA(file.path.c_str()))
+        o_vEcritureEvenementJournal(VARN_Utils::Format("Suppression du fichier %s", file.path.c_str()).c_str());
+      else
+        o_vEcritureEvenementJournal(VARN_Utils::Format("Impossible de supprimer le fichier %s", file.path.c_str()).c_str());
+    }
+  }
+  o_vEcritureEvenementJournal("Fin de la purge des fichiers de logs");
+}
+
+}  // namespace logging

@@ -1,0 +1,234 @@
+#include <corekit/CVARNJournal.h>
+
+#include "../src/JournalClock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using VARN_Utils::CVARNJournal;
+
+namespace {
+
+std::time_t g_now = 0;
+std::time_t FakeNow() { return g_now; }
+
+std::time_t At(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+class Journal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kx-journal-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    VARN_Utils::detail::JournalNow = FakeNow;
+    g_now = At(2007, 3, 15, 14, 5, 9);
+  }
+  void TearDown() override {
+    logging::o_vFermetureJournal();
+    VARN_Utils::detail::JournalNow = [] { return std::time(nullptr); };
+    fs::remove_all(root);
+  }
+  std::string P(const std::string& rel) const { return root + "/" + rel; }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(P(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(root)) names.insert(e.path().filename());
+    return names;
+  }
+  void Touch(const std::string& rel) const { std::ofstream(P(rel)) << "old"; }
+  std::string root;
+};
+
+const std::string kChapterLine(120, '-');
+
+}  // namespace
+
+TEST_F(Journal, EntriesLandInTheFileOfTheDayExactlyAsNamed) {
+  {
+    CVARNJournal j((root + "\\job").c_str(), 1, false);
+    EXPECT_FALSE(j.o_bIsOpen());  // nothing opened before the first entry
+    j.WriteVARNLog(1, "Patient %s, %d images", "DOE^JOHN", 12);
+    EXPECT_TRUE(j.o_bIsOpen());
+    j.WriteVARNLog(2, "too detailed");
+    j.WriteVARNogChapter("Export");
+    j.WriteError(1, "disk full");
+    j.WriteError(1, nullptr);
+    j.WriteError(2, "filtered");
+  }
+  EXPECT_EQ(Files(), std::set<std::string>{"job20070315.log"});
+  EXPECT_EQ(Read("job20070315.log"),
+            "15 Mar 07 14:05:09 - Patient DOE^JOHN, 12 images\r\n"
+            "\r\n" + kChapterLine + "\r\n------------------------ Export \r\n" + kChapterLine + "\r\n"
+            "\r\n" + kChapterLine + "\r\n------------------------ #ERROR : disk full \r\n" + kChapterLine + "\r\n");
+}
+
+TEST_F(Journal, HourlyFilesAndChangesOfDay) {
+  CVARNJournal hourly(P("hour").c_str(), 3, true);
+  hourly.WriteVARNLog(3, "a");
+  g_now = At(2007, 3, 15, 15, 0, 0);
+  hourly.WriteVARNLog(3, "b");
+
+  CVARNJournal daily(P("day").c_str(), 1, false);
+  g_now = At(2007, 3, 15, 23, 59, 59);
+  daily.WriteVARNLog(1, "late");
+  g_now = At(2007, 3, 16, 0, 0, 1);
+  daily.WriteVARNLog(1, "early");
+  EXPECT_EQ(Files(), (std::set<std::string>{"hour20070315-14.log", "hour20070315-15.log", "day20070315.log",
+                                            "day20070316.log"}));
+  EXPECT_EQ(Read("day20070315.log"), "15 Mar 07 23:59:59 - late\r\n");
+  EXPECT_EQ(Read("day20070316.log"), "16 Mar 07 00:00:01 - early\r\n");
+  EXPECT_EQ(Read("hour20070315-15.log"), "15 Mar 07 15:00:00 - b\r\n");
+}
+
+TEST_F(Journal, LevelsAndKeepPeriod) {
+  struct Case {
+    int set;
+    int written;
+  } cases[] = {{0, 1}, {4, 1}, {-3, 1}, {1, 1}, {2, 2}, {3, 3}};
+  for (const Case& c : cases) {
+    const std::string name = P("lvl" + std::to_string(c.set + 10) + "_");
+    {
+      CVARNJournal j;
+      j.o_vSetNomJournal(name.c_str());
+      j.SetLogLevel(c.set);
+      for (int level = 1; level <= 3; ++level) j.WriteVARNLog(level, "L%d", level);
+    }
+    std::string content = Read(fs::path(name + "20070315.log").filename());
+    int lines = 0;
+    for (size_t p = 0; (p = content.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    EXPECT_EQ(lines, c.written) << "SetLogLevel(" << c.set << ")";
+  }
+  // A filtered entry still opens the file.
+  CVARNJournal quiet(P("quiet").c_str(), 1, false);
+  quiet.WriteVARNLog(2, "x");
+  EXPECT_TRUE(quiet.o_bIsOpen());
+  EXPECT_EQ(Read("quiet20070315.log"), "");
+}
+
+TEST_F(Journal, PurgeDeletesOnlyOldJournalFiles) {
+  for (const char* f : {"job20070101.log", "job20070305.log", "job20070306.log", "job20070314.log",
+                        "job20070301-09.log", "jobABC.log", "job20071345.log", "JOB20070101.log",
+                        "jobs20070101.log", "other20070101.log", "job20070101.txt"})
+    Touch(f);
+  CVARNJournal j(P("job").c_str(), 1, false);
+  j.SetLogsKeepPeriod(0);  // ignored: the period stays
+  j.SetLogsKeepPeriod(10);
+  j.PurgeLogFiles();
+  // The limit is now less ten days, 5 March 14:05: a file of 5 March (from midnight) is older.
+  EXPECT_EQ(Files(), (std::set<std::string>{"job20070306.log", "job20070314.log", "job20070315.log", "jobABC.log",
+                                            "job20071345.log", "JOB20070101.log", "jobs20070101.log",
+                                            "other20070101.log", "job20070101.txt"}));
+  const std::string log = Read("job20070315.log");
+  EXPECT_NE(log.find("Lancement de la purge des fichiers de logs\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Suppression du fichier " + P("job20070101.log") + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Suppression du fichier " + P("job20070301-09.log") + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Fin de la purge des fichiers de logs\r\n"), std::string::npos);
+
+  // With a one-day period only today's files stay; the default period keeps everything.
+  CVARNJournal keepAll(P("job").c_str(), 1, false);
+  keepAll.PurgeLogFiles();
+  EXPECT_TRUE(fs::exists(P("job20070306.log")));
+  j.SetLogsKeepPeriod(1);
+  j.PurgeLogFiles();
+  EXPECT_FALSE(fs::exists(P("job20070314.log")));
+  EXPECT_TRUE(fs::exists(P("job20070315.log")));
+}
+
+TEST_F(Journal, CopiesWriteThroughTheirOwnFiles) {
+  auto* first = new CVARNJournal(P("copy").c_str(), 2, false);
+  first->WriteVARNLog(1, "one");
+  CVARNJournal second(*first);
+  CVARNJournal third;
+  third = *first;
+  delete first;  // closes only its own file
+  second.WriteVARNLog(2, "two");
+  third.WriteVARNLog(2, "three");
+  EXPECT_EQ(Read("copy20070315.log"),
+            "15 Mar 07 14:05:09 - one\r\n15 Mar 07 14:05:09 - two\r\n15 Mar 07 14:05:09 - three\r\n");
+}
+
+TEST_F(Journal, EntriesFromManyThreadsNeverInterleave) {
+  CVARNJournal a(P("mt").c_str(), 1, false);
+  CVARNJournal b(P("mt").c_str(), 1, false);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      CVARNJournal& j = t % 2 ? a : b;
+      for (int i = 0; i < 200; ++i) j.WriteVARNLog(1, "thread %d entry %03d %s", t, i, std::string(50, 'x').c_str());
+    });
+  for (auto& t : threads) t.join();
+  std::istringstream in(Read("mt20070315.log"));
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    ++count;
+    EXPECT_EQ(line.size(), std::string("15 Mar 07 14:05:09 - thread 0 entry 000 ").size() + 50 + 1) << line;
+  }
+  EXPECT_EQ(count, 800);
+}
+
+TEST_F(Journal, ProcessWideJournal) {
+  logging::o_vEcritureEvenementJournal("dropped: not open");
+  logging::o_vSetNomJournal(P("proc").c_str());
+  logging::o_vEcritureEvenementJournal("first");
+  logging::o_vEcritureChapitreJournal("Phase");
+  logging::o_vEcritureChapitreEncadreJournal("AB");
+  logging::o_vSetNomJournal(P("other").c_str());  // the first file is closed, the second opened
+  logging::o_vEcritureEvenementJournal("second");
+  logging::o_vFermetureJournal();
+  logging::o_vEcritureEvenementJournal("dropped: closed");
+  EXPECT_EQ(Files(), (std::set<std::string>{"proc15032007.log", "other15032007.log"}));
+  const std::string stamp = "15 Mar 07 14:05:09 - ";
+  const std::string frame(86, '-');
+  const std::string framed = std::string(41, '-') + " AB " + std::string(41, '-');
+  EXPECT_EQ(framed.size(), 86u);
+  EXPECT_EQ(Read("proc15032007.log"), stamp + "first\r\n" + "\r\n\r\n" + stamp + "------------------------Phase" +
+                                          "------------------------\r\n" + "\r\n\r\n" + stamp + frame + "\r\n" +
+                                          stamp + framed + "\r\n" + stamp + frame + "\r\n");
+  EXPECT_EQ(Read("other15032007.log"), stamp + "second\r\n");
+
+  // An odd title gets one more space; a title wider than the frame is not cut.
+  logging::o_vSetNomJournal(P("frame").c_str());
+  logging::o_vEcritureChapitreEncadreJournal("ABC");
+  logging::o_vEcritureChapitreEncadreJournal(std::string(100, 'T').c_str());
+  const std::string content = Read("frame15032007.log");
+  EXPECT_NE(content.find(std::string(40, '-') + " ABC  " + std::string(40, '-') + "\r\n"), std::string::npos);
+  EXPECT_NE(content.find(stamp + " " + std::string(100, 'T') + " \r\n"), std::string::npos);
+}
+
+TEST_F(Journal, ProcessWidePurge) {
+  for (const char* f : {"np01012007.log", "np05032007.log", "np14032007.log", "np45012007.log", "npXY.log"}) Touch(f);
+  logging::o_vSetNomJournal(P("np").c_str());
+  logging::o_vPurgeFichiersLogs();  // no keep period yet: nothing goes
+  EXPECT_TRUE(fs::exists(P("np01012007.log")));
+  logging::o_vSetTempsGardeFichiersLogs(0);
+  logging::o_vSetTempsGardeFichiersLogs(5);
+  logging::o_vPurgeFichiersLogs();
+  EXPECT_EQ(Files(), (std::set<std::string>{"np14032007.log", "np15032007.log", "np45012007.log", "npXY.log"}));
+  const std::string log = Read("np15032007.log");
+  EXPECT_NE(log.find("Temps de garde des fichiers de logs : 5 jours\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Temps de garde des fichiers de logs : 0 jours"), std::string::npos);
+  EXPECT_NE(log.find("--\t\tLancement de la purge des fichiers de logs\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Suppression du fichier " + P("np05032007.log") + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(std::string(56, '-') + "\r\n"), std::string::npos);
+}
