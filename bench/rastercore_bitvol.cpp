@@ -36,29 +36,24 @@ void Rate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kSize) * kSize * kSize / 8);
 }
 
-void BM_Erode6(benchmark::State& state) {
+// One two-volume operation of the mask into a volume of its own.
+template <void (TI_BitVol::*Op)(TI_BitVol*)>
+void TwoVolume(benchmark::State& state) {
   SetThreads(state);
   TI_BitVol out(kSize, kSize, kSize);
   TI_BitVol* src = const_cast<TI_BitVol*>(&Mask());
   for (auto _ : state) {
-    out.Erode6(src);
+    (out.*Op)(src);
     benchmark::DoNotOptimize(out.GetSliceP(0));
   }
   Rate(state);
 }
 
-void BM_Dilate6(benchmark::State& state) {
-  SetThreads(state);
-  TI_BitVol out(kSize, kSize, kSize);
-  TI_BitVol* src = const_cast<TI_BitVol*>(&Mask());
-  for (auto _ : state) {
-    out.Dilate6(src);
-    benchmark::DoNotOptimize(out.GetSliceP(0));
-  }
-  Rate(state);
-}
+void BM_Erode6(benchmark::State& state) { TwoVolume<&TI_BitVol::Erode6>(state); }
+void BM_Dilate6(benchmark::State& state) { TwoVolume<&TI_BitVol::Dilate6>(state); }
+void BM_ErodeXY(benchmark::State& state) { TwoVolume<&TI_BitVol::ErodeXY>(state); }
 
-void BM_Erode6InPlace(benchmark::State& state) {
+void BM_DilateErode6InPlace(benchmark::State& state) {
   SetThreads(state);
   TI_BitVol v(Mask());
   for (auto _ : state) {
@@ -67,17 +62,6 @@ void BM_Erode6InPlace(benchmark::State& state) {
     benchmark::DoNotOptimize(v.GetSliceP(0));
   }
   state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(kSize) * kSize * kSize / 8);
-}
-
-void BM_ErodeXY(benchmark::State& state) {
-  SetThreads(state);
-  TI_BitVol out(kSize, kSize, kSize);
-  TI_BitVol* src = const_cast<TI_BitVol*>(&Mask());
-  for (auto _ : state) {
-    out.ErodeXY(src);
-    benchmark::DoNotOptimize(out.GetSliceP(0));
-  }
-  Rate(state);
 }
 
 void Threads(benchmark::internal::Benchmark* b) {
@@ -90,7 +74,7 @@ void Threads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Erode6)->Apply(Threads);
 BENCHMARK(BM_Dilate6)->Apply(Threads);
-BENCHMARK(BM_Erode6InPlace)->Apply(Threads);
+BENCHMARK(BM_DilateErode6InPlace)->Apply(Threads);
 BENCHMARK(BM_ErodeXY)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -12,80 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "BitVolTestModel.h"
 #include "TI_BitVol.h"
 #include "TI_Rect.h"
 #include "TI_Vec.h"
 
 namespace {
 
-struct Dense {
-  int nx, ny, nz;
-  std::vector<uint8_t> v;
-  Dense(int x, int y, int z) : nx(x), ny(y), nz(z), v(static_cast<size_t>(x) * y * z, 0) {}
-  uint8_t& at(int x, int y, int z) { return v[(static_cast<size_t>(z) * ny + y) * nx + x]; }
-  uint8_t at(int x, int y, int z) const { return v[(static_cast<size_t>(z) * ny + y) * nx + x]; }
-};
+using namespace bitvol_test;
 
-Dense ToDense(const TI_BitVol& b) {
-  Dense d(b.GetX(), b.GetY(), b.GetZ());
-  for (int z = 0; z < d.nz; ++z)
-    for (int y = 0; y < d.ny; ++y)
-      for (int x = 0; x < d.nx; ++x) d.at(x, y, z) = static_cast<uint8_t>(b.GetBit(x, y, z));
-  return d;
-}
-
-// Random clean mask of blobs: a few random voxels grown a little so that there are
-// runs, holes and word-crossing shapes.
-void Randomize(TI_BitVol& b, std::mt19937& rng, double density) {
-  std::bernoulli_distribution on(density);
-  b.Clear();
-  for (int z = 0; z < b.GetZ(); ++z)
-    for (int y = 0; y < b.GetY(); ++y)
-      for (int x = 0; x < b.GetX(); ++x)
-        if (on(rng)) b.SetBitOn(x, y, z);
-}
-
-// Draws a mask from rows of text: 'x' set, anything else clear.
-TI_BitVol FromRows(const std::vector<std::string>& rows, int nx) {
-  TI_BitVol b(nx, static_cast<int>(rows.size()), 1);
-  b.Clear();
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x)
-      if (rows[y][x] == 'x') b.SetBitOn(static_cast<int>(x), static_cast<int>(y), 0);
-  return b;
-}
-
-void ExpectSameVoxels(const Dense& want, const TI_BitVol& got, const std::string& what) {
-  ASSERT_EQ(want.nx, got.GetX()) << what;
-  ASSERT_EQ(want.ny, got.GetY()) << what;
-  ASSERT_EQ(want.nz, got.GetZ()) << what;
-  for (int z = 0; z < want.nz; ++z)
-    for (int y = 0; y < want.ny; ++y)
-      for (int x = 0; x < want.nx; ++x)
-        if (want.at(x, y, z) != got.GetBit(x, y, z)) {
-          FAIL() << what << ": voxel " << x << "," << y << "," << z << " is " << got.GetBit(x, y, z);
-        }
-}
-
-bool SameWords(const TI_BitVol& a, const TI_BitVol& b) {
-  for (int z = 0; z < a.GetZ(); ++z)
-    for (int i = 0; i < a.GetSliceWords(); ++i)
-      if (a.GetSliceP(z)[i] != b.GetSliceP(z)[i]) return false;
-  return true;
-}
-
-unsigned int TailBits(const TI_BitVol& b, int y, int z) {
-  if ((b.GetX() & 31) == 0) return 0;
-  return b.GetLineAddress(y, z)[b.GetLineWords() - 1] & ~((1u << (b.GetX() & 31)) - 1u);
-}
-
-template <typename F>
-void WithThreads(int n, F f) {
-  const int before = omp_get_max_threads();
-  omp_set_num_threads(n);
-  f();
-  omp_set_num_threads(before);
-}
 
 enum class Shape { X, XY, Cross3D };
 

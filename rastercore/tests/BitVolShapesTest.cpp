@@ -10,44 +10,15 @@
 #include <tuple>
 #include <vector>
 
+#include "BitVolTestModel.h"
 #include "TI_BitVol.h"
 #include "TI_Rect.h"
 #include "TI_Vec.h"
 
 namespace {
 
-TI_BitVol FromRows(const std::vector<std::string>& rows, int nx) {
-  TI_BitVol b(nx, static_cast<int>(rows.size()), 1);
-  b.Clear();
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x)
-      if (rows[y][x] == 'x') b.SetBitOn(static_cast<int>(x), static_cast<int>(y), 0);
-  return b;
-}
+using namespace bitvol_test;
 
-void Randomize(TI_BitVol& b, std::mt19937& rng, double density, bool dirtyTails) {
-  std::bernoulli_distribution on(density);
-  for (int z = 0; z < b.GetZ(); ++z)
-    for (int y = 0; y < b.GetY(); ++y) {
-      unsigned int* line = b.GetLineAddress(y, z);
-      for (int w = 0; w < b.GetLineWords(); ++w) {
-        unsigned int v = 0;
-        for (int k = 0; k < 32; ++k)
-          if (on(rng)) v |= 1u << k;
-        line[w] = v;
-      }
-      if (!dirtyTails && (b.GetX() & 31)) line[b.GetLineWords() - 1] &= (1u << (b.GetX() & 31)) - 1u;
-    }
-}
-
-std::vector<std::tuple<int, int, int>> SetVoxels(const TI_BitVol& b) {
-  std::vector<std::tuple<int, int, int>> out;
-  for (int z = 0; z < b.GetZ(); ++z)
-    for (int y = 0; y < b.GetY(); ++y)
-      for (int x = 0; x < b.GetX(); ++x)
-        if (b.GetBit(x, y, z)) out.emplace_back(x, y, z);
-  return out;
-}
 
 TEST(BitVolShapes, SphereSetsTheEllipsoidsLines) {
   TI_BitVol b(32, 32, 1);

@@ -11,76 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "BitVolTestModel.h"
 #include "TI_BitVol.h"
 #include "TI_Raster.h"
 
 namespace {
 
-// One byte per voxel, x fastest.
-struct Dense {
-  int nx, ny, nz;
-  std::vector<uint8_t> v;
-  Dense(int x, int y, int z) : nx(x), ny(y), nz(z), v(static_cast<size_t>(x) * y * z, 0) {}
-  uint8_t& at(int x, int y, int z) { return v[(static_cast<size_t>(z) * ny + y) * nx + x]; }
-  uint8_t at(int x, int y, int z) const { return v[(static_cast<size_t>(z) * ny + y) * nx + x]; }
-};
+using namespace bitvol_test;
 
-Dense ToDense(const TI_BitVol& b) {
-  Dense d(b.GetX(), b.GetY(), b.GetZ());
-  for (int z = 0; z < d.nz; ++z)
-    for (int y = 0; y < d.ny; ++y)
-      for (int x = 0; x < d.nx; ++x) d.at(x, y, z) = static_cast<uint8_t>(b.GetBit(x, y, z));
-  return d;
-}
-
-// Random voxels with the given density; tail bits random too when dirtyTails is set.
-void Randomize(TI_BitVol& b, std::mt19937& rng, double density, bool dirtyTails = false) {
-  std::bernoulli_distribution on(density);
-  for (int z = 0; z < b.GetZ(); ++z)
-    for (int y = 0; y < b.GetY(); ++y) {
-      unsigned int* line = b.GetLineAddress(y, z);
-      for (int w = 0; w < b.GetLineWords(); ++w) {
-        unsigned int v = 0;
-        for (int k = 0; k < 32; ++k)
-          if (on(rng)) v |= 1u << k;
-        line[w] = v;
-      }
-      if (!dirtyTails && (b.GetX() & 31)) line[b.GetLineWords() - 1] &= (1u << (b.GetX() & 31)) - 1u;
-    }
-}
-
-unsigned int TailBits(const TI_BitVol& b, int y, int z) {
-  if ((b.GetX() & 31) == 0) return 0;
-  return b.GetLineAddress(y, z)[b.GetLineWords() - 1] & ~((1u << (b.GetX() & 31)) - 1u);
-}
-
-bool AnyTailBit(const TI_BitVol& b) {
-  for (int z = 0; z < b.GetZ(); ++z)
-    for (int y = 0; y < b.GetY(); ++y)
-      if (TailBits(b, y, z)) return true;
-  return false;
-}
-
-void ExpectSameVoxels(const Dense& want, const TI_BitVol& got, const std::string& what) {
-  ASSERT_EQ(want.nx, got.GetX()) << what;
-  ASSERT_EQ(want.ny, got.GetY()) << what;
-  ASSERT_EQ(want.nz, got.GetZ()) << what;
-  for (int z = 0; z < want.nz; ++z)
-    for (int y = 0; y < want.ny; ++y)
-      for (int x = 0; x < want.nx; ++x)
-        if (want.at(x, y, z) != got.GetBit(x, y, z)) {
-          FAIL() << what << ": voxel " << x << "," << y << "," << z << " is " << got.GetBit(x, y, z);
-        }
-}
-
-// Runs f with one OpenMP thread and with every thread and restores the thread count.
-template <typename F>
-void WithThreads(int n, F f) {
-  const int before = omp_get_max_threads();
-  omp_set_num_threads(n);
-  f();
-  omp_set_num_threads(before);
-}
 
 const int kWidths[] = {1, 5, 8, 31, 32, 33, 40, 63, 64, 65, 96, 100, 130};
 
@@ -583,14 +521,22 @@ TEST(BitVolStorage, DebugPrintsTheMask) {
       out);
 }
 
+// A raster viewing the caller's pixels; released before the buffer goes away.
+struct RasterOn {
+  TI_Raster r;
+  RasterOn(int width, int height, int bitsPerPixel, void* pixels) {
+    r.width = width;
+    r.height = height;
+    r.bitsPerPixel = bitsPerPixel;
+    r.data = pixels;
+  }
+  ~RasterOn() { r.data = nullptr; }
+};
+
 TEST(BitVolStorage, EightAndSixteenBitRastersWithMargins) {
   std::vector<unsigned char> bytes = {0, 1, 0, 255, 0, 0};
-  TI_Raster r8;
-  r8.width = 3;
-  r8.height = 2;
-  r8.bitsPerPixel = 8;
-  r8.data = bytes.data();
-  TI_BitVol m8(&r8, 1000, 2, 1);
+  RasterOn r8(3, 2, 8, bytes.data());
+  TI_BitVol m8(&r8.r, 1000, 2, 1);
   EXPECT_EQ(7, m8.GetX());
   EXPECT_EQ(4, m8.GetY());
   EXPECT_EQ(1, m8.GetZ());
@@ -600,40 +546,27 @@ TEST(BitVolStorage, EightAndSixteenBitRastersWithMargins) {
   EXPECT_EQ(1, m8.GetBit(2, 2, 0));
 
   std::vector<int16_t> words = {100, 101, -5, 0, 32767, -32768};
-  TI_Raster r16;
-  r16.width = 3;
-  r16.height = 2;
-  r16.bitsPerPixel = 12;
-  r16.data = words.data();
-  TI_BitVol m16(&r16, 100, 0, 0);
+  RasterOn r16(3, 2, 12, words.data());
+  TI_BitVol m16(&r16.r, 100, 0, 0);
   EXPECT_EQ(2u, m16.CountBits());
   EXPECT_EQ(1, m16.GetBit(1, 0, 0));
   EXPECT_EQ(1, m16.GetBit(1, 1, 0));
-  TI_BitVol zero(&r16, 0, 0, 0);
+  TI_BitVol zero(&r16.r, 0, 0, 0);
   EXPECT_EQ(0, zero.GetBit(2, 0, 0));  // negative values never pass a threshold of 0
   EXPECT_EQ(0, zero.GetBit(0, 1, 0));
   EXPECT_EQ(3u, zero.CountBits());
 
-  TI_Raster r24;
-  r24.width = 3;
-  r24.height = 2;
-  r24.bitsPerPixel = 24;
-  r24.data = bytes.data();
-  TI_BitVol m24(&r24, 0, 1, 1);
+  RasterOn r24(3, 2, 24, bytes.data());
+  TI_BitVol m24(&r24.r, 0, 1, 1);
   EXPECT_EQ(5, m24.GetX());
   EXPECT_EQ(0u, m24.CountBits());
-  r8.data = r16.data = r24.data = nullptr;  // the rasters do not own these buffers
 }
 
 TEST(BitVolStorage, OneBitRasterIsViewedInPlace) {
   std::vector<uint32_t> words = {0x1u, 0x0u, 0x80000000u, 0x0u};
-  TI_Raster r;
-  r.width = 40;
-  r.height = 2;
-  r.bitsPerPixel = 1;
-  r.data = words.data();
+  RasterOn r(40, 2, 1, words.data());
   {
-    TI_BitVol view(&r, 0, 5, 5);
+    TI_BitVol view(&r.r, 0, 5, 5);
     EXPECT_EQ(40, view.GetX());
     EXPECT_EQ(2, view.GetY());
     EXPECT_EQ(1, view.GetZ());
@@ -643,7 +576,6 @@ TEST(BitVolStorage, OneBitRasterIsViewedInPlace) {
     EXPECT_EQ(2u, words[3]);  // the raster's own word changed
   }
   EXPECT_EQ(0x1u, words[0]);  // the view freed nothing
-  r.data = nullptr;
 }
 
 }  // namespace
