@@ -1,0 +1,46 @@
+// ICMP echo (ping) of the Windows ICMP library over Linux ICMP sockets: an ICMP datagram
+// socket where the system allows it to the user, else a raw socket. IPv4 only.
+#pragma once
+
+#include <win32/types.h>
+
+using IPAddr = ULONG;  // an IPv4 address in network byte order
+
+struct IP_OPTION_INFORMATION {
+  UCHAR Ttl;
+  UCHAR Tos;
+  UCHAR Flags;
+  UCHAR OptionsSize;
+  UCHAR* OptionsData;
+};
+using PIP_OPTION_INFORMATION = IP_OPTION_INFORMATION*;
+
+struct ICMP_ECHO_REPLY {
+  IPAddr Address;          // who answered
+  ULONG Status;            // IP_SUCCESS or an IP_ error
+  ULONG RoundTripTime;     // milliseconds
+  USHORT DataSize;
+  USHORT Reserved;
+  PVOID Data;              // the echoed data, inside the reply buffer
+  IP_OPTION_INFORMATION Options;
+};
+using PICMP_ECHO_REPLY = ICMP_ECHO_REPLY*;
+
+#define IP_STATUS_BASE 11000
+#define IP_SUCCESS 0
+#define IP_BUF_TOO_SMALL (IP_STATUS_BASE + 1)
+#define IP_DEST_NET_UNREACHABLE (IP_STATUS_BASE + 2)
+#define IP_DEST_HOST_UNREACHABLE (IP_STATUS_BASE + 3)
+#define IP_REQ_TIMED_OUT (IP_STATUS_BASE + 10)
+#define IP_GENERAL_FAILURE (IP_STATUS_BASE + 50)
+
+// A handle for echo requests; INVALID_HANDLE_VALUE with the last error set when the
+// system allows this user no ICMP socket.
+HANDLE IcmpCreateFile();
+BOOL IcmpCloseHandle(HANDLE icmp);
+// Sends one echo request with the data and waits up to timeout milliseconds for the
+// reply. Answers the number of replies (1) written to the reply buffer, which must hold
+// an ICMP_ECHO_REPLY, the data and 8 bytes more; 0 with the last error set (an IP_ code
+// such as IP_REQ_TIMED_OUT) when none came.
+DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, LPVOID requestData, WORD requestSize,
+                   PIP_OPTION_INFORMATION options, LPVOID replyBuffer, DWORD replySize, DWORD timeout);
