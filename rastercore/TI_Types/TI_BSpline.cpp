@@ -369,39 +369,18 @@ TI_3Vec TI_BSpline::GetEndPoint() {
 
 TI_3Vec TI_BSpline::GetNearestPoint(const TI_3Vec* p, float* t) {
   if (IsEmpty()) return *p;
-  float best = 9e9f;
-  int bestIndex = 0;
-  TI_3Vec bestPoint;
-  for (int i = 0; i <= 1000; ++i) {
-    const TI_3Vec v = GetValue(static_cast<float>(i) * 0.001f);
-    const TI_3Vec d = v - *p;
-    const float dist = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (dist < best) {
-      best = dist;
-      bestIndex = i;
-      bestPoint = v;
-    }
-  }
-  if (t) *t = static_cast<float>(bestIndex) / 1000.0f;
-  return bestPoint;
+  TI_3Vec best;
+  const int i = NearestSample([p](const TI_3Vec& v) { return TI_Abs2(v - *p); }, &best);
+  if (t) *t = static_cast<float>(i) / 1000.0f;
+  return best;
 }
 
 TI_3Vec TI_BSpline::GetNearestPoint(const TI_3Vec* p, TI_3Vec* dir, float* t) {
   if (IsEmpty()) return *p;
-  float best = 9e9f;
-  int bestIndex = 0;
-  TI_3Vec bestPoint;
-  for (int i = 0; i <= 1000; ++i) {
-    const TI_3Vec v = GetValue(static_cast<float>(i) * 0.001f);
-    const float dist = v.DistanceFromLine(*p, *dir);
-    if (dist < best) {
-      best = dist;
-      bestIndex = i;
-      bestPoint = v;
-    }
-  }
-  if (t) *t = static_cast<float>(bestIndex) / 1000.0f;
-  return bestPoint;
+  TI_3Vec best;
+  const int i = NearestSample([p, dir](const TI_3Vec& v) { return v.DistanceFromLine(*p, *dir); }, &best);
+  if (t) *t = static_cast<float>(i) / 1000.0f;
+  return best;
 }
 
 // ---- changes ------------------------------------------------------------------------

@@ -32,4 +32,23 @@ public:
   // The curve point nearest to p.
   virtual TI_3Vec GetNearestPoint(const TI_3Vec* p, float* t) = 0;
   virtual void Reset() = 0;
+
+protected:
+  // Scans the 1001 samples u = i / 1000 of the curve and returns the index of the first
+  // with the strictly smallest distance (starting from 9e9); point receives its value.
+  template <class Distance>
+  int NearestSample(Distance distance, TI_3Vec* point) {
+    float best = 9e9f;
+    int bestIndex = 0;
+    for (int i = 0; i <= 1000; ++i) {
+      const TI_3Vec v = GetValue(static_cast<float>(i) * 0.001f);
+      const float d = distance(v);
+      if (d < best) {
+        best = d;
+        bestIndex = i;
+        *point = v;
+      }
+    }
+    return bestIndex;
+  }
 };

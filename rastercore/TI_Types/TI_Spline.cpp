@@ -127,6 +127,8 @@ const float* TI_Spline::Vertex(int j) const {
 }
 
 void TI_Spline::SegmentFrame(int i, TI_3Vec* p1, TI_3Vec* p2, TI_3Vec* t1, TI_3Vec* t2, bool* degenerate) const {
+  if (i < 0) i = 0;
+  if (i > vertexCount - 1) i = vertexCount - 1;
   const float* v0 = Vertex(i - 1);
   const float* v1 = Vertex(i);
   const float* v2 = Vertex(i + 1);
@@ -153,8 +155,6 @@ void TI_Spline::SegmentFrame(int i, TI_3Vec* p1, TI_3Vec* p2, TI_3Vec* t1, TI_3V
 
 TI_3Vec TI_Spline::GetValue(int i, float t) const {
   if (vertexCount == 0) return TI_3Vec();
-  if (i < 0) i = 0;
-  if (i > vertexCount - 1) i = vertexCount - 1;
   TI_3Vec P1, P2, T1, T2;
   bool degenerate[2];
   SegmentFrame(i, &P1, &P2, &T1, &T2, degenerate);
@@ -172,8 +172,6 @@ TI_3Vec TI_Spline::GetValue(int i, float t) const {
 
 TI_3Vec TI_Spline::GetTangent(int i, float t) const {
   if (vertexCount == 0) return TI_3Vec();
-  if (i < 0) i = 0;
-  if (i > vertexCount - 1) i = vertexCount - 1;
   TI_3Vec P1, P2, T1, T2;
   bool degenerate[2];
   SegmentFrame(i, &P1, &P2, &T1, &T2, degenerate);
@@ -294,43 +292,24 @@ int TI_Spline::GetNearestVertex(const TI_3Vec* p) const {
 TI_3Vec TI_Spline::GetNearestPoint(const TI_3Vec* p, float* u) {
   if (vertexCount == 0) return *p;
   if (vertexCount == 1) return TI_3Vec(vertices[0], vertices[1], vertices[2], 0.0f);
-  float best = 9e9f;
-  int bestIndex = 0;
-  TI_3Vec bestPoint;
-  for (int i = 0; i <= 1000; ++i) {
-    const TI_3Vec v = GetValue(static_cast<float>(i) * 0.001f);
-    const float d = TI_Abs2(v - *p);
-    if (d < best) {
-      best = d;
-      bestIndex = i;
-      bestPoint = v;
-    }
-  }
-  const float bestU = static_cast<float>(bestIndex) * 0.001f;
+  TI_3Vec best;
+  const float bestU =
+      static_cast<float>(NearestSample([p](const TI_3Vec& v) { return TI_Abs2(v - *p); }, &best)) * 0.001f;
   GetValue(bestU);  // leaves curVertex on the winning segment
   if (u) *u = bestU;
-  return bestPoint;
+  return best;
 }
 
 TI_3Vec TI_Spline::GetNearestPoint(const TI_3Vec* a, TI_3Vec* d, float* u) {
   if (vertexCount == 0) return *a;
   if (vertexCount == 1) return TI_3Vec(vertices[0], vertices[1], vertices[2], 0.0f);
-  float best = 9e9f;
-  int bestIndex = 0;
-  TI_3Vec bestPoint;
-  for (int i = 0; i <= 1000; ++i) {
-    const TI_3Vec v = GetValue(static_cast<float>(i) * 0.001f);
-    const float dist = v.DistanceFromLine(*a, *d);
-    if (dist < best) {
-      best = dist;
-      bestIndex = i;
-      bestPoint = v;
-    }
-  }
-  const float bestU = static_cast<float>(bestIndex) * 0.001f;
+  TI_3Vec best;
+  const float bestU =
+      static_cast<float>(NearestSample([a, d](const TI_3Vec& v) { return v.DistanceFromLine(*a, *d); }, &best)) *
+      0.001f;
   GetValue(bestU);
   if (u) *u = bestU;
-  return bestPoint;
+  return best;
 }
 
 // ---- contours -------------------------------------------------------------------------

@@ -2,39 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "ContourFixture.h"
 #include "TI_List.h"
 
 namespace {
-
-TI_List Make(std::initializer_list<int> values) {
-  TI_List l;
-  for (int v : values) l.EndAdd(static_cast<short>(v));
-  return l;
-}
-
-std::vector<int> Values(const TI_List& l) { return std::vector<int>(l.GetFirst(), l.GetLast()); }
-
-// Closed polygon of a circle of radius r around (cx, cy), as a dense pixel chain.
-TI_List Circle(int cx, int cy, int r) {
-  TI_List l;
-  int px = -99999, py = -99999;
-  for (int k = 0; k < 2000; ++k) {
-    const double a = 2.0 * M_PI * k / 2000.0;
-    const int x = static_cast<int>(std::lround(cx + r * std::cos(a)));
-    const int y = static_cast<int>(std::lround(cy + r * std::sin(a)));
-    if (x != px || y != py) {
-      l.EndAdd(static_cast<short>(x));
-      l.EndAdd(static_cast<short>(y));
-      px = x;
-      py = y;
-    }
-  }
-  return l;
-}
 
 TEST(ContourList, NewListIsEmptyInTheMiddleOfItsBuffer) {
   TI_List l;
@@ -65,11 +39,11 @@ TEST(ContourList, GrowingAtTheStartRecentresTheContent) {
 }
 
 TEST(ContourList, RemoveAndInsertSpaceMoveTheTail) {
-  TI_List l = Make({1, 2, 3, 4, 5});
+  TI_List l = MakeList({1, 2, 3, 4, 5});
   l.Remove(1, 2);
-  EXPECT_EQ(Values(l), (std::vector<int>{1, 4, 5}));
+  EXPECT_EQ(ListValues(l), (std::vector<int>{1, 4, 5}));
 
-  TI_List m = Make({1, 2, 3});
+  TI_List m = MakeList({1, 2, 3});
   m.InsertSpace(1, 2);
   ASSERT_EQ(m.GetLen(), 5);
   EXPECT_EQ(m.GetFirst()[0], 1);
@@ -88,17 +62,17 @@ TEST(ContourList, InsertSpaceGrowsWhenTheEndIsReached) {
 }
 
 TEST(ContourList, ConcatenationAtBothEnds) {
-  TI_List a = Make({1, 2}), b = Make({3, 4, 5});
+  TI_List a = MakeList({1, 2}), b = MakeList({3, 4, 5});
   a.EndConcat(&b);
-  EXPECT_EQ(Values(a), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ListValues(a), (std::vector<int>{1, 2, 3, 4, 5}));
   a.StartConcat(&b);
-  EXPECT_EQ(Values(a), (std::vector<int>{3, 4, 5, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(ListValues(a), (std::vector<int>{3, 4, 5, 1, 2, 3, 4, 5}));
   a.StartConcat(&a);  // a list joined to itself
-  EXPECT_EQ(Values(a), (std::vector<int>{3, 4, 5, 1, 2, 3, 4, 5, 3, 4, 5, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(ListValues(a), (std::vector<int>{3, 4, 5, 1, 2, 3, 4, 5, 3, 4, 5, 1, 2, 3, 4, 5}));
 
   TI_List big;
   for (int i = 0; i < 400; ++i) big.EndAdd(static_cast<short>(i));
-  TI_List small = Make({-1, -2});
+  TI_List small = MakeList({-1, -2});
   small.StartConcat(&big);
   ASSERT_EQ(small.GetLen(), 402);
   EXPECT_EQ(small.GetFirst()[0], 0);
@@ -108,7 +82,7 @@ TEST(ContourList, ConcatenationAtBothEnds) {
 }
 
 TEST(ContourList, CopiesAreDeep) {
-  TI_List a = Make({0, 0, 3, 4, 3, 10});
+  TI_List a = MakeList({0, 0, 3, 4, 3, 10});
   a.Smoothen(2);
   ASSERT_GT(a.GetFLen(), 0);
   TI_List b(a);
@@ -122,14 +96,14 @@ TEST(ContourList, CopiesAreDeep) {
     EXPECT_NE(copy->GetFVec()[0], 77.0f);
   }
   c = c;
-  EXPECT_EQ(Values(c), (std::vector<int>{0, 0, 3, 4, 3, 10}));
+  EXPECT_EQ(ListValues(c), (std::vector<int>{0, 0, 3, 4, 3, 10}));
   TI_List* d = b.Clone();
-  EXPECT_EQ(Values(*d), Values(b));
+  EXPECT_EQ(ListValues(*d), ListValues(b));
   delete d;
 }
 
 TEST(ContourList, ResetKeepsTheBufferAndDropsTheFloats) {
-  TI_List l = Make({0, 0, 5, 5});
+  TI_List l = MakeList({0, 0, 5, 5});
   l.Smoothen(2);
   l.Reset();
   EXPECT_EQ(l.GetLen(), 0);
@@ -139,24 +113,24 @@ TEST(ContourList, ResetKeepsTheBufferAndDropsTheFloats) {
 }
 
 TEST(ContourList, InvertReversesPairsAndRefusesOtherModes) {
-  TI_List l = Make({1, 2, 3, 4, 5, 6});
+  TI_List l = MakeList({1, 2, 3, 4, 5, 6});
   l.Invert(2);
-  EXPECT_EQ(Values(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
+  EXPECT_EQ(ListValues(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
   testing::internal::CaptureStdout();
   l.Invert(3);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "bug! unsuppoted mode of TI_List::Invert\n");
-  EXPECT_EQ(Values(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
+  EXPECT_EQ(ListValues(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
 }
 
 TEST(ContourList, DebugPrintsValuesInRows) {
-  TI_List l = Make({1, 2, 3, 4, 5});
+  TI_List l = MakeList({1, 2, 3, 4, 5});
   testing::internal::CaptureStdout();
   l.Debug(2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 2 \n3 4 \n5 ");
 }
 
 TEST(ContourList, Bounds) {
-  TI_List l = Make({4, -2, 9, 7, -1, 3});
+  TI_List l = MakeList({4, -2, 9, 7, -1, 3});
   int lo, hi;
   l.GetBounds(0, 2, &lo, &hi);
   EXPECT_EQ(lo, -1);
@@ -171,12 +145,12 @@ TEST(ContourList, Bounds) {
 }
 
 TEST(ContourList, NearestVertex) {
-  TI_List l = Make({0, 0, 10, 0, 0, 10, 10, 0});
+  TI_List l = MakeList({0, 0, 10, 0, 0, 10, 10, 0});
   const short p[2] = {9, 1};
   int offset = -5;
   EXPECT_EQ(l.FindNearestVertex(2, p, &offset), 2);
   EXPECT_EQ(offset, 2);  // the first of the two equal vertices
-  TI_List triples = Make({0, 0, 0, 5, 5, 5});
+  TI_List triples = MakeList({0, 0, 0, 5, 5, 5});
   const short q[3] = {4, 4, 4};
   EXPECT_EQ(triples.FindNearestVertex(3, q, &offset), 3);
   EXPECT_EQ(offset, 3);
@@ -188,7 +162,7 @@ TEST(ContourList, NearestVertex) {
 }
 
 TEST(ContourList, LandmarksMetInOrder) {
-  TI_List wall = Make({0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0});
+  TI_List wall = MakeList({0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0});
   const short landmarks[6] = {0, 0, 3, 0, 5, 0};
   EXPECT_EQ(wall.GetLMIndex(2, 6, landmarks, 3), 1);   // up to vertex 3, not included
   EXPECT_EQ(wall.GetLMIndex(2, 8, landmarks, 3), 2);
@@ -198,24 +172,24 @@ TEST(ContourList, LandmarksMetInOrder) {
 }
 
 TEST(ContourList, EnclosedAreaSignGivesTheOrientation) {
-  EXPECT_FLOAT_EQ(Make({0, 0, 1, 0, 1, 1, 0, 1}).CalcEnclosedArea(), -4.0f);
-  EXPECT_FLOAT_EQ(Make({0, 1, 1, 1, 1, 0, 0, 0}).CalcEnclosedArea(), 4.0f);
+  EXPECT_FLOAT_EQ(MakeList({0, 0, 1, 0, 1, 1, 0, 1}).CalcEnclosedArea(), -4.0f);
+  EXPECT_FLOAT_EQ(MakeList({0, 1, 1, 1, 1, 0, 0, 0}).CalcEnclosedArea(), 4.0f);
   // Repeated vertices add nothing; the magnitude is four times the area.
-  EXPECT_FLOAT_EQ(Make({0, 0, 0, 0, 10, 0, 10, 5, 10, 5, 0, 5}).CalcEnclosedArea(), -200.0f);
+  EXPECT_FLOAT_EQ(MakeList({0, 0, 0, 0, 10, 0, 10, 5, 10, 5, 0, 5}).CalcEnclosedArea(), -200.0f);
 }
 
 TEST(ContourList, CumulativeLength) {
-  TI_List l = Make({0, 0, 3, 4, 3, 10});
+  TI_List l = MakeList({0, 0, 3, 4, 3, 10});
   EXPECT_FLOAT_EQ(l.GetCumLen(0, 2), 11.0f);
   EXPECT_FLOAT_EQ(l.GetCumLen(1, 2), 6.0f);
   EXPECT_FLOAT_EQ(l.GetCumLen(), 11.0f);
-  EXPECT_FLOAT_EQ(Make({3, 3}).GetCumLen(), 0.0f);
+  EXPECT_FLOAT_EQ(MakeList({3, 3}).GetCumLen(), 0.0f);
   EXPECT_FLOAT_EQ(TI_List().GetCumLen(), 0.0f);
 }
 
 TEST(ContourList, ListsTouchingWithinOnePixel) {
-  TI_List a = Make({0, 0, 5, 5, 9, 9});
-  TI_List near = Make({6, 6}), far = Make({7, 7}), second = Make({3, 3, 10, 8});
+  TI_List a = MakeList({0, 0, 5, 5, 9, 9});
+  TI_List near = MakeList({6, 6}), far = MakeList({7, 7}), second = MakeList({3, 3, 10, 8});
   EXPECT_EQ(a.Intersect(&near), 2);
   EXPECT_EQ(a.Intersect(&far), -1);
   EXPECT_EQ(a.Intersect(&second), 4);
@@ -225,7 +199,7 @@ TEST(ContourList, ListsTouchingWithinOnePixel) {
 
 TEST(ContourList, RayCrossesTheClosedContour) {
   // Square of side 20 around (50, 50), as its four corners and as a dense circle.
-  TI_List square = Make({40, 40, 60, 40, 60, 60, 40, 60});
+  TI_List square = MakeList({40, 40, 60, 40, 60, 60, 40, 60});
   struct Case {
     float p[2], d[2], t;
   } cases[] = {
@@ -237,14 +211,15 @@ TEST(ContourList, RayCrossesTheClosedContour) {
   for (const Case& c : cases) EXPECT_NEAR(square.Intersect(c.p, c.d), c.t, 1e-4) << c.p[0] << "," << c.d[0];
   const float p[2] = {80, 50}, away[2] = {1, 0};
   EXPECT_EQ(square.Intersect(p, away), 0.0f);
-  TI_List two = Make({0, 0, 10, 0});
+  TI_List two = MakeList({0, 0, 10, 0});
   const float q[2] = {5, -5}, down[2] = {0, 1};
   EXPECT_EQ(two.Intersect(q, down), 0.0f);
 
-  TI_List circle = Circle(100, 100, 30);
+  TI_List circle = TracedArc(100.0, 100.0, 30.0, 0.0, 2.0 * M_PI);
   for (int k = 0; k < 16; ++k) {
     const float a = static_cast<float>(k) * 0.3926991f;
-    const float c[2] = {100.0f, 100.0f}, d[2] = {std::cos(a), std::sin(a)};
+    // Traced pixels lie half a pixel below and left of the circle on average.
+    const float c[2] = {99.5f, 99.5f}, d[2] = {std::cos(a), std::sin(a)};
     EXPECT_NEAR(circle.Intersect(c, d), 30.0f, 1.0f) << k;
   }
 }
@@ -259,7 +234,7 @@ TEST(ContourList, DenseChainNearestToALine) {
   const float p[2] = {37.0f, 0.0f}, d[2] = {0.0f, 5.0f};
   EXPECT_EQ(line.DenseIntersect(p, d), 74);
   const float p2[2] = {0.0f, 0.0f};
-  EXPECT_EQ(Make({0, 0, 1, 1}).DenseIntersect(p2, d), 0);
+  EXPECT_EQ(MakeList({0, 0, 1, 1}).DenseIntersect(p2, d), 0);
 }
 
 }  // namespace

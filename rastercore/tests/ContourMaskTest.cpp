@@ -2,26 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
+#include "ContourFixture.h"
 #include "TI_BitVol.h"
 #include "TI_List.h"
 #include "TI_Spline.h"
 
 namespace {
 
-TI_List Make(std::initializer_list<int> values) {
-  TI_List l;
-  for (int v : values) l.EndAdd(static_cast<short>(v));
-  return l;
-}
-
-std::vector<int> Values(const TI_List& l) { return std::vector<int>(l.GetFirst(), l.GetLast()); }
-
 TEST(ContourMask, DrawOnBitVolume) {
   TI_BitVol v(12, 10, 1);
-  TI_List square = Make({12, 22, 16, 22, 16, 26, 12, 26});
+  TI_List square = MakeList({12, 22, 16, 22, 16, 26, 12, 26});
   square.DrawOnBV(&v, 10, 20, 1);
   EXPECT_EQ(v.CountBits(), 16u);
   for (int i = 2; i <= 6; ++i) {
@@ -37,7 +29,7 @@ TEST(ContourMask, DrawOnBitVolume) {
   EXPECT_EQ(open.GetBit(2, 4, 0), 0);
   // A single vertex is drawn only when closed.
   TI_BitVol dot(12, 10, 1);
-  TI_List one = Make({13, 23});
+  TI_List one = MakeList({13, 23});
   one.DrawOnBV(&dot, 10, 20, 0);
   EXPECT_EQ(dot.CountBits(), 0u);
   one.DrawOnBV(&dot, 10, 20, 1);
@@ -45,7 +37,7 @@ TEST(ContourMask, DrawOnBitVolume) {
   EXPECT_EQ(dot.GetBit(3, 3, 0), 1);
   // Pixels outside the volume are not written.
   TI_BitVol small(4, 4, 1);
-  TI_List across = Make({-5, 1, 10, 1});
+  TI_List across = MakeList({-5, 1, 10, 1});
   across.DrawOnBV(&small, 0, 0, 0);
   EXPECT_EQ(small.CountBits(), 4u);
   EXPECT_EQ(small.GetBit(0, 1, 0), 1);
@@ -61,11 +53,11 @@ TEST(ContourMask, RunsOfAMask) {
   v.SetBitOn(3, 3, 0);
   v.SetBitOn(31, 3, 0);
   v.SetBitOn(32, 3, 0);
-  TI_List runs = Make({1, 2, 3});
+  TI_List runs = MakeList({1, 2, 3});
   runs.Smoothen(3);
   runs.GetBVSegments(&v);
   EXPECT_EQ(runs.GetFVec(), nullptr);
-  EXPECT_EQ(Values(runs), (std::vector<int>{3, 0, 3, 30, 1, 40, 0, 2, 64, 1, 3, 1, 3, 3, 1, 31, 3, 2}));
+  EXPECT_EQ(ListValues(runs), (std::vector<int>{3, 0, 3, 30, 1, 40, 0, 2, 64, 1, 3, 1, 3, 3, 1, 31, 3, 2}));
   TI_BitVol empty(40, 3, 1);
   runs.GetBVSegments(&empty);
   EXPECT_EQ(runs.GetLen(), 0);
@@ -73,19 +65,19 @@ TEST(ContourMask, RunsOfAMask) {
 
 TEST(ContourMask, CentroidOfTheEnclosedRegion) {
   // Rectangle from (10, 20) to (20, 26): pixels 10..20 by 20..26, centres at + 0.5.
-  TI_List rect = Make({10, 20, 20, 20, 20, 26, 10, 26});
+  TI_List rect = MakeList({10, 20, 20, 20, 20, 26, 10, 26});
   const TI_2Vec c = rect.CenterOfMass();
   EXPECT_NEAR(c.x, 15.5f, 1e-4);
   EXPECT_NEAR(c.y, 23.5f, 1e-4);
   // A triangle's region leans toward its wide side; orientation does not matter.
-  TI_List tri = Make({0, 0, 30, 0, 0, 30});
-  TI_List back = Make({0, 30, 30, 0, 0, 0});
+  TI_List tri = MakeList({0, 0, 30, 0, 0, 30});
+  TI_List back = MakeList({0, 30, 30, 0, 0, 0});
   const TI_2Vec t = tri.CenterOfMass(), b = back.CenterOfMass();
   EXPECT_NEAR(t.x, 10.5f, 0.7f);
   EXPECT_NEAR(t.y, 10.5f, 0.7f);
   EXPECT_NEAR(b.x, t.x, 1e-4);
   // A line encloses nothing: its own pixels are the region.
-  TI_List line = Make({2, 5, 8, 5});
+  TI_List line = MakeList({2, 5, 8, 5});
   const TI_2Vec l = line.CenterOfMass();
   EXPECT_NEAR(l.x, 5.5f, 1e-4);
   EXPECT_NEAR(l.y, 5.5f, 1e-4);
@@ -94,19 +86,7 @@ TEST(ContourMask, CentroidOfTheEnclosedRegion) {
 TEST(ContourMask, ResampledContourRasterisesToItsArea) {
   // A traced circle of radius 40 is fitted, resampled every pixel and drawn into a mask;
   // filled, the mask holds the disc.
-  TI_List traced;
-  int px = -1, py = -1;
-  for (int k = 0; k <= 4000; ++k) {
-    const double a = 2.0 * M_PI * k / 4000.0;
-    const int x = static_cast<int>(std::floor(100.0 + 40.0 * std::cos(a)));
-    const int y = static_cast<int>(std::floor(90.0 + 40.0 * std::sin(a)));
-    if (x != px || y != py) {
-      traced.EndAdd(static_cast<short>(x));
-      traced.EndAdd(static_cast<short>(y));
-      px = x;
-      py = y;
-    }
-  }
+  TI_List traced = TracedArc(100.0, 90.0, 40.0, 0.0, 2.0 * M_PI);
   TI_Spline spline;
   spline.Approximate(&traced, 16);
   TI_List resampled;

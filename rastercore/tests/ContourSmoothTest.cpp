@@ -1,36 +1,28 @@
 // Contour pixel chains, joining, smoothing and conversion from spline curves.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <vector>
 
+#include "ContourFixture.h"
 #include "TI_List.h"
 #include "TI_Spline.h"
 
 namespace {
 
-TI_List Make(std::initializer_list<int> values) {
-  TI_List l;
-  for (int v : values) l.EndAdd(static_cast<short>(v));
-  return l;
-}
-
-std::vector<int> Values(const TI_List& l) { return std::vector<int>(l.GetFirst(), l.GetLast()); }
-
 TEST(ContourSmooth, PixelChainsOfSegments) {
   TI_List out;
-  TI_List one = Make({0, 0, 3, 1});
+  TI_List one = MakeList({0, 0, 3, 1});
   out.CreateSegments(&one);
-  EXPECT_EQ(Values(out), (std::vector<int>{0, 0, 1, 0, 2, 1, 3, 1}));
+  EXPECT_EQ(ListValues(out), (std::vector<int>{0, 0, 1, 0, 2, 1, 3, 1}));
 
   // Shared vertices appear twice; a segment between equal points is skipped; negative
   // positions round down to their pixel.
-  TI_List two = Make({0, 0, 0, 2, 0, 2, -2, 2});
+  TI_List two = MakeList({0, 0, 0, 2, 0, 2, -2, 2});
   TI_List chain;
   chain.EndAdd(9);
   chain.EndAdd(9);
   chain.CreateSegments(&two);
-  EXPECT_EQ(Values(chain), (std::vector<int>{9, 9, 0, 0, 0, 1, 0, 2, 0, 2, -1, 2, -2, 2}));
+  EXPECT_EQ(ListValues(chain), (std::vector<int>{9, 9, 0, 0, 0, 1, 0, 2, 0, 2, -1, 2, -2, 2}));
 }
 
 TEST(ContourSmooth, FixContourJoinsTheEndsToTheOtherContour) {
@@ -39,33 +31,33 @@ TEST(ContourSmooth, FixContourJoinsTheEndsToTheOtherContour) {
     base.EndAdd(static_cast<short>(x));
     base.EndAdd(0);
   }
-  TI_List open = Make({5, 3, 8, 4, 10, 3});
+  TI_List open = MakeList({5, 3, 8, 4, 10, 3});
   open.FixContour(&base);
-  EXPECT_EQ(Values(open), (std::vector<int>{5, 0, 5, 1, 5, 2, 5, 3, 5, 3, 8, 4, 10, 3, 10, 3, 10, 2, 10, 1, 10, 0}));
+  EXPECT_EQ(ListValues(open), (std::vector<int>{5, 0, 5, 1, 5, 2, 5, 3, 5, 3, 8, 4, 10, 3, 10, 3, 10, 2, 10, 1, 10, 0}));
 
   // Ends already touching (squared distance 1 or less) are left as they are.
-  TI_List touching = Make({4, 1, 9, 4, 12, 1});
+  TI_List touching = MakeList({4, 1, 9, 4, 12, 1});
   touching.FixContour(&base);
-  EXPECT_EQ(Values(touching), (std::vector<int>{4, 1, 9, 4, 12, 1}));
-  TI_List empty, single = Make({1, 5});
+  EXPECT_EQ(ListValues(touching), (std::vector<int>{4, 1, 9, 4, 12, 1}));
+  TI_List empty, single = MakeList({1, 5});
   touching.FixContour(&empty);
   single.FixContour(&base);
-  EXPECT_EQ(Values(touching), (std::vector<int>{4, 1, 9, 4, 12, 1}));
-  EXPECT_EQ(Values(single), (std::vector<int>{1, 5}));
+  EXPECT_EQ(ListValues(touching), (std::vector<int>{4, 1, 9, 4, 12, 1}));
+  EXPECT_EQ(ListValues(single), (std::vector<int>{1, 5}));
 }
 
 TEST(ContourSmooth, SmoothenOfTwoVerticesIsLinear) {
-  TI_List l = Make({0, 0, 3, 6});
+  TI_List l = MakeList({0, 0, 3, 6});
   l.Smoothen(2);
   ASSERT_EQ(l.GetFLen(), 8);
   const float expect[8] = {0.5f, 0.5f, 1.5f, 2.5f, 2.5f, 4.5f, 3.5f, 6.5f};
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(l.GetFVec()[i], expect[i], 1e-5) << i;
-  EXPECT_EQ(Values(l), (std::vector<int>{0, 0, 3, 6}));  // the shorts are unchanged
+  EXPECT_EQ(ListValues(l), (std::vector<int>{0, 0, 3, 6}));  // the shorts are unchanged
 }
 
 TEST(ContourSmooth, SmoothenFiltersThenInterpolates) {
   // x: 0 0 0 0 16; only the middle vertex is filtered (to 1), then every value + 0.5.
-  TI_List l = Make({0, 0, 0, 0, 0, 0, 0, 0, 16, 0});
+  TI_List l = MakeList({0, 0, 0, 0, 0, 0, 0, 0, 16, 0});
   l.Smoothen(2);
   ASSERT_EQ(l.GetFLen(), 2 * 13);
   const float* f = l.GetFVec();
@@ -76,34 +68,34 @@ TEST(ContourSmooth, SmoothenFiltersThenInterpolates) {
   EXPECT_NEAR(f[2 * 4], 22.5f / 27.0f, 1e-5);
   for (int i = 0; i < 13; ++i) EXPECT_NEAR(f[2 * i + 1], 0.5f, 1e-6);
   // Triples as tuples: the same rules per component.
-  TI_List t = Make({0, 10, 20, 3, 13, 23});
+  TI_List t = MakeList({0, 10, 20, 3, 13, 23});
   t.Smoothen(3);
   ASSERT_EQ(t.GetFLen(), 3 * 4);
   EXPECT_NEAR(t.GetFVec()[3], 1.5f, 1e-6);
   EXPECT_NEAR(t.GetFVec()[5], 21.5f, 1e-6);
   // Too short: no floats.
-  TI_List s = Make({4, 4});
+  TI_List s = MakeList({4, 4});
   s.Smoothen(2);
   EXPECT_EQ(s.GetFVec(), nullptr);
   EXPECT_EQ(s.GetFLen(), 0);
 }
 
 TEST(ContourSmooth, IntegerSmoothingOverDistantVertices) {
-  TI_List l = Make({0, 0, 8, 0, 0});
+  TI_List l = MakeList({0, 0, 8, 0, 0});
   l.Smoothen(1, 1);
-  EXPECT_EQ(Values(l), (std::vector<int>{0, 2, 4, 2, 0}));
+  EXPECT_EQ(ListValues(l), (std::vector<int>{0, 2, 4, 2, 0}));
   EXPECT_EQ(l.start, 128);
   EXPECT_EQ(l.capacity, 256);
-  TI_List neg = Make({0, -3, 0});
+  TI_List neg = MakeList({0, -3, 0});
   neg.Smoothen(1, 1);
-  EXPECT_EQ(Values(neg), (std::vector<int>{0, -1, 0}));  // rounded down
+  EXPECT_EQ(ListValues(neg), (std::vector<int>{0, -1, 0}));  // rounded down
   // Pairs, smoothing each vertex with the vertices two places away.
-  TI_List pairs = Make({0, 0, 0, 0, 4, 8, 0, 0, 0, 0});
+  TI_List pairs = MakeList({0, 0, 0, 0, 4, 8, 0, 0, 0, 0});
   pairs.Smoothen(2);
   ASSERT_NE(pairs.GetFVec(), nullptr);
   pairs.Smoothen(2, 2);
   EXPECT_EQ(pairs.GetFVec(), nullptr);
-  EXPECT_EQ(Values(pairs), (std::vector<int>{0, 0, 0, 0, 2, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(ListValues(pairs), (std::vector<int>{0, 0, 0, 0, 2, 4, 0, 0, 0, 0}));
   TI_List longList;
   for (int i = 0; i < 600; ++i) longList.EndAdd(static_cast<short>(i % 7));
   longList.Smoothen(3, 2);
@@ -117,7 +109,7 @@ TEST(ContourSmooth, ConvertSamplesASplineIntoPixels) {
   s.AddVertex(10.0f, 3.2f, 0.0f);
   s.AddVertex(20.0f, 3.2f, 0.0f);
   s.Update();
-  TI_List l = Make({7, 7});
+  TI_List l = MakeList({7, 7});
   l.Convert(&s, -1);
   ASSERT_EQ(l.VertexCount(), 20);
   for (int i = 0; i < 20; ++i) {

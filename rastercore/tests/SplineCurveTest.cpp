@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ContourFixture.h"
 #include "TI_List.h"
 #include "TI_Mat.h"
 #include "TI_Spline.h"
@@ -18,24 +19,6 @@ TI_Spline Line3() {
   s.AddVertex(20.0f, 0.0f, 0.0f);
   s.Update();
   return s;
-}
-
-// Dense pixel contour of a circle, counter-clockwise from angle 0.
-TI_List CircleContour(double cx, double cy, double r) {
-  TI_List l;
-  int px = -99999, py = -99999;
-  for (int k = 0; k <= 4000; ++k) {
-    const double a = 2.0 * M_PI * k / 4000.0;
-    const int x = static_cast<int>(std::floor(cx + r * std::cos(a)));
-    const int y = static_cast<int>(std::floor(cy + r * std::sin(a)));
-    if (x != px || y != py) {
-      l.EndAdd(static_cast<short>(x));
-      l.EndAdd(static_cast<short>(y));
-      px = x;
-      py = y;
-    }
-  }
-  return l;
 }
 
 TEST(SplineCurve, NewCurveIsEmpty) {
@@ -203,19 +186,7 @@ TEST(SplineCurve, ApproximateKeepsTheEndsOfATwoVertexFit) {
 
 TEST(SplineCurve, ApproximateFitsATracedArc) {
   // Half circle of radius 40 traced as a pixel chain: a 6-vertex fit stays close to it.
-  TI_List contour;
-  int px = -1, py = -1;
-  for (int k = 0; k <= 2000; ++k) {
-    const double a = M_PI * k / 2000.0;
-    const int x = static_cast<int>(std::floor(100 + 40 * std::cos(a)));
-    const int y = static_cast<int>(std::floor(100 - 40 * std::sin(a)));
-    if (x != px || y != py) {
-      contour.EndAdd(static_cast<short>(x));
-      contour.EndAdd(static_cast<short>(y));
-      px = x;
-      py = y;
-    }
-  }
+  TI_List contour = TracedArc(100.0, 100.0, 40.0, 0.0, -M_PI);
   TI_Spline s;
   s.Approximate(&contour, 6);
   ASSERT_EQ(s.GetNVertices(), 6);
@@ -230,7 +201,7 @@ TEST(SplineCurve, ApproximateFitsATracedArc) {
 }
 
 TEST(SplineCurve, CreateListResamplesAlongTheArc) {
-  TI_List contour = CircleContour(120.0, 80.0, 50.0);
+  TI_List contour = TracedArc(120.0, 80.0, 50.0, 0.0, 2.0 * M_PI);
   TI_Spline s;
   s.Approximate(&contour, 12);
   TI_List out;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
+#include "ContourFixture.h"
 #include "TI_List.h"
 #include "TI_MinimalCost.h"
 #include "VesselImageFixture.h"
@@ -18,12 +18,6 @@ TI_List HLine(int x0, int x1, int y) {
     l.EndAdd(static_cast<short>(x));
     l.EndAdd(static_cast<short>(y));
   }
-  return l;
-}
-
-TI_List Make(std::initializer_list<int> values) {
-  TI_List l;
-  for (int v : values) l.EndAdd(static_cast<short>(v));
   return l;
 }
 
@@ -90,7 +84,7 @@ TEST(VesselContour, CentrelineFailsOnDegenerateWalls) {
   TI_List sameEnd = HLine(10, 60, 30);
   sameEnd.EndAdd(60);
   sameEnd.EndAdd(20);
-  TI_List centre = Make({1, 2, 3, 4}), profile;
+  TI_List centre = MakeList({1, 2, 3, 4}), profile;
   EXPECT_EQ(centre.Centerline2D(&wall1, &sameStart, nullptr, 0, 8, &profile), -1);
   EXPECT_EQ(centre.Centerline2D(&wall1, &sameEnd, nullptr, 0, 8, &profile), -1);
   EXPECT_EQ(centre.Centerline2D(&wall1, &shortWall, nullptr, 0, 8, &profile), -1);
@@ -164,7 +158,7 @@ TEST(VesselContour, CrossSection) {
 }
 
 TEST(VesselContour, NarrowingOfAProfile) {
-  TI_List profile = Make({5, 0, 3, 0, 1, 0, 3, 0, 5, 0, 5, 0, 5, 0});
+  TI_List profile = MakeList({5, 0, 3, 0, 1, 0, 3, 0, 5, 0, 5, 0, 5, 0});
   int left = -1, right = -1, lo = -1, hi = -1;
   profile.AnalyzeThickness(&left, &right, &lo, &hi);
   EXPECT_EQ(lo, 2);
@@ -172,12 +166,12 @@ TEST(VesselContour, NarrowingOfAProfile) {
   EXPECT_EQ(right, 4);
   EXPECT_EQ(left, 0);
 
-  TI_List deep = Make({9, 0, 9, 0, 9, 0, 2, 0, 2, 0, 9, 0, 9, 0, 9, 0, 9, 0});
+  TI_List deep = MakeList({9, 0, 9, 0, 9, 0, 2, 0, 2, 0, 9, 0, 9, 0, 9, 0, 9, 0});
   deep.AnalyzeThickness(&left, &right, &lo, &hi);
   EXPECT_EQ(lo, 3);
   EXPECT_EQ(left, 2);
   EXPECT_EQ(right, 5);
-  TI_List flat = Make({4, 0, 4, 0});
+  TI_List flat = MakeList({4, 0, 4, 0});
   flat.AnalyzeThickness(&left, &right, &lo, &hi);
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(right, 1);  // nothing exceeds the half level: the last vertex
