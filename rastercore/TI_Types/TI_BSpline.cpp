@@ -124,13 +124,17 @@ TI_BSpline::TI_BSpline(std::deque<TI_3Vec>& pts, int n) : TI_BSpline() {
 TI_BSpline::TI_BSpline(const TI_BSpline& other)
     : TI_ISpline(other), nCtrl(other.nCtrl), nSeg(other.nSeg), ctrl(nullptr), arcTable(nullptr),
       tableSize(other.tableSize), length(other.length), angle(other.angle) {
+  CopyArrays(other, true);
+}
+
+void TI_BSpline::CopyArrays(const TI_BSpline& other, bool tableNeedsCtrl) {
   if (other.ctrl) {
     ctrl = new float[3 * nCtrl];
     std::memcpy(ctrl, other.ctrl, sizeof(float) * 3 * nCtrl);
-    if (other.arcTable) {
-      arcTable = new float[tableSize + 1];
-      std::memcpy(arcTable, other.arcTable, sizeof(float) * (tableSize + 1));
-    }
+  }
+  if (other.arcTable && (other.ctrl || !tableNeedsCtrl)) {
+    arcTable = new float[tableSize + 1];
+    std::memcpy(arcTable, other.arcTable, sizeof(float) * (tableSize + 1));
   }
 }
 
@@ -143,14 +147,7 @@ TI_BSpline& TI_BSpline::operator=(TI_BSpline& other) {
   nSeg = other.nSeg;
   tableSize = other.tableSize;
   length = other.length;
-  if (other.ctrl) {
-    ctrl = new float[3 * nCtrl];
-    std::memcpy(ctrl, other.ctrl, sizeof(float) * 3 * nCtrl);
-  }
-  if (other.arcTable) {
-    arcTable = new float[tableSize + 1];
-    std::memcpy(arcTable, other.arcTable, sizeof(float) * (tableSize + 1));
-  }
+  CopyArrays(other, false);
   Invalidate();
   return *this;
 }

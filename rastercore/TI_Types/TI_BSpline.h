@@ -92,4 +92,7 @@ private:
   float Integral(int s, float u) const;
   void BuildArcTable(int samples, int steps);
   void ResetArrays();
+  // Deep copies of the other curve's arrays (its table only with control points when
+  // tableNeedsCtrl), into arrays this curve no longer holds.
+  void CopyArrays(const TI_BSpline& other, bool tableNeedsCtrl);
 };
