@@ -139,8 +139,13 @@ TEST(TI_PhysBox, BoundedEdge) {
   ASSERT_TRUE(unit.CalcBoundedEdge(1, extra, 0, 2, true, out));
   ExpectVec(out[0], 0, 0, 0);
   ExpectVec(out[1], 0, 0, 0.5f);
-  // Faces 1 and 3 have the normals (1, 0, 0) and (0, 1, 0): refused only when all is false
-  // and both normals point to positive z; faces 5 and 1 have (0, 0, 1) and (1, 0, 0).
+  // Face 5 (normal (0, 0, 1)) with an extra plane whose normal also points to +z: refused
+  // unless all edges are asked for.
+  TI_3Vec roof[1] = {TI_3Vec(1, 0, 1, -1.5f)};
+  EXPECT_FALSE(unit.CalcBoundedEdge(1, roof, 5, 6, false, out));
+  ASSERT_TRUE(unit.CalcBoundedEdge(1, roof, 5, 6, true, out));
+  ExpectVec(out[0], 0.5f, 0, 1);
+  ExpectVec(out[1], 0.5f, 1, 1);
   EXPECT_TRUE(unit.CalcBoundedEdge(0, nullptr, 1, 3, false, out));
   EXPECT_FALSE(unit.CalcBoundedEdge(0, nullptr, 0, 1, true, out));  // parallel faces
 }
