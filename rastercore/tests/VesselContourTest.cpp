@@ -99,7 +99,9 @@ TEST(VesselContour, CentrelineOfAStraightChannel) {
   for (int i = 0; i < centre.VertexCount(); ++i) {
     EXPECT_GE(centre.X(i), 10);
     EXPECT_LE(centre.X(i), 110);
-    if (centre.X(i) > 20 && centre.X(i) < 100) EXPECT_EQ(centre.Y(i), 25) << centre.X(i);
+    if (centre.X(i) > 20 && centre.X(i) < 100) {
+      EXPECT_EQ(centre.Y(i), 25) << centre.X(i);
+    }
   }
 
   // With an image: 5 pixels from each wall gives r = 10 and a squared width of 100.
