@@ -8,6 +8,7 @@
 // (ERROR_SUCCESS on success), as the registry API does.
 #pragma once
 
+#include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/types.h>
 
