@@ -42,7 +42,7 @@ function(kx_tests lib)
   target_compile_definitions(${lib}_tests PRIVATE
     KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_BINARY_DIR="${CMAKE_BINARY_DIR}" KX_MODULE_NAME="${lib}_tests")
   gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # kx_resources(TARGET MODULE_NAME ENTRIES "TYPE|NAME|file" ...)

@@ -242,6 +242,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (threadId == GetCurrentThreadId()) OwnQueue();  // a thread may always post to itself
   std::shared_ptr<Queue> q = QueueOf(threadId);
   if (!q) {
     SetLastError(ERROR_INVALID_THREAD_ID);
