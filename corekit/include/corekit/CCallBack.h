@@ -24,13 +24,16 @@ class CCallBack {
   Function m_pFunction = nullptr;
 };
 
-class CCallBackHandle {
+// The common part of the holders with a user pointer: the function and the pointer
+// passed to it first.
+template <class F>
+class CUserCallBackHolder {
  public:
-  using Function = void (*)(void* user);
-  CCallBackHandle() = default;
-  CCallBackHandle(const CCallBackHandle&) = default;
-  CCallBackHandle& operator=(const CCallBackHandle&) = default;
-  virtual ~CCallBackHandle() {
+  using Function = F;
+  CUserCallBackHolder() = default;
+  CUserCallBackHolder(const CUserCallBackHolder&) = default;
+  CUserCallBackHolder& operator=(const CUserCallBackHolder&) = default;
+  virtual ~CUserCallBackHolder() {
     m_pFunction = nullptr;
     m_pUser = nullptr;
   }
@@ -41,63 +44,29 @@ class CCallBackHandle {
   }
   Function getCallback() const { return m_pFunction; }
   bool isCallback() const { return m_pFunction != nullptr; }
+
+ protected:
+  Function m_pFunction = nullptr;
+  void* m_pUser = nullptr;
+};
+
+class CCallBackHandle : public CUserCallBackHolder<void (*)(void* user)> {
+ public:
   void call() const {
     if (m_pFunction) m_pFunction(m_pUser);
   }
-
- private:
-  Function m_pFunction = nullptr;
-  void* m_pUser = nullptr;
 };
 
-class CBCallBackHandleIntIntStr {
+class CBCallBackHandleIntIntStr : public CUserCallBackHolder<bool (*)(void* user, int, int, const char*)> {
  public:
-  using Function = bool (*)(void* user, int, int, const char*);
-  CBCallBackHandleIntIntStr() = default;
-  CBCallBackHandleIntIntStr(const CBCallBackHandleIntIntStr&) = default;
-  CBCallBackHandleIntIntStr& operator=(const CBCallBackHandleIntIntStr&) = default;
-  virtual ~CBCallBackHandleIntIntStr() {
-    m_pFunction = nullptr;
-    m_pUser = nullptr;
-  }
-
-  void setCallback(Function f, void* user) {
-    m_pFunction = f;
-    m_pUser = user;
-  }
-  Function getCallback() const { return m_pFunction; }
-  bool isCallback() const { return m_pFunction != nullptr; }
   // The function's answer; false when none is set.
   bool call(int a, int b, const char* text) const { return m_pFunction ? m_pFunction(m_pUser, a, b, text) : false; }
-
- private:
-  Function m_pFunction = nullptr;
-  void* m_pUser = nullptr;
 };
 
-class CBCallBackHandleStr {
+class CBCallBackHandleStr : public CUserCallBackHolder<bool (*)(void* user, const char*)> {
  public:
-  using Function = bool (*)(void* user, const char*);
-  CBCallBackHandleStr() = default;
-  CBCallBackHandleStr(const CBCallBackHandleStr&) = default;
-  CBCallBackHandleStr& operator=(const CBCallBackHandleStr&) = default;
-  virtual ~CBCallBackHandleStr() {
-    m_pFunction = nullptr;
-    m_pUser = nullptr;
-  }
-
-  void setCallback(Function f, void* user) {
-    m_pFunction = f;
-    m_pUser = user;
-  }
-  Function getCallback() const { return m_pFunction; }
-  bool isCallback() const { return m_pFunction != nullptr; }
   // The function's answer; false when none is set.
   bool call(const char* text) const { return m_pFunction ? m_pFunction(m_pUser, text) : false; }
-
- private:
-  Function m_pFunction = nullptr;
-  void* m_pUser = nullptr;
 };
 
 }  // namespace VARN_Utils
