@@ -288,8 +288,10 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
       {m, Ht - m, {origin[0], origin[1] + extent[1] * A}, {extent[0], extent[1] * (1.0f - A)}, TI_Rect(), false},
   };
   (void)Weights();  // the table is complete before the threads start
+  // Two threads at most, one per half; small renders stay on the calling thread.
   const int threads = std::min(2, omp_get_max_threads());
-#pragma omp parallel for schedule(static) num_threads(threads)
+  const bool parallel = static_cast<long long>(W) * Ht >= 64 * 1024;
+#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
   for (int h = 0; h < 2; ++h) {
     Half& half = halves[h];
     if (half.H <= 0) continue;

@@ -25,6 +25,10 @@ using TI_ZoomImpl::Options;
 
 namespace {
 
+// Below this many destination samples a render stays on the calling thread: waking the
+// workers would cost more than it saves.
+constexpr long long kParallelSamples = 64 * 1024;
+
 void SetRect(TI_Rect* rect, int x, int y, int w, int h) {
   if (!rect) return;
   rect->x = x;
@@ -147,8 +151,9 @@ void Q15Path(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int w
     if (cols[i].edge > 0) cols[i] = LinTap{sw - 1, sw - 1, 0, 1};
   const int n = xb - xa + 1;
   const int groups = 8 * (n / 8);
+  const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= kParallelSamples;
 
-#pragma omp parallel
+#pragma omp parallel if (parallel)
   {
     AlignedBuffer<uint16_t> b0(n + 8), b1(n + 8);
     uint16_t* slot[2] = {b0.p, b1.p};
@@ -265,7 +270,8 @@ void Supersample(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, i
     SetRect(rect, x0, y0, x1 - x0, y1 - y0);
     const int n = x1 - x0;
     const int groups = 8 * (n / 8);
-#pragma omp parallel for schedule(static)
+    const bool parallel = static_cast<long long>(n) * (y1 - y0) >= kParallelSamples;
+#pragma omp parallel for schedule(static) if (parallel)
     for (int j = y0; j < y1; ++j) {
       const uint16_t* up = T + static_cast<size_t>(2 * j - cT) * twc + (2 * x0 - cL);
       const uint16_t* lo = up + twc;

@@ -438,3 +438,25 @@ TEST(ZoomBilinear, RasterDispatchAndEmptyResults) {
   TI_LinZoom(s16.get(), d16.get(), far, e, &r);
   EXPECT_EQ(r, TI_Rect(0, 0, 0, 0));
 }
+
+TEST(ZoomBilinear, LargeRendersSplitOverThreadsGiveTheSameResult) {
+  // Big enough for the Q15 and supersampled paths to use the worker threads.
+  const int saved = omp_get_max_threads();
+  const int sw = 700, sh = 500;
+  auto s = RandomSamples<uint16_t>(sw * sh, 0, 65535, 600);
+  const Window windows[] = {{sw, sh, 600, 400, 10.3f, -7.1f, 400.0f, 266.0f},   // Q15, 1.5 times
+                            {sw, sh, 300, 256, -20.0f, 5.5f, 690.0f, 530.0f}};  // supersampled
+  for (const Window& w : windows) {
+    std::vector<std::vector<uint16_t>> out;
+    for (int threads : {1, 3, 8}) {
+      omp_set_num_threads(threads);
+      std::vector<uint16_t> d(w.wd * w.hd, 4);
+      RunShortLin(s.data(), d, false, w, kVector);
+      out.push_back(std::move(d));
+    }
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(out[0], out[2]);
+    if (w.ex < w.wd) EXPECT_EQ(out[0], RefShortQ15(s.data(), w, 4));
+  }
+  omp_set_num_threads(saved);
+}

@@ -312,3 +312,20 @@ TEST(ZoomCubic, RenderingsFollowTheArithmeticInEveryFormatAndOnEveryPath) {
   omp_set_num_threads(saved);
   EXPECT_GT(compared, 35);
 }
+
+TEST(ZoomCubic, LargeRenderOnTwoThreadsFollowsTheArithmetic) {
+  const int saved = omp_get_max_threads();
+  RasterPtr s = RandomRaster(120, 100, 16, false, 700);
+  float o[2] = {-3.3f, 2.2f}, e[2] = {110.0f, 84.0f};
+  std::vector<int> ref;
+  TI_Rect refRect;
+  ASSERT_TRUE(EvalCub(*s, 320, 300, o, e, ref, refRect));
+  for (int threads : {1, 2}) {
+    omp_set_num_threads(threads);
+    RasterPtr d(NewRaster(320, 300, 16));
+    std::fill_n(static_cast<uint16_t*>(d->data), 320 * 300, 0x1234);
+    EXPECT_EQ(Cub(s.get(), d.get(), o[0], o[1], e[0], e[1], TI_ZoomImpl::DefaultOptions()), refRect);
+    for (int i = 0; i < 320 * 300; ++i) ASSERT_EQ(Stored(*d, i), ref[i] < 0 ? 0x1234 : ref[i]) << threads << " " << i;
+  }
+  omp_set_num_threads(saved);
+}
