@@ -308,26 +308,22 @@ bool CFileOperation::IsFolderEmpty(const CString& folder, bool* empty) {
 
 bool CFileOperation::GetWindowDirectoryTemp(CString& folder) {
   char buf[MAX_PATH + 1] = {};
-  DWORD n = GetTempPathA(sizeof buf, buf);
-  if (n == 0 || n > MAX_PATH) {
-    m_sErrorString = kTempFolderError;
-    folder.Empty();
-    return false;
-  }
-  folder = CString(buf, static_cast<int>(n));
-  return true;
+  return TempFolderAnswer(GetTempPathA(sizeof buf, buf), buf, folder);
 }
 
 bool CFileOperation::GetFullWindowDirectoryTemp(CString& folder) {
   if (!GetWindowDirectoryTemp(folder)) return false;
   char buf[MAX_PATH + 1] = {};
-  DWORD n = GetLongPathNameA(folder, buf, sizeof buf);
-  if (n == 0 || n > MAX_PATH) {
-    m_sErrorString = kTempFolderError;
+  return TempFolderAnswer(GetLongPathNameA(folder, buf, sizeof buf), buf, folder);
+}
+
+bool CFileOperation::TempFolderAnswer(unsigned long length, const char* buffer, CString& folder) {
+  if (length == 0 || length > MAX_PATH) {
+    m_sErrorString = kTempFolderError;  // the code is left as it was
     folder.Empty();
     return false;
   }
-  folder = CString(buf, static_cast<int>(n));
+  folder = CString(buffer, static_cast<int>(length));
   return true;
 }
 

@@ -82,6 +82,8 @@ class CFileOperation : public CFExeption {
  private:
   bool KeepSystemError(unsigned long code);
   bool KeepText(const std::string& text);
+  // The temporary folder from a system answer of that length, or the failure kept.
+  bool TempFolderAnswer(unsigned long length, const char* buffer, CString& folder);
   bool ListFolders(const std::string& folder, std::vector<std::string>& list, bool recursive);
   bool ListFiles(const std::string& folder, const char* pattern, std::vector<std::string>& list);
 };

@@ -259,51 +259,47 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
   return h;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
-  if (read) *read = 0;
+namespace {
+// Reads or writes until count bytes are moved, at the file position or, with an
+// OVERLAPPED, at its offset; a read also stops at the end of the file.
+template <class Move>
+BOOL Transfer(HANDLE file, DWORD count, LPDWORD moved, LPOVERLAPPED overlapped, bool stopAtEnd, Move move) {
+  if (moved) *moved = 0;
   auto f = FileOf(file);
   if (!f) return FALSE;
-  char* out = static_cast<char*>(buffer);
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset) : 0;
+  const bool positioned = overlapped != nullptr;
+  const off_t offset =
+      positioned ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset) : 0;
   DWORD done = 0;
-  while (done < toRead) {
-    ssize_t n = overlapped ? ::pread(f->fd, out + done, toRead - done, offset + done)
-                           : ::read(f->fd, out + done, toRead - done);
+  while (done < count) {
+    ssize_t n = move(f->fd, done, count - done, positioned, offset + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno(errno == EBADF ? EACCES : errno);
-      if (read) *read = done;
+      if (moved) *moved = done;
       return FALSE;
     }
-    if (n == 0) break;
+    if (n == 0 && stopAtEnd) break;
     done += static_cast<DWORD>(n);
   }
-  if (read) *read = done;
+  if (moved) *moved = done;
   if (overlapped) overlapped->InternalHigh = done;
   return TRUE;
 }
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  char* out = static_cast<char*>(buffer);
+  return Transfer(file, toRead, read, overlapped, true, [out](int fd, DWORD at, DWORD n, bool positioned, off_t pos) {
+    return positioned ? ::pread(fd, out + at, n, pos) : ::read(fd, out + at, n);
+  });
+}
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (written) *written = 0;
-  auto f = FileOf(file);
-  if (!f) return FALSE;
   const char* in = static_cast<const char*>(buffer);
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset) : 0;
-  DWORD done = 0;
-  while (done < toWrite) {
-    ssize_t n = overlapped ? ::pwrite(f->fd, in + done, toWrite - done, offset + done)
-                           : ::write(f->fd, in + done, toWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno(errno == EBADF ? EACCES : errno);
-      if (written) *written = done;
-      return FALSE;
-    }
-    done += static_cast<DWORD>(n);
-  }
-  if (written) *written = done;
-  if (overlapped) overlapped->InternalHigh = done;
-  return TRUE;
+  return Transfer(file, toWrite, written, overlapped, false, [in](int fd, DWORD at, DWORD n, bool positioned, off_t pos) {
+    return positioned ? ::pwrite(fd, in + at, n, pos) : ::write(fd, in + at, n);
+  });
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method) {

@@ -442,16 +442,29 @@ std::string KxRegistryFolder() {
   return config + "/koltoxu/registry";
 }
 
+namespace {
+// The hive and full path of key + subKey, and the rights held on key.
+LONG Target(HKEY key, LPCSTR subKey, int& hive, std::vector<std::string>& path, REGSAM& keyAccess,
+            size_t& keyDepth) {
+  std::vector<std::string> parts;
+  LONG rc = Resolve(key, hive, path, keyAccess);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!SplitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
+  keyDepth = path.size();
+  path.insert(path.end(), parts.begin(), parts.end());
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   int hive;
-  std::vector<std::string> path, parts;
+  std::vector<std::string> path;
   REGSAM parentAccess;
-  LONG rc = Resolve(key, hive, path, parentAccess);
+  size_t parentDepth;
+  LONG rc = Target(key, subKey, hive, path, parentAccess, parentDepth);
   if (rc != ERROR_SUCCESS) return rc;
-  if (!SplitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
-  path.insert(path.end(), parts.begin(), parts.end());
   rc = WithHive(hive, false, [&](Key& root, bool&) {
     return Walk(root, path, path.size(), false) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
@@ -464,13 +477,11 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, RE
   if (result == nullptr || subKey == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   int hive;
-  std::vector<std::string> path, parts;
+  std::vector<std::string> path;
   REGSAM parentAccess;
-  LONG rc = Resolve(key, hive, path, parentAccess);
+  size_t parentDepth;
+  LONG rc = Target(key, subKey, hive, path, parentAccess, parentDepth);
   if (rc != ERROR_SUCCESS) return rc;
-  if (!SplitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
-  const size_t parentDepth = path.size();
-  path.insert(path.end(), parts.begin(), parts.end());
   bool created = false;
   rc = WithHive(hive, true, [&](Key& root, bool& changed) {
     if (Walk(root, path, parentDepth, false) == nullptr) return static_cast<LONG>(ERROR_KEY_DELETED);
