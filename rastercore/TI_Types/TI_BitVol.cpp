@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "TI_BitVolBits.h"
 
@@ -86,10 +87,10 @@ TI_BitVol::~TI_BitVol() { FreeSlices(); }
 TI_BitVol* TI_BitVol::Clone() const { return new TI_BitVol(*this); }
 
 TI_BitVol* TI_BitVol::EmptyClone() const {
-  TI_BitVol* v = new TI_BitVol();
+  std::unique_ptr<TI_BitVol> v(new TI_BitVol());
   std::copy(m_dims, m_dims + 3, v->m_dims);
   v->Allocate(true);
-  return v;
+  return v.release();
 }
 
 TI_BVSeqIterator* TI_BitVol::CreateIterator() { return new TI_BVSeqIterator(this); }
@@ -115,15 +116,25 @@ void TI_BitVol::Allocate(bool withSlices) {
   m_nSlices = std::max(m_dims[2], 0);
   m_slices = new unsigned int*[m_nSlices]();
   m_clean = false;
-  if (!withSlices) return;
+  if (withSlices) AllocateSlices(true);
+}
+
+void TI_BitVol::AllocateSlices(bool clear) {
   m_ownsSlices = true;
-  for (int z = 0; z < m_nSlices; ++z) m_slices[z] = NewSlice(m_sliceWords, true);
+  try {
+    for (int z = 0; z < m_nSlices; ++z) m_slices[z] = NewSlice(m_sliceWords, clear);
+  } catch (...) {
+    // Out of memory: nothing half-built stays behind; the volume is left empty.
+    FreeSlices();
+    m_dims[0] = m_dims[1] = m_dims[2] = 0;
+    m_lineWords = m_sliceWords = 0;
+    throw;
+  }
 }
 
 void TI_BitVol::AllocateUncleared() {
   Allocate(false);
-  m_ownsSlices = true;
-  for (int z = 0; z < m_nSlices; ++z) m_slices[z] = NewSlice(m_sliceWords, false);
+  AllocateSlices(false);
 }
 
 void TI_BitVol::Resize(int nx, int ny, int nz) {
@@ -363,7 +374,7 @@ inline unsigned int PackEvenBits(unsigned int v) {
 }  // namespace
 
 TI_BitVol* TI_BitVol::Shrink() const {
-  TI_BitVol* out = new TI_BitVol(m_dims[0] / 2, m_dims[1] / 2, m_dims[2] / 2);
+  std::unique_ptr<TI_BitVol> out(new TI_BitVol(m_dims[0] / 2, m_dims[1] / 2, m_dims[2] / 2));
   const int srcWords = m_lineWords;
   for (int z = 0; z < out->m_dims[2]; ++z) {
     for (int y = 0; y < out->m_dims[1]; ++y) {
@@ -385,7 +396,7 @@ TI_BitVol* TI_BitVol::Shrink() const {
     }
   }
   out->m_clean = false;
-  return out;
+  return out.release();
 }
 
 void TI_BitVol::ClearBoundary(int n) {
@@ -440,13 +451,13 @@ int* TI_BitVol::ComputeSplittingLines(int count) const {
 }
 
 TI_BitVol* TI_BitVol::Split(int count) {
-  TI_BitVol* parts = new TI_BitVol[std::max(count, 0)];
-  if (count <= 0) return parts;
+  std::unique_ptr<TI_BitVol[]> parts(new TI_BitVol[std::max(count, 0)]);
+  if (count <= 0) return parts.release();
   for (int i = 0; i < count; ++i) {
     parts[i].Resize(m_dims[0], m_dims[1], m_dims[2]);
     parts[i].Clear();
   }
-  int* lines = ComputeSplittingLines(count);
+  const std::unique_ptr<int[]> lines(ComputeSplittingLines(count));
   auto copySlice = [&](TI_BitVol& part, int z) {
     if (z >= 0 && z < m_nSlices) std::memcpy(part.m_slices[z], m_slices[z], sizeof(unsigned int) * m_sliceWords);
   };
@@ -454,8 +465,7 @@ TI_BitVol* TI_BitVol::Split(int count) {
     for (int z = lines[i]; z < lines[i + 1]; ++z) copySlice(parts[i], z);
   }
   copySlice(parts[count - 1], lines[count]);
-  delete[] lines;
-  return parts;
+  return parts.release();
 }
 
 void TI_BitVol::transpose_block(const TI_BitVol* src, int z, int x0, int y0, int w, int h) {

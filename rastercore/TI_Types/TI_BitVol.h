@@ -181,6 +181,8 @@ protected:
   void FreeSlices();
   // Owned slices for the current dimensions whose contents the caller overwrites.
   void AllocateUncleared();
+  // Fills the table's entries with owned slices; frees them all if one allocation fails.
+  void AllocateSlices(bool clear);
 
   int32_t m_dims[3];
   unsigned int** m_slices;

@@ -276,25 +276,26 @@ bool FindLargestRegion(TI_BitVol* v, Fill fill, int* seedX, int* seedY) {
 
 TI_BitVol* TI_BitVol::GetLargestCC2D(int slice) const {
   const int origin[3] = {0, 0, slice};
-  TI_BitVol* v = new TI_BitVol(m_dims[0], m_dims[1], 1);
+  std::unique_ptr<TI_BitVol> v(new TI_BitVol(m_dims[0], m_dims[1], 1));
   TI_BitVol* self = const_cast<TI_BitVol*>(this);
   v->CopySubVolume(self, origin);
   v->Negate();
   int sx = -1, sy = -1;
   bool found = false;
   if (FillAccepts(0, 0, 0) && m_dims[0] > 0 && m_dims[1] > 0) {
-    found = FindLargestRegion(v, [v](int x, int y) { return v->Fill2D(x, y, 0); }, &sx, &sy);
+    TI_BitVol* work = v.get();
+    found = FindLargestRegion(work, [work](int x, int y) { return work->Fill2D(x, y, 0); }, &sx, &sy);
   }
   v->CopySubVolume(self, origin);
   v->Negate();
   const TI_BitVol mask(*v);
   if (found) v->Fill2D(sx, sy, 0);
   *v -= mask;
-  return v;
+  return v.release();
 }
 
 TI_BitVol* TI_BitVol::GetSlicewiseSimplyConnected() const {
-  TI_BitVol* r = Clone();
+  std::unique_ptr<TI_BitVol> r(Clone());
   int limits[2];
   CalcZLimits(limits);
   const unsigned int last = LastWordMask();
@@ -314,5 +315,5 @@ TI_BitVol* TI_BitVol::GetSlicewiseSimplyConnected() const {
   r->Negate();
   r->m_clean = false;
   r->ClearBoundary(0);
-  return r;
+  return r.release();
 }

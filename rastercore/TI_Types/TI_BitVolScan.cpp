@@ -1,6 +1,7 @@
 // Reading a bit volume out: slice range, bounding box, runs of set voxels, the traced
 // outer contour of a 2D mask and the two iterators.
 #include <algorithm>
+#include <memory>
 
 #include "TI_BitVol.h"
 #include "TI_BitVolBits.h"
@@ -106,8 +107,8 @@ std::vector<short> TI_BitVol::GetSegments() const {
 }
 
 std::vector<short>* TI_BitVol::Extract2DContour() const {
-  auto* out = new std::vector<short>;
-  if (m_nSlices < 1) return out;
+  std::unique_ptr<std::vector<short>> out(new std::vector<short>);
+  if (m_nSlices < 1) return out.release();
   const int nx = m_dims[0], ny = m_dims[1], L = m_lineWords;
   const unsigned int last = LastWordMask();
   int x0 = -1, y0 = -1;
@@ -122,7 +123,7 @@ std::vector<short>* TI_BitVol::Extract2DContour() const {
       }
     }
   }
-  if (x0 < 0) return out;
+  if (x0 < 0) return out.release();
 
   // Pixels outside the slice are clear; far from the border the reads need no check.
   bool checked = true;
@@ -188,7 +189,7 @@ std::vector<short>* TI_BitVol::Extract2DContour() const {
       if (lx == sx && ly == sy) break;
     }
   }
-  return out;
+  return out.release();
 }
 
 // Sequential iterator over the set voxels.
