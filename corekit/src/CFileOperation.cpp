@@ -2,6 +2,7 @@
 
 #include "CAbsolutePath.h"
 
+#include <mfc/ModuleState.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -204,14 +205,16 @@ CString CFileOperation::GetSpecialFolderLocation(int csidl) {
 bool CFileOperation::GetAppPath(std::string* path) {
   if (path == nullptr) return false;
   char buf[4096] = {};
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  char message[128];
+  DWORD n = GetModuleFileNameA(AfxGetModuleState()->m_hCurrentInstanceHandle, buf, sizeof buf);
   if (n == 0 || n >= sizeof buf) {
-    // No user interface to ask here: the message goes to the error output.
-    std::fprintf(stderr, "GetXmlPath::GetModuleFileName failed (%d)\n", static_cast<int>(GetLastError()));
+    std::snprintf(message, sizeof message, "GetXmlPath::GetModuleFileName failed (%d)\n", static_cast<int>(GetLastError()));
+    AfxMessageBox(message, MB_OK);
     return false;
   }
   if (!PathRemoveFileSpecA(buf)) {
-    std::fprintf(stderr, "GetXmlPath::PathRemoveFileSpec failed (%d)\n", static_cast<int>(GetLastError()));
+    std::snprintf(message, sizeof message, "GetXmlPath::PathRemoveFileSpec failed (%d)\n", static_cast<int>(GetLastError()));
+    AfxMessageBox(message, MB_OK);
     return false;
   }
   *path = buf;
