@@ -381,6 +381,7 @@ TEST(TI_Raster, Turn180) {
   EXPECT_EQ(cd[2], 11);
   EXPECT_EQ(cd[9], 0);
   TI_Raster q = Make(2, 2, 32);
+  std::memset(q.data, 0x5A, 16);
   std::memcpy(q.data, cd, 12);
   std::vector<unsigned char> copy(static_cast<unsigned char*>(q.data), static_cast<unsigned char*>(q.data) + 16);
   q.Turn180Degrees();
@@ -480,7 +481,7 @@ TEST(TI_Raster, ParallelConversionsMatchOneThread) {
   many.ConvertFrom(src);
   omp_set_num_threads(saved);
   ASSERT_EQ(one.GetSize(), many.GetSize());
-  EXPECT_EQ(std::memcmp(one.data, many.data, one.GetSize()), 0);
+  for (int y = 0; y < 517; ++y) ASSERT_EQ(std::memcmp(Px(one, 0, y), Px(many, 0, y), 3 * 1031), 0) << y;
   for (int y = 0; y < 517; y += 97)
     for (int x = 0; x < 1031; x += 13)
       for (int k = 0; k < 3; ++k) ASSERT_EQ(Px(many, x, y)[k], Px(src, x, y)[k + 1]);
