@@ -44,11 +44,17 @@ void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd,
   NNTable(sw, origin[0], sx, wd, cols, &xa, &xb);
   NNTable(sh, origin[1], sy, hd, rows, &ya, &yb);
   if (xa >= 0) {
+    const int* c = cols.data();
     for (int j = 0; j < hd; ++j) {
       if (rows[j] < 0) continue;
-      const T* s = src + static_cast<size_t>(rows[j]) * lineLen;
       T* d = dst + static_cast<size_t>(j) * wd;
-      for (int i = xa; i <= xb; ++i) d[i] = s[cols[i]];
+      if (j > 0 && rows[j] == rows[j - 1]) {
+        // An enlarged line repeats the one above it.
+        std::memcpy(d + xa, d - wd + xa, sizeof(T) * static_cast<size_t>(xb - xa + 1));
+        continue;
+      }
+      const T* s = src + static_cast<size_t>(rows[j]) * lineLen;
+      for (int i = xa; i <= xb; ++i) d[i] = s[c[i]];
     }
   }
   SetRect(rect, xa, xb, ya, yb);

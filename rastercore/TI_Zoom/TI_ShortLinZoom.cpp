@@ -93,6 +93,14 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
     const int nc = c1 - c0 + 1;
     AlignedBuffer<uint16_t> tbuf(nc + 8);
     uint16_t* t = tbuf.p;
+    // The column taps as plain arrays relative to c0, for the per-sample interpolation.
+    const int n = xb - xa + 1;
+    std::vector<int> kl(n), kr(n), kw(n);
+    for (int i = 0; i < n; ++i) {
+      kl[i] = cols[xa + i].left - c0;
+      kr[i] = cols[xa + i].right - c0;
+      kw[i] = cols[xa + i].weight;
+    }
     for (int j = ya; j <= yb; ++j) {
       const LinTap& r = rows[j];
       if (r.left < 0) continue;
@@ -122,11 +130,13 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
         for (; c < c8; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 127, 8);
       }
       for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
-      uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd;
-      for (int i = xa; i <= xb; ++i) {
-        const LinTap& k = cols[i];
-        const int a = t[k.left - c0], b = t[k.right - c0];
-        out[i] = static_cast<uint16_t>((a * 256 + (b - a) * k.weight) >> 8);
+      uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd + xa;
+      const int* pl = kl.data();
+      const int* pr = kr.data();
+      const int* pw = kw.data();
+      for (int i = 0; i < n; ++i) {
+        const int a = t[pl[i]], b = t[pr[i]];
+        out[i] = static_cast<uint16_t>((a * 256 + (b - a) * pw[i]) >> 8);
       }
     }
   }
