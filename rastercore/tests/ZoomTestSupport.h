@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <random>
 #include <vector>
 
@@ -43,8 +42,3 @@ std::vector<T> RandomSamples(size_t n, int lo, int hi, unsigned seed) {
 }
 
 }  // namespace zoomtest
-
-// Readable rectangles in failure messages.
-inline void PrintTo(const TI_Rect& r, std::ostream* os) {
-  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
