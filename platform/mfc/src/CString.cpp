@@ -1,5 +1,7 @@
 #include <mfc/CString.h>
 
+#include <win32/codepage.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,37 +12,10 @@ constexpr const char* kWhitespace = " \t\n\r\v\f";
 
 std::string Upper(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = KxUpperLatin9(c);
+  for (char& c : r) c = KxFoldLatin9(c);
   return r;
 }
 }  // namespace
-
-// ISO-8859-15: the Latin-1 letter blocks plus S/Z caron, OE ligature and Y diaeresis.
-char KxUpperLatin9(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-  switch (u) {
-    case 0xA8: return static_cast<char>(0xA6);  // s caron
-    case 0xB8: return static_cast<char>(0xB4);  // z caron
-    case 0xBD: return static_cast<char>(0xBC);  // oe
-    case 0xFF: return static_cast<char>(0xBE);  // y diaeresis
-    default: return c;
-  }
-}
-
-char KxLowerLatin9(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
-  switch (u) {
-    case 0xA6: return static_cast<char>(0xA8);
-    case 0xB4: return static_cast<char>(0xB8);
-    case 0xBC: return static_cast<char>(0xBD);
-    case 0xBE: return static_cast<char>(0xFF);
-    default: return c;
-  }
-}
 
 CString& CString::Append(const char* s, int length) {
   if (s && length > 0) m_s.append(s, static_cast<size_t>(length));
@@ -107,7 +82,7 @@ CString CString::Tokenize(const char* delimiters, int& start) const {
 }
 
 CString& CString::MakeUpper() {
-  for (char& c : m_s) c = KxUpperLatin9(c);
+  for (char& c : m_s) c = KxFoldLatin9(c);
   return *this;
 }
 

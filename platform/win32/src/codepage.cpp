@@ -97,6 +97,19 @@ char KxFoldLatin9(char c) {
   }
 }
 
+char KxLowerLatin9(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+  switch (u) {
+    case 0xA6: return static_cast<char>(0xA8);
+    case 0xB4: return static_cast<char>(0xB8);
+    case 0xBC: return static_cast<char>(0xBD);
+    case 0xBE: return static_cast<char>(0xFF);
+    default: return c;
+  }
+}
+
 std::string KxFoldLatin9(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = KxFoldLatin9(c);

@@ -122,7 +122,3 @@ class CString {
 };
 
 using CStringA = CString;
-
-// ISO-8859-15 letter case, used by the NoCase operations.
-char KxUpperLatin9(char c);
-char KxLowerLatin9(char c);

@@ -18,3 +18,5 @@ bool KxUtf8ToLatin9(std::string_view text, std::string& out);
 // regard to case (registry keys and values, file-name patterns).
 char KxFoldLatin9(char c);
 std::string KxFoldLatin9(std::string_view text);
+// The lower-case letter of an ISO-8859-15 byte (the inverse of the folding above).
+char KxLowerLatin9(char c);
