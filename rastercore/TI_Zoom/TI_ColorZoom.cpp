@@ -30,15 +30,9 @@ void TI_4CharLinZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* 
 
   const size_t dline = static_cast<size_t>(wd) * 4;
   const int n = xa >= 0 ? xb - xa + 1 : 0;
-  std::vector<unsigned char> b0(static_cast<size_t>(n) * 4 + 16), b1(static_cast<size_t>(n) * 4 + 16);
-  unsigned char* slot[2] = {b0.data(), b1.data()};
-  int tag[2] = {-1, -1};
-  auto fetch = [&](int row, int keep) -> const unsigned char* {
-    for (int s = 0; s < 2; ++s)
-      if (tag[s] == row) return slot[s];
-    const int s = (tag[0] == keep) ? 1 : 0;
+  TI_ZoomImpl::LinePair<unsigned char> lines(static_cast<size_t>(n) * 4);
+  auto interpolate = [&](int row, unsigned char* out) {
     const unsigned char* in = src + static_cast<size_t>(row) * line;
-    unsigned char* out = slot[s];
     for (int i = 0; i < n; ++i) {
       const LinTap& t = cols[xa + i];
       for (int c = 0; c < 4; ++c) {
@@ -46,8 +40,6 @@ void TI_4CharLinZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* 
         out[4 * i + c] = static_cast<unsigned char>(a + (((b - a) * t.weight) >> 8));
       }
     }
-    tag[s] = row;
-    return slot[s];
   };
   for (int j = 0; j < hd; ++j) {
     unsigned char* out = dst + j * dline;
@@ -57,8 +49,8 @@ void TI_4CharLinZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* 
       std::memset(out, 0, dline);
       continue;
     }
-    const unsigned char* up = fetch(r.left, r.right);
-    const unsigned char* lo = fetch(r.right, r.left);
+    const unsigned char* up = lines.Get(r.left, r.right, interpolate);
+    const unsigned char* lo = lines.Get(r.right, r.left, interpolate);
     std::memset(out, 0, static_cast<size_t>(xa) * 4);
     unsigned char* o = out + static_cast<size_t>(xa) * 4;
     for (int p = 0; p < 4 * n; ++p) {
@@ -67,12 +59,7 @@ void TI_4CharLinZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* 
     }
     std::memset(out + static_cast<size_t>(xb + 1) * 4, 0, static_cast<size_t>(wd - 1 - xb) * 4);
   }
-  if (rect) {
-    rect->x = xa;
-    rect->y = ya;
-    rect->width = xb - xa + 1;
-    rect->height = yb - ya + 1;
-  }
+  TI_ZoomImpl::SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 
 namespace {

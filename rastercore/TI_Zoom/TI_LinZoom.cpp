@@ -15,14 +15,6 @@ using TI_ZoomImpl::LinTap;
 
 namespace {
 
-void SetRect(TI_Rect* rect, int xa, int xb, int ya, int yb) {
-  if (!rect) return;
-  rect->x = xa;
-  rect->y = ya;
-  rect->width = xb - xa + 1;
-  rect->height = yb - ya + 1;
-}
-
 // Rounded byte average, as the processor's packed average computes it.
 inline int Avg(int a, int b) { return (a + b + 1) >> 1; }
 
@@ -110,9 +102,9 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
       for (int j = ya; j <= yb; ++j)
         std::memcpy(dst + static_cast<size_t>(j) * wd + xa,
                     src + static_cast<size_t>(j + dy) * line + (xa + dx), static_cast<size_t>(xb - xa + 1));
-      SetRect(rect, xa, xb, ya, yb);
+      SetFirstLastRect(rect, xa, xb, ya, yb);
     } else {
-      SetRect(rect, -1, -1, -1, -1);
+      SetFirstLastRect(rect, -1, -1, -1, -1);
     }
     return;
   }
@@ -128,13 +120,11 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
   BuildLinTaps(sw, ox + 0.5f * sx + 0.5f, sx, wd, 255.99f, 255, cols.data(), &xa, &xb);
   BuildLinTaps(sh, oy + 0.5f * sy + 0.5f, sy, hd, 255.99f, 255, rows.data(), &ya, &yb);
   if (xa < 0 || ya < 0) {
-    SetRect(rect, xa, xb, ya, yb);
+    SetFirstLastRect(rect, xa, xb, ya, yb);
     return;
   }
   const int n = xb - xa + 1;
-  AlignedBuffer<unsigned char> buf0(n + 16), buf1(n + 16);
-  unsigned char* slot[2] = {buf0.p, buf1.p};
-  int tag[2] = {-1, -1};
+  LinePair<unsigned char> lines(n);
   auto interpolate = [&](int row, unsigned char* out) {
     const unsigned char* s = src + static_cast<size_t>(row) * line;
     for (int i = 0; i < n; ++i) {
@@ -143,24 +133,14 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
       out[i] = static_cast<unsigned char>(a + (((b - a) * t.weight) >> 8));
     }
   };
-  // The interpolated line of a source row, kept in one of the two slots; `keep` is the
-  // row whose slot must not be reused.
-  auto fetch = [&](int row, int keep) -> const unsigned char* {
-    for (int s = 0; s < 2; ++s)
-      if (tag[s] == row) return slot[s];
-    const int s = (tag[0] == keep) ? 1 : 0;
-    interpolate(row, slot[s]);
-    tag[s] = row;
-    return slot[s];
-  };
   for (int j = ya; j <= yb; ++j) {
     const LinTap& r = rows[j];
     if (r.left < 0) continue;
-    const unsigned char* up = fetch(r.left, r.right);
-    const unsigned char* lo = fetch(r.right, r.left);
+    const unsigned char* up = lines.Get(r.left, r.right, interpolate);
+    const unsigned char* lo = lines.Get(r.right, r.left, interpolate);
     BlendLine(up, lo, dst + static_cast<size_t>(j) * wd + xa, n, r.weight, opt);
   }
-  SetRect(rect, xa, xb, ya, yb);
+  SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 
 }  // namespace TI_ZoomImpl

@@ -1,6 +1,7 @@
 // Nearest-neighbour kernels and the 8-bit area average used when an image is reduced.
 #include "TI_Raster.h"
 #include "TI_Rect.h"
+#include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 
 #include <cstdint>
@@ -26,14 +27,6 @@ void NNTable(int n, float o, float s, int count, std::vector<int>& idx, int* fir
   }
 }
 
-void SetRect(TI_Rect* rect, int xa, int xb, int ya, int yb) {
-  if (!rect) return;
-  rect->x = xa;
-  rect->y = ya;
-  rect->width = xb - xa + 1;
-  rect->height = yb - ya + 1;
-}
-
 template <class T>
 void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd, const float* origin,
               const float* extent, TI_Rect* rect) {
@@ -57,7 +50,7 @@ void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd,
       for (int i = xa; i <= xb; ++i) d[i] = s[c[i]];
     }
   }
-  SetRect(rect, xa, xb, ya, yb);
+  TI_ZoomImpl::SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 
 // Footprint weights of one axis in sixteenths of a source pixel: each source index whose
@@ -145,7 +138,7 @@ void AreaAverage(const unsigned char* src, unsigned char* dst, int sw, int sh, i
     if (ya < 0) ya = line;
     yb = line;
   }
-  SetRect(rect, xa, xb, ya, yb);
+  TI_ZoomImpl::SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 
 }  // namespace

@@ -165,22 +165,15 @@ void Q15Path(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int w
 
 #pragma omp parallel if (parallel)
   {
-    AlignedBuffer<uint16_t> b0(n + 8), b1(n + 8);
-    uint16_t* slot[2] = {b0.p, b1.p};
-    int tag[2] = {-1, -1};
-    auto fetch = [&](int row, int keep) -> const uint16_t* {
-      for (int s = 0; s < 2; ++s)
-        if (tag[s] == row) return slot[s];
-      const int s = (tag[0] == keep) ? 1 : 0;
+    // Each thread keeps its own pair of interpolated source lines.
+    TI_ZoomImpl::LinePair<uint16_t> lines(n);
+    auto interpolate = [&](int row, uint16_t* out) {
       const uint16_t* in = src + static_cast<size_t>(row) * line;
-      uint16_t* out = slot[s];
       for (int i = 0; i < n; ++i) {
         const LinTap& t = cols[xa + i];
         const uint32_t w = static_cast<uint32_t>(t.weight);
         out[i] = Blend(in[t.left], in[t.right], 32768 - w, w, 0x4000, 15);
       }
-      tag[s] = row;
-      return slot[s];
     };
 #pragma omp for schedule(static)
     for (int chunk = 0; chunk < 16; ++chunk) {
@@ -189,8 +182,8 @@ void Q15Path(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int w
       for (int j = j0; j < j1; ++j) {
         const LinTap& r = rows[j];
         if (r.left < 0) continue;
-        const uint16_t* c = fetch(r.left, r.right);
-        const uint16_t* d = fetch(r.right, r.left);
+        const uint16_t* c = lines.Get(r.left, r.right, interpolate);
+        const uint16_t* d = lines.Get(r.right, r.left, interpolate);
         uint16_t* out = dst + static_cast<size_t>(j) * wd + xa;
         const uint32_t K = static_cast<uint32_t>(r.weight);
         int p = 0;

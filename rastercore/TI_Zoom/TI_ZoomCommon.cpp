@@ -2,6 +2,7 @@
 #include "TI_ZoomImpl.h"
 
 #include "TI_Align.h"
+#include "TI_Rect.h"
 
 #include <cmath>
 
@@ -57,6 +58,14 @@ bool SnapToUnitScale(float sx, float sy, float* ox, float* oy) {
   *ox = snap(*ox);
   *oy = snap(*oy);
   return true;
+}
+
+void SetFirstLastRect(TI_Rect* rect, int xa, int xb, int ya, int yb) {
+  if (!rect) return;
+  rect->x = xa;
+  rect->y = ya;
+  rect->width = xb - xa + 1;
+  rect->height = yb - ya + 1;
 }
 
 }  // namespace TI_ZoomImpl

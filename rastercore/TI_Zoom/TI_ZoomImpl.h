@@ -72,4 +72,33 @@ struct AlignedBuffer {
   T& operator[](size_t i) { return p[i]; }
 };
 
+// The pair of horizontally interpolated source lines a bilinear kernel blends: two slots
+// of n samples (16-byte aligned) tagged with their source line, so that destination lines
+// between the same source lines reuse them and a step down recomputes only the new line.
+template <class T>
+class LinePair {
+public:
+  explicit LinePair(size_t n) : a_(n + 16), b_(n + 16) {}
+  // The interpolated line `row`, computed by fill(row, out) when not held; the slot of
+  // `keep` (the other line of the pair) is not reused for it.
+  template <class Fill>
+  const T* Get(int row, int keep, Fill&& fill) {
+    for (int s = 0; s < 2; ++s)
+      if (tag_[s] == row) return Slot(s);
+    const int s = tag_[0] == keep ? 1 : 0;
+    fill(row, Slot(s));
+    tag_[s] = row;
+    return Slot(s);
+  }
+
+private:
+  T* Slot(int s) { return s ? b_.p : a_.p; }
+  AlignedBuffer<T> a_, b_;
+  int tag_[2] = {-1, -1};
+};
+
+// The result rectangle of the kernels from the first and last written column and line
+// (-1 when none, which gives a position of -1 and a size of 1).
+void SetFirstLastRect(TI_Rect* rect, int xa, int xb, int ya, int yb);
+
 }  // namespace TI_ZoomImpl

@@ -123,7 +123,9 @@ TEST(FilterUnsharp, OnlyTheInteriorIsSharpenedAndTheFrameFollowsTheVariant) {
     const auto out16 = Sharp16(img16, w, h, 2.0f, false);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (!(x >= 2 && x <= w - 3 && y >= 2 && y <= h - 3)) ASSERT_EQ(out16[y * w + x], img16[y * w + x]);
+        if (!(x >= 2 && x <= w - 3 && y >= 2 && y <= h - 3)) {
+          ASSERT_EQ(out16[y * w + x], img16[y * w + x]);
+        }
   }
   // No interior at all: zeros for 8 bits, a copy for 16 bits.
   std::vector<uint8_t> small(16, 90);

@@ -330,7 +330,9 @@ TEST(ZoomBilinear, SixteenBitGenericPathFollowsItsArithmetic) {
       RunShortLin(src, dScalar, c.isSigned, w, kVectorInScalarCode);
       ASSERT_EQ(d, RefShortGeneric(src, w, c.isSigned, 5)) << iter;
       ASSERT_EQ(d, dScalar) << iter;
-      if (r.width <= 0) EXPECT_EQ(r, TI_Rect(0, 0, 0, 0));
+      if (r.width <= 0) {
+        EXPECT_EQ(r, TI_Rect(0, 0, 0, 0));
+      }
     }
   }
 }
@@ -389,7 +391,9 @@ TEST(ZoomBilinear, SupersampledReductionVectorAndScalarCodeAgree) {
     // Nothing is written outside the reported rectangle.
     for (int y = 0; y < hd; ++y)
       for (int x = 0; x < wd; ++x)
-        if (!r.PointInRect(x, y)) ASSERT_EQ(d[y * wd + x], 2) << iter << " " << x << "," << y;
+        if (!r.PointInRect(x, y)) {
+          ASSERT_EQ(d[y * wd + x], 2) << iter << " " << x << "," << y;
+        }
   }
   omp_set_num_threads(saved);
 }
@@ -456,7 +460,9 @@ TEST(ZoomBilinear, LargeRendersSplitOverThreadsGiveTheSameResult) {
     }
     EXPECT_EQ(out[0], out[1]);
     EXPECT_EQ(out[0], out[2]);
-    if (w.ex < w.wd) EXPECT_EQ(out[0], RefShortQ15(s.data(), w, 4));
+    if (w.ex < w.wd) {
+      EXPECT_EQ(out[0], RefShortQ15(s.data(), w, 4));
+    }
   }
   omp_set_num_threads(saved);
 }

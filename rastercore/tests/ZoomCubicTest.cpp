@@ -218,11 +218,14 @@ TEST(ZoomCubic, ImageEndingInsideTheDestinationIsClosedByZeros) {
     EXPECT_EQ(r, TI_Rect(0, 0, 21, 20)) << bpp;
     for (int y = 0; y < 20; ++y) {
       EXPECT_EQ(Stored(*d, y * 24 + 21), 0) << bpp << " row " << y;
-      if (bpp == 16) EXPECT_EQ(Stored(*d, y * 24 + 22), 77);
+      if (bpp == 16) {
+        EXPECT_EQ(Stored(*d, y * 24 + 22), 77);
+      }
     }
     for (int x = 0; x < 24; ++x) EXPECT_EQ(Stored(*d, 20 * 24 + x), 0) << bpp << " col " << x;
-    if (bpp == 16)
+    if (bpp == 16) {
       for (int x = 0; x < 24; ++x) EXPECT_EQ(Stored(*d, 21 * 24 + x), 77);
+    }
   }
 }
 
