@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "TI_BitVolBits.h"
+#include "TI_VolData.h"
 
 using namespace TI_BitVolBits;
 
@@ -300,14 +301,15 @@ void TI_BitVol::CopySubVolume(TI_BitVol* src, const int* origin) {
   }
 }
 
-void TI_BitVol::ThreshSlices(short* const* slices, int threshold) {
+void TI_BitVol::Thresh(TI_VolData* data, int threshold) {
+  int16_t* const* slices = data->GetSlices();
   const int nx = m_dims[0], ny = m_dims[1];
   unsigned count = 0;
   for (int z = 0; z < m_dims[2]; ++z) {
-    const short* v = slices[z];
+    const int16_t* v = slices[z];
     for (int y = 0; y < ny; ++y) {
       unsigned int* line = GetLineAddress(y, z);
-      const short* row = v + static_cast<size_t>(y) * nx;
+      const int16_t* row = v + static_cast<size_t>(y) * nx;
       for (int w = 0; w < m_lineWords; ++w) {
         unsigned int word = 0;
         const int n = std::min(32, nx - 32 * w);

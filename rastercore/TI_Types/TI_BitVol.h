@@ -14,6 +14,7 @@
 class TI_3Vec;
 class TI_Rect;
 class TI_Raster;
+class TI_VolData;
 class TI_BVSeqIterator;
 
 class TI_BitVol {
@@ -102,13 +103,9 @@ public:
   unsigned CountOverlapBits(TI_BitVol* other, int dx, int dy, int dz) const;
   // this(x, y, z) = src(x + ox, y + oy, z + oz) over the part both cover.
   void CopySubVolume(TI_BitVol* src, const int* origin);
-  // Sets each voxel whose 16-bit value in data is greater than threshold. VolData is the
-  // 16-bit voxel volume; only its table of slices is read.
-  template <class VolData>
-  void Thresh(VolData* data, int threshold) {
-    ThreshSlices(data->GetSlices(), threshold);
-  }
-  void ThreshSlices(short* const* slices, int threshold);
+  // Sets each voxel whose 16-bit value at the same position of data is greater than
+  // threshold; prints how many are.
+  void Thresh(TI_VolData* data, int threshold);
   // Trilinear mask value at a position with 18 fraction bits (voxel centres at k + 0.5),
   // compared with a level in the same format: 1 when at least the level.
   int TriLinGetBit(int x, int y, int z, int level) const;

@@ -1,6 +1,7 @@
 // Bit volume morphology (erosion and dilation along x, in the slice plane and by the 3D
 // cross), the slice flood fill and the connected components and hole filling built on it.
 #include <emmintrin.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -102,13 +103,34 @@ void TI_BitVol::ErodeXY(TI_BitVol* src) {
   m_clean = src->m_clean;
 }
 
+namespace {
+
+// One slice of the 3D-cross morphology: lines of s with their neighbour lines, the same
+// line of the slices below and above, written to o.
+template <bool kErode>
+void MorphSlice(const unsigned int* s, const unsigned int* below, const unsigned int* above, unsigned int* o, int ny,
+                int L, unsigned int lastMask, const unsigned int* border) {
+  for (int y = 0; y < ny; ++y) {
+    const int off = y * L;
+    const unsigned int* nb[4] = {y > 0 ? s + off - L : border, y < ny - 1 ? s + off + L : border, below + off,
+                                 above + off};
+    MorphLine<kErode, 4>(s + off, nb, o + off, L, lastMask);
+  }
+}
+
+// Outside the slice along y: set for erosion, clear for dilation.
+template <bool kErode>
+std::vector<unsigned int> MorphBorder(int L) {
+  return std::vector<unsigned int>(std::max(L, 1), kErode ? ~0u : 0u);
+}
+
+}  // namespace
+
 template <bool kErode>
 void TI_BitVol::Morph6(const TI_BitVol* src) {
   const unsigned int last = LastWordMask();
   const int ny = m_dims[1], nz = m_dims[2], L = m_lineWords;
-  // Outside the slice along y: set for erosion, clear for dilation.
-  const std::vector<unsigned int> border(std::max(L, 1), kErode ? ~0u : 0u);
-  const unsigned int* b = border.data();
+  const std::vector<unsigned int> border = MorphBorder<kErode>(L);
   const bool threads = WorthThreads(m_sliceWords, nz);
 #pragma omp parallel for schedule(static) if (threads)
   for (int z = 0; z < nz; ++z) {
@@ -116,12 +138,7 @@ void TI_BitVol::Morph6(const TI_BitVol* src) {
     // Along z the end slices are their own neighbours.
     const unsigned int* below = z > 0 ? src->m_slices[z - 1] : s;
     const unsigned int* above = z < nz - 1 ? src->m_slices[z + 1] : s;
-    unsigned int* o = m_slices[z];
-    for (int y = 0; y < ny; ++y) {
-      const int off = y * L;
-      const unsigned int* nb[4] = {y > 0 ? s + off - L : b, y < ny - 1 ? s + off + L : b, below + off, above + off};
-      MorphLine<kErode, 4>(s + off, nb, o + off, L, last);
-    }
+    MorphSlice<kErode>(s, below, above, m_slices[z], ny, L, last, border.data());
   }
 }
 
@@ -137,15 +154,77 @@ void TI_BitVol::Dilate6(TI_BitVol* src) {
 
 template <bool kErode>
 void TI_BitVol::Morph6InPlace() {
-  TI_BitVol out;
-  std::copy(m_dims, m_dims + 3, out.m_dims);
-  out.AllocateUncleared();
-  out.Morph6<kErode>(this);
-  if (m_ownsSlices) {
-    // The work buffers take the old buffers' place; out frees the old ones.
-    std::swap(m_slices, out.m_slices);
-  } else {
-    for (int z = 0; z < m_nSlices; ++z) std::memcpy(m_slices[z], out.m_slices[z], sizeof(unsigned int) * m_sliceWords);
+  const int nz = m_nSlices, ny = m_dims[1], L = m_lineWords, W = m_sliceWords;
+  if (nz < 1) return;
+  if (!m_ownsSlices) {
+    // A view: the result goes through a whole work volume and is copied into the slices.
+    TI_BitVol out;
+    std::copy(m_dims, m_dims + 3, out.m_dims);
+    out.AllocateUncleared();
+    out.Morph6<kErode>(this);
+    for (int z = 0; z < nz; ++z) std::memcpy(m_slices[z], out.m_slices[z], sizeof(unsigned int) * W);
+    return;
+  }
+  // Owned slices are processed in order in contiguous slabs, one slab per thread. Each
+  // slice's result goes into a work buffer that takes the slice's place in the table,
+  // while the slice's old buffer is kept as the lower neighbour of the next slice and
+  // then becomes the next work buffer. The slices just outside each slab are copied
+  // before any slab changes.
+  const unsigned int last = LastWordMask();
+  const std::vector<unsigned int> border = MorphBorder<kErode>(L);
+  const int slabs = WorthThreads(W, nz) ? std::max(1, std::min(nz, omp_get_max_threads())) : 1;
+  struct Slab {
+    int first = 0, end = 0;
+    unsigned int* before = nullptr;  // copy of slice first - 1
+    unsigned int* after = nullptr;   // copy of slice end
+    unsigned int* spare[2] = {nullptr, nullptr};
+    unsigned int* owned[4] = {nullptr, nullptr, nullptr, nullptr};  // buffers outside the table
+  };
+  std::vector<Slab> slab(slabs);
+  struct Release {
+    std::vector<Slab>& slab;
+    ~Release() {
+      for (Slab& s : slab)
+        for (unsigned int* b : s.owned) FreeSlice(b);
+    }
+  } release{slab};
+  for (int i = 0; i < slabs; ++i) {
+    Slab& s = slab[i];
+    s.first = static_cast<int>(static_cast<long long>(nz) * i / slabs);
+    s.end = static_cast<int>(static_cast<long long>(nz) * (i + 1) / slabs);
+    s.owned[0] = s.spare[0] = NewSlice(W, false);
+    s.owned[1] = s.spare[1] = NewSlice(W, false);
+    if (s.first > 0) {
+      s.owned[2] = s.before = NewSlice(W, false);
+      std::memcpy(s.before, m_slices[s.first - 1], sizeof(unsigned int) * W);
+    }
+    if (s.end < nz) {
+      s.owned[3] = s.after = NewSlice(W, false);
+      std::memcpy(s.after, m_slices[s.end], sizeof(unsigned int) * W);
+    }
+  }
+#pragma omp parallel for schedule(static, 1) num_threads(slabs) if (slabs > 1)
+  for (int i = 0; i < slabs; ++i) {
+    Slab& s = slab[i];
+    unsigned int* work = s.spare[0];
+    unsigned int* extra = s.spare[1];
+    unsigned int* prev = s.before;  // old buffer of slice z - 1
+    for (int z = s.first; z < s.end; ++z) {
+      unsigned int* old = m_slices[z];
+      const unsigned int* below = z > 0 ? prev : old;
+      const unsigned int* above = z < nz - 1 ? (z == s.end - 1 ? s.after : m_slices[z + 1]) : old;
+      MorphSlice<kErode>(old, below, above, work, ny, L, last, border.data());
+      m_slices[z] = work;
+      if (prev) {
+        work = prev;
+      } else {
+        work = extra;
+        extra = nullptr;
+      }
+      prev = old;
+    }
+    unsigned int* left[4] = {work, prev, s.after, extra};
+    std::copy(left, left + 4, s.owned);
   }
 }
 

@@ -95,13 +95,18 @@ TEST(BitVolMorph, ErodeAndDilateMatchTheVoxelModel) {
       EXPECT_TRUE(SameWords(e1, eN)) << tag;
       EXPECT_TRUE(SameWords(dl1, dlN)) << tag;
 
-      // The in-place forms give what the two-volume forms give on a copy.
-      TI_BitVol ei(src), di(src);
-      ei.Erode6();
-      di.Dilate6();
-      EXPECT_TRUE(SameWords(e1, ei)) << tag;
-      EXPECT_TRUE(SameWords(dl1, di)) << tag;
-      EXPECT_FALSE(di.IsClean() && (d[0] & 31));
+      // The in-place forms give what the two-volume forms give on a copy, whatever the
+      // number of slabs the slices are split into.
+      for (int threads : {1, 2, 3, omp_get_num_procs()}) {
+        TI_BitVol ei(src), di(src);
+        WithThreads(threads, [&] {
+          ei.Erode6();
+          di.Dilate6();
+        });
+        EXPECT_TRUE(SameWords(e1, ei)) << tag << " threads " << threads;
+        EXPECT_TRUE(SameWords(dl1, di)) << tag << " threads " << threads;
+        EXPECT_FALSE(di.IsClean() && (d[0] & 31));
+      }
     }
   }
 }

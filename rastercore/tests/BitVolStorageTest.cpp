@@ -13,7 +13,9 @@
 
 #include "BitVolTestModel.h"
 #include "TI_BitVol.h"
+#include "TI_Box.h"
 #include "TI_Raster.h"
+#include "TI_VolData.h"
 
 namespace {
 
@@ -285,25 +287,20 @@ TEST(BitVolStorage, CopySubVolumeFromEveryDirection) {
   }
 }
 
-struct FakeVolData {
-  std::vector<std::vector<short>> slices;
-  std::vector<short*> table;
-  short** GetSlices() { return table.data(); }
-};
-
 TEST(BitVolStorage, ThreshSetsVoxelsAboveTheThreshold) {
   const int nx = 40, ny = 3, nz = 2;
-  FakeVolData data;
+  TI_Box box(nx, ny, nz);
+  TI_VolData data(&box);
+  data.Allocate();
   std::mt19937 rng(6);
   std::uniform_int_distribution<int> value(-300, 300);
   for (int z = 0; z < nz; ++z) {
-    data.slices.emplace_back(nx * ny);
-    for (auto& v : data.slices.back()) v = static_cast<short>(value(rng));
+    int16_t* s = data.GetSlices()[z];
+    for (int i = 0; i < nx * ny; ++i) s[i] = static_cast<int16_t>(value(rng));
+    s[0] = 101;
+    s[1] = 100;
+    s[39] = 32767;
   }
-  for (auto& s : data.slices) s[0] = 101;
-  for (auto& s : data.slices) s[1] = 100;
-  for (auto& s : data.slices) s[39] = 32767;
-  for (auto& s : data.slices) data.table.push_back(s.data());
   TI_BitVol b(nx, ny, nz);
   b.Unclear();
   b.GetLineAddress(0, 0)[1] = ~0u;  // tail bits are written 0
@@ -314,7 +311,7 @@ TEST(BitVolStorage, ThreshSetsVoxelsAboveTheThreshold) {
   for (int z = 0; z < nz; ++z)
     for (int y = 0; y < ny; ++y)
       for (int x = 0; x < nx; ++x) {
-        const int want = data.slices[z][y * nx + x] > 100;
+        const int want = data.GetSlices()[z][y * nx + x] > 100;
         n += want;
         ASSERT_EQ(want, b.GetBit(x, y, z)) << x << "," << y << "," << z;
       }
