@@ -1,7 +1,10 @@
 #include "TI_HighLevelZoom.h"
 
+#include "TI_Mat.h"
 #include "TI_Raster.h"
+#include "TI_RealBitVol.h"
 #include "TI_Rect.h"
+#include "TI_ScreenTransforms.h"
 #include "TI_ZoomKernels.h"
 #include "TI_ZoomParams.h"
 
@@ -72,9 +75,27 @@ void Orient(const TI_Raster& T, TI_Raster& O, int B, bool rot, bool vflip, bool 
   if (hflip) SwapLines(O.data, O.width, O.height, B);
 }
 
+// 1-bit images: the output mask, placed in image space by the output-to-image matrix (its
+// lines taken bottom-up), receives the image mask resampled into it. The output raster's
+// words are the output mask's, so the result lands in the output.
+void OneBitZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p) {
+  TI_Mat F(1.0f, -1.0f, 1.0f);
+  F.m13 = static_cast<float>(O->height);
+  const TI_Mat M = F * TI_Screen2ImageTrans(I, O, p);
+  TI_RealBitVol in(I);
+  TI_RealBitVol out(O);
+  out.GetBox()->Transform(M);
+  out.Clear();
+  out |= in;
+}
+
 }  // namespace
 
 void TI_HighLevelZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p, int interpolation) {
+  if (I->bitsPerPixel == 1) {
+    OneBitZoom(I, O, p);
+    return;
+  }
   const bool rot = p->IsRotated();
   TI_Raster turned;
   TI_Raster* T = O;

@@ -227,3 +227,29 @@ TEST(ZoomHighLevel, TransposeAndFlips) {
   TransposeImage(s32.get(), t32.get());
   for (int i = 0; i < 9; ++i) EXPECT_EQ(static_cast<uint32_t*>(t32->data)[i], 0u);
 }
+
+TEST(ZoomHighLevel, OneBitImagesAreResampledAsMasks) {
+  // The output's lines are taken bottom-up: at scale 1 the output is the image upside down.
+  RasterPtr I(NewRaster(40, 20, 1)), O(NewRaster(40, 20, 1));
+  auto bit = [](const TI_Raster& r, int x, int y) {
+    const uint32_t* words = static_cast<const uint32_t*>(r.data) + y * ((r.width + 31) / 32);
+    return (words[x / 32] >> (x % 32)) & 1u;
+  };
+  uint32_t* w = static_cast<uint32_t*>(I->data);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      if ((x * 7 + y * 3) % 5 == 0 || (x > 30 && y < 4)) w[y * 2 + x / 32] |= 1u << (x % 32);
+  std::memset(O->data, 0xFF, 2 * 4 * 20);
+  TI_ZoomParams p;
+  p.imageRect = TI_Rect(1, 2, 3, 4);
+  TI_HighLevelZoom(I.get(), O.get(), &p, TI_ZOOM_BILINEAR);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(bit(*O, x, y), bit(*I, x, 19 - y)) << x << "," << y;
+  EXPECT_EQ(p.imageRect, TI_Rect(1, 2, 3, 4));
+  // Zoom 2 about the centre: each image pixel covers 2 x 2 output pixels.
+  RasterPtr Z(NewRaster(40, 20, 1));
+  p.SetZoomFactor(2.0f);
+  TI_HighLevelZoom(I.get(), Z.get(), &p, TI_ZOOM_NEAREST);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(bit(*Z, x, y), bit(*I, 10 + x / 2, 5 + (19 - y) / 2)) << x << "," << y;
+}
