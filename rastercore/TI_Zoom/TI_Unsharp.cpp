@@ -24,29 +24,39 @@ inline int Sat16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); 
 // Arithmetic floor division by 256.
 inline int Floor256(int v) { return v >> 8; }
 
+// The order of work of every variant: row i is blurred horizontally (columns 2 .. w - 3)
+// into ring slot i mod 5 by blur(i, slot); from i = 4 on, row c = i - 2 is sharpened by
+// sharpen(c, rows) from the blurred rows c - 2 .. c + 2. Rows up to c + 2 are blurred
+// before row c is written, so an in-place variant only ever blurs unsharpened samples.
+template <class H, class Blur, class Sharpen>
+void RingPass(int w, int h, Blur&& blur, Sharpen&& sharpen) {
+  std::vector<H> ring[5];
+  for (auto& r : ring) r.assign(w, 0);
+  for (int i = 0; i < h; ++i) {
+    blur(i, ring[i % 5].data());
+    if (i < 4) continue;
+    const int c = i - 2;
+    const H* rows[5];
+    for (int k = 0; k < 5; ++k) rows[k] = ring[(c - 2 + k) % 5].data();
+    sharpen(c, rows);
+  }
+}
+
 // 16-bit sharpening in place (signed or unsigned samples), rows and columns 2 .. n - 3.
 template <class T>
 void Sharpen16(T* data, int w, int h, int s) {
   if (w < 5 || h < 5) return;
-  std::vector<int16_t> ring[5];
-  for (auto& r : ring) r.assign(w, 0);
-  for (int i = 0; i < h; ++i) {
+  auto blur = [&](int i, int16_t* H) {
     const T* x = data + static_cast<size_t>(i) * w;
-    int16_t* H = ring[i % 5].data();
     for (int j = 2; j < w - 2; ++j)
       H[j] = static_cast<int16_t>(Floor256(104 * x[j] + 62 * (x[j - 1] + x[j + 1]) + 14 * (x[j - 2] + x[j + 2])));
-    if (i < 4) continue;
-    const int c = i - 2;
-    const int16_t* h0 = ring[(c - 2) % 5].data();
-    const int16_t* h1 = ring[(c - 1) % 5].data();
-    const int16_t* h2 = ring[c % 5].data();
-    const int16_t* h3 = ring[(c + 1) % 5].data();
-    const int16_t* h4 = ring[(c + 2) % 5].data();
+  };
+  auto sharpen = [&](int c, const int16_t* const* r) {
     T* row = data + static_cast<size_t>(c) * w;
     for (int j = 2; j < w - 2; ++j) {
       const int x0 = row[j];
-      const int b = Sat16(Sat16(Floor256(103 * h2[j]) + Floor256(62 * Sat16(h1[j] + h3[j]))) +
-                          Floor256(14 * Sat16(h0[j] + h4[j])));
+      const int b = Sat16(Sat16(Floor256(103 * r[2][j]) + Floor256(62 * Sat16(r[1][j] + r[3][j]))) +
+                          Floor256(14 * Sat16(r[0][j] + r[4][j])));
       const int e = Sat16(b - x0);
       int e2;
       if (s == 0)
@@ -59,7 +69,8 @@ void Sharpen16(T* data, int w, int h, int s) {
       if (!std::is_signed_v<T> && out < 0) out = 0;
       row[j] = static_cast<T>(out);
     }
-  }
+  };
+  RingPass<int16_t>(w, h, blur, sharpen);
 }
 
 }  // namespace
@@ -78,60 +89,46 @@ void TI_Unsharp3Filter(unsigned char* src, unsigned char* dst, int w, int h, flo
     unsigned char* d = dst + static_cast<size_t>(r) * w;
     d[0] = d[1] = d[w - 2] = d[w - 1] = 0;
   }
-  std::vector<int32_t> ring[5];
-  for (auto& r : ring) r.assign(w, 0);
-  for (int i = 0; i < h; ++i) {
+  auto blur = [&](int i, int32_t* H) {
     const unsigned char* x = src + static_cast<size_t>(i) * w;
-    int32_t* H = ring[i % 5].data();
     for (int j = 2; j < w - 2; ++j) H[j] = 103 * x[j] + 62 * (x[j - 1] + x[j + 1]) + 14 * (x[j - 2] + x[j + 2]);
-    if (i < 4) continue;
-    const int c = i - 2;
-    const int32_t* h0 = ring[(c - 2) % 5].data();
-    const int32_t* h1 = ring[(c - 1) % 5].data();
-    const int32_t* h2 = ring[c % 5].data();
-    const int32_t* h3 = ring[(c + 1) % 5].data();
-    const int32_t* h4 = ring[(c + 2) % 5].data();
+  };
+  auto sharpen = [&](int c, const int32_t* const* r) {
     const unsigned char* xr = src + static_cast<size_t>(c) * w;
     unsigned char* out = dst + static_cast<size_t>(c) * w;
     for (int j = 2; j < w - 2; ++j) {
-      const int32_t B = 103 * h2[j] + 62 * (h1[j] + h3[j]) + 14 * (h0[j] + h4[j]);
+      const int32_t B = 103 * r[2][j] + 62 * (r[1][j] + r[3][j]) + 14 * (r[0][j] + r[4][j]);
       const int32_t d = (static_cast<int32_t>(xr[j] * 65536 - B) * (1 << s)) >> 17;
       const int32_t v = xr[j] + d;
       out[j] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-  }
+  };
+  RingPass<int32_t>(w, h, blur, sharpen);
 }
 
 void TI_Unsharp3Filter(unsigned char* data, int w, int h, float strength) {
   const int s = GainExponent(strength);
   if (w < 5 || h < 5) return;
-  std::vector<uint16_t> ring[5];
-  for (auto& r : ring) r.assign(w, 0);
-  for (int i = 0; i < h; ++i) {
+  auto blur = [&](int i, uint16_t* H) {
     const unsigned char* x = data + static_cast<size_t>(i) * w;
-    uint16_t* H = ring[i % 5].data();
     for (int j = 2; j < w - 2; ++j)
       H[j] = static_cast<uint16_t>(104 * x[j] + 62 * (x[j - 1] + x[j + 1]) + 14 * (x[j - 2] + x[j + 2]));
-    if (i < 4) continue;
-    const int c = i - 2;
-    const uint16_t* h0 = ring[(c - 2) % 5].data();
-    const uint16_t* h1 = ring[(c - 1) % 5].data();
-    const uint16_t* h2 = ring[c % 5].data();
-    const uint16_t* h3 = ring[(c + 1) % 5].data();
-    const uint16_t* h4 = ring[(c + 2) % 5].data();
+  };
+  // Results in sixteenths of a grey level; averages of the symmetric taps round halves up.
+  auto sharpen = [&](int c, const uint16_t* const* r) {
     unsigned char* row = data + static_cast<size_t>(c) * w;
-    // Results in sixteenths of a grey level; averages of the symmetric taps round halves up.
     for (int j = 2; j < w - 2; ++j) {
-      const int a1 = (h1[j] + h3[j] + 1) >> 1;
-      const int a2 = (h0[j] + h4[j] + 1) >> 1;
-      const int b16 = ((h2[j] * 1648) >> 16) + ((a1 * 2000) >> 16) + ((a2 * 448) >> 16);
+      const int a1 = (r[1][j] + r[3][j] + 1) >> 1;
+      const int a2 = (r[0][j] + r[4][j] + 1) >> 1;
+      const int b16 = ((r[2][j] * 1648) >> 16) + ((a1 * 2000) >> 16) + ((a2 * 448) >> 16);
       const int x16 = 16 * row[j];
       const int e = b16 - x16;
       const int e2 = s == 0 ? (e >> 1) : e * (1 << (s - 1));
       const int v = (x16 - e2) >> 4;
       row[j] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-  }
+  };
+  RingPass<uint16_t>(w, h, blur, sharpen);
 }
 
 void TI_Unsharp3Filter(short* src, short* dst, int w, int h, float strength, bool isSigned) {
