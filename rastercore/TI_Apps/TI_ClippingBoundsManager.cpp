@@ -182,21 +182,27 @@ bool TI_ClippingBoundsManager::TransposeCBounds() {
       }
       continue;
     }
+    // Sweeps the non-empty source lines from `from` to `to`: each current line takes, on
+    // `side`, the first source line whose range reaches it. [lo, hi] is what was reached.
+    auto sweep = [&](int from, int to, int step, int side, int* lo, int* hi) {
+      *lo = *hi = src[2 * from];
+      setRange(*lo, *lo, side, from);
+      for (int i = from; i != to + step; i += step) {
+        if (!nonEmpty(i)) continue;
+        const int f = src[2 * i], l = src[2 * i + 1];
+        if (f < *lo) {
+          setRange(f, *lo - 1, side, i);
+          *lo = f;
+        }
+        if (l > *hi) {
+          setRange(*hi + 1, l, side, i);
+          *hi = l;
+        }
+      }
+    };
+    int lo, hi;
     // Forward: the lowest source line reaching each current line.
-    int lo = src[2 * i0], hi = lo;
-    setRange(lo, lo, 0, i0);
-    for (int i = i0; i < nx; ++i) {
-      if (!nonEmpty(i)) continue;
-      const int f = src[2 * i], l = src[2 * i + 1];
-      if (f < lo) {
-        setRange(f, lo - 1, 0, i);
-        lo = f;
-      }
-      if (l > hi) {
-        setRange(hi + 1, l, 0, i);
-        hi = l;
-      }
-    }
+    sweep(i0, nx - 1, 1, 0, &lo, &hi);
     for (int j = 0; j < ny; ++j)
       if (j < lo || j > hi) {
         dst[2 * j] = 0;
@@ -205,20 +211,7 @@ bool TI_ClippingBoundsManager::TransposeCBounds() {
     // Backward: the highest source line reaching each current line.
     int i1 = nx - 1;
     while (!nonEmpty(i1)) --i1;
-    lo = hi = src[2 * i1];
-    setRange(lo, lo, 1, i1);
-    for (int i = i1; i >= 0; --i) {
-      if (!nonEmpty(i)) continue;
-      const int f = src[2 * i], l = src[2 * i + 1];
-      if (f < lo) {
-        setRange(f, lo - 1, 1, i);
-        lo = f;
-      }
-      if (l > hi) {
-        setRange(hi + 1, l, 1, i);
-        hi = l;
-      }
-    }
+    sweep(i1, 0, -1, 1, &lo, &hi);
   }
   std::printf("done TransposeCBounds(%p)\n", static_cast<void*>(this));
   return true;

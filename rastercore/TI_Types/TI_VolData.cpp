@@ -140,6 +140,22 @@ void TransposeSlice(const int16_t* src, int16_t* dst, int nx, int ny) {
   }
 }
 
+// Calls op(out[y·nx + x], v) for every source voxel v of the f × f × f block of each
+// voxel (x, y) of the reduced slice z.
+template <class T, class Op>
+void ForEachBlockVoxel(int16_t* const* src, int snx, int f, int z, int nx, int ny, T* out, Op op) {
+  for (int dz = 0; dz < f; ++dz) {
+    const int16_t* slice = src[f * z + dz];
+    for (int y = 0; y < ny; ++y)
+      for (int dy = 0; dy < f; ++dy) {
+        const int16_t* row = slice + static_cast<size_t>(f * y + dy) * snx;
+        T* o = out + static_cast<size_t>(y) * nx;
+        for (int x = 0; x < nx; ++x)
+          for (int dx = 0; dx < f; ++dx) op(o[x], row[f * x + dx]);
+      }
+  }
+}
+
 }  // namespace
 
 TI_VolData::TI_VolData(TI_Box* b)
@@ -366,21 +382,12 @@ void TI_VolData::CreateLowRes(bool maximum, int f) {
 
 void TI_VolData::CalcLowResAvg(TI_VolData* source, int f) {
   const int nx = box.GetX(), ny = box.GetY(), nz = box.GetZ();
-  const int snx = source->box.GetX();
   const int volume = f * f * f;
+  // One output slice at a time, summed in 32 bits.
   std::vector<int32_t> sum(static_cast<size_t>(nx) * ny);
   for (int z = 0; z < nz; ++z) {
     std::fill(sum.begin(), sum.end(), 0);
-    for (int dz = 0; dz < f; ++dz) {
-      const int16_t* src = source->slices[f * z + dz];
-      for (int y = 0; y < ny; ++y)
-        for (int dy = 0; dy < f; ++dy) {
-          const int16_t* row = src + static_cast<size_t>(f * y + dy) * snx;
-          int32_t* acc = &sum[static_cast<size_t>(y) * nx];
-          for (int x = 0; x < nx; ++x)
-            for (int dx = 0; dx < f; ++dx) acc[x] += row[f * x + dx];
-        }
-    }
+    ForEachBlockVoxel(source->slices, source->box.GetX(), f, z, nx, ny, sum.data(), [](int32_t& a, int16_t v) { a += v; });
     int16_t* out = slices[z];
     for (size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<int16_t>((sum[i] + volume / 2) / volume);
   }
@@ -388,20 +395,9 @@ void TI_VolData::CalcLowResAvg(TI_VolData* source, int f) {
 
 void TI_VolData::CalcLowResMax(TI_VolData* source, int f) {
   const int nx = box.GetX(), ny = box.GetY(), nz = box.GetZ();
-  const int snx = source->box.GetX();
-  for (int z = 0; z < nz; ++z) {
-    int16_t* out = slices[z];
-    for (int dz = 0; dz < f; ++dz) {
-      const int16_t* src = source->slices[f * z + dz];
-      for (int y = 0; y < ny; ++y)
-        for (int dy = 0; dy < f; ++dy) {
-          const int16_t* row = src + static_cast<size_t>(f * y + dy) * snx;
-          int16_t* o = out + static_cast<size_t>(y) * nx;
-          for (int x = 0; x < nx; ++x)
-            for (int dx = 0; dx < f; ++dx) o[x] = std::max(o[x], row[f * x + dx]);
-        }
-    }
-  }
+  for (int z = 0; z < nz; ++z)
+    ForEachBlockVoxel(source->slices, source->box.GetX(), f, z, nx, ny, slices[z],
+                      [](int16_t& a, int16_t v) { a = std::max(a, v); });
 }
 
 void TI_VolData::CalcLowResAvg2(TI_VolData* source) { CalcLowResAvg(source, 2); }

@@ -305,18 +305,27 @@ TEST(TI_VolData, LowResolutionMaximumOfTwoCubes) {
 }
 
 TEST(TI_VolData, LowResolutionAverageRoundsAndTruncates) {
-  // Block sums of -3 and 12 in the first two blocks.
-  TI_Box box(4, 2, 2);
-  std::unique_ptr<TI_VolData> v(MakeVolume(box, [](int x, int y, int z) {
-    const int i = (x & 1) + 2 * y + 4 * z;
-    if (x < 2) return i == 0 ? -3 : 0;
-    return i < 4 ? 3 : 0;
-  }));
-  v->CreateLowRes(false, 2);
-  TI_VolData* low = v->GetLowRes();
-  ASSERT_NE(low, nullptr);
-  EXPECT_EQ(Voxel(low, 0, 0, 0), 0);
-  EXPECT_EQ(Voxel(low, 1, 0, 0), 2);
+  // One block per sum: (sum + 4) / 8 truncated toward zero, and (sum + 13) / 27.
+  struct Case {
+    int f;
+    std::vector<int> sums, averages;
+  } cases[] = {
+      {2, {-3, 12, 3, 4, -12, -13, 32767 + 32767, -32768 * 2}, {0, 2, 0, 1, -1, -1, 8192, -8191}},
+      {3, {13, 14, -40, -41, 100}, {0, 1, -1, -1, 4}},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.sums.size());
+    std::unique_ptr<TI_VolData> v(MakeVolume(TI_Box(c.f * n, c.f, c.f), [&](int x, int y, int z) {
+      if (y != 0 || z != 0 || x % c.f > 1) return 0;
+      // The block's sum split over its first two voxels so that each fits 16 bits.
+      const int s = c.sums[x / c.f];
+      return x % c.f == 0 ? s / 2 : s - s / 2;
+    }));
+    v->CreateLowRes(false, c.f);
+    TI_VolData* low = v->GetLowRes();
+    ASSERT_NE(low, nullptr);
+    for (int k = 0; k < n; ++k) EXPECT_EQ(Voxel(low, k, 0, 0), c.averages[k]) << "factor " << c.f << " sum " << c.sums[k];
+  }
 
   // Factor 3 against the block rule on random voxels; a new copy replaces the old one.
   std::mt19937 rng(3);
