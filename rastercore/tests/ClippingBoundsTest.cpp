@@ -53,7 +53,7 @@ std::string Printed(F f) {
 class Bounds : public testing::Test {
 protected:
   void SetUp() override { bm.SetClippingObjectManager(&objects); }
-  std::shared_ptr<CountingPlane> AddPlane(TI_3Vec p, bool anchored = true) {
+  std::shared_ptr<CountingPlane> AddPlane(TI_3Vec p) {
     auto plane = std::make_shared<CountingPlane>();
     plane->SetPlane(p);
     objects.AddClippingObject(plane);
