@@ -242,8 +242,12 @@ TEST_F(Bounds, SphereBoundsOnAnObliqueBox) {
         c *= g;
         const float d = TI_Abs(c - centre);
         const bool in = r.first <= x && x <= r.last;
-        if (d < 10.5f) EXPECT_TRUE(in) << x << "," << y << "," << z;
-        if (d > 11.5f) EXPECT_FALSE(in) << x << "," << y << "," << z;
+        if (d < 10.5f) {
+          EXPECT_TRUE(in) << x << "," << y << "," << z;
+        }
+        if (d > 11.5f) {
+          EXPECT_FALSE(in) << x << "," << y << "," << z;
+        }
       }
     }
   EXPECT_GT(emptyLines, 0) << "lines the ball does not reach are emptied";

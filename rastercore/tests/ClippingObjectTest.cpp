@@ -318,8 +318,12 @@ TEST(TI_ClippingObjectManager, RasterisedRegionOnEveryThreadCount) {
         const float r = TI_Abs(c - TI_3Vec(20, 18, 11, 0));
         const float side = (0.3f * c.x + 0.2f * c.y + c.z - 14.0f) / std::sqrt(1.13f);
         const int bit = all->GetBit(x, y, z);
-        if (r < 13.5f && side < -1.5f) EXPECT_EQ(bit, 1) << x << "," << y << "," << z;
-        if (r > 16.5f || side > 1.5f) EXPECT_EQ(bit, 0) << x << "," << y << "," << z;
+        if (r < 13.5f && side < -1.5f) {
+          EXPECT_EQ(bit, 1) << x << "," << y << "," << z;
+        }
+        if (r > 16.5f || side > 1.5f) {
+          EXPECT_EQ(bit, 0) << x << "," << y << "," << z;
+        }
         kept += bit;
       }
   EXPECT_GT(kept, 1000);

@@ -137,8 +137,12 @@ TEST(TI_RealBitVol, RealSphereUsesMillimetres) {
       for (int x = 0; x < 40; ++x) {
         const float dx = (x + 0.5f) * 0.5f - 10, dy = (y + 0.5f) - 10, dz = (z + 0.5f) * 2 - 10;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (d < 5.0f) EXPECT_EQ(v.GetBit(x, y, z), 1) << x << "," << y << "," << z;
-        if (d > 7.5f) EXPECT_EQ(v.GetBit(x, y, z), 0) << x << "," << y << "," << z;
+        if (d < 5.0f) {
+          EXPECT_EQ(v.GetBit(x, y, z), 1) << x << "," << y << "," << z;
+        }
+        if (d > 7.5f) {
+          EXPECT_EQ(v.GetBit(x, y, z), 0) << x << "," << y << "," << z;
+        }
         mismatches += (d < 6.0f) != (v.GetBit(x, y, z) == 1);
       }
   EXPECT_LT(mismatches, 200);

@@ -416,8 +416,7 @@ TEST(TI_VolData, WritesValuesThroughMasksCubesAndClears) {
     for (int y = 0; y < 6; ++y)
       for (int x = 5; x < 15; ++x) {
         const bool in = x >= 9 && x <= 11 && y >= 2 && y <= 4 && z >= 1 && z <= 3;
-        if (in) EXPECT_EQ(Voxel(v.get(), x, y, z), 9);
-        else EXPECT_NE(Voxel(v.get(), x, y, z), 9);
+        EXPECT_EQ(Voxel(v.get(), x, y, z) == 9, in) << x << "," << y << "," << z;
       }
 }
 
@@ -528,10 +527,11 @@ TEST(TI_VolData, GradualSphereAndCylinderPhantoms) {
       for (int x = 0; x < 20; ++x) {
         const float px = 2.0f * x + 1.0f - 20.0f, py = 2.0f * y + 1.0f - 20.0f, pz = 2.0f * z + 1.0f - 10.0f;
         const float d = std::sqrt(px * px + py * py + pz * pz);
-        if (d * d < 80.9f)
+        if (d * d < 80.9f) {
           EXPECT_NEAR(Voxel(v.get(), x, y, z), 1000.0f - 100.0f * d, 1.01f) << x << "," << y << "," << z;
-        else if (d * d > 81.1f)
+        } else if (d * d > 81.1f) {
           EXPECT_EQ(Voxel(v.get(), x, y, z), -1);
+        }
       }
 
   // A cylinder about the line x = 10.5, y = 10.5 (integer coordinates) along z.
