@@ -25,11 +25,10 @@ bench: deps
 	$(MAKE) build CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
 	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
-# OpenMP's runtime is not instrumented: its loops run on one thread here, so every report
-# is about the system's own threads.
+# The parallel loops run on one thread in this build (see kx_openmp in CMakeLists.txt).
 test-tsan:
 	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)" \
-	  TEST_ENV="OMP_NUM_THREADS=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+	  TEST_ENV="TSAN_OPTIONS=halt_on_error=1"
 
 clean:
 	rm -rf $(BUILD) build-tsan

@@ -1,6 +1,5 @@
 # Raster conversions of rastercore on a 2048 × 2048 raster, one thread and all threads.
 if(TARGET rastercore)
-  find_package(OpenMP REQUIRED)
   kx_bench(bench_rastercore_raster ${CMAKE_CURRENT_SOURCE_DIR}/rastercore_raster.cpp
-           DEPS rastercore OpenMP::OpenMP_CXX)
+           DEPS rastercore kx_openmp)
 endif()

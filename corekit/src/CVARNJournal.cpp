@@ -199,7 +199,17 @@ void CVARNJournal::SetLogsKeepPeriod(int days) {
 
 void CVARNJournal::o_vSetNomJournal(const char* name) { m_csName = name; }
 
-int CVARNJournal::o_bIsOpen() const { return m_hFile != INVALID_HANDLE_VALUE ? 1 : 0; }
+int CVARNJournal::o_bIsOpen() const {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  return m_hFile != INVALID_HANDLE_VALUE ? 1 : 0;
+}
+
+// Opens the journal when it is not open yet; one check and one open under the write
+// lock, so threads writing their first entries at once open it only once.
+void CVARNJournal::OpenIfClosed() {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  if (m_hFile == INVALID_HANDLE_VALUE) o_bOuvertureJournal();
+}
 
 CString CVARNJournal::o_sGetCurrentDateString() const {
   return CString(FormatTime(m_bHourly ? "%Y%m%d-%H" : "%Y%m%d", LocalNow()));
@@ -257,7 +267,7 @@ void CVARNJournal::o_vEcritureChapitreJournal(const char* title) {
 }
 
 void CVARNJournal::WriteVARNLog(int level, const char* format, ...) {
-  if (!o_bIsOpen()) o_bOuvertureJournal();
+  OpenIfClosed();
   if (level > m_iLevel || format == nullptr) return;
   va_list args;
   va_start(args, format);
@@ -267,13 +277,13 @@ void CVARNJournal::WriteVARNLog(int level, const char* format, ...) {
 }
 
 void CVARNJournal::WriteVARNogChapter(const char* title) {
-  if (!o_bIsOpen()) o_bOuvertureJournal();
+  OpenIfClosed();
   o_vEcritureChapitreJournal(title);
 }
 
 void CVARNJournal::WriteError(int level, const char* text) {
   if (text == nullptr) return;
-  if (!o_bIsOpen()) o_bOuvertureJournal();
+  OpenIfClosed();
   if (level > m_iLevel) return;
   o_vEcritureChapitreJournal((std::string("#ERROR : ") + text).c_str());
 }

@@ -233,8 +233,14 @@ TEST(TI_VolData, TransposingA512SliceMatchesTheVoxelsOnAnyThreadCount) {
     int16_t** all = vol->GetTransposedSlices();
     for (int z = 0; z < 6; ++z) {
       ASSERT_EQ(0, std::memcmp(one[z], all[z], static_cast<size_t>(nx) * ny * 2)) << "slice " << z;
+      // One assertion per slice: a per-voxel assertion is too slow under the sanitizers.
+      long mismatches = 0;
+      std::string first;
       for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) ASSERT_EQ(all[z][x * ny + y], Voxel(vol, x, y, z)) << x << "," << y << "," << z;
+        for (int x = 0; x < nx; ++x)
+          if (all[z][x * ny + y] != Voxel(vol, x, y, z) && mismatches++ == 0)
+            first = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
+      ASSERT_EQ(mismatches, 0) << "first at " << first;
     }
   }
 }

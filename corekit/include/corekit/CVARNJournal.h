@@ -64,6 +64,7 @@ class CVARNJournal {
 
   // The write lock shared by every journal object (recursive for its owner).
   static std::recursive_mutex& m_csEcritureJournal();
+  void OpenIfClosed();
   static std::atomic<long> m_lCompteurNbInstances;
 
  private:
