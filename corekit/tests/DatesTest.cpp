@@ -3,10 +3,9 @@
 #include <corekit/CHeure.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/Process.h>
 
 #include <libintl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -265,13 +264,7 @@ namespace {
 
 // Compiles a catalogue with msgfmt; false when the tool is missing.
 bool CompileCatalogue(const std::filesystem::path& po, const std::filesystem::path& mo) {
-  std::string a0 = "msgfmt", a1 = "-o", a2 = mo.string(), a3 = po.string();
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "msgfmt", nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return kxtest::RunProgram({"msgfmt", "-o", mo.string(), po.string()}) == 0;
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include <dcmtk/dcmdata/dctk.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <testsupport/Process.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@
 #include "TI_SlicePhysicalData.h"
 #include "TI_VolData.h"
 
-extern char** environ;
 
 namespace {
 
@@ -35,60 +33,7 @@ namespace fs = std::filesystem;
 constexpr int kSlices = 8;
 constexpr double kSpacing = 2.5;  // differs from the image's 5 mm slice thickness
 
-// Runs a program found on PATH with the given arguments (no shell). Its standard output
-// goes to *out when given, else to /dev/null. The exit status, or -1 when the program
-// could not be started or did not exit normally.
-int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  if (out && pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out) {
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out) {
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
-      if (n > 0) out->append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool OnPath(const std::string& program) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-fs::path CtSmallFile() {
-  std::string dir;
-  const std::string script = "import pydicom,os;print(os.path.dirname(pydicom.__file__))";
-  if (RunProgram({"python3", "-c", script}, &dir) != 0) dir.clear();
-  while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
-  if (dir.empty() || !fs::is_directory(dir)) dir = "/usr/lib/python3/dist-packages/pydicom";
-  return fs::path(dir) / "data/test_files/CT_small.dcm";
-}
+fs::path CtSmallFile() { return fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm"; }
 
 // A decimal string value of six decimals, well inside the 16 characters a DS value allows.
 std::string Ds(double v) {
@@ -171,7 +116,7 @@ protected:
   void SetUp() override {
     source = CtSmallFile();
     if (!fs::exists(source)) GTEST_SKIP() << "no CT sample image at " << source;
-    if (!OnPath("dcmodify")) GTEST_SKIP() << "dcmodify is not installed";
+    if (!kxtest::OnPath("dcmodify")) GTEST_SKIP() << "dcmodify is not installed";
     std::string pattern = (fs::path(testing::TempDir()) / "ctseries-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
     dir = pattern;
@@ -205,7 +150,7 @@ protected:
       std::string position;
       for (int i = 0; i < 3; ++i)
         position += (i ? "\\" : "") + Ds(original.position[i] + normal[i] * kSpacing * k);
-      const int status = RunProgram({"dcmodify", "-nb", "-gin", "-i", "(0020,0032)=" + position, "-i",
+      const int status = kxtest::RunProgram({"dcmodify", "-nb", "-gin", "-i", "(0020,0032)=" + position, "-i",
                                      "(0020,0013)=" + std::to_string(k + 1), "-i",
                                      "(0020,1041)=" + Ds(original.sliceLocation + kSpacing * k), "-mf",
                                      "(7fe0,0010)=" + raw.string(), file.string()});

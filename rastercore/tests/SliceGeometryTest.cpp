@@ -2,6 +2,7 @@
 // constructed series and on the real geometry and pixels of a CT series read with DCMTK.
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
+#include <testsupport/Process.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -226,18 +227,6 @@ TEST(TI_CreateVolume, ObliqueStackAlongItsNormal) {
 
 namespace {
 
-std::string PydicomFolder() {
-  std::string dir;
-  if (FILE* p = popen("python3 -c 'import pydicom,os;print(os.path.dirname(pydicom.__file__))' 2>/dev/null", "r")) {
-    char buf[4096];
-    if (fgets(buf, sizeof buf, p)) dir = buf;
-    pclose(p);
-    while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
-  }
-  if (dir.empty() || !std::filesystem::exists(dir)) dir = "/usr/lib/python3/dist-packages/pydicom";
-  return dir;
-}
-
 struct CtImage {
   std::string name;
   TI_SlicePhysicalData geometry;
@@ -288,7 +277,7 @@ class CtSeries : public testing::Test {
 protected:
   void SetUp() override {
     const std::filesystem::path dir =
-        std::filesystem::path(PydicomFolder()) / "data/test_files/dicomdirtests/77654033/CT2";
+        std::filesystem::path(kxtest::PydicomTestFiles()) / "dicomdirtests/77654033/CT2";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no CT sample series at " << dir;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
       CtImage im;

@@ -1,0 +1,22 @@
+// Outside programs and sample data for the tests: programs are started from an argument
+// vector, never through a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kxtest {
+
+// Runs a program found on PATH and waits for it. Its standard output goes to *output when
+// given (with standard error too when withStderr), else nowhere. The exit status, or -1
+// when the program could not start or did not exit normally.
+int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr, bool withStderr = false);
+
+// True when an executable of that name is on PATH.
+bool OnPath(const std::string& program);
+
+// The folder of the pydicom package's real DICOM samples (.../pydicom/data/test_files),
+// asked of python3, else the Debian location; it may not exist.
+std::string PydicomTestFiles();
+
+}  // namespace kxtest
