@@ -58,17 +58,8 @@ void TI_Multithread::JoinFinishedWorkers(bool all) {
 }
 
 void TI_Multithread::Calc(Callback fn, void* data) {
-  if (debugMode) {
-    std::printf("TI_Multithread:requesting interrupt...\n");
-    std::printf("StopBackgroundWait(%d)\n", 3746);
-    std::printf("TI_Multithread:block requesting interrupt...\n");
-  }
-  RemoveCompletionMessages();
-
-  s_interrupt_request = true;
-  s_cs().lock();
-  if (debugMode) std::printf("TI_Multithread:block... received.\n");
-  s_cs().unlock();
+  if (debugMode) std::printf("TI_Multithread:requesting interrupt...\n");
+  StopBackgroundWait(3746);
 
   s_interrupt_request = true;
   std::lock_guard<std::recursive_mutex> g(s_cs());

@@ -2,18 +2,14 @@
 // planes, face orientations and voxel grids.
 #include <gtest/gtest.h>
 
+#include "ExpectVec.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "TI_Box.h"
 
 namespace {
-
-void ExpectVec(const TI_3Vec& v, float x, float y, float z, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
 
 TI_PhysBox Oblique() {
   const float pts[4][3] = {{10, -5, 3}, {12, -5, 3.5f}, {10, -1, 3}, {9.5f, -5, 9}};

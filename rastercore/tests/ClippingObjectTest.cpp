@@ -1,6 +1,8 @@
 // Clipping objects and their manager: stamps, line queries in physical and virtual
 // space, the rasterised kept region, copies, clones and the lifetime of the back-pointer.
 #include <gtest/gtest.h>
+
+#include "ExpectVec.h"
 #include <omp.h>
 
 #include <cmath>
@@ -12,12 +14,6 @@
 #include "TI_RealBitVol.h"
 
 namespace {
-
-void ExpectVec(const TI_3Vec& v, float x, float y, float z, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
 
 TI_Mat Translation(float x, float y, float z) {
   TI_Mat m;

@@ -2,18 +2,14 @@
 // intersections with planes, lines, cylinders and cones.
 #include <gtest/gtest.h>
 
+#include "ExpectVec.h"
+
 #include <cmath>
 #include <random>
 
 #include "TI_Geometry.h"
 
 namespace {
-
-void ExpectVec(const TI_3Vec& v, float x, float y, float z, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
 
 }  // namespace
 

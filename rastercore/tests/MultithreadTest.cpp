@@ -152,3 +152,19 @@ TEST(Multithread, CalcDropsPendingCompletionMessages) {
   EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
   DestroyWindow(wnd);
 }
+
+TEST(Multithread, CalcAnnouncesEachStepInDebugMode) {
+  TI_Multithread mt;
+  mt.SetBgEnabled(false);
+  mt.SetDebugMode(true);
+  testing::internal::CaptureStdout();
+  mt.Calc(nullptr, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "TI_Multithread:requesting interrupt...\n"
+            "StopBackgroundWait(3746)\n"
+            "TI_Multithread:block requesting interrupt...\n"
+            "TI_Multithread:block... received.\n"
+            "TI_Multithread:... received.\n");
+  mt.SetDebugMode(false);
+  mt.SetBgEnabled(true);
+}

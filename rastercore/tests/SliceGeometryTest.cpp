@@ -2,6 +2,8 @@
 // constructed series and on the real geometry and pixels of a CT series read with DCMTK.
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
+
+#include "ExpectVec.h"
 #include <testsupport/Process.h>
 #include <stdlib.h>
 
@@ -20,6 +22,8 @@
 #include "TI_VolData.h"
 
 namespace {
+
+constexpr float kVecTol = 1e-3f;
 
 TI_SlicePhysicalData Slice(float px, float py, float pz, const float row[3], const float col[3], float thickness = 2.5f,
                            int columns = 64, int rows = 48) {
@@ -85,12 +89,6 @@ void ExpectMonotone(const std::vector<float>& h) {
   for (size_t i = 1; i < h.size(); ++i) EXPECT_EQ(h[i] > h[i - 1], up) << i;
 }
 
-void ExpectVec(const TI_3Vec& v, float x, float y, float z, float tol = 1e-3f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
-
 }  // namespace
 
 TEST(TI_SlicePhysicalData, RecordLayoutAndInitialisedTest) {
@@ -127,14 +125,14 @@ TEST(TI_CreateVolume, SixAxialSlicesInAnyOrder) {
   EXPECT_EQ(b.GetX(), 64);
   EXPECT_EQ(b.GetY(), 48);
   EXPECT_EQ(b.GetZ(), 6);
-  ExpectVec(b.GetVecs()[0], -30.0f - 0.35f, -20.0f - 0.4f, h[0] - step / 2);
-  ExpectVec(b.GetSideVec(0), 64 * 0.7f, 0, 0);
-  ExpectVec(b.GetSideVec(1), 0, 48 * 0.8f, 0);
-  ExpectVec(b.GetSideVec(2), 0, 0, 6 * step);
+  ExpectVec(b.GetVecs()[0], -30.0f - 0.35f, -20.0f - 0.4f, h[0] - step / 2, kVecTol);
+  ExpectVec(b.GetSideVec(0), 64 * 0.7f, 0, 0, kVecTol);
+  ExpectVec(b.GetSideVec(1), 0, 48 * 0.8f, 0, kVecTol);
+  ExpectVec(b.GetSideVec(2), 0, 0, 6 * step, kVecTol);
   EXPECT_NEAR(b.GetSize(2), 15.0f, 1e-4f);
   TI_3Vec centre(0.5f, 0.5f, 0.5f, 0.0f);
   centre *= b.GetIntToPhysTrans();
-  ExpectVec(centre, -30.0f, -20.0f, h[0]);
+  ExpectVec(centre, -30.0f, -20.0f, h[0], kVecTol);
 }
 
 TEST(TI_CreateVolume, FailsWithoutEnoughSimilarSlices) {
@@ -220,7 +218,7 @@ TEST(TI_CreateVolume, ObliqueStackAlongItsNormal) {
   const TI_3Vec z = res.box.GetSideVec(2);
   EXPECT_NEAR(std::fabs(z.x * normal[0] + z.y * normal[1]), 7 * 1.25f, 1e-3f);
   EXPECT_NEAR(z.z, 0.0f, 1e-4f);
-  ExpectVec(res.box.GetSideVec(0), 32 * 0.7f * 0.8f, 32 * 0.7f * 0.6f, 0);
+  ExpectVec(res.box.GetSideVec(0), 32 * 0.7f * 0.8f, 32 * 0.7f * 0.6f, 0, kVecTol);
 }
 
 // ---- The CT series ----
@@ -348,10 +346,10 @@ TEST_F(CtSeries, VolumeOnTheRealGeometry) {
   EXPECT_EQ(b.GetY(), first.rows);
   EXPECT_EQ(b.GetZ(), 6);
   const float dx = first.spacingAlongRow, dy = first.spacingAlongColumn;
-  ExpectVec(b.GetVecs()[0], first.position[0] - dx / 2, first.position[1] - dy / 2, first.position[2] - step / 2);
-  ExpectVec(b.GetSideVec(0), row.x * dx * first.columns, row.y * dx * first.columns, row.z * dx * first.columns);
-  ExpectVec(b.GetSideVec(1), col.x * dy * first.rows, col.y * dy * first.rows, col.z * dy * first.rows);
-  ExpectVec(b.GetSideVec(2), 0, 0, 6 * step);
+  ExpectVec(b.GetVecs()[0], first.position[0] - dx / 2, first.position[1] - dy / 2, first.position[2] - step / 2, kVecTol);
+  ExpectVec(b.GetSideVec(0), row.x * dx * first.columns, row.y * dx * first.columns, row.z * dx * first.columns, kVecTol);
+  ExpectVec(b.GetSideVec(1), col.x * dy * first.rows, col.y * dy * first.rows, col.z * dy * first.rows, kVecTol);
+  ExpectVec(b.GetSideVec(2), 0, 0, 6 * step, kVecTol);
 
   // The volume on that box reads every real pixel at its patient position.
   TI_Box box = b;
@@ -410,7 +408,7 @@ TEST_F(CtSeries, VolumeOnTheRealGeometry) {
       }
   for (int k = 0; k < 4; ++k) {
     const TI_3Vec a = low->GetBox()->GetVecs()[k], c = b.GetVecs()[k];
-    ExpectVec(a, c.x, c.y, c.z);
+    ExpectVec(a, c.x, c.y, c.z, kVecTol);
   }
 
   // Saved and loaded again in a private folder.

@@ -2,6 +2,8 @@
 // views, every-s-th-slice and low- and double-resolution copies, the volume file and the
 // synthetic phantoms.
 #include <gtest/gtest.h>
+
+#include "ExpectVec.h"
 #include <omp.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@
 
 namespace {
 
+constexpr float kVecTol = 1e-4f;
+
 // A volume owning its slices, voxel (x, y, z) = f(x, y, z).
 template <class F>
 TI_VolData* MakeVolume(TI_Box box, F f) {
@@ -41,12 +45,6 @@ TI_Box ObliqueBox(int nx, int ny, int nz) {
   const float pts[4][3] = {{-20.0f, 5.0f, 3.0f}, {10.0f, 5.0f, 3.0f}, {-20.0f, 5.0f, 27.0f}, {-20.0f, -35.0f, 3.0f}};
   TI_PhysBox pb(pts);
   return TI_Box(pb, nx, ny, nz);
-}
-
-void ExpectVec(const TI_3Vec& v, float x, float y, float z, float tol = 1e-4f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
 }
 
 // A private folder for the files of one test.
@@ -177,11 +175,11 @@ TEST(TI_VolData, TransposedBoxAndTransform) {
   EXPECT_EQ(t->GetX(), 5);
   EXPECT_EQ(t->GetY(), 6);
   EXPECT_EQ(t->GetZ(), 4);
-  ExpectVec(t->GetVecs()[1], -20.0f, 5.0f, 27.0f);
-  ExpectVec(t->GetVecs()[2], 10.0f, 5.0f, 3.0f);
+  ExpectVec(t->GetVecs()[1], -20.0f, 5.0f, 27.0f, kVecTol);
+  ExpectVec(t->GetVecs()[2], 10.0f, 5.0f, 3.0f, kVecTol);
   v.Translate(1.0f, 2.0f, 3.0f);
-  ExpectVec(v.GetBox()->GetVecs()[0], -19.0f, 7.0f, 6.0f);
-  ExpectVec(v.GetTransposedBox()->GetVecs()[0], -20.0f, 5.0f, 3.0f);
+  ExpectVec(v.GetBox()->GetVecs()[0], -19.0f, 7.0f, 6.0f, kVecTol);
+  ExpectVec(v.GetTransposedBox()->GetVecs()[0], -20.0f, 5.0f, 3.0f, kVecTol);
   EXPECT_EQ(v.GetBox()->GetX(), 6);
 }
 
@@ -252,8 +250,8 @@ TEST(TI_VolData, EveryThirdSliceOfTen) {
   std::unique_ptr<TI_VolData> s(v->CreateZSparseVoldata(3));
   ASSERT_EQ(s->GetBox()->GetZ(), 3);
   EXPECT_EQ(s->GetBox()->GetX(), 4);
-  ExpectVec(s->GetBox()->GetVecs()[3], 0.0f, 0.0f, 18.0f);
-  ExpectVec(s->GetBox()->GetVecs()[1], 8.0f, 0.0f, 0.0f);
+  ExpectVec(s->GetBox()->GetVecs()[3], 0.0f, 0.0f, 18.0f, kVecTol);
+  ExpectVec(s->GetBox()->GetVecs()[1], 8.0f, 0.0f, 0.0f, kVecTol);
   int16_t** t = v->GetTransposedSlices();
   int16_t** st = s->GetTransposedSlices();
   const int taken[3] = {1, 4, 7};
@@ -295,7 +293,7 @@ TEST(TI_VolData, LowResolutionMaximumOfTwoCubes) {
   for (int k = 0; k < 4; ++k) {
     TI_3Vec corner(k == 1 ? 4.0f : 0.0f, k == 2 ? 4.0f : 0.0f, k == 3 ? 4.0f : 0.0f, 0.0f);
     corner *= g;
-    ExpectVec(low->GetBox()->GetVecs()[k], corner.x, corner.y, corner.z);
+    ExpectVec(low->GetBox()->GetVecs()[k], corner.x, corner.y, corner.z, kVecTol);
   }
   EXPECT_EQ(Voxel(low, 0, 0, 0), -32640);
   for (int z = 0; z < 2; ++z)
@@ -370,7 +368,7 @@ TEST(TI_VolData, DoubleResolutionInterpolatesWithFloorMeans) {
   EXPECT_EQ(d->GetBox()->GetZ(), 4);
   for (int k = 0; k < 4; ++k) {
     const TI_3Vec a = d->GetBox()->GetVecs()[k], b = v->GetBox()->GetVecs()[k];
-    ExpectVec(a, b.x, b.y, b.z);
+    ExpectVec(a, b.x, b.y, b.z, kVecTol);
   }
   auto fl = [](int a, int b) { return static_cast<int>(std::floor((a + b) / 2.0)); };
   // Rows of even slices from the source rows.
