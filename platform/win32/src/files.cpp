@@ -70,6 +70,17 @@ void FailErrno(int err, const std::string& posix = std::string()) {
   SetLastError(code);
 }
 
+// The POSIX path of a name and its status (of a link itself unless followLinks); on a
+// failure the last error is set and false returned.
+bool StatName(LPCSTR name, std::string& posix, struct stat& st, bool followLinks) {
+  if (!KxToPosixPath(name, posix)) return false;
+  if ((followLinks ? ::stat(posix.c_str(), &st) : ::lstat(posix.c_str(), &st)) != 0) {
+    FailErrno(errno, posix);
+    return false;
+  }
+  return true;
+}
+
 FILETIME ToFileTime(const struct timespec& ts) {
   // Seconds from 1601-01-01 to 1970-01-01.
   const uint64_t ticks = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ULL) * 10000000ULL +
@@ -395,12 +406,8 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILE
 
 BOOL DeleteFileA(LPCSTR name) {
   std::string posix;
-  if (!KxToPosixPath(name, posix)) return FALSE;
   struct stat st;
-  if (::lstat(posix.c_str(), &st) != 0) {
-    FailErrno(errno, posix);
-    return FALSE;
-  }
+  if (!StatName(name, posix, st, false)) return FALSE;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -517,12 +524,8 @@ DWORD GetFileAttributesA(LPCSTR name) {
 
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
   std::string posix;
-  if (!KxToPosixPath(name, posix)) return FALSE;
   struct stat st;
-  if (::lstat(posix.c_str(), &st) != 0) {
-    FailErrno(errno, posix);
-    return FALSE;
-  }
+  if (!StatName(name, posix, st, false)) return FALSE;
   if (S_ISLNK(st.st_mode)) return TRUE;
   mode_t mode = st.st_mode & 07777;
   if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -729,12 +732,8 @@ UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR tempFileN
 
 DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD size) {
   std::string posix;
-  if (!KxToPosixPath(shortPath, posix)) return 0;
   struct stat st;
-  if (::lstat(posix.c_str(), &st) != 0) {
-    FailErrno(errno, posix);
-    return 0;
-  }
+  if (!StatName(shortPath, posix, st, false)) return 0;
   return CopyOut(shortPath, longPath, size);
 }
 
@@ -816,11 +815,6 @@ BOOL PathRemoveFileSpecA(LPSTR path) {
 
 BOOL PathFileExistsA(LPCSTR path) {
   std::string posix;
-  if (!KxToPosixPath(path, posix)) return FALSE;
   struct stat st;
-  if (::stat(posix.c_str(), &st) != 0) {
-    FailErrno(errno, posix);
-    return FALSE;
-  }
-  return TRUE;
+  return StatName(path, posix, st, true) ? TRUE : FALSE;
 }
