@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "TI_Box.h"
-#include "TI_ClippingBoundsManager.h"
-#include "TI_ClippingObject.h"
-#include "TI_RealBitVol.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_ClippingBoundsManager.h>
+#include <rastercore/TI_ClippingObject.h>
+#include <rastercore/TI_RealBitVol.h>
 
 namespace {
 

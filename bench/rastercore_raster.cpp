@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "TI_Raster.h"
+#include <rastercore/TI_Raster.h>
 
 namespace {
 

@@ -5,5 +5,6 @@ if(TARGET rastercore)
   if(Qt6Gui_FOUND)
     kx_bench(bench_rastercore_zoom ${CMAKE_CURRENT_SOURCE_DIR}/rastercore_zoom.cpp
              DEPS rastercore kx_openmp Qt6::Gui)
+    target_include_directories(bench_rastercore_zoom PRIVATE ${RASTERCORE_PRIVATE_HEADERS})
   endif()
 endif()

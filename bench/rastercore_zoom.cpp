@@ -12,8 +12,8 @@
 #include <cstring>
 #include <random>
 
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomKernels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "TI_ClippingBoundsManager.h"
+#include <rastercore/TI_ClippingBoundsManager.h>
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TI_ClippingObject.h"
+#include <rastercore/TI_ClippingObject.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "TI_ClippingObject.h"
+#include <rastercore/TI_ClippingObject.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "TI_Box.h"
-#include "TI_RealBitVol.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_RealBitVol.h>
 
 namespace {
 

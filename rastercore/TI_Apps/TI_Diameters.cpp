@@ -1,4 +1,4 @@
-#include "TI_Diameters.h"
+#include <rastercore/TI_Diameters.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TI_BitVol.h"
-#include "TI_List.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_List.h>
 
 namespace {
 

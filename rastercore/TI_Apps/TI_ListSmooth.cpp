@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "TI_List.h"
-#include "TI_Spline.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_Spline.h>
 
 namespace {
 

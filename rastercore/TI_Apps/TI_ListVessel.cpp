@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "TI_List.h"
-#include "TI_MinimalCost.h"
-#include "TI_PlaneRoutines.h"
-#include "TI_Spline.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_MinimalCost.h>
+#include <rastercore/TI_PlaneRoutines.h>
+#include <rastercore/TI_Spline.h>
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

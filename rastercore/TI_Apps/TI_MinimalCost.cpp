@@ -1,5 +1,5 @@
 // Bidirectional minimal-cost path search on a 2D image.
-#include "TI_MinimalCost.h"
+#include <rastercore/TI_MinimalCost.h>
 
 #include <cmath>
 #include <cstdio>

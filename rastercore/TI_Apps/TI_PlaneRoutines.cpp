@@ -1,11 +1,11 @@
-#include "TI_PlaneRoutines.h"
+#include <rastercore/TI_PlaneRoutines.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TI_Align.h"
+#include <rastercore/TI_Align.h>
 
 #include <atomic>
 #include <cstdint>

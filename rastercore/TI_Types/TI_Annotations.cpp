@@ -1,5 +1,5 @@
 // Orientation letters of a patient direction.
-#include "TI_Annotations.h"
+#include <rastercore/TI_Annotations.h>
 
 #include <cmath>
 #include <utility>

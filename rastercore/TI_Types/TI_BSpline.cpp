@@ -1,5 +1,5 @@
 // Clamped uniform cubic B-spline with an arc-length parameter table.
-#include "TI_BSpline.h"
+#include <rastercore/TI_BSpline.h>
 
 #include <array>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "TI_Mat.h"
-#include "TI_Matrix.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Matrix.h>
 
 namespace {
 

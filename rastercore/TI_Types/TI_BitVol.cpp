@@ -1,7 +1,7 @@
 // Bit volume storage: construction, copying, single-bit and line access, the word-wise
 // combinations, counting, thresholding, subsampling, border clearing, splitting along z
 // and the x-y transposition.
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "TI_BitVolBits.h"
-#include "TI_VolData.h"
+#include <rastercore/TI_VolData.h>
 
 using namespace TI_BitVolBits;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 #include "TI_BitVolBits.h"
 
 using namespace TI_BitVolBits;

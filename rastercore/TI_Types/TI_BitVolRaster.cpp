@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TI_BitVol.h"
-#include "TI_Raster.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Raster.h>
 
 TI_BitVol::TI_BitVol(TI_Raster* raster, int threshold, int marginX, int marginY) : TI_BitVol() {
   const int width = raster->width, height = raster->height, bpp = raster->bitsPerPixel;

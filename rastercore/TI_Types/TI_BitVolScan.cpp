@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 #include "TI_BitVolBits.h"
 
 using namespace TI_BitVolBits;

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 #include "TI_BitVolBits.h"
-#include "TI_Box.h"
-#include "TI_Geometry.h"
-#include "TI_Mat.h"
-#include "TI_Rect.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_Vec.h>
 
 using namespace TI_BitVolBits;
 

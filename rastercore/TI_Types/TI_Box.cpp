@@ -1,12 +1,12 @@
-#include "TI_Box.h"
+#include <rastercore/TI_Box.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "TI_Geometry.h"
-#include "TI_PlaneRoutines.h"
+#include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_PlaneRoutines.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TI_Geometry.h"
+#include <rastercore/TI_Geometry.h>
 
 #include <algorithm>
 #include <cmath>

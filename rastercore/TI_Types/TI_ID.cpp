@@ -1,4 +1,4 @@
-#include "TI_ID.h"
+#include <rastercore/TI_ID.h>
 
 #include <cfloat>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Contour list: container, measures and intersections.
-#include "TI_List.h"
+#include <rastercore/TI_List.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "TI_PlaneRoutines.h"
+#include <rastercore/TI_PlaneRoutines.h>
 
 namespace {
 constexpr int kInitialCapacity = 256;

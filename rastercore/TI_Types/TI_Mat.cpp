@@ -1,9 +1,9 @@
-#include "TI_Mat.h"
+#include <rastercore/TI_Mat.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TI_Matrix.h"
+#include <rastercore/TI_Matrix.h>
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "TI_Multithread.h"
+#include <rastercore/TI_Multithread.h>
 
 #include <win32/messages.h>
 

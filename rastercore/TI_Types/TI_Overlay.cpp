@@ -1,4 +1,4 @@
-#include "TI_Overlay.h"
+#include <rastercore/TI_Overlay.h>
 
 TI_Overlay::TI_Overlay(int width, int height, uint16_t g) : TI_BitVol(width, height, 1), group(g) {}
 

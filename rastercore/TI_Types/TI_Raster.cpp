@@ -1,4 +1,4 @@
-#include "TI_Raster.h"
+#include <rastercore/TI_Raster.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <emmintrin.h>
 #include <omp.h>
 
-#include "TI_Align.h"
-#include "TI_Mat.h"
-#include "TI_Rect.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Align.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_Vec.h>
 
 bool TI_Raster::s0CLIENT = false;
 

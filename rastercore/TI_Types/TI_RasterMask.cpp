@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TI_BitVol.h"
-#include "TI_Raster.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Raster.h>
 
 TI_Raster::TI_Raster(TI_BitVol* vol) : TI_Raster() {
   width = vol->GetX();

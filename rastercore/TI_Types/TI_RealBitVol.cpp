@@ -1,12 +1,12 @@
-#include "TI_RealBitVol.h"
+#include <rastercore/TI_RealBitVol.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "TI_Mat.h"
-#include "TI_Raster.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

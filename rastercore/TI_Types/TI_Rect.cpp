@@ -1,4 +1,4 @@
-#include "TI_Rect.h"
+#include <rastercore/TI_Rect.h>
 
 #include <algorithm>
 #include <cstdio>

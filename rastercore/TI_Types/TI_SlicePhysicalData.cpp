@@ -1,12 +1,12 @@
-#include "TI_SlicePhysicalData.h"
+#include <rastercore/TI_SlicePhysicalData.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
-#include "TI_Box.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Vec.h>
 
 TI_SlicePhysicalData::TI_SlicePhysicalData()
     : position{0.0f, 0.0f, 0.0f},

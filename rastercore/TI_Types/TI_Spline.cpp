@@ -1,13 +1,13 @@
 // Hermite spline curve through user-drawn vertices.
-#include "TI_Spline.h"
+#include <rastercore/TI_Spline.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "TI_List.h"
-#include "TI_Mat.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_Mat.h>
 
 TI_Spline::TI_Spline()
     : vertexCapacity(0), vertices(nullptr), lengthCapacity(0), sampleLengths(nullptr), segmentLengths(nullptr),

@@ -1,6 +1,6 @@
-#include "TI_TightBitVol.h"
+#include <rastercore/TI_TightBitVol.h>
 
-#include "TI_Rect.h"
+#include <rastercore/TI_Rect.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TI_Transformable.h"
+#include <rastercore/TI_Transformable.h>
 
-#include "TI_Mat.h"
+#include <rastercore/TI_Mat.h>
 
 void TI_Transformable::Translate(float* d) { Translate(d[0], d[1], d[2]); }
 

@@ -1,11 +1,11 @@
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 #include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "TI_Mat.h"
+#include <rastercore/TI_Mat.h>
 
 float TI_RSqrt(float s) {
   float r0 = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(s)));

@@ -1,4 +1,4 @@
-#include "TI_VolData.h"
+#include <rastercore/TI_VolData.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <ctime>
 #include <vector>
 
-#include "TI_Align.h"
-#include "TI_BitVol.h"
-#include "TI_Geometry.h"
-#include "TI_Mat.h"
+#include <rastercore/TI_Align.h>
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_Mat.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Colour zooms: planar 24-bit plane by plane, interleaved 32-bit by a four-channel bilinear
 // kernel or, reduced in both directions, by a centred four-channel area average.
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 

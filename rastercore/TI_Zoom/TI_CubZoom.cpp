@@ -1,8 +1,8 @@
 // Bicubic magnification: separable four-point Lagrange cubic (positions -1, 0, 1, 2) with
 // Q15 weights from a 256-phase table, the destination's top and bottom halves computed in
 // parallel.
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 

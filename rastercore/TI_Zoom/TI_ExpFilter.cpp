@@ -1,6 +1,6 @@
 // Separable exponential smoothing by first-order recursions forward and backward along
 // each axis, so the cost does not depend on the distance.
-#include "TI_Filters.h"
+#include <rastercore/TI_Filters.h>
 
 #include <cmath>
 #include <cstddef>

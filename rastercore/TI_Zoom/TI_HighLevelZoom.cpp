@@ -1,12 +1,12 @@
-#include "TI_HighLevelZoom.h"
+#include <rastercore/TI_HighLevelZoom.h>
 
-#include "TI_Mat.h"
-#include "TI_Raster.h"
-#include "TI_RealBitVol.h"
-#include "TI_Rect.h"
-#include "TI_ScreenTransforms.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_ScreenTransforms.h>
 #include "TI_ZoomKernels.h"
-#include "TI_ZoomParams.h"
+#include <rastercore/TI_ZoomParams.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // 8-bit bilinear enlargement and the raster-level bilinear dispatch.
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 

@@ -1,6 +1,6 @@
 // Nearest-neighbour kernels and the 8-bit area average used when an image is reduced.
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 

@@ -5,7 +5,7 @@
 // The vector arithmetic is evaluated on the full unsigned 16-bit range: every blend is
 // rewritten as a sum of non-negative products, (c * a + d * b + bias) >> shift, which gives
 // the same value as the signed-difference form and cannot overflow.
-#include "TI_Rect.h"
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
 

@@ -1,6 +1,6 @@
 // Unsharp-mask sharpening with a 5-tap blur (14, 62, 103, 62, 14 in 255ths) on both axes;
 // each source row is blurred horizontally once into a ring of five rows.
-#include "TI_Filters.h"
+#include <rastercore/TI_Filters.h>
 
 #include <cmath>
 #include <cstdint>

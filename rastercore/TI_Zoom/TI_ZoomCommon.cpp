@@ -1,8 +1,8 @@
 // Shared pieces of the zoom kernels: processor test, position tables, snapping.
 #include "TI_ZoomImpl.h"
 
-#include "TI_Align.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Align.h>
+#include <rastercore/TI_Rect.h>
 
 #include <cmath>
 

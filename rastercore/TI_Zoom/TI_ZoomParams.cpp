@@ -1,4 +1,4 @@
-#include "TI_ZoomParams.h"
+#include <rastercore/TI_ZoomParams.h>
 
 TI_GeometricTransformations::TI_GeometricTransformations()
     : zoomFactor(1.0f), panX(0.0f), panY(0.0f), verticalFlip(false), horizontalFlip(false), rotated(false),

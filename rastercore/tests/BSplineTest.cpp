@@ -5,8 +5,8 @@
 #include <deque>
 #include <vector>
 
-#include "TI_BSpline.h"
-#include "TI_Mat.h"
+#include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_Mat.h>
 
 namespace {
 

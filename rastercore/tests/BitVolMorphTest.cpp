@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "BitVolTestModel.h"
-#include "TI_BitVol.h"
-#include "TI_Rect.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

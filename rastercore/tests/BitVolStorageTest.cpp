@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "BitVolTestModel.h"
-#include "TI_BitVol.h"
-#include "TI_Box.h"
-#include "TI_Raster.h"
-#include "TI_VolData.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_VolData.h>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 
 namespace bitvol_test {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "TI_Box.h"
+#include <rastercore/TI_Box.h>
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "TI_Box.h"
-#include "TI_ClippingBoundsManager.h"
-#include "TI_ClippingObject.h"
-#include "TI_Multithread.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_ClippingBoundsManager.h>
+#include <rastercore/TI_ClippingObject.h>
+#include <rastercore/TI_Multithread.h>
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "TI_Box.h"
-#include "TI_ClippingObject.h"
-#include "TI_RealBitVol.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_ClippingObject.h>
+#include <rastercore/TI_RealBitVol.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "TI_List.h"
+#include <rastercore/TI_List.h>
 
 // A list of the given shorts.
 inline TI_List MakeList(std::initializer_list<int> values) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ContourFixture.h"
-#include "TI_List.h"
+#include <rastercore/TI_List.h>
 
 namespace {
 

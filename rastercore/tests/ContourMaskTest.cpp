@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ContourFixture.h"
-#include "TI_BitVol.h"
-#include "TI_List.h"
-#include "TI_Spline.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_Spline.h>
 
 namespace {
 

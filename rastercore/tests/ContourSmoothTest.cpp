@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ContourFixture.h"
-#include "TI_List.h"
-#include "TI_Spline.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_Spline.h>
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "TI_Box.h"
-#include "TI_SlicePhysicalData.h"
-#include "TI_VolData.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_SlicePhysicalData.h>
+#include <rastercore/TI_VolData.h>
 
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "TI_Diameters.h"
+#include <rastercore/TI_Diameters.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Component-wise comparison of a vector's x, y and z with a tolerance.
 #pragma once
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 #include <gtest/gtest.h>
 

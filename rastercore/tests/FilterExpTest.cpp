@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TI_Filters.h"
+#include <rastercore/TI_Filters.h>
 
 TEST(FilterExp, ZeroDistanceLeavesTheImage) {
   std::vector<uint8_t> img(30 * 20);

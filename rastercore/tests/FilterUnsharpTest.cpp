@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TI_Filters.h"
+#include <rastercore/TI_Filters.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "TI_Geometry.h"
+#include <rastercore/TI_Geometry.h>
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "TI_Align.h"
-#include "TI_Matrix.h"
+#include <rastercore/TI_Align.h>
+#include <rastercore/TI_Matrix.h>
 
 TEST(TI_Matrix, CholeskyFactorAndSolve) {
   const float a[4] = {4, 2, 2, 3};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TI_MinimalCost.h"
+#include <rastercore/TI_MinimalCost.h>
 #include "VesselImageFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TI_Annotations.h"
+#include <rastercore/TI_Annotations.h>
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "TI_Overlay.h"
-#include "TI_Rect.h"
-#include "TI_TightBitVol.h"
+#include <rastercore/TI_Overlay.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_TightBitVol.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "TI_PlaneRoutines.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_PlaneRoutines.h>
+#include <rastercore/TI_Vec.h>
 
 namespace {
 

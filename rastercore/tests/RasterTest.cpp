@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "TI_BitVol.h"
-#include "TI_Mat.h"
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 
 namespace {
 

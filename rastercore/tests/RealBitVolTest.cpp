@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "TI_Box.h"
-#include "TI_Raster.h"
-#include "TI_RealBitVol.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_RealBitVol.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ContourFixture.h"
-#include "TI_List.h"
-#include "TI_Mat.h"
-#include "TI_Spline.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Spline.h>
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 
-#include "TI_ID.h"
-#include "TI_Mat.h"
-#include "TI_Rect.h"
-#include "TI_Transformable.h"
+#include <rastercore/TI_ID.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_Transformable.h>
 
 namespace {
 

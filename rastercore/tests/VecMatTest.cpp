@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "TI_Mat.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Vec.h>
 
 namespace FWK {
 struct Point {

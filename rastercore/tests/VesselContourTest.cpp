@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ContourFixture.h"
-#include "TI_List.h"
-#include "TI_MinimalCost.h"
+#include <rastercore/TI_List.h>
+#include <rastercore/TI_MinimalCost.h>
 #include "VesselImageFixture.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "TI_BitVol.h"
-#include "TI_Box.h"
-#include "TI_VolData.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_VolData.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomKernels.h"
 #include "ZoomTestSupport.h"
 

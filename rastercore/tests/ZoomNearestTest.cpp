@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 #include "TI_ZoomKernels.h"
 #include "ZoomTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "TI_Raster.h"
-#include "TI_Rect.h"
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
 
 namespace zoomtest {
 

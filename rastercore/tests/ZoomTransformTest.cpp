@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "TI_Mat.h"
-#include "TI_Raster.h"
-#include "TI_Rect.h"
-#include "TI_ScreenTransforms.h"
-#include "TI_Vec.h"
-#include "TI_ZoomParams.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_Rect.h>
+#include <rastercore/TI_ScreenTransforms.h>
+#include <rastercore/TI_Vec.h>
+#include <rastercore/TI_ZoomParams.h>
 #include "ZoomTestSupport.h"
 
 using zoomtest::NewRaster;

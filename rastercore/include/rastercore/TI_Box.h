@@ -5,9 +5,9 @@
 // interval [i, i + 1) along its axis.
 #pragma once
 
-#include "TI_Mat.h"
-#include "TI_Transformable.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Transformable.h>
+#include <rastercore/TI_Vec.h>
 
 class TI_PhysBox : public TI_Transformable {
 public:

@@ -3,7 +3,7 @@
 // functions need and report (TI_ZoomParams).
 #pragma once
 
-#include "TI_Rect.h"
+#include <rastercore/TI_Rect.h>
 
 class TI_GeometricTransformations {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 
 class TI_Overlay : public TI_BitVol {
 public:

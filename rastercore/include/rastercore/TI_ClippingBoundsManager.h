@@ -8,8 +8,8 @@
 // each entry two signed 16-bit values first and last (last < first: empty line).
 #pragma once
 
-#include "TI_Box.h"
-#include "TI_ID.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_ID.h>
 
 class TI_ClippingObjectManager;
 

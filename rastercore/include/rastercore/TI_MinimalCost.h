@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "TI_List.h"
+#include <rastercore/TI_List.h>
 
 // Parameter and work block of the 2D minimal-cost search, filled by the caller. Nothing
 // in it is owned by it.

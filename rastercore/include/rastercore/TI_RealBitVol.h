@@ -3,8 +3,8 @@
 // other mask into this mask's grid through the two boxes.
 #pragma once
 
-#include "TI_BitVol.h"
-#include "TI_Box.h"
+#include <rastercore/TI_BitVol.h>
+#include <rastercore/TI_Box.h>
 
 class TI_Raster;
 

@@ -2,8 +2,8 @@
 // (normal in x, y, z, constant in w); lines are a point and a direction.
 #pragma once
 
-#include "TI_Mat.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Vec.h>
 
 // Row and column directions of a slice with normal n; true when n had to be reversed.
 bool TI_CalcPlaneOrientation(TI_3Vec* row, TI_3Vec* col, TI_3Vec n);

@@ -11,11 +11,11 @@
 #include <list>
 #include <memory>
 
-#include "TI_ID.h"
-#include "TI_Mat.h"
-#include "TI_Multithread.h"
-#include "TI_Transformable.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_ID.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Multithread.h>
+#include <rastercore/TI_Transformable.h>
+#include <rastercore/TI_Vec.h>
 
 class TI_Box;
 class TI_ClippingBoundsManager;

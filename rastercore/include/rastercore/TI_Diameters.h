@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 // Drawn contour: maxPair receives the indices of the longest chord's end points in
 // ascending order; minPair those of the minimum diameter, first the point on the arc

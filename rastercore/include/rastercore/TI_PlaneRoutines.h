@@ -3,7 +3,7 @@
 // system and chamfer distance maps.
 #pragma once
 
-#include "TI_Mat.h"
+#include <rastercore/TI_Mat.h>
 
 // Cuts the unit cube with the plane (a, b, c, d); out receives x, y, z of the polygon's
 // vertices in order around it (room for 18 floats). Returns the vertex count (0..6).

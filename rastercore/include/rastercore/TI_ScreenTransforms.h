@@ -3,7 +3,7 @@
 // (i, j) covers [i, i + 1) x [j, j + 1). Matrices apply to row vectors.
 #pragma once
 
-#include "TI_Mat.h"
+#include <rastercore/TI_Mat.h>
 
 class TI_Raster;
 class TI_Rect;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "TI_BitVol.h"
+#include <rastercore/TI_BitVol.h>
 
 class TI_TightBitVol : public TI_BitVol {
 public:

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 class TI_BitVol;
 class TI_Spline;

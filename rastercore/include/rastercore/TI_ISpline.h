@@ -3,9 +3,9 @@
 // A curve is moved by matrices (TI_Transformable) and stamps its changes (TI_ID).
 #pragma once
 
-#include "TI_ID.h"
-#include "TI_Transformable.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_ID.h>
+#include <rastercore/TI_Transformable.h>
+#include <rastercore/TI_Vec.h>
 
 class TI_ISpline : public TI_Transformable, public TI_ID {
 public:

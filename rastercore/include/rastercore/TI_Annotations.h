@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 // One to three capital letters of "RLAPFH": the dominant axis first, then each other
 // axis whose component exceeds 0.3 in magnitude, larger first.

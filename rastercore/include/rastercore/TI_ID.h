@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "TI_Vec.h"
+#include <rastercore/TI_Vec.h>
 
 class TI_ID {
 public:

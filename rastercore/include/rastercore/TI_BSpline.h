@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "TI_ISpline.h"
+#include <rastercore/TI_ISpline.h>
 
 class TI_BSpline : public TI_ISpline {
 public:

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "TI_Box.h"
-#include "TI_Transformable.h"
-#include "TI_Vec.h"
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Transformable.h>
+#include <rastercore/TI_Vec.h>
 
 class TI_BitVol;
 

@@ -4,7 +4,7 @@
 // samples per segment and the global parameter in [0, 1] is mapped through that table.
 #pragma once
 
-#include "TI_ISpline.h"
+#include <rastercore/TI_ISpline.h>
 
 class TI_List;
 
