@@ -1,12 +1,12 @@
 # Entry points: `make test` (install what is missing, build, run every test),
-# `make build`, `make bench`, `make test-tsan`.
+# `make build`, `make bench`, `make test-tsan`, `make test-asan`.
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 TEST_ENV ?=
 
-.PHONY: deps configure build test bench test-tsan clean
+.PHONY: deps configure build test bench test-tsan test-asan clean
 
 deps:
 	@scripts/install-deps.sh
@@ -30,5 +30,10 @@ test-tsan:
 	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)" \
 	  TEST_ENV="TSAN_OPTIONS=halt_on_error=1"
 
+# AddressSanitizer and UndefinedBehaviorSanitizer together; any finding fails the test.
+test-asan:
+	$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=address,undefined $(CMAKE_FLAGS)" \
+	  TEST_ENV="ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+
 clean:
-	rm -rf $(BUILD) build-tsan
+	rm -rf $(BUILD) build-tsan build-asan
