@@ -1,0 +1,40 @@
+// A small HTTP or HTTPS server on a free loopback port for the tests, answering fixed
+// routes: python3's http.server run as a child process, stopped by the destructor.
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace kxtest {
+
+class HttpServer {
+ public:
+  struct Answer {
+    int status = 200;
+    std::string body;
+  };
+  // routes: request target (path and query, exactly as sent) -> answer; any other
+  // target gets 404. With certFile and keyFile (PEM) the server speaks HTTPS.
+  HttpServer(const std::map<std::string, Answer>& routes, const std::string& folder,
+             const std::string& certFile = "", const std::string& keyFile = "");
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  bool Started() const { return m_port > 0; }
+  int Port() const { return m_port; }
+  // The request targets received so far, one a line.
+  std::string Requests() const;
+
+ private:
+  pid_t m_pid = -1;
+  int m_port = 0;
+  std::string m_log;
+};
+
+// Makes a self-signed certificate for "localhost" and 127.0.0.1 with openssl; false when
+// openssl is missing or fails.
+bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);
+
+}  // namespace kxtest

@@ -1,0 +1,141 @@
+#include <testsupport/HttpServer.h>
+#include <testsupport/Process.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace kxtest {
+namespace {
+
+// Serves the routes file (status, body file) for each exact request target and logs it.
+const char* kServerScript = R"PY(
+import http.server, json, ssl, sys
+routes_file, log_file, cert, key = sys.argv[1:5]
+routes = json.load(open(routes_file))
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(log_file, 'a') as log:
+            log.write(self.path + '\n')
+        answer = routes.get(self.path)
+        if answer is None:
+            self.send_response(404); self.end_headers(); return
+        body = open(answer['file'], 'rb').read()
+        self.send_response(answer['status'])
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+if cert:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::string& folder,
+                       const std::string& certFile, const std::string& keyFile) {
+  m_log = folder + "/requests.log";
+  std::ofstream(m_log, std::ios::trunc).close();
+  std::string routesFile = folder + "/routes.json";
+  {
+    std::ofstream out(routesFile, std::ios::trunc);
+    out << "{";
+    int i = 0;
+    for (const auto& [target, answer] : routes) {
+      std::string bodyFile = folder + "/body" + std::to_string(i) + ".bin";
+      std::ofstream(bodyFile, std::ios::binary | std::ios::trunc) << answer.body;
+      out << (i ? "," : "") << JsonString(target) << ":{\"status\":" << answer.status
+          << ",\"file\":" << JsonString(bodyFile) << "}";
+      ++i;
+    }
+    out << "}";
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  std::vector<std::string> args = {"python3", "-c", kServerScript, routesFile, m_log, certFile, keyFile};
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  m_pid = pid;
+  // The server prints its port once it listens; wait for it at most 20 seconds.
+  std::string line;
+  pollfd p{fds[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+    char buf[64];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  try {
+    m_port = std::stoi(line);
+  } catch (...) {
+    m_port = 0;
+  }
+}
+
+HttpServer::~HttpServer() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+}
+
+std::string HttpServer::Requests() const {
+  std::ifstream in(m_log);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
+  if (!OnPath("openssl")) return false;
+  return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyFile,
+                     "-out", certFile, "-days", "2", "-subj", "/CN=localhost", "-addext",
+                     "subjectAltName=DNS:localhost,IP:127.0.0.1"}) == 0;
+}
+
+}  // namespace kxtest
