@@ -275,7 +275,8 @@ void TI_BSpline::ComputeIntervalArcLengths(float* out) {
 }
 
 void TI_BSpline::GetInherentParams(float t, int& s, float& u) const {
-  if (t <= 0.0f || !arcTable) {
+  // A parameter that is not a number counts as the start of the curve.
+  if (!(t > 0.0f) || !arcTable) {
     s = 0;
     u = 0.0f;
     return;
@@ -391,6 +392,7 @@ void TI_BSpline::Transform(const TI_Mat& m) {
 }
 
 void TI_BSpline::SetAngle(float a) {
+  if (!std::isfinite(a)) return;  // the angle keeps its value
   if (a < 0.0f)
     a += kTwoPi;
   else if (a > kTwoPi)

@@ -247,7 +247,7 @@ int TI_Spline::Lookup(float s, float* t, bool fromValue) const {
 TI_3Vec TI_Spline::GetValue(float u) {
   if (vertexCount == 0) return TI_3Vec();
   if (vertexCount == 1 || !sampleLengths) return TI_3Vec(vertices[0], vertices[1], vertices[2], 0.0f);
-  if (u < 0.0f) u = 0.0f;
+  if (!(u >= 0.0f)) u = 0.0f;  // not a number counts as the start
   if (u > 1.0f) u = 1.0f;
   float t;
   const int segment = Lookup(u * length, &t, true);
@@ -257,6 +257,7 @@ TI_3Vec TI_Spline::GetValue(float u) {
 
 TI_3Vec TI_Spline::GetTangent(float u) {
   if (vertexCount < 2 || !sampleLengths) return TI_3Vec();
+  if (std::isnan(u)) u = 0.0f;
   float t;
   const int segment = Lookup(u * length, &t, false);
   return GetTangent(segment, t);

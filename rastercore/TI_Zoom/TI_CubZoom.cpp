@@ -5,20 +5,21 @@
 #include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
+#include "TI_ZoomLines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
-
-#include <omp.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 using TI_ZoomImpl::AlignedBuffer;
+using TI_ZoomImpl::Isa;
 using TI_ZoomImpl::Options;
 
 namespace {
@@ -57,87 +58,103 @@ inline int16_t Sat16(int32_t v) {
   return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
-// Horizontal pass of one source row over the valid columns of a half.
-struct ColumnTable {
-  std::vector<int> tap;    // first tap index (D - 2)
-  std::vector<int> phase;  // weight table entry
+// The work of one half, planned on the calling thread: the column taps and, for every
+// row, whether it is skipped, zeroed or interpolated (source row n, phase q). Rows are
+// then computed in any order and on any thread.
+struct HalfPlan {
+  int row0 = 0, W = 0, H = 0;
+  bool linear = false;  // the half goes to the bilinear kernels
+  std::vector<int> tap, phase;
   std::vector<char> interior;
-};
+  int first = -1, count = 0;
+  std::vector<int> rows;   // rows to interpolate, in order
+  std::vector<int> n, q;   // their source row and phase
+  int zeroRow = -1;        // the row below the image, set to 0
+  TI_Rect rect;
 
-class HalfRenderer {
-public:
-  HalfRenderer(const TI_Raster* src, const Options& opt) : src_(src), opt_(opt), w_(Weights()) {}
-
-  // Renders rows [0, H) of a half of width W into work (16-bit, W samples per row), from
-  // the source window (ox, oy, ex, ey). Returns false when the half must be resampled by the
-  // linear zoom instead.
-  bool Render(int16_t* work, int W, int H, float ox, float oy, float ex, float ey, TI_Rect* rect) {
+  // Returns false when the half must be resampled by the linear zoom instead.
+  bool Plan(const TI_Raster* src, int W_, int H_, float ox, float oy, float ex, float ey) {
+    W = W_;
+    H = H_;
     const float stepX = ex / static_cast<float>(W);
     const float stepY = ey / static_cast<float>(H);
     if (stepX >= 1.0f || stepY >= 1.0f) return false;
-    const int sw = src_->width, sh = src_->height;
+    const int sw = src->width, sh = src->height;
 
     // Columns.
-    first_ = -1;
     int last = -1;
     bool anyInterior = false;
-    cols_.tap.assign(W, 0);
-    cols_.phase.assign(W, 0);
-    cols_.interior.assign(W, 0);
+    tap.assign(W, 0);
+    phase.assign(W, 0);
+    interior.assign(W, 0);
     float u = ox + 0.5f * stepX;
     for (int c = 0; c < W; ++c, u += stepX) {
       if (!(u >= 0.0f && u <= static_cast<float>(sw))) continue;
       const float uu = u + 0.5f;
       const int D = static_cast<int>(uu);
-      cols_.tap[c] = D - 2;
-      cols_.phase[c] = std::min(255, static_cast<int>((uu - static_cast<float>(D)) * 255.99f));
-      cols_.interior[c] = (1.5f < u && static_cast<double>(u) < static_cast<double>(sw) - 1.5) ? 1 : 0;
-      anyInterior = anyInterior || cols_.interior[c];
-      if (first_ < 0) first_ = c;
+      tap[c] = D - 2;
+      phase[c] = std::min(255, static_cast<int>((uu - static_cast<float>(D)) * 255.99f));
+      interior[c] = (1.5f < u && static_cast<double>(u) < static_cast<double>(sw) - 1.5) ? 1 : 0;
+      anyInterior = anyInterior || interior[c];
+      if (first < 0) first = c;
       last = c;
     }
-    if (first_ < 0 || last - first_ < 5) return false;
-    count_ = last - first_ + 1;
+    if (first < 0 || last - first < 5) return false;
+    count = last - first + 1;
 
     // Rows above the source are skipped.
     float yStart = oy + 0.5f * stepY;
     int k = 0;
     if (yStart < 0.0f) {
-      k = static_cast<int>(-yStart / stepY);
+      // Counted in float first: a window far above the image skips every row.
+      const float skip = -yStart / stepY;
+      k = skip < static_cast<float>(H) ? static_cast<int>(skip) : H;
       yStart = yStart + static_cast<float>(k) * stepY;
     }
-    const int B = static_cast<int>(yStart + 0.5f);
-    *rect = TI_Rect(0, 0, 0, 0);
-    if (B >= sh || !anyInterior || k >= H) return true;
-
-    for (int s = 0; s < 8; ++s) {
-      ring_[s].assign(static_cast<size_t>(count_) + 16, 0);
-      tag_[s] = -1;
-    }
-    row_.assign(static_cast<size_t>(sw) + 8, 0);
+    rect = TI_Rect(0, 0, 0, 0);
+    if (!(yStart + 0.5f < static_cast<float>(sh)) || !anyInterior || k >= H) return true;
 
     const float limit = static_cast<float>(sh) + 1.5f;
-    int firstRow = -1, lastRow = -1;
     float v = yStart;
     for (int r = k; r < H; ++r, v += stepY) {
       const float vp = v + 1.5f;
-      int16_t* out = work + static_cast<size_t>(r) * W;
       if (vp < 1.5f) continue;
       if (vp >= limit) {
-        std::memset(out, 0, sizeof(int16_t) * W);
+        zeroRow = r;
         break;
       }
-      const int n = static_cast<int>(vp);
-      const int q = std::min(255, static_cast<int>((vp - static_cast<float>(n)) * 255.99f));
-      const int16_t* h[4];
-      for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(n - 3 + t, 0, sh - 1));
-      Vertical(h, w_.w[q], out + first_);
-      if (first_ + count_ < W) out[first_ + count_] = 0;
-      if (firstRow < 0) firstRow = r;
-      lastRow = r;
+      const int nn = static_cast<int>(vp);
+      rows.push_back(r);
+      n.push_back(nn);
+      q.push_back(std::min(255, static_cast<int>((vp - static_cast<float>(nn)) * 255.99f)));
     }
-    if (firstRow >= 0) *rect = TI_Rect(first_, firstRow, count_, lastRow - firstRow + 1);
+    if (!rows.empty()) rect = TI_Rect(first, rows.front(), count, rows.back() - rows.front() + 1);
     return true;
+  }
+};
+
+// Interpolates planned rows of a half, keeping the horizontally interpolated source rows
+// of its own ring of eight.
+class RowWorker {
+public:
+  RowWorker(const TI_Raster* src, const HalfPlan& plan, const Options& opt)
+      : src_(src), plan_(plan), opt_(opt), isa_(TI_ZoomImpl::LineIsa(opt)), w_(Weights()) {
+    for (int s = 0; s < 8; ++s) {
+      ring_[s].assign(static_cast<size_t>(plan.count) + 16, 0);
+      tag_[s] = -1;
+    }
+    row_.assign(static_cast<size_t>(src->width) + 8, 0);
+  }
+
+  // Planned row i (an index into plan.rows) into work (the half's rows, W samples each).
+  void Row(int i, int16_t* work) {
+    const int sh = src_->height, W = plan_.W, first = plan_.first, count = plan_.count;
+    int16_t* out = work + static_cast<size_t>(plan_.rows[i]) * W;
+    const int16_t* h[4];
+    for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(plan_.n[i] - 3 + t, 0, sh - 1));
+    const bool unsignedOut = src_->bitsPerPixel > 8 && !src_->isSigned;
+    TI_ZoomImpl::CubicVertical(h, w_.w[plan_.q[i]], out + first, count, unsignedOut, isa_);
+    if (first + count < W) out[first + count] = 0;
   }
 
 private:
@@ -163,76 +180,46 @@ private:
       std::memcpy(s, static_cast<const int16_t*>(src_->data) + static_cast<size_t>(row) * sw, sizeof(int16_t) * sw);
     } else {
       const uint16_t* in = static_cast<const uint16_t*>(src_->data) + static_cast<size_t>(row) * sw;
-      for (int i = 0; i < sw; ++i) s[i] = static_cast<int16_t>(static_cast<int>(in[i]) - 32768);
+      for (int i = 0; i < sw; ++i) s[i] = static_cast<int16_t>(in[i] ^ 0x8000u);
     }
-    int c = first_;
-    const int end = first_ + count_;
+    const HalfPlan& p = plan_;
+    int c = p.first;
+    const int end = p.first + p.count;
     while (c < end) {
 #if defined(__SSE2__)
       // Four interior columns at a time: one multiply-add per pair of taps.
-      if (opt_.simd && c + 4 <= end && cols_.interior[c] && cols_.interior[c + 3]) {
+      if (opt_.simd && c + 4 <= end && p.interior[c] && p.interior[c + 3]) {
         __m128i sums[2];
         for (int h = 0; h < 2; ++h) {
           const int c0 = c + 2 * h, c1 = c0 + 1;
-          const __m128i sv = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + cols_.tap[c0])),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + cols_.tap[c1])));
-          const __m128i wv = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w_.w[cols_.phase[c0]])),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w_.w[cols_.phase[c1]])));
+          const __m128i sv = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + p.tap[c0])),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + p.tap[c1])));
+          const __m128i wv = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w_.w[p.phase[c0]])),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w_.w[p.phase[c1]])));
           const __m128i m = _mm_madd_epi16(sv, wv);
           const __m128i t = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
           sums[h] = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0));
         }
         const __m128i all = _mm_srai_epi32(_mm_unpacklo_epi64(sums[0], sums[1]), 15);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (c - first_)), _mm_packs_epi32(all, all));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (c - p.first)), _mm_packs_epi32(all, all));
         c += 4;
         continue;
       }
 #endif
-      const int16_t* wt = w_.w[cols_.phase[c]];
-      const int a = cols_.tap[c];
+      const int16_t* wt = w_.w[p.phase[c]];
+      const int a = p.tap[c];
       int32_t sum = 0;
       for (int t = 0; t < 4; ++t) sum += wt[t] * s[std::clamp(a + t, 0, sw - 1)];
-      out[c - first_] = Sat16(sum >> 15);
+      out[c - p.first] = Sat16(sum >> 15);
       ++c;
     }
   }
 
-  // Vertical pass over the count valid columns; unsigned 16-bit results are stored with
-  // 32768 added back.
-  void Vertical(const int16_t* const* h, const int16_t* wt, int16_t* out) {
-    const bool unsignedOut = src_->bitsPerPixel > 8 && !src_->isSigned;
-    int c = 0;
-#if defined(__SSE2__)
-    if (opt_.simd) {
-      const __m128i w01 = _mm_set1_epi32((static_cast<uint16_t>(wt[1]) << 16) | static_cast<uint16_t>(wt[0]));
-      const __m128i w23 = _mm_set1_epi32((static_cast<uint16_t>(wt[3]) << 16) | static_cast<uint16_t>(wt[2]));
-      const __m128i flip = _mm_set1_epi16(unsignedOut ? static_cast<short>(0x8000) : 0);
-      for (; c + 8 <= count_; c += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[0] + c));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[1] + c));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[2] + c));
-        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[3] + c));
-        const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
-                                         _mm_madd_epi16(_mm_unpacklo_epi16(d, e), w23));
-        const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
-                                         _mm_madd_epi16(_mm_unpackhi_epi16(d, e), w23));
-        const __m128i o = _mm_packs_epi32(_mm_srai_epi32(lo, 15), _mm_srai_epi32(hi, 15));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_xor_si128(o, flip));
-      }
-    }
-#endif
-    for (; c < count_; ++c) {
-      const int32_t sum = wt[0] * h[0][c] + wt[1] * h[1][c] + wt[2] * h[2][c] + wt[3] * h[3][c];
-      const int16_t o = Sat16(sum >> 15);
-      out[c] = unsignedOut ? static_cast<int16_t>(static_cast<uint16_t>(o) ^ 0x8000u) : o;
-    }
-  }
-
   const TI_Raster* src_;
+  const HalfPlan& plan_;
   Options opt_;
+  TI_ZoomImpl::Isa isa_;
   const WeightTable& w_;
-  ColumnTable cols_;
-  int first_ = -1, count_ = 0;
   std::vector<int16_t> ring_[8];
   int tag_[8] = {};
   std::vector<int16_t> row_;
@@ -263,6 +250,10 @@ int CubicWeightCorrections() { return Weights().corrections; }
 void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent, TI_Rect* written,
              const Options& opt) {
   const int W = dst->width, Ht = dst->height;
+  if (!FiniteWindow(origin, extent)) {
+    if (written) *written = TI_Rect(0, 0, 0, 0);
+    return;
+  }
   const float stepX = extent[0] / static_cast<float>(W);
   const float stepY = extent[1] / static_cast<float>(Ht);
   if (std::fabs(static_cast<double>(stepX) - 1.0) + std::fabs(static_cast<double>(stepY) - 1.0) < 0.001 ||
@@ -281,27 +272,46 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   struct Half {
     int row0, H;
     float o[2], e[2];
-    TI_Rect rect;
+    HalfPlan plan;
     bool cubic;
   } halves[2] = {
-      {0, m, {origin[0], origin[1]}, {extent[0], extent[1] * A}, TI_Rect(), false},
-      {m, Ht - m, {origin[0], origin[1] + extent[1] * A}, {extent[0], extent[1] * (1.0f - A)}, TI_Rect(), false},
+      {0, m, {origin[0], origin[1]}, {extent[0], extent[1] * A}, HalfPlan(), false},
+      {m, Ht - m, {origin[0], origin[1] + extent[1] * A}, {extent[0], extent[1] * (1.0f - A)}, HalfPlan(), false},
   };
   (void)Weights();  // the table is complete before the threads start
-  // Two threads at most, one per half; small renders stay on the calling thread.
-  const int threads = std::min(2, omp_get_max_threads());
-  const bool parallel = static_cast<long long>(W) * Ht >= 64 * 1024;
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
+  // Each half is planned here; the rows of both cubic halves are then shared among the
+  // threads in contiguous runs, the halves that go to the bilinear kernels run on their own.
+  struct Job {
+    int half, index;
+  };
+  std::vector<Job> jobs;
   for (int h = 0; h < 2; ++h) {
     Half& half = halves[h];
     if (half.H <= 0) continue;
-    HalfRenderer renderer(src, opt);
-    half.cubic = renderer.Render(work + static_cast<size_t>(half.row0) * W, W, half.H, half.o[0], half.o[1],
-                                 half.e[0], half.e[1], &half.rect);
-    if (!half.cubic) LinearHalf(src, dst, half.row0, half.H, half.o, half.e, &half.rect, opt);
+    half.cubic = half.plan.Plan(src, W, half.H, half.o[0], half.o[1], half.e[0], half.e[1]);
+    if (!half.cubic) {
+      LinearHalf(src, dst, half.row0, half.H, half.o, half.e, &half.plan.rect, opt);
+      continue;
+    }
+    int16_t* base = work + static_cast<size_t>(half.row0) * W;
+    if (half.plan.zeroRow >= 0) std::memset(base + static_cast<size_t>(half.plan.zeroRow) * W, 0, sizeof(int16_t) * W);
+    for (int i = 0; i < static_cast<int>(half.plan.rows.size()); ++i) jobs.push_back({h, i});
   }
+  const bool parallel = static_cast<long long>(W) * static_cast<long long>(jobs.size()) >= kParallelSamples;
+  ForRanges(0, static_cast<int>(jobs.size()), parallel, [&](int j0, int j1) {
+    std::unique_ptr<RowWorker> worker;
+    int current = -1;
+    for (int j = j0; j < j1; ++j) {
+      Half& half = halves[jobs[j].half];
+      if (jobs[j].half != current) {
+        worker = std::make_unique<RowWorker>(src, half.plan, opt);
+        current = jobs[j].half;
+      }
+      worker->Row(jobs[j].index, work + static_cast<size_t>(half.row0) * W);
+    }
+  });
 
-  TI_Rect top = halves[0].rect, bottom = halves[1].rect;
+  TI_Rect top = halves[0].plan.rect, bottom = halves[1].plan.rect;
   if (bottom.width > 0 && bottom.height > 0) bottom.Offset(0, m);
   TI_Rect result;
   if (top.Distance(bottom) <= 0) {
@@ -316,14 +326,15 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   // 8-bit output: floor(v / 64) clamped, over the rows of the halves computed here (a half
   // that went to the linear zoom already holds its 8-bit result).
   if (eightBit) {
+    const Isa isa = LineIsa(opt);
     for (const Half& half : halves) {
       if (!half.cubic) continue;
-      const size_t begin = static_cast<size_t>(half.row0) * W, end = begin + static_cast<size_t>(half.H) * W;
-      uint8_t* out = static_cast<uint8_t*>(dst->data);
-      for (size_t i = begin; i < end; ++i) {
-        const int v = temp[i] >> 6;
-        out[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-      }
+      uint8_t* out = static_cast<uint8_t*>(dst->data) + static_cast<size_t>(half.row0) * W;
+      const int16_t* in = temp.data() + static_cast<size_t>(half.row0) * W;
+      ForRanges(0, half.H, static_cast<long long>(W) * half.H >= kParallelSamples, [&](int r0, int r1) {
+        Narrow6(in + static_cast<size_t>(r0) * W, out + static_cast<size_t>(r0) * W,
+                static_cast<size_t>(r1 - r0) * W, isa);
+      });
     }
   }
 }

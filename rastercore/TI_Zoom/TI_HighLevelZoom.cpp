@@ -9,6 +9,7 @@
 #include <rastercore/TI_ZoomParams.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,14 @@ void Orient(const TI_Raster& T, TI_Raster& O, int B, bool rot, bool vflip, bool 
   if (hflip) SwapLines(O.data, O.width, O.height, B);
 }
 
+// Zoom factor and pan are finite numbers (and the visible fractions, when they are used);
+// a view stretched onto the output uses none of them.
+bool FiniteView(TI_ZoomParams* p) {
+  if (p->GetStretchToOutput()) return true;
+  return std::isfinite(p->GetZoomFactor()) && std::isfinite(p->GetPanX()) && std::isfinite(p->GetPanY()) &&
+         (!p->keepVisibleArea || (std::isfinite(p->visibleWidthFraction) && std::isfinite(p->visibleHeightFraction)));
+}
+
 // 1-bit images: the output mask, placed in image space by the output-to-image matrix (its
 // lines taken bottom-up), receives the image mask resampled into it. The output raster's
 // words are the output mask's, so the result lands in the output.
@@ -84,8 +93,12 @@ void OneBitZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p) {
   const TI_Mat M = F * TI_Screen2ImageTrans(I, O, p);
   TI_RealBitVol in(I);
   TI_RealBitVol out(O);
-  out.GetBox()->Transform(M);
   out.Clear();
+  // A view with non-finite zoom or pan places the image nowhere: the output stays clear.
+  if (!FiniteView(p)) return;
+  for (int k = 0; k < 16; ++k)
+    if (!std::isfinite(M.m[k])) return;
+  out.GetBox()->Transform(M);
   out |= in;
 }
 
@@ -141,7 +154,8 @@ void TI_HighLevelZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p, int interpol
   }
 
   TI_Rect& rect = p->imageRect;
-  if (origin[0] + extent[0] <= 0.0f || origin[0] >= wi || origin[1] + extent[1] <= 0.0f || origin[1] >= hi) {
+  if (!FiniteView(p) || !std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(extent[0]) ||
+      !std::isfinite(extent[1]) || origin[0] + extent[0] <= 0.0f || origin[0] >= wi || origin[1] + extent[1] <= 0.0f || origin[1] >= hi) {
     rect = TI_Rect(0, 0, 0, 0);
   } else if (I->bitsPerPixel == 32) {
     TI_RGBAZoom(I, T, origin, extent, &rect);

@@ -3,74 +3,28 @@
 #include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
+#include "TI_ZoomLines.h"
 
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using TI_ZoomImpl::LinTap;
 
 namespace {
 
-// Rounded byte average, as the processor's packed average computes it.
-inline int Avg(int a, int b) { return (a + b + 1) >> 1; }
+using TI_ZoomImpl::Isa;
 
-// Vertical blend with the weight quantised to eighths, built from byte averages only.
-inline int EighthBlend(int u, int l, int k) {
-  switch (k) {
-    case 0: return u;
-    case 1: return Avg(Avg(Avg(l, u), u), u);
-    case 2: return Avg(Avg(l, u), u);
-    case 3: { const int f = Avg(l, u); return Avg(f, Avg(u, f)); }
-    case 4: return Avg(l, u);
-    case 5: { const int f = Avg(u, l); return Avg(Avg(l, f), f); }
-    case 6: return Avg(l, Avg(u, l));
-    case 7: return Avg(l, Avg(Avg(u, l), l));
-    default: return l;
-  }
-}
-
-#if defined(__SSE2__)
-inline __m128i EighthBlend(__m128i u, __m128i l, int k) {
-  switch (k) {
-    case 0: return u;
-    case 1: return _mm_avg_epu8(_mm_avg_epu8(_mm_avg_epu8(l, u), u), u);
-    case 2: return _mm_avg_epu8(_mm_avg_epu8(l, u), u);
-    case 3: { const __m128i f = _mm_avg_epu8(l, u); return _mm_avg_epu8(f, _mm_avg_epu8(u, f)); }
-    case 4: return _mm_avg_epu8(l, u);
-    case 5: { const __m128i f = _mm_avg_epu8(u, l); return _mm_avg_epu8(_mm_avg_epu8(l, f), f); }
-    case 6: return _mm_avg_epu8(l, _mm_avg_epu8(u, l));
-    case 7: return _mm_avg_epu8(l, _mm_avg_epu8(_mm_avg_epu8(u, l), l));
-    default: return l;
-  }
-}
-#endif
-
-// Blends one destination line from the interpolated upper and lower lines (n pixels).
+// Blends one destination line from the interpolated upper and lower lines (n pixels):
+// whole groups of eight with the weight quantised to eighths (byte averages where the
+// processor has SSE2, else multiplications), the rest with the exact weight.
 void BlendLine(const unsigned char* up, const unsigned char* lo, unsigned char* out, int n, int v,
-               const TI_ZoomImpl::Options& opt) {
+               const TI_ZoomImpl::Options& opt, Isa isa) {
   const int groups = 8 * (n / 8);
   const int k = (v + 16) >> 5;
   int p = 0;
   if (opt.sse2) {
-#if defined(__SSE2__)
-    if (opt.simd) {
-      for (; p + 16 <= groups; p += 16) {
-        const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i*>(up + p));
-        const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), EighthBlend(u, l, k));
-      }
-      for (; p < groups; p += 8) {
-        const __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up + p));
-        const __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo + p));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + p), EighthBlend(u, l, k));
-      }
-    }
-#endif
-    for (; p < groups; ++p) out[p] = static_cast<unsigned char>(EighthBlend(up[p], lo[p], k));
+    TI_ZoomImpl::EighthBlend8(up, lo, out, groups, k, isa);
+    p = groups;
   } else {
     for (; p < groups; ++p) out[p] = static_cast<unsigned char>((up[p] * (16 - 2 * k) + lo[p] * 2 * k) >> 4);
   }
@@ -89,12 +43,22 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
                  const Options& opt) {
   const int sw = srcSize[0], sh = srcSize[1], wd = dstSize[0], hd = dstSize[1];
   const int line = srcLineBytes < 1 ? sw : srcLineBytes;
+  if (!FiniteWindow(origin, extent)) {
+    SetFirstLastRect(rect, -1, -1, -1, -1);
+    return;
+  }
   float sx = extent[0] / static_cast<float>(wd);
   float sy = extent[1] / static_cast<float>(hd);
   float ox = origin[0], oy = origin[1];
 
   if (SnapToUnitScale(sx, sy, &ox, &oy)) {
-    // Scale 1: a copy with a whole-pixel offset.
+    // Scale 1: a copy with a whole-pixel offset (none when the window misses the image,
+    // which also keeps the offsets within the integer range).
+    if (!(ox > static_cast<float>(-wd) && ox < static_cast<float>(sw) && oy > static_cast<float>(-hd) &&
+          oy < static_cast<float>(sh))) {
+      SetFirstLastRect(rect, -1, -1, -1, -1);
+      return;
+    }
     const int dx = static_cast<int>(ox), dy = static_cast<int>(oy);
     const int xa = dx < 0 ? -dx : 0, xb = (sw - dx < wd ? sw - dx : wd) - 1;
     const int ya = dy < 0 ? -dy : 0, yb = (sh - dy < hd ? sh - dy : hd) - 1;
@@ -109,9 +73,7 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
     return;
   }
   if (sx >= 1.0f || sy >= 1.0f) {
-    int ss[2] = {sw, sh}, ds[2] = {wd, hd};
-    float o[2] = {origin[0], origin[1]}, e[2] = {extent[0], extent[1]};
-    TI_CharNNZoom(const_cast<unsigned char*>(src), dst, ss, ds, srcLineBytes, o, e, rect);
+    CharNNZoom(src, dst, srcSize, dstSize, srcLineBytes, origin, extent, rect, opt);
     return;
   }
 
@@ -124,22 +86,39 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
     return;
   }
   const int n = xb - xa + 1;
-  LinePair<unsigned char> lines(n);
+  // The column taps as plain arrays for the line routines, and their shuffle plan.
+  const Isa isa = LineIsa(opt);
+  std::vector<int> kl(n);
+  std::vector<int32_t> wp(n);
+  for (int i = 0; i < n; ++i) {
+    kl[i] = cols[xa + i].left;
+    wp[i] = WeightPair(cols[xa + i].weight);
+  }
+  PairPlan plan;
+  if (isa == Isa::AVX2) BuildPairPlan(kl.data(), n, 1, line, &plan);
   auto interpolate = [&](int row, unsigned char* out) {
     const unsigned char* s = src + static_cast<size_t>(row) * line;
+    if (sw >= 2) {
+      Lerp8(s, kl.data(), wp.data(), n, out, isa, plan);
+      return;
+    }
     for (int i = 0; i < n; ++i) {
       const LinTap& t = cols[xa + i];
       const int a = s[t.left], b = s[t.right];
       out[i] = static_cast<unsigned char>(a + (((b - a) * t.weight) >> 8));
     }
   };
-  for (int j = ya; j <= yb; ++j) {
-    const LinTap& r = rows[j];
-    if (r.left < 0) continue;
-    const unsigned char* up = lines.Get(r.left, r.right, interpolate);
-    const unsigned char* lo = lines.Get(r.right, r.left, interpolate);
-    BlendLine(up, lo, dst + static_cast<size_t>(j) * wd + xa, n, r.weight, opt);
-  }
+  const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= kParallelSamples;
+  ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
+    LinePair<unsigned char> lines(n);  // each thread its own pair of interpolated lines
+    for (int j = j0; j < j1; ++j) {
+      const LinTap& r = rows[j];
+      if (r.left < 0) continue;
+      const unsigned char* up = lines.Get(r.left, r.right, interpolate);
+      const unsigned char* lo = lines.Get(r.right, r.left, interpolate);
+      BlendLine(up, lo, dst + static_cast<size_t>(j) * wd + xa, n, r.weight, opt, isa);
+    }
+  });
   SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 

@@ -3,7 +3,9 @@
 #include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
+#include "TI_ZoomLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,7 +31,11 @@ void NNTable(int n, float o, float s, int count, std::vector<int>& idx, int* fir
 
 template <class T>
 void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd, const float* origin,
-              const float* extent, TI_Rect* rect) {
+              const float* extent, TI_Rect* rect, const TI_ZoomImpl::Options& opt) {
+  if (!TI_ZoomImpl::FiniteWindow(origin, extent)) {
+    TI_ZoomImpl::SetFirstLastRect(rect, -1, -1, -1, -1);
+    return;
+  }
   const float sx = extent[0] / static_cast<float>(wd);
   const float sy = extent[1] / static_cast<float>(hd);
   std::vector<int> cols, rows;
@@ -37,18 +43,37 @@ void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd,
   NNTable(sw, origin[0], sx, wd, cols, &xa, &xb);
   NNTable(sh, origin[1], sy, hd, rows, &ya, &yb);
   if (xa >= 0) {
-    const int* c = cols.data();
-    for (int j = 0; j < hd; ++j) {
-      if (rows[j] < 0) continue;
-      T* d = dst + static_cast<size_t>(j) * wd;
-      if (j > 0 && rows[j] == rows[j - 1]) {
-        // An enlarged line repeats the one above it.
-        std::memcpy(d + xa, d - wd + xa, sizeof(T) * static_cast<size_t>(xb - xa + 1));
-        continue;
+    const int n = xb - xa + 1;
+    const int* c = cols.data() + xa;
+    // The vector gathers read four bytes at each picked sample: they take the leading
+    // columns for which that stays inside the source line.
+    const int span = static_cast<int>((4 + sizeof(T) - 1) / sizeof(T));
+    int nv = 0;
+    while (nv < n && c[nv] + span <= lineLen) ++nv;
+    const TI_ZoomImpl::Isa isa = TI_ZoomImpl::LineIsa(opt);
+    auto gather = [&](const T* s, T* d, int count, TI_ZoomImpl::Isa form) {
+      if constexpr (sizeof(T) == 1)
+        TI_ZoomImpl::Gather8(reinterpret_cast<const uint8_t*>(s), c, count, reinterpret_cast<uint8_t*>(d), form);
+      else if constexpr (sizeof(T) == 2)
+        TI_ZoomImpl::Gather16(reinterpret_cast<const uint16_t*>(s), c, count, reinterpret_cast<uint16_t*>(d), form);
+      else
+        TI_ZoomImpl::Gather32(reinterpret_cast<const uint32_t*>(s), c, count, reinterpret_cast<uint32_t*>(d), form);
+    };
+    const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= TI_ZoomImpl::kParallelSamples;
+    TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
+      for (int j = j0; j < j1; ++j) {
+        if (rows[j] < 0) continue;
+        T* d = dst + static_cast<size_t>(j) * wd + xa;
+        if (j > j0 && rows[j] == rows[j - 1]) {
+          // An enlarged line repeats the one above it.
+          std::memcpy(d, d - wd, sizeof(T) * static_cast<size_t>(n));
+          continue;
+        }
+        const T* s = src + static_cast<size_t>(rows[j]) * lineLen;
+        gather(s, d, nv, isa);
+        for (int i = nv; i < n; ++i) d[i] = s[c[i]];
       }
-      const T* s = src + static_cast<size_t>(rows[j]) * lineLen;
-      for (int i = xa; i <= xb; ++i) d[i] = s[c[i]];
-    }
+    });
   }
   TI_ZoomImpl::SetFirstLastRect(rect, xa, xb, ya, yb);
 }
@@ -91,7 +116,7 @@ void AreaWeights(int n, int nd, float o, float e, std::vector<AreaEntry>& out) {
 // directions, where it would darken the image down to black) the weighted sum is divided
 // by its total weight instead.
 void AreaAverage(const unsigned char* src, unsigned char* dst, int sw, int sh, int lineBytes, int wd,
-                 int hd, const float* origin, const float* extent, TI_Rect* rect) {
+                 int hd, const float* origin, const float* extent, TI_Rect* rect, const TI_ZoomImpl::Options& opt) {
   std::vector<AreaEntry> hx, vy;
   AreaWeights(sw, wd, origin[0], extent[0], hx);
   AreaWeights(sh, hd, origin[1], extent[1], vy);
@@ -108,74 +133,117 @@ void AreaAverage(const unsigned char* src, unsigned char* dst, int sw, int sh, i
     }
   }
 
-  std::vector<uint64_t> acc(wd, 0);
-  int ya = -1, yb = -1;
-  size_t i = 0;
-  while (i < vy.size()) {
-    const int line = vy[i].dst;
-    int64_t sumY = 0;
-    std::fill(acc.begin(), acc.end(), 0);
-    for (; i < vy.size() && vy[i].dst == line; ++i) {
-      const int wv = vy[i].w;
-      sumY += wv;
-      const unsigned char* s = src + static_cast<size_t>(vy[i].src) * lineBytes;
-      for (const AreaEntry& a : hx) acc[a.dst] += static_cast<uint64_t>(a.w * wv) * s[a.src];
-    }
-    if (sumY <= 0) continue;
-    const int64_t recY = 0x8000 / sumY;
-    unsigned char* d = dst + static_cast<size_t>(line) * wd;
-    for (int c = 0; c < wd; ++c) {
-      const int64_t factor = (recX[c] * recY) >> 10;
-      int64_t v;
-      if (sumX[c] == 0)
-        v = 0;
-      else if (factor >= 256)
-        v = (factor * static_cast<int64_t>(acc[c])) >> 20;
-      else
-        v = static_cast<int64_t>(acc[c] / static_cast<uint64_t>(sumX[c] * sumY));
-      d[c] = static_cast<unsigned char>(v & ~int64_t(0xFF) ? (v < 0 ? 0 : 255) : v);
-    }
-    if (ya < 0) ya = line;
-    yb = line;
+  // The source lines of each destination line: a run of vertical entries.
+  struct Run {
+    int line;
+    size_t begin, end;
+    int64_t sumY;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < vy.size();) {
+    Run r{vy[i].dst, i, i, 0};
+    for (; r.end < vy.size() && vy[r.end].dst == r.line; ++r.end) r.sumY += vy[r.end].w;
+    i = r.end;
+    if (r.sumY > 0) runs.push_back(r);
   }
+  const TI_ZoomImpl::Isa isa = TI_ZoomImpl::LineIsa(opt);
+  const bool parallel = static_cast<long long>(sw) * sh >= 4 * TI_ZoomImpl::kParallelSamples;
+  TI_ZoomImpl::ForRanges(0, static_cast<int>(runs.size()), parallel, [&](int r0, int r1) {
+    // Each line first sums its source lines column by column (wv * sample, exact in 32
+    // bits for up to 2^20 lines at a time), then spreads the column sums over the
+    // destination columns with the horizontal weights.
+    std::vector<uint32_t> column(sw);
+    std::vector<uint64_t> acc(wd);
+    auto spread = [&] {
+      for (const AreaEntry& a : hx) acc[a.dst] += static_cast<uint64_t>(a.w) * column[a.src];
+      std::fill(column.begin(), column.end(), 0u);
+    };
+    for (int k = r0; k < r1; ++k) {
+      const Run& run = runs[k];
+      std::fill(acc.begin(), acc.end(), 0);
+      std::fill(column.begin(), column.end(), 0u);
+      for (size_t e = run.begin; e < run.end; ++e) {
+        TI_ZoomImpl::Accumulate8(src + static_cast<size_t>(vy[e].src) * lineBytes, sw, vy[e].w, column.data(), isa);
+        if ((e - run.begin + 1) % (size_t(1) << 20) == 0) spread();
+      }
+      spread();
+      const int64_t recY = 0x8000 / run.sumY;
+      unsigned char* d = dst + static_cast<size_t>(run.line) * wd;
+      for (int c = 0; c < wd; ++c) {
+        const int64_t factor = (recX[c] * recY) >> 10;
+        int64_t v;
+        if (sumX[c] == 0)
+          v = 0;
+        else if (factor >= 256)
+          v = (factor * static_cast<int64_t>(acc[c])) >> 20;
+        else
+          v = static_cast<int64_t>(acc[c] / static_cast<uint64_t>(sumX[c] * run.sumY));
+        d[c] = static_cast<unsigned char>(v & ~int64_t(0xFF) ? (v < 0 ? 0 : 255) : v);
+      }
+    }
+  });
+  const int ya = runs.empty() ? -1 : runs.front().line, yb = runs.empty() ? -1 : runs.back().line;
   TI_ZoomImpl::SetFirstLastRect(rect, xa, xb, ya, yb);
 }
 
 }  // namespace
 
-void TI_CharNNZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* dstSize,
-                   int srcLineBytes, float* origin, float* extent, TI_Rect* rect) {
+namespace TI_ZoomImpl {
+
+void CharNNZoom(const unsigned char* src, unsigned char* dst, const int* srcSize, const int* dstSize,
+                int srcLineBytes, const float* origin, const float* extent, TI_Rect* rect, const Options& opt) {
   const int sw = srcSize[0], sh = srcSize[1], wd = dstSize[0], hd = dstSize[1];
   const int line = srcLineBytes < 1 ? sw : srcLineBytes;
+  if (!FiniteWindow(origin, extent)) {
+    SetFirstLastRect(rect, -1, -1, -1, -1);
+    return;
+  }
   const float sx = extent[0] / static_cast<float>(wd);
   const float sy = extent[1] / static_cast<float>(hd);
   if (sx >= 1.01f && sy >= 1.01f)
-    AreaAverage(src, dst, sw, sh, line, wd, hd, origin, extent, rect);
+    AreaAverage(src, dst, sw, sh, line, wd, hd, origin, extent, rect, opt);
   else
-    NNSample<unsigned char>(src, dst, sw, sh, line, wd, hd, origin, extent, rect);
+    NNSample<unsigned char>(src, dst, sw, sh, line, wd, hd, origin, extent, rect, opt);
 }
 
-void TI_4CharNNZoom(int* src, int* dst, int* srcSize, int* dstSize, int /*lineLength*/,
-                    float* origin, float* extent, TI_Rect* rect) {
-  NNSample<int>(src, dst, srcSize[0], srcSize[1], srcSize[0], dstSize[0], dstSize[1], origin, extent,
-                rect);
+void FourCharNNZoom(const int* src, int* dst, const int* srcSize, const int* dstSize, const float* origin,
+                    const float* extent, TI_Rect* rect, const Options& opt) {
+  NNSample<int>(src, dst, srcSize[0], srcSize[1], srcSize[0], dstSize[0], dstSize[1], origin, extent, rect, opt);
 }
 
-void TI_NNZoom(TI_Raster* src, TI_Raster* dst, float* origin, float* extent, TI_Rect* rect) {
+void NNZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent, TI_Rect* rect,
+            const Options& opt) {
   int ss[2] = {src->width, src->height};
   int ds[2] = {dst->width, dst->height};
   if (dst->bitsPerPixel <= 8) {
-    TI_CharNNZoom(static_cast<unsigned char*>(src->data), static_cast<unsigned char*>(dst->data), ss,
-                  ds, src->lineBytes, origin, extent, rect);
+    CharNNZoom(static_cast<unsigned char*>(src->data), static_cast<unsigned char*>(dst->data), ss, ds, src->lineBytes,
+               origin, extent, rect, opt);
   } else if (dst->bitsPerPixel <= 16) {
-    NNSample<int16_t>(static_cast<const int16_t*>(src->data), static_cast<int16_t*>(dst->data), ss[0],
-                      ss[1], ss[0], ds[0], ds[1], origin, extent, rect);
+    NNSample<int16_t>(static_cast<const int16_t*>(src->data), static_cast<int16_t*>(dst->data), ss[0], ss[1], ss[0],
+                      ds[0], ds[1], origin, extent, rect, opt);
   } else if (!dst->interleaved) {
     for (int k = 0; k < 3; ++k) {
       TI_Raster sp = src->GetPlane(k);
       TI_Raster dp = dst->GetPlane(k);
-      TI_CharNNZoom(static_cast<unsigned char*>(sp.data), static_cast<unsigned char*>(dp.data), ss, ds,
-                    0, origin, extent, rect);
+      CharNNZoom(static_cast<unsigned char*>(sp.data), static_cast<unsigned char*>(dp.data), ss, ds, 0, origin, extent,
+                 rect, opt);
     }
   }
+}
+
+}  // namespace TI_ZoomImpl
+
+void TI_CharNNZoom(unsigned char* src, unsigned char* dst, int* srcSize, int* dstSize, int srcLineBytes,
+                   float* origin, float* extent, TI_Rect* rect) {
+  TI_ZoomImpl::CharNNZoom(src, dst, srcSize, dstSize, srcLineBytes, origin, extent, rect,
+                          TI_ZoomImpl::DefaultOptions());
+}
+
+void TI_4CharNNZoom(int* src, int* dst, int* srcSize, int* dstSize, [[maybe_unused]] int lineLength,
+                    float* origin, float* extent, TI_Rect* rect) {
+  TI_ZoomImpl::FourCharNNZoom(src, dst, srcSize, dstSize, origin, extent, rect, TI_ZoomImpl::DefaultOptions());
+}
+
+void TI_NNZoom(TI_Raster* src, TI_Raster* dst, float* origin, float* extent, TI_Rect* rect) {
+  TI_ZoomImpl::NNZoom(src, dst, origin, extent, rect, TI_ZoomImpl::DefaultOptions());
 }

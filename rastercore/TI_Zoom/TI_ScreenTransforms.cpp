@@ -191,17 +191,24 @@ void TI_CalcScreenImageRect(TI_Raster* I, TI_Raster* O, TI_Mat m, TI_Rect* r) {
   Map2D(m, static_cast<float>(I->width), static_cast<float>(I->height), &bx, &by);
   const float minx = std::min(ax, bx), miny = std::min(ay, by);
   const float maxx = std::max(ax, bx), maxy = std::max(ay, by);
-  r->x = std::max(0, static_cast<int>(minx + 0.5f));
-  r->y = std::max(0, static_cast<int>(miny + 0.5f));
-  r->width = std::min(static_cast<int>(maxx + 0.5f), O->width) - r->x;
-  r->height = std::min(static_cast<int>(maxy + 0.5f), O->height) - r->y;
+  if (!std::isfinite(minx) || !std::isfinite(miny) || !std::isfinite(maxx) || !std::isfinite(maxy)) {
+    *r = TI_Rect(0, 0, 0, 0);
+    return;
+  }
+  // Positions far outside the output are truncated from a clamped value, so that they
+  // stay within the integer range.
+  auto trunc = [](float v) { return static_cast<int>(std::clamp(v + 0.5f, -1073741824.0f, 1073741824.0f)); };
+  r->x = std::max(0, trunc(minx));
+  r->y = std::max(0, trunc(miny));
+  r->width = std::min(trunc(maxx), O->width) - r->x;
+  r->height = std::min(trunc(maxy), O->height) - r->y;
 }
 
 namespace {
 
 // Clears the bands of one byte plane laid out bottom-up with the given stride; writes stop
 // at limit bytes when the size of the storage is known.
-void ClearBands(uint8_t* base, int wo, int ho, int B, size_t stride, const TI_Rect& r, uint8_t value,
+void ClearBands(uint8_t* base, [[maybe_unused]] int wo, int ho, int B, size_t stride, const TI_Rect& r, uint8_t value,
                 size_t limit) {
   auto fill = [&](size_t from, size_t to) {
     if (to > limit) to = limit;

@@ -8,26 +8,22 @@
 #include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
+#include "TI_ZoomLines.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include <omp.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using TI_ZoomImpl::AlignedBuffer;
+using TI_ZoomImpl::Isa;
 using TI_ZoomImpl::LinTap;
 using TI_ZoomImpl::Options;
 
 namespace {
 
-// Below this many destination samples a render stays on the calling thread: waking the
-// workers would cost more than it saves.
-constexpr long long kParallelSamples = 64 * 1024;
+// Largest temporary raster of the supersampled reduction (512 MiB of samples).
+constexpr int64_t kMaxTemporarySamples = int64_t(1) << 28;
 
 void SetRect(TI_Rect* rect, int x, int y, int w, int h) {
   if (!rect) return;
@@ -42,22 +38,6 @@ inline uint16_t Blend(uint32_t c, uint32_t d, uint32_t a, uint32_t b, uint32_t b
   return static_cast<uint16_t>((c * a + d * b + bias) >> shift);
 }
 
-#if defined(__SSE2__)
-// The same on eight lanes.
-inline __m128i Blend8(__m128i c, __m128i d, __m128i a, __m128i b, __m128i bias, int shift) {
-  const __m128i cl = _mm_mullo_epi16(c, a), ch = _mm_mulhi_epu16(c, a);
-  const __m128i dl = _mm_mullo_epi16(d, b), dh = _mm_mulhi_epu16(d, b);
-  __m128i lo = _mm_add_epi32(_mm_unpacklo_epi16(cl, ch), _mm_unpacklo_epi16(dl, dh));
-  __m128i hi = _mm_add_epi32(_mm_unpackhi_epi16(cl, ch), _mm_unpackhi_epi16(dl, dh));
-  lo = _mm_srli_epi32(_mm_add_epi32(lo, bias), shift);
-  hi = _mm_srli_epi32(_mm_add_epi32(hi, bias), shift);
-  // Unsigned 32 -> 16 pack through a biased signed pack.
-  const __m128i k32 = _mm_set1_epi32(32768);
-  const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(lo, k32), _mm_sub_epi32(hi, k32));
-  return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
-}
-#endif
-
 // ---------------------------------------------------------------------------------------
 // Generic path: 8-bit weights.
 
@@ -71,74 +51,80 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
     SetRect(rect, 0, 0, 0, 0);
     return;
   }
+  const Isa isa = TI_ZoomImpl::LineIsa(opt);
+  const int n = xb - xa + 1;
+  const bool pairs = sw >= 2;  // every tap blends index k with k + 1
+  std::vector<int> kl(n);
+  std::vector<int32_t> wp(n);
+  for (int i = 0; i < n; ++i) {
+    kl[i] = cols[xa + i].left;
+    wp[i] = TI_ZoomImpl::WeightPair(cols[xa + i].weight);
+  }
+  const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= TI_ZoomImpl::kParallelSamples;
+  TI_ZoomImpl::PairPlan plan;
   if (isSigned) {
-    for (int j = ya; j <= yb; ++j) {
-      const LinTap& r = rows[j];
-      if (r.left < 0) continue;
-      const short* U = src + static_cast<size_t>(r.left) * line;
-      const short* L = src + static_cast<size_t>(r.right) * line;
-      short* out = dst + static_cast<size_t>(j) * wd;
-      const int64_t V = r.weight;
-      for (int i = xa; i <= xb; ++i) {
-        const LinTap& t = cols[i];
-        const int64_t X = int64_t(U[t.left]) * 256 + int64_t(U[t.right] - U[t.left]) * t.weight;
-        const int64_t Y = int64_t(L[t.left]) * 256 + int64_t(L[t.right] - L[t.left]) * t.weight;
-        out[i] = static_cast<short>(((Y - X) * V + X * 256) >> 16);
+    if (isa == Isa::AVX2 && pairs) TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * line, &plan);
+    TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
+      for (int j = j0; j < j1; ++j) {
+        const LinTap& r = rows[j];
+        if (r.left < 0) continue;
+        const short* U = src + static_cast<size_t>(r.left) * line;
+        const short* L = src + static_cast<size_t>(r.right) * line;
+        short* out = dst + static_cast<size_t>(j) * wd;
+        if (pairs) {
+          TI_ZoomImpl::LerpS16(U, L, kl.data(), wp.data(), n, r.weight, out + xa, isa, plan);
+          continue;
+        }
+        const int64_t V = r.weight;
+        for (int i = xa; i <= xb; ++i) {
+          const LinTap& t = cols[i];
+          const int64_t X = int64_t(U[t.left]) * 256 + int64_t(U[t.right] - U[t.left]) * t.weight;
+          const int64_t Y = int64_t(L[t.left]) * 256 + int64_t(L[t.right] - L[t.left]) * t.weight;
+          out[i] = static_cast<short>(((Y - X) * V + X * 256) >> 16);
+        }
       }
-    }
+    });
   } else {
     // Blend the two source lines over the source columns in use, then interpolate along x.
     const int c0 = cols[xa].left;
     const int c1 = cols[xb].right > cols[xb].left ? cols[xb].right : cols[xb].left;
     const int nc = c1 - c0 + 1;
-    AlignedBuffer<uint16_t> tbuf(nc + 8);
-    uint16_t* t = tbuf.p;
-    // The column taps as plain arrays relative to c0, for the per-sample interpolation.
-    const int n = xb - xa + 1;
-    std::vector<int> kl(n), kr(n), kw(n);
-    for (int i = 0; i < n; ++i) {
-      kl[i] = cols[xa + i].left - c0;
-      kr[i] = cols[xa + i].right - c0;
-      kw[i] = cols[xa + i].weight;
-    }
-    for (int j = ya; j <= yb; ++j) {
-      const LinTap& r = rows[j];
-      if (r.left < 0) continue;
-      const uint16_t* U = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.left) * line + c0;
-      const uint16_t* L = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.right) * line + c0;
-      const uint32_t V = static_cast<uint32_t>(r.weight);
-      int c = 0;
-      if (opt.sse2) {
-        // Unaligned head, then eight samples at a time from the first 16-byte aligned
-        // sample of the upper line (rounded blend), then the tail.
-        while (c < nc && (reinterpret_cast<uintptr_t>(U + c) & 15) != 0) {
-          t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
-          ++c;
-        }
-        int c8 = c + 8 * ((nc - c) / 8);
-#if defined(__SSE2__)
-        if (opt.simd) {
-          const __m128i a = _mm_set1_epi16(static_cast<short>(256 - V)), b = _mm_set1_epi16(static_cast<short>(V));
-          const __m128i bias = _mm_set1_epi32(127);
-          for (; c < c8; c += 8) {
-            const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i*>(U + c));
-            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + c), Blend8(u, l, a, b, bias, 8));
+    for (int i = 0; i < n; ++i) kl[i] -= c0;
+    if (isa == Isa::AVX2 && pairs) TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * (nc + 8), &plan);
+    TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
+      AlignedBuffer<uint16_t> tbuf(nc + 8);  // each thread its own blended line
+      uint16_t* t = tbuf.p;
+      for (int j = j0; j < j1; ++j) {
+        const LinTap& r = rows[j];
+        if (r.left < 0) continue;
+        const uint16_t* U = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.left) * line + c0;
+        const uint16_t* L = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.right) * line + c0;
+        const uint32_t V = static_cast<uint32_t>(r.weight);
+        int c = 0;
+        if (opt.sse2) {
+          // Unaligned head, then eight samples at a time from the first 16-byte aligned
+          // sample of the upper line (rounded blend), then the tail.
+          while (c < nc && (reinterpret_cast<uintptr_t>(U + c) & 15) != 0) {
+            t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
+            ++c;
           }
+          const int c8 = c + 8 * ((nc - c) / 8);
+          c += TI_ZoomImpl::Blend16(U + c, L + c, t + c, c8 - c, static_cast<int>(256 - V), static_cast<int>(V), 127, 8,
+                                    isa);
         }
-#endif
-        for (; c < c8; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 127, 8);
+        for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
+        uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd + xa;
+        if (pairs) {
+          TI_ZoomImpl::LerpU16(t, kl.data(), wp.data(), n, out, isa, plan);
+          continue;
+        }
+        for (int i = 0; i < n; ++i) {
+          const LinTap& k = cols[xa + i];
+          const int a = t[k.left - c0], b = t[k.right - c0];
+          out[i] = static_cast<uint16_t>((a * 256 + (b - a) * k.weight) >> 8);
+        }
       }
-      for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
-      uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd + xa;
-      const int* pl = kl.data();
-      const int* pr = kr.data();
-      const int* pw = kw.data();
-      for (int i = 0; i < n; ++i) {
-        const int a = t[pl[i]], b = t[pr[i]];
-        out[i] = static_cast<uint16_t>((a * 256 + (b - a) * pw[i]) >> 8);
-      }
-    }
+    });
   }
   SetRect(rect, xa, ya, xb - xa + 1, yb - ya + 1);
 }
@@ -161,50 +147,49 @@ void Q15Path(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, int w
     if (cols[i].edge > 0) cols[i] = LinTap{sw - 1, sw - 1, 0, 1};
   const int n = xb - xa + 1;
   const int groups = 8 * (n / 8);
-  const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= kParallelSamples;
-
-#pragma omp parallel if (parallel)
-  {
-    // Each thread keeps its own pair of interpolated source lines.
-    TI_ZoomImpl::LinePair<uint16_t> lines(n);
-    auto interpolate = [&](int row, uint16_t* out) {
-      const uint16_t* in = src + static_cast<size_t>(row) * line;
-      for (int i = 0; i < n; ++i) {
-        const LinTap& t = cols[xa + i];
-        const uint32_t w = static_cast<uint32_t>(t.weight);
-        out[i] = Blend(in[t.left], in[t.right], 32768 - w, w, 0x4000, 15);
-      }
-    };
-#pragma omp for schedule(static)
-    for (int chunk = 0; chunk < 16; ++chunk) {
-      const int j0 = static_cast<int>(static_cast<int64_t>(hd) * chunk / 16);
-      const int j1 = static_cast<int>(static_cast<int64_t>(hd) * (chunk + 1) / 16);
-      for (int j = j0; j < j1; ++j) {
-        const LinTap& r = rows[j];
-        if (r.left < 0) continue;
-        const uint16_t* c = lines.Get(r.left, r.right, interpolate);
-        const uint16_t* d = lines.Get(r.right, r.left, interpolate);
-        uint16_t* out = dst + static_cast<size_t>(j) * wd + xa;
-        const uint32_t K = static_cast<uint32_t>(r.weight);
-        int p = 0;
-#if defined(__SSE2__)
-        if (opt.simd) {
-          const __m128i a = _mm_set1_epi16(static_cast<short>(32768 - K)), b = _mm_set1_epi16(static_cast<short>(K));
-          const __m128i bias = _mm_set1_epi32(16383);
-          for (; p < groups; p += 8) {
-            const __m128i cu = _mm_load_si128(reinterpret_cast<const __m128i*>(c + p));
-            const __m128i dl = _mm_load_si128(reinterpret_cast<const __m128i*>(d + p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), Blend8(cu, dl, a, b, bias, 15));
-          }
-        }
-#endif
-        // c - (((c - d) * K + 0x4000) >> 15) for the groups of eight, (c * 0x8000 - K * (c - d)) >> 15
-        // for the rest of the line.
-        for (; p < groups; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 16383, 15);
-        for (; p < n; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 0, 15);
-      }
-    }
+  const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= TI_ZoomImpl::kParallelSamples;
+  const Isa isa = TI_ZoomImpl::LineIsa(opt);
+  // Taps as plain arrays; the leading columns that blend index k with k + 1 go to the line
+  // routine, the others (a last-column edge) are taken one by one.
+  std::vector<int> kl(n), kw(n);
+  int nv = 0;
+  for (int i = 0; i < n; ++i) {
+    kl[i] = cols[xa + i].left;
+    kw[i] = cols[xa + i].weight;
   }
+  while (nv < n && cols[xa + nv].right == cols[xa + nv].left + 1) ++nv;
+  TI_ZoomImpl::PairPlan plan;
+  if (isa == Isa::AVX2) TI_ZoomImpl::BuildPairPlan(kl.data(), nv, 2, 2 * line, &plan);
+
+  auto interpolate = [&](int row, uint16_t* out) {
+    const uint16_t* in = src + static_cast<size_t>(row) * line;
+    TI_ZoomImpl::LerpQ15(in, kl.data(), kw.data(), nv, out, isa, plan);
+    for (int i = nv; i < n; ++i) {
+      const LinTap& t = cols[xa + i];
+      const uint32_t w = static_cast<uint32_t>(t.weight);
+      out[i] = Blend(in[t.left], in[t.right], 32768 - w, w, 0x4000, 15);
+    }
+  };
+  // Sixteen equal chunks of destination lines, each with its own pair of interpolated
+  // source lines.
+  TI_ZoomImpl::RunChunks(16, parallel ? TI_ZoomImpl::ZoomThreads() : 1, [&](int chunk) {
+    TI_ZoomImpl::LinePair<uint16_t> lines(n);
+    const int j0 = static_cast<int>(static_cast<int64_t>(hd) * chunk / 16);
+    const int j1 = static_cast<int>(static_cast<int64_t>(hd) * (chunk + 1) / 16);
+    for (int j = j0; j < j1; ++j) {
+      const LinTap& r = rows[j];
+      if (r.left < 0) continue;
+      const uint16_t* c = lines.Get(r.left, r.right, interpolate);
+      const uint16_t* d = lines.Get(r.right, r.left, interpolate);
+      uint16_t* out = dst + static_cast<size_t>(j) * wd + xa;
+      const uint32_t K = static_cast<uint32_t>(r.weight);
+      // c - (((c - d) * K + 0x4000) >> 15) for the groups of eight, (c * 0x8000 - K * (c - d)) >> 15
+      // for the rest of the line.
+      int p = TI_ZoomImpl::Blend16(c, d, out, groups, static_cast<int>(32768 - K), static_cast<int>(K), 16383, 15, isa);
+      for (; p < groups; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 16383, 15);
+      for (; p < n; ++p) out[p] = Blend(c[p], d[p], 32768 - K, K, 0, 15);
+    }
+  });
   SetRect(rect, xa, ya, n, yb - ya + 1);
 }
 
@@ -235,7 +220,9 @@ void Supersample(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, i
   auto cut = [](int m) { return m > 100 ? (m / 8) * 8 : 0; };
   const int cL = cut(mL), cR = cut(mR), cT = cut(mT), cB = cut(mB);
   const int twc = tw - cL - cR, thc = th - cT - cB;
-  if (twc <= 0 || thc <= 0) {
+  // The margin cuts keep the temporary raster near the image's own size; anything larger
+  // comes from a window no display asks for and is refused rather than allocated.
+  if (twc <= 0 || thc <= 0 || static_cast<int64_t>(twc) * thc > kMaxTemporarySamples) {
     SetRect(rect, 0, 0, 0, 0);
     return;
   }
@@ -273,40 +260,17 @@ void Supersample(const uint16_t* src, uint16_t* dst, int sw, int sh, int line, i
     SetRect(rect, x0, y0, x1 - x0, y1 - y0);
     const int n = x1 - x0;
     const int groups = 8 * (n / 8);
-    const bool parallel = static_cast<long long>(n) * (y1 - y0) >= kParallelSamples;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int j = y0; j < y1; ++j) {
-      const uint16_t* up = T + static_cast<size_t>(2 * j - cT) * twc + (2 * x0 - cL);
-      const uint16_t* lo = up + twc;
-      uint16_t* out = dst + static_cast<size_t>(j) * wd + x0;
-      int p = 0;
-#if defined(__SSE2__)
-      if (opt.simd) {
-        const __m128i low16 = _mm_set1_epi32(0xFFFF);
-        const __m128i k32 = _mm_set1_epi32(32768);
-        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-        for (; p < groups; p += 8) {
-          __m128i m[2];
-          for (int h = 0; h < 2; ++h) {
-            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 2 * p + 8 * h));
-            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + 2 * p + 8 * h));
-            // floor((u + l) / 2) without overflow, then the mean of each horizontal pair.
-            const __m128i v = _mm_add_epi16(_mm_and_si128(u, l), _mm_srli_epi16(_mm_xor_si128(u, l), 1));
-            const __m128i s = _mm_add_epi32(_mm_and_si128(v, low16), _mm_srli_epi32(v, 16));
-            m[h] = _mm_sub_epi32(_mm_srli_epi32(s, 1), k32);
-          }
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_xor_si128(_mm_packs_epi32(m[0], m[1]), flip));
-        }
+    const bool parallel = static_cast<long long>(n) * (y1 - y0) >= TI_ZoomImpl::kParallelSamples;
+    TI_ZoomImpl::ForRanges(y0, y1, parallel, [&](int j0, int j1) {
+      for (int j = j0; j < j1; ++j) {
+        const uint16_t* up = T + static_cast<size_t>(2 * j - cT) * twc + (2 * x0 - cL);
+        const uint16_t* lo = up + twc;
+        uint16_t* out = dst + static_cast<size_t>(j) * wd + x0;
+        TI_ZoomImpl::Average2x2(up, lo, out, groups, TI_ZoomImpl::LineIsa(opt));
+        for (int p = groups; p < n; ++p)
+          out[p] = static_cast<uint16_t>((uint32_t(up[2 * p]) + up[2 * p + 1] + lo[2 * p] + lo[2 * p + 1]) >> 2);
       }
-#endif
-      for (; p < groups; ++p) {
-        const uint32_t m0 = (uint32_t(up[2 * p]) + lo[2 * p]) >> 1;
-        const uint32_t m1 = (uint32_t(up[2 * p + 1]) + lo[2 * p + 1]) >> 1;
-        out[p] = static_cast<uint16_t>((m0 + m1) >> 1);
-      }
-      for (; p < n; ++p)
-        out[p] = static_cast<uint16_t>((uint32_t(up[2 * p]) + up[2 * p + 1] + lo[2 * p] + lo[2 * p + 1]) >> 2);
-    }
+    });
   }
 }
 
@@ -319,6 +283,10 @@ void ShortLinZoom(const short* src, short* dst, bool isSigned, const int* srcSiz
                   const Options& opt) {
   const int sw = srcSize[0], sh = srcSize[1], wd = dstSize[0], hd = dstSize[1];
   const int line = srcLineLength < 1 ? sw : srcLineLength;
+  if (!TI_ZoomImpl::FiniteWindow(origin, extent)) {
+    SetRect(rect, 0, 0, 0, 0);
+    return;
+  }
   float sx = extent[0] / static_cast<float>(wd);
   float sy = extent[1] / static_cast<float>(hd);
   float ox = origin[0], oy = origin[1];

@@ -1,5 +1,6 @@
 // Shared pieces of the zoom kernels: processor test, position tables, snapping.
 #include "TI_ZoomImpl.h"
+#include "TI_ZoomLines.h"
 
 #include <rastercore/TI_Align.h>
 #include <rastercore/TI_Rect.h>
@@ -10,7 +11,12 @@ namespace TI_ZoomImpl {
 
 bool ProcessorHasSSE2() { return (TI_CPU_ID() & 4) != 0; }
 
-Options DefaultOptions() { return Options{ProcessorHasSSE2(), true}; }
+bool ProcessorHasAVX2() {
+  static const bool has = ProcessorHasSSE2() && avx2::Supported();
+  return has;
+}
+
+Options DefaultOptions() { return Options{ProcessorHasSSE2(), true, ProcessorHasAVX2()}; }
 
 void BuildLinTaps(int n, float start, float step, int count, float scale, int full,
                   LinTap* taps, int* first, int* last) {
@@ -58,6 +64,11 @@ bool SnapToUnitScale(float sx, float sy, float* ox, float* oy) {
   *ox = snap(*ox);
   *oy = snap(*oy);
   return true;
+}
+
+bool FiniteWindow(const float* origin, const float* extent) {
+  return std::isfinite(origin[0]) && std::isfinite(origin[1]) && std::isfinite(extent[0]) &&
+         std::isfinite(extent[1]);
 }
 
 void SetFirstLastRect(TI_Rect* rect, int xa, int xb, int ya, int yb) {

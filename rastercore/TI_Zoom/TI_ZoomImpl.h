@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 class TI_Raster;
@@ -18,11 +20,48 @@ struct Options {
   // Run those paths with vector instructions; false computes the very same arithmetic
   // with scalar code (used to check one against the other).
   bool simd;
+  // Use the AVX2 forms of the line routines (only where the processor has AVX2).
+  bool avx2 = false;
 };
 
-// SSE2 as the processor reports it, vector instructions on.
+// SSE2 and AVX2 as the processor reports them, vector instructions on.
 Options DefaultOptions();
 bool ProcessorHasSSE2();
+bool ProcessorHasAVX2();
+
+// Below this many destination samples a zoom stays on the calling thread: waking the
+// workers would cost more than it saves.
+constexpr long long kParallelSamples = 64 * 1024;
+
+// The number of threads a zoom may use: the parallel runtime's setting
+// (omp_set_num_threads), or the processor count in builds without it.
+int ZoomThreads();
+
+// Runs body(chunk) for every chunk in [0, chunks) on up to `threads` threads, the calling
+// thread included, and returns when all have run. Chunks are handed out one at a time,
+// so a helper thread that the system schedules late finds the work done instead of
+// holding the caller up. A call from inside a chunk runs its chunks on its own thread.
+void RunChunks(int chunks, int threads, const std::function<void(int)>& body);
+
+// Runs body(first, end) on contiguous ranges of [begin, end) shared among the zoom
+// threads when `parallel` is set (each range then keeps its own line buffers), else the
+// whole range on the calling thread.
+template <class Body>
+void ForRanges(int begin, int end, bool parallel, Body&& body) {
+  const int threads = parallel ? ZoomThreads() : 1;
+  const int span = end - begin;
+  if (threads < 2 || span < 2) {
+    body(begin, end);
+    return;
+  }
+  // Runs of at least 16 lines, up to eight per thread for balance.
+  const int chunks = std::max(1, std::min(8 * threads, span / 16));
+  RunChunks(chunks, threads, [&](int k) {
+    const int a = begin + static_cast<int>(int64_t(span) * k / chunks);
+    const int b = begin + static_cast<int>(int64_t(span) * (k + 1) / chunks);
+    if (a < b) body(a, b);
+  });
+}
 
 void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSize,
                  const int* dstSize, int srcLineBytes, const float* origin, const float* extent,
@@ -30,6 +69,16 @@ void CharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSiz
 void ShortLinZoom(const short* src, short* dst, bool isSigned, const int* srcSize,
                   const int* dstSize, int srcLineLength, const float* origin,
                   const float* extent, TI_Rect* rect, const Options& opt);
+void CharNNZoom(const unsigned char* src, unsigned char* dst, const int* srcSize, const int* dstSize,
+                int srcLineBytes, const float* origin, const float* extent, TI_Rect* rect, const Options& opt);
+void FourCharNNZoom(const int* src, int* dst, const int* srcSize, const int* dstSize, const float* origin,
+                    const float* extent, TI_Rect* rect, const Options& opt);
+void NNZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent, TI_Rect* rect,
+            const Options& opt);
+void FourCharLinZoom(const unsigned char* src, unsigned char* dst, const int* srcSize, const int* dstSize,
+                     int srcLineBytes, const float* origin, const float* extent, TI_Rect* rect, const Options& opt);
+void RGBAZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent, TI_Rect* rect,
+              const Options& opt);
 void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* extent,
              TI_Rect* written, const Options& opt);
 
@@ -96,6 +145,10 @@ private:
   AlignedBuffer<T> a_, b_;
   int tag_[2] = {-1, -1};
 };
+
+// True when the four numbers of a source window are finite: the kernels refuse anything
+// else, since positions and sizes derived from it would be meaningless.
+bool FiniteWindow(const float* origin, const float* extent);
 
 // The result rectangle of the kernels from the first and last written column and line
 // (-1 when none, which gives a position of -1 and a size of 1).

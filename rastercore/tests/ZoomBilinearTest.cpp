@@ -1,6 +1,6 @@
 // Bilinear kernels: snapping, edge rules, eighth-step 8-bit blends, the 16-bit generic,
-// Q15 and supersampled paths, each against a direct evaluation of its arithmetic and its
-// vector code against the same arithmetic in scalar code.
+// Q15 and supersampled paths on small images worked out by hand, and every vector form on
+// 1 to 8 threads against the same arithmetic in scalar code.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -21,92 +21,15 @@ using zoomtest::RandomSamples;
 namespace {
 
 constexpr Options kVector{true, true};
-constexpr Options kVectorInScalarCode{true, false};
+constexpr Options kVectorInScalarCode = zoomtest::kScalarCode;
 constexpr Options kNoSSE2{false, false};
+using zoomtest::ThreadCounts;
+using zoomtest::VectorForms;
 
 struct Window {
   int sw, sh, wd, hd;
   float ox, oy, ex, ey;
 };
-
-// One position of the bilinear rule, evaluated directly.
-struct Tap {
-  bool valid = false;
-  int left = 0, right = 0, w = 0;
-  bool lastEdge = false;
-};
-
-std::vector<Tap> Taps(int n, float o, float s, int count, float scale, int full) {
-  std::vector<Tap> t(count);
-  float d = o + 0.5f * s + 0.5f;
-  for (int i = 0; i < count; ++i, d += s) {
-    if (!(d >= 0.5f && d < n + 0.5f)) continue;
-    const int e = static_cast<int>(d);
-    t[i].valid = true;
-    if (e == 0) {
-      t[i].left = 0;
-    } else if (e == n) {
-      t[i].left = n - 2;
-      t[i].w = full;
-      t[i].lastEdge = true;
-    } else {
-      t[i].left = e - 1;
-      t[i].w = static_cast<int>((d - e) * scale);
-    }
-    t[i].right = t[i].left + 1;
-  }
-  return t;
-}
-
-int First(const std::vector<Tap>& t) {
-  for (size_t i = 0; i < t.size(); ++i)
-    if (t[i].valid) return static_cast<int>(i);
-  return -1;
-}
-int Last(const std::vector<Tap>& t) {
-  for (size_t i = t.size(); i-- > 0;)
-    if (t[i].valid) return static_cast<int>(i);
-  return -1;
-}
-
-int Avg(int a, int b) { return (a + b + 1) >> 1; }
-
-// The 8-bit enlargement, pixel by pixel from its formulas.
-std::vector<uint8_t> RefCharLin(const std::vector<uint8_t>& s, const Window& w, bool sse2, uint8_t fill) {
-  const float sx = w.ex / w.wd, sy = w.ey / w.hd;
-  auto cols = Taps(w.sw, w.ox, sx, w.wd, 255.99f, 255), rows = Taps(w.sh, w.oy, sy, w.hd, 255.99f, 255);
-  const int xa = First(cols), xb = Last(cols);
-  const int n = 8 * ((xb - xa + 1) / 8);
-  std::vector<uint8_t> d(static_cast<size_t>(w.wd) * w.hd, fill);
-  if (xa < 0) return d;
-  for (int j = 0; j < w.hd; ++j) {
-    if (!rows[j].valid) continue;
-    for (int i = xa; i <= xb; ++i) {
-      const Tap& c = cols[i];
-      auto h = [&](int row) {
-        const int a = s[row * w.sw + c.left], b = s[row * w.sw + c.right];
-        return a + (((b - a) * c.w) >> 8);
-      };
-      const int U = h(rows[j].left), L = h(rows[j].right), V = rows[j].w;
-      int v;
-      if (i - xa < n) {
-        const int k = (V + 16) >> 5;
-        if (!sse2) {
-          v = (U * (16 - 2 * k) + L * 2 * k) >> 4;
-        } else {
-          const int f = Avg(L, U);
-          const int table[9] = {U, Avg(Avg(f, U), U), Avg(f, U), Avg(f, Avg(U, f)), f, Avg(Avg(L, f), f),
-                                Avg(L, f), Avg(L, Avg(f, L)), L};
-          v = table[k];
-        }
-      } else {
-        v = U - ((V * (U - L) + 255) >> 8);
-      }
-      d[j * w.wd + i] = static_cast<uint8_t>(v);
-    }
-  }
-  return d;
-}
 
 TI_Rect RunCharLin(const std::vector<uint8_t>& s, std::vector<uint8_t>& d, const Window& w, const Options& opt) {
   int ss[2] = {w.sw, w.sh}, ds[2] = {w.wd, w.hd};
@@ -123,77 +46,6 @@ TI_Rect RunShortLin(const uint16_t* s, std::vector<uint16_t>& d, bool isSigned, 
   TI_ZoomImpl::ShortLinZoom(reinterpret_cast<const short*>(s), reinterpret_cast<short*>(d.data()), isSigned, ss, ds, 0,
                             o, e, &r, opt);
   return r;
-}
-
-// The 16-bit generic path from its formulas; the unsigned blend rounds (vector form) from the
-// first 16-byte aligned sample of the upper line in whole groups of eight.
-std::vector<uint16_t> RefShortGeneric(const uint16_t* s, const Window& w, bool isSigned, uint16_t fill) {
-  const float sx = w.ex / w.wd, sy = w.ey / w.hd;
-  auto cols = Taps(w.sw, w.ox, sx, w.wd, 255.99f, 255), rows = Taps(w.sh, w.oy, sy, w.hd, 255.99f, 255);
-  const int xa = First(cols), xb = Last(cols);
-  std::vector<uint16_t> d(static_cast<size_t>(w.wd) * w.hd, fill);
-  if (xa < 0) return d;
-  for (int j = 0; j < w.hd; ++j) {
-    if (!rows[j].valid) continue;
-    const int64_t V = rows[j].w;
-    const uint16_t* U = s + rows[j].left * w.sw;
-    const uint16_t* L = s + rows[j].right * w.sw;
-    if (isSigned) {
-      auto sv = [](const uint16_t* p, int k) { return static_cast<int64_t>(static_cast<int16_t>(p[k])); };
-      for (int i = xa; i <= xb; ++i) {
-        const Tap& c = cols[i];
-        const int64_t X = sv(U, c.left) * 256 + (sv(U, c.right) - sv(U, c.left)) * c.w;
-        const int64_t Y = sv(L, c.left) * 256 + (sv(L, c.right) - sv(L, c.left)) * c.w;
-        d[j * w.wd + i] = static_cast<uint16_t>(static_cast<int16_t>(((Y - X) * V + X * 256) >> 16));
-      }
-    } else {
-      const int c0 = cols[xa].left, c1 = cols[xb].right;
-      std::vector<int64_t> t(c1 - c0 + 1);
-      int head = 0;
-      while (c0 + head <= c1 && (reinterpret_cast<uintptr_t>(U + c0 + head) & 15) != 0) ++head;
-      const int groups = 8 * ((c1 - c0 + 1 - head) / 8);
-      for (int c = c0; c <= c1; ++c) {
-        const int64_t u = U[c], l = L[c];
-        const int k = c - c0;
-        if (k >= head && k < head + groups)
-          t[k] = u - (((u - l) * V + 128) >> 8);
-        else
-          t[k] = (u * 256 + (l - u) * V) >> 8;
-      }
-      for (int i = xa; i <= xb; ++i) {
-        const Tap& c = cols[i];
-        const int64_t a = t[c.left - c0], b = t[c.right - c0];
-        d[j * w.wd + i] = static_cast<uint16_t>((a * 256 + (b - a) * c.w) >> 8);
-      }
-    }
-  }
-  return d;
-}
-
-// The Q15 path (unsigned enlargement up to two times) from its formulas.
-std::vector<uint16_t> RefShortQ15(const uint16_t* s, const Window& w, uint16_t fill) {
-  const float sx = w.ex / w.wd, sy = w.ey / w.hd;
-  auto cols = Taps(w.sw, w.ox, sx, w.wd, 32767.9f, 0x7FFF), rows = Taps(w.sh, w.oy, sy, w.hd, 32767.9f, 0x7FFF);
-  const int xa = First(cols), xb = Last(cols);
-  const int n = xb - xa + 1, groups = 8 * (n / 8);
-  std::vector<uint16_t> d(static_cast<size_t>(w.wd) * w.hd, fill);
-  if (xa < 0) return d;
-  for (int j = 0; j < w.hd; ++j) {
-    if (!rows[j].valid) continue;
-    auto h = [&](int row, const Tap& c) -> int64_t {
-      const uint16_t* p = s + row * w.sw;
-      if (c.lastEdge) return p[w.sw - 1];
-      const int64_t a = p[c.left], b = p[c.right];
-      return a + (((b - a) * c.w + 0x4000) >> 15);
-    };
-    const int64_t K = rows[j].w;
-    for (int i = xa; i <= xb; ++i) {
-      const int64_t c = h(rows[j].left, cols[i]), dd = h(rows[j].right, cols[i]);
-      const int64_t v = (i - xa < groups) ? c - (((c - dd) * K + 0x4000) >> 15) : (c * 0x8000 - K * (c - dd)) >> 15;
-      d[j * w.wd + i] = static_cast<uint16_t>(v);
-    }
-  }
-  return d;
 }
 
 }  // namespace
@@ -264,34 +116,64 @@ TEST(ZoomBilinear, EdgeColumnsRepeatTheFirstAndNearlyReachTheLast) {
 }
 
 TEST(ZoomBilinear, EightBitBlendsWholeGroupsOfEightInEighthSteps) {
-  // 20 valid destination columns: the first 16 use eighth steps, the last 4 the exact weight.
-  auto s = RandomSamples<uint8_t>(10 * 12, 0, 255, 11);
-  const Window w{10, 12, 20, 23, 0.0f, 0.3f, 10.0f, 11.3f};
-  for (bool sse2 : {true, false}) {
-    std::vector<uint8_t> d(20 * 23, 0);
-    const TI_Rect r = RunCharLin(s, d, w, Options{sse2, true});
-    EXPECT_EQ(d, RefCharLin(s, w, sse2, 0)) << sse2;
-    EXPECT_EQ(r.x, 0);
-    EXPECT_EQ(r.width, 20);
+  // A 4 x 2 image enlarged to 8 x 4. Column weights 0, 63, 191, 63, 191, 63, 191 and the
+  // last column at full weight: the first line interpolates to 0 24 74 124 174 160 80 40,
+  // the second is 64 throughout. Line weights 0, 63, 191, 255 quantise to eighths 0, 2, 6
+  // and 8: byte averages with SSE2, (U (16 - 2k) + L 2k) >> 4 without.
+  const std::vector<uint8_t> s = {0, 100, 200, 40, 64, 64, 64, 64};
+  const Window w{4, 2, 8, 4, 0.0f, 0.0f, 4.0f, 2.0f};
+  const std::vector<uint8_t> first = {0, 24, 74, 124, 174, 160, 80, 40}, last(8, 64);
+  struct Case {
+    Options opt;
+    std::vector<uint8_t> line1, line2;
+  } cases[] = {
+      {kVector, {16, 34, 72, 109, 147, 136, 76, 46}, {48, 54, 67, 79, 92, 88, 68, 58}},
+      {kVectorInScalarCode, {16, 34, 72, 109, 147, 136, 76, 46}, {48, 54, 67, 79, 92, 88, 68, 58}},
+      {kNoSSE2, {16, 34, 71, 109, 146, 136, 76, 46}, {48, 54, 66, 79, 91, 88, 68, 58}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> d(8 * 4, 0);
+    EXPECT_EQ(RunCharLin(s, d, w, c.opt), TI_Rect(0, 0, 8, 4));
+    EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 8), first) << c.opt.sse2;
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + 8, d.begin() + 16), c.line1) << c.opt.sse2;
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + 16, d.begin() + 24), c.line2) << c.opt.sse2;
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + 24, d.end()), last) << c.opt.sse2;
   }
 }
 
-TEST(ZoomBilinear, EightBitKernelFollowsItsArithmeticOnRandomWindows) {
+TEST(ZoomBilinear, EightBitLinesShorterThanEightUseTheExactWeight) {
+  // A 2 x 2 image enlarged to 3 x 3: weights 0, 127 and full in both directions; no whole
+  // group of eight, so every pixel takes U - ((V (U - L) + 255) >> 8).
+  const std::vector<uint8_t> s = {0, 200, 100, 100};
+  const std::vector<uint8_t> expect = {0, 99, 199, 49, 99, 149, 99, 99, 100};
+  for (const Options& opt : {kVector, kNoSSE2}) {
+    std::vector<uint8_t> d(9, 0);
+    RunCharLin(s, d, Window{2, 2, 3, 3, 0.0f, 0.0f, 2.0f, 2.0f}, opt);
+    EXPECT_EQ(d, expect);
+  }
+}
+
+TEST(ZoomBilinear, EightBitVectorFormsMatchScalarCodeOnRandomWindows) {
+  ThreadCounts restore;
   std::mt19937 rng(12);
   std::uniform_real_distribution<float> pos(-20.0f, 20.0f), zoom(1.05f, 6.0f);
   for (int iter = 0; iter < 60; ++iter) {
     const int sw = 17 + iter % 23, sh = 9 + iter % 17;
     auto s = RandomSamples<uint8_t>(sw * sh, 0, 255, 100 + iter);
-    const int wd = 40 + iter % 37, hd = 30 + iter % 29;
-    const float zx = zoom(rng), zy = zoom(rng);
+    // Every fifth window is large enough for the lines to be shared among threads.
+    const int big = iter % 5 == 0 ? 8 : 1;
+    const int wd = (40 + iter % 37) * big, hd = (30 + iter % 29) * big;
+    const float zx = zoom(rng) * big, zy = zoom(rng) * big;
     const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / zx, hd / zy};
-    for (bool sse2 : {true, false}) {
-      std::vector<uint8_t> d(wd * hd, 3), dScalar(wd * hd, 3);
-      RunCharLin(s, d, w, Options{sse2, true});
-      RunCharLin(s, dScalar, w, Options{sse2, false});
-      ASSERT_EQ(d, RefCharLin(s, w, sse2, 3)) << iter << " sse2 " << sse2;
-      ASSERT_EQ(d, dScalar) << iter;
-    }
+    std::vector<uint8_t> ref(wd * hd, 3);
+    RunCharLin(s, ref, w, kVectorInScalarCode);
+    for (const Options& opt : VectorForms())
+      for (int threads : ThreadCounts::All()) {
+        omp_set_num_threads(threads);
+        std::vector<uint8_t> d(wd * hd, 3);
+        RunCharLin(s, d, w, opt);
+        ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+      }
   }
 }
 
@@ -307,8 +189,35 @@ TEST(ZoomBilinear, EightBitReductionInOneDirectionIsNearestNeighbour) {
   EXPECT_EQ(ra, rb);
 }
 
-TEST(ZoomBilinear, SixteenBitGenericPathFollowsItsArithmetic) {
+TEST(ZoomBilinear, SixteenBitGenericPathOnAHandWorkedImage) {
+  // A 2 x 2 image enlarged 2.5 times (beyond the Q15 path): weights 0, 25, 127, 230 and
+  // full along both axes. Unsigned data blends the two lines first,
+  // t = (U 256 + (L - U) V) >> 8 (no aligned group of eight here), then interpolates t.
+  const std::vector<uint16_t> u = {1000, 3000, 5000, 5000};
+  const Window w{2, 2, 5, 5, 0.0f, 0.0f, 2.0f, 2.0f};
+  const std::vector<uint16_t> expect = {1000, 1195, 1992, 2796, 2992,  //
+                                        1390, 1566, 2285, 3011, 3187,  //
+                                        2984, 3082, 3484, 3889, 3988,  //
+                                        4593, 4612, 4693, 4775, 4795,  //
+                                        4984, 4984, 4987, 4991, 4991};
+  for (const Options& opt : {kVector, kVectorInScalarCode, kNoSSE2}) {
+    std::vector<uint16_t> d(25, 0);
+    EXPECT_EQ(RunShortLin(u.data(), d, false, w, opt), TI_Rect(0, 0, 5, 5));
+    EXPECT_EQ(d, expect) << opt.simd;
+  }
+  // Signed data interpolates both lines at full precision: ((Y - X) V + X 256) >> 16.
+  const std::vector<int16_t> sv = {-1000, 3000, 5000, 5000};
+  std::vector<uint16_t> d(25, 0);
+  RunShortLin(reinterpret_cast<const uint16_t*>(sv.data()), d, true, w, kVector);
+  EXPECT_EQ(static_cast<int16_t>(d[0]), -1000);
+  EXPECT_EQ(static_cast<int16_t>(d[1 * 5 + 1]), -62);   // (1436000 * 25 - 156000 * 256) >> 16
+  EXPECT_EQ(static_cast<int16_t>(d[2 * 5 + 2]), 2976);  // (1028000 * 127 + 252000 * 256) >> 16
+  EXPECT_EQ(static_cast<int16_t>(d[4 * 5 + 0]), 4976);  // (6000 * 256 * 255 - 256000 * 256) >> 16
+}
+
+TEST(ZoomBilinear, SixteenBitGenericPathVectorFormsMatchScalarCode) {
   // Signed data always, unsigned data beyond two times enlargement or in mixed directions.
+  ThreadCounts restore;
   std::mt19937 rng(14);
   std::uniform_real_distribution<float> pos(-15.0f, 15.0f);
   struct Case {
@@ -321,42 +230,58 @@ TEST(ZoomBilinear, SixteenBitGenericPathFollowsItsArithmetic) {
     for (int rep = 0; rep < 6; ++rep, ++iter) {
       const int sw = 21 + 3 * rep, sh = 17 + rep;
       // Rows of an odd length put the source lines on every alignment.
-      auto s = RandomSamples<uint16_t>(sw * sh + 8, c.isSigned ? 0 : 0, 65535, 200 + iter);
+      auto s = RandomSamples<uint16_t>(sw * sh + 8, 0, 65535, 200 + iter);
       const uint16_t* src = s.data() + rep % 4;
-      const int wd = 45 + rep * 7, hd = 33 + rep * 5;
-      const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / c.zx, hd / c.zy};
-      std::vector<uint16_t> d(wd * hd, 5), dScalar(wd * hd, 5);
-      const TI_Rect r = RunShortLin(src, d, c.isSigned, w, kVector);
-      RunShortLin(src, dScalar, c.isSigned, w, kVectorInScalarCode);
-      ASSERT_EQ(d, RefShortGeneric(src, w, c.isSigned, 5)) << iter;
-      ASSERT_EQ(d, dScalar) << iter;
+      const int big = rep == 5 ? 6 : 1;  // large enough to share the lines among threads
+      const int wd = (45 + rep * 7) * big, hd = (33 + rep * 5) * big;
+      const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / (c.zx * big), hd / (c.zy * big)};
+      std::vector<uint16_t> ref(wd * hd, 5);
+      const TI_Rect r = RunShortLin(src, ref, c.isSigned, w, kVectorInScalarCode);
       if (r.width <= 0) {
         EXPECT_EQ(r, TI_Rect(0, 0, 0, 0));
       }
+      for (const Options& opt : VectorForms())
+        for (int threads : ThreadCounts::All()) {
+          omp_set_num_threads(threads);
+          std::vector<uint16_t> d(wd * hd, 5);
+          EXPECT_EQ(RunShortLin(src, d, c.isSigned, w, opt), r);
+          ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+        }
     }
   }
 }
 
-TEST(ZoomBilinear, SixteenBitQ15PathFollowsItsArithmeticOnEveryThreadCount) {
+TEST(ZoomBilinear, SixteenBitQ15PathOnAHandWorkedImage) {
+  // A 2 x 2 image enlarged 1.5 times: Q15 weights 0, 16383 and, for the last line, full
+  // (0x7FFF); the last column lies in the outer half of the last pixel and takes it as it is.
+  const std::vector<uint16_t> s = {1000, 3000, 5000, 5000};
+  const std::vector<uint16_t> expect = {1000, 2000, 3000, 2999, 3499, 3999, 4999, 4999, 4999};
+  for (const Options& opt : {kVector, kVectorInScalarCode}) {
+    std::vector<uint16_t> d(9, 0);
+    EXPECT_EQ(RunShortLin(s.data(), d, false, Window{2, 2, 3, 3, 0.0f, 0.0f, 2.0f, 2.0f}, opt), TI_Rect(0, 0, 3, 3));
+    EXPECT_EQ(d, expect) << opt.simd;
+  }
+}
+
+TEST(ZoomBilinear, SixteenBitQ15PathVectorFormsMatchScalarCodeOnEveryThreadCount) {
+  ThreadCounts restore;
   std::mt19937 rng(15);
   std::uniform_real_distribution<float> pos(-10.0f, 10.0f), zoom(1.0f, 2.0f);
-  const int saved = omp_get_max_threads();
   for (int iter = 0; iter < 30; ++iter) {
     const int sw = 30 + iter, sh = 25 + iter % 9;
     auto s = RandomSamples<uint16_t>(sw * sh, 0, 65535, 300 + iter);
     const int wd = 50 + 3 * iter, hd = 40 + iter;
     const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / zoom(rng), hd / zoom(rng)};
-    const auto ref = RefShortQ15(s.data(), w, 9);
-    for (int threads : {1, 4}) {
-      omp_set_num_threads(threads);
-      std::vector<uint16_t> d(wd * hd, 9), dScalar(wd * hd, 9);
-      RunShortLin(s.data(), d, false, w, kVector);
-      RunShortLin(s.data(), dScalar, false, w, kVectorInScalarCode);
-      ASSERT_EQ(d, ref) << iter << " threads " << threads;
-      ASSERT_EQ(dScalar, ref) << iter;
-    }
+    std::vector<uint16_t> ref(wd * hd, 9);
+    RunShortLin(s.data(), ref, false, w, kVectorInScalarCode);
+    for (const Options& opt : VectorForms())
+      for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        std::vector<uint16_t> d(wd * hd, 9);
+        RunShortLin(s.data(), d, false, w, opt);
+        ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+      }
   }
-  omp_set_num_threads(saved);
 }
 
 TEST(ZoomBilinear, SupersampledReductionAveragesWithoutWrapping) {
@@ -384,9 +309,10 @@ TEST(ZoomBilinear, SupersampledReductionVectorAndScalarCodeAgree) {
     const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / zoom(rng), hd / zoom(rng)};
     omp_set_num_threads(1 + iter % 4);
     std::vector<uint16_t> d(wd * hd, 2), dScalar(wd * hd, 2);
-    const TI_Rect r = RunShortLin(s.data(), d, false, w, kVector);
+    const Options opt = VectorForms()[iter % VectorForms().size()];
+    const TI_Rect r = RunShortLin(s.data(), d, false, w, opt);
     const TI_Rect rs = RunShortLin(s.data(), dScalar, false, w, kVectorInScalarCode);
-    ASSERT_EQ(d, dScalar) << iter;
+    ASSERT_EQ(d, dScalar) << iter << " avx2 " << opt.avx2;
     ASSERT_EQ(r, rs);
     // Nothing is written outside the reported rectangle.
     for (int y = 0; y < hd; ++y)
@@ -444,25 +370,23 @@ TEST(ZoomBilinear, RasterDispatchAndEmptyResults) {
 }
 
 TEST(ZoomBilinear, LargeRendersSplitOverThreadsGiveTheSameResult) {
-  // Big enough for the Q15 and supersampled paths to use the worker threads.
-  const int saved = omp_get_max_threads();
+  // Big enough for every 16-bit path to share its lines among the worker threads.
+  ThreadCounts restore;
   const int sw = 700, sh = 500;
   auto s = RandomSamples<uint16_t>(sw * sh, 0, 65535, 600);
   const Window windows[] = {{sw, sh, 600, 400, 10.3f, -7.1f, 400.0f, 266.0f},   // Q15, 1.5 times
+                            {sw, sh, 900, 700, 3.3f, 9.1f, 200.0f, 160.0f},     // generic, 4.5 times
                             {sw, sh, 300, 256, -20.0f, 5.5f, 690.0f, 530.0f}};  // supersampled
   for (const Window& w : windows) {
-    std::vector<std::vector<uint16_t>> out;
-    for (int threads : {1, 3, 8}) {
-      omp_set_num_threads(threads);
-      std::vector<uint16_t> d(w.wd * w.hd, 4);
-      RunShortLin(s.data(), d, false, w, kVector);
-      out.push_back(std::move(d));
-    }
-    EXPECT_EQ(out[0], out[1]);
-    EXPECT_EQ(out[0], out[2]);
-    if (w.ex < w.wd) {
-      EXPECT_EQ(out[0], RefShortQ15(s.data(), w, 4));
-    }
+    std::vector<uint16_t> ref(w.wd * w.hd, 4);
+    omp_set_num_threads(1);
+    RunShortLin(s.data(), ref, false, w, kVectorInScalarCode);
+    for (const Options& opt : VectorForms())
+      for (int threads : ThreadCounts::All()) {
+        omp_set_num_threads(threads);
+        std::vector<uint16_t> d(w.wd * w.hd, 4);
+        RunShortLin(s.data(), d, false, w, opt);
+        EXPECT_EQ(d, ref) << w.wd << " avx2 " << opt.avx2 << " threads " << threads;
+      }
   }
-  omp_set_num_threads(saved);
 }

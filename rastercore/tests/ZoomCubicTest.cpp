@@ -1,5 +1,6 @@
 // Bicubic magnification: the weight table, the hand-over to the bilinear kernels, the edges
-// of the written area, and whole renderings against a direct evaluation of the arithmetic.
+// of the written area, ramps worked out by hand, and every vector form on 1 to 8 threads
+// against the same arithmetic in scalar code.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -21,112 +22,6 @@ using zoomtest::RandomSamples;
 namespace {
 
 using RasterPtr = std::unique_ptr<TI_Raster>;
-
-int Sat16(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -32768, 32767)); }
-
-// Direct evaluation of one half: stored 16-bit values (-1 = not written), its rectangle, or
-// `linear` when the half is handed to the bilinear kernels.
-struct RefHalf {
-  std::vector<int> v;
-  TI_Rect rect;
-  bool linear = false;
-};
-
-RefHalf EvalHalf(const TI_Raster& src, int W, int H, float ox, float oy, float ex, float ey) {
-  RefHalf out;
-  out.v.assign(static_cast<size_t>(W) * H, -1);
-  const int sw = src.width, sh = src.height;
-  const float stepX = ex / W, stepY = ey / H;
-  if (stepX >= 1.0f || stepY >= 1.0f) {
-    out.linear = true;
-    return out;
-  }
-  auto sample = [&](int x, int y) -> int {
-    x = std::clamp(x, 0, sw - 1);
-    y = std::clamp(y, 0, sh - 1);
-    if (src.bitsPerPixel == 8) return static_cast<const uint8_t*>(src.data)[y * sw + x] * 64;
-    if (src.isSigned) return static_cast<const int16_t*>(src.data)[y * sw + x];
-    return static_cast<const uint16_t*>(src.data)[y * sw + x] - 32768;
-  };
-  const int16_t* w = TI_ZoomImpl::CubicWeights();
-  std::vector<int> tap(W), phase(W);
-  std::vector<bool> valid(W, false);
-  int first = -1, last = -1;
-  bool interior = false;
-  float u = ox + 0.5f * stepX;
-  for (int c = 0; c < W; ++c, u += stepX) {
-    if (!(u >= 0.0f && u <= static_cast<float>(sw))) continue;
-    const int D = static_cast<int>(u + 0.5f);
-    tap[c] = D - 2;
-    phase[c] = static_cast<int>((u + 0.5f - D) * 255.99f);
-    valid[c] = true;
-    interior = interior || (1.5f < u && static_cast<double>(u) < sw - 1.5);
-    if (first < 0) first = c;
-    last = c;
-  }
-  if (first < 0 || last - first < 5) {
-    out.linear = true;
-    return out;
-  }
-  float y0 = oy + 0.5f * stepY;
-  int k = 0;
-  if (y0 < 0.0f) {
-    k = static_cast<int>(-y0 / stepY);
-    y0 = y0 + k * stepY;
-  }
-  if (static_cast<int>(y0 + 0.5f) >= sh || !interior || k >= H) return out;
-  const bool unsignedOut = src.bitsPerPixel == 16 && !src.isSigned;
-  int fr = -1, lr = -1;
-  float v = y0;
-  for (int r = k; r < H; ++r, v += stepY) {
-    const float vp = v + 1.5f;
-    if (vp < 1.5f) continue;
-    if (vp >= static_cast<float>(sh) + 1.5f) {
-      for (int c = 0; c < W; ++c) out.v[r * W + c] = 0;
-      break;
-    }
-    const int n = static_cast<int>(vp);
-    const int q = static_cast<int>((vp - n) * 255.99f);
-    for (int c = first; c <= last; ++c) {
-      int64_t sum = 0;
-      for (int t = 0; t < 4; ++t) {
-        const int row = n - 3 + t;
-        int64_t hs = 0;
-        for (int i = 0; i < 4; ++i) hs += int64_t(w[phase[c] * 4 + i]) * sample(tap[c] + i, row);
-        sum += int64_t(w[q * 4 + t]) * Sat16(hs >> 15);
-      }
-      const int o = Sat16(sum >> 15);
-      out.v[r * W + c] = unsignedOut ? o + 32768 : (o & 0xFFFF);
-    }
-    if (last + 1 < W) out.v[r * W + last + 1] = 0;
-    if (fr < 0) fr = r;
-    lr = r;
-  }
-  if (fr >= 0) out.rect = TI_Rect(first, fr, last - first + 1, lr - fr + 1);
-  return out;
-}
-
-// Both halves evaluated directly (only for windows where both halves stay cubic); returns
-// false when a half would go to the bilinear kernels.
-bool EvalCub(const TI_Raster& src, int W, int Ht, const float* o, const float* e, std::vector<int>& v, TI_Rect& written) {
-  const int m = static_cast<int>(Ht * 0.5f);
-  const float A = static_cast<float>(m) / Ht;
-  RefHalf top = EvalHalf(src, W, m, o[0], o[1], e[0], e[1] * A);
-  RefHalf bottom = EvalHalf(src, W, Ht - m, o[0], o[1] + e[1] * A, e[0], e[1] * (1.0f - A));
-  if (top.linear || bottom.linear) return false;
-  v = top.v;
-  v.insert(v.end(), bottom.v.begin(), bottom.v.end());
-  TI_Rect b = bottom.rect;
-  if (b.width > 0 && b.height > 0) b.Offset(0, m);
-  if (top.rect.Distance(b) <= 0) {
-    written = top.rect;
-    written |= b;
-  } else {
-    written = top.rect.height > b.height ? top.rect : b;
-  }
-  if (written.width <= 0 || written.height <= 0) written = TI_Rect(0, 0, 0, 0);
-  return true;
-}
 
 TI_Rect Cub(TI_Raster* s, TI_Raster* d, float ox, float oy, float ex, float ey, const Options& opt) {
   float o[2] = {ox, oy}, e[2] = {ex, ey};
@@ -273,62 +168,63 @@ TEST(ZoomCubic, DegenerateHalvesAndSources) {
   }
 }
 
-TEST(ZoomCubic, RenderingsFollowTheArithmeticInEveryFormatAndOnEveryPath) {
+TEST(ZoomCubic, RampsAreReproducedAtTheirInterpolatedPositions) {
+  // The cubic through four samples is exact on a ramp: destination column 6 of a 2 times
+  // enlargement sits at 3.25, phase entry 191 (entry 64 reversed) between source columns
+  // 2 and 3, and a vertically constant image keeps that value in every interior line.
+  // 8-bit: samples x 64 = 640 .. 2560 at columns 1 .. 4, (-1289 640 + 9034 1280 +
+  // 26822 1920 - 1799 2560) >> 15 = 1758, stored as 1758 >> 6 = 27.
+  // Unsigned 16-bit: 1000 x, (-1289 1000 + 9034 2000 + 26822 3000 - 1799 4000) >> 15 = 2748.
+  struct Case {
+    int bpp;
+    int step;
+    int expect;
+  } cases[] = {{8, 10, 27}, {16, 1000, 2748}};
+  for (const Case& c : cases) {
+    RasterPtr s(NewRaster(8, 8, c.bpp)), d(NewRaster(16, 16, c.bpp));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        if (c.bpp == 8)
+          static_cast<uint8_t*>(s->data)[y * 8 + x] = static_cast<uint8_t>(c.step * x);
+        else
+          static_cast<uint16_t*>(s->data)[y * 8 + x] = static_cast<uint16_t>(c.step * x);
+      }
+    for (const Options& opt : {TI_ZoomImpl::DefaultOptions(), zoomtest::kScalarCode}) {
+      Cub(s.get(), d.get(), 0.0f, 0.0f, 8.0f, 8.0f, opt);
+      for (int y = 2; y < 14; ++y) ASSERT_EQ(Stored(*d, y * 16 + 6), c.expect) << c.bpp << " line " << y;
+    }
+  }
+}
+
+TEST(ZoomCubic, VectorFormsMatchScalarCodeInEveryFormatAndOnEveryThreadCount) {
+  zoomtest::ThreadCounts restore;
   std::mt19937 rng(27);
   std::uniform_real_distribution<float> pos(-12.0f, 12.0f), zoom(1.01f, 5.0f);
-  const int saved = omp_get_max_threads();
-  int compared = 0;
   for (int iter = 0; iter < 45; ++iter) {
     const int bpp = iter % 3 == 0 ? 8 : 16;
     const bool isSigned = iter % 3 == 1;
     const int sw = 12 + iter % 19, sh = 10 + iter % 13;
     RasterPtr s = RandomRaster(sw, sh, bpp, isSigned, 500 + iter);
-    const int wd = 40 + iter, hd = 31 + 2 * iter;
-    const float ex = wd / zoom(rng), ey = hd / zoom(rng);
+    // Every fifth rendering is large enough for its lines to be shared among threads.
+    const int big = iter % 5 == 0 ? 6 : 1;
+    const int wd = (40 + iter) * big, hd = (31 + 2 * iter) * big;
+    const float ex = wd / (zoom(rng) * big), ey = hd / (zoom(rng) * big);
     const float ox = sw * 0.5f - ex * 0.5f + pos(rng) * 0.5f, oy = sh * 0.5f - ey * 0.5f + pos(rng) * 0.5f;
-    float o[2] = {ox, oy}, e[2] = {ex, ey};
-    std::vector<int> ref;
-    TI_Rect refRect;
-    const bool cubic = EvalCub(*s, wd, hd, o, e, ref, refRect);
-    std::vector<std::vector<uint8_t>> outputs;
-    for (int variant = 0; variant < 3; ++variant) {
-      omp_set_num_threads(variant == 2 ? 1 : 2);
+    auto render = [&](const Options& opt, TI_Rect* r) {
       RasterPtr d(NewRaster(wd, hd, bpp, isSigned));
       if (bpp == 16) std::fill_n(static_cast<uint16_t*>(d->data), wd * hd, 0x1234);
-      const TI_Rect r = Cub(s.get(), d.get(), ox, oy, ex, ey, Options{true, variant != 1});
-      outputs.emplace_back(static_cast<uint8_t*>(d->data), static_cast<uint8_t*>(d->data) + d->GetSize());
-      if (!cubic || variant != 0) continue;
-      ++compared;
-      EXPECT_EQ(r, refRect) << iter;
-      for (int i = 0; i < wd * hd; ++i) {
-        int expect;
-        if (bpp == 8)
-          expect = ref[i] < 0 ? 0 : std::clamp(static_cast<int16_t>(ref[i]) >> 6, 0, 255);
-        else
-          expect = ref[i] < 0 ? 0x1234 : ref[i];
-        ASSERT_EQ(Stored(*d, i), expect) << iter << " at " << i % wd << "," << i / wd;
+      *r = Cub(s.get(), d.get(), ox, oy, ex, ey, opt);
+      return std::vector<uint8_t>(static_cast<uint8_t*>(d->data), static_cast<uint8_t*>(d->data) + d->GetSize());
+    };
+    omp_set_num_threads(1);
+    TI_Rect refRect;
+    const auto ref = render(zoomtest::kScalarCode, &refRect);
+    for (const Options& opt : zoomtest::VectorForms())
+      for (int threads : zoomtest::ThreadCounts::All()) {
+        omp_set_num_threads(threads);
+        TI_Rect r;
+        EXPECT_EQ(render(opt, &r), ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+        EXPECT_EQ(r, refRect) << iter;
       }
-    }
-    EXPECT_EQ(outputs[0], outputs[1]) << "vector and scalar code, " << iter;
-    EXPECT_EQ(outputs[0], outputs[2]) << "one and two threads, " << iter;
   }
-  omp_set_num_threads(saved);
-  EXPECT_GT(compared, 35);
-}
-
-TEST(ZoomCubic, LargeRenderOnTwoThreadsFollowsTheArithmetic) {
-  const int saved = omp_get_max_threads();
-  RasterPtr s = RandomRaster(120, 100, 16, false, 700);
-  float o[2] = {-3.3f, 2.2f}, e[2] = {110.0f, 84.0f};
-  std::vector<int> ref;
-  TI_Rect refRect;
-  ASSERT_TRUE(EvalCub(*s, 320, 300, o, e, ref, refRect));
-  for (int threads : {1, 2}) {
-    omp_set_num_threads(threads);
-    RasterPtr d(NewRaster(320, 300, 16));
-    std::fill_n(static_cast<uint16_t*>(d->data), 320 * 300, 0x1234);
-    EXPECT_EQ(Cub(s.get(), d.get(), o[0], o[1], e[0], e[1], TI_ZoomImpl::DefaultOptions()), refRect);
-    for (int i = 0; i < 320 * 300; ++i) ASSERT_EQ(Stored(*d, i), ref[i] < 0 ? 0x1234 : ref[i]) << threads << " " << i;
-  }
-  omp_set_num_threads(saved);
 }

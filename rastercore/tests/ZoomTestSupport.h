@@ -6,8 +6,11 @@
 #include <random>
 #include <vector>
 
+#include <omp.h>
+
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_Rect.h>
+#include "TI_ZoomImpl.h"
 
 namespace zoomtest {
 
@@ -40,5 +43,25 @@ std::vector<T> RandomSamples(size_t n, int lo, int hi, unsigned seed) {
   for (auto& x : v) x = static_cast<T>(d(rng));
   return v;
 }
+
+// The vector forms of the kernels that this processor runs (SSE2, and AVX2 where it has
+// it), each to be compared with the same arithmetic in scalar code.
+inline std::vector<TI_ZoomImpl::Options> VectorForms() {
+  std::vector<TI_ZoomImpl::Options> forms{{true, true, false}};
+  if (TI_ZoomImpl::ProcessorHasAVX2()) forms.push_back({true, true, true});
+  return forms;
+}
+constexpr TI_ZoomImpl::Options kScalarCode{true, false, false};
+
+// Thread counts a parallel kernel is checked on; restores the previous count when done.
+class ThreadCounts {
+public:
+  ThreadCounts() : saved_(omp_get_max_threads()) {}
+  ~ThreadCounts() { omp_set_num_threads(saved_); }
+  static std::vector<int> All() { return {1, 3, 8}; }
+
+private:
+  int saved_;
+};
 
 }  // namespace zoomtest

@@ -1,0 +1,121 @@
+// Line routines of the zoom kernels' hot loops in three forms: plain scalar code (the
+// reference), SSE2 and AVX2 (compiled for AVX2 in their own functions and chosen at run
+// time). Every form computes the same integers; the kernels pick one through Options.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "TI_ZoomImpl.h"
+
+namespace TI_ZoomImpl {
+
+// Which instructions a kernel's line routines use.
+enum class Isa { Scalar, SSE2, AVX2 };
+Isa LineIsa(const Options& opt);
+
+// Weight pair (256 - w) | w << 16 of an 8-bit interpolation weight, as the vector forms
+// multiply it.
+inline int32_t WeightPair(int w) { return (256 - w) | (w << 16); }
+
+// Nearest neighbour: out[i] = s[idx[i]] for n samples of 1, 2 or 4 bytes. The vector
+// forms read 4 bytes from each s + idx[i] (bytes) or s + 2 * idx[i] (16-bit samples).
+void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out, Isa isa);
+void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out, Isa isa);
+void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out, Isa isa);
+
+// 8-bit horizontal interpolation: out[i] = a + (((b - a) * w) >> 8) with a = s[left[i]],
+// b = s[left[i] + 1], w the low half of wp[i] subtracted from 256 (WeightPair). The vector
+// forms read s[left[i]] .. s[left[i] + 3].
+void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa);
+
+// 8-bit eighth-step blend of the first n pixels (n a multiple of 8) with the byte-average
+// chains of weight k (0..8).
+void EighthBlend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int k, Isa isa);
+
+// 8-bit exact blend: out[i] = u + (((l - u) * V) >> 8).
+void Blend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int V, Isa isa);
+
+// Unsigned 16-bit blend of two lines: out[i] = (u[i] * a + l[i] * b + bias) >> shift with
+// a + b at most 32768. Returns the number of samples done (whole vectors); the caller
+// finishes the rest with its own rule.
+int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, int b, int bias, int shift, Isa isa);
+
+// Unsigned 16-bit horizontal interpolation with 8-bit weights:
+// out[i] = (t[k] * 256 + (t[k + 1] - t[k]) * w) >> 8, k = left[i].
+void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa);
+
+// Unsigned 16-bit horizontal interpolation with Q15 weights:
+// out[i] = (s[k] * (32768 - w) + s[k + 1] * w + 0x4000) >> 15, k = left[i], w = wq[i].
+void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa);
+
+// Signed 16-bit bilinear sample from two source lines: X and Y the interpolations of the
+// upper and lower line at weight w, out = ((Y - X) * V + X * 256) >> 16.
+void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
+             Isa isa);
+
+// Mean of 2 x 2 blocks as the supersampled reduction takes it: m0 = (u0 + l0) >> 1,
+// m1 = (u1 + l1) >> 1, out = (m0 + m1) >> 1, for the first `groups` outputs (a multiple of 8).
+void Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups, Isa isa);
+
+// Bicubic vertical pass over n columns: sat16((w0 h0 + w1 h1 + w2 h2 + w3 h3) >> 15), with
+// 0x8000 added (bit flipped) when flip is set.
+void CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int n, bool flip, Isa isa);
+
+// 8-bit output of the bicubic zoom: clamp(v >> 6, 0, 255).
+void Narrow6(const int16_t* in, uint8_t* out, size_t n, Isa isa);
+
+// Four-channel horizontal interpolation: pixel i is left[i] and left[i] + 1 blended channel
+// by channel with the 8-bit weight of wp[i].
+void Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa);
+
+// acc[i] += wv * s[i] for n bytes; wv * 255 fits in 16 bits.
+void Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc, Isa isa);
+
+// Byte-shuffle plan of a tap array for the AVX2 forms: for every group of eight outputs,
+// the byte offsets of the 16 source bytes each half of the group reads and the shuffle
+// that picks each output's pair (k, k + 1) from them. A group whose pairs do not fit, or
+// whose bytes would reach past `limitBytes`, is done in scalar code.
+struct PairPlan {
+  int groups = 0;
+  std::vector<int> base;      // two per group
+  std::vector<uint8_t> mask;  // 32 per group
+  std::vector<char> fits;     // one per group
+};
+// sampleBytes 2: pairs of 16-bit samples into 32-bit lanes; 1: pairs of bytes into the two
+// 16-bit halves of 32-bit lanes.
+void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan);
+
+// The same interpolations as above, their AVX2 forms taking the plan instead of gathers.
+void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa, const PairPlan& plan);
+void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
+             const PairPlan& plan);
+void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan);
+void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
+             Isa isa, const PairPlan& plan);
+
+namespace avx2 {
+bool Supported();
+void Lerp8P(const uint8_t* s, const int* left, const int32_t* wp, const PairPlan& plan, uint8_t* out);
+void LerpU16P(const uint16_t* t, const int* left, const int32_t* wp, const PairPlan& plan, uint16_t* out);
+void LerpQ15P(const uint16_t* s, const int* left, const int* wq, const PairPlan& plan, uint16_t* out);
+void LerpS16P(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int V, const PairPlan& plan,
+              int16_t* out);
+void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out);
+void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out);
+void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out);
+int Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
+int EighthBlend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int k);
+int Blend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int V);
+int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, int b, int bias, int shift);
+int LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out);
+int LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out);
+int LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out);
+int Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups);
+int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int n, bool flip);
+size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
+int Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
+int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc);
+}  // namespace avx2
+
+}  // namespace TI_ZoomImpl
