@@ -24,7 +24,9 @@ void EnsureGui() {
     static int argc = 1;
     static char name[] = "koltoxu";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);  // lives as long as the process
+    // Lives as long as the process; kept reachable so that leak checks do not count it.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
   });
 }
 
