@@ -1,0 +1,491 @@
+#include <filmprint/CDicomPrintManagement.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmpstat/dvpspr.h>
+#include <dcmtk/dcmpstat/dvpssp.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/layout.h>
+#include <dcmtk/oflog/logger.h>
+#include <dcmtk/oflog/oflog.h>
+#include <dcmtk/ofstd/ofconsol.h>
+
+namespace DPt {
+
+bool CDicomPrintManagement::m_bEnableLog = false;
+
+namespace {
+
+// Writes DCMTK's log events into the job's log file.
+class StreamAppender : public dcmtk::log4cplus::Appender {
+ public:
+  explicit StreamAppender(std::ostream& out) : m_out(out) {}
+  ~StreamAppender() override { destructorImpl(); }
+  void close() override {}
+
+ protected:
+  void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override {
+    layout->formatAndAppend(m_out, event);
+    m_out.flush();
+  }
+
+ private:
+  std::ostream& m_out;
+};
+
+// While a job has a log file, DCMTK's console (cout with cerr joined to it) and its log
+// events go to that file, verbose with every DIMSE message; the destructor puts both
+// back whatever way the job ends.
+class JobLog {
+ public:
+  bool open(const std::string& path) {
+    m_file.open(path, std::ios::out | std::ios::trunc);
+    if (!m_file) return false;
+    m_oldCout = ofConsole.setCout(&m_file);
+    m_wasJoined = ofConsole.isJoined();
+    ofConsole.join();
+    dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
+    m_oldAppenders = root.getAllAppenders();
+    m_oldLevel = root.getLogLevel();
+    root.removeAllAppenders();
+    m_appender = dcmtk::log4cplus::SharedAppenderPtr(new StreamAppender(m_file));
+    root.addAppender(m_appender);
+    root.setLogLevel(dcmtk::log4cplus::DEBUG_LOG_LEVEL);
+    m_active = true;
+    return true;
+  }
+
+  void finish() {
+    if (m_active) m_file << "\nterminating\n";
+  }
+
+  ~JobLog() {
+    if (!m_active) return;
+    dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
+    root.removeAppender(m_appender);
+    for (auto& a : m_oldAppenders) root.addAppender(a);
+    root.setLogLevel(m_oldLevel);
+    if (!m_wasJoined) ofConsole.split();
+    ofConsole.setCout(m_oldCout);
+    m_file.close();
+  }
+
+ private:
+  std::ofstream m_file;
+  bool m_active = false;
+  bool m_wasJoined = false;
+  std::ostream* m_oldCout = nullptr;
+  dcmtk::log4cplus::SharedAppenderPtrList m_oldAppenders;
+  dcmtk::log4cplus::LogLevel m_oldLevel = dcmtk::log4cplus::NOT_SET_LOG_LEVEL;
+  dcmtk::log4cplus::SharedAppenderPtr m_appender;
+};
+
+bool IsDefault(const std::string& text) { return strcasecmp(text.c_str(), "DEFAULT") == 0; }
+
+}  // namespace
+
+CDicomPrintManagement::CDicomPrintManagement(unsigned int films, unsigned int columns, unsigned int rows)
+    : m_nbFilms(films), m_nbColumns(columns), m_nbRows(rows),
+      m_cells(static_cast<size_t>(films) * columns * rows) {}
+
+CDicomPrintManagement::CDicomPrintManagement(const CDicomPrintManagement& other)
+    : FWK::GObject(other),
+      m_nbFilms(other.m_nbFilms), m_nbColumns(other.m_nbColumns), m_nbRows(other.m_nbRows),
+      m_nbCopies(other.m_nbCopies), m_orientation(other.m_orientation), m_printer(other.m_printer),
+      m_film(other.m_film), m_cells(other.m_cells), m_filmSessionLabel(other.m_filmSessionLabel),
+      m_borderDensity(other.m_borderDensity), m_emptyImageDensity(other.m_emptyImageDensity),
+      m_printInRealSize(other.m_printInRealSize), m_deleteCellsAfterPrint(other.m_deleteCellsAfterPrint),
+      m_logFile(other.m_logFile), m_filmSessionInstance(other.m_filmSessionInstance),
+      m_lastError(other.m_lastError) {}
+
+CDicomPrintManagement& CDicomPrintManagement::operator=(const CDicomPrintManagement& other) {
+  if (this != &other) {
+    CDicomPrintManagement copy(other);
+    releaseToolkitObjects();
+    m_nbFilms = copy.m_nbFilms;
+    m_nbColumns = copy.m_nbColumns;
+    m_nbRows = copy.m_nbRows;
+    m_nbCopies = copy.m_nbCopies;
+    m_orientation = copy.m_orientation;
+    m_printer = copy.m_printer;
+    m_film = copy.m_film;
+    m_cells = std::move(copy.m_cells);
+    m_filmSessionLabel = copy.m_filmSessionLabel;
+    m_borderDensity = copy.m_borderDensity;
+    m_emptyImageDensity = copy.m_emptyImageDensity;
+    m_printInRealSize = copy.m_printInRealSize;
+    m_deleteCellsAfterPrint = copy.m_deleteCellsAfterPrint;
+    m_logFile = copy.m_logFile;
+    m_filmSessionInstance = copy.m_filmSessionInstance;
+    m_lastError = copy.m_lastError;
+  }
+  return *this;
+}
+
+CDicomPrintManagement::~CDicomPrintManagement() { releaseToolkitObjects(); }
+
+void CDicomPrintManagement::releaseToolkitObjects() {
+  delete m_storedPrint;
+  m_storedPrint = nullptr;
+  if (m_association) {
+    // An association left open by a failed job is aborted.
+    m_association->abortAssociation();
+    delete m_association;
+    m_association = nullptr;
+  }
+}
+
+bool CDicomPrintManagement::IsKindOf(const char* name) const {
+  return SameClassName(name, "CDicomPrintManagement") || FWK::GObject::IsKindOf(name);
+}
+
+const char* CDicomPrintManagement::GClassName() const { return "CDicomPrintManagement"; }
+
+void CDicomPrintManagement::SelectPrinter(const PrinterParams& printer) {
+  m_printer = printer;
+  m_nbCopies = static_cast<uint32_t>(printer.nbCopies);
+}
+
+void CDicomPrintManagement::SelectFilm(const FilmDesc& film) { m_film = film; }
+
+bool CDicomPrintManagement::GetFilmSelected(FilmDesc& film) const {
+  film = m_film;
+  return true;
+}
+
+void CDicomPrintManagement::EnableLog(bool enable) { m_bEnableLog = enable; }
+bool CDicomPrintManagement::IsLogEnable() { return m_bEnableLog; }
+
+bool CDicomPrintManagement::SetFilmBox(unsigned int page, unsigned int row, unsigned int column, const CFilmBox& cell) {
+  if (page >= m_nbFilms) {
+    BuildLastErrorMessage("printer: Can't set up film box cause page number is out of range.\n", nullptr);
+    return false;
+  }
+  if (row >= m_nbRows) {
+    BuildLastErrorMessage("printer: Can't set up film box cause row number is out of range.\n", nullptr);
+    return false;
+  }
+  if (column >= m_nbColumns) {
+    BuildLastErrorMessage("printer: Can't set up film box cause column number is out of range.\n", nullptr);
+    return false;
+  }
+  m_cells[FilmBoxIdx(page, row, column)] = cell;
+  return true;
+}
+
+void CDicomPrintManagement::BuildLastErrorMessage(const std::string& text, const OFCondition* condition) {
+  m_lastError = text;
+  if (condition) {
+    m_lastError += "\nERROR [" + std::to_string(condition->code()) + "] : " + condition->text();
+  }
+  std::fputs(m_lastError.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool CDicomPrintManagement::CheckCellFiles() {
+  for (unsigned int page = 0; page < m_nbFilms; ++page)
+    for (unsigned int row = 0; row < m_nbRows; ++row)
+      for (unsigned int column = 0; column < m_nbColumns; ++column) {
+        const std::string file = m_cells[FilmBoxIdx(page, row, column)].GetDcmFile();
+        if (file.empty()) continue;
+        DicomImage image(file.c_str(), 0, 0, 0);
+        if (image.getStatus() != EIS_Normal) {
+          BuildLastErrorMessage("printer: can't read the image of page " + std::to_string(page + 1) + ", row " +
+                                    std::to_string(row + 1) + ", column " + std::to_string(column + 1) + " (\"" +
+                                    file + "\"): " + DicomImage::getString(image.getStatus()) + "\n",
+                                nullptr);
+          return false;
+        }
+      }
+  return true;
+}
+
+bool CDicomPrintManagement::Print() {
+  releaseToolkitObjects();
+  m_lastError.clear();
+  m_filmSessionInstance.clear();
+  if (m_printer.bitDepth == 24) {
+    // The toolkit's print classes speak grayscale only.
+    BuildLastErrorMessage("printer: colour printing is not available: the printer is set for 24-bit images.\n",
+                          nullptr);
+    return false;
+  }
+  if (!CheckCellFiles()) return false;
+
+  // 1. Stored print and association.
+  const bool extra = m_printer.enableExtraConfiguration;
+  m_storedPrint = new DVPSStoredPrint(static_cast<Uint16>(extra ? m_printer.illumination : 2000),
+                                      static_cast<Uint16>(extra ? m_printer.reflectedAmbientLight : 10), nullptr);
+  m_association = new DVPSPrintMessageHandler();
+  // 2. Film size (result not used: an empty ID leaves the attribute out).
+  if (!m_film.filmSizeId.empty()) m_storedPrint->setFilmSizeID(m_film.filmSizeId.c_str());
+
+  // 3. Logging into the job's file, undone on every way out of Print.
+  JobLog log;
+  if (!m_logFile.empty() && m_bEnableLog && !log.open(m_logFile)) m_logFile.clear();
+
+  if (!OpenCommunicationWithPrinter()) return false;
+  DumpPrinterProperty();
+  SetImageDisplayFormat();
+  SetFilmOrientation();
+  DcmDataset session;
+  SetTypeOfPaper(session);
+  SetNumberOfCopies(session);
+  SetFilmSessionLabel(session);
+  if (!CreateFilmSession(session)) return false;
+  if (!SetPresentationLUT()) return false;
+  if (!CreatePresentationLUT()) return false;
+  if (!SetBorderDensity()) return false;
+  if (!SetEmptyImageDensity()) return false;
+  if (extra && !SetMinAndMaxDensity()) return false;
+  for (unsigned int page = 0; page < m_nbFilms; ++page) {
+    if (!AddImageBox(page)) return false;
+    CreateFilmBox();
+    if (!SetFilmBox(page)) return false;
+    if (!DoPrint()) return false;
+  }
+  ReleaseAssociation();
+  DeleteTemporyFile();
+  log.finish();
+  return true;
+}
+
+bool CDicomPrintManagement::OpenCommunicationWithPrinter() {
+  const bool lut = m_film.lut != LUT_NONE;
+  std::printf("Negociate association with printer %s @ %s,%d\n", m_printer.aeTitle.c_str(),
+              m_printer.hostName.c_str(), m_printer.port);
+  std::printf("MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
+              m_printer.myAETitle.c_str(), lut ? "true" : "false", "false",
+              m_printer.bitDepth == 24 ? "true" : "false");
+  std::fflush(stdout);
+  // The Basic Annotation Box class is proposed on every association.
+  const OFCondition cond = m_association->negotiateAssociation(
+      nullptr, m_printer.myAETitle.c_str(), m_printer.aeTitle.c_str(), m_printer.hostName.c_str(), m_printer.port,
+      16384, lut, OFTrue, OFFalse);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to negociate association.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::DumpPrinterProperty() {
+  const OFCondition cond = m_storedPrint->printSCUgetPrinterInstance(*m_association);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to request printer settings.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetImageDisplayFormat() {
+  const OFCondition cond = m_storedPrint->setImageDisplayFormat(m_nbColumns, m_nbRows);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to transmit display image format box.\n", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetFilmOrientation() {
+  const OFCondition cond =
+      m_storedPrint->setFilmOrientation(m_orientation == LANDSCAPE ? DVPSF_landscape : DVPSF_portrait);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set Film Orientation.\n", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetTypeOfPaper(DcmDataset& dataset) {
+  const std::string medium = Utils::TypeFilmToString(m_film.filmType);
+  if (IsDefault(medium)) return true;
+  return dataset.putAndInsertString(DCM_MediumType, medium.c_str()).good();
+}
+
+bool CDicomPrintManagement::SetNumberOfCopies(DcmDataset& dataset) {
+  return dataset.putAndInsertString(DCM_NumberOfCopies, std::to_string(m_nbCopies).c_str()).good();
+}
+
+bool CDicomPrintManagement::SetFilmSessionLabel(DcmDataset& dataset) {
+  if (IsDefault(m_filmSessionLabel)) return true;
+  return dataset.putAndInsertString(DCM_FilmSessionLabel, m_filmSessionLabel.c_str()).good();
+}
+
+bool CDicomPrintManagement::CreateFilmSession(DcmDataset& dataset) {
+  const OFCondition cond = m_storedPrint->printSCUcreateBasicFilmSession(*m_association, dataset, OFFalse);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to create basic film session.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetPresentationLUT() {
+  if (m_film.lut == LUT_NONE) return true;
+  const OFCondition cond =
+      m_storedPrint->setPresentationLUTShape(m_film.lut == LUT_IDENTITY ? DVPSP_identity : DVPSP_lin_od);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set presentation LUT Shape.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::CreatePresentationLUT() {
+  const OFCondition cond =
+      m_storedPrint->printSCUpreparePresentationLUT(*m_association, OFTrue, OFTrue, m_printer.bitDepth == 12);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to transmit presentation LUT.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetBorderDensity() {
+  if (m_borderDensity == "BLACK") return true;
+  const OFCondition cond = m_storedPrint->setBorderDensity(m_borderDensity.c_str());
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set Border Density \"" + m_borderDensity, &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetEmptyImageDensity() {
+  if (m_emptyImageDensity == "BLACK" || m_emptyImageDensity.empty()) return true;
+  const OFCondition cond = m_storedPrint->setEmtpyImageDensity(m_emptyImageDensity.c_str());
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set empty image Density \"" + m_emptyImageDensity,
+                          &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetMinAndMaxDensity() {
+  const std::string minimum = std::to_string(m_film.minDensity), maximum = std::to_string(m_film.maxDensity);
+  OFCondition cond = m_storedPrint->setMinDensity(minimum.c_str());
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set min Density \"" + minimum, &cond);
+    return false;
+  }
+  cond = m_storedPrint->setMaxDensity(maximum.c_str());
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to set max Density \"" + maximum, &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::AddImageBox(unsigned int page) {
+  SetPresentationLUT();
+  m_storedPrint->deleteMultipleImages(m_storedPrint->getNumberOfImages());
+  DVPSPresentationLUT* lut = m_film.lut != LUT_NONE ? m_storedPrint->getPresentationLUT() : nullptr;
+  for (unsigned int row = 0; row < m_nbRows; ++row)
+    for (unsigned int column = 0; column < m_nbColumns; ++column) {
+      const CFilmBox& cell = m_cells[FilmBoxIdx(page, row, column)];
+      const char* size = IsRequestedImageSize() ? cell.GetRequestedImageSize() : nullptr;
+      const OFCondition cond = m_storedPrint->addImageBox("VARN", "Print", size, nullptr, lut, OFFalse);
+      if (cond.bad()) {
+        BuildLastErrorMessage("printer communication failed, unable to add image box.", &cond);
+        return false;
+      }
+    }
+  DefaultImageBoxValues();
+  return true;
+}
+
+void CDicomPrintManagement::DefaultImageBoxValues() {
+  // Writing the stored print gives its image boxes their defaults, positions numbered
+  // from 1; the written dataset itself is not used.
+  DcmDataset scratch;
+  m_storedPrint->write(scratch, OFFalse, OFTrue, OFFalse, OFFalse);
+}
+
+bool CDicomPrintManagement::CreateFilmBox() {
+  const OFCondition cond = m_storedPrint->printSCUcreateBasicFilmBox(*m_association, OFFalse);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to create basic film box.", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::SetFilmBox(unsigned int page) {
+  const unsigned int perPage = m_nbColumns * m_nbRows;
+  DefaultImageBoxValues();
+  for (unsigned int row = 0; row < m_nbRows; ++row)
+    for (unsigned int column = 0; column < m_nbColumns; ++column) {
+      const unsigned int index = FilmBoxIdx(page, row, column);
+      const std::string file = m_cells[index].GetDcmFile();
+      if (file.empty()) continue;  // an empty cell stays an empty box
+      DicomImage image(file.c_str(), 0, 0, 0);
+      if (image.getStatus() != EIS_Normal) {
+        // Checked before printing; a file gone since is a failure, never an empty box.
+        BuildLastErrorMessage("printer: can't read the image of page " + std::to_string(page + 1) + ", row " +
+                                  std::to_string(row + 1) + ", column " + std::to_string(column + 1) + " (\"" + file +
+                                  "\"): " + DicomImage::getString(image.getStatus()) + "\n",
+                              nullptr);
+        return false;
+      }
+      const OFCondition cond = m_storedPrint->printSCUsetBasicImageBox(*m_association, index % perPage, image, OFFalse);
+      if (cond.bad()) {
+        BuildLastErrorMessage("printer communication failed, unable to transmit basic grayscale image box.\n", &cond);
+        return false;
+      }
+    }
+  return true;
+}
+
+bool CDicomPrintManagement::DoPrint() {
+  const OFCondition cond = m_storedPrint->printSCUprintBasicFilmBox(*m_association);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to print.\n", &cond);
+    return false;
+  }
+  return true;
+}
+
+bool CDicomPrintManagement::ReleaseAssociation() {
+  OFCondition cond = m_storedPrint->printSCUdelete(*m_association);
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to delete print objects.\n", &cond);
+    return false;
+  }
+  cond = m_association->releaseAssociation();
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to release association.\n", &cond);
+    return false;
+  }
+  return true;
+}
+
+void CDicomPrintManagement::DeleteTemporyFile() {
+  if (!m_deleteCellsAfterPrint) return;
+  for (const CFilmBox& cell : m_cells) {
+    const std::string file = cell.GetDcmFile();
+    if (!file.empty() && std::remove(file.c_str()) != 0)
+      std::printf("Warning : can't remove file \"%s\".\n", file.c_str());
+  }
+  std::fflush(stdout);
+}
+
+bool CDicomPrintManagement::SelectFilm() {
+  const OFCondition cond = m_storedPrint->setFilmSizeID(m_film.filmSizeId.c_str());
+  if (cond.bad()) {
+    BuildLastErrorMessage("printer communication failed, unable to transmit film size ID : " + m_film.filmSizeId,
+                          &cond);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace DPt
