@@ -102,8 +102,7 @@ CDicomPrintManagement::CDicomPrintManagement(const CDicomPrintManagement& other)
       m_film(other.m_film), m_cells(other.m_cells), m_filmSessionLabel(other.m_filmSessionLabel),
       m_borderDensity(other.m_borderDensity), m_emptyImageDensity(other.m_emptyImageDensity),
       m_printInRealSize(other.m_printInRealSize), m_deleteCellsAfterPrint(other.m_deleteCellsAfterPrint),
-      m_logFile(other.m_logFile), m_filmSessionInstance(other.m_filmSessionInstance),
-      m_lastError(other.m_lastError) {}
+      m_logFile(other.m_logFile), m_lastError(other.m_lastError) {}
 
 CDicomPrintManagement& CDicomPrintManagement::operator=(const CDicomPrintManagement& other) {
   if (this != &other) {
@@ -123,7 +122,6 @@ CDicomPrintManagement& CDicomPrintManagement::operator=(const CDicomPrintManagem
     m_printInRealSize = copy.m_printInRealSize;
     m_deleteCellsAfterPrint = copy.m_deleteCellsAfterPrint;
     m_logFile = copy.m_logFile;
-    m_filmSessionInstance = copy.m_filmSessionInstance;
     m_lastError = copy.m_lastError;
   }
   return *this;
@@ -210,7 +208,6 @@ bool CDicomPrintManagement::CheckCellFiles() {
 bool CDicomPrintManagement::Print() {
   releaseToolkitObjects();
   m_lastError.clear();
-  m_filmSessionInstance.clear();
   if (m_printer.bitDepth == 24) {
     // The toolkit's print classes speak grayscale only.
     BuildLastErrorMessage("printer: colour printing is not available: the printer is set for 24-bit images.\n",

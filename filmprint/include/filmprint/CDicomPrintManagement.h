@@ -60,8 +60,6 @@ class CDicomPrintManagement : public FWK::GObject {
   // fails the job before anything is sent.
   bool Print();
   const char* GetLastError() const { return m_lastError.c_str(); }
-  // SOP instance UID of the film session of the last print, when the toolkit reports it.
-  const char* GetFilmSessionInstance() const { return m_filmSessionInstance.c_str(); }
 
  protected:
   bool OpenCommunicationWithPrinter();
@@ -108,7 +106,6 @@ class CDicomPrintManagement : public FWK::GObject {
   bool m_printInRealSize = false;
   bool m_deleteCellsAfterPrint = false;
   std::string m_logFile;
-  std::string m_filmSessionInstance;
   std::string m_lastError;
   DVPSStoredPrint* m_storedPrint = nullptr;
   DVPSPrintMessageHandler* m_association = nullptr;
