@@ -45,20 +45,10 @@ void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd,
   if (xa >= 0) {
     const int n = xb - xa + 1;
     const int* c = cols.data() + xa;
-    // The vector gathers read four bytes at each picked sample: they take the leading
-    // columns for which that stays inside the source line.
-    const int span = static_cast<int>((4 + sizeof(T) - 1) / sizeof(T));
-    int nv = 0;
-    while (nv < n && c[nv] + span <= lineLen) ++nv;
+    // The columns' shuffle plan for the vector form, within one source line.
     const TI_ZoomImpl::Isa isa = TI_ZoomImpl::LineIsa(opt);
-    auto gather = [&](const T* s, T* d, int count, TI_ZoomImpl::Isa form) {
-      if constexpr (sizeof(T) == 1)
-        TI_ZoomImpl::Gather8(reinterpret_cast<const uint8_t*>(s), c, count, reinterpret_cast<uint8_t*>(d), form);
-      else if constexpr (sizeof(T) == 2)
-        TI_ZoomImpl::Gather16(reinterpret_cast<const uint16_t*>(s), c, count, reinterpret_cast<uint16_t*>(d), form);
-      else
-        TI_ZoomImpl::Gather32(reinterpret_cast<const uint32_t*>(s), c, count, reinterpret_cast<uint32_t*>(d), form);
-    };
+    TI_ZoomImpl::PairPlan plan;
+    if (isa == TI_ZoomImpl::Isa::AVX2) TI_ZoomImpl::BuildPickPlan(c, n, sizeof(T), lineLen * static_cast<int>(sizeof(T)), &plan);
     const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= TI_ZoomImpl::kParallelSamples;
     TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
       for (int j = j0; j < j1; ++j) {
@@ -70,8 +60,7 @@ void NNSample(const T* src, T* dst, int sw, int sh, int lineLen, int wd, int hd,
           continue;
         }
         const T* s = src + static_cast<size_t>(rows[j]) * lineLen;
-        gather(s, d, nv, isa);
-        for (int i = nv; i < n; ++i) d[i] = s[c[i]];
+        TI_ZoomImpl::Pick(s, c, n, sizeof(T), d, isa, plan);
       }
     });
   }

@@ -92,7 +92,7 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
     for (int i = 0; i < n; ++i) kl[i] -= c0;
     if (isa == Isa::AVX2 && pairs) TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * (nc + 8), &plan);
     TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
-      AlignedBuffer<uint16_t> tbuf(nc + 8);  // each thread its own blended line
+      AlignedBuffer<uint16_t> tbuf(nc + 8), scratch(nc + 8);  // each thread its own blended line
       uint16_t* t = tbuf.p;
       for (int j = j0; j < j1; ++j) {
         const LinTap& r = rows[j];
@@ -115,7 +115,7 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
         for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
         uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd + xa;
         if (pairs) {
-          TI_ZoomImpl::LerpU16(t, kl.data(), wp.data(), n, out, isa, plan);
+          TI_ZoomImpl::LerpU16(t, kl.data(), wp.data(), n, out, isa, plan, scratch.p, nc + 8);
           continue;
         }
         for (int i = 0; i < n; ++i) {

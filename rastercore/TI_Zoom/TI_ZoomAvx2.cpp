@@ -33,59 +33,6 @@ KX_AVX2 inline __m256i Pack32To16x2(__m256i a, __m256i b) {
 
 }  // namespace
 
-KX_AVX2 void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out) {
-  int i = 0;
-  const __m256i low = _mm256_set1_epi32(0xFF);
-  for (; i + 32 <= n; i += 32) {
-    __m256i g[4];
-    for (int k = 0; k < 4; ++k)
-      g[k] = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(idx + i + 8 * k), 1), low);
-    const __m256i w01 = _mm256_packus_epi32(g[0], g[1]), w23 = _mm256_packus_epi32(g[2], g[3]);
-    const __m256i b = _mm256_packus_epi16(w01, w23);
-    // Lanes now hold 32-bit groups in the order 0 2 4 6 1 3 5 7.
-    Store(out + i, _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
-  }
-  for (; i < n; ++i) out[i] = s[idx[i]];
-}
-
-KX_AVX2 void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out) {
-  int i = 0;
-  const __m256i low = _mm256_set1_epi32(0xFFFF);
-  for (; i + 16 <= n; i += 16) {
-    const __m256i a = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(idx + i), 2), low);
-    const __m256i b =
-        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(idx + i + 8), 2), low);
-    Store(out + i, Pack32To16x2(a, b));
-  }
-  for (; i < n; ++i) out[i] = s[idx[i]];
-}
-
-KX_AVX2 void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8)
-    Store(out + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(idx + i), 4));
-  for (; i < n; ++i) out[i] = s[idx[i]];
-}
-
-KX_AVX2 int Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out) {
-  int i = 0;
-  // Bytes a, b of each gathered word to the 16-bit halves of the lane.
-  const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,  //
-                                          0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
-  for (; i + 16 <= n; i += 16) {
-    __m256i v[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(left + i + 8 * k), 1);
-      const __m256i m = _mm256_madd_epi16(_mm256_shuffle_epi8(g, spread), Load(wp + i + 8 * k));
-      v[k] = _mm256_srli_epi32(m, 8);
-    }
-    const __m256i w16 = Pack32To16x2(v[0], v[1]);
-    const __m128i b = _mm_packus_epi16(_mm256_castsi256_si128(w16), _mm256_extracti128_si256(w16, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), b);
-  }
-  return i;
-}
-
 namespace {
 KX_AVX2 inline __m256i Avg(__m256i a, __m256i b) { return _mm256_avg_epu8(a, b); }
 }  // namespace
@@ -141,67 +88,6 @@ KX_AVX2 int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, 
     Store(out + p, _mm256_packus_epi32(lo, hi));  // in-lane unpack and pack keep the order
   }
   return p;
-}
-
-KX_AVX2 int LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out) {
-  int i = 0;
-  // With a' = a - 32768 and b' = b - 32768 as signed halves: a (256 - w) + b w =
-  // madd((a', b'), (256 - w, w)) + 32768 * 256.
-  const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80008000u));
-  const __m256i offset = _mm256_set1_epi32(32768 * 256);
-  for (; i + 16 <= n; i += 16) {
-    __m256i v[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t), LoadIdx(left + i + 8 * k), 2);
-      const __m256i m = _mm256_madd_epi16(_mm256_xor_si256(g, flip), Load(wp + i + 8 * k));
-      v[k] = _mm256_srli_epi32(_mm256_add_epi32(m, offset), 8);
-    }
-    Store(out + i, Pack32To16x2(v[0], v[1]));
-  }
-  return i;
-}
-
-KX_AVX2 int LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out) {
-  int i = 0;
-  // a (32768 - w) + b w = madd((a', b'), (32767 - w, w)) + a + 32768 * 32767, with a' and b'
-  // the samples less 32768; every partial result stays below 2^31.
-  const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80008000u));
-  const __m256i low = _mm256_set1_epi32(0xFFFF);
-  const __m256i offset = _mm256_set1_epi32(32768 * 32767 + 0x4000);
-  const __m256i k32767 = _mm256_set1_epi32(32767);
-  for (; i + 16 <= n; i += 16) {
-    __m256i v[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), LoadIdx(left + i + 8 * k), 2);
-      const __m256i w = LoadIdx(wq + i + 8 * k);
-      const __m256i pair = _mm256_or_si256(_mm256_sub_epi32(k32767, w), _mm256_slli_epi32(w, 16));
-      const __m256i m = _mm256_madd_epi16(_mm256_xor_si256(g, flip), pair);
-      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(m, _mm256_and_si256(g, low)), offset);
-      v[k] = _mm256_srli_epi32(sum, 15);
-    }
-    Store(out + i, Pack32To16x2(v[0], v[1]));
-  }
-  return i;
-}
-
-KX_AVX2 int LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V,
-                    int16_t* out) {
-  int i = 0;
-  // X = U[k] (256 - w) + U[k + 1] w exactly by one multiply-add; then
-  // ((Y - X) V + X 256) = Y V + X (256 - V), which stays within 32 bits.
-  const __m256i vV = _mm256_set1_epi32(V), vR = _mm256_set1_epi32(256 - V);
-  for (; i + 16 <= n; i += 16) {
-    __m256i v[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m256i idx = LoadIdx(left + i + 8 * k);
-      const __m256i w = Load(wp + i + 8 * k);
-      const __m256i X = _mm256_madd_epi16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(U), idx, 2), w);
-      const __m256i Y = _mm256_madd_epi16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L), idx, 2), w);
-      v[k] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(Y, vV), _mm256_mullo_epi32(X, vR)), 16);
-    }
-    Store(out + i, _mm256_permute4x64_epi64(_mm256_packs_epi32(v[0], v[1]), 0xD8));
-  }
-  return i;
 }
 
 KX_AVX2 int Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups) {
@@ -285,6 +171,11 @@ KX_AVX2 inline __m256i Pairs(const void* src, const PairPlan& p, int g) {
 
 }  // namespace
 
+KX_AVX2 void PickP(const uint8_t* s, const PairPlan& plan, uint8_t* out) {
+  for (int g = 0; g < plan.groups; ++g)
+    if (plan.fits[g]) Store(out + 32 * static_cast<size_t>(g), Pairs(s, plan, g));
+}
+
 KX_AVX2 void Lerp8P(const uint8_t* s, const int* left, const int32_t* wp, const PairPlan& plan, uint8_t* out) {
   for (int g = 0; g < plan.groups; ++g) {
     const int i = 8 * g;
@@ -305,9 +196,19 @@ KX_AVX2 void Lerp8P(const uint8_t* s, const int* left, const int32_t* wp, const 
   }
 }
 
-KX_AVX2 void LerpU16P(const uint16_t* t, const int* left, const int32_t* wp, const PairPlan& plan, uint16_t* out) {
-  const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80008000u));
-  const __m256i offset = _mm256_set1_epi32(32768 * 256);
+KX_AVX2 void FlipSign16(const uint16_t* in, uint16_t* out, int n) {
+  int i = 0;
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  for (; i + 16 <= n; i += 16) Store(out + i, _mm256_xor_si256(Load(in + i), flip));
+  for (; i < n; ++i) out[i] = static_cast<uint16_t>(in[i] ^ 0x8000u);
+}
+
+KX_AVX2 void LerpU16P(const uint16_t* t, const uint16_t* tf, const int* left, const int32_t* wp,
+                      const PairPlan& plan, uint16_t* out) {
+  // With tf = t less 32768 as signed samples, madd((a', b'), (256 - w, w)) >> 8 is the
+  // result less 32768, exactly; the signed pack and a flip of the top bit give it back.
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  auto lerp = [&](int g) KX_AVX2 { return _mm256_srai_epi32(_mm256_madd_epi16(Pairs(tf, plan, g), Load(wp + 8 * g)), 8); };
   for (int g = 0; g < plan.groups; ++g) {
     const int i = 8 * g;
     if (!plan.fits[g]) {
@@ -317,9 +218,14 @@ KX_AVX2 void LerpU16P(const uint16_t* t, const int* left, const int32_t* wp, con
       }
       continue;
     }
-    const __m256i m = _mm256_madd_epi16(_mm256_xor_si256(Pairs(t, plan, g), flip), Load(wp + i));
-    const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(m, offset), 8);
-    const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    // Two groups at a time share one pack and one store.
+    if (g + 1 < plan.groups && plan.fits[g + 1]) {
+      Store(out + i, _mm256_xor_si256(_mm256_permute4x64_epi64(_mm256_packs_epi32(lerp(g), lerp(g + 1)), 0xD8), flip));
+      ++g;
+      continue;
+    }
+    const __m256i v = lerp(g);
+    const __m256i p = _mm256_xor_si256(_mm256_permute4x64_epi64(_mm256_packs_epi32(v, v), 0x08), flip);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(p));
   }
 }
@@ -386,23 +292,18 @@ KX_AVX2 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc) {
 #else
 
 bool Supported() { return false; }
-void Gather8(const uint8_t*, const int*, int, uint8_t*) {}
-void Gather16(const uint16_t*, const int*, int, uint16_t*) {}
-void Gather32(const uint32_t*, const int*, int, uint32_t*) {}
-int Lerp8(const uint8_t*, const int*, const int32_t*, int, uint8_t*) { return 0; }
 int EighthBlend8(const uint8_t*, const uint8_t*, uint8_t*, int, int) { return 0; }
 int Blend8(const uint8_t*, const uint8_t*, uint8_t*, int, int) { return 0; }
 int Blend16(const uint16_t*, const uint16_t*, uint16_t*, int, int, int, int, int) { return 0; }
-int LerpU16(const uint16_t*, const int*, const int32_t*, int, uint16_t*) { return 0; }
-int LerpQ15(const uint16_t*, const int*, const int*, int, uint16_t*) { return 0; }
-int LerpS16(const int16_t*, const int16_t*, const int*, const int32_t*, int, int, int16_t*) { return 0; }
 int Average2x2(const uint16_t*, const uint16_t*, uint16_t*, int) { return 0; }
 int CubicVertical(const int16_t* const*, const int16_t*, int16_t*, int, bool) { return 0; }
 size_t Narrow6(const int16_t*, uint8_t*, size_t) { return 0; }
 int Lerp8x4(const uint8_t*, const int*, const int32_t*, int, uint8_t*) { return 0; }
 int Accumulate8(const uint8_t*, int, int, uint32_t*) { return 0; }
+void PickP(const uint8_t*, const PairPlan&, uint8_t*) {}
 void Lerp8P(const uint8_t*, const int*, const int32_t*, const PairPlan&, uint8_t*) {}
-void LerpU16P(const uint16_t*, const int*, const int32_t*, const PairPlan&, uint16_t*) {}
+void FlipSign16(const uint16_t*, uint16_t*, int) {}
+void LerpU16P(const uint16_t*, const uint16_t*, const int*, const int32_t*, const PairPlan&, uint16_t*) {}
 void LerpQ15P(const uint16_t*, const int*, const int*, const PairPlan&, uint16_t*) {}
 void LerpS16P(const int16_t*, const int16_t*, const int*, const int32_t*, int, const PairPlan&, int16_t*) {}
 

@@ -4,6 +4,7 @@
 #include "TI_ZoomLines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,24 +21,26 @@ Isa LineIsa(const Options& opt) {
   return Isa::Scalar;
 }
 
-void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out, Isa isa) {
-  if (isa == Isa::AVX2) return avx2::Gather8(s, idx, n, out);
+void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out) {
   for (int i = 0; i < n; ++i) out[i] = s[idx[i]];
 }
 
-void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out, Isa isa) {
-  if (isa == Isa::AVX2) return avx2::Gather16(s, idx, n, out);
+void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint16_t a = s[idx[i]], b = s[idx[i + 1]], c = s[idx[i + 2]], d = s[idx[i + 3]];
+    const uint64_t four = a | (uint64_t(b) << 16) | (uint64_t(c) << 32) | (uint64_t(d) << 48);
+    std::memcpy(out + i, &four, 8);
+  }
+  for (; i < n; ++i) out[i] = s[idx[i]];
+}
+
+void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out) {
   for (int i = 0; i < n; ++i) out[i] = s[idx[i]];
 }
 
-void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out, Isa isa) {
-  if (isa == Isa::AVX2) return avx2::Gather32(s, idx, n, out);
-  for (int i = 0; i < n; ++i) out[i] = s[idx[i]];
-}
-
-void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa) {
-  int i = isa == Isa::AVX2 ? avx2::Lerp8(s, left, wp, n, out) : 0;
-  for (; i < n; ++i) {
+void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out) {
+  for (int i = 0; i < n; ++i) {
     const int a = s[left[i]], b = s[left[i] + 1], w = wp[i] >> 16;
     out[i] = static_cast<uint8_t>(a + (((b - a) * w) >> 8));
   }
@@ -156,26 +159,22 @@ int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, i
   return p;
 }
 
-void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa) {
-  int i = isa == Isa::AVX2 ? avx2::LerpU16(t, left, wp, n, out) : 0;
-  for (; i < n; ++i) {
+void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out) {
+  for (int i = 0; i < n; ++i) {
     const int a = t[left[i]], b = t[left[i] + 1], w = wp[i] >> 16;
     out[i] = static_cast<uint16_t>((a * 256 + (b - a) * w) >> 8);
   }
 }
 
-void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa) {
-  int i = isa == Isa::AVX2 ? avx2::LerpQ15(s, left, wq, n, out) : 0;
-  for (; i < n; ++i) {
+void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out) {
+  for (int i = 0; i < n; ++i) {
     const uint32_t a = s[left[i]], b = s[left[i] + 1], w = static_cast<uint32_t>(wq[i]);
     out[i] = static_cast<uint16_t>((a * (32768 - w) + b * w + 0x4000) >> 15);
   }
 }
 
-void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
-             Isa isa) {
-  int i = isa == Isa::AVX2 ? avx2::LerpS16(U, L, left, wp, n, V, out) : 0;
-  for (; i < n; ++i) {
+void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out) {
+  for (int i = 0; i < n; ++i) {
     const int k = left[i];
     const int64_t w = wp[i] >> 16;
     const int64_t X = int64_t(U[k]) * 256 + int64_t(U[k + 1] - U[k]) * w;
@@ -338,34 +337,79 @@ void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, Pair
   }
 }
 
+void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan) {
+  const int perLane = 16 / sampleBytes;
+  plan->groups = n / (2 * perLane);
+  plan->base.assign(2 * static_cast<size_t>(plan->groups), 0);
+  plan->mask.assign(32 * static_cast<size_t>(plan->groups), 0x80);
+  plan->fits.assign(plan->groups, 0);
+  for (int g = 0; g < plan->groups; ++g) {
+    bool fits = true;
+    for (int h = 0; h < 2 && fits; ++h) {
+      const int* k = idx + (2 * g + h) * perLane;
+      const auto [lo, hi] = std::minmax_element(k, k + perLane);
+      const int base = *lo * sampleBytes;
+      fits = (*hi - *lo + 1) * sampleBytes <= 16 && base + 16 <= limitBytes;
+      if (!fits) break;
+      plan->base[2 * g + h] = base;
+      uint8_t* m = &plan->mask[32 * static_cast<size_t>(g) + 16 * h];
+      for (int q = 0; q < perLane; ++q)
+        for (int b = 0; b < sampleBytes; ++b) m[q * sampleBytes + b] = static_cast<uint8_t>((k[q] - *lo) * sampleBytes + b);
+    }
+    plan->fits[g] = fits ? 1 : 0;
+    plan->anyFits = plan->anyFits || fits;
+  }
+}
+
+void Pick(const void* s, const int* idx, int n, int sampleBytes, void* out, Isa isa, const PairPlan& plan) {
+  auto scalar = [&](int from, int to) {
+    switch (sampleBytes) {
+      case 1: Gather8(static_cast<const uint8_t*>(s), idx + from, to - from, static_cast<uint8_t*>(out) + from); break;
+      case 2: Gather16(static_cast<const uint16_t*>(s), idx + from, to - from, static_cast<uint16_t*>(out) + from); break;
+      default: Gather32(static_cast<const uint32_t*>(s), idx + from, to - from, static_cast<uint32_t*>(out) + from); break;
+    }
+  };
+  int i = 0;
+  if (isa == Isa::AVX2 && plan.anyFits) {
+    // Groups whose samples spread wider than one load (reductions) are picked one by one.
+    const int perGroup = 32 / sampleBytes;
+    avx2::PickP(static_cast<const uint8_t*>(s), plan, static_cast<uint8_t*>(out));
+    for (int g = 0; g < plan.groups; ++g)
+      if (!plan.fits[g]) scalar(g * perGroup, (g + 1) * perGroup);
+    i = plan.groups * perGroup;
+  }
+  scalar(i, n);
+}
+
 void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa, const PairPlan& plan) {
-  if (isa != Isa::AVX2) return Lerp8(s, left, wp, n, out, isa);
+  if (isa != Isa::AVX2) return Lerp8(s, left, wp, n, out);
   avx2::Lerp8P(s, left, wp, plan, out);
   const int done = 8 * plan.groups;
-  Lerp8(s, left + done, wp + done, n - done, out + done, Isa::Scalar);
+  Lerp8(s, left + done, wp + done, n - done, out + done);
 }
 
 void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
-             const PairPlan& plan) {
-  if (isa != Isa::AVX2) return LerpU16(t, left, wp, n, out, isa);
-  avx2::LerpU16P(t, left, wp, plan, out);
+             const PairPlan& plan, uint16_t* scratch, int tSamples) {
+  if (isa != Isa::AVX2) return LerpU16(t, left, wp, n, out);
+  avx2::FlipSign16(t, scratch, tSamples);
+  avx2::LerpU16P(t, scratch, left, wp, plan, out);
   const int done = 8 * plan.groups;
-  LerpU16(t, left + done, wp + done, n - done, out + done, Isa::Scalar);
+  LerpU16(t, left + done, wp + done, n - done, out + done);
 }
 
 void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan) {
-  if (isa != Isa::AVX2) return LerpQ15(s, left, wq, n, out, isa);
+  if (isa != Isa::AVX2) return LerpQ15(s, left, wq, n, out);
   avx2::LerpQ15P(s, left, wq, plan, out);
   const int done = 8 * plan.groups;
-  LerpQ15(s, left + done, wq + done, n - done, out + done, Isa::Scalar);
+  LerpQ15(s, left + done, wq + done, n - done, out + done);
 }
 
 void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
              Isa isa, const PairPlan& plan) {
-  if (isa != Isa::AVX2) return LerpS16(U, L, left, wp, n, V, out, isa);
+  if (isa != Isa::AVX2) return LerpS16(U, L, left, wp, n, V, out);
   avx2::LerpS16P(U, L, left, wp, V, plan, out);
   const int done = 8 * plan.groups;
-  LerpS16(U, L, left + done, wp + done, n - done, V, out + done, Isa::Scalar);
+  LerpS16(U, L, left + done, wp + done, n - done, V, out + done);
 }
 
 }  // namespace TI_ZoomImpl

@@ -18,16 +18,15 @@ Isa LineIsa(const Options& opt);
 // multiply it.
 inline int32_t WeightPair(int w) { return (256 - w) | (w << 16); }
 
-// Nearest neighbour: out[i] = s[idx[i]] for n samples of 1, 2 or 4 bytes. The vector
-// forms read 4 bytes from each s + idx[i] (bytes) or s + 2 * idx[i] (16-bit samples).
-void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out, Isa isa);
-void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out, Isa isa);
-void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out, Isa isa);
+// Nearest neighbour in scalar code: out[i] = s[idx[i]] for n samples of 1, 2 or 4 bytes.
+void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out);
+void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out);
+void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out);
 
 // 8-bit horizontal interpolation: out[i] = a + (((b - a) * w) >> 8) with a = s[left[i]],
-// b = s[left[i] + 1], w the low half of wp[i] subtracted from 256 (WeightPair). The vector
-// forms read s[left[i]] .. s[left[i] + 3].
-void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa);
+// b = s[left[i] + 1], w the high half of wp[i] (WeightPair). Without a plan (below) these
+// run in scalar code.
+void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 
 // 8-bit eighth-step blend of the first n pixels (n a multiple of 8) with the byte-average
 // chains of weight k (0..8).
@@ -43,16 +42,15 @@ int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, i
 
 // Unsigned 16-bit horizontal interpolation with 8-bit weights:
 // out[i] = (t[k] * 256 + (t[k + 1] - t[k]) * w) >> 8, k = left[i].
-void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa);
+void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out);
 
 // Unsigned 16-bit horizontal interpolation with Q15 weights:
 // out[i] = (s[k] * (32768 - w) + s[k + 1] * w + 0x4000) >> 15, k = left[i], w = wq[i].
-void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa);
+void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out);
 
 // Signed 16-bit bilinear sample from two source lines: X and Y the interpolations of the
 // upper and lower line at weight w, out = ((Y - X) * V + X * 256) >> 16.
-void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
-             Isa isa);
+void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out);
 
 // Mean of 2 x 2 blocks as the supersampled reduction takes it: m0 = (u0 + l0) >> 1,
 // m1 = (u1 + l1) >> 1, out = (m0 + m1) >> 1, for the first `groups` outputs (a multiple of 8).
@@ -81,36 +79,41 @@ struct PairPlan {
   std::vector<int> base;      // two per group
   std::vector<uint8_t> mask;  // 32 per group
   std::vector<char> fits;     // one per group
+  bool anyFits = false;
 };
 // sampleBytes 2: pairs of 16-bit samples into 32-bit lanes; 1: pairs of bytes into the two
 // 16-bit halves of 32-bit lanes.
 void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan);
 
+// Byte-shuffle plan of a nearest-neighbour index array: for every 32 output bytes, the
+// offsets of the 16 source bytes each half reads and the shuffle that picks the samples;
+// groups whose samples spread wider (reductions) are picked one by one.
+void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan);
+// out[i] = s[idx[i]] for samples of sampleBytes bytes, through the plan in AVX2.
+void Pick(const void* s, const int* idx, int n, int sampleBytes, void* out, Isa isa, const PairPlan& plan);
+
 // The same interpolations as above, their AVX2 forms taking the plan instead of gathers.
 void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa, const PairPlan& plan);
+// scratch holds as many samples as t (the AVX2 form keeps t less 32768 there).
 void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
-             const PairPlan& plan);
+             const PairPlan& plan, uint16_t* scratch, int tSamples);
 void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan);
 void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
              Isa isa, const PairPlan& plan);
 
 namespace avx2 {
 bool Supported();
+void PickP(const uint8_t* s, const PairPlan& plan, uint8_t* out);
 void Lerp8P(const uint8_t* s, const int* left, const int32_t* wp, const PairPlan& plan, uint8_t* out);
-void LerpU16P(const uint16_t* t, const int* left, const int32_t* wp, const PairPlan& plan, uint16_t* out);
+void FlipSign16(const uint16_t* in, uint16_t* out, int n);
+void LerpU16P(const uint16_t* t, const uint16_t* tf, const int* left, const int32_t* wp, const PairPlan& plan,
+              uint16_t* out);
 void LerpQ15P(const uint16_t* s, const int* left, const int* wq, const PairPlan& plan, uint16_t* out);
 void LerpS16P(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int V, const PairPlan& plan,
               int16_t* out);
-void Gather8(const uint8_t* s, const int* idx, int n, uint8_t* out);
-void Gather16(const uint16_t* s, const int* idx, int n, uint16_t* out);
-void Gather32(const uint32_t* s, const int* idx, int n, uint32_t* out);
-int Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 int EighthBlend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int k);
 int Blend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int V);
 int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, int b, int bias, int shift);
-int LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out);
-int LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out);
-int LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out);
 int Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups);
 int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int n, bool flip);
 size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
