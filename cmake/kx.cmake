@@ -38,7 +38,7 @@ function(kx_tests lib)
     return()
   endif()
   add_executable(${lib}_tests ${srcs})
-  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} kx_testsupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,kx_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${lib}_tests PRIVATE
     KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_BINARY_DIR="${CMAKE_BINARY_DIR}" KX_MODULE_NAME="${lib}_tests")
   gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -1,5 +1,7 @@
 #include <corekit/CCDROMUtilities.h>
 
+#include <win32/diagnostics.h>
+
 #include <win32/errors.h>
 #include <win32/handles.h>
 #include <win32/mci.h>
@@ -27,7 +29,7 @@ bool IsCdDrive(char letter) {
 }  // namespace
 
 void CCDROMUtilities::ReportError(const char* text) {
-  std::printf("Error %d: %s\n", static_cast<int>(GetLastError()), text ? text : "");
+  KxDiagnostic("Error %d: %s\n", static_cast<int>(GetLastError()), text ? text : "");
 }
 
 void* CCDROMUtilities::OpenVolume(char letter) {
@@ -37,7 +39,7 @@ void* CCDROMUtilities::OpenVolume(char letter) {
     case DRIVE_REMOVABLE: access = GENERIC_READ | GENERIC_WRITE; break;
     case DRIVE_CDROM: access = GENERIC_READ; break;
     default:
-      std::printf("Cannot eject.  Drive type is incorrect.\n");
+      KxDiagnostic("Cannot eject.  Drive type is incorrect.\n");
       return INVALID_HANDLE_VALUE;
   }
   char device[8];
@@ -78,9 +80,9 @@ int CCDROMUtilities::EjectVolume(char letter) {
   }
   if (!CloseVolume(volume)) return 0;
   if (ejected)
-    std::printf("Media in Drive %c has been ejected safely.\n", letter);
+    KxDiagnostic("Media in Drive %c has been ejected safely.\n", letter);
   else if (safeToRemove)
-    std::printf("Media in Drive %c can be safely removed.\n", letter);
+    KxDiagnostic("Media in Drive %c can be safely removed.\n", letter);
   // Success means the medium came out; a drive that stayed locked or closed fails.
   return ejected ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #include <corekit/CManipString.h>
 
+#include <win32/cnumbers.h>
 #include <win32/codepage.h>
+#include <win32/systime.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -38,13 +40,11 @@ std::string Field(const std::string& text, char sep, int k) {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-  char buf[64];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, args);
+  std::string s = KxVFormatC(format, args);
   va_end(args);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1)
-               : std::string();
+  return s;
 }
 
 constexpr size_t kSerialCap = 0xFFFFF;
@@ -73,23 +73,23 @@ bool CManipString::Date_MMAAAA(const std::string& text) {
 
 unsigned long CManipString::str_to_ul(std::string text) {
   unsigned long v = 0;
-  return std::sscanf(text.c_str(), "%lu", &v) == 1 ? v : 0;
+  return KxScanC(text.c_str(), "%lu", &v) == 1 ? v : 0;
 }
 unsigned int CManipString::str_to_ui(std::string text) {
   unsigned int v = 0;
-  return std::sscanf(text.c_str(), "%u", &v) == 1 ? v : 0;
+  return KxScanC(text.c_str(), "%u", &v) == 1 ? v : 0;
 }
 long CManipString::str_to_l(std::string text) {
   long v = 0;
-  return std::sscanf(text.c_str(), "%ld", &v) == 1 ? v : 0;
+  return KxScanC(text.c_str(), "%ld", &v) == 1 ? v : 0;
 }
 int CManipString::str_to_i(std::string text) {
   int v = 0;
-  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
+  return KxScanC(text.c_str(), "%d", &v) == 1 ? v : 0;
 }
 double CManipString::str_to_d(std::string text) {
   double v = 0;
-  return std::sscanf(text.c_str(), "%lG", &v) == 1 ? v : 0.0;
+  return KxScanC(text.c_str(), "%lG", &v) == 1 ? v : 0.0;
 }
 float CManipString::str_to_f(std::string text) { return static_cast<float>(str_to_d(text)); }
 
@@ -129,7 +129,7 @@ CString CManipString::ConvertToStringWithoutAccent(CString text) {
 CString CManipString::GetDayDateString(CString format) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  KxLocalTime(now, local);
   char buf[17];
   size_t n = std::strftime(buf, sizeof buf, format.GetString(), &local);
   return n > 0 ? CString(buf, static_cast<int>(n)) : CString();
@@ -138,7 +138,7 @@ CString CManipString::GetDayDateString(CString format) {
 CString CManipString::GetDayDateWithLapDayString(CString format, int days) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  KxLocalTime(now, local);
   local.tm_mday += days;
   local.tm_isdst = -1;
   if (std::mktime(&local) == static_cast<std::time_t>(-1)) return CString();
@@ -201,7 +201,7 @@ unsigned int CManipString::GetSubStrings(const char* text, char separator, std::
     for (int k = 1;; ++k) {
       const std::string field = Field(t, separator, k);
       float v = 0;
-      if (field.empty() || std::sscanf(field.c_str(), "%f", &v) != 1) break;
+      if (field.empty() || KxScanC(field.c_str(), "%f", &v) != 1) break;
       values->push_back(v);
     }
   }

@@ -3,9 +3,11 @@
 
 #include "JournalClock.h"
 
+#include <win32/cnumbers.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
+#include <win32/systime.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,27 +26,17 @@ namespace {
 std::tm LocalNow() {
   std::time_t now = detail::JournalNow();
   std::tm local{};
-  localtime_r(&now, &local);
+  KxLocalTime(now, local);
   return local;
 }
 
-std::string FormatTime(const char* format, const std::tm& when) {
-  char buf[128];
-  size_t n = std::strftime(buf, sizeof buf, format, &when);
-  return std::string(buf, n);
-}
+// Time stamps and file names keep the "C" month names whatever the interface language.
+std::string FormatTime(const char* format, const std::tm& when) { return KxFormatTimeC(format, when); }
 
 std::string TimeStamp() { return FormatTime("%d %b %y %H:%M:%S - ", LocalNow()); }
 
 std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return std::string();
-  std::vector<char> buf(static_cast<size_t>(n) + 1);
-  std::vsnprintf(buf.data(), buf.size(), format, args);
-  return std::string(buf.data(), static_cast<size_t>(n));
+  return KxVFormatC(format, args);
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -71,7 +63,9 @@ void EndEchoLine() {
 
 HANDLE OpenJournalFile(const std::string& path) {
   // Appending only: every write lands at the end, whoever else writes the file.
-  return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  // Shared for writing: several processes append to one journal.
+  return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
 

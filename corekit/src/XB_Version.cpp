@@ -3,7 +3,8 @@
 #include <mfc/ModuleState.h>
 #include <win32/version.h>
 
-#include <sys/utsname.h>
+#include <win32/cnumbers.h>
+#include <win32/systime.h>
 
 #include <cstdio>
 #include <cstring>
@@ -51,13 +52,11 @@ int XB_Version::o_bLectureInfos() {
 }
 
 bool XB_Version::GetOSVersion(std::string* text) {
-  struct utsname name {};
-  if (!text || uname(&name) != 0) return false;
+  std::string system, release;
+  if (!text || !KxOperatingSystem(system, release)) return false;
   long major = 0, minor = 0;
-  if (std::sscanf(name.release, "%ld.%ld", &major, &minor) != 2) return false;
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%s %ld.%ld", name.sysname, major, minor);
-  *text = buffer;
+  if (KxScanC(release.c_str(), "%ld.%ld", &major, &minor) != 2) return false;
+  *text = KxFormatC("%s %ld.%ld", system.c_str(), major, minor);
   return !text->empty();
 }
 

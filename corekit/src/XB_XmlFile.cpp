@@ -6,25 +6,18 @@
 #include <mfc/ModuleState.h>
 #include <win32/resources.h>
 
-#include <strings.h>
+#include <win32/codepage.h>
 
 #include <memory>
 
 namespace VARN_Utils {
 namespace {
 
-// The XML layer is given paths with '/' separators.
-std::string ForXml(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
 // A module named as its Windows library file ("advworkspace.dll") is the module of that
 // library here.
 std::string ModuleName(std::string name) {
-  if (name.size() > 4 && (strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0 ||
-                          strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0))
+  const std::string ext = name.size() > 4 ? KxFoldLatin9(name.substr(name.size() - 4)) : std::string();
+  if (ext == ".DLL" || ext == ".EXE")
     name.resize(name.size() - 4);
   return name;
 }
@@ -66,7 +59,7 @@ bool XB_XmlFile::Open() {
 
 bool XB_XmlFile::LoadFromFile() {
   auto xml = std::make_unique<XML::CGXML>();
-  if (!xml->Load(ForXml(GetFilePath()).c_str(), false)) return false;
+  if (!xml->Load(GetFilePath().c_str(), false)) return false;
   delete m_pXml;
   m_pXml = xml.release();
   return true;
@@ -96,7 +89,7 @@ bool XB_XmlFile::CreateDirectories() {
 bool XB_XmlFile::Save() {
   if (!m_pXml) return false;
   if (!CreateDirectories()) return false;
-  return m_pXml->Save(ForXml(GetFilePath()).c_str(), false);
+  return m_pXml->Save(GetFilePath().c_str(), false);
 }
 
 void XB_XmlFile::Terminate() {

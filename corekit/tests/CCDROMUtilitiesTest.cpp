@@ -1,4 +1,5 @@
 #include <corekit/CCDROMUtilities.h>
+#include <testsupport/Diagnostics.h>
 
 #include <win32/errors.h>
 #include <win32/handles.h>
@@ -82,9 +83,9 @@ class CdromTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CdromTest, EjectDrivesTheDeviceThroughLockDismountUnlockAndEject) {
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   EXPECT_EQ(CCDROMUtilities::EjectVolume('d'), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Media in Drive d has been ejected safely.\n");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "Media in Drive d has been ejected safely.\n");
   EXPECT_EQ(fake->calls, (Calls{"open /dev/fake-cd0 r", "lock /dev/fake-cd0", "dismount /dev/fake-cd0",
                                 "allow /dev/fake-cd0", "eject /dev/fake-cd0", "close /dev/fake-cd0"}));
 }
@@ -107,18 +108,18 @@ TEST_F(CdromTest, EjectOutcomesWhenAStepFails) {
     fake = std::make_shared<FakeDrives>();
     KxSetVolumeDevice(fake);
     c.setup(*fake);
-    testing::internal::CaptureStdout();
+    kxtest::CaptureDiagnostics();
     EXPECT_EQ(CCDROMUtilities::EjectVolume('d'), c.result);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(kxtest::GetCapturedDiagnostics(), c.printed);
     EXPECT_EQ(fake->calls.back(), "close /dev/fake-cd0");  // the volume is always closed
   }
 }
 
 TEST_F(CdromTest, AVolumeInUseIsTriedTwentyTimesAndNothingIsEjected) {
   fake->lockFailures = 1000;
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   EXPECT_EQ(CCDROMUtilities::EjectVolume('d'), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "");
   int locks = 0;
   for (const auto& call : fake->calls) locks += call == "lock /dev/fake-cd0";
   EXPECT_EQ(locks, 20);
@@ -126,11 +127,11 @@ TEST_F(CdromTest, AVolumeInUseIsTriedTwentyTimesAndNothingIsEjected) {
 }
 
 TEST_F(CdromTest, OnlyRemovableAndCdDrivesOpen) {
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   EXPECT_EQ(CCDROMUtilities::OpenVolume('c'), INVALID_HANDLE_VALUE);  // a fixed disk
   EXPECT_EQ(CCDROMUtilities::EjectVolume('c'), 0);
   EXPECT_EQ(CCDROMUtilities::OpenVolume('q'), INVALID_HANDLE_VALUE);  // no drive
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(),
             "Cannot eject.  Drive type is incorrect.\n"
             "Cannot eject.  Drive type is incorrect.\n"
             "Cannot eject.  Drive type is incorrect.\n");
@@ -148,10 +149,10 @@ TEST_F(CdromTest, OnlyRemovableAndCdDrivesOpen) {
 
 TEST_F(CdromTest, AFailedOpenIsReportedWithTheSystemError) {
   fake->failOpen = true;
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   EXPECT_EQ(CCDROMUtilities::OpenVolume('d'), INVALID_HANDLE_VALUE);
   EXPECT_EQ(CCDROMUtilities::EjectVolume('e'), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error 2: CreateFile\nError 2: CreateFile\n");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "Error 2: CreateFile\nError 2: CreateFile\n");
 }
 
 TEST_F(CdromTest, LockAndUnlockTheDoor) {
@@ -209,7 +210,7 @@ TEST_F(CdromTest, WithoutCdDrivesTheScansDoNothing) {
 
 TEST(Cdrom, ReportErrorPrintsTheLastSystemError) {
   SetLastError(21);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   CCDROMUtilities::ReportError("DeviceIoControl");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error 21: DeviceIoControl\n");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "Error 21: DeviceIoControl\n");
 }

@@ -6,6 +6,8 @@
 #include <win32/errors.h>
 #include <win32/shellfolders.h>
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,15 +32,10 @@ namespace {
 class FileOperation : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-fileop-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-fileop");
+    root = m_tmp->Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root, ec)) ::chmod(e.path().c_str(), 0755);
-    fs::remove_all(root, ec);
-  }
+  void TearDown() override { m_tmp.reset(); }
   std::string P(const std::string& rel) const { return root + "/" + rel; }
   void Write(const std::string& rel, const std::string& data) const {
     fs::create_directories(fs::path(P(rel)).parent_path());
@@ -47,6 +45,7 @@ class FileOperation : public ::testing::Test {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string root;
 };
 

@@ -2,11 +2,14 @@
 
 #include "../src/JournalClock.h"
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,16 +37,15 @@ std::time_t At(int year, int month, int day, int hour, int minute, int second) {
 class Journal : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-journal-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-journal");
+    root = m_tmp->Path();
     VARN_Utils::detail::JournalNow = FakeNow;
     g_now = At(2007, 3, 15, 14, 5, 9);
   }
   void TearDown() override {
     logging::o_vFermetureJournal();
     VARN_Utils::detail::JournalNow = [] { return std::time(nullptr); };
-    fs::remove_all(root);
+    m_tmp.reset();
   }
   std::string P(const std::string& rel) const { return root + "/" + rel; }
   std::string Read(const std::string& rel) const {
@@ -56,6 +58,7 @@ class Journal : public ::testing::Test {
     return names;
   }
   void Touch(const std::string& rel) const { std::ofstream(P(rel)) << "old"; }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string root;
 };
 

@@ -1,5 +1,7 @@
 #include <corekit/CManipString.h>
 
+#include <testsupport/Locale.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -255,4 +257,19 @@ TEST(ManipString, LengthPrefixedStreamForm) {
   CManipString::serialize(cut, back);
   EXPECT_EQ(back, "abc");
   EXPECT_FALSE(cut);
+}
+
+// Under a locale with a decimal comma (as the user interface sets it), numbers are still
+// read and written with a point.
+TEST(ManipString, NumbersIgnoreTheLocale) {
+  KX_FRENCH_LOCALE(french);
+  EXPECT_DOUBLE_EQ(CManipString::str_to_d("0.5"), 0.5);
+  EXPECT_FLOAT_EQ(CManipString::str_to_f("-1.75"), -1.75f);
+  EXPECT_DOUBLE_EQ(CManipString::str_to_d("1,5"), 1.0);  // a comma ends the number
+  EXPECT_EQ(CManipString::d_to_str(0.5), "0.5");
+  EXPECT_EQ(CManipString::f_to_str(-2.25f), "-2.25");
+  EXPECT_EQ(CManipString::d_to_str(123456789.0), "1.23457E+08");
+  std::vector<float> v;
+  EXPECT_EQ(CManipString::GetSubStrings("1.5;2.25", ';', &v), 2u);
+  EXPECT_EQ(v, (std::vector<float>{1.5f, 2.25f}));
 }

@@ -1,7 +1,7 @@
 #include <corekit/CXB_Screens.h>
 #include <corekit/XB_MonitorsInformation.h>
 
-#include "../../platform/win32/tests/XvfbMonitors.h"
+#include <testsupport/XvfbMonitors.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include <corekit/VARNAccesRegistres.h>
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,14 +43,13 @@ const int g_childHook = [] {
 class RegistryAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-regaccess-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    folder = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-regaccess");
+    folder = m_tmp->Path();
     ::setenv("KX_REGISTRY_DIR", folder.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("KX_REGISTRY_DIR");
-    fs::remove_all(folder);
+    m_tmp.reset();
   }
   int RunChild(const char* job) {
     std::vector<std::string> env;
@@ -64,6 +66,7 @@ class RegistryAccess : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string folder;
 };
 

@@ -5,6 +5,7 @@
 #include "Transcoding.h"
 
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/SAXException.hpp>
@@ -121,6 +122,8 @@ void CGXML::InitializeParser(bool validate) {
   m_pParser->setDoSchema(true);
   m_pParser->setValidationSchemaFullChecking(true);
   m_pParser->setErrorHandler(handler);
+  // Nothing is fetched behind the resolver's back (no network, no other folder).
+  m_pParser->setDisableDefaultEntityResolution(true);
   m_pParser->resetDocumentPool();
 }
 
@@ -128,11 +131,15 @@ void CGXML::InitializeParser(bool validate) {
 // Loading
 
 bool CGXML::Load(const char* path, bool validate) {
+  InitializeParser(validate);
+  std::u16string systemPath;
+  if (!detail::SystemPath(path, systemPath)) {
+    RecordException(("invalid file name: " + std::string(path ? path : "")).c_str());
+    return false;
+  }
   try {
-    InitializeParser(validate);
-    const std::u16string systemId = ToUnicode(path);
-    m_pParser->parse(systemId.c_str());
-    m_pDocument = m_pParser->getDocument();
+    LocalFileInputSource source(systemPath.c_str());
+    Parse(&source, source.getSystemId(), validate);
   } catch (...) {
     RecordException(CaughtMessage().c_str());
   }
@@ -140,15 +147,30 @@ bool CGXML::Load(const char* path, bool validate) {
 }
 
 bool CGXML::Load(const void* buffer, unsigned int size) {
+  InitializeParser(false);
   try {
     MemBufInputSource source(static_cast<const XMLByte*>(buffer), size, "toto", false);
-    InitializeParser(false);
-    m_pParser->parse(source);
-    m_pDocument = m_pParser->getDocument();
+    Parse(&source, nullptr, false);
   } catch (...) {
     RecordException(CaughtMessage().c_str());
   }
   return !(m_pErrors && m_pErrors->HasError());
+}
+
+// Parses with the entity resolver of the document's folder (none for a document in
+// memory: systemId null).
+bool CGXML::Parse(const InputSource* source, const XMLCh* systemId, [[maybe_unused]] bool validate) {
+  detail::FolderEntities entities(systemId, m_pErrors);
+  m_pParser->setXMLEntityResolver(&entities);
+  try {
+    m_pParser->parse(*source);
+  } catch (...) {
+    m_pParser->setXMLEntityResolver(nullptr);
+    throw;
+  }
+  m_pParser->setXMLEntityResolver(nullptr);
+  m_pDocument = m_pParser->getDocument();
+  return !m_pErrors->HasError();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,7 +211,13 @@ bool CGXML::Save(const char* path, const DOMNode* node, bool canonical) {
   DOMLSOutput* output = implementation->createLSOutput();
   SerializerErrors reports(m_pErrors);
   try {
-    const std::u16string target16 = ToUnicode(path);
+    std::u16string target16;
+    if (!detail::SystemPath(path, target16)) {
+      m_pErrors->AddError(ERR_USAGE, ("invalid file name: " + std::string(path ? path : "")).c_str());
+      output->release();
+      serializer->release();
+      return false;
+    }
     LocalFileFormatTarget target(target16.c_str());
     output->setByteStream(&target);
     config->setParameter(XMLUni::fgDOMErrorHandler, &reports);

@@ -4,6 +4,8 @@
 
 #include <xercesc/util/XMLString.hpp>
 
+#include <win32/cnumbers.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -128,7 +130,7 @@ bool CGXML::GetChildValue(const DOMNode* node, const char* name, int& out) {
 bool CGXML::GetChildValue(const DOMNode* node, const char* name, float& out) {
   std::string text;
   if (!GetChildValue(node, name, text)) return false;
-  out = static_cast<float>(std::atof(text.c_str()));
+  out = static_cast<float>(KxAtofC(text.c_str()));
   return true;
 }
 
@@ -200,7 +202,7 @@ bool CGXML::GetAttributeValue(const DOMNode* node, const char* name, unsigned in
 bool CGXML::GetAttributeValue(const DOMNode* node, const char* name, float& out) {
   std::string text;
   if (!AttributeText(node, name, text)) return false;
-  out = static_cast<float>(std::atof(text.c_str()));
+  out = static_cast<float>(KxAtofC(text.c_str()));
   return true;
 }
 

@@ -5,12 +5,18 @@
 #include <domkit/XStr.h>
 #include <win32/codepage.h>
 
+#include <win32/files.h>
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/XMLFileMgr.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -253,3 +259,76 @@ XStr::~XStr() {
 }
 
 }  // namespace XML
+
+namespace XML::detail {
+
+bool SystemPath(const char* path, std::u16string& out) {
+  std::string posix;
+  if (!KxToPosixPath(path, posix)) return false;
+  out = Utf8ToUtf16(posix.c_str());
+  return true;
+}
+
+namespace {
+
+// The real folder of an existing file, or empty.
+std::string RealFolder(const std::string& posix) {
+  char resolved[PATH_MAX + 1];
+  if (!realpath(posix.c_str(), resolved)) return std::string();
+  std::string r(resolved);
+  const size_t slash = r.rfind('/');
+  return slash == std::string::npos ? std::string() : r.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A local path named by a system identifier: a plain path, or a file URL of this
+// machine ("file:///x", "file://localhost/x"); empty for any other URL.
+std::string LocalPath(std::string id) {
+  if (id.compare(0, 7, "file://") == 0) {
+    id.erase(0, 7);
+    if (id.compare(0, 9, "localhost") == 0) id.erase(0, 9);
+    if (id.empty() || id[0] != '/') return std::string();
+    std::string decoded;  // %XX escapes of the URL
+    for (size_t i = 0; i < id.size(); ++i) {
+      if (id[i] == '%' && i + 2 < id.size() && std::isxdigit(static_cast<unsigned char>(id[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(id[i + 2]))) {
+        decoded += static_cast<char>(std::stoi(id.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += id[i];
+      }
+    }
+    return decoded;
+  }
+  // Any other scheme ("http:", "ftp:", "jar:", ...) names something that is not a local file.
+  const size_t colon = id.find(':');
+  const size_t slash = id.find_first_of("/\\");
+  if (colon != std::string::npos && colon > 1 && (slash == std::string::npos || colon < slash)) return std::string();
+  return id;
+}
+
+}  // namespace
+
+FolderEntities::FolderEntities(const XMLCh* documentId, CError* errors) : m_errors(errors) {
+  if (documentId) m_folder = RealFolder(Utf16ToUtf8(documentId));
+}
+
+InputSource* FolderEntities::resolveEntity(XMLResourceIdentifier* resource) {
+  const XMLCh* systemId = resource ? resource->getSystemId() : nullptr;
+  const std::string id = systemId ? Utf16ToUtf8(systemId) : std::string();
+  if (!m_folder.empty() && !id.empty()) {
+    const std::string path = LocalPath(id);
+    std::string latin9, posix;
+    if (!path.empty() && KxUtf8ToLatin9(path, latin9) && KxToPosixPath(latin9.c_str(), posix)) {
+      if (posix[0] != '/') posix = m_folder + "/" + posix;
+      char resolved[PATH_MAX + 1];
+      if (RealFolder(posix) == m_folder && realpath(posix.c_str(), resolved))
+        return new LocalFileInputSource(Utf8ToUtf16(resolved).c_str());
+    }
+  }
+  const std::string shown = id.empty() ? std::string("(public identifier only)") : id;
+  if (m_errors) m_errors->AddError(ERR_FATAL, ("external entity refused: " + shown).c_str());
+  static const XMLByte kNothing[] = {0};
+  return new MemBufInputSource(kNothing, 0, systemId ? systemId : u"refused", false);
+}
+
+}  // namespace XML::detail

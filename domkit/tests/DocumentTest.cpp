@@ -1,7 +1,9 @@
 // Loading, creating, editing and saving documents, and the error policy.
-#include "TestSupport.h"
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using XML::CGXML;
@@ -348,4 +350,103 @@ TEST(CError, EmptyAndReset) {
   EXPECT_EQ(out.m_strText, "first");
   list.ResetError();
   EXPECT_FALSE(list.HasError());
+}
+
+// ---- File names and the in-memory form --------------------------------------------------
+
+TEST(CGXMLLoad, BackslashPathsFollowTheFileRule) {
+  TempDir dir;
+  dir.Write("sub/doc.xml", "<root><a>1</a></root>");
+  std::string windowsForm = dir.Path() + "\\sub\\doc.xml";
+  CGXML xml;
+  ASSERT_TRUE(xml.Load(windowsForm.c_str())) << xml.GetErrors()->GetFirstErrorString();
+  EXPECT_NE(xml.GetRootNode("root"), nullptr);
+  EXPECT_TRUE(xml.Save((dir.Path() + "\\sub\\copy.xml").c_str(), true));
+  EXPECT_NE(TempDir::Read(dir.File("sub/copy.xml")).find("<a>1</a>"), std::string::npos);
+}
+
+// A text with a size is never taken for a file name: the call does not compile.
+template <class Buffer, class Size>
+concept LoadsWith = requires(CGXML& xml, Buffer buffer, Size size) { xml.Load(buffer, size); };
+static_assert(!LoadsWith<const char*, int>);
+static_assert(!LoadsWith<const char*, unsigned int>);
+static_assert(!LoadsWith<char*, std::size_t>);
+static_assert(LoadsWith<const char*, bool>);
+static_assert(LoadsWith<const void*, unsigned int>);
+static_assert(LoadsWith<const void*, std::size_t>);
+
+// ---- External entities ------------------------------------------------------------------
+
+namespace {
+std::string WithEntity(const std::string& systemId) {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE root [\n<!ELEMENT root (#PCDATA)>\n<!ENTITY e SYSTEM \"" + systemId +
+         "\">\n]>\n<root>[&e;]</root>\n";
+}
+bool Reported(CGXML& xml, const std::string& text) {
+  if (!xml.GetErrors()) return false;
+  for (const XML::sError& e : ErrorList::Of(xml.GetErrors()))
+    if (e.m_strText.find(text) != std::string::npos) return true;
+  return false;
+}
+std::string RootText(CGXML& xml) {
+  std::string text;
+  XML::DOMNode* root = xml.GetRootNode("root");
+  if (root) CGXML::GetValue(root, text);
+  return text;
+}
+}  // namespace
+
+TEST(CGXMLEntities, OnlyTheDocumentsOwnFolderIsRead) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string secret = elsewhere.Write("secret.txt", "TOP SECRET");
+  dir.Write("part.txt", "from the same folder");
+  struct Case {
+    std::string systemId;
+    bool allowed;
+  } cases[] = {
+      {"part.txt", true},
+      {"file://" + dir.File("part.txt"), true},
+      {"file://" + secret, false},
+      {secret, false},
+      {"../" + std::filesystem::path(elsewhere.Path()).filename().string() + "/secret.txt", false},
+      {"file:///etc/hostname", false},
+      {"http://127.0.0.1:9/entity.txt", false},
+      {"ftp://example.invalid/x", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("doc.xml", WithEntity(c.systemId));
+    CGXML xml;
+    const bool loaded = xml.Load(path.c_str());
+    EXPECT_EQ(loaded, c.allowed) << c.systemId;
+    if (c.allowed) {
+      EXPECT_EQ(RootText(xml), "[from the same folder]") << c.systemId;
+    } else {
+      EXPECT_EQ(RootText(xml).find("SECRET"), std::string::npos) << c.systemId;
+      EXPECT_TRUE(Reported(xml, "external entity refused: " + c.systemId)) << c.systemId;
+    }
+  }
+}
+
+TEST(CGXMLEntities, DocumentsInMemoryNameNone) {
+  TempDir elsewhere;
+  const std::string secret = elsewhere.Write("secret.txt", "TOP SECRET");
+  CGXML xml;
+  EXPECT_FALSE(kxtest::LoadText(xml, WithEntity("file://" + secret)));
+  EXPECT_EQ(RootText(xml).find("SECRET"), std::string::npos);
+  EXPECT_TRUE(Reported(xml, "external entity refused: file://" + secret));
+  // Internal entities still expand.
+  EXPECT_TRUE(kxtest::LoadText(xml, "<!DOCTYPE root [<!ELEMENT root (#PCDATA)><!ENTITY e \"inside\">]><root>&e;</root>"))
+      << xml.GetErrors()->GetFirstErrorString();
+  EXPECT_EQ(RootText(xml), "inside");
+}
+
+TEST(CGXMLEntities, ExternalDtdOfTheSameFolder) {
+  TempDir dir;
+  dir.Write("doc.dtd", "<!ELEMENT root (#PCDATA)>\n<!ENTITY who \"the folder's DTD\">\n");
+  const std::string path =
+      dir.Write("doc.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE root SYSTEM \"doc.dtd\">\n<root>&who;</root>\n");
+  CGXML xml;
+  ASSERT_TRUE(xml.Load(path.c_str(), true)) << xml.GetErrors()->GetFirstErrorString();
+  EXPECT_EQ(RootText(xml), "the folder's DTD");
 }

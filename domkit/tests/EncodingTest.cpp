@@ -1,5 +1,6 @@
 // French accented texts survive a load/save round trip whatever the document's encoding.
-#include "TestSupport.h"
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 using XML::CGXML;
 using kxtest::TempDir;

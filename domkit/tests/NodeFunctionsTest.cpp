@@ -1,6 +1,8 @@
 // Static node functions: finding nodes, typed reads of texts and attributes, the element
 // walk and the attribute setter.
-#include "TestSupport.h"
+#include <testsupport/TempDir.h>
+#include <testsupport/Locale.h>
+#include <testsupport/XmlDocs.h>
 
 #include <cstring>
 
@@ -339,4 +341,18 @@ TEST(LoopElements, RequireAllWithMissingAttributeOnFirstChildCallsNothing) {
   EXPECT_FALSE(CGXML::LoopElements(&functor, xml.GetRootNode("root"), "splash\\font", names, count, &count, false,
                                    false, true));
   EXPECT_TRUE(recorder.calls.empty());
+}
+
+// Reals in attributes and texts read with a point whatever the process locale.
+TEST(NodeFunctionsLocale, RealsIgnoreTheLocale) {
+  KX_FRENCH_LOCALE(french);
+  CGXML xml;
+  ASSERT_TRUE(kxtest::LoadText(xml, "<root><pen w=\"1.75\"><scale>0.5</scale></pen></root>"));
+  DOMNode* pen = CGXML::GetFirstNode(xml.GetRootNode("root"), "pen");
+  ASSERT_NE(pen, nullptr);
+  float w = 0, scale = 0;
+  EXPECT_TRUE(CGXML::GetAttributeValue(pen, "w", w));
+  EXPECT_FLOAT_EQ(w, 1.75f);
+  EXPECT_TRUE(CGXML::GetChildValue(pen, "scale", scale));
+  EXPECT_FLOAT_EQ(scale, 0.5f);
 }

@@ -1,4 +1,5 @@
-#include "TestSupport.h"
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <domkit/XStr.h>
 

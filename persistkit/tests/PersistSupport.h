@@ -2,7 +2,8 @@
 // colour files and a validator run as a separate process.
 #pragma once
 
-#include "../../domkit/tests/TestSupport.h"
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <persistkit/AppColorResources.h>
 #include <testsupport/Process.h>

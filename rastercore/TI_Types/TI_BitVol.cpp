@@ -3,6 +3,8 @@
 // and the x-y transposition.
 #include <rastercore/TI_BitVol.h>
 
+#include <win32/diagnostics.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -321,7 +323,7 @@ void TI_BitVol::Thresh(TI_VolData* data, int threshold) {
       }
     }
   }
-  printf("%d / %d voxels above threshold\n", static_cast<int>(count), nx * ny * m_dims[2]);
+  KxDiagnostic("%d / %d voxels above threshold\n", static_cast<int>(count), nx * ny * m_dims[2]);
 }
 
 int TI_BitVol::TriLinGetBit(int x, int y, int z, int level) const {

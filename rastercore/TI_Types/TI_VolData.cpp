@@ -1,5 +1,7 @@
 #include <rastercore/TI_VolData.h>
 
+#include <win32/diagnostics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -448,7 +450,7 @@ TI_VolData* TI_VolData::CreateDoubleRes() {
 bool TI_VolData::Save(const char* path) {
   FILE* f = std::fopen(path, "wb");
   if (!f) {
-    std::printf("error write opening file : %s\n", path);
+    KxDiagnostic("error write opening file : %s\n", path);
     return false;
   }
   unsigned char rec[kRecordSize] = {};
@@ -462,7 +464,7 @@ bool TI_VolData::Save(const char* path) {
   PutF32(rec + 204, rescaleSlope);
   PutF32(rec + 208, rescaleIntercept);
   if (std::fwrite(kMagic, 1, sizeof kMagic, f) != sizeof kMagic || std::fwrite(rec, 1, kRecordSize, f) != kRecordSize) {
-    std::printf("error writing\n");
+    KxDiagnostic("error writing\n");
     std::fclose(f);
     return false;
   }
@@ -475,14 +477,14 @@ bool TI_VolData::Save(const char* path) {
       buf[2 * i + 1] = static_cast<unsigned char>(v >> 8);
     }
     if (std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) {
-      std::printf("error writing slice %d\n", k);
+      KxDiagnostic("error writing slice %d\n", k);
       std::fclose(f);
       return false;
     }
   }
   // A failed flush on close is a failed write too.
   if (std::fclose(f) != 0) {
-    std::printf("error writing\n");
+    KxDiagnostic("error writing\n");
     return false;
   }
   return true;
@@ -506,26 +508,26 @@ bool TI_VolData::Load(const char* path) {
   placeholder = nullptr;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
-    std::printf("error read opening file : %s\n", path);
+    KxDiagnostic("error read opening file : %s\n", path);
     ResetToEmpty();
     return false;
   }
   char magic[sizeof kMagic];
   unsigned char rec[kRecordSize];
   if (std::fread(magic, 1, sizeof magic, f) != sizeof magic) {
-    std::printf("error reading\n");
+    KxDiagnostic("error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
   }
   if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
-    std::printf("Not a TI_VolData 9/5/11 file\n");
+    KxDiagnostic("Not a TI_VolData 9/5/11 file\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
   }
   if (std::fread(rec, 1, kRecordSize, f) != static_cast<size_t>(kRecordSize)) {
-    std::printf("error reading\n");
+    KxDiagnostic("error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
@@ -535,7 +537,7 @@ bool TI_VolData::Load(const char* path) {
   const int count = GetI32(rec + 184);
   // A record whose dimensions cannot describe the slices that follow is refused.
   if (b.GetX() <= 0 || b.GetY() <= 0 || b.GetZ() < 0 || count != b.GetZ()) {
-    std::printf("error reading\n");
+    KxDiagnostic("error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
@@ -562,7 +564,7 @@ bool TI_VolData::Load(const char* path) {
   const size_t bytes = SliceBytes(box.GetX(), box.GetY());
   std::vector<unsigned char> buf;
   for (int i = 0; i < count; ++i) {
-    std::printf("%d / %d \r", i, count);
+    KxDiagnostic("%d / %d \r", i, count);
     std::fflush(stdout);
     bool ok = remaining < 0 || static_cast<unsigned long long>(remaining) >= bytes;
     if (ok) {
@@ -570,7 +572,7 @@ bool TI_VolData::Load(const char* path) {
       ok = std::fread(buf.data(), 1, bytes, f) == bytes;
     }
     if (!ok) {
-      std::printf("error reading slice %d\n", i);
+      KxDiagnostic("error reading slice %d\n", i);
       std::fclose(f);
       ResetToEmpty();
       return false;

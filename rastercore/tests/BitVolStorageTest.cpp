@@ -1,6 +1,7 @@
 // Bit volume storage and whole-volume operations, checked on the documented cases and
 // against a one-byte-per-voxel model on random volumes.
 #include <gtest/gtest.h>
+#include <testsupport/Diagnostics.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -304,9 +305,9 @@ TEST(BitVolStorage, ThreshSetsVoxelsAboveTheThreshold) {
   TI_BitVol b(nx, ny, nz);
   b.Unclear();
   b.GetLineAddress(0, 0)[1] = ~0u;  // tail bits are written 0
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   b.Thresh(&data, 100);
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = kxtest::GetCapturedDiagnostics();
   unsigned n = 0;
   for (int z = 0; z < nz; ++z)
     for (int y = 0; y < ny; ++y)

@@ -1,6 +1,7 @@
 // Choosing a regular stack among a series' slices and the voxel box it spans, on
 // constructed series and on the real geometry and pixels of a CT series read with DCMTK.
 #include <dcmtk/dcmdata/dctk.h>
+#include <testsupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include "ExpectVec.h"
@@ -415,12 +416,12 @@ TEST_F(CtSeries, VolumeOnTheRealGeometry) {
   std::string pattern = (std::filesystem::temp_directory_path() / "ctvolume-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
   const std::string file = (dir / "ct.raw").string();
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   const bool saved = vol.Save(file.c_str());
   TI_Box any(1, 1, 1);
   TI_VolData back(&any);
   const bool loaded = back.Load(file.c_str());
-  testing::internal::GetCapturedStdout();
+  kxtest::GetCapturedDiagnostics();
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(saved);
   ASSERT_TRUE(loaded);

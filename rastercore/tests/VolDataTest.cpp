@@ -2,6 +2,7 @@
 // views, every-s-th-slice and low- and double-resolution copies, the volume file and the
 // synthetic phantoms.
 #include <gtest/gtest.h>
+#include <testsupport/Diagnostics.h>
 
 #include "ExpectVec.h"
 #include <omp.h>
@@ -434,9 +435,9 @@ TEST(TI_VolData, SaveAndLoadRoundTrip) {
   v->SetMinPixelValue(-2000);
   v->SetMaxPixelValue(3000);
   const std::string path = dir.File("volume.raw");
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   ASSERT_TRUE(v->Save(path.c_str()));
-  testing::internal::GetCapturedStdout();
+  kxtest::GetCapturedDiagnostics();
   EXPECT_EQ(std::filesystem::file_size(path), 10u + 212u + 7u * 5u * 3u * 2u);
   {
     std::ifstream in(path, std::ios::binary);
@@ -449,9 +450,9 @@ TEST(TI_VolData, SaveAndLoadRoundTrip) {
   TI_VolData w(&other);
   w.Init();
   w.CreateLowRes(true, 2);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   ASSERT_TRUE(w.Load(path.c_str()));
-  const std::string progress = testing::internal::GetCapturedStdout();
+  const std::string progress = kxtest::GetCapturedDiagnostics();
   EXPECT_NE(progress.find("2 / 3 \r"), std::string::npos);
   EXPECT_TRUE(*w.GetBox() == *v->GetBox());
   EXPECT_EQ(w.GetBox()->GetX(), 7);
@@ -474,9 +475,9 @@ TEST(TI_VolData, LoadRefusesBadFilesWithAMessage) {
   TempDir dir;
   std::unique_ptr<TI_VolData> v(MakeVolume(TI_Box(4, 4, 3), [](int x, int, int) { return x; }));
   const std::string good = dir.File("good.raw");
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   ASSERT_TRUE(v->Save(good.c_str()));
-  testing::internal::GetCapturedStdout();
+  kxtest::GetCapturedDiagnostics();
   std::ifstream in(good, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
@@ -505,20 +506,20 @@ TEST(TI_VolData, LoadRefusesBadFilesWithAMessage) {
     TI_Box box(3, 3, 3);
     TI_VolData w(&box);
     w.Init();
-    testing::internal::CaptureStdout();
+    kxtest::CaptureDiagnostics();
     EXPECT_FALSE(w.Load(c.path.c_str())) << c.path;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = kxtest::GetCapturedDiagnostics();
     EXPECT_NE(out.find(c.message), std::string::npos) << c.path << ": " << out;
     // The failed volume holds nothing and loads again.
     EXPECT_EQ(w.GetBox()->GetZ(), 0);
-    testing::internal::CaptureStdout();
+    kxtest::CaptureDiagnostics();
     EXPECT_TRUE(w.Load(good.c_str()));
-    testing::internal::GetCapturedStdout();
+    kxtest::GetCapturedDiagnostics();
     EXPECT_EQ(Voxel(&w, 3, 2, 1), 3);
   }
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   EXPECT_FALSE(v->Save(dir.File("no/such/folder/x.raw").c_str()));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("error write opening file : "), std::string::npos);
+  EXPECT_NE(kxtest::GetCapturedDiagnostics().find("error write opening file : "), std::string::npos);
 }
 
 TEST(TI_VolData, GradualSphereAndCylinderPhantoms) {

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -64,13 +65,21 @@ class CGXML {
   CGXML(const CGXML&) = delete;
   CGXML& operator=(const CGXML&) = delete;
 
-  // Parses a file; validate true validates always against the grammar the document
-  // names, false only when it names one. False when anything at all was recorded, a
-  // warning included; the document the parser built is kept either way.
+  // Parses a file (either separator, ISO-8859-15 name); validate true validates always
+  // against the grammar the document names, false only when it names one. False when
+  // anything at all was recorded, a warning included; the document the parser built is
+  // kept either way. External entities, DTDs and schemas are read only from the
+  // document's own folder; any other (another folder, a network address) is refused
+  // and recorded as an error.
   bool Load(const char* path, bool validate = false);
-  // Parses a whole document held in memory (system id "toto", automatic validation).
-  // Pass the buffer as const void*: a const char* with a size picks the file overload.
+  // Parses a whole document held in memory (system id "toto", automatic validation); it
+  // may name no external entity, DTD or schema.
   bool Load(const void* buffer, unsigned int size);
+  // A text with a size is not a file name: Load(text, size) does not compile. Pass the
+  // buffer of an in-memory document as const void*.
+  template <class Size>
+    requires std::is_integral_v<Size> && (!std::is_same_v<Size, bool>)
+  bool Load(const char* path, Size size) = delete;
 
   // Writes the whole document, or a node and its subtree, to a file: pretty-printed when
   // canonical is false, in the library's canonical form when it accepts it.

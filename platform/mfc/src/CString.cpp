@@ -1,5 +1,7 @@
 #include <mfc/CString.h>
 
+#include <win32/cnumbers.h>
+
 #include <win32/codepage.h>
 
 #include <algorithm>
@@ -196,15 +198,8 @@ void CString::FormatV(const char* format, va_list args) {
 }
 
 void CString::AppendFormatV(const char* format, va_list args) {
-  if (!format) return;
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return;
-  std::vector<char> buf(static_cast<size_t>(n) + 1);
-  std::vsnprintf(buf.data(), buf.size(), format, args);
-  m_s.append(buf.data(), static_cast<size_t>(n));
+  // Numbers always in the "C" form: formatted texts go to files, peers and queries.
+  if (format) m_s += KxVFormatC(format, args);
 }
 
 void CString::Format(const char* format, ...) {

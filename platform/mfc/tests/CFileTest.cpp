@@ -2,12 +2,15 @@
 #include <mfc/CFileFind.h>
 #include <win32/errors.h>
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -16,11 +19,11 @@ namespace {
 class CFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-cfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-cfile");
+    root = m_tmp->Path();
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { m_tmp.reset(); }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string root;
 };
 }  // namespace

@@ -1,5 +1,7 @@
 #include <mfc/CString.h>
 
+#include <testsupport/Locale.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,4 +75,15 @@ TEST(CString, FormatAndBuffers) {
   EXPECT_EQ(big.GetLength(), 300);
   EXPECT_EQ(CString('x', 3), "xxx");
   EXPECT_EQ(CString("abc") + 'd' + "e" + CString("f"), "abcdef");
+}
+
+// Formatted numbers keep the point under a locale with a decimal comma: formatted texts
+// go to files, queries and peers.
+TEST(CString, FormatIgnoresTheLocale) {
+  KX_FRENCH_LOCALE(french);
+  CString s;
+  s.Format("%.2f|%g|%d", 1.5, 0.25, -3);
+  EXPECT_STREQ(s, "1.50|0.25|-3");
+  s.AppendFormat(" %.1f", 2.0);
+  EXPECT_STREQ(s, "1.50|0.25|-3 2.0");
 }

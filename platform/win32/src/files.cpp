@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <string>
 #include <vector>
 
 #ifndef ERROR_SHARING_VIOLATION
@@ -27,9 +29,11 @@ namespace {
 
 struct FileObject : KxKernelObject {
   int fd = -1;
+  int shareFd = -1;  // holds the share-mode locks when fd cannot (a write-only open)
   std::string posix;
   bool deleteOnClose = false;
   ~FileObject() override {
+    if (shareFd >= 0) ::close(shareFd);
     if (fd >= 0) ::close(fd);
     if (deleteOnClose) ::unlink(posix.c_str());
   }
@@ -204,6 +208,50 @@ bool KxFromPosixPath(const std::string& posix, std::string& path) {
   return true;
 }
 
+namespace {
+
+// Share modes across processes: open-file-description locks on bytes far past any data.
+// Each open holds a shared lock on the bytes that say what it does (reads, writes) and
+// what it refuses to others (deny read, deny write), then looks for a conflicting lock of
+// another open, in this process or another. The locks belong to the open file
+// description, so they go when the handle is closed or its process ends, however it ends.
+constexpr off_t kShareBase = std::numeric_limits<off_t>::max() - 8;
+enum ShareByte { kReads = 0, kWrites = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+
+bool HoldShareByte(int fd, int byte) {
+  struct flock l {};
+  l.l_type = F_RDLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = kShareBase + byte;
+  l.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+bool OtherHoldsShareByte(int fd, int byte) {
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = kShareBase + byte;
+  l.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+}
+
+// Takes the share locks of an open of a regular file; false on a conflict with another
+// open. lockFd is an open of the same file that can hold read locks.
+bool TakeShareLocks(int lockFd, bool reads, bool writes, DWORD shareMode) {
+  const bool deniesRead = (shareMode & FILE_SHARE_READ) == 0;
+  const bool deniesWrite = (shareMode & FILE_SHARE_WRITE) == 0;
+  if ((reads && !HoldShareByte(lockFd, kReads)) || (writes && !HoldShareByte(lockFd, kWrites)) ||
+      (deniesRead && !HoldShareByte(lockFd, kDeniesRead)) || (deniesWrite && !HoldShareByte(lockFd, kDeniesWrite)))
+    return false;
+  return !((reads && OtherHoldsShareByte(lockFd, kDeniesRead)) ||
+           (writes && OtherHoldsShareByte(lockFd, kDeniesWrite)) ||
+           (deniesRead && OtherHoldsShareByte(lockFd, kReads)) ||
+           (deniesWrite && OtherHoldsShareByte(lockFd, kWrites)));
+}
+
+}  // namespace
+
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile) {
   std::string posix;
@@ -252,6 +300,11 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
   if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
   if (exists && S_ISDIR(st.st_mode)) flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+  // Truncation waits for the share check, so that a refused open destroys nothing.
+  const bool checksShare = (wantRead || writes) && !(exists && S_ISDIR(st.st_mode));
+  const bool deferTruncate = checksShare && writes && (flags & O_TRUNC) != 0;
+  if (deferTruncate) flags &= ~O_TRUNC;
+
   const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = ::open(posix.c_str(), flags, mode);
   if (fd < 0) {
@@ -261,6 +314,25 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
   }
   auto file = std::make_shared<FileObject>();
   file->fd = fd;
+  if (checksShare) {
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+      int lockFd = fd;
+      if (!wantRead) {  // read locks need a readable description of the same file
+        file->shareFd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+        lockFd = file->shareFd;
+      }
+      if (lockFd >= 0 && !TakeShareLocks(lockFd, wantRead, writes, shareMode)) {
+        file.reset();  // closes: the locks taken go with it
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
+    if (deferTruncate && ::ftruncate(fd, 0) != 0) {
+      FailErrno(errno, posix);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   file->posix = posix;
   file->deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   HANDLE h = KxRegisterHandle(file);

@@ -1,6 +1,10 @@
 #include <win32/codepage.h>
 #include <win32/errors.h>
+#include <win32/diagnostics.h>
 #include <win32/registry.h>
+#include <win32/systime.h>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +27,15 @@
 
 namespace {
 
-constexpr const char* kHeader = "KXREG 1";
+// The machine hive's folder, writable by administrators only.
+constexpr const char* kMachineRegistryFolder = "/etc/koltoxu/registry";
+
+// A hive file: "KXREG 2 <generation>", the keys and values, then "#END <checksum>" over
+// every byte before that line, so that a file cut short or damaged is seen as such.
+// Files of the first format ("KXREG 1", no end line) are still read.
+constexpr const char* kHeaderV1 = "KXREG 1";
+constexpr const char* kHeaderV2 = "KXREG 2 ";
+constexpr const char* kEndLine = "#END ";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
 
@@ -40,14 +54,14 @@ struct Key {
 // One hive file and the tree last read from it.
 struct Hive {
   const char* fileName;
+  mode_t fileMode;           // the machine hive is readable by every user
+  std::string folder;        // the folder the state below belongs to
   Key root;
-  bool known = false;  // the tree matches the file identity below
-  bool corrupt = false;
-  bool fileExists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  struct timespec mtime {};
-  off_t size = 0;
+  bool known = false;        // root holds what text says
+  std::string text;          // the file's bytes when last read (empty: no file)
+  uint64_t generation = 0;   // counts the saves of the file
+  bool corrupt = false;      // damaged, and neither repaired nor replaced by its previous generation
+  bool swept = false;        // stale temporary copies removed by this process
 };
 
 struct Handle {
@@ -58,8 +72,7 @@ struct Handle {
 
 struct State {
   std::mutex mutex;
-  std::string folder;  // folder the hives were read from
-  Hive hives[2] = {{"HKEY_LOCAL_MACHINE.reg", {}}, {"HKEY_CURRENT_USER.reg", {}}};
+  Hive hives[2] = {{"HKEY_LOCAL_MACHINE.reg", 0644}, {"HKEY_CURRENT_USER.reg", 0600}};
   std::unordered_map<uintptr_t, Handle> handles;
   uintptr_t next = 0x100;
 };
@@ -153,10 +166,69 @@ Key* Child(Key& key, const std::string& name, bool create) {
   return raw;
 }
 
-bool Parse(const std::string& text, Key& root) {
-  std::istringstream in(text);
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+std::string Hex16(uint64_t v) {
+  static const char* hex = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = hex[v & 15];
+  return out;
+}
+
+// The body of a hive file when its header and end line check, else why not.
+bool CheckFile(const std::string& text, std::string& body, uint64_t& generation, std::string& why) {
+  generation = 0;
+  const size_t v1 = std::strlen(kHeaderV1), v2 = std::strlen(kHeaderV2), endSize = std::strlen(kEndLine);
+  if (text.compare(0, v1, kHeaderV1) == 0 && (text.size() == v1 || text[v1] == '\n')) {
+    body = text;  // the first format has no end line
+    return true;
+  }
+  if (text.compare(0, v2, kHeaderV2) != 0) {
+    why = "no header";
+    return false;
+  }
+  const size_t headerEnd = text.find('\n');
+  if (headerEnd == std::string::npos) {
+    why = "no end line";
+    return false;
+  }
+  const std::string number = text.substr(v2, headerEnd - v2);
+  char* end = nullptr;
+  generation = std::strtoull(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0') {
+    why = "a broken header";
+    return false;
+  }
+  if (text.back() != '\n' || text.size() < headerEnd + 2) {
+    why = "no end line";
+    return false;
+  }
+  const size_t endLine = text.rfind('\n', text.size() - 2) + 1;
+  if (endLine <= headerEnd || text.compare(endLine, endSize, kEndLine) != 0) {
+    why = "no end line";
+    return false;
+  }
+  const std::string sum = text.substr(endLine + endSize, text.size() - 1 - endLine - endSize);
+  if (sum != Hex16(Checksum(std::string_view(text).substr(0, endLine)))) {
+    why = "a wrong checksum";
+    return false;
+  }
+  body = text.substr(headerEnd + 1, endLine - headerEnd - 1);
+  return true;
+}
+
+// The keys and values of a checked body.
+bool Parse(const std::string& body, Key& root) {
+  std::istringstream in(body);
   std::string line;
-  if (!std::getline(in, line) || line != kHeader) return false;
+  if (body.compare(0, std::strlen(kHeaderV1), kHeaderV1) == 0) std::getline(in, line);
   Key* current = nullptr;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
@@ -192,114 +264,219 @@ bool Parse(const std::string& text, Key& root) {
 
 // --- the folder, its lock and the hive files -----------------------------------------
 
-bool CreateFolders(const std::string& folder) {
+bool CreateFolders(const std::string& folder, mode_t mode) {
   for (size_t p = 1; p <= folder.size(); ++p) {
     if (p < folder.size() && folder[p] != '/') continue;
-    if (::mkdir(folder.substr(0, p).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(folder.substr(0, p).c_str(), mode) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
 
-// Reads the hive file again when another writer replaced it.
-void Refresh(const std::string& folder, Hive& hive) {
-  const std::string path = folder + "/" + hive.fileName;
-  struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (hive.known && exists == hive.fileExists &&
-      (!exists || (st.st_dev == hive.dev && st.st_ino == hive.ino && st.st_size == hive.size &&
-                   st.st_mtim.tv_sec == hive.mtime.tv_sec && st.st_mtim.tv_nsec == hive.mtime.tv_nsec)))
-    return;
-  hive.root = Key();
-  hive.corrupt = false;
-  hive.fileExists = exists;
-  if (exists) {
-    hive.dev = st.st_dev;
-    hive.ino = st.st_ino;
-    hive.size = st.st_size;
-    hive.mtime = st.st_mtim;
-    std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-      hive.known = false;
-      hive.corrupt = true;
-      return;
+// The bytes of a file; false when it does not exist or cannot be read (exists says which).
+bool ReadWhole(const std::string& path, std::string& text, bool& exists) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  exists = fd >= 0 || errno != ENOENT;
+  if (fd < 0) return false;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
     }
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    if (!Parse(text, hive.root)) {
-      // Never written over: what it holds stays for someone to repair.
-      std::fprintf(stderr, "registry: %s cannot be read; it is left untouched\n", path.c_str());
-      hive.root = Key();
-      hive.corrupt = true;
-    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
   }
+  ::close(fd);
+  return true;
+}
+
+// Parses a whole hive file; why says what is wrong when it is damaged.
+bool Load(const std::string& text, Key& root, uint64_t& generation, std::string& why) {
+  std::string body;
+  root = Key();
+  if (!CheckFile(text, body, generation, why)) return false;
+  if (!Parse(body, root)) {
+    root = Key();
+    why = "an unreadable line";
+    return false;
+  }
+  return true;
+}
+
+void Report(const std::string& text) { KxDiagnostic("registry: %s\n", text.c_str()); }
+
+LONG Save(const std::string& folder, Hive& hive);
+
+// Removes the temporary copies that writers killed during a save left behind. Run under
+// the exclusive lock, when no writer is between writing its copy and renaming it.
+void SweepTemporaryCopies(const std::string& folder, const Hive& hive) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = std::string(".") + hive.fileName + ".";
+  while (dirent* e = ::readdir(dir))
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
+  ::closedir(dir);
+}
+
+// A damaged hive file: set aside under a new name, its previous generation loaded and
+// written back as the hive, the damage reported. Without the right to change the folder
+// the previous generation serves from memory, and the file is left as it is.
+void Recover(const std::string& folder, Hive& hive, const std::string& text, const std::string& why, bool canChange) {
+  const std::string path = folder + "/" + hive.fileName;
+  const std::string previous = path + ".prev";
+  std::string prevText, prevWhy;
+  bool prevExists = false;
+  Key prevRoot;
+  uint64_t prevGeneration = 0;
+  const bool prevGood = ReadWhole(previous, prevText, prevExists) && Load(prevText, prevRoot, prevGeneration, prevWhy);
+  std::string aside;
+  if (canChange) {
+    std::tm now{};
+    KxLocalTime(std::time(nullptr), now);
+    aside = path + ".damaged-" + KxFormatTimeC("%Y%m%d-%H%M%S", now) + "-" + std::to_string(::getpid());
+    if (::rename(path.c_str(), aside.c_str()) != 0) aside.clear();
+  }
+  std::string message = path + " is damaged (" + why + ")";
+  message += aside.empty() ? "; it is left in place" : "; it was set aside as " + aside;
+  if (prevGood) {
+    message += "; its previous generation (" + std::to_string(prevGeneration) +
+               ") was loaded: changes saved after it are lost";
+  } else {
+    message += prevExists ? "; its previous generation is damaged too" : "; it has no previous generation";
+    message += aside.empty() ? ": the hive cannot be used" : ": the hive starts empty";
+  }
+  Report(message);
+  hive.root = prevGood ? std::move(prevRoot) : Key();
+  hive.generation = prevGood ? prevGeneration : 0;
   hive.known = true;
+  if (aside.empty()) {
+    hive.text = text;  // served as it is until the file changes
+    hive.corrupt = !prevGood;
+    return;
+  }
+  hive.text.clear();
+  hive.corrupt = false;
+  if (Save(folder, hive) != ERROR_SUCCESS) Report("the repaired " + path + " could not be written");
+}
+
+// Reads the hive file again when its bytes changed since this process last read it. The
+// contents are compared, not the file's identity: a reused inode number or a coarse clock
+// never passes an old copy for the current one.
+void Refresh(const std::string& folder, Hive& hive, int lock, bool& exclusive) {
+  const std::string path = folder + "/" + hive.fileName;
+  std::string text;
+  bool exists = false;
+  const bool readable = ReadWhole(path, text, exists);
+  if (hive.known && readable && text == hive.text) return;
+  if (!exists) {
+    hive.root = Key();
+    hive.text.clear();
+    hive.generation = 0;
+    hive.corrupt = false;
+    hive.known = true;
+    return;
+  }
+  std::string why = "unreadable";
+  if (readable && Load(text, hive.root, hive.generation, why)) {
+    hive.text = std::move(text);
+    hive.corrupt = false;
+    hive.known = true;
+    return;
+  }
+  // Damaged: repaired under the exclusive lock, after a second look (another process may
+  // have repaired it meanwhile).
+  if (lock >= 0 && !exclusive) {
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    exclusive = true;
+    hive.known = false;
+    Refresh(folder, hive, lock, exclusive);
+    return;
+  }
+  Recover(folder, hive, text, why, lock >= 0 && ::access(folder.c_str(), W_OK) == 0);
 }
 
 LONG Save(const std::string& folder, Hive& hive) {
-  std::string text = std::string(kHeader) + "\n";
+  const uint64_t generation = hive.generation + 1;
+  std::string text = std::string(kHeaderV2) + std::to_string(generation) + "\n";
   Write(hive.root, "", text);
-  std::string tmpl = folder + "/." + hive.fileName + ".XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return ERROR_CANTWRITE;
+  text += std::string(kEndLine) + Hex16(Checksum(text)) + "\n";
+  // The writer's process number in the name says whose copy it is.
+  std::string tmpl = folder + "/." + hive.fileName + "." + std::to_string(::getpid()) + ".XXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
   bool ok = true;
   for (size_t done = 0; ok && done < text.size();) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) ok = false;
     else done += static_cast<size_t>(w);
   }
-  ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, hive.fileMode) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   const std::string path = folder + "/" + hive.fileName;
+  if (ok && !hive.text.empty()) {
+    // The current good file stays beside the new one as the previous generation.
+    const std::string previous = path + ".prev";
+    ::unlink(previous.c_str());
+    if (::link(path.c_str(), previous.c_str()) != 0) Report("no previous generation kept for " + path);
+  }
   if (!ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
     ::unlink(tmpl.c_str());
     hive.known = false;  // read the file again: the change did not land
     return ERROR_CANTWRITE;
   }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    hive.fileExists = true;
-    hive.dev = st.st_dev;
-    hive.ino = st.st_ino;
-    hive.size = st.st_size;
-    hive.mtime = st.st_mtim;
-  } else {
-    hive.known = false;
-  }
+  hive.text = std::move(text);
+  hive.generation = generation;
+  hive.known = true;
   return ERROR_SUCCESS;
 }
 
 // Runs op on a hive, under the process lock and the folder's file lock (shared to read,
-// exclusive to change); op sets changed when the hive must be written back.
+// exclusive to change); op sets changed when the hive must be written back. A folder this
+// user may only read (the machine hive's) is read without the file lock: its files are
+// only ever replaced whole, by rename.
 template <class Op>
 LONG WithHive(int index, bool write, Op op) {
   State& s = state();
   std::lock_guard<std::mutex> guard(s.mutex);
-  const std::string folder = KxRegistryFolder();
-  if (folder != s.folder) {
-    for (Hive& h : s.hives) h.known = false;
-    s.folder = folder;
+  Hive& hive = s.hives[index];
+  const std::string folder = index == 0 ? KxMachineRegistryFolder() : KxRegistryFolder();
+  if (folder != hive.folder) {
+    hive.folder = folder;
+    hive.known = false;
+    hive.swept = false;
+    hive.text.clear();
+    hive.generation = 0;
   }
   struct stat st;
   const bool folderExists = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (!folderExists && write && !CreateFolders(folder)) return ERROR_CANTWRITE;
+  if (!folderExists && write && !CreateFolders(folder, (hive.fileMode & 0044) ? 0755 : 0700))
+    return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
   int lock = -1;
+  bool exclusive = false;
   if (folderExists || write) {
     lock = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
-    while (::flock(lock, write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    if (lock < 0 && write) return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+    if (lock >= 0) {
+      exclusive = write || !hive.swept;
+      while (::flock(lock, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+      }
     }
   }
-  Hive& hive = s.hives[index];
-  Refresh(folder, hive);
+  if (lock >= 0 && exclusive && !hive.swept) {
+    SweepTemporaryCopies(folder, hive);
+    hive.swept = true;
+  }
+  Refresh(folder, hive, lock, exclusive);
   LONG rc;
   if (hive.corrupt) {
     rc = ERROR_BADDB;
@@ -425,6 +602,12 @@ bool IsThisMachine(std::string name) {
 }
 
 }  // namespace
+
+std::string KxMachineRegistryFolder() {
+  if (const char* dir = std::getenv("KX_MACHINE_REGISTRY_DIR"); dir && dir[0] == '/') return dir;
+  if (const char* dir = std::getenv("KX_REGISTRY_DIR"); dir && dir[0] == '/') return dir;
+  return kMachineRegistryFolder;
+}
 
 std::string KxRegistryFolder() {
   if (const char* dir = std::getenv("KX_REGISTRY_DIR"); dir && dir[0] == '/') return dir;

@@ -3,13 +3,18 @@
 #include <win32/handles.h>
 #include <win32/resources.h>
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +25,11 @@ namespace {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-files");
+    root = m_tmp->Path();
   }
   void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root, fs::directory_options::none, ec))
-      ::chmod(e.path().c_str(), 0755);  // read-only entries must not stop the cleanup
-    fs::remove_all(root, ec);
+    m_tmp.reset();
   }
   std::string P(const std::string& rel) const { return root + "/" + rel; }
   void Write(const std::string& rel, const std::string& data) const { std::ofstream(P(rel)) << data; }
@@ -47,6 +48,7 @@ class FilesTest : public ::testing::Test {
     EXPECT_TRUE(FindClose(h));
     return names;
   }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string root;
 };
 
@@ -101,8 +103,9 @@ TEST_F(FilesTest, CreateWriteReadSeekAndDispositions) {
 
 TEST_F(FilesTest, AppendOnlyWritesLandAtTheEnd) {
   Write("log.txt", "one\n");
-  HANDLE a = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-  HANDLE b = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE a = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE b = CreateFileA(P("log.txt").c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, 0, nullptr);
   ASSERT_NE(a, INVALID_HANDLE_VALUE);
   ASSERT_NE(b, INVALID_HANDLE_VALUE);
   DWORD n;
@@ -331,4 +334,97 @@ TEST_F(FilesTest, ModuleFileNames) {
     EXPECT_EQ(PathRemoveFileSpecA(v.data()), c.result) << c.in;
     EXPECT_STREQ(v.data(), c.out) << c.in;
   }
+}
+
+// ---- Share modes --------------------------------------------------------------------------
+
+namespace {
+
+// Opens the file in a child process, which answers 0 on success, else its last error.
+int OpenInChild(const std::string& path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::_exit(h == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError() & 0xFF) : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, ShareModesHoldAcrossProcesses) {
+  const DWORD R = GENERIC_READ, W = GENERIC_WRITE, A = FILE_APPEND_DATA;
+  const DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const int ok = 0, busy = ERROR_SHARING_VIOLATION;
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    int expected;
+  } cases[] = {
+      {R, SR, R, SR, ok},      // readers that let others read
+      {R, SR, W, SRW, busy},   // deny-write refuses a writer
+      {R, SR, A, SRW, busy},   // ... and an appender
+      {W, SRW, R, SR, busy},   // a reader denying write while someone writes
+      {W, 0, R, SRW, busy},    // exclusive open refuses everyone
+      {R, 0, R, SRW, busy},
+      {A, SRW, A, SRW, ok},    // journals: appenders sharing both ways
+      {W, SR, R, SRW, ok},     // a writer letting others read
+      {W, SR, W, SRW, busy},   // ... but not write
+      {R, SW, R, SRW, busy},   // deny-read refuses a reader
+      {R, SW, W, SRW, ok},     // ... not a writer
+  };
+  Write("shared.txt", "data");
+  for (const Case& c : cases) {
+    HANDLE first = CreateFileA(P("shared.txt").c_str(), c.firstAccess, c.firstShare, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenInChild(P("shared.txt"), c.secondAccess, c.secondShare), c.expected)
+        << std::hex << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
+    // The same holds for a second open in this process.
+    HANDLE second = CreateFileA(P("shared.txt").c_str(), c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(second == INVALID_HANDLE_VALUE, c.expected == busy);
+    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+    else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(first);
+    // Closed: nothing is held any more.
+    EXPECT_EQ(OpenInChild(P("shared.txt"), c.secondAccess, c.secondShare), ok);
+  }
+  EXPECT_EQ(Read("shared.txt"), "data");
+}
+
+TEST_F(FilesTest, RefusedOpenTruncatesNothingAndDeadHoldersHoldNothing) {
+  Write("locked.txt", "keep me");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    HANDLE h = CreateFileA(P("locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const char c = h == INVALID_HANDLE_VALUE ? 'n' : 'y';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  for (DWORD disposition : {DWORD(CREATE_ALWAYS), DWORD(TRUNCATE_EXISTING)}) {
+    HANDLE h = CreateFileA(P("locked.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Read("locked.txt"), "keep me");
+  }
+  // The holder dies without closing anything: its locks go with it.
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  HANDLE h = CreateFileA(P("locked.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(Read("locked.txt"), "");
 }

@@ -1,6 +1,6 @@
 #include <win32/monitors.h>
 
-#include "XvfbMonitors.h"
+#include <testsupport/XvfbMonitors.h>
 
 #include <gtest/gtest.h>
 

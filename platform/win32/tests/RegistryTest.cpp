@@ -1,15 +1,24 @@
 #include <win32/errors.h>
 #include <win32/registry.h>
 
+#include <testsupport/Diagnostics.h>
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +81,24 @@ int ChildJob(const char* job) {
     }
     return 0;
   }
+  if (std::strcmp(job, "forever") == 0) {  // writes until it is killed
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Store", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return 7;
+    for (unsigned i = 0;; ++i) WriteString(key, ("churn" + std::to_string(i % 50)).c_str(), std::string(2000, 'x'));
+  }
+  if (std::strcmp(job, "read-forever") == 0) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Store", 0, KEY_READ, &key) != ERROR_SUCCESS) return 8;
+    const bool good = ReadString(key, "value0") == "text of value 0";
+    RegCloseKey(key);
+    return good ? 0 : 10;
+  }
+  if (std::strcmp(job, "same") == 0) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Same", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 11;
+    const LONG rc = WriteString(key, "Mode", "BBBB");
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? 0 : 12;
+  }
   return 9;
 }
 
@@ -83,14 +110,13 @@ const int g_childHook = [] {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    folder = std::string(tmpl) + "/reg";
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-registry");
+    folder = m_tmp->Path() + "/reg";
     ::setenv("KX_REGISTRY_DIR", folder.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("KX_REGISTRY_DIR");
-    fs::remove_all(fs::path(folder).parent_path());
+    m_tmp.reset();
   }
   pid_t Spawn(const std::string& job) {
     std::vector<std::string> env;
@@ -110,6 +136,7 @@ class Registry : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string folder;
 };
 
@@ -226,20 +253,209 @@ TEST_F(Registry, RemoteMachinesAreNotReachable) {
   EXPECT_EQ(RegConnectRegistryA("localhost", HKEY_CURRENT_USER, &key), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, AnUnreadableHiveIsNeverWrittenOver) {
+namespace {
+
+std::vector<std::string> Entries(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename();
+    if (n.compare(0, prefix.size(), prefix) == 0) names.push_back(n);
+  }
+  return names;
+}
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteValues(int count) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Store", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(WriteString(key, ("value" + std::to_string(i)).c_str(), "text of value " + std::to_string(i)),
+              ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// The values value0.. of Software\Store that read back as written.
+int GoodValues(int count) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Store", 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  int good = 0;
+  for (int i = 0; i < count; ++i)
+    good += ReadString(key, ("value" + std::to_string(i)).c_str()) == "text of value " + std::to_string(i);
+  RegCloseKey(key);
+  return good;
+}
+
+}  // namespace
+
+// A store file cut short, filled with garbage or changed is found out: it is set aside
+// under a new name, the previous generation is loaded and written back, the damage is
+// reported, and the store keeps working.
+TEST_F(Registry, DamagedHiveIsSetAsideAndThePreviousGenerationLoads) {
+  const fs::path hive = fs::path(folder) / "HKEY_CURRENT_USER.reg";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+  } cases[] = {
+      {"cut at a line end", [](const std::string& t) { return t.substr(0, t.find("value2") - 1); }},
+      {"garbage", [](const std::string&) { return std::string("\x01\x02 not a store at all \xff\n"); }},
+      {"one byte changed", [](const std::string& t) {
+         std::string d = t;
+         d[d.find("value3") + 5] = '8';
+         return d;
+       }},
+      {"emptied", [](const std::string&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    WriteValues(39);
+    ASSERT_EQ(GoodValues(39), 39);
+    const std::string damaged = c.damage(FileText(hive));
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << damaged;
+
+    kxtest::DiagnosticCapture report;
+    EXPECT_EQ(GoodValues(39), 38);  // the last change went with the damaged file
+    EXPECT_NE(report.Text().find(hive.string() + " is damaged"), std::string::npos) << report.Text();
+    EXPECT_NE(report.Text().find("previous generation"), std::string::npos) << report.Text();
+    const auto aside = Entries(folder, "HKEY_CURRENT_USER.reg.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(FileText(fs::path(folder) / aside[0]), damaged);
+    // Written back whole: later writes work, and a second look reports nothing more.
+    WriteValues(39);
+    EXPECT_EQ(GoodValues(39), 39);
+    const std::string reported = report.Take();
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  }
+}
+
+TEST_F(Registry, DamageWithoutAGoodPreviousGenerationIsReported) {
   fs::create_directories(folder);
   const std::string garbage = "this is not a registry file\n[unterminated\n";
   std::ofstream(fs::path(folder) / "HKEY_LOCAL_MACHINE.reg") << garbage;
+  kxtest::DiagnosticCapture report;
   HKEY key;
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_BADDB);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
-  std::ifstream in(fs::path(folder) / "HKEY_LOCAL_MACHINE.reg");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
-  // The other hive still works.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(report.Text().find("has no previous generation: the hive starts empty"), std::string::npos)
+      << report.Text();
+  const auto aside = Entries(folder, "HKEY_LOCAL_MACHINE.reg.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(FileText(fs::path(folder) / aside[0]), garbage);  // kept for someone to look at
+  // The other hive never noticed.
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
+  EXPECT_EQ(report.Text().find("HKEY_CURRENT_USER"), std::string::npos);
+}
+
+TEST_F(Registry, FilesOfTheFirstFormatStillLoad) {
+  fs::create_directories(folder);
+  std::ofstream(fs::path(folder) / "HKEY_CURRENT_USER.reg") << "KXREG 1\n[Software%5CX]\n[Software\\X]\nName=1:6F6B00\n";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\X", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(ReadString(key, "Name"), "ok");
+  RegCloseKey(key);
+}
+
+// Writers killed at random moments leave their temporary copies; the next process that
+// opens the store removes them, and the store holds whole values only.
+TEST_F(Registry, StaleTemporaryCopiesAreRemovedOnTheNextOpen) {
+  WriteValues(1);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t writer = Spawn("forever");
+    ::usleep(static_cast<useconds_t>(20000 + 7000 * round));
+    ::kill(writer, SIGKILL);
+    Wait(writer);
+  }
+  // One more left by a writer of the earlier naming, and one of a process long gone.
+  std::ofstream(fs::path(folder) / ".HKEY_CURRENT_USER.reg.Ab12Cd") << "KXREG 2 1\n";
+  std::ofstream(fs::path(folder) / ".HKEY_CURRENT_USER.reg.999999.Xy34Zw") << "KXREG 2 1\n";
+  ASSERT_FALSE(Entries(folder, ".HKEY_CURRENT_USER.reg.").empty());
+  kxtest::DiagnosticCapture report;
+  ASSERT_EQ(Wait(Spawn("read-forever")), 0);
+  EXPECT_TRUE(Entries(folder, ".HKEY_CURRENT_USER.reg.").empty());
+  EXPECT_EQ(report.Text(), "");
+}
+
+// A change by another process is seen even when the file keeps its inode number, size and
+// modification time.
+TEST_F(Registry, ChangesAreSeenWhateverTheFileIdentity) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Same", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, "Mode", "AAAA"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadString(key, "Mode"), "AAAA");
+  const fs::path hive = fs::path(folder) / "HKEY_CURRENT_USER.reg";
+  struct stat before;
+  ASSERT_EQ(::stat(hive.c_str(), &before), 0);
+  ASSERT_EQ(::link(hive.c_str(), (folder + "/keep").c_str()), 0);
+  ASSERT_EQ(Wait(Spawn("same")), 0);  // writes "BBBB" in its place
+  // The new bytes go back into the old inode, with the old time.
+  const std::string changed = FileText(hive);
+  ASSERT_EQ(changed.size(), static_cast<size_t>(before.st_size));
+  std::ofstream(folder + "/keep", std::ios::binary | std::ios::in | std::ios::out) << changed;
+  ASSERT_EQ(::rename((folder + "/keep").c_str(), hive.c_str()), 0);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+  struct stat after;
+  ASSERT_EQ(::stat(hive.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadString(key, "Mode"), "BBBB");
+  RegCloseKey(key);
+}
+
+// The machine hive lives in its own folder, readable by every user and changed by
+// administrators only; the user's hive stays in the user's folder.
+TEST_F(Registry, MachineValuesAreSharedAndSetByAdministrators) {
+  ::unsetenv("KX_REGISTRY_DIR");
+  const std::string machine = m_tmp->Path() + "/etc/registry";
+  const std::string config = m_tmp->Path() + "/home/.config";
+  ::setenv("KX_MACHINE_REGISTRY_DIR", machine.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(KxMachineRegistryFolder(), machine);
+  EXPECT_EQ(KxRegistryFolder(), config + "/koltoxu/registry");
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, "DataFolder", "/srv/koltoxu"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Varnworks", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteString(key, "Layout", "2x2"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  struct stat st;
+  ASSERT_EQ(::stat((machine + "/HKEY_LOCAL_MACHINE.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat((config + "/koltoxu/registry/HKEY_CURRENT_USER.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(fs::exists(machine + "/HKEY_CURRENT_USER.reg"));
+
+  // Another user reads the machine's values and may not change them.
+  ::chmod(m_tmp->Path().c_str(), 0755);
+  ::chmod((m_tmp->Path() + "/etc").c_str(), 0755);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(20);
+    if (::geteuid() != 0 && ::access(machine.c_str(), W_OK) == 0) ::chmod(machine.c_str(), 0555);
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) ::_exit(21);
+    if (ReadString(k, "DataFolder") != "/srv/koltoxu") ::_exit(22);
+    if (WriteString(k, "DataFolder", "/tmp/mine") != ERROR_ACCESS_DENIED) ::_exit(23);
+    if (ReadString(k, "DataFolder") != "/srv/koltoxu") ::_exit(24);
+    ::_exit(0);
+  }
+  EXPECT_EQ(Wait(pid), 0);
+  ::chmod(machine.c_str(), 0755);
+  ::unsetenv("KX_MACHINE_REGISTRY_DIR");
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(Registry, ValuesPersistAcrossProcesses) {
@@ -272,9 +488,9 @@ TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
       EXPECT_EQ(rc, ERROR_SUCCESS) << name;
     }
   RegCloseKey(key);
-  // Nothing but the two hives and the lock is left in the folder.
+  // Nothing but the hive, its previous generation and the lock is left in the folder.
   for (auto& e : fs::directory_iterator(folder)) {
     const std::string n = e.path().filename();
-    EXPECT_TRUE(n == "HKEY_CURRENT_USER.reg" || n == ".lock") << n;
+    EXPECT_TRUE(n == "HKEY_CURRENT_USER.reg" || n == "HKEY_CURRENT_USER.reg.prev" || n == ".lock") << n;
   }
 }

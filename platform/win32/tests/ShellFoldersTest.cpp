@@ -1,10 +1,13 @@
 #include <win32/shellfolders.h>
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -13,9 +16,8 @@ namespace {
 class ShellFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kx-shell-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home = tmpl;
+    m_tmp = std::make_unique<kxtest::TempDir>("kx-shell");
+    home = m_tmp->Path();
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
       const char* old = std::getenv(v);
       saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
@@ -28,12 +30,13 @@ class ShellFolders : public ::testing::Test {
       if (value) ::setenv(name.c_str(), value->c_str(), 1);
       else ::unsetenv(name.c_str());
     }
-    fs::remove_all(home);
+    m_tmp.reset();
   }
   std::string Path(int csidl, bool create = false) {
     char buf[MAX_PATH] = {};
     return SHGetSpecialFolderPathA(nullptr, buf, csidl, create) ? buf : "<none>";
   }
+  std::unique_ptr<kxtest::TempDir> m_tmp;
   std::string home;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };

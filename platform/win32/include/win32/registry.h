@@ -1,9 +1,12 @@
-// The registry: the hives HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER kept as a persistent
-// tree of files in the user's configuration folder ($XDG_CONFIG_HOME/koltoxu/registry),
-// or in the folder named by the environment variable KX_REGISTRY_DIR (tests point it to
-// a temporary folder). Every change is written atomically (a new file renamed over the
-// old one) under a lock shared by all processes, and every access sees what the other
-// processes wrote. Key and value names are compared without regard to case. The
+// The registry: the hive HKEY_CURRENT_USER kept as a file in the user's configuration
+// folder ($XDG_CONFIG_HOME/koltoxu/registry), HKEY_LOCAL_MACHINE as a file of the system
+// folder /etc/koltoxu/registry (set by administrators, read by every user); the
+// environment variable KX_REGISTRY_DIR puts both in one folder (tests point it to a
+// temporary folder). Every change is written atomically (a new file renamed over the
+// old one, the old one kept as the previous generation) under a lock shared by all
+// processes, and every access sees what the other processes wrote. A file found damaged
+// (each ends with a checksum) is set aside, its previous generation takes its place and
+// the damage is reported through the diagnostics hook. Key and value names are compared without regard to case. The
 // registry of another machine cannot be reached. Functions answer a Windows error code
 // (ERROR_SUCCESS on success), as the registry API does.
 #pragma once
@@ -56,8 +59,13 @@ using REGSAM = DWORD;
 using PHKEY = HKEY*;
 using LSTATUS = LONG;
 
-// The folder that holds the hive files.
+// The folder of HKEY_CURRENT_USER's hive file: $KX_REGISTRY_DIR, else the user's
+// $XDG_CONFIG_HOME/koltoxu/registry.
 std::string KxRegistryFolder();
+// The folder of HKEY_LOCAL_MACHINE's hive file, shared by all users and writable by
+// administrators only: $KX_MACHINE_REGISTRY_DIR, else $KX_REGISTRY_DIR, else
+// /etc/koltoxu/registry. Another user's change there fails with ERROR_ACCESS_DENIED.
+std::string KxMachineRegistryFolder();
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,

@@ -1,0 +1,13 @@
+// Progress and diagnostic messages of library code. They go through one hook that the
+// program redirects (to its journal); without a hook they go to standard error. Tests
+// install a hook to capture them. Numbers are formatted in the "C" form.
+#pragma once
+
+// Receives one message as the library wrote it (it may hold '\r' or '\n').
+using KxDiagnosticHook = void (*)(const char* text, void* context);
+
+// Installs a hook (null: back to standard error); answers the one it replaces, and its
+// context in *previousContext when asked.
+KxDiagnosticHook KxSetDiagnosticHook(KxDiagnosticHook hook, void* context, void** previousContext = nullptr);
+// Sends a printf-style message to the hook.
+void KxDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));

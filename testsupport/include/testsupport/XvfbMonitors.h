@@ -1,0 +1,44 @@
+// Test fixture: a private Xvfb server on a free display number, whose screen is divided
+// into the given RandR monitors, with DISPLAY pointing at it for the fixture's lifetime.
+// Xvfb picks its own free display (-displayfd), so tests can run in parallel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kxtest {
+
+struct TestMonitor {
+  const char* name;
+  int x, y, width, height;
+  int widthMM, heightMM;
+  bool primary;
+};
+
+class XvfbMonitors {
+ public:
+  // Starts the server and defines the monitors; Ready() tells whether it worked, and
+  // Why() says what was missing when it did not.
+  explicit XvfbMonitors(const std::vector<TestMonitor>& monitors);
+  ~XvfbMonitors();
+  XvfbMonitors(const XvfbMonitors&) = delete;
+  XvfbMonitors& operator=(const XvfbMonitors&) = delete;
+
+  bool Ready() const { return m_ready; }
+  const std::string& Why() const { return m_why; }
+
+ private:
+  bool Start(const std::vector<TestMonitor>& monitors);
+  bool Define(const std::vector<TestMonitor>& monitors);
+
+  bool m_ready = false;
+  bool m_hadDisplay = false;
+  std::string m_oldDisplay;
+  std::string m_display;
+  std::string m_why;
+  pid_t m_pid = -1;
+};
+
+}  // namespace kxtest
