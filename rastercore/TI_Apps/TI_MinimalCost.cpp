@@ -1,6 +1,8 @@
 // Bidirectional minimal-cost path search on a 2D image.
 #include <rastercore/TI_MinimalCost.h>
 
+#include <win32/cnumbers.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -206,8 +208,8 @@ void TI_PixelHeap::Decrease(uint32_t key, float cost) {
 void TI_PixelHeap::CheckOrder() const {
   for (int i = next - 1; i >= 2; --i) {
     if (entries[i / 2].cost > entries[i].cost) {
-      std::printf(">>> node %7d: %g\n", i / 2, entries[i / 2].cost);
-      std::printf("    node %7d: %g\n\n", i, entries[i].cost);
+      KxPrintfC(">>> node %7d: %g\n", i / 2, entries[i / 2].cost);
+      KxPrintfC("    node %7d: %g\n\n", i, entries[i].cost);
     }
   }
 }
@@ -218,7 +220,7 @@ void TI_PixelHeap::Dump() const {
   for (int level = 0, perLine = 1; i < next && level < 100; ++level, perLine *= 2) {
     for (int k = 0; k < perLine && i < next; ++k, ++i) {
       const uint32_t pixel = Pixel(entries[i].key);
-      std::printf("%d: (%d %d %g)  ", i, static_cast<int>(pixel % static_cast<uint32_t>(width)),
+      KxPrintfC("%d: (%d %d %g)  ", i, static_cast<int>(pixel % static_cast<uint32_t>(width)),
                   static_cast<int>(pixel / static_cast<uint32_t>(width)), entries[i].cost);
     }
     std::printf("\n");

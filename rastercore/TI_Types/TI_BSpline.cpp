@@ -1,6 +1,8 @@
 // Clamped uniform cubic B-spline with an arc-length parameter table.
 #include <rastercore/TI_BSpline.h>
 
+#include <win32/cnumbers.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -404,7 +406,7 @@ void TI_BSpline::SetAngle(float a) {
 void TI_BSpline::ChangeAngle(float d) { SetAngle(angle + d); }
 
 void TI_BSpline::Print() const {
-  for (int i = 0; i < nCtrl && ctrl; ++i) std::printf("%f %f %f\n", ctrl[3 * i], ctrl[3 * i + 1], ctrl[3 * i + 2]);
+  for (int i = 0; i < nCtrl && ctrl; ++i) KxPrintfC("%f %f %f\n", ctrl[3 * i], ctrl[3 * i + 1], ctrl[3 * i + 2]);
   std::printf("\n");
 }
 

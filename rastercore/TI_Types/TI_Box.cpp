@@ -1,5 +1,7 @@
 #include <rastercore/TI_Box.h>
 
+#include <win32/cnumbers.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,9 +56,9 @@ void TI_PhysBox::Transform(const TI_Mat& m) {
 void TI_PhysBox::Debug() {
   for (int i = 0; i < 4; ++i) {
     std::printf("[%d]: ", i);
-    std::printf("%9g  ", m_vecs[i].x);
-    std::printf("%9g  ", m_vecs[i].y);
-    std::printf("%9g  ", m_vecs[i].z);
+    KxPrintfC("%9g  ", m_vecs[i].x);
+    KxPrintfC("%9g  ", m_vecs[i].y);
+    KxPrintfC("%9g  ", m_vecs[i].z);
     std::printf("\n");
   }
 }

@@ -1,5 +1,7 @@
 #include <rastercore/TI_Mat.h>
 
+#include <win32/cnumbers.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -275,7 +277,7 @@ TI_Mat TI_Mat::Sqrt(bool inverse) const {
 void TI_Mat::Print(const char* title) const {
   if (title) std::printf("%s\n", title);
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) std::printf("%9.6f ", m[4 * i + j]);
+    for (int j = 0; j < 3; ++j) KxPrintfC("%9.6f ", m[4 * i + j]);
     std::printf("\n");
   }
   std::printf("\n");

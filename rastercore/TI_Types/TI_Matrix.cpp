@@ -1,5 +1,7 @@
 #include <rastercore/TI_Matrix.h>
 
+#include <win32/cnumbers.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,7 +101,7 @@ void TI_Matrix::Print() const {
   std::printf("Matrix: (%d x %d).\n", m_m, m_n);
   if (m_m == 0 || m_n == 0) return;
   for (int i = 0; i < m_m; ++i) {
-    for (int j = 0; j < m_n; ++j) std::printf("%f ", at(i, j));
+    for (int j = 0; j < m_n; ++j) KxPrintfC("%f ", at(i, j));
     std::printf("\n");
   }
   std::printf("\n");

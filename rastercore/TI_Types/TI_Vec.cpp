@@ -1,5 +1,7 @@
 #include <rastercore/TI_Vec.h>
 
+#include <win32/cnumbers.h>
+
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -115,12 +117,12 @@ TI_3Vec& TI_3Vec::LinearTransform(const TI_Mat& m) {
 
 void TI_3Vec::Print(const char* label) const {
   if (label)
-    std::printf("%s (%g, %g, %g)\n", label, x, y, z);
+    KxPrintfC("%s (%g, %g, %g)\n", label, x, y, z);
   else
-    std::printf("(%g, %g, %g)\n", x, y, z);
+    KxPrintfC("(%g, %g, %g)\n", x, y, z);
 }
 
-void TI_3Vec::EqDebug() const { std::printf("%g x + %g y + %g z + %g <= 0\n", x, y, z, w); }
+void TI_3Vec::EqDebug() const { KxPrintfC("%g x + %g y + %g z + %g <= 0\n", x, y, z, w); }
 
 TI_3Vec operator-(const TI_3Vec& a, const TI_3Vec& b) { return TI_3Vec(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
 
@@ -214,7 +216,7 @@ float TI_2Vec::Size() const { return std::sqrt(x * x + y * y); }
 
 void TI_2Vec::Normalize() { *this *= TI_RSqrt(x * x + y * y); }
 
-void TI_2Vec::Print() const { std::printf("TI_2Vec = (%g, %g)\n", x, y); }
+void TI_2Vec::Print() const { KxPrintfC("TI_2Vec = (%g, %g)\n", x, y); }
 
 float TI_OriginDist(const TI_2Vec& p, const TI_2Vec& d) {
   return std::fabs(p.x * d.y - p.y * d.x) * TI_RSqrt(d.x * d.x + d.y * d.y);

@@ -2,6 +2,7 @@
 // own slice normal by DCMTK's dcmodify, each with its rows rolled by a different amount
 // so that every slice holds different pixels, read back with DCMTK in a shuffled order.
 #include <dcmtk/dcmdata/dctk.h>
+#include <win32/cnumbers.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <testsupport/Process.h>
@@ -38,7 +39,7 @@ fs::path CtSmallFile() { return fs::path(kxtest::PydicomTestFiles()) / "CT_small
 // A decimal string value of six decimals, well inside the 16 characters a DS value allows.
 std::string Ds(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
+  KxSnprintfC(buf, sizeof buf, "%.6f", v);  // DICOM decimal strings take a point
   return buf;
 }
 

@@ -51,6 +51,15 @@ int KxSnprintfC(char* buffer, size_t size, const char* format, ...) {
   return n;
 }
 
+int KxPrintfC(const char* format, ...) {
+  KxCLocaleScope c;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vprintf(format, args);
+  va_end(args);
+  return n;
+}
+
 int KxScanC(const char* text, const char* format, ...) {
   if (text == nullptr || format == nullptr) return EOF;
   KxCLocaleScope c;

@@ -12,6 +12,8 @@ std::string KxFormatC(const char* format, ...) __attribute__((format(printf, 1, 
 std::string KxVFormatC(const char* format, va_list args);
 // snprintf under the "C" locale (same answer as snprintf).
 int KxSnprintfC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// printf to standard output under the "C" locale (debug dumps).
+int KxPrintfC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // sscanf under the "C" locale (same answer as sscanf).
 int KxScanC(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 // strtod and atof under the "C" locale.
