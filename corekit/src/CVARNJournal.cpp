@@ -61,6 +61,15 @@ void EndEchoLine() {
   std::fflush(stdout);
 }
 
+// Says once on standard error that a journal file cannot be opened (the journal itself
+// cannot carry the news); reported again after the file has opened once more.
+void ReportOpenFailure(const std::string& path, DWORD error, DWORD& lastError) {
+  if (lastError == 0)
+    std::fprintf(stderr, "journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
+                 static_cast<unsigned long>(error));
+  lastError = error ? error : ERROR_CANTOPEN;
+}
+
 HANDLE OpenJournalFile(const std::string& path) {
   // Appending only: every write lands at the end, whoever else writes the file.
   // Shared for writing: several processes append to one journal.
@@ -213,10 +222,20 @@ int CVARNJournal::o_bOuvertureJournal() {
   std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
   o_vFermetureJournal();
   const CString date = o_sGetCurrentDateString();
-  m_hFile = OpenJournalFile(Format("%s%s.log", m_csName.GetString(), date.GetString()));
-  if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+  const std::string path = Format("%s%s.log", m_csName.GetString(), date.GetString());
+  m_hFile = OpenJournalFile(path);
+  if (m_hFile == INVALID_HANDLE_VALUE) {
+    ReportOpenFailure(path, GetLastError(), m_dwOpenError);
+    return 0;
+  }
+  m_dwOpenError = 0;
   m_csDateText = date;
   return 1;
+}
+
+DWORD CVARNJournal::GetOpenError() const {
+  std::lock_guard<std::recursive_mutex> lock(m_csEcritureJournal());
+  return m_dwOpenError;
 }
 
 bool CVARNJournal::o_bIsLogFileExpirationDateReached() const { return o_sGetCurrentDateString() != m_csDateText; }
@@ -237,11 +256,9 @@ void CVARNJournal::o_vEcritureEvenementJournal(const char* text) {
   if (o_bIsLogFileExpirationDateReached()) o_replaceLogFile();
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   const std::string stamp = TimeStamp();
-  if (!WriteAll(m_hFile, stamp)) return;
+  if (!WriteAll(m_hFile, stamp + (text ? text : "") + "\r\n")) return;
   Echo(stamp);
-  WriteAll(m_hFile, text ? text : "");
   Echo(text ? text : "");
-  WriteAll(m_hFile, "\r\n");
   EndEchoLine();
 }
 
@@ -252,11 +269,8 @@ void CVARNJournal::o_vEcritureChapitreJournal(const char* title) {
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   const std::string line(120, '-');
   const std::string titleLine = Format("------------------------ %s ", title ? title : "");
-  WriteAll(m_hFile, "\r\n" + line);
-  WriteAll(m_hFile, "\r\n" + titleLine);
-  WriteAll(m_hFile, "\r\n" + line);
+  WriteAll(m_hFile, "\r\n" + line + "\r\n" + titleLine + "\r\n" + line + "\r\n");
   Echo(titleLine);
-  WriteAll(m_hFile, "\r\n");
   EndEchoLine();
 }
 
@@ -318,6 +332,7 @@ struct Journal {
   CString name;
   CString dateText;
   HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD openError = 0;  // the last open failed: entries try again
   int keepDays = 0;
   std::recursive_mutex lock;
 };
@@ -332,12 +347,20 @@ bool OpenLocked(Journal& j) {
   if (j.file != INVALID_HANDLE_VALUE) CloseHandle(j.file);  // never two files open
   j.file = INVALID_HANDLE_VALUE;
   j.dateText = DateText();
-  j.file = VARN_Utils::OpenJournalFile(VARN_Utils::Format("%s%s.log", j.name.GetString(), j.dateText.GetString()));
-  return j.file != INVALID_HANDLE_VALUE;
+  const std::string path = VARN_Utils::Format("%s%s.log", j.name.GetString(), j.dateText.GetString());
+  j.file = VARN_Utils::OpenJournalFile(path);
+  if (j.file == INVALID_HANDLE_VALUE) {
+    VARN_Utils::ReportOpenFailure(path, GetLastError(), j.openError);
+    return false;
+  }
+  j.openError = 0;
+  return true;
 }
 
-// Under the lock: a new day changes the file. False when no file is open.
+// Under the lock: a new day changes the file, and a file that could not be opened is
+// tried again. False when no file is open.
 bool Ready(Journal& j) {
+  if (j.file == INVALID_HANDLE_VALUE && j.openError != 0) OpenLocked(j);
   if (j.file == INVALID_HANDLE_VALUE) return false;
   if (DateText() != j.dateText) OpenLocked(j);
   return j.file != INVALID_HANDLE_VALUE;
@@ -362,6 +385,13 @@ void o_vFermetureJournal() {
   std::lock_guard<std::recursive_mutex> guard(j.lock);
   if (j.file != INVALID_HANDLE_VALUE) CloseHandle(j.file);
   j.file = INVALID_HANDLE_VALUE;
+  j.openError = 0;  // closed on purpose: nothing to try again
+}
+
+DWORD GetOpenError() {
+  Journal& j = journal();
+  std::lock_guard<std::recursive_mutex> guard(j.lock);
+  return j.openError;
 }
 
 void o_vEcritureEvenementJournal(const char* text) {
@@ -369,11 +399,9 @@ void o_vEcritureEvenementJournal(const char* text) {
   std::lock_guard<std::recursive_mutex> guard(j.lock);
   if (!Ready(j)) return;
   const std::string stamp = VARN_Utils::TimeStamp();
-  if (!VARN_Utils::WriteAll(j.file, stamp)) return;
+  if (!VARN_Utils::WriteAll(j.file, stamp + (text ? text : "") + "\r\n")) return;
   VARN_Utils::Echo(stamp);
-  VARN_Utils::WriteAll(j.file, text ? text : "");
   VARN_Utils::Echo(text ? text : "");
-  VARN_Utils::WriteAll(j.file, "\r\n");
   VARN_Utils::EndEchoLine();
 }
 
@@ -403,9 +431,7 @@ void o_vEcritureChapitreEncadreJournal(const char* title) {
   if (!Ready(j)) return;
   const std::string stamp = VARN_Utils::TimeStamp();
   const std::string a = "\r\n\r\n" + stamp + frame, b = "\r\n" + stamp + t + "\r\n", c = stamp + frame + "\r\n";
-  VARN_Utils::WriteAll(j.file, a);
-  VARN_Utils::WriteAll(j.file, b);
-  VARN_Utils::WriteAll(j.file, c);
+  VARN_Utils::WriteAll(j.file, a + b + c);
   VARN_Utils::Echo(a);
   VARN_Utils::Echo(b);
   VARN_Utils::Echo(c);

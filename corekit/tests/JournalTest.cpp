@@ -5,7 +5,11 @@
 #include <testsupport/TempDir.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -234,4 +238,140 @@ TEST_F(Journal, ProcessWidePurge) {
   EXPECT_NE(log.find("--\t\tLancement de la purge des fichiers de logs\r\n"), std::string::npos);
   EXPECT_NE(log.find("Suppression du fichier " + P("np05032007.log") + "\r\n"), std::string::npos);
   EXPECT_NE(log.find(std::string(56, '-') + "\r\n"), std::string::npos);
+}
+
+// ---- Journals shared between processes --------------------------------------------------
+
+namespace {
+
+// Checks that a journal file holds whole entries only: each "<stamp>P<p> T<t> E<i> x...x"
+// with as many x as the entry was written with; answers the entries found.
+std::set<std::string> WholeEntries(const std::string& text, const std::string& stamp) {
+  std::set<std::string> entries;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without its end: " << text.substr(start, 80);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    int p = -1, t = -1, i = -1, n = 0;
+    const bool parsed = line.compare(0, stamp.size(), stamp) == 0 &&
+                        std::sscanf(line.c_str() + stamp.size(), "P%d T%d E%d %n", &p, &t, &i, &n) == 3;
+    EXPECT_TRUE(parsed) << "a torn line: " << line.substr(0, 80);
+    if (!parsed) continue;
+    const std::string filler = line.substr(stamp.size() + static_cast<size_t>(n));
+    EXPECT_EQ(filler, std::string(static_cast<size_t>(40 + (i * 37) % 300), 'x')) << line.substr(0, 80);
+    EXPECT_TRUE(entries.insert(line.substr(stamp.size(), static_cast<size_t>(n))).second) << "twice: " << line;
+  }
+  return entries;
+}
+
+std::string Entry(int p, int t, int i) {
+  return "P" + std::to_string(p) + " T" + std::to_string(t) + " E" + std::to_string(i) + " " +
+         std::string(static_cast<size_t>(40 + (i * 37) % 300), 'x');
+}
+
+}  // namespace
+
+TEST_F(Journal, ProcessesSharingAFileWriteWholeLines) {
+  constexpr int kProcesses = 6, kThreads = 4, kEntries = 150;
+  const std::string name = P("shared");
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stdout)) ::_exit(3);
+      // Even processes write through journal objects, odd ones through the process-wide journal.
+      CVARNJournal journal(name.c_str(), 1, false);
+      if (p % 2) logging::o_vSetNomJournal(name.c_str());
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+          for (int i = 0; i < kEntries; ++i) {
+            const std::string text = Entry(p, t, i);
+            if (p % 2) logging::o_vEcritureEvenementJournal(text.c_str());
+            else journal.WriteVARNLog(1, "%s", text.c_str());
+          }
+        });
+      for (auto& th : threads) th.join();
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string stamp = "15 Mar 07 14:05:09 - ";
+  const auto objects = WholeEntries(Read("shared20070315.log"), stamp);
+  const auto processWide = WholeEntries(Read("shared15032007.log"), stamp);
+  EXPECT_EQ(objects.size() + processWide.size(), static_cast<size_t>(kProcesses * kThreads * kEntries));
+}
+
+TEST_F(Journal, AWriterKilledAtAnyMomentLeavesWholeLines) {
+  const std::string name = P("killed");
+  for (int round = 0; round < 6; ++round) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stdout)) ::_exit(3);
+      CVARNJournal journal(name.c_str(), 1, false);
+      for (int i = 0;; ++i) {
+        journal.WriteVARNLog(1, "%s", Entry(round, 0, i).c_str());
+        if (i == 0 && ::write(started[1], "s", 1) != 1) ::_exit(4);
+      }
+    }
+    char c;
+    ASSERT_EQ(::read(started[0], &c, 1), 1);  // writing: killed somewhere in the next entries
+    ::close(started[0]);
+    ::close(started[1]);
+    ::usleep(static_cast<useconds_t>(1000 + 3000 * round));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  const std::string text = Read("killed20070315.log");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  WholeEntries(text, "15 Mar 07 14:05:09 - ");
+}
+
+TEST_F(Journal, AJournalThatCannotOpenItsFileSaysSoOnceAndKeepsTrying) {
+  Touch("plainfile");
+  for (const std::string& folder : {P("not-yet"), P("plainfile/sub")}) {
+    SCOPED_TRACE(folder);
+    CVARNJournal journal((folder + "/job").c_str(), 1, false);
+    testing::internal::CaptureStderr();
+    journal.WriteVARNLog(1, "first");
+    journal.WriteError(1, "second");
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported, "journal: cannot open " + folder + "/job20070315.log (error " +
+                            std::to_string(journal.GetOpenError()) + "); its entries are lost until it opens\n");
+    EXPECT_EQ(journal.o_bIsOpen(), 0);
+    EXPECT_NE(journal.GetOpenError(), 0u);
+  }
+  // Once the folder exists, the next entry opens the file.
+  CVARNJournal journal((P("not-yet") + "/job").c_str(), 1, false);
+  testing::internal::CaptureStderr();
+  journal.WriteVARNLog(1, "lost");
+  fs::create_directories(P("not-yet"));
+  journal.WriteVARNLog(1, "kept");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(journal.o_bIsOpen(), 1);
+  EXPECT_EQ(journal.GetOpenError(), 0u);
+  EXPECT_EQ(Read("not-yet/job20070315.log"), "15 Mar 07 14:05:09 - kept\r\n");
+
+  // The process-wide journal likewise.
+  testing::internal::CaptureStderr();
+  logging::o_vSetNomJournal(P("later/proc").c_str());
+  logging::o_vEcritureEvenementJournal("lost");
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find("journal: cannot open " + P("later/proc") + "15032007.log"), std::string::npos) << reported;
+  EXPECT_NE(logging::GetOpenError(), 0u);
+  fs::create_directories(P("later"));
+  logging::o_vEcritureEvenementJournal("kept");
+  EXPECT_EQ(logging::GetOpenError(), 0u);
+  EXPECT_EQ(Read("later/proc15032007.log"), "15 Mar 07 14:05:09 - kept\r\n");
 }

@@ -1,6 +1,8 @@
 // The journal: dated text log files, one per day (or per hour), each entry stamped with
 // the local date and time, chapter and error banners, a level filter and a purge of the
-// files older than a keep period. Every entry is echoed to standard output. Offered as
+// files older than a keep period. Every entry is echoed to standard output. Each entry
+// reaches its file in one append, so that processes sharing a journal file and a kill at
+// any moment leave only whole lines. Offered as
 // the class CVARNJournal (many objects sharing one write lock) and as the process-wide
 // journal of the namespace logging.
 #pragma once
@@ -35,6 +37,10 @@ class CVARNJournal {
   // The path prefix of the files (folder and start of the file name); an open file stays.
   void o_vSetNomJournal(const char* name);
   int o_bIsOpen() const;
+  // The system error of the last failed open of the file (0 while it opens): a journal
+  // that cannot open its file says so once on standard error and tries again at each
+  // later entry.
+  DWORD GetOpenError() const;
 
   // Opens the file when none is open; writes the entry when level <= the journal's.
   void WriteVARNLog(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -74,6 +80,7 @@ class CVARNJournal {
   CString m_csDateText;
   CString m_csName;
   bool m_bHourly = false;
+  DWORD m_dwOpenError = 0;
 };
 
 }  // namespace VARN_Utils
@@ -84,6 +91,9 @@ namespace logging {
 void o_vSetNomJournal(const char* name);
 bool o_bOuvertureJournal();
 void o_vFermetureJournal();
+// The system error of the last failed open (0 while the journal opens); entries after a
+// failure try to open the file again.
+DWORD GetOpenError();
 void o_vEcritureEvenementJournal(const char* text);
 void o_vEcritureChapitreJournal(const char* title);
 void o_vEcritureChapitreEncadreJournal(const char* title);

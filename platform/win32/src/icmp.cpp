@@ -72,15 +72,7 @@ DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, LPVOID requestData, WORD req
   static std::atomic<uint16_t> sequence{0};
   const uint16_t seq = ++sequence;
   const uint16_t id = static_cast<uint16_t>(::getpid());
-  std::vector<unsigned char> packet(sizeof(icmphdr) + requestSize);
-  auto* header = reinterpret_cast<icmphdr*>(packet.data());
-  header->type = ICMP_ECHO;
-  header->code = 0;
-  header->un.echo.id = htons(id);
-  header->un.echo.sequence = htons(seq);
-  if (requestSize) std::memcpy(packet.data() + sizeof(icmphdr), requestData, requestSize);
-  header->checksum = 0;
-  header->checksum = Checksum(packet.data(), packet.size());
+  const std::vector<unsigned char> packet = kxicmp::BuildEchoRequest(id, seq, requestData, requestSize);
 
   if (options && options->Ttl) {
     const int ttl = options->Ttl;
@@ -108,20 +100,10 @@ DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, LPVOID requestData, WORD req
     socklen_t fromSize = sizeof from;
     const ssize_t n = ::recvfrom(object->fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (n <= 0) continue;
-    size_t offset = 0;
-    UCHAR ttl = 0;
-    if (object->raw) {  // skip the IP header
-      const auto* ip = reinterpret_cast<const iphdr*>(in);
-      offset = static_cast<size_t>(ip->ihl) * 4;
-      ttl = ip->ttl;
-    }
-    if (static_cast<size_t>(n) < offset + sizeof(icmphdr)) continue;
-    const auto* reply = reinterpret_cast<const icmphdr*>(in + offset);
-    // Datagram sockets carry the kernel's own identifier; raw sockets see every echo.
-    if (reply->type != ICMP_ECHOREPLY || ntohs(reply->un.echo.sequence) != seq ||
-        (object->raw && ntohs(reply->un.echo.id) != id) || from.sin_addr.s_addr != destination)
+    kxicmp::EchoReply reply;
+    if (!kxicmp::ParseEchoReply(in, static_cast<size_t>(n), object->raw, id, object->raw, seq, destination,
+                                from.sin_addr.s_addr, reply))
       continue;
-    const size_t dataSize = static_cast<size_t>(n) - offset - sizeof(icmphdr);
     auto* out = static_cast<ICMP_ECHO_REPLY*>(replyBuffer);
     std::memset(out, 0, sizeof *out);
     out->Address = from.sin_addr.s_addr;
@@ -129,10 +111,63 @@ DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, LPVOID requestData, WORD req
     out->RoundTripTime = static_cast<ULONG>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     const size_t room = replySize - sizeof(ICMP_ECHO_REPLY);
-    out->DataSize = static_cast<USHORT>(dataSize < room ? dataSize : room);
+    out->DataSize = static_cast<USHORT>(reply.size < room ? reply.size : room);
     out->Data = static_cast<unsigned char*>(replyBuffer) + sizeof(ICMP_ECHO_REPLY);
-    std::memcpy(out->Data, in + offset + sizeof(icmphdr), out->DataSize);
-    out->Options.Ttl = ttl;
+    std::memcpy(out->Data, reply.data, out->DataSize);
+    out->Options.Ttl = reply.ttl;
     return 1;
   }
 }
+
+namespace kxicmp {
+
+namespace {
+constexpr size_t kIcmpHeader = 8;
+constexpr size_t kMinIpHeader = 20;
+
+uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+}  // namespace
+
+std::vector<unsigned char> BuildEchoRequest(uint16_t id, uint16_t sequence, const void* data, size_t size) {
+  std::vector<unsigned char> packet(kIcmpHeader + size, 0);
+  packet[0] = 8;  // echo request
+  packet[1] = 0;
+  packet[4] = static_cast<unsigned char>(id >> 8);
+  packet[5] = static_cast<unsigned char>(id);
+  packet[6] = static_cast<unsigned char>(sequence >> 8);
+  packet[7] = static_cast<unsigned char>(sequence);
+  if (size) std::memcpy(packet.data() + kIcmpHeader, data, size);
+  const uint16_t sum = ntohs(Checksum(packet.data(), packet.size()));
+  packet[2] = static_cast<unsigned char>(sum >> 8);
+  packet[3] = static_cast<unsigned char>(sum);
+  return packet;
+}
+
+bool ParseEchoReply(const unsigned char* packet, size_t size, bool withIpHeader, uint16_t id, bool checkId,
+                    uint16_t sequence, IPAddr expected, IPAddr from, EchoReply& out) {
+  out = EchoReply();
+  if (packet == nullptr || from != expected) return false;
+  size_t offset = 0;
+  if (withIpHeader) {
+    if (size < kMinIpHeader || (packet[0] >> 4) != 4) return false;
+    const size_t headerLength = static_cast<size_t>(packet[0] & 0x0F) * 4;
+    if (headerLength < kMinIpHeader || headerLength > size || packet[9] != IPPROTO_ICMP) return false;
+    // The IP datagram's own length bounds the message (a frame may be padded).
+    const size_t total = Get16(packet + 2);
+    if (total < headerLength || total > size) return false;
+    size = total;
+    offset = headerLength;
+    out.ttl = packet[8];
+  }
+  if (size - offset < kIcmpHeader) return false;
+  const unsigned char* icmp = packet + offset;
+  const size_t icmpSize = size - offset;
+  if (icmp[0] != 0 || icmp[1] != 0) return false;  // echo reply, code 0
+  if (Checksum(icmp, icmpSize) != 0) return false;  // a good checksum sums to zero
+  if (Get16(icmp + 6) != sequence || (checkId && Get16(icmp + 4) != id)) return false;
+  out.data = icmp + kIcmpHeader;
+  out.size = icmpSize - kIcmpHeader;
+  return true;
+}
+
+}  // namespace kxicmp

@@ -4,6 +4,10 @@
 
 #include <win32/types.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 using IPAddr = ULONG;  // an IPv4 address in network byte order
 
 struct IP_OPTION_INFORMATION {
@@ -44,3 +48,26 @@ BOOL IcmpCloseHandle(HANDLE icmp);
 // such as IP_REQ_TIMED_OUT) when none came.
 DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, LPVOID requestData, WORD requestSize,
                    PIP_OPTION_INFORMATION options, LPVOID replyBuffer, DWORD replySize, DWORD timeout);
+
+// Echo packets, built and read apart from any socket (tested on byte fixtures).
+namespace kxicmp {
+
+// An echo request: type 8, code 0, checksum, identifier and sequence in network order,
+// then the data.
+std::vector<unsigned char> BuildEchoRequest(uint16_t id, uint16_t sequence, const void* data, size_t size);
+
+struct EchoReply {
+  const unsigned char* data = nullptr;  // the echoed data, inside the packet
+  size_t size = 0;
+  UCHAR ttl = 0;  // from the IP header (0 without one)
+};
+
+// Reads a received packet as the reply to our request: the IPv4 header first when
+// withIpHeader (raw sockets; its length and protocol checked before anything is read
+// behind it), then an echo reply with a good checksum, our sequence, our identifier when
+// checkId (datagram sockets carry the kernel's own), from the address asked. False for
+// anything else: short or truncated packets, other messages, identifiers or addresses.
+bool ParseEchoReply(const unsigned char* packet, size_t size, bool withIpHeader, uint16_t id, bool checkId,
+                    uint16_t sequence, IPAddr expected, IPAddr from, EchoReply& out);
+
+}  // namespace kxicmp
