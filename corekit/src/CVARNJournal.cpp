@@ -70,12 +70,33 @@ void ReportOpenFailure(const std::string& path, DWORD error, DWORD& lastError) {
   lastError = error ? error : ERROR_CANTOPEN;
 }
 
+// True when the file is empty or its last byte ends a line.
+bool EndsWithLineEnd(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return true;
+  LARGE_INTEGER size{};
+  char last = '\n';
+  DWORD read = 0;
+  if (GetFileSizeEx(f, &size) && size.QuadPart > 0) {
+    LARGE_INTEGER at{};
+    at.QuadPart = size.QuadPart - 1;
+    if (!SetFilePointerEx(f, at, nullptr, FILE_BEGIN) || !ReadFile(f, &last, 1, &read, nullptr) || read != 1)
+      last = '\n';
+  }
+  CloseHandle(f);
+  return last == '\n';
+}
+
 HANDLE OpenJournalFile(const std::string& path) {
   // Appending only: every write lands at the end, whoever else writes the file.
   // Shared for writing: several processes append to one journal.
-  return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A writer killed in the middle of an entry leaves it cut: end that line, so that the
+  // entries that follow stay lines of their own.
+  if (file != INVALID_HANDLE_VALUE && !EndsWithLineEnd(path)) WriteAll(file, "\r\n");
+  return file;
 }
 
 bool AllDigits(const std::string& s) {
