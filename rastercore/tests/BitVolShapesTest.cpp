@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "BitVolTestModel.h"
@@ -370,18 +371,8 @@ TEST(BitVolShapes, SequentialIteratorVisitsSetVoxelsInRasterOrder) {
   }
 }
 
-TEST(BitVolShapes, DerivedIteratorIsDestroyedThroughTheBase) {
-  static int destroyed = 0;
-  struct Counting : TI_BVSeqIterator {
-    explicit Counting(TI_BitVol* v) : TI_BVSeqIterator(v) {}
-    ~Counting() override { ++destroyed; }
-  };
-  TI_BitVol b(8, 1, 1);
-  b.Clear();
-  TI_BVSeqIterator* it = new Counting(&b);
-  delete it;
-  EXPECT_EQ(1, destroyed);
-}
+// Iterators made by the shape routines are deleted through the base class.
+static_assert(std::has_virtual_destructor_v<TI_BVSeqIterator>);
 
 TEST(BitVolShapes, VoxelIteratorReadsEveryVoxelAndWraps) {
   TI_BitVol b(33, 2, 2);
