@@ -130,7 +130,7 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
   return h;
 }
 
-int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage) {
+int GetDIBits([[maybe_unused]] HDC handle, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage) {
   auto bm = LookupBitmap(bitmap);
   if (!bm || !info) {
     SetLastError(ERROR_INVALID_PARAMETER);

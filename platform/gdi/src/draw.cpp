@@ -142,6 +142,68 @@ bool Styled(const Pen& pen) {
          d == PS_USERSTYLE;
 }
 
+bool OnlyLines(const QPainterPath& path) {
+  for (int i = 0; i < path.elementCount(); ++i)
+    if (!path.elementAt(i).isMoveTo() && !path.elementAt(i).isLineTo()) return false;
+  return true;
+}
+
+// One-pixel lines drawn pixel by pixel: each segment from its first point up to, not
+// including, its last; the dash pattern runs on from segment to segment.
+void StrokeThinLines(Dc& dc, const QPainterPath& path, const Pen& pen) {
+  Bitmap* s = dc.Surface();
+  const RECT clip = dc.DeviceClip();
+  const int ox = dc.OffsetX(), oy = dc.OffsetY();
+  const uint32_t fore = s->FromColor(dc.Resolve(pen.color)), back = s->FromColor(dc.Resolve(dc.st.bk));
+  const bool opaque = dc.st.bkMode == OPAQUE;
+  std::vector<int> pattern;
+  for (qreal d : DashPattern(pen)) pattern.push_back(std::max(0, static_cast<int>(d)));
+  int period = 0;
+  for (int d : pattern) period += d;
+  long pos = 0;
+  auto plot = [&](int x, int y) {
+    bool on = true;
+    if (period > 0) {
+      int k = static_cast<int>(pos % period), i = 0;
+      while (k >= pattern[static_cast<size_t>(i)]) k -= pattern[static_cast<size_t>(i++)];
+      on = (i % 2) == 0;
+    }
+    ++pos;
+    x += ox;
+    y += oy;
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+    if (!on && !opaque) return;
+    uint32_t v = on ? fore : back;
+    if (dc.st.rop2 != R2_COPYPEN) v = Rop2(dc.st.rop2, v, s->Get(x, y)) & s->RawMask();
+    s->Set(x, y, v);
+  };
+  QPointF cur;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) {
+      cur = QPointF(e.x, e.y);
+      continue;
+    }
+    int x = static_cast<int>(std::lround(cur.x())), y = static_cast<int>(std::lround(cur.y()));
+    const int x1 = static_cast<int>(std::lround(e.x)), y1 = static_cast<int>(std::lround(e.y));
+    const int dx = std::abs(x1 - x), dy = std::abs(y1 - y), sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int err = dx - dy;
+    while (x != x1 || y != y1) {
+      plot(x, y);
+      const int e2 = 2 * err;
+      if (e2 > -dy) {
+        err -= dy;
+        x += sx;
+      }
+      if (e2 < dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+    cur = QPointF(e.x, e.y);
+  }
+}
+
 // Strokes and fills a path given in logical coordinates (or adds it to the open path).
 BOOL DrawPath(Dc& dc, const QPainterPath& path, bool fill, bool stroke) {
   const int ox = dc.OffsetX(), oy = dc.OffsetY();
@@ -158,6 +220,11 @@ BOOL DrawPath(Dc& dc, const QPainterPath& path, bool fill, bool stroke) {
   const Brush* brush = dc.st.brushObj.get();
   const bool drawFill = fill && brush && brush->style != BS_NULL;
   if (!drawPen && !drawFill) return TRUE;
+  if (drawPen && !drawFill && OnlyLines(path) &&
+      (!pen->Geometric() || (pen->width <= 1 && (pen->style & PS_ENDCAP_MASK) == static_cast<UINT>(PS_ENDCAP_FLAT)))) {
+    StrokeThinLines(dc, path, *pen);
+    return TRUE;
+  }
   const int margin = (pen ? pen->width : 1) + 2;
   const QRect bounds = path.controlPointRect().translated(ox, oy).toAlignedRect().adjusted(-margin, -margin, margin, margin);
   RenderMarks(dc, bounds, pen ? pen->color : 0, true, [&](QPainter& p) {

@@ -256,3 +256,17 @@ TEST(Objects, StaleAndBusyHandlesAreRefused) {
   DeleteDC(b);
   EXPECT_EQ(GetObjectType(a), 0u);
 }
+
+TEST(Lines, EveryDirectionKeepsItsStartAndLeavesOutItsEnd) {
+  DibCanvas c(21, 21, 24);
+  Selected pen(c.dc(), CreatePen(PS_SOLID, 1, kRed));
+  const POINT ends[8] = {{18, 10}, {2, 10}, {10, 18}, {10, 2}, {16, 16}, {4, 4}, {16, 4}, {4, 16}};
+  for (const POINT& e : ends) {
+    c.Fill(kWhite);
+    MoveToEx(c.dc(), 10, 10, nullptr);
+    LineTo(c.dc(), e.x, e.y);
+    EXPECT_EQ(GetPixel(c.dc(), 10, 10), kRed) << e.x << "," << e.y;
+    EXPECT_EQ(GetPixel(c.dc(), e.x, e.y), kWhite) << e.x << "," << e.y;
+    EXPECT_EQ(c.Count(kRed), std::max(std::abs(e.x - 10), std::abs(e.y - 10)));
+  }
+}
