@@ -359,7 +359,17 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     mask.Clear();
     std::unique_ptr<TI_SPData> front(dijkstraComputeSegmentation(firstPath, 200.0f, processors));
     if (interrupted(3) || !front) return false;
-    front->Visualize(&mask);
+    // The voxels reached below the cost limit; the alive rim beyond it depends on how
+    // the path was shared out among the fronts, so it is left out.
+    const int cubesX = front->GetX(), rowSize = front->GetX() * front->GetY();
+    for (int cz = 0; cz < front->GetZ(); ++cz)
+      for (int e = 0; e < rowSize; ++e) {
+        const TI_VoxelCube* c = front->cubes[cz][e];
+        if (!c) continue;
+        for (int l = 0; l < 512; ++l)
+          if (!(c->states[l] & TI_VOXEL_FAR) && c->distances[l] < 200.0f)
+            mask.SafeSetBitOn((e % cubesX) * 8 + (l & 7), (e / cubesX) * 8 + ((l >> 3) & 7), cz * 8 + (l >> 6));
+      }
     lap(">>> Duration Dijkstra segmentation: %2.3f seconds\n\n");
     Progress(35);
     map.reset(dijkstraParallelBorderDistance(&mask, 1));
