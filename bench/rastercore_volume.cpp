@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -47,7 +48,7 @@ TI_VolData* Volume() {
       short* s = vol->GetSlices()[z];
       for (int y = 0; y < kN; ++y)
         for (int x = 0; x < kN; ++x) {
-          const float dx = x - 255.5f, dy = y - 255.5f, dz = z - 255.5f;
+          const float dx = x - 255.5f, dy = y - 255.5f;
           int v = 24;  // air
           if (dx * dx + dy * dy < 220.0f * 220.0f) v = 1064;  // soft tissue
           for (int b = 0; b < 5; ++b) {
@@ -65,6 +66,24 @@ TI_VolData* Volume() {
   }();
   return v;
 }
+
+// The clipping-bounds manager inside every projector traces its construction on the
+// standard output; the benchmark's own report goes through std::cout, which keeps the
+// stream it started with.
+class QuietStdout {
+public:
+  QuietStdout() : saved_(stdout), null_(std::fopen("/dev/null", "w")) {
+    if (null_) stdout = null_;
+  }
+  ~QuietStdout() {
+    stdout = saved_;
+    if (null_) std::fclose(null_);
+  }
+
+private:
+  FILE* saved_;
+  FILE* null_;
+};
 
 void SetThreads(benchmark::State& state) {
   omp_set_num_threads(static_cast<int>(state.range(0)));
@@ -110,6 +129,7 @@ void BM_MIP_ShearWarp_Ours(benchmark::State& state) {
   out.RoundWidth();
   out.Allocate();
   float zoom = 1.7f;  // the volume's projection fills the 512² frame
+  QuietStdout quiet;
   TI_MIP mip;
   mip.SetVolData(v);
   mip.m_vShift[0] = mip.m_vShift[1] = mip.m_vShift[2] = -256.0f;
@@ -158,6 +178,7 @@ void BM_VR_ShearWarp_Ours(benchmark::State& state) {
   out.RoundWidth();
   out.Allocate();
   float zoom = 1.7f;
+  QuietStdout quiet;
   TI_VolR* vr = new TI_VolR;
   vr->SetVolData(v);
   vr->m_vShift[0] = vr->m_vShift[1] = vr->m_vShift[2] = -256.0f;
