@@ -118,6 +118,19 @@ bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bo
   return true;
 }
 
+bool CGDicomFrame::SetBufferFromSamples(const ibdcm::InterPixels& px) {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  ++m_nLockCount;  // held while it is filled: eviction passes it over
+  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px);
+  --m_nLockCount;
+  if (!ok) {
+    DropPixels();
+    return false;
+  }
+  AppendToList();
+  return true;
+}
+
 bool CGDicomFrame::Allocate() {
   if (m_bEnableMemoryManagement) ManageMemory(2 * FrameBytes());
   return CBufferImage::Allocate();

@@ -97,6 +97,11 @@ int CGDicomLut::GetEntry(int i) const {
 
 bool CGDicomLut::LoadLUT(const DiDocument* doc, const DcmTagKey& sequence, int index) {
   if (!doc) return false;
+  return LoadLUT(doc->getDataset(), sequence, index);
+}
+
+bool CGDicomLut::LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index) {
+  if (!dataset) return false;
   if (sequence == DCM_ModalityLUTSequence)
     m_eType = E_LUT_MODALITY_SEQUENCE;
   else if (sequence == DCM_VOILUTSequence)
@@ -109,8 +114,9 @@ bool CGDicomLut::LoadLUT(const DiDocument* doc, const DcmTagKey& sequence, int i
   m_nSeqGroup = static_cast<int16_t>(sequence.getGroup());
   m_nSeqElement = static_cast<int16_t>(sequence.getElement());
   DcmSequenceOfItems* seq = nullptr;
-  const unsigned long count = doc->getSequence(sequence, seq);
-  if (!seq || count == 0) return false;
+  if (dataset->findAndGetSequence(sequence, seq).bad() || !seq) return false;
+  const unsigned long count = seq->card();
+  if (count == 0) return false;
   m_nItemCount = static_cast<int32_t>(count);
   m_nLutNumber = index;
   if (index < 0 || static_cast<unsigned long>(index) >= count) return false;

@@ -276,18 +276,19 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
   return meta->putAndInsertUint32(DCM_FileMetaInformationGroupLength, length);
 }
 
-OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer) {
+OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer, bool undefinedLengths) {
+  DcmDataset* data = file.getDataset();
+  if (!data || !path) return EC_IllegalCall;
+  if (xfer == VXS_Unknown) xfer = FromToolkitXfer(data->getOriginalXfer());
   const int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) return EC_IllegalCall;
-  DcmDataset* data = file.getDataset();
-  if (!data) return EC_IllegalCall;
   OFCondition st = data->chooseRepresentation(static_cast<E_TransferSyntax>(t), nullptr);
   if (st.bad()) return st;
   if (!data->canWriteXfer(static_cast<E_TransferSyntax>(t))) return EC_CannotChangeRepresentation;
   st = UpdateMetaHeader(file, xfer);
   if (st.bad()) return st;
-  return file.saveFile(path, static_cast<E_TransferSyntax>(t), EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
-                       EWM_dontUpdateMeta);
+  return file.saveFile(path, static_cast<E_TransferSyntax>(t), undefinedLengths ? EET_UndefinedLength : EET_ExplicitLength,
+                       EGL_recalcGL, EPD_noChange, 0, 0, EWM_dontUpdateMeta);
 }
 
 std::string WaveletMarker(DcmObject* object) {
@@ -322,7 +323,7 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   }
   unsigned long tk = 0;
   if (flags & IB_CIF_MayDetachPixelData) tk |= CIF_MayDetachPixelData;
-  if (flags & IB_CIF_IgnoreModalityTransformation) tk |= CIF_IgnoreModalityTransformation;
+  if (flags & IB_CIF_UsePresentationState) tk |= CIF_UsePresentationState | CIF_IgnoreModalityTransformation;
   if (takeOver) tk |= CIF_TakeOverExternalDataset;
   // Frame-wise decoding needs the codec to tell the decompressed colour model without
   // decoding; the stock RLE decoder cannot, so RLE frames come from the whole element.

@@ -29,6 +29,9 @@ class CGDicomFrame : public CBufferImage {
   // they cannot be had. Every call is matched by one unlock, also after a null result.
   unsigned char* GetBuffer() override;
   void unlock();
+  // Allocates the frame's own pixels, fills them from decoded samples (converting their
+  // width) and puts the frame on the cache list.
+  bool SetBufferFromSamples(const ibdcm::InterPixels& pixels);
   int GetLockCount();
   bool IsSwapped() const { return m_bSwapped.load(); }
 

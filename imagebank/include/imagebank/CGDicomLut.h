@@ -11,6 +11,7 @@ class DiDocument;
 class DcmTagKey;
 class DcmUnsignedShort;
 class DcmLongString;
+class DcmItem;
 
 class CImageBankException : public std::exception {
  public:
@@ -56,6 +57,8 @@ class CGDicomLut {
   CGDicomLut* Clone() const;
   // One item of the Modality LUT, VOI LUT or Presentation LUT Sequence of a document.
   bool LoadLUT(const DiDocument* doc, const DcmTagKey& sequence, int index);
+  // The same from a dataset (the document's own dataset in the form above).
+  bool LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index);
   // The element form: descriptor, explanation and data elements.
   bool LoadLUT(DcmUnsignedShort& descriptor, DcmLongString& explanation, DcmUnsignedShort& data,
                E_DICOM_LUT_TYPE type);

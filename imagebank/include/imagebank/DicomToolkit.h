@@ -58,7 +58,10 @@ enum E_VarnTransferSyntax : int32_t {
 
 // Image-creation flags as the system numbers them.
 constexpr unsigned long IB_CIF_MayDetachPixelData = 0x04;
-constexpr unsigned long IB_CIF_IgnoreModalityTransformation = 0x08;
+// Leaves out the dataset's modality transform, VOI windows, VOI LUTs and overlays: the
+// samples stay stored values and the library applies its own LUTs.
+constexpr unsigned long IB_CIF_UsePresentationState = 0x08;
+constexpr unsigned long IB_CIF_IgnoreModalityTransformation = IB_CIF_UsePresentationState;
 constexpr unsigned long IB_CIF_TakeOverExternalDataset = 0x20;
 
 // Registry location of the site UID root (HKEY_LOCAL_MACHINE) and its default, a UUID-
@@ -121,8 +124,9 @@ bool IsEncapsulated(E_VarnTransferSyntax xfer);
 // unless kept, media storage SOP class of a dataset without SOP Class UID; then the group
 // length is recomputed.
 OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer);
-// Writes the file in `xfer` with the updated meta header.
-OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer);
+// Writes the file in `xfer` (unknown: the syntax it was read in) with the updated meta
+// header, recalculated group lengths and explicit or undefined lengths.
+OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer, bool undefinedLengths = false);
 
 // The wavelet marker of a file's meta header ("VARN LOSSY", "VARN LOSSLESS" or empty).
 std::string WaveletMarker(DcmObject* object);
