@@ -1,0 +1,290 @@
+// The DICOM image object: reads one DICOM file (a path or the bytes of the load buffer),
+// classifies the document, keeps the toolkit's file object and rendered image, and gathers
+// what display and measurement need: frames (whole-image or frame-wise through the frame
+// cache), windows and LUTs, pixel representation, pixel geometry and slice plane. Files
+// are written back with the system's identifiers and new UIDs.
+#pragma once
+
+#include <imagebank/CGDicomFrame.h>
+#include <imagebank/CGDicomLut.h>
+#include <imagebank/CGSlicePlan.h>
+#include <imagebank/CImage.h>
+#include <imagebank/DicomToolkit.h>
+#include <mfc/CString.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class DcmFileFormat;
+class DcmTagKey;
+class DicomImage;
+struct TI_RasterFwd;
+class TI_Raster;
+
+enum E_DICOM_FILE_TYPE : int32_t {
+  E_DICOM_UNKNOWN = 0,
+  E_DICOM_IMAGE = 1,
+  E_DICOM_SR = 2,
+  E_DICOM_KO = 3,
+  E_DICOM_GSPS = 4,
+  E_DICOM_WAVEFORM = 5
+};
+
+// Photometric interpretation as the system numbers it.
+enum E_VarnInterpretation : int32_t {
+  VPI_Unknown = 0,
+  VPI_Monochrome1 = 1,
+  VPI_Monochrome2 = 2,
+  VPI_PaletteColor = 3,
+  VPI_RGB = 4,
+  VPI_HSV = 5,
+  VPI_ARGB = 6,
+  VPI_CMYK = 7,
+  VPI_YBR_Full = 8,
+  VPI_YBR_Full_422 = 9,
+  VPI_YBR_Partial_422 = 10
+};
+
+// Representation of intermediate samples as the system numbers it.
+enum E_VarnRepresentation : int32_t {
+  VPR_Uint8 = 0,
+  VPR_Sint8 = 1,
+  VPR_Uint16 = 2,
+  VPR_Sint16 = 3,
+  VPR_Uint32 = 4,
+  VPR_Sint32 = 5
+};
+
+enum E_PIXEL_REPRESENTATION : int32_t { E_PIXREP_OTHER = 1, E_PIXREP_SIGNED = 2, E_PIXREP_UNSIGNED = 3 };
+
+struct SourceImageSequenceItem {
+  CString m_strUID;
+  bool m_bSpatialLocationPreserved = true;
+};
+
+class CDICOMImage : public virtual CImage {
+ public:
+  CDICOMImage();
+  // An image object owns its toolkit objects, frames and temporary file: it is not copied
+  // (Copy below transfers state explicitly).
+  CDICOMImage(const CDICOMImage&) = delete;
+  CDICOMImage& operator=(const CDICOMImage&) = delete;
+  ~CDICOMImage() override;
+
+  // Loading.
+  int o_bLoadDICOM(const char* path, bool frameWise);
+  int o_bLoadDICOM();
+  static DcmFileFormat* LoadFileFormat(const char* path);
+  DcmFileFormat* LoadFileFormat(const unsigned char* bytes);
+  using CImage::o_bLoadFile;  // the load buffer from a file
+  int o_bLoadFile(const char* path, int loadAll);
+  int LoadDicomImage(DcmFileFormat*& file);
+  int LoadDicomImageEx(DcmFileFormat*& file, const CString& name);
+  int o_bLoadDicomImage();
+  static E_DICOM_FILE_TYPE GetDicomFileType(const std::string& sopClassUID);
+  static E_DICOM_FILE_TYPE GetDicomFileType(DcmFileFormat* file);
+  E_DICOM_FILE_TYPE o_eGetDicomFileType() const;
+  static void SetNewMultiFrame(bool on);
+  static bool IsNewMultiFrame();
+  static void InitMemorySizeInMo(int megabytes);
+  static void SetProcessMaxMemory(int megabytes);
+  static std::string GetFrameTempPath() { return CGDicomFrame::GetFrameTempPath(); }
+  void SetDetachPixelData(bool on) { m_bDetachPixelData = on; }
+  DicomImage* o_pGetDicomImage() const { return m_pDicomImage; }
+  DcmFileFormat* o_pGetDcmFileFormat() const { return m_pFileFormat; }
+  bool ArePixelsLoaded() const { return m_bPixelsLoaded; }
+  uint32_t GetFirstFrameLoaded() const { return m_ulFirstFrameLoaded; }
+  bool IsFrameWise() const { return m_bFrameWise; }
+  void SetSpecialErrorImage(bool v) { m_bSpecialErrorImage = v; }
+  bool IsSpecialErrorImage() const { return m_bSpecialErrorImage; }
+  CString o_strGetLastError() const { return m_strLastError; }
+  // Why the last load failed, for the journal and the caller ("" after a success).
+  std::string GetLoadError() const { return m_strLoadError; }
+
+  // Frames.
+  unsigned char* o_pucGetFrame(int frame);
+  void ReleaseFrame(int frame);
+  void* o_pucGetOriginalBuffer();
+  int o_nGetNumberOfFrame() const;
+  bool IsSequence(DcmFileFormat* file) const;
+  double GetFrameTime() const { return m_dFrameTime; }
+  void SetFrameTime(double ms) { m_dFrameTime = ms; }
+  bool GetRaster(TI_Raster* raster, unsigned int frame);
+  int o_bDetachPixelData(bool force);
+
+  // Attributes.
+  bool GetValue(const DcmTagKey& tag, unsigned short& value, unsigned long pos = 0) const;
+  bool GetValue(const DcmTagKey& tag, long& value, unsigned long pos = 0) const;
+  bool GetValue(const DcmTagKey& tag, double& value, unsigned long pos = 0) const;
+  bool GetValue(const DcmTagKey& tag, short& value, unsigned long pos = 0) const;
+  bool GetValue(const DcmTagKey& tag, std::string& value, unsigned long pos = 0) const;
+  unsigned long getVM(const DcmTagKey& tag) const;
+  int o_bGetUnsignedShortVR(const DcmTagKey& tag, unsigned short& value) const;
+  int o_bGetIntegerStringVR(const DcmTagKey& tag, long& value, int pos) const;
+  bool GetStringVREx(const DcmTagKey& tag, std::string& text, bool fromMeta, int searchSequences) const;
+  int GetStringVR(const DcmTagKey& tag, CString& text, bool fromMeta) const;
+  bool GetStringArrayVREx(const DcmTagKey& tag, std::string& text, bool fromMeta) const;
+  int GetStringArrayVR(const DcmTagKey& tag, CString& text, bool fromMeta) const;
+  bool GetInfoInDataset(const DcmTagKey& tag, std::string* text) const;
+  bool GetSubValues(const DcmTagKey& sequence, const DcmTagKey& subSequence, std::vector<std::string>& values) const;
+  const char* GetSOPInstanceUID() const { return m_szSOPInstanceUID; }
+  std::string GetManufacturer() const { return m_strManufacturer; }
+  std::string GetManufacturersModelName() const { return m_strModelName; }
+  int GetModalityType() const { return m_eModality; }
+  int o_bSetStringVR(const DcmTagKey& tag, CString value);
+  int o_bSetPatientsName(CString v);
+  int o_bSetPatientID(CString v);
+  int o_bSetStudyInstanceUID(CString v);
+  int o_bSetSeriesInstanceUID(CString v);
+  int o_bSetSOPInstanceUID(CString v);
+
+  // Windowing, rescale and LUTs.
+  const std::vector<VOIWindow>& GetVOIWindowArray() const { return m_windows; }
+  CGDicomLut* GetVoiLut(int index);
+  bool HasVoiLutSequence() const { return !m_voiLuts.empty(); }
+  CGDicomLut* GetModalityLut() { return m_modalityLut.HasLut() ? &m_modalityLut : nullptr; }
+  bool HasModalityLut() const { return m_modalityLut.HasLut(); }
+  int o_nHasRescaling() const;
+  double o_dGetRescaleSlope() const;
+  double o_dGetRescaleIntercept() const;
+  double GetRescaleSlopeEx() const { return m_dRescaleSlope; }
+  double GetRescaleInterceptEx() const { return m_dRescaleIntercept; }
+  double HasRescalingEx() const { return m_bHasRescaling ? 1 : 0; }
+  double o_dGetOriginalWindowLevel() const { return m_dOriginalCenter; }
+  double o_dGetOriginalWindowWidth() const { return m_dOriginalWidth; }
+  void o_vSetOriginalWindowLevel(double v) { m_dOriginalCenter = v; }
+  void o_vSetOriginalWindowWidth(double v) { m_dOriginalWidth = v; }
+  int GetVoiWindowIndex(const char* explanation) const;
+  int GetOriginalVoiWindowIndex() const;
+  bool IsVOILUTSigmoid() const;
+  static bool IsInvalidVOIWindowSpecialCase(DcmFileFormat* file);
+  int o_bCalculateNewWindowing(CString path);
+
+  // Pixel representation and value range.
+  int o_bIsMonochrome() const;
+  bool IsMonochrome1() const;
+  E_VarnInterpretation o_eGetInterpretationPhotometrique() const;
+  E_PIXEL_REPRESENTATION o_eGetSignePixel() const;
+  E_VarnRepresentation o_eGetInternalRepresentation() const;
+  int GetInternalBufferDepth() const;
+  bool IsSigned() const;
+  int o_iGetDepth() const;
+  unsigned short o_usGetBitsAllocated() const;
+  unsigned short o_usGetBitsStored() const;
+  void GetMinMaxValues(double& min, double& max) const;
+  void GetMinMaxValues(int& min, int& max) const;
+  int GetStoredBits() const;
+  bool HasPixelPaddingValue() const { return m_bHasPixelPadding; }
+  int GetMinPixelPaddingValueRange() const { return IsMonochrome1() ? m_nPaddingHigh : m_nPaddingLow; }
+  int GetMaxPixelPaddingValueRange() const { return IsMonochrome1() ? m_nPaddingLow : m_nPaddingHigh; }
+
+  // Pixel geometry.
+  float GetXPixelSize() const { return m_fXPixelSize; }
+  float GetYPixelSize() const { return m_fYPixelSize; }
+  bool HasPixelSize() const { return m_bHasPixelSize; }
+  float GetPixelRatio() const { return m_fPixelRatio; }
+  bool HasPixelRatio() const;
+  int GetUnstrechedImageWidth() const;
+  int GetUnstrechedImageHeight() const;
+  CGSlicePlan* GetGSlicePlan() { return &m_slicePlan; }
+  float GetPatientsSize() const { return m_fPatientSize; }
+  float GetPatientsWeight() const { return m_fPatientWeight; }
+  float GetBodySurface() const { return m_fBodySurface; }
+
+  // Saving and UIDs.
+  static bool SaveFileFormat(DcmFileFormat* file, const char* path);
+  int SaveDicomImage(const char* path);
+  int o_bReconstruitFichierDICOM(const char* path, int keepMarker, ibdcm::E_VarnTransferSyntax syntax);
+  int RebuildDicomFile(const char* path, int keepMarker, int keepSyntax);
+  ibdcm::E_VarnTransferSyntax o_GetOriginalXfer() const;
+  int o_bIsEncapsulated() const;
+  int o_bEstUnFichierDicomVARN() const;
+  int o_bEstUnFichierDicomVARNLossy() const;
+  int o_bEstUnFichierDicomVARNLossless() const;
+  static CString o_strGenerateStudyInstanceUID();
+  static CString o_strGenerateSeriesInstanceUID();
+  static CString o_strGenerateSOPInstanceUID();
+  // A UID of the prefix and the generator's components, at most 64 characters.
+  static std::string GenerateUID(const std::string& prefix);
+  int AnonymiseUIDs();
+
+ protected:
+  bool LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path, bool frameWise);
+  int LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path, bool startAtThird);
+  void ManageMemory(DcmFileFormat* file);
+  bool WriteBufferInTempFile();
+  CGDicomFrame* GetDicomFrame(unsigned long frame) const;
+  unsigned char* GetPixelFrame(unsigned long frame);
+  void FreeDicomFrames();
+  static int GetNumberOfFrameEx(DcmFileFormat* file);
+  void InitFrameTime(DcmFileFormat* file);
+  void InitInfo(DcmFileFormat* file);
+  void InitModality(DcmFileFormat* file);
+  void InitWindows(DcmFileFormat* file);
+  void InitLutPath(DcmFileFormat* file);
+  bool InitFenetrageOldDisplay(DcmFileFormat* file);
+  bool GetOptimumWindowing(double& center, double& width);
+  void InitBackGroundPadding();
+  void InitPixelSpacing();
+  void InitPixelRatio();
+  void InitSlice();
+  void InitSizeAndWeight();
+  void LoadSourceImageSequence(DcmFileFormat* file);
+  void SetPixelSize(float x, float y);
+  void DeleteRendered();
+  // Samples of the intermediate data: a validated view of what the toolkit holds.
+  bool InterPixels(ibdcm::InterPixels& out) const;
+  std::string DatasetString(const DcmTagKey& tag) const;
+  bool KeepMarker();
+  // Brings back a Pixel Data value the toolkit released, from the file it was read from.
+  bool RestorePixelData();
+
+  std::vector<std::unique_ptr<CGDicomLut>> m_voiLutsOwned;
+  std::vector<CGDicomLut*> m_voiLuts;
+  CGDicomLut m_modalityLut;
+  double m_dRescaleSlope;
+  double m_dRescaleIntercept;
+  bool m_bHasRescaling;
+  std::vector<VOIWindow> m_windows;
+  DicomImage* m_pDicomImage;
+  DcmFileFormat* m_pFileFormat;
+  double m_dOriginalCenter;
+  double m_dOriginalWidth;
+  float m_fXPixelSize;
+  float m_fYPixelSize;
+  bool m_bHasPixelSize;
+  bool m_bManualCalibration;
+  float m_fPixelRatio;
+  bool m_bHasSpacing;  // Pixel Spacing or Imager Pixel Spacing found
+  unsigned char* m_pColorFrame[3];
+  double m_dFrameTime;
+  E_DICOM_FILE_TYPE m_eFileType;
+  CGSlicePlan m_slicePlan;
+  char m_szSOPInstanceUID[65];
+  std::string m_strManufacturer;
+  std::string m_strModelName;
+  std::vector<SourceImageSequenceItem> m_sourceImages;
+  bool m_bFrameWise;
+  int32_t m_nFrameCount;
+  uint32_t m_ulFirstFrameLoaded;
+  float m_fPatientSize;
+  float m_fPatientWeight;
+  float m_fBodySurface;
+  std::string m_strTempFile;
+  bool m_bBufferWritten;
+  bool m_bHasPixelPadding;
+  int32_t m_nPaddingLow;
+  int32_t m_nPaddingHigh;
+  int32_t m_eModality;
+  bool m_bSpecialErrorImage;
+  std::vector<std::unique_ptr<CGDicomFrame>> m_frames;
+  CString m_strLastError;
+  std::string m_strLoadError;
+  std::string m_strSourcePath;  // native path of the file loaded (or the temporary copy)
+  bool m_bPixelsLoaded;
+  bool m_bDetachPixelData;
+  std::recursive_mutex m_csLoad;
+};
