@@ -3,5 +3,5 @@
 if(TARGET imagebank)
   find_package(DCMTK REQUIRED CONFIG)
   kx_bench(bench_imagebank_window ${CMAKE_CURRENT_SOURCE_DIR}/imagebank_window.cpp
-           DEPS imagebank DCMTK::dcmdata DCMTK::dcmimgle)
+           DEPS imagebank DCMTK::dcmdata DCMTK::dcmimgle DCMTK::dcmimage)
 endif()

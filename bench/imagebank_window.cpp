@@ -1,7 +1,10 @@
 // Windowing a 512 × 512 16-bit CT frame (12 bits stored, rescale -1024) at centre 40,
 // width 400 into an 8-bit picture: our zoom buffer → display LUT → output bitmap against
 // DCMTK's DicomImage::setWindow + getOutputData(8) on the same frame, one thread. The
-// ratio benchmark times both in the same iterations and reports ours / DCMTK.
+// ratio benchmark times both in the same iterations and reports ours / DCMTK. Loading and
+// rendering one frame of a CT file and of a large multi-frame file are measured beside
+// DicomImage too.
+#include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
@@ -9,12 +12,17 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -121,6 +129,105 @@ void BM_Ratio(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMicrosecond);
+
+// Loading and rendering one frame from a file: a 512 × 512 CT slice, and the middle frame of
+// a 64-frame RLE file of 512 × 512 frames, each beside DicomImage doing the same.
+struct Files {
+  std::string ct, multi;
+  Files() {
+    const auto dir = std::filesystem::temp_directory_path() / "imagebank_bench";
+    std::filesystem::create_directories(dir);
+    ct = (dir / "ct512.dcm").string();
+    multi = (dir / "multi64.dcm").string();
+    ibdcm::RegisterCodecs();
+    CGLUT::InitNewDrawing(true);
+    CDICOMImage::SetNewMultiFrame(true);
+    CGDicomFrame::CreateTempPath("ZVIEWER");
+    Fixture& f = Shared();
+    DcmFileFormat one(&f.dataset);
+    one.getDataset()->putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4.1");
+    one.saveFile(ct.c_str(), EXS_LittleEndianExplicit);
+    DcmFileFormat many(&f.dataset);
+    std::vector<uint16_t> frames;
+    for (int k = 0; k < 64; ++k)
+      for (uint16_t v : f.frame) frames.push_back(static_cast<uint16_t>(std::min(4095, v + k)));
+    many.getDataset()->putAndInsertString(DCM_NumberOfFrames, "64");
+    many.getDataset()->putAndInsertUint16Array(DCM_PixelData, frames.data(), frames.size());
+    many.getDataset()->chooseRepresentation(EXS_RLELossless, nullptr);
+    many.saveFile(multi.c_str(), EXS_RLELossless);
+  }
+};
+
+Files& SharedFiles() {
+  static Files f;
+  return f;
+}
+
+unsigned RenderOurs(CDICOMImage& img, int frame) {
+  unsigned char* px = img.o_pucGetFrame(frame);
+  unsigned v = 0;
+  if (px) {
+    CGZoomBuffer zoom;
+    zoom.Set(kSize, kSize, 16, img.IsSigned(), false, false, nullptr, false);
+    zoom.Fill(kSize, kSize, px, RECT{0, 0, kSize, kSize});
+    CGLUT lut;
+    lut.Set(400, 40, 16, false, img.IsSigned(), img.o_dGetRescaleSlope(), img.o_dGetRescaleIntercept());
+    CGBitmap bitmap;
+    bitmap.SetSize(kSize, kSize, 8, false, 0, 0);
+    bitmap.FillBitmap(&zoom, POINT{0, 0}, &lut, nullptr, false);
+    v = bitmap.GetData()[kSize * 256 + 256];
+  }
+  img.ReleaseFrame(frame);
+  return v;
+}
+
+// Frame-wise where DCMTK can (not for RLE, whose decoder cannot announce its colour model).
+unsigned RenderDcmtk(const std::string& path, unsigned long frame, unsigned long flags) {
+  DicomImage img(path.c_str(), flags, frame, 1);
+  img.setWindow(40, 400);
+  const auto* out = static_cast<const Uint8*>(img.getOutputData(8));
+  return out ? out[kSize * 256 + 256] : 0;
+}
+
+void BM_LoadCtOurs(benchmark::State& state) {
+  Files& files = SharedFiles();
+  unsigned sum = 0;
+  for (auto _ : state) {
+    CDICOMImage img;
+    img.o_bLoadDICOM(files.ct.c_str(), true);
+    sum += RenderOurs(img, 0);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_LoadCtOurs)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCtDicomImage(benchmark::State& state) {
+  Files& files = SharedFiles();
+  unsigned sum = 0;
+  for (auto _ : state) sum += RenderDcmtk(files.ct, 0, CIF_UsePartialAccessToPixelData);
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_LoadCtDicomImage)->Unit(benchmark::kMillisecond);
+
+void BM_MultiFrameMiddleOurs(benchmark::State& state) {
+  Files& files = SharedFiles();
+  unsigned sum = 0;
+  for (auto _ : state) {
+    CDICOMImage img;  // frame-wise: the frame a third in is decoded at load, the middle on demand
+    img.o_bLoadDICOM(files.multi.c_str(), true);
+    sum += RenderOurs(img, 32);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_MultiFrameMiddleOurs)->Unit(benchmark::kMillisecond);
+
+void BM_MultiFrameMiddleDicomImage(benchmark::State& state) {
+  Files& files = SharedFiles();
+  unsigned sum = 0;
+  for (auto _ : state) sum += RenderDcmtk(files.multi, 32, 0);
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_MultiFrameMiddleDicomImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -333,6 +333,7 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
       m_pFileFormat = file;
       InitFenetrageOldDisplay(file);
       InitInfo(file);
+      InitOrientation();
       InitFrameTime(file);
       InitSlice();
       InitSizeAndWeight();
@@ -385,8 +386,10 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
                                                           height, depth, isSigned, false));
       CGDicomFrame* first = ok ? GetDicomFrame(m_ulFirstFrameLoaded) : nullptr;
       if (first && first->SetBufferFromSamples(px)) {
+        m_bFrameWise = true;  // frames are handed out from the cache from here on
         if (CGLUT::IsNewDrawing() || InitFenetrageOldDisplay(file)) {
           InitInfo(file);
+          InitOrientation();
           InitFrameTime(file);
           InitSlice();
           InitSizeAndWeight();
@@ -423,6 +426,7 @@ int CDICOMImage::LoadDicomImageEx(DcmFileFormat*& file, [[maybe_unused]] const C
   if (m_pDicomImage->getStatus() == EIS_Normal) {
     m_pFileFormat = file;
     InitInfo(file);
+    InitOrientation();
     InitFrameTime(file);
     InitSlice();
     InitSizeAndWeight();
@@ -445,6 +449,7 @@ int CDICOMImage::o_bLoadDicomImage() {
   }
   if (!InitFenetrageOldDisplay(m_pFileFormat)) return 0;
   InitInfo(m_pFileFormat);
+  InitOrientation();
   InitFrameTime(m_pFileFormat);
   InitSlice();
   InitSizeAndWeight();
@@ -758,6 +763,7 @@ void CDICOMImage::InitInfo(DcmFileFormat* file) {
     InitPixelSpacing();
   }
   InitWindows(file);
+  InitPatientPosition();
   InitPixelRatio();
   if (CGLUT::IsNewDrawing() && o_bIsMonochrome()) InitLutPath(file);
 }
@@ -844,6 +850,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
   m_dOriginalCenter = centre;
   m_dOriginalWidth = width;
   if (m_voiLuts.empty()) InitBackGroundPadding();
+  InitBoundingRect();
 }
 
 bool CDICOMImage::GetOptimumWindowing(double& centre, double& width) {

@@ -60,6 +60,15 @@ enum E_VarnRepresentation : int32_t {
 
 enum E_PIXEL_REPRESENTATION : int32_t { E_PIXREP_OTHER = 1, E_PIXREP_SIGNED = 2, E_PIXREP_UNSIGNED = 3 };
 
+enum E_LATERALITY : int32_t { E_LAT_NONE = 0, E_LAT_LEFT = 1, E_LAT_RIGHT = 2, E_LAT_BOTH = 3 };
+
+// Row direction cosines, column direction cosines and their cross product.
+struct ImageOrientation {
+  float v[9] = {};
+};
+
+class TI_Rect;
+
 struct SourceImageSequenceItem {
   CString m_strUID;
   bool m_bSpatialLocationPreserved = true;
@@ -194,6 +203,33 @@ class CDICOMImage : public virtual CImage {
   float GetPatientsWeight() const { return m_fPatientWeight; }
   float GetBodySurface() const { return m_fBodySurface; }
 
+  // Orientation, laterality and mammography views.
+  static CString TranslateOrientation(CString text, CString table);
+  int GetOrientation(std::vector<CString>& labels);
+  ImageOrientation getImageOrientation() const { return m_orientation; }
+  bool HasOrientation() const { return m_bHasOrientation; }
+  const std::vector<CString>& GetPatientPosition() const { return m_patientPosition; }
+  int o_bGetPatientPosition(CString& text) const;
+  int o_bGetPatientOrientation(CString& row, CString& column) const;
+  static std::string GetLaterality(E_LATERALITY laterality);
+  static E_LATERALITY GetLaterality(const char* text);
+  E_LATERALITY o_eGetImageLaterality() const;
+  E_LATERALITY GetSerieLaterality() const;
+  E_LATERALITY GetLaterality() const;
+  static bool mammoImageViewToCodeValueCodeMeaning(std::string* text);
+  static bool mammoImageViewCodeMeaningToCodeValue(std::string* text);
+  const char* o_sGetViewCodeSequenceValue() const;
+  const char* o_sGetViewModifierCodeSequence() const;
+  std::string GetPartialViewCodeSequence() const;
+  bool HasPartialView() const;
+  bool NeedToBeFlipHorizontaly() const;
+  bool NeedToBeFlipVerticaly() const;
+  bool IsOriginalyMammoPosteriorOnLeft() const;
+  bool IsOriginalyVerticalyInversed() const { return false; }
+  bool GetBoundingRect(TI_Rect* rect) const;
+  static const CString m_sOrientationList;
+  static const CString m_sOrientationListInversed;
+
   // Saving and UIDs.
   static bool SaveFileFormat(DcmFileFormat* file, const char* path);
   int SaveDicomImage(const char* path);
@@ -239,11 +275,19 @@ class CDICOMImage : public virtual CImage {
   bool InterPixels(ibdcm::InterPixels& out) const;
   std::string DatasetString(const DcmTagKey& tag) const;
   bool KeepMarker();
+  void InitOrientation();
+  void InitPatientPosition();
+  static void InsertOrientation(float& smallest, float& largest, CString& text, float value, CString letter);
+  bool InitBoundingRect();
   // Brings back a Pixel Data value the toolkit released, from the file it was read from.
   bool RestorePixelData();
 
   std::vector<std::unique_ptr<CGDicomLut>> m_voiLutsOwned;
   std::vector<CGDicomLut*> m_voiLuts;
+  ImageOrientation m_orientation;
+  std::vector<CString> m_patientPosition;
+  bool m_bHasOrientation = false;
+  int32_t m_boundingRect[4] = {0, 0, 0, 0};
   CGDicomLut m_modalityLut;
   double m_dRescaleSlope;
   double m_dRescaleIntercept;
