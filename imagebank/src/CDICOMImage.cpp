@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -933,11 +934,15 @@ int CDICOMImage::o_bCalculateNewWindowing(CString path) {
     if (m_pDicomImage->getWindow(c, w) && m_pFileFormat && m_pFileFormat->getDataset()) {
       m_dOriginalCenter = c;
       m_dOriginalWidth = w;
-      char text[64];
-      std::snprintf(text, sizeof text, "%f", w);
-      m_pFileFormat->getDataset()->putAndInsertString(DCM_WindowWidth, text);
-      std::snprintf(text, sizeof text, "%f", c);
-      m_pFileFormat->getDataset()->putAndInsertString(DCM_WindowCenter, text);
+      // Decimal strings in the C form whatever the locale.
+      auto decimal = [](double v) {
+        char text[64];
+        const auto r = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::fixed, 6);
+        *r.ptr = '\0';
+        return std::string(text);
+      };
+      m_pFileFormat->getDataset()->putAndInsertString(DCM_WindowWidth, decimal(w).c_str());
+      m_pFileFormat->getDataset()->putAndInsertString(DCM_WindowCenter, decimal(c).c_str());
     }
   }
   // The result of the save is the result: a failed write is reported as a failure.
