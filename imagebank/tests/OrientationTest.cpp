@@ -149,7 +149,7 @@ TEST_F(Orientation, BreastRectangleOfASyntheticMammogram) {
   TI_Rect r;
   ASSERT_TRUE(img.GetBoundingRect(&r));
   EXPECT_LE(r.x, 0);
-  EXPECT_LE(r.y, 64 - 50);
+  EXPECT_LE(r.y, 15);  // first row inside the disc: |y - 64| < 50
   EXPECT_GE(r.x + r.width, 60);
   EXPECT_GE(r.y + r.height, 64 + 49);
 }
