@@ -1,0 +1,38 @@
+#include "GE_Internal.h"
+
+#include <foundation/AppColorsElements.h>
+#include <foundation/GColor.h>
+
+#include <charconv>
+
+namespace ge {
+
+std::string FormatFixed(double value, int precision, int width) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = "nan";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-inf" : "inf";
+  } else {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    text.assign(buffer, result.ptr);
+  }
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+std::string FormatInt(long long value, int width) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+unsigned int InteractiveColor() { return FWK::GAppColor::Get(FWK::AppColors::cInteractiveElement); }
+unsigned int HighlightColor() { return FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight); }
+unsigned int UserInterfaceNormalColor() { return FWK::GAppColor::Get(FWK::AppColors::cUserInterfaceNormal); }
+unsigned int UserInterfaceHighlightColor() { return FWK::GAppColor::Get(FWK::AppColors::cUserInterfaceHighlight); }
+
+}  // namespace ge
