@@ -1,5 +1,6 @@
 // Vessel centre-line search: the cost model, the end-point preparation and the driver
 // that chains the fronts.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_ShortestPath.h>
 
 #include <omp.h>
@@ -256,8 +257,8 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   const float ramp = 0.2f * (pHigh - pLow);
   float rLow = std::max(pLow - ramp, 0.0f);
   float rHigh = std::min(pHigh + ramp, 1000.0f);
-  std::printf("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
-              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread));
+  std::fputs(KxFormatC("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
+              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread)).c_str(), stdout);
   rampLow = volData->HUToRaw(rLow);
   plateauLow = volData->HUToRaw(pLow);
   plateauHigh = volData->HUToRaw(pHigh);
