@@ -3,6 +3,7 @@
 #include <imagebank/CDICOMImage.h>
 
 #include <imagebank/CGLUT.h>
+#include <imagebank/WaveletFile.h>
 
 #include <corekit/nsModality.h>
 #include <rastercore/TI_Raster.h>
@@ -289,6 +290,11 @@ bool CDICOMImage::LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path
   DcmDataset* ds = file->getDataset();
   if (!ds) return false;
   m_nFrameCount = GetNumberOfFrameEx(file);
+  // A wavelet file's stream becomes native pixels before its size is checked.
+  if (const OFCondition wst = ibwave::DecodeWaveletPixelData(file); wst.bad()) {
+    m_strLoadError = std::string("the wavelet stream cannot be decoded: ") + wst.text();
+    return false;
+  }
   if (!PixelDataFits(ds, m_nFrameCount, m_strLoadError)) {
     std::printf("DICOM image refused: %s\n", m_strLoadError.c_str());
     return false;
@@ -1211,6 +1217,14 @@ int CDICOMImage::SaveDicomImage(const char* path) {
   // Pixel Data released after rendering is read back from the source: never write an image without it.
   if (!RestorePixelData()) return 0;
   return ibdcm::SaveFile(*m_pFileFormat, KxLatin9ToUtf8(path).c_str(), ibdcm::VXS_LittleEndianImplicit, false).good() ? 1 : 0;
+}
+
+int CDICOMImage::o_bSaveDicomToWavelet(const char* path, unsigned int ratio, bool standardRange) {
+  if (!m_pFileFormat || !path) return 0;
+  // Pixel Data released after rendering is read back from the source: never write an image without it.
+  if (!RestorePixelData()) return 0;
+  return ratio != 0 ? o_bSaveDicomToWaveletLossy(m_pFileFormat, path, ratio, standardRange)
+                    : o_bSaveDicomToWaveletLossless(m_pFileFormat, path);
 }
 
 int CDICOMImage::o_bReconstruitFichierDICOM(const char* path, int keepMarker, ibdcm::E_VarnTransferSyntax syntax) {

@@ -1,5 +1,6 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
 #include <imagebank/DicomToolkit.h>
+#include <imagebank/WaveletFile.h>
 
 #include <corekit/VARNAccesRegistres.h>
 
@@ -244,7 +245,13 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
   OFString kept;
   DcmElement* versionElem = nullptr;
   bool keep = false;
-  if (meta->findAndGetElement(DCM_ImplementationVersionName, versionElem).good() && HasKeepValue(versionElem)) {
+  // A decoded wavelet dataset holds native pixels: its marker would no longer be true.
+  DcmElement* pixels = nullptr;
+  const bool decoded = file.getDataset() &&
+                       file.getDataset()->findAndGetElement(DCM_PixelData, pixels, OFFalse).good() &&
+                       dynamic_cast<ibwave::DecodedPixelData*>(pixels) != nullptr;
+  if (!decoded && meta->findAndGetElement(DCM_ImplementationVersionName, versionElem).good() &&
+      HasKeepValue(versionElem)) {
     keep = true;
     versionElem->getOFString(kept, 0);
   }
@@ -256,7 +263,7 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
   meta->findAndGetElement(DCM_ImplementationVersionName, versionElem);
   if (keep && versionElem) {
     versionElem->putString(kept.c_str());
-  } else if (!versionElem || (versionElem->ident() == EVR_SH && !HasKeepValue(versionElem))) {
+  } else if (!versionElem || decoded || (versionElem->ident() == EVR_SH && !HasKeepValue(versionElem))) {
     st = meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
     if (st.bad()) return st;
   }
@@ -313,13 +320,13 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
     return nullptr;
   }
   const bool takeOver = (flags & IB_CIF_TakeOverExternalDataset) != 0;
-  if (!WaveletMarker(object).empty()) {
-    // Frame-wise decoding of a wavelet stream is refused; the whole-stream decoder is a
-    // separate codec that is not registered here.
-    st = frameCount == 1 ? OFCondition(EC_CannotChangeRepresentation)
-                         : makeOFCondition(OFM_dcmdata, 512, OF_error, "no decoder registered for the private wavelet syntax");
-    if (takeOver) delete object;
-    return nullptr;
+  // A wavelet file's stream is decoded into native pixels once, before the image is made.
+  if (ibwave::NeedsWaveletDecode(dynamic_cast<DcmFileFormat*>(object))) {
+    st = ibwave::DecodeWaveletPixelData(static_cast<DcmFileFormat*>(object));
+    if (st.bad()) {
+      if (takeOver) delete object;
+      return nullptr;
+    }
   }
   unsigned long tk = 0;
   if (flags & IB_CIF_MayDetachPixelData) tk |= CIF_MayDetachPixelData;

@@ -234,6 +234,9 @@ class CDICOMImage : public virtual CImage {
   static bool SaveFileFormat(DcmFileFormat* file, const char* path);
   int SaveDicomImage(const char* path);
   int o_bReconstruitFichierDICOM(const char* path, int keepMarker, ibdcm::E_VarnTransferSyntax syntax);
+  // Writes the image as a wavelet file: lossy at `ratio` (range in the standard elements when
+  // `standardRange`, else in a private block), lossless when ratio is 0. 1 on success.
+  int o_bSaveDicomToWavelet(const char* path, unsigned int ratio, bool standardRange);
   int RebuildDicomFile(const char* path, int keepMarker, int keepSyntax);
   ibdcm::E_VarnTransferSyntax o_GetOriginalXfer() const;
   int o_bIsEncapsulated() const;
