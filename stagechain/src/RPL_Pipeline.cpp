@@ -122,7 +122,9 @@ bool RPL_Pipeline::PreRender(bool work) {
     if (work) {
       if (InterruptRequest(3)) return false;
       s->Render(false);
-    } else if (!s->IsUpToDate()) {
+    } else if (!s->IsInvisible() && !s->IsUpToDate()) {
+      // A hidden stage never works, so it never becomes up to date: it is passed over,
+      // as IsUpToDateUpToStage does.
       return false;
     }
   }
