@@ -764,3 +764,24 @@ TEST(DicomPipeline, HidesDisplayStagesAndDropsOverlays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LUTStage, CloneCopiesTheTable) {
+  RPL_LUT lut(nullptr);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i ^ 0x5A);
+  lut.SetLUT(table, 0, 256, 8, false, 8, false);
+  lut.SetYInversion(true);
+  lut.SetLabel("VOILUT");
+  std::unique_ptr<RPL_LUT> c(static_cast<RPL_LUT*>(lut.Clone()));
+  table[7] = 0;  // the clone holds its own copy
+  EXPECT_EQ(c->TableEntry(7), 7 ^ 0x5A);
+  EXPECT_NE(c->GetLUT(), lut.GetLUT());
+  EXPECT_TRUE(c->GetYInversion());
+  EXPECT_EQ(c->GetLabel(), "VOILUT");
+  EXPECT_EQ(c->GetNOutRasters(), 0);
+  EXPECT_EQ(c->GetNInputStages(), 0);
+}
+
+}  // namespace
