@@ -267,14 +267,23 @@ bool RPL_Stage::AllocateOutputRasters(unsigned n, bool sizeOnly) {
     if (outStage) {
       result = outStage->AllocateOutputRasters(0, sizeOnly) || result;
       TI_Raster* target = outStage->GetOutRaster(static_cast<int>(i));
-      if (target) {
+      // Shared only when the pixels, owned by the first stage down the line that does not
+      // share its own output, can hold this raster (an image larger than the output would
+      // be written past them).
+      RPL_Stage* owner = outStage;
+      while (owner->m_sharedOutput && owner->GetOutStage()) owner = owner->GetOutStage();
+      const TI_Raster* held = owner->GetOutRaster(static_cast<int>(i));
+      const bool fits = held && static_cast<long long>(wanted.GetLineBytes()) * wanted.height <=
+                                    static_cast<long long>(held->GetLineBytes()) * held->height;
+      if (target && target->data && fits) {
         out->Free();
         TakeDescription(*out, wanted);
         out->data = target->data;
         out->ownsData = false;
         continue;
       }
-      // The output stage has no raster of that index: this stage keeps its own.
+      // The output stage has no raster of that index, or too small a one: this stage
+      // keeps its own.
     }
     // A raster that only views other pixels (a pass-through before) is never reused.
     if (*out == wanted && (out->ownsData || wanted.width <= 0 || wanted.height <= 0)) {

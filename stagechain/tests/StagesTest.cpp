@@ -785,3 +785,29 @@ TEST(LUTStage, CloneCopiesTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SharedOutput, ImageLargerThanTheOutputIsNotWrittenIntoTheBitmap) {
+  RPL_Pipeline p;
+  auto* src = new RPL_2DSource(nullptr);
+  auto* w = new RPL_Windowing(src);
+  auto* ge = new RPL_GE(w);
+  auto* blt = new RPL_Blt(ge);
+  p.AddAllPreviousStages(blt, nullptr);
+  w->SetFrom(0);
+  w->SetTo(255);
+  Owned img(64, 64, 8);
+  for (int y = 0; y < 64; ++y) std::memset(img.Row(y), y, 64);
+  src->SetOutRaster(0, &img.r);
+  Owned out(8, 8, 8);
+  p.SetOutputRaster(&out.r);
+  p.Render(false);
+  const TI_Raster bitmap = ge->GetFinalRaster(0);
+  EXPECT_NE(w->GetOutRaster(0)->data, bitmap.data);
+  // The bitmap holds the first rows that fit, and nothing was written past it.
+  EXPECT_EQ(bitmap.width, 8);
+  EXPECT_EQ(Pixel(&bitmap, 0, 0), static_cast<int>((63 + 0.5) * 255.9 / 256));
+}
+
+}  // namespace
