@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -73,6 +74,11 @@ class PaintingFactory : public FWK::IGraphicsAbstractFactory {
  public:
   struct Surface : kxtest::RecordingGraphics {
     Surface(PaintingFactory* f, TI_Raster* r, bool yInverted) : owner(f), raster(r), flip(yInverted) {}
+    // Fixed text sizes: these tests look at lines and stages, not at fonts.
+    void GetTextExtent(int* width, int* height, const char* text, FWK::GFont*) override {
+      *width = 7 * static_cast<int>(text ? std::strlen(text) : 0);
+      *height = 12;
+    }
     void Paint(int x1, int y1, int x2, int y2) {
       const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
       for (int k = 0; k <= n; ++k) {

@@ -442,6 +442,11 @@ class RecordingFactory : public FWK::IGraphicsAbstractFactory {
   }
   struct Surface : kxtest::RecordingGraphics {
     explicit Surface(RecordingFactory* f) : owner(f) {}
+    // Fixed text sizes: these tests look at lines and stages, not at fonts.
+    void GetTextExtent(int* width, int* height, const char* text, FWK::GFont*) override {
+      *width = 7 * static_cast<int>(text ? std::strlen(text) : 0);
+      *height = 12;
+    }
     ~Surface() override { owner->calls += Calls().size(); }
     RecordingFactory* owner;
   };
