@@ -12,7 +12,7 @@
 #include "CAR_Internal.h"
 
 CAR_GE_Manager::CAR_GE_Manager()
-    : m_cardiacMode(CAR_MODE_NONE), m_cross1(nullptr), m_cross2(nullptr), m_points(nullptr), m_wallMotion(nullptr) {
+    : m_cardiacMode(CAR_MODE_NONE), m_area(nullptr), m_cross1(nullptr), m_cross2(nullptr), m_points(nullptr), m_wallMotion(nullptr) {
   InitContainer();
 }
 
@@ -29,41 +29,61 @@ void CAR_GE_Manager::InitContainer() {
     if (i == 1 || i == 2) list->SetColor(analyze);
     m_container->AddElement(list, true);
   }
-  m_container->AddElement(new CAR_QCA_Area(m_container), true);
-  m_container->AddElement(new Car_GE_Points(m_container), true);
-  for (int i = 0; i < 2; ++i) {
+  m_area = new CAR_QCA_Area(m_container);
+  m_container->AddElement(m_area, true);
+  m_points = new Car_GE_Points(m_container);
+  m_container->AddElement(m_points, true);
+  GE_Cross** crosses[2] = {&m_cross1, &m_cross2};
+  for (GE_Cross** slot : crosses) {
     auto* marker = new GE_Cross(m_container);
     marker->SetDisplayedFlag(false);
     marker->SetColor(cross);
     m_container->AddElement(marker, true);
+    *slot = marker;
   }
-  m_container->AddElement(new Car_GE_WallMotion(m_container), true);
-  BindElements();
+  m_wallMotion = new Car_GE_WallMotion(m_container);
+  m_container->AddElement(m_wallMotion, true);
 }
 
-void CAR_GE_Manager::BindElements() {
-  const int base = m_container->GetElementsNumber() - kElementCount;
-  auto at = [this, base](int index) { return base >= 0 ? m_container->GetElement(base + index) : nullptr; };
-  m_points = dynamic_cast<Car_GE_Points*>(at(kSplinePoints));
-  m_cross1 = dynamic_cast<GE_Cross*>(at(kCross1));
-  m_cross2 = dynamic_cast<GE_Cross*>(at(kCross2));
-  m_wallMotion = dynamic_cast<Car_GE_WallMotion*>(at(kWallMotion));
+int CAR_GE_Manager::IndexOf(const GE_Base* element) const {
+  for (int i = 0; element != nullptr && i < m_container->GetElementsNumber(); ++i)
+    if (m_container->GetElement(i) == element) return i;
+  return -1;
+}
+
+void CAR_GE_Manager::BindElements(const CAR_GE_Manager& source) {
+  m_area = dynamic_cast<CAR_QCA_Area*>(GetGEObj(source.IndexOf(source.GetStenosisArea())));
+  m_points = dynamic_cast<Car_GE_Points*>(GetGEObj(source.IndexOf(source.GetSplinePoints())));
+  m_cross1 = dynamic_cast<GE_Cross*>(GetGEObj(source.IndexOf(source.GetCross(0))));
+  m_cross2 = dynamic_cast<GE_Cross*>(GetGEObj(source.IndexOf(source.GetCross(1))));
+  m_wallMotion = dynamic_cast<Car_GE_WallMotion*>(GetGEObj(source.IndexOf(source.GetWallMotion())));
 }
 
 GE_Manager* CAR_GE_Manager::Clone() const {
   auto* clone = new CAR_GE_Manager();
   clone->Copy(this);
-  clone->m_cardiacMode = m_cardiacMode;
-  clone->BindElements();
+  clone->m_bWindowActive = true;
   return clone;
+}
+
+void CAR_GE_Manager::Copy(const GE_Manager* other) {
+  if (other == nullptr || other == this) return;
+  GE_Manager::Copy(other);
+  if (const auto* source = dynamic_cast<const CAR_GE_Manager*>(other)) {
+    m_cardiacMode = source->m_cardiacMode;
+    BindElements(*source);
+  } else {
+    m_area = nullptr;
+    m_points = nullptr;
+    m_cross1 = m_cross2 = nullptr;
+    m_wallMotion = nullptr;
+  }
 }
 
 GE_Base* CAR_GE_Manager::GetGEObj(int index) const {
   if (m_container == nullptr || index < 0 || index >= m_container->GetElementsNumber()) return nullptr;
   return m_container->GetElement(index);
 }
-
-CAR_QCA_Area* CAR_GE_Manager::GetStenosisArea() const { return dynamic_cast<CAR_QCA_Area*>(GetGEObj(kStenosisArea)); }
 
 void CAR_GE_Manager::SetList(int index, TI_List* list, bool dashed) {
   if (index < 0 || index >= kListCount || list == nullptr) return;
@@ -76,8 +96,9 @@ void CAR_GE_Manager::SetList(int index, TI_List* list, bool dashed) {
   }
   element->SetDashed(dashed);
   element->Invalidate();
-  if (m_wallMotion && index == kSystoleList) m_wallMotion->SetSystoleList(list);
-  if (m_wallMotion && index == kDiastoleList) m_wallMotion->SetDiastoleList(list);
+  Car_GE_WallMotion* wallMotion = GetWallMotion();
+  if (wallMotion && index == kSystoleList) wallMotion->SetSystoleList(list);
+  if (wallMotion && index == kDiastoleList) wallMotion->SetDiastoleList(list);
 }
 
 void CAR_GE_Manager::SetStenosisArea(TI_List* first, TI_List* second, TI_List* third, TI_List* fourth) {
@@ -85,28 +106,21 @@ void CAR_GE_Manager::SetStenosisArea(TI_List* first, TI_List* second, TI_List* t
 }
 
 void CAR_GE_Manager::SetCrosses(TI_3Vec* first, TI_3Vec* second) {
-  if (m_cross1 == nullptr || m_cross2 == nullptr) return;
-  if (first == nullptr) {
-    m_cross1->SetDisplayedFlag(false);
-    m_cross2->SetDisplayedFlag(false);
-    return;
-  }
-  m_cross1->SetDisplayedFlag(true);
-  m_cross1->Modify(GE_Vertex(*first, GE_COORDS_IMAGE));
-  m_cross1->Invalidate();
-  if (second) {
-    m_cross2->SetDisplayedFlag(true);
-    m_cross2->Modify(GE_Vertex(*second, GE_COORDS_IMAGE));
-    m_cross2->Invalidate();
-  } else {
-    m_cross2->SetDisplayedFlag(false);
+  GE_Cross* crosses[2] = {GetCross(0), GetCross(1)};
+  const TI_3Vec* points[2] = {first, first ? second : nullptr};
+  for (int i = 0; i < 2; ++i) {
+    if (crosses[i] == nullptr) continue;
+    crosses[i]->SetDisplayedFlag(points[i] != nullptr);
+    if (points[i] == nullptr) continue;
+    crosses[i]->Modify(GE_Vertex(*points[i], GE_COORDS_IMAGE));
+    crosses[i]->Invalidate();
   }
 }
 
 void CAR_GE_Manager::SetWallMotionLists(TI_List* first, TI_List* second) {
-  if (m_wallMotion) m_wallMotion->SetWMLists(first, second);
+  if (Car_GE_WallMotion* wallMotion = GetWallMotion()) wallMotion->SetWMLists(first, second);
 }
 
 void CAR_GE_Manager::SetWallMotionHighlight(int segment) {
-  if (m_wallMotion) m_wallMotion->SetHighlight(segment);
+  if (Car_GE_WallMotion* wallMotion = GetWallMotion()) wallMotion->SetHighlight(segment);
 }

@@ -3,6 +3,7 @@
 // crosses and the wall motion) whose content the analysis code replaces after each step.
 #pragma once
 
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 
 #include <rastercore/TI_Vec.h>
@@ -47,6 +48,9 @@ class CAR_GE_Manager : public GE_Manager {
   void InitContainer() override;
   // A manager holding a deep copy of this one's elements; the caller owns it.
   GE_Manager* Clone() const override;
+  // The copy of another cardiac manager also finds its fixed elements in the copied
+  // container.
+  void Copy(const GE_Manager* other) override;
 
   using GE_Manager::SetMode;
   void SetMode(CAR_ModeStole mode) { m_cardiacMode = mode; }
@@ -54,10 +58,12 @@ class CAR_GE_Manager : public GE_Manager {
 
   // The container's element at index; null outside the container.
   GE_Base* GetGEObj(int index) const;
-  Car_GE_Points* GetSplinePoints() const { return m_points; }
-  GE_Cross* GetCross(int which) const { return which == 0 ? m_cross1 : which == 1 ? m_cross2 : nullptr; }
-  Car_GE_WallMotion* GetWallMotion() const { return m_wallMotion; }
-  CAR_QCA_Area* GetStenosisArea() const;
+  // The fixed elements wherever they now stand in the drawing order (activating an
+  // element moves it last); null once the user deleted one.
+  Car_GE_Points* GetSplinePoints() const { return Held(m_points); }
+  GE_Cross* GetCross(int which) const { return Held(which == 0 ? m_cross1 : which == 1 ? m_cross2 : nullptr); }
+  Car_GE_WallMotion* GetWallMotion() const { return Held(m_wallMotion); }
+  CAR_QCA_Area* GetStenosisArea() const { return Held(m_area); }
 
   // Fills contour list index (0 to 8) from the list, smoothed points when it has them,
   // and sets its dashed style; lists 7 and 8 are also the wall motion's contours.
@@ -70,10 +76,21 @@ class CAR_GE_Manager : public GE_Manager {
   void SetWallMotionHighlight(int segment);
 
  private:
-  // Points the members at the elements of the container.
-  void BindElements();
+  // Points the members at the elements of this container that stand where the source's
+  // members stand in the source's container.
+  void BindElements(const CAR_GE_Manager& source);
+  int IndexOf(const GE_Base* element) const;
+  // The element while the container still holds it, else null.
+  template <class T>
+  T* Held(T* element) const {
+    const void* wanted = element;
+    for (int i = 0; element != nullptr && m_container != nullptr && i < m_container->GetElementsNumber(); ++i)
+      if (static_cast<const void*>(m_container->GetElement(i)) == wanted) return dynamic_cast<T*>(m_container->GetElement(i));
+    return nullptr;
+  }
 
   CAR_ModeStole m_cardiacMode;
+  CAR_QCA_Area* m_area;
   GE_Cross* m_cross1;
   GE_Cross* m_cross2;
   Car_GE_Points* m_points;
