@@ -16,7 +16,7 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr unsigned int kAreaColour = 0x000000FF;  // red
 
-TEST(TransparentArea, RunsArePaintedWithTheirLengthAndBlended) {
+TEST(CarTransparentArea, RunsArePaintedWithTheirLengthAndBlended) {
   kxtest::Canvas canvas(40, 20, kWhite);
   const short run[3] = {2, 3, 4};
   car::DrawTransparentArea(canvas.dc(), 24, 20, 10, 5, 6, run, 1, kAreaColour, 96);
@@ -34,7 +34,7 @@ TEST(TransparentArea, RunsArePaintedWithTheirLengthAndBlended) {
   EXPECT_EQ(canvas.Count(kWhite), 40 * 20 - 4);
 }
 
-TEST(AreaTransform, SmoothsTheInputAndTruncatesTowardZero) {
+TEST(CarAreaTransform, SmoothsTheInputAndTruncatesTowardZero) {
   struct Case {
     float scale, tx, ty;
   };
@@ -72,9 +72,9 @@ struct Stenosis {
   }
 };
 
-class AreaTest : public HeartTest {
+class CarAreaTest : public HeartTest {
  protected:
-  AreaTest() : canvas(220, 120, kWhite) {}
+  CarAreaTest() : canvas(220, 120, kWhite) {}
   void SetUp() override {
     HeartTest::SetUp();
     SetView(manager, Scale(2.0f, 10.0f, 5.0f), 220, 120);
@@ -84,7 +84,7 @@ class AreaTest : public HeartTest {
   GE_Manager manager;
 };
 
-TEST_F(AreaTest, FillsTheEnclosedRegionTranslucently) {
+TEST_F(CarAreaTest, FillsTheEnclosedRegionTranslucently) {
   CAR_QCA_Area area(manager.GetContainer());
   area.SetColor(GE_Color(kAreaColour));
   // Dashed or solid, the area is drawn the same way.
@@ -113,7 +113,7 @@ TEST_F(AreaTest, FillsTheEnclosedRegionTranslucently) {
   EXPECT_GT(columnHeight(10 + 2 * 20), columnHeight(10 + 2 * 50) + 20);
 }
 
-TEST_F(AreaTest, DrawsNothingWithoutEnoughPoints) {
+TEST_F(CarAreaTest, DrawsNothingWithoutEnoughPoints) {
   Stenosis s;
   TI_List twoPoints = MakeList({{10, 20}, {10, 44}});
   TI_List empty;
@@ -137,7 +137,7 @@ TEST_F(AreaTest, DrawsNothingWithoutEnoughPoints) {
   EXPECT_EQ(canvas.Count(kWhite), 220 * 120);
 }
 
-TEST_F(AreaTest, KeepsItsListsWhenOneIsMissingAndCopiesThem) {
+TEST_F(CarAreaTest, KeepsItsListsWhenOneIsMissingAndCopiesThem) {
   Stenosis s;
   CAR_QCA_Area area(manager.GetContainer());
   area.SetLists(&s.upper, &s.closeLeft, &s.lower, &s.closeRight);
@@ -155,7 +155,7 @@ TEST_F(AreaTest, KeepsItsListsWhenOneIsMissingAndCopiesThem) {
   EXPECT_NE(canvas.Count(kWhite), 220 * 120);
 }
 
-TEST_F(AreaTest, NeedsTheManagersDeviceContext) {
+TEST_F(CarAreaTest, NeedsTheManagersDeviceContext) {
   Stenosis s;
   CAR_QCA_Area area(manager.GetContainer());
   area.SetLists(&s.upper, &s.closeLeft, &s.lower, &s.closeRight);

@@ -19,7 +19,7 @@ using namespace hearttest;
 
 namespace {
 
-class CalibTest : public HeartTest {
+class CarCalibTest : public HeartTest {
  protected:
   void SetUp() override {
     HeartTest::SetUp();
@@ -36,7 +36,7 @@ class CalibTest : public HeartTest {
   CAR_CalibManager manager;
 };
 
-TEST_F(CalibTest, LineGivesItsLengthInImagePixels) {
+TEST_F(CarCalibTest, LineGivesItsLengthInImagePixels) {
   EXPECT_FLOAT_EQ(manager.GetCalibrationResult(), 0.0f) << "no element";
   // Screen (20, 20) to (26, 28) at zoom 2: image (10.25, 10.25) to (13.25, 14.25).
   DragLine(POINT{20, 20}, POINT{26, 28});
@@ -54,7 +54,7 @@ TEST_F(CalibTest, LineGivesItsLengthInImagePixels) {
   EXPECT_FLOAT_EQ(manager.GetCalibrationResult(), 20.0f);
 }
 
-TEST_F(CalibTest, ClickNearTheLineSelectsIt) {
+TEST_F(CarCalibTest, ClickNearTheLineSelectsIt) {
   DragLine(POINT{20, 20}, POINT{26, 28});
   GE_Base* line = container()->GetElement(0);
   manager.MouseMove(POINT{200, 200});
@@ -69,7 +69,7 @@ TEST_F(CalibTest, ClickNearTheLineSelectsIt) {
   EXPECT_FLOAT_EQ(manager.GetCalibrationResult(), 10.0f);
 }
 
-TEST_F(CalibTest, OtherModesLeaveTheContainerAlone) {
+TEST_F(CarCalibTest, OtherModesLeaveTheContainerAlone) {
   DragLine(POINT{20, 20}, POINT{26, 28});
   GE_Base* line = container()->GetElement(0);
   for (GE_Mode mode : {GE_MODE_NONE, GE_MODE_ANGLE, GE_MODE_RECTANGLE}) {
@@ -81,7 +81,7 @@ TEST_F(CalibTest, OtherModesLeaveTheContainerAlone) {
   }
 }
 
-TEST_F(CalibTest, SphereIsFoundAroundTheClick) {
+TEST_F(CarCalibTest, SphereIsFoundAroundTheClick) {
   // A dark disc of radius 20 around (50, 50) on a bright 8-bit image, as a metal sphere
   // shows on an angiogram.
   TI_Raster image;
@@ -110,7 +110,7 @@ TEST_F(CalibTest, SphereIsFoundAroundTheClick) {
   EXPECT_FLOAT_EQ(manager.GetCalibrationResult(), 2.0f * circle->GetRadius());
 }
 
-TEST_F(CalibTest, ContoursAndCrossReplaceWhatWasShown) {
+TEST_F(CarCalibTest, ContoursAndCrossReplaceWhatWasShown) {
   DragLine(POINT{20, 20}, POINT{26, 28});
   float first[] = {1, 2, 3, 4, 5, 6};
   float second[] = {7, 8, 9, 10};
@@ -142,7 +142,7 @@ TEST_F(CalibTest, ContoursAndCrossReplaceWhatWasShown) {
   EXPECT_FLOAT_EQ(manager.GetCalibrationResult(), 0.0f);
 }
 
-TEST_F(CalibTest, CloneIsAPlainManagerWithTheElements) {
+TEST_F(CarCalibTest, CloneIsAPlainManagerWithTheElements) {
   DragLine(POINT{20, 20}, POINT{26, 28});
   std::unique_ptr<GE_Manager> clone(manager.Clone());
   EXPECT_EQ(dynamic_cast<CAR_CalibManager*>(clone.get()), nullptr);
@@ -150,7 +150,7 @@ TEST_F(CalibTest, CloneIsAPlainManagerWithTheElements) {
   EXPECT_NE(clone->GetContainer()->GetElement(0), container()->GetElement(0));
 }
 
-TEST_F(CalibTest, ContoursAndCrossOnRealPixels) {
+TEST_F(CarCalibTest, ContoursAndCrossOnRealPixels) {
   kxtest::Canvas canvas(120, 80, RGB(0, 0, 0));
   SetView(manager, Scale(2.0f), 120, 80);
   float contour[] = {5, 10, 25, 10, 50, 12};

@@ -28,7 +28,7 @@ struct ColoursFirst {
   ColoursFirst() { SetAppColors(); }
 };
 
-class ManagerTest : public HeartTest {
+class CarManagerTest : public HeartTest {
  protected:
   void SetUp() override {
     HeartTest::SetUp();
@@ -43,7 +43,7 @@ class ManagerTest : public HeartTest {
   CAR_GE_Manager manager;
 };
 
-TEST_F(ManagerTest, HoldsItsFourteenElementsInOrderAndDrawsNothingNew) {
+TEST_F(CarManagerTest, HoldsItsFourteenElementsInOrderAndDrawsNothingNew) {
   ASSERT_EQ(manager.GetElementsNumber(), CAR_GE_Manager::kElementCount);
   for (int i = 0; i < CAR_GE_Manager::kListCount; ++i) {
     auto* list = dynamic_cast<GE_List*>(manager.GetGEObj(i));
@@ -72,7 +72,7 @@ TEST_F(ManagerTest, HoldsItsFourteenElementsInOrderAndDrawsNothingNew) {
   EXPECT_EQ(manager.GetMode(), GE_MODE_NONE) << "the cardiac mode is not the tool";
 }
 
-TEST_F(ManagerTest, ListsTakeSmoothedPointsWhenTheyHaveThem) {
+TEST_F(CarManagerTest, ListsTakeSmoothedPointsWhenTheyHaveThem) {
   TI_List plain = MakeList({{1, 2}, {3, 4}, {5, 6}});
   manager.SetList(3, &plain, true);
   auto* list3 = dynamic_cast<GE_List*>(manager.GetGEObj(3));
@@ -96,7 +96,7 @@ TEST_F(ManagerTest, ListsTakeSmoothedPointsWhenTheyHaveThem) {
   EXPECT_EQ(Drawn(manager), before) << "indices beyond the lists and null lists change nothing";
 }
 
-TEST_F(ManagerTest, CrossesShowTheGivenPoints) {
+TEST_F(CarManagerTest, CrossesShowTheGivenPoints) {
   TI_3Vec a(10, 20, 0), b(30, 40, 0), c(50, 60, 0);
   manager.SetCrosses(&a, &b);
   EXPECT_TRUE(manager.GetCross(0)->GetDisplayedFlag());
@@ -120,7 +120,7 @@ TEST_F(ManagerTest, CrossesShowTheGivenPoints) {
   EXPECT_FALSE(manager.GetCross(1)->GetDisplayedFlag());
 }
 
-TEST_F(ManagerTest, VentricleContoursAreAlsoTheWallMotionContours) {
+TEST_F(CarManagerTest, VentricleContoursAreAlsoTheWallMotionContours) {
   TI_List systole = MakeList(CirclePoints(100, 100, 30, 64));
   TI_List diastole = MakeList(CirclePoints(100, 100, 50, 64));
   TI_List inner = MakeList(CirclePoints(100, 100, 30, 8));
@@ -141,7 +141,7 @@ TEST_F(ManagerTest, VentricleContoursAreAlsoTheWallMotionContours) {
   EXPECT_EQ(manager.GetWallMotion()->GetHighlight(), 1);
 }
 
-TEST_F(ManagerTest, SplinePointsAndStenosisAreaAreTheElementsOfTheManager) {
+TEST_F(CarManagerTest, SplinePointsAndStenosisAreaAreTheElementsOfTheManager) {
   TI_Spline spline;
   spline.AddVertex(1, 2, 0);
   spline.AddVertex(3, 4, 0);
@@ -154,7 +154,7 @@ TEST_F(ManagerTest, SplinePointsAndStenosisAreaAreTheElementsOfTheManager) {
   EXPECT_EQ(manager.GetStenosisArea()->GetList(1)->GetLen(), 6);
 }
 
-TEST_F(ManagerTest, CloneDrawsTheSameAndMovesOnItsOwn) {
+TEST_F(CarManagerTest, CloneDrawsTheSameAndMovesOnItsOwn) {
   TI_List edge = MakeList({{10, 10}, {60, 12}, {110, 10}});
   manager.SetList(1, &edge, false);
   TI_List edge2 = MakeList({{10, 30}, {60, 28}, {110, 30}});
@@ -186,7 +186,7 @@ TEST_F(ManagerTest, CloneDrawsTheSameAndMovesOnItsOwn) {
   EXPECT_FLOAT_EQ(manager.GetCross(0)->GetImageCoords(0).x, 20.0f);
 }
 
-TEST_F(ManagerTest, ResetRebuildsTheElements) {
+TEST_F(CarManagerTest, ResetRebuildsTheElements) {
   TI_3Vec a(20, 20, 0);
   manager.SetCrosses(&a, nullptr);
   TI_List edge = MakeList({{10, 10}, {60, 12}});
@@ -202,7 +202,7 @@ TEST_F(ManagerTest, ResetRebuildsTheElements) {
 
 // The mouse of the view acts on the manager like on any element manager: a line is
 // drawn with the line tool, a cross is dragged, and the active element deleted.
-TEST_F(ManagerTest, ScriptedMouseCreatesMovesAndDeletes) {
+TEST_F(CarManagerTest, ScriptedMouseCreatesMovesAndDeletes) {
   TI_3Vec a(20, 20, 0);
   manager.SetCrosses(&a, nullptr);
   manager.SetMode(GE_MODE_LINE);
@@ -268,7 +268,7 @@ TEST_F(ManagerTest, ScriptedMouseCreatesMovesAndDeletes) {
 
 // Real pixels: the stenosis and wall-motion views drawn through the GDI drawing surface
 // on a DIB section, left as pictures under test-output.
-TEST_F(ManagerTest, StenosisAndWallMotionViewsOnRealPixels) {
+TEST_F(CarManagerTest, StenosisAndWallMotionViewsOnRealPixels) {
   {
     kxtest::Canvas canvas(240, 140, kBlack);
     CAR_GE_Manager view;

@@ -17,7 +17,7 @@ TI_Spline MakeSpline(int n, float offset) {
   return spline;
 }
 
-class PointsTest : public HeartTest {
+class CarPointsTest : public HeartTest {
  protected:
   void SetUp() override {
     HeartTest::SetUp();
@@ -26,7 +26,7 @@ class PointsTest : public HeartTest {
   GE_Manager manager;
 };
 
-TEST_F(PointsTest, MarkersFollowTheSplineVertices) {
+TEST_F(CarPointsTest, MarkersFollowTheSplineVertices) {
   Car_GE_Points points(manager.GetContainer());
   EXPECT_EQ(points.GetElementsNumber(), 0);
   TI_Spline eight = MakeSpline(8, 0.0f);
@@ -51,7 +51,7 @@ TEST_F(PointsTest, MarkersFollowTheSplineVertices) {
   EXPECT_EQ(points.GetElementsNumber(), 0);
 }
 
-TEST_F(PointsTest, ActivePointIsTheLargeOne) {
+TEST_F(CarPointsTest, ActivePointIsTheLargeOne) {
   Car_GE_Points points(manager.GetContainer());
   TI_Spline spline = MakeSpline(4, 20.0f);
   points.SetPoints(&spline);
@@ -67,7 +67,7 @@ TEST_F(PointsTest, ActivePointIsTheLargeOne) {
   }
 }
 
-TEST_F(PointsTest, DrawsOneCircleAVertexOnTheScreen) {
+TEST_F(CarPointsTest, DrawsOneCircleAVertexOnTheScreen) {
   Car_GE_Points points(manager.GetContainer());
   TI_Spline spline = MakeSpline(3, 10.0f);
   points.SetPoints(&spline);
@@ -85,7 +85,7 @@ TEST_F(PointsTest, DrawsOneCircleAVertexOnTheScreen) {
   }
 }
 
-TEST_F(PointsTest, CloneIsAnEmptyPointsElement) {
+TEST_F(CarPointsTest, CloneIsAnEmptyPointsElement) {
   Car_GE_Points points(manager.GetContainer());
   TI_Spline spline = MakeSpline(3, 0.0f);
   points.SetPoints(&spline);

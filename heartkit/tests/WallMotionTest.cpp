@@ -26,7 +26,7 @@ struct Ventricle {
 
 int ScreenOf(short v, float scale, float t) { return static_cast<int>((v + 0.5f) * scale + t + 0.5f); }
 
-class WallMotionTest : public HeartTest {
+class CarWallMotionTest : public HeartTest {
  protected:
   void SetUp() override {
     HeartTest::SetUp();
@@ -42,7 +42,7 @@ class WallMotionTest : public HeartTest {
   Ventricle v;
 };
 
-TEST_F(WallMotionTest, ChordsJoinCorrespondingPointsInTheElementsColour) {
+TEST_F(CarWallMotionTest, ChordsJoinCorrespondingPointsInTheElementsColour) {
   Car_GE_WallMotion wm(manager.GetContainer());
   wm.SetColor(GE_Color(kWallColour));
   // The second list one point longer: chords only where both lists have a point.
@@ -63,7 +63,7 @@ TEST_F(WallMotionTest, ChordsJoinCorrespondingPointsInTheElementsColour) {
   }
 }
 
-TEST_F(WallMotionTest, HighlightedSegmentIsFilledBetweenItsChordsAndTheContours) {
+TEST_F(CarWallMotionTest, HighlightedSegmentIsFilledBetweenItsChordsAndTheContours) {
   Car_GE_WallMotion wm(manager.GetContainer());
   wm.SetColor(GE_Color(kWallColour));
   wm.SetWMLists(&v.inner, &v.outer);
@@ -98,7 +98,7 @@ TEST_F(WallMotionTest, HighlightedSegmentIsFilledBetweenItsChordsAndTheContours)
   EXPECT_EQ(wm.GetSystoleList()->GetFLen(), 0) << "the stored contour is not smoothed by drawing";
 }
 
-TEST_F(WallMotionTest, OnlyChordsUnlessBothContoursAndAValidSegment) {
+TEST_F(CarWallMotionTest, OnlyChordsUnlessBothContoursAndAValidSegment) {
   struct Case {
     const char* name;
     bool systole, diastole;
@@ -124,7 +124,7 @@ TEST_F(WallMotionTest, OnlyChordsUnlessBothContoursAndAValidSegment) {
   }
 }
 
-TEST_F(WallMotionTest, NothingWithoutBothWallMotionLists) {
+TEST_F(CarWallMotionTest, NothingWithoutBothWallMotionLists) {
   Car_GE_WallMotion wm(manager.GetContainer());
   wm.SetSystoleList(&v.systole);
   wm.SetDiastoleList(&v.diastole);
@@ -140,7 +140,7 @@ TEST_F(WallMotionTest, NothingWithoutBothWallMotionLists) {
   EXPECT_EQ(DrawCalls(wm).size(), 8u) << "a removed contour";
 }
 
-TEST_F(WallMotionTest, HighlightMarksTheElementChangedOnlyWhenItChanges) {
+TEST_F(CarWallMotionTest, HighlightMarksTheElementChangedOnlyWhenItChanges) {
   Car_GE_WallMotion wm(manager.GetContainer());
   EXPECT_EQ(wm.GetHighlight(), -1);
   const unsigned int before = wm.GetID();
@@ -153,7 +153,7 @@ TEST_F(WallMotionTest, HighlightMarksTheElementChangedOnlyWhenItChanges) {
   EXPECT_EQ(wm.GetID(), changed);
 }
 
-TEST_F(WallMotionTest, CloneAndCopyKeepTheirOwnLists) {
+TEST_F(CarWallMotionTest, CloneAndCopyKeepTheirOwnLists) {
   Car_GE_WallMotion wm(manager.GetContainer());
   wm.SetWMLists(&v.inner, &v.outer);
   wm.SetSystoleList(&v.systole);
