@@ -243,7 +243,11 @@ HRESULT Mpeg4Compressor::Begin(const CompressorSettings& settings, const BITMAPI
   c->qmax = settings.qmax;
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   if (settings.qpel) c->flags |= AV_CODEC_FLAG_QPEL;
-  if (settings.closedGop) c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+  if (settings.closedGop) {
+    // Closed groups of pictures come with key frames at fixed intervals only.
+    c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    av_opt_set_int(c, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+  }
   if (settings.trellis) av_opt_set_int(c, "trellis", 1, AV_OPT_SEARCH_CHILDREN);
   if (settings.mpegQuant) av_opt_set_int(c->priv_data, "mpeg_quant", 1, 0);
   if (settings.bitrate > 0) {
