@@ -173,8 +173,9 @@ bool VARNGestionMpegManual::o_InitCodecSecondPasse(const long& framesPerSecond, 
 
 bool VARNGestionMpegManual::o_AddFrame(unsigned char* pixels) {
   try {
-    if (!m_bCodecOpen) throw GestionMpegException("Le codec n'a pas \xe9t\xe9 initialis\xe9 correctement");
+    // Without a writer (after the end of a pass) that is the first thing to say.
     if (!m_pAviGen) throw GestionMpegException("m_pAviGen NULL");
+    if (!m_bCodecOpen) throw GestionMpegException("Le codec n'a pas \xe9t\xe9 initialis\xe9 correctement");
     if (m_pAviGen->AddFrame(pixels) != AVIERR_OK) throw GestionMpegException(m_pAviGen->GetLastErrorMessage());
     ++m_iNbFrames;
     m_callback.call();
