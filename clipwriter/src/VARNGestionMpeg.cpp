@@ -34,6 +34,10 @@ bool ParseInt(const std::string& text, long& value) {
   return ec == std::errc() && end == text.data() + e && b < e;
 }
 
+// Short loops are stretched so that players show them: 2 or 3 frames are written twice,
+// 1 frame four times.
+int Repeats(int count) { return count >= 4 ? 1 : count >= 2 ? 2 : 4; }
+
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
@@ -136,8 +140,18 @@ bool CSourceHandler::o_bSetSourceInfo(E_FORMAT_IMAGES format, CDICOMImage* image
     return false;
   }
   if (m_iNumberOfFrames > 1) {
-    // A frame time of 0 (or none) gives no rate: the default rate stands in.
-    const double ms = image->GetFrameTime();
+    // Frame Time in milliseconds; none, 0 or text that is no number gives no rate, and
+    // the default rate stands in.
+    double ms = 0;
+    text.clear();
+    if (image->GetStringVREx(DCM_FrameTime, text, false, 0)) {
+      size_t b = 0, e = text.size();
+      while (b < e && text[b] == ' ') ++b;
+      while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
+      if (b < e && text[b] == '+') ++b;
+      auto [end, ec] = std::from_chars(text.data() + b, text.data() + e, ms);
+      if (ec != std::errc() || end != text.data() + e) ms = 0;
+    }
     if (std::isfinite(ms) && ms > 0) {
       const double rate = std::floor(1000.0 / ms + 0.5);
       m_iFrameRate = rate < 1 ? 1 : rate > 1000 ? 1000 : static_cast<int>(rate);
@@ -282,10 +296,8 @@ void VARNGestionMpeg::o_bEncodeAndSaveAviFile(int firstFrame, int lastFrame) {
   if (r == 1) throw GestionMpegException("No format selected, aborted.");
   if (r != 0) throw GestionMpegException(m_pAviGen->GetLastErrorMessage());
   m_bWriterOpen = true;
-  // Short loops are stretched so that players show them: 2 or 3 frames twice, 1 frame
-  // four times.
   const int count = last - first + 1;
-  const int repeat = count >= 4 ? 1 : count >= 2 ? 2 : 4;
+  const int repeat = Repeats(count);
   m_iFramesInPass = count * repeat;
   m_iFramesThisPass = 0;
   m_bEncoding = true;
@@ -316,7 +328,7 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileNonCompress(const char* outputFile)
     m_iCompressor = E_NONE;
     if (m_source.o_iGetFrameRate() > 0) m_iFrameRate = m_source.o_iGetFrameRate();
     m_iProgress = 0;
-    m_iProgressTarget = m_source.o_iGetFrameCount();
+    m_iProgressTarget = m_source.o_iGetFrameCount() * Repeats(m_source.o_iGetFrameCount());
     o_bEncodeAndSaveAviFile(-1, -1);
     return true;
   } catch (const GestionMpegException&) {
@@ -339,7 +351,9 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileXvidCompress2Passes(const char* out
     const int frames = m_source.o_iGetFrameCount();
     const bool range = firstFrame != -1 && lastFrame != -1;
     m_iProgress = 0;
-    m_iProgressTarget = 2 * (range ? lastFrame - firstFrame + 1 : frames);
+    // Every frame written counts, the repeats of a short loop included.
+    const int count = range ? lastFrame - firstFrame + 1 : frames;
+    m_iProgressTarget = 2 * count * Repeats(count);
     if (range) {
       Step("ZMPEG 0: control validite arguments firstFrame et LastFrame");
       if (!(0 <= firstFrame && firstFrame < lastFrame && lastFrame < frames)) {
@@ -435,7 +449,7 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileXvidCompress2Passes(const char* out
 bool VARNGestionMpeg::o_bEncodeAndSaveAviFileDivx3Passes(const char* outputFile, int compressionFactor) {
   try {
     m_iProgress = 0;
-    m_iProgressTarget = 3 * m_source.o_iGetFrameCount();
+    m_iProgressTarget = 3 * m_source.o_iGetFrameCount() * Repeats(m_source.o_iGetFrameCount());
     if (m_pJournal) m_pJournal->WriteVARNogChapter("Debut compression Divx 3 passes");
     Step("ZMPEG 1: recuperation repertoire temporaire de windows");
     VARN_Utils::CFileOperation files;

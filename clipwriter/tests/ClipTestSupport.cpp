@@ -64,7 +64,7 @@ std::string WriteGreyImage(const std::string& path, int columns, int rows, int f
   ds->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(bits == 16 ? 11 : 7));
   ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
   if (frames > 1) ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-  if (frameTimeMs > 0) {
+  if (frameTimeMs >= 0) {
     std::ostringstream t;
     t.imbue(std::locale::classic());
     t << frameTimeMs;

@@ -18,9 +18,9 @@ std::string FirstPassFolder();
 std::string SecondPassFolder();
 
 // A DICOM file of grey 16-bit (or 8-bit) frames: pixel (x, y) of frame f is
-// base + x + y * columns + f * step. MONOCHROME1 when asked; a frame time when > 0.
+// base + x + y * columns + f * step. MONOCHROME1 when asked; Frame Time written when not negative.
 std::string WriteGreyImage(const std::string& path, int columns, int rows, int frames, bool monochrome1 = false,
-                           double frameTimeMs = 0, int bits = 16, int base = 0, int step = 50);
+                           double frameTimeMs = -1, int bits = 16, int base = 0, int step = 50);
 
 // ffprobe's answer for the first video stream: format, codec, tag, size, frames read,
 // rate, as "key=value" lines.
