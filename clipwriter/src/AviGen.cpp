@@ -5,7 +5,6 @@
 #include <win32/files.h>
 #include <win32/formatmessage.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -289,10 +288,7 @@ void AviGen::Discard() {
   const std::string error = m_sError;
   Close();
   m_sError = error;
-  if (created) {
-    std::string posix;
-    if (KxToPosixPath(m_sFile.c_str(), posix)) std::remove(posix.c_str());
-  }
+  if (created) DeleteFileA(m_sFile.c_str());
   m_bCreated = false;
 }
 

@@ -2,9 +2,10 @@
 
 #include <corekit/CFileOperation.h>
 #include <win32/files.h>
+#include <win32/handles.h>
 
 #include <charconv>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -98,15 +99,28 @@ constexpr Field kFields[] = {
 };
 static_assert(sizeof(kFields) / sizeof(kFields[0]) == 78);
 
-// One line of at most limit - 1 characters (a longer line is read on in the next call),
-// without its line end; false at the end of the file.
-bool ReadLine(std::FILE* f, size_t limit, std::string& line) {
-  std::string buffer(limit, '\0');
-  if (!std::fgets(buffer.data(), static_cast<int>(limit), f)) return false;
-  line.assign(buffer.c_str());
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return true;
-}
+// The text file read line by line as the C library's fgets does: at most limit - 1
+// characters a call (a longer line is read on in the next call), the line end removed.
+class Lines {
+ public:
+  explicit Lines(std::string text) : m_text(std::move(text)) {}
+  bool Next(size_t limit, std::string& line) {
+    if (m_at >= m_text.size()) return false;
+    size_t end = m_at;
+    while (end < m_text.size() && end - m_at < limit - 1 && m_text[end] != '\n') ++end;
+    if (end < m_text.size() && m_text[end] == '\n' && end - m_at < limit - 1) ++end;
+    line = m_text.substr(m_at, end - m_at);
+    m_at = end;
+    const size_t zero = line.find('\0');  // the C library's string stops there
+    if (zero != std::string::npos) line.resize(zero);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return true;
+  }
+
+ private:
+  std::string m_text;
+  size_t m_at = 0;
+};
 
 // The text after the first space (empty when there is none).
 std::string Value(const std::string& line) {
@@ -134,10 +148,19 @@ int32_t Decimal(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
-std::FILE* OpenRead(const std::string& path) {
-  std::string posix;
-  if (!KxToPosixPath(path.c_str(), posix)) return nullptr;
-  return std::fopen(posix.c_str(), "rb");
+// The first bytes of a file (at most size); false when it cannot be opened.
+bool ReadStart(const std::string& path, unsigned char* into, size_t size) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  while (done < size) {
+    DWORD read = 0;
+    if (!ReadFile(file, into + done, static_cast<DWORD>(size - done), &read, nullptr) || read == 0) break;
+    done += read;
+  }
+  CloseHandle(file);
+  return true;
 }
 
 }  // namespace
@@ -164,38 +187,37 @@ bool LoadFolder(const std::string& folder, unsigned char* state, std::string& er
     error = "Codec config file not found: " + textPath;
     return false;
   }
-  std::FILE* text = OpenRead(textPath);
-  if (!text) {
+  char* bytes = nullptr;
+  int length = 0;
+  if (!VARN_Utils::CFileOperation::LoadFileInMemory(textPath.c_str(), bytes, length)) {
     error = "Codec config file not found: " + textPath;
     return false;
   }
+  Lines text(bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string());
+  std::free(bytes);
   int dataFile = 0;
   bool ok = true;
   std::string line;
   for (const Field& field : kFields) {
     if (field.kind == FieldKind::Integer) {
-      if (ReadLine(text, 2000, line)) WriteInt(state, field.offset, Decimal(Value(line)));
+      if (text.Next(2000, line)) WriteInt(state, field.offset, Decimal(Value(line)));
     } else if (field.kind == FieldKind::Text) {
-      if (ReadLine(text, 10000, line)) {
+      if (text.Next(10000, line)) {
         const std::string value = Value(line).substr(0, kTextLength - 1);
         std::memset(state + field.offset, 0, kTextLength);
         std::memcpy(state + field.offset, value.data(), value.size());
       }
     } else {
       const std::string dataPath = folder + "\\data" + std::to_string(dataFile);
-      std::FILE* data = OpenRead(dataPath);
-      if (!data) {
+      // A shorter file fills only the beginning of the array.
+      if (!ReadStart(dataPath, state + field.offset, field.size)) {
         error = "Codec config file not found: " + dataPath;
         ok = false;
         break;
       }
-      const size_t read = std::fread(state + field.offset, 1, field.size, data);
-      (void)read;  // a shorter file fills only the beginning of the array
-      std::fclose(data);
       ++dataFile;
     }
   }
-  std::fclose(text);
   return ok;
 }
 

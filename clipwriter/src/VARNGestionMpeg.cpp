@@ -13,6 +13,7 @@
 #include <imagebank/DicomToolkit.h>
 #include <win32/diagnostics.h>
 #include <win32/files.h>
+#include <win32/handles.h>
 
 #include <charconv>
 #include <cmath>
@@ -421,8 +422,7 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileXvidCompress2Passes(const char* out
     Step("ZMPEG 13: copie du fichier resultat");
     if (!files.o_CopyFileWithOverride(result.c_str(), outputFile ? outputFile : "", false)) {
       const std::string message = files.GetErrorString();
-      std::string posix;
-      if (outputFile && KxToPosixPath(outputFile, posix)) std::remove(posix.c_str());
+      if (outputFile) DeleteFileA(outputFile);
       throw GestionMpegException("erreur pour copier le fichier resultat msg:" + message);
     }
     Step("ZMPEG 14: Delete repertoire temporaire de travail");
@@ -501,19 +501,19 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileDivx3Passes(const char* outputFile,
     Step("ZMPEG 12: changement fourcc");
     {
       // The stream handler (byte 112) and the bitmap's compression code (byte 188).
-      std::string posix;
-      std::FILE* f = KxToPosixPath(result.c_str(), posix) ? std::fopen(posix.c_str(), "r+b") : nullptr;
-      bool ok = f != nullptr;
-      if (ok) ok = std::fseek(f, 112, SEEK_SET) == 0 && std::fwrite("xvid", 1, 4, f) == 4;
-      if (ok) ok = std::fseek(f, 188, SEEK_SET) == 0 && std::fwrite("XVID", 1, 4, f) == 4;
-      if (f && std::fclose(f) != 0) ok = false;
+      HANDLE f = CreateFileA(result.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      bool ok = f != INVALID_HANDLE_VALUE;
+      DWORD written = 0;
+      if (ok) ok = SetFilePointer(f, 112, nullptr, FILE_BEGIN) == 112 && WriteFile(f, "xvid", 4, &written, nullptr) && written == 4;
+      if (ok) ok = SetFilePointer(f, 188, nullptr, FILE_BEGIN) == 188 && WriteFile(f, "XVID", 4, &written, nullptr) && written == 4;
+      if (f != INVALID_HANDLE_VALUE && !CloseHandle(f)) ok = false;
       if (!ok) throw GestionMpegException("impossibilite de changer le fourcc de divx en xvid");
     }
     Step("ZMPEG 13: copie fichier resultat au bon endroit");
     if (!files.o_CopyFileWithOverride(result.c_str(), outputFile ? outputFile : "", false)) {
       const std::string message = files.GetErrorString();
-      std::string posix;
-      if (outputFile && KxToPosixPath(outputFile, posix)) std::remove(posix.c_str());
+      if (outputFile) DeleteFileA(outputFile);
       throw GestionMpegException("erreur pour copier le fichier resultat msg:" + message);
     }
     Step("ZMPEG 14: suppression repertoire strRepTravail");

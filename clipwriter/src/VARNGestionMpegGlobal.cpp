@@ -8,9 +8,7 @@
 #include <imagebank/CGBitmap.h>
 #include <win32/diagnostics.h>
 #include <win32/files.h>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <win32/handles.h>
 
 namespace namespaceVARNGestionMpeg {
 
@@ -24,12 +22,11 @@ struct NumberedFailure {
 
 // An existing file must open for writing (without being changed) to be replaced.
 bool ExistingFileWritable(const char* path) {
-  std::string posix;
-  if (!path || !KxToPosixPath(path, posix)) return true;
-  if (access(posix.c_str(), F_OK) != 0) return true;
-  const int fd = open(posix.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
+  if (!path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return true;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
   return true;
 }
 
