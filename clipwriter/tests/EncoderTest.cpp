@@ -2,6 +2,7 @@
 // our rendered frames byte for byte, Xvid in two passes over a frame range, DivX in
 // three passes with the code bytes rewritten, and its refusals.
 #include <clipwriter/VARNGestionMpeg.h>
+#include <corekit/CVARNJournal.h>
 #include <imagebank/CDICOMImage.h>
 #include <testsupport/Diagnostics.h>
 #include <testsupport/TempDir.h>
@@ -134,9 +135,17 @@ TEST_F(Encoder, XvidInTwoPassesOverARange) {
 TEST_F(Encoder, DivxInThreePassesEndsWithXvidCodes) {
   auto image = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 48, 48, 5, false, 50.0));
   VARNGestionMpeg encoder;
+  VARN_Utils::CVARNJournal journal((dir_.Path() + "/movie-").c_str(), 1, false);
+  encoder.o_AttachJournalDebug(&journal);
   ASSERT_TRUE(encoder.o_bSetSource(E_FORMAT_DICOM, image.get()));
   const std::string output = dir_.File("divx.avi");
   ASSERT_TRUE(encoder.o_bEncodeAndSaveAviFileDivx3Passes(output.c_str(), 8)) << encoder.o_strGetLastErrorMessage();
+  encoder.o_DetachJournalDebug();
+  std::string logged;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+    if (entry.path().filename().string().rfind("movie-", 0) == 0) logged += kxtest::TempDir::Read(entry.path().string());
+  for (const char* line : {"Set Source", "Debut compression Divx 3 passes", "ZMPEG 12: changement fourcc"})
+    EXPECT_NE(logged.find(line), std::string::npos) << line;
   EXPECT_EQ(cliptest::FileBytes(output, 112, 4), "xvid");
   EXPECT_EQ(cliptest::FileBytes(output, 188, 4), "XVID");
   EXPECT_EQ(encoder.o_iGetEncodingProcessPercentNew(), 100);
