@@ -214,11 +214,17 @@ TEST_F(MovieExport, ExportFailuresAreNumberedAndLeaveNoPartialMovie) {
   const std::string full = dir_.File("full.avi");
   ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
   dir_.Write("plain.txt", "x");
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"full disk", full, 206, "AVI frame writing failed."},
       {"folder that is a file", dir_.File("plain.txt/movie.avi"), 205, "A disk error occurred while opening the file."},
       {"missing folder", dir_.File("absent/movie.avi"), 205, "AVI Engine failed to initialize."},
   };
+  if (geteuid() != 0) {
+    // A folder its user may not write into (the administrator writes anywhere).
+    std::filesystem::create_directories(dir_.File("locked"));
+    chmod(dir_.File("locked").c_str(), 0555);
+    cases.push_back({"unwritable folder", dir_.File("locked/movie.avi"), 205, "A disk error occurred while opening the file."});
+  }
   for (const Case& c : cases) {
     VARNGestionMpegGlobal movie;
     ASSERT_TRUE(movie.o_AddVARNImage(cine.get(), Settings(256, 128), -1, -1));
