@@ -1,5 +1,6 @@
 #include <studylink/LF_LinkFile.h>
 
+#include <win32/diagnostics.h>
 #include <win32/files.h>
 
 #include <charconv>
@@ -35,9 +36,7 @@ bool ReadUnsigned(const std::string& text, unsigned int& value) {
   return true;
 }
 
-void Diagnostic(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-}
+void Diagnostic(const std::string& text) { KxDiagnostic("%s", text.c_str()); }
 
 }  // namespace LF_Text
 
