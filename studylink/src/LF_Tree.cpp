@@ -287,6 +287,10 @@ bool LF_SeriesData::DownloadAndReadImagesLinkFile() {
     ~Remove() { ::unlink(path.c_str()); }
   } remove{posix};  // the image list is read once and not kept
   if (!GetLinkFile(name)) return false;
+  // The images are reached the way the study's server is: the image list names no mode.
+  if (auto* study = dynamic_cast<LF_StudyData*>(GetParent())) {
+    m_serverInfos.SetServerMode(study->GetServeurInfos().GetServerMode());
+  }
 
   FILE* file = nullptr;
   fpos_t position;

@@ -1,11 +1,17 @@
 #include <studylink/LF_Tree.h>
+#include <testsupport/Diagnostics.h>
 #include <testsupport/HttpServer.h>
+#include <testsupport/Process.h>
+#include <win32/files.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -39,15 +45,32 @@ std::string ImageList(unsigned int count, bool badPosition = false) {
   return text;
 }
 
+// Each test gets its own temporary folder, and the private temporary folder of the
+// readers below it, so that what they leave there can be seen.
 class LinkTree : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* tmp = std::getenv("TMPDIR");
+    if (tmp) savedTmp = tmp;
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/linktree-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
+    setenv("TMPDIR", folder.c_str(), 1);
+    char buffer[MAX_PATH];
+    ASSERT_NE(GetTempPathA(sizeof buffer, buffer), 0u);
+    ASSERT_TRUE(KxToPosixPath(buffer, privateTemp));
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
+    fs::remove_all(folder);
+  }
+  std::vector<std::string> PrivateTempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(privateTemp)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  std::string savedTmp, privateTemp;
   std::string Write(const std::string& text) {
     std::string path = folder + "/study.lnk";
     std::ofstream(path, std::ios::binary) << text;
@@ -136,20 +159,160 @@ TEST_F(LinkTree, LargeSeriesFetchTheirImageListFromTheServer) {
   // The key went into the address percent-encoded, and no image list stays behind.
   EXPECT_NE(server.Requests().find("42-a%20b%26c-serie-30-5"), std::string::npos);
   root->Release();
+  EXPECT_EQ(PrivateTempFiles(), std::vector<std::string>{});
 }
 
+// The image list goes to a new file of its own: a link planted under the name a fixed
+// scheme would use redirects nothing.
+TEST_F(LinkTree, APlantedLinkRedirectsNoImageList) {
+  kxtest::HttpServer server({{"/kolt4/link_image.php?42-a%20b%26c-serie-30-5", {200, ImageList(10)}}}, folder);
+  ASSERT_TRUE(server.Started());
+  const std::string victim = folder + "/victim.txt";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, privateTemp + "liaison30-5.xxx");
+  std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  LF_Manager* root = new LF_Manager(nullptr);
+  ASSERT_TRUE(root->ReadLinkFile(Write(StudyFile(host, SeriesLines(0, 10, "1", "0", "0"), 1))));
+  EXPECT_EQ(root->GetStudyData(0, 0)->GetData(0u)->GetCount(), 10u);
+  root->Release();
+  std::ifstream in(victim);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep me");
+  EXPECT_EQ(PrivateTempFiles(), std::vector<std::string>{"liaison30-5.xxx"});
+}
+
+// A group of a display over the series: loads its images on the loader's worker.
+struct SeriesGroup : Dat_GrpData {
+  using Dat_GrpData::Dat_GrpData;
+  bool SetData(Dat_SeriesData* series, HWND window, unsigned int message, unsigned int extra) override {
+    for (Dat_Data* child : series->GetData()) AddObjectData(static_cast<Dat_ObjectData*>(child));
+    return LoadData(LO_LOAD_FROM_MIDDLE, nullptr, window, message, extra, 20);
+  }
+  bool SetObjectLoaded(unsigned int) override { return true; }
+  bool SetObjectLoaded(Dat_Data*) override { return true; }
+  Dat_Data* GetTypicalObject() override { return GetData(0u); }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A study of a server reached over HTTP: its series of 10 images fetches its image list
+// there, and the addresses of the images, on the image server that the list names, load
+// on the loader's worker.
+TEST_F(LinkTree, ImagesOfAnHttpServerLoadThroughTheLoader) {
+  const std::string ct = ReadAll((fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm").string());
+  if (ct.empty()) GTEST_SKIP() << "the pydicom samples are not installed";
+  std::map<std::string, kxtest::HttpServer::Answer> images;
+  for (unsigned int k = 0; k < 10; ++k) {
+    if (k != 4) images["/kolt4/src/img" + std::to_string(k) + ".dicom"] = {200, ct};  // image 4 is missing
+  }
+  fs::create_directory(folder + "/images");
+  kxtest::HttpServer imageServer(images, folder + "/images");
+  ASSERT_TRUE(imageServer.Started());
+  std::string list = "[GENERAL]\nSN=127.0.0.1:" + std::to_string(imageServer.Port()) +
+                     "\nRS=/kolt4/src\nCU=42\nClef=k\n";
+  for (unsigned int k = 0; k < 10; ++k) {
+    list += "[" + std::to_string(k) + "]\nUID=img" + std::to_string(k) + "\nWi=128\nHe=128\nFrm=1\n";
+  }
+  kxtest::HttpServer linkServer({{"/kolt4/link_image.php?42-k-serie-30-5", {200, list}}}, folder);
+  ASSERT_TRUE(linkServer.Started());
+
+  // The study's server information, as the document reads it and sets its mode.
+  const std::string serverFile = Write("SN=127.0.0.1:" + std::to_string(linkServer.Port()) + "\nCU=42\nClef=k\n");
+  LF_ServerInfos infos;
+  FILE* file = std::fopen(serverFile.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  fpos_t position;
+  ASSERT_EQ(std::fgetpos(file, &position), 0);
+  ASSERT_TRUE(infos.ReadLinkFile(file, &position));
+  std::fclose(file);
+  infos.SetServerMode(LF_SERVER_HTTP);
+
+  auto* study = new LF_StudyData(nullptr);
+  study->SetServeurInfos(infos);
+  const std::string studyFile =
+      Write("[STUDY0]\nSTUDY=17\nNbSe=1\n" + SeriesLines(0, 10, "1", "0", "0"));
+  file = std::fopen(studyFile.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fgetpos(file, &position), 0);
+  ASSERT_TRUE(study->ReadLinkFile(file, &position, 0));
+  std::fclose(file);
+  auto* series = dynamic_cast<LF_SeriesData*>(study->GetData(0u));
+  ASSERT_NE(series, nullptr);
+  ASSERT_EQ(series->GetCount(), 10u);
+  auto* first = dynamic_cast<LF_ImageData*>(series->GetData(0u));
+  EXPECT_EQ(first->GetFilePath(), "http://127.0.0.1:" + std::to_string(imageServer.Port()) + "/kolt4/src\\img0.dicom");
+
+  auto* group = new SeriesGroup(nullptr);
+  kxtest::DiagnosticCapture capture;
+  ASSERT_TRUE(group->SetData(series, nullptr, 1500, 0));
+  ASSERT_NE(group->GetLoader(), nullptr);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (group->GetLoader()->IsLoading() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(group->GetLoader()->IsLoading());
+  for (unsigned int k = 0; k < 10; ++k) {
+    auto* image = dynamic_cast<LF_ImageData*>(series->GetData(k));
+    EXPECT_EQ(image->IsLoaded(), k != 4) << k;
+  }
+  auto* loaded = dynamic_cast<LF_ImageData*>(series->GetData(0u));
+  EXPECT_EQ(loaded->GetDicomImageValue(DE_PatientName, 0), "CompressedSamples^CT1");
+  EXPECT_NE(capture.Text().find("Impossible to load image : http://"), std::string::npos) << capture.Text();
+  EXPECT_NE(capture.Text().find("HTTP status 404"), std::string::npos) << capture.Text();
+  // The fetched copies stay while their images live, and go with them.
+  EXPECT_EQ(PrivateTempFiles().size(), 9u);
+  group->Release();
+  study->Release();
+  EXPECT_EQ(PrivateTempFiles(), std::vector<std::string>{});
+}
+
+// Malformed files give a clear error and no tree.
 TEST_F(LinkTree, MalformedFilesGiveNoTree) {
-  for (const std::string& text :
-       {std::string("[GENERAL]\nPN=A\n"),                                     // no [STUDY]
-        std::string("[STUDY]\nCOUNT=1\nPB=1\n[GENERAL]\nPN=A\nPB=1\nSN=h\nClef=k\n"),  // no [STUDY0]
-        std::string("\x01\x02garbage\xff\n\0\0", 14), std::string(5000, 'x')}) {
+  const std::string good = StudyFile("host", SeriesLines(0, 3, "1", "0", "0"), 1);
+  auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string longText(300, 'x');
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[GENERAL]\nPN=A\n", "does not contain secion [STUDY]"},
+      {"[STUDY]\nCOUNT=1\nPB=1\n[GENERAL]\nPN=A\nPB=1\nSN=h\nClef=k\n", "does not contain secion [STUDY0]"},
+      {replaced("[STUDY]\n", "[STUDY ]\n"), "does not contain secion [STUDY]"},
+      {replaced("COUNT=1", "COUNT=0"), "unable to read section Patient"},
+      {replaced("DICOM NATIF0=1", "DICOM NATIF0=0"), "unable to read section study 0"},
+      {replaced("PN=DOE^JANE\nPS", "PN=" + longText + "\nPS"), "longer than 259 characters"},
+      {replaced("Desc=THORAX", "Desc=" + longText), "longer than 259 characters"},
+      {replaced("Desc0=SERIES 0", "Desc0=" + longText), "longer than 259 characters"},
+      {replaced("CU=42", std::string("CU=4\0" "2", 5)), "not text"},
+      {std::string("\x01\x02garbage\xff\n\0\0", 14), "does not contain secion [STUDY]"},
+      {std::string(5000, 'x'), "does not contain secion [STUDY]"},
+      {"", "does not contain secion [STUDY]"},
+  };
+  for (const Case& c : cases) {
     LF_Manager* root = new LF_Manager(nullptr);
-    EXPECT_FALSE(root->ReadLinkFile(Write(text)));
+    kxtest::DiagnosticCapture capture;
+    EXPECT_FALSE(root->ReadLinkFile(Write(c.text)));
     EXPECT_EQ(root->GetCount(), 0u);
+    EXPECT_NE(capture.Text().find(c.error), std::string::npos) << c.error << " in: " << capture.Text();
+    EXPECT_NE(capture.Text().find("unable to read section Patient"), std::string::npos);
     root->Release();
   }
   LF_Manager* root = new LF_Manager(nullptr);
+  kxtest::DiagnosticCapture capture;
   EXPECT_FALSE(root->ReadLinkFile(folder + "/missing.lnk"));
+  EXPECT_NE(capture.Text().find("The link file was not opened 1"), std::string::npos);
+  root->Release();
+  // The same file, well formed, gives its tree.
+  root = new LF_Manager(nullptr);
+  EXPECT_TRUE(root->ReadLinkFile(Write(good)));
   root->Release();
 }
 
