@@ -101,6 +101,8 @@ bool Dat_ImageData::FetchServerCopy(const std::string& address, std::string& cop
   std::string url = address;
   std::replace(url.begin(), url.end(), '\\', '/');
   const bool https = std::tolower(static_cast<unsigned char>(url[4])) == 's';
+  const size_t schemeLength = https ? 5 : 4;
+  for (size_t i = 0; i < schemeLength; ++i) url[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
   if (!LO_NS_FileLoader::DownloadLinkFile(https, url, posix)) {
     KxDiagnostic("%s\n", LO_NS_FileLoader::GetLastDownloadError().c_str());
     return false;

@@ -198,9 +198,9 @@ std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A study of a server reached over HTTP: its series of 10 images fetches its image list
-// there, and the addresses of the images, on the image server that the list names, load
-// on the loader's worker.
+// A study of a server reached over HTTP or HTTPS (a certificate made for the test): its
+// series of 10 images fetches its image list there, and the addresses of the images, on
+// the image server that the list names, load on the loader's worker.
 TEST_F(LinkTree, ImagesOfAnHttpServerLoadThroughTheLoader) {
   const std::string ct = ReadAll((fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm").string());
   if (ct.empty()) GTEST_SKIP() << "the pydicom samples are not installed";
@@ -208,65 +208,81 @@ TEST_F(LinkTree, ImagesOfAnHttpServerLoadThroughTheLoader) {
   for (unsigned int k = 0; k < 10; ++k) {
     if (k != 4) images["/kolt4/src/img" + std::to_string(k) + ".dicom"] = {200, ct};  // image 4 is missing
   }
-  fs::create_directory(folder + "/images");
-  kxtest::HttpServer imageServer(images, folder + "/images");
-  ASSERT_TRUE(imageServer.Started());
-  std::string list = "[GENERAL]\nSN=127.0.0.1:" + std::to_string(imageServer.Port()) +
-                     "\nRS=/kolt4/src\nCU=42\nClef=k\n";
+  std::string list;
   for (unsigned int k = 0; k < 10; ++k) {
     list += "[" + std::to_string(k) + "]\nUID=img" + std::to_string(k) + "\nWi=128\nHe=128\nFrm=1\n";
   }
-  kxtest::HttpServer linkServer({{"/kolt4/link_image.php?42-k-serie-30-5", {200, list}}}, folder);
-  ASSERT_TRUE(linkServer.Started());
+  const std::string cert = folder + "/cert.pem", key = folder + "/key.pem";
+  const bool haveCertificate = kxtest::MakeSelfSignedCertificate(cert, key);
+  const char* savedCa = std::getenv("SSL_CERT_FILE");
+  const std::string oldCa = savedCa ? savedCa : "";
+  for (const bool https : {false, true}) {
+    if (https && !haveCertificate) continue;
+    SCOPED_TRACE(https ? "https" : "http");
+    if (https) setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    const std::string scheme = https ? "https://" : "http://";
+    const std::string sub = folder + (https ? "/s" : "/p");
+    fs::create_directories(sub + "/images");
+    kxtest::HttpServer imageServer(images, sub + "/images", https ? cert : "", https ? key : "");
+    ASSERT_TRUE(imageServer.Started());
+    const std::string imageHost = "127.0.0.1:" + std::to_string(imageServer.Port());
+    kxtest::HttpServer linkServer(
+        {{"/kolt4/link_image.php?42-k-serie-30-5",
+          {200, "[GENERAL]\nSN=" + imageHost + "\nRS=/kolt4/src\nCU=42\nClef=k\n" + list}}},
+        sub, https ? cert : "", https ? key : "");
+    ASSERT_TRUE(linkServer.Started());
 
-  // The study's server information, as the document reads it and sets its mode.
-  const std::string serverFile = Write("SN=127.0.0.1:" + std::to_string(linkServer.Port()) + "\nCU=42\nClef=k\n");
-  LF_ServerInfos infos;
-  FILE* file = std::fopen(serverFile.c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  fpos_t position;
-  ASSERT_EQ(std::fgetpos(file, &position), 0);
-  ASSERT_TRUE(infos.ReadLinkFile(file, &position));
-  std::fclose(file);
-  infos.SetServerMode(LF_SERVER_HTTP);
+    // The study's server information, as the document reads it and sets its mode.
+    const std::string serverFile =
+        Write("SN=127.0.0.1:" + std::to_string(linkServer.Port()) + "\nCU=42\nClef=k\n");
+    LF_ServerInfos infos;
+    FILE* file = std::fopen(serverFile.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    fpos_t position;
+    ASSERT_EQ(std::fgetpos(file, &position), 0);
+    ASSERT_TRUE(infos.ReadLinkFile(file, &position));
+    std::fclose(file);
+    infos.SetServerMode(https ? LF_SERVER_HTTPS : LF_SERVER_HTTP);
 
-  auto* study = new LF_StudyData(nullptr);
-  study->SetServeurInfos(infos);
-  const std::string studyFile =
-      Write("[STUDY0]\nSTUDY=17\nNbSe=1\n" + SeriesLines(0, 10, "1", "0", "0"));
-  file = std::fopen(studyFile.c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fgetpos(file, &position), 0);
-  ASSERT_TRUE(study->ReadLinkFile(file, &position, 0));
-  std::fclose(file);
-  auto* series = dynamic_cast<LF_SeriesData*>(study->GetData(0u));
-  ASSERT_NE(series, nullptr);
-  ASSERT_EQ(series->GetCount(), 10u);
-  auto* first = dynamic_cast<LF_ImageData*>(series->GetData(0u));
-  EXPECT_EQ(first->GetFilePath(), "http://127.0.0.1:" + std::to_string(imageServer.Port()) + "/kolt4/src\\img0.dicom");
+    auto* study = new LF_StudyData(nullptr);
+    study->SetServeurInfos(infos);
+    const std::string studyFile = Write("[STUDY0]\nSTUDY=17\nNbSe=1\n" + SeriesLines(0, 10, "1", "0", "0"));
+    file = std::fopen(studyFile.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fgetpos(file, &position), 0);
+    ASSERT_TRUE(study->ReadLinkFile(file, &position, 0));
+    std::fclose(file);
+    auto* series = dynamic_cast<LF_SeriesData*>(study->GetData(0u));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->GetCount(), 10u);
+    auto* first = dynamic_cast<LF_ImageData*>(series->GetData(0u));
+    EXPECT_EQ(first->GetFilePath(), scheme + imageHost + "/kolt4/src\\img0.dicom");
 
-  auto* group = new SeriesGroup(nullptr);
-  kxtest::DiagnosticCapture capture;
-  ASSERT_TRUE(group->SetData(series, nullptr, 1500, 0));
-  ASSERT_NE(group->GetLoader(), nullptr);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (group->GetLoader()->IsLoading() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto* group = new SeriesGroup(nullptr);
+    kxtest::DiagnosticCapture capture;
+    ASSERT_TRUE(group->SetData(series, nullptr, 1500, 0));
+    ASSERT_NE(group->GetLoader(), nullptr);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (group->GetLoader()->IsLoading() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(group->GetLoader()->IsLoading());
+    for (unsigned int k = 0; k < 10; ++k) {
+      auto* image = dynamic_cast<LF_ImageData*>(series->GetData(k));
+      EXPECT_EQ(image->IsLoaded(), k != 4) << k;
+    }
+    auto* loaded = dynamic_cast<LF_ImageData*>(series->GetData(0u));
+    EXPECT_EQ(loaded->GetDicomImageValue(DE_PatientName, 0), "CompressedSamples^CT1");
+    EXPECT_NE(capture.Text().find("Impossible to load image : " + scheme), std::string::npos) << capture.Text();
+    EXPECT_NE(capture.Text().find("HTTP status 404"), std::string::npos) << capture.Text();
+    // The fetched copies stay while their images live, and go with them.
+    EXPECT_EQ(PrivateTempFiles().size(), 9u);
+    group->Release();
+    study->Release();
+    EXPECT_EQ(PrivateTempFiles(), std::vector<std::string>{});
   }
-  ASSERT_FALSE(group->GetLoader()->IsLoading());
-  for (unsigned int k = 0; k < 10; ++k) {
-    auto* image = dynamic_cast<LF_ImageData*>(series->GetData(k));
-    EXPECT_EQ(image->IsLoaded(), k != 4) << k;
-  }
-  auto* loaded = dynamic_cast<LF_ImageData*>(series->GetData(0u));
-  EXPECT_EQ(loaded->GetDicomImageValue(DE_PatientName, 0), "CompressedSamples^CT1");
-  EXPECT_NE(capture.Text().find("Impossible to load image : http://"), std::string::npos) << capture.Text();
-  EXPECT_NE(capture.Text().find("HTTP status 404"), std::string::npos) << capture.Text();
-  // The fetched copies stay while their images live, and go with them.
-  EXPECT_EQ(PrivateTempFiles().size(), 9u);
-  group->Release();
-  study->Release();
-  EXPECT_EQ(PrivateTempFiles(), std::vector<std::string>{});
+  if (savedCa) setenv("SSL_CERT_FILE", oldCa.c_str(), 1);
+  else unsetenv("SSL_CERT_FILE");
 }
 
 // Malformed files give a clear error and no tree.
