@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -330,6 +331,57 @@ TEST_F(LinkTree, MalformedFilesGiveNoTree) {
   root = new LF_Manager(nullptr);
   EXPECT_TRUE(root->ReadLinkFile(Write(good)));
   root->Release();
+}
+
+// Damaged copies of a good file (bytes changed, cut short, lines doubled or dropped, with
+// a fixed seed): reading never fails silently, and a tree, when made, is whole down to
+// its series.
+TEST_F(LinkTree, DamagedFilesGiveATreeOrAClearError) {
+  std::string lines;
+  for (unsigned int j = 0; j < 3; ++j) lines += SeriesLines(j, 4, j == 1 ? "0" : "1", "1", "0");
+  const std::string good = StudyFile("127.0.0.1:1", lines, 3);  // a list asked for is refused at once
+  std::mt19937 random(20241217);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text[at] = static_cast<char>(random() % 256); break;
+        case 1: text.resize(at); break;
+        case 2: {  // a line doubled
+          const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+          const size_t stop = text.find('\n', at);
+          text.insert(start, text.substr(start, (stop == std::string::npos ? text.size() : stop + 1) - start));
+          break;
+        }
+        default: {  // a line dropped
+          const size_t stop = text.find('\n', at);
+          text.erase(at, stop == std::string::npos ? std::string::npos : stop + 1 - at);
+          break;
+        }
+      }
+    }
+    LF_Manager* root = new LF_Manager(nullptr);
+    kxtest::DiagnosticCapture capture;
+    const bool read = root->ReadLinkFile(Write(text));
+    EXPECT_EQ(read, root->GetCount() == 1u) << text;
+    if (read) {
+      Dat_Data* patient = root->GetData(0u);
+      ASSERT_GT(patient->GetCount(), 0u) << text;
+      for (Dat_Data* study : patient->GetData()) {
+        ASSERT_GT(study->GetCount(), 0u) << text;
+        for (Dat_Data* series : study->GetData()) {
+          auto* s = dynamic_cast<LF_SeriesData*>(series);
+          ASSERT_NE(s, nullptr);
+          EXPECT_TRUE(s->IsNativeDicomAvailable() || s->IsDicomAvailable() || s->IsWaveletAvailable());
+        }
+      }
+    } else {
+      EXPECT_FALSE(capture.Text().empty()) << text;
+    }
+    root->Release();
+  }
 }
 
 }  // namespace
