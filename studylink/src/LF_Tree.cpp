@@ -124,6 +124,9 @@ bool LF_PatientData::ReadLinkFile(FILE* file, fpos_t* position, [[maybe_unused]]
     } else {
       delete study;
       LF_Text::Diagnostic("unable to read section study in the link file \n");
+      // Sections are searched forward: past the end every later study fails too, and a
+      // count of billions would keep this loop busy for hours.
+      if (std::feof(file)) break;
     }
   }
   return GetCount() > 0;
@@ -169,6 +172,7 @@ bool LF_StudyData::ReadLinkFile(FILE* file, fpos_t* position, unsigned int index
     } else {
       delete series;
       LF_Text::Diagnostic("unable to read section study " + std::to_string(j) + " in the link file \n");
+      if (std::feof(file)) break;  // nothing left for the later series
     }
   }
   InitializeMaxSeriesNumber();
@@ -305,6 +309,7 @@ bool LF_SeriesData::DownloadAndReadImagesLinkFile() {
       } else {
         delete image;
         LF_Text::Diagnostic("unable to read section study " + std::to_string(k) + " in the link file \n");
+        if (std::feof(file)) break;  // nothing left for the later images
       }
     }
   }

@@ -333,6 +333,25 @@ TEST_F(LinkTree, MalformedFilesGiveNoTree) {
   root->Release();
 }
 
+// Counts far beyond what the file holds end the reading at the end of the file: the tree
+// holds what is there, and the reading does not go on for billions of absent entries.
+TEST_F(LinkTree, HugeCountsStopAtTheEndOfTheFile) {
+  kxtest::HttpServer server({{"/kolt4/link_image.php?42-k-serie-30-5", {200, ImageList(3)}}}, folder);
+  ASSERT_TRUE(server.Started());
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  std::string text = StudyFile(host, SeriesLines(0, 4000000000u, "1", "0", "0"), 4000000000u);
+  text.replace(text.find("COUNT=1"), 7, "COUNT=4000000000");
+  text.replace(text.find("Clef=a b&c"), 10, "Clef=k");
+  LF_Manager* root = new LF_Manager(nullptr);
+  kxtest::DiagnosticCapture capture;
+  ASSERT_TRUE(root->ReadLinkFile(Write(text)));
+  ASSERT_EQ(root->GetData(0u)->GetCount(), 1u);
+  Dat_StudyData* study = root->GetStudyData(0, 0);
+  ASSERT_EQ(study->GetCount(), 1u);
+  EXPECT_EQ(study->GetData(0u)->GetCount(), 3u);
+  root->Release();
+}
+
 // Damaged copies of a good file (bytes changed, cut short, lines doubled or dropped, with
 // a fixed seed): reading never fails silently, and a tree, when made, is whole down to
 // its series.
