@@ -52,12 +52,18 @@ Dat_ImageData::~Dat_ImageData() {
   if (!m_localCopy.empty()) ::unlink(m_localCopy.c_str());
 }
 
-// The loaded flag is set by the loader thread once the image is complete and read by the
-// display thread: an atomic mirror of the image's own flag.
-bool Dat_ImageData::IsLoaded() { return m_loaded.load(std::memory_order_acquire); }
+// Once a load has begun, the loader thread writes the image and the display thread reads
+// this atomic mirror of the image's flag, set when the image is complete. Before that only
+// the owner touches the image (a derived class may fill it itself) and its flag is read.
+bool Dat_ImageData::IsLoaded() {
+  if (m_loaded.load(std::memory_order_acquire)) return true;
+  if (m_loadStarted.load(std::memory_order_acquire)) return false;
+  return m_image && m_image->ArePixelsLoaded();
+}
 
 bool Dat_ImageData::Load() {
   if (!m_image) return false;
+  m_loadStarted.store(true, std::memory_order_release);
   const std::string path = GetFilePath();
   std::string source = path;
   bool fetched = true;

@@ -36,6 +36,8 @@ struct Image : Dat_ImageData {
     m_image = nullptr;
     m_ownsImage = false;
   }
+  // A derived class that fills the image itself, without a load job.
+  void FillImage(const std::string& path) { m_image->o_bLoadDICOM(path.c_str(), false); }
   std::atomic<int>* deleted;
 };
 
@@ -138,6 +140,16 @@ TEST(ImageData, AnUnreadableFileLeavesTheObjectUnloadedWithItsDiagnostic) {
     image->ReleasePixelData(0);  // nothing to give back
     image->Release();
   }
+}
+
+TEST(ImageData, AnImageFilledByADerivedClassIsLoaded) {
+  if (!HaveSamples()) GTEST_SKIP() << "the pydicom samples are not installed";
+  Image* image = new Image(nullptr);
+  image->FillImage(Sample("CT_small.dcm"));
+  EXPECT_TRUE(image->IsLoaded());
+  ASSERT_NE(image->GetDicomImage(), nullptr);
+  EXPECT_EQ(image->GetDicomImageValue(DE_Modality, 0), "CT");
+  image->Release();
 }
 
 TEST(ImageData, AnObjectWithoutAnImageAnswersTheDefaults) {

@@ -52,7 +52,8 @@ class Dat_ImageData : public Dat_ObjectData {
 
   CDICOMImage* m_image;
   bool m_ownsImage = true;
-  std::atomic<bool> m_loaded{false};
+  std::atomic<bool> m_loaded{false};       // set by Load once the image is complete
+  std::atomic<bool> m_loadStarted{false};  // from then on m_loaded alone answers IsLoaded
   float m_width = 0;
   float m_height = 0;
   uint32_t m_numberOfFrames = 0;

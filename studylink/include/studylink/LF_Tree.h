@@ -59,7 +59,8 @@ class LF_SeriesData : public LF_LinkFile, public Dat_SeriesData {
   virtual bool ReadLinkFile(FILE* file, fpos_t* position, unsigned int index);
   // Fetches the series' image list from the image server and reads its images.
   bool DownloadAndReadImagesLinkFile();
-  // Where the series' images are, by the server mode of the image list.
+  // Where the series' images are: the folders or server of its image list, reached the
+  // way its study's server is (UNC share, local folder, HTTP or HTTPS).
   std::string GetSeriesPath() const;
 
   LO_E_TYPE_OBJECT GetObjectType() const { return m_objectType; }
