@@ -511,12 +511,15 @@ TEST(BltStage, RowOrders) {
     int mode;
     bool rowsReversed;
     bool bytesSwapped;
+    int outLineBytes;  // the output's rows: padded as the bitmap's (12) or not (9)
   };
   const Case cases[] = {
-      {"same order", true, 6, false, false},
-      {"opposite order, plain flip", false, 6, true, false},
-      {"upright destination", false, 2, false, false},
-      {"opposite order, colour turned", true, 0, true, true},
+      {"same order", true, 6, false, false, 12},
+      {"opposite order, plain flip", false, 6, true, false, 12},
+      {"upright destination", false, 2, false, false, 12},
+      {"opposite order, colour turned", true, 0, true, true, 12},
+      {"colour turned into unpadded rows", true, 0, true, true, 9},
+      {"plain flip into unpadded rows", false, 6, true, false, 9},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -532,7 +535,7 @@ TEST(BltStage, RowOrders) {
       for (int b = 0; b < 9; ++b) img.Row(y)[b] = static_cast<uint8_t>(10 * y + b);
     src->SetOutRaster(0, &img.r);
     Owned out(3, 2, 24);
-    out.r.lineBytes = 12;  // padded rows, as the bitmap's
+    out.r.lineBytes = k.outLineBytes;
     out.r.Allocate();
     p.SetOutputRaster(&out.r);
     blt->SetRenderMode(k.mode);
@@ -813,6 +816,29 @@ TEST(SharedOutput, ImageLargerThanTheOutputIsNotWrittenIntoTheBitmap) {
   // The bitmap holds the first rows that fit, and nothing was written past it.
   EXPECT_EQ(bitmap.width, 8);
   EXPECT_EQ(Pixel(&bitmap, 0, 0), static_cast<int>((63 + 0.5) * 255.9 / 256));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StageBase, AssignmentCopiesSettingsAndLinksButNotRasters) {
+  RPL_Pipeline p;
+  auto* src = new RPL_2DSource(nullptr);
+  auto* a = new CountingStage(src, "a", nullptr);
+  p.AddAllPreviousStages(a, nullptr);
+  SmallImage img(4, 2);
+  src->SetOutRaster(0, &img.r);
+  a->SetLabel("first");
+  a->SetHeavy(true);
+  CountingStage b(nullptr, "b", nullptr);
+  b = *a;
+  EXPECT_EQ(b.GetLabel(), "first");
+  EXPECT_TRUE(b.IsHeavy());
+  EXPECT_EQ(b.GetInputStage(0), src);
+  EXPECT_EQ(b.GetPipeline(), &p);
+  EXPECT_EQ(b.GetNOutRasters(), 0);
+  EXPECT_EQ(b.GetID(), a->GetID());
 }
 
 }  // namespace
