@@ -38,6 +38,8 @@ bool DecodeJpeg(const unsigned char* data, size_t size, std::vector<unsigned cha
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  // Progressive images keep every coefficient in memory: the same bound as for the DIB.
+  cinfo.mem->max_memory_to_use = kMaxDibBytes;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&cinfo);

@@ -21,6 +21,7 @@ int CPCXImage::o_bLoadPCX() {
   const int depth = bitsPerPlane * planes;
   if (depth < 1 || depth > 32) return 0;
   const int bytesPerLine = Get16(buf + 66);
+  if (bytesPerLine == 0) return 0;  // scan lines without bytes: no picture to read
   const int paletteInfo = Get16(buf + 68);
   const auto toPelsPerMeter = [](unsigned dpi) { return static_cast<LONG>((dpi * 10000u + 127u) / 254u); };
   const int palette = depth <= 8 ? (1 << depth) : 0;

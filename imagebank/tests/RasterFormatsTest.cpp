@@ -644,6 +644,13 @@ TEST(RasterPcx, PlanesPalettesAndTypes) {
   CPCXImage g;
   ASSERT_EQ(g.o_bLoadPCX(dir.File("g.pcx").c_str()), 1);
   EXPECT_EQ(g.o_eGetTypeImage(), E_TYPE_GREY_8);
+  // Found by fuzzing: a header of zero bytes per scan line is refused.
+  Bytes noLine = ReadBytes(dir.File("g.pcx"));
+  noLine[66] = noLine[67] = 0;
+  CPCXImage z;
+  SetBuffer(z, noLine);
+  EXPECT_EQ(z.o_bLoadPCX(), 0);
+  EXPECT_EQ(z.o_HGetHDIB(), nullptr);
   // Cut anywhere, the file still reads (missing rows and colours black) or fails cleanly.
   const Bytes full = ReadBytes(dir.File("g.pcx"));
   for (size_t cut : {size_t{0}, size_t{127}, size_t{128}, size_t{131}, full.size() - 100}) {
