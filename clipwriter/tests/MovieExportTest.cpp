@@ -139,6 +139,27 @@ TEST_F(MovieExport, SeriesOfSingleFrameFilesInOrderWithTheirOwnSettings) {
   EXPECT_EQ(cliptest::ProbeValue(cliptest::Probe(dir_.File("one.avi")), "nb_read_frames"), "1");
 }
 
+TEST_F(MovieExport, OddSizesArePaddedToMultiplesOfFour) {
+  // Sizes come from the images: 3 x 3 and 61 x 47 pictures become 4 x 4 and 64 x 48 frames.
+  struct Case {
+    std::string file;
+    const char* width;
+    const char* height;
+  };
+  for (const Case& c : {Case{cliptest::Sample("SC_rgb_small_odd.dcm"), "4", "4"},
+                        Case{cliptest::WriteGreyImage(dir_.File("odd.dcm"), 61, 47, 1), "64", "48"}}) {
+    auto image = Load(c.file);
+    VARNGestionMpegGlobal movie;
+    ASSERT_TRUE(movie.o_AddVARNImage(image.get(), Settings(4096, 2048), -1, -1));
+    const std::string output = dir_.File("odd.avi");
+    ASSERT_TRUE(Export(movie, output)) << movie.o_GetLastErrorInt() << " " << movie.o_GetLastError();
+    const std::string probe = cliptest::Probe(output);
+    EXPECT_EQ(cliptest::ProbeValue(probe, "width"), c.width) << probe;
+    EXPECT_EQ(cliptest::ProbeValue(probe, "height"), c.height) << probe;
+    EXPECT_EQ(cliptest::ProbeValue(probe, "nb_read_frames"), "1") << probe;
+  }
+}
+
 TEST_F(MovieExport, AddingRefusals) {
   auto cine = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 64, 48, 6, false, 40.0));
   auto mr = Load(cliptest::Sample("MR_small.dcm"));

@@ -185,6 +185,7 @@ struct Mpeg4Compressor::Impl {
 
   ~Impl() {
     sws_freeContext(sws);
+    if (ctx) av_freep(&ctx->stats_in);  // the caller's to free
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&ctx);
@@ -306,24 +307,24 @@ HRESULT Mpeg4Compressor::Compress(const uint8_t* pixels, size_t size, std::vecto
   if (!m_impl) return AVIERR_COMPRESSOR;
   Impl& m = *m_impl;
   if (!pixels || size < m.stride * static_cast<size_t>(m.height)) return AVIERR_BADSIZE;
-  const uint8_t* source = pixels;
-  size_t stride = m.stride;
-  if (m.bits == 8) {
-    m.expanded.resize(static_cast<size_t>(m.width) * 3 * m.height);
-    for (int y = 0; y < m.height; ++y) {
-      const uint8_t* row = pixels + static_cast<size_t>(y) * m.stride;
-      uint8_t* dst = m.expanded.data() + static_cast<size_t>(y) * m.width * 3;
+  // The picture is copied top row first into rows of 64-byte multiples with room behind
+  // the last: the scaler's vector loads read past a row's end.
+  const size_t bytesPerPixel = m.bits == 32 ? 4 : 3;
+  const size_t rowBytes = static_cast<size_t>(m.width) * bytesPerPixel;
+  const size_t stride = (rowBytes + 63) & ~size_t{63};
+  m.expanded.resize(stride * (m.height + 1));
+  for (int y = 0; y < m.height; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(m.bottomUp ? m.height - 1 - y : y) * m.stride;
+    uint8_t* dst = m.expanded.data() + static_cast<size_t>(y) * stride;
+    if (m.bits == 8) {
       for (int x = 0; x < m.width; ++x) std::memcpy(dst + x * 3, &m.palette[row[x] * 3], 3);
+    } else {
+      std::memcpy(dst, row, rowBytes);
     }
-    source = m.expanded.data();
-    stride = static_cast<size_t>(m.width) * 3;
   }
-  // A bottom-up picture is read from its last row upwards.
-  const uint8_t* first = m.bottomUp ? source + stride * (m.height - 1) : source;
-  const int step = m.bottomUp ? -static_cast<int>(stride) : static_cast<int>(stride);
   if (av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
-  const uint8_t* planes[1] = {first};
-  const int strides[1] = {step};
+  const uint8_t* planes[1] = {m.expanded.data()};
+  const int strides[1] = {static_cast<int>(stride)};
   sws_scale(m.sws, planes, strides, 0, m.height, m.frame->data, m.frame->linesize);
   m.frame->pts = m.pts++;
   if (avcodec_send_frame(m.ctx, m.frame) < 0) return AVIERR_COMPRESSOR;

@@ -22,28 +22,30 @@ struct Written {
   DWORD closeError = 0;
 };
 
-// A bottom-up 24-bit picture whose colours change with the frame number.
-std::vector<uint8_t> Picture(int w, int h, int frame) {
-  const int stride = ((24 * w + 31) / 32) * 4;
+// A bottom-up picture (8, 24 or 32 bits) whose values change with the frame number.
+std::vector<uint8_t> Picture(int w, int h, int frame, int bits = 24) {
+  const int stride = ((bits * w + 31) / 32) * 4, bpp = bits / 8;
   std::vector<uint8_t> p(static_cast<size_t>(stride) * h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      uint8_t* px = &p[static_cast<size_t>(y) * stride + x * 3];
+      uint8_t* px = &p[static_cast<size_t>(y) * stride + x * bpp];
       px[0] = static_cast<uint8_t>(x * 4 + frame * 10);
-      px[1] = static_cast<uint8_t>(y * 4);
-      px[2] = static_cast<uint8_t>((x + y) * 2 + frame * 20);
+      if (bpp >= 3) {
+        px[1] = static_cast<uint8_t>(y * 4);
+        px[2] = static_cast<uint8_t>((x + y) * 2 + frame * 20);
+      }
     }
   return p;
 }
 
 Written WriteMovie(const std::string& path, FOURCC handler, void* state, DWORD stateSize, int w, int h, int frames,
-                   DWORD rate) {
+                   DWORD rate, int bits = 24) {
   Written r;
   AVIFileInit();
   PAVIFILE file = nullptr;
   PAVISTREAM raw = nullptr, comp = nullptr;
   r.open = AVIFileOpenA(&file, path.c_str(), OF_WRITE | OF_CREATE, nullptr);
-  const int stride = ((24 * w + 31) / 32) * 4;
+  const int stride = ((bits * w + 31) / 32) * 4;
   if (r.open == AVIERR_OK) {
     AVISTREAMINFOA info{};
     info.fccType = streamtypeVIDEO;
@@ -63,18 +65,27 @@ Written WriteMovie(const std::string& path, FOURCC handler, void* state, DWORD s
     r.compressed = AVIMakeCompressedStream(&comp, raw, &opts, nullptr);
   }
   if (r.compressed == AVIERR_OK) {
+    // 8-bit frames carry a colour table: entry i is (i, 255 - i, i / 2).
+    std::vector<uint8_t> format(40 + (bits == 8 ? 1024 : 0), 0);
     BITMAPINFOHEADER bih{};
     bih.biSize = 40;
     bih.biWidth = w;
     bih.biHeight = h;
     bih.biPlanes = 1;
-    bih.biBitCount = 24;
+    bih.biBitCount = static_cast<WORD>(bits);
     bih.biSizeImage = static_cast<DWORD>(stride * h);
-    r.format = AVIStreamSetFormat(comp, 0, &bih, sizeof bih);
+    bih.biClrUsed = bits == 8 ? 256 : 0;
+    std::memcpy(format.data(), &bih, sizeof bih);
+    for (int i = 0; bits == 8 && i < 256; ++i) {
+      format[40 + i * 4] = static_cast<uint8_t>(i);
+      format[40 + i * 4 + 1] = static_cast<uint8_t>(255 - i);
+      format[40 + i * 4 + 2] = static_cast<uint8_t>(i / 2);
+    }
+    r.format = AVIStreamSetFormat(comp, 0, format.data(), static_cast<LONG>(format.size()));
   }
   if (r.format == AVIERR_OK) {
     for (int i = 0; i < frames && r.write == AVIERR_OK; ++i) {
-      std::vector<uint8_t> pic = Picture(w, h, i);
+      std::vector<uint8_t> pic = Picture(w, h, i, bits);
       r.write = AVIStreamWrite(comp, i, 1, pic.data(), static_cast<LONG>(pic.size()), AVIIF_KEYFRAME, nullptr, nullptr);
     }
   }
@@ -148,6 +159,25 @@ TEST(AviFile, DivxCommandLineWritesMpeg4InPassesWithItsLog) {
     EXPECT_EQ(Bytes(path, 112, 4), "divx");
     EXPECT_EQ(Bytes(path, 188, 4), "DX50");
   }
+}
+
+TEST(AviFile, CompressesEveryInputDepthAndRowLength) {
+  // Rows whose length is no multiple of the scaler's vector width, in every depth taken;
+  // the scaler once read past the last row of such pictures.
+  ASSERT_TRUE(kxtest::OnPath("ffprobe")) << "ffmpeg is not installed";
+  kxtest::TempDir dir("kx-avifile");
+  for (int bits : {8, 24, 32})
+    for (int w : {10, 50, 100}) {
+      const std::string cmd = "-bvn1 300000 -key 10 -dir " + dir.Path() + " -w -b 0 -nf";
+      const std::string path = dir.File("depth.avi");
+      const Written r = WriteMovie(path, mmioFOURCC('d', 'i', 'v', 'x'), const_cast<char*>(cmd.data()),
+                                   static_cast<DWORD>(cmd.size()), w, 6, 3, 10, bits);
+      ASSERT_EQ(r.format, AVIERR_OK) << bits << " " << w;
+      ASSERT_EQ(r.write, AVIERR_OK) << bits << " " << w;
+      const std::string probe = Probe(path);
+      EXPECT_NE(probe.find("width=" + std::to_string(w) + "\n"), std::string::npos) << probe;
+      EXPECT_NE(probe.find("nb_read_frames=3"), std::string::npos) << probe;
+    }
 }
 
 TEST(AviFile, RefusalsAndFailures) {
