@@ -229,6 +229,54 @@ void BM_MultiFrameMiddleDicomImage(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiFrameMiddleDicomImage)->Unit(benchmark::kMillisecond);
 
+// Both sides timed in the same iterations, so the machine's load weighs on both alike.
+template <typename Ours, typename Theirs>
+void TimeBoth(benchmark::State& state, Ours ours, Theirs theirs) {
+  using clock = std::chrono::steady_clock;
+  double a = 0, b = 0;
+  unsigned sum = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    sum += ours();
+    auto t1 = clock::now();
+    sum += theirs();
+    auto t2 = clock::now();
+    a += std::chrono::duration<double>(t1 - t0).count();
+    b += std::chrono::duration<double>(t2 - t1).count();
+  }
+  benchmark::DoNotOptimize(sum);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = a / n * 1e3;
+  state.counters["dcmtk_ms"] = b / n * 1e3;
+  state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+void BM_LoadCtRatio(benchmark::State& state) {
+  Files& files = SharedFiles();
+  TimeBoth(
+      state,
+      [&] {
+        CDICOMImage img;
+        img.o_bLoadDICOM(files.ct.c_str(), true);
+        return RenderOurs(img, 0);
+      },
+      [&] { return RenderDcmtk(files.ct, 0, CIF_UsePartialAccessToPixelData); });
+}
+BENCHMARK(BM_LoadCtRatio)->Unit(benchmark::kMillisecond);
+
+void BM_MultiFrameMiddleRatio(benchmark::State& state) {
+  Files& files = SharedFiles();
+  TimeBoth(
+      state,
+      [&] {
+        CDICOMImage img;
+        img.o_bLoadDICOM(files.multi.c_str(), true);
+        return RenderOurs(img, 32);
+      },
+      [&] { return RenderDcmtk(files.multi, 32, 0); });
+}
+BENCHMARK(BM_MultiFrameMiddleRatio)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
