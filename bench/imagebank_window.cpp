@@ -100,6 +100,27 @@ void BM_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours)->Unit(benchmark::kMicrosecond);
 
+// The two steps of our road apart: the frame into the zoom buffer, the table into the picture.
+void BM_OursZoomStep(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    f.zoom.Fill(kSize, kSize, reinterpret_cast<unsigned char*>(f.frame.data()), RECT{0, 0, kSize, kSize});
+    benchmark::DoNotOptimize(f.zoom.GetData());
+  }
+}
+BENCHMARK(BM_OursZoomStep)->Unit(benchmark::kMicrosecond);
+
+void BM_OursLutStep(benchmark::State& state) {
+  Fixture& f = Shared();
+  f.zoom.Fill(kSize, kSize, reinterpret_cast<unsigned char*>(f.frame.data()), RECT{0, 0, kSize, kSize});
+  f.lut.Set(400, 40, 12, false, false, 1.0, -1024.0);
+  for (auto _ : state) {
+    f.bitmap.FillBitmap(&f.zoom, POINT{0, 0}, &f.lut, nullptr, false);
+    benchmark::DoNotOptimize(f.bitmap.GetData()[0]);
+  }
+}
+BENCHMARK(BM_OursLutStep)->Unit(benchmark::kMicrosecond);
+
 void BM_DicomImage(benchmark::State& state) {
   Fixture& f = Shared();
   unsigned sum = 0;
