@@ -18,6 +18,7 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
 #include <csetjmp>
@@ -296,6 +297,35 @@ OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax
   if (st.bad()) return st;
   return file.saveFile(path, static_cast<E_TransferSyntax>(t), undefinedLengths ? EET_UndefinedLength : EET_ExplicitLength,
                        EGL_recalcGL, EPD_noChange, 0, 0, EWM_dontUpdateMeta);
+}
+
+OFCondition ChooseRepresentation(DcmDataset& dataset, E_VarnTransferSyntax xfer) {
+  const int t = ToToolkitXfer(xfer);
+  if (t == EXS_Unknown) return EC_IllegalCall;
+  return dataset.chooseRepresentation(static_cast<E_TransferSyntax>(t), nullptr);
+}
+
+OFCondition ChooseJpegLossless(DcmDataset& dataset, E_VarnTransferSyntax xfer, int predictor, int pointTransform) {
+  if ((xfer != VXS_JPEGProcess14 && xfer != VXS_JPEGProcess14SV1) || predictor < 1 || predictor > 7 ||
+      pointTransform < 0 || pointTransform > 15)
+    return EC_IllegalCall;
+  const DJ_RPLossless params(static_cast<Uint16>(predictor), static_cast<Uint16>(pointTransform));
+  return dataset.chooseRepresentation(static_cast<E_TransferSyntax>(ToToolkitXfer(xfer)), &params);
+}
+
+bool CanWrite(DcmDataset& dataset, E_VarnTransferSyntax xfer) {
+  const int t = ToToolkitXfer(xfer);
+  return t != EXS_Unknown && dataset.canWriteXfer(static_cast<E_TransferSyntax>(t));
+}
+
+unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
+  DcmDataset* data = file.getDataset();
+  if (!data) return 0;
+  if (xfer == VXS_Unknown) xfer = FromToolkitXfer(data->getOriginalXfer());
+  const int t = ToToolkitXfer(xfer);
+  if (t == EXS_Unknown) return 0;
+  const Uint32 length = file.calcElementLength(static_cast<E_TransferSyntax>(t), EET_UndefinedLength);
+  return length == DCM_UndefinedLength ? 0 : length;
 }
 
 std::string WaveletMarker(DcmObject* object) {
