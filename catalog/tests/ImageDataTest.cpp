@@ -133,7 +133,9 @@ TEST(ImageData, AnUnreadableFileLeavesTheObjectUnloadedWithItsDiagnostic) {
     Image* image = new Image(nullptr, path);
     kxtest::DiagnosticCapture capture;
     EXPECT_FALSE(Dat_ObjectData::Load_CB(image));
-    EXPECT_EQ(capture.Text(), "Impossible to load image : " + path + " \n\n");
+    // The image library may say why first; the tree's own line closes the report.
+    const std::string said = capture.Text(), line = "Impossible to load image : " + path + " \n\n";
+    EXPECT_TRUE(said.size() >= line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0) << said;
     EXPECT_FALSE(image->IsLoaded());
     EXPECT_EQ(image->GetDicomImage(), nullptr);
     EXPECT_EQ(image->GetPixelData(0), nullptr);
@@ -346,7 +348,9 @@ TEST(ImageData, AGroupOfRealFilesLoadsOnTheWorkerAndReportsToTheWindow) {
     }
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(count));
-  EXPECT_EQ(capture.Text(), "Impossible to load image : " + files[count / 3] + " \n\n");
+  // The image library may say why first; the tree's own line closes the report.
+  const std::string said = capture.Text(), line = "Impossible to load image : " + files[count / 3] + " \n\n";
+  EXPECT_TRUE(said.size() >= line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0) << said;
 
   // Another display of the series offers only what is not loaded yet: the file that failed.
   auto* second = new DisplayGroup(nullptr);
