@@ -5,6 +5,7 @@
 // a few angles are left as pictures.
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
+#include <win32/cnumbers.h>
 #include <stdlib.h>
 #include <testsupport/Process.h>
 
@@ -38,11 +39,8 @@ namespace fs = std::filesystem;
 constexpr int kSlices = 48;
 constexpr double kSpacing = 2.5;
 
-std::string Ds(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
-}
+// A decimal string in the DICOM form (a point, whatever the locale).
+std::string Ds(double v) { return KxFormatC("%.6f", v); }
 
 struct Slice {
   TI_SlicePhysicalData geometry;
