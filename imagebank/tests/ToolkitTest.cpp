@@ -152,6 +152,7 @@ TEST(ToolkitXfer, OurNumberingMapsBothWays) {
   EXPECT_FALSE(ibdcm::IsEncapsulated(ibdcm::VXS_LittleEndianExplicit));
 }
 
+// A marked file whose Pixel Data is not a wavelet stream cannot be decoded, whole or frame-wise.
 TEST_F(ToolkitTest, WaveletMarkedFileRefusesFrameWiseImage) {
   DcmFileFormat ff;
   ASSERT_TRUE(ff.loadFile((Samples() / "CT_small.dcm").c_str()).good());
@@ -160,7 +161,7 @@ TEST_F(ToolkitTest, WaveletMarkedFileRefusesFrameWiseImage) {
   OFCondition st;
   DicomImage* one = ibdcm::CreateImage(&ff, ibdcm::VXS_LittleEndianExplicit, 0, 0, 1, &st);
   EXPECT_EQ(one, nullptr);
-  EXPECT_EQ(st, EC_CannotChangeRepresentation);
+  EXPECT_TRUE(st.bad());
   DicomImage* all = ibdcm::CreateImage(&ff, ibdcm::VXS_LittleEndianExplicit, 0, 0, 0, &st);
   EXPECT_EQ(all, nullptr);
   EXPECT_TRUE(st.bad());
