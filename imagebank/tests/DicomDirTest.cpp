@@ -204,3 +204,42 @@ TEST(DicomDirIds, SafeReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key-object record's own Content Sequence: IMAGE items counted up to the first item
+// without a Value Type; the instance UID of one item.
+TEST(DicomDirKeyObjectRecord, CountsAndReadsImageItems) {
+  DcmDirectoryRecord record;
+  struct Item {
+    const char* type;  // null: no Value Type
+    const char* uid;
+  };
+  const Item items[] = {{"IMAGE", "1.2.3"}, {"TEXT", nullptr}, {"IMAGE", "1.2.4"}, {nullptr, nullptr}, {"IMAGE", "1.2.5"}};
+  for (int i = 0; i < 5; ++i) {
+    DcmItem* item = nullptr;
+    ASSERT_TRUE(record.findOrCreateSequenceItem(DCM_ContentSequence, item, i).good());
+    if (items[i].type) item->putAndInsertString(DCM_ValueType, items[i].type);
+    if (items[i].uid) {
+      DcmItem* ref = nullptr;
+      item->findOrCreateSequenceItem(DCM_ReferencedSOPSequence, ref, 0);
+      ref->putAndInsertString(DCM_ReferencedSOPInstanceUID, items[i].uid);
+    }
+  }
+  CDicomDirKODoc doc;
+  EXPECT_EQ(0, doc.o_nGetImagenumber());
+  doc.o_vSetDcmDirectoryRecord(&record);
+  EXPECT_EQ(2, doc.o_nGetImagenumber());
+  CString uid = "stale";
+  EXPECT_EQ(1, doc.o_bGetReferencedInstanceUID(uid, 2));
+  EXPECT_EQ(CString("1.2.4"), uid);
+  EXPECT_EQ(0, doc.o_bGetReferencedInstanceUID(uid, 1));  // a TEXT item
+  EXPECT_TRUE(uid.IsEmpty());
+  EXPECT_EQ(0, doc.o_bGetReferencedInstanceUID(uid, 9));
+  // A record without Referenced File ID leaves the UID array alone.
+  CStringArray uids;
+  EXPECT_EQ(0, doc.o_iFillInstanceUIDArray("/tmp/", uids));
+  EXPECT_EQ(0, uids.GetSize());
+}
+
+}  // namespace
