@@ -96,6 +96,7 @@ CDICOMImage::~CDICOMImage() {
   if (!m_strTempFile.empty()) ::unlink(m_strTempFile.c_str());
   m_strTempFile.clear();
   FreeDicomFrames();
+  FreeOverlays();
   DeleteRendered();
   delete m_pFileFormat;
   m_pFileFormat = nullptr;

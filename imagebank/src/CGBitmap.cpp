@@ -8,6 +8,8 @@
 
 #include <rastercore/TI_Raster.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -212,15 +214,50 @@ void CGBitmap::Fill8bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut,
   }
 }
 
-void CGBitmap::Fill16bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut, const Block& b) {
+namespace {
+
+// Sixteen samples at a time through the table's arithmetic form: clamp, subtract, multiply,
+// shift, add or subtract from the base, narrow to bytes. Returns how many were done.
+__attribute__((target("avx2"))) int RampRowAvx2(const uint16_t* s, unsigned char* d, int w, const CGLutRamp& r) {
+  const __m256i lo = _mm256_set1_epi16(static_cast<int16_t>(r.lo)), hi = _mm256_set1_epi16(static_cast<int16_t>(r.hi));
+  const __m256i mult = _mm256_set1_epi32(r.mult), add = _mm256_set1_epi32(r.add);
+  const __m256i sign = _mm256_set1_epi32(r.decreasing ? -1 : 0), base = _mm256_set1_epi32(r.base);
+  const __m128i shift = _mm_cvtsi32_si128(r.shift);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    v = r.isSigned ? _mm256_min_epi16(_mm256_max_epi16(v, lo), hi) : _mm256_min_epu16(_mm256_max_epu16(v, lo), hi);
+    const __m256i u = _mm256_sub_epi16(v, lo);  // 0 .. hi - lo, as unsigned 16 bits
+    __m256i y[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m256i u32 = _mm256_cvtepu16_epi32(k == 0 ? _mm256_castsi256_si128(u) : _mm256_extracti128_si256(u, 1));
+      const __m256i steps = _mm256_srl_epi32(_mm256_add_epi32(_mm256_mullo_epi32(u32, mult), add), shift);
+      y[k] = _mm256_add_epi32(_mm256_sub_epi32(_mm256_xor_si256(steps, sign), sign), base);
+    }
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(y[0], y[1]), 0xD8);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+
+void CGBitmap::Fill16bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut, const CGLutRamp* ramp, const Block& b) {
   const uint16_t* src = reinterpret_cast<const uint16_t*>(zoom->GetData());
   if (!src || !lut) return;
   const int zw = zoom->GetWidth();
+  const bool arithmetic = ramp && ramp->valid && m_nBytesPerPixel == 1 && HasAvx2();
   for (int i = 0; i < b.h; ++i) {
     const uint16_t* s = src + static_cast<int64_t>(b.sy + i) * zw + b.sx;
     unsigned char* d = PictureRow(at.y + i) + static_cast<int64_t>(at.x) * m_nBytesPerPixel;
     if (m_nBytesPerPixel == 1) {
-      int x = 0;
+      int x = arithmetic ? RampRowAvx2(s, d, b.w, *ramp) : 0;
       for (; x + 4 <= b.w; x += 4) {
         d[x] = lut[s[x]];
         d[x + 1] = lut[s[x + 1]];
@@ -309,7 +346,7 @@ void CGBitmap::FillAny(CGZoomBuffer* zoom, POINT at, CGLUT* lut, const Block& b)
     case 12:
     case 14:
     case 16:
-      if (zoom->GetBytesPerPixel() == 2 && lut->GetLutSize() == 65536) Fill16bits(zoom, at, lut->GetLutBuffer(), b);
+      if (zoom->GetBytesPerPixel() == 2 && lut->GetLutSize() == 65536) Fill16bits(zoom, at, lut->GetLutBuffer(), lut->GetRamp(), b);
       break;
     case 24:
       if (zoom->IsColor() && !zoom->IsPlanar() && !m_bGrayOutput)

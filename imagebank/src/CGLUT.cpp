@@ -2,6 +2,7 @@
 #include <imagebank/CGLUT.h>
 
 #include <algorithm>
+#include <vector>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,7 @@ CGLUT& CGLUT::operator=(const CGLUT& o) {
   m_pModalityLut = o.m_pModalityLut;
   m_pPresentationLut = o.m_pPresentationLut;
   m_nFillCount = o.m_nFillCount;
+  m_ramp = o.m_ramp;
   if (o.m_pLut && Allocate()) std::memcpy(m_pLut, o.m_pLut, static_cast<size_t>(m_nLutSize));
   return *this;
 }
@@ -115,6 +117,68 @@ void CGLUT::Set(LutParam& p) {
     FillLut();
   else
     FillNewMode();
+  FindRamp();
+}
+
+void CGLUT::FindRamp() {
+  m_ramp = CGLutRamp();
+  if (!m_pLut || m_nLutSize != 65536) return;
+  const int32_t vmin = m_bSigned ? -32768 : 0, vmax = m_bSigned ? 32767 : 65535;
+  auto T = [&](int32_t v) { return static_cast<int32_t>(m_pLut[static_cast<uint16_t>(v)]); };
+  const int32_t first = T(vmin), last = T(vmax);
+  const bool decreasing = last < first;
+  // Monotone over the whole range, else no arithmetic form.
+  for (int32_t v = vmin + 1; v <= vmax; ++v)
+    if (decreasing ? T(v) > T(v - 1) : T(v) < T(v - 1)) return;
+  int32_t a = vmin, b = vmax;
+  while (a <= vmax && T(a) == first) ++a;
+  while (b >= vmin && T(b) == last) --b;
+  CGLutRamp r;
+  r.isSigned = m_bSigned;
+  r.decreasing = decreasing;
+  r.base = first;
+  r.shift = 22;  // (u · mult + add) stays below 2^31 for up to 256 steps
+  if (a > vmax) {  // constant table
+    r.lo = r.hi = vmin;
+    r.valid = true;
+    m_ramp = r;
+    return;
+  }
+  r.lo = a - 1;
+  r.hi = b + 1;
+  const int32_t n = r.hi - r.lo;
+  auto D = [&](int32_t u) { return static_cast<int64_t>(decreasing ? first - T(r.lo + u) : T(r.lo + u) - first); };
+  // The points where the steps start and end bound every other constraint.
+  std::vector<int32_t> points{0};
+  for (int32_t u = 1; u <= n; ++u)
+    if (D(u) != D(u - 1)) {
+      if (points.back() != u - 1) points.push_back(u - 1);
+      points.push_back(u);
+    }
+  if (points.back() != n) points.push_back(n);
+  const int64_t one = int64_t{1} << r.shift;
+  int64_t mLow = 0, mHigh = INT32_MAX;
+  for (size_t i = 0; i < points.size(); ++i)
+    for (size_t j = i + 1; j < points.size(); ++j) {
+      const int64_t p = points[i], q = points[j], dq = D(static_cast<int32_t>(q)), dp = D(static_cast<int32_t>(p));
+      const int64_t span = q - p;
+      const int64_t lowNum = (dq - dp - 1) * one + 1, highNum = (dq - dp + 1) * one - 1;
+      mLow = std::max(mLow, lowNum <= 0 ? int64_t{0} : (lowNum + span - 1) / span);
+      mHigh = std::min(mHigh, highNum / span);
+    }
+  if (mLow > mHigh) return;
+  int64_t addLow = 0, addHigh = INT32_MAX;
+  for (int32_t u : points) {
+    addLow = std::max(addLow, D(u) * one - u * mLow);
+    addHigh = std::min(addHigh, (D(u) + 1) * one - 1 - u * mLow);
+  }
+  if (addLow > addHigh || static_cast<int64_t>(n) * mLow + addLow >= (int64_t{1} << 31)) return;
+  r.mult = static_cast<int32_t>(mLow);
+  r.add = static_cast<int32_t>(addLow);
+  for (int32_t u = 0; u <= n; ++u)
+    if (((static_cast<int64_t>(u) * r.mult + r.add) >> r.shift) != D(u)) return;
+  r.valid = true;
+  m_ramp = r;
 }
 
 int CGLUT::InputValue(int i) const {
@@ -125,6 +189,7 @@ int CGLUT::InputValue(int i) const {
 void CGLUT::FillLut() {
   if (!m_pLut) return;
   ++m_nFillCount;
+  m_ramp = CGLutRamp();
   const double c = m_nWindowCenter, w = m_nWindowWidth;
   const double lowBound = c - 0.5 - (w - 1) / 2, highBound = c - 0.5 + (w - 1) / 2;
   const unsigned char lo = static_cast<unsigned char>(m_bInverted ? m_nOutMax : m_nOutMin);

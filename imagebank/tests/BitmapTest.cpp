@@ -76,6 +76,48 @@ TEST(OutputBitmap, SixteenBitFillUsesTheWholeTable) {
   EXPECT_NE(*Pixel(b, 0, 0), *Pixel(b, 1, 0));
 }
 
+// Windows drawn through the table's arithmetic form give the table's own bytes, for every
+// 16-bit pattern (rows of 65536 samples plus a ragged tail), in both drawing modes.
+TEST(OutputBitmap, SixteenBitWindowsMatchTheTableForEverySample) {
+  struct Case {
+    int width, center;
+    bool inverted, isSigned;
+    double slope, intercept;
+    bool arithmetic;  // the table has the arithmetic form in both modes (others may fall back)
+  };
+  const Case cases[] = {{400, 40, false, false, 1.0, -1024.0, true},  {400, 40, true, false, 1.0, -1024.0, true},
+                        {1, 100, false, false, 1.0, 0.0, true},       {2, 65535, false, false, 1.0, 0.0, true},
+                        {7, -3, false, true, 1.0, 0.0, false},        {4000, 1000, false, true, 1.0, 0.0, true},
+                        {65536, 0, true, true, 1.0, 0.0, false},      {255, 300, false, false, 2.5, -7.0, false},
+                        {1000, -200, false, true, 0.5, 10.0, true},   {300, 40, true, true, -1.0, 0.0, true}};
+  // Every 16-bit pattern once, then a short row that leaves a tail for the scalar loop.
+  constexpr int kWidth = 4099, kHeight = 17;
+  CGZoomBuffer z;
+  ASSERT_TRUE(z.Set(kWidth, kHeight, 16, false, false, false, nullptr, false));
+  auto* samples = reinterpret_cast<uint16_t*>(z.GetData());
+  for (int i = 0; i < kWidth * kHeight; ++i) samples[i] = static_cast<uint16_t>(i * 40503u);
+  CGBitmap b;
+  ASSERT_TRUE(b.SetSize(kWidth, kHeight, 8, false, 0, 0));
+  for (const bool newDrawing : {false, true}) {
+    CGLUT::InitNewDrawing(newDrawing);
+    for (const Case& c : cases) {
+      CGLUT lut;
+      lut.Set(c.width, c.center, 16, c.inverted, c.isSigned, c.slope, c.intercept);
+      b.FillBitmap(&z, POINT{0, 0}, &lut, nullptr, true);
+      int wrong = 0;
+      for (int t = 0; t < kHeight; ++t)
+        for (int x = 0; x < kWidth; ++x)
+          wrong += *Pixel(b, x, t) != lut.GetLutBuffer()[samples[t * kWidth + x]];
+      EXPECT_EQ(wrong, 0) << "window " << c.center << "/" << c.width << " new drawing " << newDrawing;
+      // Where the arithmetic form exists, the comparison above tested it.
+      if (c.arithmetic) {
+        EXPECT_NE(lut.GetRamp(), nullptr) << "window " << c.center << "/" << c.width << " new drawing " << newDrawing;
+      }
+    }
+  }
+  CGLUT::InitNewDrawing(false);
+}
+
 TEST(OutputBitmap, BlockThatDoesNotFitDrawsNothing) {
   CGLUT lut;
   lut.Set(256, 128, 8, false, false, 1.0, 0.0);

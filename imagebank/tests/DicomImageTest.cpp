@@ -6,6 +6,8 @@
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
 
+#include <rastercore/TI_Overlay.h>
+
 #include <testsupport/Process.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -625,6 +627,63 @@ TEST_F(DicomImage, JpegLosslessWriter) {
   ASSERT_EQ(mr.o_bLoadDICOM(S("MR_small.dcm").c_str(), false), 1);
   ASSERT_EQ(mr.o_bReconstruitFichierDICOM((dir_ / "mr-again.dcm").c_str(), 0, ibdcm::VXS_Unknown), 1);
   EXPECT_EQ(mr.o_ulGetTailleFichierReconstruit(), fs::file_size(dir_ / "mr-again.dcm"));
+}
+
+// Overlay planes written by dcmodify into a CT file: a graphic diagonal at row 3, column 5,
+// a region-of-interest plane (skipped) and a full graphic square whose origin lies above and
+// left of the image (only its part on the image is kept).
+TEST_F(DicomImage, OverlayPlanesFromDcmodify) {
+  if (!kxtest::OnPath("dcmodify")) GTEST_SKIP() << "dcmodify missing";
+  const fs::path file = dir_ / "overlays.dcm";
+  fs::copy_file(S("CT_small.dcm"), file);
+  std::vector<unsigned char> diagonal(8, 0), full(8, 0xFF);
+  for (int k = 0; k < 8; ++k) diagonal[(k * 9) / 8] |= static_cast<unsigned char>(1u << ((k * 9) % 8));
+  std::ofstream(dir_ / "diagonal.bin", std::ios::binary).write(reinterpret_cast<const char*>(diagonal.data()), 8);
+  std::ofstream(dir_ / "full.bin", std::ios::binary).write(reinterpret_cast<const char*>(full.data()), 8);
+  std::vector<std::string> args = {"dcmodify", "-nb"};
+  auto plane = [&](const char* group, const char* type, const char* origin, const fs::path& data) {
+    for (const std::string& a :
+         {std::string("(") + group + ",0010)=8", std::string("(") + group + ",0011)=8",
+          std::string("(") + group + ",0040)=" + type, std::string("(") + group + ",0050)=" + origin,
+          std::string("(") + group + ",0100)=1", std::string("(") + group + ",0102)=0"})
+      args.insert(args.end(), {"-i", a});
+    args.insert(args.end(), {"-if", std::string("(") + group + ",3000)=" + data.string()});
+  };
+  plane("6000", "G", "3\\5", dir_ / "diagonal.bin");
+  plane("6002", "R", "1\\1", dir_ / "full.bin");
+  plane("6004", "G", "-1\\-1", dir_ / "full.bin");
+  args.push_back(file.string());
+  std::string out;
+  ASSERT_EQ(kxtest::RunProgram(args, &out, true), 0) << out;
+
+  CGLUT::InitNewDrawing(false);  // the toolkit keeps the dataset's overlays on its own path
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(file.c_str(), false), 1) << img.GetLoadError();
+  EXPECT_EQ(CDICOMImage::o_bIsOverlayPresent(img.o_pGetDicomImage()), 1);
+  EXPECT_EQ(CDICOMImage::o_bIsOverlayPresent(nullptr), 0);
+  for (int pass = 0; pass < 2; ++pass) {  // a second load replaces the first set
+    img.LoadOverlays();
+    ASSERT_EQ(img.GetOverlays().size(), 2u);
+    const TI_Overlay* diag = img.GetOverlays().front();
+    const TI_Overlay* square = img.GetOverlays().back();
+    EXPECT_EQ(diag->GetGroup(), 0x6000);
+    EXPECT_EQ(square->GetGroup(), 0x6004);
+    int setDiag = 0, setSquare = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        setDiag += diag->GetBit(x, y, 0);
+        setSquare += square->GetBit(x, y, 0);
+      }
+    EXPECT_EQ(setDiag, 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(diag->GetBit(4 + k, 2 + k, 0), 1) << k;
+    EXPECT_EQ(setSquare, 36);  // rows and columns 0..5 of the 8 × 8 square starting at -2
+    EXPECT_EQ(square->GetBit(5, 5, 0), 1);
+    EXPECT_EQ(square->GetBit(6, 6, 0), 0);
+  }
+  CDICOMImage plain;
+  ASSERT_EQ(plain.o_bLoadDICOM(S("CT_small.dcm").c_str(), false), 1);
+  plain.LoadOverlays();
+  EXPECT_TRUE(plain.GetOverlays().empty());
 }
 
 // ---- fidelity against dcmj2pnm ----------------------------------------------------------

@@ -24,6 +24,7 @@ class DcmTagKey;
 class DicomImage;
 struct TI_RasterFwd;
 class TI_Raster;
+class TI_Overlay;
 
 enum E_DICOM_FILE_TYPE : int32_t {
   E_DICOM_UNKNOWN = 0,
@@ -202,6 +203,11 @@ class CDICOMImage : public virtual CImage {
   // No device is known to write VOI LUT sequences that must be ignored.
   static bool IsInvalidVOILUTSequenceSpecialCase([[maybe_unused]] DcmFileFormat* file) { return false; }
   int o_bCalculateNewWindowing(CString path);
+
+  // Overlay planes: the graphic planes of the rendered image as bit masks of its size.
+  void LoadOverlays();
+  const std::list<TI_Overlay*>& GetOverlays() const { return m_overlays; }
+  static int o_bIsOverlayPresent(DicomImage* image);
 
   // Pixel representation and value range.
   int o_bIsMonochrome() const;
@@ -385,6 +391,8 @@ class CDICOMImage : public virtual CImage {
   double m_dRescaleIntercept;
   bool m_bHasRescaling;
   std::vector<VOIWindow> m_windows;
+  std::list<TI_Overlay*> m_overlays;  // owned
+  void FreeOverlays();
   DicomImage* m_pDicomImage;
   DcmFileFormat* m_pFileFormat;
   double m_dOriginalCenter;

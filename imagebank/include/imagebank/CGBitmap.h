@@ -14,6 +14,7 @@
 
 class CGZoomBuffer;
 class CGLUT;
+struct CGLutRamp;
 
 class CGBitmap {
  public:
@@ -78,7 +79,7 @@ class CGBitmap {
   bool BlockFits(const Block& b, POINT at) const;
   unsigned char* PictureRow(int topDownRow) const;
   void Fill8bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut, const Block& b);
-  void Fill16bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut, const Block& b);
+  void Fill16bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut, const CGLutRamp* ramp, const Block& b);
   void Fill24bits(CGZoomBuffer* zoom, POINT at, const Block& b);
   void FillPacked24bits(CGZoomBuffer* zoom, POINT at, const Block& b);
   void FillOverlays(CGZoomBuffer* overlay, POINT at, const Block& b);

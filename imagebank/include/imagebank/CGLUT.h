@@ -7,6 +7,18 @@
 
 class CGDicomLut;
 
+// A 16-bit table that is a monotone window, in arithmetic form: samples clamped to
+// [lo, hi], u = sample - lo, grey = base ± ((u · mult + add) >> shift). Found from the
+// filled table and checked against every entry of the range, so it gives the same bytes.
+struct CGLutRamp {
+  bool valid = false;
+  bool isSigned = false;    // samples are signed 16-bit values
+  bool decreasing = false;  // grey = base - ...
+  int32_t lo = 0, hi = 0;
+  int32_t mult = 0, add = 0, shift = 0;
+  int32_t base = 0;
+};
+
 class LutParam {
  public:
   LutParam() = default;
@@ -46,6 +58,8 @@ class CGLUT {
   bool IsInverted() const { return m_bInverted; }
   // How many times the table was (re)filled; a rebuild costs 65536 evaluations.
   int GetFillCount() const { return m_nFillCount; }
+  // The arithmetic form of the 16-bit table, or null when it has none.
+  const CGLutRamp* GetRamp() const { return m_ramp.valid ? &m_ramp : nullptr; }
 
   static void InitNewDrawing(bool on);
   static bool IsNewDrawing();
@@ -64,6 +78,8 @@ class CGLUT {
   void FillNewMode();
   // The input value of table index i (two's complement in 8 or 16 bits when signed).
   int InputValue(int i) const;
+  // Looks for the arithmetic form of a freshly filled 16-bit table.
+  void FindRamp();
 
   int32_t m_nWindowWidth;
   int32_t m_nWindowCenter;
@@ -81,4 +97,5 @@ class CGLUT {
   CGDicomLut* m_pModalityLut;
   CGDicomLut* m_pPresentationLut;
   int32_t m_nFillCount;
+  CGLutRamp m_ramp;
 };
