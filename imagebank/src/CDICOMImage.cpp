@@ -4,6 +4,7 @@
 
 #include <imagebank/CGLUT.h>
 #include <imagebank/WaveletFile.h>
+#include <imagebank/NewUID.h>
 
 #include <corekit/nsModality.h>
 #include <rastercore/TI_Raster.h>
@@ -1284,7 +1285,12 @@ std::string CDICOMImage::GenerateUID(const std::string& prefix) {
   const std::string parts[4] = {std::to_string(host), std::to_string(pid), std::to_string(now), std::to_string(counter)};
   for (const std::string& part : parts) {
     // A component is appended whole or not at all, so the UID stays within 64 characters.
-    if (uid.size() + 1 + part.size() > 64) break;
+    if (uid.size() + 1 + part.size() > 64) {
+      // Under a long root the counter would be cut off and every UID of the process would
+      // be the same: a random component that fits takes the place of the four.
+      const std::string random = ibdcm::NewUniqueUID(prefix);
+      return random.empty() ? uid : random;
+    }
     uid += "." + part;
   }
   return uid;

@@ -211,6 +211,12 @@ TEST_F(DicomImage, SaveAndLoadBack) {
   // Two generated UIDs differ.
   EXPECT_NE(CDICOMImage::GenerateUID("1.2.3"), CDICOMImage::GenerateUID("1.2.3"));
   EXPECT_LE(CDICOMImage::GenerateUID(std::string(60, '1')).size(), 64u);
+  // Under a root that leaves no room for all four components they still differ.
+  const std::string longRoot = "1.2.276.0.7230010.3.0.3.6.7.123456789.1.2.3";
+  const std::string a = CDICOMImage::GenerateUID(longRoot), b = CDICOMImage::GenerateUID(longRoot);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(longRoot + ".", 0), 0u) << a;
+  EXPECT_LE(a.size(), 64u);
 }
 
 // dciodvfy errors of a written file that the source file does not have already.
