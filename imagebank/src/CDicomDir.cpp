@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcvrpn.h>
 
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -292,7 +293,13 @@ int CDicomDir::o_bSetFichier(const char* path) {
     m_strError = "no DICOMDIR file at this path";
     return 0;
   }
-  m_pDicomDir = new DcmDicomDir(posix.c_str());
+  // The toolkit can throw on a damaged record (a value shorter than its type needs).
+  try {
+    m_pDicomDir = new DcmDicomDir(posix.c_str());
+  } catch (const std::exception& e) {
+    m_strError = std::string("the DICOMDIR cannot be read: ") + e.what();
+    return 0;
+  }
   const OFCondition cond = m_pDicomDir->error();
   if (cond != EC_Normal) {
     m_strError = std::string("the DICOMDIR cannot be read: ") + cond.text();
