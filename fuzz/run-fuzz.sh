@@ -10,7 +10,7 @@ bin=$build/fuzz
 work=$build/fuzz-work
 seeds=$work/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat} "$work/artifacts"
+mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps} "$work/artifacts"
 
 # Pictures: ImageMagick's built-in rose in every variant the readers know.
 im=$(command -v convert-im6.q16 || command -v convert || true)
@@ -57,6 +57,10 @@ else
 fi
 if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
   img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
+fi
+# A presentation state made by DCMTK's dcmpsmk for a real CT image.
+if command -v dcmpsmk >/dev/null && [ -f "$samples/CT_small.dcm" ]; then
+  dcmpsmk "$samples/CT_small.dcm" "$seeds/gsps/ct.dcm" >/dev/null 2>&1 || true
 fi
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
