@@ -4,6 +4,9 @@
 // context saved as PNG. The image pixels must equal imagebank's own output bitmap at the
 // same window, and every other pixel must belong to an element.
 #include <widgetkit/ZRMFC_GAFactory.h>
+#include <widgetkit/ZRMFC_ScreenDevice.h>
+
+#include <foundation/InstanceSelector.h>
 
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_LUT.h>
@@ -215,6 +218,49 @@ TEST_F(CtOnSurface, ImageEqualsImagebankAndElementsSitWhereTheySay) {
     covered += screen.At(x, y) != RGB(want, want, want);
   }
   EXPECT_GE(covered, 15);
+}
+
+// Chooses the GDI screen device for every pipeline, as the viewer does without OpenGL.
+class ScreenSelector : public FWK::InstanceSelector<std::string> {
+ public:
+  void Init([[maybe_unused]] int count, ...) override {}
+  std::string Select() override { return "MFC_SCREENDEVICE"; }
+};
+
+TEST_F(CtOnSurface, ScreenDeviceDrawsWhatTheStagesDraw) {
+  pipeline.Render(false);
+  std::vector<COLORREF> direct;
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) direct.push_back(screen.At(x, y));
+
+  FWK::GDeviceFactory& devices = FWK::GDeviceFactoryFacade::GetDeviceFactory();
+  if (!devices.IsRegistered("MFC_SCREENDEVICE")) devices.Register("MFC_SCREENDEVICE", &ZRMFC_ScreenDevice::create);
+  ScreenSelector selector;
+  pipeline.SetDeviceSelector(&selector);
+  auto* device = dynamic_cast<ZRMFC_ScreenDevice*>(pipeline.GetOutputDevice());
+  ASSERT_NE(device, nullptr);
+  screen.dc()->FillSolidRect(0, 0, S, S, RGB(255, 0, 255));
+  pipeline.Invalidate(RPL_TYPE_SOURCE);
+  pipeline.Render(false);
+  screen.Save("widgetkit_ct_screen_device");
+  EXPECT_EQ(device->GetOutputDC(), screen.dc());
+  size_t same = 0;
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) same += screen.At(x, y) == direct[static_cast<size_t>(y) * S + x];
+  // The stage sizes its text by the bitmap's smaller side, the device by the rule of the
+  // screen (at least 10): the labels may differ by their glyphs, the rest is identical.
+  EXPECT_GT(same, static_cast<size_t>(S * S) - 1500);
+  EXPECT_EQ(screen.At(40, 60), direct[60 * S + 40]);  // the line's start
+
+  // Disabled elements: the image is still copied, nothing is drawn over it.
+  ge->SetPlaceHolder(true);
+  screen.dc()->FillSolidRect(0, 0, S, S, RGB(255, 0, 255));
+  pipeline.Render(false);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      const int want = Reference(x / 2, y / 2);
+      ASSERT_EQ(screen.At(x, y), RGB(want, want, want)) << x << "," << y;
+    }
 }
 
 }  // namespace
