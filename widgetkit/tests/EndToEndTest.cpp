@@ -90,7 +90,10 @@ class CtOnSurface : public ::testing::Test {
       table[static_cast<size_t>(v + 32768)] = lut.GetLutBuffer()[static_cast<uint16_t>(v)];
 
     src = new RPL_2DSource(nullptr);
-    zoom = new RPL_ZoomPan(src);
+    modality = new RPL_LUT(src);  // no table: invisible, the stored values pass through
+    modality->SetLabel("ModalityLUT");
+    ASSERT_TRUE(modality->SetLUT(nullptr, 0, 0, 16, true, 16, true) || modality->IsInvisible());
+    zoom = new RPL_ZoomPan(modality);
     window = new RPL_LUT(zoom);
     window->SetLabel("VOILUT");
     ge = new RPL_GE(window);
@@ -134,6 +137,7 @@ class CtOnSurface : public ::testing::Test {
   std::vector<uint8_t> table;
   RPL_Pipeline pipeline;
   RPL_2DSource* src = nullptr;
+  RPL_LUT* modality = nullptr;
   RPL_ZoomPan* zoom = nullptr;
   RPL_LUT* window = nullptr;
   RPL_GE* ge = nullptr;
@@ -251,6 +255,22 @@ TEST_F(CtOnSurface, ScreenDeviceDrawsWhatTheStagesDraw) {
   // screen (at least 10): the labels may differ by their glyphs, the rest is identical.
   EXPECT_GT(same, static_cast<size_t>(S * S) - 1500);
   EXPECT_EQ(screen.At(40, 60), direct[60 * S + 40]);  // the line's start
+  // The managers measure on the source's values while the modality stage is invisible,
+  // and draw into a raster of the bitmap's pixels in the output's geometry.
+  EXPECT_TRUE(modality->IsInvisible());
+  EXPECT_EQ(manager->GetRaster()->data, src->GetOutRaster(0)->data);
+  EXPECT_EQ(manager->GetOutRaster()->data, ge->GetBitmap()->GetData());
+  EXPECT_EQ(manager->GetOutRaster()->width, S);
+
+  // A visible modality stage (identity table) is where the measurements read instead.
+  std::vector<int16_t> identity(65536);
+  for (int v = -32768; v < 32768; ++v) identity[static_cast<size_t>(v + 32768)] = static_cast<int16_t>(v);
+  ASSERT_TRUE(modality->SetLUT(identity.data(), -32768, 65536, 16, true, 16, true));
+  ASSERT_FALSE(modality->IsInvisible());
+  pipeline.Render(false);
+  ASSERT_NE(modality->GetOutRaster(0), nullptr);
+  EXPECT_EQ(manager->GetRaster()->data, modality->GetOutRaster(0)->data);
+  EXPECT_NE(manager->GetRaster()->data, src->GetOutRaster(0)->data);
 
   // Disabled elements: the image is still copied, nothing is drawn over it.
   ge->SetPlaceHolder(true);
