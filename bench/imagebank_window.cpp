@@ -100,6 +100,27 @@ void BM_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours)->Unit(benchmark::kMicrosecond);
 
+// The two steps of our road apart: the frame into the zoom buffer, the table into the picture.
+void BM_OursZoomStep(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    f.zoom.Fill(kSize, kSize, reinterpret_cast<unsigned char*>(f.frame.data()), RECT{0, 0, kSize, kSize});
+    benchmark::DoNotOptimize(f.zoom.GetData());
+  }
+}
+BENCHMARK(BM_OursZoomStep)->Unit(benchmark::kMicrosecond);
+
+void BM_OursLutStep(benchmark::State& state) {
+  Fixture& f = Shared();
+  f.zoom.Fill(kSize, kSize, reinterpret_cast<unsigned char*>(f.frame.data()), RECT{0, 0, kSize, kSize});
+  f.lut.Set(400, 40, 12, false, false, 1.0, -1024.0);
+  for (auto _ : state) {
+    f.bitmap.FillBitmap(&f.zoom, POINT{0, 0}, &f.lut, nullptr, false);
+    benchmark::DoNotOptimize(f.bitmap.GetData()[0]);
+  }
+}
+BENCHMARK(BM_OursLutStep)->Unit(benchmark::kMicrosecond);
+
 void BM_DicomImage(benchmark::State& state) {
   Fixture& f = Shared();
   unsigned sum = 0;
@@ -228,6 +249,54 @@ void BM_MultiFrameMiddleDicomImage(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_MultiFrameMiddleDicomImage)->Unit(benchmark::kMillisecond);
+
+// Both sides timed in the same iterations, so the machine's load weighs on both alike.
+template <typename Ours, typename Theirs>
+void TimeBoth(benchmark::State& state, Ours ours, Theirs theirs) {
+  using clock = std::chrono::steady_clock;
+  double a = 0, b = 0;
+  unsigned sum = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    sum += ours();
+    auto t1 = clock::now();
+    sum += theirs();
+    auto t2 = clock::now();
+    a += std::chrono::duration<double>(t1 - t0).count();
+    b += std::chrono::duration<double>(t2 - t1).count();
+  }
+  benchmark::DoNotOptimize(sum);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = a / n * 1e3;
+  state.counters["dcmtk_ms"] = b / n * 1e3;
+  state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+void BM_LoadCtRatio(benchmark::State& state) {
+  Files& files = SharedFiles();
+  TimeBoth(
+      state,
+      [&] {
+        CDICOMImage img;
+        img.o_bLoadDICOM(files.ct.c_str(), true);
+        return RenderOurs(img, 0);
+      },
+      [&] { return RenderDcmtk(files.ct, 0, CIF_UsePartialAccessToPixelData); });
+}
+BENCHMARK(BM_LoadCtRatio)->Unit(benchmark::kMillisecond);
+
+void BM_MultiFrameMiddleRatio(benchmark::State& state) {
+  Files& files = SharedFiles();
+  TimeBoth(
+      state,
+      [&] {
+        CDICOMImage img;
+        img.o_bLoadDICOM(files.multi.c_str(), true);
+        return RenderOurs(img, 32);
+      },
+      [&] { return RenderDcmtk(files.multi, 32, 0); });
+}
+BENCHMARK(BM_MultiFrameMiddleRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

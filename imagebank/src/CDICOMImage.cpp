@@ -3,10 +3,12 @@
 #include <imagebank/CDICOMImage.h>
 
 #include <imagebank/CGLUT.h>
+#include <imagebank/WaveletFile.h>
 
 #include <corekit/nsModality.h>
 #include <rastercore/TI_Raster.h>
 #include <win32/codepage.h>
+#include <win32/diagnostics.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -16,6 +18,7 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvrat.h>
 #include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmdata/dcvrobow.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -123,9 +127,9 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
     const OFCondition st =
         file->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
     if (st.good()) return file;
-    std::printf("Cannot read the DICOM file %s: %s\n", path, st.text());
+    KxDiagnostic("Cannot read the DICOM file %s: %s\n", path, st.text());
   } catch (...) {
-    std::printf("Cannot read the DICOM file %s\n", path);
+    KxDiagnostic("Cannot read the DICOM file %s\n", path);
   }
   delete file;
   return nullptr;
@@ -142,7 +146,7 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const unsigned char* bytes) {
     const OFCondition st = file->read(stream, EXS_Unknown, EGL_noChange, 4096);
     file->transferEnd();
     if (st.good()) return file;
-    std::printf("Cannot read the DICOM bytes of the load buffer: %s\n", st.text());
+    KxDiagnostic("Cannot read the DICOM bytes of the load buffer: %s\n", st.text());
   } catch (...) {
   }
   delete file;
@@ -159,6 +163,7 @@ int CDICOMImage::o_bLoadDICOM(const char* path, bool frameWise) {
     return 0;
   }
   m_strSourcePath = KxLatin9ToUtf8(path);
+  m_strLoadPath = path;
   const bool ok = LoadDicomFromFileFormat(file, path, frameWise);
   // A file object that was neither kept nor taken over is released here.
   if (!ok && file && file != m_pFileFormat) delete file;
@@ -180,6 +185,7 @@ int CDICOMImage::o_bLoadDICOM() {
     return 0;
   }
   m_strSourcePath = m_bBufferWritten ? m_strTempFile : std::string();
+  m_strLoadPath = m_strSourcePath;
   if (m_pFileFormat && !m_pDicomImage) delete m_pFileFormat;
   if (!m_pDicomImage) m_pFileFormat = nullptr;
   const bool ok = LoadDicomFromFileFormat(file, m_bBufferWritten ? m_strTempFile.c_str() : nullptr, false);
@@ -283,14 +289,19 @@ bool CDICOMImage::LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path
   }
   if (m_eFileType != E_DICOM_IMAGE) {
     m_strLoadError = "not an image the library handles (SOP Class UID missing or not an image class)";
-    std::printf("%s\n", m_strLoadError.c_str());
+    KxDiagnostic("%s\n", m_strLoadError.c_str());
     return false;
   }
   DcmDataset* ds = file->getDataset();
   if (!ds) return false;
   m_nFrameCount = GetNumberOfFrameEx(file);
+  // A wavelet file's stream becomes native pixels before its size is checked.
+  if (const OFCondition wst = ibwave::DecodeWaveletPixelData(file); wst.bad()) {
+    m_strLoadError = std::string("the wavelet stream cannot be decoded: ") + wst.text();
+    return false;
+  }
   if (!PixelDataFits(ds, m_nFrameCount, m_strLoadError)) {
-    std::printf("DICOM image refused: %s\n", m_strLoadError.c_str());
+    KxDiagnostic("DICOM image refused: %s\n", m_strLoadError.c_str());
     return false;
   }
   ManageMemory(file);
@@ -408,7 +419,7 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
       file = nullptr;
     }
     FreeDicomFrames();
-    if (!m_strLoadError.empty()) std::printf("DICOM image not loaded: %s\n", m_strLoadError.c_str());
+    if (!m_strLoadError.empty()) KxDiagnostic("DICOM image not loaded: %s\n", m_strLoadError.c_str());
   }
   return IsImageInitialised();
 }
@@ -699,7 +710,7 @@ bool CDICOMImage::GetInfoInDataset(const DcmTagKey& tag, std::string* text) cons
   return GetStringVREx(tag, *text, false, 0);
 }
 bool CDICOMImage::GetSubValues(const DcmTagKey& sequence, const DcmTagKey& subSequence,
-                               std::vector<std::string>& values) const {
+                               std::list<std::string>& values) const {
   values.clear();
   DcmItem* first = nullptr;
   if (!m_pFileFormat || !m_pFileFormat->getDataset() ||
@@ -809,7 +820,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
       m_modalityLut.SetLUTParams(bits, isSigned, false);
       isSigned = m_modalityLut.IsOutputSigned();
       bits = m_modalityLut.GetOutputDepth();
-      std::printf(" Modality lut is presented \n");
+      KxDiagnostic(" Modality lut is presented \n");
     }
   } else if (m_modalityLut.CreateModalityLut(bits, isSigned, mn, mx, m_dRescaleSlope, m_dRescaleIntercept)) {
     isSigned = m_modalityLut.IsOutputSigned();
@@ -824,7 +835,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
           lut->SetLUTParams(bits, isSigned, false);
           m_voiLuts.push_back(lut.get());
           m_voiLutsOwned.push_back(std::move(lut));
-          std::printf(" VOI lut is presented \n");
+          KxDiagnostic(" VOI lut is presented \n");
         }
       }
     }
@@ -1064,12 +1075,11 @@ void CDICOMImage::InitBackGroundPadding() {
   GetMinMaxValues(mn, mx);
   DcmDataset* ds = m_pFileFormat->getDataset();
   const bool mono1 = IsMonochrome1();
-  Uint16 raw = 0;
   bool accepted = false;
-  if (ds->findAndGetUint16(DCM_PixelPaddingValue, raw).good()) {
-    const int low = IsSigned() ? static_cast<int16_t>(raw) : raw;
+  int low = 0;
+  if (ds && Get16BitValue(DCM_PixelPaddingValue, IsSigned(), low)) {
     int high = low;
-    if (ds->findAndGetUint16(DCM_PixelPaddingRangeLimit, raw).good()) high = IsSigned() ? static_cast<int16_t>(raw) : raw;
+    Get16BitValue(DCM_PixelPaddingRangeLimit, IsSigned(), high);
     accepted = mono1 ? (low >= mx && low >= high && high != 0) : (low <= high);
     if (accepted) {
       m_nPaddingLow = low;
@@ -1213,6 +1223,14 @@ int CDICOMImage::SaveDicomImage(const char* path) {
   return ibdcm::SaveFile(*m_pFileFormat, KxLatin9ToUtf8(path).c_str(), ibdcm::VXS_LittleEndianImplicit, false).good() ? 1 : 0;
 }
 
+int CDICOMImage::o_bSaveDicomToWavelet(const char* path, unsigned int ratio, bool standardRange) {
+  if (!m_pFileFormat || !path) return 0;
+  // Pixel Data released after rendering is read back from the source: never write an image without it.
+  if (!RestorePixelData()) return 0;
+  return ratio != 0 ? o_bSaveDicomToWaveletLossy(m_pFileFormat, path, ratio, standardRange)
+                    : o_bSaveDicomToWaveletLossless(m_pFileFormat, path);
+}
+
 int CDICOMImage::o_bReconstruitFichierDICOM(const char* path, int keepMarker, ibdcm::E_VarnTransferSyntax syntax) {
   if (!m_pFileFormat || !path) return 0;
   // Pixel Data released after rendering is read back from the source: never write an image without it.
@@ -1226,11 +1244,16 @@ int CDICOMImage::RebuildDicomFile(const char* path, int keepMarker, int keepSynt
   // Pixel Data released after rendering is read back from the source: never write an image without it.
   if (!RestorePixelData()) return 0;
   if (keepMarker) KeepMarker();
-  return ibdcm::SaveFile(*m_pFileFormat, KxLatin9ToUtf8(path).c_str(),
-                         keepSyntax ? ibdcm::VXS_Unknown : ibdcm::VXS_LittleEndianExplicit, true)
-                 .good()
-             ? 1
-             : 0;
+  if (ibdcm::SaveFile(*m_pFileFormat, KxLatin9ToUtf8(path).c_str(),
+                      keepSyntax ? ibdcm::VXS_Unknown : ibdcm::VXS_LittleEndianExplicit, true)
+          .good())
+    return 1;
+  // A JPEG lossless source the toolkit cannot write back as it stands is encoded again.
+  const ibdcm::E_VarnTransferSyntax original = o_GetOriginalXfer();
+  if (original == ibdcm::VXS_JPEGProcess14 || original == ibdcm::VXS_JPEGProcess14SV1 ||
+      original == ibdcm::VXS_JPEGLSLossless)
+    return SaveToDicomJpegLossless(path, original) ? 1 : 0;
+  return 0;
 }
 
 ibdcm::E_VarnTransferSyntax CDICOMImage::o_GetOriginalXfer() const {
@@ -1275,4 +1298,536 @@ int CDICOMImage::AnonymiseUIDs() {
   o_bSetSeriesInstanceUID(o_strGenerateSeriesInstanceUID());
   o_bSetSOPInstanceUID(o_strGenerateSOPInstanceUID());
   return 1;
+}
+
+bool CDICOMImage::ChooseRepresentation(ibdcm::E_VarnTransferSyntax syntax) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  if (!ds || !ds->tagExistsWithValue(DCM_SOPClassUID)) return false;
+  if (syntax == o_GetOriginalXfer()) return true;
+  // Pixel Data the toolkit released is read back first: there is nothing to encode without it.
+  if (!RestorePixelData()) return false;
+  return ibdcm::ChooseRepresentation(*ds, syntax).good();
+}
+
+bool CDICOMImage::SaveToDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax) {
+  return o_bIsMonochrome() ? SaveToMonochromeDicomJpegLossless(path, syntax) : SaveToColorDicomJpegLossless(path, syntax);
+}
+
+// A grey image is encoded from a copy, so the held dataset keeps its representation; a
+// compressed source is not encoded again.
+bool CDICOMImage::SaveToMonochromeDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax) {
+  if (syntax != ibdcm::VXS_JPEGProcess14SV1 && syntax != ibdcm::VXS_JPEGProcess14) return false;
+  if (!m_pFileFormat || !m_pFileFormat->getDataset() || !path || !RestorePixelData()) return false;
+  DcmFileFormat copy(*m_pFileFormat);
+  DcmDataset* ds = copy.getDataset();
+  if (!ds || ibdcm::IsEncapsulated(ibdcm::FromToolkitXfer(ds->getOriginalXfer()))) return false;
+  if (ibdcm::ChooseJpegLossless(*ds, syntax, 6, 0).bad()) return false;
+  return ibdcm::SaveFile(copy, KxLatin9ToUtf8(path).c_str(), syntax, true).good();
+}
+
+// A colour image is encoded in the held dataset itself (decompressed first when it was
+// read compressed), which then keeps the JPEG representation.
+bool CDICOMImage::SaveToColorDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax) {
+  if (syntax != ibdcm::VXS_JPEGProcess14SV1 && syntax != ibdcm::VXS_JPEGProcess14) return false;
+  if (!m_pFileFormat || !m_pFileFormat->getDataset() || !path || !RestorePixelData()) return false;
+  DcmDataset* ds = m_pFileFormat->getDataset();
+  if (o_bIsEncapsulated() && ibdcm::ChooseRepresentation(*ds, ibdcm::VXS_LittleEndianExplicit).bad()) return false;
+  ibdcm::ChooseJpegLossless(*ds, syntax, 6, 0);
+  if (!ibdcm::CanWrite(*ds, syntax)) return false;
+  return ibdcm::SaveFile(*m_pFileFormat, KxLatin9ToUtf8(path).c_str(), syntax, true).good();
+}
+
+unsigned long CDICOMImage::o_ulGetTailleFichierReconstruit() const {
+  if (!m_pFileFormat || !m_pFileFormat->getDataset()) return 0;
+  return ibdcm::WrittenLength(*m_pFileFormat, ibdcm::VXS_Unknown);
+}
+
+bool CDICOMImage::IsOriginalyCompress() const {
+  DcmDataset* ds = (m_pDicomImage && m_pFileFormat) ? m_pFileFormat->getDataset() : nullptr;
+  DcmElement* px = nullptr;
+  if (!ds || ds->findAndGetElement(DCM_PixelData, px).bad() || !px) return false;
+  auto* pixelData = dynamic_cast<DcmPixelData*>(px);
+  if (!pixelData) return false;
+  E_TransferSyntax original = EXS_Unknown;
+  const DcmRepresentationParameter* params = nullptr;
+  pixelData->getOriginalRepresentationKey(original, params);
+  // A value the toolkit released after rendering no longer knows its representation; the
+  // syntax its dataset was read in still tells.
+  return ibdcm::IsEncapsulated(ibdcm::FromToolkitXfer(original)) ||
+         ibdcm::IsEncapsulated(ibdcm::FromToolkitXfer(ds->getOriginalXfer()));
+}
+
+// ---- representation: value range and padding ------------------------------------------
+
+unsigned short CDICOMImage::o_nGetPlanarConfiguration() const {
+  Uint16 v = 0;
+  if (!m_pFileFormat || !m_pFileFormat->getDataset() ||
+      m_pFileFormat->getDataset()->findAndGetUint16(DCM_PlanarConfiguration, v).bad())
+    return 0;
+  return v;
+}
+
+int CDICOMImage::GetDepth() const {
+  if (!m_pDicomImage || m_pDicomImage->getStatus() != EIS_Normal) return 0;
+  const int d = m_pDicomImage->getDepth();
+  return (d + 1) / 2 * 2;
+}
+
+double CDICOMImage::o_dGetAbsMinimum() const {
+  double mn = 0, mx = 0;
+  if (!m_pDicomImage || !m_pDicomImage->isMonochrome() || !m_pDicomImage->getMinMaxValues(mn, mx, 1)) return 0;
+  return mn;
+}
+
+double CDICOMImage::o_dGetAbsMaximum() const {
+  double mn = 0, mx = 0;
+  if (!m_pDicomImage || !m_pDicomImage->isMonochrome() || !m_pDicomImage->getMinMaxValues(mn, mx, 1)) return 0;
+  return mx;
+}
+
+double CDICOMImage::o_dGetAbsMaxRange() const {
+  double mn = 0, mx = 0;
+  if (!m_pDicomImage || !m_pDicomImage->isMonochrome() || !m_pDicomImage->getMinMaxValues(mn, mx, 1)) return 0;
+  return mx - mn + 1;
+}
+
+// The toolkit's range back in stored values. With the display-LUT path the toolkit leaves
+// the rescale out, so its values already are stored values and are not rescaled back.
+static int ToStoredValue(double v, bool rescaled, double slope, double intercept) {
+  if (!rescaled || slope == 0) return static_cast<int>(v);
+  return static_cast<int>((v - intercept) / slope);
+}
+
+int CDICOMImage::o_nGetMinPixelValue() const {
+  const bool rescaled = o_nHasRescaling() != 0 && !CGLUT::IsNewDrawing();
+  return ToStoredValue(o_dGetAbsMinimum(), rescaled, o_dGetRescaleSlope(), o_dGetRescaleIntercept());
+}
+
+int CDICOMImage::o_nGetMaxPixelValue() const {
+  const bool rescaled = o_nHasRescaling() != 0 && !CGLUT::IsNewDrawing();
+  return ToStoredValue(o_dGetAbsMaximum(), rescaled, o_dGetRescaleSlope(), o_dGetRescaleIntercept());
+}
+
+bool CDICOMImage::Get16BitValue(const DcmTagKey& tag, bool asSigned, int& value) const {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  DcmElement* e = nullptr;
+  if (!ds || ds->findAndGetElement(tag, e).bad() || !e || e->getLength() < 2) return false;
+  uint16_t raw = 0;
+  Uint16 u = 0;
+  Sint16 v = 0;
+  if (e->getUint16(u).good()) raw = u;
+  else if (e->getSint16(v).good()) raw = static_cast<uint16_t>(v);
+  else return false;
+  value = asSigned ? static_cast<int>(static_cast<int16_t>(raw)) : static_cast<int>(raw);
+  return true;
+}
+
+int CDICOMImage::o_bGetPixelPaddingValue(int& value) const {
+  return Get16BitValue(DCM_PixelPaddingValue, o_eGetSignePixel() != E_PIXREP_UNSIGNED, value) ? 1 : 0;
+}
+
+// ---- attributes: more readers and writers ----------------------------------------------
+
+int CDICOMImage::GetIntegerStringVREx(DcmFileFormat* file, const DcmTagKey& tag, long& value, int pos) const {
+  DcmDataset* ds = file ? file->getDataset() : nullptr;
+  Sint32 v = 0;
+  if (!ds || pos < 0 || ds->findAndGetSint32(tag, v, static_cast<unsigned long>(pos)).bad()) return 0;
+  value = v;
+  return 1;
+}
+
+bool CDICOMImage::GetStringVREx(DcmFileFormat* file, const DcmTagKey& tag, std::string& text, bool fromMeta,
+                                int searchSequences) {
+  if (!file) return false;
+  DcmItem* item = (fromMeta && tag.getGroup() == 0x0002) ? static_cast<DcmItem*>(file->getMetaInfo())
+                                                          : static_cast<DcmItem*>(file->getDataset());
+  OFString v;
+  if (!item || item->findAndGetOFString(tag, v, 0, searchSequences != 0).bad()) return false;
+  text = v.c_str();
+  return !text.empty();
+}
+
+bool CDICOMImage::GetStringArrayVREx(DcmFileFormat* file, const DcmTagKey& tag, std::string& text, bool fromMeta) {
+  if (!file) return false;
+  DcmItem* item = (fromMeta && tag.getGroup() == 0x0002) ? static_cast<DcmItem*>(file->getMetaInfo())
+                                                          : static_cast<DcmItem*>(file->getDataset());
+  OFString v;
+  if (!item || item->findAndGetOFStringArray(tag, v).bad()) return false;
+  text = v.c_str();
+  return true;
+}
+
+int CDICOMImage::GetOB_VRArray(const DcmTagKey& tag, CString& text, bool fromMeta) const {
+  text.Empty();
+  if (!m_pFileFormat) return 0;
+  DcmItem* item = (fromMeta && tag.getGroup() == 0x0002) ? static_cast<DcmItem*>(m_pFileFormat->getMetaInfo())
+                                                          : static_cast<DcmItem*>(m_pFileFormat->getDataset());
+  const Uint8* bytes = nullptr;
+  unsigned long count = 0;
+  if (!item || item->findAndGetUint8Array(tag, bytes, &count).bad()) return 0;
+  // The value up to its first zero byte, never past its end.
+  const unsigned long n = bytes ? static_cast<unsigned long>(std::find(bytes, bytes + count, 0) - bytes) : 0;
+  text = std::string(reinterpret_cast<const char*>(bytes), n).c_str();
+  return 1;
+}
+
+bool CDICOMImage::o_strGetInfoInDataset(const DcmTagKey& tag, CString* text) const {
+  std::string s;
+  if (!text || !GetInfoInDataset(tag, &s)) return false;
+  *text = s.c_str();
+  return true;
+}
+
+bool CDICOMImage::IsSequencePresent(DcmFileFormat* file, const DcmTagKey& tag) {
+  return file && file->getDataset() && file->getDataset()->tagExists(tag);
+}
+
+int CDICOMImage::GetAcquisitionNumber() const {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  Sint32 v = 0;
+  if (!ds || ds->findAndGetSint32(DCM_AcquisitionNumber, v).bad()) return 0;
+  return v;
+}
+
+int CDICOMImage::o_bSetUintArray8VR(const DcmTagKey& tag, unsigned char value, unsigned long count) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  if (!ds) return 0;
+  const std::vector<Uint8> values(count, value);
+  return ds->putAndInsertUint8Array(tag, values.data(), count).good() ? 1 : 0;
+}
+int CDICOMImage::o_bSetUint16ArrayVR(const DcmTagKey& tag, unsigned short value, unsigned long count) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  if (!ds) return 0;
+  const std::vector<Uint16> values(count, value);
+  return ds->putAndInsertUint16Array(tag, values.data(), count).good() ? 1 : 0;
+}
+int CDICOMImage::o_bSetSint16ArrayVR(const DcmTagKey& tag, short value, unsigned long count) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  if (!ds) return 0;
+  const std::vector<Sint16> values(count, value);
+  return ds->putAndInsertSint16Array(tag, values.data(), count).good() ? 1 : 0;
+}
+int CDICOMImage::o_bSetSint16VR(const DcmTagKey& tag, short value) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  return (ds && ds->putAndInsertSint16(tag, value).good()) ? 1 : 0;
+}
+int CDICOMImage::o_bSetUint32VR(const DcmTagKey& tag, unsigned int value) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  return (ds && ds->putAndInsertUint32(tag, value).good()) ? 1 : 0;
+}
+int CDICOMImage::o_bSetSint32VR(const DcmTagKey& tag, int value) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  return (ds && ds->putAndInsertSint32(tag, value).good()) ? 1 : 0;
+}
+int CDICOMImage::o_bSetFloat32VR(const DcmTagKey& tag, float value) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  return (ds && ds->putAndInsertFloat32(tag, value).good()) ? 1 : 0;
+}
+int CDICOMImage::o_bSetFloat64VR(const DcmTagKey& tag, double value) {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  return (ds && ds->putAndInsertFloat64(tag, value).good()) ? 1 : 0;
+}
+int CDICOMImage::o_bSetInstitutionName(CString v) { return o_bSetStringVR(DCM_InstitutionName, v); }
+int CDICOMImage::o_bSetPatientsBirthDate(CString v) { return o_bSetStringVR(DCM_PatientBirthDate, v); }
+int CDICOMImage::o_bSetSeriesNumber(CString v) { return o_bSetStringVR(DCM_SeriesNumber, v); }
+int CDICOMImage::o_bSetSeriesDescription(CString v) { return o_bSetStringVR(DCM_SeriesDescription, v); }
+int CDICOMImage::o_bSetInstanceNumber(CString v) { return o_bSetStringVR(DCM_InstanceNumber, v); }
+
+// ---- object copy ------------------------------------------------------------------------
+
+bool CDICOMImage::Copy(CDICOMImage& source) {
+  if (&source == this) return true;
+  std::scoped_lock lock(m_csLoad, source.m_csLoad);
+  // What this object owned goes first.
+  FreeDicomFrames();
+  if (!m_pDicomImage) delete m_pFileFormat;
+  DeleteRendered();
+  m_pFileFormat = nullptr;
+  if (!m_strTempFile.empty()) ::unlink(m_strTempFile.c_str());
+  m_strTempFile.clear();
+  m_bBufferWritten = false;
+  SetImageInitialised(0);
+
+  // A temporary copy of a load buffer gets its own file: each object removes its own.
+  std::string loadPath = source.m_strLoadPath, sourcePath = source.m_strSourcePath;
+  if (source.m_bBufferWritten && !source.m_strTempFile.empty()) {
+    std::string name = CGDicomFrame::GetFrameTempPath() + "/G-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    std::error_code ec;
+    if (fd >= 0) {
+      ::close(fd);
+      std::filesystem::copy_file(source.m_strTempFile, name, std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) ::unlink(name.c_str());
+      else {
+        m_strTempFile = name;
+        m_bBufferWritten = true;
+        if (loadPath == source.m_strTempFile) loadPath = name;
+        if (sourcePath == source.m_strTempFile) sourcePath = name;
+      }
+    }
+    if (!m_bBufferWritten) loadPath = sourcePath = std::string();
+  }
+  m_strLoadPath = loadPath;
+  m_strSourcePath = sourcePath;
+
+  // The file object is duplicated (with its Pixel Data read back when the toolkit released
+  // it) and rendered again the way the source was.
+  bool ok = true;
+  if (source.m_pFileFormat) {
+    source.RestorePixelData();
+    auto* file = new DcmFileFormat(*source.m_pFileFormat);
+    if (!source.m_pDicomImage) {
+      m_pFileFormat = file;
+    } else if (source.m_bFrameWise) {
+      m_nFrameCount = source.m_nFrameCount;
+      ok = LoadDicomImageNewVersion(file, loadPath.empty() ? nullptr : loadPath.c_str(), source.m_ulFirstFrameLoaded != 0) == 1;
+    } else {
+      ok = LoadDicomImage(file) == 1;
+    }
+    if (!ok && file && file != m_pFileFormat) delete file;
+  }
+
+  // The state the source has, as it stands now.
+  m_orientation = source.m_orientation;
+  m_modalityLut = source.m_modalityLut;
+  m_dRescaleSlope = source.m_dRescaleSlope;
+  m_dRescaleIntercept = source.m_dRescaleIntercept;
+  m_bHasRescaling = source.m_bHasRescaling;
+  m_dOriginalCenter = source.m_dOriginalCenter;
+  m_dOriginalWidth = source.m_dOriginalWidth;
+  m_fXPixelSize = source.m_fXPixelSize;
+  m_fYPixelSize = source.m_fYPixelSize;
+  m_bHasPixelSize = source.m_bHasPixelSize;
+  m_dFrameTime = source.m_dFrameTime;
+  m_eFileType = source.m_eFileType;
+  m_slicePlan = source.m_slicePlan;
+  std::memcpy(m_szSOPInstanceUID, source.m_szSOPInstanceUID, sizeof m_szSOPInstanceUID);
+  m_sourceImages = source.m_sourceImages;
+  m_nFrameCount = source.m_nFrameCount;
+  m_ulFirstFrameLoaded = source.m_ulFirstFrameLoaded;
+  m_fPatientSize = source.m_fPatientSize;
+  m_fPatientWeight = source.m_fPatientWeight;
+  m_fBodySurface = source.m_fBodySurface;
+  m_bHasPixelPadding = source.m_bHasPixelPadding;
+  m_nPaddingLow = source.m_nPaddingLow;
+  m_nPaddingHigh = source.m_nPaddingHigh;
+  m_eModality = source.m_eModality;
+  m_strLastError = source.m_strLastError;
+  std::memcpy(m_boundingRect, source.m_boundingRect, sizeof m_boundingRect);
+  m_bPixelsLoaded = source.m_bPixelsLoaded && ok;
+  m_bHasOrientation = source.m_bHasOrientation;
+  if (!ok) m_strLoadError = "the copy cannot render the image again: " + m_strLoadError;
+  return ok;
+}
+
+// ---- pixel geometry: calibration, stretched size, source images, texts ---------------
+
+void CDICOMImage::ModifyPixelSize(float x, float y) {
+  if (x > 0 && y > 0) {
+    m_fXPixelSize = x;
+    m_fYPixelSize = y;
+    m_bHasPixelSize = true;
+  }
+  m_bManualCalibration = true;
+  // Sizes that are not positive change nothing else: zero spacings are never written.
+  if (!m_pDicomImage || !(x > 0 && y > 0)) return;
+  m_pDicomImage->setWidthHeightRatio(static_cast<double>(x) / static_cast<double>(y));
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  OFString uid;
+  if (!ds || ds->findAndGetOFString(DCM_SOPClassUID, uid).bad()) return;
+  // Row spacing first, then column spacing, six decimals in the C form.
+  char text[96];
+  char* end = std::to_chars(text, text + 40, static_cast<double>(y), std::chars_format::fixed, 6).ptr;
+  *end++ = '\\';
+  end = std::to_chars(end, text + sizeof text - 1, static_cast<double>(x), std::chars_format::fixed, 6).ptr;
+  *end = '\0';
+  const int category = SpacingCategory(uid.c_str());
+  if (category == 2) {
+    ds->putAndInsertString(DCM_PixelSpacing, text);
+    ds->findAndDeleteElement(DCM_ImagerPixelSpacing);
+    ds->findAndDeleteElement(DCM_PixelAspectRatio);
+    return;
+  }
+  if (category == 0 || category == 1) {
+    ds->putAndInsertString(DCM_EstimatedRadiographicMagnificationFactor, "1");
+    ds->findAndDeleteElement(DCM_DistanceSourceToDetector);
+    ds->findAndDeleteElement(DCM_DistanceSourceToPatient);
+  }
+  ds->putAndInsertString(DCM_ImagerPixelSpacing, text);
+  ds->findAndDeleteElement(DCM_PixelSpacing);
+  ds->findAndDeleteElement(DCM_PixelAspectRatio);
+}
+
+unsigned long CDICOMImage::GetWidth() const {
+  const int w = GetUnstrechedImageWidth();
+  if (m_fPixelRatio > 1) return static_cast<unsigned long>(w * static_cast<double>(m_fPixelRatio) + 0.5);
+  return static_cast<unsigned long>(w);
+}
+
+unsigned long CDICOMImage::GetHeight() const {
+  const int h = GetUnstrechedImageHeight();
+  if (m_fPixelRatio < 1 && m_fPixelRatio > 0) return static_cast<unsigned long>(h / static_cast<double>(m_fPixelRatio) + 0.5);
+  return static_cast<unsigned long>(h);
+}
+
+void CDICOMImage::SetSizeAndWeight(float size, float weight) {
+  m_fPatientSize = size;
+  m_fPatientWeight = weight;
+  if (size == -1.0f || weight == -1.0f) return;
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  auto twoDecimals = [](float v) {
+    char text[48];
+    *std::to_chars(text, text + sizeof text - 1, static_cast<double>(v), std::chars_format::fixed, 2).ptr = '\0';
+    return std::string(text);
+  };
+  if (ds) {
+    ds->putAndInsertString(DCM_PatientWeight, twoDecimals(weight).c_str());
+    ds->putAndInsertString(DCM_PatientSize, twoDecimals(size).c_str());
+  }
+  m_fBodySurface = 0.007184f * std::pow(size * 100.0f, 0.725f) * std::pow(weight, 0.425f);
+}
+
+const SourceImageSequenceItem* CDICOMImage::GetSourceImagesSequence(unsigned int index) const {
+  return index < m_sourceImages.size() ? &m_sourceImages[index] : nullptr;
+}
+
+bool CDICOMImage::IsUidReferencedInSourceImageSequence(CString uid) const {
+  for (const auto& item : m_sourceImages)
+    if (item.m_strUID == uid) return true;
+  return false;
+}
+
+bool CDICOMImage::GetUidSpatialLocationPreserved(CString uid) const {
+  for (const auto& item : m_sourceImages)
+    if (item.m_strUID == uid) return item.m_bSpatialLocationPreserved;
+  return false;
+}
+
+int CDICOMImage::IsLocalizerImage() const {
+  std::string types;
+  return GetStringArrayVREx(DCM_ImageType, types, false) && types.find("LOCALIZER") != std::string::npos ? 1 : 0;
+}
+
+bool CDICOMImage::DatasetNumber(const DcmTagKey& tag, double& value) const {
+  DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+  OFString text;
+  if (!ds || ds->findAndGetOFString(tag, text).bad()) return false;
+  const std::string t = Trim(text.c_str());
+  if (t.empty()) return false;
+  const char* first = t.c_str();
+  if (*first == '+') ++first;
+  double v = 0;
+  const auto r = std::from_chars(first, t.c_str() + t.size(), v);
+  if (r.ec != std::errc()) return false;
+  value = v;
+  return true;
+}
+
+float CDICOMImage::GetSliceThickness() const {
+  double v = 0;
+  return DatasetNumber(DCM_SliceThickness, v) ? static_cast<float>(v) : 0.0f;
+}
+
+bool CDICOMImage::GetFrameOfReferenceUID(std::string* uid) const {
+  return uid && GetStringVREx(DCM_FrameOfReferenceUID, *uid, false, 0);
+}
+
+int CDICOMImage::o_bGetFrameOfReferenceUID(CString& uid) const {
+  std::string s;
+  if (!GetFrameOfReferenceUID(&s)) return 0;
+  uid = s.c_str();
+  return 1;
+}
+
+int CDICOMImage::ShortText(const DcmTagKey& tag, const char* format, CString& text) const {
+  double v = 0;
+  if (!DatasetNumber(tag, v)) return 0;
+  text.Format(format, v);
+  return 1;
+}
+
+int CDICOMImage::o_bGetSliceThickness(CString& text) const { return ShortText(DCM_SliceThickness, "ST: %2.1f", text); }
+int CDICOMImage::o_bGetSliceLocation(CString& text) const { return ShortText(DCM_SliceLocation, "SL: %2.1f", text); }
+int CDICOMImage::o_bGetSpacingBetweenSlices(CString& text) const {
+  return ShortText(DCM_SpacingBetweenSlices, "SP: %2.1f", text);
+}
+int CDICOMImage::o_bGetReconstructionDiameter(CString& text) const {
+  return ShortText(DCM_ReconstructionDiameter, "FoV: %2.0f", text);
+}
+int CDICOMImage::o_bGetGantryDetectorTilt(CString& text) const {
+  return ShortText(DCM_GantryDetectorTilt, "Tilt: %2.0f", text);
+}
+int CDICOMImage::o_bGetKVP(CString& text) const { return ShortText(DCM_KVP, "kV %2.0f", text); }
+int CDICOMImage::o_bGetNumberOfAverages(CString& text) const { return ShortText(DCM_NumberOfAverages, "NA: %1.0f", text); }
+int CDICOMImage::o_bGetRepetitionTime(CString& text) const { return ShortText(DCM_RepetitionTime, "TR: %2.0f", text); }
+int CDICOMImage::o_bGetEchoTime(CString& text) const { return ShortText(DCM_EchoTime, "TE: %2.0f", text); }
+
+int CDICOMImage::o_bGetMagneticFieldStrength(CString& text) const {
+  double v = 0;
+  if (!DatasetNumber(DCM_MagneticFieldStrength, v)) return 0;
+  if (v > 10) v /= 10000;  // gauss to tesla
+  text.Format("%2.1f T", v);
+  return 1;
+}
+
+int CDICOMImage::o_bGetExposure(CString& text) const {
+  double v = 0, current = 0, time = 0;
+  if (DatasetNumber(DCM_ExposureInuAs, v)) {
+    text.Format("%2.0f micAs", v);
+    return 1;
+  }
+  if (DatasetNumber(DCM_Exposure, v)) {
+    text.Format("%2.1f mAs", v);
+    return 1;
+  }
+  const bool hasCurrent = DatasetNumber(DCM_XRayTubeCurrent, current);
+  const bool hasTime = DatasetNumber(DCM_ExposureTime, time);
+  if (hasCurrent && hasTime) {
+    const double e = current * time / 1000;
+    if (e < 0.1) text.Format("%2.0f micAs", e * 1000);
+    else text.Format("%2.1f mAs", e);
+    return 1;
+  }
+  if (hasCurrent) {
+    text.Format("%2.1f mA", current);
+    return 1;
+  }
+  if (hasTime) {
+    text.Format("%2.1f s", time);
+    return 1;
+  }
+  return 0;
+}
+
+int CDICOMImage::o_bGetImageComments(CString& text) const {
+  for (const DcmTagKey& tag : {DCM_AcquisitionDeviceProcessingDescription, DCM_ContrastBolusAgent, DCM_ImageComments}) {
+    DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+    OFString v;
+    if (ds && ds->findAndGetOFString(tag, v).good()) {
+      text = v.c_str();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- frames: raster view and buffer-to-file loading -----------------------------------
+
+TI_Raster CDICOMImage::GetZoomImage(int frame) {
+  TI_Raster raster;
+  raster.width = GetUnstrechedImageWidth();
+  raster.height = GetUnstrechedImageHeight();
+  raster.lineBytes = GetBytesPerLine();
+  raster.bitsPerPixel = GetInternalBufferDepth();
+  raster.isSigned = IsSigned();
+  raster.data = o_pucGetFrame(frame);
+  raster.ownsData = false;
+  return raster;
+}
+
+bool CDICOMImage::WriteBufferAndLoadLoadImage() {
+  std::lock_guard<std::recursive_mutex> lock(m_csLoad);
+  if (!WriteBufferInTempFile()) return false;
+  m_strLoadPath.clear();
+  return o_bLoadDICOM(m_strTempFile.c_str(), true) == 1;
 }

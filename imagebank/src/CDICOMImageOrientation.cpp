@@ -3,6 +3,7 @@
 #include <imagebank/CDICOMImage.h>
 
 #include <imagebank/CGLUT.h>
+#include <win32/diagnostics.h>
 
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_CircleFinding.h>
@@ -267,7 +268,7 @@ bool CDICOMImage::InitBoundingRect() {
   m_boundingRect[3] = std::max(0, y1 - y0);
   mask.ClearBoundary(0);
   int mn = 0, mx = 0;
-  if (raster.GetBVValues(&mask, 1, 0, &mn, &mx)) std::printf("hole values %d - %d\n", mn, mx);
+  if (raster.GetBVValues(&mask, 1, 0, &mn, &mx)) KxDiagnostic("hole values %d - %d\n", mn, mx);
   raster.data = nullptr;
   ReleaseFrame(0);
   return m_boundingRect[2] != 0 && m_boundingRect[3] != 0;
@@ -280,4 +281,21 @@ bool CDICOMImage::GetBoundingRect(TI_Rect* rect) const {
   rect->width = m_boundingRect[2];
   rect->height = m_boundingRect[3];
   return true;
+}
+
+// Value `index` of a multi-valued attribute as text; the answer is its multiplicity.
+static unsigned long ValueAndMultiplicity(DcmFileFormat* file, const DcmTagKey& tag, CString& text, unsigned long index) {
+  DcmElement* e = nullptr;
+  if (!file || !file->getDataset() || file->getDataset()->findAndGetElement(tag, e).bad() || !e) return 0;
+  OFString v;
+  if (e->getOFString(v, index).good()) text = v.c_str();
+  return e->getVM();
+}
+
+unsigned long CDICOMImage::o_ulGetImageOrientationPatient(CString& text, unsigned long index) const {
+  return ValueAndMultiplicity(m_pFileFormat, DCM_ImageOrientationPatient, text, index);
+}
+
+unsigned long CDICOMImage::o_ulGetImagePositionPatient(CString& text, unsigned long index) const {
+  return ValueAndMultiplicity(m_pFileFormat, DCM_ImagePositionPatient, text, index);
 }

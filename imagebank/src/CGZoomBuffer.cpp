@@ -73,18 +73,24 @@ template <typename T>
 void CopyPlane(const T* src, int rowLength, int availW, int availH, T* dst, int dw, int dh, RECT from) {
   const int cols = std::min({dw, static_cast<int>(std::abs(from.right - from.left)), availW});
   const int rows = std::min({dh, static_cast<int>(std::abs(from.bottom - from.top)), availH});
-  for (int y = 0; y < rows; ++y)
-    std::memcpy(dst + static_cast<int64_t>(y) * dw, src + static_cast<int64_t>(y) * rowLength, sizeof(T) * cols);
+  // Only what the copy leaves is cleared: the rest of each row and the rows below.
+  for (int y = 0; y < rows; ++y) {
+    T* row = dst + static_cast<int64_t>(y) * dw;
+    std::memcpy(row, src + static_cast<int64_t>(y) * rowLength, sizeof(T) * cols);
+    if (cols < dw) std::memset(row + cols, 0, sizeof(T) * static_cast<size_t>(dw - cols));
+  }
+  if (rows < dh) std::memset(dst + static_cast<int64_t>(rows) * dw, 0, sizeof(T) * static_cast<size_t>(dw) * (dh - rows));
 }
 
 template <typename T>
 void ZoomOrCopy(const T* src, int rowLength, int availW, int availH, T* dst, int dw, int dh, RECT from, double zx,
                 double zy, const CGDicomLut* lut) {
-  std::memset(dst, 0, sizeof(T) * static_cast<size_t>(dw) * dh);
-  if (zx == 1.0 && zy == 1.0 && !lut)
+  if (zx == 1.0 && zy == 1.0 && !lut) {
     CopyPlane(src, rowLength, availW, availH, dst, dw, dh, from);
-  else
+  } else {
+    std::memset(dst, 0, sizeof(T) * static_cast<size_t>(dw) * dh);
     ZoomPlane(src, rowLength, availW, availH, dst, dw, dh, zx, zy, lut);
+  }
 }
 
 }  // namespace

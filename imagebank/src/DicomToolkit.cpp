@@ -1,5 +1,6 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
 #include <imagebank/DicomToolkit.h>
+#include <imagebank/WaveletFile.h>
 
 #include <corekit/VARNAccesRegistres.h>
 
@@ -17,6 +18,7 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
 #include <csetjmp>
@@ -244,7 +246,13 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
   OFString kept;
   DcmElement* versionElem = nullptr;
   bool keep = false;
-  if (meta->findAndGetElement(DCM_ImplementationVersionName, versionElem).good() && HasKeepValue(versionElem)) {
+  // A decoded wavelet dataset holds native pixels: its marker would no longer be true.
+  DcmElement* pixels = nullptr;
+  const bool decoded = file.getDataset() &&
+                       file.getDataset()->findAndGetElement(DCM_PixelData, pixels, OFFalse).good() &&
+                       dynamic_cast<ibwave::DecodedPixelData*>(pixels) != nullptr;
+  if (!decoded && meta->findAndGetElement(DCM_ImplementationVersionName, versionElem).good() &&
+      HasKeepValue(versionElem)) {
     keep = true;
     versionElem->getOFString(kept, 0);
   }
@@ -256,7 +264,7 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
   meta->findAndGetElement(DCM_ImplementationVersionName, versionElem);
   if (keep && versionElem) {
     versionElem->putString(kept.c_str());
-  } else if (!versionElem || (versionElem->ident() == EVR_SH && !HasKeepValue(versionElem))) {
+  } else if (!versionElem || decoded || (versionElem->ident() == EVR_SH && !HasKeepValue(versionElem))) {
     st = meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
     if (st.bad()) return st;
   }
@@ -291,6 +299,35 @@ OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax
                        EGL_recalcGL, EPD_noChange, 0, 0, EWM_dontUpdateMeta);
 }
 
+OFCondition ChooseRepresentation(DcmDataset& dataset, E_VarnTransferSyntax xfer) {
+  const int t = ToToolkitXfer(xfer);
+  if (t == EXS_Unknown) return EC_IllegalCall;
+  return dataset.chooseRepresentation(static_cast<E_TransferSyntax>(t), nullptr);
+}
+
+OFCondition ChooseJpegLossless(DcmDataset& dataset, E_VarnTransferSyntax xfer, int predictor, int pointTransform) {
+  if ((xfer != VXS_JPEGProcess14 && xfer != VXS_JPEGProcess14SV1) || predictor < 1 || predictor > 7 ||
+      pointTransform < 0 || pointTransform > 15)
+    return EC_IllegalCall;
+  const DJ_RPLossless params(static_cast<Uint16>(predictor), static_cast<Uint16>(pointTransform));
+  return dataset.chooseRepresentation(static_cast<E_TransferSyntax>(ToToolkitXfer(xfer)), &params);
+}
+
+bool CanWrite(DcmDataset& dataset, E_VarnTransferSyntax xfer) {
+  const int t = ToToolkitXfer(xfer);
+  return t != EXS_Unknown && dataset.canWriteXfer(static_cast<E_TransferSyntax>(t));
+}
+
+unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer) {
+  DcmDataset* data = file.getDataset();
+  if (!data) return 0;
+  if (xfer == VXS_Unknown) xfer = FromToolkitXfer(data->getOriginalXfer());
+  const int t = ToToolkitXfer(xfer);
+  if (t == EXS_Unknown) return 0;
+  const Uint32 length = file.calcElementLength(static_cast<E_TransferSyntax>(t), EET_UndefinedLength);
+  return length == DCM_UndefinedLength ? 0 : length;
+}
+
 std::string WaveletMarker(DcmObject* object) {
   DcmFileFormat* ff = dynamic_cast<DcmFileFormat*>(object);
   if (!ff || !ff->getMetaInfo()) return std::string();
@@ -313,13 +350,13 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
     return nullptr;
   }
   const bool takeOver = (flags & IB_CIF_TakeOverExternalDataset) != 0;
-  if (!WaveletMarker(object).empty()) {
-    // Frame-wise decoding of a wavelet stream is refused; the whole-stream decoder is a
-    // separate codec that is not registered here.
-    st = frameCount == 1 ? OFCondition(EC_CannotChangeRepresentation)
-                         : makeOFCondition(OFM_dcmdata, 512, OF_error, "no decoder registered for the private wavelet syntax");
-    if (takeOver) delete object;
-    return nullptr;
+  // A wavelet file's stream is decoded into native pixels once, before the image is made.
+  if (ibwave::NeedsWaveletDecode(dynamic_cast<DcmFileFormat*>(object))) {
+    st = ibwave::DecodeWaveletPixelData(static_cast<DcmFileFormat*>(object));
+    if (st.bad()) {
+      if (takeOver) delete object;
+      return nullptr;
+    }
   }
   unsigned long tk = 0;
   if (flags & IB_CIF_MayDetachPixelData) tk |= CIF_MayDetachPixelData;

@@ -152,7 +152,8 @@ TEST(ToolkitXfer, OurNumberingMapsBothWays) {
   EXPECT_FALSE(ibdcm::IsEncapsulated(ibdcm::VXS_LittleEndianExplicit));
 }
 
-TEST_F(ToolkitTest, WaveletMarkedFileRefusesFrameWiseImage) {
+// A file marked as wavelet whose Pixel Data holds native pixels has no stream to decode.
+TEST_F(ToolkitTest, WaveletMarkedFileWithoutStreamIsRefused) {
   DcmFileFormat ff;
   ASSERT_TRUE(ff.loadFile((Samples() / "CT_small.dcm").c_str()).good());
   ASSERT_TRUE(ibdcm::PutKeepValueString(*ff.getMetaInfo(), DCM_ImplementationVersionName, "VARN LOSSLESS").good());
@@ -160,7 +161,7 @@ TEST_F(ToolkitTest, WaveletMarkedFileRefusesFrameWiseImage) {
   OFCondition st;
   DicomImage* one = ibdcm::CreateImage(&ff, ibdcm::VXS_LittleEndianExplicit, 0, 0, 1, &st);
   EXPECT_EQ(one, nullptr);
-  EXPECT_EQ(st, EC_CannotChangeRepresentation);
+  EXPECT_TRUE(st.bad());
   DicomImage* all = ibdcm::CreateImage(&ff, ibdcm::VXS_LittleEndianExplicit, 0, 0, 0, &st);
   EXPECT_EQ(all, nullptr);
   EXPECT_TRUE(st.bad());

@@ -3,6 +3,9 @@
 #include <foundation/AppColorsElements.h>
 #include <foundation/GColor.h>
 
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+
 #include <charconv>
 
 namespace ge {
@@ -28,6 +31,14 @@ std::string FormatInt(long long value, int width) {
   std::string text(buffer, result.ptr);
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   return text;
+}
+
+void ViewSize(const GE_Container* container, float& width, float& height) {
+  width = height = 0.0f;
+  if (container == nullptr || container->GetManager() == nullptr) return;
+  const TI_Raster* out = container->GetManager()->GetOutRaster();
+  width = static_cast<float>(out->width);
+  height = static_cast<float>(out->height);
 }
 
 unsigned int InteractiveColor() { return FWK::GAppColor::Get(FWK::AppColors::cInteractiveElement); }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+class GE_Container;
+
 namespace ge {
 
 // Truncation toward zero; NaN gives 0 and values beyond the int range are clamped.
@@ -28,6 +30,10 @@ inline bool IsFinite(const TI_3Vec& v) { return std::isfinite(v.x) && std::isfin
 std::string FormatFixed(double value, int precision, int width = 0);
 // printf("%d") with an optional width.
 std::string FormatInt(long long value, int width = 0);
+
+// Width and height of the output raster of the container's manager (the view size in
+// pixels); 0 without a container or manager.
+void ViewSize(const GE_Container* container, float& width, float& height);
 
 // Application colours read at drawing time.
 unsigned int InteractiveColor();

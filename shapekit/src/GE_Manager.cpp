@@ -1,4 +1,5 @@
 #include <shapekit/GE_Angle.h>
+#include <shapekit/GE_Arrow.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Cross.h>
 #include <shapekit/GE_Ellipse.h>
@@ -12,6 +13,8 @@
 #include <shapekit/GE_Text.h>
 
 #include "GE_Internal.h"
+
+#include <gdi/cursor.h>
 
 GE_Manager::GE_Manager()
     : m_container(nullptr),
@@ -267,6 +270,11 @@ GE_Interactive* GE_Manager::CreateNewElement() {
   GE_Interactive* element = nullptr;
   switch (m_mode) {
     case GE_MODE_LINE: element = new GE_Line(m_container, GE_MODE_LINE); break;
+    case GE_MODE_SIMPLEARROW_TOOL: element = new GE_SimpleArrow(m_container, GE_MODE_SIMPLEARROW); break;
+    case GE_MODE_ARROW:
+      element = new GE_Arrow(m_container);
+      m_bTextNeeded = true;
+      break;
     case GE_MODE_ANGLE:
       element = new GE_Angle(m_container);
       m_bSpecialMode = true;
@@ -343,8 +351,24 @@ void GE_Manager::SetActiveSpecialElement(GE_Interactive* element) {
   m_bSpecialMode = true;
 }
 
+void GE_Manager::ShowMouseCursor(bool show) {
+  if (show) {
+    while (ShowCursor(TRUE) < 0) {
+    }
+  } else {
+    while (ShowCursor(FALSE) >= 0) {
+    }
+  }
+}
+
 bool GE_Manager::SetText(const char* text) {
   if (m_active == nullptr) return false;
+  if (m_active->GetType() == GE_MODE_ARROW) {
+    auto* arrow = dynamic_cast<GE_Arrow*>(m_active);
+    if (arrow == nullptr) return false;
+    arrow->SetText(text);
+    return true;
+  }
   if (m_active->GetType() == GE_MODE_TEXT) {
     auto* element = dynamic_cast<GE_Text*>(m_active);
     if (element == nullptr) return false;

@@ -1,21 +1,42 @@
 #include <studylink/LF_LinkFile.h>
 
+#include <win32/diagnostics.h>
 #include <win32/files.h>
 
 #include <charconv>
-#include <cstring>
 
 namespace {
 
-constexpr int kLineSize = 260;  // at most 259 characters and the terminator
+constexpr size_t kLineLength = 259;  // the longest line of a link file
 
-// A line without its end: the newline, and the carriage return that files written on
-// the server's side carry before it.
-std::string WithoutLineEnd(const char* line) {
-  std::string text(line);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
+enum class LineRead { kLine, kEnd, kOverlong, kBinary };
+
+// Reads one line without its end (the newline, and the carriage return that files written
+// on the server's side carry before it). A longer line is consumed whole and reported:
+// read in pieces, the rest of a long value would pass for a key line or a header of its
+// own. A line holding a NUL byte is not text.
+LineRead ReadLine(FILE* file, std::string& line, bool* endsWithNewline = nullptr) {
+  line.clear();
+  bool any = false, binary = false, newline = false, overlong = false;
+  int c;
+  while ((c = std::getc(file)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      newline = true;
+      break;
+    }
+    if (c == '\0') binary = true;
+    // A carriage return before the newline is the line's end, not one of its characters.
+    if (line.size() > kLineLength || (line.size() == kLineLength && c != '\r')) overlong = true;
+    if (!overlong) line.push_back(static_cast<char>(c));
+  }
+  if (endsWithNewline) *endsWithNewline = newline;
+  if (!any) return LineRead::kEnd;
+  if (overlong) return LineRead::kOverlong;
+  if (binary) return LineRead::kBinary;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kLineLength) return LineRead::kOverlong;
+  return LineRead::kLine;
 }
 
 }  // namespace
@@ -35,21 +56,27 @@ bool ReadUnsigned(const std::string& text, unsigned int& value) {
   return true;
 }
 
-void Diagnostic(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-}
+void Diagnostic(const std::string& text) { KxDiagnostic("%s", text.c_str()); }
 
 }  // namespace LF_Text
 
 bool LF_LinkFile::ReadLinkFile(FILE* file, fpos_t* position) {
   if (!file || !position) return false;
   bool read = false;
-  char line[kLineSize];
-  while (std::fgets(line, sizeof line, file)) {
-    const char* equals = std::strchr(line, '=');
-    if (!equals) break;
-    std::string key(line, static_cast<size_t>(equals - line));
-    std::string value = WithoutLineEnd(equals + 1);
+  std::string line;
+  for (;;) {
+    const LineRead status = ReadLine(file, line);
+    if (status == LineRead::kEnd) break;
+    if (status == LineRead::kOverlong || status == LineRead::kBinary) {
+      LF_Text::Diagnostic(status == LineRead::kOverlong
+                              ? "The link file has a line longer than 259 characters\n"
+                              : "The link file has a line that is not text\n");
+      return false;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) break;
+    std::string key = line.substr(0, equals);
+    std::string value = line.substr(equals + 1);
     if (!value.empty()) {
       ReadData(key, value);
       read = true;
@@ -63,13 +90,14 @@ bool LF_LinkFile::ReadLinkFile(FILE* file, fpos_t* position) {
 bool LF_LinkFile::FindSection(const char* header, FILE* file, fpos_t* position, bool fromStart) {
   if (!header || !file || !position) return false;
   if (fromStart) std::rewind(file);
-  char line[kLineSize];
+  std::string line;
   bool found = false;
-  while (std::fgets(line, sizeof line, file)) {
-    size_t length = std::strlen(line);
+  for (;;) {
+    bool newline = false;
+    const LineRead status = ReadLine(file, line, &newline);
+    if (status == LineRead::kEnd) break;
     // Only a whole line that ends with its newline counts as the header line.
-    if (length == 0 || line[length - 1] != '\n') continue;
-    if (WithoutLineEnd(line) == header) {
+    if (status == LineRead::kLine && newline && line == header) {
       found = true;
       break;
     }

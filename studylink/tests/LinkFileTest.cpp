@@ -1,5 +1,6 @@
 #include <studylink/LF_LinkFile.h>
 #include <studylink/LF_ServerInfos.h>
+#include <testsupport/Diagnostics.h>
 
 #include <gtest/gtest.h>
 
@@ -89,13 +90,40 @@ TEST_F(LinkFile, LastLineWithoutNewlineKeepsItsLastCharacter) {
   EXPECT_EQ(r.pairs[1].second, "345");
 }
 
-TEST_F(LinkFile, LongLinesAreReadInPiecesOf259) {
-  std::string value(300, 'v');
-  ASSERT_TRUE(Open("K=" + value + "\n"));
+TEST_F(LinkFile, LinesOfAtMost259CharactersAreRead) {
+  const std::string value(257, 'v');  // 259 characters with "K="
+  ASSERT_TRUE(Open("K=" + value + "\nL=" + value + "\r\n"));
   Recorder r;
-  r.ReadLinkFile(file, &position);
-  ASSERT_FALSE(r.pairs.empty());
-  EXPECT_EQ(r.pairs[0].second.size(), 257u);  // 259 characters less "K="
+  EXPECT_TRUE(r.ReadLinkFile(file, &position));
+  ASSERT_EQ(r.pairs.size(), 2u);
+  EXPECT_EQ(r.pairs[0].second, value);
+  EXPECT_EQ(r.pairs[1].second, value);
+}
+
+// A longer line, or one holding a NUL byte, fails the run with a clear error: read in
+// pieces, the rest of a long value would pass for a key line or a header of its own.
+TEST_F(LinkFile, OverlongOrBinaryLinesFailTheRun) {
+  const std::string hidden = "Desc=" + std::string(254, 'd') + "Clef=planted\n";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"A=1\n" + hidden + "B=2\n", "longer than 259 characters"},
+                        Case{"A=1\nK=" + std::string(5000, 'v') + "\nB=2\n", "longer than 259 characters"},
+                        Case{std::string("A=1\nK=x\0y\nB=2\n", 14), "not text"}}) {
+    ASSERT_TRUE(Open(c.text));
+    LF_ServerInfos server;
+    kxtest::DiagnosticCapture capture;
+    EXPECT_FALSE(server.ReadLinkFile(file, &position));
+    EXPECT_NE(capture.Text().find(c.error), std::string::npos) << capture.Text();
+    EXPECT_EQ(server.GetSessionKey(), "");
+    std::fclose(file);
+    file = nullptr;
+  }
+  // Nor does a piece of a long line pass for a header.
+  ASSERT_TRUE(Open("X=" + std::string(257, 'x') + "[STUDY0]\nY=1\n"));
+  Recorder r;
+  EXPECT_FALSE(r.FindSection("[STUDY0]", file, &position, true));
 }
 
 TEST_F(LinkFile, FindSectionNeedsTheExactHeaderLine) {

@@ -13,6 +13,7 @@
 #include <mfc/CString.h>
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,6 +123,8 @@ class CDICOMImage : public virtual CImage {
   double GetFrameTime() const { return m_dFrameTime; }
   void SetFrameTime(double ms) { m_dFrameTime = ms; }
   bool GetRaster(TI_Raster* raster, unsigned int frame);
+  // A raster of the frame with the image base's line length and the intermediate depth.
+  TI_Raster GetZoomImage(int frame);
   int o_bDetachPixelData(bool force);
 
   // Attributes.
@@ -133,26 +136,52 @@ class CDICOMImage : public virtual CImage {
   unsigned long getVM(const DcmTagKey& tag) const;
   int o_bGetUnsignedShortVR(const DcmTagKey& tag, unsigned short& value) const;
   int o_bGetIntegerStringVR(const DcmTagKey& tag, long& value, int pos) const;
+  int GetIntegerStringVREx(DcmFileFormat* file, const DcmTagKey& tag, long& value, int pos) const;
   bool GetStringVREx(const DcmTagKey& tag, std::string& text, bool fromMeta, int searchSequences) const;
+  static bool GetStringVREx(DcmFileFormat* file, const DcmTagKey& tag, std::string& text, bool fromMeta,
+                            int searchSequences);
   int GetStringVR(const DcmTagKey& tag, CString& text, bool fromMeta) const;
   bool GetStringArrayVREx(const DcmTagKey& tag, std::string& text, bool fromMeta) const;
+  static bool GetStringArrayVREx(DcmFileFormat* file, const DcmTagKey& tag, std::string& text, bool fromMeta);
   int GetStringArrayVR(const DcmTagKey& tag, CString& text, bool fromMeta) const;
+  int GetOB_VRArray(const DcmTagKey& tag, CString& text, bool fromMeta) const;
   bool GetInfoInDataset(const DcmTagKey& tag, std::string* text) const;
-  bool GetSubValues(const DcmTagKey& sequence, const DcmTagKey& subSequence, std::vector<std::string>& values) const;
+  bool o_strGetInfoInDataset(const DcmTagKey& tag, CString* text) const;
+  bool GetSubValues(const DcmTagKey& sequence, const DcmTagKey& subSequence, std::list<std::string>& values) const;
+  static bool IsSequencePresent(DcmFileFormat* file, const DcmTagKey& tag);
+  int GetAcquisitionNumber() const;
   const char* GetSOPInstanceUID() const { return m_szSOPInstanceUID; }
   std::string GetManufacturer() const { return m_strManufacturer; }
   std::string GetManufacturersModelName() const { return m_strModelName; }
   int GetModalityType() const { return m_eModality; }
   int o_bSetStringVR(const DcmTagKey& tag, CString value);
+  // Arrays of `count` copies of one value (count 0 writes an empty value).
+  int o_bSetUintArray8VR(const DcmTagKey& tag, unsigned char value, unsigned long count);
+  int o_bSetUint16ArrayVR(const DcmTagKey& tag, unsigned short value, unsigned long count);
+  int o_bSetSint16ArrayVR(const DcmTagKey& tag, short value, unsigned long count);
+  int o_bSetSint16VR(const DcmTagKey& tag, short value);
+  int o_bSetUint32VR(const DcmTagKey& tag, unsigned int value);
+  int o_bSetSint32VR(const DcmTagKey& tag, int value);
+  int o_bSetFloat32VR(const DcmTagKey& tag, float value);
+  int o_bSetFloat64VR(const DcmTagKey& tag, double value);
   int o_bSetPatientsName(CString v);
   int o_bSetPatientID(CString v);
+  int o_bSetInstitutionName(CString v);
+  int o_bSetPatientsBirthDate(CString v);
   int o_bSetStudyInstanceUID(CString v);
   int o_bSetSeriesInstanceUID(CString v);
   int o_bSetSOPInstanceUID(CString v);
+  int o_bSetSeriesNumber(CString v);
+  int o_bSetSeriesDescription(CString v);
+  int o_bSetInstanceNumber(CString v);
+  // Takes over the state of another image object. Its file object, rendered image and
+  // frames are duplicated, never shared, so each object releases only what it owns.
+  virtual bool Copy(CDICOMImage& source);
 
   // Windowing, rescale and LUTs.
   const std::vector<VOIWindow>& GetVOIWindowArray() const { return m_windows; }
   CGDicomLut* GetVoiLut(int index);
+  const std::vector<CGDicomLut*>* GetVoiLutList() const { return m_voiLuts.empty() ? nullptr : &m_voiLuts; }
   bool HasVoiLutSequence() const { return !m_voiLuts.empty(); }
   CGDicomLut* GetModalityLut() { return m_modalityLut.HasLut() ? &m_modalityLut : nullptr; }
   bool HasModalityLut() const { return m_modalityLut.HasLut(); }
@@ -170,22 +199,34 @@ class CDICOMImage : public virtual CImage {
   int GetOriginalVoiWindowIndex() const;
   bool IsVOILUTSigmoid() const;
   static bool IsInvalidVOIWindowSpecialCase(DcmFileFormat* file);
+  // No device is known to write VOI LUT sequences that must be ignored.
+  static bool IsInvalidVOILUTSequenceSpecialCase([[maybe_unused]] DcmFileFormat* file) { return false; }
   int o_bCalculateNewWindowing(CString path);
 
   // Pixel representation and value range.
   int o_bIsMonochrome() const;
   bool IsMonochrome1() const;
   E_VarnInterpretation o_eGetInterpretationPhotometrique() const;
+  unsigned short o_nGetPlanarConfiguration() const;
   E_PIXEL_REPRESENTATION o_eGetSignePixel() const;
   E_VarnRepresentation o_eGetInternalRepresentation() const;
   int GetInternalBufferDepth() const;
   bool IsSigned() const;
   int o_iGetDepth() const;
+  int GetDepth() const;
   unsigned short o_usGetBitsAllocated() const;
   unsigned short o_usGetBitsStored() const;
+  int o_bIs16BitImage() const { return o_usGetBitsAllocated() == 16 ? 1 : 0; }
+  int o_bIs8BitsImage() const { return o_usGetBitsAllocated() == 8 ? 1 : 0; }
   void GetMinMaxValues(double& min, double& max) const;
   void GetMinMaxValues(int& min, int& max) const;
+  double o_dGetAbsMinimum() const;
+  double o_dGetAbsMaximum() const;
+  double o_dGetAbsMaxRange() const;
+  int o_nGetMinPixelValue() const;
+  int o_nGetMaxPixelValue() const;
   int GetStoredBits() const;
+  int o_bGetPixelPaddingValue(int& value) const;
   bool HasPixelPaddingValue() const { return m_bHasPixelPadding; }
   int GetMinPixelPaddingValueRange() const { return IsMonochrome1() ? m_nPaddingHigh : m_nPaddingLow; }
   int GetMaxPixelPaddingValueRange() const { return IsMonochrome1() ? m_nPaddingLow : m_nPaddingHigh; }
@@ -194,14 +235,45 @@ class CDICOMImage : public virtual CImage {
   float GetXPixelSize() const { return m_fXPixelSize; }
   float GetYPixelSize() const { return m_fYPixelSize; }
   bool HasPixelSize() const { return m_bHasPixelSize; }
+  void SetPixelSize(bool has) { m_bHasPixelSize = has; }
+  bool IsManualCalibration() const { return m_bManualCalibration; }
+  // Calibration by the user: the sizes, the toolkit image and the spacing attributes the
+  // image class uses, so that a file saved afterwards keeps it.
+  void ModifyPixelSize(float x, float y);
   float GetPixelRatio() const { return m_fPixelRatio; }
   bool HasPixelRatio() const;
   int GetUnstrechedImageWidth() const;
   int GetUnstrechedImageHeight() const;
+  // Width and height stretched by the pixel ratio, so that pixels show square.
+  unsigned long GetWidth() const;
+  unsigned long GetHeight() const;
   CGSlicePlan* GetGSlicePlan() { return &m_slicePlan; }
+  void SetSizeAndWeight(float size, float weight);
   float GetPatientsSize() const { return m_fPatientSize; }
   float GetPatientsWeight() const { return m_fPatientWeight; }
   float GetBodySurface() const { return m_fBodySurface; }
+  unsigned int GetSizeOfSourceImageSequence() const { return static_cast<unsigned int>(m_sourceImages.size()); }
+  const SourceImageSequenceItem* GetSourceImagesSequence(unsigned int index) const;
+  bool IsUidReferencedInSourceImageSequence(CString uid) const;
+  bool GetUidSpatialLocationPreserved(CString uid) const;
+  int IsLocalizerImage() const;
+  int o_bIsDerivedImage() const { return 0; }
+  float GetSliceThickness() const;
+  bool GetFrameOfReferenceUID(std::string* uid) const;
+  int o_bGetFrameOfReferenceUID(CString& uid) const;
+  // Short acquisition texts of the information overlay: 1 and the text, 0 when missing.
+  int o_bGetSliceThickness(CString& text) const;
+  int o_bGetSliceLocation(CString& text) const;
+  int o_bGetSpacingBetweenSlices(CString& text) const;
+  int o_bGetReconstructionDiameter(CString& text) const;
+  int o_bGetGantryDetectorTilt(CString& text) const;
+  int o_bGetKVP(CString& text) const;
+  int o_bGetNumberOfAverages(CString& text) const;
+  int o_bGetMagneticFieldStrength(CString& text) const;
+  int o_bGetRepetitionTime(CString& text) const;
+  int o_bGetEchoTime(CString& text) const;
+  int o_bGetExposure(CString& text) const;
+  int o_bGetImageComments(CString& text) const;
 
   // Orientation, laterality and mammography views.
   static CString TranslateOrientation(CString text, CString table);
@@ -211,6 +283,8 @@ class CDICOMImage : public virtual CImage {
   const std::vector<CString>& GetPatientPosition() const { return m_patientPosition; }
   int o_bGetPatientPosition(CString& text) const;
   int o_bGetPatientOrientation(CString& row, CString& column) const;
+  unsigned long o_ulGetImageOrientationPatient(CString& text, unsigned long index) const;
+  unsigned long o_ulGetImagePositionPatient(CString& text, unsigned long index) const;
   static std::string GetLaterality(E_LATERALITY laterality);
   static E_LATERALITY GetLaterality(const char* text);
   E_LATERALITY o_eGetImageLaterality() const;
@@ -234,7 +308,17 @@ class CDICOMImage : public virtual CImage {
   static bool SaveFileFormat(DcmFileFormat* file, const char* path);
   int SaveDicomImage(const char* path);
   int o_bReconstruitFichierDICOM(const char* path, int keepMarker, ibdcm::E_VarnTransferSyntax syntax);
+  // Writes the image as a wavelet file: lossy at `ratio` (range in the standard elements when
+  // `standardRange`, else in a private block), lossless when ratio is 0. 1 on success.
+  int o_bSaveDicomToWavelet(const char* path, unsigned int ratio, bool standardRange);
   int RebuildDicomFile(const char* path, int keepMarker, int keepSyntax);
+  // JPEG lossless (process 14 or its first-order prediction), grey or colour.
+  bool SaveToDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax);
+  bool SaveToMonochromeDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax);
+  bool SaveToColorDicomJpegLossless(const char* path, ibdcm::E_VarnTransferSyntax syntax);
+  bool ChooseRepresentation(ibdcm::E_VarnTransferSyntax syntax);
+  unsigned long o_ulGetTailleFichierReconstruit() const;
+  bool IsOriginalyCompress() const;
   ibdcm::E_VarnTransferSyntax o_GetOriginalXfer() const;
   int o_bIsEncapsulated() const;
   int o_bEstUnFichierDicomVARN() const;
@@ -252,7 +336,10 @@ class CDICOMImage : public virtual CImage {
   int LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path, bool startAtThird);
   void ManageMemory(DcmFileFormat* file);
   bool WriteBufferInTempFile();
+  // The load buffer into a temporary file, then a frame-wise load of that file.
+  bool WriteBufferAndLoadLoadImage();
   CGDicomFrame* GetDicomFrame(unsigned long frame) const;
+  DicomImage* GetDicomImage(unsigned long frame) const { return GetDicomFrame(frame) ? m_pDicomImage : nullptr; }
   unsigned char* GetPixelFrame(unsigned long frame);
   void FreeDicomFrames();
   static int GetNumberOfFrameEx(DcmFileFormat* file);
@@ -274,6 +361,11 @@ class CDICOMImage : public virtual CImage {
   // Samples of the intermediate data: a validated view of what the toolkit holds.
   bool InterPixels(ibdcm::InterPixels& out) const;
   std::string DatasetString(const DcmTagKey& tag) const;
+  // A 16-bit value of an element whose VR may be US or SS, as signed or unsigned.
+  bool Get16BitValue(const DcmTagKey& tag, bool asSigned, int& value) const;
+  // The first value of an attribute of the held file object as a number.
+  bool DatasetNumber(const DcmTagKey& tag, double& value) const;
+  int ShortText(const DcmTagKey& tag, const char* format, CString& text) const;
   bool KeepMarker();
   void InitOrientation();
   void InitPatientPosition();
@@ -328,6 +420,7 @@ class CDICOMImage : public virtual CImage {
   CString m_strLastError;
   std::string m_strLoadError;
   std::string m_strSourcePath;  // native path of the file loaded (or the temporary copy)
+  std::string m_strLoadPath;    // the same path as the caller gave it (frames decode from it)
   bool m_bPixelsLoaded;
   bool m_bDetachPixelData;
   std::recursive_mutex m_csLoad;

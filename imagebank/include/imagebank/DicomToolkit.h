@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+class DcmDataset;
 class DcmFileFormat;
 class DcmItem;
 class DcmObject;
@@ -127,6 +128,16 @@ OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 // Writes the file in `xfer` (unknown: the syntax it was read in) with the updated meta
 // header, recalculated group lengths and explicit or undefined lengths.
 OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer, bool undefinedLengths = false);
+
+// Representation choices of a dataset in our numbering: plain (codec defaults), and JPEG
+// lossless with a predictor (1..7) and point transform. CanWrite: the dataset can then be
+// written in that syntax.
+OFCondition ChooseRepresentation(DcmDataset& dataset, E_VarnTransferSyntax xfer);
+OFCondition ChooseJpegLossless(DcmDataset& dataset, E_VarnTransferSyntax xfer, int predictor, int pointTransform);
+bool CanWrite(DcmDataset& dataset, E_VarnTransferSyntax xfer);
+// Length in bytes of the file written in `xfer` (unknown: the syntax it was read in) with
+// undefined lengths; 0 when it cannot be computed.
+unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 
 // The wavelet marker of a file's meta header ("VARN LOSSY", "VARN LOSSLESS" or empty).
 std::string WaveletMarker(DcmObject* object);

@@ -64,6 +64,9 @@ class GE_Manager {
   void MouseLeave();
   void SetZoomOn(POINT point);
   void SetZoomOff();
+  // Shows the system cursor until its display count is at least 0, or hides it until the
+  // count is below 0.
+  void ShowMouseCursor(bool show);
   void AddElement(GE_Base* element);
   int GetElementsNumber() const;
   void ApplyTransformation(TI_Mat& m);
