@@ -267,8 +267,23 @@ bool CDICOMImage::InitBoundingRect() {
   m_boundingRect[2] = std::max(0, x1 - x0);
   m_boundingRect[3] = std::max(0, y1 - y0);
   mask.ClearBoundary(0);
-  int mn = 0, mx = 0;
-  if (raster.GetBVValues(&mask, 1, 0, &mn, &mx)) KxDiagnostic("hole values %d - %d\n", mn, mx);
+  // Values under the mask, read only where the mask lies on the image (its margin columns
+  // have no pixels behind them).
+  int mn = 65536, mx = -65536;
+  for (int y = 0; y < h; ++y)
+    for (int x = 1; x <= w; ++x)
+      if (mask.SafeGetBit(x, y, 0)) {
+        const size_t at = static_cast<size_t>(y) * w + (x - 1);
+        int v = px[at];
+        if (raster.bitsPerPixel == 16) {
+          int16_t s16;
+          std::memcpy(&s16, px + at * 2, 2);
+          v = s16;
+        }
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+      }
+  if (mn <= mx) KxDiagnostic("hole values %d - %d\n", mn, mx);
   raster.data = nullptr;
   ReleaseFrame(0);
   return m_boundingRect[2] != 0 && m_boundingRect[3] != 0;

@@ -4,9 +4,12 @@
 #include <rastercore/TI_Overlay.h>
 #include <win32/diagnostics.h>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <algorithm>
+#include <memory>
 
 void CDICOMImage::FreeOverlays() {
   for (TI_Overlay* o : m_overlays) delete o;
@@ -27,21 +30,34 @@ void CDICOMImage::LoadOverlays() {
     const unsigned int count = std::min(m_pDicomImage->getOverlayCount(group), 15u);
     // Each pass looks only in its own group, so a plane is never converted twice.
     for (unsigned int plane = 0; plane < count; ++plane) {
-      unsigned int left = 0, top = 0, width = 0, height = 0;
-      EM_Overlay mode = EMO_Default;
-      const auto* bits = static_cast<const Uint8*>(
-          m_pDicomImage->getOverlayData(plane, left, top, width, height, mode, 0, 8, 255, 0, group));
-      if (!bits || mode != EMO_Graphic) continue;
-      auto* overlay = new TI_Overlay(columns, rows, group == 0 ? m_pDicomImage->getOverlayGroupNumber(plane) : 0);
+      if (m_pDicomImage->getOverlayMode(plane, group) != EMO_Graphic) continue;
+      // The plane as packed bits in a buffer of our own (the toolkit's shared overlay
+      // bitmap is released by it with the wrong form of delete).
+      Uint8* packed = nullptr;
+      unsigned int width = 0, height = 0;
+      unsigned long frames = 0;
+      const unsigned long length = m_pDicomImage->create6xxx3000OverlayData(packed, plane, width, height, frames, group);
+      std::unique_ptr<Uint8[]> owned(packed);
+      if (!packed || length == 0 || static_cast<uint64_t>(width) * height > static_cast<uint64_t>(length) * 8) continue;
+      const unsigned int groupNumber = group == 0 ? m_pDicomImage->getOverlayGroupNumber(plane) : 0;
+      // Overlay Origin: row and column of the plane's first pixel, counted from 1.
+      Sint16 originRow = 1, originColumn = 1;
+      DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;
+      if (ds && groupNumber) {
+        ds->findAndGetSint16(DcmTagKey(static_cast<Uint16>(groupNumber), 0x0050), originRow, 0);
+        ds->findAndGetSint16(DcmTagKey(static_cast<Uint16>(groupNumber), 0x0050), originColumn, 1);
+      }
+      const int top = originRow - 1, left = originColumn - 1;
+      auto* overlay = new TI_Overlay(columns, rows, static_cast<uint16_t>(groupNumber));
       overlay->Clear();
       // Only the part of the plane that lies on the image is kept.
       for (unsigned int y = 0; y < height; ++y) {
-        const int iy = static_cast<int>(top) + static_cast<int>(y);
+        const int iy = top + static_cast<int>(y);
         if (iy < 0 || iy >= rows) continue;
-        const Uint8* row = bits + static_cast<size_t>(y) * width;
         for (unsigned int x = 0; x < width; ++x) {
-          const int ix = static_cast<int>(left) + static_cast<int>(x);
-          if (row[x] && ix >= 0 && ix < columns) overlay->SetBitOn(ix, iy, 0);
+          const int ix = left + static_cast<int>(x);
+          const uint64_t bit = static_cast<uint64_t>(y) * width + x;
+          if (ix >= 0 && ix < columns && ((packed[bit >> 3] >> (bit & 7)) & 1)) overlay->SetBitOn(ix, iy, 0);
         }
       }
       m_overlays.push_back(overlay);

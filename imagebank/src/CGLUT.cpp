@@ -158,14 +158,23 @@ void CGLUT::FindRamp() {
   if (points.back() != n) points.push_back(n);
   const int64_t one = int64_t{1} << r.shift;
   int64_t mLow = 0, mHigh = INT32_MAX;
-  for (size_t i = 0; i < points.size(); ++i)
-    for (size_t j = i + 1; j < points.size(); ++j) {
-      const int64_t p = points[i], q = points[j], dq = D(static_cast<int32_t>(q)), dp = D(static_cast<int32_t>(p));
-      const int64_t span = q - p;
-      const int64_t lowNum = (dq - dp - 1) * one + 1, highNum = (dq - dp + 1) * one - 1;
-      mLow = std::max(mLow, lowNum <= 0 ? int64_t{0} : (lowNum + span - 1) / span);
-      mHigh = std::min(mHigh, highNum / span);
-    }
+  // Slope bounds from pairs of points: each with both ends and its two predecessors. That
+  // bounds the slope closely in a linear number of steps; the check below decides.
+  auto bound = [&](size_t i, size_t j) {
+    if (i >= j) return;
+    const int64_t p = points[i], q = points[j], dq = D(static_cast<int32_t>(q)), dp = D(static_cast<int32_t>(p));
+    const int64_t span = q - p;
+    const int64_t lowNum = (dq - dp - 1) * one + 1, highNum = (dq - dp + 1) * one - 1;
+    mLow = std::max(mLow, lowNum <= 0 ? int64_t{0} : (lowNum + span - 1) / span);
+    mHigh = std::min(mHigh, highNum / span);
+  };
+  const size_t count = points.size();
+  for (size_t j = 1; j < count; ++j) {
+    bound(0, j);
+    bound(j, count - 1);
+    bound(j - 1, j);
+    if (j >= 2) bound(j - 2, j);
+  }
   if (mLow > mHigh) return;
   int64_t addLow = 0, addHigh = INT32_MAX;
   for (int32_t u : points) {
