@@ -22,6 +22,14 @@ inline short TruncShort(float v) {
   return static_cast<short>(static_cast<int>(v));
 }
 
+// Truncation toward zero into the int range; NaN gives 0, values beyond are clamped.
+inline int TruncInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 // Screen rounding (add 0.5, truncate toward zero) into the int range; NaN gives 0.
 inline int RoundInt(float v) {
   const double d = static_cast<double>(v) + 0.5;
