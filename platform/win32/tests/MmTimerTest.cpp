@@ -73,7 +73,10 @@ TEST(MmTimer, KillWaitsForARunningTick) {
 }
 
 TEST(MmTimer, KilledFromItsOwnTick) {
-  auto* p = new Probe;  // outlives the detached timer thread's last touch
+  // Static: the thread of a timer killed from its own tick ends on its own, after the
+  // test, and touches the probe until its tick returns.
+  static Probe probe;
+  Probe* p = &probe;
   const UINT id = timeSetEvent(2, 1, &Tick, reinterpret_cast<DWORD_PTR>(p), TIME_PERIODIC);
   ASSERT_NE(id, 0u);
   p->selfKill = id;
@@ -83,8 +86,6 @@ TEST(MmTimer, KilledFromItsOwnTick) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_EQ(p->ticks, ticks);
   EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(MMSYSERR_INVALPARAM));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  delete p;
 }
 
 TEST(MmTimer, ManyTimersAtOnce) {
