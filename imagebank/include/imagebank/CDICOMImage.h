@@ -10,6 +10,7 @@
 #include <imagebank/CGSlicePlan.h>
 #include <imagebank/CImage.h>
 #include <imagebank/DicomToolkit.h>
+#include <imagebank/GFilterBuffer.h>
 #include <mfc/CString.h>
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class DicomImage;
 struct TI_RasterFwd;
 class TI_Raster;
 class TI_Overlay;
+class CGBitmap;
 
 enum E_DICOM_FILE_TYPE : int32_t {
   E_DICOM_UNKNOWN = 0,
@@ -336,6 +338,71 @@ class CDICOMImage : public virtual CImage {
   // A UID of the prefix and the generator's components, at most 64 characters.
   static std::string GenerateUID(const std::string& prefix);
   int AnonymiseUIDs();
+
+  // Region statistics of modality values (-1.0 on failure) and the cine start frame.
+  float o_fCalculMoyenne(RECT region, bool ellipse, int frame);
+  float o_fCalculEcartType(RECT region, float mean, bool ellipse, int frame);
+  int CalculateFirstCineFrame(double minimumMean, double maximumRise);
+
+  // One frame drawn into a bitmap of the asked size through the zoom buffer and display
+  // LUT (square: centred, or placed by laterality); failures leave a last-error text.
+  bool CreateBitmap(CGBitmap& bitmap, const unsigned int& width, const unsigned int& height,
+                    const unsigned int& frame, bool square, RECT* source);
+  int o_bSaveJPEG2(const unsigned int& width, const unsigned int& height, const unsigned int& frame,
+                   const char* path, const int& quality, bool square, RECT* source);
+  // The toolkit's 8-bit rendering of a frame as a DIB: kept as the image base's DIB, or
+  // handed to the caller (who frees it). -1.0 for centre and width: the original window.
+  int o_bSetInternalDIB(double centre, double width, int frame);
+  void* o_HGetExternalDIB(double centre, double width, int frame);
+
+  // Display filters: the selected filter's result replaces the frame's pixels. A cached
+  // result of the same kind is reused until another kind has been computed.
+  void o_vSetFilterType(E_TYPE_FILTER type) { m_eFilterType = type; }
+  E_TYPE_FILTER GetFilterType() const { return m_eFilterType; }
+  void o_vSetConvolutionProperties(E_TYPE_FILTER_CONV kind, float factor, float threshold);
+  void o_vSetUnsharpenProperties(float amount, float radius, float threshold);
+  void o_vSetUnsharpenPropertiesNew(float strength) { m_fUnsharpNewStrength = strength; }
+  void o_vSetMammoFilterProperties(float coefficient, int radius, float blend);
+  unsigned char* GetUnsharpenBuffer(unsigned char* pixels);
+  unsigned char* GetConvolutionBuffer(unsigned char* pixels);
+  unsigned char* GetMammoFilterBuffer(unsigned char* pixels);
+  unsigned char* GetUnsharpenBufferNew(unsigned char* pixels, int frame);
+  // The selected filter applied to a frame's pixels (the pixels themselves without one).
+  unsigned char* ApplyDisplayFilter(unsigned char* pixels, int frame);
+  bool WaitFilterCalculating() const;
+
+ protected:
+  void o_vInitConvolutionFilters();
+
+ private:
+  // Sizes the filter buffer like the frame and wraps pixels in a borrowed source buffer.
+  bool PrepareFilter(unsigned char* pixels, CBufferImage& source);
+  unsigned char* FilterResult();
+  struct ConvolutionKernel {
+    int size = 0;
+    float weights[25] = {};
+  };
+  E_TYPE_FILTER m_eFilterType = E_FILTER_NONE;
+  int32_t m_nComputedFilter = 0;
+  int32_t m_nFilteredFrame = -1;
+  float m_fFilteredStrength = -1.0f;
+  float m_fUnsharpAmount = 0, m_fUnsharpRadius = 0, m_fUnsharpThreshold = 0;
+  E_TYPE_FILTER_CONV m_eConvolutionKind = E_FILTER_CONV_0;
+  float m_fConvolutionFactor = 0, m_fConvolutionThreshold = 0;
+  ConvolutionKernel m_kernels[3];
+  float m_fWorkingKernel[25] = {};
+  float m_fMammoCoefficient = 0.95f;
+  int32_t m_nMammoRadius = 25;
+  float m_fMammoBlend = 0.3f;
+  float m_fUnsharpNewStrength = 0;
+  int32_t m_bFilterReady = 0;
+  GFilterBuffer m_filterBuffer;
+  // Sets the kernels up as the object is built, whatever constructor runs.
+  struct KernelInit {
+    explicit KernelInit(CDICOMImage* image) { image->o_vInitConvolutionFilters(); }
+  } m_kernelInit{this};
+
+ public:
 
  protected:
   bool LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path, bool frameWise);
