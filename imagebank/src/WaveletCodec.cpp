@@ -488,9 +488,9 @@ OFCondition AfterDecode(DcmItem* dataset, const DcmCodecParameter* cp) {
   return EC_Normal;
 }
 
-const OFConditionConst kDecodeFailed(OFM_dcmdata, 0x5701, OF_error, "wavelet stream cannot be decoded");
-const OFConditionConst kRangeMissing(OFM_dcmdata, 0x5702, OF_error,
-                                     "16-bit lossy wavelet image without its sample range");
+const OFConditionConst kDecodeFailed{OFM_dcmdata, 0x5701, OF_error, "wavelet stream cannot be decoded"};
+const OFConditionConst kRangeMissing{OFM_dcmdata, 0x5702, OF_error,
+                                     "16-bit lossy wavelet image without its sample range"};
 
 }  // namespace
 
