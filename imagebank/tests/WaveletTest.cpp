@@ -19,6 +19,7 @@
 #include <dcmtk/dcmdata/dcvrus.h>
 
 #include <gtest/gtest.h>
+#include <win32/cnumbers.h>
 
 #include <cmath>
 #include <cstring>
@@ -175,7 +176,7 @@ TEST_F(Wavelet, LossyStaysWithinTheErrorOfItsRate) {
     const std::vector<uint8_t> before = NativePixels(Sample(c.name)), after = NativePixels(out);
     ASSERT_EQ(before.size(), after.size());
     const double psnr = Psnr(before, after, c.isSigned);
-    std::printf("wavelet lossy %s ratio %u: PSNR %.1f dB, file %ju bytes\n", c.name, c.ratio, psnr,
+    KxPrintfC("wavelet lossy %s ratio %u: PSNR %.1f dB, file %ju bytes\n", c.name, c.ratio, psnr,
                 static_cast<uintmax_t>(fs::file_size(out)));
     EXPECT_GT(psnr, c.minPsnr);
     EXPECT_LT(psnr, 999.0);  // lossy really lost something
