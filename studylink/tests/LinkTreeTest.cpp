@@ -1,6 +1,7 @@
 #include <studylink/LF_Tree.h>
 #include <testsupport/Diagnostics.h>
 #include <testsupport/HttpServer.h>
+#include <win32/cnumbers.h>
 #include <testsupport/Process.h>
 #include <win32/files.h>
 
@@ -40,7 +41,7 @@ std::string ImageList(unsigned int count, bool badPosition = false) {
   std::string text = "[GENERAL]\nSN=host\nSP=\\P1\\S30\\\nUNCPatientsFolder=\\\\nas\\pat\nCU=42\nClef=k\n";
   for (unsigned int k = 0; k < count; ++k) {
     text += "[" + std::to_string(k) + "]\nUID=img" + std::to_string(k) + "\nWi=512\nHe=256\nFrm=1\nSIco=3\nFRUID=9.9\n";
-    text += (badPosition && k == 0) ? "IPP=1.5\\2\n" : "IPP=-120.5\\10\\" + std::to_string(k * 2.5) + "\n";
+    text += (badPosition && k == 0) ? "IPP=1.5\\2\n" : "IPP=-120.5\\10\\" + KxFormatC("%g", k * 2.5) + "\n";
     text += "IOP=1\\0\\0\\0\\1\\0\nPSX=0.75\nPSY=0.5\n";
   }
   return text;
