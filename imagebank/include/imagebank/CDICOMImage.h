@@ -371,6 +371,10 @@ class CDICOMImage : public virtual CImage {
   unsigned char* ApplyDisplayFilter(unsigned char* pixels, int frame);
   bool WaitFilterCalculating() const;
 
+ public:
+  // The pixel size in millimetres along x and y, as the loaders and the all-format image set it.
+  void SetPixelSize(float x, float y);
+
  protected:
   void o_vInitConvolutionFilters();
 
@@ -429,7 +433,6 @@ class CDICOMImage : public virtual CImage {
   void InitSlice();
   void InitSizeAndWeight();
   void LoadSourceImageSequence(DcmFileFormat* file);
-  void SetPixelSize(float x, float y);
   void DeleteRendered();
   // Samples of the intermediate data: a validated view of what the toolkit holds.
   bool InterPixels(ibdcm::InterPixels& out) const;
