@@ -380,45 +380,47 @@ bool VARNGestionMpeg::o_bEncodeAndSaveAviFileXvidCompress2Passes(const char* out
       throw GestionMpegException("Erreur creationRepertoire :" + work + " msg:" + files.GetErrorString());
     Step("ZMPEG 4: creation nom fichiers temporaires xvid");
     const std::string firstMovie = work + "\\firsPass.avi", stats = work + "\\stats.pass", result = work + "\\resu.avi";
-    Step("ZMPEG 5: LoadConfigCodec");
-    if (!m_pAviGen->LoadCodecConfig(firstPassFolder ? firstPassFolder : ""))
-      throw GestionMpegException("erreur chargement config codec first passe");
-    Step("ZMPEG 6: SetFicStatFirstPasseXvid");
-    if (!m_pAviGen->SetStatFile(stats.c_str()))
-      throw GestionMpegException("erreur pour Affecter une valeur au nom de fichier stat");
-    Step("ZMPEG 7: o_bSetEncodingPropertiesWithComp");
-    try {
-      o_bSetEncodingPropertiesWithComp(firstMovie, compressionFactor, true, E_XVID, work);
-    } catch (const GestionMpegException&) {
-      throw GestionMpegException("erreur SetEncodingProperties first passe");
-    }
-    Step("ZMPEG 8: o_bEncodeAndSaveAviFile");
-    try {
-      o_bEncodeAndSaveAviFile(firstFrame, lastFrame);
-    } catch (const GestionMpegException&) {
-      throw GestionMpegException("EncodeAndSaveAviFile first passe");
-    }
+    // One encoding pass: its codec configuration, the shared statistics file, the movie it
+    // writes and the texts it reports by (step numbers and error texts differ per pass).
+    struct Pass {
+      const char* folder;
+      const std::string& movie;
+      bool first;
+      const char* steps[4];
+      const char* errors[3];
+    };
+    auto run = [&](const Pass& pass) {
+      Step(pass.steps[0]);
+      if (!m_pAviGen->LoadCodecConfig(pass.folder ? pass.folder : "")) throw GestionMpegException(pass.errors[0]);
+      Step(pass.steps[1]);
+      if (!m_pAviGen->SetStatFile(stats.c_str()))
+        throw GestionMpegException("erreur pour Affecter une valeur au nom de fichier stat");
+      Step(pass.steps[2]);
+      try {
+        o_bSetEncodingPropertiesWithComp(pass.movie, compressionFactor, pass.first, E_XVID, work);
+      } catch (const GestionMpegException&) {
+        throw GestionMpegException(pass.errors[1]);
+      }
+      Step(pass.steps[3]);
+      try {
+        o_bEncodeAndSaveAviFile(firstFrame, lastFrame);
+      } catch (const GestionMpegException&) {
+        throw GestionMpegException(pass.errors[2]);
+      }
+    };
+    run({firstPassFolder, firstMovie, true,
+         {"ZMPEG 5: LoadConfigCodec", "ZMPEG 6: SetFicStatFirstPasseXvid", "ZMPEG 7: o_bSetEncodingPropertiesWithComp",
+          "ZMPEG 8: o_bEncodeAndSaveAviFile"},
+         {"erreur chargement config codec first passe", "erreur SetEncodingProperties first passe",
+          "EncodeAndSaveAviFile first passe"}});
     Step("ZMPEG 8.1: m_pAviGen->close()");
     Step("ZMPEG 8.2: m_pAviGen->init()");
     ResetWriter();
-    Step("ZMPEG 9: LoadConfigCodec");
-    if (!m_pAviGen->LoadCodecConfig(secondPassFolder ? secondPassFolder : ""))
-      throw GestionMpegException("erreur chargement config codec 2 passe");
-    Step("ZMPEG 10: SetFicStatFirstPasseXvid");
-    if (!m_pAviGen->SetStatFile(stats.c_str()))
-      throw GestionMpegException("erreur pour Affecter une valeur au nom de fichier stat");
-    Step("ZMPEG 11: o_bSetEncodingPropertiesWithComp");
-    try {
-      o_bSetEncodingPropertiesWithComp(result, compressionFactor, false, E_XVID, work);
-    } catch (const GestionMpegException&) {
-      throw GestionMpegException("erreur SetEncodingProperties second passe");
-    }
-    Step("ZMPEG 12: o_bEncodeAndSaveAviFile");
-    try {
-      o_bEncodeAndSaveAviFile(firstFrame, lastFrame);
-    } catch (const GestionMpegException&) {
-      throw GestionMpegException("error EncodeAndSaveAviFile 2 passe");
-    }
+    run({secondPassFolder, result, false,
+         {"ZMPEG 9: LoadConfigCodec", "ZMPEG 10: SetFicStatFirstPasseXvid", "ZMPEG 11: o_bSetEncodingPropertiesWithComp",
+          "ZMPEG 12: o_bEncodeAndSaveAviFile"},
+         {"erreur chargement config codec 2 passe", "erreur SetEncodingProperties second passe",
+          "error EncodeAndSaveAviFile 2 passe"}});
     Step("ZMPEG 13: copie du fichier resultat");
     if (!files.o_CopyFileWithOverride(result.c_str(), outputFile ? outputFile : "", false)) {
       const std::string message = files.GetErrorString();
