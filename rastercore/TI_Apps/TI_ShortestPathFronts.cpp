@@ -197,30 +197,30 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
     const int local = static_cast<int>(TI_PackedLocal(v));
     const float d = cube->distances[local];
     cube->SetNear(local);
+    // The meeting voxel is expanded like any other: each front's distances and
+    // ancestors then depend only on how many voxels it settled, never on where the
+    // other front happened to be when they met.
+    bool met = false;
     if (meetingRules) {
       if (f == 0) {
         settled0.Set(linear(v));
         int r = reach0.load(std::memory_order_relaxed);
         if (vc.z > r) reach0.store(r = vc.z, std::memory_order_relaxed);
-        if (r >= reach1.load(std::memory_order_relaxed) && marks.Get(linear(v))) {
-          meetingVoxel.store(v, std::memory_order_relaxed);
-          meeting.store(1, std::memory_order_release);
-          return true;
-        }
+        met = r >= reach1.load(std::memory_order_relaxed) && marks.Get(linear(v));
       } else {
         int r = reach1.load(std::memory_order_relaxed);
         if (vc.z < r) reach1.store(r = vc.z, std::memory_order_relaxed);
         if (r < reach0.load(std::memory_order_relaxed) + 10) marks.Set(linear(v));
-        if (settled0.Get(linear(v))) {
-          int expected = 0;
-          if (meeting.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
-            meetingVoxel.store(v, std::memory_order_relaxed);
-          return true;
-        }
+        met = settled0.Get(linear(v));
       }
     }
     ExpandVoxel(H, v, cube, local, d, packedOffset, cubeOffset,
                 [&](int n, unsigned w, int l) { return computeDistance(vc, w, l, stepLength[n], map); });
+    if (met) {
+      int expected = 0;
+      if (meeting.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+        meetingVoxel.store(v, std::memory_order_release);
+    }
     if ((steps[f] & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
       std::printf("Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelPathFinder()\n");
       return false;
@@ -265,7 +265,9 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
 #pragma omp parallel for schedule(static)
     for (int f = 0; f < 2; ++f) {
       TI_DijkstraBinaryMinHeap& H = heaps[f];
-      while (H.size() > 1 && H.GetDistance(H[1]) < bound)
+      // Up to and including the bound: a join whose sum equals it may pair a seed of
+      // one front with a voxel of exactly that distance in the other.
+      while (H.size() > 1 && H.GetDistance(H[1]) <= bound)
         if (!step(f, false)) break;
     }
   }
