@@ -12,7 +12,6 @@
 #include <dcmtk/dcmdata/dcvrpn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -101,7 +100,7 @@ class RecordTypeScan {
       m_big = syntax == "1.2.840.10008.1.2.2";
     } else {
       // No meta header: explicit VR when the first element shows a VR.
-      m_explicit = m_size >= 6 && std::isupper(m_p[4]) && std::isupper(m_p[5]);
+      m_explicit = m_size >= 6 && m_p[4] >= 'A' && m_p[4] <= 'Z' && m_p[5] >= 'A' && m_p[5] <= 'Z';
     }
     Elements(pos, m_size, false, 0);
     return !m_damaged;
