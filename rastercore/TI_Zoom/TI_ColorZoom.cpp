@@ -155,12 +155,28 @@ void AreaAverage4(const unsigned char* src, unsigned char* dst, int sw, int sh, 
     std::vector<uint32_t> column(static_cast<size_t>(sw) * 4);
     std::vector<uint64_t> acc(static_cast<size_t>(rw) * 4);
     auto spread = [&] {
+      // Entries of one destination pixel follow each other: their sums are kept in
+      // registers and added once.
+      int cur = -1;
+      uint64_t run[4] = {0, 0, 0, 0};
+      auto flush = [&] {
+        if (cur < 0) return;
+        uint64_t* a = &acc[static_cast<size_t>(cur) * 4];
+        for (int c = 0; c < 4; ++c) {
+          a[c] += run[c];
+          run[c] = 0;
+        }
+      };
       for (int i = 0; i < sw; ++i)
         for (int e = hf[i]; e < hf[i + 1]; ++e) {
-          uint64_t* a = &acc[static_cast<size_t>(hx[e].dst) * 4];
+          if (hx[e].dst != cur) {
+            flush();
+            cur = hx[e].dst;
+          }
           const uint32_t* s = &column[static_cast<size_t>(i) * 4];
-          for (int c = 0; c < 4; ++c) a[c] += static_cast<uint64_t>(hx[e].w) * s[c];
+          for (int c = 0; c < 4; ++c) run[c] += static_cast<uint64_t>(hx[e].w) * s[c];
         }
+      flush();
       std::fill(column.begin(), column.end(), 0u);
     };
     for (int line = l0; line < l1; ++line) {

@@ -144,7 +144,19 @@ void AreaAverage(const unsigned char* src, unsigned char* dst, int sw, int sh, i
     std::vector<uint32_t> column(sw);
     std::vector<uint64_t> acc(wd);
     auto spread = [&] {
-      for (const AreaEntry& a : hx) acc[a.dst] += static_cast<uint64_t>(a.w) * column[a.src];
+      // Entries of one destination column follow each other: their sum is kept in a
+      // register and added once.
+      int cur = hx.empty() ? 0 : hx.front().dst;
+      uint64_t run = 0;
+      for (const AreaEntry& a : hx) {
+        if (a.dst != cur) {
+          acc[cur] += run;
+          cur = a.dst;
+          run = 0;
+        }
+        run += static_cast<uint64_t>(a.w) * column[a.src];
+      }
+      if (!hx.empty()) acc[cur] += run;
       std::fill(column.begin(), column.end(), 0u);
     };
     for (int k = r0; k < r1; ++k) {
