@@ -1,12 +1,15 @@
 # Entry points: `make test` (install what is missing, build, run every test),
-# `make build`, `make bench`, `make test-tsan`, `make test-asan`.
+# `make build`, `make bench`, `make test-tsan`, `make test-asan`, `make fuzz`.
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 TEST_ENV ?=
 
-.PHONY: deps configure build test bench test-tsan test-asan clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 25
+
+.PHONY: deps configure build test bench test-tsan test-asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,5 +38,15 @@ test-asan:
 	$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=address,undefined $(CMAKE_FLAGS)" \
 	  TEST_ENV="ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
 
+# The readers of outside files under libFuzzer (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer), each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600 for longer
+# runs); not part of `make test`.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_FUZZ=ON -DKX_SANITIZE=address,undefined \
+	  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kx_fuzz_targets
+	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-tsan build-asan
+	rm -rf $(BUILD) build-tsan build-asan $(FUZZ_BUILD)

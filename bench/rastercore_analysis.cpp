@@ -122,3 +122,5 @@ BENCHMARK(BM_CentreLineSearch)
     ->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();

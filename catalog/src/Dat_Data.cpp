@@ -7,6 +7,16 @@
 namespace {
 constexpr const char* kTextDomain = "KoltOXU";
 const char* Translate(const char* text) { return dgettext(kTextDomain, text); }
+
+// The lookups without a type check hand over whatever node stands there, as the class
+// asked for. A node of that class is converted properly; any other keeps its address
+// (the node classes derive from Dat_Data alone, at offset 0), without the downcast that
+// would be undefined for it.
+template <class T>
+T* Unchecked(Dat_Data* node) {
+  if (T* typed = dynamic_cast<T*>(node)) return typed;
+  return reinterpret_cast<T*>(node);
+}
 }  // namespace
 
 Dat_Data::Dat_Data(Dat_Data* parent) : m_parent(parent) {}
@@ -79,11 +89,11 @@ void Dat_Data::DatCopy(Dat_Data* source) {
 Dat_Manager::Dat_Manager(Dat_Data* parent) : Dat_Data(parent) {}
 
 Dat_PatientData* Dat_Manager::GetPatientData(unsigned int patient) {
-  return static_cast<Dat_PatientData*>(GetData(patient));
+  return Unchecked<Dat_PatientData>(GetData(patient));
 }
 
 Dat_StudyData* Dat_Manager::GetStudyData(unsigned int patient, unsigned int study) {
-  return static_cast<Dat_StudyData*>(GetData(std::vector<unsigned int>{study, patient}));
+  return Unchecked<Dat_StudyData>(GetData(std::vector<unsigned int>{study, patient}));
 }
 
 Dat_SeriesData* Dat_Manager::GetSeriesData(unsigned int patient, unsigned int study, unsigned int series) {
@@ -91,7 +101,7 @@ Dat_SeriesData* Dat_Manager::GetSeriesData(unsigned int patient, unsigned int st
 }
 
 Dat_SeriesData* Dat_Manager::GetSeriesData(unsigned int* index) {
-  return static_cast<Dat_SeriesData*>(GetData(3, index));
+  return Unchecked<Dat_SeriesData>(GetData(3, index));
 }
 
 Dat_PatientData::Dat_PatientData(Dat_Data* parent) : Dat_Data(parent) {}

@@ -4,6 +4,7 @@
 #include "JournalClock.h"
 
 #include <win32/cnumbers.h>
+#include <win32/sleep.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -95,7 +96,16 @@ HANDLE OpenJournalFile(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   // A writer killed in the middle of an entry leaves it cut: end that line, so that the
   // entries that follow stay lines of their own.
-  if (file != INVALID_HANDLE_VALUE && !EndsWithLineEnd(path)) WriteAll(file, "\r\n");
+  // Another process's entry may be landing right now (a reader can see the file grow
+  // before its last bytes): only a line still cut after a few looks was cut by a kill.
+  if (file != INVALID_HANDLE_VALUE && !EndsWithLineEnd(path)) {
+    bool cut = true;
+    for (int look = 0; look < 3 && cut; ++look) {
+      Sleep(10);
+      cut = !EndsWithLineEnd(path);
+    }
+    if (cut) WriteAll(file, "\r\n");
+  }
   return file;
 }
 

@@ -265,7 +265,7 @@ namespace {
 struct Recorder {
   std::vector<std::string> calls;
   std::vector<bool> answers;
-  bool OnElement(DOMNode* node, std::string name, std::string text, std::string* attributes, void* data) {
+  bool OnElement([[maybe_unused]] DOMNode* node, std::string name, std::string text, std::string* attributes, void* data) {
     std::string line = name + "|" + text;
     for (int i = 0; i < *static_cast<int*>(data); ++i) line += "|" + attributes[i];
     calls.push_back(line);

@@ -27,7 +27,7 @@ std::vector<std::string> Requests(const std::string& log, const std::string& kin
 }
 
 std::ostream* ConsoleCout() {
-  std::ostream* out = &ofConsole.getCout();
+  std::ostream* out = &ofConsole.lockCout();
   ofConsole.unlockCout();
   return out;
 }

@@ -97,7 +97,8 @@ bool PrintServer::Spawn(std::vector<std::string> args) {
     m_error = "cannot start " + args[0];
     return false;
   }
-  for (int i = 0; i < 100; ++i) {
+  // Up to 30 s: a loaded machine can be slow to start the server.
+  for (int i = 0; i < 600; ++i) {
     if (Accepts(m_port)) return true;
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {

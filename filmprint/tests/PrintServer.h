@@ -16,7 +16,7 @@ class PrintServer {
   ~PrintServer() { Stop(); }
 
   // Writes the configuration and starts the server; false (with Error()) when it does
-  // not accept connections within a few seconds.
+  // not accept connections within 30 seconds.
   bool Start();
   // A peer that refuses every association (DCMTK's storescp --refuse).
   bool StartRefusing();

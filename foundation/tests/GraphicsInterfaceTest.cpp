@@ -47,13 +47,13 @@ class RecordingGraphics : public FWK::IGraphics {
     m_log->push_back(std::string("DrawText ") + text + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                      std::to_string(flags) + " " + font->GetFaceName());
   }
-  void DrawTextShadow(const char* text, int x, int y, unsigned int flags, FWK::GFont* font) override {
+  void DrawTextShadow(const char* text, [[maybe_unused]] int x, [[maybe_unused]] int y, unsigned int flags, [[maybe_unused]] FWK::GFont* font) override {
     m_log->push_back(std::string("DrawTextShadow ") + text + " " + std::to_string(flags));
   }
   void DrawCircle(int cx, int cy, int r, FWK::GPen* pen, FWK::GBrush* brush) override {
     Log("DrawCircle", {cx, cy, r, brush ? static_cast<int>(brush->GetColor()) : -1}, pen);
   }
-  void DrawCircleShadow(int cx, int cy, int r, FWK::GPen* pen, FWK::GBrush* brush) override {
+  void DrawCircleShadow(int cx, int cy, int r, FWK::GPen* pen, [[maybe_unused]] FWK::GBrush* brush) override {
     Log("DrawCircleShadow", {cx, cy, r}, pen);
   }
   void DrawArc(int x1, int y1, int cx, int cy, int x2, int y2, int r, FWK::GPen* pen) override {

@@ -1,4 +1,5 @@
 // Voxel cubes, path data, the voxel heap and the hash set of the 3D vessel searches.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_DijkstraUtils.h>
 
 #include <algorithm>
@@ -442,9 +443,9 @@ void TI_HashTable::insertEntry(TI_HashEntry* e) {
 }
 
 void TI_HashTable::printStat() {
-  std::printf("Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
+  std::fputs(KxFormatC("Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
               static_cast<double>(static_cast<float>(collisions) / static_cast<float>(collisions + directHits)),
-              static_cast<int>(count), static_cast<int>(capacity));
+              static_cast<int>(count), static_cast<int>(capacity)).c_str(), stdout);
 }
 
 void TI_HashTable::Grow() {

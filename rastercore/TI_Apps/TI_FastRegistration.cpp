@@ -1,6 +1,7 @@
 // Landmark registration by singular-value decomposition (two symmetric eigen-
 // decompositions and a sign search) and volume registration by exhaustive overlap
 // search of thresholded masks, coarse then fine.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_FastRegistration.h>
 
 #include <omp.h>
@@ -99,8 +100,8 @@ void Search(TI_RealBitVol* a, TI_RealBitVol* b, const int* lo, const int* hi, lo
             best->offset[0] = x;
             best->offset[1] = y;
             best->offset[2] = z;
-            std::printf("i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
-                        static_cast<double>(overlap), static_cast<int>(volume), static_cast<double>(score));
+            std::fputs(KxFormatC("i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
+                        static_cast<double>(overlap), static_cast<int>(volume), static_cast<double>(score)).c_str(), stdout);
           }
           bestScore = best->score;
         }

@@ -8,13 +8,6 @@
 
 namespace {
 
-float* CopyArray(const float* src, int n) {
-  if (!src) return nullptr;
-  float* a = new float[static_cast<size_t>(n)];
-  std::copy(src, src + n, a);
-  return a;
-}
-
 // Taps, step and scale (in steps) of one axis.
 struct AxisSetup {
   int length;
@@ -41,13 +34,12 @@ AxisSetup SetUpAxis(float sigmaMM, float spacing, float extent, int maxLength) {
 // ---------------------------------------------------------------------------------
 // One-dimensional set
 
-TI_GaussianFilter_1D::TI_GaussianFilter_1D(int len, float sigma, float scale)
-    : length(len), g(nullptr), gT(nullptr), gTT(nullptr) {
+TI_GaussianFilter_1D::TI_GaussianFilter_1D(int len, float sigma, float scale) : length(len) {
   if (len < 3 || (len & 1) == 0) throw std::invalid_argument("Gaussian kernel length must be odd and at least 3");
   const size_t n = static_cast<size_t>(len);
-  g = new float[n];
-  gT = new float[n];
-  gTT = new float[n];
+  g.resize(n);
+  gT.resize(n);
+  gTT.resize(n);
   const int c = len / 2;
   const float k = 1.0f / std::sqrt(2.0f * 3.14159265358979f);
   const float s2 = sigma * sigma;
@@ -81,30 +73,10 @@ TI_GaussianFilter_1D::TI_GaussianFilter_1D(int len, float sigma, float scale)
   }
 }
 
-TI_GaussianFilter_1D::TI_GaussianFilter_1D(const TI_GaussianFilter_1D& o)
-    : length(o.length), g(CopyArray(o.g, o.length)), gT(CopyArray(o.gT, o.length)), gTT(CopyArray(o.gTT, o.length)) {}
-
-TI_GaussianFilter_1D& TI_GaussianFilter_1D::operator=(const TI_GaussianFilter_1D& o) {
-  if (this == &o) return *this;
-  TI_GaussianFilter_1D copy(o);
-  std::swap(length, copy.length);
-  std::swap(g, copy.g);
-  std::swap(gT, copy.gT);
-  std::swap(gTT, copy.gTT);
-  return *this;
-}
-
-TI_GaussianFilter_1D::~TI_GaussianFilter_1D() {
-  delete[] g;
-  delete[] gT;
-  delete[] gTT;
-}
-
 // ---------------------------------------------------------------------------------
 // Two-dimensional kernels
 
-TI_GaussianFilter_2D::TI_GaussianFilter_2D(float sx, float sy, float dx, float dy, float extent, int maxLength)
-    : kxx(nullptr), kxy(nullptr), kyy(nullptr) {
+TI_GaussianFilter_2D::TI_GaussianFilter_2D(float sx, float sy, float dx, float dy, float extent, int maxLength) {
   const AxisSetup ax = SetUpAxis(sx, dx, extent, maxLength), ay = SetUpAxis(sy, dy, extent, maxLength);
   filterLengthX = ax.length;
   filterLengthY = ay.length;
@@ -114,9 +86,9 @@ TI_GaussianFilter_2D::TI_GaussianFilter_2D(float sx, float sy, float dx, float d
   sigmaY = ay.sigma;
   TI_GaussianFilter_1D X(ax.length, ax.sigma, 1.0f / ax.sigma), Y(ay.length, ay.sigma, 1.0f / ay.sigma);
   const size_t n = static_cast<size_t>(ax.length) * ay.length;
-  kxx = new float[n];
-  kxy = new float[n];
-  kyy = new float[n];
+  kxx.resize(n);
+  kxy.resize(n);
+  kyy.resize(n);
   for (int j = 0; j < ay.length; ++j)
     for (int i = 0; i < ax.length; ++i) {
       const int t = i + j * ax.length;
@@ -126,46 +98,11 @@ TI_GaussianFilter_2D::TI_GaussianFilter_2D(float sx, float sy, float dx, float d
     }
 }
 
-void TI_GaussianFilter_2D::CopyFrom(const TI_GaussianFilter_2D& o) {
-  filterLengthX = o.filterLengthX;
-  filterLengthY = o.filterLengthY;
-  stepSizeX = o.stepSizeX;
-  stepSizeY = o.stepSizeY;
-  sigmaX = o.sigmaX;
-  sigmaY = o.sigmaY;
-  const int n = filterLengthX * filterLengthY;
-  kxx = CopyArray(o.kxx, n);
-  kxy = CopyArray(o.kxy, n);
-  kyy = CopyArray(o.kyy, n);
-}
-
-void TI_GaussianFilter_2D::Free() {
-  delete[] kxx;
-  delete[] kxy;
-  delete[] kyy;
-  kxx = kxy = kyy = nullptr;
-}
-
-TI_GaussianFilter_2D::TI_GaussianFilter_2D(const TI_GaussianFilter_2D& o) : kxx(nullptr), kxy(nullptr), kyy(nullptr) {
-  CopyFrom(o);
-}
-
-TI_GaussianFilter_2D& TI_GaussianFilter_2D::operator=(const TI_GaussianFilter_2D& o) {
-  if (this != &o) {
-    Free();
-    CopyFrom(o);
-  }
-  return *this;
-}
-
-TI_GaussianFilter_2D::~TI_GaussianFilter_2D() { Free(); }
-
 // ---------------------------------------------------------------------------------
 // Full three-dimensional kernels
 
-TI_GaussianFilter_3D::TI_GaussianFilter_3D(float sx, float sy, float sz, float dx, float dy, float dz, float extent,
-                                           int maxLength)
-    : kxx(nullptr), kyy(nullptr), kzz(nullptr), kxy(nullptr), kyz(nullptr), kxz(nullptr) {
+TI_GaussianKernels3::TI_GaussianKernels3(float sx, float sy, float sz, float dx, float dy, float dz, float extent,
+                                         int maxLength) {
   const AxisSetup ax = SetUpAxis(sx, dx, extent, maxLength), ay = SetUpAxis(sy, dy, extent, maxLength),
                   az = SetUpAxis(sz, dz, extent, maxLength);
   filterLengthX = ax.length;
@@ -177,20 +114,19 @@ TI_GaussianFilter_3D::TI_GaussianFilter_3D(float sx, float sy, float sz, float d
   sigmaX = ax.sigma;
   sigmaY = ay.sigma;
   sigmaZ = az.sigma;
-  TI_GaussianFilter_1D X(ax.length, ax.sigma, 1.0f / ax.sigma), Y(ay.length, ay.sigma, 1.0f / ay.sigma),
-      Z(az.length, az.sigma, 1.0f / az.sigma);
-  const size_t n = static_cast<size_t>(ax.length) * ay.length * az.length;
-  kxx = new float[n];
-  kyy = new float[n];
-  kzz = new float[n];
-  kxy = new float[n];
-  kyz = new float[n];
-  kxz = new float[n];
-  for (int k = 0; k < az.length; ++k)
-    for (int j = 0; j < ay.length; ++j)
-      for (int i = 0; i < ax.length; ++i) {
-        const size_t t = static_cast<size_t>(i) + static_cast<size_t>(j) * ax.length +
-                         static_cast<size_t>(k) * ax.length * ay.length;
+}
+
+TI_GaussianFilter_3D::TI_GaussianFilter_3D(float sx, float sy, float sz, float dx, float dy, float dz, float extent,
+                                           int maxLength)
+    : TI_GaussianKernels3(sx, sy, sz, dx, dy, dz, extent, maxLength) {
+  const int Lx = filterLengthX, Ly = filterLengthY, Lz = filterLengthZ;
+  TI_GaussianFilter_1D X(Lx, sigmaX, 1.0f / sigmaX), Y(Ly, sigmaY, 1.0f / sigmaY), Z(Lz, sigmaZ, 1.0f / sigmaZ);
+  const size_t n = static_cast<size_t>(Lx) * Ly * Lz;
+  for (std::vector<float>* k : {&kxx, &kyy, &kzz, &kxy, &kyz, &kxz}) k->resize(n);
+  for (int k = 0; k < Lz; ++k)
+    for (int j = 0; j < Ly; ++j)
+      for (int i = 0; i < Lx; ++i) {
+        const size_t t = static_cast<size_t>(i) + static_cast<size_t>(j) * Lx + static_cast<size_t>(k) * Lx * Ly;
         kxx[t] = X.G_tt()[i] * Y.G()[j] * Z.G()[k];
         kyy[t] = X.G()[i] * Y.G_tt()[j] * Z.G()[k];
         kzz[t] = X.G()[i] * Y.G()[j] * Z.G_tt()[k];
@@ -200,73 +136,20 @@ TI_GaussianFilter_3D::TI_GaussianFilter_3D(float sx, float sy, float sz, float d
       }
 }
 
-void TI_GaussianFilter_3D::CopyFrom(const TI_GaussianFilter_3D& o) {
-  filterLengthX = o.filterLengthX;
-  filterLengthY = o.filterLengthY;
-  filterLengthZ = o.filterLengthZ;
-  stepSizeX = o.stepSizeX;
-  stepSizeY = o.stepSizeY;
-  stepSizeZ = o.stepSizeZ;
-  sigmaX = o.sigmaX;
-  sigmaY = o.sigmaY;
-  sigmaZ = o.sigmaZ;
-  const int n = filterLengthX * filterLengthY * filterLengthZ;
-  kxx = CopyArray(o.kxx, n);
-  kyy = CopyArray(o.kyy, n);
-  kzz = CopyArray(o.kzz, n);
-  kxy = CopyArray(o.kxy, n);
-  kyz = CopyArray(o.kyz, n);
-  kxz = CopyArray(o.kxz, n);
-}
-
-void TI_GaussianFilter_3D::Free() {
-  for (float** p : {&kxx, &kyy, &kzz, &kxy, &kyz, &kxz}) {
-    delete[] *p;
-    *p = nullptr;
-  }
-}
-
-TI_GaussianFilter_3D::TI_GaussianFilter_3D(const TI_GaussianFilter_3D& o)
-    : kxx(nullptr), kyy(nullptr), kzz(nullptr), kxy(nullptr), kyz(nullptr), kxz(nullptr) {
-  CopyFrom(o);
-}
-
-TI_GaussianFilter_3D& TI_GaussianFilter_3D::operator=(const TI_GaussianFilter_3D& o) {
-  if (this != &o) {
-    Free();
-    CopyFrom(o);
-  }
-  return *this;
-}
-
-TI_GaussianFilter_3D::~TI_GaussianFilter_3D() { Free(); }
-
 // ---------------------------------------------------------------------------------
 // Line and plane kernels
 
 TI_GaussianFilter::TI_GaussianFilter(float sx, float sy, float sz, float dx, float dy, float dz, float extent,
                                      int maxLength)
-    : kxx(nullptr), kyy(nullptr), kzz(nullptr), kxy(nullptr), kyz(nullptr), kxz(nullptr) {
-  const AxisSetup ax = SetUpAxis(sx, dx, extent, maxLength), ay = SetUpAxis(sy, dy, extent, maxLength),
-                  az = SetUpAxis(sz, dz, extent, maxLength);
-  filterLengthX = ax.length;
-  filterLengthY = ay.length;
-  filterLengthZ = az.length;
-  stepSizeX = ax.step;
-  stepSizeY = ay.step;
-  stepSizeZ = az.step;
-  sigmaX = ax.sigma;
-  sigmaY = ay.sigma;
-  sigmaZ = az.sigma;
-  TI_GaussianFilter_1D X(ax.length, ax.sigma, 1.0f / ax.sigma), Y(ay.length, ay.sigma, 1.0f / ay.sigma),
-      Z(az.length, az.sigma, 1.0f / az.sigma);
-  const int Lx = ax.length, Ly = ay.length, Lz = az.length;
-  kxx = CopyArray(X.G_tt(), Lx);
-  kyy = CopyArray(Y.G_tt(), Ly);
-  kzz = CopyArray(Z.G_tt(), Lz);
-  kxy = new float[static_cast<size_t>(Lx) * Ly];
-  kyz = new float[static_cast<size_t>(Ly) * Lz];
-  kxz = new float[static_cast<size_t>(Lx) * Lz];
+    : TI_GaussianKernels3(sx, sy, sz, dx, dy, dz, extent, maxLength) {
+  const int Lx = filterLengthX, Ly = filterLengthY, Lz = filterLengthZ;
+  TI_GaussianFilter_1D X(Lx, sigmaX, 1.0f / sigmaX), Y(Ly, sigmaY, 1.0f / sigmaY), Z(Lz, sigmaZ, 1.0f / sigmaZ);
+  kxx.assign(X.G_tt(), X.G_tt() + Lx);
+  kyy.assign(Y.G_tt(), Y.G_tt() + Ly);
+  kzz.assign(Z.G_tt(), Z.G_tt() + Lz);
+  kxy.resize(static_cast<size_t>(Lx) * Ly);
+  kyz.resize(static_cast<size_t>(Ly) * Lz);
+  kxz.resize(static_cast<size_t>(Lx) * Lz);
   for (int j = 0; j < Ly; ++j)
     for (int i = 0; i < Lx; ++i) kxy[i + j * Lx] = X.G_t()[i] * Y.G_t()[j];
   for (int k = 0; k < Lz; ++k) {
@@ -274,46 +157,6 @@ TI_GaussianFilter::TI_GaussianFilter(float sx, float sy, float sz, float dx, flo
     for (int i = 0; i < Lx; ++i) kxz[i + k * Lx] = X.G_t()[i] * Z.G_t()[k];
   }
 }
-
-void TI_GaussianFilter::CopyFrom(const TI_GaussianFilter& o) {
-  filterLengthX = o.filterLengthX;
-  filterLengthY = o.filterLengthY;
-  filterLengthZ = o.filterLengthZ;
-  stepSizeX = o.stepSizeX;
-  stepSizeY = o.stepSizeY;
-  stepSizeZ = o.stepSizeZ;
-  sigmaX = o.sigmaX;
-  sigmaY = o.sigmaY;
-  sigmaZ = o.sigmaZ;
-  kxx = CopyArray(o.kxx, filterLengthX);
-  kyy = CopyArray(o.kyy, filterLengthY);
-  kzz = CopyArray(o.kzz, filterLengthZ);
-  kxy = CopyArray(o.kxy, filterLengthX * filterLengthY);
-  kyz = CopyArray(o.kyz, filterLengthY * filterLengthZ);
-  kxz = CopyArray(o.kxz, filterLengthX * filterLengthZ);
-}
-
-void TI_GaussianFilter::Free() {
-  for (float** p : {&kxx, &kyy, &kzz, &kxy, &kyz, &kxz}) {
-    delete[] *p;
-    *p = nullptr;
-  }
-}
-
-TI_GaussianFilter::TI_GaussianFilter(const TI_GaussianFilter& o)
-    : kxx(nullptr), kyy(nullptr), kzz(nullptr), kxy(nullptr), kyz(nullptr), kxz(nullptr) {
-  CopyFrom(o);
-}
-
-TI_GaussianFilter& TI_GaussianFilter::operator=(const TI_GaussianFilter& o) {
-  if (this != &o) {
-    Free();
-    CopyFrom(o);
-  }
-  return *this;
-}
-
-TI_GaussianFilter::~TI_GaussianFilter() { Free(); }
 
 float TI_GaussianFilter::computeMaxResponse() {
   const int Lx = filterLengthX, Ly = filterLengthY, Lz = filterLengthZ;

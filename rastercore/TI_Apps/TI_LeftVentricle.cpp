@@ -1,4 +1,5 @@
 // Left-ventricle contour analysis.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_LeftVentricle.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void TI_LVTrace(void* image, int* size, int depth, TI_List* points, TI_List* bor
   const TI_2Vec c = pts.CenterOfMass();
   g_centerX = c.x;
   g_centerY = c.y;
-  std::printf("center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y));
+  std::fputs(KxFormatC("center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y)).c_str(), stdout);
   std::printf("\n array before qsort:\n");
   DebugList(pts);
   const int n = pts.VertexCount();

@@ -137,7 +137,8 @@ void TI_ClipBounds(short* bounds, int width, int height, float a, float b, float
     // Vertical boundary x = -c/a.
     float x = -c / a;
     if (a * b > 0.0f) x = x + H * std::fabs(b) * (a >= 0.0f ? -1.0f : 1.0f);
-    int k = (a < 0.0f ? 1 : 0) + Trunc(x - 0.5f);
+    // Rounded down, not toward zero: a boundary within half a pixel of x = 0 keeps pixel 0.
+    int k = (a < 0.0f ? 1 : 0) + static_cast<int>(std::floor(x - 0.5f));
     for (int y = 0; y < height; ++y) {
       if (a >= 0.0f) {
         if (k < bounds[2 * y + 1]) bounds[2 * y + 1] = static_cast<short>(k < -32768 ? -32768 : k);

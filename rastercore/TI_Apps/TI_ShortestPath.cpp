@@ -1,5 +1,6 @@
 // Vessel centre-line search: the cost model, the end-point preparation and the driver
 // that chains the fronts.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_ShortestPath.h>
 
 #include <omp.h>
@@ -256,8 +257,8 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   const float ramp = 0.2f * (pHigh - pLow);
   float rLow = std::max(pLow - ramp, 0.0f);
   float rHigh = std::min(pHigh + ramp, 1000.0f);
-  std::printf("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
-              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread));
+  std::fputs(KxFormatC("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
+              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread)).c_str(), stdout);
   rampLow = volData->HUToRaw(rLow);
   plateauLow = volData->HUToRaw(pLow);
   plateauHigh = volData->HUToRaw(pHigh);
@@ -359,7 +360,17 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     mask.Clear();
     std::unique_ptr<TI_SPData> front(dijkstraComputeSegmentation(firstPath, 200.0f, processors));
     if (interrupted(3) || !front) return false;
-    front->Visualize(&mask);
+    // The voxels reached below the cost limit; the alive rim beyond it depends on how
+    // the path was shared out among the fronts, so it is left out.
+    const int cubesX = front->GetX(), rowSize = front->GetX() * front->GetY();
+    for (int cz = 0; cz < front->GetZ(); ++cz)
+      for (int e = 0; e < rowSize; ++e) {
+        const TI_VoxelCube* c = front->cubes[cz][e];
+        if (!c) continue;
+        for (int l = 0; l < 512; ++l)
+          if (!(c->states[l] & TI_VOXEL_FAR) && c->distances[l] < 200.0f)
+            mask.SafeSetBitOn((e % cubesX) * 8 + (l & 7), (e / cubesX) * 8 + ((l >> 3) & 7), cz * 8 + (l >> 6));
+      }
     lap(">>> Duration Dijkstra segmentation: %2.3f seconds\n\n");
     Progress(35);
     map.reset(dijkstraParallelBorderDistance(&mask, 1));

@@ -175,6 +175,11 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
   std::atomic<bool> exhausted(false);
   std::atomic<unsigned> meetingVoxel(0);
   const unsigned pollMask = 1023;
+  // A front 0 that already settled end point 1 in an earlier search meets it at once.
+  if (SettledDistance(heaps[0].GetSPData(), endPoints[1]) >= 0.0f) {
+    meetingVoxel.store(endPoints[1]);
+    meeting.store(1);
+  }
   int steps[2] = {0, 0};
   // At most two threads, and no more than the caller allows.
   const int threads = std::max(1, std::min(2, omp_get_max_threads()));
@@ -309,9 +314,13 @@ TI_SPData* TI_ShortestPath::dijkstraComputeSegmentation(std::deque<TI_3Vec>& pat
   const int* dims = box->GetDims();
   if (T < 1) T = 1;
   if (m < 100) T = std::max(T / 2, 1);
-  // Never more runs than points, so that every point of a short path seeds a front.
+  // Never more runs than points, so that every point of a short path seeds a front; the
+  // points left over by the division go one each to the first runs, so that every point
+  // seeds and the fronts' union does not depend on the thread count.
   if (m > 0 && T > m) T = m;
   const int r = m / T;
+  const int extra = m - r * T;
+  auto runStart = [r, extra](int k) { return k * r + std::min(k, extra); };
   std::vector<TI_DijkstraBinaryMinHeap> heaps(static_cast<size_t>(T));
   for (auto& h : heaps) h.Reset(box);
   const unsigned pollMask = 1023;
@@ -321,10 +330,9 @@ TI_SPData* TI_ShortestPath::dijkstraComputeSegmentation(std::deque<TI_3Vec>& pat
 #pragma omp parallel for schedule(static)
     for (int k = 0; k < T; ++k) {
       TI_DijkstraBinaryMinHeap& H = heaps[static_cast<size_t>(k)];
-      if (r == 0) continue;
       unsigned last = 0;
       bool any = false;
-      for (int i = k * r; i < (k + 1) * r; ++i) {
+      for (int i = runStart(k); i < runStart(k + 1); ++i) {
         TI_3Vec q = path[static_cast<size_t>(i)];
         q *= M;
         const int x = static_cast<int>(q.x), y = static_cast<int>(q.y), z = static_cast<int>(q.z);

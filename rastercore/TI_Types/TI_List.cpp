@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <rastercore/TI_PlaneRoutines.h>
+#include <win32/diagnostics.h>
 
 namespace {
 constexpr int kInitialCapacity = 256;
@@ -125,7 +126,7 @@ void TI_List::Reset() {
 
 void TI_List::Invert(int mode) {
   if (mode != 2) {
-    std::printf("bug! unsuppoted mode of TI_List::Invert\n");
+    KxDiagnostic("bug! unsuppoted mode of TI_List::Invert\n");
     return;
   }
   int i = start, j = start + ((end - start) / 2 - 1) * 2;

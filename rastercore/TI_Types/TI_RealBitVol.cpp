@@ -7,6 +7,7 @@
 #include <rastercore/TI_Mat.h>
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_Vec.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -135,12 +136,12 @@ TI_RealBitVol& TI_RealBitVol::Tighten(int margin) {
 TI_RealBitVol* TI_RealBitVol::Shrink() {
   TI_PhysBox pb(static_cast<float>(GetX() & ~1), static_cast<float>(GetY() & ~1), static_cast<float>(GetZ() & ~1));
   pb.Transform(box.GetIntToPhysTrans());
-  std::printf("original = %d\n", static_cast<int>(CountBits()));
+  KxDiagnostic("original = %d\n", static_cast<int>(CountBits()));
   TI_BitVol* half = TI_BitVol::Shrink();
-  std::printf("shrunk = %d\n", static_cast<int>(half->CountBits()));
+  KxDiagnostic("shrunk = %d\n", static_cast<int>(half->CountBits()));
   TI_RealBitVol* out = new TI_RealBitVol(&pb, half);
   delete half;
-  std::printf("rbv = %d\n", static_cast<int>(out->CountBits()));
+  KxDiagnostic("rbv = %d\n", static_cast<int>(out->CountBits()));
   return out;
 }
 

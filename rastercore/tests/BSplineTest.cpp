@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <deque>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 #include <rastercore/TI_BSpline.h>
@@ -249,11 +251,17 @@ TEST(BSpline, CopiesAssignmentAndClone) {
 TEST(BSpline, PrintListsControlPoints) {
   std::vector<float> p = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
   TI_BSpline s(p.data(), 4);
+  p[4] = 0.25f;  // a fraction, so a decimal comma would show
+  TI_BSpline t(p.data(), 4);
   testing::internal::CaptureStdout();
-  s.Print();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n2.000000 0.000000 0.000000\n"
-            "3.000000 0.000000 0.000000\n\n");
+  t.Print();
+  std::istringstream out(testing::internal::GetCapturedStdout());
+  out.imbue(std::locale::classic());
+  std::vector<float> read;
+  for (float v; out >> v;) read.push_back(v);
+  EXPECT_TRUE(out.eof()) << "a printed value does not read back as a number";
+  ASSERT_EQ(read.size(), p.size());
+  for (size_t i = 0; i < p.size(); ++i) EXPECT_FLOAT_EQ(read[i], p[i]) << i;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -508,15 +509,18 @@ TEST(BitVolStorage, DebugPrintsTheMask) {
   testing::internal::CaptureStdout();
   b.Debug();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(
-      "bv size 12 x 2 x 1\n"
-      "\n     000000000011"
-      "\n     012345678901"
-      "\n  0  x..........."
-      "\n  1  ...........x"
-      "\n\n"
-      "\n",
-      out);
+  // Rows of the mask are the lines made of 12 marks; a set bit is an 'x'.
+  std::vector<std::string> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_of(".x");
+    if (start != std::string::npos && line.size() - start == 12 &&
+        line.find_first_not_of(".x", start) == std::string::npos)
+      rows.push_back(line.substr(start));
+  }
+  ASSERT_EQ(rows.size(), 2u) << out;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(rows[y][x] == 'x', b.GetBit(x, y, 0) != 0) << x << "," << y;
 }
 
 // A raster viewing the caller's pixels; released before the buffer goes away.

@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <rastercore/TI_Box.h>
 
@@ -261,5 +265,23 @@ TEST(TI_Box, DebugPrints) {
   testing::internal::CaptureStdout();
   b.Debug();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("dims: 2 x 3 x 4 \n[0]: ", 0), 0u) << out;
+  std::istringstream lines(out);
+  std::string first;
+  std::getline(lines, first);
+  std::vector<int> dims;
+  for (char c : first)
+    if (c >= '0' && c <= '9') dims.push_back(c - '0');
+  EXPECT_EQ(dims, (std::vector<int>{2, 3, 4})) << out;
+  // Then one line per vector of the box, three numbers each.
+  int vectors = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream values(line.substr(colon + 1));
+    values.imbue(std::locale::classic());
+    float x, y, z;
+    EXPECT_TRUE(values >> x >> y >> z) << line;
+    ++vectors;
+  }
+  EXPECT_EQ(vectors, 4) << out;
 }

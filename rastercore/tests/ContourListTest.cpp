@@ -1,5 +1,6 @@
 // Contour list: growth at both ends, editing, measures and intersections.
 #include <gtest/gtest.h>
+#include <testsupport/Diagnostics.h>
 
 #include <cmath>
 #include <string>
@@ -116,9 +117,9 @@ TEST(ContourList, InvertReversesPairsAndRefusesOtherModes) {
   TI_List l = MakeList({1, 2, 3, 4, 5, 6});
   l.Invert(2);
   EXPECT_EQ(ListValues(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   l.Invert(3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "bug! unsuppoted mode of TI_List::Invert\n");
+  EXPECT_NE(kxtest::GetCapturedDiagnostics().find("unsuppoted mode"), std::string::npos);
   EXPECT_EQ(ListValues(l), (std::vector<int>{5, 6, 3, 4, 1, 2}));
 }
 

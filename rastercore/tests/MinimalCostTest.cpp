@@ -1,6 +1,7 @@
 // Minimal-cost path search on 2D images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -322,10 +323,23 @@ TEST(MinimalCost, HeapDiagnostics) {
   heap.Push(5, 1.0f);
   heap.Push(37, 2.5f);
   testing::internal::CaptureStdout();
-  heap.Dump();
   heap.CheckOrder();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "heap size is 3\n1: (5 0 1)  \n2: (2 1 3)  3: (7 3 2.5)  \n\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a sound heap reports no disorder";
+  testing::internal::CaptureStdout();
+  heap.Dump();
+  const std::string out = testing::internal::GetCapturedStdout();
+  // Each entry is "(x y cost)": all three pushed voxels, cheapest first.
+  std::vector<std::string> entries;
+  for (size_t open = out.find('('); open != std::string::npos; open = out.find('(', open + 1))
+    entries.push_back(out.substr(open + 1, out.find(')', open) - open - 1));
+  ASSERT_EQ(entries.size(), 3u) << out;
+  EXPECT_EQ(entries[0], "5 0 1");
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "2 1 3"), entries.end()) << out;
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "7 3 2.5"), entries.end()) << out;
+  // The size comes first.
+  const size_t digit = out.find_first_of("0123456789");
+  ASSERT_NE(digit, std::string::npos);
+  EXPECT_EQ(std::stoi(out.substr(digit)), 3) << out;
 }
 
 }  // namespace

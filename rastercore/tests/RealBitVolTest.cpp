@@ -1,6 +1,7 @@
 // Masks placed in patient space: construction, physical queries, tightening, halving and
 // the boolean operations that resample the other mask through the two boxes.
 #include <gtest/gtest.h>
+#include <testsupport/Diagnostics.h>
 #include <omp.h>
 
 #include <cmath>
@@ -360,9 +361,9 @@ TEST(TI_RealBitVol, ShrinkHalvesOnTheEvenExtent) {
   v.SetBitOn(1, 1, 1);
   v.SetBitOn(5, 3, 2);
   v.SetBitOn(8, 5, 4);  // in the dropped column and slice
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   std::unique_ptr<TI_RealBitVol> h(v.Shrink());
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = kxtest::GetCapturedDiagnostics();
   EXPECT_NE(out.find("original = 4\n"), std::string::npos);
   EXPECT_NE(out.find("shrunk = 2\n"), std::string::npos);
   EXPECT_NE(out.find("rbv = 2\n"), std::string::npos);

@@ -82,7 +82,10 @@ HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::s
   }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
-  std::vector<std::string> args = {"python3", "-c", kServerScript, routesFile, m_log, certFile, keyFile};
+  // Debian's interpreter when present: a version-manager shim in front of it can take
+  // seconds to start on a loaded machine.
+  std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::vector<std::string> args = {python, "-c", kServerScript, routesFile, m_log, certFile, keyFile};
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -99,10 +102,10 @@ HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::s
   }
   close(fds[1]);
   m_pid = pid;
-  // The server prints its port once it listens; wait for it at most 20 seconds.
+  // The server prints its port once it listens; wait for it at most 60 seconds.
   std::string line;
   pollfd p{fds[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+  while (line.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
     char buf[64];
     ssize_t n = read(fds[0], buf, sizeof buf);
     if (n <= 0) break;

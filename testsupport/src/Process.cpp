@@ -63,12 +63,19 @@ bool OnPath(const std::string& program) {
 }
 
 std::string PydicomTestFiles() {
-  std::string dir;
-  if (RunProgram({"python3", "-c", "import pydicom,os;print(os.path.dirname(pydicom.__file__))"}, &dir) != 0)
-    dir.clear();
-  while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
-  if (dir.empty() || !std::filesystem::is_directory(dir)) dir = "/usr/lib/python3/dist-packages/pydicom";
-  return (std::filesystem::path(dir) / "data" / "test_files").string();
+  // Debian's package first; otherwise asked once per program of the interpreter, whose
+  // start can take seconds on a loaded machine.
+  static const std::string files = [] {
+    std::string dir = "/usr/lib/python3/dist-packages/pydicom";
+    if (!std::filesystem::is_directory(dir)) {
+      const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+      if (RunProgram({python, "-c", "import pydicom,os;print(os.path.dirname(pydicom.__file__))"}, &dir) != 0)
+        dir.clear();
+      while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+    }
+    return (std::filesystem::path(dir) / "data" / "test_files").string();
+  }();
+  return files;
 }
 
 }  // namespace kxtest

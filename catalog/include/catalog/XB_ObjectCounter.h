@@ -12,18 +12,10 @@ class XB_ObjectCounter {
   XB_ObjectCounter& operator=(const XB_ObjectCounter&) { return *this; }
   virtual ~XB_ObjectCounter() = default;
 
-  void AddRef() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    ++m_count;
-  }
-  void Release() {
-    bool last;
-    {
-      std::lock_guard<std::mutex> lock(m_lock);
-      last = --m_count == 0;
-    }
-    if (last) delete this;
-  }
+  void AddRef();
+  // Out of line: the deletion goes through the virtual destructor of whatever class the
+  // object is, also when the counter is not its first base.
+  void Release();
   // The number of holders, read under the lock (another thread may change it at once).
   int32_t GetRefCount() const {
     std::lock_guard<std::mutex> lock(m_lock);

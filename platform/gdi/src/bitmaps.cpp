@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <unordered_map>
 
 using namespace kxgdi;
@@ -340,6 +341,11 @@ HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name) {
     data += sizeof(BITMAPFILEHEADER);
     size -= sizeof(BITMAPFILEHEADER);
   }
+  // The headers are read as structures: after a 14-byte file header they are no longer
+  // aligned, so the packed bitmap is read from an aligned copy.
+  std::vector<uint32_t> aligned((size + sizeof(uint32_t) - 1) / sizeof(uint32_t));
+  std::memcpy(aligned.data(), data, size);
+  data = reinterpret_cast<const unsigned char*>(aligned.data());
   DibFormat f;
   if (!ParseDibHeader(data, DIB_RGB_COLORS, nullptr, f)) return nullptr;
   const size_t offset = f.tableOffset + f.tableBytes;

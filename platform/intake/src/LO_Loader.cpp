@@ -16,7 +16,10 @@ bool LO_Loader::StartLoading(std::vector<LO_LoadObject>* jobs, LO_Callback callb
                              HWND window, unsigned int message) {
   if (!jobs) return false;
   if (m_worker.joinable()) {
-    if (m_running.load()) return false;
+    if (m_running.load()) {
+      delete jobs;  // the list is the loader's in every case: a refused one is dropped
+      return false;
+    }
     m_worker.join();  // a finished run: its thread is collected before a new one starts
   }
   delete m_jobs;

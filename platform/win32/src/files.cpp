@@ -252,8 +252,8 @@ bool TakeShareLocks(int lockFd, bool reads, bool writes, DWORD shareMode) {
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, [[maybe_unused]] LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flagsAndAttributes, [[maybe_unused]] HANDLE templateFile) {
   std::string posix;
   if (!KxToPosixPath(name, posix)) return INVALID_HANDLE_VALUE;
   const bool wantRead = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
@@ -528,7 +528,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL MoveFileA(LPCSTR from, LPCSTR to) { return MoveFileExA(from, to, MOVEFILE_COPY_ALLOWED); }
 
-BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security) {
+BOOL CreateDirectoryA(LPCSTR name, [[maybe_unused]] LPSECURITY_ATTRIBUTES security) {
   std::string posix;
   if (!KxToPosixPath(name, posix)) return FALSE;
   if (::mkdir(posix.c_str(), 0777) != 0) {

@@ -59,8 +59,8 @@ constexpr Text kTexts[] = {
 };
 }  // namespace
 
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
-                     DWORD size, va_list* arguments) {
+DWORD FormatMessageA(DWORD flags, [[maybe_unused]] LPCVOID source, DWORD messageId, [[maybe_unused]] DWORD languageId, LPSTR buffer,
+                     DWORD size, [[maybe_unused]] va_list* arguments) {
   if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -55,10 +55,10 @@ struct Key {
 struct Hive {
   const char* fileName;
   mode_t fileMode;           // the machine hive is readable by every user
-  std::string folder;        // the folder the state below belongs to
-  Key root;
+  std::string folder{};      // the folder the state below belongs to
+  Key root{};
   bool known = false;        // root holds what text says
-  std::string text;          // the file's bytes when last read (empty: no file)
+  std::string text{};        // the file's bytes when last read (empty: no file)
   uint64_t generation = 0;   // counts the saves of the file
   bool corrupt = false;      // damaged, and neither repaired nor replaced by its previous generation
   bool swept = false;        // stale temporary copies removed by this process
@@ -639,7 +639,7 @@ LONG Target(HKEY key, LPCSTR subKey, int& hive, std::vector<std::string>& path, 
 }
 }  // namespace
 
-LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, [[maybe_unused]] DWORD options, REGSAM access, PHKEY result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   int hive;
@@ -655,7 +655,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHK
   return rc;
 }
 
-LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM access,
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, [[maybe_unused]] DWORD options, REGSAM access,
                         LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
   if (result == nullptr || subKey == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;

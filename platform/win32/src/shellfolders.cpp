@@ -112,7 +112,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   return TRUE;
 }
 
-HRESULT SHGetFolderPathA(HWND owner, int csidl, HANDLE, DWORD, LPSTR path) {
+HRESULT SHGetFolderPathA([[maybe_unused]] HWND owner, int csidl, HANDLE, DWORD, LPSTR path) {
   if (path == nullptr) return E_INVALIDARG;
   std::string p;
   if (!Resolve(csidl, false, p)) return FolderOf(csidl).empty() ? E_INVALIDARG : E_FAIL;

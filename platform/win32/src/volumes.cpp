@@ -242,7 +242,7 @@ HANDLE KxOpenVolumeA(LPCSTR deviceName, DWORD access) {
   return KxRegisterHandle(std::make_shared<VolumeObject>(std::move(ops), token));
 }
 
-BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, [[maybe_unused]] LPVOID out, [[maybe_unused]] DWORD outSize,
                      LPDWORD returned, LPOVERLAPPED overlapped) {
   if (returned) *returned = 0;
   auto volume = KxLookupHandleAs<VolumeObject>(device);

@@ -42,7 +42,7 @@ public:
   // Global parameter u in [0, 1] along the arc length.
   TI_3Vec GetValue(float u) override;
   TI_3Vec GetTangent(float u) override;
-  TI_3Vec GetNormal(float u) override { return normal; }
+  TI_3Vec GetNormal([[maybe_unused]] float u) override { return normal; }
   float GetLength() override { return length; }
   float GetLength(int i) const { return segmentLengths[i]; }
   int GetInterval(float u) const;

@@ -24,10 +24,12 @@ inline bool LoadText(XML::CGXML& xml, const std::string& text) {
   return xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned int>(text.size()));
 }
 
-// Gives access to every entry of an error list.
+// Gives access to every entry of an error list, through a pointer to the protected
+// member (the list itself is never taken for this class).
 struct ErrorList : XML::CError {
   static const std::vector<XML::sError>& Of(const XML::CError* list) {
-    return static_cast<const ErrorList*>(list)->m_vErrors;
+    constexpr std::vector<XML::sError> XML::CError::*entries = &ErrorList::m_vErrors;
+    return list->*entries;
   }
 };
 

@@ -58,7 +58,8 @@ class LO_Loader {
   // returns at once. After each job that succeeded the callback, when given, is called
   // with the owner and the job's object. A window and message given here receive one
   // report once every job has run (wParam 0, lParam: the number of jobs that failed).
-  // False when the loader is already running or the list is null.
+  // False when the loader is already running (the list is then deleted: it belongs to
+  // the loader once passed) or the list is null.
   bool StartLoading(std::vector<LO_LoadObject>* jobs, LO_Callback callback, void* owner,
                     HWND window, unsigned int message);
   // Asks the worker to stop after the job it runs and waits for it: when this returns,

@@ -1,0 +1,57 @@
+// Fuzz target of the DICOMDIR tree: the input is written as a DICOMDIR file, opened, and
+// every record of the tree is walked.
+#include <imagebank/CDicomDir.h>
+
+#include <dcmtk/oflog/oflog.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+std::string g_folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kx-fuzz-dicomdir-XXXXXX";
+  if (!::mkdtemp(pattern.data())) std::abort();
+  g_folder = pattern;
+  std::atexit([] {
+    std::remove((g_folder + "/DICOMDIR").c_str());
+    ::rmdir(g_folder.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = g_folder + "/DICOMDIR";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) return 0;
+  CDicomDir dir;
+  if (!dir.o_bSetFichier(path.c_str())) return 0;
+  char text[512];
+  for (unsigned p = 0; p < dir.o_uiGetNbPatients(); ++p) {
+    const CDicomDirPatient patient = dir.o_GetPatient(p);
+    patient.o_bGetPatientsName(text, sizeof text);
+    for (unsigned s = 0; s < patient.o_uiGetNbExamens(); ++s) {
+      const CDicomDirExamen study = patient.o_GetExamen(s);
+      study.o_bGetStudyInstanceUID(text, sizeof text);
+      for (unsigned e = 0; e < study.o_uiGetNbSeries(); ++e) {
+        const CDicomDirSerie series = study.o_GetSerie(e);
+        for (unsigned i = 0; i < series.o_uiGetNbImages(); ++i) series.o_GetImage(i).o_bGetReferencedFileID(text, sizeof text);
+      }
+    }
+  }
+  std::vector<std::string> files;
+  dir.o_GetFiles(files, true);
+  return 0;
+}

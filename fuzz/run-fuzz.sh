@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time. The seed corpora are made now
+# from real files (pictures written by ImageMagick, pydicom's DICOM samples, files written
+# by DCMTK's tools), never kept in the repository.
+# Usage: fuzz/run-fuzz.sh BUILD_DIR [SECONDS_PER_TARGET]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=${2:-25}
+bin=$build/fuzz
+work=$build/fuzz-work
+seeds=$work/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps} "$work/artifacts"
+
+# Pictures: ImageMagick's built-in rose in every variant the readers know.
+im=$(command -v convert-im6.q16 || command -v convert || true)
+if [ -n "$im" ]; then
+  pic() { "$im" rose: "$@"; }
+  pic -type TrueColor BMP3:"$seeds/bmp/true.bmp"
+  pic -type Palette -compress None BMP3:"$seeds/bmp/palette.bmp"
+  pic -type Palette -compress RLE BMP3:"$seeds/bmp/rle8.bmp"
+  pic -colors 16 -compress RLE BMP3:"$seeds/bmp/rle4.bmp"
+  pic -monochrome BMP3:"$seeds/bmp/mono.bmp"
+  pic -type TrueColor BMP2:"$seeds/bmp/os2.bmp"
+  pic GIF:"$seeds/gif/plain.gif"
+  pic -interlace GIF GIF:"$seeds/gif/interlaced.gif"
+  pic -comment "seed picture with a comment" -transparent "rgb(255,255,255)" GIF:"$seeds/gif/extensions.gif"
+  pic -colors 16 GIF:"$seeds/gif/sixteen.gif"
+  pic -monochrome GIF:"$seeds/gif/mono.gif"
+  pic -type Palette PCX:"$seeds/pcx/palette.pcx"
+  pic -type TrueColor PCX:"$seeds/pcx/true.pcx"
+  pic -colors 16 PCX:"$seeds/pcx/sixteen.pcx"
+  pic -monochrome PCX:"$seeds/pcx/mono.pcx"
+  pic -type TrueColor -compress None TGA:"$seeds/tga/true.tga"
+  pic -type TrueColor -compress RLE -orient TopLeft TGA:"$seeds/tga/truerle.tga"
+  pic -type Palette -compress None TGA:"$seeds/tga/mapped.tga"
+  pic -type Palette -compress RLE TGA:"$seeds/tga/mappedrle.tga"
+  pic -type Grayscale -compress None TGA:"$seeds/tga/grey.tga"
+  pic -quality 75 JPEG:"$seeds/jpeg/baseline.jpg"
+  pic -interlace Plane JPEG:"$seeds/jpeg/progressive.jpg"
+  pic -colorspace Gray JPEG:"$seeds/jpeg/grey.jpg"
+else
+  echo "run-fuzz: ImageMagick's convert is missing: the raster targets start without seeds" >&2
+fi
+
+# DICOM: pydicom's real samples (the smaller ones), and a secondary capture made by
+# DCMTK's img2dcm from the JPEG seed.
+samples=$(python3 -c 'import os, pydicom; print(os.path.join(os.path.dirname(pydicom.__file__), "data", "test_files"))' 2>/dev/null || true)
+if [ -z "$samples" ] || [ ! -d "$samples" ]; then samples=/usr/lib/python3/dist-packages/pydicom/data/test_files; fi
+if [ -n "$samples" ] && [ -d "$samples" ]; then
+  find "$samples" -maxdepth 1 -type f -name '*.dcm' -size -300k -exec cp {} "$seeds/dicom/" \;
+  find "$samples" -type f -name 'DICOMDIR*' -size -300k | while read -r f; do
+    cp "$f" "$seeds/dicomdir/$(echo "${f#"$samples"/}" | tr '/' '_')"
+  done
+else
+  echo "run-fuzz: pydicom's samples are missing: the DICOM targets start without them" >&2
+fi
+if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
+  img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
+fi
+# A presentation state made by DCMTK's dcmpsmk for a real CT image.
+if command -v dcmpsmk >/dev/null && [ -f "$samples/CT_small.dcm" ]; then
+  dcmpsmk "$samples/CT_small.dcm" "$seeds/gsps/ct.dcm" >/dev/null 2>&1 || true
+fi
+cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
+ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
+
+status=0
+summary=""
+for target in "$bin"/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  kind=${name#fuzz_}
+  corpus=$work/corpus/$name
+  mkdir -p "$corpus"
+  log=$work/$name.log
+  echo "== $name: $seconds s"
+  set +e
+  # Allocations above 1.1 GB fail (null from the allocator), as they would in the 32-bit
+  # process the image objects were made for; the readers and the toolkit must cope.
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1100 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
+    "$target" "$corpus" "$seeds/$kind" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    -malloc_limit_mb=1101 -max_len=65536 -close_fd_mask=1 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/$name-" >"$log" 2>&1
+  rc=$?
+  set -e
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ $rc -ne 0 ]; then
+    status=1
+    summary+="$name: FAILED after ${runs:-?} executions (see $log)"$'\n'
+    tail -n 40 "$log"
+  else
+    summary+="$name: ${runs:-?} executions, no finding"$'\n'
+  fi
+done
+echo "== fuzzing summary (${seconds} s per target)"
+printf '%s' "$summary"
+exit $status

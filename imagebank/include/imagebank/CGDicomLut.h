@@ -1,0 +1,119 @@
+// DICOM grey-scale transformations of an image or presentation state: one VOI window, one
+// lookup table (modality, VOI or presentation LUT, or a modality LUT built from a rescale
+// slope and intercept), and the library's exception class.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class DiDocument;
+class DcmTagKey;
+class DcmUnsignedShort;
+class DcmLongString;
+class DcmItem;
+
+class CImageBankException : public std::exception {
+ public:
+  explicit CImageBankException(const std::string& message);
+  ~CImageBankException() override = default;
+  const char* what() const noexcept override { return m_strMessage.c_str(); }
+
+ private:
+  std::string m_strMessage;
+};
+
+class VOIWindow {
+ public:
+  VOIWindow() : m_dCenter(0), m_dWidth(0) {}
+  VOIWindow(double center, double width, std::string& explanation)
+      : m_strExplanation(explanation), m_dCenter(center), m_dWidth(width) {}
+  VOIWindow(const VOIWindow&) = default;
+  VOIWindow& operator=(const VOIWindow&) = default;
+  virtual ~VOIWindow() = default;
+  const char* GetExplanation() const { return m_strExplanation.c_str(); }
+
+  std::string m_strExplanation;
+  double m_dCenter;
+  double m_dWidth;
+};
+
+enum E_DICOM_LUT_TYPE : int32_t {
+  E_LUT_NONE = 0,
+  E_LUT_MODALITY_SEQUENCE = 1,
+  E_LUT_MODALITY_RESCALE = 2,
+  E_LUT_VOI = 3,
+  E_LUT_PRESENTATION = 4
+};
+
+class CGDicomLut {
+ public:
+  CGDicomLut();
+  CGDicomLut(const CGDicomLut& other);
+  CGDicomLut& operator=(const CGDicomLut& other);
+  virtual ~CGDicomLut();
+
+  void Copy(const CGDicomLut& other);
+  CGDicomLut* Clone() const;
+  // One item of the Modality LUT, VOI LUT or Presentation LUT Sequence of a document.
+  bool LoadLUT(const DiDocument* doc, const DcmTagKey& sequence, int index);
+  // The same from a dataset (the document's own dataset in the form above).
+  bool LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index);
+  // The element form: descriptor, explanation and data elements.
+  bool LoadLUT(DcmUnsignedShort& descriptor, DcmLongString& explanation, DcmUnsignedShort& data,
+               E_DICOM_LUT_TYPE type);
+  bool CreateModalityLut(int inputDepth, bool inputSigned, int first, int last, double slope, double intercept);
+  bool SetLUTParams(int inputDepth, bool inputSigned, bool outputSigned);
+  bool SetOptimumWindowingInRange(int low, int high);
+  bool SaveLut(const char* path) const;
+
+  bool HasLut() const { return m_pLut != nullptr; }
+  const unsigned char* GetLut() const { return m_pLut; }
+  double GetWitdh() const { return m_dWidth; }
+  double GetCenter() const { return m_dCenter; }
+  int GetFirstEntry() const;
+  int GetInputDepth() const;
+  int GetOutputDepth() const { return m_nBits; }
+  int GetNumberOfBits() const { return m_nBits; }
+  int GetNumberOfEntry() const { return m_nEntries; }
+  int GetLutNumber() const { return m_nLutNumber; }
+  const char* GetExplantion() const { return m_strExplanation.c_str(); }
+  void SetInputSigned(bool v) { m_bInputSigned = v; }
+  bool IsInputSigned() const { return m_bInputSigned; }
+  void SetOutputSigned(bool v) { m_bOutputSigned = v; }
+  bool IsOutputSigned() const { return m_bOutputSigned; }
+  E_DICOM_LUT_TYPE GetType() const { return m_eType; }
+  int GetMin() const { return m_nMin; }
+  int GetMax() const { return m_nMax; }
+  int GetTableBytes() const { return m_nTableBytes; }
+  // Entry i of the table as an integer (byte, signed or unsigned 16-bit by the LUT's kind).
+  int GetEntry(int i) const;
+
+ protected:
+  bool Allocate();
+  void Free();
+  bool FillLut(int byteCount, const unsigned char* data);
+  bool InitParams();
+  // Smallest and largest entry, each counted only inside [low, high].
+  bool ScanRange(int low, int high, int& smallest, int& largest) const;
+
+  double m_dCenter;
+  double m_dWidth;
+  int32_t m_nMax;
+  int32_t m_nMin;
+  bool m_bInputSigned;
+  bool m_bOutputSigned;
+  int32_t m_nInputDepth;
+  int32_t m_nOutputDepth;
+  std::string m_strExplanation;
+  unsigned char* m_pLut;
+  int32_t m_nTableBytes;
+  int32_t m_nBits;
+  int32_t m_nEntries;
+  int32_t m_nItemCount;
+  uint16_t m_usFirstEntry;
+  int16_t m_nSeqGroup;
+  int16_t m_nSeqElement;
+  int32_t m_nLutNumber;
+  E_DICOM_LUT_TYPE m_eType;
+};

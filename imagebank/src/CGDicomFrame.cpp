@@ -1,0 +1,371 @@
+// Frame cache: frames, the process-wide list, eviction with swap files, reload and decode.
+#include <imagebank/CGDicomFrame.h>
+
+#include <imagebank/CGLUT.h>
+#include <imagebank/ImageBankUtils.h>
+
+#include <corekit/CFileOperation.h>
+#include <win32/codepage.h>
+
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+
+namespace {
+
+std::mutex s_csList;
+std::list<CGDicomFrame*> s_Bufferlist;
+std::atomic<uint64_t> s_ulMinFreeMemorySize{33554432ull};
+std::atomic<uint64_t> s_i64ProcessMaxMemory{2147483648ull};
+std::atomic<int> s_nInstanceCount{0};
+std::atomic<bool> m_bEnableMemoryManagement{false};
+std::mutex s_pathMutex;
+std::string s_szTempPath;  // private swap folder, native path without trailing separator
+std::once_flag s_exitOnce;
+
+bool WriteAll(int fd, const unsigned char* p, uint64_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<uint64_t>(w);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, unsigned char* p, uint64_t n) {
+  while (n > 0) {
+    const ssize_t r = ::read(fd, p, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
+void RemoveFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      ::unlink((folder + "/" + e->d_name).c_str());
+    }
+    ::closedir(d);
+  }
+  ::rmdir(folder.c_str());
+}
+
+}  // namespace
+
+CGDicomFrame::CGDicomFrame(const CString& fileName, ibdcm::E_VarnTransferSyntax transferSyntax,
+                           unsigned long frameIndex, int width, int height, int depth, bool isSigned, bool interlaced)
+    : m_nLockCount(0),
+      m_strFileName(KxLatin9ToUtf8(static_cast<const char*>(fileName))),
+      m_eTransferSyntax(transferSyntax),
+      m_ulFrameIndex(static_cast<uint32_t>(frameIndex)),
+      m_bLoaded(false),
+      m_bSwapped(false) {
+  m_nWidth = width;
+  m_nHeight = height;
+  m_nDepth = depth;
+  m_bSigned = isSigned;
+  m_bInterlaced = interlaced;
+  ++s_nInstanceCount;
+}
+
+CGDicomFrame::~CGDicomFrame() {
+  RemoveDicomFrame(this);
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  if (!m_strSwapFile.empty()) ::unlink(m_strSwapFile.c_str());
+  --s_nInstanceCount;
+  CBufferImage::Free();
+}
+
+uint64_t CGDicomFrame::FrameBytes() const {
+  const int bpp = m_nDepth == 8 ? 1 : (m_nDepth == 24 ? (m_bInterlaced ? 3 : 1) : 2);
+  const int planes = (m_nDepth == 24 && !m_bInterlaced) ? 3 : 1;
+  return static_cast<uint64_t>(std::max(m_nWidth, 0)) * std::max(m_nHeight, 0) * bpp * planes;
+}
+
+void CGDicomFrame::AppendToList() {
+  std::lock_guard<std::mutex> lock(s_csList);
+  s_Bufferlist.push_back(this);
+  m_bLoaded = true;
+}
+
+bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bool interlaced, bool aligned,
+                             unsigned char* pixels) {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  if (!Set(width, height, depth, isSigned, interlaced, aligned, pixels, true)) return false;
+  // New pixels make an old swap copy stale.
+  if (!m_strSwapFile.empty()) ::unlink(m_strSwapFile.c_str());
+  m_strSwapFile.clear();
+  m_bSwapped = false;
+  AppendToList();
+  return true;
+}
+
+bool CGDicomFrame::SetBufferFromSamples(const ibdcm::InterPixels& px) {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  ++m_nLockCount;  // held while it is filled: eviction passes it over
+  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px);
+  --m_nLockCount;
+  if (!ok) {
+    DropPixels();
+    return false;
+  }
+  AppendToList();
+  return true;
+}
+
+bool CGDicomFrame::Allocate() {
+  if (m_bEnableMemoryManagement) ManageMemory(2 * FrameBytes());
+  return CBufferImage::Allocate();
+}
+
+unsigned char* CGDicomFrame::GetBuffer() {
+  unsigned char* result = nullptr;
+  bool reloadTried = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+    ++m_nLockCount;
+    if (IsAllocate()) {
+      result = CBufferImage::GetBuffer();
+    } else {
+      if (m_bEnableMemoryManagement && m_bSwapped) {
+        reloadTried = true;
+        ReloadBuffer();
+        if (IsAllocate()) result = CBufferImage::GetBuffer();
+      }
+      if (!result) result = LoadDicomFrame();
+    }
+  }
+  if (reloadTried) ManageMemory(2 * FrameBytes());
+  return result;
+}
+
+void CGDicomFrame::unlock() {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  if (m_nLockCount > 0) --m_nLockCount;
+}
+
+int CGDicomFrame::GetLockCount() {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  return m_nLockCount;
+}
+
+bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
+  const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
+  if (px.count < static_cast<unsigned long>(n)) return false;
+  auto sample = [&px](const void* base, int64_t i) -> int64_t {
+    switch (px.bytesPerSample) {
+      case 1: return px.isSigned ? static_cast<const int8_t*>(base)[i] : static_cast<const uint8_t*>(base)[i];
+      case 2: return px.isSigned ? static_cast<const int16_t*>(base)[i] : static_cast<const uint16_t*>(base)[i];
+      default: return px.isSigned ? static_cast<const int32_t*>(base)[i] : static_cast<const uint32_t*>(base)[i];
+    }
+  };
+  if (m_nDepth == 24) {
+    if (px.planes != 3 || m_bInterlaced || !(m_pRed && m_pGreen && m_pBlue)) return false;
+    const void* const* planes = static_cast<const void* const*>(px.data);
+    unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
+    const int shift = std::max(0, px.depth - 8);
+    for (int c = 0; c < 3; ++c)
+      for (int64_t i = 0; i < n; ++i)
+        dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(sample(planes[c], i) >> shift, 0, 255));
+    return true;
+  }
+  if (px.planes != 1 || !m_pData) return false;
+  if (m_nDepth == 8) {
+    for (int64_t i = 0; i < n; ++i) m_pData[i] = static_cast<unsigned char>(sample(px.data, i));
+  } else if (m_bSigned) {
+    int16_t* d = reinterpret_cast<int16_t*>(m_pData);
+    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<int16_t>(std::clamp<int64_t>(sample(px.data, i), -32768, 32767));
+  } else {
+    uint16_t* d = reinterpret_cast<uint16_t*>(m_pData);
+    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint16_t>(std::clamp<int64_t>(sample(px.data, i), 0, 65535));
+  }
+  return true;
+}
+
+unsigned char* CGDicomFrame::LoadDicomFrame() {
+  if (m_strFileName.empty()) return nullptr;
+  DcmFileFormat* file = new DcmFileFormat();
+  const OFCondition st = file->loadFile(m_strFileName.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+  if (st.bad() || !file->getDataset()) {
+    delete file;
+    return nullptr;
+  }
+  unsigned long flags = ibdcm::IB_CIF_MayDetachPixelData | ibdcm::IB_CIF_TakeOverExternalDataset;
+  if (CGLUT::IsNewDrawing() && m_nDepth != 24) flags |= ibdcm::IB_CIF_IgnoreModalityTransformation;
+  const ibdcm::E_VarnTransferSyntax xfer = ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer());
+  OFCondition status;
+  DicomImage* image = ibdcm::CreateImage(file, xfer, flags, m_ulFrameIndex, 1, &status);
+  if (image) {
+    ibdcm::InterPixels px;
+    if (ibdcm::GetInterPixels(image, px) && static_cast<int>(image->getWidth()) == m_nWidth &&
+        static_cast<int>(image->getHeight()) == m_nHeight) {
+      if (Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px)) {
+        AppendToList();
+      } else {
+        DropPixels();
+      }
+    }
+    delete image;  // deletes the file object with it
+  }
+  return IsAllocate() ? CBufferImage::GetBuffer() : nullptr;
+}
+
+void CGDicomFrame::DropPixels() {
+  FreeMonochromeAndPacked();
+  FreeColor();
+}
+
+bool CGDicomFrame::UnloadBuffer() {
+  std::unique_lock<std::recursive_mutex> lock(m_csFrame, std::try_to_lock);
+  if (!lock.owns_lock()) return m_bSwapped;  // busy: another thread is loading or using it
+  if (!m_bOwner) return true;
+  if (m_nLockCount != 0) return m_bSwapped;
+  if (!IsAllocate()) return m_bSwapped;
+  if (m_bSwapped) {
+    std::printf(".......... SWAP Free memory............ \n");
+  } else {
+    std::printf(".......... SWAP Write ............ \n");
+    std::string folder;
+    {
+      std::lock_guard<std::mutex> pl(s_pathMutex);
+      folder = s_szTempPath;
+    }
+    std::string name = folder + "/G-XXXXXX";
+    const int fd = folder.empty() ? -1 : ::mkstemp(name.data());
+    if (fd >= 0) {
+      m_strSwapFile = name;
+      const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
+      bool ok;
+      if (m_bColor && !m_bInterlaced)
+        ok = WriteAll(fd, m_pRed, size) && WriteAll(fd, m_pGreen, size) && WriteAll(fd, m_pBlue, size);
+      else
+        ok = WriteAll(fd, m_pData, size);
+      ok = (::close(fd) == 0) && ok;
+      m_bSwapped = ok;
+    }
+    if (!m_bSwapped && !m_strSwapFile.empty()) {
+      ::unlink(m_strSwapFile.c_str());
+      m_strSwapFile.clear();
+    }
+  }
+  // Pixels that could be brought back from nowhere stay: a frame made from memory keeps
+  // them unless the swap copy is whole.
+  if (m_bSwapped || !m_strFileName.empty()) DropPixels();
+  return m_bSwapped;
+}
+
+bool CGDicomFrame::ReloadBuffer() {
+  if (IsAllocate()) return true;
+  if (!m_bSwapped || m_strSwapFile.empty()) return false;
+  const int fd = ::open(m_strSwapFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool ok = CBufferImage::Allocate();
+  const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
+  if (ok) {
+    if (m_bColor && !m_bInterlaced)
+      ok = ReadAll(fd, m_pRed, size) && ReadAll(fd, m_pGreen, size) && ReadAll(fd, m_pBlue, size);
+    else
+      ok = ReadAll(fd, m_pData, size);
+  }
+  ::close(fd);
+  if (!ok) {
+    // A swap copy that cannot be read whole is dropped; the caller decodes the file again.
+    std::printf("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
+    DropPixels();
+    ::unlink(m_strSwapFile.c_str());
+    m_strSwapFile.clear();
+    m_bSwapped = false;
+  }
+  return true;
+}
+
+void CGDicomFrame::ManageMemory(uint64_t bytesNeeded) {
+  if (!m_bEnableMemoryManagement || s_nInstanceCount == 0) return;
+  std::lock_guard<std::mutex> lock(s_csList);
+  size_t n = s_Bufferlist.size();
+  auto it = s_Bufferlist.begin();
+  const uint64_t wanted = s_ulMinFreeMemorySize.load() + bytesNeeded;
+  while (n-- > 0 && it != s_Bufferlist.end()) {
+    if (GetAvailableMemory(s_i64ProcessMaxMemory.load()) > wanted) break;
+    CGDicomFrame* frame = *it;
+    auto next = std::next(it);
+    frame->UnloadBuffer();
+    s_Bufferlist.splice(s_Bufferlist.end(), s_Bufferlist, it);
+    it = next;
+  }
+}
+
+bool CGDicomFrame::RemoveDicomFrame(CGDicomFrame* frame) {
+  if (!frame) return false;
+  std::lock_guard<std::mutex> lock(s_csList);
+  const size_t before = s_Bufferlist.size();
+  s_Bufferlist.remove(frame);
+  return s_Bufferlist.size() != before;
+}
+
+bool CGDicomFrame::CreateTempPath(const char* folderName) {
+  if (!folderName || !*folderName || std::strchr(folderName, '/') || std::strchr(folderName, '\\')) return false;
+  std::lock_guard<std::mutex> pl(s_pathMutex);
+  if (!s_szTempPath.empty()) {
+    m_bEnableMemoryManagement = true;
+    return true;
+  }
+  VARN_Utils::CFileOperation files;
+  CString temp;
+  if (!files.GetFullWindowDirectoryTemp(temp)) return false;
+  std::string base = KxLatin9ToUtf8(static_cast<const char*>(temp));
+  for (char& c : base)
+    if (c == '\\') c = '/';
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::string tmpl = base + folderName + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) return false;  // mkdtemp makes it with mode 0700
+  s_szTempPath = tmpl;
+  std::call_once(s_exitOnce, [] { std::atexit(&CGDicomFrame::RemoveTempPath); });
+  m_bEnableMemoryManagement = true;
+  return true;
+}
+
+void CGDicomFrame::RemoveTempPath() {
+  std::lock_guard<std::mutex> pl(s_pathMutex);
+  RemoveFolder(s_szTempPath);
+  s_szTempPath.clear();
+}
+
+void CGDicomFrame::SetMinFreeMemorySize(int megabytes) {
+  s_ulMinFreeMemorySize = static_cast<uint64_t>(std::max(megabytes, 0)) * 1048576ull;
+}
+int CGDicomFrame::GetMinFreeMemorySize() {
+  return static_cast<int>(std::min<uint64_t>(s_ulMinFreeMemorySize.load(), 0x7FFFFFFF));
+}
+void CGDicomFrame::SetProcessMaxMemory(uint64_t megabytes) { s_i64ProcessMaxMemory = megabytes * 1048576ull; }
+uint64_t CGDicomFrame::GetProcessMaxMemory() { return s_i64ProcessMaxMemory.load(); }
+std::string CGDicomFrame::GetFrameTempPath() {
+  std::lock_guard<std::mutex> pl(s_pathMutex);
+  return s_szTempPath;
+}
+void CGDicomFrame::o_InitializeCriticalSectionCsList() {}
+void CGDicomFrame::o_DeleteCriticalSectionCsList() {}
+int CGDicomFrame::GetInstanceCount() { return s_nInstanceCount.load(); }
+size_t CGDicomFrame::GetListCount() {
+  std::lock_guard<std::mutex> lock(s_csList);
+  return s_Bufferlist.size();
+}
+bool CGDicomFrame::IsMemoryManagementEnabled() { return m_bEnableMemoryManagement.load(); }

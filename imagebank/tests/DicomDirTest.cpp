@@ -1,0 +1,285 @@
+// The DICOMDIR tree on real media: one made by dcmmkdir over copies of real images and
+// pydicom's own DICOMDIRs; navigation, accessors, the file list, and the refusal of
+// references that leave the medium and of overlong values.
+#include <imagebank/CDicomDir.h>
+
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <win32/files.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+#include <dcmtk/dcmdata/dcdirrec.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Samples() {
+  static const std::string dir = kxtest::PydicomTestFiles();
+  return dir;
+}
+
+bool Exists(const std::string& windowsPath) {
+  std::string posix;
+  return KxToPosixPath(windowsPath.c_str(), posix) && fs::is_regular_file(posix);
+}
+
+// A medium: three CT images of one series and one MR image, indexed by dcmmkdir.
+class DicomDirMedium : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(Samples()) / "CT_small.dcm")) GTEST_SKIP() << "pydicom samples missing";
+    if (!kxtest::OnPath("dcmmkdir") || !kxtest::OnPath("dcmodify")) GTEST_SKIP() << "DCMTK tools missing";
+    fs::create_directories(dir_.File("DIR1/DIR2"));
+    fs::create_directories(dir_.File("DIR3"));
+    for (int i = 1; i <= 3; ++i) {
+      const std::string f = dir_.File("DIR1/DIR2/IM000" + std::to_string(i));
+      fs::copy_file(fs::path(Samples()) / "CT_small.dcm", f);
+      ASSERT_EQ(0, kxtest::RunProgram({"dcmodify", "-nb", "-m", "SOPInstanceUID=1.2.3.4.100." + std::to_string(i), "-m",
+                                       "InstanceNumber=" + std::to_string(i), f}));
+    }
+    fs::copy_file(fs::path(Samples()) / "MR_small.dcm", dir_.File("DIR3/MR1"));
+    std::string out;
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmmkdir", "-I", "+r", "+id", dir_.Path(), "+D", dir_.File("DICOMDIR"), "DIR1", "DIR3"},
+                                    &out, true))
+        << out;
+  }
+  kxtest::TempDir dir_{"ib-dicomdir"};
+};
+
+TEST_F(DicomDirMedium, WalksTheTreeAndFindsEveryFile) {
+  CDicomDir dd;
+  ASSERT_EQ(1, dd.o_bSetFichier(dir_.File("DICOMDIR").c_str())) << dd.o_GetError();
+  EXPECT_EQ(dir_.File("DICOMDIR"), std::string(dd.o_GetDicomDirName()));
+  ASSERT_EQ(2u, dd.o_uiGetNbPatients());
+  // Find the CT patient whatever the order dcmmkdir chose.
+  CDicomDirPatient ct;
+  for (unsigned p = 0; p < 2; ++p) {
+    char id[kDicomDirTextMax];
+    CDicomDirPatient patient = dd.o_GetPatient(p);
+    char last[kDicomDirTextMax] = "", first[kDicomDirTextMax] = "";
+    ASSERT_EQ(1, patient.o_bGetPatientLastNameFirstName(last, first));
+    if (std::string(first) == "CT1") ct = patient;
+    EXPECT_EQ(1, patient.o_bGetPatientID(id));
+  }
+  ASSERT_NE(nullptr, ct.GetDicomDirRecord());
+  EXPECT_EQ(static_cast<int>(ERT_Patient), ct.GetDicomDirType());
+  char name[kDicomDirTextMax];
+  ASSERT_EQ(1, ct.o_bGetPatientsName(name));
+  EXPECT_STREQ("CT1 CompressedSamples", name);
+  ASSERT_EQ(1u, ct.o_uiGetNbExamens());
+  CDicomDirExamen study = ct.o_GetExamen(0);
+  char text[kDicomDirTextMax];
+  EXPECT_EQ(1, study.o_bGetStudyInstanceUID(text));
+  ASSERT_EQ(1u, study.o_uiGetNbSeries());
+  CDicomDirSerie series = study.o_GetSerie(0);
+  EXPECT_EQ(1, series.o_bGetModality(text));
+  EXPECT_STREQ("CT", text);
+  ASSERT_EQ(3u, series.o_uiGetNbImages());
+  EXPECT_EQ(3, series.o_iGetObjectCount());
+  std::vector<std::string> ids;
+  for (unsigned i = 0; i < 3; ++i) {
+    CDicomDirImage image = series.o_GetImage(i);
+    ASSERT_EQ(1, image.o_bGetReferencedFileID(text));
+    ids.push_back(text);
+    EXPECT_EQ(1, image.o_bGetInstanceNumber(text));
+  }
+  EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), "DIR1\\DIR2\\IM0002"));
+  // Beyond the children: an empty wrapper that answers nothing.
+  CDicomDirImage none = series.o_GetImage(3);
+  EXPECT_EQ(nullptr, none.GetDicomDirRecord());
+  strcpy(text, "unchanged");
+  EXPECT_EQ(0, none.o_bGetReferencedFileID(text));
+  EXPECT_STREQ("unchanged", text);
+  EXPECT_EQ(0u, none.o_uiGetNbSousElements());
+  EXPECT_EQ(nullptr, series.o_pGetSousElement(3));
+  // A missing attribute: 0 and an empty text.
+  CDicomDirImage first = series.o_GetImage(0);
+  strcpy(text, "x");
+  EXPECT_EQ(0, first.o_bGetReferencedSOPInstanceUIDInFile(text, 2));  // longer than the buffer
+  EXPECT_STREQ("", text);
+
+  std::vector<std::string> files{"kept"};
+  dd.o_GetFiles(files, true);
+  ASSERT_EQ(5u, files.size());
+  EXPECT_EQ("kept", files[0]);
+  for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(Exists(files[i])) << files[i];
+  std::vector<std::string> relative;
+  dd.o_GetFiles(relative, false);
+  ASSERT_EQ(4u, relative.size());
+  EXPECT_NE(relative.end(), std::find(relative.begin(), relative.end(), "DIR3\\MR1"));
+}
+
+TEST_F(DicomDirMedium, CopiesReopenTheFileAndWrappersShareRecords) {
+  CDicomDir dd(dir_.File("DICOMDIR").c_str());
+  ASSERT_EQ(2u, dd.o_uiGetNbPatients());
+  CDicomDirPatient p = dd.o_GetPatient(0);
+  CDicomDirPatient q(p);
+  EXPECT_EQ(p.GetDicomDirRecord(), q.GetDicomDirRecord());
+  CDicomDirSerie s = p.o_GetExamen(0).o_GetSerie(0), t;
+  t = s;
+  EXPECT_EQ(s.GetDicomDirRecord(), t.GetDicomDirRecord());
+  // The DICOMDIR is replaced on disk: a copy of the reader shows the new tree.
+  fs::remove_all(dir_.File("DIR3"));
+  fs::remove(dir_.File("DICOMDIR"));
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmmkdir", "-I", "+r", "+id", dir_.Path(), "+D", dir_.File("DICOMDIR"), "DIR1"}));
+  CDicomDir copy(dd);
+  EXPECT_EQ(1u, copy.o_uiGetNbPatients());
+  EXPECT_EQ(2u, dd.o_uiGetNbPatients());
+  dd.o_Clean();
+  EXPECT_EQ(0u, dd.o_uiGetNbPatients());
+  EXPECT_TRUE(std::string(dd.o_GetDicomDirName()).empty());
+  EXPECT_EQ(nullptr, dd.o_GetPatient(0).GetDicomDirRecord());
+}
+
+// The bad DICOMDIRs are edited through the toolkit so that their offsets stay right.
+TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
+  struct Case {
+    const char* what;
+    DcmTagKey tag;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"climbs out", DCM_ReferencedFileID, "..\\..\\ETC\\PASSWD"},
+      {"climbs out in the middle", DCM_ReferencedFileID, "DIR1\\..\\..\\X"},
+      {"absolute", DCM_ReferencedFileID, "\\ETC\\PASSWD"},
+      {"slash inside a component", DCM_ReferencedFileID, "DIR1\\../X"},
+      {"overlong value", DCM_InstanceNumber, std::string(300, '7')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bad = dir_.File("BAD");
+    fs::copy_file(dir_.File("DICOMDIR"), bad, fs::copy_options::overwrite_existing);
+    {
+      DcmDicomDir edit(bad.c_str());
+      DcmDirectoryRecord* image = edit.getRootRecord().getSub(0)->getSub(0)->getSub(0)->getSub(0);
+      ASSERT_NE(nullptr, image);
+      ASSERT_TRUE(image->putAndInsertString(c.tag, c.value.c_str()).good());
+      ASSERT_TRUE(edit.write().good());
+    }
+    CDicomDir dd;
+    EXPECT_EQ(0, dd.o_bSetFichier(bad.c_str()));
+    EXPECT_EQ(0u, dd.o_uiGetNbPatients());
+    EXPECT_FALSE(dd.o_GetError().empty());
+    std::vector<std::string> files;
+    dd.o_GetFiles(files, true);
+    EXPECT_TRUE(files.empty());
+  }
+  // A missing file is not created.
+  CDicomDir dd;
+  EXPECT_EQ(0, dd.o_bSetFichier(dir_.File("NOWHERE/DICOMDIR").c_str()));
+  EXPECT_FALSE(fs::exists(dir_.File("NOWHERE")));
+}
+
+TEST(DicomDirPydicom, ReadsTheSampleDicomdirsWithEveryFileFound) {
+  const fs::path base = fs::path(Samples()) / "dicomdirtests";
+  if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
+  for (const char* name : {"DICOMDIR", "DICOMDIR-implicit", "DICOMDIR-bigEnd"}) {
+    SCOPED_TRACE(name);
+    CDicomDir dd((base / name).string().c_str());
+    ASSERT_EQ(2u, dd.o_uiGetNbPatients()) << dd.o_GetError();
+    std::vector<std::string> files;
+    dd.o_GetFiles(files, true);
+    EXPECT_EQ(31u, files.size());
+    for (const std::string& f : files) EXPECT_TRUE(Exists(f)) << f;
+  }
+}
+
+// A damaged record on which the toolkit throws while building the tree (found by fuzzing):
+// the open fails with a reason instead of ending the program.
+TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
+  static const char kBytes[] =
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x12\x12\x02\x00"
+    "\x00\x00\x00\x00\x04\x00\x20\x12\xe0\x29\x00\x00\xfe\xff\x00\xe0\x6a\x00\x00\x00\x04\x00\x00\x14\x04\x00\x00\x00"
+    "\x30\x0c\x00\x00\x04\x00\x10\x14\x02\x00\x00\x00\xff\xff\x04\x00\x20\x14\x04\x00\x00\x00\xf8\x01\x00\x00\x04\x00"
+    "\x30\x14\x08\x00\x00\x00\x50\x41\x54\x49\x45\x4e\x54\x20\x08\x00\x05\x00\x0a\x00\x00\x00\x49\x53\x4f\x5f\x49\x52"
+    "\x20\x31\x30\x30\x10\x00\x10\x00\x0e\x00\x00\x00\x44\x6f\x65\x5e\x41\x72\x63\x68\x69\x62\x61\x6c\x64\x20\x10\x00"
+    "\x20\x00\x08\x00\x00\x00\x37\x37\x36\x35\x34\x30\x33\x33\xfe\xff\x00\xe0\xce\x00\x00\x00\x04\x00\x00\x14\x04\x00"
+    "\x00\x00\x10\x07\x00\x00\x04\x00\x10\x14\x02\x00\x00\x00\xff\xff\x04\x00\x30\x14\x35\x02\x00\x00\x00\x37\x20\x5c"
+    "\xff\xff\xff\xff\xff\xff\xff\x1b\x4f\x4e\x20\x49\x4d\x41\x47\x45\x20\x00\x13\x00\x02\x00\x00\x00\x37\x20\x15\x14"
+    "\x00\x00\x00\x39\x38\x38\x39\x32\x30\x30\x33\x5c\x4d\x52\x37\x30\x30\x5c\x34\x36\x37\x38\x20\x04\x00\x10\x15\x1a"
+    "\x00\x00\x00\x31\x2e\x32\x2e\x38\x34\x30\x2e\x31\x30\x30\x30\x38\x2e\x35\x2e\x31\x2e\x34\x2e\x31\x2e\x31\x2e\x34"
+    "\x00\x04\x00\x11\x15\x32\x00\x00\x00\x31\x2e\x33\x2e\x36\x2e\x31\x2e\x34\x2e\x31\x2e\x35\x39\x36\x32\x2e\x31\x2e"
+    "\x31\x2e\x30\x2e\x30\x2e\x30\x2e\x31\x31\x39\x36\x35\x33\x33\x38\x38\x35\x2e\x31\x38\x31\x34\x38\x2e\x30\x2e\x31"
+    "\x32\x35\x00\x04\x00\x12\x15\x14\x00\x00\x00\x31\x2e\x32\x2e\x38\x34\x30\x2e\x31\x30\x30\x30\x38\x2e\x31\x2e\x32"
+    "\x2e\x31\x00\x08\x00\x70\x78\x22\x00\x00\x00\x44\x45\x52\x49\x56\x45\x43\x4f\x4e\x44\x41\x52\x59\x5c\x50\x52\x4f"
+    "\x4a\x45\x43\x54\x49\x4f\x4e\x20\x49\x4d\x41\x47\x45\x20\x00\x13\x00\x02\x00\x00\x00\x37\x20\xff\x04\x00\x20\x14"
+    "\x04\x00\x00\x00\x00\x00\x00\x00\x04\x00\x30\x14\x06\x00\x00\x00\x49\x4d\x41\x47\x45\x20\x04\x00\x00\x15\x14\x00"
+    "\x00\x00\x39\x38\x38\x39\x32\x30\x30\x33\x5c\x4d\x52\x37\x30\x30\x5c\x34\x36\x34\x38\x20\x04\x00\x10\x15\x1a\x00"
+    "\x00\x00\x31\x2e\x32\x2e\x38\x34\x30\x2e\x31\x30\x30\xff\xff\x5f\x40\x00\x06\x99\xb1\x38\x35\x2e\x31\x38\x31\x34"
+    "\x38\x2e\x30\x2e\x31\x32\x34\x00\x04\x00\x12\x15\x14\x00\x00\x00\x31\x2e\x32\x2e\x38\x34\x30\x2e\x31\x30\x30\x30"
+    "\x38\x2e\x31\x2e\x32\x2e\x31\x00\x08\x00\x08\x00\x22\x00\x00\x00\x44\x45\x52\x49\x56\x45\x44\x5c\x53\x45\x43\x4f"
+    "\x4e\x44\x41\x52\x59\x5c\x50\x52\x4f\x4a\x45\x43\x54\x49\x4f\x4e\x20\x49\x4d\x41\x47\x45\x20\x00\x13\x00\x02\x00"
+    "\x00\x00\x37\x20\x32\x2e\x31\x2e\x31\x2e\x30\x33\x38\x38\x35\x2e\x31\x38\x31\x34\x38\x2e\x30\x2e\x31\x32\x34\x00"
+    "\x04\x00\x12\x15\x14\x00\x00\x00\x31\x2e\x32\x2e\x38\x34\x30\x2e\x31\x30\x30\x30\x38\x2e\x31\x2e\x32\x2e\x31\x00"
+    "\x08\x00\x08\x00\x22\x00\x00\x00\x44\x45\x52\x49\x56\x45\x44\x5c\x53\x45\x43\x4f\x4e\x44\x41\x52\x59\x5c\xff\xff"
+    "\xff\xff\xff\xff\xff\x1b\x4f\x4e\x20\x49\x4d\x41\x47\x45\x20\x00\x13\x00\x02\x00\x00\x00\x37\x20\x30\x38\x2e\x31"
+    "\x2e\x32\x2e\x31\x00\x08\x00\x08\x00\x22\x00\x00\x00\x44\x45\x52\x49\x56\x45\x44\x5c\x53\x45\x43\x4f\x4e\x44\x41"
+    "\x52\x59\x5c\xff\xff\xff\xff\xff\xff\xff\x1b\x4f\x4e\x20\x49\x4d\x41\x47\x45\x20\x00\x13\x00\x02\x00\x00\x00\x37"
+    "\x20";
+  kxtest::TempDir dir("ib-dicomdir-damaged");
+  const std::string path = dir.Write("DICOMDIR", std::string(kBytes, sizeof kBytes - 1));
+  CDicomDir d;
+  EXPECT_EQ(d.o_bSetFichier(path.c_str()), 0);
+  EXPECT_FALSE(d.o_GetError().empty());
+  EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
+}
+
+TEST(DicomDirIds, SafeReferences) {
+  struct Case {
+    const char* id;
+    bool safe;
+  };
+  for (const Case& c : {Case{"DIR1\\DIR2\\IM0001", true}, Case{"IM1", true}, Case{"", false}, Case{"..", false},
+                        Case{"A\\.\\B", false}, Case{"A\\\\B", false}, Case{"A\\", false}, Case{"A/B", false}}) {
+    EXPECT_EQ(c.safe, IsSafeReferencedFileID(c.id)) << c.id;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A key-object record's own Content Sequence: IMAGE items counted up to the first item
+// without a Value Type; the instance UID of one item.
+TEST(DicomDirKeyObjectRecord, CountsAndReadsImageItems) {
+  DcmDirectoryRecord record;
+  struct Item {
+    const char* type;  // null: no Value Type
+    const char* uid;
+  };
+  const Item items[] = {{"IMAGE", "1.2.3"}, {"TEXT", nullptr}, {"IMAGE", "1.2.4"}, {nullptr, nullptr}, {"IMAGE", "1.2.5"}};
+  for (int i = 0; i < 5; ++i) {
+    DcmItem* item = nullptr;
+    ASSERT_TRUE(record.findOrCreateSequenceItem(DCM_ContentSequence, item, i).good());
+    if (items[i].type) item->putAndInsertString(DCM_ValueType, items[i].type);
+    if (items[i].uid) {
+      DcmItem* ref = nullptr;
+      item->findOrCreateSequenceItem(DCM_ReferencedSOPSequence, ref, 0);
+      ref->putAndInsertString(DCM_ReferencedSOPInstanceUID, items[i].uid);
+    }
+  }
+  CDicomDirKODoc doc;
+  EXPECT_EQ(0, doc.o_nGetImagenumber());
+  doc.o_vSetDcmDirectoryRecord(&record);
+  EXPECT_EQ(2, doc.o_nGetImagenumber());
+  CString uid = "stale";
+  EXPECT_EQ(1, doc.o_bGetReferencedInstanceUID(uid, 2));
+  EXPECT_EQ(CString("1.2.4"), uid);
+  EXPECT_EQ(0, doc.o_bGetReferencedInstanceUID(uid, 1));  // a TEXT item
+  EXPECT_TRUE(uid.IsEmpty());
+  EXPECT_EQ(0, doc.o_bGetReferencedInstanceUID(uid, 9));
+  // A record without Referenced File ID leaves the UID array alone.
+  CStringArray uids;
+  EXPECT_EQ(0, doc.o_iFillInstanceUIDArray("/tmp/", uids));
+  EXPECT_EQ(0, uids.GetSize());
+}
+
+}  // namespace

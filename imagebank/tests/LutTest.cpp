@@ -1,0 +1,255 @@
+// DICOM LUTs, VOI windows, the display LUT and the library's exception.
+#include <imagebank/CGDicomLut.h>
+#include <imagebank/CGLUT.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcvrlo.h>
+#include <dcmtk/dcmdata/dcvrus.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LutElements {
+  DcmUnsignedShort descriptor{DCM_LUTDescriptor};
+  DcmLongString explanation{DCM_LUTExplanation};
+  DcmUnsignedShort data{DCM_LUTData};
+  LutElements(Uint16 entries, Uint16 first, Uint16 bits, const std::vector<Uint16>& values) {
+    const Uint16 d[3] = {entries, first, bits};
+    descriptor.putUint16Array(d, 3);
+    explanation.putString("TEST LUT");
+    data.putUint16Array(values.data(), values.size());
+  }
+};
+
+TEST(DicomLut, DescriptorZeroMeans65536Entries) {
+  std::vector<Uint16> values(65536);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<Uint16>(i);
+  LutElements e(0, 0, 16, values);
+  CGDicomLut lut;
+  ASSERT_TRUE(lut.LoadLUT(e.descriptor, e.explanation, e.data, E_LUT_VOI));
+  EXPECT_EQ(lut.GetNumberOfEntry(), 65536);
+  EXPECT_EQ(lut.GetFirstEntry(), 0);
+  EXPECT_EQ(lut.GetEntry(65535), 65535);
+  EXPECT_STREQ(lut.GetExplantion(), "TEST LUT");
+  EXPECT_DOUBLE_EQ(lut.GetWitdh(), 65535);
+}
+
+TEST(DicomLut, EightBitEntriesDeliveredAsWordsTakeLowBytes) {
+  std::vector<Uint16> values(4096);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<Uint16>(i & 0xFF);
+  LutElements e(4096, 0, 8, values);
+  CGDicomLut lut;
+  ASSERT_TRUE(lut.LoadLUT(e.descriptor, e.explanation, e.data, E_LUT_VOI));
+  EXPECT_EQ(lut.GetTableBytes(), 4096);
+  EXPECT_EQ(lut.GetEntry(257), 1);
+  EXPECT_EQ(lut.GetMin(), 0);
+  EXPECT_EQ(lut.GetMax(), 255);
+}
+
+TEST(DicomLut, RefusesWrongSizesAndConstantTables) {
+  CGDicomLut lut;
+  LutElements wrong(100, 0, 16, std::vector<Uint16>(30, 1));
+  EXPECT_FALSE(lut.LoadLUT(wrong.descriptor, wrong.explanation, wrong.data, E_LUT_VOI));
+  EXPECT_FALSE(lut.HasLut());
+  LutElements flat(16, 0, 16, std::vector<Uint16>(16, 7));
+  EXPECT_FALSE(lut.LoadLUT(flat.descriptor, flat.explanation, flat.data, E_LUT_VOI));
+  EXPECT_FALSE(lut.HasLut());
+}
+
+TEST(DicomLut, ModalityLutFromRescale) {
+  CGDicomLut lut;
+  ASSERT_TRUE(lut.CreateModalityLut(12, false, 0, 4095, 1.0, -1024.0));
+  EXPECT_EQ(lut.GetNumberOfEntry(), 4096);
+  EXPECT_DOUBLE_EQ(lut.GetWitdh(), 4095);
+  EXPECT_TRUE(lut.IsOutputSigned());
+  EXPECT_EQ(lut.GetNumberOfBits(), 12);
+  EXPECT_EQ(lut.GetTableBytes(), 8192);
+  EXPECT_EQ(lut.GetEntry(0), -1024);
+  EXPECT_EQ(lut.GetEntry(4095), 3071);
+  EXPECT_EQ(lut.GetType(), E_LUT_MODALITY_RESCALE);
+  CGDicomLut identity;
+  EXPECT_FALSE(identity.CreateModalityLut(12, false, 0, 4095, 1.0, 0.0));
+  EXPECT_FALSE(identity.HasLut());
+  // Copies own their table.
+  CGDicomLut copy(lut);
+  EXPECT_NE(copy.GetLut(), lut.GetLut());
+  EXPECT_EQ(copy.GetEntry(100), -924);
+  CGDicomLut* clone = lut.Clone();
+  EXPECT_EQ(clone->GetEntry(4095), 3071);
+  delete clone;
+}
+
+TEST(DicomLut, InputDepthAndOptimumWindow) {
+  std::vector<Uint16> values(256);
+  for (int i = 0; i < 256; ++i) values[i] = static_cast<Uint16>(i);
+  LutElements e(256, 0, 8, values);
+  CGDicomLut lut;
+  ASSERT_TRUE(lut.LoadLUT(e.descriptor, e.explanation, e.data, E_LUT_VOI));
+  ASSERT_TRUE(lut.SetLUTParams(12, false, false));
+  EXPECT_EQ(lut.GetInputDepth(), 16);
+  ASSERT_TRUE(lut.SetLUTParams(8, false, false));
+  EXPECT_EQ(lut.GetInputDepth(), 8);
+  ASSERT_TRUE(lut.SetOptimumWindowingInRange(10, 110));
+  EXPECT_DOUBLE_EQ(lut.GetWitdh(), 100);
+  EXPECT_DOUBLE_EQ(lut.GetCenter(), 60);
+}
+
+TEST(DicomLut, SaveLutWritesOneLinePerEntry) {
+  std::vector<Uint16> values = {0, 10, 20, 30};
+  LutElements e(4, 100, 8, values);
+  CGDicomLut lut;
+  ASSERT_TRUE(lut.LoadLUT(e.descriptor, e.explanation, e.data, E_LUT_VOI));
+  const std::string path = (std::filesystem::temp_directory_path() / "imagebank_lut_dump.txt").string();
+  ASSERT_TRUE(lut.SaveLut(path.c_str()));
+  std::ifstream in(path);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "256\n1\n  100\t->\t0\n  101\t->\t10\n  102\t->\t20\n  103\t->\t30\n");
+  std::filesystem::remove(path);
+}
+
+TEST(ImageBankException, PrefixOnce) {
+  EXPECT_STREQ(CImageBankException("erreur dans la fonction GetData()").what(),
+               "ERREUR IMAGEBANK : erreur dans la fonction GetData()");
+  EXPECT_STREQ(CImageBankException("ERREUR IMAGEBANK : x").what(), "ERREUR IMAGEBANK : x");
+}
+
+TEST(VoiWindow, KeepsValues) {
+  std::string text = "BONE";
+  VOIWindow w(300, 1500, text);
+  VOIWindow c = w;
+  EXPECT_STREQ(c.GetExplanation(), "BONE");
+  EXPECT_DOUBLE_EQ(c.m_dWidth, 1500);
+}
+
+// The display LUT in both fill modes: cases of a CT window and the hard threshold.
+class DisplayLut : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { CGLUT::InitNewDrawing(GetParam()); }
+  void TearDown() override { CGLUT::InitNewDrawing(false); }
+};
+
+TEST_P(DisplayLut, CtWindowWithRescale) {
+  CGLUT lut;
+  lut.Set(400, 40, 12, false, false, 1.0, -1024.0);
+  const unsigned char* t = lut.GetLutBuffer();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(lut.GetLutSize(), 65536);
+  EXPECT_EQ(t[1064], 127);
+  for (int i = 0; i <= 864; ++i) ASSERT_EQ(t[i], 0) << i;
+  for (int i = 1263; i < 4096; ++i) ASSERT_EQ(t[i], 255) << i;
+  // Monotone between.
+  for (int i = 865; i < 1263; ++i) ASSERT_LE(t[i], t[i + 1]) << i;
+}
+
+TEST_P(DisplayLut, SignedIndexIsTwosComplement) {
+  CGLUT lut;
+  lut.Set(2, 0, 16, false, true, 1.0, 0.0);
+  const unsigned char* t = lut.GetLutBuffer();
+  // -1 lives at 65535; below the window it is black, +1 above is white.
+  EXPECT_EQ(t[65535], 0);
+  EXPECT_EQ(t[1], 255);
+  EXPECT_EQ(t[32768], 0);  // -32768
+  CGLUT inv;
+  inv.Set(2, 0, 16, true, true, 1.0, 0.0);
+  EXPECT_EQ(inv.GetLutBuffer()[65535], 255);
+  EXPECT_EQ(inv.GetLutBuffer()[1], 0);
+}
+
+TEST_P(DisplayLut, WidthOneIsAHardThreshold) {
+  CGLUT lut;
+  lut.Set(1, 100, 8, false, false, 1.0, 0.0);
+  const unsigned char* t = lut.GetLutBuffer();
+  EXPECT_EQ(lut.GetLutSize(), 256);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i < 100 ? 0 : 255) << i;
+}
+
+TEST_P(DisplayLut, CorrectsSlopeAndWidthAndFillsOnlyOnChange) {
+  CGLUT lut;
+  lut.Set(0, 10, 8, false, false, 0.0, 0.0);
+  EXPECT_EQ(lut.GetWindowWidth(), 1);
+  EXPECT_EQ(lut.GetSlope(), 1.0);
+  const int fills = lut.GetFillCount();
+  lut.Set(0, 10, 8, false, false, 0.0, 0.0);  // stored values differ from the given ones
+  EXPECT_EQ(lut.GetFillCount(), fills + 1);
+  lut.Set(50, 10, 8, false, false, 1.0, 0.0);
+  const int after = lut.GetFillCount();
+  lut.Set(50, 10, 8, false, false, 1.0, 0.0);
+  EXPECT_EQ(lut.GetFillCount(), after);
+}
+
+TEST_P(DisplayLut, ColourDepthMakesNoTable) {
+  CGLUT lut;
+  lut.Set(10, 5, 24, false, false, 1.0, 0.0);
+  EXPECT_EQ(lut.GetLutBuffer(), nullptr);
+  EXPECT_EQ(lut.GetWindowWidth(), 256);
+  EXPECT_EQ(lut.GetWindowCenter(), 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, DisplayLut, ::testing::Bool());
+
+// Both fill modes give the same table over a spread of windows and rescales.
+TEST(DisplayLutModes, AgreeOnEveryEntry) {
+  struct Case { int w, c, bits; bool inv, sgn; double slope, icpt; };
+  const Case cases[] = {{400, 40, 12, false, false, 1.0, -1024.0}, {1500, 300, 16, true, true, 1.0, 0.0},
+                        {255, 128, 8, false, false, 1.0, 0.0}, {80, -600, 16, false, true, 2.0, -1000.0},
+                        {4096, 2048, 12, false, false, 0.5, 10.0}};
+  for (const Case& k : cases) {
+    CGLUT::InitNewDrawing(false);
+    CGLUT a;
+    a.Set(k.w, k.c, k.bits, k.inv, k.sgn, k.slope, k.icpt);
+    CGLUT::InitNewDrawing(true);
+    CGLUT b;
+    b.Set(k.w, k.c, k.bits, k.inv, k.sgn, k.slope, k.icpt);
+    int maxDiff = 0;
+    for (int i = 0; i < a.GetLutSize(); ++i)
+      maxDiff = std::max(maxDiff, std::abs(a.GetLutBuffer()[i] - b.GetLutBuffer()[i]));
+    // The ramp form rounds the same line in another order: at most one grey level apart.
+    EXPECT_LE(maxDiff, 1) << k.w << " " << k.c;
+  }
+  CGLUT::InitNewDrawing(false);
+}
+
+TEST(DisplayLutCopy, CopiesOwnTheirTable) {
+  CGLUT a;
+  a.Set(100, 50, 8, false, false, 1.0, 0.0);
+  CGLUT b(a);
+  ASSERT_NE(b.GetLutBuffer(), a.GetLutBuffer());
+  EXPECT_EQ(std::vector<unsigned char>(b.GetLutBuffer(), b.GetLutBuffer() + 256),
+            std::vector<unsigned char>(a.GetLutBuffer(), a.GetLutBuffer() + 256));
+  CGLUT c;
+  c = a;
+  EXPECT_NE(c.GetLutBuffer(), a.GetLutBuffer());
+}
+
+TEST(DisplayLutSave, Writes258LinesFor256Entries) {
+  CGLUT lut;
+  lut.Set(256, 128, 8, false, false, 1.0, 0.0);
+  const std::string path = (std::filesystem::temp_directory_path() / "imagebank_glut_dump.txt").string();
+  ASSERT_TRUE(lut.SaveLut(path.c_str()));
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 258u);
+  EXPECT_EQ(lines[0], "256");
+  EXPECT_EQ(lines[1], "1");
+  EXPECT_EQ(lines[2].substr(0, 9), "    0\t->\t");
+  std::filesystem::remove(path);
+  CGLUT none;
+  EXPECT_FALSE(none.SaveLut(path.c_str()));
+}
+
+TEST(RgbToGrey, Tables) {
+  CGLUT::InitRGB2GrayScaleBuffers();
+  EXPECT_DOUBLE_EQ(CGLUT::GetRed2GSBuffer()[255], 255 * 0.299 + 0.5);
+  EXPECT_DOUBLE_EQ(CGLUT::GetBlue2GSBuffer()[0], 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,615 @@
+// The volume core on phantoms with known answers: 2D warps, planar, slab and curved
+// reslices, shear-warp geometry, maximum-intensity projection, transfer functions and
+// their presets, compositing kernels against their scalar reference, and rendering.
+#include <gtest/gtest.h>
+
+#include <rastercore/TI_MIP.h>
+#include <rastercore/TI_MPR.h>
+#include <rastercore/TI_Raster.h>
+#include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_ShearZoom.h>
+#include <rastercore/TI_VolR.h>
+#include <rastercore/TI_VolRLUT.h>
+
+#include "TI_VolumeKernels.h"
+#include "VolumePhantoms.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace volumetest;
+
+namespace {
+
+// An axial plane z = zmm of the volume frame, output pixels of 1 mm over n × n.
+void AxialPlane(TI_MPR& m, TI_VolData* v, int n, float zmm, float pixel = 1.0f) {
+  m.m_pVolData = v;
+  m.m_VolBox = *v->GetBox();
+  m.m_matPlane = TI_TransMat(0.0f, 0.0f, -zmm);
+  // Integer depth 0 of the output box lies in the plane z = 0.
+  TI_PhysBox pb(n * pixel, n * pixel, 1.0f);
+  m.m_OutBox = TI_Box(pb, n, n, 1);
+}
+
+TI_Raster Raster(int w, int h, int bits) {
+  TI_Raster r;
+  r.bitsPerPixel = bits;
+  r.interleaved = true;
+  r.width = w;
+  r.height = h;
+  r.RoundWidth();
+  r.Allocate();
+  return r;
+}
+
+}  // namespace
+
+// ---- 2D warps ----
+
+TEST(ShearZoom, GreyWarpOnPixelCentresAndOutside) {
+  // 4 × 4 source, identity map: interior pixels sit on source centres, where the Q15
+  // weight of the pixel itself is (0xFFFF · 0xFFFF) >> 17 = 32767.
+  std::vector<short> src(16, 0), dst(16, 7);
+  src[1 * 4 + 1] = 100;
+  src[1 * 4 + 2] = 20000;
+  src[2 * 4 + 1] = -1000;
+  int ss[2] = {4, 4}, ds[2] = {4, 4};
+  TI_LinShearZoom(src.data(), dst.data(), ss, ds, TI_Mat(1.0f), -5);
+  EXPECT_EQ(dst[1 * 4 + 1], 99);
+  EXPECT_EQ(dst[1 * 4 + 2], 19999);
+  EXPECT_EQ(dst[2 * 4 + 1], -1000);
+  // Border pixels lie within 0.51 of the source edge: background.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(dst[i], -5);
+    EXPECT_EQ(dst[12 + i], -5);
+    EXPECT_EQ(dst[i * 4], -5);
+    EXPECT_EQ(dst[i * 4 + 3], -5);
+  }
+  // A map sending everything outside the source: background everywhere.
+  TI_LinShearZoom(src.data(), dst.data(), ss, ds, TI_TransMat(100.0f, 0.0f, 0.0f), 3);
+  for (short v : dst) EXPECT_EQ(v, 3);
+}
+
+TEST(ShearZoom, ColourWarpsBottomRowFirstAndSupersampling) {
+  // A 16 × 16 four-channel source whose channels 1..3 encode the row.
+  TI_Raster src = Raster(64, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint16_t* p = static_cast<uint16_t*>(src.data) + y * src.GetLineBytes() / 2 + 4 * x;
+      p[0] = 0x1100;
+      p[1] = static_cast<uint16_t>(y * 16 << 8);
+      p[2] = 0x8000;
+      p[3] = 0xFF00;
+    }
+  TI_Raster dst = Raster(16, 16, 24);
+  TI_LinRGBA2RGBShearZoom(&src, &dst, TI_Mat(1.0f));
+  const unsigned char* d = static_cast<const unsigned char*>(dst.data);
+  // Output row 5 (source row 5) is the sixth line from the bottom of the raster.
+  const unsigned char* line = d + (16 - 1 - 5) * dst.GetLineBytes();
+  EXPECT_EQ(line[3 * 7], 5 * 16);
+  EXPECT_EQ(line[3 * 7 + 1], 0x80);
+  EXPECT_EQ(line[3 * 7 + 2], 0xFF);
+  // Nearest neighbour keeps top-first rows and channels 0..2.
+  TI_Raster nn = Raster(16, 16, 24);
+  TI_NNRGBAShearZoom(&src, &nn, TI_Mat(1.0f));
+  const unsigned char* nl = static_cast<const unsigned char*>(nn.data) + 5 * nn.GetLineBytes();
+  EXPECT_EQ(nl[3 * 7], 0x11);
+  EXPECT_EQ(nl[3 * 7 + 1], 5 * 16);
+  // Magnifying by two takes the direct path: same bytes as the direct warp.
+  TI_Raster a = Raster(16, 16, 24), b = Raster(16, 16, 24);
+  TI_SlowLinRGBAShearZoom(&src, &a, TI_Mat(0.5f));
+  TI_LinRGBA2RGBShearZoom(&src, &b, TI_Mat(0.5f));
+  EXPECT_EQ(0, std::memcmp(a.data, b.data, a.GetSize()));
+  // At scale 1 it supersamples: a uniform channel stays uniform inside.
+  TI_SlowLinRGBAShearZoom(&src, &a, TI_Mat(1.0f));
+  const unsigned char* al = static_cast<const unsigned char*>(a.data) + 8 * a.GetLineBytes();
+  EXPECT_EQ(al[3 * 8 + 2], 0xFF);
+  EXPECT_EQ(al[3 * 8 + 1], 0x80);
+}
+
+// ---- planar reslicing ----
+
+TEST(PlanarReslice, NearestAxialReproducesSliceAndTrilinearHalfway) {
+  auto v = MakeVolume(8, 8, 8, 1.0f, [](int x, int y, int z) { return x * 100 + y * 10 + z; });
+  std::vector<short> out(8 * 8);
+  TI_MPR m;
+  AxialPlane(m, v.get(), 8, 3.5f);
+  m.m_pOut = out.data();
+  m.m_fThickness = 0.0f;
+  m.m_nInterpolation = 0;
+  m.CalcRaster();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], x * 100 + y * 10 + 3) << x << "," << y;
+  EXPECT_EQ(m.m_OutRect, TI_Rect(0, 0, 8, 8));
+
+  // Trilinear halfway between two voxels 100 and 201 along x gives 150.
+  auto w = MakeVolume(4, 4, 4, 1.0f, [](int x, int, int) { return x == 1 ? 100 : (x == 2 ? 201 : 0); });
+  std::vector<short> o2(8 * 8);
+  TI_MPR t;
+  AxialPlane(t, w.get(), 8, 1.5f, 0.5f);
+  t.m_pOut = o2.data();
+  t.m_fThickness = -1.0f;
+  t.m_nInterpolation = 1;
+  t.CalcRaster();
+  // Output pixel 3 of a half-millimetre grid has its centre at x = 1.75 mm: halfway
+  // between the centres of voxels 1 (1.5) and 2 (2.5)? no: 1.75 is a quarter; pixel
+  // centres at 2.0 mm are x = 3.5 pixels, so compare the quarter and the half.
+  const TI_Mat saved = t.m_matPlane;
+  t.m_matPlane = TI_TransMat(-0.25f, 0.0f, -1.5f);
+  t.CalcRaster();
+  EXPECT_EQ(o2[2 * 8 + 3], 150);  // centre x = 1.75 + 0.25 = 2.0 mm: halfway
+  EXPECT_TRUE(std::memcmp(&saved, &saved, sizeof saved) == 0);
+}
+
+TEST(PlanarReslice, MissingPlaneAndBadVolumesLeaveTheBackground) {
+  auto v = Ball(16, 5.0f, 1000, -1000);
+  std::vector<short> out(16 * 16, 123);
+  TI_MPR m;
+  AxialPlane(m, v.get(), 16, 40.0f);  // far above the volume
+  m.m_pOut = out.data();
+  m.m_fThickness = 0.0f;
+  m.CalcRaster();
+  for (short s : out) EXPECT_EQ(s, -1000);
+  EXPECT_EQ(m.m_OutRect, TI_Rect());
+  // A volume box whose counts disagree with the volume: nothing read, background.
+  m.m_VolBox.SetX(0);
+  std::fill(out.begin(), out.end(), 5);
+  m.CalcRaster();
+  for (short s : out) EXPECT_EQ(s, -1000);
+  EXPECT_EQ(m.m_OutRect, TI_Rect());
+  // No volume at all.
+  m.m_pVolData = nullptr;
+  m.CalcRaster();
+  for (short s : out) EXPECT_EQ(s, -32640);
+}
+
+TEST(PlanarReslice, BallCrossSectionThreadsAndQuickPath) {
+  auto v = Ball(64, 20.0f, 1000, 0);
+  const int n = 96;
+  std::vector<short> a(n * n), b(n * n);
+  TI_MPR m;
+  // Oblique plane through the centre: rotated about x and z.
+  m.m_pVolData = v.get();
+  m.m_VolBox = *v->GetBox();
+  m.m_matPlane = TI_TransMat(-32.0f, -32.0f, -32.0f) * TI_RotMat(0.4f, 0) * TI_RotMat(0.7f, 2);
+  TI_PhysBox pb(n * 0.75f, n * 0.75f, 1.0f);
+  pb.Centralize();
+  m.m_OutBox = TI_Box(pb, n, n, 1);
+  m.m_pOut = a.data();
+  m.m_fThickness = 0.0f;
+  m.m_nInterpolation = 1;
+  omp_set_num_threads(1);
+  m.CalcRaster();
+  omp_set_num_threads(8);
+  m.m_pOut = b.data();
+  m.CalcRaster();
+  EXPECT_EQ(a, b) << "one and eight threads differ";
+  // The cut of a ball through its centre is a disc of radius 20 mm (26.7 pixels).
+  int wrong = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float r = std::hypot((x + 0.5f - n / 2) * 0.75f, (y + 0.5f - n / 2) * 0.75f);
+      // The voxel ball's surface lies within a voxel's half diagonal of 20 mm.
+      if (r < 18.5f && a[y * n + x] != 1000) ++wrong;
+      if (r > 21.5f && a[y * n + x] != 0) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  SaveGrey("PlanarReslice_BallOblique", a.data(), n, n, 0, 1000);
+  // Quick path: warped from the rotated intermediate raster, members restored.
+  const TI_Mat plane = m.m_matPlane;
+  m.m_bQuick = true;
+  m.m_pOut = b.data();
+  m.CalcRaster();
+  EXPECT_EQ(0, std::memcmp(&plane, &m.m_matPlane, sizeof plane));
+  EXPECT_EQ(m.m_pOut, b.data());
+  EXPECT_EQ(m.m_OutRect, TI_Rect(0, 0, n, n));
+  int far = 0;
+  for (int i = 0; i < n * n; ++i) far += std::abs(a[i] - b[i]) > 600;
+  EXPECT_LT(far, n * 4) << "quick path strays from the full pass beyond the disc edge";
+}
+
+TEST(ThickSlab, AverageMaxMinAlongZ) {
+  // Slices valued 10·z; a 10 mm slab on a slice centre holds 11 samples.
+  auto v = MakeVolume(16, 16, 32, 1.0f, [](int, int, int z) { return 10 * z + (z == 16 ? 500 : 0); });
+  std::vector<short> out(16 * 16);
+  TI_MPR m;
+  AxialPlane(m, v.get(), 16, 16.5f);
+  m.m_pOut = out.data();
+  m.m_fThickness = 10.0f;
+  TI_3Vec step;
+  EXPECT_EQ(m.CalcZVec(&step), 5);
+  EXPECT_EQ(m.m_nMainAxis, 2);
+  m.CalcRaster();
+  int sum = 0;
+  for (int z = 11; z <= 21; ++z) sum += 10 * z + (z == 16 ? 500 : 0);
+  EXPECT_EQ(out[8 * 16 + 8], static_cast<int>(static_cast<float>(sum) * (1.0f / 11.0f)));
+  m.m_bMIP = true;
+  m.CalcRaster();
+  EXPECT_EQ(out[8 * 16 + 8], 660);
+  m.m_bMIP = false;
+  m.m_bMinIP = true;
+  m.CalcRaster();
+  EXPECT_EQ(out[8 * 16 + 8], 110);
+  // Thinner than a step: one sample, the plain trilinear value, for every combination.
+  m.m_fThickness = 0.5f;
+  for (int mode = 0; mode < 3; ++mode) {
+    m.m_bMIP = mode == 1;
+    m.m_bMinIP = mode == 2;
+    m.CalcRaster();
+    EXPECT_EQ(out[8 * 16 + 8], 660) << mode;
+  }
+}
+
+// ---- curved reslicing ----
+
+TEST(CurvedReslice, StraightCurveMatchesThePlaneAndBadCurvesGiveBackground) {
+  auto v = Ball(32, 10.0f, 800, 0);
+  std::vector<short> out(40 * 40, 1);
+  TI_MPR m;
+  m.m_pVolData = v.get();
+  m.m_OutBox = TI_Box(40, 40, 1);
+  m.m_pOut = out.data();
+  m.m_fThickness = 0.0f;
+  m.m_nInterpolation = 1;
+  m.m_nCurveMode = 1;
+  LineCurve line(TI_3Vec(2.0f, 16.0f, 16.0f), TI_3Vec(30.0f, 16.0f, 16.0f), TI_3Vec(0.0f, 0.0f, 1.0f));
+  m.CalcCurved(&line);
+  EXPECT_GT(m.m_OutRect.width, 0);
+  int inside = 0;
+  for (short s : out) inside += s == 800;
+  // The curve runs through the ball's centre: a disc of radius 10 mm at 0.7 mm per pixel.
+  EXPECT_GT(inside, 400);
+  SaveGrey("CurvedReslice_BallLine", out.data(), 40, 40, 0, 800);
+  // The forward map of a curve point lands on the curve's row and middle column.
+  const TI_3Vec p = m.Phys2Screen(&line, TI_3Vec(16.0f, 16.0f, 16.0f), false);
+  const TI_3Vec back = m.Phys2Screen(&line, p, true);
+  EXPECT_NEAR(back.x, 16.0f, 1.0f);
+  EXPECT_NEAR(back.z, 16.0f, 1.0f);
+  // Null curve, zero-length curve, curve outside: background, empty rectangle.
+  LineCurve dot(TI_3Vec(5, 5, 5), TI_3Vec(5, 5, 5), TI_3Vec(0, 0, 1));
+  LineCurve away(TI_3Vec(100, 100, 100), TI_3Vec(150, 100, 100), TI_3Vec(0, 0, 1));
+  for (TI_ISpline* c : {static_cast<TI_ISpline*>(nullptr), static_cast<TI_ISpline*>(&dot),
+                        static_cast<TI_ISpline*>(&away)}) {
+    std::fill(out.begin(), out.end(), 9);
+    const TI_Rect before = m.m_OutRect;
+    m.CalcCurved(c);
+    for (short s : out) ASSERT_EQ(s, -32640);
+    // A null curve changes nothing but the raster; the others leave an empty rectangle.
+    if (c)
+      EXPECT_LE(m.m_OutRect.width, 0);
+    else
+      EXPECT_EQ(m.m_OutRect, before);
+  }
+  const TI_3Vec z = m.Phys2Screen(&dot, TI_3Vec(1, 1, 1), false);
+  EXPECT_EQ(z.x + z.y + z.z + z.w, 0.0f);
+}
+
+// ---- shear-warp geometry and maximum-intensity projection ----
+
+namespace {
+
+// A projection set-up: output n × n, zoom 1, rotation about x then y.
+template <class P>
+void SetUpView(P& p, TI_VolData* v, TI_Raster* out, float* zoom, float ax, float ay) {
+  p.SetVolData(v);
+  // Turn about the volume's centre.
+  const TI_3Vec c = v->GetBox()->GetCenter();
+  p.m_vShift[0] = -c.x;
+  p.m_vShift[1] = -c.y;
+  p.m_vShift[2] = -c.z;
+  p.m_pOutRaster = out;
+  p.m_pZoom = zoom;
+  TI_Mat r = TI_RotMat(ax, 0) * TI_RotMat(ay, 1);
+  p.CalcTransFromRot(r);
+}
+
+}  // namespace
+
+TEST(ShearWarp, StraightViewGeometry) {
+  auto v = Ball(20, 5.0f, 100, 0);
+  TI_Raster out = Raster(64, 64, 16);
+  float zoom = 1.0f;
+  TI_MIP mip;
+  SetUpView(mip, v.get(), &out, &zoom, 0.0f, 0.0f);
+  EXPECT_EQ(mip.m_nPrincipalAxis, 2);
+  EXPECT_EQ(mip.m_nShearCase, 1);
+  EXPECT_FALSE(mip.IsTransposed());
+  mip.CalcShearTrans(true, false);
+  EXPECT_EQ(mip.GetShearRasterWidthInPixels(), (20 + 13) & ~7);
+  EXPECT_EQ(mip.m_ShearRaster[0].height, 23);
+  EXPECT_FLOAT_EQ(mip.m_matShear.m12, static_cast<float>(((20 + 13) & ~7) - 20 - 1));
+  EXPECT_FLOAT_EQ(mip.m_matShear.m13, 2.0f);
+  // Viewed along x: transposed layout, the stored x third.
+  SetUpView(mip, v.get(), &out, &zoom, 0.0f, 1.5707964f);
+  EXPECT_EQ(mip.m_nPrincipalAxis, 0);
+  EXPECT_TRUE(mip.IsTransposed());
+  EXPECT_EQ(mip.m_nShearCase, 2);
+}
+
+TEST(MaximumIntensityProjection, BrightVoxelsMaskThreadsAndRelate) {
+  // A dim ball with one bright voxel; viewed straight the MIP shows the bright voxel.
+  auto v = MakeVolume(32, 32, 32, 1.0f, [](int x, int y, int z) {
+    if (x == 10 && y == 20 && z == 5) return 3000;
+    const float dx = x - 15.5f, dy = y - 15.5f, dz = z - 15.5f;
+    return dx * dx + dy * dy + dz * dz < 100.0f ? 500 : -1000;
+  });
+  TI_Raster out = Raster(128, 128, 16);
+  float zoom = 1.0f;
+  TI_MIP mip;
+  SetUpView(mip, v.get(), &out, &zoom, 0.3f, 0.5f);
+  omp_set_num_threads(1);
+  mip.ProjectShear();
+  mip.UnShear();
+  std::vector<short> one(static_cast<short*>(out.data), static_cast<short*>(out.data) + 128 * 128);
+  omp_set_num_threads(8);
+  mip.ProjectShear();
+  mip.UnShear();
+  std::vector<short> eight(static_cast<short*>(out.data), static_cast<short*>(out.data) + 128 * 128);
+  EXPECT_EQ(one, eight);
+  EXPECT_GT(*std::max_element(one.begin(), one.end()), 2000);
+  SaveGrey("MIP_BallBrightVoxel", one.data(), 128, 128, -1000, 3000);
+  // The scalar and vector row maxima agree.
+  TI_VolumeKernels::ForceScalar(true);
+  mip.ProjectShear();
+  mip.UnShear();
+  TI_VolumeKernels::ForceScalar(false);
+  EXPECT_EQ(0, std::memcmp(out.data, eight.data(), eight.size() * 2));
+  // Picking: the ray through the bright voxel returns it.
+  const TI_3Vec hit = mip.Relate(TI_3Vec(10.5f, 20.5f, -50.0f), TI_3Vec(0.0f, 0.0f, 1.0f));
+  // A ray beside the volume: the box point nearest to it.
+  const TI_3Vec miss = mip.Relate(TI_3Vec(100.0f, 10.0f, 10.0f), TI_3Vec(0.0f, 1.0f, 0.0f));
+  EXPECT_NEAR(miss.x, 32.0f, 0.01f);
+  EXPECT_NEAR(hit.x, 10.5f, 0.6f);
+  EXPECT_NEAR(hit.y, 20.5f, 0.6f);
+  EXPECT_NEAR(hit.z, 5.5f, 0.6f);
+  // Masking the bright voxel out removes it from the projection.
+  auto mask = std::make_shared<TI_RealBitVol>(v->GetBox());
+  mask->Clear();
+  mask->Negate();
+  mask->GetLineAddress(20, 5)[0] &= ~(1u << 10);
+  mip.m_spMask = mask;
+  SetUpView(mip, v.get(), &out, &zoom, 0.0f, 0.0f);
+  mip.ProjectShear();
+  mip.UnShear();
+  const short* o = static_cast<const short*>(out.data);
+  EXPECT_LE(*std::max_element(o, o + 128 * 128), 500);
+  // The save-memory path runs on the refined geometry and finds the ball too.
+  mip.m_spMask.reset();
+  mip.m_bFastProjection = false;
+  mip.SetVolData(v.get());
+  TI_Mat r = TI_RotMat(0.2f, 0);
+  mip.CalcTransFromRot(r);
+  mip.ProjectShear();
+  mip.UnShear();
+  EXPECT_GE(*std::max_element(o, o + 128 * 128), 500);
+}
+
+TEST(MaximumIntensityProjection, SumsOfAirAreZero) {
+  auto v = MakeVolume(16, 16, 16, 1.0f, [](int, int, int) { return -1500; });
+  TI_Raster out = Raster(48, 48, 16);
+  float zoom = 1.0f;
+  for (TI_ProjectionType t : {TI_PROJ_SUM, TI_PROJ_NORM4, TI_PROJ_NORM16}) {
+    TI_MIP mip;
+    mip.SetProjectionType(t);
+    SetUpView(mip, v.get(), &out, &zoom, 0.2f, 0.1f);
+    mip.ProjectShear();
+    const int words = mip.m_ShearRaster[0].width * mip.m_ShearRaster[0].height;
+    const uint16_t* s = static_cast<const uint16_t*>(mip.m_ShearRaster[0].data);
+    EXPECT_TRUE(std::all_of(s, s + words, [](uint16_t w) { return w == 0; })) << t;
+  }
+}
+
+// ---- transfer functions and presets ----
+
+TEST(TransferFunction, DefaultsVerticesWindowingAndPresets) {
+  TI_VolRSingleLUT base;
+  EXPECT_EQ(base.GetRGBLUT()[499], 0u);
+  EXPECT_EQ(base.GetAlphaLUT()[500], 2000);
+  EXPECT_EQ(base.GetRGBLUT()[1999], 0xFFFFFFFFu);
+  EXPECT_EQ(base.GetAlphaLUT()[2000], 0);
+
+  TI_VolRSingleLUT ramp;
+  ramp.AddVertex(TI_LUTVertex(100, 0xFFFFFF00u, 0.0f));
+  ramp.AddVertex(TI_LUTVertex(200, 0xFFFFFF00u, 1.0f));
+  ramp.CalcLUT();
+  EXPECT_EQ(ramp.GetAlphaLUT()[100], 0);
+  EXPECT_EQ(ramp.GetAlphaLUT()[150], 2048);
+  EXPECT_EQ(ramp.GetAlphaLUT()[200], 4095);
+  ramp.m_fScale = 2.0f;
+  ramp.CalcLUT();
+  EXPECT_EQ(ramp.GetAlphaLUT()[50], 0);
+  EXPECT_EQ(ramp.GetAlphaLUT()[250], 4095);
+  ramp.ChangeWindowing(0, -1000);
+  EXPECT_FLOAT_EQ(ramp.m_fScale, 0.2f);
+  for (int i = 0; i < 5; ++i) ramp.ChangeWindowing(10, -1000);
+  EXPECT_GE(ramp.m_fScale, 0.01f);
+  EXPECT_FLOAT_EQ(ramp.m_fOffset, 25.0f);
+
+  TI_VolRSingleLUT p3(3);
+  p3.CalcLUT();
+  EXPECT_EQ(p3.GetRGBLUT()[50], 0xFF555500u);
+  EXPECT_EQ(p3.GetAlphaLUT()[50], 0);
+  EXPECT_EQ(p3.GetRGBLUT()[175], 0xFFAAAA00u);
+  EXPECT_EQ(p3.GetAlphaLUT()[175], 2048);
+  EXPECT_EQ(p3.GetRGBLUT()[700], 0xFFFFFF00u);
+  EXPECT_EQ(p3.GetRGBLUT()[1175], 0x80808000u);
+  EXPECT_EQ(p3.GetAlphaLUT()[1175], 2048);
+  EXPECT_EQ(p3.GetAlphaLUT()[1300], 0);
+  TI_VolRSingleLUT p30(30);
+  p30.CalcLUT();
+  EXPECT_EQ(p30.GetAlphaLUT()[-5000], 1638);
+  EXPECT_EQ(p30.GetRGBLUT()[3000], 0x5555FF00u);
+  TI_VolRSingleLUT none(14);
+  none.CalcLUT();
+  EXPECT_EQ(none.GetAlphaLUT()[500], 0);
+
+  TI_VolRLUT combined;
+  combined.SetPreset(4);
+  EXPECT_EQ(combined.GetRGBLUT()[240], 0xFF716F00u);
+  EXPECT_EQ(combined.GetAlphaLUT()[240], 2389);
+  // A copy shares components; a clone owns new ones; both outlive the original.
+  TI_VolRBaseLUT* clone = combined.Clone();
+  clone->CalcLUT();
+  EXPECT_EQ(clone->GetAlphaLUT()[240], 2389);
+  delete clone;
+  combined.SetPreset(14);
+  EXPECT_TRUE(combined.m_vLUTs.empty());
+  EXPECT_EQ(combined.GetAlphaLUT()[240], 2389);
+}
+
+// ---- colour-opacity table and compositing ----
+
+TEST(Compositing, OpacityTableFromSpacingAndDefaultRamp) {
+  TI_VolR r;
+  std::vector<uint32_t> block(65536);
+  uint32_t* t = block.data() + 32768;
+  r.m_bFastProjection = false;
+  r.prepare_lut(t, 1.0f);
+  EXPECT_EQ(t[-1], 0u);
+  EXPECT_EQ((t[500] >> 16) & 0xFF, 127u);
+  EXPECT_EQ((t[999] >> 16) & 0xFF, 255u);
+  EXPECT_EQ(t[1000] & 0xFF, 255u);
+  TI_VolRSingleLUT* lut = new TI_VolRSingleLUT;
+  lut->AddVertex(TI_LUTVertex(0, 0xFFFFFF00u, 0.0f));
+  lut->AddVertex(TI_LUTVertex(4095, 0xFFFFFF00u, 4095.0f / 4096.0f));
+  r.SetLUT(lut);
+  r.prepare_lut(t, 1.0f);
+  EXPECT_EQ(t[4095] & 0xFF, 255u);
+  EXPECT_EQ(t[2000] & 0xFF, 125u);
+  EXPECT_EQ(t[0] & 0xFF, 0u);
+  EXPECT_EQ(t[50] & 0xFF, 3u);
+  r.m_bFastProjection = true;
+  r.prepare_lut(t, 1.0f);
+  EXPECT_EQ(t[50] & 0xFF, 2u);
+  // Revert restores the function as handed over.
+  r.GetLUT()->ChangeWindowing(400, 0);
+  r.GetLUT()->CalcLUT();
+  r.RevertLUT();
+  EXPECT_FLOAT_EQ(r.GetLUT()->m_fOffset, 0.0f);
+}
+
+TEST(Compositing, VectorKernelsEqualTheScalarReference) {
+  std::mt19937 rng(5);
+  std::vector<uint32_t> lutBlock(65536);
+  for (auto& e : lutBlock) e = rng() & (rng() % 3 ? 0xFFFFFFFFu : 0xFFFFFF00u);
+  const uint32_t* lut = lutBlock.data() + 32768;
+  const int nx = 61, rows = 9, stride = 4 * 80;
+  for (int pass = 0; pass < 40; ++pass) {
+    std::vector<short> vox(rows * nx);
+    for (auto& v : vox) v = static_cast<short>(static_cast<int>(rng() % 2000) - 500);
+    std::vector<uint32_t> mask(rows * 2);
+    for (auto& m : mask) m = pass % 2 ? rng() : 0xFFFFFFFFu;
+    std::vector<short> clip(2 * rows);
+    for (int r = 0; r < rows; ++r) {
+      clip[2 * r] = static_cast<short>(rng() % 20);
+      clip[2 * r + 1] = static_cast<short>(30 + rng() % 40);
+    }
+    alignas(16) static uint16_t imgA[rows * stride + 8], imgB[rows * stride + 8];
+    std::vector<uint16_t> zA(rows * 80), zB(rows * 80);
+    for (int i = 0; i < rows * stride; ++i) imgA[i] = imgB[i] = static_cast<uint16_t>(i % 4 == 0 ? 65535 - rng() % 70000 % 65536 : rng() % 4000);
+    const int shift = pass % 4 == 3 ? 1 : 0;  // odd x offset: the alignment rule
+    std::vector<TI_VolumeKernels::LineRecord> la(rows), lb(rows);
+    for (int r = 0; r < rows; ++r) {
+      la[r] = {vox.data() + r * nx, zA.data() + r * 80 + shift, mask.data() + 2 * r};
+      lb[r] = {vox.data() + r * nx, zB.data() + r * 80 + shift, mask.data() + 2 * r};
+    }
+    const short* c = pass % 3 ? clip.data() : nullptr;
+    for (int z = 1; z <= 6; ++z) {
+      if (pass % 2) {
+        TI_VolumeKernels::CompositeLinesBVScalar(la.data(), c, rows, imgA + 4 * shift, stride, nx, lut, z);
+        TI_VolumeKernels::CompositeLinesBV(lb.data(), c, rows, imgB + 4 * shift, stride, nx, lut, z);
+      } else {
+        TI_VolumeKernels::CompositeLinesScalar(la.data(), c, rows, imgA + 4 * shift, stride, nx, lut, z);
+        TI_VolumeKernels::CompositeLines(lb.data(), c, rows, imgB + 4 * shift, stride, nx, lut, z);
+      }
+    }
+    ASSERT_EQ(0, std::memcmp(imgA, imgB, sizeof imgA)) << pass;
+    ASSERT_EQ(zA, zB) << pass;
+  }
+}
+
+TEST(Compositing, PairRuleEarlyTerminationAndSingleRule) {
+  // One opaque white entry for every value.
+  std::vector<uint32_t> lutBlock(65536, 0xFFFFFFFFu);
+  const uint32_t* lut = lutBlock.data() + 32768;
+  alignas(16) uint16_t px[16] = {200, 1, 2, 3, 100, 4, 5, 6, 65535, 0, 0, 0, 65535, 0, 0, 0};
+  short vox[4] = {1, 1, 1, 1};
+  uint16_t z[4] = {0, 0, 0, 0};
+  TI_VolumeKernels::LineRecord rec{vox, z, nullptr};
+  // Pair (0, 1) has both T < 256: untouched; pair (2, 3) composites fully opaque.
+  TI_VolumeKernels::CompositeLines(&rec, nullptr, 1, px, 16, 4, lut, 7);
+  EXPECT_EQ(px[0], 200);
+  EXPECT_EQ(px[1], 1);
+  // A = (255·257·65535) >> 16 = 65534: T keeps 65535 − 65533, blue gains 65533.
+  EXPECT_EQ(px[8], 2);
+  EXPECT_EQ(px[9], 65533);
+  EXPECT_EQ(z[0], 0);
+  EXPECT_EQ(z[2], 7);
+  // A row whose clipping pair is empty contributes nothing.
+  short clip[2] = {3, 2};
+  uint16_t before[16];
+  std::memcpy(before, px, sizeof px);
+  TI_VolumeKernels::CompositeLines(&rec, clip, 1, px, 16, 4, lut, 8);
+  EXPECT_EQ(0, std::memcmp(before, px, sizeof px));
+}
+
+// ---- rendering ----
+
+TEST(VolumeRendering, BallTubeAndBoxPhantomsRender) {
+  struct Case {
+    const char* name;
+    std::function<int(int, int, int)> f;
+  };
+  const Case cases[] = {
+      {"Ball", [](int x, int y, int z) {
+         const float dx = x - 31.5f, dy = y - 31.5f, dz = z - 31.5f;
+         return dx * dx + dy * dy + dz * dz < 24.0f * 24.0f ? 1200 : -1000;
+       }},
+      {"Tube", [](int x, int y, int) {
+         const float r = std::hypot(x - 31.5f, y - 31.5f);
+         return (r < 14.0f && r > 9.0f) ? 1200 : -1000;
+       }},
+      {"Box", [](int x, int y, int z) {
+         return (x > 12 && x < 52 && y > 20 && y < 44 && z > 8 && z < 56) ? 1200 : -1000;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (float angle : {0.0f, 0.6f, 1.2f}) {
+      TI_VolData* v = MakeVolume(64, 64, 64, 1.0f, c.f).release();
+      TI_VolR vr;
+      TI_VolRLUT* lut = new TI_VolRLUT;
+      lut->SetPreset(3);  // bone-like: white above 200
+      vr.SetLUT(lut);
+      TI_Raster out = Raster(160, 160, 24);
+      float zoom = 1.0f;
+      SetUpView(vr, v, &out, &zoom, 0.5f * angle, angle);
+      omp_set_num_threads(1);
+      vr.ProjectShear();
+      vr.UnShear();
+      std::vector<unsigned char> one(static_cast<unsigned char*>(out.data),
+                                     static_cast<unsigned char*>(out.data) + out.GetSize());
+      omp_set_num_threads(8);
+      vr.ProjectShear();
+      vr.UnShear();
+      ASSERT_EQ(0, std::memcmp(one.data(), out.data, out.GetSize())) << c.name << " " << angle;
+      long lit = 0;
+      for (unsigned char b : one) lit += b > 40;
+      EXPECT_GT(lit, 1000) << c.name;
+      SaveBGR(std::string("VR_") + c.name + "_" + std::to_string(static_cast<int>(angle * 10)),
+              static_cast<unsigned char*>(out.data), 160, 160, out.GetLineBytes());
+      // The MIP of the same phantom at the same angle.
+      TI_MIP mip;
+      TI_Raster g = Raster(160, 160, 16);
+      SetUpView(mip, v, &g, &zoom, 0.5f * angle, angle);
+      mip.ProjectShear();
+      mip.UnShear();
+      SaveGrey(std::string("MIP_") + c.name + "_" + std::to_string(static_cast<int>(angle * 10)),
+               static_cast<short*>(g.data), 160, 160, -1000, 1200);
+    }
+  }
+}

@@ -1,0 +1,103 @@
+// Windowing: stored pixel values to display grey levels. A window from a lower to an
+// upper value (in rescaled units) is spread over the output range; it can invert, blank a
+// range of stored values, weight the colours of RGB images, use a sigmoid instead of the
+// ramp, or a CT-to-radiograph curve. The table is built in PrepareLUT and cached until a
+// parameter or the source changes; every build in the process takes one lock.
+#pragma once
+
+#include <stagechain/RPL_LUT.h>
+
+class RPL_BaseWindowing : public RPL_LUT {
+ public:
+  explicit RPL_BaseWindowing(RPL_Stage* input = nullptr);
+  RPL_BaseWindowing(const RPL_BaseWindowing& other) = default;
+  RPL_BaseWindowing& operator=(const RPL_BaseWindowing& other) = default;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  void RecalcLUT() override {}
+  void Reset() override;
+
+  // A window proposed from the histogram of the displayed part of the input.
+  virtual void GetAuto(int* from, int* to);
+  virtual int GetFrom() const { return m_from; }
+  virtual int GetTo() const { return m_to; }
+  virtual bool SetFrom(int v);
+  virtual bool SetTo(int v);
+  virtual bool SetRedLevel(int v);
+  virtual bool SetGreenLevel(int v);
+  virtual bool SetBlueLevel(int v);
+  virtual bool SetInversion(bool v);
+  virtual bool SetBlackRange(int from, int to);
+  virtual bool ResetBlackRange();
+  // Window bounds in stored pixel values.
+  virtual float GetEffectiveFrom() const;
+  virtual float GetEffectiveTo() const;
+
+  void SetSigmoid(bool on);
+  bool GetSigmoid() const { return m_sigmoid; }
+  void SetCT2RadioMode(bool on);
+  bool GetCT2RadioMode() const { return m_ct2Radio; }
+  void SetAttenuation(float x);
+  float GetAttenuation() const { return m_attenuation; }
+  void SetSlope(float s) { m_slope = s; }
+  void SetIntercept(float i) { m_intercept = i; }
+  float GetSlope() const { return m_slope; }
+  float GetIntercept() const { return m_intercept; }
+  bool GetInversion() const { return m_inversion; }
+  int GetRedLevel() const { return m_red; }
+  int GetGreenLevel() const { return m_green; }
+  int GetBlueLevel() const { return m_blue; }
+  bool IsBlackRangeOn() const { return m_blackOn; }
+  int GetBlackFrom() const { return m_blackFrom; }
+  int GetBlackTo() const { return m_blackTo; }
+
+ protected:
+  int m_from;
+  int m_to;
+  float m_slope;
+  float m_intercept;
+  bool m_inversion;
+  bool m_ct2Radio;
+  bool m_sigmoid;
+  float m_attenuation;
+  bool m_blackOn;
+  int m_blackFrom;
+  int m_blackTo;
+  int m_red;
+  int m_green;
+  int m_blue;
+};
+
+class RPL_Windowing : public RPL_BaseWindowing {
+ public:
+  explicit RPL_Windowing(RPL_Stage* input = nullptr);
+  RPL_Windowing(const RPL_Windowing& other) = default;
+  RPL_Windowing& operator=(const RPL_Windowing& other) = default;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  bool SetFrom(int v) override;
+  bool SetTo(int v) override;
+  bool SetRedLevel(int v) override;
+  bool SetGreenLevel(int v) override;
+  bool SetBlueLevel(int v) override;
+  bool SetInversion(bool v) override;
+  bool SetBlackRange(int from, int to) override;
+  bool ResetBlackRange() override;
+  void PrepareLUT() override;
+  RPL_Stage* Clone() override;
+  void CalcOutRasterProps(int i, TI_Raster* r) override;
+  bool IsInvisible() override { return m_invisible; }
+
+  void ShiftedBits(bool on) { m_shiftedBits = on; }
+  bool IsShiftedBits() const { return m_shiftedBits; }
+  bool IsTableReady() const { return m_tableReady; }
+
+  // Builds the table for an input of that depth and sign into an output of outDepth
+  // bits (what PrepareLUT does with the chain's rasters).
+  void BuildTable(int inDepth, bool inSigned, int outDepth);
+
+ protected:
+  bool m_shiftedBits;
+};

@@ -1,0 +1,75 @@
+// The geometry stages. RPL_Stretch resamples the image to a set size (non-square pixels)
+// before zooming; RPL_ZoomPan maps it onto the output with the view's zoom, pan, mirrors
+// and quarter turn, and remembers where the image landed (the display rectangle) and the
+// image-to-screen matrix for the stages after it.
+#pragma once
+
+#include <stagechain/RPL_Stage.h>
+
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_ZoomParams.h>
+
+class RPL_ZoomPan : public RPL_Stage {
+ public:
+  explicit RPL_ZoomPan(RPL_Stage* input = nullptr);
+  // The copy renders at the scale the copied stage last used and does not clear the
+  // boundary.
+  RPL_ZoomPan(const RPL_ZoomPan& other);
+  RPL_ZoomPan& operator=(const RPL_ZoomPan& other) = default;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  void CalcOutRasterProps(int i, TI_Raster* r) override;
+  bool GetParam(RPL_ParamType kind, void* p) override;
+  RPL_Stage* Clone() override;
+  void Work(int i) override;
+
+  // Changed in place by callers, who invalidate the stage afterwards.
+  TI_ZoomParams* GetZoomParams() { return &m_zoom; }
+  // Takes a copy but keeps this stage's own stored scales.
+  void SetZoomParams(TI_ZoomParams* p);
+  void SetOrder(int order);
+  int GetOrder() const { return m_order; }
+  void SetClearBoundary(bool on) { m_clearBoundary = on; }
+  bool GetClearBoundary() const { return m_clearBoundary; }
+  const TI_Mat& GetImage2ScreenMatrix() const { return m_i2s; }
+  void GetDisplayRect(int r[4]) const {
+    for (int k = 0; k < 4; ++k) r[k] = m_displayRect[k];
+  }
+
+ protected:
+  int m_displayRect[4];
+  TI_ZoomParams m_zoom;
+  int m_order;
+  bool m_clearBoundary;
+  TI_Mat m_i2s;
+};
+
+class RPL_Stretch : public RPL_Stage {
+ public:
+  explicit RPL_Stretch(RPL_Stage* input = nullptr);
+  RPL_Stretch(const RPL_Stretch& other);
+  RPL_Stretch& operator=(const RPL_Stretch& other) = default;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  void CalcOutRasterProps(int i, TI_Raster* r) override;
+  bool GetParam(RPL_ParamType kind, void* p) override;
+  RPL_Stage* Clone() override;
+  void Work(int i) override;
+
+  // Target size dstWidth x dstHeight; the scales follow the width-to-height ratio.
+  void SetRasterSize(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+  int GetTargetWidth() const { return m_width; }
+  int GetTargetHeight() const { return m_height; }
+  float GetXScale() const { return m_xScale; }
+  float GetYScale() const { return m_yScale; }
+
+ protected:
+  void SetWidthToHeightRatio(float r);
+
+  int m_width;
+  int m_height;
+  float m_xScale;
+  float m_yScale;
+};
