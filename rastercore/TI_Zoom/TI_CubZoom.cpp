@@ -146,10 +146,9 @@ public:
     row_.assign(static_cast<size_t>(src->width) + 8, 0);
   }
 
-  // Planned row i (an index into plan.rows) into work (the half's rows, W samples each).
-  void Row(int i, int16_t* work) {
+  // Planned row i (an index into plan.rows) into out (W samples).
+  void Row(int i, int16_t* out) {
     const int sh = src_->height, W = plan_.W, first = plan_.first, count = plan_.count;
-    int16_t* out = work + static_cast<size_t>(plan_.rows[i]) * W;
     const int16_t* h[4];
     for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(plan_.n[i] - 3 + t, 0, sh - 1));
     const bool unsignedOut = src_->bitsPerPixel > 8 && !src_->isSigned;
@@ -261,11 +260,9 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
     LinearHalf(src, dst, 0, Ht, origin, extent, written, opt);
     return;
   }
+  // An 8-bit destination is computed line by line in 16 bits (x 64) and narrowed as each
+  // line is done: every line of its cubic halves is written, 0 where nothing is interpolated.
   const bool eightBit = dst->bitsPerPixel <= 8;
-  // An 8-bit destination is computed in a 16-bit buffer (x 64) and converted at the end.
-  std::vector<int16_t> temp;
-  if (eightBit) temp.assign(static_cast<size_t>(W) * Ht, 0);
-  int16_t* work = eightBit ? temp.data() : static_cast<int16_t*>(dst->data);
 
   const int m = static_cast<int>(static_cast<float>(Ht) * 0.5f);
   const float A = static_cast<float>(m) / static_cast<float>(Ht);
@@ -282,7 +279,7 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   // Each half is planned here; the rows of both cubic halves are then shared among the
   // threads in contiguous runs, the halves that go to the bilinear kernels run on their own.
   struct Job {
-    int half, index;
+    int half, row, index;  // index into the half's planned rows, -1 for a line cleared to 0
   };
   std::vector<Job> jobs;
   for (int h = 0; h < 2; ++h) {
@@ -293,21 +290,45 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
       LinearHalf(src, dst, half.row0, half.H, half.o, half.e, &half.plan.rect, opt);
       continue;
     }
-    int16_t* base = work + static_cast<size_t>(half.row0) * W;
+    const std::vector<int>& rows = half.plan.rows;
+    if (eightBit) {
+      for (int r = 0, i = 0; r < half.H; ++r) {
+        const bool planned = i < static_cast<int>(rows.size()) && rows[i] == r;
+        jobs.push_back({h, r, planned ? i++ : -1});
+      }
+      continue;
+    }
+    int16_t* base = static_cast<int16_t*>(dst->data) + static_cast<size_t>(half.row0) * W;
     if (half.plan.zeroRow >= 0) std::memset(base + static_cast<size_t>(half.plan.zeroRow) * W, 0, sizeof(int16_t) * W);
-    for (int i = 0; i < static_cast<int>(half.plan.rows.size()); ++i) jobs.push_back({h, i});
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) jobs.push_back({h, rows[i], i});
   }
   const bool parallel = static_cast<long long>(W) * static_cast<long long>(jobs.size()) >= kParallelSamples;
+  const Isa isa = LineIsa(opt);
   ForRanges(0, static_cast<int>(jobs.size()), parallel, [&](int j0, int j1) {
     std::unique_ptr<RowWorker> worker;
+    std::vector<int16_t> line;  // an 8-bit destination's line before narrowing
+    if (eightBit) line.assign(static_cast<size_t>(W), 0);
     int current = -1;
     for (int j = j0; j < j1; ++j) {
-      Half& half = halves[jobs[j].half];
-      if (jobs[j].half != current) {
-        worker = std::make_unique<RowWorker>(src, half.plan, opt);
-        current = jobs[j].half;
+      const Job& job = jobs[j];
+      const Half& half = halves[job.half];
+      const size_t at = static_cast<size_t>(half.row0 + job.row) * W;
+      if (eightBit && job.index < 0) {
+        std::memset(static_cast<uint8_t*>(dst->data) + at, 0, static_cast<size_t>(W));
+        continue;
       }
-      worker->Row(jobs[j].index, work + static_cast<size_t>(half.row0) * W);
+      if (job.half != current) {
+        worker = std::make_unique<RowWorker>(src, half.plan, opt);
+        current = job.half;
+        if (eightBit) std::fill(line.begin(), line.end(), int16_t{0});
+      }
+      if (!eightBit) {
+        worker->Row(job.index, static_cast<int16_t*>(dst->data) + at);
+        continue;
+      }
+      // Samples outside the half's interpolated columns stay 0.
+      worker->Row(job.index, line.data());
+      Narrow6(line.data(), static_cast<uint8_t*>(dst->data) + at, static_cast<size_t>(W), isa);
     }
   });
 
@@ -322,21 +343,6 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   }
   if (result.width <= 0 || result.height <= 0) result = TI_Rect(0, 0, 0, 0);
   if (written) *written = result;
-
-  // 8-bit output: floor(v / 64) clamped, over the rows of the halves computed here (a half
-  // that went to the linear zoom already holds its 8-bit result).
-  if (eightBit) {
-    const Isa isa = LineIsa(opt);
-    for (const Half& half : halves) {
-      if (!half.cubic) continue;
-      uint8_t* out = static_cast<uint8_t*>(dst->data) + static_cast<size_t>(half.row0) * W;
-      const int16_t* in = temp.data() + static_cast<size_t>(half.row0) * W;
-      ForRanges(0, half.H, static_cast<long long>(W) * half.H >= kParallelSamples, [&](int r0, int r1) {
-        Narrow6(in + static_cast<size_t>(r0) * W, out + static_cast<size_t>(r0) * W,
-                static_cast<size_t>(r1 - r0) * W, isa);
-      });
-    }
-  }
 }
 
 }  // namespace TI_ZoomImpl
