@@ -10,6 +10,7 @@
 #include "TI_ZoomKernels.h"
 #include "TI_ZoomLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,15 +91,43 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
     const int c1 = cols[xb].right > cols[xb].left ? cols[xb].right : cols[xb].left;
     const int nc = c1 - c0 + 1;
     for (int i = 0; i < n; ++i) kl[i] -= c0;
-    if (isa == Isa::AVX2 && pairs) TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * (nc + 8), &plan);
+    // Blended lines from source lines whose samples span at most 32767 take the close form.
+    TI_ZoomImpl::PairPlan pick;
+    TI_ZoomImpl::CloseWeights close;
+    const bool closeForm = isa == Isa::AVX2 && pairs;
+    if (closeForm) {
+      TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * (nc + 8), &plan);
+      TI_ZoomImpl::BuildPickPlan(kl.data(), n, 2, 2 * (nc + 8), &pick, 1);
+      close.Set(wp.data(), n);
+    }
     TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
       AlignedBuffer<uint16_t> tbuf(nc + 8), scratch(nc + 8);  // each thread its own blended line
       uint16_t* t = tbuf.p;
+      int checkedLeft = -1, checkedRight = -1;
+      bool closeLines = false;
+      // Smallest and largest sample of each source line this thread blends, found once.
+      std::vector<uint32_t> span(closeForm ? sh : 0, 0xFFFFFFFFu);
+      auto lineSpan = [&](int row) {
+        if (span[row] == 0xFFFFFFFFu) {
+          uint16_t lo, hi;
+          TI_ZoomImpl::SampleRange(reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(row) * line + c0, nc,
+                                   &lo, &hi, isa);
+          span[row] = lo | (uint32_t(hi) << 16);
+        }
+        return span[row];
+      };
       for (int j = j0; j < j1; ++j) {
         const LinTap& r = rows[j];
         if (r.left < 0) continue;
         const uint16_t* U = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.left) * line + c0;
         const uint16_t* L = reinterpret_cast<const uint16_t*>(src) + static_cast<size_t>(r.right) * line + c0;
+        if (closeForm && (r.left != checkedLeft || r.right != checkedRight)) {
+          // A blend of two lines lies within their joint span.
+          const uint32_t a = lineSpan(r.left), b = lineSpan(r.right);
+          closeLines = std::max(a >> 16, b >> 16) - std::min(a & 0xFFFF, b & 0xFFFF) <= 32767;
+          checkedLeft = r.left;
+          checkedRight = r.right;
+        }
         const uint32_t V = static_cast<uint32_t>(r.weight);
         int c = 0;
         if (opt.sse2) {
@@ -114,6 +143,10 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
         }
         for (; c < nc; ++c) t[c] = Blend(U[c], L[c], 256 - V, V, 0, 8);
         uint16_t* out = reinterpret_cast<uint16_t*>(dst) + static_cast<size_t>(j) * wd + xa;
+        if (closeLines) {
+          TI_ZoomImpl::LerpU16Close(t, kl.data(), wp.data(), n, out, isa, pick, close);
+          continue;
+        }
         if (pairs) {
           TI_ZoomImpl::LerpU16(t, kl.data(), wp.data(), n, out, isa, plan, scratch.p, nc + 8);
           continue;

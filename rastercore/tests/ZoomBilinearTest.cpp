@@ -251,6 +251,50 @@ TEST(ZoomBilinear, SixteenBitGenericPathVectorFormsMatchScalarCode) {
   }
 }
 
+TEST(ZoomBilinear, SixteenBitEnlargementOfLinesWithinHalfTheRangeMatchesScalarCode) {
+  // Unsigned enlargements beyond two times: lines whose samples span at most 32767 take the
+  // form that keeps each difference in 16 bits, the others the full form; neighbours at the
+  // two ends of the span give the largest differences either way. Source lines come in equal
+  // pairs, so that the destination lines between the two of a pair interpolate that line as
+  // it is; every third pair also reaches `wide`, so that both forms meet in one image.
+  ThreadCounts restore;
+  struct Case {
+    int lo, hi, wide;  // narrow lines lie in [lo, hi]; wide lines (every third) reach `wide`
+    bool stripes;      // columns alternate lo and hi instead of random samples
+    float zx, zy;
+  } cases[] = {{0, 32767, 32767, true, 4.0f, 4.0f},      {32768, 65535, 65535, true, 3.3f, 2.6f},
+               {0, 32767, 32768, true, 4.0f, 4.0f},      {1, 32768, 65535, false, 5.5f, 2.2f},
+               {12000, 16095, 65535, false, 4.0f, 4.0f}, {0, 65535, 65535, true, 2.7f, 7.0f}};
+  int iter = 0;
+  for (const Case& c : cases) {
+    for (int rep = 0; rep < 3; ++rep, ++iter) {
+      // The third image is large enough for its lines to be shared among threads.
+      const int sw = rep == 2 ? 260 : 37 + 11 * rep, sh = rep == 2 ? 90 : 23 + 5 * rep;
+      auto s = RandomSamples<uint16_t>(sw * sh, c.lo, c.hi, 700 + iter);
+      for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+          uint16_t& v = s[y * sw + x];
+          if (y % 2) v = s[(y - 1) * sw + x];
+          else if (c.stripes) v = static_cast<uint16_t>(x % 2 ? c.hi : c.lo);
+          if (y / 2 % 3 == 2 && x % 5 == 1) v = static_cast<uint16_t>(c.wide);
+        }
+      const int wd = static_cast<int>(sw * c.zx), hd = static_cast<int>(sh * c.zy);
+      const Window w{sw, sh, wd, hd, 0.3f * rep - 1.0f, 0.7f - 0.4f * rep, wd / c.zx, hd / c.zy};
+      omp_set_num_threads(1);
+      std::vector<uint16_t> ref(wd * hd, 5);
+      const TI_Rect r = RunShortLin(s.data(), ref, false, w, kVectorInScalarCode);
+      ASSERT_GT(r.width, 0);
+      for (const Options& opt : VectorForms())
+        for (int threads : ThreadCounts::All()) {
+          omp_set_num_threads(threads);
+          std::vector<uint16_t> d(wd * hd, 5);
+          EXPECT_EQ(RunShortLin(s.data(), d, false, w, opt), r);
+          ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+        }
+    }
+  }
+}
+
 TEST(ZoomBilinear, SixteenBitQ15PathOnAHandWorkedImage) {
   // A 2 x 2 image enlarged 1.5 times: Q15 weights 0, 16383 and, for the last line, full
   // (0x7FFF); the last column lies in the outer half of the last pixel and takes it as it is.
