@@ -71,6 +71,29 @@ struct HalfPlan {
   std::vector<int> n, q;   // their source row and phase
   int zeroRow = -1;        // the row below the image, set to 0
   TI_Rect rect;
+  // The AVX2 form of the horizontal pass: groups of eight interior columns whose four taps
+  // lie in one 16-byte load, and the weight pairs of every column from `first` on.
+  TI_ZoomImpl::PairPlan vector;
+  std::vector<int32_t> w01, w23;
+
+  void PlanVector(int sw) {
+    const int16_t(*w)[4] = Weights().w;
+    TI_ZoomImpl::BuildPairPlan(tap.data() + first, count, 2, 2 * (sw + 8), &vector, 4);
+    for (int g = 0; g < vector.groups; ++g)
+      for (int c = first + 8 * g; c < first + 8 * g + 8; ++c)
+        if (!interior[c]) vector.fits[g] = 0;
+    w01.resize(count);
+    w23.resize(count);
+    auto pair = [](int16_t a, int16_t b) {
+      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(a)) |
+                                  (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
+    };
+    for (int i = 0; i < count; ++i) {
+      const int16_t* q = w[phase[first + i]];
+      w01[i] = pair(q[0], q[1]);
+      w23[i] = pair(q[2], q[3]);
+    }
+  }
 
   // Returns false when the half must be resampled by the linear zoom instead.
   bool Plan(const TI_Raster* src, int W_, int H_, float ox, float oy, float ex, float ey) {
@@ -182,8 +205,20 @@ private:
       for (int i = 0; i < sw; ++i) s[i] = static_cast<int16_t>(in[i] ^ 0x8000u);
     }
     const HalfPlan& p = plan_;
-    int c = p.first;
-    const int end = p.first + p.count;
+    if (isa_ == Isa::AVX2 && p.vector.groups > 0) {
+      TI_ZoomImpl::avx2::CubicHorizontalP(s, p.vector, p.w01.data(), p.w23.data(), out);
+      for (int g = 0; g < p.vector.groups; ++g)
+        if (!p.vector.fits[g]) Columns(s, p.first + 8 * g, p.first + 8 * g + 8, out);
+      Columns(s, p.first + 8 * p.vector.groups, p.first + p.count, out);
+      return;
+    }
+    Columns(s, p.first, p.first + p.count, out);
+  }
+
+  // Columns [c, end) of the horizontal pass from the row s, SSE2 or scalar.
+  void Columns(const int16_t* s, int c, int end, int16_t* out) {
+    const HalfPlan& p = plan_;
+    const int sw = src_->width;
     while (c < end) {
 #if defined(__SSE2__)
       // Four interior columns at a time: one multiply-add per pair of taps.
@@ -290,6 +325,7 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
       LinearHalf(src, dst, half.row0, half.H, half.o, half.e, &half.plan.rect, opt);
       continue;
     }
+    if (LineIsa(opt) == Isa::AVX2 && half.plan.first >= 0) half.plan.PlanVector(src->width);
     const std::vector<int>& rows = half.plan.rows;
     if (eightBit) {
       for (int r = 0, i = 0; r < half.H; ++r) {

@@ -311,6 +311,30 @@ KX_AVX2 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16
   }
 }
 
+KX_AVX2 void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int32_t* w01, const int32_t* w23,
+                              int16_t* out) {
+  const __m256i four = _mm256_set1_epi8(4);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(s);
+  const int groups = plan.groups;
+  const int* base = plan.base.data();
+  const uint8_t* masks = plan.mask.data();
+  const char* fits = plan.fits.data();
+  for (int g = 0; g < groups; ++g) {
+    if (!fits[g]) continue;
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+    const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
+    // Taps (0, 1) and (2, 3) of each output against their weight pairs.
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), Load(w01 + 8 * g)),
+                                         _mm256_madd_epi16(_mm256_shuffle_epi8(v, _mm256_add_epi8(mask, four)),
+                                                           Load(w23 + 8 * g)));
+    const __m256i r = _mm256_srai_epi32(sum, 15);
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packs_epi32(r, r), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g), _mm256_castsi256_si128(p));
+  }
+}
+
 KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
   __m256i mn = _mm256_set1_epi16(static_cast<short>(s[0])), mx = mn;
   int i = 0;
@@ -339,6 +363,7 @@ KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
 
 bool Supported() { return false; }
 void LerpU16CloseP(const uint16_t*, const PairPlan&, const uint16_t*, const uint16_t*, uint16_t*) {}
+void CubicHorizontalP(const int16_t*, const PairPlan&, const int32_t*, const int32_t*, int16_t*) {}
 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
   uint16_t l = s[0], h = s[0];
   for (int i = 1; i < n; ++i) {

@@ -304,7 +304,7 @@ void Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc, Isa isa) {
   for (; i < n; ++i) acc[i] += static_cast<uint32_t>(wv) * s[i];
 }
 
-void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan) {
+void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan, int taps) {
   plan->groups = n / 8;
   plan->base.assign(2 * static_cast<size_t>(plan->groups), 0);
   plan->mask.assign(32 * static_cast<size_t>(plan->groups), 0x80);
@@ -319,7 +319,7 @@ void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, Pair
         hi = std::max(hi, k[q]);
       }
       const int base = lo * sampleBytes;
-      fits = (hi + 2 - lo) * sampleBytes <= 16 && base + 16 <= limitBytes;
+      fits = lo >= 0 && (hi + taps - lo) * sampleBytes <= 16 && base + 16 <= limitBytes;
       if (!fits) break;
       plan->base[2 * g + h] = base;
       uint8_t* m = &plan->mask[32 * static_cast<size_t>(g) + 16 * h];
@@ -334,6 +334,7 @@ void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, Pair
       }
     }
     plan->fits[g] = fits ? 1 : 0;
+    plan->anyFits = plan->anyFits || fits;
   }
 }
 

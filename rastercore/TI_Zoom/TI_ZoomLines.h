@@ -82,8 +82,9 @@ struct PairPlan {
   bool anyFits = false;
 };
 // sampleBytes 2: pairs of 16-bit samples into 32-bit lanes; 1: pairs of bytes into the two
-// 16-bit halves of 32-bit lanes.
-void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan);
+// 16-bit halves of 32-bit lanes. `taps` samples from each left[i] on must lie in the 16
+// bytes (4 for the bicubic rows, whose second pair is the mask plus 4).
+void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan, int taps = 2);
 
 // Byte-shuffle plan of a nearest-neighbour index array: for every 32 output bytes, the
 // offsets of the 16 source bytes each half reads and the shuffle that picks the samples;
@@ -137,6 +138,9 @@ size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
 int Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc);
 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16, uint16_t* out);
+// Bicubic horizontal pass over the groups of eight outputs that fit the plan (taps 4):
+// sat16((w0 s0 + w1 s1 + w2 s2 + w3 s3) >> 15), w01 and w23 the weight pairs of each output.
+void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int32_t* w01, const int32_t* w23, int16_t* out);
 // Smallest and largest of n samples (n at least 1).
 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi);
 }  // namespace avx2
