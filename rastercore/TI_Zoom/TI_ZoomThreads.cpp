@@ -59,7 +59,7 @@ public:
     // The chunks still running are short: watch them a while before sleeping.
     const auto until = std::chrono::steady_clock::now() + kAwake;
     while (job->finished.load(std::memory_order_acquire) < job->chunks && std::chrono::steady_clock::now() < until)
-      for (int i = 0; i < 64 && job->finished.load(std::memory_order_acquire) < job->chunks; ++i) Pause();
+      for (int i = 0; i < 8 && job->finished.load(std::memory_order_acquire) < job->chunks; ++i) Pause();
     for (int f = job->finished.load(); f < job->chunks; f = job->finished.load()) job->finished.wait(f);
     std::lock_guard<std::mutex> lock(m_);
     job_.reset();
@@ -97,7 +97,7 @@ private:
   bool Watch(uint64_t seen) const {
     const auto until = std::chrono::steady_clock::now() + kAwake;
     for (;;) {
-      for (int i = 0; i < 64; ++i) {
+      for (int i = 0; i < 8; ++i) {
         if (published_.load(std::memory_order_acquire) != seen) return true;
         Pause();
       }
@@ -105,13 +105,9 @@ private:
     }
   }
 
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
+  // Gives the processor to any other thread that is ready, so that watching costs little
+  // on a loaded machine and nothing on an idle one.
+  static void Pause() { std::this_thread::yield(); }
 
   std::mutex busy_;  // one caller at a time
   std::mutex m_;
