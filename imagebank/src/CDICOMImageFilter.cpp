@@ -19,6 +19,11 @@ void CDICOMImage::o_vInitConvolutionFilters() {
   std::copy(k2, k2 + 25, m_kernels[2].weights);
 }
 
+void CDICOMImage::o_vSetFilterType(E_TYPE_FILTER type) {
+  if (type != m_eFilterType) m_bFilterReady = 0;
+  m_eFilterType = type;
+}
+
 void CDICOMImage::o_vSetConvolutionProperties(E_TYPE_FILTER_CONV kind, float factor, float threshold) {
   m_eConvolutionKind = kind;
   m_fConvolutionFactor = factor;
