@@ -8,6 +8,8 @@
 #include <imagebank/CGLUT.h>
 #include <imagebank/GFilterBuffer.h>
 
+#include <testsupport/Process.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -223,6 +225,42 @@ TEST_F(DisplayFilter, SecondUnsharpMaskFollowsTheFrame) {
     img.o_vSetUnsharpenPropertiesNew(2.0f);
     EXPECT_EQ(Filtered(img, 4), Expected(img, raw4, run(2.0f)));
   }
+}
+
+// Colour frames come as three plane pointers: the plane filters run on each plane; the
+// contrast filter and the fixed 5-tap mask, which work on grey samples only, leave them.
+TEST_F(DisplayFilter, ColourFramesPerPlaneOrUnchanged) {
+  const fs::path file = fs::path(kxtest::PydicomTestFiles()) / "SC_rgb_small_odd.dcm";
+  if (!fs::exists(file)) GTEST_SKIP() << "pydicom's colour sample is missing";
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(file.c_str(), false), 1);
+  ASSERT_EQ(img.o_iGetDepth(), 24);
+  const int n = 9;  // 3 x 3
+  const auto planes = [&](unsigned char* px) {
+    std::vector<std::vector<unsigned char>> out;
+    if (!px) return out;
+    unsigned char* const* p = reinterpret_cast<unsigned char* const*>(px);
+    for (int c = 0; c < 3; ++c) out.emplace_back(p[c], p[c] + n);
+    return out;
+  };
+  auto raw = planes(img.o_pucGetFrame(0));
+  ASSERT_EQ(raw.size(), 3u);
+  for (E_TYPE_FILTER type : {E_FILTER_MAMMO, E_FILTER_UNSHARP_NEW}) {
+    img.o_vSetFilterType(type);
+    EXPECT_EQ(planes(img.o_pucGetFrame(0)), raw) << "filter type " << type;
+  }
+  img.o_vSetConvolutionProperties(E_FILTER_CONV_0, 0.5f, 0.0f);
+  img.o_vSetFilterType(E_FILTER_CONVOLUTION);
+  const auto filtered = planes(img.o_pucGetFrame(0));
+  unsigned char* copies[3] = {raw[0].data(), raw[1].data(), raw[2].data()};
+  CBufferImage source;
+  GFilterBuffer expected;
+  ASSERT_TRUE(source.Set(3, 3, 24, false, false, false, reinterpret_cast<unsigned char*>(copies), false));
+  ASSERT_TRUE(expected.Set(3, 3, 24, false, false, false, nullptr, false));
+  std::vector<float> k = Scaled(kLaplace, 9, 0.5f);
+  expected.ApplyConvolutionMask(&source, k.data(), 3, 3, 0);
+  EXPECT_EQ(filtered, planes(expected.GetColorData()));
+  EXPECT_NE(filtered, raw);
 }
 
 }  // namespace
