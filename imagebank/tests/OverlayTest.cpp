@@ -154,10 +154,24 @@ TEST_F(Overlays, NoOverlayNoList) {
   EXPECT_TRUE(img.GetOverlays().empty());
 }
 
-// Loads `file` the way `how` says: from its path, whole or frame-wise, or from the load buffer.
-enum class LoadWay { Whole, FrameWise, Buffer };
+// Loads `file` the way `how` says: from its path, whole or frame-wise, from the load
+// buffer, from a file object handed over, or from the file object the image read itself.
+enum class LoadWay { Whole, FrameWise, Buffer, FileObject, ReadFile };
+const LoadWay kLoadWays[] = {LoadWay::Whole, LoadWay::FrameWise, LoadWay::Buffer, LoadWay::FileObject,
+                             LoadWay::ReadFile};
 bool LoadBy(CDICOMImage& img, const fs::path& file, LoadWay how) {
-  if (how != LoadWay::Buffer) return img.o_bLoadDICOM(file.c_str(), how == LoadWay::FrameWise) == 1;
+  if (how == LoadWay::Whole || how == LoadWay::FrameWise)
+    return img.o_bLoadDICOM(file.c_str(), how == LoadWay::FrameWise) == 1;
+  if (how == LoadWay::FileObject) {
+    auto* ff = new DcmFileFormat;  // taken over by the image
+    if (ff->loadFile(file.c_str()).bad()) {
+      delete ff;
+      return false;
+    }
+    DcmFileFormat* handed = ff;
+    return img.LoadDicomImageEx(handed, CString(file.c_str())) == 1;
+  }
+  if (how == LoadWay::ReadFile) return img.o_bLoadFile(file.c_str(), 1) == 1 && img.o_bLoadDicomImage() == 1;
   std::ifstream in(file, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto size = static_cast<uint32_t>(bytes.size());
@@ -169,7 +183,7 @@ TEST_F(Overlays, FoundOnEveryLoadingPathWithOrWithoutTheDisplayLut) {
   const Plane graphic{"6000", 8, 16, 11, 21, "G"};
   const fs::path file = WithPlanes({graphic});
   for (bool lutPath : {false, true})
-    for (LoadWay how : {LoadWay::Whole, LoadWay::FrameWise, LoadWay::Buffer}) {
+    for (LoadWay how : kLoadWays) {
       SCOPED_TRACE(std::string(lutPath ? "display-LUT path, " : "toolkit path, ") + "loading way " +
                    std::to_string(static_cast<int>(how)));
       CGLUT::InitNewDrawing(lutPath);
@@ -207,7 +221,7 @@ TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
   const fs::path file = dir_ / "embedded.dcm";
   ASSERT_TRUE(kxtest::WriteGreyImage(g, file.string()));
   for (bool lutPath : {false, true})
-    for (LoadWay how : {LoadWay::Whole, LoadWay::FrameWise, LoadWay::Buffer}) {
+    for (LoadWay how : kLoadWays) {
       SCOPED_TRACE(std::string(lutPath ? "display-LUT path, " : "toolkit path, ") + "loading way " +
                    std::to_string(static_cast<int>(how)));
       CGLUT::InitNewDrawing(lutPath);
