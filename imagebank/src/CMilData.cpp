@@ -11,6 +11,7 @@ HMODULE CMilData::g_hMilLib = nullptr;
 MIL_ID CMilData::g_MilApp = 0;
 MIL_ID CMilData::g_MilSystem = 0;
 bool CMilData::g_IsMilUsed = false;
+const char* CMilData::g_pszLibraryName = "mil.dll";
 
 MIL_ID (*CMilData::g_fnMappAlloc)(LONG, MIL_ID*) = nullptr;
 void (*CMilData::g_fnMappHookFunction)(LONG, MilHookFunction, void*) = nullptr;
@@ -118,7 +119,7 @@ bool CMilData::GetFunctions() {
 bool CMilData::AllocResources() {
   KxDiagnostic("CMilData::AllocResources\n");
   bool ok = false;
-  if (!g_hMilLib) g_hMilLib = LoadLibraryA("mil.dll");
+  if (!g_hMilLib) g_hMilLib = LoadLibraryA(g_pszLibraryName);
   if (!g_hMilLib) {
     MessageBoxA(nullptr, "Can't load mil.dll", nullptr, MB_OK);
   } else if ((g_fnMgraColor || GetFunctions()) && GMappAlloc(kDefault, &g_MilApp) != 0 && g_MilApp != 0) {

@@ -6,11 +6,14 @@
 #include <imagebank/CGZoomBuffer.h>
 #include <imagebank/CMilData.h>
 
+#include <win32/libraries.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,132 @@ TEST(MilPath, EightBitTablesAreLeftToTheDisplay) {
   EXPECT_EQ(lut.GetWindowStartIndex(), 0);
   EXPECT_EQ(lut.GetWindowEndIndex(), 4095);
   EXPECT_EQ(lut.GetTable().size(), 4096u);
+}
+
+// The board path over a stand-in library that records its calls (tests/fakemil).
+class BoardStandIn : public CMilData {
+ public:
+  explicit BoardStandIn(const char* library) { g_pszLibraryName = library; }
+  ~BoardStandIn() override {
+    CMilData::FreeResources();
+    g_pszLibraryName = "mil.dll";
+  }
+  // The calls recorded since the last look, one per line.
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> lines;
+    if (!g_hMilLib) return lines;
+    auto calls = reinterpret_cast<const char* (*)()>(GetProcAddress(g_hMilLib, "KxFakeMilCalls"));
+    auto reset = reinterpret_cast<void (*)()>(GetProcAddress(g_hMilLib, "KxFakeMilReset"));
+    if (!calls || !reset) return lines;
+    std::istringstream in(calls());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    reset();
+    return lines;
+  }
+  static int RaiseError() {
+    auto raise = reinterpret_cast<int32_t (*)()>(GetProcAddress(g_hMilLib, "KxFakeMilRaiseError"));
+    return raise ? raise() : -1;
+  }
+};
+
+std::vector<std::string> Messages(const std::function<void()>& run) {
+  std::vector<std::string> shown;
+  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    shown.emplace_back(text ? text : "");
+    return IDOK;
+  });
+  run();
+  KxSetMessageBoxHandler(previous);
+  return shown;
+}
+
+TEST(MilPath, ALibraryWithoutItsLastEntryPointIsReleasedAgain) {
+  BoardStandIn data("kx_test_mil_partial.dll");
+  bool ok = true;
+  EXPECT_EQ(Messages([&] { ok = data.AllocResources(); }), std::vector<std::string>{"Can't used mil"});
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(CMilData::g_IsMilUsed);
+  EXPECT_EQ(CMilData::g_hMilLib, nullptr) << "unloaded again";
+  EXPECT_EQ(CMilData::g_fnMappAlloc, nullptr) << "the 28 entry points found are forgotten";
+  EXPECT_EQ(CMilData::g_fnMgraClear, nullptr);
+  EXPECT_EQ(CMilData::g_MilApp, 0);
+}
+
+TEST(MilPath, WithABoardTheSurfaceAndTableDriveIt) {
+  BoardStandIn data("kx_test_mil.dll");
+  bool ok = false;
+  EXPECT_TRUE(Messages([&] { ok = data.AllocResources(); }).empty());
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(CMilData::g_IsMilUsed);
+  EXPECT_EQ(CMilData::g_MilApp, 1);
+  EXPECT_EQ(CMilData::g_MilSystem, 2);
+  EXPECT_EQ(BoardStandIn::Calls(),
+            (std::vector<std::string>{"MappAlloc 268435456", "MappHookFunction 1073741826 hook user",
+                                      "MappControl 1073741824 0", "MsysAlloc \\\\.\\M_DEFAULT 268435456 0",
+                                      "MgraControl 268435456 12 16777305"}));
+  EXPECT_EQ(BoardStandIn::RaiseError(), 0) << "the error hook consumes the library's errors";
+  EXPECT_TRUE(data.AllocResources()) << "already in use";
+  BoardStandIn::Calls();
+
+  {
+    CGMilBitmap surface;
+    const MIL_ID display = surface.GetMilDisplay();
+    EXPECT_NE(display, 0);
+    const std::string d = std::to_string(display);
+    EXPECT_EQ(BoardStandIn::Calls(), std::vector<std::string>{"MdispAlloc 2 1 M_DEFAULT 268435456 -> " + d});
+    CGMilLUT lut;
+    lut.Set(400, 40, 12, false, false, 1.0, 0.0);
+    const std::string l = std::to_string(lut.GetMilID());
+    EXPECT_EQ(BoardStandIn::Calls(),
+              (std::vector<std::string>{"MbufAlloc1d 2 4096 16 262144 -> " + l, "MbufControl " + l + " 67108864 1024",
+                                        "MbufPut1d " + l + " 0 4096 first 410 last 1023"}));
+    surface.SetSize(64, 32, nullptr);
+    std::vector<unsigned short> pixels(64 * 32, 100);
+    surface.FillBitmap(reinterpret_cast<unsigned char*>(pixels.data()), RECT{0, 0, 64, 32}, &lut, nullptr);
+    const MIL_ID image = surface.GetMilImage();
+    ASSERT_NE(image, 0);
+    EXPECT_FALSE(surface.IsAllocationPending());
+    const std::string i = std::to_string(image);
+    // A new display for the new depth (the surface starts at 16 bits), then the image buffer:
+    // 16-bit samples, attribute 4 << 32 | 0x24; the largest value of 12 bits.
+    EXPECT_EQ(BoardStandIn::Calls(),
+              (std::vector<std::string>{"MdispFree " + d, "MdispAlloc 2 1 M_DEFAULT 268435456 -> " +
+                                            std::to_string(surface.GetMilDisplay()),
+                                        "MbufAlloc2d 2 64 32 16 17179869220 -> " + i,
+                                        "MbufPut2d " + i + " 0 0 64 32 first 100", "MbufControl " + i + " 67108864 4095"}));
+    const std::string d2 = std::to_string(surface.GetMilDisplay());
+    surface.FillBitmap(reinterpret_cast<unsigned char*>(pixels.data()), RECT{0, 0, 64, 32}, &lut, nullptr);
+    EXPECT_EQ(BoardStandIn::Calls().size(), 2u) << "same depth: the buffers are reused";
+    surface.SetLUT(&lut);
+    surface.Draw();
+    surface.SetOverlayColor(false);
+    surface.DrawTextA(3, 4, CString("L"));
+    surface.DrawEllipse(10, 11, 5, 6);
+    EXPECT_EQ(BoardStandIn::Calls(),
+              (std::vector<std::string>{"MdispControl " + d2 + " 1015 " + l, "MdispSelectWindow " + d2 + " " + i,
+                                        "MgraColor 268435456 4095", "MgraText 268435456 " + i + " 4 3 L",
+                                        "MgraArc 268435456 " + i + " 10 11 5 6 0 360"}));
+    EXPECT_EQ(surface.MaxImageValue(16), 0xfffe);
+    EXPECT_EQ(surface.MaxImageValue(12), 4095);
+    lut.FillLut();
+    lut.Select(surface.GetMilDisplay());
+    EXPECT_EQ(BoardStandIn::Calls(),
+              (std::vector<std::string>{"MgenLutRamp " + l + " 0 0 0 0", "MgenLutRamp " + l + " 0 0 239 1023",
+                                        "MgenLutRamp " + l + " 239 1023 4095 1023", "MdispLut " + d2 + " " + l}));
+  }
+  // The surface and the table give their board objects back.
+  const std::vector<std::string> freed = BoardStandIn::Calls();
+  ASSERT_EQ(freed.size(), 4u);
+  EXPECT_EQ(freed[0].rfind("MbufFree ", 0), 0u) << "the table first (declared last)";
+  EXPECT_EQ(freed[1].rfind("MdispSelect ", 0), 0u) << "the image taken off the display";
+  EXPECT_EQ(freed[1].substr(freed[1].size() - 2), " 0");
+  EXPECT_EQ(freed[2].rfind("MbufFree ", 0), 0u) << "then freed";
+  EXPECT_EQ(freed[3].rfind("MdispFree ", 0), 0u) << "the display last";
+  CMilData::FreeResources();
+  EXPECT_FALSE(CMilData::g_IsMilUsed);
+  EXPECT_EQ(CMilData::g_hMilLib, nullptr);
+  EXPECT_EQ(CMilData::g_MilSystem, 0);
+  EXPECT_EQ(CMilData::g_fnMgraColor, nullptr);
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ class CMilData {
  protected:
   // Resolves the entry points in their order; stops at the first one missing.
   static bool GetFunctions();
+  // The library's name, "mil.dll" (tests name stand-ins of their own).
+  static const char* g_pszLibraryName;
 };
 
 // Default graphic context of the board library.
