@@ -320,9 +320,10 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::printf("Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
     return true;
   };
-  auto lap = [&t0](const char* format) {
+  // Prints the time since the last lap after the given text, in the "C" number form.
+  auto lap = [&t0](const char* text) {
     const double now = NowSeconds();
-    std::printf(format, now - t0);
+    std::fputs(KxFormatC("%s%2.3f seconds\n\n", text, now - t0).c_str(), stdout);
     t0 = now;
   };
 
@@ -336,7 +337,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   dijkstraParallelPathFinder(ends, heaps.get(), firstPath, nullptr);
   if (interrupted(1)) return false;
   Progress(25);
-  lap(">>> Duration first Dijkstra path: %2.3f seconds\n\n");
+  lap(">>> Duration first Dijkstra path: ");
 
   if (n == 2) {
     heaps[1].Reset(box);
@@ -344,7 +345,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::deque<TI_3Vec> secondPath;
     dijkstraParallelPathFinder(ends + 2, heaps.get(), secondPath, nullptr);
     if (interrupted(2)) return false;
-    lap(">>> Duration second Dijkstra path: %2.3f seconds\n\n");
+    lap(">>> Duration second Dijkstra path: ");
     if (secondPath.empty()) firstPath.clear();
     firstPath.insert(firstPath.end(), secondPath.begin(), secondPath.end());
     Progress(30);
@@ -371,10 +372,10 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
           if (!(c->states[l] & TI_VOXEL_FAR) && c->distances[l] < 200.0f)
             mask.SafeSetBitOn((e % cubesX) * 8 + (l & 7), (e / cubesX) * 8 + ((l >> 3) & 7), cz * 8 + (l >> 6));
       }
-    lap(">>> Duration Dijkstra segmentation: %2.3f seconds\n\n");
+    lap(">>> Duration Dijkstra segmentation: ");
     Progress(35);
     map.reset(dijkstraParallelBorderDistance(&mask, 1));
-    lap(">>> Duration parallel Dijkstra border distance: %2.3f seconds\n\n");
+    lap(">>> Duration parallel Dijkstra border distance: ");
   }
   if (interrupted(4) || !map) return false;
   Progress(40);
@@ -386,7 +387,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   std::deque<TI_3Vec> centred[2];
   dijkstraParallelPathFinder(ends, heaps.get(), centred[0], map.get());
   if (interrupted(5)) return false;
-  lap(">>> Duration Dijkstra first central path: %2.3f seconds\n\n");
+  lap(">>> Duration Dijkstra first central path: ");
   Progress(45);
   if (centred[0].empty()) {
     std::printf("No centred path found between the end points.\n");
@@ -397,7 +398,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::unique_ptr<TI_BSpline> spline(new TI_BSpline(centred[0], ControlPointCount(centred[0])));
     std::unique_ptr<TI_SPData> front(dijkstraComputeSegmentation(centred[0], 200.0f, processors));
     if (interrupted(6) || !front) return false;
-    lap(">>> Duration segmentation centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation centralized path ");
     vessels[0].Init(spline.release(), front.release(), 200.0f, 0.0f);
     Progress(50);
   } else {
@@ -409,7 +410,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Seed(heaps[1], ends[3]);
     dijkstraParallelPathFinder(ends + 2, heaps.get(), cp2, map.get());
     if (interrupted(7)) return false;
-    lap(">>> Duration Dijkstra second central path: %2.3f seconds\n\n");
+    lap(">>> Duration Dijkstra second central path: ");
     Progress(55);
     if (cp2.empty()) {
       std::printf("No centred path found to the second end point.\n");
@@ -454,7 +455,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
       std::deque<TI_3Vec> joining;
       dijkstraParallelPathFinder(joinEnds, heaps.get(), joining, map.get());
       if (interrupted(8)) return false;
-      lap(">>> Duration Dijkstra central joining path: %2.3f seconds\n\n");
+      lap(">>> Duration Dijkstra central joining path: ");
       common.assign(cp1.begin(), cp1.begin() + static_cast<long>(B));
       branch1.assign(cp1.begin() + static_cast<long>(B), cp1.end());
       branch2 = joining;
@@ -467,16 +468,16 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Progress(65);
     std::unique_ptr<TI_SPData> front1(dijkstraComputeSegmentation(branch1, 200.0f, processors));
     if (interrupted(9) || !front1) return false;
-    lap(">>> Duration segmentation around first centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation around first centralized path ");
     Progress(70);
     std::unique_ptr<TI_SPData> front2(dijkstraComputeSegmentation(branch2, 200.0f, processors));
     if (interrupted(10) || !front2) return false;
-    lap(">>> Duration segmentation around second centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation around second centralized path ");
     Progress(75);
     if (trunk) {
       std::unique_ptr<TI_SPData> front3(dijkstraComputeSegmentation(common, 200.0f, processors));
       if (interrupted(11) || !front3) return false;
-      lap(">>> Duration segmentation around common centralized path %2.3f seconds\n\n");
+      lap(">>> Duration segmentation around common centralized path ");
       Progress(80);
       front1->Merge(front3.get());
       front2->Merge(front3.get());
@@ -490,18 +491,18 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     TI_3Vec q1, q2;
     if (!spline1->IsEmpty()) q1 = spline1->GetNearestPoint(&P, &t1);
     if (!spline2->IsEmpty()) q2 = spline2->GetNearestPoint(&P, &t2);
-    std::printf("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
-                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2));
-    std::printf("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
-                static_cast<double>(q1.z));
-    std::printf("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
-                static_cast<double>(q2.z));
+    std::fputs(KxFormatC("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
+                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2)).c_str(), stdout);
+    std::fputs(KxFormatC("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
+                static_cast<double>(q1.z)).c_str(), stdout);
+    std::fputs(KxFormatC("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
+                static_cast<double>(q2.z)).c_str(), stdout);
     vessels[0].Init(spline1.release(), front1.release(), 200.0f, t1);
     vessels[1].Init(spline2.release(), front2.release(), 200.0f, t2);
     Progress(85);
   }
   map.reset();
-  std::printf(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start);
+  std::fputs(KxFormatC(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start).c_str(), stdout);
   std::printf("Done.\n");
   Progress(90);
   if (!vessels[0].GetCenterLine() || vessels[0].GetCenterLine()->IsNull()) return false;
