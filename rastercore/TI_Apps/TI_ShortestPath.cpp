@@ -132,18 +132,29 @@ float TI_ShortestPath::EvaluateExp(float x) const {
   return s_exp_coeff_table[i];
 }
 
-int16_t TI_ShortestPath::RawValue(int x, int y, int z) const {
-  return volData->GetSlices()[z][y * volData->GetBox()->GetX() + x];
+namespace {
+
+// The raw value of a voxel and the trapezoid score of a raw value, inlined into the
+// step prices that the fronts call for every neighbour.
+inline int16_t Raw(TI_VolData* vol, int x, int y, int z) {
+  return vol->GetSlices()[z][y * vol->GetBox()->GetX() + x];
 }
 
-float TI_ShortestPath::computeLocalScore(const TI_TripleCoords& v) const {
-  const float value = RawValue(v.x, v.y, v.z);
-  if (value < rampLow) return 0.0f;
-  if (value > rampHigh) return 0.0f;
-  if (rampLow <= value && value <= plateauLow) return (value - rampLow) * riseFactor;
-  if (plateauHigh <= value && value <= rampHigh) return (rampHigh - value) * fallFactor;
-  if (plateauLow <= value && value <= plateauHigh) return 1.0f;
+inline float Score(float value, float a, float b, float c, float d, float rise, float fall) {
+  if (value < a) return 0.0f;
+  if (value > d) return 0.0f;
+  if (a <= value && value <= b) return (value - a) * rise;
+  if (c <= value && value <= d) return (d - value) * fall;
+  if (b <= value && value <= c) return 1.0f;
   return 0.0f;
+}
+
+}  // namespace
+
+int16_t TI_ShortestPath::RawValue(int x, int y, int z) const { return Raw(volData, x, y, z); }
+
+float TI_ShortestPath::computeLocalScore(const TI_TripleCoords& v) const {
+  return Score(Raw(volData, v.x, v.y, v.z), rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
 }
 
 bool TI_ShortestPath::isCloseToBorder(const TI_TripleCoords& v) const {
@@ -153,8 +164,9 @@ bool TI_ShortestPath::isCloseToBorder(const TI_TripleCoords& v) const {
 }
 
 float TI_ShortestPath::computeWeight(const TI_TripleCoords& f, const TI_TripleCoords& t, float length) const {
-  const float s = computeLocalScore(t);
-  const int delta = std::abs(RawValue(f.x, f.y, f.z) - RawValue(t.x, t.y, t.z));
+  const int16_t to = Raw(volData, t.x, t.y, t.z);
+  const float s = Score(to, rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
+  const int delta = std::abs(Raw(volData, f.x, f.y, f.z) - to);
   return (baseCost + gradientFactor * static_cast<float>(delta) + scorePenalty * (1.0f - s) * (1.0f - s)) * length;
 }
 
@@ -162,8 +174,9 @@ float TI_ShortestPath::computeDistance(TI_TripleCoords f, unsigned t, int cubeIn
                                        TI_SPData* map) const {
   if (!map) {
     const TI_TripleCoords tc(t);
-    const float s = computeLocalScore(tc);
-    const int delta = std::abs(RawValue(f.x, f.y, f.z) - RawValue(tc.x, tc.y, tc.z));
+    const int16_t to = Raw(volData, tc.x, tc.y, tc.z);
+    const float s = Score(to, rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
+    const int delta = std::abs(Raw(volData, f.x, f.y, f.z) - to);
     return (1.0f + 0.1f * static_cast<float>(delta) + 100.0f * (1.0f - s) * (1.0f - s)) * length;
   }
   // Read only: a missing cube or a voxel the map never reached counts as distance 0.
