@@ -367,8 +367,9 @@ TEST(VesselSearchFronts, PathFinderAgreesOnOneAndTwoThreads) {
   unsigned ends[2];
   TI_3Vec p[2] = {axis(6.5f), axis(40.5f)};
   ASSERT_TRUE(TI_ShortestPathProbe::InitPoints(s, p, ends, 1));
-  // One, two and more threads (the finder never uses more than two), repeated: the
-  // fronts meet at other voxels each time, the path must not change.
+  // One, two and more threads (the finder never uses more than two), repeated: however
+  // fast each front's thread runs, the path must not change. The fronts here run for
+  // more than one of the finder's rounds.
   const int threadCounts[] = {1, 2, 8, 1, 2, 8, 2, 2};
   std::deque<TI_3Vec> paths[8];
   const int saved = omp_get_max_threads();
@@ -394,7 +395,6 @@ TEST(VesselSearchFronts, PathFinderAgreesOnOneAndTwoThreads) {
       }
     }
   }
-  // The same path, point for point, however fast each front's thread ran.
   for (int k = 1; k < 8; ++k) {
     ASSERT_EQ(paths[0].size(), paths[k].size()) << "run " << k;
     for (size_t i = 0; i < paths[0].size(); ++i) EXPECT_TRUE(paths[0][i] == paths[k][i]) << "run " << k << " at " << i;
