@@ -3,7 +3,8 @@
 // intensity projection along an oblique direction, and shear-warp volume rendering at
 // 512², with the thread count as the argument. Where VTK is available, vtkImageReslice
 // does the same plane (linear interpolation, same output size) and the slab maximum over
-// the same depth with the same number of samples, on the same thread counts.
+// the same depth with the same number of samples, on the same thread counts, plus a slab
+// maximum over the shear-warp maximum's depth.
 // Every row reports "cpu": process CPU time over wall time while it ran, so a row
 // labelled with a thread count shows how many threads really worked (about 1 on one
 // thread; idle OpenMP workers spinning briefly count as busy).
@@ -179,6 +180,7 @@ void BM_MIP_ShearWarp_Ours(benchmark::State& state) {
   mip.m_pZoom = &zoom;
   TI_Mat r = Rotation();
   mip.CalcTransFromRot(r);
+  state.counters["samples"] = mip.m_ShearBox.GetZ();  // one per slice along the principal axis
   CpuMeter meter;
   for (auto _ : state) {
     mip.ProjectShear();
@@ -275,7 +277,9 @@ SlabSampling OurSlab() {
 
 // The reslice axes of the same oblique plane through the volume's centre. VTK's rows run
 // on the row's thread count both ways VTK can thread (its SMP tools and its own threader).
-vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, bool slab, int threads) {
+// slabSamples 0: a single slice; otherwise the slab maximum of that many samples at our
+// slab's spacing.
+vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, int slabSamples, int threads) {
   const TI_Mat R = Rotation().Inv();  // plane to physical directions
   vtkNew<vtkMatrix4x4> axes;
   for (int i = 0; i < 3; ++i) {
@@ -291,12 +295,10 @@ vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, bool slab, int 
   r->SetOutputSpacing(1.0, 1.0, 1.0);
   r->SetOutputOrigin(-kOut / 2.0 + 0.5, -kOut / 2.0 + 0.5, 0.0);
   r->SetOutputExtent(0, kOut - 1, 0, kOut - 1, 0, 0);
-  if (slab) {
-    // The same depth and the same samples along the normal as our slab maximum.
-    const SlabSampling ours = OurSlab();
+  if (slabSamples > 0) {
     r->SetSlabModeToMax();
-    r->SetSlabNumberOfSlices(ours.samples);
-    r->SetSlabSliceSpacingFraction(ours.spacing);
+    r->SetSlabNumberOfSlices(slabSamples);
+    r->SetSlabSliceSpacingFraction(OurSlab().spacing);
   }
   vtkSMPTools::Initialize(threads);
   r->SetNumberOfThreads(threads);
@@ -333,7 +335,7 @@ void CompareWithOurs(benchmark::State& state, vtkImageReslice* r, bool slab) {
 void BM_Plane_VTK(benchmark::State& state) {
   SetThreads(state);
   vtkNew<vtkImageReslice> r;
-  MakeReslice(r, false, static_cast<int>(state.range(0)));
+  MakeReslice(r, 0, static_cast<int>(state.range(0)));
   VtkCounters(state, r);
   CpuMeter meter;
   for (auto _ : state) {
@@ -348,7 +350,8 @@ void BM_Plane_VTK(benchmark::State& state) {
 void BM_MIP_Slab_VTK(benchmark::State& state) {
   SetThreads(state);
   vtkNew<vtkImageReslice> r;
-  MakeReslice(r, true, static_cast<int>(state.range(0)));
+  // The same depth and the same samples along the normal as our slab maximum.
+  MakeReslice(r, OurSlab().samples, static_cast<int>(state.range(0)));
   VtkCounters(state, r);
   state.counters["samples"] = r->GetSlabNumberOfSlices();
   CpuMeter meter;
@@ -359,6 +362,25 @@ void BM_MIP_Slab_VTK(benchmark::State& state) {
   }
   meter.Report(state);
   CompareWithOurs(state, r, true);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The depth of the shear-warp maximum: one sample per volume slice along the axis
+// closest to the view (512 samples at our slab's spacing, the view of every row), the
+// whole volume along the central ray.
+void BM_MIP_FullDepth_VTK(benchmark::State& state) {
+  SetThreads(state);
+  vtkNew<vtkImageReslice> r;
+  MakeReslice(r, kN, static_cast<int>(state.range(0)));
+  VtkCounters(state, r);
+  state.counters["samples"] = r->GetSlabNumberOfSlices();
+  CpuMeter meter;
+  for (auto _ : state) {
+    r->Modified();
+    r->Update();
+    benchmark::DoNotOptimize(Checksum(static_cast<short*>(r->GetOutput()->GetScalarPointer()), kOut * kOut));
+  }
+  meter.Report(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -375,6 +397,7 @@ BENCHMARK(BM_VR_ShearWarp_Ours)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMil
 #if defined(KX_BENCH_VTK)
 BENCHMARK(BM_Plane_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MIP_Slab_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MIP_FullDepth_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 BENCHMARK_MAIN();
