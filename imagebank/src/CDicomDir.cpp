@@ -69,16 +69,16 @@ bool CheckRecord(DcmDirectoryRecord* rec, std::string& why, int depth = 0) {
 
 // Walks a DICOMDIR's bytes for the Directory Record Types of its records before the
 // toolkit reads it: the toolkit shortens an over-long record type while it builds the
-// record tree, and throws (leaving the half-built tree unreleased) when the over-long
-// component is followed by another. Only what the walk understands is checked; anything
-// else is left to the toolkit's own reading and errors.
+// record tree, and throws (leaving the half-built tree unreleased) on some damaged ones.
+// Only what the walk understands is checked; anything else is left to the toolkit's own
+// reading and errors.
 class RecordTypeScan {
  public:
   explicit RecordTypeScan(const std::string& bytes)
       : m_p(reinterpret_cast<const unsigned char*>(bytes.data())), m_size(bytes.size()) {}
 
-  // False when a record's Directory Record Type has a component longer than 16 characters
-  // before another component.
+  // False when a record's Directory Record Type holds a zero byte and a component longer
+  // than 16 characters.
   bool Check() {
     size_t pos = 0;
     if (m_size >= 132 && std::memcmp(m_p + 128, "DICM", 4) == 0) {
@@ -180,14 +180,19 @@ class RecordTypeScan {
     return true;
   }
 
+  // The toolkit's correction throws on a value with a zero byte and a component longer
+  // than 16 characters (found by fuzzing and confirmed on the toolkit's own correction);
+  // such a record type is damaged in any case.
   static bool RecordTypeFits(const char* value, size_t length) {
     const std::string text(value, length);
+    if (text.find('\0') == std::string::npos) return true;
     size_t start = 0;
-    for (size_t end = text.find('\\'); end != std::string::npos; end = text.find('\\', start)) {
-      if (end - start > 16) return false;
+    while (true) {
+      const size_t end = text.find('\\', start);
+      if ((end == std::string::npos ? text.size() : end) - start > 16) return false;
+      if (end == std::string::npos) return true;
       start = end + 1;
     }
-    return true;
   }
 
   const unsigned char* m_p;
@@ -430,7 +435,7 @@ int CDicomDir::o_bSetFichier(const char* path) {
   std::ifstream in(posix, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!RecordTypeScan(bytes).Check()) {
-    m_strError = "the DICOMDIR is refused: a Directory Record Type has a component longer than 16 characters";
+    m_strError = "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)";
     return 0;
   }
   // The toolkit can throw on a damaged record (a value shorter than its type needs).

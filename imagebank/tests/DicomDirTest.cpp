@@ -154,8 +154,9 @@ TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
       {"absolute", DCM_ReferencedFileID, "\\ETC\\PASSWD", kOutside},
       {"slash inside a component", DCM_ReferencedFileID, "DIR1\\../X", kOutside},
       {"overlong value", DCM_InstanceNumber, std::string(300, '7'), "longer than 259 characters"},
-      {"record type with an over-long component before another", DCM_DirectoryRecordType,
-       std::string(20, 'I') + "\\IMAGE", "Directory Record Type"},
+      // The toolkit throws on this record type (a zero byte in an over-long value).
+      {"damaged record type", DCM_DirectoryRecordType, std::string("IMAGE\0", 6) + std::string(20, 'X'),
+       "Directory Record Type is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +166,7 @@ TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
       DcmDicomDir edit(bad.c_str());
       DcmDirectoryRecord* image = edit.getRootRecord().getSub(0)->getSub(0)->getSub(0)->getSub(0);
       ASSERT_NE(nullptr, image);
-      ASSERT_TRUE(image->putAndInsertString(c.tag, c.value.c_str()).good());
+      ASSERT_TRUE(image->putAndInsertString(c.tag, c.value.data(), static_cast<Uint32>(c.value.size())).good());
       ASSERT_TRUE(edit.write().good());
     }
     CDicomDir dd;
@@ -233,7 +234,8 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   const std::string path = dir.Write("DICOMDIR", std::string(kBytes, sizeof kBytes - 1));
   CDicomDir d;
   EXPECT_EQ(d.o_bSetFichier(path.c_str()), 0);
-  EXPECT_EQ(d.o_GetError(), "the DICOMDIR is refused: a Directory Record Type has a component longer than 16 characters");
+  EXPECT_EQ(d.o_GetError(),
+            "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)");
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
 }
 
