@@ -179,6 +179,17 @@ public:
     if (first + count < W) out[first + count] = 0;
   }
 
+  // Planned row i of an 8-bit destination into out (W samples), 0 outside the
+  // interpolated columns.
+  void Row8(int i, uint8_t* out) {
+    const int sh = src_->height, W = plan_.W, first = plan_.first, count = plan_.count;
+    const int16_t* h[4];
+    for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(plan_.n[i] - 3 + t, 0, sh - 1));
+    std::memset(out, 0, static_cast<size_t>(first));
+    TI_ZoomImpl::CubicVertical8(h, w_.w[plan_.q[i]], out + first, count, isa_);
+    std::memset(out + first + count, 0, static_cast<size_t>(W - first - count));
+  }
+
 private:
   // The horizontally interpolated source row, from the ring of eight rows.
   const int16_t* Interpolated(int row) {
@@ -339,11 +350,8 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) jobs.push_back({h, rows[i], i});
   }
   const bool parallel = static_cast<long long>(W) * static_cast<long long>(jobs.size()) >= kParallelSamples;
-  const Isa isa = LineIsa(opt);
   ForRanges(0, static_cast<int>(jobs.size()), parallel, [&](int j0, int j1) {
     std::unique_ptr<RowWorker> worker;
-    std::vector<int16_t> line;  // an 8-bit destination's line before narrowing
-    if (eightBit) line.assign(static_cast<size_t>(W), 0);
     int current = -1;
     for (int j = j0; j < j1; ++j) {
       const Job& job = jobs[j];
@@ -356,15 +364,11 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
       if (job.half != current) {
         worker = std::make_unique<RowWorker>(src, half.plan, opt);
         current = job.half;
-        if (eightBit) std::fill(line.begin(), line.end(), int16_t{0});
       }
-      if (!eightBit) {
+      if (eightBit)
+        worker->Row8(job.index, static_cast<uint8_t*>(dst->data) + at);
+      else
         worker->Row(job.index, static_cast<int16_t*>(dst->data) + at);
-        continue;
-      }
-      // Samples outside the half's interpolated columns stay 0.
-      worker->Row(job.index, line.data());
-      Narrow6(line.data(), static_cast<uint8_t*>(dst->data) + at, static_cast<size_t>(W), isa);
     }
   });
 

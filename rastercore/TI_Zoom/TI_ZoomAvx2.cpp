@@ -124,6 +124,24 @@ KX_AVX2 int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* o
   return c;
 }
 
+KX_AVX2 int CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n) {
+  int c = 0;
+  const __m256i w01 = _mm256_set1_epi32((static_cast<uint16_t>(wt[1]) << 16) | static_cast<uint16_t>(wt[0]));
+  const __m256i w23 = _mm256_set1_epi32((static_cast<uint16_t>(wt[3]) << 16) | static_cast<uint16_t>(wt[2]));
+  for (; c + 16 <= n; c += 16) {
+    const __m256i a = Load(h[0] + c), b = Load(h[1] + c), d = Load(h[2] + c), e = Load(h[3] + c);
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w01),
+                                        _mm256_madd_epi16(_mm256_unpacklo_epi16(d, e), w23));
+    const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w01),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(d, e), w23));
+    const __m256i o = _mm256_srai_epi16(_mm256_packs_epi32(_mm256_srai_epi32(lo, 15), _mm256_srai_epi32(hi, 15)), 6);
+    // Each lane holds its eight bytes twice after the pack; the first copies in order.
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(o, o), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm256_castsi256_si128(p));
+  }
+  return c;
+}
+
 KX_AVX2 size_t Narrow6(const int16_t* in, uint8_t* out, size_t n) {
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -379,6 +397,7 @@ int Blend16(const uint16_t*, const uint16_t*, uint16_t*, int, int, int, int, int
 int Average2x2(const uint16_t*, const uint16_t*, uint16_t*, int) { return 0; }
 int CubicVertical(const int16_t* const*, const int16_t*, int16_t*, int, bool) { return 0; }
 size_t Narrow6(const int16_t*, uint8_t*, size_t) { return 0; }
+int CubicVertical8(const int16_t* const*, const int16_t*, uint8_t*, int) { return 0; }
 int Lerp8x4(const uint8_t*, const int*, const int32_t*, int, uint8_t*) { return 0; }
 int Accumulate8(const uint8_t*, int, int, uint32_t*) { return 0; }
 void PickP(const uint8_t*, const PairPlan&, uint8_t*) {}

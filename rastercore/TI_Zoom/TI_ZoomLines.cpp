@@ -243,6 +243,32 @@ void CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int
   }
 }
 
+void CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n, Isa isa) {
+  int c = isa == Isa::AVX2 ? avx2::CubicVertical8(h, wt, out, n) : 0;
+#if defined(__SSE2__)
+  if (isa != Isa::Scalar) {
+    const __m128i w01 = _mm_set1_epi32((static_cast<uint16_t>(wt[1]) << 16) | static_cast<uint16_t>(wt[0]));
+    const __m128i w23 = _mm_set1_epi32((static_cast<uint16_t>(wt[3]) << 16) | static_cast<uint16_t>(wt[2]));
+    for (; c + 8 <= n; c += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[0] + c));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[1] + c));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[2] + c));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[3] + c));
+      const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                       _mm_madd_epi16(_mm_unpacklo_epi16(d, e), w23));
+      const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                       _mm_madd_epi16(_mm_unpackhi_epi16(d, e), w23));
+      const __m128i o = _mm_srai_epi16(_mm_packs_epi32(_mm_srai_epi32(lo, 15), _mm_srai_epi32(hi, 15)), 6);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(o, o));
+    }
+  }
+#endif
+  for (; c < n; ++c) {
+    const int v = Sat16((wt[0] * h[0][c] + wt[1] * h[1][c] + wt[2] * h[2][c] + wt[3] * h[3][c]) >> 15) >> 6;
+    out[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+}
+
 void Narrow6(const int16_t* in, uint8_t* out, size_t n, Isa isa) {
   size_t i = isa == Isa::AVX2 ? avx2::Narrow6(in, out, n) : 0;
 #if defined(__SSE2__)

@@ -63,6 +63,9 @@ void CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int
 // 8-bit output of the bicubic zoom: clamp(v >> 6, 0, 255).
 void Narrow6(const int16_t* in, uint8_t* out, size_t n, Isa isa);
 
+// CubicVertical without the flip, each result narrowed to 8 bits as Narrow6 does.
+void CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n, Isa isa);
+
 // Four-channel horizontal interpolation: pixel i is left[i] and left[i] + 1 blended channel
 // by channel with the 8-bit weight of wp[i].
 void Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa);
@@ -134,6 +137,7 @@ int Blend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int V);
 int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, int b, int bias, int shift);
 int Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups);
 int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int n, bool flip);
+int CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n);
 size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
 int Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc);
