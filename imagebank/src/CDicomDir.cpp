@@ -11,9 +11,13 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvrpn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -62,6 +66,136 @@ bool CheckRecord(DcmDirectoryRecord* rec, std::string& why, int depth = 0) {
     if (!CheckRecord(rec->getSub(i), why, depth + 1)) return false;
   return true;
 }
+
+// Walks a DICOMDIR's bytes for the Directory Record Types of its records before the
+// toolkit reads it: the toolkit shortens an over-long record type while it builds the
+// record tree, and throws (leaving the half-built tree unreleased) when the over-long
+// component is followed by another. Only what the walk understands is checked; anything
+// else is left to the toolkit's own reading and errors.
+class RecordTypeScan {
+ public:
+  explicit RecordTypeScan(const std::string& bytes)
+      : m_p(reinterpret_cast<const unsigned char*>(bytes.data())), m_size(bytes.size()) {}
+
+  // False when a record's Directory Record Type has a component longer than 16 characters
+  // before another component.
+  bool Check() {
+    size_t pos = 0;
+    if (m_size >= 132 && std::memcmp(m_p + 128, "DICM", 4) == 0) {
+      // The meta header: explicit VR, little endian; it names the data set's syntax.
+      pos = 132;
+      std::string syntax;
+      while (pos + 8 <= m_size && U16(pos, false) == 0x0002) {
+        const bool longForm = LongForm(pos + 4);
+        const size_t header = longForm ? 12 : 8;
+        if (pos + header > m_size) return true;
+        const size_t length = longForm ? U32(pos + 8, false) : U16(pos + 6, false);
+        if (length > m_size - pos - header) return true;
+        if (U16(pos + 2, false) == 0x0010) syntax.assign(reinterpret_cast<const char*>(m_p + pos + header), length);
+        pos += header + length;
+      }
+      while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
+      if (syntax == "1.2.840.10008.1.2.1.99") return true;  // deflated: not walked
+      m_explicit = syntax != "1.2.840.10008.1.2";
+      m_big = syntax == "1.2.840.10008.1.2.2";
+    } else {
+      // No meta header: explicit VR when the first element shows a VR.
+      m_explicit = m_size >= 6 && m_p[4] >= 'A' && m_p[4] <= 'Z' && m_p[5] >= 'A' && m_p[5] <= 'Z';
+    }
+    Elements(pos, m_size, false, 0);
+    return !m_damaged;
+  }
+
+ private:
+  static constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+
+  unsigned U16(size_t at, bool big) const {
+    return big ? (m_p[at] << 8 | m_p[at + 1]) : (m_p[at] | m_p[at + 1] << 8);
+  }
+  uint32_t U32(size_t at, bool big) const {
+    return big ? (uint32_t(U16(at, true)) << 16 | U16(at + 2, true)) : (U16(at, false) | uint32_t(U16(at + 2, false)) << 16);
+  }
+  // Explicit VRs whose length takes four bytes after two reserved ones.
+  bool LongForm(size_t at) const {
+    static const char* const kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+    for (const char* vr : kLong)
+      if (m_p[at] == vr[0] && m_p[at + 1] == vr[1]) return true;
+    return false;
+  }
+
+  // The elements from pos up to end (an item's or the file's) or to an item delimiter;
+  // false stops the walk. As in the toolkit, an element that starts before the end is read
+  // whole even when it runs past it (up to the end of the file).
+  bool Elements(size_t& pos, size_t end, bool inRecord, int depth) {
+    if (depth > 64) return false;
+    while (pos < end && pos + 8 <= m_size) {
+      const unsigned group = U16(pos, m_big), element = U16(pos + 2, m_big);
+      if (group == 0xFFFE) {  // the item's (or a misplaced) delimiter ends the item
+        pos += 8;
+        return true;
+      }
+      size_t length = 0;
+      bool sequence = false;
+      if (m_explicit) {
+        const bool longForm = LongForm(pos + 4);
+        if (longForm && pos + 12 > m_size) return false;
+        sequence = m_p[pos + 4] == 'S' && m_p[pos + 5] == 'Q';
+        length = longForm ? U32(pos + 8, m_big) : U16(pos + 6, m_big);
+        pos += longForm ? 12 : 8;
+      } else {
+        length = U32(pos + 4, m_big);
+        sequence = length == kUndefined || DcmTag(DcmTagKey(group, element)).getEVR() == EVR_SQ;
+        pos += 8;
+      }
+      if (sequence) {
+        const bool undefined = length == kUndefined;
+        const size_t sequenceEnd = undefined || length > m_size - pos ? m_size : pos + length;
+        if (!Items(pos, sequenceEnd, group == 0x0004 && element == 0x1220, depth + 1)) return false;
+        continue;
+      }
+      if (length == kUndefined || length > m_size - pos) return false;
+      if (inRecord && group == 0x0004 && element == 0x1430 &&
+          !RecordTypeFits(reinterpret_cast<const char*>(m_p + pos), length)) {
+        m_damaged = true;
+        return false;
+      }
+      pos += length;
+    }
+    pos = std::max(pos, end);
+    return true;
+  }
+
+  // The items of a sequence from pos up to end or to the sequence delimiter.
+  bool Items(size_t& pos, size_t end, bool records, int depth) {
+    while (pos < end && pos + 8 <= m_size) {
+      const unsigned group = U16(pos, m_big), element = U16(pos + 2, m_big);
+      const uint32_t length = U32(pos + 4, m_big);
+      pos += 8;
+      if (group == 0xFFFE && element == 0xE0DD) return true;
+      if (group != 0xFFFE || element != 0xE000) return false;
+      const size_t itemEnd = length == kUndefined || length > m_size - pos ? m_size : pos + length;
+      if (!Elements(pos, itemEnd, records, depth)) return false;
+    }
+    pos = std::max(pos, end);
+    return true;
+  }
+
+  static bool RecordTypeFits(const char* value, size_t length) {
+    const std::string text(value, length);
+    size_t start = 0;
+    for (size_t end = text.find('\\'); end != std::string::npos; end = text.find('\\', start)) {
+      if (end - start > 16) return false;
+      start = end + 1;
+    }
+    return true;
+  }
+
+  const unsigned char* m_p;
+  size_t m_size;
+  bool m_explicit = true;
+  bool m_big = false;
+  bool m_damaged = false;
+};
 
 }  // namespace
 
@@ -291,6 +425,12 @@ int CDicomDir::o_bSetFichier(const char* path) {
   struct stat st {};
   if (posix.empty() || ::stat(posix.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     m_strError = "no DICOMDIR file at this path";
+    return 0;
+  }
+  std::ifstream in(posix, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!RecordTypeScan(bytes).Check()) {
+    m_strError = "the DICOMDIR is refused: a Directory Record Type has a component longer than 16 characters";
     return 0;
   }
   // The toolkit can throw on a damaged record (a value shorter than its type needs).

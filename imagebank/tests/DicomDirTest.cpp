@@ -145,13 +145,17 @@ TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
     const char* what;
     DcmTagKey tag;
     std::string value;
+    const char* reason;  // part of the error
   };
+  const char* const kOutside = "leaves the DICOMDIR's folder";
   const std::vector<Case> cases = {
-      {"climbs out", DCM_ReferencedFileID, "..\\..\\ETC\\PASSWD"},
-      {"climbs out in the middle", DCM_ReferencedFileID, "DIR1\\..\\..\\X"},
-      {"absolute", DCM_ReferencedFileID, "\\ETC\\PASSWD"},
-      {"slash inside a component", DCM_ReferencedFileID, "DIR1\\../X"},
-      {"overlong value", DCM_InstanceNumber, std::string(300, '7')},
+      {"climbs out", DCM_ReferencedFileID, "..\\..\\ETC\\PASSWD", kOutside},
+      {"climbs out in the middle", DCM_ReferencedFileID, "DIR1\\..\\..\\X", kOutside},
+      {"absolute", DCM_ReferencedFileID, "\\ETC\\PASSWD", kOutside},
+      {"slash inside a component", DCM_ReferencedFileID, "DIR1\\../X", kOutside},
+      {"overlong value", DCM_InstanceNumber, std::string(300, '7'), "longer than 259 characters"},
+      {"record type with an over-long component before another", DCM_DirectoryRecordType,
+       std::string(20, 'I') + "\\IMAGE", "Directory Record Type"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,7 +171,7 @@ TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
     CDicomDir dd;
     EXPECT_EQ(0, dd.o_bSetFichier(bad.c_str()));
     EXPECT_EQ(0u, dd.o_uiGetNbPatients());
-    EXPECT_FALSE(dd.o_GetError().empty());
+    EXPECT_NE(std::string::npos, dd.o_GetError().find(c.reason)) << dd.o_GetError();
     std::vector<std::string> files;
     dd.o_GetFiles(files, true);
     EXPECT_TRUE(files.empty());
@@ -193,7 +197,8 @@ TEST(DicomDirPydicom, ReadsTheSampleDicomdirsWithEveryFileFound) {
 }
 
 // A damaged record on which the toolkit throws while building the tree (found by fuzzing):
-// the open fails with a reason instead of ending the program.
+// the open fails with a reason before the toolkit reads the file (its half-built tree would
+// never be released).
 TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   static const char kBytes[] =
     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x12\x12\x02\x00"
@@ -228,7 +233,7 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   const std::string path = dir.Write("DICOMDIR", std::string(kBytes, sizeof kBytes - 1));
   CDicomDir d;
   EXPECT_EQ(d.o_bSetFichier(path.c_str()), 0);
-  EXPECT_FALSE(d.o_GetError().empty());
+  EXPECT_EQ(d.o_GetError(), "the DICOMDIR is refused: a Directory Record Type has a component longer than 16 characters");
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
 }
 

@@ -36,17 +36,6 @@ void AxialPlane(TI_MPR& m, TI_VolData* v, int n, float zmm, float pixel = 1.0f) 
   m.m_OutBox = TI_Box(pb, n, n, 1);
 }
 
-TI_Raster Raster(int w, int h, int bits) {
-  TI_Raster r;
-  r.bitsPerPixel = bits;
-  r.interleaved = true;
-  r.width = w;
-  r.height = h;
-  r.RoundWidth();
-  r.Allocate();
-  return r;
-}
-
 }  // namespace
 
 // ---- 2D warps ----
@@ -290,25 +279,6 @@ TEST(CurvedReslice, StraightCurveMatchesThePlaneAndBadCurvesGiveBackground) {
 }
 
 // ---- shear-warp geometry and maximum-intensity projection ----
-
-namespace {
-
-// A projection set-up: output n × n, zoom 1, rotation about x then y.
-template <class P>
-void SetUpView(P& p, TI_VolData* v, TI_Raster* out, float* zoom, float ax, float ay) {
-  p.SetVolData(v);
-  // Turn about the volume's centre.
-  const TI_3Vec c = v->GetBox()->GetCenter();
-  p.m_vShift[0] = -c.x;
-  p.m_vShift[1] = -c.y;
-  p.m_vShift[2] = -c.z;
-  p.m_pOutRaster = out;
-  p.m_pZoom = zoom;
-  TI_Mat r = TI_RotMat(ax, 0) * TI_RotMat(ay, 1);
-  p.CalcTransFromRot(r);
-}
-
-}  // namespace
 
 TEST(ShearWarp, StraightViewGeometry) {
   auto v = Ball(20, 5.0f, 100, 0);

@@ -4,7 +4,9 @@
 //
 // A DICOMDIR is refused at open when a record holds a text longer than the accessors'
 // buffers (kDicomDirTextMax) or a Referenced File ID that could leave the DICOMDIR's folder
-// (an empty, "." or ".." component, or a separator inside a component).
+// (an empty, "." or ".." component, or a separator inside a component), and before the
+// toolkit reads it when a Directory Record Type has a component longer than 16 characters
+// followed by another (the toolkit would throw while building its tree).
 #pragma once
 
 #include <dcmtk/config/osconfig.h>
