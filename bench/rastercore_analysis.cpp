@@ -1,7 +1,8 @@
 // The vessel centre-line search (one vessel: first path, segmentation, border distance,
 // centred path, final segmentation) through a curved contrast-filled tube, 400 slices
 // long, in a 512 x 512 x 512 CT volume of 0.7 mm voxels with noise, with the thread count
-// given as the argument.
+// given as the argument. Besides the whole search it reports the milliseconds of each
+// stage as the search times them (paths, segmentations, border-distance map).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
