@@ -611,7 +611,24 @@ bool CDICOMImage::GetRaster(TI_Raster* raster, unsigned int frame) {
   return raster->data != nullptr;
 }
 
-int CDICOMImage::o_bDetachPixelData([[maybe_unused]] bool force) {
+int CDICOMImage::o_bDetachPixelData(bool force) {
+  // An overlay kept in unused bits of the pixel data would go with the pixels: keep them
+  // unless forced, and then take the overlay planes off the rendered image first.
+  if (m_pDicomImage && m_pDicomImage->isMonochrome() && m_pFileFormat && m_pFileFormat->getDataset()) {
+    DcmDataset* ds = m_pFileFormat->getDataset();
+    bool embedded = false;
+    for (unsigned int plane = 0; plane < m_pDicomImage->getOverlayCount(0) && !embedded; ++plane) {
+      const unsigned int group = m_pDicomImage->getOverlayGroupNumber(plane, 0);
+      embedded = group != 0 && !ds->tagExists(DcmTagKey(static_cast<Uint16>(group), 0x3000));
+    }
+    if (embedded) {
+      if (!force) return 1;
+      // The toolkit offers no release of the dataset's own planes: they are hidden, the
+      // added ones removed.
+      m_pDicomImage->hideAllOverlays(0);
+      m_pDicomImage->removeAllOverlays();
+    }
+  }
   if (!m_pFileFormat || !m_pFileFormat->getDataset()) return 1;
   return m_pFileFormat->getDataset()->putAndInsertUint8Array(DCM_PixelData, nullptr, 0).good() ? 1 : 0;
 }

@@ -233,6 +233,41 @@ TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
     }
 }
 
+// Releasing the Pixel Data keeps it while an overlay lives in its unused bits, unless
+// forced.
+TEST_F(Overlays, DetachingThePixelDataKeepsItForAnEmbeddedPlaneUnlessForced) {
+  kxtest::GreyImage g;
+  g.columns = 16;
+  g.rows = 12;
+  for (int i = 0; i < g.columns * g.rows; ++i) g.values.push_back(100 + i + (i % 5 == 0 ? 0x8000 : 0));
+  g.edit = [](DcmDataset& d) {
+    d.putAndInsertUint16(DCM_BitsStored, 12);
+    d.putAndInsertUint16(DCM_HighBit, 11);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 12);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 16);
+    d.putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
+    d.putAndInsertString(DcmTagKey(0x6000, 0x0050), "1\\1");
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 15);
+  };
+  const fs::path embedded = dir_ / "embedded-detach.dcm";
+  ASSERT_TRUE(kxtest::WriteGreyImage(g, embedded.string()));
+  const auto pixelBytes = [](CDICOMImage& img) {
+    DcmElement* e = nullptr;
+    return img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, e).good() && e ? e->getLength()
+                                                                                                  : 0u;
+  };
+  {
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(embedded.c_str(), false), 1);
+    ASSERT_GT(pixelBytes(img), 0u);
+    EXPECT_EQ(img.o_bDetachPixelData(false), 1);
+    EXPECT_EQ(pixelBytes(img), 16u * 12u * 2u);
+    EXPECT_EQ(img.o_bDetachPixelData(true), 1);
+    EXPECT_EQ(pixelBytes(img), 0u);
+  }
+}
+
 // The overlay planes as the output bitmap paints them: one 8-bit mask of the frame's size
 // (255 where a plane is on), filled over the frame at the bitmap position `at`.
 TEST_F(Overlays, PlanesLandAtTheirPixelsInTheOutputBitmap) {
