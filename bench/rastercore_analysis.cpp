@@ -5,10 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <rastercore/TI_BSpline.h>
@@ -64,23 +68,45 @@ Volume& TheVolume() {
   return v;
 }
 
-// The search prints its diagnostics on the standard output; the benchmark's report goes
-// through std::cout, which keeps the stream it started with.
-class QuietStdout {
+// The search prints its diagnostics, stage timings included, on the standard output;
+// they are caught in a temporary file (the benchmark's report goes through std::cout,
+// which keeps the stream it started with) and the timings summed per stage.
+class StageLog {
 public:
-  QuietStdout() : saved_(stdout), null_(std::fopen("/dev/null", "w")) {
-    if (null_) stdout = null_;
+  StageLog() : saved_(stdout), file_(std::tmpfile()) {
+    if (file_) stdout = file_;
   }
-  ~QuietStdout() {
+  ~StageLog() {
     stdout = saved_;
-    if (null_) std::fclose(null_);
+    if (file_) std::fclose(file_);
   }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
+  StageLog(const StageLog&) = delete;
+  StageLog& operator=(const StageLog&) = delete;
+
+  // Adds the seconds of every ">>> Duration <stage>: <seconds> seconds" line to totals.
+  void Collect(std::map<std::string, double>& totals) {
+    if (!file_) return;
+    std::fflush(file_);
+    std::rewind(file_);
+    char line[512];
+    const std::string tag = ">>> Duration ";
+    while (std::fgets(line, sizeof line, file_)) {
+      std::string l(line);
+      if (l.compare(0, tag.size(), tag) != 0) continue;
+      const size_t end = l.rfind(" seconds");
+      const size_t start = end == std::string::npos ? end : l.rfind(' ', end - 1);
+      if (start == std::string::npos) continue;
+      double seconds = 0.0;
+      if (std::from_chars(l.data() + start + 1, l.data() + end, seconds).ec != std::errc()) continue;
+      std::string stage = l.substr(tag.size(), start - tag.size());
+      while (!stage.empty() && (stage.back() == ':' || stage.back() == ' ')) stage.pop_back();
+      totals[stage.empty() ? "total" : stage] += seconds;
+    }
+  }
 
 private:
   FILE* saved_;
-  FILE* null_;
+  FILE* file_;
 };
 
 void BM_CentreLineSearch(benchmark::State& state) {
@@ -93,13 +119,15 @@ void BM_CentreLineSearch(benchmark::State& state) {
   Axis(456.5f, &bx, &by);
   TI_3Vec points[2] = {TI_3Vec(ax * kVoxel, ay * kVoxel, 56.5f * kVoxel), TI_3Vec(bx * kVoxel, by * kVoxel, 456.5f * kVoxel)};
   double checksum = 0.0;
+  std::map<std::string, double> stages;
   for (auto _ : state) {
     std::vector<TI_Vessel> vessels(1, TI_Vessel(v.vol->GetBox()));
     bool ok;
     {
-      QuietStdout quiet;
+      StageLog log;
       TI_ShortestPath search(v.vol.get());
       ok = search.Compute(points, vessels);
+      log.Collect(stages);
     }
     if (!ok) {
       state.SkipWithError("the centre-line search failed");
@@ -110,7 +138,10 @@ void BM_CentreLineSearch(benchmark::State& state) {
     delete vessels[0].GetSPData();
   }
   benchmark::DoNotOptimize(checksum);
-  state.counters["centre line mm"] = checksum / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["centre line mm"] = checksum / runs;
+  // Milliseconds per stage of one search, as the search itself times them.
+  for (const auto& [stage, seconds] : stages) state.counters[stage + " ms"] = seconds * 1000.0 / runs;
   omp_set_num_threads(saved);
 }
 

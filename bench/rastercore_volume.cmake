@@ -10,6 +10,8 @@ if(TARGET rastercore)
   if(VTK_FOUND)
     target_link_libraries(bench_rastercore_volume PRIVATE ${VTK_LIBRARIES})
     target_compile_definitions(bench_rastercore_volume PRIVATE KX_BENCH_VTK=1)
+    # VTK 9.1's vtkSMPTools.h (the thread count of VTK's rows) does not compile as C++20.
+    set_target_properties(bench_rastercore_volume PROPERTIES CXX_STANDARD 17)
     vtk_module_autoinit(TARGETS bench_rastercore_volume MODULES ${VTK_LIBRARIES})
   else()
     message(STATUS "VTK 9 not found: the volume benchmark runs without its yardstick")

@@ -3,11 +3,18 @@
 // intensity projection along an oblique direction, and shear-warp volume rendering at
 // 512², with the thread count as the argument. Where VTK is available, vtkImageReslice
 // does the same plane (linear interpolation, same output size) and the slab maximum over
-// the same depth, on the same thread counts.
+// the same depth with the same number of samples, on the same thread counts, plus a slab
+// maximum over the shear-warp maximum's depth.
+// Every row reports "cpu": process CPU time over wall time while it ran, so a row
+// labelled with a thread count shows how many threads really worked (about 1 on one
+// thread; idle OpenMP workers spinning briefly count as busy).
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +34,7 @@
 #include <vtkImageReslice.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkSMPTools.h>
 #include <vtkSmartPointer.h>
 #endif
 
@@ -90,6 +98,31 @@ void SetThreads(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Process CPU time over wall time across the timed loop of a row.
+class CpuMeter {
+public:
+  CpuMeter() : cpu0_(ProcessCpuSeconds()), wall0_(Now()) {}
+  void Report(benchmark::State& state) const {
+    const double wall = Now() - wall0_;
+    if (wall > 0.0) state.counters["cpu"] = (ProcessCpuSeconds() - cpu0_) / wall;
+  }
+
+private:
+  static double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  }
+  double cpu0_, wall0_;
+};
+
 // The oblique viewing rotation of every case: about x, then y, then z.
 TI_Mat Rotation() { return TI_RotMat(0.35f, 0) * TI_RotMat(0.5f, 1) * TI_RotMat(0.2f, 2); }
 
@@ -99,24 +132,34 @@ long Checksum(const short* p, size_t n) {
   return s;
 }
 
-void BM_Plane_Ours(benchmark::State& state) {
-  SetThreads(state);
+// The oblique plane through the volume's centre, a single trilinear slice or the slab
+// maximum over the volume's depth.
+void SetUpSlice(TI_MPR& m, short* out, bool slab) {
   TI_VolData* v = Volume();
-  std::vector<short> out(kOut * kOut);
-  TI_MPR m;
   m.m_pVolData = v;
   m.m_VolBox = *v->GetBox();
   m.m_matPlane = TI_TransMat(-256.0f, -256.0f, -256.0f) * Rotation();
   TI_PhysBox pb(kOut, kOut, 1.0f);
   pb.Translate(-kOut / 2.0f, -kOut / 2.0f, 0.0f);
   m.m_OutBox = TI_Box(pb, kOut, kOut, 1);
-  m.m_pOut = out.data();
-  m.m_fThickness = 0.0f;
+  m.m_pOut = out;
   m.m_nInterpolation = 1;
+  m.m_fThickness = slab ? static_cast<float>(kN) : 0.0f;
+  m.m_bMIP = slab;
+  m.m_bNoInterrupt = true;
+}
+
+void BM_Plane_Ours(benchmark::State& state) {
+  SetThreads(state);
+  std::vector<short> out(kOut * kOut);
+  TI_MPR m;
+  SetUpSlice(m, out.data(), false);
+  CpuMeter meter;
   for (auto _ : state) {
     m.CalcRaster();
     benchmark::DoNotOptimize(Checksum(out.data(), out.size()));
   }
+  meter.Report(state);
 }
 
 void BM_MIP_ShearWarp_Ours(benchmark::State& state) {
@@ -137,33 +180,30 @@ void BM_MIP_ShearWarp_Ours(benchmark::State& state) {
   mip.m_pZoom = &zoom;
   TI_Mat r = Rotation();
   mip.CalcTransFromRot(r);
+  state.counters["samples"] = mip.m_ShearBox.GetZ();  // one per slice along the principal axis
+  CpuMeter meter;
   for (auto _ : state) {
     mip.ProjectShear();
     mip.UnShear();
     benchmark::DoNotOptimize(Checksum(static_cast<short*>(out.data), kOut * kOut));
   }
+  meter.Report(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_MIP_Slab_Ours(benchmark::State& state) {
   SetThreads(state);
-  TI_VolData* v = Volume();
   std::vector<short> out(kOut * kOut);
   TI_MPR m;
-  m.m_pVolData = v;
-  m.m_VolBox = *v->GetBox();
-  m.m_matPlane = TI_TransMat(-256.0f, -256.0f, -256.0f) * Rotation();
-  TI_PhysBox pb(kOut, kOut, 1.0f);
-  pb.Translate(-kOut / 2.0f, -kOut / 2.0f, 0.0f);
-  m.m_OutBox = TI_Box(pb, kOut, kOut, 1);
-  m.m_pOut = out.data();
-  m.m_fThickness = static_cast<float>(kN);
-  m.m_bMIP = true;
-  m.m_bNoInterrupt = true;
+  SetUpSlice(m, out.data(), true);
+  TI_3Vec step;
+  state.counters["samples"] = 2 * m.CalcZVec(&step) + 1;
+  CpuMeter meter;
   for (auto _ : state) {
     m.CalcRaster();
     benchmark::DoNotOptimize(Checksum(out.data(), out.size()));
   }
+  meter.Report(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -188,11 +228,13 @@ void BM_VR_ShearWarp_Ours(benchmark::State& state) {
   vr->m_iDefaultWidth = 400;
   TI_Mat r = Rotation();
   vr->CalcTransFromRot(r);
+  CpuMeter meter;
   for (auto _ : state) {
     vr->ProjectShear();
     vr->UnShear();
     benchmark::DoNotOptimize(static_cast<unsigned char*>(out.data)[kOut * 3 * 200 + 600]);
   }
+  meter.Report(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   // The renderer owns the volume it is given; the shared phantom stays.
   vr->m_pVolData = nullptr;
@@ -218,8 +260,26 @@ vtkSmartPointer<vtkImageData> VtkVolume() {
   return img;
 }
 
-// The reslice axes of the same oblique plane through the volume's centre.
-vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, int slabSlices, int threads) {
+// The slab of our maximum row: its sample count and the spacing of its samples along
+// the plane normal (one voxel along the volume axis closest to the normal).
+struct SlabSampling {
+  int samples;
+  double spacing;
+};
+
+SlabSampling OurSlab() {
+  TI_MPR m;
+  SetUpSlice(m, nullptr, true);
+  TI_3Vec step;
+  const int half = m.CalcZVec(&step);
+  return {2 * half + 1, static_cast<double>(step.Abs())};
+}
+
+// The reslice axes of the same oblique plane through the volume's centre. VTK's rows run
+// on the row's thread count both ways VTK can thread (its SMP tools and its own threader).
+// slabSamples 0: a single slice; otherwise the slab maximum of that many samples at our
+// slab's spacing.
+vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, int slabSamples, int threads) {
   const TI_Mat R = Rotation().Inv();  // plane to physical directions
   vtkNew<vtkMatrix4x4> axes;
   for (int i = 0; i < 3; ++i) {
@@ -235,34 +295,92 @@ vtkNew<vtkImageReslice>* MakeReslice(vtkNew<vtkImageReslice>& r, int slabSlices,
   r->SetOutputSpacing(1.0, 1.0, 1.0);
   r->SetOutputOrigin(-kOut / 2.0 + 0.5, -kOut / 2.0 + 0.5, 0.0);
   r->SetOutputExtent(0, kOut - 1, 0, kOut - 1, 0, 0);
-  if (slabSlices > 1) {
+  if (slabSamples > 0) {
     r->SetSlabModeToMax();
-    r->SetSlabNumberOfSlices(slabSlices);
+    r->SetSlabNumberOfSlices(slabSamples);
+    r->SetSlabSliceSpacingFraction(OurSlab().spacing);
   }
+  vtkSMPTools::Initialize(threads);
   r->SetNumberOfThreads(threads);
   return &r;
+}
+
+void VtkCounters(benchmark::State& state, vtkNew<vtkImageReslice>& r) {
+  state.counters["vtk_smp"] = r->GetEnableSMP() ? 1.0 : 0.0;
+  state.counters["vtk_smp_threads"] = vtkSMPTools::GetEstimatedNumberOfThreads();
+}
+
+// VTK's image against ours over the pixels ours computed (the phantom is never 0 inside,
+// our background is 0): the largest and the mean absolute difference, in stored units.
+void CompareWithOurs(benchmark::State& state, vtkImageReslice* r, bool slab) {
+  std::vector<short> ours(kOut * kOut);
+  TI_MPR m;
+  SetUpSlice(m, ours.data(), slab);
+  m.CalcRaster();
+  const short* theirs = static_cast<const short*>(r->GetOutput()->GetScalarPointer());
+  int worst = 0;
+  double sum = 0.0;
+  long n = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    if (ours[i] == 0) continue;
+    const int d = std::abs(ours[i] - theirs[i]);
+    worst = std::max(worst, d);
+    sum += d;
+    ++n;
+  }
+  state.counters["max_diff"] = worst;
+  state.counters["mean_diff"] = n ? sum / static_cast<double>(n) : 0.0;
 }
 
 void BM_Plane_VTK(benchmark::State& state) {
   SetThreads(state);
   vtkNew<vtkImageReslice> r;
-  MakeReslice(r, 1, static_cast<int>(state.range(0)));
+  MakeReslice(r, 0, static_cast<int>(state.range(0)));
+  VtkCounters(state, r);
+  CpuMeter meter;
   for (auto _ : state) {
     r->Modified();
     r->Update();
     benchmark::DoNotOptimize(Checksum(static_cast<short*>(r->GetOutput()->GetScalarPointer()), kOut * kOut));
   }
+  meter.Report(state);
+  CompareWithOurs(state, r, false);
 }
 
 void BM_MIP_Slab_VTK(benchmark::State& state) {
   SetThreads(state);
   vtkNew<vtkImageReslice> r;
-  MakeReslice(r, kN, static_cast<int>(state.range(0)));
+  // The same depth and the same samples along the normal as our slab maximum.
+  MakeReslice(r, OurSlab().samples, static_cast<int>(state.range(0)));
+  VtkCounters(state, r);
+  state.counters["samples"] = r->GetSlabNumberOfSlices();
+  CpuMeter meter;
   for (auto _ : state) {
     r->Modified();
     r->Update();
     benchmark::DoNotOptimize(Checksum(static_cast<short*>(r->GetOutput()->GetScalarPointer()), kOut * kOut));
   }
+  meter.Report(state);
+  CompareWithOurs(state, r, true);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The depth of the shear-warp maximum: one sample per volume slice along the axis
+// closest to the view (512 samples at our slab's spacing, the view of every row), the
+// whole volume along the central ray.
+void BM_MIP_FullDepth_VTK(benchmark::State& state) {
+  SetThreads(state);
+  vtkNew<vtkImageReslice> r;
+  MakeReslice(r, kN, static_cast<int>(state.range(0)));
+  VtkCounters(state, r);
+  state.counters["samples"] = r->GetSlabNumberOfSlices();
+  CpuMeter meter;
+  for (auto _ : state) {
+    r->Modified();
+    r->Update();
+    benchmark::DoNotOptimize(Checksum(static_cast<short*>(r->GetOutput()->GetScalarPointer()), kOut * kOut));
+  }
+  meter.Report(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -279,6 +397,7 @@ BENCHMARK(BM_VR_ShearWarp_Ours)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMil
 #if defined(KX_BENCH_VTK)
 BENCHMARK(BM_Plane_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MIP_Slab_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MIP_FullDepth_VTK)->Arg(1)->Arg(AllThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 BENCHMARK_MAIN();

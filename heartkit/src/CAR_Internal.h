@@ -42,11 +42,5 @@ inline int RoundInt(float v) {
 // The named application colour, registered on first use, with its grey level computed.
 GE_Color NamedColor(const char* name);
 
-// Copies the width x height area of the device context at (x, y) aside, draws each run
-// (x0, y0, length triples relative to the area) as a one-pixel line of the colour from
-// (x0, y0) to (x0 + length, y0), end excluded, and blends the copy back with the
-// constant opacity alpha (255 opaque). Nothing happens without a usable context or area.
-void DrawTransparentArea(CDC* dc, int bits, int width, int height, int x, int y, const short* runs, int count,
-                         unsigned long colour, unsigned char alpha);
 
 }  // namespace car

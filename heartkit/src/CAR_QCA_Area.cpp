@@ -3,6 +3,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 
+#include <imagebank/CGBitmap.h>
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_List.h>
 
@@ -97,8 +98,8 @@ bool CAR_QCA_Area::Draw([[maybe_unused]] FWK::IGraphics* graphics) {
   mask.Fill2D(0, 0, 0);
   if (10.0 * mask.CountBits() < static_cast<double>(width) * height) return false;
   mask.Negate();
-  const std::vector<short> runs = mask.GetSegments();
-  car::DrawTransparentArea(dc, 24, width, height, minX - 1, minY - 1, runs.data(), static_cast<int>(runs.size() / 3),
+  std::vector<short> runs = mask.GetSegments();
+  CGBitmap::DrawTransparentArea(dc, 24, width, height, minX - 1, minY - 1, runs.data(), static_cast<int>(runs.size() / 3),
                            GetColor(), kOpacity);
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <shapekit/GE_Container.h>
 
+#include <imagebank/CGBitmap.h>
+
 #include "../src/CAR_Internal.h"
 #include "HeartFixture.h"
 #include "SurfaceFixture.h"
@@ -16,10 +18,20 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr unsigned int kAreaColour = 0x000000FF;  // red
 
+// The translucent drawings blend through the alpha-blending library, which the program
+// loads at start-up: so do these tests.
+class AlphaBlendLibrary : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(CGBitmap::AllocResources()); }
+  void TearDown() override { CGBitmap::FreeResources(); }
+};
+[[maybe_unused]] ::testing::Environment* const kAlphaBlendLibrary =
+    ::testing::AddGlobalTestEnvironment(new AlphaBlendLibrary);
+
 TEST(CarTransparentArea, RunsArePaintedWithTheirLengthAndBlended) {
   kxtest::Canvas canvas(40, 20, kWhite);
-  const short run[3] = {2, 3, 4};
-  car::DrawTransparentArea(canvas.dc(), 24, 20, 10, 5, 6, run, 1, kAreaColour, 96);
+  short run[3] = {2, 3, 4};
+  CGBitmap::DrawTransparentArea(canvas.dc(), 24, 20, 10, 5, 6, run, 1, kAreaColour, 96);
   const COLORREF blended = BlendColor(kAreaColour, kWhite, 96);
   for (int x = 0; x < 40; ++x)
     for (int y = 0; y < 20; ++y) {
@@ -27,10 +39,10 @@ TEST(CarTransparentArea, RunsArePaintedWithTheirLengthAndBlended) {
       EXPECT_EQ(canvas.At(x, y), inRun ? blended : kWhite) << x << "," << y;
     }
   // Opaque, and without a context or an area: nothing else changes.
-  car::DrawTransparentArea(canvas.dc(), 24, 20, 10, 5, 6, run, 1, kAreaColour, 255);
+  CGBitmap::DrawTransparentArea(canvas.dc(), 24, 20, 10, 5, 6, run, 1, kAreaColour, 255);
   EXPECT_EQ(canvas.At(7, 9), RGB(255, 0, 0));
-  car::DrawTransparentArea(nullptr, 24, 20, 10, 5, 6, run, 1, kAreaColour, 96);
-  car::DrawTransparentArea(canvas.dc(), 24, 0, 10, 5, 6, run, 1, kAreaColour, 96);
+  CGBitmap::DrawTransparentArea(nullptr, 24, 20, 10, 5, 6, run, 1, kAreaColour, 96);
+  CGBitmap::DrawTransparentArea(canvas.dc(), 24, 0, 10, 5, 6, run, 1, kAreaColour, 96);
   EXPECT_EQ(canvas.Count(kWhite), 40 * 20 - 4);
 }
 

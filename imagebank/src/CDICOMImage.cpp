@@ -524,6 +524,11 @@ void* CDICOMImage::o_pucGetOriginalBuffer() {
 }
 
 unsigned char* CDICOMImage::o_pucGetFrame(int frame) {
+  // A frame-wise frame stays locked even when filtered: the caller still releases it.
+  return ApplyDisplayFilter(GetUnfilteredFrame(frame), frame);
+}
+
+unsigned char* CDICOMImage::GetUnfilteredFrame(int frame) {
   if (frame < 0) return nullptr;
   if (m_bFrameWise) return GetPixelFrame(static_cast<unsigned long>(frame));
   if (!m_pDicomImage || static_cast<unsigned long>(frame) >= m_pDicomImage->getFrameCount()) return nullptr;

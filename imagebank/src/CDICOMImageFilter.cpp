@@ -19,6 +19,11 @@ void CDICOMImage::o_vInitConvolutionFilters() {
   std::copy(k2, k2 + 25, m_kernels[2].weights);
 }
 
+void CDICOMImage::o_vSetFilterType(E_TYPE_FILTER type) {
+  if (type != m_eFilterType) m_bFilterReady = 0;
+  m_eFilterType = type;
+}
+
 void CDICOMImage::o_vSetConvolutionProperties(E_TYPE_FILTER_CONV kind, float factor, float threshold) {
   m_eConvolutionKind = kind;
   m_fConvolutionFactor = factor;
@@ -79,7 +84,8 @@ unsigned char* CDICOMImage::GetConvolutionBuffer(unsigned char* pixels) {
 }
 
 unsigned char* CDICOMImage::GetMammoFilterBuffer(unsigned char* pixels) {
-  if (o_nGetNumberOfFrame() > 1) return pixels;
+  // The contrast filter works on grey samples only: colour frames stay as they are.
+  if (o_nGetNumberOfFrame() > 1 || o_iGetDepth() == 24) return pixels;
   if (m_nComputedFilter == 3) return FilterResult();
   CBufferImage source;
   if (!PrepareFilter(pixels, source)) return pixels;
@@ -89,6 +95,8 @@ unsigned char* CDICOMImage::GetMammoFilterBuffer(unsigned char* pixels) {
 }
 
 unsigned char* CDICOMImage::GetUnsharpenBufferNew(unsigned char* pixels, int frame) {
+  // The fixed 5-tap mask works on grey samples only: colour frames stay as they are.
+  if (o_iGetDepth() == 24) return pixels;
   const bool stale = m_nComputedFilter != 4 || std::fabs(m_fFilteredStrength - m_fUnsharpNewStrength) > 0.0001f ||
                      frame != m_nFilteredFrame || !m_filterBuffer.IsAllocate();
   if (stale) {

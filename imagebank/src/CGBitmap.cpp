@@ -61,6 +61,7 @@ CGBitmap::~CGBitmap() {
   delete[] m_pBitmapInfo;
   m_pBitmapInfo = nullptr;
   Free();
+  if (m_hMask) DeleteObject(m_hMask);
 }
 
 void CGBitmap::SetDicomOverlayColor(unsigned long colour) { g_rgbDicomOverlayColor = colour; }

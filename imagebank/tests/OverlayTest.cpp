@@ -3,14 +3,21 @@
 #include "SyntheticDicom.h"
 
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
+#include <imagebank/CGZoomBuffer.h>
 #include <rastercore/TI_Overlay.h>
 #include <testsupport/Process.h>
 
+#include <dcmtk/dcmdata/dctk.h>
+
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -145,6 +152,181 @@ TEST_F(Overlays, NoOverlayNoList) {
   EXPECT_EQ(CDICOMImage::o_bIsOverlayPresent(nullptr), 0);
   img.LoadOverlays();
   EXPECT_TRUE(img.GetOverlays().empty());
+}
+
+// Loads `file` the way `how` says: from its path, whole or frame-wise, from the load
+// buffer, from a file object handed over, or from the file object the image read itself.
+enum class LoadWay { Whole, FrameWise, Buffer, FileObject, ReadFile };
+const LoadWay kLoadWays[] = {LoadWay::Whole, LoadWay::FrameWise, LoadWay::Buffer, LoadWay::FileObject,
+                             LoadWay::ReadFile};
+bool LoadBy(CDICOMImage& img, const fs::path& file, LoadWay how) {
+  if (how == LoadWay::Whole || how == LoadWay::FrameWise)
+    return img.o_bLoadDICOM(file.c_str(), how == LoadWay::FrameWise) == 1;
+  if (how == LoadWay::FileObject) {
+    auto* ff = new DcmFileFormat;  // taken over by the image
+    if (ff->loadFile(file.c_str()).bad()) {
+      delete ff;
+      return false;
+    }
+    DcmFileFormat* handed = ff;
+    return img.LoadDicomImageEx(handed, CString(file.c_str())) == 1;
+  }
+  if (how == LoadWay::ReadFile) return img.o_bLoadFile(file.c_str(), 1) == 1 && img.o_bLoadDicomImage() == 1;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto size = static_cast<uint32_t>(bytes.size());
+  return img.o_bAllocateMemoryForLoadBuffer(size) == 1 && img.o_bSetLoadBuffer(bytes.data(), size) == 1 &&
+         img.o_bLoadDICOM() == 1;
+}
+
+TEST_F(Overlays, FoundOnEveryLoadingPathWithOrWithoutTheDisplayLut) {
+  const Plane graphic{"6000", 8, 16, 11, 21, "G"};
+  const fs::path file = WithPlanes({graphic});
+  for (bool lutPath : {false, true})
+    for (LoadWay how : kLoadWays) {
+      SCOPED_TRACE(std::string(lutPath ? "display-LUT path, " : "toolkit path, ") + "loading way " +
+                   std::to_string(static_cast<int>(how)));
+      CGLUT::InitNewDrawing(lutPath);
+      CDICOMImage img;
+      ASSERT_TRUE(LoadBy(img, file, how));
+      img.LoadOverlays();
+      ASSERT_EQ(img.GetOverlays().size(), 1u);
+      EXPECT_EQ(img.GetOverlays().front()->GetGroup(), 0x6000);
+      EXPECT_EQ(SetBits(*img.GetOverlays().front()), Expected(graphic, 128, 128));
+    }
+}
+
+// A plane kept in the unused high bit of the pixel data (no Overlay Data element).
+TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
+  kxtest::GreyImage g;
+  g.columns = 16;
+  g.rows = 12;
+  std::set<std::pair<int, int>> expected;
+  for (int y = 0; y < g.rows; ++y)
+    for (int x = 0; x < g.columns; ++x) {
+      const bool on = x == 3 || y == 9 || x + y == 14;
+      if (on) expected.insert({x, y});
+      g.values.push_back(100 + x + (on ? 0x8000 : 0));
+    }
+  g.edit = [](DcmDataset& d) {
+    d.putAndInsertUint16(DCM_BitsStored, 12);
+    d.putAndInsertUint16(DCM_HighBit, 11);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 12);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 16);
+    d.putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
+    d.putAndInsertString(DcmTagKey(0x6000, 0x0050), "1\\1");
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 15);
+  };
+  const fs::path file = dir_ / "embedded.dcm";
+  ASSERT_TRUE(kxtest::WriteGreyImage(g, file.string()));
+  for (bool lutPath : {false, true})
+    for (LoadWay how : kLoadWays) {
+      SCOPED_TRACE(std::string(lutPath ? "display-LUT path, " : "toolkit path, ") + "loading way " +
+                   std::to_string(static_cast<int>(how)));
+      CGLUT::InitNewDrawing(lutPath);
+      CDICOMImage img;
+      ASSERT_TRUE(LoadBy(img, file, how));
+      img.LoadOverlays();
+      ASSERT_EQ(img.GetOverlays().size(), 1u);
+      EXPECT_EQ(SetBits(*img.GetOverlays().front()), expected);
+    }
+}
+
+// The overlay planes as the output bitmap paints them: one 8-bit mask of the frame's size
+// (255 where a plane is on), filled over the frame at the bitmap position `at`.
+TEST_F(Overlays, PlanesLandAtTheirPixelsInTheOutputBitmap) {
+  const Plane graphic{"6000", 8, 16, 11, 21, "G"};
+  const Plane early{"6002", 10, 12, -3, -5, "G"};
+  const Plane late{"6004", 6, 9, 125, 122, "G"};
+  const fs::path file = WithPlanes({graphic, early, late});
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(file.c_str(), false), 1);
+  img.LoadOverlays();
+  ASSERT_EQ(img.GetOverlays().size(), 3u);
+  TI_Overlay merged(*img.GetOverlays().front());
+  for (TI_Overlay* o : img.GetOverlays()) merged += *o;
+  std::set<std::pair<int, int>> expected;
+  for (const Plane& p : {graphic, early, late}) expected.merge(Expected(p, 128, 128));
+
+  const int w = 128, h = 128;
+  CGZoomBuffer zoom, mask;
+  ASSERT_TRUE(zoom.Set(w, h, img.GetInternalBufferDepth(), img.IsSigned(), false, false, nullptr, false));
+  ASSERT_TRUE(zoom.Fill(w, h, img.o_pucGetFrame(0), RECT{0, 0, w, h}));
+  img.ReleaseFrame(0);
+  ASSERT_TRUE(mask.Set(w, h, 8, false, false, false, nullptr, false));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) mask.GetData()[y * w + x] = merged.GetBit(x, y, 0) ? 255 : 0;
+  CGLUT lut;
+  lut.Set(static_cast<int>(img.o_dGetOriginalWindowWidth()), static_cast<int>(img.o_dGetOriginalWindowLevel()),
+          img.GetInternalBufferDepth(), false, img.IsSigned(), img.GetRescaleSlopeEx(), img.GetRescaleInterceptEx());
+  // Magenta never comes out of a grey LUT.
+  CGBitmap::SetDicomOverlayColor(0x00FF00FF);
+  CGBitmap bitmap;
+  const POINT at{4, 6};
+  ASSERT_TRUE(bitmap.SetSize(w + 10, h + 9, 24, false, 0, 0));
+  bitmap.FillBitmap(&zoom, at, &lut, &mask, true);
+  CGBitmap::SetDicomOverlayColor(0xFFFFFF);
+
+  QImage picture(bitmap.GetWidth(), bitmap.GetHeight(), QImage::Format_RGB888);
+  std::set<std::pair<int, int>> painted;
+  for (int t = 0; t < bitmap.GetHeight(); ++t)
+    for (int x = 0; x < bitmap.GetWidth(); ++x) {
+      // Rows are bottom-up, B, G, R.
+      const unsigned char* px = bitmap.GetData() +
+                                static_cast<int64_t>(bitmap.GetHeight() - 1 - t) * bitmap.GetNBytesPerLine() + x * 3;
+      picture.setPixel(x, t, qRgb(px[2], px[1], px[0]));
+      if (px[0] == 0xFF && px[1] == 0 && px[2] == 0xFF) painted.insert({x - at.x, t - at.y});
+    }
+  EXPECT_EQ(painted, expected);
+  const fs::path out = fs::path(KX_BINARY_DIR) / "test-output";
+  fs::create_directories(out);
+  EXPECT_TRUE(picture.save(QString::fromStdString((out / "imagebank_ct_overlays.png").string())));
+}
+
+// pydicom's sample with an Overlay Data plane is fetched by pydicom on demand, not shipped
+// in the Debian package: it is used when pydicom's cache or the test files hold it.
+TEST(OverlaySample, PydicomPlaneAtItsPlace) {
+  std::vector<fs::path> places = {fs::path(kxtest::PydicomTestFiles()) / "MR-SIEMENS-DICOM-WithOverlays.dcm"};
+  if (const char* home = std::getenv("HOME"))
+    places.push_back(fs::path(home) / ".pydicom" / "data" / "MR-SIEMENS-DICOM-WithOverlays.dcm");
+  fs::path file;
+  for (const fs::path& p : places)
+    if (fs::exists(p)) file = p;
+  if (file.empty()) GTEST_SKIP() << "pydicom's overlay sample is not on this machine";
+  // The plane read straight from the file.
+  DcmFileFormat ff;
+  ASSERT_TRUE(ff.loadFile(file.c_str()).good());
+  DcmDataset* ds = ff.getDataset();
+  Uint16 rows = 0, columns = 0, ovRows = 0, ovColumns = 0;
+  Sint16 top = 1, left = 1;
+  const Uint8* data = nullptr;
+  unsigned long length = 0;
+  ASSERT_TRUE(ds->findAndGetUint16(DCM_Rows, rows).good() && ds->findAndGetUint16(DCM_Columns, columns).good());
+  ASSERT_TRUE(ds->findAndGetUint16(DcmTagKey(0x6000, 0x0010), ovRows).good());
+  ASSERT_TRUE(ds->findAndGetUint16(DcmTagKey(0x6000, 0x0011), ovColumns).good());
+  ds->findAndGetSint16(DcmTagKey(0x6000, 0x0050), top, 0);
+  ds->findAndGetSint16(DcmTagKey(0x6000, 0x0050), left, 1);
+  ASSERT_TRUE(ds->findAndGetUint8Array(DcmTagKey(0x6000, 0x3000), data, &length).good());
+  std::set<std::pair<int, int>> expected;
+  for (int y = 0; y < ovRows; ++y)
+    for (int x = 0; x < ovColumns; ++x) {
+      const size_t bit = static_cast<size_t>(y) * ovColumns + x;
+      const int ix = left - 1 + x, iy = top - 1 + y;
+      if (bit / 8 < length && ((data[bit / 8] >> (bit % 8)) & 1) && ix >= 0 && iy >= 0 && ix < columns && iy < rows)
+        expected.insert({ix, iy});
+    }
+  ASSERT_FALSE(expected.empty());
+  for (bool lutPath : {false, true}) {
+    CGLUT::InitNewDrawing(lutPath);
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(file.c_str(), false), 1);
+    img.LoadOverlays();
+    ASSERT_FALSE(img.GetOverlays().empty());
+    EXPECT_EQ(img.GetOverlays().front()->GetGroup(), 0x6000);
+    EXPECT_EQ(SetBits(*img.GetOverlays().front()), expected);
+  }
+  CGLUT::InitNewDrawing(false);
 }
 
 }  // namespace

@@ -324,9 +324,13 @@ void TI_DijkstraBinaryMinHeap::SiftUp(unsigned v, unsigned position, float d) {
   while (position > 1) {
     const unsigned parent = position >> 1;
     const unsigned pv = heap[parent];
-    if (!(d < GetDistance(pv))) break;
+    // A voxel in the heap has its cube: one lookup for its distance and its index.
+    TI_VoxelCube* pc = spData.FindVoxelCube(static_cast<int>(TI_PackedCubeX(pv)), static_cast<int>(TI_PackedCubeY(pv)),
+                                            static_cast<int>(TI_PackedCubeZ(pv)));
+    const unsigned pl = TI_PackedLocal(pv);
+    if (!(d < pc->distances[pl])) break;
     heap[position] = pv;
-    SetHeapIndex(pv, position);
+    pc->heapIndices[pl] = position;
     position = parent;
   }
   heap[position] = v;
@@ -344,12 +348,25 @@ unsigned TI_DijkstraBinaryMinHeap::pop() {
   const unsigned last = n - 2;
   const unsigned L = heap[n - 1];
   const float d = GetDistance(L);
+  // Every voxel in the heap has its cube: look each one up once, without the allocation
+  // test, and keep the cube for its heap index.
+  auto cubeOf = [this](unsigned v) {
+    return spData.FindVoxelCube(static_cast<int>(TI_PackedCubeX(v)), static_cast<int>(TI_PackedCubeY(v)),
+                                static_cast<int>(TI_PackedCubeZ(v)));
+  };
   unsigned h = 1, c = 2;
   while (c < last) {
-    const unsigned s = GetDistance(heap[c]) < GetDistance(heap[c + 1]) ? c : c + 1;
-    if (!(d > GetDistance(heap[s]))) break;
-    heap[h] = heap[s];
-    SetHeapIndex(heap[h], h);
+    const unsigned left = heap[c], right = heap[c + 1];
+    TI_VoxelCube* lc = cubeOf(left);
+    TI_VoxelCube* rc = cubeOf(right);
+    const float ld = lc->distances[TI_PackedLocal(left)], rd = rc->distances[TI_PackedLocal(right)];
+    // The smaller child; the right one on equal distances.
+    const bool takeLeft = ld < rd;
+    const unsigned s = takeLeft ? c : c + 1;
+    const unsigned sv = takeLeft ? left : right;
+    if (!(d > (takeLeft ? ld : rd))) break;
+    heap[h] = sv;
+    (takeLeft ? lc : rc)->heapIndices[TI_PackedLocal(sv)] = h;
     h = s;
     c = 2 * h;
   }

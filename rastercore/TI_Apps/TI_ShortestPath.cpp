@@ -132,18 +132,29 @@ float TI_ShortestPath::EvaluateExp(float x) const {
   return s_exp_coeff_table[i];
 }
 
-int16_t TI_ShortestPath::RawValue(int x, int y, int z) const {
-  return volData->GetSlices()[z][y * volData->GetBox()->GetX() + x];
+namespace {
+
+// The raw value of a voxel and the trapezoid score of a raw value, inlined into the
+// step prices that the fronts call for every neighbour.
+inline int16_t Raw(TI_VolData* vol, int x, int y, int z) {
+  return vol->GetSlices()[z][y * vol->GetBox()->GetX() + x];
 }
 
-float TI_ShortestPath::computeLocalScore(const TI_TripleCoords& v) const {
-  const float value = RawValue(v.x, v.y, v.z);
-  if (value < rampLow) return 0.0f;
-  if (value > rampHigh) return 0.0f;
-  if (rampLow <= value && value <= plateauLow) return (value - rampLow) * riseFactor;
-  if (plateauHigh <= value && value <= rampHigh) return (rampHigh - value) * fallFactor;
-  if (plateauLow <= value && value <= plateauHigh) return 1.0f;
+inline float Score(float value, float a, float b, float c, float d, float rise, float fall) {
+  if (value < a) return 0.0f;
+  if (value > d) return 0.0f;
+  if (a <= value && value <= b) return (value - a) * rise;
+  if (c <= value && value <= d) return (d - value) * fall;
+  if (b <= value && value <= c) return 1.0f;
   return 0.0f;
+}
+
+}  // namespace
+
+int16_t TI_ShortestPath::RawValue(int x, int y, int z) const { return Raw(volData, x, y, z); }
+
+float TI_ShortestPath::computeLocalScore(const TI_TripleCoords& v) const {
+  return Score(Raw(volData, v.x, v.y, v.z), rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
 }
 
 bool TI_ShortestPath::isCloseToBorder(const TI_TripleCoords& v) const {
@@ -153,8 +164,9 @@ bool TI_ShortestPath::isCloseToBorder(const TI_TripleCoords& v) const {
 }
 
 float TI_ShortestPath::computeWeight(const TI_TripleCoords& f, const TI_TripleCoords& t, float length) const {
-  const float s = computeLocalScore(t);
-  const int delta = std::abs(RawValue(f.x, f.y, f.z) - RawValue(t.x, t.y, t.z));
+  const int16_t to = Raw(volData, t.x, t.y, t.z);
+  const float s = Score(to, rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
+  const int delta = std::abs(Raw(volData, f.x, f.y, f.z) - to);
   return (baseCost + gradientFactor * static_cast<float>(delta) + scorePenalty * (1.0f - s) * (1.0f - s)) * length;
 }
 
@@ -162,8 +174,9 @@ float TI_ShortestPath::computeDistance(TI_TripleCoords f, unsigned t, int cubeIn
                                        TI_SPData* map) const {
   if (!map) {
     const TI_TripleCoords tc(t);
-    const float s = computeLocalScore(tc);
-    const int delta = std::abs(RawValue(f.x, f.y, f.z) - RawValue(tc.x, tc.y, tc.z));
+    const int16_t to = Raw(volData, tc.x, tc.y, tc.z);
+    const float s = Score(to, rampLow, plateauLow, plateauHigh, rampHigh, riseFactor, fallFactor);
+    const int delta = std::abs(Raw(volData, f.x, f.y, f.z) - to);
     return (1.0f + 0.1f * static_cast<float>(delta) + 100.0f * (1.0f - s) * (1.0f - s)) * length;
   }
   // Read only: a missing cube or a voxel the map never reached counts as distance 0.
@@ -320,9 +333,10 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::printf("Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
     return true;
   };
-  auto lap = [&t0](const char* format) {
+  // Prints the time since the last lap after the given text, in the "C" number form.
+  auto lap = [&t0](const char* text) {
     const double now = NowSeconds();
-    std::printf(format, now - t0);
+    std::fputs(KxFormatC("%s%2.3f seconds\n\n", text, now - t0).c_str(), stdout);
     t0 = now;
   };
 
@@ -336,7 +350,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   dijkstraParallelPathFinder(ends, heaps.get(), firstPath, nullptr);
   if (interrupted(1)) return false;
   Progress(25);
-  lap(">>> Duration first Dijkstra path: %2.3f seconds\n\n");
+  lap(">>> Duration first Dijkstra path: ");
 
   if (n == 2) {
     heaps[1].Reset(box);
@@ -344,7 +358,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::deque<TI_3Vec> secondPath;
     dijkstraParallelPathFinder(ends + 2, heaps.get(), secondPath, nullptr);
     if (interrupted(2)) return false;
-    lap(">>> Duration second Dijkstra path: %2.3f seconds\n\n");
+    lap(">>> Duration second Dijkstra path: ");
     if (secondPath.empty()) firstPath.clear();
     firstPath.insert(firstPath.end(), secondPath.begin(), secondPath.end());
     Progress(30);
@@ -371,10 +385,10 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
           if (!(c->states[l] & TI_VOXEL_FAR) && c->distances[l] < 200.0f)
             mask.SafeSetBitOn((e % cubesX) * 8 + (l & 7), (e / cubesX) * 8 + ((l >> 3) & 7), cz * 8 + (l >> 6));
       }
-    lap(">>> Duration Dijkstra segmentation: %2.3f seconds\n\n");
+    lap(">>> Duration Dijkstra segmentation: ");
     Progress(35);
     map.reset(dijkstraParallelBorderDistance(&mask, 1));
-    lap(">>> Duration parallel Dijkstra border distance: %2.3f seconds\n\n");
+    lap(">>> Duration parallel Dijkstra border distance: ");
   }
   if (interrupted(4) || !map) return false;
   Progress(40);
@@ -386,7 +400,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   std::deque<TI_3Vec> centred[2];
   dijkstraParallelPathFinder(ends, heaps.get(), centred[0], map.get());
   if (interrupted(5)) return false;
-  lap(">>> Duration Dijkstra first central path: %2.3f seconds\n\n");
+  lap(">>> Duration Dijkstra first central path: ");
   Progress(45);
   if (centred[0].empty()) {
     std::printf("No centred path found between the end points.\n");
@@ -397,7 +411,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     std::unique_ptr<TI_BSpline> spline(new TI_BSpline(centred[0], ControlPointCount(centred[0])));
     std::unique_ptr<TI_SPData> front(dijkstraComputeSegmentation(centred[0], 200.0f, processors));
     if (interrupted(6) || !front) return false;
-    lap(">>> Duration segmentation centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation centralized path ");
     vessels[0].Init(spline.release(), front.release(), 200.0f, 0.0f);
     Progress(50);
   } else {
@@ -409,7 +423,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Seed(heaps[1], ends[3]);
     dijkstraParallelPathFinder(ends + 2, heaps.get(), cp2, map.get());
     if (interrupted(7)) return false;
-    lap(">>> Duration Dijkstra second central path: %2.3f seconds\n\n");
+    lap(">>> Duration Dijkstra second central path: ");
     Progress(55);
     if (cp2.empty()) {
       std::printf("No centred path found to the second end point.\n");
@@ -454,7 +468,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
       std::deque<TI_3Vec> joining;
       dijkstraParallelPathFinder(joinEnds, heaps.get(), joining, map.get());
       if (interrupted(8)) return false;
-      lap(">>> Duration Dijkstra central joining path: %2.3f seconds\n\n");
+      lap(">>> Duration Dijkstra central joining path: ");
       common.assign(cp1.begin(), cp1.begin() + static_cast<long>(B));
       branch1.assign(cp1.begin() + static_cast<long>(B), cp1.end());
       branch2 = joining;
@@ -467,16 +481,16 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Progress(65);
     std::unique_ptr<TI_SPData> front1(dijkstraComputeSegmentation(branch1, 200.0f, processors));
     if (interrupted(9) || !front1) return false;
-    lap(">>> Duration segmentation around first centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation around first centralized path ");
     Progress(70);
     std::unique_ptr<TI_SPData> front2(dijkstraComputeSegmentation(branch2, 200.0f, processors));
     if (interrupted(10) || !front2) return false;
-    lap(">>> Duration segmentation around second centralized path %2.3f seconds\n\n");
+    lap(">>> Duration segmentation around second centralized path ");
     Progress(75);
     if (trunk) {
       std::unique_ptr<TI_SPData> front3(dijkstraComputeSegmentation(common, 200.0f, processors));
       if (interrupted(11) || !front3) return false;
-      lap(">>> Duration segmentation around common centralized path %2.3f seconds\n\n");
+      lap(">>> Duration segmentation around common centralized path ");
       Progress(80);
       front1->Merge(front3.get());
       front2->Merge(front3.get());
@@ -490,18 +504,18 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     TI_3Vec q1, q2;
     if (!spline1->IsEmpty()) q1 = spline1->GetNearestPoint(&P, &t1);
     if (!spline2->IsEmpty()) q2 = spline2->GetNearestPoint(&P, &t2);
-    std::printf("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
-                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2));
-    std::printf("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
-                static_cast<double>(q1.z));
-    std::printf("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
-                static_cast<double>(q2.z));
+    std::fputs(KxFormatC("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
+                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2)).c_str(), stdout);
+    std::fputs(KxFormatC("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
+                static_cast<double>(q1.z)).c_str(), stdout);
+    std::fputs(KxFormatC("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
+                static_cast<double>(q2.z)).c_str(), stdout);
     vessels[0].Init(spline1.release(), front1.release(), 200.0f, t1);
     vessels[1].Init(spline2.release(), front2.release(), 200.0f, t2);
     Progress(85);
   }
   map.reset();
-  std::printf(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start);
+  std::fputs(KxFormatC(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start).c_str(), stdout);
   std::printf("Done.\n");
   Progress(90);
   if (!vessels[0].GetCenterLine() || vessels[0].GetCenterLine()->IsNull()) return false;

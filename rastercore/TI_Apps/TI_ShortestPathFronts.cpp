@@ -1,15 +1,17 @@
 // The Dijkstra fronts of the vessel search: the bidirectional path finder, the
 // segmentation front around a path and the border-distance map, each front on its own
 // OpenMP thread with its own heap and voxel store.
+#include <win32/cnumbers.h>
 #include <rastercore/TI_ShortestPath.h>
 
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <rastercore/TI_BitVol.h>
@@ -36,17 +38,21 @@ private:
   int saved;
 };
 
-// One bit per voxel, shared between two fronts: one sets, the other tests.
-class AtomicMarks {
+// One bit per voxel. The words come zeroed from calloc, so only the pages that a front
+// touches are ever written.
+class VoxelMarks {
 public:
-  explicit AtomicMarks(size_t voxels) : words((voxels + 31) / 32) {
-    for (auto& w : words) w.store(0u, std::memory_order_relaxed);
+  explicit VoxelMarks(size_t voxels) : words(static_cast<uint32_t*>(std::calloc((voxels + 31) / 32, sizeof(uint32_t)))) {
+    if (!words) throw std::bad_alloc();
   }
-  void Set(size_t i) { words[i >> 5].fetch_or(1u << (i & 31), std::memory_order_relaxed); }
-  bool Get(size_t i) const { return (words[i >> 5].load(std::memory_order_relaxed) >> (i & 31)) & 1u; }
+  ~VoxelMarks() { std::free(words); }
+  VoxelMarks(const VoxelMarks&) = delete;
+  VoxelMarks& operator=(const VoxelMarks&) = delete;
+  void Set(size_t i) { words[i >> 5] |= 1u << (i & 31); }
+  bool Get(size_t i) const { return (words[i >> 5] >> (i & 31)) & 1u; }
 
 private:
-  std::vector<std::atomic<uint32_t>> words;
+  uint32_t* words;
 };
 
 // Position of a packed voxel inside its cube is 1 … 6 on every axis.
@@ -149,11 +155,12 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
     return (static_cast<size_t>(u >> 20) * static_cast<size_t>(ny) + ((u >> 10) & 0x3FFu)) * static_cast<size_t>(nx) +
            (u & 0x3FFu);
   };
-  AtomicMarks marks(static_cast<size_t>(nx) * ny * nz);
+  const size_t voxels = static_cast<size_t>(nx) * ny * nz;
+  // Front 1's settled marks, tested by front 0, and what front 0 has settled (earlier
+  // searches on its heap included), tested by front 1: a front 0 that settled the far
+  // end before meets front 1 there instead of running on.
+  VoxelMarks marks(voxels), settled0(voxels);
   marks.Set(linear(endPoints[1]));
-  // What front 0 has settled, earlier searches on its heap included: front 1 meets it
-  // there as well, so that a front 0 that settled the far end before does not run on.
-  AtomicMarks settled0(static_cast<size_t>(nx) * ny * nz);
   {
     TI_SPData* s0 = heaps[0].GetSPData();
     const int cx = s0->GetX(), rowSize = s0->GetX() * s0->GetY();
@@ -164,115 +171,87 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
         for (int l = 0; l < 512; ++l) {
           if ((c->states[l] & (TI_VOXEL_FAR | TI_VOXEL_NEAR)) != TI_VOXEL_NEAR) continue;
           const int x = (e % cx) * 8 + (l & 7), y = (e / cx) * 8 + ((l >> 3) & 7), z = cz * 8 + (l >> 6);
-          if (x < nx && y < ny && z < nz)
-            settled0.Set((static_cast<size_t>(z) * ny + y) * static_cast<size_t>(nx) + x);
+          if (x < nx && y < ny && z < nz) settled0.Set((static_cast<size_t>(z) * ny + y) * static_cast<size_t>(nx) + x);
         }
       }
   }
-  std::atomic<int> reach0(static_cast<int>(endPoints[0] >> 20));
-  std::atomic<int> reach1(static_cast<int>(endPoints[1] >> 20));
-  std::atomic<int> meeting(0);
-  std::atomic<bool> exhausted(false);
-  std::atomic<unsigned> meetingVoxel(0);
   const unsigned pollMask = 1023;
-  // A front 0 that already settled end point 1 in an earlier search meets it at once.
-  if (SettledDistance(heaps[0].GetSPData(), endPoints[1]) >= 0.0f) {
-    meetingVoxel.store(endPoints[1]);
-    meeting.store(1);
-  }
+  // The fronts run in rounds of a fixed number of steps. Within a round each front sees
+  // only what the other published at the end of the previous round (marks, settled
+  // voxels, reach), and publishes its own when the round is over. A front's round thus
+  // depends on the rounds before it and never on how fast either thread ran, so the
+  // fronts meet in the same round, at the same voxels, on one thread or two.
+  const int kRoundSteps = 1024;
+  int reach[2] = {static_cast<int>(endPoints[0] >> 20), static_cast<int>(endPoints[1] >> 20)};
   int steps[2] = {0, 0};
+  bool met[2] = {false, false}, ended[2] = {false, false}, interrupted[2] = {false, false};
+  std::vector<unsigned> published[2];
+  // A front 0 that already settled end point 1 in an earlier search meets it at once.
+  bool meeting = SettledDistance(heaps[0].GetSPData(), endPoints[1]) >= 0.0f;
   // At most two threads, and no more than the caller allows.
   const int threads = std::max(1, std::min(2, omp_get_max_threads()));
 
-  // One step of front f: pop, drop border voxels, settle and expand. False when the
-  // front must end (empty heap or interrupt).
-  auto step = [&](int f, bool meetingRules) {
+  // One round of front f, with the other front's reach as it was at the round's start.
+  auto round = [&](int f, int otherReach) {
     TI_DijkstraBinaryMinHeap& H = heaps[f];
-    if (H.size() <= 1) return false;
-    ++steps[f];
-    const unsigned v = H.pop();
-    const TI_TripleCoords vc(v);
-    if (isCloseToBorder(vc)) return true;
-    TI_VoxelCube* cube = H.GetSPData()->GetPackedCube(v);
-    const int local = static_cast<int>(TI_PackedLocal(v));
-    const float d = cube->distances[local];
-    cube->SetNear(local);
-    if (meetingRules) {
+    for (int k = 0; k < kRoundSteps && !met[f]; ++k) {
+      if (H.size() <= 1) {
+        ended[f] = true;
+        return;
+      }
+      ++steps[f];
+      const unsigned v = H.pop();
+      const TI_TripleCoords vc(v);
+      if (isCloseToBorder(vc)) continue;
+      TI_VoxelCube* cube = H.GetSPData()->GetPackedCube(v);
+      const int local = static_cast<int>(TI_PackedLocal(v));
+      const float d = cube->distances[local];
+      cube->SetNear(local);
       if (f == 0) {
-        settled0.Set(linear(v));
-        int r = reach0.load(std::memory_order_relaxed);
-        if (vc.z > r) reach0.store(r = vc.z, std::memory_order_relaxed);
-        if (r >= reach1.load(std::memory_order_relaxed) && marks.Get(linear(v))) {
-          meetingVoxel.store(v, std::memory_order_relaxed);
-          meeting.store(1, std::memory_order_release);
-          return true;
-        }
+        reach[0] = std::max(reach[0], static_cast<int>(vc.z));
+        published[0].push_back(v);
+        met[0] = reach[0] >= otherReach && marks.Get(linear(v));
       } else {
-        int r = reach1.load(std::memory_order_relaxed);
-        if (vc.z < r) reach1.store(r = vc.z, std::memory_order_relaxed);
-        if (r < reach0.load(std::memory_order_relaxed) + 10) marks.Set(linear(v));
-        if (settled0.Get(linear(v))) {
-          int expected = 0;
-          if (meeting.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
-            meetingVoxel.store(v, std::memory_order_relaxed);
-          return true;
-        }
+        reach[1] = std::min(reach[1], static_cast<int>(vc.z));
+        if (reach[1] < otherReach + 10) published[1].push_back(v);
+        met[1] = settled0.Get(linear(v));
+      }
+      // The voxel where the fronts meet is expanded like any other, so that a heap that
+      // a later search continues holds a complete front.
+      ExpandVoxel(H, v, cube, local, d, packedOffset, cubeOffset,
+                  [&](int n, unsigned w, int l) { return computeDistance(vc, w, l, stepLength[n], map); });
+      if ((steps[f] & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
+        std::printf(
+            "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelPathFinder()\n");
+        interrupted[f] = true;
+        return;
       }
     }
-    ExpandVoxel(H, v, cube, local, d, packedOffset, cubeOffset,
-                [&](int n, unsigned w, int l) { return computeDistance(vc, w, l, stepLength[n], map); });
-    if ((steps[f] & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
-      std::printf("Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelPathFinder()\n");
-      return false;
-    }
-    return true;
   };
 
-  {
-    ThreadCountScope scope(threads);
-#pragma omp parallel for schedule(static)
-    for (int f = 0; f < 2; ++f) {
-      while (!meeting.load(std::memory_order_acquire)) {
-        if (heaps[f].size() <= 1 && f == 0) {
-          // Front 0 running out means that no path exists; front 1 running out leaves
-          // front 0 to find its marks.
-          exhausted.store(true, std::memory_order_release);
-          meeting.store(2, std::memory_order_release);
-          break;
-        }
-        if (!step(f, true)) break;
-      }
-      std::printf("thread %d = %d steps\n", f, steps[f]);
-    }
+  while (!meeting && !ended[0] && !interrupted[0] && !interrupted[1]) {
+    const int startReach[2] = {reach[0], reach[1]};
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int f = 0; f < 2; ++f)
+      if (!ended[f]) round(f, startReach[1 - f]);
+    for (unsigned v : published[0]) settled0.Set(linear(v));
+    for (unsigned v : published[1]) marks.Set(linear(v));
+    published[0].clear();
+    published[1].clear();
+    meeting = met[0] || met[1];
   }
+  for (int f = 0; f < 2; ++f) std::printf("thread %d = %d steps\n", f, steps[f]);
   if (GetInterruptRequest()) {
     std::printf("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
     return;
   }
-  if (meeting.load() != 1 || exhausted.load()) {
+  if (!meeting) {
     std::printf("The fronts of the path search did not meet.\n");
     return;
   }
-  // Where the fronts first met depends on how fast each thread ran. Each front therefore
-  // goes on until its nearest voxel lies beyond the cost of that join; then every voxel
-  // of a cheaper join is settled by both, and the cheapest join (lowest index among
-  // equals) is the same on any number of threads.
-  unsigned join = meetingVoxel.load();
-  float bound = SettledDistance(heaps[0].GetSPData(), join) + SettledDistance(heaps[1].GetSPData(), join);
-  BestJoin(heaps[0].GetSPData(), heaps[1].GetSPData(), &join, &bound);
-  {
-    ThreadCountScope scope(threads);
-#pragma omp parallel for schedule(static)
-    for (int f = 0; f < 2; ++f) {
-      TI_DijkstraBinaryMinHeap& H = heaps[f];
-      while (H.size() > 1 && H.GetDistance(H[1]) < bound)
-        if (!step(f, false)) break;
-    }
-  }
-  if (GetInterruptRequest()) {
-    std::printf("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
-    return;
-  }
+  // Among the voxels that both fronts have settled, the join of least total cost (the
+  // lowest index among equals).
+  unsigned join = 0;
   float sum = 0.0f;
   if (!BestJoin(heaps[0].GetSPData(), heaps[1].GetSPData(), &join, &sum)) return;
   const TI_Mat toPhys = box->GetIntToPhysTrans();
@@ -501,7 +480,7 @@ TI_SPData* TI_ShortestPath::dijkstraParallelBorderDistance(TI_BitVol* mask, int 
   M.reset();
   S.reset();
   A.reset();
-  std::printf(">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t);
+  std::fputs(KxFormatC(">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
   {
     ThreadCountScope threads(P);
 #pragma omp parallel for schedule(static)
@@ -517,7 +496,7 @@ TI_SPData* TI_ShortestPath::dijkstraParallelBorderDistance(TI_BitVol* mask, int 
   } else {
     result = new TI_SPData(*heaps[0].GetSPData());
     for (int i = 1; i < P; ++i) result->Merge(heaps[i].GetSPData());
-    std::printf(">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t);
+    std::fputs(KxFormatC(">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
   }
   return result;
 }
@@ -537,7 +516,7 @@ void TI_ShortestPath::dijkstraBorderDistance(TI_BitVol* mask, TI_DijkstraBinaryM
   H->CreateElements(A.get(), -1);
   H->CreateElements(M.get(), 0);
   H->CreateElements(S.get(), 1);
-  std::printf(">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t);
+  std::fputs(KxFormatC(">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
   S.reset();
   A.reset();
   M.reset();

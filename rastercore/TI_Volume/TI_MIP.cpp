@@ -38,13 +38,17 @@ int ThreadNum() {
 #endif
 }
 
-// Mask of the stored layout matching the projected slices, or null.
+// Mask of the stored layout matching the projected slices, or null. A mask on another
+// grid cannot be read voxel for voxel: it lets nothing through (see MaskRefused).
 TI_RealBitVol* LayoutMask(const std::shared_ptr<TI_RealBitVol>& mask, const TI_Box* layout) {
   if (!mask) return nullptr;
-  // A mask on another grid cannot be read voxel for voxel: it takes no part.
   if (mask->GetX() != layout->GetX() || mask->GetY() != layout->GetY() || mask->GetZ() != layout->GetZ())
     return nullptr;
   return mask.get();
+}
+
+bool MaskRefused(const std::shared_ptr<TI_RealBitVol>& mask, const TI_Box* layout) {
+  return mask && !LayoutMask(mask, layout);
 }
 
 }  // namespace
@@ -103,7 +107,8 @@ void TI_MIP::ProjectShear() {
   const int W = GetShearRasterWidthInPixels(), H = m_ShearRaster[0].height;
   const int pa = m_nPrincipalAxis;
   TI_RealBitVol* mask = LayoutMask(m_spMask, GetBox());
-  const int bands = H / 8 + 1;
+  // A mask that does not fit the volume lets nothing through: the cleared rasters stay.
+  const int bands = MaskRefused(m_spMask, GetBox()) ? 0 : H / 8 + 1;
 #pragma omp parallel for schedule(dynamic, 1)
   for (int b = 0; b < bands; ++b) {
     const int r0 = b * H / bands, r1 = (b + 1) * H / bands;
@@ -187,7 +192,8 @@ void TI_MIP::SlowProjectShear() {
   lay.nK = pa == 2 ? stored->GetZ() : stored->GetY();
   lay.nJ = pa == 2 ? stored->GetY() : stored->GetZ();
   TI_RealBitVol* mask = LayoutMask(m_spMask, stored);
-  const int bands = H / 32 + 1;
+  // A mask that does not fit the volume lets nothing through: the background stays.
+  const int bands = MaskRefused(m_spMask, stored) ? 0 : H / 32 + 1;
   const int rowLen = 2 * lay.nxs + 16;
   const int threads = MaxThreads();
   // Per thread: two refined rows and two scratch rows.
@@ -316,13 +322,16 @@ TI_3Vec TI_MIP::Relate(TI_3Vec point, TI_3Vec direction) {
   if (!V || !V->GetSlices()) return point;
   TI_Box* box = V->GetBox();
   const int* n = box->GetDims();
-  bool maskTransposed = false;
+  bool maskTransposed = false, maskFits = true;
   TI_RealBitVol* mask = m_spMask.get();
   if (mask) {
     TI_3Vec a = mask->GetBox()->GetSideVec(0), b = box->GetSideVec(0);
     a.Normalize();
     b.Normalize();
     maskTransposed = a * b < 0.5f;
+    // A mask on another grid lets no voxel through, as in the projection.
+    maskFits = mask->GetX() == n[maskTransposed ? 1 : 0] && mask->GetY() == n[maskTransposed ? 0 : 1] &&
+               mask->GetZ() == n[2];
   }
   float t1 = 0.0f, t2 = 0.0f;
   const TI_PhysBox inner = box->GetPartialPhysBox(0.1f, 0.1f, 0.1f);
@@ -348,8 +357,9 @@ TI_3Vec TI_MIP::Relate(TI_3Vec point, TI_3Vec direction) {
     const int x = static_cast<int>(q.x), y = static_cast<int>(q.y), z = static_cast<int>(q.z);
     if (x < 0 || y < 0 || z < 0 || x >= n[0] || y >= n[1] || z >= n[2]) continue;
     if (mask) {
+      if (!maskFits) continue;
       const int mx = maskTransposed ? y : x, my = maskTransposed ? x : y;
-      if (mx >= mask->GetX() || my >= mask->GetY() || z >= mask->GetZ() || !mask->GetBit(mx, my, z)) continue;
+      if (!mask->GetBit(mx, my, z)) continue;
     }
     if (!V->GetSlices()[z]) continue;
     found = true;

@@ -17,6 +17,7 @@ using namespace TI_VolumeSampling;
 namespace {
 
 constexpr int kWorkSide = 256;
+constexpr int kAhead = 8;
 
 // A fixed-point position p0 + y·row + x·pixel, computed without intermediate overflow.
 struct FixLine {
@@ -304,8 +305,17 @@ void TI_MPR::CalcImageTriLin(short* bounds) {
       int32_t p[3];
       L.At(first, y, p);
       short* d = m_pOut + static_cast<size_t>(y) * nx;
-      for (int x = first; x <= last; ++x, p[0] += L.pix[0], p[1] += L.pix[1], p[2] += L.pix[2])
+      for (int x = first; x <= last; ++x, p[0] += L.pix[0], p[1] += L.pix[1], p[2] += L.pix[2]) {
+        if (x + kAhead <= last) {
+          const int32_t X = p[0] + kAhead * L.pix[0], Y = p[1] + kAhead * L.pix[1], Z = p[2] + kAhead * L.pix[2];
+          const ptrdiff_t o = static_cast<ptrdiff_t>(Y >> 18) * n[0] + (X >> 18);
+          __builtin_prefetch(slices[Z >> 18] + o);
+          __builtin_prefetch(slices[Z >> 18] + o + n[0]);
+          __builtin_prefetch(slices[(Z >> 18) + 1] + o);
+          __builtin_prefetch(slices[(Z >> 18) + 1] + o + n[0]);
+        }
         d[x] = static_cast<short>(TrilinearSample(slices, n[0], p[0], p[1], p[2]));
+      }
     }
   }
 }

@@ -224,7 +224,8 @@ void TI_VolR::Project(bool masked) {
   if (masked && m_spMask && m_spMask->GetX() == stored->GetX() && m_spMask->GetY() == stored->GetY() &&
       m_spMask->GetZ() == stored->GetZ())
     mask = m_spMask.get();
-  const bool maskOff = masked && !mask;  // a mask on another grid lets nothing through
+  // A mask that does not fit the volume lets nothing through: the image stays empty.
+  const bool maskOff = masked && !mask;
   const int B = H / 8 + 1;
   const int bandRows = H / B + 5;
   const int rowLen = ((nx + 16 + 7) / 8) * 8;
@@ -507,12 +508,15 @@ TI_3Vec TI_VolR::Relate(TI_3Vec point, TI_3Vec direction) {
   TI_Box* box = V->GetBox();
   const int* n = box->GetDims();
   TI_RealBitVol* mask = m_spMask.get();
-  bool transposed = false;
+  bool transposed = false, maskFits = true;
   if (mask) {
     TI_3Vec a = box->GetSideVec(0), b = mask->GetBox()->GetSideVec(0);
     a.Normalize();
     b.Normalize();
     transposed = a * b < 0.5f;
+    // A mask on another grid lets no voxel through, as in the projection.
+    maskFits = mask->GetX() == n[transposed ? 1 : 0] && mask->GetY() == n[transposed ? 0 : 1] &&
+               mask->GetZ() == n[2];
   }
   const TI_Mat P = box->GetPhysToIntTrans();
   float t0 = 0.0f, t1 = 0.0f;
@@ -535,7 +539,7 @@ TI_3Vec TI_VolR::Relate(TI_3Vec point, TI_3Vec direction) {
       bool on = true;
       if (mask) {
         const int mx = transposed ? j : i, my = transposed ? i : j;
-        on = mx < mask->GetX() && my < mask->GetY() && k < mask->GetZ() && mask->GetBit(mx, my, k);
+        on = maskFits && mask->GetBit(mx, my, k);
       }
       if (on && V->GetSlices()[k]) {
         const int v = V->GetSlices()[k][static_cast<ptrdiff_t>(j) * n[0] + i];

@@ -71,6 +71,29 @@ struct HalfPlan {
   std::vector<int> n, q;   // their source row and phase
   int zeroRow = -1;        // the row below the image, set to 0
   TI_Rect rect;
+  // The AVX2 form of the horizontal pass: groups of eight interior columns whose four taps
+  // lie in one 16-byte load, and the weight pairs of every column from `first` on.
+  TI_ZoomImpl::PairPlan vector;
+  std::vector<int32_t> w01, w23;
+
+  void PlanVector(int sw) {
+    const int16_t(*w)[4] = Weights().w;
+    TI_ZoomImpl::BuildPairPlan(tap.data() + first, count, 2, 2 * (sw + 8), &vector, 4);
+    for (int g = 0; g < vector.groups; ++g)
+      for (int c = first + 8 * g; c < first + 8 * g + 8; ++c)
+        if (!interior[c]) vector.fits[g] = 0;
+    w01.resize(count);
+    w23.resize(count);
+    auto pair = [](int16_t a, int16_t b) {
+      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(a)) |
+                                  (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
+    };
+    for (int i = 0; i < count; ++i) {
+      const int16_t* q = w[phase[first + i]];
+      w01[i] = pair(q[0], q[1]);
+      w23[i] = pair(q[2], q[3]);
+    }
+  }
 
   // Returns false when the half must be resampled by the linear zoom instead.
   bool Plan(const TI_Raster* src, int W_, int H_, float ox, float oy, float ex, float ey) {
@@ -146,15 +169,25 @@ public:
     row_.assign(static_cast<size_t>(src->width) + 8, 0);
   }
 
-  // Planned row i (an index into plan.rows) into work (the half's rows, W samples each).
-  void Row(int i, int16_t* work) {
+  // Planned row i (an index into plan.rows) into out (W samples).
+  void Row(int i, int16_t* out) {
     const int sh = src_->height, W = plan_.W, first = plan_.first, count = plan_.count;
-    int16_t* out = work + static_cast<size_t>(plan_.rows[i]) * W;
     const int16_t* h[4];
     for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(plan_.n[i] - 3 + t, 0, sh - 1));
     const bool unsignedOut = src_->bitsPerPixel > 8 && !src_->isSigned;
     TI_ZoomImpl::CubicVertical(h, w_.w[plan_.q[i]], out + first, count, unsignedOut, isa_);
     if (first + count < W) out[first + count] = 0;
+  }
+
+  // Planned row i of an 8-bit destination into out (W samples), 0 outside the
+  // interpolated columns.
+  void Row8(int i, uint8_t* out) {
+    const int sh = src_->height, W = plan_.W, first = plan_.first, count = plan_.count;
+    const int16_t* h[4];
+    for (int t = 0; t < 4; ++t) h[t] = Interpolated(std::clamp(plan_.n[i] - 3 + t, 0, sh - 1));
+    std::memset(out, 0, static_cast<size_t>(first));
+    TI_ZoomImpl::CubicVertical8(h, w_.w[plan_.q[i]], out + first, count, isa_);
+    std::memset(out + first + count, 0, static_cast<size_t>(W - first - count));
   }
 
 private:
@@ -183,8 +216,20 @@ private:
       for (int i = 0; i < sw; ++i) s[i] = static_cast<int16_t>(in[i] ^ 0x8000u);
     }
     const HalfPlan& p = plan_;
-    int c = p.first;
-    const int end = p.first + p.count;
+    if (isa_ == Isa::AVX2 && p.vector.groups > 0) {
+      TI_ZoomImpl::avx2::CubicHorizontalP(s, p.vector, p.w01.data(), p.w23.data(), out);
+      for (int g = 0; g < p.vector.groups; ++g)
+        if (!p.vector.fits[g]) Columns(s, p.first + 8 * g, p.first + 8 * g + 8, out);
+      Columns(s, p.first + 8 * p.vector.groups, p.first + p.count, out);
+      return;
+    }
+    Columns(s, p.first, p.first + p.count, out);
+  }
+
+  // Columns [c, end) of the horizontal pass from the row s, SSE2 or scalar.
+  void Columns(const int16_t* s, int c, int end, int16_t* out) {
+    const HalfPlan& p = plan_;
+    const int sw = src_->width;
     while (c < end) {
 #if defined(__SSE2__)
       // Four interior columns at a time: one multiply-add per pair of taps.
@@ -261,11 +306,9 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
     LinearHalf(src, dst, 0, Ht, origin, extent, written, opt);
     return;
   }
+  // An 8-bit destination is computed line by line in 16 bits (x 64) and narrowed as each
+  // line is done: every line of its cubic halves is written, 0 where nothing is interpolated.
   const bool eightBit = dst->bitsPerPixel <= 8;
-  // An 8-bit destination is computed in a 16-bit buffer (x 64) and converted at the end.
-  std::vector<int16_t> temp;
-  if (eightBit) temp.assign(static_cast<size_t>(W) * Ht, 0);
-  int16_t* work = eightBit ? temp.data() : static_cast<int16_t*>(dst->data);
 
   const int m = static_cast<int>(static_cast<float>(Ht) * 0.5f);
   const float A = static_cast<float>(m) / static_cast<float>(Ht);
@@ -282,7 +325,7 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   // Each half is planned here; the rows of both cubic halves are then shared among the
   // threads in contiguous runs, the halves that go to the bilinear kernels run on their own.
   struct Job {
-    int half, index;
+    int half, row, index;  // index into the half's planned rows, -1 for a line cleared to 0
   };
   std::vector<Job> jobs;
   for (int h = 0; h < 2; ++h) {
@@ -293,21 +336,39 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
       LinearHalf(src, dst, half.row0, half.H, half.o, half.e, &half.plan.rect, opt);
       continue;
     }
-    int16_t* base = work + static_cast<size_t>(half.row0) * W;
+    if (LineIsa(opt) == Isa::AVX2 && half.plan.first >= 0) half.plan.PlanVector(src->width);
+    const std::vector<int>& rows = half.plan.rows;
+    if (eightBit) {
+      for (int r = 0, i = 0; r < half.H; ++r) {
+        const bool planned = i < static_cast<int>(rows.size()) && rows[i] == r;
+        jobs.push_back({h, r, planned ? i++ : -1});
+      }
+      continue;
+    }
+    int16_t* base = static_cast<int16_t*>(dst->data) + static_cast<size_t>(half.row0) * W;
     if (half.plan.zeroRow >= 0) std::memset(base + static_cast<size_t>(half.plan.zeroRow) * W, 0, sizeof(int16_t) * W);
-    for (int i = 0; i < static_cast<int>(half.plan.rows.size()); ++i) jobs.push_back({h, i});
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) jobs.push_back({h, rows[i], i});
   }
   const bool parallel = static_cast<long long>(W) * static_cast<long long>(jobs.size()) >= kParallelSamples;
   ForRanges(0, static_cast<int>(jobs.size()), parallel, [&](int j0, int j1) {
     std::unique_ptr<RowWorker> worker;
     int current = -1;
     for (int j = j0; j < j1; ++j) {
-      Half& half = halves[jobs[j].half];
-      if (jobs[j].half != current) {
-        worker = std::make_unique<RowWorker>(src, half.plan, opt);
-        current = jobs[j].half;
+      const Job& job = jobs[j];
+      const Half& half = halves[job.half];
+      const size_t at = static_cast<size_t>(half.row0 + job.row) * W;
+      if (eightBit && job.index < 0) {
+        std::memset(static_cast<uint8_t*>(dst->data) + at, 0, static_cast<size_t>(W));
+        continue;
       }
-      worker->Row(jobs[j].index, work + static_cast<size_t>(half.row0) * W);
+      if (job.half != current) {
+        worker = std::make_unique<RowWorker>(src, half.plan, opt);
+        current = job.half;
+      }
+      if (eightBit)
+        worker->Row8(job.index, static_cast<uint8_t*>(dst->data) + at);
+      else
+        worker->Row(job.index, static_cast<int16_t*>(dst->data) + at);
     }
   });
 
@@ -322,21 +383,6 @@ void CubZoom(TI_Raster* src, TI_Raster* dst, const float* origin, const float* e
   }
   if (result.width <= 0 || result.height <= 0) result = TI_Rect(0, 0, 0, 0);
   if (written) *written = result;
-
-  // 8-bit output: floor(v / 64) clamped, over the rows of the halves computed here (a half
-  // that went to the linear zoom already holds its 8-bit result).
-  if (eightBit) {
-    const Isa isa = LineIsa(opt);
-    for (const Half& half : halves) {
-      if (!half.cubic) continue;
-      uint8_t* out = static_cast<uint8_t*>(dst->data) + static_cast<size_t>(half.row0) * W;
-      const int16_t* in = temp.data() + static_cast<size_t>(half.row0) * W;
-      ForRanges(0, half.H, static_cast<long long>(W) * half.H >= kParallelSamples, [&](int r0, int r1) {
-        Narrow6(in + static_cast<size_t>(r0) * W, out + static_cast<size_t>(r0) * W,
-                static_cast<size_t>(r1 - r0) * W, isa);
-      });
-    }
-  }
 }
 
 }  // namespace TI_ZoomImpl

@@ -124,6 +124,24 @@ KX_AVX2 int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* o
   return c;
 }
 
+KX_AVX2 int CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n) {
+  int c = 0;
+  const __m256i w01 = _mm256_set1_epi32((static_cast<uint16_t>(wt[1]) << 16) | static_cast<uint16_t>(wt[0]));
+  const __m256i w23 = _mm256_set1_epi32((static_cast<uint16_t>(wt[3]) << 16) | static_cast<uint16_t>(wt[2]));
+  for (; c + 16 <= n; c += 16) {
+    const __m256i a = Load(h[0] + c), b = Load(h[1] + c), d = Load(h[2] + c), e = Load(h[3] + c);
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w01),
+                                        _mm256_madd_epi16(_mm256_unpacklo_epi16(d, e), w23));
+    const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w01),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(d, e), w23));
+    const __m256i o = _mm256_srai_epi16(_mm256_packs_epi32(_mm256_srai_epi32(lo, 15), _mm256_srai_epi32(hi, 15)), 6);
+    // Each lane holds its eight bytes twice after the pack; the first copies in order.
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(o, o), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm256_castsi256_si128(p));
+  }
+  return c;
+}
+
 KX_AVX2 size_t Narrow6(const int16_t* in, uint8_t* out, size_t n) {
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -289,15 +307,97 @@ KX_AVX2 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc) {
   return i;
 }
 
+KX_AVX2 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16,
+                           uint16_t* out) {
+  const __m256i two = _mm256_set1_epi8(2);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(t);
+  const int groups = pick.groups;
+  const int* base = pick.base.data();
+  const uint8_t* masks = pick.mask.data();
+  const char* fits = pick.fits.data();
+  for (int g = 0; g < groups; ++g) {
+    if (!fits[g]) continue;
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+    const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
+    const __m256i a = _mm256_shuffle_epi8(v, mask);
+    const __m256i d = _mm256_sub_epi16(_mm256_shuffle_epi8(v, _mm256_add_epi8(mask, two)), a);
+    // floor(d * w / 256): the signed high product by w * 256, plus d where w * 256 reads negative.
+    const __m256i h = _mm256_add_epi16(_mm256_mulhi_epi16(d, Load(w16 + 16 * g)), _mm256_and_si256(d, Load(m16 + 16 * g)));
+    Store(out + 16 * g, _mm256_add_epi16(a, h));
+  }
+}
+
+KX_AVX2 void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int32_t* w01, const int32_t* w23,
+                              int16_t* out) {
+  const __m256i four = _mm256_set1_epi8(4);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(s);
+  const int groups = plan.groups;
+  const int* base = plan.base.data();
+  const uint8_t* masks = plan.mask.data();
+  const char* fits = plan.fits.data();
+  for (int g = 0; g < groups; ++g) {
+    if (!fits[g]) continue;
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+    const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
+    // Taps (0, 1) and (2, 3) of each output against their weight pairs.
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), Load(w01 + 8 * g)),
+                                         _mm256_madd_epi16(_mm256_shuffle_epi8(v, _mm256_add_epi8(mask, four)),
+                                                           Load(w23 + 8 * g)));
+    const __m256i r = _mm256_srai_epi32(sum, 15);
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packs_epi32(r, r), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g), _mm256_castsi256_si128(p));
+  }
+}
+
+KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
+  __m256i mn = _mm256_set1_epi16(static_cast<short>(s[0])), mx = mn;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = Load(s + i);
+    mn = _mm256_min_epu16(mn, v);
+    mx = _mm256_max_epu16(mx, v);
+  }
+  alignas(32) uint16_t a[16], b[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a), mn);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b), mx);
+  uint16_t l = a[0], h = b[0];
+  for (int k = 1; k < 16; ++k) {
+    l = a[k] < l ? a[k] : l;
+    h = b[k] > h ? b[k] : h;
+  }
+  for (; i < n; ++i) {
+    l = s[i] < l ? s[i] : l;
+    h = s[i] > h ? s[i] : h;
+  }
+  *lo = l;
+  *hi = h;
+}
+
 #else
 
 bool Supported() { return false; }
+void LerpU16CloseP(const uint16_t*, const PairPlan&, const uint16_t*, const uint16_t*, uint16_t*) {}
+void CubicHorizontalP(const int16_t*, const PairPlan&, const int32_t*, const int32_t*, int16_t*) {}
+void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
+  uint16_t l = s[0], h = s[0];
+  for (int i = 1; i < n; ++i) {
+    l = s[i] < l ? s[i] : l;
+    h = s[i] > h ? s[i] : h;
+  }
+  *lo = l;
+  *hi = h;
+}
 int EighthBlend8(const uint8_t*, const uint8_t*, uint8_t*, int, int) { return 0; }
 int Blend8(const uint8_t*, const uint8_t*, uint8_t*, int, int) { return 0; }
 int Blend16(const uint16_t*, const uint16_t*, uint16_t*, int, int, int, int, int) { return 0; }
 int Average2x2(const uint16_t*, const uint16_t*, uint16_t*, int) { return 0; }
 int CubicVertical(const int16_t* const*, const int16_t*, int16_t*, int, bool) { return 0; }
 size_t Narrow6(const int16_t*, uint8_t*, size_t) { return 0; }
+int CubicVertical8(const int16_t* const*, const int16_t*, uint8_t*, int) { return 0; }
 int Lerp8x4(const uint8_t*, const int*, const int32_t*, int, uint8_t*) { return 0; }
 int Accumulate8(const uint8_t*, int, int, uint32_t*) { return 0; }
 void PickP(const uint8_t*, const PairPlan&, uint8_t*) {}

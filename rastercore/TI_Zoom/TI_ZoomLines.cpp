@@ -243,6 +243,32 @@ void CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int
   }
 }
 
+void CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n, Isa isa) {
+  int c = isa == Isa::AVX2 ? avx2::CubicVertical8(h, wt, out, n) : 0;
+#if defined(__SSE2__)
+  if (isa != Isa::Scalar) {
+    const __m128i w01 = _mm_set1_epi32((static_cast<uint16_t>(wt[1]) << 16) | static_cast<uint16_t>(wt[0]));
+    const __m128i w23 = _mm_set1_epi32((static_cast<uint16_t>(wt[3]) << 16) | static_cast<uint16_t>(wt[2]));
+    for (; c + 8 <= n; c += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[0] + c));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[1] + c));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[2] + c));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[3] + c));
+      const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                       _mm_madd_epi16(_mm_unpacklo_epi16(d, e), w23));
+      const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                       _mm_madd_epi16(_mm_unpackhi_epi16(d, e), w23));
+      const __m128i o = _mm_srai_epi16(_mm_packs_epi32(_mm_srai_epi32(lo, 15), _mm_srai_epi32(hi, 15)), 6);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(o, o));
+    }
+  }
+#endif
+  for (; c < n; ++c) {
+    const int v = Sat16((wt[0] * h[0][c] + wt[1] * h[1][c] + wt[2] * h[2][c] + wt[3] * h[3][c]) >> 15) >> 6;
+    out[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+}
+
 void Narrow6(const int16_t* in, uint8_t* out, size_t n, Isa isa) {
   size_t i = isa == Isa::AVX2 ? avx2::Narrow6(in, out, n) : 0;
 #if defined(__SSE2__)
@@ -304,7 +330,7 @@ void Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc, Isa isa) {
   for (; i < n; ++i) acc[i] += static_cast<uint32_t>(wv) * s[i];
 }
 
-void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan) {
+void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan, int taps) {
   plan->groups = n / 8;
   plan->base.assign(2 * static_cast<size_t>(plan->groups), 0);
   plan->mask.assign(32 * static_cast<size_t>(plan->groups), 0x80);
@@ -319,7 +345,7 @@ void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, Pair
         hi = std::max(hi, k[q]);
       }
       const int base = lo * sampleBytes;
-      fits = (hi + 2 - lo) * sampleBytes <= 16 && base + 16 <= limitBytes;
+      fits = lo >= 0 && (hi + taps - lo) * sampleBytes <= 16 && base + 16 <= limitBytes;
       if (!fits) break;
       plan->base[2 * g + h] = base;
       uint8_t* m = &plan->mask[32 * static_cast<size_t>(g) + 16 * h];
@@ -334,10 +360,11 @@ void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, Pair
       }
     }
     plan->fits[g] = fits ? 1 : 0;
+    plan->anyFits = plan->anyFits || fits;
   }
 }
 
-void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan) {
+void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan, int following) {
   const int perLane = 16 / sampleBytes;
   plan->groups = n / (2 * perLane);
   plan->base.assign(2 * static_cast<size_t>(plan->groups), 0);
@@ -349,7 +376,7 @@ void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairP
       const int* k = idx + (2 * g + h) * perLane;
       const auto [lo, hi] = std::minmax_element(k, k + perLane);
       const int base = *lo * sampleBytes;
-      fits = (*hi - *lo + 1) * sampleBytes <= 16 && base + 16 <= limitBytes;
+      fits = *lo >= 0 && (*hi - *lo + 1 + following) * sampleBytes <= 16 && base + 16 <= limitBytes;
       if (!fits) break;
       plan->base[2 * g + h] = base;
       uint8_t* m = &plan->mask[32 * static_cast<size_t>(g) + 16 * h];
@@ -395,6 +422,33 @@ void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint1
   avx2::LerpU16P(t, scratch, left, wp, plan, out);
   const int done = 8 * plan.groups;
   LerpU16(t, left + done, wp + done, n - done, out + done);
+}
+
+void CloseWeights::Set(const int32_t* wp, int n) {
+  w16.resize(n);
+  m16.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const int w = wp[i] >> 16;
+    w16[i] = static_cast<uint16_t>(w << 8);
+    m16[i] = w >= 128 ? 0xFFFF : 0;
+  }
+}
+
+void LerpU16Close(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
+                  const PairPlan& pick, const CloseWeights& cw) {
+  if (isa != Isa::AVX2 || !pick.anyFits) return LerpU16(t, left, wp, n, out);
+  avx2::LerpU16CloseP(t, pick, cw.w16.data(), cw.m16.data(), out);
+  for (int g = 0; g < pick.groups; ++g)
+    if (!pick.fits[g]) LerpU16(t, left + 16 * g, wp + 16 * g, 16, out + 16 * g);
+  const int done = 16 * pick.groups;
+  LerpU16(t, left + done, wp + done, n - done, out + done);
+}
+
+void SampleRange(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi, Isa isa) {
+  if (isa == Isa::AVX2) return avx2::RangeU16(s, n, lo, hi);
+  const auto [x, y] = std::minmax_element(s, s + n);
+  *lo = *x;
+  *hi = *y;
 }
 
 void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan) {

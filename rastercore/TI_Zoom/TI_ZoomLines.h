@@ -63,6 +63,9 @@ void CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int
 // 8-bit output of the bicubic zoom: clamp(v >> 6, 0, 255).
 void Narrow6(const int16_t* in, uint8_t* out, size_t n, Isa isa);
 
+// CubicVertical without the flip, each result narrowed to 8 bits as Narrow6 does.
+void CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n, Isa isa);
+
 // Four-channel horizontal interpolation: pixel i is left[i] and left[i] + 1 blended channel
 // by channel with the 8-bit weight of wp[i].
 void Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out, Isa isa);
@@ -82,13 +85,15 @@ struct PairPlan {
   bool anyFits = false;
 };
 // sampleBytes 2: pairs of 16-bit samples into 32-bit lanes; 1: pairs of bytes into the two
-// 16-bit halves of 32-bit lanes.
-void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan);
+// 16-bit halves of 32-bit lanes. `taps` samples from each left[i] on must lie in the 16
+// bytes (4 for the bicubic rows, whose second pair is the mask plus 4).
+void BuildPairPlan(const int* left, int n, int sampleBytes, int limitBytes, PairPlan* plan, int taps = 2);
 
 // Byte-shuffle plan of a nearest-neighbour index array: for every 32 output bytes, the
 // offsets of the 16 source bytes each half reads and the shuffle that picks the samples;
-// groups whose samples spread wider (reductions) are picked one by one.
-void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan);
+// groups whose samples spread wider (reductions) are picked one by one. With `following`
+// set, the `following` samples after each picked one must lie in the same 16 bytes.
+void BuildPickPlan(const int* idx, int n, int sampleBytes, int limitBytes, PairPlan* plan, int following = 0);
 // out[i] = s[idx[i]] for samples of sampleBytes bytes, through the plan in AVX2.
 void Pick(const void* s, const int* idx, int n, int sampleBytes, void* out, Isa isa, const PairPlan& plan);
 
@@ -97,6 +102,22 @@ void Lerp8(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t*
 // scratch holds as many samples as t (the AVX2 form keeps t less 32768 there).
 void LerpU16(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
              const PairPlan& plan, uint16_t* scratch, int tSamples);
+
+// LerpU16 for a line whose neighbouring samples differ by at most 32767 (true when its
+// samples span at most 32767): the difference of each pair fits 16 bits, so
+// the AVX2 form takes sixteen outputs per vector, t[k] + floor((t[k + 1] - t[k]) * w / 256)
+// as a high multiply by w * 256 (w16[i]) corrected where that is negative as a signed
+// number (m16[i] = 0xFFFF when w >= 128). `pick` is BuildPickPlan of left with one
+// following sample.
+// A blend of two lines lies within their joint span: SampleRange tells which lines are close.
+struct CloseWeights {
+  std::vector<uint16_t> w16, m16;
+  void Set(const int32_t* wp, int n);
+};
+void LerpU16Close(const uint16_t* t, const int* left, const int32_t* wp, int n, uint16_t* out, Isa isa,
+                  const PairPlan& pick, const CloseWeights& cw);
+// Smallest and largest of n samples (n at least 1).
+void SampleRange(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi, Isa isa);
 void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan);
 void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
              Isa isa, const PairPlan& plan);
@@ -116,9 +137,16 @@ int Blend8(const uint8_t* up, const uint8_t* lo, uint8_t* out, int n, int V);
 int Blend16(const uint16_t* u, const uint16_t* l, uint16_t* out, int n, int a, int b, int bias, int shift);
 int Average2x2(const uint16_t* up, const uint16_t* lo, uint16_t* out, int groups);
 int CubicVertical(const int16_t* const* h, const int16_t* wt, int16_t* out, int n, bool flip);
+int CubicVertical8(const int16_t* const* h, const int16_t* wt, uint8_t* out, int n);
 size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
 int Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc);
+void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16, uint16_t* out);
+// Bicubic horizontal pass over the groups of eight outputs that fit the plan (taps 4):
+// sat16((w0 s0 + w1 s1 + w2 s2 + w3 s3) >> 15), w01 and w23 the weight pairs of each output.
+void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int32_t* w01, const int32_t* w23, int16_t* out);
+// Smallest and largest of n samples (n at least 1).
+void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi);
 }  // namespace avx2
 
 }  // namespace TI_ZoomImpl

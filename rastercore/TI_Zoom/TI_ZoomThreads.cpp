@@ -5,6 +5,7 @@
 #include "TI_ZoomImpl.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -51,9 +52,14 @@ public:
         workers_.emplace_back([this, id = static_cast<int>(workers_.size())] { Loop(id); });
       job_ = job;
       ++generation_;
+      published_.store(generation_, std::memory_order_release);
     }
-    wake_.notify_all();
+    if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
     Work(*job);
+    // The chunks still running are short: watch them a while before sleeping.
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    while (job->finished.load(std::memory_order_acquire) < job->chunks && std::chrono::steady_clock::now() < until)
+      for (int i = 0; i < 8 && job->finished.load(std::memory_order_acquire) < job->chunks; ++i) Pause();
     for (int f = job->finished.load(); f < job->chunks; f = job->finished.load()) job->finished.wait(f);
     std::lock_guard<std::mutex> lock(m_);
     job_.reset();
@@ -61,19 +67,47 @@ public:
   }
 
 private:
+  // A helper that finished a job watches for the next one for a short while before it
+  // sleeps: displays zoom frame after frame, and waking a sleeping thread costs more than
+  // a small zoom itself.
+  static constexpr auto kAwake = std::chrono::microseconds(300);
+
   void Loop([[maybe_unused]] int id) {
     uint64_t seen = 0;
     for (;;) {
+      if (!Watch(seen)) {
+        std::unique_lock<std::mutex> lock(m_);
+        sleepers_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.wait(lock, [&] { return generation_ != seen && job_; });
+        sleepers_.fetch_sub(1, std::memory_order_acq_rel);
+      }
       std::shared_ptr<Job> job;
       {
-        std::unique_lock<std::mutex> lock(m_);
-        wake_.wait(lock, [&] { return generation_ != seen && job_; });
+        std::lock_guard<std::mutex> lock(m_);
+        const bool fresh = generation_ != seen;
         seen = generation_;
+        if (!fresh || !job_) continue;  // the job ended before this helper came
         job = job_;
       }
       if (job->joined.fetch_add(1) < job->helpers) Work(*job);
     }
   }
+
+  // True when a job newer than `seen` is published within the awake time.
+  bool Watch(uint64_t seen) const {
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    for (;;) {
+      for (int i = 0; i < 8; ++i) {
+        if (published_.load(std::memory_order_acquire) != seen) return true;
+        Pause();
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+    }
+  }
+
+  // Gives the processor to any other thread that is ready, so that watching costs little
+  // on a loaded machine and nothing on an idle one.
+  static void Pause() { std::this_thread::yield(); }
 
   std::mutex busy_;  // one caller at a time
   std::mutex m_;
@@ -81,6 +115,8 @@ private:
   std::vector<std::thread> workers_;  // never joined: the pool lives as long as the process
   std::shared_ptr<Job> job_;
   uint64_t generation_ = 0;
+  std::atomic<uint64_t> published_{0};  // generation_, read without the lock by watching helpers
+  std::atomic<int> sleepers_{0};        // helpers waiting on wake_
 };
 
 Pool& ThePool() {

@@ -367,10 +367,14 @@ TEST(VesselSearchFronts, PathFinderAgreesOnOneAndTwoThreads) {
   unsigned ends[2];
   TI_3Vec p[2] = {axis(6.5f), axis(40.5f)};
   ASSERT_TRUE(TI_ShortestPathProbe::InitPoints(s, p, ends, 1));
-  std::deque<TI_3Vec> paths[2];
+  // One, two and more threads (the finder never uses more than two), repeated: however
+  // fast each front's thread runs, the path must not change. The fronts here run for
+  // more than one of the finder's rounds.
+  const int threadCounts[] = {1, 2, 8, 1, 2, 8, 2, 2};
+  std::deque<TI_3Vec> paths[8];
   const int saved = omp_get_max_threads();
-  for (int k = 0; k < 2; ++k) {
-    omp_set_num_threads(k + 1);
+  for (int k = 0; k < 8; ++k) {
+    omp_set_num_threads(threadCounts[k]);
     TI_DijkstraBinaryMinHeap heaps[2];
     for (int f = 0; f < 2; ++f) {
       heaps[f].Reset(ph.vol->GetBox());
@@ -391,9 +395,10 @@ TEST(VesselSearchFronts, PathFinderAgreesOnOneAndTwoThreads) {
       }
     }
   }
-  // The same path, point for point, however fast each front's thread ran.
-  ASSERT_EQ(paths[0].size(), paths[1].size());
-  for (size_t i = 0; i < paths[0].size(); ++i) EXPECT_TRUE(paths[0][i] == paths[1][i]) << i;
+  for (int k = 1; k < 8; ++k) {
+    ASSERT_EQ(paths[0].size(), paths[k].size()) << "run " << k;
+    for (size_t i = 0; i < paths[0].size(); ++i) EXPECT_TRUE(paths[0][i] == paths[k][i]) << "run " << k << " at " << i;
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -512,37 +517,43 @@ INSTANTIATE_TEST_SUITE_P(Phantoms, VesselPhantomTest, ::testing::ValuesIn(Cases(
                          [](const ::testing::TestParamInfo<PhantomCase>& i) { return i.param.name; });
 
 TEST(VesselSearch, SameCentreLineOnOneAndManyThreads) {
-  // One vessel in a curved tube, and two vessels of a bifurcation, whose second branch
-  // search continues the root's front (on one thread that front has settled the far end
-  // before the other front starts).
+  // The curved tube, the stenosis and the bifurcation (whose second branch search
+  // continues the root's front), in noise: every thread count, run several times, gives
+  // the same centre lines to the bit (the same voxel path) and the same segmentation.
   const auto cases = Cases();
-  for (size_t k : {size_t(1), size_t(3)}) {
+  const int saved = omp_get_max_threads();
+  for (size_t k : {size_t(1), size_t(2), size_t(3)}) {
     const PhantomCase& c = cases[k];
     Phantom ph(c.nx, c.ny, c.nz, c.wall, 12.0f);
     const int n = static_cast<int>(c.axes.size());
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(1);
-    Result a = Search(ph, c.points, n);
-    omp_set_num_threads(std::max(4, saved));
-    Result b = Search(ph, c.points, n);
-    omp_set_num_threads(saved);
-    ASSERT_TRUE(a.ok && b.ok) << c.name;
-    for (int v = 0; v < n; ++v) {
-      TI_BSpline* sa = a.splines[static_cast<size_t>(v)].get();
-      TI_BSpline* sb = b.splines[static_cast<size_t>(v)].get();
-      EXPECT_LT(WorstInside(sa, ph), 0.5f);
-      for (int i = 0; i <= 50; ++i) {
-        const float t = static_cast<float>(i) / 50.0f;
-        // The same route within a voxel. On an idle machine one vessel gives the same
-        // line to 0.01 voxel; when the machine is oversubscribed the fronts meet at
-        // another voxel and the line moves by up to a few tenths of a voxel.
-        const TI_3Vec p = sa->GetValue(t);
-        float u;
-        const TI_3Vec q = sb->GetNearestPoint(&p, &u);
-        EXPECT_LT((p - q).Abs(), 1.0f) << c.name << " vessel " << v << " at " << t;
+    std::vector<std::vector<float>> ctrl;
+    std::vector<unsigned long> voxels;
+    bool first = true;
+    for (int repeat = 0; repeat < 3; ++repeat)
+      for (int threads : {1, 2, 4, 8}) {
+        omp_set_num_threads(threads);
+        Result r = Search(ph, c.points, n);
+        ASSERT_TRUE(r.ok) << c.name << " on " << threads << " threads";
+        for (int v = 0; v < n; ++v) {
+          TI_BSpline* s = r.splines[static_cast<size_t>(v)].get();
+          std::vector<float> pts(s->GetCtrl(), s->GetCtrl() + 3 * s->GetNCtrl());
+          std::unique_ptr<TI_RealBitVol> mask(r.fronts[static_cast<size_t>(v)]->ComputeSegmentation(200.0f));
+          const unsigned long count = mask->CountBits();
+          if (first) {
+            EXPECT_LT(WorstInside(s, ph), 0.5f) << c.name;
+            ctrl.push_back(pts);
+            voxels.push_back(count);
+          } else {
+            EXPECT_TRUE(pts == ctrl[static_cast<size_t>(v)])
+                << c.name << " vessel " << v << " on " << threads << " threads, run " << repeat;
+            EXPECT_EQ(count, voxels[static_cast<size_t>(v)])
+                << c.name << " vessel " << v << " on " << threads << " threads, run " << repeat;
+          }
+        }
+        first = false;
       }
-    }
   }
+  omp_set_num_threads(saved);
 }
 
 TEST(VesselSearch, RunsWithoutACallbackAndStopsOnAnInterrupt) {

@@ -36,17 +36,6 @@ void AxialPlane(TI_MPR& m, TI_VolData* v, int n, float zmm, float pixel = 1.0f) 
   m.m_OutBox = TI_Box(pb, n, n, 1);
 }
 
-TI_Raster Raster(int w, int h, int bits) {
-  TI_Raster r;
-  r.bitsPerPixel = bits;
-  r.interleaved = true;
-  r.width = w;
-  r.height = h;
-  r.RoundWidth();
-  r.Allocate();
-  return r;
-}
-
 }  // namespace
 
 // ---- 2D warps ----
@@ -166,6 +155,72 @@ TEST(PlanarReslice, MissingPlaneAndBadVolumesLeaveTheBackground) {
   m.m_pVolData = nullptr;
   m.CalcRaster();
   for (short s : out) EXPECT_EQ(s, -32640);
+}
+
+TEST(PlanarReslice, ObliqueTrilinearEqualsTheFixedPointFormulaOnRandomVoxels) {
+  // Random voxels, an oblique plane: every pixel the engine computes equals the sample
+  // written out from the fixed-point formula (start, row and pixel steps truncated to
+  // 18 fractional bits, 15-bit weights, x then y then z), on one thread and on eight;
+  // every pixel whose sample lies 0.6 voxel or more inside the volume is computed, and
+  // none whose sample lies outside it.
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> value(-2000, 3000);
+  auto v = MakeVolume(40, 36, 30, 1.0f, [&](int, int, int) { return value(rng); });
+  v->SetMinPixelValue(-32000);  // the background, told apart from every voxel value
+  const int n = 80;
+  TI_MPR m;
+  m.m_pVolData = v.get();
+  m.m_VolBox = *v->GetBox();
+  m.m_matPlane = TI_TransMat(-20.0f, -18.0f, -15.0f) * TI_RotMat(0.45f, 0) * TI_RotMat(-0.3f, 1) * TI_RotMat(0.8f, 2);
+  TI_PhysBox pb(n * 0.6f, n * 0.6f, 1.0f);
+  pb.Centralize();
+  m.m_OutBox = TI_Box(pb, n, n, 1);
+  m.m_fThickness = 0.0f;
+  m.m_nInterpolation = 1;
+  std::vector<short> one(n * n), eight(n * n);
+  omp_set_num_threads(1);
+  m.m_pOut = one.data();
+  m.CalcRaster();
+  omp_set_num_threads(8);
+  m.m_pOut = eight.data();
+  m.CalcRaster();
+  EXPECT_EQ(one, eight);
+  const TI_Mat U = (m.m_VolBox.GetIntToPhysTrans() * m.m_matPlane * m.m_OutBox.GetPhysToIntTrans()).Inv();
+  TI_3Vec p0 = TI_3Vec(0.5f, 0.5f, 0.0f) * U;
+  const float start[3] = {p0.x - 0.5f, p0.y - 0.5f, p0.z - 0.5f};
+  auto fix = [](float f) { return static_cast<int32_t>(f * 262144.0f); };
+  const int dims[3] = {40, 36, 30};
+  auto voxel = [&](int x, int y, int z) { return static_cast<int>(v->GetSlices()[z][y * 40 + x]); };
+  auto lerp = [](int a, int b, int w) { return a + (((b - a) * w) >> 15); };
+  int computed = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      int32_t P[3];
+      bool safe = true, outside = false;
+      for (int a = 0; a < 3; ++a) {
+        P[a] = fix(start[a]) + y * fix(U.m[4 + a]) + x * fix(U.m[a]);
+        const float f = static_cast<float>(P[a]) / 262144.0f;  // voxel-centre units
+        safe = safe && f >= 0.1f && f <= dims[a] - 1.1f;
+        outside = outside || f < -0.5f || f > dims[a] - 0.5f;
+      }
+      const short got = one[y * n + x];
+      if (outside) {
+        EXPECT_EQ(got, -32000) << x << "," << y;
+        continue;
+      }
+      if (got == -32000) {
+        EXPECT_FALSE(safe) << "pixel " << x << "," << y << " well inside was not computed";
+        continue;
+      }
+      const int i = P[0] >> 18, j = P[1] >> 18, k = P[2] >> 18;
+      const int fx = (P[0] >> 3) & 0x7FFF, fy = (P[1] >> 3) & 0x7FFF, fz = (P[2] >> 3) & 0x7FFF;
+      const int c0 = lerp(lerp(voxel(i, j, k), voxel(i + 1, j, k), fx), lerp(voxel(i, j + 1, k), voxel(i + 1, j + 1, k), fx), fy);
+      const int c1 = lerp(lerp(voxel(i, j, k + 1), voxel(i + 1, j, k + 1), fx),
+                          lerp(voxel(i, j + 1, k + 1), voxel(i + 1, j + 1, k + 1), fx), fy);
+      ASSERT_EQ(got, static_cast<short>(lerp(c0, c1, fz))) << x << "," << y;
+      ++computed;
+    }
+  EXPECT_GT(computed, n * n / 4);
 }
 
 TEST(PlanarReslice, BallCrossSectionThreadsAndQuickPath) {
@@ -290,25 +345,6 @@ TEST(CurvedReslice, StraightCurveMatchesThePlaneAndBadCurvesGiveBackground) {
 }
 
 // ---- shear-warp geometry and maximum-intensity projection ----
-
-namespace {
-
-// A projection set-up: output n × n, zoom 1, rotation about x then y.
-template <class P>
-void SetUpView(P& p, TI_VolData* v, TI_Raster* out, float* zoom, float ax, float ay) {
-  p.SetVolData(v);
-  // Turn about the volume's centre.
-  const TI_3Vec c = v->GetBox()->GetCenter();
-  p.m_vShift[0] = -c.x;
-  p.m_vShift[1] = -c.y;
-  p.m_vShift[2] = -c.z;
-  p.m_pOutRaster = out;
-  p.m_pZoom = zoom;
-  TI_Mat r = TI_RotMat(ax, 0) * TI_RotMat(ay, 1);
-  p.CalcTransFromRot(r);
-}
-
-}  // namespace
 
 TEST(ShearWarp, StraightViewGeometry) {
   auto v = Ball(20, 5.0f, 100, 0);

@@ -4,6 +4,8 @@
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_ISpline.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Raster.h>
 #include <rastercore/TI_VolData.h>
 
 #include <cstdint>
@@ -63,6 +65,33 @@ public:
 private:
   TI_3Vec m_a, m_b, m_n;
 };
+
+// An interleaved raster of w × h pixels of the given depth, allocated.
+inline TI_Raster Raster(int w, int h, int bits) {
+  TI_Raster r;
+  r.bitsPerPixel = bits;
+  r.interleaved = true;
+  r.width = w;
+  r.height = h;
+  r.RoundWidth();
+  r.Allocate();
+  return r;
+}
+
+// A projection set-up: the given output raster and zoom, rotation about x then y about
+// the volume's centre.
+template <class P>
+void SetUpView(P& p, TI_VolData* v, TI_Raster* out, float* zoom, float ax, float ay) {
+  p.SetVolData(v);
+  const TI_3Vec c = v->GetBox()->GetCenter();
+  p.m_vShift[0] = -c.x;
+  p.m_vShift[1] = -c.y;
+  p.m_vShift[2] = -c.z;
+  p.m_pOutRaster = out;
+  p.m_pZoom = zoom;
+  TI_Mat r = TI_RotMat(ax, 0) * TI_RotMat(ay, 1);
+  p.CalcTransFromRot(r);
+}
 
 // Writes a 16-bit grey image (windowed) or a 24-bit BGR image as PNG into the build's
 // test-output folder; returns the path written, empty on failure.

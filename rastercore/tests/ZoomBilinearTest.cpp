@@ -251,6 +251,50 @@ TEST(ZoomBilinear, SixteenBitGenericPathVectorFormsMatchScalarCode) {
   }
 }
 
+TEST(ZoomBilinear, SixteenBitEnlargementOfLinesWithinHalfTheRangeMatchesScalarCode) {
+  // Unsigned enlargements beyond two times: lines whose samples span at most 32767 take the
+  // form that keeps each difference in 16 bits, the others the full form; neighbours at the
+  // two ends of the span give the largest differences either way. Source lines come in equal
+  // pairs, so that the destination lines between the two of a pair interpolate that line as
+  // it is; every third pair also reaches `wide`, so that both forms meet in one image.
+  ThreadCounts restore;
+  struct Case {
+    int lo, hi, wide;  // narrow lines lie in [lo, hi]; wide lines (every third) reach `wide`
+    bool stripes;      // columns alternate lo and hi instead of random samples
+    float zx, zy;
+  } cases[] = {{0, 32767, 32767, true, 4.0f, 4.0f},      {32768, 65535, 65535, true, 3.3f, 2.6f},
+               {0, 32767, 32768, true, 4.0f, 4.0f},      {1, 32768, 65535, false, 5.5f, 2.2f},
+               {12000, 16095, 65535, false, 4.0f, 4.0f}, {0, 65535, 65535, true, 2.7f, 7.0f}};
+  int iter = 0;
+  for (const Case& c : cases) {
+    for (int rep = 0; rep < 3; ++rep, ++iter) {
+      // The third image is large enough for its lines to be shared among threads.
+      const int sw = rep == 2 ? 260 : 37 + 11 * rep, sh = rep == 2 ? 90 : 23 + 5 * rep;
+      auto s = RandomSamples<uint16_t>(sw * sh, c.lo, c.hi, 700 + iter);
+      for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+          uint16_t& v = s[y * sw + x];
+          if (y % 2) v = s[(y - 1) * sw + x];
+          else if (c.stripes) v = static_cast<uint16_t>(x % 2 ? c.hi : c.lo);
+          if (y / 2 % 3 == 2 && x % 5 == 1) v = static_cast<uint16_t>(c.wide);
+        }
+      const int wd = static_cast<int>(sw * c.zx), hd = static_cast<int>(sh * c.zy);
+      const Window w{sw, sh, wd, hd, 0.3f * rep - 1.0f, 0.7f - 0.4f * rep, wd / c.zx, hd / c.zy};
+      omp_set_num_threads(1);
+      std::vector<uint16_t> ref(wd * hd, 5);
+      const TI_Rect r = RunShortLin(s.data(), ref, false, w, kVectorInScalarCode);
+      ASSERT_GT(r.width, 0);
+      for (const Options& opt : VectorForms())
+        for (int threads : ThreadCounts::All()) {
+          omp_set_num_threads(threads);
+          std::vector<uint16_t> d(wd * hd, 5);
+          EXPECT_EQ(RunShortLin(s.data(), d, false, w, opt), r);
+          ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+        }
+    }
+  }
+}
+
 TEST(ZoomBilinear, SixteenBitQ15PathOnAHandWorkedImage) {
   // A 2 x 2 image enlarged 1.5 times: Q15 weights 0, 16383 and, for the last line, full
   // (0x7FFF); the last column lies in the outer half of the last pixel and takes it as it is.
@@ -322,6 +366,54 @@ TEST(ZoomBilinear, SupersampledReductionVectorAndScalarCodeAgree) {
         }
   }
   omp_set_num_threads(saved);
+}
+
+TEST(ZoomBilinear, SupersampledReductionIsTheMeanOfTheBlocksOfItsTwiceSizeRendering) {
+  // Reductions below two times render at twice the destination size (width rounded up to
+  // eight) on the Q15 path and average its 2 x 2 blocks, the rendering's first column repeated
+  // to the left and its first line upwards. The reduction takes that rendering line by line;
+  // here it is made whole through the kernel itself and averaged by hand.
+  ThreadCounts restore;
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> pos(-15.0f, 15.0f), zoom(0.51f, 0.98f);
+  for (int iter = 0; iter < 12; ++iter) {
+    const int sw = 90 + 23 * iter, sh = 70 + 17 * iter;
+    auto s = RandomSamples<uint16_t>(sw * sh, 0, 65535, 600 + iter);
+    const float zx = zoom(rng), zy = iter % 3 ? zoom(rng) : zx;
+    const int wd = static_cast<int>(sw * zx) - iter, hd = static_cast<int>(sh * zy) + iter;
+    const Window w{sw, sh, wd, hd, pos(rng), pos(rng), wd / zx, hd / zy};
+    const int tw = (2 * wd + 7) & ~7, th = 2 * hd;
+    const float sx2 = w.ex / static_cast<float>(wd) * 0.5f, sy2 = w.ey / static_cast<float>(hd) * 0.5f;
+    omp_set_num_threads(1);
+    std::vector<uint16_t> t(tw * th, 9);
+    const TI_Rect tr = RunShortLin(s.data(), t, false,
+                                   Window{sw, sh, tw, th, w.ox, w.oy, static_cast<float>(tw) * sx2, static_cast<float>(th) * sy2},
+                                   kVector);
+    ASSERT_GT(tr.width, 0);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tr.x; ++x) t[y * tw + x] = t[std::max(y, tr.y) * tw + tr.x];
+    for (int y = 0; y < tr.y; ++y)
+      for (int x = tr.x; x < tw; ++x) t[y * tw + x] = t[tr.y * tw + x];
+    const int x0 = tr.x >> 1, x1 = std::min(wd, (tr.x + tr.width) >> 1);
+    const int y0 = tr.y >> 1, y1 = std::min(hd, (tr.y + tr.height) >> 1);
+    std::vector<uint16_t> expect(wd * hd, 5);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        // Whole groups of eight take the mean of the two vertical means, the rest of a line
+        // the sum of the four over four.
+        const uint16_t* u = &t[2 * y * tw + 2 * x];
+        const uint32_t m0 = (uint32_t(u[0]) + u[tw]) >> 1, m1 = (uint32_t(u[1]) + u[tw + 1]) >> 1;
+        const bool grouped = x - x0 < 8 * ((x1 - x0) / 8);
+        expect[y * wd + x] = static_cast<uint16_t>(grouped ? (m0 + m1) >> 1 : (uint32_t(u[0]) + u[1] + u[tw] + u[tw + 1]) >> 2);
+      }
+    for (const Options& opt : {kVector, kVectorInScalarCode})
+      for (int threads : ThreadCounts::All()) {
+        omp_set_num_threads(threads);
+        std::vector<uint16_t> d(wd * hd, 5);
+        EXPECT_EQ(RunShortLin(s.data(), d, false, w, opt), TI_Rect(x0, y0, x1 - x0, y1 - y0)) << iter;
+        ASSERT_EQ(d, expect) << iter << " simd " << opt.simd << " threads " << threads;
+      }
+  }
 }
 
 TEST(ZoomBilinear, UniformImagesStayUniformOnEveryPath) {

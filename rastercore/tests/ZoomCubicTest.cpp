@@ -104,23 +104,26 @@ TEST(ZoomCubic, UniformImageStaysUniformUpToTheBorders) {
 
 TEST(ZoomCubic, ImageEndingInsideTheDestinationIsClosedByZeros) {
   // Step 0.25 from 2.875: column 20 and (bottom half) row 20 sit exactly on the source's
-  // right and bottom edges. The column is still computed, the row is zeroed.
+  // right and bottom edges. The column is still computed, the row is zeroed. A 16-bit
+  // destination keeps what lies beyond; an 8-bit one is written whole, 0 beyond.
   for (int bpp : {8, 16}) {
     RasterPtr s = RandomRaster(8, 8, bpp, false, 23, bpp == 8 ? 30 : 2000, bpp == 8 ? 220 : 60000);
     RasterPtr d(NewRaster(24, 24, bpp));
-    if (bpp == 16) std::fill_n(static_cast<uint16_t*>(d->data), 24 * 24, 77);
+    for (int i = 0; i < 24 * 24; ++i) {
+      if (bpp == 16) static_cast<uint16_t*>(d->data)[i] = 77;
+      else static_cast<uint8_t*>(d->data)[i] = 77;
+    }
+    const int beyond = bpp == 16 ? 77 : 0;
     const TI_Rect r = Cub(s.get(), d.get(), 2.875f, 2.875f, 6.0f, 6.0f, TI_ZoomImpl::DefaultOptions());
     EXPECT_EQ(r, TI_Rect(0, 0, 21, 20)) << bpp;
     for (int y = 0; y < 20; ++y) {
       EXPECT_EQ(Stored(*d, y * 24 + 21), 0) << bpp << " row " << y;
-      if (bpp == 16) {
-        EXPECT_EQ(Stored(*d, y * 24 + 22), 77);
-      }
+      EXPECT_EQ(Stored(*d, y * 24 + 22), beyond) << bpp << " row " << y;
+      EXPECT_EQ(Stored(*d, y * 24 + 23), beyond) << bpp << " row " << y;
     }
     for (int x = 0; x < 24; ++x) EXPECT_EQ(Stored(*d, 20 * 24 + x), 0) << bpp << " col " << x;
-    if (bpp == 16) {
-      for (int x = 0; x < 24; ++x) EXPECT_EQ(Stored(*d, 21 * 24 + x), 77);
-    }
+    for (int y = 21; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) EXPECT_EQ(Stored(*d, y * 24 + x), beyond) << bpp << " at " << x << ", " << y;
   }
 }
 

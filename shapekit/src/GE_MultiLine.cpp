@@ -107,22 +107,7 @@ void GE_MultiLine::DrawTransparentArea() {
   GE_Manager* manager = m_container ? m_container->GetManager() : nullptr;
   CDC* view = manager ? manager->GetDC() : nullptr;
   if (view == nullptr || view->GetSafeHdc() == nullptr) return;
-  HDC area = m_area->GetDC();
-  SetBkColor(area, 0xFFFFFF);
-  BitBlt(area, 0, 0, m_areaWidth, m_areaHeight, view->GetSafeHdc(), m_areaX, m_areaY, SRCCOPY);
-  HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(m_areaColor));
-  HGDIOBJ previous = SelectObject(area, pen);
-  for (size_t i = 0; i + 3 <= m_runs.size(); i += 3) {
-    MoveToEx(area, m_runs[i], m_runs[i + 1], nullptr);
-    ::LineTo(area, m_runs[i] + m_runs[i + 2], m_runs[i + 1]);
-  }
-  SelectObject(area, previous);
-  DeleteObject(pen);
-  BLENDFUNCTION blend{};
-  blend.BlendOp = AC_SRC_OVER;
-  blend.BlendFlags = 0;
-  blend.SourceConstantAlpha = m_alpha;
-  blend.AlphaFormat = 0;
-  AlphaBlend(view->GetSafeHdc(), m_areaX, m_areaY, m_areaWidth, m_areaHeight, area, 0, 0, m_areaWidth, m_areaHeight,
-             blend);
+  // The output bitmap's translucent span drawing, at the area's depth.
+  CGBitmap::DrawTransparentArea(view, m_area->GetDstDepth(), m_areaWidth, m_areaHeight, m_areaX, m_areaY,
+                                m_runs.data(), static_cast<int>(m_runs.size() / 3), m_areaColor, m_alpha);
 }

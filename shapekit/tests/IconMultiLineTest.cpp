@@ -20,6 +20,16 @@ using shapetest::View;
 
 namespace {
 
+// The translucent drawings blend through the alpha-blending library, which the program
+// loads at start-up: so do these tests.
+class AlphaBlendLibrary : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(CGBitmap::AllocResources()); }
+  void TearDown() override { CGBitmap::FreeResources(); }
+};
+[[maybe_unused]] ::testing::Environment* const kAlphaBlendLibrary =
+    ::testing::AddGlobalTestEnvironment(new AlphaBlendLibrary);
+
 // Resource numbers of the test program's bitmaps: 6 x 5 and 4 x 3, black borders.
 constexpr int kIcon = 1558;
 constexpr int kLittleIcon = 1559;

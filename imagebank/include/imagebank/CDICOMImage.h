@@ -357,7 +357,8 @@ class CDICOMImage : public virtual CImage {
 
   // Display filters: the selected filter's result replaces the frame's pixels. A cached
   // result of the same kind is reused until another kind has been computed.
-  void o_vSetFilterType(E_TYPE_FILTER type) { m_eFilterType = type; }
+  // Selecting another filter makes WaitFilterCalculating true until its result is handed out.
+  void o_vSetFilterType(E_TYPE_FILTER type);
   E_TYPE_FILTER GetFilterType() const { return m_eFilterType; }
   void o_vSetConvolutionProperties(E_TYPE_FILTER_CONV kind, float factor, float threshold);
   void o_vSetUnsharpenProperties(float amount, float radius, float threshold);
@@ -381,6 +382,8 @@ class CDICOMImage : public virtual CImage {
  private:
   // Sizes the filter buffer like the frame and wraps pixels in a borrowed source buffer.
   bool PrepareFilter(unsigned char* pixels, CBufferImage& source);
+  // The frame's own pixels, before the display filter.
+  unsigned char* GetUnfilteredFrame(int frame);
   unsigned char* FilterResult();
   struct ConvolutionKernel {
     int size = 0;

@@ -9,12 +9,18 @@
 #include <mfc/CRect.h>
 #include <win32/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 class CGZoomBuffer;
 class CGLUT;
 struct CGLutRamp;
+class CGIconBitmap;
+class CDC;
+
+// The blending entry point of the alpha-blending library ("msimg32.dll").
+using KxAlphaBlendProc = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 
 class CGBitmap {
  public:
@@ -46,6 +52,29 @@ class CGBitmap {
   std::string o_strGetLastError() const { return m_strLastError; }
   static void SetDicomOverlayColor(unsigned long colour);
   static unsigned long GetDicomOverlayColor();
+
+  // Colour-keyed blits. The width x height part of source at (srcX, srcY) onto this
+  // bitmap at (x, y), leaving out the pixels of the transparent colour.
+  void TransparentBlt(int x, int y, int width, int height, HBITMAP source, int srcX, int srcY,
+                      unsigned long transparent, HPALETTE palette);
+  // An initialised icon onto dc at (x, y); an icon that was not initialised draws nothing.
+  static void TransparentBlt(CDC* dc, CGIconBitmap& icon, int x, int y);
+  // The icon onto this bitmap, initialised on this bitmap's context first when needed.
+  virtual void TransparentBlt(CGIconBitmap& icon, int x, int y);
+  // Translucent drawing through the alpha-blending library (nothing while it is not
+  // loaded): the width x height area of dc at (x, y) gets the spans (x0, y0, length
+  // triples in area coordinates, end excluded) drawn in colour, blended back with the
+  // constant opacity alpha (255 opaque).
+  static void DrawTransparentArea(CDC* dc, int depth, int width, int height, int x, int y, short* spans,
+                                  int spanCount, unsigned long colour, unsigned char alpha);
+  // A rectangle filled with colour and framed by a black pen, blended onto dc at (x, y).
+  static void DrawTransparentRect(CDC* dc, int unused, int width, int height, int x, int y, unsigned long colour,
+                                  unsigned char alpha);
+  // Loads the alpha-blending library and its AlphaBlend; false when either is missing.
+  static bool AllocResources();
+  static void FreeResources();
+  static HMODULE GetMsimg32() { return g_hMsimg32.load(); }
+  static KxAlphaBlendProc GetAlphaBlend() { return g_fnAlphaBlend.load(); }
   void SetRGBFormat() { m_bBGR = false; }
   void SetOffset(int x, int y) {
     m_nOffsetX = x;
@@ -107,4 +136,11 @@ class CGBitmap {
   int32_t m_nExtraLine;
   bool m_bBGR;
   std::string m_strLastError;
+  // 1-bit mask of the colour-keyed blit, kept between calls, and its size.
+  HBITMAP m_hMask = nullptr;
+  int32_t m_nMaskWidth = 0;
+  int32_t m_nMaskHeight = 0;
+
+  static std::atomic<HMODULE> g_hMsimg32;
+  static std::atomic<KxAlphaBlendProc> g_fnAlphaBlend;
 };
