@@ -241,10 +241,12 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
 }
 
-// The same damage in each syntax of pydicom's DICOMDIRs, with the meta header's syntax
-// garbled so that the toolkit guesses it (found by fuzzing): the first record's type takes
-// in the elements after it and becomes a zero byte among 45 letters, on which the toolkit
-// throws. The open is refused with the reason before the toolkit reads the file.
+// The same damage in each syntax of pydicom's DICOMDIRs, with the meta header damaged as
+// the fuzzer did: its syntax garbled, so that the toolkit guesses one, or its last element
+// moved out of the header's group, so that only the header's group length tells where the
+// data set starts. The first record's type takes in the elements after it and becomes a
+// zero byte among 45 letters, on which the toolkit throws. The open is refused with the
+// reason before the toolkit reads the file.
 TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
   const fs::path base = fs::path(Samples()) / "dicomdirtests";
   if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
@@ -252,18 +254,25 @@ TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
     const char* name;
     bool implicitVr;
     bool big;
+    bool garbleSyntax;  // else: the header's last element leaves its group
   };
   kxtest::TempDir dir("ib-dicomdir-syntaxes");
-  for (const Case& c : {Case{"DICOMDIR", false, false}, Case{"DICOMDIR-implicit", true, false},
-                        Case{"DICOMDIR-bigEnd", false, true}}) {
-    SCOPED_TRACE(c.name);
+  for (const Case& c : {Case{"DICOMDIR", false, false, true}, Case{"DICOMDIR-implicit", true, false, true},
+                        Case{"DICOMDIR-bigEnd", false, true, true}, Case{"DICOMDIR-bigEnd", false, true, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.garbleSyntax ? ", syntax garbled" : ", header element moved"));
     std::ifstream in(base / c.name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t syntax = bytes.find("1.2.840.10008.1.2");
     const size_t at = bytes.find(c.big ? std::string("\x00\x04\x14\x30", 4) : std::string("\x04\x00\x30\x14", 4));
-    ASSERT_NE(std::string::npos, syntax);
     ASSERT_NE(std::string::npos, at);
-    bytes.replace(syntax + 11, 2, "80");  // 1.2.840.10080...: no syntax the toolkit knows
+    if (c.garbleSyntax) {
+      const size_t syntax = bytes.find("1.2.840.10008.1.2");
+      ASSERT_NE(std::string::npos, syntax);
+      bytes.replace(syntax + 11, 2, "80");  // 1.2.840.10080...: no syntax the toolkit knows
+    } else {
+      const size_t last = bytes.find(std::string("\x02\x00\x13\x00SH", 6));  // Implementation Version Name
+      ASSERT_NE(std::string::npos, last);
+      bytes[last + 1] = '\x01';  // group 0102
+    }
     const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
     const size_t lengthAt = c.implicitVr ? 4 : 6;  // short-form VRs only in these records
     const auto lengthOf = [&](size_t element) {
