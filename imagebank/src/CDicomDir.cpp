@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -80,30 +82,46 @@ class RecordTypeScan {
   // False when a record's Directory Record Type holds a zero byte and a component longer
   // than 16 characters.
   bool Check() {
-    size_t pos = 0;
+    std::vector<size_t> starts{0};
     if (m_size >= 132 && std::memcmp(m_p + 128, "DICM", 4) == 0) {
-      // The meta header: explicit VR, little endian; it names the data set's syntax.
-      pos = 132;
+      // The meta header: explicit VR, little endian; it names the data set's syntax. The
+      // data set starts after the header's elements, or where the header's group length
+      // says (the toolkit's way); both are walked when they differ.
+      size_t start = 132;
       std::string syntax;
-      while (pos + 8 <= m_size && U16(pos, false) == 0x0002) {
-        const bool longForm = LongForm(pos + 4);
+      while (start + 8 <= m_size && U16(start, false) == 0x0002) {
+        const bool longForm = LongForm(start + 4);
         const size_t header = longForm ? 12 : 8;
-        if (pos + header > m_size) return true;
-        const size_t length = longForm ? U32(pos + 8, false) : U16(pos + 6, false);
-        if (length > m_size - pos - header) return true;
-        if (U16(pos + 2, false) == 0x0010) syntax.assign(reinterpret_cast<const char*>(m_p + pos + header), length);
-        pos += header + length;
+        if (start + header > m_size) break;
+        const size_t length = longForm ? U32(start + 8, false) : U16(start + 6, false);
+        if (length > m_size - start - header) break;
+        if (U16(start + 2, false) == 0x0010) syntax.assign(reinterpret_cast<const char*>(m_p + start + header), length);
+        start += header + length;
       }
       while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
       if (syntax == "1.2.840.10008.1.2.1.99") return true;  // deflated: not walked
-      m_explicit = syntax != "1.2.840.10008.1.2";
-      m_big = syntax == "1.2.840.10008.1.2.2";
-    } else {
-      // No meta header: explicit VR when the first element shows a VR.
-      m_explicit = m_size >= 6 && m_p[4] >= 'A' && m_p[4] <= 'Z' && m_p[5] >= 'A' && m_p[5] <= 'Z';
+      starts = {start};
+      if (m_size >= 144 && U16(132, false) == 0x0002 && U16(134, false) == 0x0000 && U16(138, false) == 4) {
+        const size_t byLength = 144 + static_cast<size_t>(U32(140, false));
+        if (byLength != start && byLength < m_size) starts.push_back(byLength);
+      }
     }
-    Elements(pos, m_size, false, 0);
-    return !m_damaged;
+    // The toolkit reads the data set in the syntax the meta header names, or in one it
+    // guesses from the bytes (no header, an unknown or a wrong syntax): the data set is
+    // walked in every uncompressed syntax. Misread bytes practically never show a record
+    // sequence with a damaged record type.
+    for (const size_t start : starts) {
+      for (const bool big : {false, true}) {
+        for (const bool explicitVr : {true, false}) {
+          m_big = big;
+          m_explicit = explicitVr;
+          size_t pos = start;
+          Elements(pos, m_size, false, 0);
+          if (m_damaged) return false;
+        }
+      }
+    }
+    return true;
   }
 
  private:

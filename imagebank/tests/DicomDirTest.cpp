@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,7 +157,7 @@ TEST_F(DicomDirMedium, RefusesReferencesOutsideTheMediumAndOverlongValues) {
       {"slash inside a component", DCM_ReferencedFileID, "DIR1\\../X", kOutside},
       {"overlong value", DCM_InstanceNumber, std::string(300, '7'), "longer than 259 characters"},
       // The toolkit throws on this record type (a zero byte in an over-long value).
-      {"damaged record type", DCM_DirectoryRecordType, std::string("IMAGE\0", 6) + std::string(20, 'X'),
+      {"damaged record type", DCM_DirectoryRecordType, std::string("IMAGE\0", 6) + std::string(40, 'X'),
        "Directory Record Type is damaged"},
   };
   for (const Case& c : cases) {
@@ -237,6 +239,59 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   EXPECT_EQ(d.o_GetError(),
             "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)");
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
+}
+
+// The same damage in each syntax of pydicom's DICOMDIRs, with the meta header damaged as
+// the fuzzer did: its syntax garbled, so that the toolkit guesses one, or its last element
+// moved out of the header's group, so that only the header's group length tells where the
+// data set starts. The first record's type takes in the elements after it and becomes a
+// zero byte among 45 letters, on which the toolkit throws. The open is refused with the
+// reason before the toolkit reads the file.
+TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
+  const fs::path base = fs::path(Samples()) / "dicomdirtests";
+  if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
+  struct Case {
+    const char* name;
+    bool implicitVr;
+    bool big;
+    bool garbleSyntax;  // else: the header's last element leaves its group
+  };
+  kxtest::TempDir dir("ib-dicomdir-syntaxes");
+  for (const Case& c : {Case{"DICOMDIR", false, false, true}, Case{"DICOMDIR-implicit", true, false, true},
+                        Case{"DICOMDIR-bigEnd", false, true, true}, Case{"DICOMDIR-bigEnd", false, true, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.garbleSyntax ? ", syntax garbled" : ", header element moved"));
+    std::ifstream in(base / c.name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find(c.big ? std::string("\x00\x04\x14\x30", 4) : std::string("\x04\x00\x30\x14", 4));
+    ASSERT_NE(std::string::npos, at);
+    if (c.garbleSyntax) {
+      const size_t syntax = bytes.find("1.2.840.10008.1.2");
+      ASSERT_NE(std::string::npos, syntax);
+      bytes.replace(syntax + 11, 2, "80");  // 1.2.840.10080...: no syntax the toolkit knows
+    } else {
+      const size_t last = bytes.find(std::string("\x02\x00\x13\x00SH", 6));  // Implementation Version Name
+      ASSERT_NE(std::string::npos, last);
+      bytes[last + 1] = '\x01';  // group 0102
+    }
+    const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
+    const size_t lengthAt = c.implicitVr ? 4 : 6;  // short-form VRs only in these records
+    const auto lengthOf = [&](size_t element) {
+      const size_t p = element + lengthAt;
+      return c.big ? byte(p) << 8 | byte(p + 1) : byte(p) | byte(p + 1) << 8;
+    };
+    size_t length = lengthOf(at);
+    while (length < 48) length += 8 + lengthOf(at + 8 + length);
+    ASSERT_LT(length, 0x10000u);
+    bytes[at + lengthAt + (c.big ? 1 : 0)] = static_cast<char>(length & 0xFF);
+    bytes[at + lengthAt + (c.big ? 0 : 1)] = static_cast<char>(length >> 8);
+    bytes.replace(at + 8, length, std::string("PA\0", 3) + std::string(length - 3, 'X'));
+    const std::string path = dir.Write("DICOMDIR", bytes);
+    CDicomDir d;
+    EXPECT_EQ(0, d.o_bSetFichier(path.c_str()));
+    EXPECT_EQ(d.o_GetError(),
+              "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)");
+    EXPECT_EQ(0u, d.o_uiGetNbPatients());
+  }
 }
 
 TEST(DicomDirIds, SafeReferences) {
