@@ -188,8 +188,8 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
   std::vector<unsigned> published[2];
   // A front 0 that already settled end point 1 in an earlier search meets it at once.
   bool meeting = SettledDistance(heaps[0].GetSPData(), endPoints[1]) >= 0.0f;
-  // At most two threads, and no more than the caller allows.
-  const int threads = std::max(1, std::min(2, omp_get_max_threads()));
+  // At most two threads, and no more than the caller allows (unused where OpenMP is off).
+  [[maybe_unused]] const int threads = std::max(1, std::min(2, omp_get_max_threads()));
 
   // One round of front f, with the other front's reach as it was at the round's start.
   auto round = [&](int f, int otherReach) {
