@@ -1,5 +1,5 @@
 # Entry points: `make test` (install what is missing, build, run every test),
-# `make build`, `make bench`, `make test-tsan`, `make test-asan`, `make fuzz`.
+# `make build`, `make bench`, `make test-tsan`, `make test-tsan-omp`, `make test-asan`, `make fuzz`.
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
@@ -9,7 +9,7 @@ TEST_ENV ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 25
 
-.PHONY: deps configure build test bench test-tsan test-asan fuzz clean
+.PHONY: deps configure build test bench test-tsan test-tsan-omp test-asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -33,6 +33,18 @@ test-tsan:
 	$(MAKE) test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=thread $(CMAKE_FLAGS)" \
 	  TEST_ENV="TSAN_OPTIONS=halt_on_error=1"
 
+# The raster core's tests under ThreadSanitizer with the parallel loops really parallel:
+# clang, its OpenMP run-time and the run-time's Archer tool, which tells the sanitizer
+# about the run-time's own synchronisation.
+TSAN_OMP_BUILD ?= build-tsan-omp
+test-tsan-omp: deps
+	cmake -S . -B $(TSAN_OMP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_SANITIZE=thread -DKX_TSAN_OPENMP=ON \
+	  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache $(CMAKE_FLAGS)
+	cmake --build $(TSAN_OMP_BUILD) -j $(JOBS) --target rastercore_tests
+	cd $(TSAN_OMP_BUILD) && OMP_TOOL_LIBRARIES=$$(ls /usr/lib/llvm-*/lib/libarcher.so | tail -1) \
+	  TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen bin/rastercore_tests
+
 # AddressSanitizer and UndefinedBehaviorSanitizer together; any finding fails the test.
 test-asan:
 	$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=address,undefined $(CMAKE_FLAGS)" \
@@ -49,4 +61,4 @@ fuzz: deps
 	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-tsan build-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-tsan build-asan $(TSAN_OMP_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,5 @@
-// Leak-checker suppressions of every test program. Only read by AddressSanitizer builds;
-// our own allocations are never suppressed.
+// Sanitizer suppressions of every test program; our own code is never suppressed.
+// Leak checker (AddressSanitizer builds):
 // - fontconfig, which the platform's text measurement reaches through Qt, keeps caches it
 //   never frees.
 // - Debian's Xerces-C 3.2 carries a patch against a use after free in external DTD reading
@@ -11,4 +11,12 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+}
+
+// ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
+// start-up, before its Archer tool reports its synchronisation, and the lock that Archer
+// itself takes twice around a named critical section are left out.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libomp.so.5\n"
+         "mutex:libarcher.so\n";
 }
