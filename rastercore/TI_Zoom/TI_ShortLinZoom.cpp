@@ -64,14 +64,62 @@ void GenericPath(const short* src, short* dst, bool isSigned, int sw, int sh, in
   const bool parallel = static_cast<long long>(n) * (yb - ya + 1) >= TI_ZoomImpl::kParallelSamples;
   TI_ZoomImpl::PairPlan plan;
   if (isSigned) {
-    if (isa == Isa::AVX2 && pairs) TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * line, &plan);
+    // Enlargements along x in AVX2 blend the two source lines once per source column first;
+    // the others interpolate each line along x and blend the results.
+    const int c0 = cols[xa].left;
+    const int c1 = cols[xb].right > cols[xb].left ? cols[xb].right : cols[xb].left;
+    const int nc = c1 - c0 + 1;
+    const bool split = isa == Isa::AVX2 && pairs && nc <= n;
+    std::vector<int> ks;
+    TI_ZoomImpl::PairPlan pick;
+    TI_ZoomImpl::CloseWeights close;
+    if (split) {
+      ks.resize(n);
+      for (int i = 0; i < n; ++i) ks[i] = kl[i] - c0;
+      TI_ZoomImpl::BuildPairPlan(ks.data(), n, 2, 2 * (nc + 8), &plan);
+      TI_ZoomImpl::BuildPickPlan(ks.data(), n, 2, 2 * (nc + 8), &pick, 1);
+      close.Set(wp.data(), n);
+    } else if (isa == Isa::AVX2 && pairs) {
+      TI_ZoomImpl::BuildPairPlan(kl.data(), n, 2, 2 * line, &plan);
+    }
     TI_ZoomImpl::ForRanges(ya, yb + 1, parallel, [&](int j0, int j1) {
+      // Each thread its own blended line, high and low parts.
+      AlignedBuffer<int16_t> hi(split ? nc + 8 : 0), lo(split ? nc + 8 : 0);
+      if (split) {
+        std::memset(hi.p, 0, sizeof(int16_t) * (nc + 8));
+        std::memset(lo.p, 0, sizeof(int16_t) * (nc + 8));
+      }
+      int checkedLeft = -1, checkedRight = -1;
+      bool closeLines = false;
+      // Smallest and largest sample of each source line this thread blends, found once.
+      std::vector<int32_t> spanLo(split ? sh : 0, 1), spanHi(split ? sh : 0, 0);
+      auto lineSpan = [&](int row) {
+        if (spanLo[row] > spanHi[row]) {
+          int16_t l, h;
+          TI_ZoomImpl::SampleRange(src + static_cast<size_t>(row) * line + c0, nc, &l, &h, isa);
+          spanLo[row] = l;
+          spanHi[row] = h;
+        }
+      };
       for (int j = j0; j < j1; ++j) {
         const LinTap& r = rows[j];
         if (r.left < 0) continue;
         const short* U = src + static_cast<size_t>(r.left) * line;
         const short* L = src + static_cast<size_t>(r.right) * line;
         short* out = dst + static_cast<size_t>(j) * wd;
+        if (split) {
+          if (r.left != checkedLeft || r.right != checkedRight) {
+            // Lines that together span at most 32767 take the form with 16-bit differences.
+            lineSpan(r.left);
+            lineSpan(r.right);
+            closeLines = std::max(spanHi[r.left], spanHi[r.right]) - std::min(spanLo[r.left], spanLo[r.right]) <= 32767;
+            checkedLeft = r.left;
+            checkedRight = r.right;
+          }
+          TI_ZoomImpl::LerpSplitS16(U + c0, L + c0, nc, ks.data(), wp.data(), n, r.weight, out + xa, isa, plan, hi.p,
+                                    lo.p, closeLines ? &pick : nullptr, closeLines ? &close : nullptr);
+          continue;
+        }
         if (pairs) {
           TI_ZoomImpl::LerpS16(U, L, kl.data(), wp.data(), n, r.weight, out + xa, isa, plan);
           continue;

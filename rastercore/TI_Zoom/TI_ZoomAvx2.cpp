@@ -187,6 +187,13 @@ KX_AVX2 inline __m256i Pairs(const void* src, const PairPlan& p, int g) {
   return _mm256_shuffle_epi8(v, Load(&p.mask[32 * static_cast<size_t>(g)]));
 }
 
+// The 16 bytes at b + o0 and at b + o1 as the two halves of one vector: broadcast loads
+// joined by a blend, which leaves the shuffle unit to the shuffles that follow.
+KX_AVX2 inline __m256i Halves(const uint8_t* b, int o0, int o1) {
+  return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + o0))),
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + o1))), 0xF0);
+}
+
 }  // namespace
 
 KX_AVX2 void PickP(const uint8_t* s, const PairPlan& plan, uint8_t* out) {
@@ -307,6 +314,117 @@ KX_AVX2 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc) {
   return i;
 }
 
+KX_AVX2 int SplitBlendS16(const int16_t* U, const int16_t* L, int n, int V, int16_t* hi, int16_t* lo) {
+  // T = (256 - V) * U + V * L in 32 bits, from interleaved pairs; packing keeps the order.
+  const __m256i w = _mm256_set1_epi32((256 - V) | (V << 16));
+  const __m256i low8 = _mm256_set1_epi32(255);
+  int c = 0;
+  for (; c + 16 <= n; c += 16) {
+    const __m256i u = Load(U + c), l = Load(L + c);
+    const __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi16(u, l), w);
+    const __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi16(u, l), w);
+    Store(hi + c, _mm256_packs_epi32(_mm256_srai_epi32(a, 8), _mm256_srai_epi32(b, 8)));
+    Store(lo + c, _mm256_packs_epi32(_mm256_and_si256(a, low8), _mm256_and_si256(b, low8)));
+  }
+  return c;
+}
+
+KX_AVX2 void LerpSplitS16P(const int16_t* hi, const int16_t* lo, const int* left, const int32_t* wp,
+                           const PairPlan& plan, int16_t* out) {
+  // (A + (B >> 8)) >> 8 with A, B the blends of the high and low parts along x.
+  const uint8_t* bh = reinterpret_cast<const uint8_t*>(hi);
+  const uint8_t* bl = reinterpret_cast<const uint8_t*>(lo);
+  const int groups = plan.groups;
+  const int* base = plan.base.data();
+  const uint8_t* masks = plan.mask.data();
+  const char* fits = plan.fits.data();
+  auto lerp = [&](int g) KX_AVX2 {
+    const int o0 = base[2 * g], o1 = base[2 * g + 1];
+    const __m256i m = Load(masks + 32 * static_cast<size_t>(g));
+    const __m256i w = Load(wp + 8 * g);
+    const __m256i a = _mm256_madd_epi16(_mm256_shuffle_epi8(Halves(bh, o0, o1), m), w);
+    const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(Halves(bl, o0, o1), m), w);
+    return _mm256_srai_epi32(_mm256_add_epi32(a, _mm256_srli_epi32(b, 8)), 8);
+  };
+  for (int g = 0; g < groups; ++g) {
+    const int i = 8 * g;
+    if (!fits[g]) {
+      for (int q = i; q < i + 8; ++q) {
+        const int k = left[q], w = wp[q] >> 16;
+        const int a = (256 - w) * hi[k] + w * hi[k + 1], b = (256 - w) * lo[k] + w * lo[k + 1];
+        out[q] = static_cast<int16_t>((a + (b >> 8)) >> 8);
+      }
+      continue;
+    }
+    if (g + 1 < groups && fits[g + 1]) {
+      Store(out + i, _mm256_permute4x64_epi64(_mm256_packs_epi32(lerp(g), lerp(g + 1)), 0xD8));
+      ++g;
+      continue;
+    }
+    const __m256i v = lerp(g);
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packs_epi32(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(p));
+  }
+}
+
+KX_AVX2 void LerpSplitS16CloseP(const int16_t* hi, const int16_t* lo, const PairPlan& pick, const uint16_t* w16,
+                                const uint16_t* m16, int16_t* out) {
+  // With d = hi[k + 1] - hi[k] in 16 bits: d * w = 256 * p + r (p by the high product as in
+  // LerpU16CloseP, r its low byte), and 256 * lo[k] + w * (lo[k + 1] - lo[k]) = B lies in
+  // [0, 65280], so the output hi[k] + p + ((r + (B >> 8)) >> 8) needs no wider lanes.
+  const __m256i two = _mm256_set1_epi8(2);
+  const __m256i low8 = _mm256_set1_epi16(255);
+  const uint8_t* bh = reinterpret_cast<const uint8_t*>(hi);
+  const uint8_t* bl = reinterpret_cast<const uint8_t*>(lo);
+  const int groups = pick.groups;
+  const int* base = pick.base.data();
+  const uint8_t* masks = pick.mask.data();
+  const char* fits = pick.fits.data();
+  for (int g = 0; g < groups; ++g) {
+    if (!fits[g]) continue;
+    const int o0 = base[2 * g], o1 = base[2 * g + 1];
+    const __m256i vh = Halves(bh, o0, o1);
+    const __m256i vl = Halves(bl, o0, o1);
+    const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
+    const __m256i mask2 = _mm256_add_epi8(mask, two);
+    const __m256i wh = Load(w16 + 16 * g);
+    const __m256i w = _mm256_srli_epi16(wh, 8);
+    const __m256i a = _mm256_shuffle_epi8(vh, mask);
+    const __m256i d = _mm256_sub_epi16(_mm256_shuffle_epi8(vh, mask2), a);
+    const __m256i p = _mm256_add_epi16(_mm256_mulhi_epi16(d, wh), _mm256_and_si256(d, Load(m16 + 16 * g)));
+    const __m256i r = _mm256_and_si256(_mm256_mullo_epi16(d, w), low8);
+    const __m256i al = _mm256_shuffle_epi8(vl, mask);
+    const __m256i bsum = _mm256_add_epi16(_mm256_slli_epi16(al, 8),
+                                          _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(vl, mask2), al), w));
+    const __m256i carry = _mm256_srli_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(bsum, 8)), 8);
+    Store(out + 16 * g, _mm256_add_epi16(_mm256_add_epi16(a, p), carry));
+  }
+}
+
+KX_AVX2 void RangeS16(const int16_t* s, int n, int16_t* lo, int16_t* hi) {
+  __m256i mn = _mm256_set1_epi16(s[0]), mx = mn;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = Load(s + i);
+    mn = _mm256_min_epi16(mn, v);
+    mx = _mm256_max_epi16(mx, v);
+  }
+  alignas(32) int16_t a[16], b[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a), mn);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b), mx);
+  int16_t l = a[0], h = b[0];
+  for (int k = 1; k < 16; ++k) {
+    l = a[k] < l ? a[k] : l;
+    h = b[k] > h ? b[k] : h;
+  }
+  for (; i < n; ++i) {
+    l = s[i] < l ? s[i] : l;
+    h = s[i] > h ? s[i] : h;
+  }
+  *lo = l;
+  *hi = h;
+}
+
 KX_AVX2 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16,
                            uint16_t* out) {
   const __m256i two = _mm256_set1_epi8(2);
@@ -381,6 +499,10 @@ KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
 
 bool Supported() { return false; }
 void LerpU16CloseP(const uint16_t*, const PairPlan&, const uint16_t*, const uint16_t*, uint16_t*) {}
+void LerpSplitS16CloseP(const int16_t*, const int16_t*, const PairPlan&, const uint16_t*, const uint16_t*, int16_t*) {}
+void RangeS16(const int16_t*, int, int16_t*, int16_t*) {}
+int SplitBlendS16(const int16_t*, const int16_t*, int, int, int16_t*, int16_t*) { return 0; }
+void LerpSplitS16P(const int16_t*, const int16_t*, const int*, const int32_t*, const PairPlan&, int16_t*) {}
 void CubicHorizontalP(const int16_t*, const PairPlan&, const int32_t*, const int32_t*, int16_t*) {}
 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
   uint16_t l = s[0], h = s[0];

@@ -444,6 +444,13 @@ void LerpU16Close(const uint16_t* t, const int* left, const int32_t* wp, int n, 
   LerpU16(t, left + done, wp + done, n - done, out + done);
 }
 
+void SampleRange(const int16_t* s, int n, int16_t* lo, int16_t* hi, Isa isa) {
+  if (isa == Isa::AVX2) return avx2::RangeS16(s, n, lo, hi);
+  const auto [x, y] = std::minmax_element(s, s + n);
+  *lo = *x;
+  *hi = *y;
+}
+
 void SampleRange(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi, Isa isa) {
   if (isa == Isa::AVX2) return avx2::RangeU16(s, n, lo, hi);
   const auto [x, y] = std::minmax_element(s, s + n);
@@ -464,6 +471,38 @@ void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t*
   avx2::LerpS16P(U, L, left, wp, V, plan, out);
   const int done = 8 * plan.groups;
   LerpS16(U, L, left + done, wp + done, n - done, V, out + done);
+}
+
+namespace {
+// One output of LerpSplitS16 in scalar code.
+inline int16_t SplitLerp(const int16_t* hi, const int16_t* lo, int k, int w) {
+  const int a = (256 - w) * hi[k] + w * hi[k + 1], b = (256 - w) * lo[k] + w * lo[k + 1];
+  return static_cast<int16_t>((a + (b >> 8)) >> 8);
+}
+}  // namespace
+
+void LerpSplitS16(const int16_t* U, const int16_t* L, int nc, const int* left, const int32_t* wp, int n, int V,
+                  int16_t* out, Isa isa, const PairPlan& plan, int16_t* hi, int16_t* lo, const PairPlan* pick,
+                  const CloseWeights* cw) {
+  int c = isa == Isa::AVX2 ? avx2::SplitBlendS16(U, L, nc, V, hi, lo) : 0;
+  for (; c < nc; ++c) {
+    const int t = (256 - V) * U[c] + V * L[c];
+    hi[c] = static_cast<int16_t>(t >> 8);
+    lo[c] = static_cast<int16_t>(t & 255);
+  }
+  int i = 0;
+  if (isa == Isa::AVX2 && pick && cw && pick->anyFits) {
+    avx2::LerpSplitS16CloseP(hi, lo, *pick, cw->w16.data(), cw->m16.data(), out);
+    for (int g = 0; g < pick->groups; ++g)
+      if (!pick->fits[g])
+        for (int q = 16 * g; q < 16 * g + 16; ++q) out[q] = SplitLerp(hi, lo, left[q], wp[q] >> 16);
+    i = 16 * pick->groups;
+  }
+  if (isa == Isa::AVX2 && i == 0) {
+    avx2::LerpSplitS16P(hi, lo, left, wp, plan, out);
+    i = 8 * plan.groups;
+  }
+  for (; i < n; ++i) out[i] = SplitLerp(hi, lo, left[i], wp[i] >> 16);
 }
 
 }  // namespace TI_ZoomImpl

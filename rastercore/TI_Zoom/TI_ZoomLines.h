@@ -118,9 +118,22 @@ void LerpU16Close(const uint16_t* t, const int* left, const int32_t* wp, int n, 
                   const PairPlan& pick, const CloseWeights& cw);
 // Smallest and largest of n samples (n at least 1).
 void SampleRange(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi, Isa isa);
+void SampleRange(const int16_t* s, int n, int16_t* lo, int16_t* hi, Isa isa);
 void LerpQ15(const uint16_t* s, const int* left, const int* wq, int n, uint16_t* out, Isa isa, const PairPlan& plan);
 void LerpS16(const int16_t* U, const int16_t* L, const int* left, const int32_t* wp, int n, int V, int16_t* out,
              Isa isa, const PairPlan& plan);
+// LerpS16 of nc source columns from U and L (left relative to them) that first blends the two
+// lines once per source column, T = (256 - V) * U + V * L, kept as T >> 8 in hi and T & 255
+// in lo (nc + 8 samples each), then takes each output as (A + (B >> 8)) >> 8, A and B the
+// blends of hi and lo along x: exactly the result of LerpS16 for any samples. `plan` is
+// BuildPairPlan of left over hi; the AVX2 form takes sixteen source columns and eight
+// outputs per vector.
+// `pick` (BuildPickPlan of left with one following sample) and `cw` are given only when
+// U and L together span at most 32767: the high parts lie within that span, so their
+// neighbouring differences fit 16 bits and the AVX2 form takes sixteen outputs per vector.
+void LerpSplitS16(const int16_t* U, const int16_t* L, int nc, const int* left, const int32_t* wp, int n, int V,
+                  int16_t* out, Isa isa, const PairPlan& plan, int16_t* hi, int16_t* lo,
+                  const PairPlan* pick = nullptr, const CloseWeights* cw = nullptr);
 
 namespace avx2 {
 bool Supported();
@@ -142,6 +155,12 @@ size_t Narrow6(const int16_t* in, uint8_t* out, size_t n);
 int Lerp8x4(const uint8_t* s, const int* left, const int32_t* wp, int n, uint8_t* out);
 int Accumulate8(const uint8_t* s, int n, int wv, uint32_t* acc);
 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16, uint16_t* out);
+int SplitBlendS16(const int16_t* U, const int16_t* L, int n, int V, int16_t* hi, int16_t* lo);
+void LerpSplitS16CloseP(const int16_t* hi, const int16_t* lo, const PairPlan& pick, const uint16_t* w16,
+                        const uint16_t* m16, int16_t* out);
+void RangeS16(const int16_t* s, int n, int16_t* lo, int16_t* hi);
+void LerpSplitS16P(const int16_t* hi, const int16_t* lo, const int* left, const int32_t* wp, const PairPlan& plan,
+                   int16_t* out);
 // Bicubic horizontal pass over the groups of eight outputs that fit the plan (taps 4):
 // sat16((w0 s0 + w1 s1 + w2 s2 + w3 s3) >> 15), w01 and w23 the weight pairs of each output.
 void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int32_t* w01, const int32_t* w23, int16_t* out);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -289,6 +290,65 @@ TEST(ZoomBilinear, SixteenBitEnlargementOfLinesWithinHalfTheRangeMatchesScalarCo
           omp_set_num_threads(threads);
           std::vector<uint16_t> d(wd * hd, 5);
           EXPECT_EQ(RunShortLin(s.data(), d, false, w, opt), r);
+          ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
+        }
+    }
+  }
+}
+
+TEST(ZoomBilinear, SignedSixteenBitEnlargementMatchesScalarCodeAtTheEndsOfTheRange) {
+  // Signed enlargements along x blend the two source lines once per source column, split
+  // into high and low parts, before interpolating along x. Samples at the two ends of each
+  // range, in columns and lines that alternate (stripes) or at random, give the largest
+  // blends and differences of both parts; spans of 32767 and 32768 meet in one image where
+  // every third pair of lines reaches `wide`.
+  ThreadCounts restore;
+  struct Case {
+    int lo, hi, wide;
+    bool stripes;
+    float zx, zy;
+  } cases[] = {{-32768, -1, -1, true, 4.0f, 4.0f},         {-16384, 16383, 16383, true, 4.0f, 4.0f},
+               {-32768, -1, 0, true, 3.3f, 2.6f},          {-16384, 16383, 16384, false, 5.5f, 2.2f},
+               {-32768, 32767, 32767, true, 4.0f, 4.0f},   {-32768, 32767, -32768, false, 2.7f, 7.0f},
+               {0, 32767, -1, true, 4.0f, 1.5f},           {-32767, 0, 32767, true, 1.2f, 4.0f},
+               {-32768, -32768, 32767, false, 4.0f, 4.0f}, {-300, 200, -32768, false, 1.0f / 0.9f, 0.8f}};
+  int iter = 0;
+  for (const Case& c : cases) {
+    for (int rep = 0; rep < 3; ++rep, ++iter) {
+      // The third image is large enough for its lines to be shared among threads.
+      const int sw = rep == 2 ? 260 : 37 + 11 * rep, sh = rep == 2 ? 90 : 23 + 5 * rep;
+      auto r16 = RandomSamples<uint16_t>(sw * sh, 0, 65535, 900 + iter);
+      std::vector<uint16_t> s(sw * sh);
+      for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+          int v = c.lo + static_cast<int>(r16[y * sw + x] % (c.hi - c.lo + 1));
+          if (c.stripes) v = (x + y / 2) % 2 ? c.hi : c.lo;
+          if (y % 2 && y / 2 % 2) v = static_cast<int16_t>(s[(y - 1) * sw + x]);
+          if (y / 2 % 3 == 2 && x % 5 == 1) v = c.wide;
+          s[y * sw + x] = static_cast<uint16_t>(static_cast<int16_t>(v));
+        }
+      const int wd = static_cast<int>(sw * c.zx), hd = static_cast<int>(sh * c.zy);
+      const Window w{sw, sh, wd, hd, 0.3f * rep - 1.0f, 0.7f - 0.4f * rep, wd / c.zx, hd / c.zy};
+      omp_set_num_threads(1);
+      std::vector<uint16_t> ref(wd * hd, 5);
+      const TI_Rect r = RunShortLin(s.data(), ref, true, w, kVectorInScalarCode);
+      ASSERT_GT(r.width, 0);
+      // Every written sample lies within the range of the source.
+      int16_t lo = 32767, hi = -32768;
+      for (uint16_t v : s) {
+        lo = std::min(lo, static_cast<int16_t>(v));
+        hi = std::max(hi, static_cast<int16_t>(v));
+      }
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          const int16_t v = static_cast<int16_t>(ref[y * wd + x]);
+          ASSERT_TRUE(v >= lo && v <= hi) << iter << " at " << x << "," << y;
+        }
+      for (const Options& opt : VectorForms())
+        for (int threads : ThreadCounts::All()) {
+          omp_set_num_threads(threads);
+          std::vector<uint16_t> d(wd * hd, 5);
+          EXPECT_EQ(RunShortLin(s.data(), d, true, w, opt), r);
           ASSERT_EQ(d, ref) << iter << " avx2 " << opt.avx2 << " threads " << threads;
         }
     }
