@@ -7,6 +7,8 @@
 #include <mfc/CDC.h>
 #include <win32/libraries.h>
 
+#include "GreyPalette.h"
+
 #include <mutex>
 #include <vector>
 
@@ -18,16 +20,6 @@ namespace {
 std::mutex& ResourceMutex() {
   static std::mutex m;
   return m;
-}
-
-HPALETTE CreateGreyPalette() {
-  std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
-  palette->palVersion = 0x300;
-  palette->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i)
-    palette->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-  return CreatePalette(palette);
 }
 
 // Draws a prepared image and mask onto dc: the mask's 0 pixels blacken the target (AND

@@ -6,6 +6,8 @@
 #include <mfc/CDC.h>
 #include <mfc/ModuleState.h>
 
+#include "GreyPalette.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -30,21 +32,6 @@ ZRMFC_Icon::ZRMFC_Icon(CBitmap& bitmap) {
 }
 
 ZRMFC_Icon::~ZRMFC_Icon() = default;
-
-namespace {
-
-// A 256-entry grey palette (entry i = i, i, i).
-HPALETTE CreateGreyPalette() {
-  std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
-  palette->palVersion = 0x300;
-  palette->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i)
-    palette->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-  return CreatePalette(palette);
-}
-
-}  // namespace
 
 CGIconBitmap::CGIconBitmap(int resourceID)
     : m_pImageDC(nullptr),

@@ -196,12 +196,12 @@ TEST_F(Overlays, FoundOnEveryLoadingPathWithOrWithoutTheDisplayLut) {
     }
 }
 
-// A plane kept in the unused high bit of the pixel data (no Overlay Data element).
-TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
+// A 16 x 12 image of 12 stored bits whose graphic plane 6000 lives in bit 15 of the
+// pixels (no Overlay Data element); `expected` receives the plane's set pixels.
+kxtest::GreyImage EmbeddedPlaneImage(std::set<std::pair<int, int>>& expected) {
   kxtest::GreyImage g;
   g.columns = 16;
   g.rows = 12;
-  std::set<std::pair<int, int>> expected;
   for (int y = 0; y < g.rows; ++y)
     for (int x = 0; x < g.columns; ++x) {
       const bool on = x == 3 || y == 9 || x + y == 14;
@@ -218,6 +218,13 @@ TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
     d.putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
     d.putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 15);
   };
+  return g;
+}
+
+// A plane kept in the unused high bit of the pixel data (no Overlay Data element).
+TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
+  std::set<std::pair<int, int>> expected;
+  const kxtest::GreyImage g = EmbeddedPlaneImage(expected);
   const fs::path file = dir_ / "embedded.dcm";
   ASSERT_TRUE(kxtest::WriteGreyImage(g, file.string()));
   for (bool lutPath : {false, true})
@@ -236,20 +243,8 @@ TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
 // Releasing the Pixel Data keeps it while an overlay lives in its unused bits, unless
 // forced.
 TEST_F(Overlays, DetachingThePixelDataKeepsItForAnEmbeddedPlaneUnlessForced) {
-  kxtest::GreyImage g;
-  g.columns = 16;
-  g.rows = 12;
-  for (int i = 0; i < g.columns * g.rows; ++i) g.values.push_back(100 + i + (i % 5 == 0 ? 0x8000 : 0));
-  g.edit = [](DcmDataset& d) {
-    d.putAndInsertUint16(DCM_BitsStored, 12);
-    d.putAndInsertUint16(DCM_HighBit, 11);
-    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 12);
-    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 16);
-    d.putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
-    d.putAndInsertString(DcmTagKey(0x6000, 0x0050), "1\\1");
-    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
-    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 15);
-  };
+  std::set<std::pair<int, int>> plane;
+  const kxtest::GreyImage g = EmbeddedPlaneImage(plane);
   const fs::path embedded = dir_ / "embedded-detach.dcm";
   ASSERT_TRUE(kxtest::WriteGreyImage(g, embedded.string()));
   const auto pixelBytes = [](CDICOMImage& img) {
