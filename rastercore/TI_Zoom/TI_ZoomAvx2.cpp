@@ -4,6 +4,7 @@
 #include "TI_ZoomLines.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -401,18 +402,25 @@ KX_AVX2 void LerpSplitS16CloseP(const int16_t* hi, const int16_t* lo, const Pair
   }
 }
 
-KX_AVX2 void RangeS16(const int16_t* s, int n, int16_t* lo, int16_t* hi) {
-  __m256i mn = _mm256_set1_epi16(s[0]), mx = mn;
+// Smallest and largest sample of a line, signed or unsigned by T.
+template <typename T>
+KX_AVX2 void Range16(const T* s, int n, T* lo, T* hi) {
+  __m256i mn = _mm256_set1_epi16(static_cast<short>(s[0])), mx = mn;
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m256i v = Load(s + i);
-    mn = _mm256_min_epi16(mn, v);
-    mx = _mm256_max_epi16(mx, v);
+    if constexpr (std::is_signed_v<T>) {
+      mn = _mm256_min_epi16(mn, v);
+      mx = _mm256_max_epi16(mx, v);
+    } else {
+      mn = _mm256_min_epu16(mn, v);
+      mx = _mm256_max_epu16(mx, v);
+    }
   }
-  alignas(32) int16_t a[16], b[16];
+  alignas(32) T a[16], b[16];
   _mm256_store_si256(reinterpret_cast<__m256i*>(a), mn);
   _mm256_store_si256(reinterpret_cast<__m256i*>(b), mx);
-  int16_t l = a[0], h = b[0];
+  T l = a[0], h = b[0];
   for (int k = 1; k < 16; ++k) {
     l = a[k] < l ? a[k] : l;
     h = b[k] > h ? b[k] : h;
@@ -424,6 +432,8 @@ KX_AVX2 void RangeS16(const int16_t* s, int n, int16_t* lo, int16_t* hi) {
   *lo = l;
   *hi = h;
 }
+
+KX_AVX2 void RangeS16(const int16_t* s, int n, int16_t* lo, int16_t* hi) { Range16(s, n, lo, hi); }
 
 KX_AVX2 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16_t* w16, const uint16_t* m16,
                            uint16_t* out) {
@@ -471,29 +481,7 @@ KX_AVX2 void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int3
   }
 }
 
-KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) {
-  __m256i mn = _mm256_set1_epi16(static_cast<short>(s[0])), mx = mn;
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m256i v = Load(s + i);
-    mn = _mm256_min_epu16(mn, v);
-    mx = _mm256_max_epu16(mx, v);
-  }
-  alignas(32) uint16_t a[16], b[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(a), mn);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(b), mx);
-  uint16_t l = a[0], h = b[0];
-  for (int k = 1; k < 16; ++k) {
-    l = a[k] < l ? a[k] : l;
-    h = b[k] > h ? b[k] : h;
-  }
-  for (; i < n; ++i) {
-    l = s[i] < l ? s[i] : l;
-    h = s[i] > h ? s[i] : h;
-  }
-  *lo = l;
-  *hi = h;
-}
+KX_AVX2 void RangeU16(const uint16_t* s, int n, uint16_t* lo, uint16_t* hi) { Range16(s, n, lo, hi); }
 
 #else
 
