@@ -233,27 +233,7 @@ void CGIFImage::SetTopLeftToButtonFace() {
 }
 
 int CGIFImage::o_bLoadFromRessource(HINSTANCE module, const char* name, E_FORMAT_IMAGES format, const char* type) {
-  HRSRC res = FindResourceA(module, name, type);
-  if (!res) return 0;
-  HGLOBAL loaded = LoadResource(module, res);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = SizeofResource(module, res);
-  if (!bytes || size == 0) return 0;
-  if (!o_bAllocateMemoryForLoadBuffer(size)) return 0;
-  std::memcpy(m_pLoadBuffer, bytes, size);
-  const E_FORMAT_IMAGES savedFormat = m_eFormat;
-  const uint32_t savedTransparent = m_ulTransparentColor;
-  m_eFormat = E_FORMAT_UNKNOWN;
-  m_ulTransparentColor = 0;
-  const int ok = o_bLoadGIF();
-  o_vDeleteLoadBuffer();
-  if (!ok) {
-    m_eFormat = savedFormat;
-    m_ulTransparentColor = savedTransparent;
-    return 0;
-  }
-  if (m_eFormat == E_FORMAT_UNKNOWN) m_eFormat = format;
-  if (o_nGetDIBResX() == 0 || o_nGetDIBResY() == 0) o_vSetRes(kDefaultPelsPerMeter, kDefaultPelsPerMeter);
+  if (!LoadResourceThrough(module, name, format, type, [this] { return o_bLoadGIF(); })) return 0;
   SetTopLeftToButtonFace();
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/DIBFunctions.h>
 
+#include "RasterFileSupport.h"
+
 #include <gdi/globalmem.h>
 #include <win32/codepage.h>
 #include <win32/resources.h>
@@ -643,5 +645,31 @@ int CImage::o_bSetROIDansDIB(CRect rect, int shape, const unsigned char* source,
     for (int j = 0; j < w * bpp; ++j)
       if (inside(r.left + j / bpp, r.top + row)) t[j] = s[j];
   }
+  return 1;
+}
+
+int CImage::LoadResourceThrough(HINSTANCE module, const char* name, E_FORMAT_IMAGES format, const char* type,
+                                const std::function<int()>& decode) {
+  HRSRC res = FindResourceA(module, name, type);
+  if (!res) return 0;
+  HGLOBAL loaded = LoadResource(module, res);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = SizeofResource(module, res);
+  if (!bytes || size == 0) return 0;
+  if (!o_bAllocateMemoryForLoadBuffer(size)) return 0;
+  std::memcpy(m_pLoadBuffer, bytes, size);
+  const E_FORMAT_IMAGES savedFormat = m_eFormat;
+  const uint32_t savedTransparent = m_ulTransparentColor;
+  m_eFormat = E_FORMAT_UNKNOWN;
+  m_ulTransparentColor = 0;
+  const int ok = decode();
+  o_vDeleteLoadBuffer();
+  if (!ok) {
+    m_eFormat = savedFormat;
+    m_ulTransparentColor = savedTransparent;
+    return 0;
+  }
+  if (m_eFormat == E_FORMAT_UNKNOWN) m_eFormat = format;
+  if (o_nGetDIBResX() == 0 || o_nGetDIBResY() == 0) o_vSetRes(ibraster::kDefaultPelsPerMeter, ibraster::kDefaultPelsPerMeter);
   return 1;
 }

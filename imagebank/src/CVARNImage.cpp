@@ -81,37 +81,19 @@ int CVARNImage::o_bSaveFile(const char* path, E_FORMAT_IMAGES format, int qualit
 }
 
 int CVARNImage::o_bLoadFromRessource(HINSTANCE module, const char* name, E_FORMAT_IMAGES format, const char* type) {
-  HRSRC res = FindResourceA(module, name, type);
-  if (!res) return 0;
-  HGLOBAL loaded = LoadResource(module, res);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = SizeofResource(module, res);
-  if (!bytes || size == 0) return 0;
-  if (!o_bAllocateMemoryForLoadBuffer(size)) return 0;
-  std::memcpy(m_pLoadBuffer, bytes, size);
-  const E_FORMAT_IMAGES savedFormat = m_eFormat;
-  const uint32_t savedTransparent = m_ulTransparentColor;
-  m_eFormat = E_FORMAT_UNKNOWN;
-  m_ulTransparentColor = 0;
-  int ok = 0;
-  switch (format) {
-    case E_FORMAT_JPEG: ok = o_bLoadJPEG(); break;
-    case E_FORMAT_BMP:
-    case E_FORMAT_BMP_OS2:
-    case E_FORMAT_RLE_BMP: ok = o_bLoadBMP(); break;
-    case E_FORMAT_PCX: ok = o_bLoadPCX(); break;
-    case E_FORMAT_GIF: ok = o_bLoadGIF(); break;
-    case E_FORMAT_TGA: ok = o_bLoadTGA(); break;
-    default: break;
-  }
-  o_vDeleteLoadBuffer();
-  if (!ok) {
-    m_eFormat = savedFormat;
-    m_ulTransparentColor = savedTransparent;
-    return 0;
-  }
-  if (m_eFormat == E_FORMAT_UNKNOWN) m_eFormat = format;
-  if (o_nGetDIBResX() == 0 || o_nGetDIBResY() == 0) o_vSetRes(kDefaultPelsPerMeter, kDefaultPelsPerMeter);
+  const auto decode = [this, format] {
+    switch (format) {
+      case E_FORMAT_JPEG: return o_bLoadJPEG();
+      case E_FORMAT_BMP:
+      case E_FORMAT_BMP_OS2:
+      case E_FORMAT_RLE_BMP: return o_bLoadBMP();
+      case E_FORMAT_PCX: return o_bLoadPCX();
+      case E_FORMAT_GIF: return o_bLoadGIF();
+      case E_FORMAT_TGA: return o_bLoadTGA();
+      default: return 0;
+    }
+  };
+  if (!LoadResourceThrough(module, name, format, type, decode)) return 0;
   // The program's own GIF pictures blend into the buttons they are drawn on.
   if (format == E_FORMAT_GIF) SetTopLeftToButtonFace();
   return 1;

@@ -24,6 +24,12 @@ bool Supported() {
 namespace {
 
 KX_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+// The 16 source bytes of each half of output group g, from the plan's two start offsets.
+KX_AVX2 inline __m256i LoadGroupSources(const uint8_t* b, const int* base, int g) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+}
 KX_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 KX_AVX2 inline __m256i LoadIdx(const int* p) { return Load(p); }
 
@@ -445,9 +451,7 @@ KX_AVX2 void LerpU16CloseP(const uint16_t* t, const PairPlan& pick, const uint16
   const char* fits = pick.fits.data();
   for (int g = 0; g < groups; ++g) {
     if (!fits[g]) continue;
-    const __m256i v = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+    const __m256i v = LoadGroupSources(b, base, g);
     const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
     const __m256i a = _mm256_shuffle_epi8(v, mask);
     const __m256i d = _mm256_sub_epi16(_mm256_shuffle_epi8(v, _mm256_add_epi8(mask, two)), a);
@@ -467,9 +471,7 @@ KX_AVX2 void CubicHorizontalP(const int16_t* s, const PairPlan& plan, const int3
   const char* fits = plan.fits.data();
   for (int g = 0; g < groups; ++g) {
     if (!fits[g]) continue;
-    const __m256i v = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + base[2 * g + 1])), 1);
+    const __m256i v = LoadGroupSources(b, base, g);
     const __m256i mask = Load(masks + 32 * static_cast<size_t>(g));
     // Taps (0, 1) and (2, 3) of each output against their weight pairs.
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), Load(w01 + 8 * g)),

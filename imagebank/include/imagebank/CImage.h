@@ -10,6 +10,7 @@
 #include <win32/types.h>
 
 #include <cstdint>
+#include <functional>
 
 class CGBitmap;
 
@@ -105,6 +106,12 @@ class CImage {
                    unsigned char* bits);
   unsigned char o_pGetPixelFromBuffer(const unsigned char* buffer, int width, int height, int x, int y) const;
   static E_TYPE_IMAGES o_nGetDefaultType(int bitsPerPixel);
+  // Loads the picture of resource `name` of `type` from `module` through `decode`, which
+  // reads the load buffer. On failure the format and transparent colour are restored and 0
+  // is returned; on success an unknown format becomes `format` and a missing resolution
+  // the default one.
+  int LoadResourceThrough(HINSTANCE module, const char* name, E_FORMAT_IMAGES format, const char* type,
+                          const std::function<int()>& decode);
   // Copies a DIB block into a new block owned by this image (the old one freed on success).
   bool CopyBlockFrom(HGLOBAL source);
   // Replaces the DIB by one of the given header with rows produced by `fill`.
