@@ -24,9 +24,12 @@ build: configure
 test: build
 	cd $(BUILD) && $(TEST_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: deps
-	$(MAKE) build CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
-	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
+# The benchmarks build in a folder of their own, so that build/ keeps KX_BENCH off.
+BENCH_BUILD ?= build-bench
+bench:
+	@scripts/install-deps.sh bench
+	$(MAKE) build BUILD=$(BENCH_BUILD) CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
+	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
 # The parallel loops run on one thread in this build (see kx_openmp in CMakeLists.txt).
 test-tsan:
@@ -37,7 +40,8 @@ test-tsan:
 # clang, its OpenMP run-time and the run-time's Archer tool, which tells the sanitizer
 # about the run-time's own synchronisation.
 TSAN_OMP_BUILD ?= build-tsan-omp
-test-tsan-omp: deps
+test-tsan-omp:
+	@scripts/install-deps.sh fuzz
 	cmake -S . -B $(TSAN_OMP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_SANITIZE=thread -DKX_TSAN_OPENMP=ON \
 	  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache $(CMAKE_FLAGS)
@@ -53,7 +57,8 @@ test-asan:
 # The readers of outside files under libFuzzer (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600 for longer
 # runs); not part of `make test`.
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_FUZZ=ON -DKX_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache $(CMAKE_FLAGS)
@@ -61,4 +66,4 @@ fuzz: deps
 	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-tsan build-asan $(TSAN_OMP_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-tsan build-asan $(TSAN_OMP_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -26,6 +26,15 @@ function(kx_library name)
   endforeach()
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   target_compile_definitions(${name} PRIVATE KX_MODULE_NAME="${name}")
+  # Every symbol a library uses must come from what it links (no undefined symbol left
+  # for the program to supply), and only the libraries it really calls are recorded as
+  # needed. Sanitizer and fuzzer builds with clang keep their run-time in the program,
+  # so there the check is left to the plain build.
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
+  if(NOT KX_SANITIZE AND NOT KX_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KX_LIBRARIES ${name})
 endfunction()
 
 # kx_tests(LIB [DEPS libs...])

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not installed yet.
-# Idempotent: when everything is present it does nothing and needs no network.
+# Installs the Debian packages listed in scripts/packages.txt, and in the extra lists
+# named on the command line (bench, fuzz: scripts/packages-NAME.txt), that are not
+# installed yet. Idempotent: when everything is present it does nothing and needs no network.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list="$here/packages.txt"
+lists=("$here/packages.txt")
+for extra in "$@"; do
+  [ -f "$here/packages-$extra.txt" ] || { echo "install-deps: no package list '$extra'" >&2; exit 2; }
+  lists+=("$here/packages-$extra.txt")
+done
 
 missing=()
 while read -r pkg; do
@@ -11,7 +16,7 @@ while read -r pkg; do
   [ -z "$pkg" ] && continue
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$pkg")
-done < "$list"
+done < <(cat "${lists[@]}")
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
