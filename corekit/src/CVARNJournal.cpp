@@ -4,6 +4,7 @@
 #include "JournalClock.h"
 
 #include <win32/cnumbers.h>
+#include <win32/diagnostics.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -53,21 +54,20 @@ bool WriteAll(HANDLE file, const std::string& text) {
   return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }
 
-void Echo(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-}
-void EndEchoLine() {
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+// The echo of the entries on the process's console.
+void Echo(const std::string& text) { KxConsoleWrite(text.c_str()); }
+void EndEchoLine() { KxConsoleWrite("\n"); }
 
-// Says once on standard error that a journal file cannot be opened (the journal itself
-// cannot carry the news); reported again after the file has opened once more.
+// Says once through the diagnostics hook that a journal file cannot be opened (the
+// journal itself cannot carry the news); reported again after the file has opened once
+// more. The error is kept first, so that a hook writing to this journal reports nothing
+// twice.
 void ReportOpenFailure(const std::string& path, DWORD error, DWORD& lastError) {
-  if (lastError == 0)
-    std::fprintf(stderr, "journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
-                 static_cast<unsigned long>(error));
+  const bool first = lastError == 0;
   lastError = error ? error : ERROR_CANTOPEN;
+  if (first)
+    KxDiagnostic("journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
+                 static_cast<unsigned long>(error));
 }
 
 HANDLE OpenJournalFile(const std::string& path) {

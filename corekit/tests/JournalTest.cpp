@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <testsupport/Diagnostics.h>
 
 namespace fs = std::filesystem;
 using VARN_Utils::CVARNJournal;
@@ -492,10 +493,10 @@ TEST_F(Journal, AJournalThatCannotOpenItsFileSaysSoOnceAndKeepsTrying) {
   for (const std::string& folder : {P("not-yet"), P("plainfile/sub")}) {
     SCOPED_TRACE(folder);
     CVARNJournal journal((folder + "/job").c_str(), 1, false);
-    testing::internal::CaptureStderr();
+    kxtest::CaptureDiagnostics();
     journal.WriteVARNLog(1, "first");
     journal.WriteError(1, "second");
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const std::string reported = kxtest::GetCapturedDiagnostics();
     EXPECT_EQ(reported, "journal: cannot open " + folder + "/job20070315.log (error " +
                             std::to_string(journal.GetOpenError()) + "); its entries are lost until it opens\n");
     EXPECT_EQ(journal.o_bIsOpen(), 0);
@@ -503,20 +504,20 @@ TEST_F(Journal, AJournalThatCannotOpenItsFileSaysSoOnceAndKeepsTrying) {
   }
   // Once the folder exists, the next entry opens the file.
   CVARNJournal journal((P("not-yet") + "/job").c_str(), 1, false);
-  testing::internal::CaptureStderr();
+  kxtest::CaptureDiagnostics();
   journal.WriteVARNLog(1, "lost");
   fs::create_directories(P("not-yet"));
   journal.WriteVARNLog(1, "kept");
-  testing::internal::GetCapturedStderr();
+  kxtest::GetCapturedDiagnostics();
   EXPECT_EQ(journal.o_bIsOpen(), 1);
   EXPECT_EQ(journal.GetOpenError(), 0u);
   EXPECT_EQ(Read("not-yet/job20070315.log"), "15 Mar 07 14:05:09 - kept\r\n");
 
   // The process-wide journal likewise.
-  testing::internal::CaptureStderr();
+  kxtest::CaptureDiagnostics();
   logging::o_vSetNomJournal(P("later/proc").c_str());
   logging::o_vEcritureEvenementJournal("lost");
-  const std::string reported = testing::internal::GetCapturedStderr();
+  const std::string reported = kxtest::GetCapturedDiagnostics();
   EXPECT_NE(reported.find("journal: cannot open " + P("later/proc") + "15032007.log"), std::string::npos) << reported;
   EXPECT_NE(logging::GetOpenError(), 0u);
   fs::create_directories(P("later"));

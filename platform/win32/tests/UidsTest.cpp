@@ -71,12 +71,28 @@ TEST(Uids, EveryPrefixLengthThatLeavesRoomGivesAValidUidWithinSixtyFourCharacter
 }
 
 TEST(Uids, PrefixesThatAreNoUidOrLeaveNoRoomAreRefused) {
-  const std::string tooLong = "1.2.840.113619.2.55.3.604688.123.4567.8910";  // 42: 22 characters left
   for (const std::string& prefix : {std::string(), std::string("1..2"), std::string("1.02"), std::string("1.2."),
-                                    std::string("abc"), tooLong, std::string(64, '1')}) {
+                                    std::string("abc"), std::string(58, '1'), std::string(64, '1')}) {
     std::string uid = "stale";
     EXPECT_FALSE(KxNewDicomUid(prefix, uid)) << prefix;
     EXPECT_EQ(uid, "stale");
+  }
+}
+
+// A long site root leaves no room for the packed number: random digits fill the room.
+TEST(Uids, UnderALongPrefixRandomDigitsFillTheRoom) {
+  for (const std::string& prefix : {std::string("1.2.840.113619.2.55.3.604688.123.4567.8910"),  // 42
+                                    std::string(50, '1')}) {  // 13 random digits
+    std::set<std::string> all;
+    for (int i = 0; i < 2000; ++i) {
+      std::string uid;
+      ASSERT_TRUE(KxNewDicomUid(prefix, uid)) << prefix;
+      EXPECT_EQ(uid.size(), 64u) << uid;
+      EXPECT_TRUE(KxIsValidUid(uid)) << uid;
+      EXPECT_EQ(uid.rfind(prefix + ".", 0), 0u);
+      all.insert(uid);
+    }
+    EXPECT_EQ(all.size(), 2000u);
   }
 }
 

@@ -11,12 +11,16 @@
 #include <cstddef>
 #include <string>
 
-// Room the unique number needs at the least: a dot and 26 digits.
+// Room the packed number needs at the least: a dot and 26 digits.
 constexpr size_t KX_UID_MIN_UNIQUE_ROOM = 27;
+// Room any UID needs after its prefix: a dot and 6 digits.
+constexpr size_t KX_UID_MIN_ROOM = 7;
 
-// *uid := prefix + "." + the unique number, at most 64 characters. False, *uid
-// unchanged, when the prefix is no UID (digits and dots, components without leading
-// zeros) or leaves fewer than KX_UID_MIN_UNIQUE_ROOM characters.
+// *uid := prefix + "." + the unique number, at most 64 characters. Under a prefix that
+// leaves less than KX_UID_MIN_UNIQUE_ROOM characters (a long site root), the number is
+// random digits from the system's random source filling the room, which repeat only by
+// chance. False, *uid unchanged, when the prefix is no UID (digits and dots, components
+// without leading zeros) or leaves fewer than KX_UID_MIN_ROOM characters.
 bool KxNewDicomUid(const std::string& prefix, std::string& uid);
 
 // True when the text is a UID of at most 64 characters: components of digits separated
