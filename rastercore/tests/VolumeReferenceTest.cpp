@@ -90,7 +90,7 @@ struct View {
   double ax = 0.0, ay = 0.0;
 };
 
-// Casts the ray of every output pixel through the phantom, in steps of 1/20 mm, handing
+// Casts the ray of every output pixel through the phantom, in steps of 1/10 mm, handing
 // each sample between voxel centres to visit (which answers false to stop the ray);
 // returns per pixel whether the ray met the voxel centres' hull, and in *box whether it
 // met the volume's box.
@@ -106,7 +106,7 @@ std::vector<char> Cast(const Phantom& ph, const View& v, const std::function<boo
     for (int px = 0; px < v.w; ++px) {
       const double u = (px + 0.5 - (v.w / 2 + 0.25)) / k, t = (py + 0.5 - (v.h / 2 + 0.25)) / k;
       const size_t i = static_cast<size_t>(py) * v.w + px;
-      for (double d = -diag; d <= diag; d += 0.05) {
+      for (double d = -diag; d <= diag; d += 0.1) {
         // Undo the turn about y, then the one about x.
         const double x1 = cb * u - sb * d, z1 = sb * u + cb * d;
         const double y0 = ca * t - sa * z1, z0 = sa * t + ca * z1;
@@ -247,5 +247,65 @@ TEST(VolumeReference, MaximumProjectionMatchesABruteForceRayCaster) {
         EXPECT_EQ(ring, 0) << "pixels of a background ring";
         EXPECT_LT(sum / count, 0.04 * 4000) << "mean difference";
       }
+  }
+}
+
+// Composited rendering with the opaque bone preset (white and opaque above 200), lighting
+// off: the reference composites front to back until a sample exceeds 200, so a pixel is
+// lit exactly where its ray meets bone. The lit pixels of both paths match the reference's
+// outside a band of the margin along its outline, and the lit area's centroid sits within
+// the bounds of the maximum projection.
+TEST(VolumeReference, CompositedRenderingMatchesABruteForceRayCaster) {
+  const Phantom ph(40, 36, 16, 0.9f, 1.0f, 2.5f, [](float x, float y, float z) {
+    const float a = (x - 17) / 9, b = (y - 19) / 7, c = (z - 20) / 12;
+    return a * a + b * b + c * c <= 1.0f ? 1200.0f : static_cast<float>(kAir);
+  });
+  for (const View& v : kViews) {
+    std::vector<char> lit(static_cast<size_t>(v.w) * v.h, 0);
+    Cast(ph, v, [&](int x, int y, double value) {
+      if (value <= 200.0) return true;
+      lit[static_cast<size_t>(y) * v.w + x] = 1;
+      return false;
+    });
+    std::vector<double> refWeight(lit.begin(), lit.end());
+    double rx, ry;
+    Centroid(refWeight, v.w, &rx, &ry);
+    for (bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(fast ? "fast" : "save-memory") + " view " + std::to_string(v.ax) + " " +
+                   std::to_string(v.ay));
+      TI_VolR vr;
+      auto* lut = new TI_VolRLUT;
+      lut->SetPreset(3);
+      vr.SetLUT(lut);
+      vr.m_bLighting = false;
+      vr.m_bFastProjection = fast;
+      TI_Raster out = Raster(v.w, v.h, 24);
+      float zoom = v.zoom;
+      SetUpView(vr, ph.Volume().release(), &out, &zoom, static_cast<float>(v.ax), static_cast<float>(v.ay));  // owns it
+      vr.ProjectShear();
+      vr.UnShear();
+      if (&v == &kViews[0])
+        SaveBGR(std::string("VR_Reference_") + (fast ? "Fast" : "SaveMemory"), static_cast<const unsigned char*>(out.data),
+                v.w, v.h, out.GetLineBytes());
+      // The colour warps write the bottom line first: screen row y is raster line h − 1 − y.
+      std::vector<double> weight(lit.size(), 0.0);
+      int wrong = 0, litCount = 0;
+      for (int y = 0; y < v.h; ++y)
+        for (int x = 0; x < v.w; ++x) {
+          const unsigned char* p =
+              static_cast<const unsigned char*>(out.data) + static_cast<size_t>(v.h - 1 - y) * out.GetLineBytes() + 3 * x;
+          const bool on = p[0] + p[1] + p[2] > 3 * 127;
+          const size_t i = static_cast<size_t>(y) * v.w + x;
+          weight[i] = on;
+          litCount += on;
+          if (on != (lit[i] != 0) && DistanceToEdge(lit, v.w, v.h, x, y, kMargin) > kMargin) ++wrong;
+        }
+      ASSERT_GT(litCount, 1000);
+      EXPECT_EQ(wrong, 0) << "pixels lit, or dark, far from the reference's outline";
+      double cx, cy;
+      Centroid(weight, v.w, &cx, &cy);
+      EXPECT_NEAR(cx, rx, fast ? kFastCentroid : kSaveMemoryCentroid);
+      EXPECT_NEAR(cy, ry, fast ? kFastCentroid : kSaveMemoryCentroid);
+    }
   }
 }
