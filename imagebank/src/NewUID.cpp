@@ -7,8 +7,9 @@
 namespace ibdcm {
 
 std::string NewUniqueUID(const std::string& prefix) {
+  // A site root too long for the generator's number: random digits fill the room.
   std::string uid;
-  return KxNewDicomUid(prefix, uid) ? uid : std::string();
+  return KxNewDicomUid(prefix, uid) || KxNewRandomDicomUid(prefix, uid) ? uid : std::string();
 }
 
 }  // namespace ibdcm

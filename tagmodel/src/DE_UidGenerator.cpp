@@ -26,7 +26,8 @@ E_DE_ERROR_CODE DE_UidGenerator::generateUid(const char* prefix, char uid[65]) {
   if (!prefix) return DE_ERR_MISSING_ARGUMENT;
   if (!uid) return DE_ERR_MISSING_ARGUMENT;
   // The system's generator: no host name is looked up; a prefix that is no UID, or that
-  // leaves too little room for a unique number within 64 characters, is refused.
+  // leaves too little room for its unique number within 64 characters, is refused (the
+  // caller may then take a UID under 2.25).
   std::string made;
   if (!KxNewDicomUid(prefix, made) || made.size() > 64) return DE_ERR_REFUSED;
   std::memcpy(uid, made.c_str(), made.size() + 1);

@@ -104,26 +104,29 @@ bool KxIsValidUid(const std::string& text) {
   }
 }
 
-bool KxNewDicomUid(const std::string& prefix, std::string& uid) {
+bool KxNewRandomDicomUid(const std::string& prefix, std::string& uid) {
   if (!KxIsValidUid(prefix) || prefix.size() + KX_UID_MIN_ROOM > 64) return false;
   const size_t digits = std::min<size_t>(64 - prefix.size() - 1, 38);
-  if (prefix.size() + KX_UID_MIN_UNIQUE_ROOM > 64) {
-    std::string number;
-    for (size_t i = 0; i < digits; ++i) {
-      // Bytes below a multiple of the digits' count, so that every digit is as likely;
-      // the first digit is no zero.
-      const unsigned values = i == 0 ? 9 : 10, limit = 256 - 256 % values;
-      uint8_t b = 0;
-      ssize_t n;
-      do {
-        n = getrandom(&b, 1, 0);
-        if (n < 0 && errno != EINTR) return false;
-      } while (n != 1 || b >= limit);
-      number += static_cast<char>('0' + (i == 0 ? 1 : 0) + b % values);
-    }
-    uid = prefix + "." + number;
-    return true;
+  std::string number;
+  for (size_t i = 0; i < digits; ++i) {
+    // Bytes below a multiple of the digits' count, so that every digit is as likely;
+    // the first digit is no zero.
+    const unsigned values = i == 0 ? 9 : 10, limit = 256 - 256 % values;
+    uint8_t b = 0;
+    ssize_t n;
+    do {
+      n = getrandom(&b, 1, 0);
+      if (n < 0 && errno != EINTR) return false;
+    } while (n != 1 || b >= limit);
+    number += static_cast<char>('0' + (i == 0 ? 1 : 0) + b % values);
   }
+  uid = prefix + "." + number;
+  return true;
+}
+
+bool KxNewDicomUid(const std::string& prefix, std::string& uid) {
+  if (!KxIsValidUid(prefix) || prefix.size() + KX_UID_MIN_UNIQUE_ROOM > 64) return false;
+  const size_t digits = std::min<size_t>(64 - prefix.size() - 1, 38);
   const int nodeBits = std::min(kNodeBits, BitsIn(digits) - kFixedBits);
   const pid_t pid = getpid();
   uint64_t second = 0, counter = 0;

@@ -71,22 +71,31 @@ TEST(Uids, EveryPrefixLengthThatLeavesRoomGivesAValidUidWithinSixtyFourCharacter
 }
 
 TEST(Uids, PrefixesThatAreNoUidOrLeaveNoRoomAreRefused) {
+  const std::string root44 = "2.25.302782370373255600468214861168971374165";
   for (const std::string& prefix : {std::string(), std::string("1..2"), std::string("1.02"), std::string("1.2."),
                                     std::string("abc"), std::string(58, '1'), std::string(64, '1')}) {
     std::string uid = "stale";
     EXPECT_FALSE(KxNewDicomUid(prefix, uid)) << prefix;
+    EXPECT_FALSE(KxNewRandomDicomUid(prefix, uid)) << prefix;
     EXPECT_EQ(uid, "stale");
+  }
+  // No room for the packed number: refused, where random digits still fit.
+  for (const std::string& prefix : {std::string(38, '1'), root44 + ".1.4"}) {
+    std::string uid = "stale";
+    EXPECT_FALSE(KxNewDicomUid(prefix, uid)) << prefix;
+    EXPECT_EQ(uid, "stale");
+    EXPECT_TRUE(KxNewRandomDicomUid(prefix, uid)) << prefix;
   }
 }
 
-// A long site root leaves no room for the packed number: random digits fill the room.
-TEST(Uids, UnderALongPrefixRandomDigitsFillTheRoom) {
+// Random digits fill the room under a prefix too long for the packed number.
+TEST(Uids, RandomDigitsFillTheRoomUnderALongPrefix) {
   for (const std::string& prefix : {std::string("1.2.840.113619.2.55.3.604688.123.4567.8910"),  // 42
                                     std::string(50, '1')}) {  // 13 random digits
     std::set<std::string> all;
     for (int i = 0; i < 2000; ++i) {
       std::string uid;
-      ASSERT_TRUE(KxNewDicomUid(prefix, uid)) << prefix;
+      ASSERT_TRUE(KxNewRandomDicomUid(prefix, uid)) << prefix;
       EXPECT_EQ(uid.size(), 64u) << uid;
       EXPECT_TRUE(KxIsValidUid(uid)) << uid;
       EXPECT_EQ(uid.rfind(prefix + ".", 0), 0u);

@@ -21,10 +21,9 @@ class DE_UidGenerator {
   virtual ~DE_UidGenerator();
 
   // kind is "StudyInstanceUid", "SeriesInstanceUid" or "SopInstanceUid" (exact case).
-  // 1 for a null kind, 5 for an unknown kind, 2 when the root is no UID or leaves room
-  // for fewer than 6 digits within 64 characters; the buffer is only written on success.
-  // A root of more than 33 characters leaves no room for the generator's packed number:
-  // random digits fill the room (see <win32/uids.h>).
+  // 1 for a null kind, 5 for an unknown kind, 2 when the root is no UID or leaves too
+  // little room for a unique UID of at most 64 characters (a root of more than 33
+  // characters); the buffer is only written on success.
   E_DE_ERROR_CODE generate(const char* kind, char uid[65]);
 
   const std::string& siteRoot() const { return m_siteRoot; }
