@@ -3,7 +3,6 @@
 
 #include <win32/uids.h>
 
-
 namespace ibdcm {
 
 std::string NewUniqueUID(const std::string& prefix) {
