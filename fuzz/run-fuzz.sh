@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time. The seed corpora are made now
 # from real files (pictures written by ImageMagick, pydicom's DICOM samples, files written
-# by DCMTK's tools), never kept in the repository.
+# by DCMTK's tools, link files and XML documents written here, the repository's own XML
+# files), never kept in the repository.
 # Usage: fuzz/run-fuzz.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -62,6 +63,24 @@ fi
 if command -v dcmpsmk >/dev/null && [ -f "$samples/CT_small.dcm" ]; then
   dcmpsmk "$samples/CT_small.dcm" "$seeds/gsps/ct.dcm" >/dev/null 2>&1 || true
 fi
+# Link files, written here as the image server writes them: a study with a series of a
+# few images, and one of twelve whose image list follows the "#IMAGES#" line.
+mkdir -p "$seeds/linkfile" "$seeds/xml"
+general='[GENERAL]\nPN=DOE^JANE\nPS=F\nPB=19700101\nSN=host\nRS=/kolt4/src\nSP=\\P1\\\nLocalPatientsFolder=/data/\nUNCPatientsFolder=\\\\nas\\pat\nCU=42\nClef=k\nLG=FR\n[STUDY]\nCOUNT=1\nPN=DOE^JANE\nPB=19700101\n[STUDY0]\nSTUDY=17\nStudyInstanceUID=1.2.3\nDesc=THORAX\nDE=2024-01-31 10:00\nCTI=5\n'
+series() { printf 'N%s=%s\nDesc%s=SERIES %s\nMod%s=CT\nSN%s=%s\nNbIm%s=%s\nDICOM%s=%s\nDICOM NATIF%s=%s\nWAVELET%s=0\n' \
+  "$1" "$((30 + $1))" "$1" "$1" "$1" "$1" "$(($1 + 2))" "$1" "$2" "$1" "$3" "$1" "$4" "$1"; }
+{ printf "$general"; printf 'NbSe=1\n'; series 0 3 1 0; } > "$seeds/linkfile/small.txt"
+{ printf "$general"; printf 'NbSe=2\n'; series 0 12 0 1; series 1 2 1 0; printf '\n#IMAGES#\n'
+  printf '[GENERAL]\nSN=host\nSP=\\P1\\S30\\\nUNCPatientsFolder=\\\\nas\\pat\nCU=42\nClef=k\n'
+  for k in $(seq 0 11); do
+    printf '[%s]\nUID=img%s\nWi=512\nHe=256\nFrm=1\nSIco=3\nFRUID=9.9\nIPP=-120.5\\10\\%s\nIOP=1\\0\\0\\0\\1\\0\nPSX=0.75\nPSY=0.5\n' "$k" "$k" "$((k * 2))"
+  done; } > "$seeds/linkfile/volume.txt"
+# XML: the repository's own documents and schema, and one with entities, attributes and
+# ISO-8859-15 text written here.
+find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '*.xsd' \) -size -64k -print \
+  | while read -r f; do cp "$f" "$seeds/xml/"; done
+printf '<?xml version="1.0" encoding="ISO-8859-15"?>\n<!DOCTYPE r [<!ENTITY e "entit\xe9">]>\n<r a="1" b="&e;"><item n="2">caf\xe9 &amp; \xa4</item><item/><![CDATA[x<y]]><!-- c --></r>\n' \
+  > "$seeds/xml/written.xml"
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
 

@@ -11,8 +11,6 @@
 
 #include <dcmtk/dcmdata/dctagkey.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -43,13 +41,19 @@ bool NewUid(const char* kind, char uid[65]) {
   return true;
 }
 
+// Deletes a downloaded copy, known by its POSIX path.
+void RemoveLocalCopy(const std::string& posix) {
+  std::string name;
+  if (!posix.empty() && KxFromPosixPath(posix, name)) DeleteFileA(name.c_str());
+}
+
 }  // namespace
 
 Dat_ImageData::Dat_ImageData(Dat_Data* parent) : Dat_ObjectData(parent), m_image(new CDICOMImage) {}
 
 Dat_ImageData::~Dat_ImageData() {
   if (m_ownsImage) delete m_image;
-  if (!m_localCopy.empty()) ::unlink(m_localCopy.c_str());
+  RemoveLocalCopy(m_localCopy);
 }
 
 // Once a load has begun, the loader thread writes the image and the display thread reads
@@ -113,7 +117,7 @@ bool Dat_ImageData::FetchServerCopy(const std::string& address, std::string& cop
     KxDiagnostic("%s\n", LO_NS_FileLoader::GetLastDownloadError().c_str());
     return false;
   }
-  if (!m_localCopy.empty() && m_localCopy != posix) ::unlink(m_localCopy.c_str());
+  if (m_localCopy != posix) RemoveLocalCopy(m_localCopy);
   m_localCopy = posix;
   copy = posix;
   return true;

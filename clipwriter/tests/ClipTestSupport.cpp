@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -115,6 +116,18 @@ std::vector<unsigned char> DecodeBgr(const std::string& path) {
     return {};
   const std::string bytes = kxtest::TempDir::Read(raw);
   return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+double FramePsnr(const unsigned char* movie, const unsigned char* rendered, int width, int height, size_t lineBytes) {
+  const size_t row = static_cast<size_t>(width) * 3;
+  double squares = 0;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* m = movie + static_cast<size_t>(y) * row;
+    const unsigned char* r = rendered + static_cast<size_t>(height - 1 - y) * lineBytes;
+    for (size_t i = 0; i < row; ++i) squares += (m[i] - r[i]) * (m[i] - r[i]);
+  }
+  const double mse = squares / (static_cast<double>(row) * height);
+  return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 std::string FileBytes(const std::string& path, size_t offset, size_t count) {

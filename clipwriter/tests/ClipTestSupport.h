@@ -28,6 +28,9 @@ std::string Probe(const std::string& path);
 std::string ProbeValue(const std::string& probe, const std::string& key);
 // Every frame decoded to B, G, R rows (top row first); empty when ffmpeg fails.
 std::vector<unsigned char> DecodeBgr(const std::string& path);
+// Peak signal-to-noise ratio in dB of a decoded movie frame (top row first, B, G, R) against
+// a rendered frame (bottom row first, B, G, R, rows of lineBytes); 99 when they are equal.
+double FramePsnr(const unsigned char* movie, const unsigned char* rendered, int width, int height, size_t lineBytes);
 // The bytes of a file at an offset.
 std::string FileBytes(const std::string& path, size_t offset, size_t count);
 // Leaves a decoded frame of the movie as a PNG in test-output for a person to look at.

@@ -82,6 +82,17 @@ TEST(CodecPasses, TwoPassesWriteTheMovieAndCountEveryFrame) {
   EXPECT_EQ(cliptest::ProbeValue(probe, "height"), "32");
   EXPECT_EQ(cliptest::ProbeValue(probe, "nb_read_frames"), "7");
   EXPECT_EQ(cliptest::ProbeValue(probe, "r_frame_rate"), "6/1");
+  // Every decoded frame is the picture given (bottom row first, its height rounded up to a
+  // multiple of 4 as the movie's), within the codec's loss.
+  const int movieHeight = (h + 3) & ~3;
+  const std::vector<unsigned char> decoded = cliptest::DecodeBgr(output);
+  const size_t frameBytes = static_cast<size_t>(w) * movieHeight * 3;
+  ASSERT_EQ(decoded.size(), frameBytes * frames);
+  for (int i = 0; i < frames; ++i) {
+    const double psnr = cliptest::FramePsnr(decoded.data() + i * frameBytes, Picture(w, h, i * 20).data(), w,
+                                            movieHeight, static_cast<size_t>(((w + 3) & ~3) * 3));
+    EXPECT_GE(psnr, 38.0) << "frame " << i;  // about 46 dB at this bit rate
+  }
   passes.o_cleanTemporayDirectory();
   EXPECT_FALSE(std::filesystem::exists(work));
 }

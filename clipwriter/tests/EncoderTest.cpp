@@ -1,6 +1,7 @@
 // The multi-frame encoder: frame rates from the frame time, uncompressed movies equal to
 // our rendered frames byte for byte, Xvid in two passes over a frame range, DivX in
-// three passes with the code bytes rewritten, and its refusals.
+// three passes with the code bytes rewritten (both decoded by ffmpeg and compared with the
+// rendered frames), and its refusals.
 #include <clipwriter/VARNGestionMpeg.h>
 #include <corekit/CVARNJournal.h>
 #include <imagebank/CDICOMImage.h>
@@ -24,10 +25,42 @@ using namespaceVARNGestionMpeg::VARNGestionMpeg;
 
 namespace {
 
+// The smallest PSNR of a decoded frame against its rendered frame, for the smooth test
+// frames compressed to a tenth (Xvid) and an eighth (DivX) of their bits: they decode at
+// about 48 dB; a frame out of order stays below 20 dB.
+constexpr double kXvidMinimumDb = 40, kDivxMinimumDb = 40;
+
 std::unique_ptr<CDICOMImage> Load(const std::string& path) {
   auto image = std::make_unique<CDICOMImage>();
   EXPECT_EQ(image->o_bLoadDICOM(path.c_str(), true), 1) << path << ": " << image->GetLoadError();
   return image;
+}
+
+// The decoded frames of a compressed movie against our rendered frames first, first + 1,
+// ...: each at least minimumDb, and closer to its own frame than to the next (frames differ
+// by a step of grey, so a frame out of order shows).
+void ExpectFramesClose(const std::string& movie, CDICOMImage* image, int width, int height, int first, int count,
+                       double minimumDb) {
+  const std::vector<unsigned char> decoded = cliptest::DecodeBgr(movie);
+  const size_t frameBytes = static_cast<size_t>(width) * height * 3;
+  ASSERT_EQ(decoded.size(), frameBytes * count) << movie;
+  CSourceHandler source;
+  ASSERT_TRUE(source.o_bSetSourceInfo(E_FORMAT_DICOM, image));
+  const size_t line = static_cast<size_t>(width) * 3;  // widths here are multiples of 4
+  std::vector<std::vector<unsigned char>> rendered;
+  for (int f = 0; f < first + count + 1 && f < image->o_nGetNumberOfFrame(); ++f) {
+    const unsigned char* r = source.o_pucRenderFrame(f);
+    ASSERT_NE(r, nullptr);
+    rendered.emplace_back(r, r + frameBytes);
+  }
+  for (int k = 0; k < count; ++k) {
+    const unsigned char* frame = decoded.data() + static_cast<size_t>(k) * frameBytes;
+    const double own = cliptest::FramePsnr(frame, rendered[first + k].data(), width, height, line);
+    EXPECT_GE(own, minimumDb) << movie << " frame " << first + k;
+    const int other = first + k + 1 < static_cast<int>(rendered.size()) ? first + k + 1 : first + k - 1;
+    EXPECT_GT(own, cliptest::FramePsnr(frame, rendered[other].data(), width, height, line) + 3.0)
+        << movie << " frame " << first + k << " looks like frame " << other;
+  }
 }
 
 class Encoder : public ::testing::Test {
@@ -101,7 +134,7 @@ TEST_F(Encoder, UncompressedMovieHoldsOurRenderedFramesByteForByte) {
 }
 
 TEST_F(Encoder, XvidInTwoPassesOverARange) {
-  auto image = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 64, 48, 6, false, 100.0));
+  auto image = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 64, 48, 6, false, 100.0, 16, 0, 500));
   VARNGestionMpeg encoder;
   ASSERT_TRUE(encoder.o_bSetSource(E_FORMAT_DICOM, image.get()));
   const std::string output = dir_.File("xvid.avi");
@@ -129,11 +162,12 @@ TEST_F(Encoder, XvidInTwoPassesOverARange) {
   EXPECT_EQ(cliptest::ProbeValue(probe, "codec_tag_string"), "XVID") << probe;
   EXPECT_EQ(cliptest::ProbeValue(probe, "nb_read_frames"), "4") << probe;
   EXPECT_EQ(cliptest::ProbeValue(probe, "r_frame_rate"), "10/1") << probe;
+  ExpectFramesClose(output, image.get(), 64, 48, 1, 4, kXvidMinimumDb);
   cliptest::KeepFramePng(output, "Encoder_xvid_cine");
 }
 
 TEST_F(Encoder, DivxInThreePassesEndsWithXvidCodes) {
-  auto image = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 48, 48, 5, false, 50.0));
+  auto image = Load(cliptest::WriteGreyImage(dir_.File("cine.dcm"), 48, 48, 5, false, 50.0, 16, 0, 600));
   VARNGestionMpeg encoder;
   VARN_Utils::CVARNJournal journal((dir_.Path() + "/movie-").c_str(), 1, false);
   encoder.o_AttachJournalDebug(&journal);
@@ -154,7 +188,7 @@ TEST_F(Encoder, DivxInThreePassesEndsWithXvidCodes) {
   EXPECT_EQ(cliptest::ProbeValue(probe, "codec_name"), "mpeg4") << probe;
   EXPECT_EQ(cliptest::ProbeValue(probe, "nb_read_frames"), "5") << probe;
   EXPECT_EQ(cliptest::ProbeValue(probe, "r_frame_rate"), "20/1") << probe;
-  EXPECT_EQ(cliptest::DecodeBgr(output).size(), size_t{48 * 48 * 3 * 5});
+  ExpectFramesClose(output, image.get(), 48, 48, 0, 5, kDivxMinimumDb);
 }
 
 TEST_F(Encoder, Refusals) {

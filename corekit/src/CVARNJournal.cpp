@@ -4,7 +4,7 @@
 #include "JournalClock.h"
 
 #include <win32/cnumbers.h>
-#include <win32/sleep.h>
+#include <win32/diagnostics.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -54,59 +54,62 @@ bool WriteAll(HANDLE file, const std::string& text) {
   return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }
 
-void Echo(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-}
-void EndEchoLine() {
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+// The echo of the entries on the process's console.
+void Echo(const std::string& text) { KxConsoleWrite(text.c_str()); }
+void EndEchoLine() { KxConsoleWrite("\n"); }
 
-// Says once on standard error that a journal file cannot be opened (the journal itself
-// cannot carry the news); reported again after the file has opened once more.
+// Says once through the diagnostics hook that a journal file cannot be opened (the
+// journal itself cannot carry the news); reported again after the file has opened once
+// more. The error is kept first, so that a hook writing to this journal reports nothing
+// twice.
 void ReportOpenFailure(const std::string& path, DWORD error, DWORD& lastError) {
-  if (lastError == 0)
-    std::fprintf(stderr, "journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
-                 static_cast<unsigned long>(error));
+  const bool first = lastError == 0;
   lastError = error ? error : ERROR_CANTOPEN;
-}
-
-// True when the file is empty or its last byte ends a line.
-bool EndsWithLineEnd(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return true;
-  LARGE_INTEGER size{};
-  char last = '\n';
-  DWORD read = 0;
-  if (GetFileSizeEx(f, &size) && size.QuadPart > 0) {
-    LARGE_INTEGER at{};
-    at.QuadPart = size.QuadPart - 1;
-    if (!SetFilePointerEx(f, at, nullptr, FILE_BEGIN) || !ReadFile(f, &last, 1, &read, nullptr) || read != 1)
-      last = '\n';
-  }
-  CloseHandle(f);
-  return last == '\n';
+  if (first)
+    KxDiagnostic("journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
+                 static_cast<unsigned long>(error));
 }
 
 HANDLE OpenJournalFile(const std::string& path) {
   // Appending only: every write lands at the end, whoever else writes the file.
-  // Shared for writing: several processes append to one journal.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  // A writer killed in the middle of an entry leaves it cut: end that line, so that the
-  // entries that follow stay lines of their own.
-  // Another process's entry may be landing right now (a reader can see the file grow
-  // before its last bytes): only a line still cut after a few looks was cut by a kill.
-  if (file != INVALID_HANDLE_VALUE && !EndsWithLineEnd(path)) {
-    bool cut = true;
-    for (int look = 0; look < 3 && cut; ++look) {
-      Sleep(10);
-      cut = !EndsWithLineEnd(path);
-    }
-    if (cut) WriteAll(file, "\r\n");
-  }
-  return file;
+  // Shared for writing: several processes append to one journal. Readable: an append
+  // first looks at the last byte.
+  return CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The byte every writer of a journal file locks around its append, far past any data.
+OVERLAPPED AppendLockRange() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  return at;
+}
+
+// The last byte of the file, or a line end for an empty file.
+char LastByte(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return '\n';
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+  char last = '\n';
+  DWORD read = 0;
+  return ReadFile(file, &last, 1, &read, &at) && read == 1 ? last : '\n';
+}
+
+// Appends one entry under a lock that every process writing the file takes: a writer
+// killed inside its append (the system may stop a write at a page boundary) leaves its
+// entry cut, and the next append ends that line first, so no entry is ever glued to a
+// fragment. The lock goes with a killed holder.
+bool AppendEntry(HANDLE file, const std::string& text) {
+  OVERLAPPED range = AppendLockRange();
+  const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
+  bool ok = true;
+  const char last = LastByte(file);
+  if (last != '\n') ok = WriteAll(file, last == '\r' ? "\n" : "\r\n");
+  ok = ok && WriteAll(file, text);
+  if (locked) UnlockFileEx(file, 0, 1, 0, &range);
+  return ok;
 }
 
 bool AllDigits(const std::string& s) {
@@ -287,7 +290,7 @@ void CVARNJournal::o_vEcritureEvenementJournal(const char* text) {
   if (o_bIsLogFileExpirationDateReached()) o_replaceLogFile();
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   const std::string stamp = TimeStamp();
-  if (!WriteAll(m_hFile, stamp + (text ? text : "") + "\r\n")) return;
+  if (!AppendEntry(m_hFile, stamp + (text ? text : "") + "\r\n")) return;
   Echo(stamp);
   Echo(text ? text : "");
   EndEchoLine();
@@ -300,7 +303,7 @@ void CVARNJournal::o_vEcritureChapitreJournal(const char* title) {
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   const std::string line(120, '-');
   const std::string titleLine = Format("------------------------ %s ", title ? title : "");
-  WriteAll(m_hFile, "\r\n" + line + "\r\n" + titleLine + "\r\n" + line + "\r\n");
+  AppendEntry(m_hFile, "\r\n" + line + "\r\n" + titleLine + "\r\n" + line + "\r\n");
   Echo(titleLine);
   EndEchoLine();
 }
@@ -430,7 +433,7 @@ void o_vEcritureEvenementJournal(const char* text) {
   std::lock_guard<std::recursive_mutex> guard(j.lock);
   if (!Ready(j)) return;
   const std::string stamp = VARN_Utils::TimeStamp();
-  if (!VARN_Utils::WriteAll(j.file, stamp + (text ? text : "") + "\r\n")) return;
+  if (!VARN_Utils::AppendEntry(j.file, stamp + (text ? text : "") + "\r\n")) return;
   VARN_Utils::Echo(stamp);
   VARN_Utils::Echo(text ? text : "");
   VARN_Utils::EndEchoLine();
@@ -442,7 +445,7 @@ void o_vEcritureChapitreJournal(const char* title) {
   if (!Ready(j)) return;
   const std::string text = VARN_Utils::Format("\r\n\r\n%s------------------------%s------------------------\r\n",
                                               VARN_Utils::TimeStamp().c_str(), title ? title : "");
-  VARN_Utils::WriteAll(j.file, text);
+  VARN_Utils::AppendEntry(j.file, text);
   VARN_Utils::Echo("\n\n");
   VARN_Utils::Echo(text);
   VARN_Utils::Echo("\n");
@@ -462,7 +465,7 @@ void o_vEcritureChapitreEncadreJournal(const char* title) {
   if (!Ready(j)) return;
   const std::string stamp = VARN_Utils::TimeStamp();
   const std::string a = "\r\n\r\n" + stamp + frame, b = "\r\n" + stamp + t + "\r\n", c = stamp + frame + "\r\n";
-  VARN_Utils::WriteAll(j.file, a + b + c);
+  VARN_Utils::AppendEntry(j.file, a + b + c);
   VARN_Utils::Echo(a);
   VARN_Utils::Echo(b);
   VARN_Utils::Echo(c);

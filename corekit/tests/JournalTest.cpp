@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <testsupport/Diagnostics.h>
 
 namespace fs = std::filesystem;
 using VARN_Utils::CVARNJournal;
@@ -356,15 +359,144 @@ TEST_F(Journal, AWriterKilledAtAnyMomentLeavesWholeLines) {
   EXPECT_LE(cut, 6);
 }
 
+namespace {
+
+// An entry of several pages, so that a kill often lands inside its append: "W<w> E<i> "
+// and a filler whose length and letter depend on both numbers.
+// Entries of the writer about to be killed are the longer ones ("W<w> B<i> ").
+std::string LongEntry(int w, int i, bool big = false) {
+  const size_t length = big ? 65536 + static_cast<size_t>((i * 7919 + w * 104729) % 196608)
+                            : 4000 + static_cast<size_t>((i * 7919 + w * 104729) % 20000);
+  return "W" + std::to_string(w) + (big ? " B" : " E") + std::to_string(i) + " " +
+         std::string(length, static_cast<char>('a' + (w + i) % 26));
+}
+
+struct Writer {
+  pid_t pid = -1;
+  int id = 0;
+  int go = -1;   // one byte: write the next entry ('b': a long one)
+  int ack = -1;  // one byte back once that entry is written
+  int next = 0;  // number of the next entry
+};
+
+Writer StartWriter(const std::string& name, int id) {
+  int go[2], ack[2];
+  if (::pipe(go) != 0 || ::pipe(ack) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(go[1]);
+    ::close(ack[0]);
+    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(3);
+    CVARNJournal journal(name.c_str(), 1, false);
+    char c;
+    for (int i = 0; ::read(go[0], &c, 1) == 1; ++i) {
+      journal.WriteVARNLog(1, "%s", LongEntry(id, i, c == 'b').c_str());
+      if (::write(ack[1], "a", 1) != 1) ::_exit(4);
+    }
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(ack[1]);
+  Writer w;
+  w.pid = pid;
+  w.id = id;
+  w.go = go[1];
+  w.ack = ack[0];
+  return w;
+}
+
+void StopWriter(Writer& w) {
+  ::kill(w.pid, SIGKILL);
+  ::waitpid(w.pid, nullptr, 0);
+  ::close(w.go);
+  ::close(w.ack);
+}
+
+}  // namespace
+
+// Three writers hold one journal open; again and again all three write an entry of
+// several pages and one of them is killed at a random moment of its entry, then replaced.
+// A cut entry may stay (the last bytes of a killed append are lost), but the next entry
+// always starts a line of its own: no line holds a fragment with an entry after it, and
+// every entry that a writer finished is there whole.
+TEST_F(Journal, WritersKilledAgainAndAgainNeverGlueAnEntryToAFragment) {
+  constexpr int kWriters = 3, kKills = 300;
+  const std::string name = P("torn");
+  std::vector<Writer> writers;
+  int ids = 0;
+  for (int w = 0; w < kWriters; ++w) writers.push_back(StartWriter(name, ids++));
+  for (const Writer& w : writers) ASSERT_GT(w.pid, 0);
+  std::set<std::pair<int, int>> finished;
+  std::mt19937 random(35);
+  double delay = 500;  // microseconds from the go to the kill
+  for (int kill = 0; kill < kKills; ++kill) {
+    Writer& victim = writers[static_cast<size_t>(kill % kWriters)];
+    for (Writer& w : writers) ASSERT_EQ(::write(w.go, &w == &victim ? "b" : "g", 1), 1);
+    // Somewhere around the end of the victim's entry: the delay follows what the last
+    // kills found (an entry already finished: shorter; none: longer).
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(static_cast<long>(delay * (0.5 + (random() % 1000) / 1000.0)));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(victim.pid, SIGKILL);
+    for (Writer& w : writers) {
+      if (&w == &victim) continue;
+      char c;
+      ASSERT_EQ(::read(w.ack, &c, 1), 1);
+      finished.insert({w.id, w.next++});
+    }
+    ::waitpid(victim.pid, nullptr, 0);
+    char done;
+    delay = ::read(victim.ack, &done, 1) == 1 ? std::max(20.0, delay * 0.85) : std::min(20000.0, delay * 1.15);
+    StopWriter(victim);
+    victim = StartWriter(name, ids++);
+    ASSERT_GT(victim.pid, 0);
+  }
+  for (Writer& w : writers) StopWriter(w);  // idle, waiting for their next turn
+
+  const std::string text = Read("torn20070315.log");
+  const std::string stamp = "15 Mar 07 14:05:09 - ";
+  int whole = 0, cut = 0;
+  std::set<std::pair<int, int>> found;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();  // the file may end in a cut entry
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    ASSERT_EQ(line.find(stamp, 1), std::string::npos) << "an entry glued to a fragment: " << line.substr(0, 80);
+    int w = -1, i = -1;
+    char kind = 0;
+    const bool numbered = line.size() > stamp.size() &&
+                          std::sscanf(line.c_str() + stamp.size(), "W%d %c%d ", &w, &kind, &i) == 3 && w >= 0 &&
+                          i >= 0 && (kind == 'B' || kind == 'E');
+    const std::string full = numbered ? stamp + LongEntry(w, i, kind == 'B') : stamp;
+    if (line == full) {
+      ++whole;
+      EXPECT_TRUE(found.insert({w, i}).second) << "twice: W" << w << " E" << i;
+    } else {
+      ++cut;
+      if (numbered) ASSERT_EQ(full.compare(0, line.size(), line), 0) << "a line that is no entry: " << line.substr(0, 80);
+      else  // cut before its numbers were whole
+        ASSERT_TRUE(line.size() < stamp.size() + 24 && stamp.compare(0, std::min(line.size(), stamp.size()),
+                                                                      line, 0, std::min(line.size(), stamp.size())) == 0)
+            << "a line that is no entry: " << line.substr(0, 80);
+      EXPECT_LT(line.size(), full.size());
+    }
+  }
+  for (const auto& [w, i] : finished) EXPECT_EQ(found.count({w, i}), 1u) << "lost: W" << w << " E" << i;
+  EXPECT_LE(cut, kKills);
+  std::printf("%d whole entries, %d cut by a kill\n", whole, cut);
+}
+
 TEST_F(Journal, AJournalThatCannotOpenItsFileSaysSoOnceAndKeepsTrying) {
   Touch("plainfile");
   for (const std::string& folder : {P("not-yet"), P("plainfile/sub")}) {
     SCOPED_TRACE(folder);
     CVARNJournal journal((folder + "/job").c_str(), 1, false);
-    testing::internal::CaptureStderr();
+    kxtest::CaptureDiagnostics();
     journal.WriteVARNLog(1, "first");
     journal.WriteError(1, "second");
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const std::string reported = kxtest::GetCapturedDiagnostics();
     EXPECT_EQ(reported, "journal: cannot open " + folder + "/job20070315.log (error " +
                             std::to_string(journal.GetOpenError()) + "); its entries are lost until it opens\n");
     EXPECT_EQ(journal.o_bIsOpen(), 0);
@@ -372,20 +504,20 @@ TEST_F(Journal, AJournalThatCannotOpenItsFileSaysSoOnceAndKeepsTrying) {
   }
   // Once the folder exists, the next entry opens the file.
   CVARNJournal journal((P("not-yet") + "/job").c_str(), 1, false);
-  testing::internal::CaptureStderr();
+  kxtest::CaptureDiagnostics();
   journal.WriteVARNLog(1, "lost");
   fs::create_directories(P("not-yet"));
   journal.WriteVARNLog(1, "kept");
-  testing::internal::GetCapturedStderr();
+  kxtest::GetCapturedDiagnostics();
   EXPECT_EQ(journal.o_bIsOpen(), 1);
   EXPECT_EQ(journal.GetOpenError(), 0u);
   EXPECT_EQ(Read("not-yet/job20070315.log"), "15 Mar 07 14:05:09 - kept\r\n");
 
   // The process-wide journal likewise.
-  testing::internal::CaptureStderr();
+  kxtest::CaptureDiagnostics();
   logging::o_vSetNomJournal(P("later/proc").c_str());
   logging::o_vEcritureEvenementJournal("lost");
-  const std::string reported = testing::internal::GetCapturedStderr();
+  const std::string reported = kxtest::GetCapturedDiagnostics();
   EXPECT_NE(reported.find("journal: cannot open " + P("later/proc") + "15032007.log"), std::string::npos) << reported;
   EXPECT_NE(logging::GetOpenError(), 0u);
   fs::create_directories(P("later"));

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <win32/diagnostics.h>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -72,7 +73,7 @@ bool CGXML::initXmlAPI() {
   try {
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
   } catch (const XMLException& e) {
-    std::printf("%s\n", ToLocal(e.getMessage()).c_str());
+    KxDiagnostic("%s\n", ToLocal(e.getMessage()).c_str());
     return false;
   }
   detail::StartLayer();

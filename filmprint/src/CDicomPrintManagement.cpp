@@ -16,6 +16,7 @@
 #include <dcmtk/oflog/logger.h>
 #include <dcmtk/oflog/oflog.h>
 #include <dcmtk/ofstd/ofconsol.h>
+#include <win32/diagnostics.h>
 
 namespace DPt {
 
@@ -183,8 +184,7 @@ void CDicomPrintManagement::BuildLastErrorMessage(const std::string& text, const
   if (condition) {
     m_lastError += "\nERROR [" + std::to_string(condition->code()) + "] : " + condition->text();
   }
-  std::fputs(m_lastError.c_str(), stdout);
-  std::fflush(stdout);
+  KxDiagnostic("%s", m_lastError.c_str());
 }
 
 bool CDicomPrintManagement::CheckCellFiles() {
@@ -256,12 +256,11 @@ bool CDicomPrintManagement::Print() {
 
 bool CDicomPrintManagement::OpenCommunicationWithPrinter() {
   const bool lut = m_film.lut != LUT_NONE;
-  std::printf("Negociate association with printer %s @ %s,%d\n", m_printer.aeTitle.c_str(),
+  KxDiagnostic("Negociate association with printer %s @ %s,%d\n", m_printer.aeTitle.c_str(),
               m_printer.hostName.c_str(), m_printer.port);
-  std::printf("MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
+  KxDiagnostic("MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
               m_printer.myAETitle.c_str(), lut ? "true" : "false", "false",
               m_printer.bitDepth == 24 ? "true" : "false");
-  std::fflush(stdout);
   // The Basic Annotation Box class is proposed on every association.
   const OFCondition cond = m_association->negotiateAssociation(
       nullptr, m_printer.myAETitle.c_str(), m_printer.aeTitle.c_str(), m_printer.hostName.c_str(), m_printer.port,
@@ -470,9 +469,8 @@ void CDicomPrintManagement::DeleteTemporyFile() {
   for (const CFilmBox& cell : m_cells) {
     const std::string file = cell.GetDcmFile();
     if (!file.empty() && std::remove(file.c_str()) != 0)
-      std::printf("Warning : can't remove file \"%s\".\n", file.c_str());
+      KxDiagnostic("Warning : can't remove file \"%s\".\n", file.c_str());
   }
-  std::fflush(stdout);
 }
 
 bool CDicomPrintManagement::SelectFilm() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <win32/diagnostics.h>
 
 namespace FWK {
 
@@ -48,8 +49,7 @@ std::vector<GColor>& Table() {
 bool InRange(int index) { return index >= 0 && static_cast<size_t>(index) < Table().size(); }
 
 void WarnUnknown(int index) {
-  std::printf("WARNING : %d ne correspond \xe0 aucune couleur.\n", index);
-  std::fflush(stdout);
+  KxDiagnostic("WARNING : %d ne correspond \xe0 aucune couleur.\n", index);
 }
 
 }  // namespace

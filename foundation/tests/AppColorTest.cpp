@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <testsupport/Diagnostics.h>
 
 namespace {
 
@@ -27,15 +28,15 @@ namespace {
   } while (0)
 
 std::string CaptureSet(int index, COLORREF value) {
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   FWK::GAppColor::Set(index, value);
-  return testing::internal::GetCapturedStdout();
+  return kxtest::GetCapturedDiagnostics();
 }
 
 std::string CaptureSet(const char* name, COLORREF value) {
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   FWK::GAppColor::Set(name, value);
-  return testing::internal::GetCapturedStdout();
+  return kxtest::GetCapturedDiagnostics();
 }
 
 TEST(AppColorDeathTest, FirstRegistrationOnAnEmptyTable) {

@@ -37,7 +37,6 @@
 namespace {
 
 std::atomic<bool> s_bNewMultiFrame{false};
-std::atomic<uint32_t> s_uidCounter{0};
 
 const char* const kImageClasses[] = {
     "1.2.840.10008.5.1.4.1.1.2",       "1.2.840.10008.5.1.4.1.1.1",       "1.2.840.10008.5.1.4.1.1.1.3",
@@ -1299,23 +1298,8 @@ int CDICOMImage::o_bEstUnFichierDicomVARNLossless() const {
 }
 
 std::string CDICOMImage::GenerateUID(const std::string& prefix) {
-  std::string uid = prefix;
-  const unsigned long host = static_cast<unsigned long>(::gethostid()) & 0xFFFFFFFFul;
-  const long pid = std::labs(static_cast<long>(::getpid()));
-  const unsigned long now = static_cast<unsigned long>(std::llabs(static_cast<long long>(static_cast<int32_t>(std::time(nullptr)))));
-  const uint32_t counter = ++s_uidCounter;
-  const std::string parts[4] = {std::to_string(host), std::to_string(pid), std::to_string(now), std::to_string(counter)};
-  for (const std::string& part : parts) {
-    // A component is appended whole or not at all, so the UID stays within 64 characters.
-    if (uid.size() + 1 + part.size() > 64) {
-      // Under a long root the counter would be cut off and every UID of the process would
-      // be the same: a random component that fits takes the place of the four.
-      const std::string random = ibdcm::NewUniqueUID(prefix);
-      return random.empty() ? uid : random;
-    }
-    uid += "." + part;
-  }
-  return uid;
+  const std::string uid = ibdcm::NewUniqueUID(prefix);
+  return uid.empty() ? prefix : uid;
 }
 
 CString CDICOMImage::o_strGenerateStudyInstanceUID() { return GenerateUID(ibdcm::StudyUIDPrefix()).c_str(); }

@@ -52,10 +52,10 @@ class Overlays : public ::testing::Test {
     CGLUT::InitNewDrawing(false);
     fs::remove_all(dir_);
   }
-  // A copy of the CT with the planes written into it by dcmodify.
-  fs::path WithPlanes(const std::vector<Plane>& planes) {
+  // A copy of the CT (or of another sample) with the planes written into it by dcmodify.
+  fs::path WithPlanes(const std::vector<Plane>& planes, const fs::path& from = fs::path()) {
     const fs::path out = dir_ / "ct_overlay.dcm";
-    fs::copy_file(source_, out, fs::copy_options::overwrite_existing);
+    fs::copy_file(from.empty() ? source_ : from, out, fs::copy_options::overwrite_existing);
     std::vector<std::string> args = {"dcmodify", "-nb"};
     int n = 0;
     for (const Plane& p : planes) {
@@ -314,16 +314,14 @@ TEST_F(Overlays, PlanesLandAtTheirPixelsInTheOutputBitmap) {
   EXPECT_TRUE(picture.save(QString::fromStdString((out / "imagebank_ct_overlays.png").string())));
 }
 
-// pydicom's sample with an Overlay Data plane is fetched by pydicom on demand, not shipped
-// in the Debian package: it is used when pydicom's cache or the test files hold it.
-TEST(OverlaySample, PydicomPlaneAtItsPlace) {
-  std::vector<fs::path> places = {fs::path(kxtest::PydicomTestFiles()) / "MR-SIEMENS-DICOM-WithOverlays.dcm"};
-  if (const char* home = std::getenv("HOME"))
-    places.push_back(fs::path(home) / ".pydicom" / "data" / "MR-SIEMENS-DICOM-WithOverlays.dcm");
-  fs::path file;
-  for (const fs::path& p : places)
-    if (fs::exists(p)) file = p;
-  if (file.empty()) GTEST_SKIP() << "pydicom's overlay sample is not on this machine";
+// A real MR image of pydicom's samples given an overlay plane by DCMTK's dcmodify: a
+// 40 × 48 plane placed at row 3, column 5 of the 64 × 64 image.
+using OverlaySample = Overlays;
+TEST_F(OverlaySample, PydicomPlaneAtItsPlace) {
+  const fs::path mr = fs::path(kxtest::PydicomTestFiles()) / "MR_small.dcm";
+  ASSERT_TRUE(fs::exists(mr)) << mr;
+  const Plane plane{"6000", 40, 48, 3, 5, "G"};
+  const fs::path file = WithPlanes({plane}, mr);
   // The plane read straight from the file.
   DcmFileFormat ff;
   ASSERT_TRUE(ff.loadFile(file.c_str()).good());
@@ -347,6 +345,7 @@ TEST(OverlaySample, PydicomPlaneAtItsPlace) {
         expected.insert({ix, iy});
     }
   ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected, Expected(plane, columns, rows)) << "the file holds the plane as drawn";
   for (bool lutPath : {false, true}) {
     CGLUT::InitNewDrawing(lutPath);
     CDICOMImage img;

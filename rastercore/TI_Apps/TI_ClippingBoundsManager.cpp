@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <rastercore/TI_ClippingObject.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ int Trunc16(float v) {
 
 TI_ClippingBoundsManager::TI_ClippingBoundsManager()
     : transposed(false), saveMemory(false), transposedTable(nullptr), normalTable(nullptr), objectManager(nullptr) {
-  std::printf("4: this = %p, contruction\n", static_cast<void*>(this));
+  KxDiagnostic("4: this = %p, contruction\n", static_cast<void*>(this));
 }
 
 TI_ClippingBoundsManager::TI_ClippingBoundsManager(const TI_ClippingBoundsManager& o)
@@ -96,7 +97,7 @@ void TI_ClippingBoundsManager::SetTransposed(bool t) {
     short** slot = t ? &transposedTable : &normalTable;
     delete[] *slot;
     *slot = nullptr;
-    std::printf("3: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(slot),
+    KxDiagnostic("3: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(slot),
                 transposed ? 1 : 0);
   }
   transposed = t;
@@ -120,19 +121,19 @@ short* TI_ClippingBoundsManager::GetCBounds(bool recompute) {
   short*& table = CurrentTable();
   delete[] table;
   table = nullptr;
-  std::printf("2: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
+  KxDiagnostic("2: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
               transposed ? 0 : 1);
   return nullptr;
 }
 
 bool TI_ClippingBoundsManager::CalcCBounds() {
   short*& table = CurrentTable();
-  std::printf("1 this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
+  KxDiagnostic("1 this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
               transposed ? 0 : 1);
   delete[] table;
   table = nullptr;
   if (!objectManager->ActiveObjects()) {
-    std::printf("end of TI_ClippingBoundsManager::CalcCBounds\n");
+    KxDiagnostic("end of TI_ClippingBoundsManager::CalcCBounds\n");
     return true;
   }
   const TI_Box b = GetBox();
@@ -151,12 +152,12 @@ bool TI_ClippingBoundsManager::CalcCBounds() {
       break;
     }
   }
-  std::printf("end of TI_ClippingBoundsManager::CalcCBounds\n");
+  KxDiagnostic("end of TI_ClippingBoundsManager::CalcCBounds\n");
   return complete;
 }
 
 bool TI_ClippingBoundsManager::TransposeCBounds() {
-  std::printf("begin TransposeCBounds(%p)\n", static_cast<void*>(this));
+  KxDiagnostic("begin TransposeCBounds(%p)\n", static_cast<void*>(this));
   short*& cur = CurrentTable();
   const short* other = OtherTable();
   delete[] cur;
@@ -213,7 +214,7 @@ bool TI_ClippingBoundsManager::TransposeCBounds() {
     while (!nonEmpty(i1)) --i1;
     sweep(i1, 0, -1, 1, &lo, &hi);
   }
-  std::printf("done TransposeCBounds(%p)\n", static_cast<void*>(this));
+  KxDiagnostic("done TransposeCBounds(%p)\n", static_cast<void*>(this));
   return true;
 }
 

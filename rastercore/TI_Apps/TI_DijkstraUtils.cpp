@@ -11,6 +11,7 @@
 
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_RealBitVol.h>
+#include <win32/diagnostics.h>
 
 // ---------------------------------------------------------------------------------
 // TI_VoxelCube
@@ -174,7 +175,7 @@ void TI_SPData::CountVoxels() {
         }
       }
   }
-  std::printf("Far: %d, Near: %d, Alive: %d\n", static_cast<int>(farCount), static_cast<int>(nearCount),
+  KxPrintfC("Far: %d, Near: %d, Alive: %d\n", static_cast<int>(farCount), static_cast<int>(nearCount),
               static_cast<int>(alive));
 }
 
@@ -205,7 +206,7 @@ TI_RealBitVol* TI_SPData::ComputeSegmentation(float threshold) {
     for (int e = 0; e < rowSize; ++e)
       if (cubes[z][e]) cubes[z][e]->WriteLowerThan(mask, (e % m_dims[0]) * 8, (e / m_dims[0]) * 8, z * 8, threshold);
   mask->Tighten(0);
-  std::printf("Number of bits in the segmentation: %d\n", static_cast<int>(mask->CountBits()));
+  KxDiagnostic("Number of bits in the segmentation: %d\n", static_cast<int>(mask->CountBits()));
   return mask;
 }
 
@@ -460,9 +461,9 @@ void TI_HashTable::insertEntry(TI_HashEntry* e) {
 }
 
 void TI_HashTable::printStat() {
-  std::fputs(KxFormatC("Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
-              static_cast<double>(static_cast<float>(collisions) / static_cast<float>(collisions + directHits)),
-              static_cast<int>(count), static_cast<int>(capacity)).c_str(), stdout);
+  KxDiagnostic("Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
+               static_cast<double>(static_cast<float>(collisions) / static_cast<float>(collisions + directHits)),
+               static_cast<int>(count), static_cast<int>(capacity));
 }
 
 void TI_HashTable::Grow() {

@@ -14,6 +14,7 @@
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_RealBitVol.h>
 #include <rastercore/TI_VolData.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -83,8 +84,7 @@ void Search(TI_RealBitVol* a, TI_RealBitVol* b, const int* lo, const int* hi, lo
       by = best->offset[1];
       bz = best->offset[2];
     }
-    std::printf("i = %d (%d, %d, %d)      \r", z, bx, by, bz);
-    std::fflush(stdout);
+    KxDiagnostic("i = %d (%d, %d, %d)      \r", z, bx, by, bz);
     for (int y = lo[1]; y <= hi[1]; ++y)
       for (int x = lo[0]; x <= hi[0]; ++x) {
         const int off[3] = {x, y, z};
@@ -100,8 +100,8 @@ void Search(TI_RealBitVol* a, TI_RealBitVol* b, const int* lo, const int* hi, lo
             best->offset[0] = x;
             best->offset[1] = y;
             best->offset[2] = z;
-            std::fputs(KxFormatC("i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
-                        static_cast<double>(overlap), static_cast<int>(volume), static_cast<double>(score)).c_str(), stdout);
+            KxDiagnostic("i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
+                        static_cast<double>(overlap), static_cast<int>(volume), static_cast<double>(score));
           }
           bestScore = best->score;
         }
@@ -219,7 +219,7 @@ bool TI_FastRegister(TI_VolData* volA, TI_VolData* volB, TI_3Vec* out, int thres
     const int hi[3] = {nb[0] - 1, nb[1] - 1, nb[2] - 1};
     Search(coarse[0].get(), coarse[1].get(), lo, hi, 10000, &best);
   }
-  std::printf("\n refining search\n");
+  KxDiagnostic("\n refining search\n");
   int centre[3];
   for (int k = 0; k < 3; ++k) centre[k] = best.offset[k] * 4;
   best = Best();

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_MinimalCost.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -22,7 +24,12 @@ float Angle(short x, short y) {
   return std::atan2(static_cast<float>(x) - g_centerX, static_cast<float>(y) - g_centerY);
 }
 
-void DebugList(const TI_List& l) { l.Debug(2); }
+// The points, a pair per line as TI_List::Debug(2) writes them, as a diagnostic.
+void DebugList(const TI_List& l) {
+  std::string text;
+  for (int i = 0; i < l.VertexCount(); ++i) text += KxFormatC("%d %d \n", l.X(i), l.Y(i));
+  KxDiagnostic("%s", text.c_str());
+}
 
 }  // namespace
 
@@ -32,8 +39,8 @@ void TI_LVTrace(void* image, int* size, int depth, TI_List* points, TI_List* bor
   const TI_2Vec c = pts.CenterOfMass();
   g_centerX = c.x;
   g_centerY = c.y;
-  std::fputs(KxFormatC("center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y)).c_str(), stdout);
-  std::printf("\n array before qsort:\n");
+  KxDiagnostic("center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y));
+  KxDiagnostic("\n array before qsort:\n");
   DebugList(pts);
   const int n = pts.VertexCount();
   std::vector<std::pair<short, short>> sorted;
@@ -51,7 +58,7 @@ void TI_LVTrace(void* image, int* size, int depth, TI_List* points, TI_List* bor
     pts.EndAdd(p.first);
     pts.EndAdd(p.second);
   }
-  std::printf("\n array after qsort:\n");
+  KxDiagnostic("\n array after qsort:\n");
   DebugList(pts);
 
   border->Reset();
@@ -163,7 +170,7 @@ float TI_LVVolume(TI_List* contour) {
       apex = i;
     }
   }
-  std::printf("apex is vertex %d\n", apex);
+  KxDiagnostic("apex is vertex %d\n", apex);
   const float Lx = contour->X(apex) - mx, Ly = contour->Y(apex) - my;
   const float L = std::sqrt(Lx * Lx + Ly * Ly);
   if (!(L > 0.0f)) return 0.0f;

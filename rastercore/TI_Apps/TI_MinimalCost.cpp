@@ -215,7 +215,7 @@ void TI_PixelHeap::CheckOrder() const {
 }
 
 void TI_PixelHeap::Dump() const {
-  std::printf("heap size is %d\n", next - 1);
+  KxPrintfC("heap size is %d\n", next - 1);
   int i = 1;
   for (int level = 0, perLine = 1; i < next && level < 100; ++level, perLine *= 2) {
     for (int k = 0; k < perLine && i < next; ++k, ++i) {
@@ -223,9 +223,9 @@ void TI_PixelHeap::Dump() const {
       KxPrintfC("%d: (%d %d %g)  ", i, static_cast<int>(pixel % static_cast<uint32_t>(width)),
                   static_cast<int>(pixel / static_cast<uint32_t>(width)), entries[i].cost);
     }
-    std::printf("\n");
+    KxPrintfC("\n");
   }
-  std::printf("\n");
+  KxPrintfC("\n");
 }
 
 // ---- prices -----------------------------------------------------------------------

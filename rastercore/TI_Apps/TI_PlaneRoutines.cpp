@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <rastercore/TI_Vec.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -92,7 +93,7 @@ int TI_UnitBoxIntersect(float* plane, float* out) {
       }
     }
     if (found < 0) {
-      std::printf("big problem\n");
+      KxDiagnostic("big problem\n");
       pts.pop_back();
     } else {
       pts.erase(pts.begin() + found);

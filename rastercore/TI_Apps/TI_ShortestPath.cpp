@@ -15,6 +15,7 @@
 #include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_VolData.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -205,7 +206,7 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   if (n != 1 && n != 2) return false;
   TI_Box* box = volData->GetBox();
   if (!FitsPackedIndex(box)) {
-    std::printf("Volume too large for the vessel search: at most %d x %d x %d voxels.\n", TI_PACKED_MAX_X,
+    KxDiagnostic("Volume too large for the vessel search: at most %d x %d x %d voxels.\n", TI_PACKED_MAX_X,
                 TI_PACKED_MAX_Y, TI_PACKED_MAX_Z);
     return false;
   }
@@ -270,8 +271,8 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   const float ramp = 0.2f * (pHigh - pLow);
   float rLow = std::max(pLow - ramp, 0.0f);
   float rHigh = std::min(pHigh + ramp, 1000.0f);
-  std::fputs(KxFormatC("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
-              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread)).c_str(), stdout);
+  KxDiagnostic("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
+              static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread));
   rampLow = volData->HUToRaw(rLow);
   plateauLow = volData->HUToRaw(pLow);
   plateauHigh = volData->HUToRaw(pHigh);
@@ -279,7 +280,7 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   riseFactor = 1.0f / (plateauLow - rampLow);
   fallFactor = 1.0f / (rampHigh - plateauHigh);
   if (plateauHigh - plateauLow < 10.0f) {
-    std::printf("End point(s) out of range.\n");
+    KxDiagnostic("End point(s) out of range.\n");
     return false;
   }
   for (int i = 0; i <= n; ++i) {
@@ -311,15 +312,15 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   Progress(10);
   const int n = static_cast<int>(vessels.size());
   if (n != 1 && n != 2) {
-    std::printf("The vessel search computes one or two vessels, not %d.\n", n);
+    KxDiagnostic("The vessel search computes one or two vessels, not %d.\n", n);
     return false;
   }
   TI_Box* box = volData->GetBox();
   const TI_Mat toInt = box->GetPhysToIntTrans();
-  std::printf("Computing shortest path(s).\n");
+  KxDiagnostic("Computing shortest path(s).\n");
   unsigned ends[4] = {0, 0, 0, 0};
   if (!InitializeSortedPoints(points, ends, n)) {
-    std::printf("End point(s) out of range.\n");
+    KxDiagnostic("End point(s) out of range.\n");
     return false;
   }
   Progress(15);
@@ -330,13 +331,13 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
 
   auto interrupted = [this](int check) {
     if (!GetInterruptRequest()) return false;
-    std::printf("Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
+    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
     return true;
   };
   // Prints the time since the last lap after the given text, in the "C" number form.
   auto lap = [&t0](const char* text) {
     const double now = NowSeconds();
-    std::fputs(KxFormatC("%s%2.3f seconds\n\n", text, now - t0).c_str(), stdout);
+    KxDiagnostic("%s%2.3f seconds\n\n", text, now - t0);
     t0 = now;
   };
 
@@ -364,7 +365,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Progress(30);
   }
   if (firstPath.empty()) {
-    std::printf("No path found between the end points.\n");
+    KxDiagnostic("No path found between the end points.\n");
     return false;
   }
 
@@ -403,7 +404,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   lap(">>> Duration Dijkstra first central path: ");
   Progress(45);
   if (centred[0].empty()) {
-    std::printf("No centred path found between the end points.\n");
+    KxDiagnostic("No centred path found between the end points.\n");
     return false;
   }
 
@@ -426,7 +427,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     lap(">>> Duration Dijkstra second central path: ");
     Progress(55);
     if (cp2.empty()) {
-      std::printf("No centred path found to the second end point.\n");
+      KxDiagnostic("No centred path found to the second end point.\n");
       return false;
     }
 
@@ -504,19 +505,19 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     TI_3Vec q1, q2;
     if (!spline1->IsEmpty()) q1 = spline1->GetNearestPoint(&P, &t1);
     if (!spline2->IsEmpty()) q2 = spline2->GetNearestPoint(&P, &t2);
-    std::fputs(KxFormatC("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
-                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2)).c_str(), stdout);
-    std::fputs(KxFormatC("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
-                static_cast<double>(q1.z)).c_str(), stdout);
-    std::fputs(KxFormatC("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
-                static_cast<double>(q2.z)).c_str(), stdout);
+    KxDiagnostic("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
+                static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2));
+    KxDiagnostic("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
+                static_cast<double>(q1.z));
+    KxDiagnostic("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
+                static_cast<double>(q2.z));
     vessels[0].Init(spline1.release(), front1.release(), 200.0f, t1);
     vessels[1].Init(spline2.release(), front2.release(), 200.0f, t2);
     Progress(85);
   }
   map.reset();
-  std::fputs(KxFormatC(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start).c_str(), stdout);
-  std::printf("Done.\n");
+  KxDiagnostic(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start);
+  KxDiagnostic("Done.\n");
   Progress(90);
   if (!vessels[0].GetCenterLine() || vessels[0].GetCenterLine()->IsNull()) return false;
   Progress(100);

@@ -18,6 +18,7 @@
 #include <rastercore/TI_Rect.h>
 #include <rastercore/TI_TightBitVol.h>
 #include <rastercore/TI_VolData.h>
+#include <win32/diagnostics.h>
 
 namespace {
 
@@ -221,7 +222,7 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
       ExpandVoxel(H, v, cube, local, d, packedOffset, cubeOffset,
                   [&](int n, unsigned w, int l) { return computeDistance(vc, w, l, stepLength[n], map); });
       if ((steps[f] & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
-        std::printf(
+        KxDiagnostic(
             "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelPathFinder()\n");
         interrupted[f] = true;
         return;
@@ -240,13 +241,13 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
     published[1].clear();
     meeting = met[0] || met[1];
   }
-  for (int f = 0; f < 2; ++f) std::printf("thread %d = %d steps\n", f, steps[f]);
+  for (int f = 0; f < 2; ++f) KxDiagnostic("thread %d = %d steps\n", f, steps[f]);
   if (GetInterruptRequest()) {
-    std::printf("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
+    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
     return;
   }
   if (!meeting) {
-    std::printf("The fronts of the path search did not meet.\n");
+    KxDiagnostic("The fronts of the path search did not meet.\n");
     return;
   }
   // Among the voxels that both fronts have settled, the join of least total cost (the
@@ -338,15 +339,15 @@ TI_SPData* TI_ShortestPath::dijkstraComputeSegmentation(std::deque<TI_3Vec>& pat
         if (H.size() <= 1) break;
         c = H.pop();
         if ((steps & pollMask) == 0 && threadControl.InterruptRequest(0)) {
-          std::printf("Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraComputeSegmentation()\n");
+          KxDiagnostic("Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraComputeSegmentation()\n");
           break;
         }
       }
-      std::printf("thread %d = %d steps\n", k, steps);
+      KxDiagnostic("thread %d = %d steps\n", k, steps);
     }
   }
   if (GetInterruptRequest()) {
-    std::printf("Received interrupt request: Leaving TI_ShortestPath::dijkstraComputeSegmentation()\n");
+    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraComputeSegmentation()\n");
     return nullptr;
   }
   auto* result = new TI_SPData(*heaps[0].GetSPData());
@@ -443,7 +444,7 @@ int TI_ShortestPath::RunBorderFront(TI_DijkstraBinaryMinHeap* H, unsigned pollMa
     cube->SetNear(local);
     ExpandVoxel(*H, v, cube, local, d, packedOffset, cubeOffset, [&](int n, unsigned, int) { return stepLength[n]; });
     if (pollMask && (steps & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
-      std::printf(
+      KxDiagnostic(
           "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelBorderDistance()\n");
       break;
     }
@@ -480,23 +481,23 @@ TI_SPData* TI_ShortestPath::dijkstraParallelBorderDistance(TI_BitVol* mask, int 
   M.reset();
   S.reset();
   A.reset();
-  std::fputs(KxFormatC(">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
+  KxDiagnostic(">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t);
   {
     ThreadCountScope threads(P);
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < P; ++i) {
       const int steps = RunBorderFront(&heaps[i], 1023);
-      std::printf("thread %d = %d steps\n", i, steps);
+      KxDiagnostic("thread %d = %d steps\n", i, steps);
     }
   }
   t = NowSeconds();
   TI_SPData* result = nullptr;
   if (GetInterruptRequest()) {
-    std::printf("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelBorderDistance()\n");
+    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelBorderDistance()\n");
   } else {
     result = new TI_SPData(*heaps[0].GetSPData());
     for (int i = 1; i < P; ++i) result->Merge(heaps[i].GetSPData());
-    std::fputs(KxFormatC(">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
+    KxDiagnostic(">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t);
   }
   return result;
 }
@@ -516,11 +517,11 @@ void TI_ShortestPath::dijkstraBorderDistance(TI_BitVol* mask, TI_DijkstraBinaryM
   H->CreateElements(A.get(), -1);
   H->CreateElements(M.get(), 0);
   H->CreateElements(S.get(), 1);
-  std::fputs(KxFormatC(">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t).c_str(), stdout);
+  KxDiagnostic(">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t);
   S.reset();
   A.reset();
   M.reset();
-  std::printf("Size of the heap: %d\n", static_cast<int>(H->size()));
+  KxDiagnostic("Size of the heap: %d\n", static_cast<int>(H->size()));
   const int steps = RunBorderFront(H, 0);
-  std::printf("unique thread = %d steps\n", steps);
+  KxDiagnostic("unique thread = %d steps\n", steps);
 }

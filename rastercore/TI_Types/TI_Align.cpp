@@ -7,6 +7,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#include <win32/cnumbers.h>
 #endif
 
 void* TI_AlignPointer(void* const& p, unsigned alignment, unsigned offset) {
@@ -56,10 +57,10 @@ int TI_CPU_ID() {
 void TI_CPU_ID_Print() {
   unsigned eax = 0, ecx = 0, edx = 0;
   Leaf1(eax, ecx, edx);
-  std::printf("Model:%x\n", (eax >> 4) & 0xF);
-  std::printf("Family ID:%x\n", (eax >> 8) & 0xF);
-  std::printf("Extended Model ID:%x\n", (eax >> 16) & 0xF);
-  std::printf("Extended Family ID:%x\n", (eax >> 20) & 0xFF);
+  KxPrintfC("Model:%x\n", (eax >> 4) & 0xF);
+  KxPrintfC("Family ID:%x\n", (eax >> 8) & 0xF);
+  KxPrintfC("Extended Model ID:%x\n", (eax >> 16) & 0xF);
+  KxPrintfC("Extended Family ID:%x\n", (eax >> 20) & 0xFF);
 }
 
 void TI_MinMaxFilter(void* src, void* dst, int width, int height, int, float, float, float) {

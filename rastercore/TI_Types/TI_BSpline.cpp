@@ -407,7 +407,7 @@ void TI_BSpline::ChangeAngle(float d) { SetAngle(angle + d); }
 
 void TI_BSpline::Print() const {
   for (int i = 0; i < nCtrl && ctrl; ++i) KxPrintfC("%f %f %f\n", ctrl[3 * i], ctrl[3 * i + 1], ctrl[3 * i + 2]);
-  std::printf("\n");
+  KxPrintfC("\n");
 }
 
 // ---- least-squares fit ---------------------------------------------------------------

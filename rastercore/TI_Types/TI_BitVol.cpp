@@ -12,6 +12,7 @@
 
 #include "TI_BitVolBits.h"
 #include <rastercore/TI_VolData.h>
+#include <win32/cnumbers.h>
 
 using namespace TI_BitVolBits;
 
@@ -160,19 +161,19 @@ void TI_BitVol::ZeroSubBlock(int x0, int x1, int y0, int y1, int z0, int z1) {
 
 void TI_BitVol::Debug() const {
   const int nx = m_dims[0], ny = m_dims[1], nz = m_dims[2];
-  printf("bv size %d x %d x %d\n", nx, ny, nz);
+  KxPrintfC("bv size %d x %d x %d\n", nx, ny, nz);
   for (int z = 0; z < nz; ++z) {
-    printf("\n     ");
-    for (int x = 0; x < nx; ++x) printf("%d", (x / 10) % 10);
-    printf("\n     ");
-    for (int x = 0; x < nx; ++x) printf("%d", x % 10);
+    KxPrintfC("\n     ");
+    for (int x = 0; x < nx; ++x) KxPrintfC("%d", (x / 10) % 10);
+    KxPrintfC("\n     ");
+    for (int x = 0; x < nx; ++x) KxPrintfC("%d", x % 10);
     for (int y = 0; y < ny; ++y) {
-      printf("\n%3d  ", y);
-      for (int x = 0; x < nx; ++x) printf("%s", GetBit(x, y, z) ? "x" : ".");
+      KxPrintfC("\n%3d  ", y);
+      for (int x = 0; x < nx; ++x) KxPrintfC("%s", GetBit(x, y, z) ? "x" : ".");
     }
-    printf("\n\n");
+    KxPrintfC("\n\n");
   }
-  printf("\n");
+  KxPrintfC("\n");
 }
 
 void TI_BitVol::Clear() {

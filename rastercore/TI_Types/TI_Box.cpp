@@ -55,11 +55,11 @@ void TI_PhysBox::Transform(const TI_Mat& m) {
 
 void TI_PhysBox::Debug() {
   for (int i = 0; i < 4; ++i) {
-    std::printf("[%d]: ", i);
+    KxPrintfC("[%d]: ", i);
     KxPrintfC("%9g  ", m_vecs[i].x);
     KxPrintfC("%9g  ", m_vecs[i].y);
     KxPrintfC("%9g  ", m_vecs[i].z);
-    std::printf("\n");
+    KxPrintfC("\n");
   }
 }
 
@@ -401,12 +401,12 @@ TI_Box& TI_Box::operator=(const TI_Box& b) {
 }
 
 void TI_Box::Debug() {
-  std::printf("dims: ");
+  KxPrintfC("dims: ");
   for (int k = 0; k < 3; ++k) {
-    std::printf("%d ", m_dims[k]);
-    if (k < 2) std::printf("x ");
+    KxPrintfC("%d ", m_dims[k]);
+    if (k < 2) KxPrintfC("x ");
   }
-  std::printf("\n");
+  KxPrintfC("\n");
   TI_PhysBox::Debug();
 }
 

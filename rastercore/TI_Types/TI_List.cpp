@@ -8,6 +8,7 @@
 
 #include <rastercore/TI_PlaneRoutines.h>
 #include <win32/diagnostics.h>
+#include <win32/cnumbers.h>
 
 namespace {
 constexpr int kInitialCapacity = 256;
@@ -143,8 +144,8 @@ void TI_List::Invert(int mode) {
 
 void TI_List::Debug(int n) const {
   for (int i = start, k = 1; i < end; ++i, ++k) {
-    std::printf("%d ", buffer[i]);
-    if (n > 0 && k % n == 0) std::printf("\n");
+    KxPrintfC("%d ", buffer[i]);
+    if (n > 0 && k % n == 0) KxPrintfC("\n");
   }
 }
 

@@ -275,12 +275,12 @@ TI_Mat TI_Mat::Sqrt(bool inverse) const {
 }
 
 void TI_Mat::Print(const char* title) const {
-  if (title) std::printf("%s\n", title);
+  if (title) KxPrintfC("%s\n", title);
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 3; ++j) KxPrintfC("%9.6f ", m[4 * i + j]);
-    std::printf("\n");
+    KxPrintfC("\n");
   }
-  std::printf("\n");
+  KxPrintfC("\n");
 }
 
 TI_Mat operator*(const TI_Mat& a, float s) {

@@ -98,11 +98,11 @@ TI_Matrix* TI_Matrix::SolveCholesky(const TI_Matrix& B) const {
 }
 
 void TI_Matrix::Print() const {
-  std::printf("Matrix: (%d x %d).\n", m_m, m_n);
+  KxPrintfC("Matrix: (%d x %d).\n", m_m, m_n);
   if (m_m == 0 || m_n == 0) return;
   for (int i = 0; i < m_m; ++i) {
     for (int j = 0; j < m_n; ++j) KxPrintfC("%f ", at(i, j));
-    std::printf("\n");
+    KxPrintfC("\n");
   }
-  std::printf("\n");
+  KxPrintfC("\n");
 }

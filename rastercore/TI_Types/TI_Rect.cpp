@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <win32/cnumbers.h>
 
 namespace {
 bool Empty(const TI_Rect& r) { return r.width <= 0 || r.height <= 0; }
@@ -83,4 +84,4 @@ int TI_Rect::Distance(const TI_Rect& b) const {
   return std::max(dx, dy);
 }
 
-void TI_Rect::Debug() const { std::printf("TI_Rect: (x,y)=(%d,%d),  (w x h)=(%d x %d)\n", x, y, width, height); }
+void TI_Rect::Debug() const { KxPrintfC("TI_Rect: (x,y)=(%d,%d),  (w x h)=(%d x %d)\n", x, y, width, height); }

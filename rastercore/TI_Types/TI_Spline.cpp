@@ -8,6 +8,8 @@
 
 #include <rastercore/TI_List.h>
 #include <rastercore/TI_Mat.h>
+#include <win32/cnumbers.h>
+#include <win32/diagnostics.h>
 
 TI_Spline::TI_Spline()
     : vertexCapacity(0), vertices(nullptr), lengthCapacity(0), sampleLengths(nullptr), segmentLengths(nullptr),
@@ -107,7 +109,7 @@ void TI_Spline::Transform(const TI_Mat& m) {
 }
 
 void TI_Spline::Debug() const {
-  std::printf("TI_Spline = %p, vertices = %p, lengths = %p, nvertices = %d\n", static_cast<const void*>(this),
+  KxPrintfC("TI_Spline = %p, vertices = %p, lengths = %p, nvertices = %d\n", static_cast<const void*>(this),
               static_cast<const void*>(vertices), static_cast<const void*>(segmentLengths), vertexCount);
 }
 
@@ -232,11 +234,11 @@ int TI_Spline::Lookup(float s, float* t, bool fromValue) const {
   }
   const int k = lo > 0 ? lo - 1 : 0;
   if (fromValue) {
-    if (left || steps > 2) std::printf("BUG!!!\n");
-    if (steps > 2) std::printf("uh?!\n");
+    if (left || steps > 2) KxDiagnostic("BUG!!!\n");
+    if (steps > 2) KxDiagnostic("uh?!\n");
   } else if (steps > 2) {
-    std::printf("uh?!\n");
-    std::printf("c = %d, imin=%d, imax=%d, nvertices=%d, i=%d\n", steps, lo, hi, vertexCount, k);
+    KxDiagnostic("uh?!\n");
+    KxDiagnostic("c = %d, imin=%d, imax=%d, nvertices=%d, i=%d\n", steps, lo, hi, vertexCount, k);
   }
   const float span = e[k + 1] - e[k];
   const float f = span > 0.0f ? (s - e[k]) / span : 0.0f;

@@ -565,7 +565,6 @@ bool TI_VolData::Load(const char* path) {
   std::vector<unsigned char> buf;
   for (int i = 0; i < count; ++i) {
     KxDiagnostic("%d / %d \r", i, count);
-    std::fflush(stdout);
     bool ok = remaining < 0 || static_cast<unsigned long long>(remaining) >= bytes;
     if (ok) {
       buf.resize(bytes);

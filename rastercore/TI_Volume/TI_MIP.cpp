@@ -84,9 +84,15 @@ void TI_MIP::ProjectShear() {
   }
   const TI_ProjectionType type = m_eProjectionType;
   switch (type) {
-    case TI_PROJ_MAX:
-      for (int i = 0; i < 8; ++i) std::memset(m_ShearRaster[i].data, 0x80, m_ShearRaster[i].GetSize());
+    case TI_PROJ_MAX: {
+      // The warp's background, so that pixels no voxel reached blend into it seamlessly.
+      const short bg = static_cast<short>(m_bMinAsBackground ? m_pVolData->GetMinPixelValue() : -32768);
+      for (int i = 0; i < 8; ++i) {
+        short* d = static_cast<short*>(m_ShearRaster[i].data);
+        std::fill(d, d + static_cast<size_t>(m_ShearRaster[i].width) * m_ShearRaster[i].height, bg);
+      }
       break;
+    }
     case TI_PROJ_SUM:
       for (int i = 0; i < 4; ++i) std::memset(m_ShearRaster[i].data, 0, m_ShearRaster[i].GetSize());
       break;

@@ -11,6 +11,23 @@
 #include <cstdint>
 #include <mutex>
 
+namespace {
+
+// The box of the refined working volume of the save-memory paths: factor times the
+// voxels on every axis, placed where its elements are. Element r of an axis is centred at
+// (r + ½)/factor voxels of its box while it copies voxel r/factor, centred at r/factor + ½:
+// the box moves by ½ − ½/factor voxel along each axis (a quarter voxel when refined by two).
+TI_Box RefinedBox(const TI_Box& box, int factor) {
+  const int* n = box.GetDims();
+  const float move = 0.5f - 0.5f / static_cast<float>(factor);
+  TI_PhysBox placed(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
+  placed.Translate(move, move, move);
+  placed.Transform(box.GetIntToPhysTrans());
+  return TI_Box(placed, n[0] * factor, n[1] * factor, n[2] * factor);
+}
+
+}  // namespace
+
 TI_ShearWarp::TI_ShearWarp()
     : m_bFastProjection(true),
       m_nRefineFactor(1),
@@ -75,8 +92,7 @@ void TI_ShearWarp::CopyFrom(const TI_ShearWarp& o) {
   m_pWorkVolData = nullptr;
   m_pVolData = o.m_pVolData;
   if (m_pVolData) {
-    TI_Box b(*m_pVolData->GetBox());
-    for (int a = 0; a < 3; ++a) b.GetDims()[a] *= m_nRefineFactor;
+    TI_Box b = RefinedBox(*m_pVolData->GetBox(), m_nRefineFactor);
     m_pWorkVolData = new TI_VolData(&b);
   }
 }
@@ -91,8 +107,7 @@ void TI_ShearWarp::SetVolData(TI_VolData* v) {
   delete m_pWorkVolData;
   m_pWorkVolData = nullptr;
   if (!v) return;
-  TI_Box b(*v->GetBox());
-  for (int a = 0; a < 3; ++a) b.GetDims()[a] *= m_nRefineFactor;
+  TI_Box b = RefinedBox(*v->GetBox(), m_nRefineFactor);
   m_pWorkVolData = new TI_VolData(&b);
   m_pClippingBoundsManager->SetBox(*GetVolData()->GetBox());
 }

@@ -68,16 +68,15 @@ struct Stepper {
   }
 };
 
+// Bilinear with 15-bit fractions, in x then in y: equal neighbours give their value
+// exactly (the background stays the background up to the volume's edge).
 inline short Bilinear16(const short* s, int stride, uint32_t u, uint32_t v) {
   const int ix = static_cast<int>(u >> 18), iy = static_cast<int>(v >> 18);
-  const uint32_t fx = (u >> 2) & 0xFFFF, fy = (v >> 2) & 0xFFFF;
-  const int32_t w00 = static_cast<int32_t>(((0xFFFF - fx) * (0xFFFF - fy)) >> 17);
-  const int32_t w10 = static_cast<int32_t>((fx * (0xFFFF - fy)) >> 17);
-  const int32_t w01 = static_cast<int32_t>(((0xFFFF - fx) * fy) >> 17);
-  const int32_t w11 = static_cast<int32_t>((fx * fy) >> 17);
+  const int fx = static_cast<int>((u >> 3) & 0x7FFF), fy = static_cast<int>((v >> 3) & 0x7FFF);
   const short* p = s + static_cast<ptrdiff_t>(iy) * stride + ix;
-  const int32_t r = w00 * p[0] + w10 * p[1] + w01 * p[stride] + w11 * p[stride + 1];
-  return static_cast<short>(r >> 15);
+  const int top = p[0] + (((p[1] - p[0]) * fx) >> 15);
+  const int bottom = p[stride] + (((p[stride + 1] - p[stride]) * fx) >> 15);
+  return static_cast<short>(top + (((bottom - top) * fy) >> 15));
 }
 
 // One colour channel, bilinear with 15-bit fractions; c00..c11 unsigned 16-bit.

@@ -19,6 +19,7 @@
 #include <rastercore/TI_ClippingBoundsManager.h>
 #include <rastercore/TI_ClippingObject.h>
 #include <rastercore/TI_Multithread.h>
+#include <testsupport/Diagnostics.h>
 
 namespace {
 
@@ -41,12 +42,12 @@ std::ostream& operator<<(std::ostream& os, const Range& r) { return os << "(" <<
 
 Range At(const short* t, int ny, int y, int z) { return {t[2 * (z * ny + y)], t[2 * (z * ny + y) + 1]}; }
 
-// What f prints on the standard output.
+// What f reports through the diagnostics hook.
 template <class F>
 std::string Printed(F f) {
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   f();
-  return testing::internal::GetCapturedStdout();
+  return kxtest::GetCapturedDiagnostics();
 }
 
 // A bounds manager with a clipping-object manager.

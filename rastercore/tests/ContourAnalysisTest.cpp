@@ -16,6 +16,7 @@
 #include <rastercore/TI_VesselWalls.h>
 #include <rastercore/TI_VolData.h>
 #include "VesselImageFixture.h"
+#include <testsupport/Diagnostics.h>
 
 namespace {
 
@@ -214,15 +215,15 @@ TEST(LeftVentricle, TraceFollowsTheBorderThroughTheClickedPoints) {
   }
   TI_List border;
   int size[2] = {W, H};
-  testing::internal::CaptureStdout();
   TI_LVTrace(img.data(), size, 8, &clicked, &border);
-  testing::internal::GetCapturedStdout();
   ASSERT_GT(border.VertexCount(), 100);
   EXPECT_EQ(border.X(0), clicked.X(0));
   EXPECT_EQ(border.Y(0), clicked.Y(0));
   for (int i = 0; i < border.VertexCount(); ++i)
     EXPECT_NEAR(std::hypot(border.X(i) - 80.0, border.Y(i) - 80.0), 40.0, 4.0) << i;
-  // Many points on one ray from the centre: the order among them is free, nothing is lost.
+  // Many points at two equal angles from the centre of the points: the order among equals
+  // is free, nothing is lost, the first clicked point leads, and the border runs unbroken
+  // through all of them.
   TI_List ray;
   for (int k = 0; k < 40; ++k) {
     ray.EndAdd(static_cast<short>(80 + (k % 2 ? 20 : 30)));
@@ -231,10 +232,32 @@ TEST(LeftVentricle, TraceFollowsTheBorderThroughTheClickedPoints) {
   ray.EndAdd(80);
   ray.EndAdd(120);
   TI_List out;
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   TI_LVTrace(img.data(), size, 8, &ray, &out);
-  testing::internal::GetCapturedStdout();
-  SUCCEED();
+  const std::string report = kxtest::GetCapturedDiagnostics();
+  // Decreasing angle about the centre (104.4, 81), from the first point, (110, 80), on.
+  std::string order;
+  for (int k = 0; k < 20; ++k) order += "110 80 \n";
+  order += "80 120 \n";
+  for (int k = 0; k < 20; ++k) order += "100 80 \n";
+  const std::string marker = "\n array after qsort:\n";
+  const size_t after = report.find(marker);
+  ASSERT_NE(after, std::string::npos) << report;
+  EXPECT_EQ(report.substr(after + marker.size()), order);
+  ASSERT_GT(out.VertexCount(), 40);
+  EXPECT_EQ(out.X(0), 110);
+  EXPECT_EQ(out.Y(0), 80);
+  EXPECT_EQ(out.X(out.VertexCount() - 1), 100);
+  EXPECT_EQ(out.Y(out.VertexCount() - 1), 80);
+  bool passesBelow = false;
+  for (int i = 0; i < out.VertexCount(); ++i) {
+    passesBelow = passesBelow || (out.X(i) == 80 && out.Y(i) == 120);
+    if (i > 0) {
+      EXPECT_LE(std::abs(out.X(i) - out.X(i - 1)), 1) << i;
+      EXPECT_LE(std::abs(out.Y(i) - out.Y(i - 1)), 1) << i;
+    }
+  }
+  EXPECT_TRUE(passesBelow);
 }
 
 TEST(LeftVentricle, RadialSection) {
@@ -308,9 +331,7 @@ TEST(CircleFinding, BreastRectangleAndItsHoles) {
       if (x * x + (y - 80) * (y - 80) <= 70 * 70) mask.SetBitOn(x, y, 0);
   for (int y = 78; y < 83; ++y) mask.SetLineOff(28, y, 0, 32);  // a 5 x 5 hole
   for (int y = 20; y < 24; ++y) mask.SetLineOn(150, y, 0, 153);  // a separate speck
-  testing::internal::CaptureStdout();
   const TI_Rect r = TI_BoundingRectMammo(&mask);
-  testing::internal::GetCapturedStdout();
   EXPECT_NEAR(r.x, 0, 1);
   EXPECT_NEAR(r.y, 10, 2);
   EXPECT_NEAR(r.x + r.width, 71, 2);
@@ -321,9 +342,7 @@ TEST(CircleFinding, BreastRectangleAndItsHoles) {
   // An empty mask gives the whole image.
   TI_BitVol empty(W, H, 1);
   empty.Clear();
-  testing::internal::CaptureStdout();
   const TI_Rect e = TI_BoundingRectMammo(&empty);
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(e.x, 0);
   EXPECT_EQ(e.width, W);
   EXPECT_EQ(e.height, H);
@@ -393,9 +412,7 @@ TEST(Registration, VolumesRegisterBack) {
   fill(a, none);
   fill(b, shift);
   TI_3Vec t;
-  testing::internal::CaptureStdout();
   EXPECT_TRUE(TI_FastRegister(&a, &b, &t, 400, 2.0f));
-  testing::internal::GetCapturedStdout();
   EXPECT_NEAR(t.x, shift[0], 0.5f);
   EXPECT_NEAR(t.y, shift[1], 0.5f);
   EXPECT_NEAR(t.z, shift[2], 0.5f);

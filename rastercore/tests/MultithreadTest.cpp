@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <testsupport/Diagnostics.h>
 
 namespace {
 
@@ -122,18 +123,18 @@ TEST(Multithread, InterruptRequestStaysUntilTheNextCalc) {
 TEST(Multithread, PrintsOnlyInDebugModeAndNeverForSiteZero) {
   TI_Multithread mt;
   mt.SetInterruptRequest(true);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   mt.InterruptRequest(4);
   mt.StopBackgroundWait(2);
   mt.Report();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "");
 
   mt.SetDebugMode(true);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   mt.InterruptRequest(0);
   mt.InterruptRequest(4);
   mt.Report();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "InterruptRequest(4)\nTI_Multithread: No bg thread.\n");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "InterruptRequest(4)\nTI_Multithread: No bg thread.\n");
   mt.SetInterruptRequest(false);
 }
 
@@ -157,9 +158,9 @@ TEST(Multithread, CalcAnnouncesEachStepInDebugMode) {
   TI_Multithread mt;
   mt.SetBgEnabled(false);
   mt.SetDebugMode(true);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   mt.Calc(nullptr, nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(),
             "TI_Multithread:requesting interrupt...\n"
             "StopBackgroundWait(3746)\n"
             "TI_Multithread:block requesting interrupt...\n"

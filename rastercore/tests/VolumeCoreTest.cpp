@@ -41,16 +41,16 @@ void AxialPlane(TI_MPR& m, TI_VolData* v, int n, float zmm, float pixel = 1.0f) 
 // ---- 2D warps ----
 
 TEST(ShearZoom, GreyWarpOnPixelCentresAndOutside) {
-  // 4 × 4 source, identity map: interior pixels sit on source centres, where the Q15
-  // weight of the pixel itself is (0xFFFF · 0xFFFF) >> 17 = 32767.
+  // 4 × 4 source, identity map: interior pixels sit on source centres and take their
+  // values exactly.
   std::vector<short> src(16, 0), dst(16, 7);
   src[1 * 4 + 1] = 100;
   src[1 * 4 + 2] = 20000;
   src[2 * 4 + 1] = -1000;
   int ss[2] = {4, 4}, ds[2] = {4, 4};
   TI_LinShearZoom(src.data(), dst.data(), ss, ds, TI_Mat(1.0f), -5);
-  EXPECT_EQ(dst[1 * 4 + 1], 99);
-  EXPECT_EQ(dst[1 * 4 + 2], 19999);
+  EXPECT_EQ(dst[1 * 4 + 1], 100);
+  EXPECT_EQ(dst[1 * 4 + 2], 20000);
   EXPECT_EQ(dst[2 * 4 + 1], -1000);
   // Border pixels lie within 0.51 of the source edge: background.
   for (int i = 0; i < 4; ++i) {

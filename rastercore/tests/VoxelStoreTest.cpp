@@ -11,6 +11,7 @@
 #include <rastercore/TI_BitVol.h>
 #include <rastercore/TI_DijkstraUtils.h>
 #include <rastercore/TI_RealBitVol.h>
+#include <testsupport/Diagnostics.h>
 
 namespace {
 
@@ -130,9 +131,9 @@ TEST(PathData, SegmentationMasks) {
   TI_SPData d;
   d.SetBox(&box);
   {
-    testing::internal::CaptureStdout();
+    kxtest::CaptureDiagnostics();
     std::unique_ptr<TI_RealBitVol> empty(d.ComputeSegmentation(10.0f));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Number of bits in the segmentation: 0\n");
+    EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "Number of bits in the segmentation: 0\n");
     EXPECT_EQ(empty->CountBits(), 0u);
   }
   Reach(d, 4, 4, 4, 5.0f);                  // exactly the threshold: off
@@ -313,9 +314,9 @@ TEST(HashTable, FindRemoveAndClusters) {
 TEST(HashTable, GrowsWhenHalfFull) {
   TI_HashTable small(1);
   Key a(7u, 1);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   small.addEntry(&a);
-  const std::string line = testing::internal::GetCapturedStdout();
+  const std::string line = kxtest::GetCapturedDiagnostics();
   EXPECT_EQ(small.GetCapacity(), 2u);
   EXPECT_EQ(line.rfind("Collision rate: ", 0), 0u);
   EXPECT_NE(line.find("Nb elements: 1\t Max size: 1\n"), std::string::npos);
@@ -324,13 +325,13 @@ TEST(HashTable, GrowsWhenHalfFull) {
   std::vector<Key> keys;
   keys.reserve(65537);
   for (int i = 0; i < 65537; ++i) keys.emplace_back(static_cast<unsigned>(i) * 2654435761u, i);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   for (int i = 0; i < 65536; ++i) t.addEntry(&keys[static_cast<size_t>(i)]);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(kxtest::GetCapturedDiagnostics(), "");
   EXPECT_EQ(t.GetCapacity(), 131072u);
-  testing::internal::CaptureStdout();
+  kxtest::CaptureDiagnostics();
   t.addEntry(&keys[65536]);
-  const std::string grown = testing::internal::GetCapturedStdout();
+  const std::string grown = kxtest::GetCapturedDiagnostics();
   EXPECT_EQ(t.GetCapacity(), 262144u);
   EXPECT_NE(grown.find("Nb elements: 65537\t Max size: 131072\n"), std::string::npos);
   EXPECT_EQ(t.GetCollisions() + t.GetDirectHits(), 65537u);

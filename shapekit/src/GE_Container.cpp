@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <win32/diagnostics.h>
 
 GE_Container::GE_Container(GE_Manager* manager)
     : m_zoom(1.0f),
@@ -66,7 +67,7 @@ void GE_Container::AddElement(GE_Base* element, bool newSerial) {
 
 void GE_Container::SetElement(int index, GE_Base* element) {
   if (index < 0 || index >= GetElementsNumber()) {
-    std::fprintf(stderr, "GE_Container::SetElement: index %d outside 0..%d\n", index, GetElementsNumber() - 1);
+    KxDiagnostic("GE_Container::SetElement: index %d outside 0..%d\n", index, GetElementsNumber() - 1);
     return;
   }
   GE_Base*& slot = m_elements[static_cast<size_t>(index)];

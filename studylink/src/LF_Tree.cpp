@@ -1,12 +1,14 @@
 #include <studylink/LF_Tree.h>
 
 #include <corekit/nsModality.h>
+#include <win32/errors.h>
 #include <win32/files.h>
+#include <win32/guid.h>
+#include <win32/handles.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace LF_Text {
@@ -244,18 +246,23 @@ std::string LF_SeriesData::GetLinkFileName(LO_E_TYPE_OBJECT type) const {
   if (length == 0 || length >= sizeof folder) return {};
   std::string prefix = std::string(folder) + "liaison" + std::to_string(m_serverSeriesNumber) + "-" +
                        std::to_string(static_cast<int>(type)) + "-";
-  std::string posixPrefix;
-  if (!KxToPosixPath(prefix.c_str(), posixPrefix)) return {};
-  std::string pattern = posixPrefix + "XXXXXX.xxx";
-  int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) return {};
-  ::close(fd);
-  std::string path;
-  if (!KxFromPosixPath(pattern, path)) {
-    ::unlink(pattern.c_str());
-    return {};
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    GUID random{};
+    if (CoCreateGuid(&random) != S_OK) return {};
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&random);
+    std::string path = prefix;
+    for (int i = 0; i < 6; ++i) path += kLetters[bytes[i] % 62];
+    path += ".xxx";
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return {};
   }
-  return path;
+  return {};
 }
 
 std::string LF_SeriesData::GetURLLinkFile(const LF_ServerInfos& infos) const {
@@ -284,12 +291,10 @@ bool LF_SeriesData::DownloadAndReadImagesLinkFile() {
     LF_Text::Diagnostic("The link file was not opened 1 (liaison)\n");
     return false;
   }
-  std::string posix;
-  KxToPosixPath(name.c_str(), posix);
   struct Remove {
     std::string path;
-    ~Remove() { ::unlink(path.c_str()); }
-  } remove{posix};  // the image list is read once and not kept
+    ~Remove() { DeleteFileA(path.c_str()); }
+  } remove{name};  // the image list is read once and not kept
   if (!GetLinkFile(name)) return false;
   // The images are reached the way the study's server is: the image list names no mode.
   if (auto* study = dynamic_cast<LF_StudyData*>(GetParent())) {

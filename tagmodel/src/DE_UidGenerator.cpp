@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <dcmtk/dcmdata/dcuid.h>
+#include <win32/uids.h>
 
 DE_UidGenerator::DE_UidGenerator() { buildSiteUidRoot(nullptr); }
 DE_UidGenerator::DE_UidGenerator(const char* root) { buildSiteUidRoot(root); }
@@ -25,18 +25,11 @@ E_DE_ERROR_CODE DE_UidGenerator::generate(const char* kind, char uid[65]) {
 E_DE_ERROR_CODE DE_UidGenerator::generateUid(const char* prefix, char uid[65]) {
   if (!prefix) return DE_ERR_MISSING_ARGUMENT;
   if (!uid) return DE_ERR_MISSING_ARGUMENT;
-  // DCMTK appends host, process, time and a counter, and cuts what passes 64
-  // characters, which would make UIDs repeat: a result that reaches 64 characters may
-  // have been cut and is refused.
-  const size_t prefixLength = std::strlen(prefix);
-  if (prefixLength > 62) return DE_ERR_REFUSED;
-  char made[128];
-  std::memset(made, 0, sizeof made);
-  if (!dcmGenerateUniqueIdentifier(made, prefix)) return DE_ERR_REFUSED;
-  const size_t length = std::strlen(made);
-  if (length >= 64 || length <= prefixLength + 1 || std::strncmp(made, prefix, prefixLength) != 0 ||
-      made[prefixLength] != '.')
-    return DE_ERR_REFUSED;
-  std::memcpy(uid, made, length + 1);
+  // The system's generator: no host name is looked up; a prefix that is no UID, or that
+  // leaves too little room for its unique number within 64 characters, is refused (the
+  // caller may then take a UID under 2.25).
+  std::string made;
+  if (!KxNewDicomUid(prefix, made) || made.size() > 64) return DE_ERR_REFUSED;
+  std::memcpy(uid, made.c_str(), made.size() + 1);
   return DE_OK;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <tagmodel/DE_UidGenerator.h>
+#include <testsupport/Process.h>
 
 namespace {
 
@@ -169,4 +170,53 @@ TEST(UidGenerator, UniqueAcrossTwoProcessesGeneratingAtOnce) {
   }
   EXPECT_EQ(total, static_cast<size_t>(2 * kEach));
   EXPECT_EQ(all.size(), total);
+}
+
+// An offline workstation whose host name no resolver knows: study, series and instance
+// UIDs at full speed from eight threads and from a second process at once, all unique
+// (a generator that looks the name up takes about 100 ms a UID there).
+TEST(UidGenerator, UniqueAndFastUnderAHostNameThatDoesNotResolve) {
+  const int result = kxtest::RunUnderHostName("kx-offline-workstation-q7z", [] {
+    int out[2];
+    if (pipe(out) != 0) return 10;
+    const pid_t other = fork();
+    const bool child = other == 0;
+    std::vector<std::vector<std::string>> made(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < made.size(); ++t)
+      threads.emplace_back([&made, t] {
+        DE_UidGenerator generator("1.2.826.0.1.3680043.2.1143");
+        const char* kinds[] = {"StudyInstanceUid", "SeriesInstanceUid", "SopInstanceUid"};
+        for (int i = 0; i < 6000; ++i) {
+          char uid[65] = {0};
+          if (generator.generate(kinds[i % 3], uid) == DE_OK) made[t].push_back(uid);
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    std::string text;
+    for (const auto& list : made)
+      for (const std::string& uid : list) text += uid + "\n";
+    if (child) {
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
+        if (n <= 0) _exit(1);
+        done += static_cast<size_t>(n);
+      }
+      _exit(0);
+    }
+    close(out[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(other, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 11;
+    std::set<std::string> all;
+    size_t count = 0;
+    for (size_t pos = 0, nl; (nl = text.find('\n', pos)) != std::string::npos; pos = nl + 1, ++count)
+      if (!ValidUid(text.substr(pos, nl - pos)) || !all.insert(text.substr(pos, nl - pos)).second) return 12;
+    return count == 2 * 8 * 6000 ? 0 : 13;
+  }, 120);
+  ASSERT_NE(result, -2) << "no host-name namespace can be made here";
+  EXPECT_EQ(result, 0);
 }

@@ -6,6 +6,10 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +80,44 @@ std::string PydicomTestFiles() {
     return (std::filesystem::path(dir) / "data" / "test_files").string();
   }();
   return files;
+}
+
+int RunUnderHostName(const std::string& hostName, const std::function<int()>& body, int limitSeconds) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(ready[0]);
+    // As root a namespace of its own; otherwise inside a user namespace of its own.
+    const bool made = unshare(CLONE_NEWUTS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWUTS) == 0;
+    const char status = made && sethostname(hostName.c_str(), hostName.size()) == 0 ? 'y' : 'n';
+    if (write(ready[1], &status, 1) != 1 || status != 'y') _exit(0);
+    close(ready[1]);
+    _exit(body() & 0xFF);
+  }
+  close(ready[1]);
+  char status = 'n';
+  const bool told = read(ready[0], &status, 1) == 1;
+  close(ready[0]);
+  // Waits for the end of the child, or for the limit.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool ended = true;
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    int rc;
+    while ((rc = poll(&p, 1, limitSeconds * 1000)) < 0 && errno == EINTR) {
+    }
+    ended = rc > 0;
+    close(pidfd);
+  }
+  if (!ended) kill(pid, SIGKILL);
+  int wait = 0;
+  while (waitpid(pid, &wait, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (!told || status != 'y') return -2;
+  if (!ended || !WIFEXITED(wait)) return -1;
+  return WEXITSTATUS(wait);
 }
 
 }  // namespace kxtest

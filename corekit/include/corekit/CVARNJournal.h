@@ -1,10 +1,11 @@
 // The journal: dated text log files, one per day (or per hour), each entry stamped with
 // the local date and time, chapter and error banners, a level filter and a purge of the
-// files older than a keep period. Every entry is echoed to standard output. Each entry
-// reaches its file in one append, so that processes sharing a journal file and a kill at
-// any moment leave only whole lines. Offered as
-// the class CVARNJournal (many objects sharing one write lock) and as the process-wide
-// journal of the namespace logging.
+// files older than a keep period. Every entry is echoed to standard output
+// (KxConsoleWrite). Each entry reaches its file in one append under a lock of the file
+// that every process writing it takes; a writer killed inside its append may leave its
+// entry cut, and the next append ends that line first, so no entry is ever glued to a
+// fragment. Offered as the class CVARNJournal (many objects sharing one write lock) and
+// as the process-wide journal of the namespace logging.
 #pragma once
 
 #include <mfc/CString.h>
@@ -38,8 +39,8 @@ class CVARNJournal {
   void o_vSetNomJournal(const char* name);
   int o_bIsOpen() const;
   // The system error of the last failed open of the file (0 while it opens): a journal
-  // that cannot open its file says so once on standard error and tries again at each
-  // later entry.
+  // that cannot open its file says so once through the diagnostics hook and tries again
+  // at each later entry.
   DWORD GetOpenError() const;
 
   // Opens the file when none is open; writes the entry when level <= the journal's.

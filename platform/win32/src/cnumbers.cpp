@@ -1,4 +1,5 @@
 #include <win32/cnumbers.h>
+#include <win32/diagnostics.h>
 
 #include <clocale>
 #include <cstdio>
@@ -52,12 +53,12 @@ int KxSnprintfC(char* buffer, size_t size, const char* format, ...) {
 }
 
 int KxPrintfC(const char* format, ...) {
-  KxCLocaleScope c;
   va_list args;
   va_start(args, format);
-  const int n = std::vprintf(format, args);
+  const std::string text = KxVFormatC(format, args);
   va_end(args);
-  return n;
+  KxConsoleWrite(text.c_str());
+  return static_cast<int>(text.size());
 }
 
 int KxScanC(const char* text, const char* format, ...) {

@@ -44,3 +44,9 @@ void KxDiagnostic(const char* format, ...) {
     std::fflush(stderr);
   }
 }
+
+void KxConsoleWrite(const char* text) {
+  if (text == nullptr) return;
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}

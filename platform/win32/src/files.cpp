@@ -462,6 +462,47 @@ BOOL FlushFileBuffers(HANDLE file) {
   return TRUE;
 }
 
+namespace {
+// One open-file-description lock call over the range an OVERLAPPED starts; the range
+// stays below the share-mode bytes.
+BOOL RangeLock(HANDLE file, short type, int command, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped) {
+  auto f = FileOf(file);
+  if (!f) return FALSE;
+  const uint64_t start = overlapped ? (static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset : 0;
+  const uint64_t length = (static_cast<uint64_t>(bytesHigh) << 32) | bytesLow;
+  if (overlapped == nullptr || length == 0 || start >= static_cast<uint64_t>(kShareBase) ||
+      length > static_cast<uint64_t>(kShareBase) - start) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = static_cast<off_t>(start);
+  l.l_len = static_cast<off_t>(length);
+  int rc;
+  while ((rc = ::fcntl(f->fd, command, &l)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    if (errno == EAGAIN || errno == EACCES) SetLastError(ERROR_LOCK_VIOLATION);
+    else FailErrno(errno == EBADF ? EACCES : errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+BOOL LockFileEx(HANDLE file, DWORD flags, [[maybe_unused]] DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                LPOVERLAPPED overlapped) {
+  return RangeLock(file, (flags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK,
+                   (flags & LOCKFILE_FAIL_IMMEDIATELY) ? F_OFD_SETLK : F_OFD_SETLKW, bytesLow, bytesHigh, overlapped);
+}
+
+BOOL UnlockFileEx(HANDLE file, [[maybe_unused]] DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                  LPOVERLAPPED overlapped) {
+  return RangeLock(file, F_UNLCK, F_OFD_SETLK, bytesLow, bytesHigh, overlapped);
+}
+
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
   auto f = FileOf(file);
   if (!f) return FALSE;

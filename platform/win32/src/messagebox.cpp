@@ -1,3 +1,4 @@
+#include <win32/diagnostics.h>
 #include <win32/messagebox.h>
 
 #include <cstdio>
@@ -43,7 +44,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     handler = Handler();
   }
   if (handler) return handler(owner, text ? text : "", caption ? caption : "Error", type);
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-  std::fflush(stderr);
+  KxDiagnostic("%s: %s\n", caption ? caption : "Error", text ? text : "");
   return DefaultButton(type);
 }

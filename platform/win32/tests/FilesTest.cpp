@@ -428,3 +428,60 @@ TEST_F(FilesTest, RefusedOpenTruncatesNothingAndDeadHoldersHoldNothing) {
   CloseHandle(h);
   EXPECT_EQ(Read("locked.txt"), "");
 }
+
+TEST_F(FilesTest, RangeLocksHoldAcrossHandlesAndProcessesAndGoWithTheirHolder) {
+  Write("ranges.txt", "data");
+  auto Open = [&] {
+    return CreateFileA(P("ranges.txt").c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;  // far past any data, as a journal locks it
+  const DWORD now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+  HANDLE a = Open(), b = Open();
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFileEx(a, now, 0, 1, 0, &at));
+  // Another handle of the same process is refused, then served once the range is free.
+  EXPECT_FALSE(LockFileEx(b, now, 0, 1, 0, &at));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+  OVERLAPPED other = at;
+  other.Offset = 8;
+  EXPECT_TRUE(LockFileEx(b, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &other));  // another range: free, shared
+  ASSERT_TRUE(UnlockFileEx(a, 0, 1, 0, &at));
+  EXPECT_TRUE(LockFileEx(b, now, 0, 1, 0, &at));
+  CloseHandle(b);  // closing releases
+  EXPECT_TRUE(LockFileEx(a, now, 0, 1, 0, &at));
+  CloseHandle(a);
+  // No range, or one reaching the bytes that carry the share modes, is refused.
+  HANDLE c = Open();
+  EXPECT_FALSE(LockFileEx(c, now, 0, 0, 0, &at));
+  EXPECT_FALSE(LockFileEx(c, now, 0, 1, 0, nullptr));
+  OVERLAPPED top{};
+  top.Offset = 0xFFFFFFFF;
+  top.OffsetHigh = 0x7FFFFFFF;
+  EXPECT_FALSE(LockFileEx(c, now, 0, 1, 0, &top));
+
+  // A holder in another process, killed while holding: a waiting lock gets the range.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    HANDLE h = Open();
+    const char r = (h != INVALID_HANDLE_VALUE && LockFileEx(h, now, 0, 1, 0, &at)) ? 'y' : 'n';
+    (void)!::write(ready[1], &r, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ASSERT_EQ(r, 'y');
+  EXPECT_FALSE(LockFileEx(c, now, 0, 1, 0, &at));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(LockFileEx(c, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));  // waits for nobody now
+  CloseHandle(c);
+  EXPECT_EQ(Read("ranges.txt"), "data");
+}

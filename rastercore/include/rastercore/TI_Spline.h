@@ -76,7 +76,7 @@ private:
   const float* Vertex(int j) const;
   void SegmentFrame(int i, TI_3Vec* p1, TI_3Vec* p2, TI_3Vec* t1, TI_3Vec* t2, bool* degenerate) const;
   // Segment k and local parameter of the arc length s; the diagnostics of the lookup
-  // go to standard output.
+  // go through the diagnostics hook.
   int Lookup(float s, float* t, bool fromValue) const;
   void FreeArrays();
 };

@@ -1,5 +1,6 @@
 // New Study, Series and SOP Instance UIDs under a site UID root, one branch per kind
-// (".1.2", ".1.3", ".1.4"), the unique part made by DCMTK's UID generator.
+// (".1.2", ".1.3", ".1.4"), the unique part made by the system's UID generator
+// (<win32/uids.h>), which looks up no host name.
 #pragma once
 
 #include <string>
@@ -20,8 +21,9 @@ class DE_UidGenerator {
   virtual ~DE_UidGenerator();
 
   // kind is "StudyInstanceUid", "SeriesInstanceUid" or "SopInstanceUid" (exact case).
-  // 1 for a null kind, 5 for an unknown kind, 2 when the root leaves too little room
-  // for a unique UID of at most 64 characters; the buffer is only written on success.
+  // 1 for a null kind, 5 for an unknown kind, 2 when the root is no UID or leaves too
+  // little room for a unique UID of at most 64 characters (a root of more than 33
+  // characters); the buffer is only written on success.
   E_DE_ERROR_CODE generate(const char* kind, char uid[65]);
 
   const std::string& siteRoot() const { return m_siteRoot; }

@@ -2,6 +2,7 @@
 // vector, never through a shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,12 @@ bool OnPath(const std::string& program);
 // The folder of the pydicom package's real DICOM samples (.../pydicom/data/test_files),
 // asked of python3, else the Debian location; it may not exist.
 std::string PydicomTestFiles();
+
+// Runs body in a forked child that has a host-name (UTS) namespace of its own in which the
+// host name is hostName (a made-up name that no resolver knows), and waits for it at most
+// limitSeconds. Answers the body's result (its exit status, 0..255); -1 when the child
+// overran the limit (it is killed) or did not exit normally; -2 when the system lets this
+// process make no such namespace.
+int RunUnderHostName(const std::string& hostName, const std::function<int()>& body, int limitSeconds);
 
 }  // namespace kxtest

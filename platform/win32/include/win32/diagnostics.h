@@ -1,6 +1,8 @@
 // Progress and diagnostic messages of library code. They go through one hook that the
 // program redirects (to its journal); without a hook they go to standard error. Tests
-// install a hook to capture them. Numbers are formatted in the "C" form.
+// install a hook to capture them. Numbers are formatted in the "C" form. This is the one
+// place of the libraries that writes to the process's console (standard output and
+// error): dumps a caller asks for and the journal's echo go through KxConsoleWrite.
 #pragma once
 
 // Receives one message as the library wrote it (it may hold '\r' or '\n').
@@ -11,3 +13,7 @@ using KxDiagnosticHook = void (*)(const char* text, void* context);
 KxDiagnosticHook KxSetDiagnosticHook(KxDiagnosticHook hook, void* context, void** previousContext = nullptr);
 // Sends a printf-style message to the hook.
 void KxDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes text as it stands to the process's console (standard output) and flushes it:
+// the dumps of Print and Debug members and the journal's echo of its entries.
+void KxConsoleWrite(const char* text);
