@@ -3,7 +3,7 @@
 #include <imagebank/CDICOMImage.h>
 
 #include <imagebank/CGLUT.h>
-#include <imagebank/WaveletFile.h>
+#include "WaveletFile.h"
 #include <imagebank/NewUID.h>
 
 #include <corekit/nsModality.h>
@@ -302,10 +302,7 @@ bool CDICOMImage::LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path
     m_strLoadError = std::string("the wavelet stream cannot be decoded: ") + wst.text();
     return false;
   }
-  if (!PixelDataFits(ds, m_nFrameCount, m_strLoadError)) {
-    KxDiagnostic("DICOM image refused: %s\n", m_strLoadError.c_str());
-    return false;
-  }
+  if (RefuseUndecodable(file)) return false;
   ManageMemory(file);
   const ibdcm::E_VarnTransferSyntax xfer = ibdcm::FromToolkitXfer(ds->getOriginalXfer());
   const bool encapsulated = DcmXfer(ds->getOriginalXfer()).isEncapsulated();
@@ -317,6 +314,22 @@ bool CDICOMImage::LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path
   }
   return LoadDicomImageNewVersion(file, path, true) == 1;
   (void)xfer;
+}
+
+bool CDICOMImage::RefuseUndecodable(DcmFileFormat* file) {
+  DcmDataset* ds = file ? file->getDataset() : nullptr;
+  if (!ds) {
+    m_strLoadError = "no dataset";
+    return true;
+  }
+  const int frames = GetNumberOfFrameEx(file);
+  m_strLoadError = ibdcm::SyntaxRefusal(file);
+  if (m_strLoadError.empty()) m_strLoadError = ibdcm::EncapsulatedFrameRefusal(file, frames);
+  if (m_strLoadError.empty() && !PixelDataFits(ds, frames, m_strLoadError) && m_strLoadError.empty())
+    m_strLoadError = "the Pixel Data cannot hold the image";
+  if (m_strLoadError.empty()) return false;
+  KxDiagnostic("DICOM image refused: %s\n", m_strLoadError.c_str());
+  return true;
 }
 
 void CDICOMImage::ManageMemory(DcmFileFormat* file) {
@@ -395,9 +408,16 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
       bool ok = ibdcm::GetInterPixels(m_pDicomImage, px) && (px.bytesPerSample <= 2 || colour);
       if (!ok) m_strLoadError = "the decoded samples are wider than 16 bits";
       const std::string native = path ? std::string(path) : std::string();
-      for (int i = 0; ok && i < m_nFrameCount; ++i)
-        m_frames.push_back(std::make_unique<CGDicomFrame>(native.c_str(), xfer, static_cast<unsigned long>(i), width,
-                                                          height, depth, isSigned, false));
+      try {
+        m_frames.reserve(static_cast<size_t>(std::max(m_nFrameCount, 1)));
+        for (int i = 0; ok && i < m_nFrameCount; ++i)
+          m_frames.push_back(std::make_unique<CGDicomFrame>(native.c_str(), xfer, static_cast<unsigned long>(i), width,
+                                                            height, depth, isSigned, false));
+      } catch (const std::bad_alloc&) {
+        ok = false;
+        m_frames.clear();
+        m_strLoadError = "not enough memory for the frames of the image (" + std::to_string(m_nFrameCount) + " frames)";
+      }
       CGDicomFrame* first = ok ? GetDicomFrame(m_ulFirstFrameLoaded) : nullptr;
       if (first && first->SetBufferFromSamples(px)) {
         m_bFrameWise = true;  // frames are handed out from the cache from here on
@@ -428,6 +448,11 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
 
 int CDICOMImage::LoadDicomImageEx(DcmFileFormat*& file, [[maybe_unused]] const CString& name) {
   if (m_pDicomImage || !file || !file->getDataset()) return 0;
+  if (ibwave::DecodeWaveletPixelData(file).bad() || RefuseUndecodable(file)) {
+    delete file;  // taken over, as by a failed creation
+    file = nullptr;
+    return 0;
+  }
   OFCondition st;
   m_pDicomImage = ibdcm::CreateImage(
       file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()),
@@ -454,6 +479,7 @@ int CDICOMImage::LoadDicomImageEx(DcmFileFormat*& file, [[maybe_unused]] const C
 
 int CDICOMImage::o_bLoadDicomImage() {
   if (!m_pFileFormat || m_pDicomImage || !m_pFileFormat->getDataset()) return 0;
+  if (ibwave::DecodeWaveletPixelData(m_pFileFormat).bad() || RefuseUndecodable(m_pFileFormat)) return 0;
   OFCondition st;
   m_pDicomImage = ibdcm::CreateImage(m_pFileFormat, ibdcm::FromToolkitXfer(m_pFileFormat->getDataset()->getOriginalXfer()),
                                      ibdcm::IB_CIF_TakeOverExternalDataset, 0, 0, &st);

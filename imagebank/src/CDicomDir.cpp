@@ -80,7 +80,8 @@ class RecordTypeScan {
       : m_p(reinterpret_cast<const unsigned char*>(bytes.data())), m_size(bytes.size()) {}
 
   // False when a record's Directory Record Type holds a zero byte and a component longer
-  // than 16 characters.
+  // than 16 characters, or when the meta header names the deflated syntax; Why() then
+  // tells which.
   bool Check() {
     std::vector<size_t> starts{0};
     if (m_size >= 132 && std::memcmp(m_p + 128, "DICM", 4) == 0) {
@@ -99,7 +100,12 @@ class RecordTypeScan {
         start += header + length;
       }
       while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
-      if (syntax == "1.2.840.10008.1.2.1.99") return true;  // deflated: not walked
+      if (syntax == "1.2.840.10008.1.2.1.99") {
+        // The toolkit reads a deflated DICOMDIR without its records' links (and throws on
+        // damaged ones); a DICOMDIR is explicit VR little endian by definition.
+        m_why = kDeflated;
+        return false;
+      }
       starts = {start};
       if (m_size >= 144 && U16(132, false) == 0x0002 && U16(134, false) == 0x0000 && U16(138, false) == 4) {
         const size_t byLength = 144 + static_cast<size_t>(U32(140, false));
@@ -117,15 +123,26 @@ class RecordTypeScan {
           m_explicit = explicitVr;
           size_t pos = start;
           Elements(pos, m_size, false, 0);
-          if (m_damaged) return false;
+          if (m_damaged) {
+            m_why = kDamagedRecordType;
+            return false;
+          }
         }
       }
     }
     return true;
   }
 
+  const std::string& Why() const { return m_why; }
+
  private:
   static constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+  static constexpr const char* kDeflated =
+      "the DICOMDIR is refused: it is written in the deflated transfer syntax (1.2.840.10008.1.2.1.99), which is not "
+      "supported for DICOMDIRs";
+  static constexpr const char* kDamagedRecordType =
+      "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)";
+
 
   unsigned U16(size_t at, bool big) const {
     return big ? (m_p[at] << 8 | m_p[at + 1]) : (m_p[at] | m_p[at + 1] << 8);
@@ -218,6 +235,7 @@ class RecordTypeScan {
   bool m_explicit = true;
   bool m_big = false;
   bool m_damaged = false;
+  std::string m_why;
 };
 
 }  // namespace
@@ -452,8 +470,9 @@ int CDicomDir::o_bSetFichier(const char* path) {
   }
   std::ifstream in(posix, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!RecordTypeScan(bytes).Check()) {
-    m_strError = "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)";
+  RecordTypeScan scan(bytes);
+  if (!scan.Check()) {
+    m_strError = scan.Why();
     return 0;
   }
   // The toolkit can throw on a damaged record (a value shorter than its type needs).

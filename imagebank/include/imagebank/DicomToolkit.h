@@ -142,6 +142,13 @@ unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 // The wavelet marker of a file's meta header ("VARN LOSSY", "VARN LOSSLESS" or empty).
 std::string WaveletMarker(DcmObject* object);
 
+// Why the file's pixel data cannot be decoded because of its transfer syntax ("the transfer
+// syntax <name> (<UID>) is not supported"); empty when its syntax can be decoded.
+std::string SyntaxRefusal(DcmFileFormat* file);
+// Why an encapsulated Pixel Data cannot hold `frames` frames (each frame takes one fragment
+// at least); empty for native data or when it can.
+std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
+
 // Creates a toolkit image of `object` (a file format or a bare dataset). With frame count 1
 // only that frame is decoded (partial access); a wavelet-marked file is then refused with
 // "Pixel representation cannot be changed". `flags` are IB_CIF_* values. The status
