@@ -5,6 +5,7 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
+#include <mfc/CString.h>
 
 #include <rastercore/TI_Overlay.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <map>
@@ -69,6 +71,7 @@ class DicomImage : public ::testing::Test {
 };
 
 std::vector<std::string> NewDciodvfyErrors(const fs::path& written, const fs::path& source);
+bool ReadPnm(const fs::path& path, int& w, int& h, int& channels, std::vector<unsigned char>& px);
 
 TEST_F(DicomImage, CtLoadsFrameWiseWithRescaleAndWindow) {
   CDICOMImage img;
@@ -690,6 +693,159 @@ TEST_F(DicomImage, OverlayPlanesFromDcmodify) {
   ASSERT_EQ(plain.o_bLoadDICOM(S("CT_small.dcm").c_str(), false), 1);
   plain.LoadOverlays();
   EXPECT_TRUE(plain.GetOverlays().empty());
+}
+
+// ---- refusals and stored values on every loading path ---------------------------------
+
+enum class LoadWay { FrameWise, Whole, Buffer, FileObject, ReadFile };
+const LoadWay kLoadWays[] = {LoadWay::FrameWise, LoadWay::Whole, LoadWay::Buffer, LoadWay::FileObject, LoadWay::ReadFile};
+const char* WayName(LoadWay way) {
+  switch (way) {
+    case LoadWay::FrameWise: return "frame-wise";
+    case LoadWay::Whole: return "whole";
+    case LoadWay::Buffer: return "load buffer";
+    case LoadWay::FileObject: return "file object";
+    default: return "read file";
+  }
+}
+
+int LoadBy(CDICOMImage& img, const fs::path& file, LoadWay way) {
+  switch (way) {
+    case LoadWay::FrameWise: return img.o_bLoadDICOM(file.c_str(), true);
+    case LoadWay::Whole: return img.o_bLoadDICOM(file.c_str(), false);
+    case LoadWay::FileObject: {
+      DcmFileFormat* ff = new DcmFileFormat;  // taken over by the image
+      if (ff->loadFile(file.c_str()).bad()) {
+        delete ff;
+        return 0;
+      }
+      return img.LoadDicomImageEx(ff, CString(file.c_str()));
+    }
+    case LoadWay::ReadFile: return img.o_bLoadFile(file.c_str(), 1) == 1 ? img.o_bLoadDicomImage() : 0;
+    default: {
+      std::ifstream in(file, std::ios::binary);
+      const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto size = static_cast<uint32_t>(bytes.size());
+      if (img.o_bAllocateMemoryForLoadBuffer(size) != 1 || img.o_bSetLoadBuffer(bytes.data(), size) != 1) return 0;
+      return img.o_bLoadDICOM();
+    }
+  }
+}
+
+// Files in syntaxes the library does not decode are refused on every path, naming the
+// syntax and its UID.
+TEST_F(DicomImage, UndecodableSyntaxesAreNamedOnEveryLoadingPath) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"JPEG2000.dcm", "the transfer syntax JPEG 2000 (Lossless or Lossy) (1.2.840.10008.1.2.4.91) is not supported"},
+                        Case{"MR_small_jp2klossless.dcm", "the transfer syntax JPEG 2000 (Lossless only) (1.2.840.10008.1.2.4.90) is not supported"},
+                        Case{"MR_small_jpeg_ls_lossless.dcm", "the transfer syntax JPEG-LS Lossless (1.2.840.10008.1.2.4.80) is not supported"}})
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(std::string(c.file) + ", " + WayName(way));
+      CDICOMImage img;
+      EXPECT_EQ(LoadBy(img, S(c.file), way), 0);
+      EXPECT_EQ(img.GetLoadError(), c.reason);
+    }
+}
+
+// An RLE file announcing far more frames than its fragments hold is refused at once, with
+// the reason, instead of making one frame object per announced frame.
+TEST_F(DicomImage, AnnouncedFramesBeyondTheFragmentsAreRefused) {
+  ASSERT_TRUE(CDICOMImage::IsNewMultiFrame());  // the viewer's frame-wise set-up
+  for (const char* count : {"3", "99999999", "2147483647"}) {
+    DcmFileFormat ff;
+    ASSERT_TRUE(ff.loadFile(S("SC_rgb_rle_2frame.dcm").c_str()).good());
+    ff.getDataset()->putAndInsertString(DCM_NumberOfFrames, count);
+    const fs::path path = dir_ / (std::string("frames") + count + ".dcm");
+    ASSERT_TRUE(ff.saveFile(path.c_str(), EXS_RLELossless).good());
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(std::string(count) + " frames, " + WayName(way));
+      CDICOMImage img;
+      EXPECT_EQ(LoadBy(img, path, way), 0);
+      EXPECT_EQ(img.GetLoadError(), std::string("Number of Frames announces ") + count +
+                                        " frames, the encapsulated Pixel Data holds 2 fragments");
+    }
+  }
+  // The file as written, with its two frames, still loads frame-wise.
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(S("SC_rgb_rle_2frame.dcm").c_str(), true), 1) << img.GetLoadError();
+  EXPECT_EQ(img.o_nGetNumberOfFrame(), 2);
+}
+
+// A 12-bit image whose unused high bits are set in some pixels: the stored values are the
+// low 12 bits on every loading path, and the image renders through CreateBitmap as
+// dcmj2pnm renders it.
+TEST_F(DicomImage, BitsAboveBitsStoredAreMaskedOnEveryLoadingPath) {
+  ASSERT_TRUE(kxtest::OnPath("dcmj2pnm"));
+  DcmFileFormat ff;
+  ASSERT_TRUE(ff.loadFile(S("MR_small.dcm").c_str()).good());
+  DcmDataset* ds = ff.getDataset();
+  const Uint16* original = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, original, &count).good());
+  std::vector<Uint16> px(original, original + count), masked(count);
+  for (unsigned long i = 0; i < count; ++i) {
+    masked[i] = static_cast<Uint16>(px[i] & 0x0FFF);
+    px[i] = static_cast<Uint16>(masked[i] | (i % 5 == 0 ? 0xC000 : 0) | (i % 7 == 0 ? 0x1000 : 0));
+  }
+  ds->putAndInsertUint16Array(DCM_PixelData, px.data(), count);
+  ds->putAndInsertUint16(DCM_BitsStored, 12);
+  ds->putAndInsertUint16(DCM_HighBit, 11);
+  ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+  ds->findAndDeleteElement(DCM_SmallestImagePixelValue);
+  ds->findAndDeleteElement(DCM_LargestImagePixelValue);
+  const fs::path native = dir_ / "highbits.dcm", rle = dir_ / "highbits-rle.dcm";
+  ASSERT_TRUE(ff.saveFile(native.c_str(), EXS_LittleEndianExplicit).good());
+  // RLE keeps every bit of the samples, the high ones too.
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", native.string(), rle.string()}), 0);
+  const int largest = *std::max_element(masked.begin(), masked.end());
+  struct Restore {
+    ~Restore() { CDICOMImage::SetNewMultiFrame(true); }
+  } restore;
+  for (const fs::path& path : {native, rle})
+  for (const bool frameCache : {true, false})
+  for (const bool lutPath : {true, false})
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(path.filename().string() + ", " + (frameCache ? "frame cache, " : "no frame cache, ") +
+                   (lutPath ? "display-LUT path, " : "toolkit path, ") + WayName(way));
+      CGLUT::InitNewDrawing(lutPath);
+      CDICOMImage::SetNewMultiFrame(frameCache);
+      CDICOMImage img;
+      ASSERT_EQ(LoadBy(img, path, way), 1) << img.GetLoadError();
+      int lo = 0, hi = 0;
+      img.GetMinMaxValues(lo, hi);
+      EXPECT_LE(hi, 4095);
+      if (lutPath) {
+        EXPECT_EQ(hi, largest);
+        const unsigned char* frame = img.o_pucGetFrame(0);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(img.GetInternalBufferDepth(), 16);
+        const auto* samples = reinterpret_cast<const uint16_t*>(frame);
+        int wrong = 0;
+        for (unsigned long i = 0; i < count; ++i) wrong += samples[i] != masked[i] ? 1 : 0;
+        img.ReleaseFrame(0);
+        EXPECT_EQ(wrong, 0);
+      }
+      if (way != LoadWay::FrameWise) continue;
+      // Rendered at the file's window through the viewer's path, against dcmj2pnm.
+      const fs::path ref = dir_ / "highbits.pnm";
+      ASSERT_EQ(kxtest::RunProgram({"dcmj2pnm", "--write-raw-pnm", "--set-window", "600", "1600", path.string(),
+                                    ref.string()}),
+                0);
+      int w = 0, h = 0, ch = 0;
+      std::vector<unsigned char> expected;
+      ASSERT_TRUE(ReadPnm(ref, w, h, ch, expected));
+      CGBitmap bitmap;
+      ASSERT_TRUE(img.CreateBitmap(bitmap, 64, 64, 0, false, nullptr));
+      int maxDiff = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          maxDiff = std::max(maxDiff, std::abs(bitmap.GetData()[static_cast<int64_t>(h - 1 - y) * bitmap.GetNBytesPerLine() + x] -
+                                               static_cast<int>(expected[static_cast<size_t>(y) * w + x])));
+      EXPECT_LE(maxDiff, 1);
+    }
 }
 
 // ---- fidelity against dcmj2pnm ----------------------------------------------------------
