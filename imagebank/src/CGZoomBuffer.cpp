@@ -142,15 +142,22 @@ void CGZoomBuffer::Zoom(unsigned char* source, int sourceWidth, int sourceHeight
 }
 
 namespace {
-// Nearest sample of one plane: output (x, y) takes S[floor(y / zy)][floor(x / zx)], clamped
-// to the rectangle and to what the source holds.
+// Nearest sample of one plane: output (x, y) takes S[floor(y / zy)][floor(x / zx)]; what
+// falls beyond the rectangle or the source is cleared, as the 1:1 copy leaves it.
 template <typename T>
 void NearestPlane(const T* src, int rowLength, int maxX, int maxY, T* dst, int dw, int dh, double zx, double zy) {
   for (int y = 0; y < dh; ++y) {
-    const int sy = std::min(static_cast<int>(std::floor(y / zy)), maxY);
-    const T* in = src + static_cast<int64_t>(sy) * rowLength;
+    const int sy = static_cast<int>(std::floor(y / zy));
     T* out = dst + static_cast<int64_t>(y) * dw;
-    for (int x = 0; x < dw; ++x) out[x] = in[std::min(static_cast<int>(std::floor(x / zx)), maxX)];
+    if (sy > maxY) {
+      std::memset(out, 0, sizeof(T) * static_cast<size_t>(dw));
+      continue;
+    }
+    const T* in = src + static_cast<int64_t>(sy) * rowLength;
+    for (int x = 0; x < dw; ++x) {
+      const int sx = static_cast<int>(std::floor(x / zx));
+      out[x] = sx > maxX ? T(0) : in[sx];
+    }
   }
 }
 }  // namespace
