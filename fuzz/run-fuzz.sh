@@ -10,7 +10,7 @@ bin=$build/fuzz
 work=$build/fuzz-work
 seeds=$work/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps} "$work/artifacts"
+mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps,display,wavelet} "$work/artifacts"
 
 # Pictures: ImageMagick's built-in rose in every variant the readers know.
 im=$(command -v convert-im6.q16 || command -v convert || true)
@@ -63,6 +63,12 @@ if command -v dcmpsmk >/dev/null && [ -f "$samples/CT_small.dcm" ]; then
   dcmpsmk "$samples/CT_small.dcm" "$seeds/gsps/ct.dcm" >/dev/null 2>&1 || true
 fi
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
+# The display path starts from the DICOM images; the wavelet target writes its own seeds,
+# wavelet files made by the library from those images, when it starts.
+cp "$seeds"/dicom/* "$seeds/display/" 2>/dev/null || true
+if [ -x "$bin/fuzz_wavelet" ] && [ -d "$seeds/dicom" ]; then
+  KX_FUZZ_WAVELET_SEEDS="$seeds/wavelet" KX_FUZZ_SAMPLES="$seeds/dicom" "$bin/fuzz_wavelet" -runs=0 >/dev/null 2>&1 || true
+fi
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
 
 status=0

@@ -11,6 +11,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
+#include <testsupport/ImageEnvironment.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,20 +23,7 @@ namespace cliptest {
 
 namespace {
 
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 }  // namespace
 

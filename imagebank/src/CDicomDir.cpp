@@ -1,5 +1,6 @@
 // The DICOMDIR reader and its record wrappers.
 #include <imagebank/CDicomDir.h>
+#include <win32/diagnostics.h>
 
 #include <corekit/CFileOperation.h>
 #include <win32/files.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <vector>
 
@@ -345,7 +345,7 @@ int CDicomDirKODoc::bGetImageInstanceUIDFromKOObject(CStringArray& uids, const c
   const OFCondition st = file.getDataset()->findAndGetSequence(DCM_ContentSequence, seq, OFTrue);
   if (st.bad() || !seq) {
     if (st.bad() && st != EC_TagNotFound)
-      std::cerr << "Error: cannot find " << DcmTag(DCM_ContentSequence).getTagName() << " (" << st.text() << ")\n";
+      KxDiagnostic("Error: cannot find %s (%s)\n", DcmTag(DCM_ContentSequence).getTagName(), st.text());
     return 0;
   }
   for (unsigned long i = 0; i < seq->card(); ++i) {

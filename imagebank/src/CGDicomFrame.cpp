@@ -1,5 +1,6 @@
 // Frame cache: frames, the process-wide list, eviction with swap files, reload and decode.
 #include <imagebank/CGDicomFrame.h>
+#include <win32/diagnostics.h>
 
 #include <imagebank/CGLUT.h>
 #include <imagebank/ImageBankUtils.h>
@@ -240,9 +241,9 @@ bool CGDicomFrame::UnloadBuffer() {
   if (m_nLockCount != 0) return m_bSwapped;
   if (!IsAllocate()) return m_bSwapped;
   if (m_bSwapped) {
-    std::printf(".......... SWAP Free memory............ \n");
+    KxDiagnostic(".......... SWAP Free memory............ \n");
   } else {
-    std::printf(".......... SWAP Write ............ \n");
+    KxDiagnostic(".......... SWAP Write ............ \n");
     std::string folder;
     {
       std::lock_guard<std::mutex> pl(s_pathMutex);
@@ -288,7 +289,7 @@ bool CGDicomFrame::ReloadBuffer() {
   ::close(fd);
   if (!ok) {
     // A swap copy that cannot be read whole is dropped; the caller decodes the file again.
-    std::printf("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
+    KxDiagnostic("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
     DropPixels();
     ::unlink(m_strSwapFile.c_str());
     m_strSwapFile.clear();

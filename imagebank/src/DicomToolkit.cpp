@@ -1,5 +1,6 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
 #include <imagebank/DicomToolkit.h>
+#include <win32/diagnostics.h>
 #include "WaveletFile.h"
 
 #include <corekit/VARNAccesRegistres.h>
@@ -64,7 +65,7 @@ std::string ReadRootSetting() {
       reg.o_bLectureValeurString(kUIDRootValue, value)) {
     std::string root(static_cast<const char*>(value));
     if (ValidRoot(root)) return root;
-    std::printf("UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
+    KxDiagnostic("UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
                 kDefaultSiteUIDRoot);
   }
   return kDefaultSiteUIDRoot;

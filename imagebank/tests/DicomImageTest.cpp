@@ -15,6 +15,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcitem.h>
 
+#include <testsupport/ImageEnvironment.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,21 +40,7 @@ namespace fs = std::filesystem;
 
 fs::path Samples() { return kxtest::PydicomTestFiles(); }
 
-// The process set-up the viewer performs before loading images.
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 class DicomImage : public ::testing::Test {
  protected:

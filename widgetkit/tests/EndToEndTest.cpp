@@ -31,6 +31,8 @@
 
 #include "SurfaceFixture.h"
 
+#include <testsupport/ImageEnvironment.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,20 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 class CtOnSurface : public ::testing::Test {
  protected:
