@@ -3,7 +3,7 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 

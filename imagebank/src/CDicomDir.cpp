@@ -20,7 +20,6 @@
 #include <iterator>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -463,8 +462,9 @@ int CDicomDir::o_bSetFichier(const char* path) {
   // Only an existing file is read: the toolkit would make (and later write) a new
   // DICOMDIR for a missing one.
   const std::string posix = PosixPath(path);
-  struct stat st {};
-  if (posix.empty() || ::stat(posix.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  if (posix.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     m_strError = "no DICOMDIR file at this path";
     return 0;
   }

@@ -1,5 +1,5 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include <win32/diagnostics.h>
 #include "WaveletFile.h"
 

@@ -2,7 +2,7 @@
 // registration of the system's codecs with the DICOM toolkit.
 #include "WaveletCodec.h"
 
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include "WaveletFile.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>

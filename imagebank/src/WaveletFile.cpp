@@ -1,7 +1,7 @@
 // Writers and reader of the private wavelet files.
 #include "WaveletFile.h"
 
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include "WaveletCodec.h"
 
 #include <win32/codepage.h>

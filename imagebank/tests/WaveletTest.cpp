@@ -2,7 +2,7 @@
 // layout as dcmdump sees it, the sample range placements, loading through the image
 // object, and the refusals (bad streams, multi-frame sources, encoding through the toolkit).
 #include <imagebank/CDICOMImage.h>
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include "WaveletCodec.h"
 #include "WaveletFile.h"
 

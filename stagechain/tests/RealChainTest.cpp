@@ -13,7 +13,7 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <shapekit/GE_Line.h>
 #include <testsupport/Process.h>
 #include <testsupport/RecordingGraphics.h>

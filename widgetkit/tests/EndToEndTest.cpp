@@ -19,7 +19,7 @@
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Line.h>
 #include <shapekit/GE_Manager.h>

@@ -9,7 +9,7 @@
 #include <imagebank/CGDicomLut.h>
 #include <imagebank/CGSlicePlan.h>
 #include <imagebank/CImage.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <imagebank/GFilterBuffer.h>
 #include <mfc/CString.h>
 
