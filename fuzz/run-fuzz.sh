@@ -55,6 +55,10 @@ if [ -n "$samples" ] && [ -d "$samples" ]; then
 else
   echo "run-fuzz: pydicom's samples are missing: the DICOM targets start without them" >&2
 fi
+# A deflated DICOMDIR, written by DCMTK's dcmconv from pydicom's.
+if command -v dcmconv >/dev/null && [ -f "$samples/dicomdirtests/DICOMDIR" ]; then
+  dcmconv +td "$samples/dicomdirtests/DICOMDIR" "$seeds/dicomdir/deflated" >/dev/null 2>&1 || true
+fi
 if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
   img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
 fi

@@ -243,12 +243,6 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
 }
 
-// The same damage in each syntax of pydicom's DICOMDIRs, with the meta header damaged as
-// the fuzzer did: its syntax garbled, so that the toolkit guesses one, or its last element
-// moved out of the header's group, so that only the header's group length tells where the
-// data set starts. The first record's type takes in the elements after it and becomes a
-// zero byte among 45 letters, on which the toolkit throws. The open is refused with the
-// reason before the toolkit reads the file.
 enum class Header { GarbleSyntax, MoveLastElement, Deflate };
 
 const char* const kDeflatedRefusal =
@@ -294,6 +288,13 @@ std::string DeflatedCopy(const std::string& bytes) {
   return bytes.substr(0, 132) + groupLength + meta + deflated;
 }
 
+// The same damage in each syntax of pydicom's DICOMDIRs, with the meta header damaged as
+// the fuzzer did: its syntax garbled, so that the toolkit guesses one, or its last element
+// moved out of the header's group, so that only the header's group length tells where the
+// data set starts. The first record's type takes in the elements after it and becomes a
+// zero byte among 45 letters, on which the toolkit throws. The open is refused with the
+// reason before the toolkit reads the file; so is a deflated copy, whatever
+// it holds.
 TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
   const fs::path base = fs::path(Samples()) / "dicomdirtests";
   if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
