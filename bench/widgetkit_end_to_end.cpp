@@ -15,7 +15,7 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <mfc/CDC.h>
 #include <shapekit/GE_Line.h>
 #include <shapekit/GE_Manager.h>

@@ -1,10 +1,10 @@
-// Fuzz target of DICOM image loading from memory: the input is a file's bytes in the load
-// buffer of a DICOM image object; a loaded image gives its first and last frames and is
-// released again.
+// Fuzz target of DICOM image loading: the input is loaded as a whole image from the bytes
+// of the load buffer, and frame-wise from a file as the viewer loads it; a loaded image
+// gives its first and last frames and is released again.
+#include "FuzzFiles.h"
+
 #include <imagebank/CDICOMImage.h>
-#include <imagebank/CGDicomFrame.h>
-#include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <testsupport/ImageSetUp.h>
 
 #include <dcmtk/oflog/oflog.h>
 
@@ -12,27 +12,37 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
-  // The process set-up the viewer performs before loading images.
-  ibdcm::RegisterCodecs();
-  CGLUT::InitRGB2GrayScaleBuffers();
-  CGDicomFrame::CreateTempPath("ZVIEWER");
-  std::atexit([] { CGDicomFrame::RemoveTempPath(); });
-  return 0;
-}
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || size > (64u << 20)) return 0;
-  CDICOMImage image;
-  if (!image.o_bAllocateMemoryForLoadBuffer(static_cast<uint32_t>(size)) ||
-      !image.o_bSetLoadBuffer(data, static_cast<uint32_t>(size)))
-    return 0;
-  if (!image.o_bLoadDICOM()) return 0;
+void TouchFrames(CDICOMImage& image) {
   const int frames = image.o_nGetNumberOfFrame();
   for (const int frame : {0, frames - 1}) {
     if (frame < 0) continue;
     if (image.o_pucGetFrame(frame)) image.ReleaseFrame(frame);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+  kxtest::SetUpImaging();  // frame-wise multi-frame loading, as the viewer sets it
+  std::atexit(&kxtest::TearDownImaging);
+  kxfuzz::MakeFolder("dicom");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > (64u << 20)) return 0;
+  {
+    CDICOMImage image;
+    if (image.o_bAllocateMemoryForLoadBuffer(static_cast<uint32_t>(size)) &&
+        image.o_bSetLoadBuffer(data, static_cast<uint32_t>(size)) && image.o_bLoadDICOM())
+      TouchFrames(image);
+  }
+  const std::string path = kxfuzz::WriteInput(data, size);
+  if (path.empty()) return 0;
+  CDICOMImage image;
+  if (image.o_bLoadDICOM(path.c_str(), true)) TouchFrames(image);
   return 0;
 }

@@ -11,7 +11,7 @@ bin=$build/fuzz
 work=$build/fuzz-work
 seeds=$work/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps} "$work/artifacts"
+mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps,display,wavelet} "$work/artifacts"
 
 # Pictures: ImageMagick's built-in rose in every variant the readers know.
 im=$(command -v convert-im6.q16 || command -v convert || true)
@@ -56,6 +56,10 @@ if [ -n "$samples" ] && [ -d "$samples" ]; then
 else
   echo "run-fuzz: pydicom's samples are missing: the DICOM targets start without them" >&2
 fi
+# A deflated DICOMDIR, written by DCMTK's dcmconv from pydicom's.
+if command -v dcmconv >/dev/null && [ -f "$samples/dicomdirtests/DICOMDIR" ]; then
+  dcmconv +td "$samples/dicomdirtests/DICOMDIR" "$seeds/dicomdir/deflated" >/dev/null 2>&1 || true
+fi
 if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
   img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
 fi
@@ -82,6 +86,12 @@ find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '
 printf '<?xml version="1.0" encoding="ISO-8859-15"?>\n<!DOCTYPE r [<!ENTITY e "entit\xe9">]>\n<r a="1" b="&e;"><item n="2">caf\xe9 &amp; \xa4</item><item/><![CDATA[x<y]]><!-- c --></r>\n' \
   > "$seeds/xml/written.xml"
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
+# The display path starts from the DICOM images; the wavelet target writes its own seeds,
+# wavelet files made by the library from those images, when it starts.
+cp "$seeds"/dicom/* "$seeds/display/" 2>/dev/null || true
+if [ -x "$bin/fuzz_wavelet" ] && [ -d "$seeds/dicom" ]; then
+  KX_FUZZ_WAVELET_SEEDS="$seeds/wavelet" KX_FUZZ_SAMPLES="$seeds/dicom" "$bin/fuzz_wavelet" -runs=0 >/dev/null 2>&1 || true
+fi
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
 
 status=0

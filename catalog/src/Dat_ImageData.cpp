@@ -2,7 +2,7 @@
 
 #include <corekit/CGuid.h>
 #include <imagebank/CDICOMImage.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <tagmodel/DE_AttributeSet.h>
 #include <tagmodel/DE_UidGenerator.h>
 #include <win32/diagnostics.h>

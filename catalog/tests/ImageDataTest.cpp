@@ -1,7 +1,7 @@
 #include <catalog/Dat_ImageData.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <testsupport/Diagnostics.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>

@@ -10,7 +10,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <win32/diagnostics.h>
 #include <win32/files.h>
 #include <win32/handles.h>

@@ -3,13 +3,15 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
+
+#include <testsupport/ImageEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -22,20 +24,7 @@ namespace cliptest {
 
 namespace {
 
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 }  // namespace
 

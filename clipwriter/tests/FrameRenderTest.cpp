@@ -130,3 +130,27 @@ TEST(FrameRender, NumberedFailures) {
 }
 
 }  // namespace
+
+// A frame under 8 pixels either way is drawn 1:1 into the top-left corner of its picture,
+// not left black.
+TEST(FrameRender, ATinyFrameIsDrawn) {
+  kxtest::TempDir dir("kx-render");
+  for (const int bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    // 3 x 2 from stored 100 up: the window below maps each stored value to itself.
+    auto image = Load(cliptest::WriteGreyImage(dir.File("tiny.dcm"), 3, 2, 1, false, -1, bits, 100, 0));
+    RenderSettings s;
+    s.windowWidth = 256;
+    s.windowCenter = 128;
+    CGBitmap picture;
+    RenderFrame(image.get(), picture, s, 0);
+    ASSERT_EQ(picture.GetWidth(), 4);
+    ASSERT_EQ(picture.GetHeight(), 4);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const int stored = 100 + x + (bits == 8 ? y : 0);
+        EXPECT_NEAR(At(picture, x, y)[0], stored, 1) << x << "," << y;
+      }
+    EXPECT_EQ(At(picture, 3, 3)[0], 0);  // the padding holds no image
+  }
+}

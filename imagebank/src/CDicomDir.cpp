@@ -1,5 +1,6 @@
 // The DICOMDIR reader and its record wrappers.
 #include <imagebank/CDicomDir.h>
+#include <win32/diagnostics.h>
 
 #include <corekit/CFileOperation.h>
 #include <win32/files.h>
@@ -16,11 +17,9 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -80,7 +79,8 @@ class RecordTypeScan {
       : m_p(reinterpret_cast<const unsigned char*>(bytes.data())), m_size(bytes.size()) {}
 
   // False when a record's Directory Record Type holds a zero byte and a component longer
-  // than 16 characters.
+  // than 16 characters, or when the meta header names the deflated syntax; Why() then
+  // tells which.
   bool Check() {
     std::vector<size_t> starts{0};
     if (m_size >= 132 && std::memcmp(m_p + 128, "DICM", 4) == 0) {
@@ -99,7 +99,12 @@ class RecordTypeScan {
         start += header + length;
       }
       while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
-      if (syntax == "1.2.840.10008.1.2.1.99") return true;  // deflated: not walked
+      if (syntax == "1.2.840.10008.1.2.1.99") {
+        // The toolkit reads a deflated DICOMDIR without its records' links (and throws on
+        // damaged ones); a DICOMDIR is explicit VR little endian by definition.
+        m_why = kDeflated;
+        return false;
+      }
       starts = {start};
       if (m_size >= 144 && U16(132, false) == 0x0002 && U16(134, false) == 0x0000 && U16(138, false) == 4) {
         const size_t byLength = 144 + static_cast<size_t>(U32(140, false));
@@ -117,15 +122,26 @@ class RecordTypeScan {
           m_explicit = explicitVr;
           size_t pos = start;
           Elements(pos, m_size, false, 0);
-          if (m_damaged) return false;
+          if (m_damaged) {
+            m_why = kDamagedRecordType;
+            return false;
+          }
         }
       }
     }
     return true;
   }
 
+  const std::string& Why() const { return m_why; }
+
  private:
   static constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+  static constexpr const char* kDeflated =
+      "the DICOMDIR is refused: it is written in the deflated transfer syntax (1.2.840.10008.1.2.1.99), which is not "
+      "supported for DICOMDIRs";
+  static constexpr const char* kDamagedRecordType =
+      "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)";
+
 
   unsigned U16(size_t at, bool big) const {
     return big ? (m_p[at] << 8 | m_p[at + 1]) : (m_p[at] | m_p[at + 1] << 8);
@@ -218,6 +234,7 @@ class RecordTypeScan {
   bool m_explicit = true;
   bool m_big = false;
   bool m_damaged = false;
+  std::string m_why;
 };
 
 }  // namespace
@@ -327,7 +344,7 @@ int CDicomDirKODoc::bGetImageInstanceUIDFromKOObject(CStringArray& uids, const c
   const OFCondition st = file.getDataset()->findAndGetSequence(DCM_ContentSequence, seq, OFTrue);
   if (st.bad() || !seq) {
     if (st.bad() && st != EC_TagNotFound)
-      std::cerr << "Error: cannot find " << DcmTag(DCM_ContentSequence).getTagName() << " (" << st.text() << ")\n";
+      KxDiagnostic("Error: cannot find %s (%s)\n", DcmTag(DCM_ContentSequence).getTagName(), st.text());
     return 0;
   }
   for (unsigned long i = 0; i < seq->card(); ++i) {
@@ -445,15 +462,17 @@ int CDicomDir::o_bSetFichier(const char* path) {
   // Only an existing file is read: the toolkit would make (and later write) a new
   // DICOMDIR for a missing one.
   const std::string posix = PosixPath(path);
-  struct stat st {};
-  if (posix.empty() || ::stat(posix.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  if (posix.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     m_strError = "no DICOMDIR file at this path";
     return 0;
   }
   std::ifstream in(posix, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!RecordTypeScan(bytes).Check()) {
-    m_strError = "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)";
+  RecordTypeScan scan(bytes);
+  if (!scan.Check()) {
+    m_strError = scan.Why();
     return 0;
   }
   // The toolkit can throw on a damaged record (a value shorter than its type needs).

@@ -2,7 +2,7 @@
 #include <imagebank/CDicomImageCreator.h>
 
 #include <imagebank/CBufferImage.h>
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include <imagebank/NewUID.h>
 
 #include <win32/codepage.h>

@@ -4,7 +4,7 @@
 #include <imagebank/CGDicomLut.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 
 #include <rastercore/TI_Raster.h>
 

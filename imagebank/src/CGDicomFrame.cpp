@@ -1,5 +1,8 @@
 // Frame cache: frames, the process-wide list, eviction with swap files, reload and decode.
 #include <imagebank/CGDicomFrame.h>
+#include "LocalFiles.h"
+#include "DicomToolkit.h"
+#include <win32/diagnostics.h>
 
 #include <imagebank/CGLUT.h>
 #include <imagebank/ImageBankUtils.h>
@@ -10,10 +13,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,40 +32,6 @@ std::atomic<bool> m_bEnableMemoryManagement{false};
 std::mutex s_pathMutex;
 std::string s_szTempPath;  // private swap folder, native path without trailing separator
 std::once_flag s_exitOnce;
-
-bool WriteAll(int fd, const unsigned char* p, uint64_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<uint64_t>(w);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, unsigned char* p, uint64_t n) {
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<uint64_t>(r);
-  }
-  return true;
-}
-
-void RemoveFolder(const std::string& folder) {
-  if (folder.empty()) return;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      ::unlink((folder + "/" + e->d_name).c_str());
-    }
-    ::closedir(d);
-  }
-  ::rmdir(folder.c_str());
-}
 
 }  // namespace
 
@@ -89,7 +54,7 @@ CGDicomFrame::CGDicomFrame(const CString& fileName, ibdcm::E_VarnTransferSyntax 
 CGDicomFrame::~CGDicomFrame() {
   RemoveDicomFrame(this);
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
-  if (!m_strSwapFile.empty()) ::unlink(m_strSwapFile.c_str());
+  if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
   --s_nInstanceCount;
   CBufferImage::Free();
 }
@@ -111,7 +76,7 @@ bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bo
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
   if (!Set(width, height, depth, isSigned, interlaced, aligned, pixels, true)) return false;
   // New pixels make an old swap copy stale.
-  if (!m_strSwapFile.empty()) ::unlink(m_strSwapFile.c_str());
+  if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
   m_strSwapFile.clear();
   m_bSwapped = false;
   AppendToList();
@@ -240,29 +205,32 @@ bool CGDicomFrame::UnloadBuffer() {
   if (m_nLockCount != 0) return m_bSwapped;
   if (!IsAllocate()) return m_bSwapped;
   if (m_bSwapped) {
-    std::printf(".......... SWAP Free memory............ \n");
+    KxDiagnostic(".......... SWAP Free memory............ \n");
   } else {
-    std::printf(".......... SWAP Write ............ \n");
+    KxDiagnostic(".......... SWAP Write ............ \n");
     std::string folder;
     {
       std::lock_guard<std::mutex> pl(s_pathMutex);
       folder = s_szTempPath;
     }
-    std::string name = folder + "/G-XXXXXX";
-    const int fd = folder.empty() ? -1 : ::mkstemp(name.data());
-    if (fd >= 0) {
+    std::string name;
+    if (!folder.empty() && ibfiles::NewTempFile(folder, "G-", name)) {
       m_strSwapFile = name;
-      const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
-      bool ok;
-      if (m_bColor && !m_bInterlaced)
-        ok = WriteAll(fd, m_pRed, size) && WriteAll(fd, m_pGreen, size) && WriteAll(fd, m_pBlue, size);
-      else
-        ok = WriteAll(fd, m_pData, size);
-      ok = (::close(fd) == 0) && ok;
-      m_bSwapped = ok;
+      const HANDLE file = ibfiles::OpenForWriting(name);
+      if (file != INVALID_HANDLE_VALUE) {
+        const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
+        bool ok;
+        if (m_bColor && !m_bInterlaced)
+          ok = ibfiles::WriteAll(file, m_pRed, size) && ibfiles::WriteAll(file, m_pGreen, size) &&
+               ibfiles::WriteAll(file, m_pBlue, size);
+        else
+          ok = ibfiles::WriteAll(file, m_pData, size);
+        ok = CloseHandle(file) && ok;
+        m_bSwapped = ok;
+      }
     }
     if (!m_bSwapped && !m_strSwapFile.empty()) {
-      ::unlink(m_strSwapFile.c_str());
+      ibfiles::RemoveFile(m_strSwapFile);
       m_strSwapFile.clear();
     }
   }
@@ -275,22 +243,23 @@ bool CGDicomFrame::UnloadBuffer() {
 bool CGDicomFrame::ReloadBuffer() {
   if (IsAllocate()) return true;
   if (!m_bSwapped || m_strSwapFile.empty()) return false;
-  const int fd = ::open(m_strSwapFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
+  const HANDLE file = ibfiles::OpenForReading(m_strSwapFile);
+  if (file == INVALID_HANDLE_VALUE) return true;
   bool ok = CBufferImage::Allocate();
   const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
   if (ok) {
     if (m_bColor && !m_bInterlaced)
-      ok = ReadAll(fd, m_pRed, size) && ReadAll(fd, m_pGreen, size) && ReadAll(fd, m_pBlue, size);
+      ok = ibfiles::ReadAll(file, m_pRed, size) && ibfiles::ReadAll(file, m_pGreen, size) &&
+           ibfiles::ReadAll(file, m_pBlue, size);
     else
-      ok = ReadAll(fd, m_pData, size);
+      ok = ibfiles::ReadAll(file, m_pData, size);
   }
-  ::close(fd);
+  CloseHandle(file);
   if (!ok) {
     // A swap copy that cannot be read whole is dropped; the caller decodes the file again.
-    std::printf("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
+    KxDiagnostic("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
     DropPixels();
-    ::unlink(m_strSwapFile.c_str());
+    ibfiles::RemoveFile(m_strSwapFile);
     m_strSwapFile.clear();
     m_bSwapped = false;
   }
@@ -335,9 +304,11 @@ bool CGDicomFrame::CreateTempPath(const char* folderName) {
   for (char& c : base)
     if (c == '\\') c = '/';
   if (!base.empty() && base.back() != '/') base += '/';
-  std::string tmpl = base + folderName + "-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) return false;  // mkdtemp makes it with mode 0700
-  s_szTempPath = tmpl;
+  // A new folder of the user's own (mode 0700).
+  std::string created;
+  if (!KxCreateUniqueFolder(ibfiles::SystemPath(base + folderName + "-").c_str(), created)) return false;
+  s_szTempPath = ibfiles::NativePath(created);
+  if (s_szTempPath.empty()) return false;
   std::call_once(s_exitOnce, [] { std::atexit(&CGDicomFrame::RemoveTempPath); });
   m_bEnableMemoryManagement = true;
   return true;
@@ -345,7 +316,7 @@ bool CGDicomFrame::CreateTempPath(const char* folderName) {
 
 void CGDicomFrame::RemoveTempPath() {
   std::lock_guard<std::mutex> pl(s_pathMutex);
-  RemoveFolder(s_szTempPath);
+  ibfiles::RemoveFolder(s_szTempPath);
   s_szTempPath.clear();
 }
 

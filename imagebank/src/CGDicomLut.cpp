@@ -1,5 +1,6 @@
 // DICOM LUTs and VOI windows, and the library's exception.
 #include <imagebank/CGDicomLut.h>
+#include <win32/diagnostics.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -134,7 +135,7 @@ bool CGDicomLut::LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index)
     }
   }
   if (!desc || descCount < 3) {
-    std::printf("ERROR: incomplete information in LUT Descriptor");
+    KxDiagnostic("ERROR: incomplete information in LUT Descriptor");
     return false;
   }
   m_nEntries = desc[0] == 0 ? 65536 : desc[0];
@@ -156,7 +157,7 @@ bool CGDicomLut::LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index)
   else
     m_strExplanation.clear();
   if (!data || dataCount == 0) {
-    std::printf("CGDicomLut::SetLUT - data are NULL\n");
+    KxDiagnostic("CGDicomLut::SetLUT - data are NULL\n");
     return false;
   }
   if (m_nBits > 8) {
@@ -189,11 +190,11 @@ bool CGDicomLut::LoadLUT(DcmUnsignedShort& descriptor, DcmLongString& explanatio
   const int byteCount = static_cast<int>(data.getLength());
   Uint16* words = nullptr;
   if (byteCount > 0 && data.getUint16Array(words).bad()) {
-    std::printf("CGDicomLut::SetLUT - ERROR Can't load data\n");
+    KxDiagnostic("CGDicomLut::SetLUT - ERROR Can't load data\n");
     return false;
   }
   if (!words || byteCount == 0) {
-    std::printf("CGDicomLut::SetLUT - data are NULL\n");
+    KxDiagnostic("CGDicomLut::SetLUT - data are NULL\n");
     return false;
   }
   return FillLut(byteCount, reinterpret_cast<const unsigned char*>(words));
@@ -203,7 +204,7 @@ bool CGDicomLut::FillLut(int byteCount, const unsigned char* data) {
   const int perEntry = (m_nBits + 7) / 8;
   const int64_t entries = m_nEntries;
   if (byteCount != entries * perEntry && byteCount != entries && byteCount != entries * 2) {
-    std::printf("CGDicomLut::SetLUT - ERROR in number of value in the LUT\n");
+    KxDiagnostic("CGDicomLut::SetLUT - ERROR in number of value in the LUT\n");
     return false;
   }
   if (byteCount == entries * 2 && m_nBits == 8) {

@@ -141,8 +141,68 @@ void CGZoomBuffer::Zoom(unsigned char* source, int sourceWidth, int sourceHeight
   }
 }
 
+namespace {
+// Nearest sample of one plane: output (x, y) takes S[floor(y / zy)][floor(x / zx)]; what
+// falls beyond the rectangle or the source is cleared, as the 1:1 copy leaves it.
+template <typename T>
+void NearestPlane(const T* src, int rowLength, int maxX, int maxY, T* dst, int dw, int dh, double zx, double zy) {
+  for (int y = 0; y < dh; ++y) {
+    const int sy = static_cast<int>(std::floor(y / zy));
+    T* out = dst + static_cast<int64_t>(y) * dw;
+    if (sy > maxY) {
+      std::memset(out, 0, sizeof(T) * static_cast<size_t>(dw));
+      continue;
+    }
+    const T* in = src + static_cast<int64_t>(sy) * rowLength;
+    for (int x = 0; x < dw; ++x) {
+      const int sx = static_cast<int>(std::floor(x / zx));
+      out[x] = sx > maxX ? T(0) : in[sx];
+    }
+  }
+}
+}  // namespace
+
+bool CGZoomBuffer::ZoomNearest(unsigned char* source, int sourceWidth, int sourceHeight, RECT from, double zoomX,
+                               double zoomY) {
+  if (!source || sourceWidth <= 0 || sourceHeight <= 0 || !(zoomX > 0) || zoomY < 0 || !IsAllocate()) return false;
+  if (zoomY == 0) zoomY = zoomX;
+  const int availW = sourceWidth - from.left, availH = sourceHeight - from.top;
+  if (from.left < 0 || from.top < 0 || availW <= 0 || availH <= 0 || from.right <= from.left || from.bottom <= from.top)
+    return false;
+  m_dZoomX = zoomX;
+  m_dZoomY = zoomY;
+  const int maxX = std::min<int>(from.right - from.left, availW) - 1;
+  const int maxY = std::min<int>(from.bottom - from.top, availH) - 1;
+  const int64_t origin = static_cast<int64_t>(from.top) * sourceWidth + from.left;
+  switch (m_nDepth) {
+    case 8:
+      NearestPlane(source + origin, sourceWidth, maxX, maxY, m_pData, m_nWidth, m_nHeight, zoomX, zoomY);
+      return true;
+    case 10:
+    case 12:
+    case 14:
+    case 16:
+      NearestPlane(reinterpret_cast<const uint16_t*>(source) + origin, sourceWidth, maxX, maxY,
+                   reinterpret_cast<uint16_t*>(m_pData), m_nWidth, m_nHeight, zoomX, zoomY);
+      return true;
+    case 24: {
+      if (m_bInterlaced) return false;
+      unsigned char** planes = reinterpret_cast<unsigned char**>(source);
+      unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
+      for (int i = 0; i < 3; ++i) {
+        if (!planes[i] || !dst[i]) return false;
+        NearestPlane(planes[i] + origin, sourceWidth, maxX, maxY, dst[i], m_nWidth, m_nHeight, zoomX, zoomY);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool CGZoomBuffer::Fill(int sourceWidth, int sourceHeight, unsigned char* source, RECT from) {
   if (!source) return false;
+  if (!ZoomsSource(sourceWidth, sourceHeight)) return ZoomNearest(source, sourceWidth, sourceHeight, from, 1.0, 1.0);
   Zoom(source, sourceWidth, sourceHeight, from, 1.0, 1.0);
   return true;
 }

@@ -2,7 +2,7 @@
 // DIBs compressed through the toolkit adapter's bitmap encoder.
 #include <imagebank/CJPEGImage.h>
 
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 
 #include "RasterFileSupport.h"
 

@@ -1,7 +1,7 @@
 // Key object selection document builder over the toolkit's structured-report document.
 #include <imagebank/CVARNKO.h>
 
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 #include <imagebank/NewUID.h>
 
 #include <win32/codepage.h>

@@ -1,6 +1,7 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
-#include <imagebank/DicomToolkit.h>
-#include <imagebank/WaveletFile.h>
+#include "DicomToolkit.h"
+#include <win32/diagnostics.h>
+#include "WaveletFile.h"
 
 #include <corekit/VARNAccesRegistres.h>
 
@@ -9,6 +10,9 @@
 #include <dcmtk/dcmdata/dcdicent.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcvrul.h>
 #include <dcmtk/dcmdata/dcvrus.h>
 #include <dcmtk/dcmdata/dcxfer.h>
@@ -22,6 +26,7 @@
 #include <dcmtk/dcmimgle/dipixel.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -60,7 +65,7 @@ std::string ReadRootSetting() {
       reg.o_bLectureValeurString(kUIDRootValue, value)) {
     std::string root(static_cast<const char*>(value));
     if (ValidRoot(root)) return root;
-    std::printf("UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
+    KxDiagnostic("UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
                 kDefaultSiteUIDRoot);
   }
   return kDefaultSiteUIDRoot;
@@ -337,6 +342,46 @@ std::string WaveletMarker(DcmObject* object) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   while (!s.empty() && s.front() == ' ') s.erase(0, 1);
   if (s == kWaveletLossyMarker || s == kWaveletLosslessMarker) return s;
+  return std::string();
+}
+
+std::string SyntaxRefusal(DcmFileFormat* file) {
+  DcmDataset* ds = file ? file->getDataset() : nullptr;
+  if (!ds) return std::string();
+  const E_TransferSyntax x = ds->getOriginalXfer();
+  OFString uid;
+  if (file->getMetaInfo()) file->getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, uid);
+  if (x == EXS_Unknown) {
+    // Read in a syntax the toolkit does not know (only possible through the meta header).
+    return "the transfer syntax " + std::string(uid.empty() ? "(none given)" : uid.c_str()) + " is not supported";
+  }
+  const DcmXfer xfer(x);
+  if (!xfer.isEncapsulated()) return std::string();
+  DcmElement* px = nullptr;
+  if (ds->findAndGetElement(DCM_PixelData, px, OFFalse).bad() || !px) return std::string();
+  if (DcmCodecList::canChangeCoding(x, EXS_LittleEndianExplicit)) return std::string();
+  return std::string("the transfer syntax ") + xfer.getXferName() + " (" + xfer.getXferID() + ") is not supported";
+}
+
+std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames) {
+  DcmDataset* ds = file ? file->getDataset() : nullptr;
+  if (!ds || !DcmXfer(ds->getOriginalXfer()).isEncapsulated()) return std::string();
+  DcmElement* px = nullptr;
+  if (ds->findAndGetElement(DCM_PixelData, px, OFFalse).bad() || !px) return "no Pixel Data";
+  DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(px);
+  DcmPixelSequence* seq = nullptr;
+  const DcmRepresentationParameter* rep = nullptr;
+  if (!pixels || pixels->getEncapsulatedRepresentation(ds->getOriginalXfer(), rep, seq).bad() || !seq)
+    return "the encapsulated Pixel Data has no fragments";
+  // The first item is the offset table; every frame takes at least one fragment of its own.
+  const unsigned long fragments = seq->card() > 0 ? seq->card() - 1 : 0;
+  if (fragments == 0) return "the encapsulated Pixel Data has no fragments";
+  if (frames > 0 && static_cast<unsigned long>(frames) > fragments) {
+    char text[200];
+    std::snprintf(text, sizeof text, "Number of Frames announces %ld frames, the encapsulated Pixel Data holds %lu fragments",
+                  frames, fragments);
+    return text;
+  }
   return std::string();
 }
 

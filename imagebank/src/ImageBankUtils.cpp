@@ -2,10 +2,9 @@
 #include <imagebank/ImageBankUtils.h>
 
 #include <mfc/CFile.h>
+#include <win32/files.h>
 #include <win32/resources.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,12 +13,6 @@
 #include <string>
 
 namespace {
-std::string NativePath(const CString& path) {
-  std::string p(static_cast<const char*>(path));
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
 
 // A "Name:   123 kB" line of a /proc file, in bytes; -1 when missing.
 int64_t ProcKilobytes(const char* file, const char* key) {
@@ -37,14 +30,13 @@ int64_t ProcKilobytes(const char* file, const char* key) {
 }  // namespace
 
 int o_bCreationRepertoire(CString path) {
-  const std::string p = NativePath(path);
-  return (!p.empty() && ::mkdir(p.c_str(), 0777) == 0) ? 1 : 0;
+  return (!path.IsEmpty() && CreateDirectoryA(static_cast<const char*>(path), nullptr)) ? 1 : 0;
 }
 
 int o_bRepertoireExiste(CString path) {
-  const std::string p = NativePath(path);
-  struct stat st {};
-  return (!p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 1 : 0;
+  if (path.IsEmpty()) return 0;
+  const DWORD attributes = GetFileAttributesA(static_cast<const char*>(path));
+  return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ? 1 : 0;
 }
 
 void* LoadFromRessource(HMODULE module, const char* name, const char* type, int& length) {

@@ -1,9 +1,9 @@
 // The wavelet codec over the JPEG 2000 library, behind the six-call protocol, and the
 // registration of the system's codecs with the DICOM toolkit.
-#include <imagebank/WaveletCodec.h>
+#include "WaveletCodec.h"
 
-#include <imagebank/DicomToolkit.h>
-#include <imagebank/WaveletFile.h>
+#include "DicomToolkit.h"
+#include "WaveletFile.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -535,9 +535,8 @@ OFCondition DcmWaveletLossyCodecDecoder::decode(const DcmRepresentationParameter
   return AfterDecode(ds, cp);
 }
 
-OFBool DcmWaveletLossyCodecDecoder::canChangeCoding(const E_TransferSyntax oldRepType,
-                                                    const E_TransferSyntax newRepType) const {
-  return oldRepType == ibwave::kToolkitWaveletLossy && DcmXfer(newRepType).isNotEncapsulated();
+OFBool DcmWaveletLossyCodecDecoder::canChangeCoding(const E_TransferSyntax, const E_TransferSyntax) const {
+  return OFFalse;
 }
 
 OFCondition DcmWaveletLosslessCodecDecoder::decode(const DcmRepresentationParameter*, DcmPixelSequence* pixSeq,
@@ -567,9 +566,8 @@ OFCondition DcmWaveletLosslessCodecDecoder::decode(const DcmRepresentationParame
   return AfterDecode(ds, cp);
 }
 
-OFBool DcmWaveletLosslessCodecDecoder::canChangeCoding(const E_TransferSyntax oldRepType,
-                                                       const E_TransferSyntax newRepType) const {
-  return oldRepType == ibwave::kToolkitWaveletLossless && DcmXfer(newRepType).isNotEncapsulated();
+OFBool DcmWaveletLosslessCodecDecoder::canChangeCoding(const E_TransferSyntax, const E_TransferSyntax) const {
+  return OFFalse;
 }
 
 // ---- registration ----------------------------------------------------------------------
@@ -620,12 +618,10 @@ bool WaveletCodecsRegistered() {
   return g_waveRegistered;
 }
 
-const DcmCodec* RegisteredWaveletDecoder(E_TransferSyntax syntax, const DcmCodecParameter** param) {
+const DcmCodec* RegisteredWaveletDecoder(ibwave::WaveletSyntax syntax, const DcmCodecParameter** param) {
   std::lock_guard<std::mutex> lock(g_waveMutex);
   if (param) *param = g_waveParam;
-  if (syntax == ibwave::kToolkitWaveletLossy) return g_lossy;
-  if (syntax == ibwave::kToolkitWaveletLossless) return g_lossless;
-  return nullptr;
+  return syntax == ibwave::WaveletSyntax::Lossy ? static_cast<const DcmCodec*>(g_lossy) : g_lossless;
 }
 
 void o_vRegisterCodecs() {

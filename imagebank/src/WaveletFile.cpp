@@ -1,8 +1,8 @@
 // Writers and reader of the private wavelet files.
-#include <imagebank/WaveletFile.h>
+#include "WaveletFile.h"
 
-#include <imagebank/DicomToolkit.h>
-#include <imagebank/WaveletCodec.h>
+#include "DicomToolkit.h"
+#include "WaveletCodec.h"
 
 #include <win32/codepage.h>
 
@@ -307,7 +307,7 @@ OFCondition DecodeWaveletPixelData(DcmFileFormat* file) {
   const bool lossless = ibdcm::WaveletMarker(file) == ibdcm::kWaveletLosslessMarker;
   const DcmCodecParameter* param = nullptr;
   const DcmCodec* codec =
-      RegisteredWaveletDecoder(lossless ? kToolkitWaveletLossless : kToolkitWaveletLossy, &param);
+      RegisteredWaveletDecoder(lossless ? WaveletSyntax::Lossless : WaveletSyntax::Lossy, &param);
   if (!codec) return makeOFCondition(OFM_dcmdata, 512, OF_error, "no decoder registered for the private wavelet syntax");
   DcmElement* old = nullptr;
   ds->findAndGetElement(DCM_PixelData, old, OFFalse);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,12 +243,58 @@ TEST(DicomDirDamaged, ARecordTheToolkitThrowsOnIsRefused) {
   EXPECT_EQ(d.o_uiGetNbPatients(), 0u);
 }
 
+enum class Header { GarbleSyntax, MoveLastElement, Deflate };
+
+const char* const kDeflatedRefusal =
+    "the DICOMDIR is refused: it is written in the deflated transfer syntax (1.2.840.10008.1.2.1.99), which is not "
+    "supported for DICOMDIRs";
+
+// The file with its explicit little-endian data set deflated (raw deflate, as the
+// deflated syntax asks) and the meta header naming that syntax.
+std::string DeflatedCopy(const std::string& bytes) {
+  std::string meta;
+  size_t pos = 132;
+  const auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  const auto le16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; };
+  const auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+  while (pos + 8 <= bytes.size() && u16(pos) == 0x0002) {
+    const unsigned element = u16(pos + 2);
+    const std::string vr = bytes.substr(pos + 4, 2);
+    const bool longForm = vr == "OB" || vr == "UN" || vr == "UT" || vr == "SQ";
+    const size_t header = longForm ? 12 : 8;
+    const size_t length = longForm ? (u16(pos + 8) | static_cast<size_t>(u16(pos + 10)) << 16) : u16(pos + 6);
+    std::string value = bytes.substr(pos + header, length);
+    if (element == 0x0010) value = "1.2.840.10008.1.2.1.99";
+    if (element != 0x0000) {
+      meta += le16(0x0002) + le16(element) + vr + (longForm ? le16(0) + le32(static_cast<uint32_t>(value.size()))
+                                                             : le16(static_cast<unsigned>(value.size())));
+      meta += value;
+    }
+    pos += header + length;
+  }
+  std::string deflated(compressBound(static_cast<uLong>(bytes.size() - pos)) + 64, '\0');
+  z_stream z{};
+  EXPECT_EQ(Z_OK, deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + pos));
+  z.avail_in = static_cast<uInt>(bytes.size() - pos);
+  z.next_out = reinterpret_cast<Bytef*>(deflated.data());
+  z.avail_out = static_cast<uInt>(deflated.size());
+  EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+  deflated.resize(z.total_out);
+  deflateEnd(&z);
+  const std::string groupLength = le16(0x0002) + le16(0x0000) + "UL" + le16(4) + le32(static_cast<uint32_t>(meta.size()));
+  return bytes.substr(0, 132) + groupLength + meta + deflated;
+}
+
 // The same damage in each syntax of pydicom's DICOMDIRs, with the meta header damaged as
 // the fuzzer did: its syntax garbled, so that the toolkit guesses one, or its last element
 // moved out of the header's group, so that only the header's group length tells where the
 // data set starts. The first record's type takes in the elements after it and becomes a
 // zero byte among 45 letters, on which the toolkit throws. The open is refused with the
-// reason before the toolkit reads the file.
+// reason before the toolkit reads the file; so is a deflated copy, whatever
+// it holds.
 TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
   const fs::path base = fs::path(Samples()) / "dicomdirtests";
   if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
@@ -254,21 +302,27 @@ TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
     const char* name;
     bool implicitVr;
     bool big;
-    bool garbleSyntax;  // else: the header's last element leaves its group
+    Header header;
   };
   kxtest::TempDir dir("ib-dicomdir-syntaxes");
-  for (const Case& c : {Case{"DICOMDIR", false, false, true}, Case{"DICOMDIR-implicit", true, false, true},
-                        Case{"DICOMDIR-bigEnd", false, true, true}, Case{"DICOMDIR-bigEnd", false, true, false}}) {
-    SCOPED_TRACE(std::string(c.name) + (c.garbleSyntax ? ", syntax garbled" : ", header element moved"));
+  for (const Case& c : {Case{"DICOMDIR", false, false, Header::GarbleSyntax},
+                        Case{"DICOMDIR-implicit", true, false, Header::GarbleSyntax},
+                        Case{"DICOMDIR-bigEnd", false, true, Header::GarbleSyntax},
+                        Case{"DICOMDIR-bigEnd", false, true, Header::MoveLastElement},
+                        Case{"DICOMDIR", false, false, Header::Deflate}}) {
+    const bool garbleSyntax = c.header == Header::GarbleSyntax;
+    SCOPED_TRACE(std::string(c.name) + (garbleSyntax                         ? ", syntax garbled"
+                                        : c.header == Header::MoveLastElement ? ", header element moved"
+                                                                              : ", deflated"));
     std::ifstream in(base / c.name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = bytes.find(c.big ? std::string("\x00\x04\x14\x30", 4) : std::string("\x04\x00\x30\x14", 4));
     ASSERT_NE(std::string::npos, at);
-    if (c.garbleSyntax) {
+    if (garbleSyntax) {
       const size_t syntax = bytes.find("1.2.840.10008.1.2");
       ASSERT_NE(std::string::npos, syntax);
       bytes.replace(syntax + 11, 2, "80");  // 1.2.840.10080...: no syntax the toolkit knows
-    } else {
+    } else if (c.header == Header::MoveLastElement) {
       const size_t last = bytes.find(std::string("\x02\x00\x13\x00SH", 6));  // Implementation Version Name
       ASSERT_NE(std::string::npos, last);
       bytes[last + 1] = '\x01';  // group 0102
@@ -285,13 +339,31 @@ TEST(DicomDirDamaged, ARecordTypeTheToolkitThrowsOnIsRefusedInEverySyntax) {
     bytes[at + lengthAt + (c.big ? 1 : 0)] = static_cast<char>(length & 0xFF);
     bytes[at + lengthAt + (c.big ? 0 : 1)] = static_cast<char>(length >> 8);
     bytes.replace(at + 8, length, std::string("PA\0", 3) + std::string(length - 3, 'X'));
+    if (c.header == Header::Deflate) bytes = DeflatedCopy(bytes);
     const std::string path = dir.Write("DICOMDIR", bytes);
     CDicomDir d;
     EXPECT_EQ(0, d.o_bSetFichier(path.c_str()));
-    EXPECT_EQ(d.o_GetError(),
-              "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value longer than 16 characters)");
+    EXPECT_EQ(d.o_GetError(), c.header == Header::Deflate ? kDeflatedRefusal
+                              : "the DICOMDIR is refused: a Directory Record Type is damaged (a zero byte in a value "
+                                "longer than 16 characters)");
     EXPECT_EQ(0u, d.o_uiGetNbPatients());
   }
+}
+
+// The toolkit reads a deflated DICOMDIR without its records' links (no patient at all)
+// and throws on damaged ones: an intact deflated copy is refused with the reason too.
+TEST(DicomDirDamaged, AnIntactDeflatedDicomdirIsRefusedWithItsReason) {
+  const fs::path base = fs::path(Samples()) / "dicomdirtests";
+  if (!fs::exists(base / "DICOMDIR")) GTEST_SKIP() << "pydicom samples missing";
+  std::ifstream in(base / "DICOMDIR", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  kxtest::TempDir dir("ib-dicomdir-deflated");
+  CDicomDir plain, deflated;
+  ASSERT_EQ(1, plain.o_bSetFichier(dir.Write("PLAIN", bytes).c_str())) << plain.o_GetError();
+  EXPECT_GT(plain.o_uiGetNbPatients(), 0u);
+  EXPECT_EQ(0, deflated.o_bSetFichier(dir.Write("DICOMDIR", DeflatedCopy(bytes)).c_str()));
+  EXPECT_EQ(deflated.o_GetError(), kDeflatedRefusal);
+  EXPECT_EQ(0u, deflated.o_uiGetNbPatients());
 }
 
 TEST(DicomDirIds, SafeReferences) {

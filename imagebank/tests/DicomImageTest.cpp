@@ -5,6 +5,7 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
+#include <mfc/CString.h>
 
 #include <rastercore/TI_Overlay.h>
 
@@ -14,6 +15,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcitem.h>
 
+#include <testsupport/ImageEnvironment.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <map>
@@ -36,21 +40,7 @@ namespace fs = std::filesystem;
 
 fs::path Samples() { return kxtest::PydicomTestFiles(); }
 
-// The process set-up the viewer performs before loading images.
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 class DicomImage : public ::testing::Test {
  protected:
@@ -69,6 +59,7 @@ class DicomImage : public ::testing::Test {
 };
 
 std::vector<std::string> NewDciodvfyErrors(const fs::path& written, const fs::path& source);
+bool ReadPnm(const fs::path& path, int& w, int& h, int& channels, std::vector<unsigned char>& px);
 
 TEST_F(DicomImage, CtLoadsFrameWiseWithRescaleAndWindow) {
   CDICOMImage img;
@@ -692,6 +683,159 @@ TEST_F(DicomImage, OverlayPlanesFromDcmodify) {
   EXPECT_TRUE(plain.GetOverlays().empty());
 }
 
+// ---- refusals and stored values on every loading path ---------------------------------
+
+enum class LoadWay { FrameWise, Whole, Buffer, FileObject, ReadFile };
+const LoadWay kLoadWays[] = {LoadWay::FrameWise, LoadWay::Whole, LoadWay::Buffer, LoadWay::FileObject, LoadWay::ReadFile};
+const char* WayName(LoadWay way) {
+  switch (way) {
+    case LoadWay::FrameWise: return "frame-wise";
+    case LoadWay::Whole: return "whole";
+    case LoadWay::Buffer: return "load buffer";
+    case LoadWay::FileObject: return "file object";
+    default: return "read file";
+  }
+}
+
+int LoadBy(CDICOMImage& img, const fs::path& file, LoadWay way) {
+  switch (way) {
+    case LoadWay::FrameWise: return img.o_bLoadDICOM(file.c_str(), true);
+    case LoadWay::Whole: return img.o_bLoadDICOM(file.c_str(), false);
+    case LoadWay::FileObject: {
+      DcmFileFormat* ff = new DcmFileFormat;  // taken over by the image
+      if (ff->loadFile(file.c_str()).bad()) {
+        delete ff;
+        return 0;
+      }
+      return img.LoadDicomImageEx(ff, CString(file.c_str()));
+    }
+    case LoadWay::ReadFile: return img.o_bLoadFile(file.c_str(), 1) == 1 ? img.o_bLoadDicomImage() : 0;
+    default: {
+      std::ifstream in(file, std::ios::binary);
+      const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto size = static_cast<uint32_t>(bytes.size());
+      if (img.o_bAllocateMemoryForLoadBuffer(size) != 1 || img.o_bSetLoadBuffer(bytes.data(), size) != 1) return 0;
+      return img.o_bLoadDICOM();
+    }
+  }
+}
+
+// Files in syntaxes the library does not decode are refused on every path, naming the
+// syntax and its UID.
+TEST_F(DicomImage, UndecodableSyntaxesAreNamedOnEveryLoadingPath) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"JPEG2000.dcm", "the transfer syntax JPEG 2000 (Lossless or Lossy) (1.2.840.10008.1.2.4.91) is not supported"},
+                        Case{"MR_small_jp2klossless.dcm", "the transfer syntax JPEG 2000 (Lossless only) (1.2.840.10008.1.2.4.90) is not supported"},
+                        Case{"MR_small_jpeg_ls_lossless.dcm", "the transfer syntax JPEG-LS Lossless (1.2.840.10008.1.2.4.80) is not supported"}})
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(std::string(c.file) + ", " + WayName(way));
+      CDICOMImage img;
+      EXPECT_EQ(LoadBy(img, S(c.file), way), 0);
+      EXPECT_EQ(img.GetLoadError(), c.reason);
+    }
+}
+
+// An RLE file announcing far more frames than its fragments hold is refused at once, with
+// the reason, instead of making one frame object per announced frame.
+TEST_F(DicomImage, AnnouncedFramesBeyondTheFragmentsAreRefused) {
+  ASSERT_TRUE(CDICOMImage::IsNewMultiFrame());  // the viewer's frame-wise set-up
+  for (const char* count : {"3", "99999999", "2147483647"}) {
+    DcmFileFormat ff;
+    ASSERT_TRUE(ff.loadFile(S("SC_rgb_rle_2frame.dcm").c_str()).good());
+    ff.getDataset()->putAndInsertString(DCM_NumberOfFrames, count);
+    const fs::path path = dir_ / (std::string("frames") + count + ".dcm");
+    ASSERT_TRUE(ff.saveFile(path.c_str(), EXS_RLELossless).good());
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(std::string(count) + " frames, " + WayName(way));
+      CDICOMImage img;
+      EXPECT_EQ(LoadBy(img, path, way), 0);
+      EXPECT_EQ(img.GetLoadError(), std::string("Number of Frames announces ") + count +
+                                        " frames, the encapsulated Pixel Data holds 2 fragments");
+    }
+  }
+  // The file as written, with its two frames, still loads frame-wise.
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(S("SC_rgb_rle_2frame.dcm").c_str(), true), 1) << img.GetLoadError();
+  EXPECT_EQ(img.o_nGetNumberOfFrame(), 2);
+}
+
+// A 12-bit image whose unused high bits are set in some pixels: the stored values are the
+// low 12 bits on every loading path, and the image renders through CreateBitmap as
+// dcmj2pnm renders it.
+TEST_F(DicomImage, BitsAboveBitsStoredAreMaskedOnEveryLoadingPath) {
+  ASSERT_TRUE(kxtest::OnPath("dcmj2pnm"));
+  DcmFileFormat ff;
+  ASSERT_TRUE(ff.loadFile(S("MR_small.dcm").c_str()).good());
+  DcmDataset* ds = ff.getDataset();
+  const Uint16* original = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, original, &count).good());
+  std::vector<Uint16> px(original, original + count), masked(count);
+  for (unsigned long i = 0; i < count; ++i) {
+    masked[i] = static_cast<Uint16>(px[i] & 0x0FFF);
+    px[i] = static_cast<Uint16>(masked[i] | (i % 5 == 0 ? 0xC000 : 0) | (i % 7 == 0 ? 0x1000 : 0));
+  }
+  ds->putAndInsertUint16Array(DCM_PixelData, px.data(), count);
+  ds->putAndInsertUint16(DCM_BitsStored, 12);
+  ds->putAndInsertUint16(DCM_HighBit, 11);
+  ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+  ds->findAndDeleteElement(DCM_SmallestImagePixelValue);
+  ds->findAndDeleteElement(DCM_LargestImagePixelValue);
+  const fs::path native = dir_ / "highbits.dcm", rle = dir_ / "highbits-rle.dcm";
+  ASSERT_TRUE(ff.saveFile(native.c_str(), EXS_LittleEndianExplicit).good());
+  // RLE keeps every bit of the samples, the high ones too.
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", native.string(), rle.string()}), 0);
+  const int largest = *std::max_element(masked.begin(), masked.end());
+  struct Restore {
+    ~Restore() { CDICOMImage::SetNewMultiFrame(true); }
+  } restore;
+  for (const fs::path& path : {native, rle})
+  for (const bool frameCache : {true, false})
+  for (const bool lutPath : {true, false})
+    for (LoadWay way : kLoadWays) {
+      SCOPED_TRACE(path.filename().string() + ", " + (frameCache ? "frame cache, " : "no frame cache, ") +
+                   (lutPath ? "display-LUT path, " : "toolkit path, ") + WayName(way));
+      CGLUT::InitNewDrawing(lutPath);
+      CDICOMImage::SetNewMultiFrame(frameCache);
+      CDICOMImage img;
+      ASSERT_EQ(LoadBy(img, path, way), 1) << img.GetLoadError();
+      int lo = 0, hi = 0;
+      img.GetMinMaxValues(lo, hi);
+      EXPECT_LE(hi, 4095);
+      if (lutPath) {
+        EXPECT_EQ(hi, largest);
+        const unsigned char* frame = img.o_pucGetFrame(0);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(img.GetInternalBufferDepth(), 16);
+        const auto* samples = reinterpret_cast<const uint16_t*>(frame);
+        int wrong = 0;
+        for (unsigned long i = 0; i < count; ++i) wrong += samples[i] != masked[i] ? 1 : 0;
+        img.ReleaseFrame(0);
+        EXPECT_EQ(wrong, 0);
+      }
+      if (way != LoadWay::FrameWise) continue;
+      // Rendered at the file's window through the viewer's path, against dcmj2pnm.
+      const fs::path ref = dir_ / "highbits.pnm";
+      ASSERT_EQ(kxtest::RunProgram({"dcmj2pnm", "--write-raw-pnm", "--set-window", "600", "1600", path.string(),
+                                    ref.string()}),
+                0);
+      int w = 0, h = 0, ch = 0;
+      std::vector<unsigned char> expected;
+      ASSERT_TRUE(ReadPnm(ref, w, h, ch, expected));
+      CGBitmap bitmap;
+      ASSERT_TRUE(img.CreateBitmap(bitmap, 64, 64, 0, false, nullptr));
+      int maxDiff = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          maxDiff = std::max(maxDiff, std::abs(bitmap.GetData()[static_cast<int64_t>(h - 1 - y) * bitmap.GetNBytesPerLine() + x] -
+                                               static_cast<int>(expected[static_cast<size_t>(y) * w + x])));
+      EXPECT_LE(maxDiff, 1);
+    }
+}
+
 // ---- fidelity against dcmj2pnm ----------------------------------------------------------
 
 std::vector<std::string> SampleFiles() {
@@ -722,7 +866,140 @@ bool ReadPnm(const fs::path& path, int& w, int& h, int& channels, std::vector<un
   return static_cast<size_t>(in.gcount()) == px.size();
 }
 
-class Fidelity : public ::testing::TestWithParam<std::string> {};
+// Files the library refuses, each with the reason its refusal must give (a name ending
+// in '*' stands for every sample it begins). A refusal not listed here fails the fidelity
+// test, as does a listed file that loads.
+struct ExpectedRefusal {
+  const char* file;
+  const char* reason;  // part of the load error
+};
+constexpr const char* kJpeg2000 = "JPEG 2000 (Lossless or Lossy) (1.2.840.10008.1.2.4.91) is not supported";
+constexpr const char* kJpeg2000Lossless = "JPEG 2000 (Lossless only) (1.2.840.10008.1.2.4.90) is not supported";
+constexpr const char* kNotAnImage = "not an image the library handles";
+constexpr const char* kUnreadable = "not a readable DICOM file";
+const ExpectedRefusal kExpectedRefusals[] = {
+    // Compressed in syntaxes the library does not decode (dcmj2pnm has no decoder either).
+    {"693_J2KI.dcm", kJpeg2000},
+    {"GDCMJ2K_TextGBR.dcm", kJpeg2000Lossless},
+    {"J2K_pixelrep_mismatch.dcm", kJpeg2000Lossless},
+    {"JPEG2000-embedded-sequence-delimiter.dcm", kJpeg2000},
+    {"JPEG2000.dcm", kJpeg2000},
+    {"MR_small_jp2klossless.dcm", kJpeg2000Lossless},
+    {"SC_rgb_gdcm_KY.dcm", kJpeg2000},
+    {"MR_small_jpeg_ls_lossless.dcm", "JPEG-LS Lossless (1.2.840.10008.1.2.4.80) is not supported"},
+    // Storage classes the viewer does not display as images: RT dose (dcmj2pnm renders
+    // its dose grid), segmentations (dcmj2pnm renders the segment bitmap), plans,
+    // structure sets, DICOMDIRs, and data sets without any SOP Class UID.
+    {"badVR.dcm", kNotAnImage},
+    {"rtdose*", kNotAnImage},
+    {"liver_1frame.dcm", kNotAnImage},
+    {"liver_expb_1frame.dcm", kNotAnImage},
+    {"rtplan.dcm", kNotAnImage},
+    {"rtstruct.dcm", kNotAnImage},
+    {"ExplVR_BigEndNoMeta.dcm", kNotAnImage},
+    {"ExplVR_LitEndNoMeta.dcm", kNotAnImage},
+    {"dicomdirtests/DICOMDIR*", kNotAnImage},
+    {"dicomdirtests/TINY_ALPHA/DICOMDIR", kNotAnImage},
+    {"UN_sequence.dcm", kNotAnImage},
+    {"empty_charset_LEI.dcm", kNotAnImage},
+    {"meta_missing_tsyntax.dcm", kNotAnImage},
+    {"nested_priv_SQ.dcm", kNotAnImage},
+    {"no_meta_group_length.dcm", kNotAnImage},
+    {"priv_SQ.dcm", kNotAnImage},
+    // CT records of a DICOMDIR test medium without any image attribute.
+    {"dicomdirtests/TINY_ALPHA/PT000000/*", "missing or zero Rows, Columns, Bits Allocated or Samples per Pixel"},
+    // Cut short, without a meta header the reader accepts, or no DICOM at all.
+    {"MR_truncated.dcm", kUnreadable},
+    {"rtplan_truncated.dcm", kUnreadable},
+    {"SC_rgb_jpeg.dcm", kUnreadable},
+    {"no_meta.dcm", kUnreadable},
+    {"dicomdirtests/TINY_ALPHA/README", kUnreadable},
+};
+
+const ExpectedRefusal* FindExpectedRefusal(const std::string& file) {
+  for (const ExpectedRefusal& r : kExpectedRefusals) {
+    const std::string name = r.file;
+    if (file == name || (!name.empty() && name.back() == '*' && file.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0))
+      return &r;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ComparedFiles() {
+  std::vector<std::string> files;
+  for (const std::string& f : SampleFiles())
+    if (!FindExpectedRefusal(f)) files.push_back(f);
+  return files;
+}
+
+std::vector<std::string> RefusedFiles() {
+  std::vector<std::string> files;
+  for (const std::string& f : SampleFiles())
+    if (FindExpectedRefusal(f)) files.push_back(f);
+  return files;
+}
+
+// dcmj2pnm's 8-bit rendering of one frame (0-based) with the given window (monochrome
+// only); false with dcmj2pnm's message when it cannot render it.
+bool ReferenceFrame(const fs::path& file, int frame, bool window, int centre, int width, const fs::path& dir, int& w,
+                    int& h, int& channels, std::vector<unsigned char>& px, std::string& message) {
+  const fs::path ref = dir / ("ref" + std::to_string(frame) + ".pnm");
+  std::vector<std::string> args = {"dcmj2pnm", "--write-raw-pnm", "--frame", std::to_string(frame + 1)};
+  if (window) args.insert(args.end(), {"--set-window", std::to_string(centre), std::to_string(width)});
+  args.insert(args.end(), {file.string(), ref.string()});
+  const int rc = kxtest::RunProgram(args, &message, true);
+  if (rc != 0 || !fs::exists(ref)) {
+    if (message.empty()) message = "exit status " + std::to_string(rc);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return false;
+  }
+  const bool ok = ReadPnm(ref, w, h, channels, px);
+  if (!ok) message = "unreadable output";
+  return ok;
+}
+
+// Largest difference between a bottom-up bitmap (8-bit grey, or 24-bit in the bitmap's
+// byte order) and a top-down PNM of the same size.
+int LargestDifference(const CGBitmap& bitmap, int w, int h, int channels, const std::vector<unsigned char>& expected) {
+  int maxDiff = 0;
+  const bool bgr = channels == 3 && bitmap.IsBGRFormat();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = bitmap.GetData() + static_cast<int64_t>(h - 1 - y) * bitmap.GetNBytesPerLine();
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const int got = row[x * channels + (bgr ? 2 - c : c)];
+        maxDiff = std::max(maxDiff, std::abs(got - expected[(static_cast<size_t>(y) * w + x) * channels + c]));
+      }
+  }
+  return maxDiff;
+}
+
+const char* DocumentKind(E_DICOM_FILE_TYPE type) {
+  switch (type) {
+    case E_DICOM_SR: return "a structured report";
+    case E_DICOM_KO: return "a key object selection";
+    case E_DICOM_GSPS: return "a presentation state";
+    case E_DICOM_WAVEFORM: return "a waveform";
+    default: return "not an image";
+  }
+}
+
+class Fidelity : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    // The comparison needs the reference renderer: without it the test fails.
+    ASSERT_TRUE(kxtest::OnPath("dcmj2pnm")) << "dcmj2pnm (DCMTK) is missing";
+    ASSERT_TRUE(fs::exists(Samples())) << "pydicom samples missing";
+    dir_ = fs::temp_directory_path() / ("imagebank_fid_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    CGLUT::InitNewDrawing(true);
+  }
+  void TearDown() override {
+    CGLUT::InitNewDrawing(false);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
 
 std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
   std::string n;
@@ -730,77 +1007,79 @@ std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
   return n;
 }
 
+// Every frame of every sample the library loads as an image, rendered 1:1 at the image's
+// original window through the viewer's path (CreateBitmap) and through the zoom buffer
+// and output bitmap directly, against dcmj2pnm.
 TEST_P(Fidelity, MatchesDcmj2pnm) {
   const fs::path file = Samples() / GetParam();
-  const fs::path dir = fs::temp_directory_path() / ("imagebank_fid_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  CGLUT::InitNewDrawing(true);
   CDICOMImage img;
   const int loaded = img.o_bLoadDICOM(file.c_str(), true);
+  ASSERT_EQ(loaded, 1) << "refused, and not listed among the expected refusals: " << img.GetLoadError();
+  if (!img.o_pGetDicomImage()) GTEST_SKIP() << "not compared: " << DocumentKind(img.o_eGetDicomFileType());
   // Which window: the image's first (or computed) window, as integers for both renderers.
   const int centre = static_cast<int>(img.o_dGetOriginalWindowLevel());
   const int width = std::max(1, static_cast<int>(img.o_dGetOriginalWindowWidth()));
-  const fs::path ref = dir / "ref.pnm";
-  std::vector<std::string> args = {"dcmj2pnm", "--write-raw-pnm", "--frame", "1"};
-  if (loaded && img.o_bIsMonochrome()) {
-    args.insert(args.end(), {"--set-window", std::to_string(centre), std::to_string(width)});
-  }
-  args.insert(args.end(), {file.string(), ref.string()});
-  std::string msg;
-  const int rc = kxtest::RunProgram(args, &msg, true);
-  if (rc != 0 || !fs::exists(ref)) {
-    // dcmj2pnm cannot render it: nothing to compare.
-    std::printf("FIDELITY %s: not rendered by dcmj2pnm\n", GetParam().c_str());
-    fs::remove_all(dir);
-    CGLUT::InitNewDrawing(false);
-    return;
-  }
-  if (!loaded) {
-    // Refused by the library: it must say why.
-    EXPECT_FALSE(img.GetLoadError().empty()) << GetParam();
-    std::printf("FIDELITY %s: refused: %s\n", GetParam().c_str(), img.GetLoadError().c_str());
-    fs::remove_all(dir);
-    CGLUT::InitNewDrawing(false);
-    return;
-  }
-  int w = 0, h = 0, ch = 0;
-  std::vector<unsigned char> expected;
-  ASSERT_TRUE(ReadPnm(ref, w, h, ch, expected)) << GetParam();
-  ASSERT_EQ(w, img.GetUnstrechedImageWidth());
-  ASSERT_EQ(h, img.GetUnstrechedImageHeight());
+  const bool mono = img.o_bIsMonochrome() != 0;
   const int frames = img.o_nGetNumberOfFrame();
-  for (int f = 1; f < frames; ++f) {
-    EXPECT_NE(img.o_pucGetFrame(f), nullptr) << "frame " << f;
-    img.ReleaseFrame(f);
-  }
-  unsigned char* px = img.o_pucGetFrame(0);
-  ASSERT_NE(px, nullptr);
-  CGZoomBuffer zoom;
+  ASSERT_GE(frames, 1);
+  const int iw = img.GetUnstrechedImageWidth(), ih = img.GetUnstrechedImageHeight();
   const int depth = img.o_iGetDepth();
-  ASSERT_TRUE(zoom.Set(w, h, depth == 24 ? 24 : depth, img.IsSigned(), false, false, nullptr, false));
-  ASSERT_TRUE(zoom.LoadBuffer(px, w, h, false, false, 0));  // 1:1, whatever the size
-  img.ReleaseFrame(0);
-  CGLUT lut;
-  lut.Set(width, centre, depth, img.IsMonochrome1(), img.IsSigned(), img.o_dGetRescaleSlope(), img.o_dGetRescaleIntercept());
-  CGBitmap bitmap;
-  ASSERT_TRUE(bitmap.SetSize(w, h, depth == 24 ? 24 : 8, false, 0, 0));
-  bitmap.SetRGBFormat();
-  bitmap.FillBitmap(&zoom, POINT{0, 0}, &lut, nullptr, true);
-  int maxDiff = 0;
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = bitmap.GetData() + static_cast<int64_t>(h - 1 - y) * bitmap.GetNBytesPerLine();
-    for (int x = 0; x < w * ch; ++x)
-      maxDiff = std::max(maxDiff, std::abs(static_cast<int>(row[x]) - expected[static_cast<size_t>(y) * w * ch + x]));
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f + 1) + " of " + std::to_string(frames));
+    int w = 0, h = 0, ch = 0;
+    std::vector<unsigned char> expected;
+    std::string message;
+    if (!ReferenceFrame(file, f, mono, centre, width, dir_, w, h, ch, expected, message)) {
+      ASSERT_EQ(f, 0) << "dcmj2pnm renders frame 1 but not this one: " << message;
+      GTEST_SKIP() << "not compared: dcmj2pnm cannot render it: " << message;
+    }
+    ASSERT_EQ(w, iw);
+    ASSERT_EQ(h, ih);
+    // The viewer's path: the image object's own bitmap at 1:1.
+    CGBitmap viewer;
+    ASSERT_TRUE(img.CreateBitmap(viewer, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(f),
+                                 false, nullptr))
+        << static_cast<const char*>(img.o_strGetLastError());
+    const int viewerDiff = LargestDifference(viewer, w, h, ch, expected);
+    // The zoom buffer and output bitmap on the frame's pixels.
+    unsigned char* px = img.o_pucGetFrame(f);
+    ASSERT_NE(px, nullptr);
+    CGZoomBuffer zoom;
+    ASSERT_TRUE(zoom.Set(w, h, depth == 24 ? 24 : depth, img.IsSigned(), false, false, nullptr, false));
+    ASSERT_TRUE(zoom.LoadBuffer(px, w, h, false, false, 0));  // 1:1, whatever the size
+    img.ReleaseFrame(f);
+    CGLUT lut;
+    lut.Set(width, centre, depth, img.IsMonochrome1(), img.IsSigned(), img.o_dGetRescaleSlope(),
+            img.o_dGetRescaleIntercept());
+    CGBitmap bitmap;
+    ASSERT_TRUE(bitmap.SetSize(w, h, depth == 24 ? 24 : 8, false, 0, 0));
+    bitmap.SetRGBFormat();
+    bitmap.FillBitmap(&zoom, POINT{0, 0}, &lut, nullptr, true);
+    const int directDiff = LargestDifference(bitmap, w, h, ch, expected);
+    std::printf("FIDELITY %s frame %d: %s %dx%d window %d/%d largest difference %d (viewer) %d (direct)\n",
+                GetParam().c_str(), f + 1, ch == 1 ? "grey" : "colour", w, h, centre, width, viewerDiff, directDiff);
+    // Grey: the two renderers evaluate the same linear window and may round its value in
+    // another place, one grey level apart at most. Colour: byte for byte.
+    EXPECT_LE(viewerDiff, ch == 1 ? 1 : 0);
+    EXPECT_LE(directDiff, ch == 1 ? 1 : 0);
   }
-  std::printf("FIDELITY %s: %s %dx%d window %d/%d largest difference %d\n", GetParam().c_str(),
-              ch == 1 ? "grey" : "colour", w, h, centre, width, maxDiff);
-  // Grey: the two renderers evaluate the same linear window and may round its value in
-  // another place, one grey level apart at most. Colour: byte for byte.
-  EXPECT_LE(maxDiff, ch == 1 ? 1 : 0) << GetParam();
-  fs::remove_all(dir);
-  CGLUT::InitNewDrawing(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(PydicomSamples, Fidelity, ::testing::ValuesIn(SampleFiles()), ParamName);
+INSTANTIATE_TEST_SUITE_P(PydicomSamples, Fidelity, ::testing::ValuesIn(ComparedFiles()), ParamName);
+
+// The samples the library refuses: each refusal gives the listed reason.
+class FidelityRefusal : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FidelityRefusal, RefusedWithItsReason) {
+  ASSERT_TRUE(fs::exists(Samples())) << "pydicom samples missing";
+  const ExpectedRefusal* expected = FindExpectedRefusal(GetParam());
+  ASSERT_NE(expected, nullptr);
+  CDICOMImage img;
+  EXPECT_EQ(img.o_bLoadDICOM((Samples() / GetParam()).c_str(), true), 0) << "listed as refused, but it loads";
+  EXPECT_NE(img.GetLoadError().find(expected->reason), std::string::npos) << img.GetLoadError();
+  std::printf("FIDELITY %s: expected refusal: %s\n", GetParam().c_str(), img.GetLoadError().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(PydicomSamples, FidelityRefusal, ::testing::ValuesIn(RefusedFiles()), ParamName);
 
 }  // namespace

@@ -108,6 +108,40 @@ TEST_F(ImageOutput, BitmapOfAFrame) {
   EXPECT_EQ(Bright(part).bottom, 15);
 }
 
+// Images under 8 pixels either way, which the bilinear zoom leaves alone, are drawn by
+// nearest sample: every pixel at 1:1, whole blocks when enlarged, in 8 and 16 bits.
+TEST_F(ImageOutput, TinyImagesAreDrawnWithTheirPixels) {
+  struct Case {
+    int columns, rows, bits;
+  };
+  for (const Case& c : {Case{3, 3, 8}, Case{3, 3, 16}, Case{1, 1, 8}, Case{7, 2, 16}, Case{2, 40, 8}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + std::to_string(c.bits) + " bits");
+    kxtest::GreyImage g;
+    g.columns = c.columns;
+    g.rows = c.rows;
+    g.bits = c.bits;
+    // Distinct stored values 20, 30, ...; window 128 / 256 shows each as itself.
+    for (int i = 0; i < c.columns * c.rows; ++i) g.values.push_back(20 + 10 * (i % 23));
+    g.edit = [](DcmDataset& d) {
+      d.putAndInsertString(DCM_WindowCenter, "128");
+      d.putAndInsertString(DCM_WindowWidth, "256");
+    };
+    CDICOMImage img;
+    ASSERT_TRUE(Load(img, g)) << img.GetLoadError();
+    CGBitmap same;
+    ASSERT_TRUE(img.CreateBitmap(same, c.columns, c.rows, 0, false, nullptr))
+        << static_cast<const char*>(img.o_strGetLastError());
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.columns; ++x) EXPECT_NEAR(Grey(same, x, y), g.values[y * c.columns + x], 1) << x << "," << y;
+    CGBitmap big;
+    const int k = 3;
+    ASSERT_TRUE(img.CreateBitmap(big, c.columns * k, c.rows * k, 0, false, nullptr));
+    for (int y = 0; y < c.rows * k; ++y)
+      for (int x = 0; x < c.columns * k; ++x)
+        ASSERT_NEAR(Grey(big, x, y), g.values[(y / k) * c.columns + x / k], 1) << x << "," << y;
+  }
+}
+
 TEST_F(ImageOutput, SquareOutputPlacement) {
   struct Case {
     unsigned width, height;

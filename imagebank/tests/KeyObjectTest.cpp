@@ -3,7 +3,7 @@
 // the DICOMDIR tree's key-object records.
 #include <imagebank/CDicomDir.h>
 #include <imagebank/CVARNKO.h>
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>

@@ -2,7 +2,7 @@
 // value setters, and the intermediate pixel access of a decoded real image.
 #include <imagebank/CBufferImage.h>
 #include <imagebank/CDicomImageCreator.h>
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>

@@ -1,7 +1,7 @@
 // The toolkit adapter: identifiers in written files (read back with dcmdump), the kept
 // version name, private dictionary rows, transfer-syntax numbering, frame-wise image
 // creation with the wavelet marker, and JPEG encoding of bottom-up bitmaps.
-#include <imagebank/DicomToolkit.h>
+#include "DicomToolkit.h"
 
 #include <corekit/VARNAccesRegistres.h>
 #include <testsupport/Process.h>

@@ -2,9 +2,9 @@
 // layout as dcmdump sees it, the sample range placements, loading through the image
 // object, and the refusals (bad streams, multi-frame sources, encoding through the toolkit).
 #include <imagebank/CDICOMImage.h>
-#include <imagebank/DicomToolkit.h>
-#include <imagebank/WaveletCodec.h>
-#include <imagebank/WaveletFile.h>
+#include "DicomToolkit.h"
+#include "WaveletCodec.h"
+#include "WaveletFile.h"
 
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
@@ -404,16 +404,18 @@ TEST(WaveletCodecRegistration, DecodeOnlyAndOnce) {
   o_vRegisterCodecs();  // a second registration changes nothing
   ASSERT_TRUE(WaveletCodecsRegistered());
   const DcmCodecParameter* param = nullptr;
-  const DcmCodec* lossy = RegisteredWaveletDecoder(ibwave::kToolkitWaveletLossy, &param);
-  const DcmCodec* lossless = RegisteredWaveletDecoder(ibwave::kToolkitWaveletLossless, nullptr);
+  const DcmCodec* lossy = RegisteredWaveletDecoder(ibwave::WaveletSyntax::Lossy, &param);
+  const DcmCodec* lossless = RegisteredWaveletDecoder(ibwave::WaveletSyntax::Lossless, nullptr);
   ASSERT_NE(nullptr, lossy);
   ASSERT_NE(nullptr, lossless);
   ASSERT_NE(nullptr, param);
   EXPECT_STREQ("DcmWaveletCodecParameter", param->className());
-  EXPECT_TRUE(lossy->canChangeCoding(ibwave::kToolkitWaveletLossy, EXS_LittleEndianExplicit));
-  EXPECT_FALSE(lossy->canChangeCoding(ibwave::kToolkitWaveletLossless, EXS_LittleEndianExplicit));
-  EXPECT_FALSE(lossy->canChangeCoding(ibwave::kToolkitWaveletLossy, EXS_JPEGProcess14SV1));
-  EXPECT_TRUE(lossless->canChangeCoding(ibwave::kToolkitWaveletLossless, EXS_LittleEndianImplicit));
+  EXPECT_NE(lossy, lossless);
+  // The toolkit never picks them for a change between its own syntaxes.
+  for (const DcmCodec* codec : {lossy, lossless}) {
+    EXPECT_FALSE(codec->canChangeCoding(EXS_LittleEndianExplicit, EXS_LittleEndianImplicit));
+    EXPECT_FALSE(codec->canChangeCoding(EXS_JPEGProcess14SV1, EXS_LittleEndianExplicit));
+  }
   DcmPixelSequence* seq = nullptr;
   DcmStack stack;
   OFBool remove = OFFalse;

@@ -13,12 +13,14 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <shapekit/GE_Line.h>
 #include <testsupport/Process.h>
 #include <testsupport/RecordingGraphics.h>
 
 #include <QImage>
+
+#include <testsupport/ImageEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -37,20 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 std::string Sample(const char* name) {
   static const fs::path dir = kxtest::PydicomTestFiles();

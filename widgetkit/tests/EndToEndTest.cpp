@@ -19,7 +19,7 @@
 #include <imagebank/CGDicomFrame.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Line.h>
 #include <shapekit/GE_Manager.h>
@@ -30,6 +30,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "SurfaceFixture.h"
+
+#include <testsupport/ImageEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -45,20 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ibdcm::RegisterCodecs();
-    CGLUT::InitRGB2GrayScaleBuffers();
-    CDICOMImage::SetNewMultiFrame(true);
-    CGDicomFrame::CreateTempPath("ZVIEWER");
-  }
-  void TearDown() override {
-    ibdcm::DeregisterCodecs();
-    CGDicomFrame::RemoveTempPath();
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ImageEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
 
 class CtOnSurface : public ::testing::Test {
  protected:

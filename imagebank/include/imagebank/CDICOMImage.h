@@ -9,7 +9,7 @@
 #include <imagebank/CGDicomLut.h>
 #include <imagebank/CGSlicePlan.h>
 #include <imagebank/CImage.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <imagebank/GFilterBuffer.h>
 #include <mfc/CString.h>
 
@@ -415,6 +415,9 @@ class CDICOMImage : public virtual CImage {
   bool LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path, bool frameWise);
   int LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path, bool startAtThird);
   void ManageMemory(DcmFileFormat* file);
+  // True, with the reason as the load error, when the pixel data cannot be decoded: a
+  // transfer syntax without a decoder, more frames than the data can hold.
+  bool RefuseUndecodable(DcmFileFormat* file);
   bool WriteBufferInTempFile();
   // The load buffer into a temporary file, then a frame-wise load of that file.
   bool WriteBufferAndLoadLoadImage();

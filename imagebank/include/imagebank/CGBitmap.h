@@ -76,6 +76,7 @@ class CGBitmap {
   static HMODULE GetMsimg32() { return g_hMsimg32.load(); }
   static KxAlphaBlendProc GetAlphaBlend() { return g_fnAlphaBlend.load(); }
   void SetRGBFormat() { m_bBGR = false; }
+  bool IsBGRFormat() const { return m_bBGR; }
   void SetOffset(int x, int y) {
     m_nOffsetX = x;
     m_nOffsetY = y;

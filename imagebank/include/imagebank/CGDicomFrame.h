@@ -5,7 +5,7 @@
 #pragma once
 
 #include <imagebank/CBufferImage.h>
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/DicomTypes.h>
 #include <mfc/CString.h>
 
 #include <atomic>

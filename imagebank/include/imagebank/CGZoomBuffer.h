@@ -23,6 +23,12 @@ class CGZoomBuffer : public CBufferImage {
   void Zoom(unsigned char* source, int sourceWidth, int sourceHeight, RECT from, double zoomX, double zoomY) {
     Zoom(source, sourceWidth, sourceHeight, from, zoomX, zoomY, nullptr);
   }
+  // Nearest-neighbour resampling of `from` into the whole buffer, for sources of any size
+  // (the bilinear zoom leaves sources under 8 pixels alone). False when nothing was drawn.
+  bool ZoomNearest(unsigned char* source, int sourceWidth, int sourceHeight, RECT from, double zoomX, double zoomY);
+  // True when Zoom resamples a source of this size (8 pixels or more either way).
+  static bool ZoomsSource(int sourceWidth, int sourceHeight) { return sourceWidth >= 8 && sourceHeight >= 8; }
+  // A 1:1 copy of `from`; sources under 8 pixels are copied too. False when nothing was drawn.
   bool Fill(int sourceWidth, int sourceHeight, unsigned char* source, RECT from);
   void RotateRight();
   void RotateLeft();

@@ -795,6 +795,25 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   return CopyOut(path, buffer, size);
 }
 
+bool KxCreateUniqueFolder(LPCSTR prefix, std::string& created) {
+  std::string posix;
+  if (prefix == nullptr || !KxToPosixPath(prefix, posix)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  posix += "XXXXXX";
+  if (!::mkdtemp(posix.data())) {  // mode 0700
+    FailErrno(errno, posix);
+    return false;
+  }
+  if (!KxFromPosixPath(posix, created)) {
+    ::rmdir(posix.c_str());
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return true;
+}
+
 UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
   if (folder == nullptr || tempFileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -258,6 +258,22 @@ TEST_F(FilesTest, CurrentFolder) {
   ASSERT_TRUE(SetCurrentDirectoryA(saved));
 }
 
+TEST_F(FilesTest, UniqueFoldersArePrivateAndNew) {
+  std::string a, b;
+  ASSERT_TRUE(KxCreateUniqueFolder(P("cache-").c_str(), a));
+  ASSERT_TRUE(KxCreateUniqueFolder(P("cache-").c_str(), b));
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(P("cache-"), 0), 0u);
+  EXPECT_EQ(a.size(), P("cache-").size() + 6);
+  struct stat st;
+  ASSERT_EQ(::lstat(a.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::string none;
+  EXPECT_FALSE(KxCreateUniqueFolder(P("missing/cache-").c_str(), none));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FilesTest, PrivateTemporaryFolder) {
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";

@@ -180,6 +180,9 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // Creates a new empty file prefix + hexadecimal number + ".tmp" in the folder, exclusively;
 // with unique non-zero the name is formed from it and the file is not created.
 UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+// Creates a new folder named prefix + six unique characters, readable and writable by the
+// calling user only; `created` receives its path. False (with the error) when none can be made.
+bool KxCreateUniqueFolder(LPCSTR prefix, std::string& created);
 // The long form of an existing path (the path itself here).
 DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD size);
 

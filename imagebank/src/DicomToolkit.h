@@ -1,9 +1,11 @@
-// Thin adapter over the stock DICOM toolkit: the system's identifiers (site UID root from
-// the registry, implementation class UID and version name), the private dictionary rows,
-// the meta-header rule with its keep-value flag, frame-wise image creation with the
-// wavelet-marker test, and JPEG encoding of a bottom-up bitmap. Our own constants number
-// transfer syntaxes and image flags; the toolkit's values are met only in this adapter.
+// Thin adapter over the stock DICOM toolkit, private to the image library: the private
+// dictionary rows, the meta-header rule with its keep-value flag, frame-wise image creation
+// with the wavelet-marker test, refusals of what cannot be decoded, and JPEG encoding of a
+// bottom-up bitmap. The toolkit-free part (our numbering of transfer syntaxes and image
+// flags, identifiers, codec registration) is the public DicomTypes.h.
 #pragma once
+
+#include <imagebank/DicomTypes.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcvrsh.h>
@@ -20,77 +22,6 @@ class DcmObject;
 class DicomImage;
 
 namespace ibdcm {
-
-// Transfer syntaxes as the system numbers them; the two private wavelet syntaxes follow
-// the JPEG 2000 rows.
-enum E_VarnTransferSyntax : int32_t {
-  VXS_Unknown = -1,
-  VXS_LittleEndianImplicit = 0,
-  VXS_BigEndianImplicit = 1,
-  VXS_LittleEndianExplicit = 2,
-  VXS_BigEndianExplicit = 3,
-  VXS_JPEGProcess1 = 4,
-  VXS_JPEGProcess2_4 = 5,
-  VXS_JPEGProcess3_5 = 6,
-  VXS_JPEGProcess6_8 = 7,
-  VXS_JPEGProcess7_9 = 8,
-  VXS_JPEGProcess10_12 = 9,
-  VXS_JPEGProcess11_13 = 10,
-  VXS_JPEGProcess14 = 11,
-  VXS_JPEGProcess15 = 12,
-  VXS_JPEGProcess16_18 = 13,
-  VXS_JPEGProcess17_19 = 14,
-  VXS_JPEGProcess20_22 = 15,
-  VXS_JPEGProcess21_23 = 16,
-  VXS_JPEGProcess24_26 = 17,
-  VXS_JPEGProcess25_27 = 18,
-  VXS_JPEGProcess28 = 19,
-  VXS_JPEGProcess29 = 20,
-  VXS_JPEGProcess14SV1 = 21,
-  VXS_RLELossless = 22,
-  VXS_JPEGLSLossless = 23,
-  VXS_JPEGLSLossy = 24,
-  VXS_DeflatedLittleEndianExplicit = 25,
-  VXS_JPEG2000LosslessOnly = 26,
-  VXS_JPEG2000 = 27,
-  VXS_VarnWaveletLossy = 28,
-  VXS_VarnWaveletLossless = 29
-};
-
-// Image-creation flags as the system numbers them.
-constexpr unsigned long IB_CIF_MayDetachPixelData = 0x04;
-// Leaves out the dataset's modality transform, VOI windows, VOI LUTs and overlays: the
-// samples stay stored values and the library applies its own LUTs.
-constexpr unsigned long IB_CIF_UsePresentationState = 0x08;
-constexpr unsigned long IB_CIF_IgnoreModalityTransformation = IB_CIF_UsePresentationState;
-constexpr unsigned long IB_CIF_TakeOverExternalDataset = 0x20;
-
-// Registry location of the site UID root (HKEY_LOCAL_MACHINE) and its default, a UUID-
-// derived root that needs no registration. A site with its own registered root sets it.
-constexpr const char* kSettingsKey = "SOFTWARE\\Varnworks\\VARNViewer";
-constexpr const char* kUIDRootValue = "UIDRoot";
-constexpr const char* kDefaultSiteUIDRoot = "2.25.302782370373255600468214861168971374165";
-constexpr const char* kImplementationVersionName = "VARN_KOLT_400";
-constexpr const char* kWaveletLossyMarker = "VARN LOSSY";
-constexpr const char* kWaveletLosslessMarker = "VARN LOSSLESS";
-
-// The site UID root: the registry value when it is a valid UID of at most 44 characters
-// (room for the suffixes), else the default. Read once; Reload reads it again.
-std::string SiteUIDRoot();
-void ReloadSiteUIDRoot();
-std::string ImplementationClassUID();   // root + ".0.4.0.0"
-std::string DefaultSOPClassUID();       // root + ".1.0.1"
-std::string CodingSchemeUID();          // root + ".0.0.1"
-std::string StudyUIDPrefix();           // root + ".1.2"
-std::string SeriesUIDPrefix();          // root + ".1.3"
-std::string InstanceUIDPrefix();        // root + ".1.4"
-std::string WaveletLossyUID();          // root + ".94"
-std::string WaveletLosslessUID();       // root + ".93"
-
-// Registers the toolkit's RLE and JPEG decoders and encoders (counted: each call is
-// matched by one DeregisterCodecs).
-void RegisterCodecs();
-void DeregisterCodecs();
 
 // Adds the system's private dictionary rows to the toolkit's dictionary (once).
 void RegisterPrivateDictionary();
@@ -117,9 +48,6 @@ OFCondition PutKeepValueString(DcmItem& item, const DcmTagKey& tag, const char* 
 // have no toolkit value: unknown).
 int ToToolkitXfer(E_VarnTransferSyntax xfer);
 E_VarnTransferSyntax FromToolkitXfer(int toolkitXfer);
-E_VarnTransferSyntax XferFromUID(const char* uid);
-const char* XferUID(E_VarnTransferSyntax xfer);
-bool IsEncapsulated(E_VarnTransferSyntax xfer);
 
 // Meta-header update with the system's identifiers: implementation class UID, version name
 // unless kept, media storage SOP class of a dataset without SOP Class UID; then the group
@@ -142,6 +70,13 @@ unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 // The wavelet marker of a file's meta header ("VARN LOSSY", "VARN LOSSLESS" or empty).
 std::string WaveletMarker(DcmObject* object);
 
+// Why the file's pixel data cannot be decoded because of its transfer syntax ("the transfer
+// syntax <name> (<UID>) is not supported"); empty when its syntax can be decoded.
+std::string SyntaxRefusal(DcmFileFormat* file);
+// Why an encapsulated Pixel Data cannot hold `frames` frames (each frame takes one fragment
+// at least); empty for native data or when it can.
+std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
+
 // Creates a toolkit image of `object` (a file format or a bare dataset). With frame count 1
 // only that frame is decoded (partial access); a wavelet-marked file is then refused with
 // "Pixel representation cannot be changed". `flags` are IB_CIF_* values. The status
@@ -149,15 +84,6 @@ std::string WaveletMarker(DcmObject* object);
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status);
 
-// Intermediate pixels of a toolkit image, described in our own terms.
-struct InterPixels {
-  int planes = 0;           // 1 grey, 3 colour (data is then the address of three plane pointers)
-  int bytesPerSample = 0;   // 1, 2 or 4
-  bool isSigned = false;
-  int depth = 0;            // significant bits of the samples
-  const void* data = nullptr;
-  unsigned long count = 0;  // samples per plane
-};
 bool GetInterPixels(const DicomImage* image, InterPixels& out);
 
 // JPEG compression of a bottom-up device-independent bitmap (8-bit grey or 24-bit B, G, R

@@ -100,10 +100,9 @@ bool ColourTypeLayout(int16_t colourType, int& samples, int& bits);
 bool Decompress(const uint8_t* stream, uint32_t length, void* output, uint32_t outputSize, int expectSamples,
                 int expectBits, uint32_t expectWidth, uint32_t expectHeight, WaveletStreamInfo* infoOut = nullptr);
 
-// The private syntaxes as values of the toolkit's transfer-syntax type: beyond every value
-// the toolkit knows, so that no stock codec ever claims them.
-constexpr E_TransferSyntax kToolkitWaveletLossy = static_cast<E_TransferSyntax>(0x5728);
-constexpr E_TransferSyntax kToolkitWaveletLossless = static_cast<E_TransferSyntax>(0x5729);
+// The two private syntaxes. They have no value in the toolkit's transfer-syntax type and
+// are never stored in it: the toolkit never chooses these decoders, the loaders call them.
+enum class WaveletSyntax : uint8_t { Lossy, Lossless };
 
 }  // namespace ibwave
 
@@ -121,7 +120,8 @@ class DcmWaveletCodecParameter : public DcmCodecParameter {
   bool m_bNewInstance;
 };
 
-// Decoders of the two private syntaxes (decode only: every encode is an illegal call).
+// Decoders of the two private syntaxes (decode only: every encode is an illegal call). They
+// claim no change between the toolkit's own syntaxes.
 class DcmWaveletCodecDecoderBase : public DcmCodec {
  public:
   OFCondition decodeFrame(const DcmRepresentationParameter* fromParam, DcmPixelSequence* fromPixSeq,
@@ -160,7 +160,7 @@ void RegisterWaveletCodecs(bool newInstance);
 void DeregisterWaveletCodecs();
 bool WaveletCodecsRegistered();
 // The registered decoder of a private syntax with its parameter, or null when not registered.
-const DcmCodec* RegisteredWaveletDecoder(E_TransferSyntax syntax, const DcmCodecParameter** param);
+const DcmCodec* RegisteredWaveletDecoder(ibwave::WaveletSyntax syntax, const DcmCodecParameter** param);
 
 // Every codec of the system: RLE, JPEG decoders, the wavelet decoders, JPEG encoders.
 // Idempotent: a second registration or a deregistration without registration changes nothing.
