@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -285,7 +286,7 @@ TEST(LocalDbProcesses, SecondProcessWaitsThenFailsClearly) {
   holder.CloseInput();
   EXPECT_EQ(WEXITSTATUS(holder.Wait()), 0);
   Child third({"dump", folder});
-  EXPECT_EQ(third.Line(), "0 0 0");
+  EXPECT_EQ(third.Line(), "0 0");
   // A waiting process gets the folder as soon as the holder lets it go.
   Child holder2({"hold", folder});
   ASSERT_EQ(holder2.Line(), "ready");
@@ -298,14 +299,17 @@ TEST(LocalDbProcesses, KilledWriterLosesNothingCommitted) {
   kxtest::TempDir dir("kx-localdb-kill");
   std::string folder = dir.Path() + "/db";
   long committed = 0;
+  std::set<long> reported;
   for (int round = 0; round < 4; ++round) {
     Child writer({"write", folder});
     long last = 0;
     // Let it commit a number of rows that differs per round, then kill it mid-work.
     for (int i = 0; i < 40 + 37 * round; ++i) {
       std::string line = writer.Line();
-      ASSERT_FALSE(line.empty()) << "writer stopped in round " << round;
+      ASSERT_TRUE(!line.empty() && isdigit(static_cast<unsigned char>(line[0])))
+          << "writer stopped in round " << round << ": " << line;
       last = std::stol(line);
+      reported.insert(last);
     }
     kill(writer.pid, SIGKILL);
     writer.Wait();
@@ -314,12 +318,15 @@ TEST(LocalDbProcesses, KilledWriterLosesNothingCommitted) {
   }
   Child dump({"dump", folder});
   std::string line = dump.Line();
-  long count = 0, highest = 0, updated = 0;
-  ASSERT_EQ(sscanf(line.c_str(), "%ld %ld %ld", &count, &highest, &updated), 3) << line;
+  long count = 0, highest = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%ld %ld", &count, &highest), 2) << line;
   // Every reported row is there (a row inserted after the last report may be too).
   EXPECT_GE(highest, committed);
   EXPECT_EQ(count, highest);
-  EXPECT_GE(updated, committed);
+  // A row may lack its update only when the writer was killed between the two
+  // statements, that is when its number was never reported.
+  for (std::string missing = dump.Line(); !missing.empty(); missing = dump.Line())
+    EXPECT_EQ(reported.count(std::stol(missing)), 0u) << "committed update of row " << missing << " lost";
 }
 
 TEST(LocalDbProcesses, EmptySettingUsesTheUserDataFolder) {

@@ -1,7 +1,8 @@
 // Child process of the client's tests. Modes:
 //   write FOLDER   adds numbered rows to table kv, printing each number once committed,
 //                  until it is killed;
-//   dump FOLDER    prints the row count and the highest number, or "error: <text>";
+//   dump FOLDER    prints the row count and the highest number, then the rows not
+//                  updated, one a line; or "error: <text>";
 //   hold FOLDER    opens the database, prints "ready" and keeps it until stdin closes;
 //   open FOLDER MS opens the database waiting at most MS for the lock; prints "ok" or
 //                  "error: <text>".
@@ -45,10 +46,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
     } else if (mode == "dump") {
-      st_mysql_res* r = db.o_pExecuteRequeteSELECT(
-          "SELECT COUNT(*), COALESCE(MAX(k), 0), SUM(v LIKE '% updated') FROM kv");
+      st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT COUNT(*), COALESCE(MAX(k), 0) FROM kv");
       char** row = db.o_rGetEnregistrementSuivant(r);
-      std::printf("%s %s %s\n", row[0], row[1], row[2] ? row[2] : "0");
+      std::printf("%s %s\n", row[0], row[1]);
+      db.o_vLibereRessource(r);
+      // Then the rows whose update is missing, one a line.
+      r = db.o_pExecuteRequeteSELECT("SELECT k FROM kv WHERE v NOT LIKE ? ORDER BY k", {"% updated"});
+      while (char** missing = db.o_rGetEnregistrementSuivant(r)) std::printf("%s\n", missing[0]);
       db.o_vLibereRessource(r);
     } else if (mode == "hold") {
       std::printf("ready\n");
