@@ -39,9 +39,11 @@ void LoadContextMenuParameters(FWK::GParameterSet& globalParameters) {
 }
 
 void GetContextMenuParameters(const FWK::GParameterSet& globalParameters, FWK::GFont& font, int& iconSize) {
-  auto monitor = globalParameters.GetParameterSetValue("OTHER_MONITOR");
-  auto menu = monitor ? monitor->GetParameterSetValue("MENU_CONTEXTUEL") : nullptr;
-  if (!menu) return;
+  FWK::EPS_ERROR_CODE found = FWK::EPS_OK;
+  auto monitor = globalParameters.GetParameterSetValue("OTHER_MONITOR", 0, &found);
+  if (found != FWK::EPS_OK) return;
+  auto menu = monitor->GetParameterSetValue("MENU_CONTEXTUEL", 0, &found);
+  if (found != FWK::EPS_OK) return;
   const char* face = menu->GetStringValue("MENU_FONT_NAME");
   font.SetFaceName(face ? face : "Verdana");
   font.SetSize(static_cast<unsigned int>(menu->GetIntValue("MENU_FONT_SIZE")));
