@@ -9,6 +9,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,62 @@ namespace {
 constexpr int kErrServer = 2000;
 constexpr int kErrLocked = 2001;
 constexpr int kErrParams = 2002;
+
+// Every call into the server runs on one thread of its own: the server is used by one
+// thread only, and that thread is not the process's main thread, whose stack bounds the
+// server would look up again at every statement (a read of the whole memory map).
+class ServerThread {
+ public:
+  // Runs f on the server thread and answers its result (or rethrows its exception).
+  template <class F>
+  auto Run(F f) -> decltype(f()) {
+    using R = decltype(f());
+    std::packaged_task<R()> task(std::move(f));
+    auto result = task.get_future();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+      m_tasks.emplace_back([&task] { task(); });
+    }
+    m_wake.notify_one();
+    return result.get();
+  }
+  // Ends the thread once its queue is empty.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+        if (m_tasks.empty()) return;
+        task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::function<void()>> m_tasks;
+  std::thread m_thread;
+  bool m_stop = false;
+};
+
+ServerThread& Server() {
+  static ServerThread* server = new ServerThread;  // lives until the process ends
+  return *server;
+}
 
 std::mutex g_serverMutex;
 bool g_started = false;
@@ -90,23 +150,20 @@ int TakeLock(const std::string& folder, int timeoutMs) {
 }
 
 void EndServer() {
-  std::lock_guard<std::mutex> lock(g_serverMutex);
-  if (!g_started || g_ended) return;
-  for (RawConnection* c : g_open) mysql_close(reinterpret_cast<MYSQL*>(c));
-  g_open.clear();
-  mysql_library_end();
-  g_ended = true;
-}
-
-// Each thread that calls the server is registered with it once, and leaves it when it ends.
-struct ThreadRegistration {
-  ThreadRegistration() { mysql_thread_init(); }
-  ~ThreadRegistration() {
+  {
     std::lock_guard<std::mutex> lock(g_serverMutex);
-    if (!g_ended) mysql_thread_end();
+    if (!g_started || g_ended) return;
+    g_ended = true;
   }
-};
-void EnsureThread() { thread_local ThreadRegistration registration; }
+  Server().Run([] {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    for (RawConnection* c : g_open) mysql_close(reinterpret_cast<MYSQL*>(c));
+    g_open.clear();
+    mysql_library_end();
+    return 0;
+  });
+  Server().Stop();
+}
 
 [[noreturn]] void FailFrom(MYSQL* m) { Fail(static_cast<int>(mysql_errno(m)), mysql_error(m)); }
 [[noreturn]] void FailFrom(MYSQL_STMT* s) { Fail(static_cast<int>(mysql_stmt_errno(s)), mysql_stmt_error(s)); }
@@ -156,7 +213,9 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
                                    "--skip-networking", "--lower-case-table-names=1", "--innodb=OFF",
                                    "--default-storage-engine=Aria", "--default-tmp-storage-engine=Aria",
                                    "--character-set-server=latin1", "--collation-server=latin1_swedish_ci",
-                                   "--skip-log-bin"};
+                                   "--skip-log-bin",
+                                   // No statistics tables exist here: not looking for them at every query.
+                                   "--use-stat-tables=NEVER", "--histogram-size=0"};
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
@@ -165,7 +224,8 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  if (mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr) != 0) {
+  int started = Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); });
+  if (started != 0) {
     ::close(fd);
     Fail(kErrServer, "The settings database server did not start on " + folder + " (see " + folder + "/server.log)");
   }
@@ -180,12 +240,17 @@ std::string RunningFolder() {
   return g_started && !g_ended ? g_folder : std::string();
 }
 
+RawConnection* OpenOnServer(const std::string& database);
+
 RawConnection* Open(const std::string& database) {
-  EnsureThread();
   for (char c : database)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
       Fail(kErrParams, "Invalid database name: " + database);
   if (database.empty()) Fail(kErrParams, "No database name");
+  return Server().Run([&] { return OpenOnServer(database); });
+}
+
+RawConnection* OpenOnServer(const std::string& database) {
   MYSQL* m = mysql_init(nullptr);
   if (!m) Fail(kErrServer, "Out of memory");
   mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
@@ -209,9 +274,14 @@ RawConnection* Open(const std::string& database) {
 
 void Close(RawConnection* connection) {
   if (!connection) return;
-  std::lock_guard<std::mutex> lock(g_serverMutex);
-  if (g_ended || !g_open.erase(connection)) return;
-  mysql_close(reinterpret_cast<MYSQL*>(connection));
+  {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    if (g_ended || !g_open.erase(connection)) return;
+  }
+  Server().Run([connection] {
+    mysql_close(reinterpret_cast<MYSQL*>(connection));
+    return 0;
+  });
 }
 
 namespace {
@@ -344,14 +414,13 @@ RawOutcome ExecutePrepared(MYSQL* m, const char* statement, const Params& params
 }  // namespace
 
 RawOutcome Execute(RawConnection* connection, const char* statement, const Params* params) {
-  EnsureThread();
   if (!statement) Fail(kErrParams, "No statement");
   auto* m = reinterpret_cast<MYSQL*>(connection);
   {
     std::lock_guard<std::mutex> lock(g_serverMutex);
     if (g_ended || !g_open.count(connection)) Fail(kErrServer, "The settings database server has stopped");
   }
-  return params ? ExecutePrepared(m, statement, *params) : ExecuteText(m, statement);
+  return Server().Run([&] { return params ? ExecutePrepared(m, statement, *params) : ExecuteText(m, statement); });
 }
 
 }  // namespace nVARNBaseEmbedded::detail

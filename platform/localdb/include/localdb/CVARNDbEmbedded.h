@@ -1,8 +1,9 @@
 // The settings database client: an embedded MySQL-dialect server started once per
 // process on a private data folder, reached through one connection per client object.
-// Every operation is safe against concurrent calls from other threads (one lock per
-// connection, each thread initialised for the server on its first call); result sets
-// are read completely before the lock is released and belong to the calling thread.
+// Every operation is safe against concurrent calls from other threads: one lock per
+// connection, and every call into the server carried out by the server's own thread;
+// result sets are read completely before the lock is released and belong to the
+// calling thread.
 // Values that come from outside travel as bound parameters (the overloads with a
 // parameter list run prepared statements); the texts are ISO-8859-15 bytes, stored and
 // returned unchanged.
