@@ -215,7 +215,10 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
                                    "--character-set-server=latin1", "--collation-server=latin1_swedish_ci",
                                    "--skip-log-bin",
                                    // No statistics tables exist here: not looking for them at every query.
-                                   "--use-stat-tables=NEVER", "--histogram-size=0"};
+                                   "--use-stat-tables=NEVER", "--histogram-size=0",
+                                   // The server thread has the default thread stack (8 MB): let
+                                   // the server use half of it, also in instrumented builds.
+                                   "--thread-stack=4194304"};
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
