@@ -12,6 +12,7 @@
 #include <win32/volumes.h>
 
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -116,6 +117,25 @@ bool IsSingleMouseButton(unsigned int flags) {
 bool AreLeftAndRightButtons(unsigned int flags) { return (flags & 3) == 3; }
 bool IsNoMouseButton(unsigned int flags) { return (flags & (1 | 2 | 16)) == 0; }
 bool IsControlFlag(unsigned int flags) { return (flags & 8) != 0; }
+
+namespace {
+std::mutex g_calibrationMutex;
+bool g_calibrated = false;
+float g_calibrationFactor = 0.0f;
+}  // namespace
+
+void SetGlobalCalibrationFactor(bool set, float factor) {
+  std::lock_guard<std::mutex> lock(g_calibrationMutex);
+  g_calibrated = set;
+  g_calibrationFactor = factor;
+}
+
+bool GetGlobalCalibrationFactor(float& factor) {
+  std::lock_guard<std::mutex> lock(g_calibrationMutex);
+  if (!g_calibrated) return false;
+  factor = g_calibrationFactor;
+  return true;
+}
 
 bool ReadProgramVersionInfo(ProgramVersionInfo& info) {
   char path[4096] = {0};

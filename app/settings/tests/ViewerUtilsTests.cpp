@@ -92,3 +92,22 @@ TEST(ViewerUtils, EjectMediaOnCdAndFixedDrives) {
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /dev/fake-cd r", "lock", "dismount", "allow", "eject", "close"}));
   EXPECT_EQ(console, "Media in Drive Q has been ejected safely.\nCannot eject.  Drive type is incorrect.\n");
 }
+
+TEST(ViewerUtils, CalibrationFactorOnlyWhenSet) {
+  float factor = 7.0f;
+  SetGlobalCalibrationFactor(false);
+  EXPECT_FALSE(GetGlobalCalibrationFactor(factor));
+  EXPECT_FLOAT_EQ(factor, 7.0f);
+  SetGlobalCalibrationFactor(true, 0.25f);
+  EXPECT_TRUE(GetGlobalCalibrationFactor(factor));
+  EXPECT_FLOAT_EQ(factor, 0.25f);
+  SetGlobalCalibrationFactor(false);
+}
+
+TEST(ViewerUtils, VersionBlockOfTheProgram) {
+  ProgramVersionInfo info;
+  EXPECT_TRUE(ReadProgramVersionInfo(info));
+  EXPECT_EQ(info.productName, "KoltOXU");
+  EXPECT_EQ(info.version[0], 1);
+  EXPECT_EQ(info.productVersion.rfind("1, 0", 0), 0u) << info.productVersion;
+}

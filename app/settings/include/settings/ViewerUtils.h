@@ -40,6 +40,11 @@ void ApplyImageFilter(CDICOMImage* image, const DisplayState& state) {
   else if (type == 4) image->o_vSetUnsharpenPropertiesNew(state.GetUnsharpAmount());
 }
 
+// The user calibration the application holds (none until the user calibrates): true
+// with its factor, else false with the factor untouched. Readable from any thread.
+void SetGlobalCalibrationFactor(bool set, float factor = 0.0f);
+bool GetGlobalCalibrationFactor(float& factor);
+
 struct ProgramVersionInfo {
   std::string comments, productName, productVersion, legalCopyright, companyName;
   int32_t version[4] = {0, 0, 0, 0};
