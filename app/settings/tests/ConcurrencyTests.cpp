@@ -61,4 +61,5 @@ TEST_F(SettingsTest, TwoThreadsRoundTripSettingsAtOnce) {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM RemoteServers"), "24");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM printer"), "24");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM magnify_wnd"), "24");
+  unsetenv("XDG_CONFIG_HOME");
 }

@@ -19,6 +19,10 @@ class ServerSettingsTest : public SettingsTest {
     SettingsTest::SetUp();
     MakeCurrentDatabase();
   }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    SettingsTest::TearDown();
+  }
   kxtest::TempDir m_config{"kx-settings-config"};
 };
 
@@ -135,7 +139,8 @@ TEST_F(ServerSettingsTest, AlteredOrClearStoredPasswordsAreRefused) {
   std::string stored, clear;
   ASSERT_TRUE(ProtectPassword("secret", stored));
   std::string altered = stored;
-  altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+  // A character in the middle (the last ones may only carry base64 padding bits).
+  altered[20] = altered[20] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(UnprotectPassword(altered, clear));
   EXPECT_EQ(clear, "");
   EXPECT_FALSE(UnprotectPassword("secret", clear));
