@@ -28,14 +28,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The tests also run under the French locale (a decimal comma): generate it once.
+# The tests also run under the French locale (a decimal comma), and the user interface
+# switches each thread between French and English messages: generate both once.
 locales=$(locale -a 2>/dev/null || true)
-if ! grep -qix 'fr_FR\.utf-\?8' <<<"$locales"; then
-  echo "install-deps: generating the fr_FR.UTF-8 locale"
-  if grep -q '^# *fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    "${sudo[@]}" sed -i 's/^# *fr_FR.UTF-8 UTF-8/fr_FR.UTF-8 UTF-8/' /etc/locale.gen
-  elif ! grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'fr_FR.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+for wanted in fr_FR en_US; do
+  if ! grep -qix "${wanted}\.utf-\?8" <<<"$locales"; then
+    echo "install-deps: generating the ${wanted}.UTF-8 locale"
+    if grep -q "^# *${wanted}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i "s/^# *${wanted}.UTF-8 UTF-8/${wanted}.UTF-8 UTF-8/" /etc/locale.gen
+    elif ! grep -q "^${wanted}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "${wanted}.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo[@]}" locale-gen
   fi
-  "${sudo[@]}" locale-gen
-fi
+done

@@ -16,7 +16,11 @@ extern "C" const char* __lsan_default_suppressions() {
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
 // start-up, before its Archer tool reports its synchronisation, and the lock that Archer
 // itself takes twice around a named critical section are left out.
+// The embedded database server (not instrumented) takes the mutexes of its page-cache
+// partitions in an order of its own, all inside the server thread of the settings client;
+// the lock-order cycles between them are the server's and are left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
-         "mutex:libarcher.so\n";
+         "mutex:libarcher.so\n"
+         "deadlock:libmariadbd.so\n";
 }

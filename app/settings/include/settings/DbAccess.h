@@ -1,0 +1,51 @@
+// Conventions of the settings operations: the one database client of the program, the
+// report of a failed statement, and the generic column access.
+#pragma once
+
+#include <localdb/CVARNDbEmbedded.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The client every settings operation uses: the application registers its own at
+// start-up (null unregisters). Without one, operations fail as after a database error.
+void SetSettingsDatabase(nVARNBaseEmbedded::CVARNDbEmbedded* db);
+nVARNBaseEmbedded::CVARNDbEmbedded* GetSettingsDatabase();
+
+namespace settings {
+
+using Row = std::vector<std::optional<std::string>>;
+
+// The client, or a CQueryException when none is registered.
+nVARNBaseEmbedded::CVARNDbEmbedded& Db();
+// Shows the statement's error text in a message box with an OK button.
+void ReportDbError(const nVARNBaseEmbedded::CQueryException& e);
+// Runs a query and answers its first row (none when it has no row); throws CQueryException.
+std::optional<Row> FirstRow(const char* sql, const nVARNBaseEmbedded::Params& params = {});
+// Runs a query and answers all its rows; throws CQueryException.
+std::vector<Row> AllRows(const char* sql, const nVARNBaseEmbedded::Params& params = {});
+// Runs a statement without rows; throws CQueryException.
+nVARNBaseEmbedded::ResultatRequete Execute(const char* sql, const nVARNBaseEmbedded::Params& params = {});
+
+// Stored flags: true only for the exact text "YES".
+bool IsYes(const std::optional<std::string>& value);
+inline const char* YesNo(bool flag) { return flag ? "YES" : "NO"; }
+// An integer from its leading digits (optional sign first; no digits gives 0).
+int LeadingInt(const std::optional<std::string>& value);
+// A real from its leading decimal number (0 when none); the "C" locale's point.
+double LeadingReal(const std::optional<std::string>& value);
+// A table or column name that programs pass: letters, digits and '_' only, quoted.
+std::string Identifier(const char* name);
+
+}  // namespace settings
+
+// Generic column access (single-row tables for the yes/no pair).
+bool DbReadYesNo(const char* table, const char* column);
+bool DbWriteYesNo(const char* table, const char* column, bool flag);
+// A condition of DbReadInt: the column equals the bound value.
+struct DbCondition {
+  const char* column;
+  nVARNBaseEmbedded::Param value;
+};
+bool DbReadInt(int& out, const char* table, const char* column, const std::optional<DbCondition>& condition = {});

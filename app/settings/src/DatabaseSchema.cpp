@@ -1,0 +1,314 @@
+// The version-1 base, the update steps and the update run with its per-step progress.
+#include <settings/DatabaseSchema.h>
+
+#include <settings/DbAccess.h>
+
+#include <win32/files.h>
+#include <win32/messagebox.h>
+#include <win32/version.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+using nVARNBaseEmbedded::CQueryException;
+using nVARNBaseEmbedded::Params;
+using settings::AllRows;
+using settings::Execute;
+using settings::FirstRow;
+
+namespace {
+
+const DbUpdateStep kSteps[] = {
+#include "DbUpdateSteps.inc"
+};
+
+constexpr const char kMark[] = "VARN_SOFT_DBUPDATE ";
+
+// The version-1 tables, created in this order; `version` comes last so that a base made
+// only in part is made again at the next start.
+const char* const kVersion1Tables[] = {
+    "CREATE TABLE IF NOT EXISTS `preferences` ("
+    "`mode_click_gauche_defaut` enum('zoom','pan','stack','distances','fenetrage') NOT NULL default 'zoom', "
+    "`Language` varchar(32) default 'English', "
+    "`UseBrightnessForSelection` enum('YES','NO') default 'YES', `ShowTreebar` enum('YES','NO') default 'YES', "
+    "`LaunchCineAtStart` enum('YES','NO') default 'YES', "
+    "`couleur_infos` int(11) default '13158600', `couleur_overlays` int(11) default '33023', "
+    "`couleur_annotations` int(11) default '65280', `SelectedImageFrameColor` int(11) default '16744448', "
+    "`SlicesColor` int(11) default '65280', `SelectedSliceColor` int(11) default '255')",
+    "CREATE TABLE IF NOT EXISTS `derniere_config` ("
+    "`nb_lignes_layout_image` int(10) default '1', `nb_colonnes_layout_image` int(10) default '1', "
+    "`nb_lignes_layout_serie` int(10) default '1', `nb_colonnes_layout_serie` int(10) default '1', "
+    "`PositionXFilmComposeur` int(10) default '0', `PositionYFilmComposeur` int(10) default '0', "
+    "`resolution_jpg` int(10) default '100', `keep_film` enum('YES','NO') default 'NO', "
+    "`draw_infos` int(10) default '1', `dernier_code_printer` int(10) default '0', "
+    "`dernier_type_imprimante` enum('DICOM','Windows') default 'DICOM')",
+    "CREATE TABLE IF NOT EXISTS `RemoteServers` ("
+    "`CodeRemoteServer` int(10) unsigned NOT NULL auto_increment, `Description` varchar(128) NOT NULL default '', "
+    "`AdresseIP` varchar(255) NOT NULL default '', `Login` varchar(128) default '', `Password` varchar(512) default '', "
+    "`ConnectionMode` enum('HTTP','HTTPS','UNC','FTP','Local') default 'HTTP', "
+    "`UseApacheAuth` enum('YES','NO') default 'NO', `NeedToLoadAllSeries` enum('YES','NO') default 'NO', "
+    "`UNCDownloadType` varchar(32) default 'ImagesNatives', `SeuilImagesNatives` int(10) default '1000', "
+    "`MaxDownloadThreads` int(10) default '2', PRIMARY KEY (`CodeRemoteServer`))",
+    "CREATE TABLE IF NOT EXISTS `gateway` (`code_gateway` int(10) unsigned NOT NULL auto_increment, "
+    "`description` varchar(128) default '', `hostname` varchar(255) default '', PRIMARY KEY (`code_gateway`))",
+    "CREATE TABLE IF NOT EXISTS `store` (`code_store` int(10) unsigned NOT NULL auto_increment, "
+    "`description` varchar(128) default '', `ae_title` varchar(16) default '', `hostname` varchar(255) default '', "
+    "`port` int(10) default '104', PRIMARY KEY (`code_store`))",
+    "CREATE TABLE IF NOT EXISTS `printer` (`code_printer` int(10) unsigned NOT NULL auto_increment, "
+    "`description` varchar(128) default '', `ae_title` varchar(16) default '', `hostname` varchar(255) default '', "
+    "`port` int(10) default '104', `dpi` int(10) default '300', `color_support` enum('YES','NO') default 'NO', "
+    "`dernier_code_film_size` int(10) default '0', PRIMARY KEY (`code_printer`))",
+    "CREATE TABLE IF NOT EXISTS `printer_film_size_assoc` (`code_assoc` int(10) unsigned NOT NULL auto_increment, "
+    "`code_printer` int(10) unsigned NOT NULL, `code_film_size` int(10) unsigned NOT NULL, PRIMARY KEY (`code_assoc`))",
+    "CREATE TABLE IF NOT EXISTS `printer_film_format_assoc` (`code_printer` int(10) unsigned NOT NULL, "
+    "`code_film_format` int(10) unsigned NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS `film_format` (`code_film_format` int(10) unsigned NOT NULL auto_increment, "
+    "`nb_lignes` int(10) unsigned NOT NULL, `nb_colonnes` int(10) unsigned NOT NULL, PRIMARY KEY (`code_film_format`))",
+    "CREATE TABLE IF NOT EXISTS `film_size_id` (`code_film_size_id` int(10) unsigned NOT NULL auto_increment, "
+    "`identification` varchar(32) NOT NULL, `largeur` int(10) default NULL, `hauteur` int(10) default NULL, "
+    "PRIMARY KEY (`code_film_size_id`))",
+};
+
+// The DICOM film sizes (width and height in millimetres) and the film grids (rows,
+// columns) of the delivered base.
+struct FilmSize {
+  const char* id;
+  int width, height;
+};
+const FilmSize kFilmSizes[] = {{"8INX10IN", 203, 254},   {"8_5INX11IN", 216, 279}, {"10INX12IN", 254, 305},
+                               {"10INX14IN", 254, 356},  {"11INX14IN", 279, 356},  {"11INX17IN", 279, 432},
+                               {"14INX14IN", 356, 356},  {"14INX17IN", 356, 432},  {"24CMX24CM", 240, 240},
+                               {"24CMX30CM", 240, 300},  {"A4", 210, 297},         {"A3", 297, 420}};
+const int kFilmFormats[][2] = {{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}};
+
+bool TableExists(const char* name) {
+  return FirstRow("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                  {name})
+             .value_or(settings::Row{std::string("0")})[0] != "0";
+}
+
+// Progress of an update run that has not finished: the number of the last step that
+// completed, kept in a table of its own until the run records its version.
+const char kProgressTable[] = "CREATE TABLE IF NOT EXISTS `version_update_progress` "
+                              "(`from_version` int NOT NULL, `last_step` int NOT NULL)";
+
+int CompletedStep(int current) {
+  if (!TableExists("version_update_progress")) return 0;
+  auto row = FirstRow("SELECT last_step FROM version_update_progress WHERE from_version = ?", {current});
+  return row ? settings::LeadingInt((*row)[0]) : 0;
+}
+
+void RecordStep(int current, int step) {
+  Execute(kProgressTable);
+  if (Execute("UPDATE version_update_progress SET last_step = ? WHERE from_version = ?", {step, current})
+          .m_nNbLignesAffectees == 0 &&
+      !FirstRow("SELECT 1 FROM version_update_progress WHERE from_version = ?", {current}))
+    Execute("INSERT INTO version_update_progress SET from_version = ?, last_step = ?", {current, step});
+}
+
+// Server errors that mean a schema step already took effect (a column or table that
+// exists already, or is gone already): a step interrupted after its change but before
+// its progress was recorded counts as done when run again.
+bool AlreadyApplied(const CQueryException& e, const char* statement) {
+  if (e.m_nCode == 1060 /* duplicate column */ || e.m_nCode == 1050 /* table exists */) return true;
+  // A column to drop that is gone already.
+  return e.m_nCode == 1091 && std::strstr(statement, " DROP ") != nullptr;
+}
+
+}  // namespace
+
+const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
+int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
+
+bool CreateVersion1Database() {
+  if (TableExists("version")) return false;
+  for (const char* sql : kVersion1Tables) Execute(sql);
+  if (!FirstRow("SELECT 1 FROM preferences LIMIT 1")) Execute("INSERT INTO preferences () VALUES ()");
+  if (!FirstRow("SELECT 1 FROM derniere_config LIMIT 1")) Execute("INSERT INTO derniere_config () VALUES ()");
+  if (!FirstRow("SELECT 1 FROM film_size_id LIMIT 1"))
+    for (const auto& size : kFilmSizes)
+      Execute("INSERT INTO film_size_id SET identification = ?, largeur = ?, hauteur = ?",
+              {size.id, size.width, size.height});
+  if (!FirstRow("SELECT 1 FROM film_format LIMIT 1"))
+    for (const auto& grid : kFilmFormats)
+      Execute("INSERT INTO film_format SET nb_lignes = ?, nb_colonnes = ?", {grid[0], grid[1]});
+  Execute("CREATE TABLE IF NOT EXISTS `version` (`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')");
+  Execute("INSERT INTO version SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
+  return true;
+}
+
+void UpdateDatabase() {
+  std::string text;
+  bool fresh = false;
+  try {
+    fresh = CreateVersion1Database();
+    auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
+    if (!row || !(*row)[0]) return;
+    text = *(*row)[0];
+  } catch (const CQueryException& e) {
+    char message[4200];
+    std::snprintf(message, sizeof message, "Error in UpdateDatabase : %s", e.m_strMessage.c_str());
+    MessageBoxA(nullptr, message, "", MB_OK);
+    return;
+  }
+  int current = settings::LeadingInt(text);
+  if (current <= 0) return;
+  int reached = current;
+  if (!ExecuteUpdateRequests(current, reached) || reached <= current) return;
+  try {
+    // A base made at this start is brought to the current version in the same run: its
+    // version row becomes the one row of that run.
+    if (fresh)
+      Execute("UPDATE version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE() WHERE DBVersion = 1",
+              {reached, GetFileVersionString()});
+    else
+      Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
+              {reached, GetFileVersionString()});
+    // The run is recorded: its progress is no longer needed.
+    Execute("DELETE FROM version_update_progress WHERE from_version = ?", {current});
+  } catch (const CQueryException& e) {
+    char message[4200];
+    std::snprintf(message, sizeof message, "Error in UpdateDatabase : %s", e.m_strMessage.c_str());
+    MessageBoxA(nullptr, message, "", MB_OK);
+  }
+}
+
+bool ExecuteUpdateRequests(int current, int& reached) {
+  reached = current;
+  int step = 0;
+  try {
+    int done = CompletedStep(current);
+    for (step = 1; step <= GetDbUpdateStepCount(); ++step) {
+      const DbUpdateStep& s = kSteps[step - 1];
+      if (s.version <= current) continue;
+      if (step <= done) {
+        reached = s.version;
+        continue;
+      }
+      if (std::strstr(s.statement, kMark)) {
+        CSoftDatabaseUpdater updater;
+        updater.Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
+      } else {
+        try {
+          Execute(s.statement);
+        } catch (const CQueryException& e) {
+          if (!AlreadyApplied(e, s.statement)) throw;
+        }
+      }
+      RecordStep(current, step);
+      reached = s.version;
+    }
+  } catch (const CQueryException& e) {
+    char message[4400];
+    std::snprintf(message, sizeof message, "Error in ExecuteUpdateRequests : %s (update step %d, version %d)",
+                  e.m_strMessage.c_str(), step, step >= 1 && step <= GetDbUpdateStepCount() ? kSteps[step - 1].version : 0);
+    MessageBoxA(nullptr, message, "", MB_OK);
+    return false;
+  }
+  return true;
+}
+
+std::string GetFileVersionString() {
+  char path[4096] = {0};
+  if (GetModuleFileNameA(nullptr, path, sizeof path) == 0) return "";
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path, &handle);
+  if (size == 0) return "";
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoA(path, handle, size, block.data())) return "";
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) || !info) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", static_cast<unsigned>(info->dwFileVersionMS >> 16),
+                static_cast<unsigned>(info->dwFileVersionMS & 0xFFFF), static_cast<unsigned>(info->dwFileVersionLS >> 16),
+                static_cast<unsigned>(info->dwFileVersionLS & 0xFFFF));
+  return text;
+}
+
+CSoftDatabaseUpdater::CSoftDatabaseUpdater() = default;
+CSoftDatabaseUpdater::~CSoftDatabaseUpdater() = default;
+
+void CSoftDatabaseUpdater::Update(const char* name) {
+  if (name && std::strcmp(name, "PRINTER") == 0) UpdatePrinter();
+}
+
+namespace {
+
+// One printer and one of its film sizes, as the split reads them (13 texts).
+struct tempPrinter {
+  std::string oldCode, codeAssoc, newName, aeTitle, hostname, port, lastFilmSize, support8, support12, support24,
+      supportRequestedSize, border, needLandscapeDim;
+};
+
+const char kSplitMark[] = "printers split per film size";
+
+std::string TableComment(const char* table) {
+  auto row = FirstRow("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                      {table});
+  return row && (*row)[0] ? *(*row)[0] : std::string();
+}
+
+}  // namespace
+
+void CSoftDatabaseUpdater::UpdatePrinter() {
+  const char* const aside[] = {"printer_split", "printer_film_size_assoc_split", "printer_film_format_assoc_split",
+                               "printer_unsplit", "printer_film_size_assoc_unsplit",
+                               "printer_film_format_assoc_unsplit"};
+  // Leftovers of an interrupted run: the tables built aside, or the old ones after the swap.
+  for (const char* table : aside) Execute((std::string("DROP TABLE IF EXISTS `") + table + "`").c_str());
+  if (TableComment("printer") == kSplitMark) return;  // swapped in by an earlier run
+
+  std::vector<tempPrinter> records;
+  for (const auto& r : AllRows(
+           "SELECT p.code_printer, a.code_assoc, CONCAT(p.description, ' ', f.identification), p.ae_title, p.hostname, "
+           "p.port, p.dernier_code_film_size, p.support_8_bits, p.support_12_bits, p.support_24_bits, "
+           "p.support_requested_image_size, p.border, p.need_landscape_dim FROM printer p "
+           "JOIN printer_film_size_assoc a ON a.code_printer = p.code_printer "
+           "JOIN film_size_id f ON a.code_film_size = f.code_film_size_id ORDER BY p.code_printer, a.code_assoc")) {
+    auto t = [&](size_t i) { return r[i].value_or(""); };
+    records.push_back({t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12)});
+  }
+
+  Execute("CREATE TABLE printer_split LIKE printer");
+  Execute("CREATE TABLE printer_film_size_assoc_split LIKE printer_film_size_assoc");
+  Execute("CREATE TABLE printer_film_format_assoc_split LIKE printer_film_format_assoc");
+  // New printer codes follow every code the printer table ever gave.
+  auto next = FirstRow("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'printer'");
+  auto highest = FirstRow("SELECT COALESCE(MAX(code_printer), 0) + 1 FROM printer");
+  long long start = std::max<long long>(next && (*next)[0] ? settings::LeadingInt((*next)[0]) : 1,
+                                        highest ? settings::LeadingInt((*highest)[0]) : 1);
+  Execute(("ALTER TABLE printer_split AUTO_INCREMENT = " + std::to_string(start)).c_str());
+
+  // Printers without a film size stay as they are, with their film formats.
+  Execute("INSERT INTO printer_split SELECT * FROM printer WHERE code_printer NOT IN "
+          "(SELECT a.code_printer FROM printer_film_size_assoc a JOIN film_size_id f ON a.code_film_size = f.code_film_size_id)");
+  Execute("INSERT INTO printer_film_format_assoc_split SELECT * FROM printer_film_format_assoc WHERE code_printer IN "
+          "(SELECT code_printer FROM printer_split)");
+  Execute("INSERT INTO printer_film_size_assoc_split SELECT * FROM printer_film_size_assoc");
+
+  for (const tempPrinter& t : records) {
+    nVARNBaseEmbedded::ResultatRequete inserted = Execute(
+        "INSERT INTO printer_split SET description = ?, ae_title = ?, hostname = ?, port = ?, dernier_code_film_size = ?, "
+        "support_8_bits = ?, support_12_bits = ?, support_24_bits = ?, support_requested_image_size = ?, border = ?, "
+        "need_landscape_dim = ?",
+        {t.newName, t.aeTitle, t.hostname, t.port.empty() ? nVARNBaseEmbedded::Param() : nVARNBaseEmbedded::Param(t.port),
+         t.lastFilmSize.empty() ? nVARNBaseEmbedded::Param() : nVARNBaseEmbedded::Param(t.lastFilmSize), t.support8,
+         t.support12, t.support24, t.supportRequestedSize, t.border, t.needLandscapeDim});
+    int code = inserted.m_nIdGenere;
+    Execute("UPDATE printer_film_size_assoc_split SET code_printer = ? WHERE code_assoc = ?", {code, t.codeAssoc});
+    Execute("INSERT INTO printer_film_format_assoc_split (code_printer, code_film_format) "
+            "SELECT ?, code_film_format FROM printer_film_format_assoc WHERE code_printer = ?",
+            {code, t.oldCode});
+  }
+  Execute((std::string("ALTER TABLE printer_split COMMENT = '") + kSplitMark + "'").c_str());
+  // One rename swaps the three tables in: the split is whole or not done.
+  Execute("RENAME TABLE printer TO printer_unsplit, printer_split TO printer, "
+          "printer_film_size_assoc TO printer_film_size_assoc_unsplit, printer_film_size_assoc_split TO printer_film_size_assoc, "
+          "printer_film_format_assoc TO printer_film_format_assoc_unsplit, "
+          "printer_film_format_assoc_split TO printer_film_format_assoc");
+  for (const char* table : {"printer_unsplit", "printer_film_size_assoc_unsplit", "printer_film_format_assoc_unsplit"})
+    Execute((std::string("DROP TABLE `") + table + "`").c_str());
+}

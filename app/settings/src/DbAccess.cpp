@@ -1,0 +1,148 @@
+// The settings operations' shared pattern: statements through the registered client,
+// values bound as parameters, errors shown as the database gives them.
+#include <settings/DbAccess.h>
+
+#include <win32/messagebox.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using nVARNBaseEmbedded::CQueryException;
+using nVARNBaseEmbedded::CVARNDbEmbedded;
+using nVARNBaseEmbedded::Params;
+
+namespace {
+std::atomic<CVARNDbEmbedded*> g_db{nullptr};
+}
+
+void SetSettingsDatabase(CVARNDbEmbedded* db) { g_db.store(db); }
+CVARNDbEmbedded* GetSettingsDatabase() { return g_db.load(); }
+
+namespace settings {
+
+CVARNDbEmbedded& Db() {
+  CVARNDbEmbedded* db = g_db.load();
+  if (!db) throw CQueryException(2006, "No settings database");
+  return *db;
+}
+
+void ReportDbError(const CQueryException& e) { MessageBoxA(nullptr, e.m_strMessage.c_str(), "", MB_OK); }
+
+std::vector<Row> AllRows(const char* sql, const Params& params) {
+  CVARNDbEmbedded& db = Db();
+  st_mysql_res* r = params.empty() ? db.o_pExecuteRequeteSELECT(sql) : db.o_pExecuteRequeteSELECT(sql, params);
+  std::vector<Row> rows;
+  if (!r) return rows;
+  size_t columns = r->Columns();
+  while (char** values = db.o_rGetEnregistrementSuivant(r)) {
+    Row row(columns);
+    for (size_t i = 0; i < columns; ++i)
+      if (values[i]) row[i] = std::string(values[i]);
+    rows.push_back(std::move(row));
+  }
+  db.o_vLibereRessource(r);
+  return rows;
+}
+
+std::optional<Row> FirstRow(const char* sql, const Params& params) {
+  std::vector<Row> rows = AllRows(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+nVARNBaseEmbedded::ResultatRequete Execute(const char* sql, const Params& params) {
+  CVARNDbEmbedded& db = Db();
+  return params.empty() ? db.o_ExecuteRequete(sql) : db.o_ExecuteRequete(sql, params);
+}
+
+bool IsYes(const std::optional<std::string>& value) { return value && *value == "YES"; }
+
+int LeadingInt(const std::optional<std::string>& value) {
+  if (!value) return 0;
+  const char* p = value->c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long n = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p)) && n < 10000000000LL) n = n * 10 + (*p++ - '0');
+  if (negative) n = -n;
+  if (n > 2147483647LL) return 2147483647;
+  if (n < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int>(n);
+}
+
+double LeadingReal(const std::optional<std::string>& value) {
+  if (!value) return 0.0;
+  // Parsed by hand so that the locale's decimal separator never matters.
+  const char* p = value->c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  double sign = 1.0;
+  if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1.0 : 1.0;
+  double result = 0.0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) result = result * 10.0 + (*p++ - '0');
+  if (*p == '.') {
+    double scale = 0.1;
+    for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p, scale /= 10.0) result += (*p - '0') * scale;
+  }
+  if (*p == 'e' || *p == 'E') {
+    int exponent = LeadingInt(std::string(p + 1));
+    for (; exponent > 0; --exponent) result *= 10.0;
+    for (; exponent < 0; ++exponent) result /= 10.0;
+  }
+  return sign * result;
+}
+
+std::string Identifier(const char* name) {
+  std::string text = name ? name : "";
+  if (text.empty()) throw CQueryException(2003, "Empty table or column name");
+  for (char c : text)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      throw CQueryException(2003, "Invalid table or column name: " + text);
+  return "`" + text + "`";
+}
+
+}  // namespace settings
+
+bool DbReadYesNo(const char* table, const char* column) {
+  try {
+    std::string sql = "SELECT " + settings::Identifier(column) + " FROM " + settings::Identifier(table);
+    auto row = settings::FirstRow(sql.c_str());
+    return row && settings::IsYes((*row)[0]);
+  } catch (const CQueryException& e) {
+    settings::ReportDbError(e);
+    return false;
+  }
+}
+
+bool DbWriteYesNo(const char* table, const char* column, bool flag) {
+  try {
+    std::string sql = "UPDATE " + settings::Identifier(table) + " SET " + settings::Identifier(column) + " = ?";
+    settings::Execute(sql.c_str(), {settings::YesNo(flag)});
+    return true;
+  } catch (const CQueryException& e) {
+    settings::ReportDbError(e);
+    return false;
+  }
+}
+
+bool DbReadInt(int& out, const char* table, const char* column, const std::optional<DbCondition>& condition) {
+  try {
+    std::string sql = "SELECT " + settings::Identifier(column) + " FROM " + settings::Identifier(table);
+    Params params;
+    if (condition) {
+      sql += " WHERE " + settings::Identifier(condition->column) + " = ?";
+      params.push_back(condition->value);
+    }
+    std::printf("%s\n", sql.c_str());
+    auto row = settings::FirstRow(sql.c_str(), params);
+    if (!row || !(*row)[0]) return false;
+    out = settings::LeadingInt((*row)[0]);
+    return true;
+  } catch (const CQueryException& e) {
+    settings::ReportDbError(e);
+    return false;
+  }
+}

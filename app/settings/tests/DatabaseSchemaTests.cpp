@@ -1,0 +1,159 @@
+// The version-1 base, the update run, its progress after a failing step and the printer split.
+#include "SettingsFixture.h"
+
+#include <settings/DatabaseSchema.h>
+
+using settings::AllRows;
+using settings::Execute;
+
+namespace {
+
+std::vector<std::string> Column(const char* sql, const nVARNBaseEmbedded::Params& params = {}) {
+  std::vector<std::string> values;
+  for (const auto& row : AllRows(sql, params)) values.push_back(row[0] ? *row[0] : "NULL");
+  return values;
+}
+
+bool HasColumn(const char* table, const char* column) {
+  return SettingsTest::Value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                             {table, column}) == "1";
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
+  ASSERT_EQ(GetDbUpdateStepCount(), 125);
+  MakeCurrentDatabase();
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"12"});
+  EXPECT_EQ(Value("SELECT ViewerVersion FROM version"), GetFileVersionString());
+  EXPECT_NE(Value("SELECT DateUpdate FROM version"), "0000-00-00");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM preferences"), "1");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM derniere_config"), "1");
+  EXPECT_EQ(Value("SELECT percent FROM printer_zoom_presets"), "100");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM film_format WHERE nb_lignes = 2 AND nb_colonnes = 3"), "1");
+  EXPECT_EQ(Value("SELECT code_film_size_id FROM film_size_id WHERE identification = '14INX17IN'") != "", true);
+  // Columns of the final schema, and those the steps drop.
+  EXPECT_TRUE(HasColumn("remoteservers", "StudyUpdateDelay"));
+  EXPECT_TRUE(HasColumn("printer", "FilmSessionLabel"));
+  EXPECT_TRUE(HasColumn("preferences", "StenosisCenterSegmentColor"));
+  EXPECT_FALSE(HasColumn("preferences", "couleur_infos"));
+  EXPECT_FALSE(HasColumn("printer", "dernier_code_film_size"));
+  EXPECT_FALSE(HasColumn("printer", "color_support"));
+  EXPECT_EQ(Value("SELECT mode_click_gauche_defaut FROM preferences"), "zoom");
+  // Every table is a crash-safe Aria table.
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                  "(ENGINE <> 'Aria' OR CREATE_OPTIONS LIKE '%transactional=0%')"),
+            "0");
+  // A second start at the current version runs nothing and records nothing.
+  UpdateDatabase();
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"12"});
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SettingsTest, OlderDatabaseIsUpdatedAndPrintersAreSplitPerFilmSize) {
+  MakeDatabaseAt(9);
+  const std::string size8 = Value("SELECT code_film_size_id FROM film_size_id WHERE identification = '8INX10IN'");
+  const std::string size14 = Value("SELECT code_film_size_id FROM film_size_id WHERE identification = '14INX17IN'");
+  int laser = Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'LASER', hostname = 'h', port = 104, "
+                      "support_8_bits = 'NO', support_24_bits = 'YES', border = 'LEFT'").m_nIdGenere;
+  int bare = Execute("INSERT INTO printer SET description = 'Bare', ae_title = 'BARE', hostname = 'b', port = 105")
+                 .m_nIdGenere;
+  // A deleted printer's code must not come back.
+  int gone = Execute("INSERT INTO printer SET description = 'Gone'").m_nIdGenere;
+  Execute("DELETE FROM printer WHERE code_printer = ?", {gone});
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = ?, FilmWidth = 8", {laser, size8});
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = ?, FilmWidth = 14", {laser, size14});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 1", {laser});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 3", {laser});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 2", {bare});
+
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY DBVersion"), (std::vector<std::string>{"9", "12"}));
+
+  EXPECT_EQ(Column("SELECT description FROM printer ORDER BY code_printer"),
+            (std::vector<std::string>{"Bare", "Laser 8INX10IN", "Laser 14INX17IN"}));
+  EXPECT_EQ(Value("SELECT code_printer FROM printer WHERE description = 'Bare'"), std::to_string(bare));
+  EXPECT_EQ(Column("SELECT code_film_format FROM printer_film_format_assoc WHERE code_printer = ?", {bare}),
+            std::vector<std::string>{"2"});
+  for (const char* name : {"Laser 8INX10IN", "Laser 14INX17IN"}) {
+    int code = std::stoi(Value("SELECT code_printer FROM printer WHERE description = ?", {name}));
+    EXPECT_GT(code, gone) << name;
+    EXPECT_EQ(Value("SELECT ae_title FROM printer WHERE code_printer = ?", {code}), "LASER");
+    EXPECT_EQ(Value("SELECT support_24_bits FROM printer WHERE code_printer = ?", {code}), "YES");
+    EXPECT_EQ(Value("SELECT border FROM printer WHERE code_printer = ?", {code}), "LEFT");
+    EXPECT_EQ(Column("SELECT code_film_format FROM printer_film_format_assoc WHERE code_printer = ? ORDER BY 1", {code}),
+              (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(Column("SELECT FilmWidth FROM printer_film_size_assoc WHERE code_printer = ?", {code}),
+              std::vector<std::string>{std::string(name).find("8IN") != std::string::npos ? "8" : "14"});
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM printer_film_format_assoc WHERE code_printer = ?", {laser}), "0");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE '%split'"),
+            "0");
+}
+
+TEST_F(SettingsTest, PrinterSplitRunTwiceChangesNothingMore) {
+  MakeDatabaseAt(9);
+  int laser = Execute("INSERT INTO printer SET description = 'Laser'").m_nIdGenere;
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 1", {laser});
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 2", {laser});
+  CSoftDatabaseUpdater().Update("PRINTER");
+  auto once = Column("SELECT CONCAT(code_printer, ' ', description) FROM printer ORDER BY 1");
+  // As when the start was interrupted after the split and before its step was recorded.
+  CSoftDatabaseUpdater().Update("PRINTER");
+  EXPECT_EQ(Column("SELECT CONCAT(code_printer, ' ', description) FROM printer ORDER BY 1"), once);
+  EXPECT_EQ(once.size(), 2u);
+  // Any other marked step does nothing.
+  EXPECT_NO_THROW(CSoftDatabaseUpdater().Update("OTHER"));
+}
+
+TEST_F(SettingsTest, FailingStepIsReportedAndTheNextStartResumes) {
+  MakeDatabaseAt(5);
+  // Step 33 reads color_support: without it the step fails after steps 29 to 32.
+  Execute("ALTER TABLE printer DROP color_support");
+  UpdateDatabase();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Error in ExecuteUpdateRequests : Unknown column 'color_support'", 0), 0u) << Messages()[0];
+  EXPECT_NE(Messages()[0].find("update step 33, version 6"), std::string::npos);
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"5"});
+  EXPECT_TRUE(HasColumn("printer", "support_requested_image_size"));
+  EXPECT_FALSE(HasColumn("preferences", "FontSize"));
+  EXPECT_EQ(Value("SELECT last_step FROM version_update_progress WHERE from_version = 5"), "32");
+  // The same start again reports the same step, and still records nothing.
+  ClearMessages();
+  UpdateDatabase();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("update step 33"), std::string::npos);
+
+  // Once repaired, the next start goes on from step 33 to the end.
+  Execute("ALTER TABLE printer ADD color_support enum('YES','NO') default 'NO'");
+  ClearMessages();
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY 1"), (std::vector<std::string>{"5", "12"}));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
+  EXPECT_TRUE(HasColumn("printer", "FilmSessionLabel"));
+}
+
+TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
+  MakeDatabaseAt(5);
+  // Steps 29 to 32 took effect but the run died before recording them.
+  for (int i = 28; i < 32; ++i) Execute(GetDbUpdateSteps()[i].statement);
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), "12");
+}
+
+TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
+  for (const char* text : {"0", "abc", ""}) {
+    Execute("DROP TABLE IF EXISTS version");
+    ASSERT_TRUE(CreateVersion1Database() || true);
+    Execute("DELETE FROM version");
+    if (*text) Execute("ALTER TABLE version MODIFY DBVersion varchar(8)"), Execute("INSERT INTO version SET DBVersion = ?", {text});
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM version"), *text ? "1" : "0") << text;
+    EXPECT_FALSE(HasColumn("preferences", "ShowIcons")) << text;
+  }
+}

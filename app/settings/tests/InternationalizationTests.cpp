@@ -1,0 +1,124 @@
+// Per-thread user-interface language over the built French and English catalogues.
+#include <settings/Internationalization.h>
+
+#include <gtest/gtest.h>
+#include <testsupport/Locale.h>
+
+#include <libintl.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// ISO-8859-15 texts as the program writes them.
+const char kTete[] = "T\xEAte";
+const char kFenetrage[] = "Fen\xEAtrage";
+
+std::string Printed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+TEST(Internationalization, CodesOutsideTheTableChangeNothing) {
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  // Before any switch the application's object answers English, whatever the system's language.
+  EXPECT_EQ(i18n.GetLanguage(), "EN");
+  for (const char* code : {"fr", "DE", "", "en"}) EXPECT_FALSE(i18n.SetLanguage(code)) << code;
+  EXPECT_EQ(i18n.GetLanguage(), "EN");
+  EXPECT_TRUE(i18n.SetLanguage("FR"));
+  EXPECT_EQ(i18n.GetLanguage(), "FR");
+  EXPECT_EQ(KxGetThreadLocale(), 12u);
+  EXPECT_EQ(i18n.GetLanguageCodes(), (std::vector<std::string>{"FR", "EN"}));
+  EXPECT_EQ(i18n.GetLanguageName("FR"), "Francais");
+  EXPECT_EQ(i18n.GetLanguageName("EN"), "English");
+  EXPECT_EQ(i18n.GetLanguageName("IT"), "IT");
+  EXPECT_EQ(i18n.GetLanguageName("fr"), "fr");
+}
+
+TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
+  KX_FRENCH_LOCALE(french);  // a process whose numbers would use a decimal comma
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  EXPECT_STREQ(gettext("Head"), kTete);
+  EXPECT_STREQ(gettext("default"), "d\xE9" "faut");
+  EXPECT_STREQ(gettext(kFenetrage), kFenetrage);  // no French entry: the message id itself
+
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  std::string workerHead, workerFenetrage, workerTete, workerNumber, workerAfterMain;
+  std::thread worker([&] {
+    CGetTextFacade facade("KoltOXU");
+    facade.SetDictionariesFolder(KX_LANGUAGES_DIR);
+    facade.SetLanguage("EN");
+    workerHead = gettext("Head");
+    workerFenetrage = gettext(kFenetrage);
+    workerTete = gettext(kTete);
+    workerNumber = Printed(0.5);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stage = 1;
+    }
+    cv.notify_all();
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return stage == 2; });
+    workerAfterMain = gettext(kTete);
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return stage == 1; });
+  }
+  // The worker's switch to English left this thread in French.
+  EXPECT_STREQ(gettext("Head"), kTete);
+  EXPECT_EQ(KxGetThreadLocale(), 12u);
+  EXPECT_EQ(Printed(0.5), "0.5");
+  EXPECT_EQ(std::strtod("0.8", nullptr), 0.8);
+  // And this thread's switch back leaves the worker in English.
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    stage = 2;
+  }
+  cv.notify_all();
+  worker.join();
+  EXPECT_EQ(workerHead, "Head");
+  EXPECT_EQ(workerFenetrage, "Windowing");
+  EXPECT_EQ(workerTete, "Head");
+  EXPECT_EQ(workerAfterMain, "Head");
+  EXPECT_EQ(workerNumber, "0.5");
+}
+
+TEST(Internationalization, LockedLanguageStillReachesNewThreads) {
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  i18n.SetEnabled(false);
+  EXPECT_FALSE(i18n.IsEnabled());
+  EXPECT_FALSE(i18n.SetLanguage("EN"));
+  EXPECT_EQ(i18n.GetLanguage(), "FR");
+  std::string text;
+  bool applied = false;
+  std::thread worker([&] {
+    applied = i18n.ApplyDefaultLanguage();
+    text = gettext("Head");
+  });
+  worker.join();
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(text, kTete);
+}
+
+TEST(Internationalization, MissingCataloguesGiveTheMessageIds) {
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder("/nonexistent/languages");
+  EXPECT_TRUE(i18n.SetLanguage("FR"));
+  EXPECT_STREQ(gettext("Head"), "Head");
+}

@@ -1,0 +1,339 @@
+// The settings database client against the real embedded server: values bound as
+// parameters, errors with the server's text, threads, the data folder and its lock,
+// and a writer killed mid-work.
+#include <localdb/CVARNDbEmbedded.h>
+
+#include <gtest/gtest.h>
+#include <testsupport/TempDir.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <set>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace nVARNBaseEmbedded;
+
+namespace {
+
+// The server of this test process runs on one private folder; each test uses a
+// database of its own in it.
+const std::string& ProcessFolder() {
+  static kxtest::TempDir dir("kx-localdb");
+  static std::string folder = dir.Path() + "/db";
+  return folder;
+}
+
+std::string DatabaseOfTest() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+void Open(CVARNDbEmbedded& db) {
+  db.o_InitDataBaseDir(ProcessFolder().c_str(), "");
+  ASSERT_EQ(db.o_bConnexion(DatabaseOfTest().c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
+}
+
+// The first row's values of a query, "NULL" for SQL NULL.
+std::vector<std::string> FirstRow(CVARNDbEmbedded& db, const char* sql, const Params& params = {}) {
+  st_mysql_res* r = params.empty() ? db.o_pExecuteRequeteSELECT(sql) : db.o_pExecuteRequeteSELECT(sql, params);
+  std::vector<std::string> values;
+  if (char** row = db.o_rGetEnregistrementSuivant(r)) {
+    for (size_t i = 0; i < r->Columns(); ++i) values.push_back(row[i] ? row[i] : "NULL");
+  }
+  db.o_vLibereRessource(r);
+  return values;
+}
+
+// A child process of the tests with its standard input and output on pipes.
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+  int in = -1;
+
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    int outPipe[2], inPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(inPipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    std::vector<char*> argv;
+    std::string program = KX_LOCALDB_CHILD;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      bool replaced = false;
+      for (auto& x : extraEnv)
+        if (std::string(*e).rfind(x.substr(0, x.find('=') + 1), 0) == 0) replaced = true;
+      if (!replaced) env.push_back(*e);
+    }
+    for (auto& e : extraEnv) env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(inPipe[0]);
+    out = fdopen(outPipe[0], "r");
+    in = inPipe[1];
+  }
+  ~Child() {
+    if (in >= 0) close(in);
+    if (pid > 0) Wait();
+    if (out) fclose(out);
+  }
+  // The next line of output without its line end; empty at the end.
+  std::string Line() {
+    char buffer[1024];
+    if (!out || !fgets(buffer, sizeof buffer, out)) return "";
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
+  void CloseInput() {
+    if (in >= 0) close(in);
+    in = -1;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+};
+
+}  // namespace
+
+TEST(LocalDb, ValuesRoundTripUnchangedThroughBoundParameters) {
+  CVARNDbEmbedded db;
+  Open(db);
+  db.o_ExecuteRequete("CREATE TABLE notes (id int unsigned NOT NULL auto_increment PRIMARY KEY, txt text, n int, r double)");
+  const std::vector<std::string> texts = {
+      "plain", "it's \"quoted\"", "back\\slash \\' \\\\", "x'; DROP TABLE notes; --", "caf\xE9 \xA4 \xBD \xFF",
+      std::string(700, 'a') + "\x01\x7F end", ""};
+  for (const auto& text : texts) {
+    ResultatRequete r = db.o_ExecuteRequete("INSERT INTO notes SET txt = ?, n = ?, r = ?", {text, -42, 0.8});
+    EXPECT_EQ(r.m_nNbLignesAffectees, 1);
+    EXPECT_GT(r.m_nIdGenere, 0);
+    auto row = FirstRow(db, "SELECT txt, n, r FROM notes WHERE id = ?", {r.m_nIdGenere});
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[0], text);
+    EXPECT_EQ(row[1], "-42");
+    EXPECT_EQ(row[2], "0.8");
+    // The text query path returns the same bytes.
+    auto viaText = FirstRow(db, ("SELECT txt FROM notes WHERE id = " + std::to_string(r.m_nIdGenere)).c_str());
+    EXPECT_EQ(viaText[0], text);
+    // Found by the value itself, compared as a bound parameter.
+    EXPECT_EQ(FirstRow(db, "SELECT COUNT(*) FROM notes WHERE txt = ?", {text})[0], "1");
+  }
+  EXPECT_EQ(FirstRow(db, "SELECT COUNT(*) FROM notes")[0], std::to_string(texts.size()));
+  // NULL goes in and comes back as a null entry.
+  ResultatRequete r = db.o_ExecuteRequete("INSERT INTO notes SET txt = ?, n = ?", {nullptr, Param()});
+  EXPECT_EQ(FirstRow(db, "SELECT txt, n FROM notes WHERE id = ?", {r.m_nIdGenere}),
+            (std::vector<std::string>{"NULL", "NULL"}));
+}
+
+TEST(LocalDb, FailedStatementsThrowTheServerText) {
+  CVARNDbEmbedded db;
+  Open(db);
+  db.o_ExecuteRequete("CREATE TABLE t (a int)");
+  struct Case {
+    const char* sql;
+    Params params;
+    int code;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT nosuch FROM t", {}, 1054, "Unknown column 'nosuch'"},
+      {"SELECT a FROM t WHERE nosuch = ?", {1}, 1054, "Unknown column 'nosuch'"},
+      {"INSERT INTO missing SET a = 1", {}, 1146, "missing' doesn't exist"},
+      {"SELECT 1; DROP TABLE t", {}, 1064, "syntax"},
+      {"UPDATE t SET a = ? WHERE a = ?", {1}, 2002, "takes 2 values, 1 were given"},
+  };
+  for (const auto& c : cases) {
+    try {
+      if (c.params.empty())
+        db.o_ExecuteRequete(c.sql);
+      else
+        db.o_ExecuteRequete(c.sql, c.params);
+      ADD_FAILURE() << "no exception for " << c.sql;
+    } catch (const CQueryException& e) {
+      EXPECT_EQ(e.m_nCode, c.code) << c.sql;
+      EXPECT_NE(e.m_strMessage.find(c.text), std::string::npos) << e.m_strMessage;
+      EXPECT_STREQ(e.what(), e.m_strMessage.c_str());
+    }
+  }
+  // The table survived the attempt to chain a second statement.
+  EXPECT_EQ(FirstRow(db, "SELECT COUNT(*) FROM t")[0], "0");
+}
+
+TEST(LocalDb, RowsAffectedInsertIdsCaseFreeNamesAndEmptyResults) {
+  CVARNDbEmbedded db;
+  Open(db);
+  db.o_ExecuteRequete("CREATE TABLE `RemoteServers` (code int NOT NULL auto_increment PRIMARY KEY, AdresseIP varchar(64))");
+  ResultatRequete a = db.o_ExecuteRequete("INSERT INTO remoteservers SET AdresseIP = ?", {"10.0.0.5"});
+  ResultatRequete b = db.o_ExecuteRequete("INSERT INTO REMOTESERVERS (AdresseIP) VALUES (?)", {"10.0.0.6"});
+  EXPECT_EQ(a.m_nIdGenere + 1, b.m_nIdGenere);
+  // An update that changes nothing affects no row.
+  EXPECT_EQ(db.o_ExecuteRequete("UPDATE RemoteServers SET AdresseIP = ? WHERE code = ?", {"10.0.0.5", a.m_nIdGenere})
+                .m_nNbLignesAffectees, 0);
+  EXPECT_EQ(db.o_ExecuteRequete("UPDATE RemoteServers SET AdresseIP = ?", {"x"}).m_nNbLignesAffectees, 2);
+  // Statements without rows through the query entry give no result set.
+  st_mysql_res* none = db.o_pExecuteRequeteSELECT("DELETE FROM remoteservers WHERE code = ?", {b.m_nIdGenere});
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(db.o_rGetEnregistrementSuivant(none), nullptr);
+  EXPECT_EQ(db.o_uiGetNbEnregistrementsTrouve(none), 0u);
+  db.o_vLibereRessource(none);
+  st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT AdresseIP FROM RemoteServers WHERE code > ?", {0});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(db.o_uiGetNbEnregistrementsTrouve(r), 1u);
+  EXPECT_NE(db.o_rGetEnregistrementSuivant(r), nullptr);
+  EXPECT_EQ(db.o_rGetEnregistrementSuivant(r), nullptr);
+  db.o_vLibereRessource(r);
+  EXPECT_EQ(r, nullptr);
+  // SHOW TABLES answers rows like a query.
+  EXPECT_EQ(FirstRow(db, "SHOW TABLES")[0], "remoteservers");
+}
+
+TEST(LocalDb, NotConnectedStatementsThrowTheReason) {
+  CVARNDbEmbedded db;
+  EXPECT_THROW(db.o_ExecuteRequete("SELECT 1"), CQueryException);
+  db.o_InitDataBaseDir(ProcessFolder().c_str(), "");
+  EXPECT_EQ(db.o_bConnexion("bad name;", "", "", "", 3306, 0, 50, "", 0), 0);
+  EXPECT_NE(db.o_strGetLastError().find("Invalid database name"), std::string::npos);
+  try {
+    db.o_pExecuteRequeteSELECT("SELECT 1");
+    ADD_FAILURE();
+  } catch (const CQueryException& e) {
+    EXPECT_NE(e.m_strMessage.find("Invalid database name"), std::string::npos);
+  }
+  // The server of the process cannot move to another folder.
+  kxtest::TempDir other("kx-localdb-other");
+  CVARNDbEmbedded elsewhere;
+  elsewhere.o_InitDataBaseDir(other.Path().c_str(), "");
+  CVARNDbEmbedded first;
+  Open(first);
+  EXPECT_EQ(elsewhere.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 0);
+  EXPECT_NE(elsewhere.o_strGetLastError().find("cannot move"), std::string::npos);
+}
+
+TEST(LocalDb, DataFolderIsPrivateAndLocked) {
+  CVARNDbEmbedded db;
+  Open(db);
+  EXPECT_EQ(CVARNDbEmbedded::RunningDataFolder(), ProcessFolder());
+  struct stat st {};
+  ASSERT_EQ(stat(ProcessFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((ProcessFolder() + "/koltoxu-db.lock").c_str(), &st), 0);
+  EXPECT_EQ(kxtest::TempDir::Read(ProcessFolder() + "/koltoxu-db.lock"), std::to_string(getpid()) + "\n");
+}
+
+TEST(LocalDb, TwoThreadsShareOneClient) {
+  CVARNDbEmbedded db;
+  Open(db);
+  db.o_ExecuteRequete("CREATE TABLE counters (thread int NOT NULL, n int NOT NULL, txt varchar(64))");
+  std::atomic<int> failures{0};
+  auto work = [&](int id) {
+    for (int i = 0; i < 150; ++i) {
+      try {
+        db.o_ExecuteRequete("INSERT INTO counters SET thread = ?, n = ?, txt = ?", {id, i, "t'" + std::to_string(i)});
+        st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT COUNT(*), MAX(n) FROM counters WHERE thread = ?", {id});
+        char** row = db.o_rGetEnregistrementSuivant(r);
+        if (!row || std::stoi(row[0]) != i + 1 || std::stoi(row[1]) != i) ++failures;
+        db.o_vLibereRessource(r);
+      } catch (const CQueryException&) {
+        ++failures;
+      }
+    }
+  };
+  std::thread t1(work, 1), t2(work, 2);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(FirstRow(db, "SELECT COUNT(*) FROM counters")[0], "300");
+}
+
+TEST(LocalDbProcesses, SecondProcessWaitsThenFailsClearly) {
+  kxtest::TempDir dir("kx-localdb-lock");
+  std::string folder = dir.Path() + "/db";
+  Child holder({"hold", folder});
+  ASSERT_EQ(holder.Line(), "ready");
+  Child second({"open", folder, "600"});
+  std::string answer = second.Line();
+  EXPECT_NE(answer.find("error: The settings database in " + folder + " is in use by another program (process "),
+            std::string::npos)
+      << answer;
+  EXPECT_NE(WEXITSTATUS(second.Wait()), 0);
+  // Once the first one has gone, the folder opens and still holds its table.
+  holder.CloseInput();
+  EXPECT_EQ(WEXITSTATUS(holder.Wait()), 0);
+  Child third({"dump", folder});
+  EXPECT_EQ(third.Line(), "0 0");
+  // A waiting process gets the folder as soon as the holder lets it go.
+  Child holder2({"hold", folder});
+  ASSERT_EQ(holder2.Line(), "ready");
+  Child waiter({"open", folder, "20000"});
+  holder2.CloseInput();
+  EXPECT_EQ(waiter.Line(), "ok");
+}
+
+TEST(LocalDbProcesses, KilledWriterLosesNothingCommitted) {
+  kxtest::TempDir dir("kx-localdb-kill");
+  std::string folder = dir.Path() + "/db";
+  long committed = 0;
+  std::set<long> reported;
+  for (int round = 0; round < 4; ++round) {
+    Child writer({"write", folder});
+    long last = 0;
+    // Let it commit a number of rows that differs per round, then kill it mid-work.
+    for (int i = 0; i < 40 + 37 * round; ++i) {
+      std::string line = writer.Line();
+      ASSERT_TRUE(!line.empty() && isdigit(static_cast<unsigned char>(line[0])))
+          << "writer stopped in round " << round << ": " << line;
+      last = std::stol(line);
+      reported.insert(last);
+    }
+    kill(writer.pid, SIGKILL);
+    writer.Wait();
+    EXPECT_GT(last, committed);
+    committed = last;
+  }
+  Child dump({"dump", folder});
+  std::string line = dump.Line();
+  long count = 0, highest = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%ld %ld", &count, &highest), 2) << line;
+  // Every reported row is there (a row inserted after the last report may be too).
+  EXPECT_GE(highest, committed);
+  EXPECT_EQ(count, highest);
+  // A row may lack its update only when the writer was killed between the two
+  // statements, that is when its number was never reported.
+  for (std::string missing = dump.Line(); !missing.empty(); missing = dump.Line())
+    EXPECT_EQ(reported.count(std::stol(missing)), 0u) << "committed update of row " << missing << " lost";
+}
+
+TEST(LocalDbProcesses, EmptySettingUsesTheUserDataFolder) {
+  kxtest::TempDir dir("kx-localdb-xdg");
+  Child child({"open", ""}, {"XDG_DATA_HOME=" + dir.Path()});
+  EXPECT_EQ(child.Line(), "ok");
+  struct stat st {};
+  ASSERT_EQ(stat((dir.Path() + "/koltoxu/db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}

@@ -1,0 +1,72 @@
+// Child process of the client's tests. Modes:
+//   write FOLDER   adds numbered rows to table kv, printing each number once committed,
+//                  until it is killed;
+//   dump FOLDER    prints the row count and the highest number, then the rows not
+//                  updated, one a line; or "error: <text>";
+//   hold FOLDER    opens the database, prints "ready" and keeps it until stdin closes;
+//   open FOLDER MS opens the database waiting at most MS for the lock; prints "ok" or
+//                  "error: <text>".
+#include <localdb/CVARNDbEmbedded.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace nVARNBaseEmbedded;
+
+static int Connect(CVARNDbEmbedded& db, const char* folder, int timeoutMs) {
+  db.o_InitDataBaseDir(folder, "");
+  db.SetLockTimeoutMs(timeoutMs);
+  if (!db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0)) {
+    std::printf("error: %s\n", db.o_strGetLastError().c_str());
+    std::fflush(stdout);
+    return 1;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  std::string mode = argv[1];
+  CVARNDbEmbedded db;
+  int timeout = argc > 3 ? std::atoi(argv[3]) : 10000;
+  if (Connect(db, argv[2], timeout)) return 1;
+  try {
+    db.o_ExecuteRequete("CREATE TABLE IF NOT EXISTS kv (k int NOT NULL PRIMARY KEY, v varchar(200))");
+    if (mode == "write") {
+      st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT COALESCE(MAX(k), 0) FROM kv");
+      long next = std::atol(db.o_rGetEnregistrementSuivant(r)[0]) + 1;
+      db.o_vLibereRessource(r);
+      for (;; ++next) {
+        std::string value = "value " + std::to_string(next) + " 'quoted' \\ end";
+        db.o_ExecuteRequete("INSERT INTO kv SET k = ?, v = ?", {next, value});
+        db.o_ExecuteRequete("UPDATE kv SET v = ? WHERE k = ?", {value + " updated", next});
+        std::printf("%ld\n", next);
+        std::fflush(stdout);
+      }
+    } else if (mode == "dump") {
+      st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT COUNT(*), COALESCE(MAX(k), 0) FROM kv");
+      char** row = db.o_rGetEnregistrementSuivant(r);
+      std::printf("%s %s\n", row[0], row[1]);
+      db.o_vLibereRessource(r);
+      // Then the rows whose update is missing, one a line.
+      r = db.o_pExecuteRequeteSELECT("SELECT k FROM kv WHERE v NOT LIKE ? ORDER BY k", {"% updated"});
+      while (char** missing = db.o_rGetEnregistrementSuivant(r)) std::printf("%s\n", missing[0]);
+      db.o_vLibereRessource(r);
+    } else if (mode == "hold") {
+      std::printf("ready\n");
+      std::fflush(stdout);
+      char buffer[16];
+      while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+      }
+    } else if (mode == "open") {
+      std::printf("ok\n");
+    }
+  } catch (const CQueryException& e) {
+    std::printf("error: %s\n", e.what());
+    return 1;
+  }
+  std::fflush(stdout);
+  return 0;
+}
