@@ -6,7 +6,10 @@
 #include <widgetkit/ZRMFC_ButtonStage.h>
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>
 
+#include <mfc/CDC.h>
 #include <rastercore/TI_Raster.h>
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_Pipeline.h>
 #include <win32/diagnostics.h>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,62 @@ TEST_F(ButtonImages, StageStateChangesInvalidateAndCloneStartsFresh) {
   EXPECT_EQ(ZRMFC_STATE_NONE, copy->GetStateButton());
   EXPECT_EQ(nullptr, copy->GetRcManager());
   EXPECT_EQ("button", copy->GetLabel());
+}
+
+TEST_F(ButtonImages, PipelineBlitsEachStateIntoAMemoryBitmap) {
+  ZRMFC_ButtonRcManager manager;
+  ASSERT_TRUE(manager.o_bSerializeFromXml(ButtonItem(viewer, "ACTION_ANGLE")));
+  // A bottom-up 32-bit DIB section selected in a memory context, and a raster over its
+  // bits: the blit stage's default mode writes the rows upside down into it.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 42;
+  info.bmiHeader.biHeight = 42;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap* old = dc.SelectObject(&bitmap);
+  TI_Raster target;
+  target.width = target.height = 42;
+  target.bitsPerPixel = 32;
+  target.interleaved = true;
+  target.data = bits;
+  target.ownsData = false;
+
+  RPL_Pipeline pipeline;
+  auto* stage = new ZRMFC_ButtonStage;
+  auto* blit = new RPL_Blt(stage);
+  pipeline.AddAllPreviousStages(blit, nullptr);
+  pipeline.SetOutputRaster(&target);
+  stage->SetRcManager(&manager);
+  stage->SetColor(RGB(33, 33, 33));
+  stage->SetButtonNormalBlackAndWhite(false);
+  for (ZRMFC_eStateButton state :
+       {ZRMFC_STATE_NORMAL, ZRMFC_STATE_DISABLED, ZRMFC_STATE_PUSHED, ZRMFC_STATE_FOCUSED}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    stage->SetStateButton(state);
+    pipeline.Render(false);
+    int differing = 0;
+    for (int y = 0; y < 42; ++y)
+      for (int x = 0; x < 42; ++x) {
+        const unsigned char* p = Pixel(*stage->GetOutRaster(0), x, y);
+        const COLORREF c = dc.GetPixel(x, y);
+        differing += c != RGB(p[2], p[1], p[0]);
+      }
+    EXPECT_EQ(0, differing);
+  }
+  // The states differ from each other on screen.
+  stage->SetStateButton(ZRMFC_STATE_FOCUSED);
+  pipeline.Render(false);
+  const COLORREF focused = dc.GetPixel(8, 8);
+  stage->SetStateButton(ZRMFC_STATE_PUSHED);
+  pipeline.Render(false);
+  EXPECT_NE(focused, dc.GetPixel(8, 8));
+  dc.SelectObject(old);
 }
 
 std::string g_diagnostics;
