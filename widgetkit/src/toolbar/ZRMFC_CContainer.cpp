@@ -10,6 +10,7 @@
 #include <mfc/CGdiObject.h>
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace zrmfc_xml;
 
@@ -119,7 +120,9 @@ bool ZRMFC_CContainer::ReadPlacement(XML::DOMNode* element, int xOffset) {
     return false;
   m_widthPercent = w;
   m_heightPercent = h;
-  m_xPercent = x + xOffset;
+  // The replica offset is added without overflowing whatever the document says.
+  const long long shifted = static_cast<long long>(x) + xOffset;
+  m_xPercent = static_cast<int32_t>(std::clamp<long long>(shifted, INT32_MIN, INT32_MAX));
   m_yPercent = y;
   return true;
 }
@@ -203,10 +206,11 @@ bool ZRMFC_CContainer::o_UpdateLanguageXml(const ZRMFC_ConfigLangTagXml& lang) {
 void ZRMFC_CContainer::o_UpdateDisplayRect(int height, int width, int margin) {
   if (m_placedByPercent) {
     const long long H = height, W = width;
-    m_rect.left = static_cast<LONG>(margin + W * m_xPercent / 100);
-    m_rect.top = static_cast<LONG>(margin + H * m_yPercent / 100);
-    m_rect.right = static_cast<LONG>(W * (m_xPercent + m_widthPercent) / 100 - margin - 1);
-    m_rect.bottom = static_cast<LONG>(H * (m_yPercent + m_heightPercent) / 100 - margin - 1);
+    const long long x = m_xPercent, y = m_yPercent, M = margin;
+    m_rect.left = static_cast<LONG>(M + W * x / 100);
+    m_rect.top = static_cast<LONG>(M + H * y / 100);
+    m_rect.right = static_cast<LONG>(W * (x + m_widthPercent) / 100 - M - 1);
+    m_rect.bottom = static_cast<LONG>(H * (y + m_heightPercent) / 100 - M - 1);
   } else if (m_parentContainer) {
     m_rect = m_parentContainer->o_GetCellRect(m_row, m_column, m_colSpan, m_rowSpan);
   }
@@ -219,8 +223,10 @@ void ZRMFC_CContainer::o_UpdateDisplayRect(int height, int width, int margin) {
   for (auto& nested : m_containers) nested->o_UpdateDisplayRect(height, width, margin);
 }
 
-RECT ZRMFC_CContainer::o_GetCellRect(int r, int c, int cs, int rs) const {
+RECT ZRMFC_CContainer::o_GetCellRect(int row, int column, int colSpan, int rowSpan) const {
   RECT cell{0, 0, 0, 0};
+  // Wide arithmetic: cells and spans come from documents and may be anything.
+  const long long r = row, c = column, cs = colSpan, rs = rowSpan;
   if (m_rows <= 0 || m_columns <= 0) return cell;  // no grid: an empty cell, never a division by 0
   const long long L = m_rect.left + m_borderSize, T = m_rect.top + m_borderSize + m_titleHeight;
   const long long R = m_rect.right - m_borderSize, B = m_rect.bottom - m_borderSize;
@@ -325,14 +331,18 @@ void ZRMFC_CContainer::o_Draw(CDC* dc) {
     CPen horizontal(PS_SOLID, 1, o_GetColorHorizontalSeparator());
     CPen vertical(PS_SOLID, 1, o_GetColorVerticalSeparator());
     CPen* old = dc->SelectObject(&horizontal);
-    for (int i = 0; i < b; ++i) {
+    // Lines beyond the rectangle's own size would repeat pixels already drawn.
+    const long long extent = std::max<long long>(static_cast<long long>(m_rect.right) - m_rect.left,
+                                                 static_cast<long long>(m_rect.bottom) - m_rect.top) + 1;
+    const int lines = static_cast<int>(std::clamp<long long>(b, 0, extent));
+    for (int i = 0; i < lines; ++i) {
       dc->MoveTo(m_rect.left + 1, m_rect.top + i);
       dc->LineTo(m_rect.right, m_rect.top + i);
       dc->MoveTo(m_rect.left + 1, m_rect.bottom - i);
       dc->LineTo(m_rect.right, m_rect.bottom - i);
     }
     dc->SelectObject(&vertical);
-    for (int i = 0; i < b; ++i) {
+    for (int i = 0; i < lines; ++i) {
       dc->MoveTo(m_rect.left + i, m_rect.top);
       dc->LineTo(m_rect.left + i, m_rect.bottom + 1);
       dc->MoveTo(m_rect.right - i, m_rect.top);
