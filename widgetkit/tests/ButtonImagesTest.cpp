@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -54,9 +55,10 @@ TEST_F(ButtonImages, SharedBackgroundsAndTabImagesComeFromArtpack) {
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(23, r->width);
   }
-  EXPECT_NE(nullptr, ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214) ? std::unique_ptr<TI_Raster>(
-                         ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214)).get()
-                                                                                        : nullptr);
+  // A new raster owned by the caller: the about-dialog picture.
+  std::unique_ptr<TI_Raster> about(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214));
+  ASSERT_NE(nullptr, about);
+  EXPECT_EQ(128, about->width);
 }
 
 TEST_F(ButtonImages, AMissingImageIsAskedForAgain) {
