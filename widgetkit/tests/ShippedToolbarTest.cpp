@@ -318,6 +318,70 @@ TEST_F(ShippedToolbar, WorkspaceLayoutReadsWithItsTwoGroups) {
   EXPECT_EQ(49999, distance->o_GetID());
 }
 
+TEST_F(ShippedToolbar, EveryLayoutDocumentReadsAsItsTableSays) {
+  struct Doc {
+    const char* file;
+    const char* ids;
+    const char* name;
+    const char* type;  // "" when the document gives none
+    int height, marge;
+    const char* docking;
+    int containers;
+    std::vector<int> sections;  // per section group
+    std::vector<int> criteria;  // per adaptable section
+  } docs[] = {
+      {"ToolBar_Viewer.xml", "ConfigID_Viewer.xml", "ToolBarViewer", "replication", 102, 0, "bottom", 6, {13}, {1, 9}},
+      {"ToolBar_Viewer_MultiScreen.xml", "ConfigID_Viewer.xml", "ToolBarViewer", "etendue", 102, 0, "bottom", 6, {12},
+       {2, 9}},
+      {"ToolBar_Viewer_Mammography.xml", "ConfigID_Viewer.xml", "ToolBarViewer", "etendue", 180, 0, "bottom", 7, {13},
+       {1, 9}},
+      {"ToolBar_Viewer_Diffusion.xml", "ConfigID_Viewer.xml", "ToolBarViewer", "replication", 104, 0, "bottom", 5, {9},
+       {9}},
+      {"ToolBar_ViewerOption.xml", "ConfigID_Viewer.xml", "ToolBarViewer Option", "replication", 100, 3, "bottom", 3,
+       {13}, {7, 3}},
+      {"ToolBar_ViewerCD.xml", "ConfigID_Viewer.xml", "ToolBarViewer cd", "", 100, 3, "right", 11, {}, {}},
+      {"ToolBar_ViewerPadrail.xml", "ConfigID_Viewer.xml", "ToolBarViewer Padrail", "", 100, 3, "bottom", 3, {4}, {}},
+      {"ToolBar_ViewerPadrailSetup.xml", "ConfigID_Viewer.xml", "ToolBarViewer Padrail Setup", "", 100, 3, "bottom", 2,
+       {}, {}},
+      {"ToolBar_Workspace.xml", "ConfigID_Workspace.xml", "ToolBarViewer", "etendue", 96, 0, "bottom", 5, {4, 5}, {}},
+      {"ToolBar_Workspace_MultiScreen.xml", "ConfigID_Workspace.xml", "ToolBarViewer", "etendue", 102, 0, "bottom", 8,
+       {4, 5}, {}},
+      {"ToolBar_Workspace_Diffusion.xml", "ConfigID_Workspace.xml", "ToolBarViewer", "etendue", 104, 0, "bottom", 4,
+       {1, 1}, {}},
+  };
+  for (const Doc& d : docs) {
+    SCOPED_TRACE(d.file);
+    Toolbar toolbar(d.ids, d.file);
+    EXPECT_TRUE(toolbar.ok);
+    XML::DOMElement* root = toolbar.xml.GetDocument()->getDocumentElement();
+    EXPECT_EQ(d.name, Attr(root, "name"));
+    EXPECT_EQ(d.type, Attr(root, "type"));
+    EXPECT_EQ(std::to_string(d.height), Attr(root, "height"));
+    EXPECT_EQ(std::to_string(d.marge), Attr(root, "marge"));
+    EXPECT_EQ(d.docking, Attr(root, "posDocking"));
+    EXPECT_EQ(d.containers, toolbar.top.o_GetNbContainers());
+    ASSERT_EQ(d.sections.size(), toolbar.groups.size());
+    for (size_t i = 0; i < d.sections.size(); ++i) EXPECT_EQ(d.sections[i], toolbar.groups[i]->o_GetNbSections());
+    ASSERT_EQ(d.criteria.size(), toolbar.adaptables.size());
+    for (size_t i = 0; i < d.criteria.size(); ++i)
+      EXPECT_EQ(d.criteria[i], toolbar.adaptables[i]->o_GetNbSectionCriteria());
+    // The identifier document names the toolbar; every control sits in its container.
+    int id = 0;
+    EXPECT_TRUE(toolbar.docs.ids.o_GetInfosID(d.name, id));
+    EXPECT_EQ(10001, id);
+    toolbar.Layout(d.height, 1280);
+    ExpectControlsInside(toolbar.top);
+    for (auto& g : toolbar.groups) {
+      if (!g->o_GetDefaultSection().empty()) EXPECT_TRUE(g->o_HasSection(g->o_GetDefaultSection()));
+      for (int s = 0; s < g->o_GetNbSections(); ++s) ExpectControlsInside(*g->o_GetSectionAt(s));
+    }
+    for (auto& a : toolbar.adaptables)
+      for (int c = 0; c < a->o_GetNbSectionCriteria(); ++c)
+        for (int s = 0; s < a->o_GetSectionCriterion(c)->o_GetNbSections(); ++s)
+          ExpectControlsInside(*a->o_GetSectionCriterion(c)->o_GetSectionAt(s));
+  }
+}
+
 TEST_F(ShippedToolbar, RegistryFromTheWorkspaceDocuments) {
   RC_Library::Buttons();
   RC_Library::InitButton();

@@ -216,15 +216,21 @@ def language(lang):
 
 # ---- Layout documents -----------------------------------------------------------------
 
-STYLE = ('  <FontDefault FontName="Verdana" FontSize="10"/>\n'
-         '  <BackGroundColor colorR="%d" colorG="%d" colorB="%d"/>\n'
-         '  <SelectedColor colorR="79" colorG="96" colorB="120"/>\n'
-         '  <SelectedColorCombo colorR="33" colorG="33" colorB="33"/>\n'
-         '  <TextColor colorR="200" colorG="200" colorB="200"/>\n'
-         '  <ColorVerticalSeparator colorR="64" colorG="64" colorB="64"/>\n'
-         '  <ColorHorizontalSeparator colorR="0" colorG="0" colorB="0"/>\n'
-         '  <ButtonNormalAlpha>0.8</ButtonNormalAlpha>\n'
-         '  <EnableButtonNormalBlackAndWhite>0</EnableButtonNormalBlackAndWhite>\n')
+def style(bg=(33, 33, 33), combo=(33, 33, 33), separators=((64, 64, 64), (0, 0, 0)), alpha='0.8', grey='0',
+          font=10):
+    """The toolbar's style children; None leaves an element out."""
+    def colour(tag, c):
+        return '  <%s colorR="%d" colorG="%d" colorB="%d"/>\n' % ((tag,) + tuple(c))
+    out = '  <FontDefault FontName="Verdana" FontSize="%d"/>\n' % font
+    out += colour('BackGroundColor', bg) + '  <SelectedColor colorR="79" colorG="96" colorB="120"/>\n'
+    out += colour('SelectedColorCombo', combo) + '  <TextColor colorR="200" colorG="200" colorB="200"/>\n'
+    if separators:
+        out += colour('ColorVerticalSeparator', separators[0]) + colour('ColorHorizontalSeparator', separators[1])
+    if alpha is not None:
+        out += '  <ButtonNormalAlpha>%s</ButtonNormalAlpha>\n' % alpha
+    if grey is not None:
+        out += '  <EnableButtonNormalBlackAndWhite>%s</EnableButtonNormalBlackAndWhite>\n' % grey
+    return out
 
 
 def container(name, rect, rows, cols, controls, indent='  ', mode=None, border=1, gap=3):
@@ -315,59 +321,194 @@ ADAPTABLE = [  # modality, section name, buttons
 ]
 
 
-def viewer_layout():
-    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
-           '<ToolBar name="ToolBarViewer" type="replication" height="102" width="200" posDocking="bottom" marge="0">\n',
-           STYLE % (33, 33, 33)]
-    out.append(container('Quitter', (0, 0, 4, 100), 1, 1, grid_buttons(['Quitter'], 1), gap=6))
-    out.append(container('Navigation', (4, 0, 12, 100), 2, 4, grid_buttons(
-        ['Ctrl standard Page prec', 'Ctrl standard Serie prec', 'Ctrl standard Examen prec',
-         'Ctrl standard Syncho deplacement', 'Ctrl standard Page suiv', 'Ctrl standard Serie suiv',
-         'Ctrl standard Examen suiv', 'Ctrl standard Explorateur Dicom'], 4)))
-    out.append(container('Sections', (16, 0, 16, 100), 3, 5,
-                         tab_buttons([(s[1], s[0]) for s in VIEWER_SECTIONS], 'StandardSection', 5), gap=2))
-    out.append(container('Outils', (72, 0, 8, 100), 2, 2,
-                         grid_buttons(['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN'], 2)))
-    out.append(container('Fenetrage', (80, 0, 11, 100), 3, 3, [
-        '<StaticText name="TEXT_WINDOWING_WIDTH" Row="0" Column="0"/>',
-        '<Slider name="ACTION_WINDOWING_WIDTH" Row="0" Column="1" ColSpan="2" RangeMin="1" RangeMax="4096" '
-        'TicFreq="256" LineSize="1" PageSize="64"/>',
-        '<StaticText name="TEXT_WINDOWING_LEVEL" Row="1" Column="0"/>',
-        '<Slider name="ACTION_WINDOWING_LEVEL" Row="1" Column="1" ColSpan="2" RangeMin="-1024" RangeMax="3072" '
-        'TicFreq="256" LineSize="1" PageSize="64"/>',
-        '<ComboBox name="Prefenetres Prefenetres Combo" Row="2" Column="0" ColSpan="3"/>'], gap=2))
-    out.append(container('Cine', (91, 0, 9, 100), 3, 2, [
-        '<StaticText name="Cine Texte Vitesse" Row="0" Column="0" ColSpan="2"/>',
-        '<Slider name="Cine Slider Vitesse Lecture" Row="1" Column="0" ColSpan="2" RangeMin="1" RangeMax="60" '
-        'TicFreq="5" LineSize="1" PageSize="5"/>',
-        '<Slider name="Image Slider" Row="2" Column="0" ColSpan="2" RangeMin="0" RangeMax="100" '
-        'TicFreq="10" LineSize="1" PageSize="10"/>'], gap=2))
-    out.append('  <SectionGroup name="StandardSection" DefaultSection="Layout">\n')
-    for section, _, names in VIEWER_SECTIONS:
+NAVIGATION_SECTION = ('Navigation', 'Section Navigation', [
+    'Ctrl standard Page prec', 'Ctrl standard Page suiv', 'Ctrl standard Serie prec', 'Ctrl standard Serie suiv',
+    'Ctrl standard Examen prec', 'Ctrl standard Examen suiv', 'Ctrl standard Syncho deplacement', 'Study Update',
+    'Ctrl standard Explorateur Dicom', 'Affichage Afficher Liste Icons'])
+HP_CONTROLS = ['<Button name="ActivateHP" Row="0" Column="0"/>', '<Button name="PreviousHPSequence" Row="0" Column="1"/>',
+               '<Button name="NextHPSequence" Row="0" Column="2"/>', '<Button name="PreviousHPStep" Row="1" Column="1"/>',
+               '<Button name="NextHPStep" Row="1" Column="2"/>',
+               '<StaticText name="HP Description" Row="2" Column="0" ColSpan="3"/>']
+
+
+def sections_named(names):
+    table = {s[0]: s for s in VIEWER_SECTIONS + [NAVIGATION_SECTION]}
+    return [table[n] for n in names]
+
+
+def windowing_controls():
+    return ['<StaticText name="TEXT_WINDOWING_WIDTH" Row="0" Column="0"/>',
+            '<Slider name="ACTION_WINDOWING_WIDTH" Row="0" Column="1" ColSpan="2" RangeMin="1" RangeMax="4096" '
+            'TicFreq="256" LineSize="1" PageSize="64"/>',
+            '<StaticText name="TEXT_WINDOWING_LEVEL" Row="1" Column="0"/>',
+            '<Slider name="ACTION_WINDOWING_LEVEL" Row="1" Column="1" ColSpan="2" RangeMin="-1024" RangeMax="3072" '
+            'TicFreq="256" LineSize="1" PageSize="64"/>',
+            '<ComboBox name="Prefenetres Prefenetres Combo" Row="2" Column="0" ColSpan="3"/>']
+
+
+def cine_controls():
+    return ['<StaticText name="Cine Texte Vitesse" Row="0" Column="0" ColSpan="2"/>',
+            '<Slider name="Cine Slider Vitesse Lecture" Row="1" Column="0" ColSpan="2" RangeMin="1" RangeMax="60" '
+            'TicFreq="5" LineSize="1" PageSize="5"/>',
+            '<Slider name="Image Slider" Row="2" Column="0" ColSpan="2" RangeMin="0" RangeMax="100" '
+            'TicFreq="10" LineSize="1" PageSize="10"/>']
+
+
+def adaptable(name, criteria, rect, rows, cols, indent='  '):
+    """A SectionAdaptable; criteria: (modality or None, section name, buttons)."""
+    out = ['%s<SectionAdaptable name="%s">\n' % (indent, name)]
+    for modality, section, names in criteria:
+        out.append('%s  <SectionCriterion name="Image" DefaultSection="%s">\n%s    <section name="%s">\n'
+                   % (indent, section, indent, section))
+        out.append(container('Configuration', rect, rows, cols, grid_buttons(names, cols), indent=indent + '      ',
+                             mode='Center', gap=1))
+        if modality is not None:
+            out.append('%s      <Criterion name="Image"><TagDicom group="0008" element="0060">%s</TagDicom>'
+                       '</Criterion>\n' % (indent, modality))
+        out.append('%s    </section>\n%s  </SectionCriterion>\n' % (indent, indent))
+    out.append('%s</SectionAdaptable>\n' % indent)
+    return ''.join(out)
+
+
+def section_group(name, default, sections, rect, rows, cols, tab=None):
+    out = ['  <SectionGroup name="%s"%s>\n' % (name, ' DefaultSection="%s"' % default if default else '')]
+    for section, _, names in sections:
         out.append('    <section name="%s">\n' % section)
-        out.append(container(section if section in CONTAINER_TITLES else 'Decoupage', (32, 0, 26, 100), 2, 6,
-                             grid_buttons(names, 6), indent='      ', mode='LeftAligned'))
+        out.append(container(section if section in CONTAINER_TITLES else 'Decoupage', rect, rows, cols,
+                             grid_buttons(names, cols), indent='      ', mode='LeftAligned'))
         out.append('    </section>\n')
     out.append('  </SectionGroup>\n')
-    for name, criteria in (('Option', ADAPTABLE[:1]), ('ImageAdaptable', ADAPTABLE)):
-        out.append('  <SectionAdaptable name="%s">\n' % name)
-        for modality, section, names in criteria:
-            if name == 'Option':
-                names = ['Cardio Calibration', 'Calibration Catheter', 'Cardio Care Export']
-                section = 'Option ' + section
-            out.append('    <SectionCriterion name="Image" DefaultSection="%s">\n      <section name="%s">\n'
-                       % (section, section))
-            if name == 'Option':
-                out.append(container('Configuration', (68, 0, 4, 100), 3, 1, grid_buttons(names, 1),
-                                     indent='        ', gap=1))
-            else:
-                out.append(container('Configuration', (58, 0, 10, 100), 2, 4, grid_buttons(names, 4),
-                                     indent='        ', mode='Center', gap=1))
-            out.append('        <Criterion name="Image"><TagDicom group="0008" element="0060">%s</TagDicom>'
-                       '</Criterion>\n      </section>\n    </SectionCriterion>\n' % modality)
-        out.append('  </SectionAdaptable>\n')
+    return ''.join(out)
+
+
+OPTION_BUTTONS = ['Cardio Calibration', 'Calibration Catheter', 'Cardio Care Export']
+
+
+def viewer_layout(file, kind, height, sections, option, top, style_text, default='Layout', adaptive=ADAPTABLE):
+    """A viewer toolbar: top-level containers, one section group, the adaptable sections."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<ToolBar name="ToolBarViewer"%s height="%d" width="200" posDocking="bottom" marge="0">\n'
+           % (' type="%s"' % kind if kind else '', height), style_text]
+    tabs = [(s[1], s[0]) for s in sections]
+    x = 0
+    for name, width, rows, cols, controls in top:
+        if name == 'Sections':
+            controls = tab_buttons(tabs, 'StandardSection', cols)
+        if name == 'SECTIONS':  # the place of the section group and the adaptable sections
+            section_x = x
+        else:
+            out.append(container(name, (x, 0, width, 100), rows, cols, controls, gap=2 if rows > 2 else 3))
+        x += width
+    assert x == 100, file
+    out.append(section_group('StandardSection', default, sections, (section_x, 0, 26, 100), 2, 6))
+    if option is not None:
+        out.append(adaptable('Option', [(m, 'Option ' + (m or 'toutes'), OPTION_BUTTONS) for m in option],
+                             (section_x + 36, 0, 4, 100), 3, 1))
+    out.append(adaptable('ImageAdaptable', adaptive, (section_x + 26, 0, 10, 100), 2, 4))
     out.append('</ToolBar>\n')
-    write('ToolBar_Viewer.xml', ''.join(out))
+    write(file, ''.join(out))
+
+
+def viewer_top(tabs_rows=3, tab_cols=5, extra=None, windowing=True):
+    top = [('Quitter', 4, 1, 1, grid_buttons(['Quitter'], 1)),
+           ('Navigation', 12, 2, 4, grid_buttons(
+               ['Ctrl standard Page prec', 'Ctrl standard Serie prec', 'Ctrl standard Examen prec',
+                'Ctrl standard Syncho deplacement', 'Ctrl standard Page suiv', 'Ctrl standard Serie suiv',
+                'Ctrl standard Examen suiv', 'Ctrl standard Explorateur Dicom'], 4)),
+           ('Sections', 16, tabs_rows, tab_cols, None),
+           ('SECTIONS', 40, 0, 0, None),
+           ('Outils', 8, 2, 2, grid_buttons(['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN'], 2))]
+    if windowing:
+        top.append(('Fenetrage', 11, 3, 3, windowing_controls()))
+    top.append(('Cine', 9 if windowing else 20, 3, 2, cine_controls()))
+    if extra:
+        # Room for the extra container is taken from the navigation.
+        top[1] = ('Navigation', 12 - extra[1], 2, 4, top[1][4])
+        top.insert(2, extra)
+    return top
+
+
+def viewer_layouts():
+    all13 = ['Layout', 'Layout2', 'ZoomPan', 'Windowing', 'Affichage', 'Annotations', 'Mesures', 'Caches', 'Cine',
+             'Tomography', 'Export', 'Configuration', 'Calibration']
+    viewer_layout('ToolBar_Viewer.xml', 'replication', 102, sections_named(all13), ['XA'], viewer_top(), style())
+    multi12 = ['ZoomPan', 'Affichage', 'Annotations', 'Tomography', 'Mesures', 'Cine', 'Export', 'Navigation',
+               'Configuration', 'Layout', 'Layout2', 'Calibration']
+    viewer_layout('ToolBar_Viewer_MultiScreen.xml', 'etendue', 102, sections_named(multi12), ['XA', 'MG'],
+                  viewer_top(), style())
+    viewer_layout('ToolBar_Viewer_Mammography.xml', 'etendue', 180, sections_named(all13), [None],
+                  viewer_top(extra=('HP', 6, 3, 3, HP_CONTROLS)), style(alpha='0.9', grey='1', font=18))
+    diffusion9 = ['Layout', 'ZoomPan', 'Windowing', 'Affichage', 'Annotations', 'Mesures', 'Cine', 'Export',
+                  'Configuration']
+    viewer_layout('ToolBar_Viewer_Diffusion.xml', 'replication', 104, sections_named(diffusion9), None,
+                  viewer_top(tabs_rows=2, windowing=False),
+                  style(bg=(92, 103, 104), separators=((75, 84, 84), (0, 0, 0)), alpha='1.0'))
+
+
+def small_toolbar(file, name, kind, height, width_px, marge, docking, style_text, containers, groups=''):
+    """A toolbar of containers placed side by side (name, width %, rows, columns, buttons)."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<ToolBar name="%s"%s height="%d" width="%d" posDocking="%s" marge="%d">\n'
+           % (name, ' type="%s"' % kind if kind else '', height, width_px, docking, marge), style_text]
+    x = 0
+    for cname, width, rows, cols, names in containers:
+        if names is not None:
+            out.append(container(cname, (x, 0, width, 100), rows, cols,
+                                 names if names and names[0].startswith('<') else grid_buttons(names, cols)))
+        x += width
+    assert x == 100, file
+    out.append(groups)
+    out.append('</ToolBar>\n')
+    write(file, ''.join(out))
+
+
+def other_viewer_toolbars():
+    plain = style(combo=(66, 66, 66), separators=None, alpha=None, grey=None)
+    images13 = [(n.replace('Layout', 'LayoutImages', 1) if n == 'Layout' else n, t, b)
+                for n, t, b in sections_named(['Layout', 'Layout2', 'ZoomPan', 'Windowing', 'Affichage', 'Annotations',
+                                                'Mesures', 'Caches', 'Cine', 'Tomography', 'Export', 'Configuration',
+                                                'Calibration'])]
+    images13[0] = ('LayoutImages', 'Section LayoutImages', images13[0][2])
+    groups = section_group('StandardSection', 'LayoutImages', images13, (40, 0, 40, 100), 2, 6)
+    groups += adaptable('ImageAdaptable', [a for a in ADAPTABLE if a[0] in ('XA', 'US', 'CT', 'MR', 'CR', 'MG', '*')],
+                        (80, 0, 12, 100), 2, 4)
+    groups += adaptable('Option', [(m, 'Option ' + m, OPTION_BUTTONS) for m in ('XA', 'CT', 'MG')],
+                        (92, 0, 8, 100), 3, 1)
+    small_toolbar('ToolBar_ViewerOption.xml', 'ToolBarViewer Option', 'replication', 100, 200, 3, 'bottom', plain, [
+        ('Quitter', 6, 1, 1, ['Quitter']),
+        ('Navigation', 14, 2, 4, ['Ctrl standard Page prec', 'Ctrl standard Serie prec', 'Ctrl standard Examen prec',
+                                  'Study Update', 'Ctrl standard Page suiv', 'Ctrl standard Serie suiv',
+                                  'Ctrl standard Examen suiv', 'Aide']),
+        ('Sections', 20, 3, 5, tab_buttons([(t, n) for n, t, _ in images13], 'StandardSection', 5)),
+        ('SECTIONS', 60, 0, 0, None)], groups)
+    cd = [('Quitter', 9, 1, 1, ['Quitter']),
+          ('Navigation', 9, 2, 1, ['Ctrl standard Serie prec', 'Ctrl standard Serie suiv']),
+          ('Outils', 9, 2, 2, ['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN']),
+          ('Decoupage', 9, 2, 1, ['Decoupage Series 1 CD', 'Decoupage Series 2 CD']),
+          ('Affichage', 9, 2, 2, ['ACTION_FIT_IMAGE_TO_WINDOW', 'ACTION_CONTRAST_INVERSION', 'Affichage Rotation 90',
+                                  'Affichage Miroir Horizontal']),
+          ('Annotations', 9, 2, 2, ['ACTION_TEXT', 'ACTION_ARROW', 'ACTION_ERASE_MEASUREMENTS', 'ACTION_ARROW_TEXT']),
+          ('Mesures', 9, 2, 2, ['ACTION_DISTANCE', 'ACTION_ANGLE', 'ACTION_HU_VALUE', 'Mesures Mesures Ellipse']),
+          ('Cine', 9, 2, 2, ['Cine Arriere', 'Cine Arret', 'Cine Avant', 'Cine Boucle']),
+          ('Export', 9, 2, 1, ['ACTION_FILM_COMPOSER', 'Ctrl standard Explorateur Dicom']),
+          ('Configuration', 9, 2, 1, ['Configuration Preferences', 'Info Version']),
+          ('Sections', 10, 2, 1, ['Aide', 'LOGO'])]
+    small_toolbar('ToolBar_ViewerCD.xml', 'ToolBarViewer cd', None, 100, 170, 3, 'right', plain, cd)
+    pages = [('page 1', None, ['Decoupage Images 1C1L', 'Decoupage Images 2C2L', 'Decoupage Series 1C1L',
+                               'Decoupage Series 2C2L']),
+             ('page 2', None, ['ACTION_ZOOM', 'ACTION_PAN', 'ACTION_WINDOWING', 'ACTION_FIT_IMAGE_TO_WINDOW']),
+             ('page 3', None, ['ACTION_DISTANCE', 'ACTION_ANGLE', 'ACTION_TEXT', 'ACTION_ERASE_MEASUREMENTS']),
+             ('page 4', None, ['Cine Arriere', 'Cine Arret', 'Cine Avant', 'Cine Boucle'])]
+    padrail_groups = section_group('padrail', 'page 1', pages, (40, 0, 45, 100), 1, 4)
+    small_toolbar('ToolBar_ViewerPadrail.xml', 'ToolBarViewer Padrail', None, 100, 200, 3, 'bottom',
+                  style(separators=None, alpha=None, grey=None), [
+                      ('Quitter', 10, 1, 1, ['Quitter']),
+                      ('Navigation', 30, 1, 2, ['padrail section prec', 'padrail section suiv']),
+                      ('SECTIONS', 45, 0, 0, None),
+                      ('Configuration', 15, 1, 1, ['Configuration Preferences'])], padrail_groups)
+    small_toolbar('ToolBar_ViewerPadrailSetup.xml', 'ToolBarViewer Padrail Setup', None, 100, 200, 3, 'bottom', '', [
+        ('Quitter', 50, 1, 1, ['Quitter']),
+        ('Configuration', 50, 1, 2, ['Configuration Preferences', 'Configuration Ecran control'])])
 
 
 WS_GROUPS = [
@@ -401,52 +542,80 @@ WS_GROUPS = [
 ]
 
 
-def workspace_layout():
+WS_TOOLS = ['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN', 'ACTION_SCROLL', 'ACTION_RESET',
+            'ACTION_FIT_IMAGE_TO_WINDOW', 'ACTION_CONTRAST_INVERSION', 'ACTION_SHOW_HIDE_OVERLAY',
+            'ACTION_FILM_COMPOSER', 'ACTION_ADD_TO_FILM_COMPOSER', 'ACTION_LAUNCH_DICTATION']
+WS_MEASURES = ['ACTION_DISTANCE', 'ACTION_ANGLE', 'ACTION_HU_VALUE', 'ACTION_ARROW', 'ACTION_TEXT',
+               'ACTION_ARROW_TEXT', 'ACTION_RECIST_MANUAL', 'ACTION_RECIST_CONTOUR', 'ACTION_ERASE_MEASUREMENTS']
+WS_SLIDERS = ['<StaticText name="TEXT_THICKNESS" Row="0" Column="0"/>',
+              '<Slider name="ACTION_THICKNESS" Row="0" Column="1" RangeMin="1" RangeMax="100" TicFreq="10" '
+              'LineSize="1" PageSize="10"/>',
+              '<StaticText name="TEXT_SEGMENTATION_THRESHOLD" Row="1" Column="0"/>',
+              '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="-1024" RangeMax="3072" '
+              'TicFreq="256" LineSize="1" PageSize="64"/>',
+              '<StaticText name="TEXT_PANORAMIC_ROTATE" Row="2" Column="0"/>',
+              '<Slider name="ACTION_PANORAMIC_ROTATE" Row="2" Column="1" RangeMin="-90" RangeMax="90" TicFreq="10" '
+              'LineSize="1" PageSize="10"/>']
+
+
+def workspace_layout(file, height, top, groups, style_text):
+    """The workspace's toolbar: top-level containers, the section tabs and the two groups."""
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
-           '<ToolBar name="ToolBarViewer" type="etendue" height="96" width="200" posDocking="bottom" marge="0">\n',
-           STYLE % (33, 33, 33)]
-    out.append(container('Quitter', (0, 0, 6, 100), 2, 1, grid_buttons(['ACTION_EXIT', 'ACTION_HELP'], 1)))
-    out.append(container('Outils', (6, 0, 24, 100), 2, 6, grid_buttons(
-        ['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN', 'ACTION_SCROLL', 'ACTION_RESET',
-         'ACTION_FIT_IMAGE_TO_WINDOW', 'ACTION_CONTRAST_INVERSION', 'ACTION_SHOW_HIDE_OVERLAY', 'ACTION_FILM_COMPOSER',
-         'ACTION_ADD_TO_FILM_COMPOSER', 'ACTION_LAUNCH_DICTATION'], 6)))
-    out.append(container('Mesures', (30, 0, 22, 100), 2, 5, grid_buttons(
-        ['ACTION_DISTANCE', 'ACTION_ANGLE', 'ACTION_HU_VALUE', 'ACTION_ARROW', 'ACTION_TEXT', 'ACTION_ARROW_TEXT',
-         'ACTION_RECIST_MANUAL', 'ACTION_RECIST_CONTOUR', 'ACTION_ERASE_MEASUREMENTS'], 5)))
-    tabs = [(t, s) for _, sections in WS_GROUPS for s, t, _ in sections]
-    groups = {s: g for g, sections in WS_GROUPS for s, _, _ in sections}
-    tab_cells = []
-    for i, (button, section) in enumerate(tabs):
-        tab_cells.append('<Button name=%s Row="%d" Column="%d" Onglet="true"><SectionControl group="%s" section="%s"/>'
-                         '</Button>' % (quoteattr(button), i // 3, i % 3, groups[section], section))
-    out.append(container('Sections', (52, 0, 14, 100), 3, 3, tab_cells, gap=2))
-    out.append(container('Cine', (88, 0, 12, 100), 3, 2, [
-        '<StaticText name="TEXT_THICKNESS" Row="0" Column="0"/>',
-        '<Slider name="ACTION_THICKNESS" Row="0" Column="1" RangeMin="1" RangeMax="100" TicFreq="10" LineSize="1" '
-        'PageSize="10"/>',
-        '<StaticText name="TEXT_SEGMENTATION_THRESHOLD" Row="1" Column="0"/>',
-        '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="-1024" RangeMax="3072" '
-        'TicFreq="256" LineSize="1" PageSize="64"/>',
-        '<StaticText name="TEXT_PANORAMIC_ROTATE" Row="2" Column="0"/>',
-        '<Slider name="ACTION_PANORAMIC_ROTATE" Row="2" Column="1" RangeMin="-90" RangeMax="90" TicFreq="10" '
-        'LineSize="1" PageSize="10"/>'], gap=2))
-    for group, sections in WS_GROUPS:
+           '<ToolBar name="ToolBarViewer" type="etendue" height="%d" width="200" posDocking="bottom" marge="0">\n'
+           % height, style_text]
+    tabs = [(t, s) for _, sections in groups for s, t, _ in sections]
+    of_group = {s: g for g, sections in groups for s, _, _ in sections}
+    x = 0
+    for name, width, rows, cols, controls in top:
+        if name == 'Sections':
+            controls = ['<Button name=%s Row="%d" Column="%d" Onglet="true"><SectionControl group="%s" section="%s"/>'
+                        '</Button>' % (quoteattr(b), i // cols, i % cols, of_group[sec], sec)
+                        for i, (b, sec) in enumerate(tabs)]
+        if name == 'SECTIONS':
+            section_x, section_w = x, width
+        else:
+            out.append(container(name, (x, 0, width, 100), rows, cols,
+                                 controls if controls and controls[0].startswith('<') else grid_buttons(controls, cols),
+                                 gap=2 if rows > 2 else 3))
+        x += width
+    assert x == 100, file
+    for group, sections in groups:
         out.append('  <SectionGroup name="%s">\n' % group)
         for section, _, names in sections:
             y = 0 if group.endswith('window') else 50
             out.append('    <section name="%s">\n' % section)
-            out.append(container('Configuration', (66, y, 22, 50), 1, 12, grid_buttons(names, 12),
+            out.append(container('Configuration', (section_x, y, section_w, 50), 1, 12, grid_buttons(names, 12),
                                  indent='      ', mode='LeftAligned', gap=1))
             out.append('    </section>\n')
         out.append('  </SectionGroup>\n')
     out.append('</ToolBar>\n')
-    write('ToolBar_Workspace.xml', ''.join(out))
+    write(file, ''.join(out))
+
+
+def workspace_layouts():
+    mono = [('Quitter', 6, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 24, 2, 6, WS_TOOLS),
+            ('Mesures', 22, 2, 5, WS_MEASURES), ('Sections', 14, 3, 3, None), ('SECTIONS', 22, 0, 0, None),
+            ('Cine', 12, 3, 2, WS_SLIDERS)]
+    workspace_layout('ToolBar_Workspace.xml', 96, mono, WS_GROUPS, style())
+    multi = [('Quitter', 4, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 12, 2, 4, WS_TOOLS[:8]),
+             ('Export', 6, 2, 2, WS_TOOLS[8:]), ('Mesures', 10, 2, 3, WS_MEASURES[:6]),
+             ('Annotations', 6, 2, 2, WS_MEASURES[6:]), ('Affichage', 6, 2, 2, ['ACTION_FIT_ALL', 'ACTION_TRIVIAL_SYNCHRO',
+                                                                               'ACTION_DESYNCHRO',
+                                                                               'ACTION_DISPLAY_REF_LINES_MPR']),
+             ('Sections', 14, 3, 3, None), ('SECTIONS', 34, 0, 0, None), ('Cine', 8, 3, 2, WS_SLIDERS)]
+    workspace_layout('ToolBar_Workspace_MultiScreen.xml', 102, multi, WS_GROUPS, style())
+    one_each = [(g, sections[:1]) for g, sections in WS_GROUPS]
+    diffusion = [('Quitter', 6, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 30, 2, 6, WS_TOOLS),
+                 ('Sections', 10, 2, 1, None), ('SECTIONS', 40, 0, 0, None), ('Cine', 14, 3, 2, WS_SLIDERS)]
+    workspace_layout('ToolBar_Workspace_Diffusion.xml', 104, diffusion, one_each,
+                     style(bg=(92, 103, 104), separators=((64, 64, 64), (0, 0, 0)), alpha='1.0'))
 
 
 viewer_ids()
 workspace_ids()
 language('fr')
 language('en')
-viewer_layout()
-workspace_layout()
+viewer_layouts()
+other_viewer_toolbars()
+workspace_layouts()
 print('toolbar documents written')
