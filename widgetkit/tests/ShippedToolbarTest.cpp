@@ -421,6 +421,91 @@ QImage Render(ZRMFC_ButtonRcManager* manager, ZRMFC_eStateButton state, ZRMFC_eT
   return ToImage(*stage.GetOutRaster(0)).convertToFormat(QImage::Format_RGB32);
 }
 
+// The viewer's mono-screen layout on one 1280-pixel screen as the model places it: the
+// containers drawn by themselves, the image buttons from their pictures (normal state,
+// fitted to their cells), the section tabs with their texts, the other controls
+// outlined. The windowed controls are the window layer's; this picture shows the layout.
+TEST_F(ShippedToolbar, LayoutPreviewOfTheViewerToolbar) {
+  ViewerImages images;
+  Toolbar toolbar("ConfigID_Viewer.xml", "ToolBar_Viewer.xml");
+  ASSERT_TRUE(toolbar.ok);
+  toolbar.host.background = RGB(33, 33, 33);
+  toolbar.host.vertical = RGB(64, 64, 64);
+  toolbar.host.horizontal = RGB(0, 0, 0);
+  struct Modality {
+    static bool Test(void*, int, int, const char* v) { return std::string(v) == "MG"; }
+  };
+  toolbar.host.test.setCallback(&Modality::Test, nullptr);
+  toolbar.Layout(102, 1280);
+  ZRMFC_SectionGroup& standard = *toolbar.groups[0];
+  ASSERT_TRUE(standard.o_SetSection(standard.o_GetDefaultSection()));
+  for (auto& a : toolbar.adaptables) a->o_UpdateCriterion();
+
+  // The containers that show: the top level, the current section, the adaptable ones.
+  std::vector<ZRMFC_ContainerList*> lists{&toolbar.top, standard.o_GetSectionAt(standard.o_GetCurrentSection())};
+  for (auto& a : toolbar.adaptables)
+    for (int c = 0; c < a->o_GetNbSectionCriteria(); ++c) {
+      ZRMFC_SectionCriterion* sc = a->o_GetSectionCriterion(c);
+      if (c == a->o_GetCurrentCriterion() && sc->o_GetCurrentSection() >= 0)
+        lists.push_back(sc->o_GetSectionAt(sc->o_GetCurrentSection()));
+    }
+  kxtest::Canvas canvas(1280, 102, RGB(33, 33, 33));
+  for (ZRMFC_ContainerList* list : lists) list->o_Draw(canvas.dc());
+  QImage preview(1280, 102, QImage::Format_RGB32);
+  for (int y = 0; y < 102; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const COLORREF c = canvas.At(x, y);
+      preview.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  QPainter p(&preview);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(10);
+  p.setFont(font);
+  int buttons = 0;
+  for (ZRMFC_ContainerList* list : lists)
+    for (int i = 0; i < list->o_GetNbContainers(); ++i) {
+      ZRMFC_CContainer* c = list->o_GetContainer(i);
+      for (int k = 0; k < ZRMFC_KIND_COUNT; ++k)
+        for (int j = 0; j < c->o_GetNbControls(static_cast<ZRMFC_eControlKind>(k)); ++j) {
+          ZRMFC_ToolbarControl* control = c->o_GetControl(static_cast<ZRMFC_eControlKind>(k), j);
+          const RECT r = control->o_GetRect();
+          const QRect cell(r.left, r.top, r.right - r.left, r.bottom - r.top);
+          if (k != ZRMFC_KIND_BUTTON) {
+            p.setPen(QColor(120, 120, 130));
+            p.drawRect(cell.adjusted(1, 1, -1, -1));
+            p.setPen(QColor(200, 200, 200));
+            p.drawText(cell, Qt::AlignCenter, QString::fromLatin1(ZRMFC_ControlElementName(control->o_GetKind())));
+            continue;
+          }
+          ++buttons;
+          ZRMFC_ButtonRcManager manager;
+          ASSERT_TRUE(manager.o_bSerializeFromXml(toolbar.docs.ids.o_GetNode("ButtonsID", "Button", control->o_GetName())));
+          if (control->o_HasSectionControl()) {
+            ZRMFC_ButtonStage tab;
+            tab.SetModeOnglet(true);
+            tab.SetColor(RGB(33, 33, 33));
+            tab.SetStateButton(control->o_GetSection() == standard.o_GetCurrentSectionName() ? ZRMFC_STATE_PUSHED
+                                                                                             : ZRMFC_STATE_NORMAL);
+            tab.Render(false);
+            p.drawImage(cell, ToImage(*tab.GetOutRaster(0)));
+            std::wstring text;
+            ZRMFC_CXmlCommonQuery::o_GetSubNodeValue(
+                toolbar.docs.lang.o_GetNode("ButtonLang", "Button", control->o_GetName()), "InnerText", text);
+            p.setPen(QColor(230, 230, 230));
+            p.drawText(cell, Qt::AlignCenter, QString::fromStdWString(text));
+          } else {
+            const RECT fit = ZRMFC_FitPicture(32, 32, r);
+            p.drawImage(QRect(fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top),
+                        Render(&manager, ZRMFC_STATE_NORMAL, ZRMFC_IMAGE_SMALL));
+          }
+        }
+    }
+  p.end();
+  EXPECT_GT(buttons, 40);
+  kxtest::Canvas::SavePng(preview, "widgetkit_viewer_toolbar_layout_preview");
+}
+
 TEST_F(ShippedToolbar, ContactSheetOfEveryButtonImage) {
   ViewerImages viewer;
   // Every button of both documents with its English and French tooltips, by picture.
