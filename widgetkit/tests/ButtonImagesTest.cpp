@@ -258,6 +258,30 @@ TEST_F(ButtonImages, PipelineBlitsEachStateIntoAMemoryBitmap) {
   dc.SelectObject(old);
 }
 
+TEST_F(ButtonImages, AButtonWithoutAnyImageShowsTheStageColour) {
+  const std::string small = ZRMFC_ConfigIDTagXML::o_GetRepRC(ZRMFC_IMAGE_SMALL);
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_SMALL, "NOSUCHTYPE");
+  ZRMFC_ButtonRcManager manager;
+  manager.SetIDRcNorm(ZRMFC_IMAGE_SMALL, 12041);
+  ZRMFC_ButtonStage stage;
+  stage.SetRcManager(&manager);
+  stage.SetColor(RGB(10, 20, 30));
+  for (ZRMFC_eStateButton state : {ZRMFC_STATE_NORMAL, ZRMFC_STATE_FOCUSED}) {
+    stage.SetStateButton(state);
+    stage.Render(false);
+    const TI_Raster& out = *stage.GetOutRaster(0);
+    ASSERT_EQ(42, out.width);
+    for (int y = 0; y < 42; y += 7)
+      for (int x = 0; x < 42; x += 7) {
+        const unsigned char* p = Pixel(out, x, y);
+        EXPECT_EQ(30, p[0]);
+        EXPECT_EQ(20, p[1]);
+        EXPECT_EQ(10, p[2]);
+      }
+  }
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_SMALL, small);
+}
+
 std::string g_diagnostics;
 void Capture(const char* text, void*) { g_diagnostics += text; }
 

@@ -73,8 +73,11 @@ void ZRMFC_ButtonStage::CalcOutRasterProps([[maybe_unused]] int i, TI_Raster* r)
       KxDiagnostic("\n %p Si le pointeur est null penser à charger la dll rc au demarage\n",
                    static_cast<void*>(model));
   }
-  r->width = model ? model->width : 0;
-  r->height = model ? model->height : 0;
+  // Without the model image the output keeps the usual size of its kind, so that a
+  // button with no image at all still shows the stage colour.
+  const int side = m_onglet ? 23 : (m_typeImage == ZRMFC_IMAGE_BIG ? 128 : 42);
+  r->width = model ? model->width : side;
+  r->height = model ? model->height : side;
   r->bitsPerPixel = 32;
   r->isSigned = false;
   r->lineBytes = 0;
