@@ -294,7 +294,7 @@ TEST_F(ButtonImages, StageWithoutManagerWarnsAndStillPaintsBackgrounds) {
   stage.SetColor(RGB(0, 0, 0));
   stage.Render(false);
   KxSetDiagnosticHook(previous, previousContext);
-  EXPECT_NE(std::string::npos, g_diagnostics.find("penser à charger la dll rc"));
+  EXPECT_NE(std::string::npos, g_diagnostics.find("penser \xE0 charger la dll rc"));
   const TI_Raster& out = *stage.GetOutRaster(0);
   ASSERT_EQ(42, out.width);
   TI_Raster* bg = ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(ZRMFC_IMAGE_SMALL);
