@@ -1,6 +1,7 @@
 // The settings operations' shared pattern: statements through the registered client,
 // values bound as parameters, errors shown as the database gives them.
 #include <settings/DbAccess.h>
+#include <win32/diagnostics.h>
 
 #include <win32/messagebox.h>
 
@@ -136,7 +137,7 @@ bool DbReadInt(int& out, const char* table, const char* column, const std::optio
       sql += " WHERE " + settings::Identifier(condition->column) + " = ?";
       params.push_back(condition->value);
     }
-    std::printf("%s\n", sql.c_str());
+    KxDiagnostic("%s\n", sql.c_str());
     auto row = settings::FirstRow(sql.c_str(), params);
     if (!row || !(*row)[0]) return false;
     out = settings::LeadingInt((*row)[0]);

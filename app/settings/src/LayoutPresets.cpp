@@ -1,6 +1,7 @@
 // Layout, zoom and magnifier presets over derniere_config, modality, modality_presets,
 // imagetype_presets, zoomtype_presets and magnify_wnd.
 #include <settings/LayoutPresets.h>
+#include <win32/diagnostics.h>
 
 #include <settings/DbAccess.h>
 
@@ -180,7 +181,7 @@ bool DbSetZoomFollowingCoefficient(nsModality::E_MODALITIES modality, float coef
     const char* sql = presets ? "UPDATE modality_presets SET coeff_zoom_following = ? WHERE code_modality = ?"
                               : "INSERT INTO modality_presets SET coeff_zoom_following = ?, code_modality = ?, "
                                 "nb_col_serie = 1, nb_lig_serie = 1";
-    std::printf("%s\n", sql);
+    KxDiagnostic("%s\n", sql);
     return Execute(sql, {static_cast<double>(coefficient), code}).m_nNbLignesAffectees > 0;
   });
 }
@@ -270,7 +271,7 @@ bool DbGetMagnifierSettings(int x, int y, int& size, float& zoomFactor) {
   return Guarded([&] {
     auto row = FirstRow("SELECT size, zoom_factor FROM magnify_wnd WHERE layout_x = ? AND layout_y = ?", {x, y});
     if (!row) {
-      std::printf("No saved valued for magnify wnd (layout = %d,%d)\n", x, y);
+      KxDiagnostic("No saved valued for magnify wnd (layout = %d,%d)\n", x, y);
       return false;
     }
     size = IntOr((*row)[0], 0);

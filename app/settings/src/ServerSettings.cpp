@@ -1,6 +1,7 @@
 // Per-server settings read by address, gateways, stores, and whole server rows with their
 // protected passwords.
 #include <settings/ServerSettings.h>
+#include <win32/diagnostics.h>
 
 #include <settings/DbAccess.h>
 #include <settings/PasswordProtection.h>
@@ -69,7 +70,7 @@ bool DbGetServerCredentials(const std::string& address, std::string& login, std:
     if (!row) return false;
     login = Text(*row, 0);
     std::string clear, error;
-    if (!UnprotectPassword(Text(*row, 1), clear, &error)) std::fprintf(stderr, "settings: %s\n", error.c_str());
+    if (!UnprotectPassword(Text(*row, 1), clear, &error)) KxDiagnostic("settings: %s\n", error.c_str());
     password = clear;
     return IsYes((*row)[2]);
   }, false);
@@ -193,7 +194,7 @@ bool DbLoadRemoteServer(int code, RemoteServerSettings& server) {
     server = ServerFromRow(*row);
     std::string error;
     if (!UnprotectPassword(Text(*row, 5), server.password, &error))
-      std::fprintf(stderr, "settings: %s\n", error.c_str());
+      KxDiagnostic("settings: %s\n", error.c_str());
     return true;
   }, false);
 }

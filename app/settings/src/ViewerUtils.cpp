@@ -1,9 +1,11 @@
 // The viewer's small utilities.
 #include <settings/ViewerUtils.h>
+#include <win32/diagnostics.h>
 
 #include "Gettext.h"
 
-#include <imagebank/DicomToolkit.h>
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/DicomTypes.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -35,14 +37,14 @@ bool EjectMedia(char letter) {
   if (type == DRIVE_REMOVABLE) access = GENERIC_READ | GENERIC_WRITE;
   else if (type == DRIVE_CDROM) access = GENERIC_READ;
   else {
-    std::printf("Cannot eject.  Drive type is incorrect.\n");
+    KxDiagnostic("Cannot eject.  Drive type is incorrect.\n");
     return false;
   }
   char device[16];
   std::snprintf(device, sizeof device, "\\\\.\\%c:", letter);
   HANDLE volume = KxOpenVolumeA(device, access);
   if (volume == INVALID_HANDLE_VALUE) {
-    std::printf("Error %d: %s\n", static_cast<int>(GetLastError()), "CreateFile");
+    KxDiagnostic("Error %d: %s\n", static_cast<int>(GetLastError()), "CreateFile");
     return false;
   }
   DWORD returned = 0;
@@ -59,8 +61,8 @@ bool EjectMedia(char letter) {
               DeviceIoControl(volume, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr);
   }
   if (!CloseHandle(volume)) return false;
-  if (ejected) std::printf("Media in Drive %c has been ejected safely.\n", letter);
-  else if (removable) std::printf("Media in Drive %c can be safely removed.\n", letter);
+  if (ejected) KxDiagnostic("Media in Drive %c has been ejected safely.\n", letter);
+  else if (removable) KxDiagnostic("Media in Drive %c can be safely removed.\n", letter);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <testsupport/Diagnostics.h>
 
 TEST_F(SettingsTest, TwoThreadsRoundTripSettingsAtOnce) {
   kxtest::TempDir config("kx-settings-config");
@@ -51,11 +52,10 @@ TEST_F(SettingsTest, TwoThreadsRoundTripSettingsAtOnce) {
       check(!DbGetLanguage().empty());
     }
   };
-  testing::internal::CaptureStdout();
+  kxtest::DiagnosticCapture diagnostics;
   std::thread first(work, 1), second(work, 2);
   first.join();
   second.join();
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM RemoteServers"), "24");

@@ -3,6 +3,7 @@
 
 #include <settings/LayoutPresets.h>
 #include <settings/PrinterSettings.h>
+#include <testsupport/Diagnostics.h>
 
 using settings::Execute;
 
@@ -101,10 +102,10 @@ TEST_F(CurrentDbTest, ModalityAndImageTypePresets) {
 TEST_F(CurrentDbTest, MagnifierPerLayout) {
   int size = -1;
   float zoom = -1;
-  testing::internal::CaptureStdout();
+  kxtest::DiagnosticCapture diagnostics;
   EXPECT_FALSE(DbGetMagnifierSettings(2, 3, size, zoom));
   DbSetMagnifierSettings(2, 3, 200, 2.5f);
-  std::string console = testing::internal::GetCapturedStdout();
+  std::string console = diagnostics.Take();
   EXPECT_NE(console.find("No saved valued for magnify wnd (layout = 2,3)"), std::string::npos);
   EXPECT_EQ(size, 0);
   EXPECT_TRUE(DbGetMagnifierSettings(2, 3, size, zoom));

@@ -5,6 +5,7 @@
 #include <win32/volumes.h>
 
 #include <set>
+#include <testsupport/Diagnostics.h>
 
 TEST(ViewerUtils, NamesLabelsAndCodes) {
   struct Format {
@@ -83,10 +84,10 @@ TEST(ViewerUtils, EjectMediaOnCdAndFixedDrives) {
   KxSetVolumeDevice(fake);
   KxSetDrive('Q', DRIVE_CDROM, "/dev/fake-cd");
   KxSetDrive('R', DRIVE_FIXED, "/dev/fake-disk");
-  testing::internal::CaptureStdout();
+  kxtest::DiagnosticCapture diagnostics;
   EXPECT_TRUE(EjectMedia('Q'));
   EXPECT_FALSE(EjectMedia('R'));
-  std::string console = testing::internal::GetCapturedStdout();
+  std::string console = diagnostics.Take();
   KxResetDrives();
   KxSetVolumeDevice(nullptr);
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /dev/fake-cd r", "lock", "dismount", "allow", "eject", "close"}));

@@ -3,6 +3,7 @@
 // only, and texts stored as single bytes (latin1 keeps every ISO-8859-15 byte as it is).
 #define EMBEDDED_LIBRARY 1
 #include "EmbeddedServer.h"
+#include <win32/diagnostics.h>
 
 #include <mysql.h>
 #include <win32/codepage.h>
@@ -222,7 +223,7 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
-    std::fprintf(stderr, "localdb: message language \"%s\" is not installed; English messages are used\n",
+    KxDiagnostic("localdb: message language \"%s\" is not installed; English messages are used\n",
                  language.c_str());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
