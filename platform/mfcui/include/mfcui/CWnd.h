@@ -13,6 +13,11 @@
 #include <mfcui/CCmdTarget.h>
 #include <user/winuser.h>
 
+// The framework's one message for every WM_CTLCOLOR* in message maps.
+#ifndef WM_CTLCOLOR
+#define WM_CTLCOLOR 0x0019
+#endif
+
 class CMenu;
 class CFrameWnd;
 class CScrollBar;
@@ -95,6 +100,9 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH h
 // The framework's window procedure.
 LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The calling thread's pre-translation chain (CWinThread::PreTranslateMessage, or the
+// window tree when the thread has no CWinThread): TRUE when the message was handled.
+BOOL AfxPreTranslateMessage(MSG* pMsg);
 // The next CWnd created on this thread takes the handle that Windows gives it.
 void AfxHookWindowCreate(CWnd* pWnd);
 BOOL AfxUnhookWindowCreate();
