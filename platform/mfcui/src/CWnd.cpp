@@ -652,7 +652,7 @@ int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
   ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
 }
-void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
   ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
 }
 BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO info, BOOL bRedraw) {

@@ -14,6 +14,10 @@
 #include <mfc/CObject.h>
 #include <mfc/CString.h>
 
+// A place in a list of the framework (documents, views, templates).
+struct KxPosition_;
+using POSITION = KxPosition_*;
+
 class CCmdTarget;
 class CCmdUI;
 class CMenu;
@@ -102,14 +106,17 @@ struct AFX_NOTIFY {
   return &messageMap;                                                                   \
   }
 
-// A thunk calling `call` (an expression over `p`, the target as ThisClass*, and `c`,
-// the AFX_MSGCALL) after checking the handler against the member pointer type.
-#define AFX_THUNK_OF(type, member, expr)                                   \
+// A thunk running the statements given (over `p`, the target as ThisClass*, `c`, the
+// AFX_MSGCALL, and `pmf`, the handler as a member pointer of the parenthesised type:
+// a handler of another signature does not compile).
+#define AFX_UNPAREN(...) __VA_ARGS__
+#define AFX_THUNK_OF(type, member, ...)                                    \
   [](CCmdTarget* t, AFX_MSGCALL& c) -> BOOL {                             \
+    using Pmf = AFX_UNPAREN type;                                          \
     ThisClass* p = static_cast<ThisClass*>(t);                            \
-    type pmf = static_cast<type>(&ThisClass::member);                     \
+    Pmf pmf = static_cast<Pmf>(&ThisClass::member);                       \
     (void)p; (void)c; (void)pmf;                                           \
-    expr;                                                                  \
+    __VA_ARGS__;                                                           \
   }
 
 class CCmdTarget : public CObject {
@@ -178,96 +185,96 @@ class CTestCmdUI : public CCmdUI {
 // ---- command entries ------------------------------------------------------------------
 #define ON_COMMAND(id, memberFxn)                                                               \
   {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_cmd,           \
-   AFX_THUNK_OF(void (ThisClass::*)(), memberFxn, (p->*pmf)(); return TRUE)},
+   AFX_THUNK_OF((void (ThisClass::*)()), memberFxn, (p->*pmf)(); return TRUE)},
 #define ON_COMMAND_EX(id, memberFxn)                                                            \
   {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_cmdEx,         \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(UINT), memberFxn, return (p->*pmf)(c.nID))},
+   AFX_THUNK_OF((BOOL (ThisClass::*)(UINT)), memberFxn, return (p->*pmf)(c.nID))},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                 \
   {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_cmdRange,  \
-   AFX_THUNK_OF(void (ThisClass::*)(UINT), memberFxn, (p->*pmf)(c.nID); return TRUE)},
+   AFX_THUNK_OF((void (ThisClass::*)(UINT)), memberFxn, (p->*pmf)(c.nID); return TRUE)},
 #define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                              \
   {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_cmdEx,     \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(UINT), memberFxn, return (p->*pmf)(c.nID))},
+   AFX_THUNK_OF((BOOL (ThisClass::*)(UINT)), memberFxn, return (p->*pmf)(c.nID))},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                     \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI_CODE, static_cast<UINT>(id), static_cast<UINT>(id),        \
    AfxSig_cmdUI,                                                                                \
-   AFX_THUNK_OF(void (ThisClass::*)(CCmdUI*), memberFxn,                                        \
+   AFX_THUNK_OF((void (ThisClass::*)(CCmdUI*)), memberFxn,                                        \
                 (p->*pmf)(static_cast<CCmdUI*>(c.pExtra)); return TRUE)},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                       \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI_CODE, static_cast<UINT>(id), static_cast<UINT>(idLast),    \
    AfxSig_cmdUI,                                                                                \
-   AFX_THUNK_OF(void (ThisClass::*)(CCmdUI*), memberFxn,                                        \
+   AFX_THUNK_OF((void (ThisClass::*)(CCmdUI*)), memberFxn,                                        \
                 (p->*pmf)(static_cast<CCmdUI*>(c.pExtra)); return TRUE)},
 // A control's notification through WM_COMMAND.
 #define ON_CONTROL(wNotifyCode, id, memberFxn)                                                  \
   {WM_COMMAND, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(id),   \
-   AfxSig_cmd, AFX_THUNK_OF(void (ThisClass::*)(), memberFxn, (p->*pmf)(); return TRUE)},
+   AfxSig_cmd, AFX_THUNK_OF((void (ThisClass::*)()), memberFxn, (p->*pmf)(); return TRUE)},
 #define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                    \
   {WM_COMMAND, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(idLast), \
-   AfxSig_cmdRange, AFX_THUNK_OF(void (ThisClass::*)(UINT), memberFxn, (p->*pmf)(c.nID); return TRUE)},
+   AfxSig_cmdRange, AFX_THUNK_OF((void (ThisClass::*)(UINT)), memberFxn, (p->*pmf)(c.nID); return TRUE)},
 // WM_NOTIFY from a control.
 #define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                   \
   {WM_NOTIFY, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(id),    \
    AfxSig_notify,                                                                               \
-   AFX_THUNK_OF(void (ThisClass::*)(NMHDR*, LRESULT*), memberFxn,                               \
+   AFX_THUNK_OF((void (ThisClass::*)(NMHDR*, LRESULT*)), memberFxn,                               \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   (p->*pmf)(static_cast<NMHDR*>(n->pNMHDR), n->pResult); return TRUE; })},
 #define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                     \
   {WM_NOTIFY, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(idLast), \
    AfxSig_notify,                                                                               \
-   AFX_THUNK_OF(void (ThisClass::*)(UINT, NMHDR*, LRESULT*), memberFxn,                         \
+   AFX_THUNK_OF((void (ThisClass::*)(UINT, NMHDR*, LRESULT*)), memberFxn,                         \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   (p->*pmf)(c.nID, static_cast<NMHDR*>(n->pNMHDR), n->pResult); return TRUE; })},
 #define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                \
   {WM_NOTIFY, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(id),    \
    AfxSig_notifyEx,                                                                             \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*), memberFxn,                         \
+   AFX_THUNK_OF((BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)), memberFxn,                         \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   return (p->*pmf)(c.nID, static_cast<NMHDR*>(n->pNMHDR), n->pResult); })},
 #define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                  \
   {WM_NOTIFY, static_cast<WORD>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(idLast), \
    AfxSig_notifyEx,                                                                             \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*), memberFxn,                         \
+   AFX_THUNK_OF((BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)), memberFxn,                         \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   return (p->*pmf)(c.nID, static_cast<NMHDR*>(n->pNMHDR), n->pResult); })},
 
 // Reflected notifications, handled by the control itself.
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                              \
   {WM_COMMAND + WM_REFLECT_BASE, static_cast<WORD>(wNotifyCode), 0, 0, AfxSig_cmd,             \
-   AFX_THUNK_OF(void (ThisClass::*)(), memberFxn, (p->*pmf)(); return TRUE)},
+   AFX_THUNK_OF((void (ThisClass::*)()), memberFxn, (p->*pmf)(); return TRUE)},
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                           \
   {WM_COMMAND + WM_REFLECT_BASE, static_cast<WORD>(wNotifyCode), 0, 0, AfxSig_cmdEx,           \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(), memberFxn, return (p->*pmf)())},
+   AFX_THUNK_OF((BOOL (ThisClass::*)()), memberFxn, return (p->*pmf)())},
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                               \
   {WM_NOTIFY + WM_REFLECT_BASE, static_cast<WORD>(wNotifyCode), 0, 0, AfxSig_notify,           \
-   AFX_THUNK_OF(void (ThisClass::*)(NMHDR*, LRESULT*), memberFxn,                               \
+   AFX_THUNK_OF((void (ThisClass::*)(NMHDR*, LRESULT*)), memberFxn,                               \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   (p->*pmf)(static_cast<NMHDR*>(n->pNMHDR), n->pResult); return TRUE; })},
 #define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                            \
   {WM_NOTIFY + WM_REFLECT_BASE, static_cast<WORD>(wNotifyCode), 0, 0, AfxSig_notifyEx,         \
-   AFX_THUNK_OF(BOOL (ThisClass::*)(NMHDR*, LRESULT*), memberFxn,                               \
+   AFX_THUNK_OF((BOOL (ThisClass::*)(NMHDR*, LRESULT*)), memberFxn,                               \
                 { auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);                                 \
                   return (p->*pmf)(static_cast<NMHDR*>(n->pNMHDR), n->pResult); })},
 // The update-command-UI request that UpdateDialogControls first offers to the control.
 #define ON_UPDATE_COMMAND_UI_REFLECT(memberFxn)                                                 \
   {WM_COMMAND + WM_REFLECT_BASE, CN_UPDATE_COMMAND_UI_CODE, 0, 0, AfxSig_cmdUI,                \
-   AFX_THUNK_OF(void (ThisClass::*)(CCmdUI*), memberFxn,                                        \
+   AFX_THUNK_OF((void (ThisClass::*)(CCmdUI*)), memberFxn,                                        \
                 (p->*pmf)(static_cast<CCmdUI*>(c.pExtra)); return TRUE)},
 
 // Private and registered messages.
 #define ON_MESSAGE(message, memberFxn)                                                          \
   {static_cast<UINT>(message), 0, 0, 0, AfxSig_msg,                                             \
-   AFX_THUNK_OF(LRESULT (ThisClass::*)(WPARAM, LPARAM), memberFxn,                              \
+   AFX_THUNK_OF((LRESULT (ThisClass::*)(WPARAM, LPARAM)), memberFxn,                              \
                 c.result = (p->*pmf)(c.wParam, c.lParam); return TRUE)},
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                                      \
   {AFX_REGISTERED_MESSAGE, 0, 0, 0, reinterpret_cast<UINT_PTR>(&(nMessageVariable)),            \
-   AFX_THUNK_OF(LRESULT (ThisClass::*)(WPARAM, LPARAM), memberFxn,                              \
+   AFX_THUNK_OF((LRESULT (ThisClass::*)(WPARAM, LPARAM)), memberFxn,                              \
                 c.result = (p->*pmf)(c.wParam, c.lParam); return TRUE)},
 #define ON_THREAD_MESSAGE(message, memberFxn)                                                   \
   {static_cast<UINT>(message), 0, 0, 0, AfxSig_thread,                                          \
-   AFX_THUNK_OF(void (ThisClass::*)(WPARAM, LPARAM), memberFxn,                                 \
+   AFX_THUNK_OF((void (ThisClass::*)(WPARAM, LPARAM)), memberFxn,                                 \
                 (p->*pmf)(c.wParam, c.lParam); return TRUE)},
 #define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn)                               \
   {AFX_REGISTERED_MESSAGE, 0, 0, 0, reinterpret_cast<UINT_PTR>(&(nMessageVariable)),            \
-   AFX_THUNK_OF(void (ThisClass::*)(WPARAM, LPARAM), memberFxn,                                 \
+   AFX_THUNK_OF((void (ThisClass::*)(WPARAM, LPARAM)), memberFxn,                                 \
                 (p->*pmf)(c.wParam, c.lParam); return TRUE)},

@@ -12,7 +12,6 @@
 #include <mfcui/CWnd.h>
 
 #include <list>
-#include <thread>
 
 class CDocTemplate;
 class CDocument;
@@ -41,9 +40,6 @@ class CWinThread : public CCmdTarget {
   int GetThreadPriority() { return m_nPriority; }
   BOOL SetThreadPriority(int nPriority) { m_nPriority = nPriority; return TRUE; }
   BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // Waits until the thread has ended (join); answers its exit code.
-  DWORD WaitForExit();
-  DWORD GetExitCode() const { return m_exitCode; }
 
   virtual CWnd* GetMainWnd();
   virtual BOOL InitInstance();
@@ -62,13 +58,11 @@ class CWinThread : public CCmdTarget {
 
  protected:
   int m_nPriority = 0;
-  std::thread m_thread;
-  DWORD m_exitCode = 0;
   POINT m_ptCursorLast{-1, -1};
   UINT m_nMsgLast = 0;
 
  private:
-  void ThreadMain();
+  static DWORD ThreadMain(LPVOID self);
 };
 
 class CWinApp : public CWinThread {
@@ -137,4 +131,3 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
                            DWORD dwCreateFlags = 0, void* lpSecurityAttrs = nullptr);
 CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = 0, UINT nStackSize = 0,
                            DWORD dwCreateFlags = 0, void* lpSecurityAttrs = nullptr);
-void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);

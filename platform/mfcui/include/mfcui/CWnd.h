@@ -11,6 +11,7 @@
 #include <mfc/CPoint.h>
 #include <mfc/CRect.h>
 #include <mfcui/CCmdTarget.h>
+#include <gdi/surface.h>
 #include <user/winuser.h>
 
 // The framework's one message for every WM_CTLCOLOR* in message maps.
@@ -276,7 +277,7 @@ class CWnd : public CCmdTarget {
   int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
   int GetScrollPos(int nBar) const;
   void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
-  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  void GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const;
   BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
   BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
   void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
@@ -406,54 +407,54 @@ class CWnd : public CCmdTarget {
 };
 
 // ---- window-message entries with the framework's handler signatures -------------------
-#define AFX_MSG_ENTRY(msg, type, member, expr) \
-  {static_cast<UINT>(msg), 0, 0, 0, AfxSig_msg, AFX_THUNK_OF(type, member, expr; return TRUE)},
+#define AFX_MSG_ENTRY(msg, type, member, ...) \
+  {static_cast<UINT>(msg), 0, 0, 0, AfxSig_msg, AFX_THUNK_OF(type, member, __VA_ARGS__; return TRUE)},
 #define AFX_LP_POINT(lp) CPoint(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)))
 
-#define ON_WM_CREATE() AFX_MSG_ENTRY(WM_CREATE, int (ThisClass::*)(LPCREATESTRUCTA), OnCreate, \
+#define ON_WM_CREATE() AFX_MSG_ENTRY(WM_CREATE, (int (ThisClass::*)(LPCREATESTRUCTA)), OnCreate, \
   c.result = (p->*pmf)(reinterpret_cast<LPCREATESTRUCTA>(c.lParam)))
-#define ON_WM_NCCREATE() AFX_MSG_ENTRY(WM_NCCREATE, BOOL (ThisClass::*)(LPCREATESTRUCTA), OnNcCreate, \
+#define ON_WM_NCCREATE() AFX_MSG_ENTRY(WM_NCCREATE, (BOOL (ThisClass::*)(LPCREATESTRUCTA)), OnNcCreate, \
   c.result = (p->*pmf)(reinterpret_cast<LPCREATESTRUCTA>(c.lParam)))
-#define ON_WM_DESTROY() AFX_MSG_ENTRY(WM_DESTROY, void (ThisClass::*)(), OnDestroy, (p->*pmf)())
-#define ON_WM_NCDESTROY() AFX_MSG_ENTRY(WM_NCDESTROY, void (ThisClass::*)(), OnNcDestroy, (p->*pmf)())
-#define ON_WM_CLOSE() AFX_MSG_ENTRY(WM_CLOSE, void (ThisClass::*)(), OnClose, (p->*pmf)())
-#define ON_WM_PAINT() AFX_MSG_ENTRY(WM_PAINT, void (ThisClass::*)(), OnPaint, (p->*pmf)())
-#define ON_WM_NCPAINT() AFX_MSG_ENTRY(WM_NCPAINT, void (ThisClass::*)(), OnNcPaint, (p->*pmf)())
-#define ON_WM_ERASEBKGND() AFX_MSG_ENTRY(WM_ERASEBKGND, BOOL (ThisClass::*)(CDC*), OnEraseBkgnd, \
+#define ON_WM_DESTROY() AFX_MSG_ENTRY(WM_DESTROY, (void (ThisClass::*)()), OnDestroy, (p->*pmf)())
+#define ON_WM_NCDESTROY() AFX_MSG_ENTRY(WM_NCDESTROY, (void (ThisClass::*)()), OnNcDestroy, (p->*pmf)())
+#define ON_WM_CLOSE() AFX_MSG_ENTRY(WM_CLOSE, (void (ThisClass::*)()), OnClose, (p->*pmf)())
+#define ON_WM_PAINT() AFX_MSG_ENTRY(WM_PAINT, (void (ThisClass::*)()), OnPaint, (p->*pmf)())
+#define ON_WM_NCPAINT() AFX_MSG_ENTRY(WM_NCPAINT, (void (ThisClass::*)()), OnNcPaint, (p->*pmf)())
+#define ON_WM_ERASEBKGND() AFX_MSG_ENTRY(WM_ERASEBKGND, (BOOL (ThisClass::*)(CDC*)), OnEraseBkgnd, \
   c.result = (p->*pmf)(CDC::FromHandle(reinterpret_cast<HDC>(c.wParam))))
-#define ON_WM_SIZE() AFX_MSG_ENTRY(WM_SIZE, void (ThisClass::*)(UINT, int, int), OnSize, \
+#define ON_WM_SIZE() AFX_MSG_ENTRY(WM_SIZE, (void (ThisClass::*)(UINT, int, int)), OnSize, \
   (p->*pmf)(static_cast<UINT>(c.wParam), static_cast<short>(LOWORD(c.lParam)), static_cast<short>(HIWORD(c.lParam))))
-#define ON_WM_SIZING() AFX_MSG_ENTRY(WM_SIZING, void (ThisClass::*)(UINT, LPRECT), OnSizing, \
+#define ON_WM_SIZING() AFX_MSG_ENTRY(WM_SIZING, (void (ThisClass::*)(UINT, LPRECT)), OnSizing, \
   (p->*pmf)(static_cast<UINT>(c.wParam), reinterpret_cast<LPRECT>(c.lParam)); c.result = TRUE)
-#define ON_WM_MOVE() AFX_MSG_ENTRY(WM_MOVE, void (ThisClass::*)(int, int), OnMove, \
+#define ON_WM_MOVE() AFX_MSG_ENTRY(WM_MOVE, (void (ThisClass::*)(int, int)), OnMove, \
   (p->*pmf)(static_cast<short>(LOWORD(c.lParam)), static_cast<short>(HIWORD(c.lParam))))
-#define ON_WM_MOVING() AFX_MSG_ENTRY(WM_MOVING, void (ThisClass::*)(UINT, LPRECT), OnMoving, \
+#define ON_WM_MOVING() AFX_MSG_ENTRY(WM_MOVING, (void (ThisClass::*)(UINT, LPRECT)), OnMoving, \
   (p->*pmf)(static_cast<UINT>(c.wParam), reinterpret_cast<LPRECT>(c.lParam)); c.result = TRUE)
-#define ON_WM_GETMINMAXINFO() AFX_MSG_ENTRY(WM_GETMINMAXINFO, void (ThisClass::*)(MINMAXINFO*), OnGetMinMaxInfo, \
+#define ON_WM_GETMINMAXINFO() AFX_MSG_ENTRY(WM_GETMINMAXINFO, (void (ThisClass::*)(MINMAXINFO*)), OnGetMinMaxInfo, \
   (p->*pmf)(reinterpret_cast<MINMAXINFO*>(c.lParam)))
-#define ON_WM_WINDOWPOSCHANGING() AFX_MSG_ENTRY(WM_WINDOWPOSCHANGING, void (ThisClass::*)(WINDOWPOS*), \
+#define ON_WM_WINDOWPOSCHANGING() AFX_MSG_ENTRY(WM_WINDOWPOSCHANGING, (void (ThisClass::*)(WINDOWPOS*)), \
   OnWindowPosChanging, (p->*pmf)(reinterpret_cast<WINDOWPOS*>(c.lParam)))
-#define ON_WM_WINDOWPOSCHANGED() AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, void (ThisClass::*)(WINDOWPOS*), \
+#define ON_WM_WINDOWPOSCHANGED() AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, (void (ThisClass::*)(WINDOWPOS*)), \
   OnWindowPosChanged, (p->*pmf)(reinterpret_cast<WINDOWPOS*>(c.lParam)))
-#define ON_WM_SHOWWINDOW() AFX_MSG_ENTRY(WM_SHOWWINDOW, void (ThisClass::*)(BOOL, UINT), OnShowWindow, \
+#define ON_WM_SHOWWINDOW() AFX_MSG_ENTRY(WM_SHOWWINDOW, (void (ThisClass::*)(BOOL, UINT)), OnShowWindow, \
   (p->*pmf)(static_cast<BOOL>(c.wParam), static_cast<UINT>(c.lParam)))
-#define ON_WM_ENABLE() AFX_MSG_ENTRY(WM_ENABLE, void (ThisClass::*)(BOOL), OnEnable, \
+#define ON_WM_ENABLE() AFX_MSG_ENTRY(WM_ENABLE, (void (ThisClass::*)(BOOL)), OnEnable, \
   (p->*pmf)(static_cast<BOOL>(c.wParam)))
-#define ON_WM_SETFOCUS() AFX_MSG_ENTRY(WM_SETFOCUS, void (ThisClass::*)(CWnd*), OnSetFocus, \
+#define ON_WM_SETFOCUS() AFX_MSG_ENTRY(WM_SETFOCUS, (void (ThisClass::*)(CWnd*)), OnSetFocus, \
   (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam))))
-#define ON_WM_KILLFOCUS() AFX_MSG_ENTRY(WM_KILLFOCUS, void (ThisClass::*)(CWnd*), OnKillFocus, \
+#define ON_WM_KILLFOCUS() AFX_MSG_ENTRY(WM_KILLFOCUS, (void (ThisClass::*)(CWnd*)), OnKillFocus, \
   (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam))))
-#define ON_WM_ACTIVATE() AFX_MSG_ENTRY(WM_ACTIVATE, void (ThisClass::*)(UINT, CWnd*, BOOL), OnActivate, \
+#define ON_WM_ACTIVATE() AFX_MSG_ENTRY(WM_ACTIVATE, (void (ThisClass::*)(UINT, CWnd*, BOOL)), OnActivate, \
   (p->*pmf)(LOWORD(c.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)), HIWORD(c.wParam) != 0))
-#define ON_WM_ACTIVATEAPP() AFX_MSG_ENTRY(WM_ACTIVATEAPP, void (ThisClass::*)(BOOL, DWORD), OnActivateApp, \
+#define ON_WM_ACTIVATEAPP() AFX_MSG_ENTRY(WM_ACTIVATEAPP, (void (ThisClass::*)(BOOL, DWORD)), OnActivateApp, \
   (p->*pmf)(static_cast<BOOL>(c.wParam), static_cast<DWORD>(c.lParam)))
-#define ON_WM_MOUSEACTIVATE() AFX_MSG_ENTRY(WM_MOUSEACTIVATE, int (ThisClass::*)(CWnd*, UINT, UINT), OnMouseActivate, \
+#define ON_WM_MOUSEACTIVATE() AFX_MSG_ENTRY(WM_MOUSEACTIVATE, (int (ThisClass::*)(CWnd*, UINT, UINT)), OnMouseActivate, \
   c.result = (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam)))
-#define ON_WM_NCACTIVATE() AFX_MSG_ENTRY(WM_NCACTIVATE, BOOL (ThisClass::*)(BOOL), OnNcActivate, \
+#define ON_WM_NCACTIVATE() AFX_MSG_ENTRY(WM_NCACTIVATE, (BOOL (ThisClass::*)(BOOL)), OnNcActivate, \
   c.result = (p->*pmf)(static_cast<BOOL>(c.wParam)))
-#define ON_WM_SETCURSOR() AFX_MSG_ENTRY(WM_SETCURSOR, BOOL (ThisClass::*)(CWnd*, UINT, UINT), OnSetCursor, \
+#define ON_WM_SETCURSOR() AFX_MSG_ENTRY(WM_SETCURSOR, (BOOL (ThisClass::*)(CWnd*, UINT, UINT)), OnSetCursor, \
   c.result = (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam)))
-#define AFX_MOUSE_ENTRY(msg, member) AFX_MSG_ENTRY(msg, void (ThisClass::*)(UINT, CPoint), member, \
+#define AFX_MOUSE_ENTRY(msg, member) AFX_MSG_ENTRY(msg, (void (ThisClass::*)(UINT, CPoint)), member, \
   (p->*pmf)(static_cast<UINT>(c.wParam), AFX_LP_POINT(c.lParam)))
 #define ON_WM_MOUSEMOVE() AFX_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
@@ -466,10 +467,10 @@ class CWnd : public CCmdTarget {
 #define ON_WM_MBUTTONUP() AFX_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MBUTTONDBLCLK() AFX_MOUSE_ENTRY(WM_MBUTTONDBLCLK, OnMButtonDblClk)
 #define ON_WM_MOUSEHOVER() AFX_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
-#define ON_WM_MOUSELEAVE() AFX_MSG_ENTRY(WM_MOUSELEAVE, void (ThisClass::*)(), OnMouseLeave, (p->*pmf)())
-#define ON_WM_MOUSEWHEEL() AFX_MSG_ENTRY(WM_MOUSEWHEEL, BOOL (ThisClass::*)(UINT, short, CPoint), OnMouseWheel, \
+#define ON_WM_MOUSELEAVE() AFX_MSG_ENTRY(WM_MOUSELEAVE, (void (ThisClass::*)()), OnMouseLeave, (p->*pmf)())
+#define ON_WM_MOUSEWHEEL() AFX_MSG_ENTRY(WM_MOUSEWHEEL, (BOOL (ThisClass::*)(UINT, short, CPoint)), OnMouseWheel, \
   c.result = (p->*pmf)(LOWORD(c.wParam), static_cast<short>(HIWORD(c.wParam)), AFX_LP_POINT(c.lParam)))
-#define AFX_KEY_ENTRY(msg, member) AFX_MSG_ENTRY(msg, void (ThisClass::*)(UINT, UINT, UINT), member, \
+#define AFX_KEY_ENTRY(msg, member) AFX_MSG_ENTRY(msg, (void (ThisClass::*)(UINT, UINT, UINT)), member, \
   (p->*pmf)(static_cast<UINT>(c.wParam), LOWORD(c.lParam), HIWORD(c.lParam)))
 #define ON_WM_KEYDOWN() AFX_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() AFX_KEY_ENTRY(WM_KEYUP, OnKeyUp)
@@ -477,47 +478,47 @@ class CWnd : public CCmdTarget {
 #define ON_WM_SYSKEYUP() AFX_KEY_ENTRY(WM_SYSKEYUP, OnSysKeyUp)
 #define ON_WM_CHAR() AFX_KEY_ENTRY(WM_CHAR, OnChar)
 #define ON_WM_SYSCHAR() AFX_KEY_ENTRY(WM_SYSCHAR, OnSysChar)
-#define ON_WM_TIMER() AFX_MSG_ENTRY(WM_TIMER, void (ThisClass::*)(UINT_PTR), OnTimer, \
+#define ON_WM_TIMER() AFX_MSG_ENTRY(WM_TIMER, (void (ThisClass::*)(UINT_PTR)), OnTimer, \
   (p->*pmf)(static_cast<UINT_PTR>(c.wParam)))
-#define ON_WM_HSCROLL() AFX_MSG_ENTRY(WM_HSCROLL, void (ThisClass::*)(UINT, UINT, CScrollBar*), OnHScroll, \
+#define ON_WM_HSCROLL() AFX_MSG_ENTRY(WM_HSCROLL, (void (ThisClass::*)(UINT, UINT, CScrollBar*)), OnHScroll, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)))))
-#define ON_WM_VSCROLL() AFX_MSG_ENTRY(WM_VSCROLL, void (ThisClass::*)(UINT, UINT, CScrollBar*), OnVScroll, \
+#define ON_WM_VSCROLL() AFX_MSG_ENTRY(WM_VSCROLL, (void (ThisClass::*)(UINT, UINT, CScrollBar*)), OnVScroll, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)))))
 // WM_CTLCOLOR stands for every WM_CTLCOLOR* message: lParam is an AFX_CTLCOLOR.
-#define ON_WM_CTLCOLOR() AFX_MSG_ENTRY(WM_CTLCOLOR, HBRUSH (ThisClass::*)(CDC*, CWnd*, UINT), OnCtlColor, \
+#define ON_WM_CTLCOLOR() AFX_MSG_ENTRY(WM_CTLCOLOR, (HBRUSH (ThisClass::*)(CDC*, CWnd*, UINT)), OnCtlColor, \
   { auto* cc = reinterpret_cast<AFX_CTLCOLOR*>(c.lParam); \
     c.result = reinterpret_cast<LRESULT>((p->*pmf)(CDC::FromHandle(cc->hDC), CWnd::FromHandle(cc->hWnd), cc->nCtlType)); })
-#define ON_WM_DRAWITEM() AFX_MSG_ENTRY(WM_DRAWITEM, void (ThisClass::*)(int, LPDRAWITEMSTRUCT), OnDrawItem, \
+#define ON_WM_DRAWITEM() AFX_MSG_ENTRY(WM_DRAWITEM, (void (ThisClass::*)(int, LPDRAWITEMSTRUCT)), OnDrawItem, \
   (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_MEASUREITEM() AFX_MSG_ENTRY(WM_MEASUREITEM, void (ThisClass::*)(int, LPMEASUREITEMSTRUCT), OnMeasureItem, \
+#define ON_WM_MEASUREITEM() AFX_MSG_ENTRY(WM_MEASUREITEM, (void (ThisClass::*)(int, LPMEASUREITEMSTRUCT)), OnMeasureItem, \
   (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_COMPAREITEM() AFX_MSG_ENTRY(WM_COMPAREITEM, int (ThisClass::*)(int, LPCOMPAREITEMSTRUCT), OnCompareItem, \
+#define ON_WM_COMPAREITEM() AFX_MSG_ENTRY(WM_COMPAREITEM, (int (ThisClass::*)(int, LPCOMPAREITEMSTRUCT)), OnCompareItem, \
   c.result = (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPCOMPAREITEMSTRUCT>(c.lParam)))
-#define ON_WM_DELETEITEM() AFX_MSG_ENTRY(WM_DELETEITEM, void (ThisClass::*)(int, LPDELETEITEMSTRUCT), OnDeleteItem, \
+#define ON_WM_DELETEITEM() AFX_MSG_ENTRY(WM_DELETEITEM, (void (ThisClass::*)(int, LPDELETEITEMSTRUCT)), OnDeleteItem, \
   (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPDELETEITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_PARENTNOTIFY() AFX_MSG_ENTRY(WM_PARENTNOTIFY, void (ThisClass::*)(UINT, LPARAM), OnParentNotify, \
+#define ON_WM_PARENTNOTIFY() AFX_MSG_ENTRY(WM_PARENTNOTIFY, (void (ThisClass::*)(UINT, LPARAM)), OnParentNotify, \
   (p->*pmf)(static_cast<UINT>(c.wParam), c.lParam))
-#define ON_WM_INITMENU() AFX_MSG_ENTRY(WM_INITMENU, void (ThisClass::*)(CMenu*), OnInitMenu, \
+#define ON_WM_INITMENU() AFX_MSG_ENTRY(WM_INITMENU, (void (ThisClass::*)(CMenu*)), OnInitMenu, \
   (p->*pmf)(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam))))
-#define ON_WM_INITMENUPOPUP() AFX_MSG_ENTRY(WM_INITMENUPOPUP, void (ThisClass::*)(CMenu*, UINT, BOOL), OnInitMenuPopup, \
+#define ON_WM_INITMENUPOPUP() AFX_MSG_ENTRY(WM_INITMENUPOPUP, (void (ThisClass::*)(CMenu*, UINT, BOOL)), OnInitMenuPopup, \
   (p->*pmf)(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam) != 0))
-#define ON_WM_MENUSELECT() AFX_MSG_ENTRY(WM_MENUSELECT, void (ThisClass::*)(UINT, UINT, HMENU), OnMenuSelect, \
+#define ON_WM_MENUSELECT() AFX_MSG_ENTRY(WM_MENUSELECT, (void (ThisClass::*)(UINT, UINT, HMENU)), OnMenuSelect, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam)))
-#define ON_WM_MENUCHAR() AFX_MSG_ENTRY(WM_MENUCHAR, LRESULT (ThisClass::*)(UINT, UINT, CMenu*), OnMenuChar, \
+#define ON_WM_MENUCHAR() AFX_MSG_ENTRY(WM_MENUCHAR, (LRESULT (ThisClass::*)(UINT, UINT, CMenu*)), OnMenuChar, \
   c.result = (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam), CMenu::FromHandle(reinterpret_cast<HMENU>(c.lParam))))
-#define ON_WM_ENTERMENULOOP() AFX_MSG_ENTRY(WM_ENTERMENULOOP, void (ThisClass::*)(BOOL), OnEnterMenuLoop, \
+#define ON_WM_ENTERMENULOOP() AFX_MSG_ENTRY(WM_ENTERMENULOOP, (void (ThisClass::*)(BOOL)), OnEnterMenuLoop, \
   (p->*pmf)(static_cast<BOOL>(c.wParam)))
-#define ON_WM_EXITMENULOOP() AFX_MSG_ENTRY(WM_EXITMENULOOP, void (ThisClass::*)(BOOL), OnExitMenuLoop, \
+#define ON_WM_EXITMENULOOP() AFX_MSG_ENTRY(WM_EXITMENULOOP, (void (ThisClass::*)(BOOL)), OnExitMenuLoop, \
   (p->*pmf)(static_cast<BOOL>(c.wParam)))
-#define ON_WM_CONTEXTMENU() AFX_MSG_ENTRY(WM_CONTEXTMENU, void (ThisClass::*)(CWnd*, CPoint), OnContextMenu, \
+#define ON_WM_CONTEXTMENU() AFX_MSG_ENTRY(WM_CONTEXTMENU, (void (ThisClass::*)(CWnd*, CPoint)), OnContextMenu, \
   (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), AFX_LP_POINT(c.lParam)))
-#define ON_WM_SYSCOMMAND() AFX_MSG_ENTRY(WM_SYSCOMMAND, void (ThisClass::*)(UINT, LPARAM), OnSysCommand, \
+#define ON_WM_SYSCOMMAND() AFX_MSG_ENTRY(WM_SYSCOMMAND, (void (ThisClass::*)(UINT, LPARAM)), OnSysCommand, \
   (p->*pmf)(static_cast<UINT>(c.wParam), c.lParam))
-#define ON_WM_NCHITTEST() AFX_MSG_ENTRY(WM_NCHITTEST, LRESULT (ThisClass::*)(CPoint), OnNcHitTest, \
+#define ON_WM_NCHITTEST() AFX_MSG_ENTRY(WM_NCHITTEST, (LRESULT (ThisClass::*)(CPoint)), OnNcHitTest, \
   c.result = (p->*pmf)(AFX_LP_POINT(c.lParam)))
-#define ON_WM_NCCALCSIZE() AFX_MSG_ENTRY(WM_NCCALCSIZE, void (ThisClass::*)(BOOL, NCCALCSIZE_PARAMS*), OnNcCalcSize, \
+#define ON_WM_NCCALCSIZE() AFX_MSG_ENTRY(WM_NCCALCSIZE, (void (ThisClass::*)(BOOL, NCCALCSIZE_PARAMS*)), OnNcCalcSize, \
   (p->*pmf)(static_cast<BOOL>(c.wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(c.lParam)))
-#define AFX_NCMOUSE_ENTRY(msg, member) AFX_MSG_ENTRY(msg, void (ThisClass::*)(UINT, CPoint), member, \
+#define AFX_NCMOUSE_ENTRY(msg, member) AFX_MSG_ENTRY(msg, (void (ThisClass::*)(UINT, CPoint)), member, \
   (p->*pmf)(static_cast<UINT>(c.wParam), AFX_LP_POINT(c.lParam)))
 #define ON_WM_NCMOUSEMOVE() AFX_NCMOUSE_ENTRY(WM_NCMOUSEMOVE, OnNcMouseMove)
 #define ON_WM_NCLBUTTONDOWN() AFX_NCMOUSE_ENTRY(WM_NCLBUTTONDOWN, OnNcLButtonDown)
@@ -525,37 +526,37 @@ class CWnd : public CCmdTarget {
 #define ON_WM_NCLBUTTONDBLCLK() AFX_NCMOUSE_ENTRY(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 #define ON_WM_NCRBUTTONDOWN() AFX_NCMOUSE_ENTRY(WM_NCRBUTTONDOWN, OnNcRButtonDown)
 #define ON_WM_NCRBUTTONUP() AFX_NCMOUSE_ENTRY(WM_NCRBUTTONUP, OnNcRButtonUp)
-#define ON_WM_CAPTURECHANGED() AFX_MSG_ENTRY(WM_CAPTURECHANGED, void (ThisClass::*)(CWnd*), OnCaptureChanged, \
+#define ON_WM_CAPTURECHANGED() AFX_MSG_ENTRY(WM_CAPTURECHANGED, (void (ThisClass::*)(CWnd*)), OnCaptureChanged, \
   (p->*pmf)(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam))))
-#define ON_WM_CANCELMODE() AFX_MSG_ENTRY(WM_CANCELMODE, void (ThisClass::*)(), OnCancelMode, (p->*pmf)())
-#define ON_WM_GETDLGCODE() AFX_MSG_ENTRY(WM_GETDLGCODE, UINT (ThisClass::*)(), OnGetDlgCode, c.result = (p->*pmf)())
-#define ON_WM_STYLECHANGING() AFX_MSG_ENTRY(WM_STYLECHANGING, void (ThisClass::*)(int, LPSTYLESTRUCT), OnStyleChanging, \
+#define ON_WM_CANCELMODE() AFX_MSG_ENTRY(WM_CANCELMODE, (void (ThisClass::*)()), OnCancelMode, (p->*pmf)())
+#define ON_WM_GETDLGCODE() AFX_MSG_ENTRY(WM_GETDLGCODE, (UINT (ThisClass::*)()), OnGetDlgCode, c.result = (p->*pmf)())
+#define ON_WM_STYLECHANGING() AFX_MSG_ENTRY(WM_STYLECHANGING, (void (ThisClass::*)(int, LPSTYLESTRUCT)), OnStyleChanging, \
   (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPSTYLESTRUCT>(c.lParam)))
-#define ON_WM_STYLECHANGED() AFX_MSG_ENTRY(WM_STYLECHANGED, void (ThisClass::*)(int, LPSTYLESTRUCT), OnStyleChanged, \
+#define ON_WM_STYLECHANGED() AFX_MSG_ENTRY(WM_STYLECHANGED, (void (ThisClass::*)(int, LPSTYLESTRUCT)), OnStyleChanged, \
   (p->*pmf)(static_cast<int>(c.wParam), reinterpret_cast<LPSTYLESTRUCT>(c.lParam)))
-#define ON_WM_SYSCOLORCHANGE() AFX_MSG_ENTRY(WM_SYSCOLORCHANGE, void (ThisClass::*)(), OnSysColorChange, (p->*pmf)())
-#define ON_WM_ENTERIDLE() AFX_MSG_ENTRY(WM_ENTERIDLE, void (ThisClass::*)(UINT, CWnd*), OnEnterIdle, \
+#define ON_WM_SYSCOLORCHANGE() AFX_MSG_ENTRY(WM_SYSCOLORCHANGE, (void (ThisClass::*)()), OnSysColorChange, (p->*pmf)())
+#define ON_WM_ENTERIDLE() AFX_MSG_ENTRY(WM_ENTERIDLE, (void (ThisClass::*)(UINT, CWnd*)), OnEnterIdle, \
   (p->*pmf)(static_cast<UINT>(c.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam))))
-#define ON_WM_UPDATEUISTATE() AFX_MSG_ENTRY(WM_UPDATEUISTATE, void (ThisClass::*)(UINT, UINT), OnUpdateUIState, \
+#define ON_WM_UPDATEUISTATE() AFX_MSG_ENTRY(WM_UPDATEUISTATE, (void (ThisClass::*)(UINT, UINT)), OnUpdateUIState, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam)))
 
 // Reflected window messages, handled by the control that sent them to its parent.
-#define ON_WM_CTLCOLOR_REFLECT() AFX_MSG_ENTRY(WM_CTLCOLOR + WM_REFLECT_BASE, HBRUSH (ThisClass::*)(CDC*, UINT), CtlColor, \
+#define ON_WM_CTLCOLOR_REFLECT() AFX_MSG_ENTRY(WM_CTLCOLOR + WM_REFLECT_BASE, (HBRUSH (ThisClass::*)(CDC*, UINT)), CtlColor, \
   { auto* cc = reinterpret_cast<AFX_CTLCOLOR*>(c.lParam); \
     c.result = reinterpret_cast<LRESULT>((p->*pmf)(CDC::FromHandle(cc->hDC), cc->nCtlType)); })
-#define ON_WM_DRAWITEM_REFLECT() AFX_MSG_ENTRY(WM_DRAWITEM + WM_REFLECT_BASE, void (ThisClass::*)(LPDRAWITEMSTRUCT), DrawItem, \
+#define ON_WM_DRAWITEM_REFLECT() AFX_MSG_ENTRY(WM_DRAWITEM + WM_REFLECT_BASE, (void (ThisClass::*)(LPDRAWITEMSTRUCT)), DrawItem, \
   (p->*pmf)(reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_MEASUREITEM_REFLECT() AFX_MSG_ENTRY(WM_MEASUREITEM + WM_REFLECT_BASE, void (ThisClass::*)(LPMEASUREITEMSTRUCT), \
+#define ON_WM_MEASUREITEM_REFLECT() AFX_MSG_ENTRY(WM_MEASUREITEM + WM_REFLECT_BASE, (void (ThisClass::*)(LPMEASUREITEMSTRUCT)), \
   MeasureItem, (p->*pmf)(reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_COMPAREITEM_REFLECT() AFX_MSG_ENTRY(WM_COMPAREITEM + WM_REFLECT_BASE, int (ThisClass::*)(LPCOMPAREITEMSTRUCT), \
+#define ON_WM_COMPAREITEM_REFLECT() AFX_MSG_ENTRY(WM_COMPAREITEM + WM_REFLECT_BASE, (int (ThisClass::*)(LPCOMPAREITEMSTRUCT)), \
   CompareItem, c.result = (p->*pmf)(reinterpret_cast<LPCOMPAREITEMSTRUCT>(c.lParam)))
-#define ON_WM_DELETEITEM_REFLECT() AFX_MSG_ENTRY(WM_DELETEITEM + WM_REFLECT_BASE, void (ThisClass::*)(LPDELETEITEMSTRUCT), \
+#define ON_WM_DELETEITEM_REFLECT() AFX_MSG_ENTRY(WM_DELETEITEM + WM_REFLECT_BASE, (void (ThisClass::*)(LPDELETEITEMSTRUCT)), \
   DeleteItem, (p->*pmf)(reinterpret_cast<LPDELETEITEMSTRUCT>(c.lParam)); c.result = TRUE)
-#define ON_WM_HSCROLL_REFLECT() AFX_MSG_ENTRY(WM_HSCROLL + WM_REFLECT_BASE, void (ThisClass::*)(UINT, UINT), HScroll, \
+#define ON_WM_HSCROLL_REFLECT() AFX_MSG_ENTRY(WM_HSCROLL + WM_REFLECT_BASE, (void (ThisClass::*)(UINT, UINT)), HScroll, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam)))
-#define ON_WM_VSCROLL_REFLECT() AFX_MSG_ENTRY(WM_VSCROLL + WM_REFLECT_BASE, void (ThisClass::*)(UINT, UINT), VScroll, \
+#define ON_WM_VSCROLL_REFLECT() AFX_MSG_ENTRY(WM_VSCROLL + WM_REFLECT_BASE, (void (ThisClass::*)(UINT, UINT)), VScroll, \
   (p->*pmf)(LOWORD(c.wParam), HIWORD(c.wParam)))
-#define ON_WM_PARENTNOTIFY_REFLECT() AFX_MSG_ENTRY(WM_PARENTNOTIFY + WM_REFLECT_BASE, void (ThisClass::*)(UINT, LPARAM), \
+#define ON_WM_PARENTNOTIFY_REFLECT() AFX_MSG_ENTRY(WM_PARENTNOTIFY + WM_REFLECT_BASE, (void (ThisClass::*)(UINT, LPARAM)), \
   ParentNotify, (p->*pmf)(static_cast<UINT>(c.wParam), c.lParam))
 
 // Control notifications through WM_COMMAND.
