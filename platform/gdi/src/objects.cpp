@@ -261,6 +261,12 @@ RECT Dc::DeviceClip() const {
   const Bitmap* s = Surface();
   if (!s) return RECT{0, 0, 0, 0};
   RECT r{0, 0, s->width, s->height};
+  if (hasSystemClip) {
+    r.left = std::max(r.left, systemClip.left);
+    r.top = std::max(r.top, systemClip.top);
+    r.right = std::min(r.right, systemClip.right);
+    r.bottom = std::min(r.bottom, systemClip.bottom);
+  }
   if (st.hasClip) {
     r.left = std::max(r.left, st.clip.left);
     r.top = std::max(r.top, st.clip.top);

@@ -30,6 +30,7 @@ std::mutex& StateLock() {
 struct Waiter {
   std::condition_variable cv;
   bool woken = false;
+  DWORD queueThread = 0;  // a message wait: its queue is woken instead
 };
 
 class Waitable : public KxKernelObject {
@@ -42,7 +43,8 @@ class Waitable : public KxKernelObject {
   void WakeWaiters() {
     for (Waiter* w : waiters) {
       w->woken = true;
-      w->cv.notify_one();
+      if (w->queueThread) KxWakeQueue(w->queueThread);
+      else w->cv.notify_one();
     }
   }
   std::vector<Waiter*> waiters;
@@ -207,43 +209,39 @@ std::shared_ptr<T> Lookup(HANDLE h) {
   return object;
 }
 
-// Removes a waiter from every object it was entered in (state lock held).
-void Unregister(const std::vector<Waitable*>& objects, Waiter* w) {
-  for (Waitable* o : objects) {
-    auto& list = o->waiters;
-    list.erase(std::remove(list.begin(), list.end(), w), list.end());
-  }
-}
+// The objects of a wait, looked up and kept alive through it.
+struct WaitSet {
+  std::vector<std::shared_ptr<Waitable>> held;
+  std::shared_ptr<Waitable> alert;
+  std::vector<Waitable*> all;  // held and the alert, for (un)registering
+  DWORD count = 0;
+  bool waitAll = false;
 
-DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, HANDLE alert) {
-  if ((count == 0 && !alert) || count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return WAIT_FAILED;
-  }
-  std::vector<std::shared_ptr<Waitable>> held;  // keeps the objects alive through the wait
-  held.reserve(count + 1);
-  for (DWORD i = 0; i < count; ++i) {
-    auto object = Lookup<Waitable>(handles[i]);
-    if (!object) return WAIT_FAILED;
-    if (std::find(held.begin(), held.end(), object) != held.end()) {
-      SetLastError(ERROR_INVALID_PARAMETER);  // the same object twice
-      return WAIT_FAILED;
+  bool Load(DWORD n, const HANDLE* handles, bool all_, HANDLE alertHandle, bool allowEmpty) {
+    if ((n == 0 && !alertHandle && !allowEmpty) || n > MAXIMUM_WAIT_OBJECTS || (n && !handles)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
     }
-    held.push_back(std::move(object));
+    count = n;
+    waitAll = all_;
+    held.reserve(n);
+    for (DWORD i = 0; i < n; ++i) {
+      auto object = Lookup<Waitable>(handles[i]);
+      if (!object) return false;
+      if (std::find(held.begin(), held.end(), object) != held.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // the same object twice
+        return false;
+      }
+      held.push_back(std::move(object));
+    }
+    if (alertHandle && !(alert = Lookup<Waitable>(alertHandle))) return false;
+    for (auto& o : held) all.push_back(o.get());
+    if (alert) all.push_back(alert.get());
+    return true;
   }
-  std::shared_ptr<Waitable> alertObject;
-  if (alert && !(alertObject = Lookup<Waitable>(alert))) return WAIT_FAILED;
 
-  std::vector<Waitable*> all;
-  for (auto& o : held) all.push_back(o.get());
-  if (alertObject) all.push_back(alertObject.get());
-
-  const DWORD tid = GetCurrentThreadId();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  Waiter waiter;
-  bool registered = false;
-  std::unique_lock<std::mutex> g(StateLock());
-  for (;;) {
+  // Takes what the wait asks for when it is there (state lock held); WAIT_TIMEOUT if not.
+  DWORD TryTake(DWORD tid) {
     DWORD result = WAIT_TIMEOUT;
     if (waitAll && count) {
       if (std::all_of(held.begin(), held.end(), [tid](auto& o) { return o->Ready(tid); })) {
@@ -258,17 +256,41 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
         break;
       }
     }
-    if (result == WAIT_TIMEOUT && alertObject && alertObject->Ready(tid)) {
-      alertObject->Take(tid);
+    if (result == WAIT_TIMEOUT && alert && alert->Ready(tid)) {
+      alert->Take(tid);
       result = WAIT_OBJECT_0 + count;
     }
+    return result;
+  }
+
+  void Register(Waiter* w) {
+    for (Waitable* o : all) o->waiters.push_back(w);
+  }
+  void Unregister(Waiter* w) {
+    for (Waitable* o : all) {
+      auto& list = o->waiters;
+      list.erase(std::remove(list.begin(), list.end(), w), list.end());
+    }
+  }
+};
+
+DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, HANDLE alert) {
+  WaitSet set;
+  if (!set.Load(count, handles, waitAll, alert, false)) return WAIT_FAILED;
+  const DWORD tid = GetCurrentThreadId();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  Waiter waiter;
+  bool registered = false;
+  std::unique_lock<std::mutex> g(StateLock());
+  for (;;) {
+    DWORD result = set.TryTake(tid);
     if (result != WAIT_TIMEOUT || milliseconds == 0 ||
         (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)) {
-      if (registered) Unregister(all, &waiter);
+      if (registered) set.Unregister(&waiter);
       return result;
     }
     if (!registered) {
-      for (Waitable* o : all) o->waiters.push_back(&waiter);
+      set.Register(&waiter);
       registered = true;
     }
     waiter.woken = false;
@@ -467,6 +489,34 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 DWORD KxWaitForObjectsOrAlert(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                               HANDLE alert) {
   return Wait(count, handles, waitAll != FALSE, milliseconds, alert);
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+  WaitSet set;
+  if (!set.Load(count, handles, waitAll != FALSE, nullptr, true)) return WAIT_FAILED;
+  const DWORD tid = GetCurrentThreadId();
+  Waiter waiter;
+  waiter.queueThread = tid;  // a signalled object wakes the queue, which asks `ready` again
+  DWORD taken = WAIT_TIMEOUT;
+  {
+    std::lock_guard<std::mutex> g(StateLock());
+    taken = set.TryTake(tid);
+    if (taken != WAIT_TIMEOUT) return taken;
+    set.Register(&waiter);
+  }
+  DWORD r = KxMsgWait(wakeMask, milliseconds, [&] {
+    std::lock_guard<std::mutex> g(StateLock());
+    if (taken == WAIT_TIMEOUT) taken = set.TryTake(tid);
+    return taken != WAIT_TIMEOUT;
+  });
+  {
+    std::lock_guard<std::mutex> g(StateLock());
+    set.Unregister(&waiter);
+  }
+  if (taken != WAIT_TIMEOUT) return taken;  // an object, even when a message came as well
+  if (r == 0) return WAIT_OBJECT_0 + count;
+  return WAIT_TIMEOUT;
 }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,

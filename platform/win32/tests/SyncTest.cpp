@@ -479,3 +479,44 @@ TEST(Sync, InterlockedOperationsAnswerWhatWindowsDocuments) {
   for (auto& t : ts) t.join();
   EXPECT_EQ(shared, 40000);
 }
+
+TEST(Sync, MsgWaitEndsOnObjectsOrOnMessagesOfTheMask) {
+  Handle ev(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  Handle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  struct Ctx {
+    HANDLE ev, ready;
+    std::vector<DWORD> results;
+  } ctx{ev, ready, {}};
+  DWORD tid = 0;
+  Handle t(CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+    auto& c = *static_cast<Ctx*>(p);
+    // Nothing there: the time-out.
+    c.results.push_back(MsgWaitForMultipleObjects(1, &c.ev, FALSE, 5, QS_ALLINPUT));
+    SetEvent(c.ready);
+    // A message posted by the main thread (QS_POSTMESSAGE is in the mask).
+    c.results.push_back(MsgWaitForMultipleObjects(1, &c.ev, FALSE, INFINITE, QS_POSTMESSAGE));
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SetEvent(c.ready);
+    // The event, set while the thread waits; a message outside the mask does not end it.
+    c.results.push_back(MsgWaitForMultipleObjects(1, &c.ev, FALSE, INFINITE, QS_TIMER));
+    // An object that is signalled already is answered before the queue is looked at.
+    SetEvent(c.ev);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    c.results.push_back(MsgWaitForMultipleObjects(1, &c.ev, FALSE, INFINITE, QS_ALLINPUT));
+    return 0;
+  }, &ctx, 0, &tid));
+  ASSERT_EQ(WaitForSingleObject(ready, INFINITE), WAIT_OBJECT_0);
+  ResetEvent(ready);
+  PostThreadMessageA(tid, WM_USER + 5, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(ready, INFINITE), WAIT_OBJECT_0);
+  PostThreadMessageA(tid, WM_USER + 6, 0, 0);  // not in QS_TIMER
+  SetEvent(ev);
+  ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  ASSERT_EQ(ctx.results.size(), 4u);
+  EXPECT_EQ(ctx.results[0], static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(ctx.results[1], WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(ctx.results[2], WAIT_OBJECT_0);
+  EXPECT_EQ(ctx.results[3], WAIT_OBJECT_0);
+}

@@ -16,13 +16,17 @@
 
 #include <pthread.h>
 
+#ifndef INFINITE
 #define INFINITE 0xFFFFFFFFu
+#endif
 #define MAXIMUM_WAIT_OBJECTS 64
 
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_ABANDONED_0 WAIT_ABANDONED
-#define WAIT_TIMEOUT 0x00000102u
+#ifndef WAIT_TIMEOUT
+#define WAIT_TIMEOUT 258L
+#endif
 #define WAIT_FAILED 0xFFFFFFFFu
 
 #define STILL_ACTIVE 259u
@@ -81,6 +85,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 // when a message arrives. A null alert makes it WaitForMultipleObjects.
 DWORD KxWaitForObjectsOrAlert(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                               HANDLE alert);
+// The wait of a thread with a message queue: also ends (WAIT_OBJECT_0 + count) when a
+// message of a QS_* kind in wakeMask is in the calling thread's queue; sent messages are
+// handled meanwhile, and on the user-interface thread the wait runs inside its event loop.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
 
 // Threads: the handle is signalled when the thread has ended (after its thread-local
 // objects are gone); its exit code is STILL_ACTIVE until then.
