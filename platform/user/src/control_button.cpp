@@ -3,6 +3,10 @@
 // and owner-drawn buttons (WM_DRAWITEM to the parent), drawn through gdi.
 #include "control_internal.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
 namespace kxctl {
 namespace {
 
@@ -322,7 +326,7 @@ void UncheckGroupSiblings(HWND hwnd) {
     if (w == hwnd) continue;
     char cls[16] = {};
     GetClassNameA(w, cls, sizeof(cls));
-    if (lstrcmpiA(cls, WC_BUTTONA) != 0) continue;
+    if (strcasecmp(cls, WC_BUTTONA) != 0) continue;
     if ((static_cast<UINT>(Style(w)) & BS_TYPEMASK) != BS_AUTORADIOBUTTON) continue;
     SendMessageA(w, BM_SETCHECK, BST_UNCHECKED, 0);
   }

@@ -152,7 +152,7 @@ void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int cursorId, i
   wc.hCursor = LoadCursorA(nullptr, cursorId ? MAKEINTRESOURCE(cursorId) : IDC_ARROW);
   wc.hbrBackground = backgroundColor >= 0 ? reinterpret_cast<HBRUSH>(static_cast<intptr_t>(backgroundColor + 1)) : nullptr;
   wc.lpszClassName = name;
-  RegisterClassExA(&wc);
+  kxuser::RegisterSystemClass(wc);
 }
 
 void RegisterButtonClass();
@@ -169,6 +169,11 @@ void RegisterTreeViewClass();
 void RegisterMenuClass();
 
 }  // namespace kxctl
+
+namespace {
+// The USER controls are there before the first class lookup by name.
+const bool registered = (kxuser::AddClassRegistrar(&KxRegisterStandardControls), true);
+}  // namespace
 
 void KxRegisterStandardControls() {
   static std::once_flag once;

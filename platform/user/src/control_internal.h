@@ -9,10 +9,32 @@
 
 #include <gdi/gdi.h>
 
+#include "UserInternal.h"
+
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
+// Answers to WM_GETDLGCODE (the dialog manager asks the controls what keys they want).
+#ifndef DLGC_WANTARROWS
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+#endif
 
 namespace kxctl {
 
@@ -78,6 +100,14 @@ inline int Height(const RECT& r) { return r.bottom - r.top; }
 inline bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 inline int XOf(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<uintptr_t>(lp))); }
 inline int YOf(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<uintptr_t>(lp))); }
+
+// The combo box's drop-down list: attach it to its combo (owner-draw messages then go to
+// the combo's parent as ODT_COMBOBOX), the item under a client point (-1: none), the
+// height of the first maxItems items, the height of one item.
+void ListBoxAttachCombo(HWND list, HWND combo);
+int ListBoxItemAt(HWND list, POINT clientPt);
+int ListBoxTotalHeight(HWND list, int maxItems);
+int ListBoxItemHeight(HWND list, int index);
 
 // Class registration helpers.
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int cursorId, int backgroundColor);
