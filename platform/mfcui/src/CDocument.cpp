@@ -2,6 +2,8 @@
 #include <mfcui/CWinApp.h>
 #include <mfcui/WindowDC.h>
 
+#include "MfcInternal.h"
+
 #include <mfc/CFile.h>
 #include <mfc/ModuleState.h>
 
@@ -221,8 +223,7 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                            CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {
-  char buffer[1024];
-  if (::LoadStringA(AfxGetResourceHandle(), nIDResource, buffer, sizeof buffer) > 0) m_strDocStrings = buffer;
+  afx::LoadString(nIDResource, m_strDocStrings);
 }
 
 CDocTemplate::~CDocTemplate() = default;

@@ -71,9 +71,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   m_nIDHelp = nIDResource;
   // The title is the first part of the string of the same id, else the application's name.
   CString title;
-  char buffer[512];
-  if (::LoadStringA(AfxGetResourceHandle(), nIDResource, buffer, sizeof buffer) > 0) {
-    title = buffer;
+  if (afx::LoadString(nIDResource, title)) {
     const int nl = title.Find('\n');
     if (nl >= 0) title = title.Left(nl);
   } else {

@@ -27,6 +27,8 @@ void afx::DeleteTempMenus() {
   tempMenus.clear();
 }
 
+HMENU AfxGetSafeHmenu(const CMenu* pMenu) { return pMenu ? pMenu->m_hMenu : nullptr; }
+
 CMenu::~CMenu() {
   if (!m_bTemporary && m_hMenu) DestroyMenu();
 }

@@ -11,6 +11,10 @@
 
 class CWnd;
 
+class CMenu;
+// The menu of a CMenu pointer that may be null (null then).
+HMENU AfxGetSafeHmenu(const CMenu* pMenu);
+
 class CMenu : public CObject {
   DECLARE_DYNCREATE(CMenu)
 
@@ -19,8 +23,8 @@ class CMenu : public CObject {
   ~CMenu() override;
 
   HMENU m_hMenu = nullptr;
-  operator HMENU() const { return this ? m_hMenu : nullptr; }  // NOLINT: as in MFC
-  HMENU GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+  operator HMENU() const { return AfxGetSafeHmenu(this); }  // NOLINT: as in MFC
+  HMENU GetSafeHmenu() const { return AfxGetSafeHmenu(this); }
 
   static CMenu* FromHandle(HMENU hMenu);
   static CMenu* FromHandlePermanent(HMENU hMenu);

@@ -108,6 +108,9 @@ BOOL AfxPreTranslateMessage(MSG* pMsg);
 void AfxHookWindowCreate(CWnd* pWnd);
 BOOL AfxUnhookWindowCreate();
 
+// The window of a CWnd pointer that may be null (null then).
+HWND AfxGetSafeHwnd(const CWnd* pWnd);
+
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
 
@@ -122,8 +125,9 @@ class CWnd : public CCmdTarget {
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
 
-  operator HWND() const { return this ? m_hWnd : nullptr; }  // NOLINT: as in MFC
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  // Both answer null for a null object, as callers of the framework expect.
+  operator HWND() const { return AfxGetSafeHwnd(this); }  // NOLINT: as in MFC
+  HWND GetSafeHwnd() const { return AfxGetSafeHwnd(this); }
   bool operator==(const CWnd& other) const { return other.m_hWnd == m_hWnd; }
   bool operator!=(const CWnd& other) const { return other.m_hWnd != m_hWnd; }
 
