@@ -695,3 +695,10 @@ int GetRgnBox(HRGN region, LPRECT box) {
   *box = r->rect;
   return (r->rect.right > r->rect.left && r->rect.bottom > r->rect.top) ? SIMPLEREGION : NULLREGION;
 }
+
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
+  auto r = LookupAs<Region>(region, Kind::Region);
+  if (!r) return FALSE;
+  r->rect = (right > left && bottom > top) ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+  return TRUE;
+}

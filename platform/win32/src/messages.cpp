@@ -280,18 +280,21 @@ bool Retrieve(Queue& q, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, DWOR
       if (out) *out = m;
       return true;
     }
-    if (mask & QS_INPUT) {
-      for (auto it = q.input.begin(); it != q.input.end(); ++it) {
-        if (!Matches(*it, hwnd, lo, hi)) continue;
-        MSG m = *it;
-        if (remove) q.input.erase(it);
-        g.unlock();
-        if (out) *out = m;
-        t_lastTime = m.time;
-        t_lastPos = m.pt;
-        if (remove && hooks.inputRemoved) hooks.inputRemoved(m);
-        return true;
+    while (mask & QS_INPUT) {
+      auto it = std::find_if(q.input.begin(), q.input.end(), [&](const MSG& m) { return Matches(m, hwnd, lo, hi); });
+      if (it == q.input.end()) break;
+      MSG m = *it;
+      if (remove) q.input.erase(it);
+      g.unlock();
+      t_lastTime = m.time;
+      t_lastPos = m.pt;
+      // The window layer may send messages here (activation by a click) and eat the input.
+      if (remove && hooks.inputRemoved && !hooks.inputRemoved(m)) {
+        g.lock();
+        continue;
       }
+      if (out) *out = m;
+      return true;
     }
   }
   if ((mask & QS_PAINT) && hooks.findPaint && hwnd != kThreadOnly && InRange(WM_PAINT, lo, hi)) {

@@ -173,12 +173,13 @@ void KxWakeQueue(DWORD threadId);
 BOOL KxPostInputMessage(const MSG& msg);
 // The window layer's part in the queue: DestroyWindow of managed windows; the window
 // that needs painting (a window of threadId matching the filter window, or null); a call
-// when an input message has been removed from the queue (keyboard state); the cursor
+// when an input message has been removed from the queue (keyboard state, activation by
+// a click; the answer FALSE drops it); the cursor
 // position that posted messages carry.
 struct KxWindowHooks {
   BOOL (*destroyWindow)(HWND hwnd) = nullptr;
   HWND (*findPaint)(DWORD threadId, HWND filter) = nullptr;
-  void (*inputRemoved)(const MSG& msg) = nullptr;
+  BOOL (*inputRemoved)(MSG& msg) = nullptr;  // FALSE: the message is dropped (eaten)
   void (*cursorPos)(POINT* pt) = nullptr;
 };
 void KxSetWindowHooks(const KxWindowHooks& hooks);
