@@ -345,16 +345,18 @@ HWND ModalOwner(HWND parent) {
 
 INT_PTR RunModal(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, size_t size, HWND parent, DLGPROC proc, LPARAM param) {
   HWND owner = ModalOwner(parent);
+  // The owner is disabled before the dialog is made, so WM_INITDIALOG already sees it so.
   bool disable = owner && IsWindowEnabled(owner);
+  if (disable) EnableWindow(owner, FALSE);
   HWND dlg = CreateFromTemplate(instance, tmpl, size, owner, proc, param, true);
-  if (!dlg) return -1;
-  auto info = InfoOf(dlg);
-  if (!info) return -1;
+  auto info = dlg ? InfoOf(dlg) : nullptr;
+  if (!info) {
+    if (disable) EnableWindow(owner, TRUE);
+    return -1;
+  }
+  if (disable && !info->ended) info->ownerDisabled = true;
+  else if (disable) EnableWindow(owner, TRUE);  // ended in WM_INITDIALOG
   if (!info->ended) {
-    if (disable) {
-      info->ownerDisabled = true;
-      EnableWindow(owner, FALSE);
-    }
     if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
     UpdateWindow(dlg);
     kxuser::ModalLoop([info] { return info->ended; }, [dlg](MSG& m) { return IsWindow(dlg) && IsDialogMessageA(dlg, &m); },
