@@ -783,7 +783,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     nCode = CN_COMMAND;
   } else {
     // Notifications sent while UpdateData runs are ignored.
-    if (afx::State().hLockoutNotifyWindow == m_hWnd) return TRUE;
+    if (m_hWnd && afx::State().hLockoutNotifyWindow == m_hWnd) return TRUE;
     // The control may handle its own notification (reflection).
     if (ReflectLastMsg(hWndCtrl)) return TRUE;
     if (nID == 0) return FALSE;
@@ -796,7 +796,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   HWND hWndCtrl = hdr->hwndFrom;
   const UINT nID = static_cast<UINT>(hdr->idFrom);
   const int nCode = static_cast<int>(hdr->code);
-  if (afx::State().hLockoutNotifyWindow == m_hWnd) return TRUE;
+  if (m_hWnd && afx::State().hLockoutNotifyWindow == m_hWnd) return TRUE;
   if (ReflectLastMsg(hWndCtrl, pResult)) return TRUE;
   AFX_NOTIFY notify{pResult, hdr};
   return OnCmdMsg(nID, MAKELONG(static_cast<WORD>(nCode), WM_NOTIFY), &notify, nullptr);

@@ -115,8 +115,9 @@ TEST(RoutingTest, CommandsGoToViewDocumentTemplateFrameThenApplication) {
       EXPECT_EQ(ui.checked, 1);
       EXPECT_EQ(ui.enabled, FALSE);
     } else {
-      // No update handler and no command handler: disabled for want of a handler.
-      EXPECT_EQ(ui.enabled, FALSE);
+      // No update handler acted: the command stays enabled because handler entries
+      // exist (the _EX ones only decline when run).
+      EXPECT_EQ(ui.enabled, TRUE);
       EXPECT_EQ(ui.checked, -1);
     }
   }
