@@ -84,13 +84,15 @@ void COwnerMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const CRect r(lpDIS->rcItem);
   const bool selected = (lpDIS->itemState & ODS_SELECTED) != 0;
   dc->FillSolidRect(&r, selected ? RGB(0, 90, 160) : RGB(235, 235, 235));
-  const COLORREF swatch[3] = {RGB(220, 40, 40), RGB(40, 180, 40), RGB(40, 40, 220)};
+  const COLORREF swatch[4] = {RGB(220, 40, 40), RGB(40, 180, 40), RGB(40, 40, 220), RGB(150, 150, 150)};
   CRect box(r.left + 4, r.top + 4, r.left + 18, r.bottom - 4);
-  dc->FillSolidRect(&box, swatch[(lpDIS->itemID - ID_POPUP_FIRST) % 3]);
-  static const char* const names[3] = {"Red", "Green", "Blue"};
+  const UINT index = (lpDIS->itemID - ID_POPUP_FIRST) % 4;
+  dc->FillSolidRect(&box, swatch[index]);
+  static const char* const names[4] = {"Red", "Green", "Blue", "Grey"};
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-  const char* text = names[(lpDIS->itemID - ID_POPUP_FIRST) % 3];
+  const bool grayed = (lpDIS->itemState & ODS_GRAYED) != 0;
+  dc->SetTextColor(selected ? RGB(255, 255, 255) : (grayed ? RGB(128, 128, 128) : RGB(0, 0, 0)));
+  const char* text = names[index];
   dc->TextOut(r.left + 24, r.top + 4, text, static_cast<int>(std::strlen(text)));
 }
 
@@ -126,6 +128,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_ENTERIDLE()
   ON_COMMAND(ID_TOOL_PEN, OnToolPen)
+  ON_COMMAND_RANGE(ID_POPUP_FIRST, ID_POPUP_FIRST + 2, OnPopupColor)
   ON_COMMAND(ID_TOOL_ZOOM, OnToolZoom)
   ON_UPDATE_COMMAND_UI(ID_TOOL_ZOOM, OnUpdateToolZoom)
   ON_COMMAND(ID_VIEW_GRID, OnViewGrid)
@@ -153,6 +156,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTA, CCreateContext* pContext) {
 }
 
 void CMainFrame::OnToolPen() { g_log.push_back("frame:OnToolPen"); }
+void CMainFrame::OnPopupColor(UINT nID) { g_log.push_back("frame:OnPopupColor " + std::to_string(nID)); }
 void CMainFrame::OnToolZoom() { g_log.push_back("frame:OnToolZoom"); }
 void CMainFrame::OnUpdateToolZoom(CCmdUI* pCmdUI) { pCmdUI->Enable(m_zoomEnabled); }
 void CMainFrame::OnViewGrid() {

@@ -85,6 +85,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnToolPen();
   afx_msg void OnToolZoom();
+  afx_msg void OnPopupColor(UINT nID);
   afx_msg void OnUpdateToolZoom(CCmdUI* pCmdUI);
   afx_msg void OnViewGrid();
   afx_msg void OnUpdateViewGrid(CCmdUI* pCmdUI);

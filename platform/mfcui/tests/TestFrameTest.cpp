@@ -93,6 +93,9 @@ class TestFrameTest : public ::testing::Test {
     m_frame->SetWindowPos(nullptr, 40, 40, 820, 620, SWP_NOZORDER);
     m_frame->ShowWindow(SW_SHOW);
     m_frame->UpdateWindow();
+    // Keys go to the focus window: the first pane, as after a click in it.
+    m_frame->SetActiveWindow();
+    Pane(0, 0)->SetFocus();
     Pump(m_app);
   }
   void TearDown() override {
@@ -259,9 +262,12 @@ TEST_F(TestFrameTest, CapturedViewKeepsReceivingMovesOutsideItself) {
 }
 
 TEST_F(TestFrameTest, OwnerDrawnPopupMeasuresDrawsAndAnswersTheChosenId) {
+  g_log.clear();
   COwnerMenu menu;
   ASSERT_TRUE(menu.CreatePopupMenu());
-  for (UINT i = 0; i < 3; ++i) menu.AppendMenu(MF_OWNERDRAW, ID_POPUP_FIRST + i, nullptr);
+  // Three colours the frame handles, and one item without a handler (disabled by the
+  // frame's update of the popup as it opens).
+  for (UINT i = 0; i < 4; ++i) menu.AppendMenu(MF_OWNERDRAW, ID_POPUP_FIRST + i, nullptr);
   bool pictured = false;
   int idles = 0;
   m_frame->m_onEnterIdle = [&](UINT why, HWND who) {
@@ -282,8 +288,12 @@ TEST_F(TestFrameTest, OwnerDrawnPopupMeasuresDrawsAndAnswersTheChosenId) {
   m_frame->m_onEnterIdle = nullptr;
   EXPECT_TRUE(pictured);
   EXPECT_EQ(chosen, ID_POPUP_FIRST + 1u);
-  EXPECT_EQ(menu.m_measured.size(), 3u);
-  EXPECT_GE(menu.m_drawn.size(), 3u);
+  EXPECT_EQ(menu.m_measured.size(), 4u);
+  EXPECT_GE(menu.m_drawn.size(), 4u);
+  EXPECT_EQ(menu.GetMenuState(ID_POPUP_FIRST + 3, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(menu.GetMenuState(ID_POPUP_FIRST + 1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  // With TPM_RETURNCMD the choice is answered, not sent.
+  EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(TestFrameTest, OptionsDialogExchangesDataAndRefusesOutOfRangeValues) {
