@@ -18,3 +18,6 @@
 #define IDC_INVERT 1004
 #define IDC_CONTRAST 1005
 #define IDC_GAIN 1006
+#define IDC_RADIO1 1010
+#define IDC_RADIO2 1011
+#define IDC_RADIO3 1012
