@@ -52,6 +52,12 @@ BOOL AfxPumpMessage() {
 
 // ---- CWinThread ---------------------------------------------------------------------------
 
+struct CWinThread::StartGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool ready = false;
+};
+
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
 CWinThread::CWinThread() = default;
@@ -68,6 +74,18 @@ DWORD CWinThread::ThreadMain(LPVOID self) {
   auto* thread = static_cast<CWinThread*>(self);
   currentThread = thread;
   KxEnsureMessageQueue();
+  {
+    // The creator goes on once the queue exists; the gate is its own (not touched after).
+    StartGate* gate = thread->m_startGate;
+    std::lock_guard<std::mutex> lock(gate->lock);
+    gate->ready = true;
+    gate->changed.notify_all();
+  }
+  {
+    // A thread created suspended waits for ResumeThread (its object lives meanwhile).
+    std::unique_lock<std::mutex> lock(thread->m_startLock);
+    thread->m_startChanged.wait(lock, [thread] { return !thread->m_held; });
+  }
   DWORD code;
   if (thread->m_pfnThreadProc) {
     code = thread->m_pfnThreadProc(thread->m_pThreadParams);
@@ -90,11 +108,28 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, void*) {
   if (!m_hThread) return FALSE;
   m_nThreadID = id;
   if (m_nPriority) ::SetThreadPriority(m_hThread, m_nPriority);
-  if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+  m_held = (dwCreateFlags & CREATE_SUSPENDED) != 0;
+  StartGate gate;
+  m_startGate = &gate;
+  ::ResumeThread(m_hThread);
+  // Only the gate is touched after the start: a thread not held may already have ended
+  // and deleted this object.
+  std::unique_lock<std::mutex> lock(gate.lock);
+  gate.changed.wait(lock, [&gate] { return gate.ready; });
   return TRUE;
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+DWORD CWinThread::ResumeThread() {
+  {
+    std::lock_guard<std::mutex> lock(m_startLock);
+    if (m_held) {
+      m_held = false;
+      m_startChanged.notify_all();
+      return 1;
+    }
+  }
+  return ::ResumeThread(m_hThread);
+}
 
 BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);

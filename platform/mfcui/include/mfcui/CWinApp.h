@@ -11,7 +11,9 @@
 
 #include <mfcui/CWnd.h>
 
+#include <condition_variable>
 #include <list>
+#include <mutex>
 
 class CDocTemplate;
 class CDocument;
@@ -33,7 +35,9 @@ class CWinThread : public CCmdTarget {
   DWORD m_nThreadID = 0;
   MSG m_msgCur{};
 
-  // Starts the thread (the user-interface form runs InitInstance and Run on it).
+  // Starts the thread (the user-interface form runs InitInstance and Run on it) and
+  // answers once its message queue exists, so that messages can be posted to it at
+  // once; with CREATE_SUSPENDED it then waits for ResumeThread.
   BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, void* lpSecurityAttrs = nullptr);
   DWORD ResumeThread();
   DWORD SuspendThread() { return 0; }
@@ -63,6 +67,11 @@ class CWinThread : public CCmdTarget {
 
  private:
   static DWORD ThreadMain(LPVOID self);
+  struct StartGate;
+  StartGate* m_startGate = nullptr;  // the creator waits on it until the queue exists
+  std::mutex m_startLock;
+  std::condition_variable m_startChanged;
+  bool m_held = false;  // started with CREATE_SUSPENDED and not resumed yet
 };
 
 class CWinApp : public CWinThread {
