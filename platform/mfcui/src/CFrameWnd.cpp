@@ -143,7 +143,9 @@ CDocument* CFrameWnd::GetActiveDocument() {
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
   CView* pView = GetActiveView();
   if (!pView) {
+    // The pane window, or (a splitter) its first pane, becomes the active view.
     CWnd* pane = GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+    if (pane && !pane->IsKindOf(RUNTIME_CLASS(CView))) pane = pane->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
     if (pane && pane->IsKindOf(RUNTIME_CLASS(CView))) {
       pView = static_cast<CView*>(pane);
       SetActiveView(pView, FALSE);

@@ -122,6 +122,12 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
   m_frame->ScreenToClient(&bar);
   m_frame->m_wndSplitter.GetWindowRect(&splitter);
   m_frame->ScreenToClient(&splitter);
+  // The splitter's first pane is the active view; the title shows the document's.
+  EXPECT_EQ(m_frame->GetActiveView(), Pane(0, 0));
+  EXPECT_EQ(m_frame->GetActiveDocument(), Pane(1, 1)->GetDocument());
+  CString title;
+  m_frame->GetWindowText(title);
+  EXPECT_EQ(title, "Untitled - MfcTestFrame");
   // The bar on top across the width at its template's height, the splitter below it.
   EXPECT_EQ(bar.left, 0);
   EXPECT_EQ(bar.top, 0);
