@@ -464,7 +464,7 @@ BOOL CDialog::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, 
   if (!lpDialogTemplate) return FALSE;
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamA(hInst, static_cast<LPCDLGTEMPLATEA>(lpDialogTemplate),
-                                           pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
+                                           AfxGetSafeHwnd(pParentWnd), &AfxDlgProc, 0);
   const BOOL hooked = AfxUnhookWindowCreate();
   if (!hWnd) return FALSE;
   if (!hooked && !m_hWnd && !SubclassWindow(hWnd)) return FALSE;
@@ -496,7 +496,7 @@ BOOL CDialog::InitModalIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, 
 
 HWND CDialog::PreModal() {
   CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-  HWND hWnd = parent ? parent->GetSafeHwnd() : nullptr;
+  HWND hWnd = parent ? AfxGetSafeHwnd(parent) : nullptr;
   // The top-level window of the parent is the one to disable.
   while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
   m_hWndTop = hWnd;
@@ -573,7 +573,7 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 void CDialog::NextDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
 void CDialog::PrevDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-  ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+  ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(AfxGetSafeHwnd(pWndCtrl)), 1);
 }
 void CDialog::SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); }
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }

@@ -55,8 +55,12 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   // The frame styles are the framework's own: the window gets the rest.
   const DWORD style = dwStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
   m_pCreatingContext = pContext;
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, style, rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), hMenu, pContext)) {
+  // The default rectangle leaves position and size to the window layer.
+  const bool byDefault = rect.left == static_cast<LONG>(CW_USEDEFAULT);
+  const int width = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+  const int height = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, style, rect.left, rect.top, width, height,
+                AfxGetSafeHwnd(pParentWnd), hMenu, pContext)) {
     m_pCreatingContext = nullptr;
     if (hMenu) ::DestroyMenu(hMenu);
     return FALSE;
@@ -262,10 +266,6 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 void CFrameWnd::OnDestroy() {
-  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
-    // The main window going away ends the application's loop.
-    ::PostQuitMessage(0);
-  }
   if (m_hMenuDefault && ::GetMenu(m_hWnd) == m_hMenuDefault) {
     ::SetMenu(m_hWnd, nullptr);
     ::DestroyMenu(m_hMenuDefault);
@@ -535,7 +535,7 @@ BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, const void* lpDialogTemplate, 
                                                                               : nullptr;
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), static_cast<LPCDLGTEMPLATEA>(lpDialogTemplate),
-                                           pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
+                                           AfxGetSafeHwnd(pParentWnd), &AfxDlgProc, 0);
   const BOOL hooked = AfxUnhookWindowCreate();
   if (!hWnd) return FALSE;
   if (!hooked && !SubclassWindow(hWnd)) return FALSE;

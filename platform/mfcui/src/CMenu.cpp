@@ -135,7 +135,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
   afx::ThreadState& st = afx::State();
   HMENU previous = st.hTrackingMenu;
   st.hTrackingMenu = m_hMenu;
-  const BOOL result = ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd->GetSafeHwnd(), lpRect);
+  const BOOL result = ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, AfxGetSafeHwnd(pWnd), lpRect);
   st.hTrackingMenu = previous;
   return result;
 }
@@ -144,7 +144,7 @@ BOOL CMenu::TrackPopupMenuEx(UINT fuFlags, int x, int y, CWnd* pWnd, LPTPMPARAMS
   afx::ThreadState& st = afx::State();
   HMENU previous = st.hTrackingMenu;
   st.hTrackingMenu = m_hMenu;
-  const BOOL result = ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, pWnd->GetSafeHwnd(), lptpm);
+  const BOOL result = ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, AfxGetSafeHwnd(pWnd), lptpm);
   st.hTrackingMenu = previous;
   return result;
 }

@@ -187,7 +187,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
   // Messages to the thread itself go to its message map.
   if (!pMsg->hwnd && DispatchThreadMessageEx(pMsg)) return TRUE;
   CWnd* pMainWnd = AfxGetMainWnd();
-  if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg)) return TRUE;
+  if (CWnd::WalkPreTranslateTree(AfxGetSafeHwnd(pMainWnd), pMsg)) return TRUE;
   // Modeless windows outside the main window get its accelerators last.
   if (pMainWnd && pMainWnd->m_hWnd && pMsg->hwnd) {
     CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);

@@ -1,12 +1,15 @@
 #include <mfcui/CFrameWnd.h>
 #include <mfcui/CMenu.h>
 #include <mfcui/CWnd.h>
+#include <mfcui/Controls.h>
+#include <mfcui/CWinApp.h>
 
 #include "MfcInternal.h"
 
 #include <mfc/ModuleState.h>
 
 #include <cstdio>
+#include <strings.h>
 #include <mutex>
 #include <set>
 #include <string>
@@ -154,11 +157,39 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   return it == PermanentWnds().end() ? nullptr : it->second;
 }
 
+namespace {
+// A temporary object of the framework class that matches the window's class, so that
+// the usual cast of GetDlgItem's answer to the control's class points to such an object.
+std::unique_ptr<CWnd> MakeTemporary(HWND hWnd) {
+  char name[64] = {};
+  ::GetClassNameA(hWnd, name, sizeof name);
+  std::unique_ptr<CWnd> wnd;
+  if (!strcasecmp(name, "Button")) wnd = std::make_unique<CButton>();
+  else if (!strcasecmp(name, "Edit")) wnd = std::make_unique<CEdit>();
+  else if (!strcasecmp(name, "ComboBox")) wnd = std::make_unique<CComboBox>();
+  else if (!strcasecmp(name, "ListBox")) wnd = std::make_unique<CListBox>();
+  else if (!strcasecmp(name, "Static")) wnd = std::make_unique<CStatic>();
+  else if (!strcasecmp(name, "ScrollBar")) wnd = std::make_unique<CScrollBar>();
+  else if (!strcasecmp(name, TRACKBAR_CLASSA)) wnd = std::make_unique<CSliderCtrl>();
+  else if (!strcasecmp(name, PROGRESS_CLASSA)) wnd = std::make_unique<CProgressCtrl>();
+  else if (!strcasecmp(name, UPDOWN_CLASSA)) wnd = std::make_unique<CSpinButtonCtrl>();
+  else if (!strcasecmp(name, TOOLTIPS_CLASSA)) wnd = std::make_unique<CToolTipCtrl>();
+  else if (!strcasecmp(name, WC_LISTVIEWA)) wnd = std::make_unique<CListCtrl>();
+  else if (!strcasecmp(name, WC_TREEVIEWA)) wnd = std::make_unique<CTreeCtrl>();
+  else wnd = std::make_unique<CWnd>();
+  wnd->m_hWnd = hWnd;
+  return wnd;
+}
+}  // namespace
+
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* p = FromHandlePermanent(hWnd)) return p;
   auto& slot = afx::State().tempWnds[hWnd];
-  if (!slot) slot = std::make_unique<CWnd>(hWnd);
+  if (!slot) {
+    slot = MakeTemporary(hWnd);
+    slot->m_bTemporary = true;
+  }
   return slot.get();
 }
 
@@ -229,14 +260,14 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, CCreateContext* pContext) {
   return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                  rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                  rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -332,7 +363,7 @@ CWnd* CWnd::GetParent() const {
   return FromHandle(::GetParent(m_hWnd));
 }
 
-CWnd* CWnd::SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd())); }
+CWnd* CWnd::SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, AfxGetSafeHwnd(pWndNewParent))); }
 
 CFrameWnd* CWnd::GetParentFrame() const {
   if (!m_hWnd) return nullptr;
@@ -419,7 +450,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   SendToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
 }
 
-BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, AfxGetSafeHwnd(pWnd)); }
 CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
 CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
 CWnd* CWnd::GetNextWindow(UINT nFlag) const { return FromHandle(::GetWindow(m_hWnd, nFlag)); }
@@ -468,10 +499,10 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
   ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
 }
 void CWnd::MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
-  ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+  ::MapWindowPoints(m_hWnd, AfxGetSafeHwnd(pwndTo), lpPoint, nCount);
 }
 void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
-  ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), reinterpret_cast<LPPOINT>(lpRect), 2);
+  ::MapWindowPoints(m_hWnd, AfxGetSafeHwnd(pwndTo), reinterpret_cast<LPPOINT>(lpRect), 2);
 }
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
   ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
@@ -605,10 +636,10 @@ int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
   return 0;
 }
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
-  return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  return FromHandle(::GetNextDlgTabItem(m_hWnd, AfxGetSafeHwnd(pWndCtl), bPrevious));
 }
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
-  return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  return FromHandle(::GetNextDlgGroupItem(m_hWnd, AfxGetSafeHwnd(pWndCtl), bPrevious));
 }
 
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
@@ -937,6 +968,14 @@ BOOL CWnd::OnNcCreate(LPCREATESTRUCTA) { return static_cast<BOOL>(Default()); }
 void CWnd::OnDestroy() { Default(); }
 
 void CWnd::OnNcDestroy() {
+  // The thread's main window going away ends its loop; the thread forgets the object.
+  if (CWinThread* thread = AfxGetThread()) {
+    if (thread->m_pMainWnd == this) {
+      ::PostQuitMessage(0);
+      thread->m_pMainWnd = nullptr;
+    }
+    if (thread->m_pActiveWnd == this) thread->m_pActiveWnd = nullptr;
+  }
   // The original procedure comes back before the object lets go of the window.
   Default();
   if (m_pfnSuper && ::IsWindow(m_hWnd) &&

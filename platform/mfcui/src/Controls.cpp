@@ -55,7 +55,7 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   // A popup owned by the parent's window; it never takes activation.
   return CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASSA, nullptr,
                         WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        pParentWnd->GetSafeHwnd(), nullptr, nullptr);
+                        AfxGetSafeHwnd(pParentWnd), nullptr, nullptr);
 }
 
 // ---- owner draw through reflection ------------------------------------------------------------
@@ -198,7 +198,7 @@ void CListBox::GetText(int nIndex, CString& rString) const {
 void CToolTipCtrl::FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const {
   ti = TOOLINFOA{};
   ti.cbSize = sizeof ti;
-  HWND hWnd = pWnd->GetSafeHwnd();
+  HWND hWnd = AfxGetSafeHwnd(pWnd);
   if (nIDTool == 0) {
     // The whole window is the tool.
     ti.hwnd = ::GetParent(hWnd);

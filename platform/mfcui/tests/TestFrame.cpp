@@ -166,7 +166,7 @@ void CMainFrame::OnViewGrid() {
 void CMainFrame::OnUpdateViewGrid(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_grid ? 1 : 0); }
 
 void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
-  if (m_onEnterIdle) m_onEnterIdle(nWhy, pWho->GetSafeHwnd());
+  if (m_onEnterIdle) m_onEnterIdle(nWhy, AfxGetSafeHwnd(pWho));
 }
 
 // ---- application ----------------------------------------------------------------------------

@@ -190,7 +190,7 @@ TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
   m_frame->m_zoomEnabled = false;
   // A timer ends the loop after it has gone idle once.
   m_frame->SetTimer(77, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(AfxGetMainWnd()->GetSafeHwnd(), id);
+    ::KillTimer(AfxGetSafeHwnd(AfxGetMainWnd()), id);
     ::PostQuitMessage(0);
   });
   m_app.Run();
