@@ -164,9 +164,12 @@ void MoveSystemCursor(POINT pt);
 void RequestViewUpdate(QWidget* view, const QRect& rect);
 void ComposeArea(QPainter& p, HWND top, const QRect& area);
 BOOL DestroyWindowHook(HWND hwnd);
+void ThreadEnded(DWORD thread);
 // Registered messages the views post to their windows (handled by DefWindowProc).
 UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
+void RaiseView(Wnd& w);
+bool HasWindowSystem();  // a real display (not the offscreen platform)
 
 }  // namespace kxuser
