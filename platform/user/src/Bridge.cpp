@@ -386,6 +386,13 @@ void MoveSystemCursor(POINT pt) {
   QCursor::setPos(pt.x, pt.y);
 }
 
+void RaiseView(Wnd& w) {
+  if (!w.view || !IsGuiThread() || !w.view->isVisible()) return;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // no stacking there
+  w.view->raise();
+  w.view->activateWindow();
+}
+
 QWidget* ViewOf(HWND hwnd) {
   WndPtr w = Find(hwnd);
   return w ? w->view : nullptr;

@@ -168,5 +168,6 @@ BOOL DestroyWindowHook(HWND hwnd);
 UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
+void RaiseView(Wnd& w);
 
 }  // namespace kxuser

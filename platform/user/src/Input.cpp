@@ -150,10 +150,7 @@ HWND ActivateWindow(HWND hwnd, bool click) {
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(click ? WA_CLICKACTIVE : WA_ACTIVE, w->minimized ? 1 : 0),
                reinterpret_cast<LPARAM>(old));
-  if (w->view && IsGuiThread()) {
-    w->view->raise();
-    w->view->activateWindow();
-  }
+  RaiseView(*w);
   return old;
 }
 
