@@ -280,6 +280,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   ComboState& s = *EnsureState<ComboState>(hwnd);
   switch (msg) {
+    case WM_NCCREATE:
+      // The scroll-bar styles are the list's: the combo box itself shows no bars.
+      SetWindowLongPtrA(hwnd, GWL_STYLE, Style(hwnd) & ~(WS_VSCROLL | WS_HSCROLL));
+      break;
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
       const LONG style = Style(hwnd);
