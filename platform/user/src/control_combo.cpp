@@ -286,6 +286,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+      // A subclass may have changed the control styles in the creation record.
+      if (cs) SetWindowLongPtrA(hwnd, GWL_STYLE, (Style(hwnd) & ~0xFFFFL) | (cs->style & 0xFFFFL));
       const LONG style = Style(hwnd);
       LONG listStyle = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
       if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;

@@ -922,3 +922,26 @@ TEST_F(ControlTest, TooltipAsksItsTextAndShowsAfterTheDelay) {
   onNotify = nullptr;
   DestroyWindow(tip);
 }
+
+// The dropped list asks the combo box's parent for its colours, naming itself, so that a
+// dialog tells "ComboLBox" from "ComboBox" by the class of lParam.
+TEST_F(ControlTest, DroppedListAsksTheComboParentForListColours) {
+  std::vector<std::string> classes;
+  onOther = [&](UINT msg, WPARAM, LPARAM lp) -> LRESULT {
+    if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLOREDIT) {
+      char cls[32] = {};
+      GetClassNameA(reinterpret_cast<HWND>(lp), cls, sizeof(cls));
+      classes.push_back(std::string(msg == WM_CTLCOLORLISTBOX ? "list:" : "edit:") + cls);
+    }
+    return -1;
+  };
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 10, 10, 120, 120, 703);
+  SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  UpdateWindow(c);
+  SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+  onOther = nullptr;
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "edit:ComboBox"), classes.end());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "list:ComboLBox"), classes.end());
+}
