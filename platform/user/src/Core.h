@@ -169,5 +169,6 @@ UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
 void RaiseView(Wnd& w);
+bool HasWindowSystem();  // a real display (not the offscreen platform)
 
 }  // namespace kxuser
