@@ -2,6 +2,7 @@
 // view, our translation and queue, IsDialogMessage and the dialog procedure. The
 // controls are small classes of the tests, so that the manager is tested by itself.
 #include "UserInternal.h"
+#include "dialog_internal.h"
 
 #include <user/dialogs.h>
 
