@@ -257,6 +257,10 @@ TEST_F(MenuTest, MouseClickOnAnItemPostsItsCommand) {
   EXPECT_EQ(Track(m, TPM_RETURNCMD), 0);
   Pump();
   EXPECT_TRUE(commands.empty());
+  // WM_CANCELMODE to the owner (its default handling) ends the menu too.
+  script = [&] { SendMessageA(parent, WM_CANCELMODE, 0, 0); };
+  EXPECT_EQ(Track(m, TPM_RETURNCMD), 0);
+  EXPECT_EQ(Popup(), nullptr);
   DestroyMenu(m);
 }
 
