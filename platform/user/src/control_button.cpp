@@ -403,13 +403,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetCapture(hwnd);
       if (GetFocus() != hwnd) SetFocus(hwnd);
       s.tracking = true;
-      SetPushed(hwnd, s, true);
+      // The state changes go through BM_SETSTATE, so that a subclass sees (and may hold) them.
+      SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
       return 0;
     case WM_MOUSEMOVE:
       if (s.tracking && GetCapture() == hwnd) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SetPushed(hwnd, s, Inside(rc, XOf(lp), YOf(lp)));
+        const bool inside = Inside(rc, XOf(lp), YOf(lp));
+        if (inside != s.pushed) SendMessageA(hwnd, BM_SETSTATE, inside ? TRUE : FALSE, 0);
       }
       return 0;
     case WM_LBUTTONUP: {
@@ -418,7 +420,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd, &rc);
       const bool inside = Inside(rc, XOf(lp), YOf(lp));
-      SetPushed(hwnd, s, false);
+      SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       if (GetCapture() == hwnd) ReleaseCapture();
       if (inside && IsWindow(hwnd)) Clicked(hwnd, s);
       return 0;
@@ -426,14 +428,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (s.tracking) {
         s.tracking = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_SPACE && type != BS_GROUPBOX) {
         if (!s.spaceDown) {
           s.spaceDown = true;
-          SetPushed(hwnd, s, true);
+          SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
         }
         return 0;
       }
@@ -441,7 +443,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYUP:
       if (wp == VK_SPACE && s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
         Clicked(hwnd, s);
         return 0;
       }
@@ -465,7 +467,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s.focused = false;
       if (s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       if (s.tracking && GetCapture() == hwnd) ReleaseCapture();
       PaintNow(hwnd, s, ODA_FOCUS);

@@ -60,6 +60,29 @@ TEST_F(ControlTest, QtMouseAndKeyEventsReachTheControls) {
   EXPECT_EQ(Text(e), "Qt 1");
 }
 
+// Mouse presses and releases change the pushed state through BM_SETSTATE, so a subclass
+// that adds its own flag to every BM_SETSTATE keeps a locked button highlighted.
+TEST_F(ControlTest, SubclassHoldingBmSetStateKeepsTheButtonPushed) {
+  HWND b = Child(WC_BUTTONA, "Lock", BS_PUSHBUTTON, 10, 10, 80, 26, 1501);
+  static WNDPROC original = nullptr;
+  static std::vector<WPARAM> states;
+  states.clear();
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
+      +[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == BM_SETSTATE) {
+          states.push_back(w);
+          w |= 1;  // locked
+        }
+        return CallWindowProcA(original, h, m, w, l);
+      })));
+  Click(b, 20, 10);
+  EXPECT_EQ(CountCommands(1501, BN_CLICKED), 1);
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_EQ(states.front(), 1u) << "pressed";
+  EXPECT_EQ(states.back(), 0u) << "released";
+  EXPECT_TRUE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "held by the subclass";
+}
+
 TEST_F(ControlTest, AutomaticCheckBoxesCycleAndPlainOnesOnlyNotify) {
   struct Case {
     LONG style;
