@@ -968,3 +968,32 @@ TEST_F(ControlTest, DroppedListAsksTheComboParentForListColours) {
   EXPECT_NE(std::find(classes.begin(), classes.end(), "edit:ComboBox"), classes.end());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "list:ComboLBox"), classes.end());
 }
+
+// The selection range fills the channel between the thumb positions of its ends: from
+// channel left + h + u × f, with h half the thumb's width and u the channel width less
+// one thumb, as an owner drawing the channel computes it.
+TEST_F(ControlTest, TrackbarSelectionRangeLiesUnderTheThumbPositions) {
+  HWND t = Child(TRACKBAR_CLASSA, "", TBS_NOTICKS | TBS_ENABLESELRANGE, 10, 10, 230, 30, 904);
+  SendMessageA(t, TBM_SETRANGE, FALSE, MAKELPARAM(0, 50));
+  SendMessageA(t, TBM_SETSEL, TRUE, MAKELPARAM(10, 30));
+  SendMessageA(t, TBM_SETPOS, TRUE, 50);
+  RECT ch{}, th{};
+  SendMessageA(t, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
+  SendMessageA(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&th));
+  const int h = (th.right - th.left) / 2;
+  const int u = (ch.right - ch.left) - 2 * h;
+  const int from = ch.left + h + static_cast<int>(u * (10.0f / 50.0f));
+  const int to = ch.left + h + static_cast<int>(u * (30.0f / 50.0f));
+  EXPECT_EQ((th.left + th.right) / 2, ch.left + h + u) << "the thumb at the maximum";
+  const QImage img = Shown(t);
+  const int y = (ch.top + ch.bottom) / 2;
+  const QRgb hi = Rgb(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
+  int first = -1, last = -1;
+  for (int x = 0; x < img.width(); ++x) {
+    if ((img.pixel(x, y) & 0xFFFFFF) != hi) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  EXPECT_EQ(first, from);
+  EXPECT_EQ(last + 1, to);
+}
