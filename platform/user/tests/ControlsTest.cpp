@@ -997,3 +997,65 @@ TEST_F(ControlTest, TrackbarSelectionRangeLiesUnderTheThumbPositions) {
   EXPECT_EQ(first, from);
   EXPECT_EQ(last + 1, to);
 }
+
+TEST_F(ControlTest, DropDownComboEditsItsFieldAndShowsTheChosenItem) {
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 10, 10, 150, 120, 704);
+  for (const char* s : {"10", "20", "50"}) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  HWND edit = GetDlgItem(c, 1001);
+  ASSERT_NE(edit, nullptr) << "the edit field, identifier 1001";
+  Click(edit, 5, 5);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(CountCommands(704, CBN_SETFOCUS), 1);
+  Clear();
+  Type("35");
+  EXPECT_EQ(Text(c), "35");
+  EXPECT_EQ(CountCommands(704, CBN_EDITCHANGE), 2);
+  EXPECT_EQ(CountCommands(704, CBN_EDITUPDATE), 2);
+  // Choosing an item from the list puts its text in the field.
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(c), "10");
+  EXPECT_EQ(CountCommands(704, CBN_SELCHANGE), 1);
+  // A press on the arrow drops the list.
+  RECT cr;
+  GetClientRect(c, &cr);
+  Click(c, cr.right - 5, cr.bottom / 2);
+  EXPECT_TRUE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  SetWindowTextA(c, "free text");
+  EXPECT_EQ(Text(edit), "free text");
+}
+
+TEST_F(ControlTest, BitmapStaticShowsItsPictureCentred) {
+  // A 16 x 8 bitmap: left half red, right half blue.
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 8);
+  ReleaseDC(nullptr, screen);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT left{0, 0, 8, 8}, right{8, 0, 16, 8};
+  HBRUSH r = CreateSolidBrush(kRed), b = CreateSolidBrush(kBlue);
+  FillRect(mem, &left, r);
+  FillRect(mem, &right, b);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  HWND s = Child(WC_STATICA, "", SS_BITMAP | SS_CENTERIMAGE, 10, 10, 40, 20, 504);
+  SendMessageA(s, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp));
+  EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(s, STM_GETIMAGE, IMAGE_BITMAP, 0)), bmp);
+  const QImage shown = Shown(s);
+  const QImage expected = DrawnInMemory(40, 20, [&](HDC dc) {
+    RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    HDC src = CreateCompatibleDC(dc);
+    HGDIOBJ o = SelectObject(src, bmp);
+    BitBlt(dc, 12, 6, 16, 8, src, 0, 0, SRCCOPY);
+    SelectObject(src, o);
+    DeleteDC(src);
+  });
+  EXPECT_EQ(Differences(shown, expected), 0);
+  DestroyWindow(s);
+  DeleteObject(bmp);
+  DeleteObject(r);
+  DeleteObject(b);
+}
