@@ -76,7 +76,25 @@ void DrawCaption(HWND hwnd, HDC dc, const ButtonState& s, RECT rc, UINT fmt, COL
 }
 
 void DrawImage(HDC dc, const ButtonState& s, const RECT& rc) {
-  if (!s.image || s.imageType != IMAGE_BITMAP) return;
+  if (!s.image) return;
+  if (s.imageType == IMAGE_ICON) {
+    ICONINFO ii{};
+    BITMAP bm{};
+    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    if (GetIconInfo(static_cast<HICON>(s.image), &ii)) {
+      HBITMAP shape = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
+      if (shape && GetObject(shape, sizeof(bm), &bm)) {
+        w = bm.bmWidth;
+        h = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+      }
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    DrawIconEx(dc, rc.left + (Width(rc) - w) / 2, rc.top + (Height(rc) - h) / 2, static_cast<HICON>(s.image), w, h, 0,
+               nullptr, DI_NORMAL);
+    return;
+  }
+  if (s.imageType != IMAGE_BITMAP) return;
   BITMAP bm{};
   if (!GetObject(s.image, sizeof(bm), &bm)) return;
   HDC mem = CreateCompatibleDC(dc);
