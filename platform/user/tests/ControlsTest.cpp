@@ -1059,3 +1059,29 @@ TEST_F(ControlTest, BitmapStaticShowsItsPictureCentred) {
   DeleteObject(r);
   DeleteObject(b);
 }
+
+// A field that scrolls keeps the caret in view; one that does not takes only what fits.
+TEST_F(ControlTest, SingleLineEditScrollsOrStopsAtItsWidth) {
+  HWND scrolling = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 60, 22, 640);
+  SetFocus(scrolling);
+  const std::string text(30, 'w');
+  Type(text);
+  EXPECT_EQ(Text(scrolling), text);
+  RECT cr;
+  GetClientRect(scrolling, &cr);
+  const LRESULT last = SendMessageA(scrolling, EM_POSFROMCHAR, 29, 0);
+  const LRESULT first = SendMessageA(scrolling, EM_POSFROMCHAR, 0, 0);
+  EXPECT_LT(static_cast<short>(LOWORD(last)), cr.right) << "the end is in view";
+  EXPECT_LT(static_cast<short>(LOWORD(first)), 0) << "the start scrolled out to the left";
+  Key(VK_HOME);
+  EXPECT_GE(static_cast<short>(LOWORD(SendMessageA(scrolling, EM_POSFROMCHAR, 0, 0))), 0);
+
+  HWND fixed = Child(WC_EDITA, "", WS_BORDER, 10, 40, 60, 22, 641);
+  SetFocus(fixed);
+  Clear();
+  Type(text);
+  const std::string kept = Text(fixed);
+  EXPECT_LT(kept.size(), text.size());
+  EXPECT_GT(kept.size(), 2u);
+  EXPECT_GE(CountCommands(641, EN_MAXTEXT), 1);
+}
