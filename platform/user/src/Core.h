@@ -164,6 +164,7 @@ void MoveSystemCursor(POINT pt);
 void RequestViewUpdate(QWidget* view, const QRect& rect);
 void ComposeArea(QPainter& p, HWND top, const QRect& area);
 BOOL DestroyWindowHook(HWND hwnd);
+void ThreadEnded(DWORD thread);
 // Registered messages the views post to their windows (handled by DefWindowProc).
 UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
