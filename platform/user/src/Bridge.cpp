@@ -230,7 +230,10 @@ class View : public QWidget {
       PostMessageA(hwnd_, ViewGeometryMessage(), 0, MAKELPARAM(static_cast<WORD>(g.width()), static_cast<WORD>(g.height())));
   }
   void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::ActivationChange && hwnd_ && isActiveWindow() && GetActiveWindow() != hwnd_)
+    // The window system activated the window (a click on its frame, the task bar): our
+    // activation follows. Without a window system (offscreen) activation is ours alone.
+    if (e->type() == QEvent::ActivationChange && hwnd_ && isActiveWindow() && GetActiveWindow() != hwnd_ &&
+        QGuiApplication::platformName() != QLatin1String("offscreen"))
       PostMessageA(hwnd_, ViewActivatedMessage(), 0, 0);
     QWidget::changeEvent(e);
   }
@@ -384,6 +387,18 @@ void RequestViewUpdate(QWidget* view, const QRect& rect) {
 void MoveSystemCursor(POINT pt) {
   if (!IsGuiThread() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   QCursor::setPos(pt.x, pt.y);
+}
+
+bool HasWindowSystem() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+         QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void RaiseView(Wnd& w) {
+  if (!w.view || !IsGuiThread() || !w.view->isVisible()) return;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // no stacking there
+  w.view->raise();
+  w.view->activateWindow();
 }
 
 QWidget* ViewOf(HWND hwnd) {

@@ -168,5 +168,7 @@ BOOL DestroyWindowHook(HWND hwnd);
 UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
+void RaiseView(Wnd& w);
+bool HasWindowSystem();  // a real display (not the offscreen platform)
 
 }  // namespace kxuser

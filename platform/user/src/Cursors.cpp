@@ -280,15 +280,16 @@ HICON StandardIcon(uintptr_t id) {
       case 32513: p.setBrush(QColor(200, 0, 0)); p.setPen(Qt::black); p.drawEllipse(2, 2, 27, 27);
         p.setPen(QPen(Qt::white, 3)); p.drawLine(10, 10, 21, 21); p.drawLine(21, 10, 10, 21); break;
       case 32514: p.setBrush(QColor(0, 0, 200)); p.setPen(Qt::black); p.drawEllipse(2, 2, 27, 27);
-        p.setPen(Qt::white); p.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("?")); break;
+        p.setPen(QPen(Qt::white, 3)); p.drawArc(11, 7, 10, 10, 180 * 16, -270 * 16); p.drawLine(16, 17, 16, 20);
+        p.drawPoint(16, 24); break;
       case 32515: {
         const QPoint tri[3] = {QPoint(16, 2), QPoint(30, 29), QPoint(2, 29)};
         p.setBrush(QColor(255, 220, 0)); p.setPen(Qt::black); p.drawPolygon(tri, 3);
-        p.drawText(QRect(2, 8, 28, 22), Qt::AlignCenter, QStringLiteral("!"));
+        p.setPen(QPen(Qt::black, 3)); p.drawLine(16, 11, 16, 21); p.drawPoint(16, 25);
         break;
       }
       case 32516: p.setBrush(QColor(0, 0, 200)); p.setPen(Qt::black); p.drawEllipse(2, 2, 27, 27);
-        p.setPen(Qt::white); p.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("i")); break;
+        p.setPen(QPen(Qt::white, 3)); p.drawPoint(16, 9); p.drawLine(16, 14, 16, 23); break;
       default: p.setBrush(Qt::white); p.setPen(Qt::black); p.drawRect(3, 5, 25, 21);
         p.fillRect(4, 6, 24, 4, QColor(10, 36, 106)); break;
     }

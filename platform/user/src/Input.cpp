@@ -150,10 +150,7 @@ HWND ActivateWindow(HWND hwnd, bool click) {
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(click ? WA_CLICKACTIVE : WA_ACTIVE, w->minimized ? 1 : 0),
                reinterpret_cast<LPARAM>(old));
-  if (w->view && IsGuiThread()) {
-    w->view->raise();
-    w->view->activateWindow();
-  }
+  RaiseView(*w);
   return old;
 }
 
@@ -381,12 +378,13 @@ BOOL InputRemoved(MSG& m) {
   UINT mouseMsg = m.message;
   if (!client) mouseMsg = m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE;  // the client equivalent, as Windows reports it
   if (m.message == WM_MOUSEWHEEL || m.message == WM_MOUSEHWHEEL) return TRUE;
+  // A click activates first, then the window sets its cursor.
+  if (IsButtonDown(m.message) && !ClickActivate(m.hwnd, mouseMsg, hit)) return FALSE;
+  if (!IsWindow(m.hwnd)) return FALSE;
   if (!ts.capture) {
     SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(mouseMsg)));
-    if (!IsWindow(m.hwnd)) return FALSE;
   }
-  if (IsButtonDown(m.message) && !ClickActivate(m.hwnd, mouseMsg, hit)) return FALSE;
   return IsWindow(m.hwnd) ? TRUE : FALSE;
 }
 
@@ -473,7 +471,7 @@ HWND SetCapture(HWND hwnd) {
   ts.capture = hwnd;
   if (old && old != hwnd && IsWindow(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   WndPtr r = Find(RootOf(hwnd));
-  if (r && r->view && IsGuiThread() && r->view->isVisible()) r->view->grabMouse();
+  if (r && r->view && IsGuiThread() && r->view->isVisible() && HasWindowSystem()) r->view->grabMouse();
   return old;
 }
 
@@ -483,7 +481,7 @@ BOOL ReleaseCapture() {
   ts.capture = nullptr;
   if (old) {
     WndPtr r = Find(RootOf(old));
-    if (r && r->view && IsGuiThread()) r->view->releaseMouse();
+    if (r && r->view && IsGuiThread() && HasWindowSystem()) r->view->releaseMouse();
     if (IsWindow(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
   }
   return TRUE;

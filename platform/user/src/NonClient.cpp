@@ -898,7 +898,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const QRect g = w->view->geometry();
         SetWindowPos(hwnd, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
       } else if (msg == ViewActivatedMessage()) {
-        SetActiveWindow(hwnd);
+        if (w->view && w->view->isActiveWindow()) SetActiveWindow(hwnd);  // still so when it arrives
       }
       return 0;
   }

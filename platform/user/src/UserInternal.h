@@ -46,6 +46,12 @@ RECT MenuBarRect(HWND hwnd);
 // Repaints the bar (DrawMenuBar).
 void RedrawMenuBar(HWND hwnd);
 
+// ---- the application ---------------------------------------------------------------------
+// Makes the widget application (on the calling thread, which becomes the user-interface
+// thread) when the process has none, and lets that thread's GetMessage wait inside Qt's
+// event processing. CreateWindowEx of a top-level window does it by itself.
+void EnsureApplication();
+
 // ---- surfaces and views -----------------------------------------------------------------
 // The window's own 32-bit top-down DIB section, as large as its window rectangle.
 HBITMAP WindowSurface(HWND hwnd);
