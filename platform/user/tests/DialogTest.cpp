@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTestControls.h"
 #include "data/dialog_ids.h"
 
 namespace {
@@ -93,7 +94,9 @@ LRESULT TestStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void RegisterTestClasses() {
+}  // namespace
+
+void RegisterDialogTestControls() {
   static bool done = [] {
     struct {
       const char* name;
@@ -112,6 +115,8 @@ void RegisterTestClasses() {
   }();
   (void)done;
 }
+
+namespace {
 
 // ---- driving ------------------------------------------------------------------------------
 // Serves the queue as a modeless dialog's owner loop does, until nothing is left.
@@ -170,7 +175,7 @@ INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterTestClasses();
+    RegisterDialogTestControls();
     g_recorder = &rec;
   }
   void TearDown() override {
