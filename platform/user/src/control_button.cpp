@@ -26,7 +26,6 @@ bool IsCheckType(UINT t) {
   return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
 }
 bool IsRadioType(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
-bool IsPushType(UINT t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_USERBUTTON || t == BS_PUSHBOX; }
 
 UINT ItemState(HWND hwnd, const ButtonState& s) {
   UINT state = 0;
@@ -77,7 +76,25 @@ void DrawCaption(HWND hwnd, HDC dc, const ButtonState& s, RECT rc, UINT fmt, COL
 }
 
 void DrawImage(HDC dc, const ButtonState& s, const RECT& rc) {
-  if (!s.image || s.imageType != IMAGE_BITMAP) return;
+  if (!s.image) return;
+  if (s.imageType == IMAGE_ICON) {
+    ICONINFO ii{};
+    BITMAP bm{};
+    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    if (GetIconInfo(static_cast<HICON>(s.image), &ii)) {
+      HBITMAP shape = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
+      if (shape && GetObject(shape, sizeof(bm), &bm)) {
+        w = bm.bmWidth;
+        h = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+      }
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    DrawIconEx(dc, rc.left + (Width(rc) - w) / 2, rc.top + (Height(rc) - h) / 2, static_cast<HICON>(s.image), w, h, 0,
+               nullptr, DI_NORMAL);
+    return;
+  }
+  if (s.imageType != IMAGE_BITMAP) return;
   BITMAP bm{};
   if (!GetObject(s.image, sizeof(bm), &bm)) return;
   HDC mem = CreateCompatibleDC(dc);
@@ -404,13 +421,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetCapture(hwnd);
       if (GetFocus() != hwnd) SetFocus(hwnd);
       s.tracking = true;
-      SetPushed(hwnd, s, true);
+      // The state changes go through BM_SETSTATE, so that a subclass sees (and may hold) them.
+      SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
       return 0;
     case WM_MOUSEMOVE:
       if (s.tracking && GetCapture() == hwnd) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SetPushed(hwnd, s, Inside(rc, XOf(lp), YOf(lp)));
+        const bool inside = Inside(rc, XOf(lp), YOf(lp));
+        if (inside != s.pushed) SendMessageA(hwnd, BM_SETSTATE, inside ? TRUE : FALSE, 0);
       }
       return 0;
     case WM_LBUTTONUP: {
@@ -419,7 +438,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd, &rc);
       const bool inside = Inside(rc, XOf(lp), YOf(lp));
-      SetPushed(hwnd, s, false);
+      SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       if (GetCapture() == hwnd) ReleaseCapture();
       if (inside && IsWindow(hwnd)) Clicked(hwnd, s);
       return 0;
@@ -427,14 +446,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (s.tracking) {
         s.tracking = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_SPACE && type != BS_GROUPBOX) {
         if (!s.spaceDown) {
           s.spaceDown = true;
-          SetPushed(hwnd, s, true);
+          SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
         }
         return 0;
       }
@@ -442,7 +461,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYUP:
       if (wp == VK_SPACE && s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
         Clicked(hwnd, s);
         return 0;
       }
@@ -466,7 +485,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s.focused = false;
       if (s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       if (s.tracking && GetCapture() == hwnd) ReleaseCapture();
       PaintNow(hwnd, s, ODA_FOCUS);

@@ -70,12 +70,13 @@ LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header) {
   return SendMessageA(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message) {
-  HWND target = NotifyTarget(hwnd);
+HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message) { return ControlColorFor(NotifyTarget(hwnd), hwnd, dc, message); }
+
+HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message) {
   HBRUSH brush = nullptr;
   if (target) {
     brush = reinterpret_cast<HBRUSH>(
-        SendMessageA(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        SendMessageA(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(from)));
   }
   if (brush) return brush;
   // The defaults DefWindowProc gives: window colours for edits and lists, face otherwise.

@@ -363,7 +363,8 @@ void Paint(HWND hwnd, HDC dc, EditState& s) {
     const POINT p = PosOf(hwnd, s, l.start);
     if (p.y >= rc.bottom) break;
     // Three runs: before, inside and after the selection.
-    size_t cuts[4] = {l.start, l.start, l.start + l.length, l.start + l.length};
+    const size_t end = l.start + l.length;
+    size_t cuts[4] = {l.start, end, end, end};
     if (showSel && a != b) {
       cuts[1] = std::clamp(a, l.start, l.start + l.length);
       cuts[2] = std::clamp(b, l.start, l.start + l.length);

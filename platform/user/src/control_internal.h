@@ -76,6 +76,9 @@ LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header);
 // Sends the control-colour message to the parent and answers its brush; with no answer,
 // sets the default colours for that kind of control and answers the default brush.
 HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message);
+// The same sent to `target` on behalf of `from` (a combo box's drop-down list asks the
+// combo box's parent, naming itself).
+HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message);
 HFONT FontOf(const ControlState& state);
 std::string WindowText(HWND hwnd);
 

@@ -239,7 +239,8 @@ void Paint(HWND hwnd, ListState& s, HDC dc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HGDIOBJ oldFont = SelectObject(dc, FontOf(s));
-  HBRUSH brush = ControlColor(s.combo ? s.combo : hwnd, dc, WM_CTLCOLORLISTBOX);
+  HBRUSH brush = s.combo ? ControlColorFor(NotifyTarget(s.combo), hwnd, dc, WM_CTLCOLORLISTBOX)
+                        : ControlColor(hwnd, dc, WM_CTLCOLORLISTBOX);
   const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
   int y = 0;
   for (int i = s.top; i < Count(s) && y < rc.bottom; ++i) {

@@ -304,6 +304,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
   struct Follower : QObject {
     HWND options = nullptr;
     QFileDialog* dialog = nullptr;
+    std::function<void()> firstShown;
     void Place() {
       if (!options || !IsWindow(options)) return;
       QRect frame = dialog->frameGeometry();
@@ -311,6 +312,11 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     }
     bool eventFilter(QObject*, QEvent* e) override {
       if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) Place();
+      if (e->type() == QEvent::Show && firstShown) {
+        auto once = std::move(firstShown);
+        firstShown = nullptr;
+        once();
+      }
       return false;
     }
   } follower;
@@ -319,11 +325,16 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
   dlg.installEventFilter(&follower);
 
   char fileBuffer[MAX_PATH * 4] = {};
-  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& f) {
-    int i = qtFilters.indexOf(f);
-    if (i >= 0) ofn->nFilterIndex = static_cast<DWORD>(i + 1);
+  // The type in use: Qt's file-type box (by keyboard or mouse) or a filter chosen by code.
+  auto typeChanged = [&](int i) {
+    if (i < 0 || i >= qtFilters.size() || static_cast<DWORD>(i + 1) == ofn->nFilterIndex) return;
+    ofn->nFilterIndex = static_cast<DWORD>(i + 1);
     Notify(area, CDN_TYPECHANGE, ofn, nullptr);
-  });
+  };
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                   [&, typeChanged](const QString& f) { typeChanged(static_cast<int>(qtFilters.indexOf(f))); });
+  if (auto* types = dlg.findChild<QComboBox*>("fileTypeCombo"))
+    QObject::connect(types, qOverload<int>(&QComboBox::currentIndexChanged), &dlg, typeChanged);
   QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&](const QString&) {
     Notify(area, CDN_SELCHANGE, ofn, nullptr);
   });
@@ -345,7 +356,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
   QObject::connect(&dlg, &QDialog::finished, &dlg, [&](int) {}, Qt::DirectConnection);
 
   // CDN_INITDONE once the dialog is up.
-  QMetaObject::invokeMethod(&dlg, [&] { Notify(area, CDN_INITDONE, ofn, nullptr); }, Qt::QueuedConnection);
+  follower.firstShown = [&] { Notify(area, CDN_INITDONE, ofn, nullptr); };
   int result = kxdlg::RunQtDialog(&dlg, ofn->hwndOwner);
   dlg.removeEventFilter(&follower);
 

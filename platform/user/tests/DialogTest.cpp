@@ -2,6 +2,7 @@
 // view, our translation and queue, IsDialogMessage and the dialog procedure. The
 // controls are small classes of the tests, so that the manager is tested by itself.
 #include "UserInternal.h"
+#include "dialog_internal.h"
 
 #include <user/dialogs.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTestControls.h"
 #include "data/dialog_ids.h"
 
 namespace {
@@ -92,7 +94,9 @@ LRESULT TestStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void RegisterTestClasses() {
+}  // namespace
+
+void RegisterDialogTestControls() {
   static bool done = [] {
     struct {
       const char* name;
@@ -111,6 +115,8 @@ void RegisterTestClasses() {
   }();
   (void)done;
 }
+
+namespace {
 
 // ---- driving ------------------------------------------------------------------------------
 // Serves the queue as a modeless dialog's owner loop does, until nothing is left.
@@ -169,7 +175,7 @@ INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterTestClasses();
+    RegisterDialogTestControls();
     g_recorder = &rec;
   }
   void TearDown() override {
