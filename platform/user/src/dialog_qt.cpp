@@ -23,16 +23,12 @@
 namespace kxdlg {
 
 bool EnsureWidgetApplication() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) {
-    // Without a display nor a platform asked for, making one would end the process.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return false;
-    static int argc = 1;
-    static char name[] = "koltoxu";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  return qobject_cast<QApplication*>(app) != nullptr;
+  // Without a display nor a platform asked for, nobody could answer the dialog.
+  if (!QCoreApplication::instance() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("QT_QPA_PLATFORM"))
+    return false;
+  kxuser::EnsureApplication();  // also lets GetMessage wait inside Qt's event processing
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 QWidget* ParentWidgetOf(HWND hwnd) {
