@@ -59,7 +59,48 @@ endfunction()
 # name (or number) through FindResource/LoadResource. NAME and TYPE are texts or numbers.
 function(kx_resources target module)
   cmake_parse_arguments(A "" "" "ENTRIES" ${ARGN})
-  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  _kx_embed(${target} "${module}" ${target}_resources.cpp ENTRIES ${A_ENTRIES})
+endfunction()
+
+# kx_resource_script(TARGET script.rc [MODULE name | PROGRAM] [INCLUDES dirs...])
+# Compiles a resource script (dialogs, menus, accelerators) with our tool kxrc at build
+# time and embeds the templates in TARGET under RT_DIALOG (5), RT_MENU (4) and
+# RT_ACCELERATOR (9) with their numbers or names, in the module named after TARGET (or
+# MODULE, or the main program's with PROGRAM). #include "..." is searched beside the
+# including file, then in INCLUDES, the calling folder and its include/. An error in the
+# script fails the build with its file and line.
+function(kx_resource_script target script)
+  cmake_parse_arguments(A "PROGRAM" "MODULE" "INCLUDES" ${ARGN})
+  set(module ${target})
+  if(A_MODULE)
+    set(module ${A_MODULE})
+  elseif(A_PROGRAM)
+    set(module "")
+  endif()
+  get_filename_component(rc ${script} ABSOLUTE)
+  get_filename_component(stem ${script} NAME_WE)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_rc)
+  set(incs "")
+  foreach(dir ${A_INCLUDES} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    get_filename_component(dir ${dir} ABSOLUTE)
+    list(APPEND incs -I ${dir})
+  endforeach()
+  add_custom_command(OUTPUT ${base}.res ${base}.inc
+    COMMAND kxrc -o ${base}.res -m ${base}.inc -d ${base}.d ${incs} ${rc}
+    DEPENDS kxrc ${rc}
+    DEPFILE ${base}.d
+    COMMENT "Compiling resource script ${script}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${base}.inc)
+  _kx_embed(${target} "${module}" ${target}_${stem}_rc.cpp BLOBS "${base}.res|${base}.inc")
+endfunction()
+
+# The registration code of embedded resources: ENTRIES are single files ("TYPE|NAME|file"),
+# BLOBS are "blob|manifest" pairs from kxrc, whose manifest lists each resource's type,
+# name, offset and size in the blob.
+function(_kx_embed target module genname)
+  cmake_parse_arguments(A "" "" "ENTRIES;BLOBS" ${ARGN})
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${genname})
   set(body "// Generated: embedded resources of module ${module}.\n#include <win32/resources.h>\n\n")
   set(regs "")
   set(deps "")
@@ -75,10 +116,23 @@ function(kx_resources target module)
     list(APPEND deps ${rfile})
     set(sym kxres_${target}_${i})
     string(MAKE_C_IDENTIFIER ${sym} sym)
-    string(APPEND body
-      "__asm__(\".section .rodata\\n.balign 16\\n.local ${sym}\\n${sym}:\\n.incbin \\\"${rfile}\\\"\\n.local ${sym}_end\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n"
-      "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}[];\nextern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}_end[];\n")
+    _kx_incbin(${sym} ${rfile} decl)
+    string(APPEND body "${decl}")
     string(APPEND regs "  win32res::Register(\"${module}\", \"${rtype}\", \"${rname}\", ${sym}, static_cast<unsigned long>(${sym}_end - ${sym}));\n")
+    math(EXPR i "${i}+1")
+  endforeach()
+  foreach(pair ${A_BLOBS})
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 blob)
+    list(GET parts 1 manifest)
+    list(APPEND deps ${blob} ${manifest})
+    set(sym kxres_${target}_${genname}_${i})
+    string(MAKE_C_IDENTIFIER ${sym} sym)
+    _kx_incbin(${sym} ${blob} decl)
+    string(APPEND body "${decl}")
+    string(APPEND regs
+      "#define KX_RESOURCE_ENTRY(type, name, offset, size) win32res::Register(\"${module}\", type, name, ${sym} + (offset), (size));\n"
+      "#include \"${manifest}\"\n#undef KX_RESOURCE_ENTRY\n")
     math(EXPR i "${i}+1")
   endforeach()
   string(APPEND body "\nnamespace {\nstruct Registrar {\n  Registrar() {\n${regs}  }\n} const registrar;\n}\n")
@@ -86,6 +140,14 @@ function(kx_resources target module)
   target_sources(${target} PRIVATE ${gen})
   set_source_files_properties(${gen} PROPERTIES OBJECT_DEPENDS "${deps}")
   target_link_libraries(${target} PRIVATE platform_win32)
+endfunction()
+
+# The bytes of a file as a hidden array SYM (16-byte aligned) ending at SYM_end.
+function(_kx_incbin sym file out)
+  string(CONCAT text
+    "__asm__(\".section .rodata\\n.balign 16\\n.local ${sym}\\n${sym}:\\n.incbin \\\"${file}\\\"\\n.local ${sym}_end\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n"
+    "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}[];\nextern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char ${sym}_end[];\n")
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # kx_bench(NAME sources... DEPS libs...): a Google Benchmark program in bench/.

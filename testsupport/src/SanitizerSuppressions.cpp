@@ -8,9 +8,12 @@
 //   our entity resolver hands over is adopted and released by the parser; the leak is not in
 //   our code. Without frame pointers in the library, the allocation's stack ends in the
 //   prolog scanner, so that is the frame matched.
+// - libdbus, which Qt's xcb platform opens for the desktop's services, keeps its connection
+//   buffers for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+         "leak:xercesc_3_2::XMLScanner::scanProlog\n"
+         "leak:libdbus-1.so\n";
 }
 
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own

@@ -4,6 +4,7 @@
 
 #include <win32/errors.h>
 #include <win32/monitors.h>
+#include <gdi/surface.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,14 @@
 using namespace kxgdi;
 
 namespace {
+
+std::mutex g_hooksMutex;
+KxWindowDcHooks g_hooks;
+
+KxWindowDcHooks WindowDcHooks() {
+  std::lock_guard<std::mutex> g(g_hooksMutex);
+  return g_hooks;
+}
 
 HDC NewDc(bool memory) {
   auto dc = std::make_shared<Dc>();
@@ -60,9 +69,50 @@ RECT PrimaryMonitor() {
 
 }  // namespace
 
-HDC GetDC([[maybe_unused]] HWND window) { return NewDc(false); }
+HDC GetDC(HWND window) {
+  const KxWindowDcHooks hooks = WindowDcHooks();
+  if (window && hooks.getDC) return hooks.getDC(window);
+  return NewDc(false);
+}
 
-int ReleaseDC([[maybe_unused]] HWND window, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+HDC GetWindowDC(HWND window) {
+  const KxWindowDcHooks hooks = WindowDcHooks();
+  if (window && hooks.getWindowDC) return hooks.getWindowDC(window);
+  return NewDc(false);
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  const KxWindowDcHooks hooks = WindowDcHooks();
+  if (window && hooks.releaseDC) return hooks.releaseDC(window, dc);
+  return DeleteDC(dc) ? 1 : 0;
+}
+
+HDC KxCreateSurfaceDC(HBITMAP surface, int originX, int originY, const RECT* systemClip) {
+  auto b = LookupBitmap(surface);
+  if (!b || b->stock) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HDC handle = NewDc(false);
+  auto dc = LookupDc(handle);
+  dc->window = true;
+  dc->st.bitmap = surface;
+  dc->st.bitmapObj = b;
+  ++b->selections;
+  KxSetSurfaceDCClip(handle, originX, originY, systemClip);
+  return handle;
+}
+
+BOOL KxSetSurfaceDCClip(HDC handle, int originX, int originY, const RECT* systemClip) {
+  auto dc = LookupDc(handle);
+  if (!dc || !dc->window) return FALSE;
+  dc->st.viewportOrg = POINT{originX, originY};
+  dc->st.windowOrg = POINT{0, 0};
+  dc->st.hasClip = false;
+  dc->hasSystemClip = systemClip != nullptr;
+  if (systemClip) dc->systemClip = *systemClip;
+  return TRUE;
+}
 
 HDC CreateDC(LPCSTR driver, [[maybe_unused]] LPCSTR device, [[maybe_unused]] LPCSTR output,
              [[maybe_unused]] const void* initData) {
@@ -426,4 +476,9 @@ COLORREF GetPixel(HDC handle, int x, int y) {
   const RECT c = dc->DeviceClip();
   if (dx < c.left || dx >= c.right || dy < c.top || dy >= c.bottom) return CLR_INVALID;
   return s->ToColor(s->Get(dx, dy));
+}
+
+void KxSetWindowDcHooks(const KxWindowDcHooks& hooks) {
+  std::lock_guard<std::mutex> g(g_hooksMutex);
+  g_hooks = hooks;
 }

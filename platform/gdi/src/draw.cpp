@@ -5,7 +5,11 @@
 
 #include <win32/errors.h>
 
+#include <gdi/surface.h>
+
 #include <QGuiApplication>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +17,18 @@
 
 namespace kxgdi {
 
+namespace {
+std::atomic<void (*)()> g_appMaker{nullptr};
+}
+
 void EnsureGui() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (QCoreApplication::instance()) return;
+    if (void (*make)() = g_appMaker.load()) {
+      make();  // the window layer's widget application
+      if (QCoreApplication::instance()) return;
+    }
     // Without a display the fonts are still needed: the offscreen platform serves them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -29,6 +41,12 @@ void EnsureGui() {
     (void)app;
   });
 }
+
+}  // namespace kxgdi
+
+void KxSetGuiApplicationMaker(void (*make)()) { kxgdi::g_appMaker.store(make); }
+
+namespace kxgdi {
 
 void RenderMarks(Dc& dc, const QRect& deviceBounds, COLORREF fore, bool mix,
                  const std::function<void(QPainter&)>& paint) {

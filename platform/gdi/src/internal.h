@@ -135,13 +135,16 @@ struct DcState {
 struct Dc : Object {
   Dc() : Object(Kind::Dc) {}
   bool memory = false;
+  bool window = false;  // draws into a window's surface (gdi/surface.h)
+  bool hasSystemClip = false;
+  RECT systemClip{};  // device pixels the context may never leave
   DcState st;
   std::vector<DcState> saved;
   bool pathOpen = false;
   bool pathReady = false;
   QPainterPath path;  // device coordinates
 
-  Bitmap* Surface() const { return memory && st.bitmapObj ? st.bitmapObj.get() : nullptr; }
+  Bitmap* Surface() const { return (memory || window) && st.bitmapObj ? st.bitmapObj.get() : nullptr; }
   int OffsetX() const { return st.viewportOrg.x - st.windowOrg.x; }
   int OffsetY() const { return st.viewportOrg.y - st.windowOrg.y; }
   // Drawable device rectangle: the surface clipped by the clip rectangle.

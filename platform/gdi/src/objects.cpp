@@ -261,6 +261,12 @@ RECT Dc::DeviceClip() const {
   const Bitmap* s = Surface();
   if (!s) return RECT{0, 0, 0, 0};
   RECT r{0, 0, s->width, s->height};
+  if (hasSystemClip) {
+    r.left = std::max(r.left, systemClip.left);
+    r.top = std::max(r.top, systemClip.top);
+    r.right = std::min(r.right, systemClip.right);
+    r.bottom = std::min(r.bottom, systemClip.bottom);
+  }
   if (st.hasClip) {
     r.left = std::max(r.left, st.clip.left);
     r.top = std::max(r.top, st.clip.top);
@@ -688,4 +694,11 @@ int GetRgnBox(HRGN region, LPRECT box) {
   if (!r || !box) return ERROR;
   *box = r->rect;
   return (r->rect.right > r->rect.left && r->rect.bottom > r->rect.top) ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
+  auto r = LookupAs<Region>(region, Kind::Region);
+  if (!r) return FALSE;
+  r->rect = (right > left && bottom > top) ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+  return TRUE;
 }

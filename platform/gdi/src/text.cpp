@@ -281,6 +281,23 @@ int DrawText(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
   // Lines: at "\r\n" or "\n" (one line when single-line), wrapped at blanks when asked.
   std::vector<QString> lines;
   QString all = ToQString(text, length);
+  // Prefix rule: '&' underlines the next character and is not drawn, "&&" draws '&'.
+  int underline = -1;  // index in `all` of the underlined character
+  if (!(format & DT_NOPREFIX)) {
+    QString clean;
+    clean.reserve(all.size());
+    for (int i = 0; i < all.size(); ++i) {
+      if (all[i] == QChar('&') && i + 1 < all.size()) {
+        ++i;
+        if (all[i] != QChar('&')) underline = static_cast<int>(clean.size());
+      } else if (all[i] == QChar('&')) {
+        continue;
+      }
+      clean.append(all[i]);
+    }
+    all = clean;
+    if (format & DT_HIDEPREFIX) underline = -1;
+  }
   if (format & DT_SINGLELINE) {
     all.replace(QLatin1String("\r\n"), QLatin1String(" "));
     all.replace(QChar('\n'), QChar(' '));
@@ -337,6 +354,27 @@ int DrawText(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (format & DT_CENTER) x = rect->left + (boxWidth - w) / 2;
     else if (format & DT_RIGHT) x = rect->right - w;
     OutputLine(*dc, x, top + static_cast<int>(i) * lineHeight, lines[i], TA_LEFT | TA_TOP, nullptr, clip, nullptr);
+  }
+  // The underline of the prefixed character (single lines and unwrapped first lines).
+  if (underline >= 0 && !lines.empty() && underline < lines[0].size() && !(format & DT_WORDBREAK)) {
+    const QString& line = lines[0];
+    const int w = fm.horizontalAdvance(line);
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (boxWidth - w) / 2;
+    else if (format & DT_RIGHT) x = rect->right - w;
+    const int ux = x + fm.horizontalAdvance(line.left(underline));
+    const int uw = std::max(1, fm.horizontalAdvance(line.mid(underline, 1)));
+    RECT u{ux, top + fm.ascent() + 1, ux + uw, top + fm.ascent() + 2};
+    if (clip) {
+      u.left = std::max(u.left, clip->left);
+      u.right = std::min(u.right, clip->right);
+      u.bottom = std::min(u.bottom, clip->bottom);
+    }
+    if (u.left < u.right && u.top < u.bottom) {
+      HBRUSH brush = CreateSolidBrush(dc->st.text);
+      FillRect(handle, &u, brush);
+      DeleteObject(brush);
+    }
   }
   return result;
 }

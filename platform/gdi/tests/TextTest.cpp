@@ -173,6 +173,64 @@ TEST(Text, DrawTextPlacesLinesInTheRectangle) {
   DeleteObject(f);
 }
 
+// '&' underlines the next character and is not drawn; "&&" draws one '&'; DT_NOPREFIX
+// draws the text as it is; DT_HIDEPREFIX leaves the underline out.
+TEST(Text, DrawTextPrefixUnderlinesTheMnemonic) {
+  struct Case {
+    const char* text;
+    UINT format;
+    const char* same;  // the plain text that must give the same pixels, underline aside
+    bool underline;
+  };
+  const Case cases[] = {
+      {"&File", 0, "File", true},
+      {"Save &As", 0, "Save As", true},
+      {"A&&B", 0, "A&B", false},
+      {"&File", DT_NOPREFIX, nullptr, false},
+      {"&File", DT_HIDEPREFIX, "File", false},
+  };
+  HFONT f = MakeFont("Tahoma", -12);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    DibCanvas a(80, 20, 24), b(80, 20, 24);
+    for (DibCanvas* c : {&a, &b}) {
+      c->Fill(kWhite);
+      SetTextColor(c->dc(), kBlack);
+      SetBkMode(c->dc(), TRANSPARENT);
+      SelectObject(c->dc(), f);
+    }
+    RECT r{0, 0, 80, 20};
+    DrawText(a.dc(), k.text, -1, &r, DT_SINGLELINE | k.format);
+    TEXTMETRICA tm{};
+    GetTextMetrics(a.dc(), &tm);
+    if (!k.same) {
+      // Drawn as it stands: wider than the text without its '&'.
+      RECT calc{0, 0, 0, 0};
+      DrawText(a.dc(), k.text, -1, &calc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+      EXPECT_EQ(calc.right, Extent(a.dc(), k.text).cx);
+      continue;
+    }
+    RECT calc{0, 0, 0, 0};
+    DrawText(a.dc(), k.text, -1, &calc, DT_SINGLELINE | DT_CALCRECT | k.format);
+    EXPECT_EQ(calc.right, Extent(a.dc(), k.same).cx);
+    DrawText(b.dc(), k.same, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    int differing = 0, underlineRow = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (GetPixel(a.dc(), x, y) != GetPixel(b.dc(), x, y)) {
+          ++differing;
+          underlineRow += y == tm.tmAscent + 1;
+        }
+    if (k.underline) {
+      EXPECT_GT(differing, 2);
+      EXPECT_EQ(underlineRow, differing) << "only the underline row differs";
+    } else {
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  DeleteObject(f);
+}
+
 TEST(Glyphs, OneBitGlyphsWithTheirOriginAndAdvance) {
   DibCanvas c(8, 8, 24);
   HFONT f = MakeFont("Tahoma", -20);

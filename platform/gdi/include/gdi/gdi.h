@@ -78,6 +78,7 @@ int SelectClipRgn(HDC dc, HRGN region);  // region in device coordinates; null r
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 int GetRgnBox(HRGN region, LPRECT box);
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 
 // ---- pens and brushes ---------------------------------------------------------------
 // Styled cosmetic pens (dash, dot, ...) wider than 1 pixel are drawn solid.

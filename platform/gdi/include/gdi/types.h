@@ -293,6 +293,7 @@ inline constexpr int DT_NOCLIP = 0x00000100;
 inline constexpr int DT_CALCRECT = 0x00000400;
 inline constexpr int DT_NOPREFIX = 0x00000800;
 inline constexpr int DT_END_ELLIPSIS = 0x00008000;
+inline constexpr int DT_HIDEPREFIX = 0x00100000;
 
 // ExtTextOut options.
 inline constexpr int ETO_OPAQUE = 0x0002;

@@ -1,0 +1,23 @@
+// Ids of the test frame's resources.
+#define IDR_MAINFRAME 128
+#define IDD_TOOLBAR 130
+#define IDD_OPTIONS 131
+#define IDD_NAMEONLY 132
+
+#define ID_OPTIONS 32771
+#define ID_APP_EXIT 32772
+#define ID_VIEW_GRID 32773
+#define ID_TOOL_PEN 32780
+#define ID_TOOL_ZOOM 32781
+#define ID_TOOL_NOHANDLER 32782
+#define ID_POPUP_FIRST 32790
+
+#define IDC_NAME 1001
+#define IDC_LEVEL 1002
+#define IDC_MODE 1003
+#define IDC_INVERT 1004
+#define IDC_CONTRAST 1005
+#define IDC_GAIN 1006
+#define IDC_RADIO1 1010
+#define IDC_RADIO2 1011
+#define IDC_RADIO3 1012

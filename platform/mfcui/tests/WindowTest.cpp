@@ -1,0 +1,204 @@
+// CWnd over real windows: creation through the framework's window procedure (WM_CREATE
+// reaches the map), standard controls taken over after creation, subclassing and its
+// undoing, temporary objects freed at idle, a window destroyed inside its own handler,
+// modeless dialogs, and the rectangle tracker's own capture loop.
+#include <mfcui/afxwin.h>
+
+#include <UserInternal.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class EventWnd : public CWnd {
+ public:
+  bool deleteOnNcDestroy = false;
+  bool* deleted = nullptr;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs) {
+    g_events.push_back(std::string("create:") + (cs->lpszName ? cs->lpszName : ""));
+    return CWnd::OnCreate(cs);
+  }
+  afx_msg void OnSize(UINT, int cx, int cy) { g_events.push_back("size:" + std::to_string(cx) + "x" + std::to_string(cy)); }
+  afx_msg void OnLButtonDown(UINT, CPoint) {
+    // Destroyed inside its own handler: the object may go, the caller must not mind.
+    g_events.push_back("destroying");
+    DestroyWindow();
+  }
+  afx_msg void OnDestroy() {
+    g_events.push_back("destroy");
+    CWnd::OnDestroy();
+  }
+  void PostNcDestroy() override {
+    g_events.push_back("postncdestroy");
+    if (deleteOnNcDestroy) {
+      if (deleted) *deleted = true;
+      delete this;
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EventWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+class CharCountingEdit : public CEdit {
+ public:
+  std::string typed;
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    typed += static_cast<char>(nChar);
+    CEdit::OnChar(nChar, nRepCnt, nFlags);  // the edit's own procedure still types it
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CharCountingEdit, CEdit)
+  ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+void PumpAll() {
+  MSG msg;
+  for (int guard = 0; guard < 10000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    if (!AfxPreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+}
+
+TEST(WindowTest, CreationMessagesReachTheMapAndDestructionDetaches) {
+  g_events.clear();
+  EventWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
+  EXPECT_EQ(CWnd::FromHandlePermanent(wnd.m_hWnd), &wnd);
+  ASSERT_FALSE(g_events.empty());
+  EXPECT_EQ(g_events.front(), "create:top");
+  wnd.MoveWindow(0, 0, 320, 240);
+  CRect client;
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(g_events.back(), "size:" + std::to_string(client.Width()) + "x" + std::to_string(client.Height()));
+  const HWND h = wnd.m_hWnd;
+  EXPECT_TRUE(wnd.DestroyWindow());
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+  EXPECT_EQ(g_events.back(), "postncdestroy");
+}
+
+TEST(WindowTest, WindowDestroyedInsideItsOwnHandlerDeletesItsObjectSafely) {
+  g_events.clear();
+  bool deleted = false;
+  auto* wnd = new EventWnd;
+  wnd->deleteOnNcDestroy = true;
+  wnd->deleted = &deleted;
+  ASSERT_TRUE(wnd->CreateEx(0, nullptr, "self", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, nullptr, nullptr));
+  const HWND h = wnd->m_hWnd;
+  wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PumpAll();
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"create:self", "size:100x100", "destroying", "destroy", "postncdestroy"}));
+}
+
+TEST(WindowTest, StandardControlsAreTakenOverAndTheirCharactersSeenFirst) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 100, 100, 300, 100, nullptr, nullptr));
+  CharCountingEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 30), &parent, 7));
+  EXPECT_EQ(CWnd::FromHandlePermanent(edit.m_hWnd), &edit);
+  EXPECT_NE(edit.m_pfnSuper, nullptr);  // the edit's own procedure underneath
+  EXPECT_EQ(parent.GetDlgItem(7), &edit);
+  parent.SetActiveWindow();
+  edit.SetFocus();
+  for (char ch : std::string("ab")) {
+    kxuser::InjectKey(static_cast<UINT>(::toupper(ch)), true, false, false);
+    kxuser::InjectKey(static_cast<UINT>(::toupper(ch)), false, false, false);
+  }
+  PumpAll();
+  EXPECT_EQ(edit.typed, "ab");
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, "ab");
+  // Undoing the subclass gives the window its procedure back.
+  const HWND h = edit.UnsubclassWindow();
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+  EXPECT_NE(reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(h, GWLP_WNDPROC)), &AfxWndProc);
+  // A temporary object answers for it until idle time.
+  CWnd* temp = CWnd::FromHandle(h);
+  EXPECT_EQ(temp->m_hWnd, h);
+  EXPECT_EQ(CWnd::FromHandle(h), temp);
+  CWnd::DeleteTempMap();
+  parent.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(h));  // children go with their parent
+}
+
+TEST(WindowTest, ModelessDialogFromAResourceRunsInTheCallersLoop) {
+  class Modeless : public CDialog {
+   public:
+    Modeless() : CDialog(IDD_MODELESS) {}
+    enum { IDD_MODELESS = 132 };
+    bool initialised = false;
+    BOOL OnInitDialog() override {
+      initialised = true;
+      return CDialog::OnInitDialog();
+    }
+  };
+  Modeless dlg;
+  ASSERT_TRUE(dlg.Create(Modeless::IDD_MODELESS));
+  EXPECT_TRUE(dlg.initialised);
+  EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
+  EXPECT_NE(dlg.GetDlgItem(1001), nullptr);  // IDC_NAME of the template
+  dlg.ShowWindow(SW_SHOW);
+  PumpAll();
+  EXPECT_TRUE(dlg.DestroyWindow());
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST(WindowTest, RectTrackerFollowsTheMouseInItsOwnCaptureLoop) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "tracker", WS_POPUP | WS_VISIBLE, 200, 200, 400, 300, nullptr, nullptr));
+  wnd.UpdateWindow();
+  CRectTracker tracker(CRect(50, 50, 150, 120), CRectTracker::solidLine | CRectTracker::resizeOutside);
+  EXPECT_EQ(tracker.HitTest(CPoint(100, 80)), CRectTracker::hitMiddle);
+  EXPECT_EQ(tracker.HitTest(CPoint(300, 250)), CRectTracker::hitNothing);
+  // The bottom-right handle sits just outside the corner.
+  EXPECT_EQ(tracker.HitTest(CPoint(151, 121)), CRectTracker::hitBottomRight);
+
+  // Moving: the moves and the release are queued before Track reads them.
+  const POINT origin{200, 200};
+  auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
+  kxuser::InjectMouse(at(120, 90), 0, false, false, MK_LBUTTON);
+  kxuser::InjectMouse(at(140, 100), 0, false, false, MK_LBUTTON);
+  kxuser::InjectMouse(at(140, 100), 1, false, false, 0);
+  EXPECT_TRUE(tracker.Track(&wnd, CPoint(100, 80)));
+  EXPECT_EQ(CRect(tracker.m_rect), CRect(90, 70, 190, 140));
+  EXPECT_EQ(::GetCapture(), nullptr);
+
+  // Sizing with the corner handle, then Esc cancels a second drag.
+  kxuser::InjectMouse(at(230, 180), 0, false, false, MK_LBUTTON);
+  kxuser::InjectMouse(at(230, 180), 1, false, false, 0);
+  EXPECT_TRUE(tracker.Track(&wnd, CPoint(190, 140)));
+  EXPECT_EQ(CRect(tracker.m_rect), CRect(90, 70, 230, 180));
+  wnd.SetActiveWindow();
+  wnd.SetFocus();
+  kxuser::InjectMouse(at(10, 10), 0, false, false, MK_LBUTTON);
+  kxuser::InjectKey(VK_ESCAPE, true, false, false);
+  EXPECT_FALSE(tracker.Track(&wnd, CPoint(150, 120)));
+  EXPECT_EQ(CRect(tracker.m_rect), CRect(90, 70, 230, 180));
+  kxuser::InjectKey(VK_ESCAPE, false, false, false);
+  PumpAll();
+  wnd.DestroyWindow();
+}
+
+}  // namespace

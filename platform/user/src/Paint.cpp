@@ -1,0 +1,646 @@
+// Window surfaces, device contexts on them, update regions, WM_PAINT, scrolling of
+// window contents, and the edges of the window look.
+#include "Core.h"
+
+#include <gdi/surface.h>
+#include <win32/errors.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kxuser {
+
+namespace {
+
+// Surfaces still selected into a context when their window went; freed once they can be.
+std::vector<HBITMAP>& Zombies() {
+  static std::vector<HBITMAP>* z = new std::vector<HBITMAP>;
+  return *z;
+}
+
+void FreeZombies() {
+  auto& z = Zombies();
+  z.erase(std::remove_if(z.begin(), z.end(), [](HBITMAP b) { return DeleteObject(b) != FALSE; }), z.end());
+}
+
+QRect ClientQRect(const Wnd& w) { return QRect(0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top); }
+
+RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+}  // namespace
+
+void ResizeSurface(Wnd& w) {
+  const int width = std::max<int>(1, w.rect.right - w.rect.left);
+  const int height = std::max<int>(1, w.rect.bottom - w.rect.top);
+  if (w.surface && width == w.surfaceW && height == w.surfaceH) return;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top row first, as Qt reads it
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!surface) return;
+  // Pixels that stay keep their values.
+  if (w.surface && w.bits) {
+    const int cw = std::min(width, w.surfaceW), ch = std::min(height, w.surfaceH);
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * width * 4,
+                  static_cast<const uint8_t*>(w.bits) + static_cast<size_t>(y) * w.surfaceW * 4,
+                  static_cast<size_t>(cw) * 4);
+  }
+  HBITMAP old = w.surface;
+  HDC ownOld = w.ownDc;
+  w.surface = surface;
+  w.bits = bits;
+  w.surfaceW = width;
+  w.surfaceH = height;
+  if (ownOld) {
+    DeleteDC(ownOld);
+    w.ownDc = nullptr;
+  }
+  if (old && !DeleteObject(old)) Zombies().push_back(old);
+  FreeZombies();
+}
+
+void FreeSurface(Wnd& w) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (w.ownDc) DeleteDC(w.ownDc);
+  w.ownDc = nullptr;
+  if (w.surface && !DeleteObject(w.surface)) Zombies().push_back(w.surface);
+  w.surface = nullptr;
+  w.bits = nullptr;
+  FreeZombies();
+}
+
+void WakeOwner(const Wnd& w) {
+  if (w.thread != GetCurrentThreadId()) KxWakeQueue(w.thread);
+}
+
+void InvalidateInternal(HWND hwnd, const QRegion* region, UINT flags) {
+  WndPtr w = Find(hwnd);
+  if (!w) return;
+  std::vector<std::pair<HWND, QRegion>> kids;
+  bool allKids = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    const QRect client = ClientQRect(*w);
+    const QRegion area = region ? region->intersected(client) : QRegion(client);
+    if (flags & RDW_INVALIDATE) {
+      if (w->redrawOff == 0 || (flags & RDW_FRAME)) {
+        w->update += area;
+        if (flags & RDW_ERASE) w->erase = w->erase || !area.isEmpty();
+        if (flags & RDW_FRAME) w->ncPaint = true;
+      }
+      if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+    }
+    if (flags & RDW_VALIDATE) {
+      w->update -= area;
+      if (flags & RDW_NOFRAME) w->ncPaint = false;
+      if (flags & RDW_NOERASE) w->erase = false;
+      if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+      if (w->update.isEmpty()) w->erase = false;
+    }
+    if (!(flags & RDW_NOCHILDREN) && ((flags & RDW_ALLCHILDREN) || !(w->style & WS_CLIPCHILDREN))) {
+      allKids = (flags & RDW_ALLCHILDREN) != 0;
+      for (HWND k : w->children) {
+        WndPtr c = Find(k);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        // The child's client area in the parent's client coordinates.
+        const QPoint off(c->rect.left + c->client.left, c->rect.top + c->client.top);
+        QRegion part = area.translated(-off);
+        if (!part.isEmpty()) kids.emplace_back(k, part);
+      }
+    }
+    WakeOwner(*w);
+  }
+  for (auto& [k, part] : kids) {
+    UINT f = flags;
+    if (!allKids) f &= ~static_cast<UINT>(RDW_FRAME);
+    InvalidateInternal(k, &part, f);
+  }
+}
+
+namespace {
+
+HWND FindPaintIn(const std::vector<HWND>& list, DWORD thread, HWND filter) {
+  for (HWND h : list) {
+    WndPtr w = Find(h);
+    if (!w || !(w->style & WS_VISIBLE) || w->minimized) continue;
+    if (w->thread == thread && (!filter || filter == h) &&
+        (!w->update.isEmpty() || w->internalPaint || w->ncPaint))
+      return h;
+    if (HWND c = FindPaintIn(w->children, thread, filter)) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HWND FindPaintWindow(DWORD thread, HWND filter) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  return FindPaintIn(TopLevels(), thread, filter);
+}
+
+// ---- views ----------------------------------------------------------------------------------
+
+void UpdateView(HWND hwnd, const QRect& rect) {
+  WndPtr w = Find(hwnd);
+  if (!w) return;
+  HWND root = RootOf(hwnd);
+  WndPtr r = Find(root);
+  if (!r || !r->view) return;
+  const POINT o = ScreenOrigin(*w), ro = ScreenOrigin(*r);
+  const QRect inRoot = rect.translated(o.x - ro.x, o.y - ro.y);
+  RequestViewUpdate(r->view, inRoot);
+}
+
+namespace {
+
+QImage Wrap(const Wnd& w) {
+  if (!w.bits) return QImage();
+  return QImage(static_cast<const uchar*>(w.bits), w.surfaceW, w.surfaceH, w.surfaceW * 4, QImage::Format_RGB32);
+}
+
+// Draws the window and its visible children (bottom of the z-order first) with the
+// window's top-left corner at `at`, limited to `clip`.
+void ComposeInto(QPainter& p, const Wnd& w, QPoint at, const QRect& clip) {
+  const QRect mine = QRect(at, QSize(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top)).intersected(clip);
+  if (mine.isEmpty()) return;
+  const QImage img = Wrap(w);
+  if (!img.isNull()) p.drawImage(mine.topLeft(), img, mine.translated(-at));
+  const QRect client = QRect(at + QPoint(w.client.left, w.client.top),
+                             QSize(w.client.right - w.client.left, w.client.bottom - w.client.top))
+                           .intersected(mine);
+  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+    WndPtr c = Find(*it);
+    if (!c || !(c->style & WS_VISIBLE) || c->minimized) continue;
+    ComposeInto(p, *c, at + QPoint(w.client.left + c->rect.left, w.client.top + c->rect.top), client);
+  }
+}
+
+}  // namespace
+
+void ComposeArea(QPainter& p, HWND top, const QRect& area) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  WndPtr w = Find(top);
+  if (!w) return;
+  ComposeInto(p, *w, QPoint(0, 0), area);
+}
+
+QImage ComposeWindow(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  WndPtr w = Find(hwnd);
+  if (!w) return QImage();
+  QImage out(std::max<int>(1, w->rect.right - w->rect.left), std::max<int>(1, w->rect.bottom - w->rect.top),
+             QImage::Format_RGB32);
+  out.fill(Qt::black);
+  QPainter p(&out);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  ComposeInto(p, *w, QPoint(0, 0), out.rect());
+  return out;
+}
+
+QImage SurfaceImage(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  WndPtr w = Find(hwnd);
+  if (!w) return QImage();
+  return Wrap(*w).copy();
+}
+
+HBITMAP WindowSurface(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  return w ? w->surface : nullptr;
+}
+
+POINT ClientOrigin(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  return w ? POINT{w->client.left, w->client.top} : POINT{0, 0};
+}
+
+void ShowSurface(HWND hwnd, const RECT* rect) {
+  WndPtr w = Find(hwnd);
+  if (!w) return;
+  const QRect all(0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+  UpdateView(hwnd, rect ? ToQRect(*rect).intersected(all) : all);
+}
+
+BOOL EraseWithClassBrush(HWND hwnd, HDC dc) {
+  WndPtr w = Find(hwnd);
+  if (!w || !w->cls || !w->cls->background) return FALSE;
+  HBRUSH b = w->cls->background;
+  const uintptr_t v = reinterpret_cast<uintptr_t>(b);
+  if (v > 0 && v <= 31) b = GetSysColorBrush(static_cast<int>(v - 1));  // COLOR_* + 1
+  RECT r;
+  GetClientRect(hwnd, &r);
+  FillRect(dc, &r, b);
+  return TRUE;
+}
+
+}  // namespace kxuser
+
+using namespace kxuser;
+
+// ---- device contexts --------------------------------------------------------------------------
+
+namespace {
+
+HDC SurfaceDc(Wnd& w, bool wholeWindow, const QRect* clientClip) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (!w.surface) ResizeSurface(w);
+  if (!w.surface) return nullptr;
+  RECT clip;
+  POINT origin;
+  if (wholeWindow) {
+    origin = POINT{0, 0};
+    clip = RECT{0, 0, w.surfaceW, w.surfaceH};
+  } else {
+    origin = POINT{w.client.left, w.client.top};
+    clip = w.client;
+    if (clientClip) {
+      RECT c = ToRect(clientClip->translated(w.client.left, w.client.top));
+      if (clientClip->isEmpty()) c = RECT{0, 0, 0, 0};
+      IntersectRect(&clip, &clip, &c);
+    }
+  }
+  const bool own = w.cls && (w.cls->style & CS_OWNDC) && !wholeWindow;
+  if (own) {
+    if (!w.ownDc) w.ownDc = KxCreateSurfaceDC(w.surface, origin.x, origin.y, &clip);
+    else KxSetSurfaceDCClip(w.ownDc, origin.x, origin.y, &clip);
+    return w.ownDc;
+  }
+  return KxCreateSurfaceDC(w.surface, origin.x, origin.y, &clip);
+}
+
+HDC HookGetDC(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  if (!w) return nullptr;
+  return SurfaceDc(*w, false, nullptr);
+}
+
+HDC HookGetWindowDC(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  if (!w) return nullptr;
+  return SurfaceDc(*w, true, nullptr);
+}
+
+int HookReleaseDC(HWND hwnd, HDC dc) {
+  WndPtr w = Find(hwnd);
+  if (w) {
+    ShowSurface(hwnd, nullptr);
+    if (dc == w->ownDc) return 1;
+  }
+  return DeleteDC(dc) ? 1 : 0;
+}
+
+struct DcHooksInstaller {
+  DcHooksInstaller() {
+    KxWindowDcHooks h;
+    h.getDC = HookGetDC;
+    h.getWindowDC = HookGetWindowDC;
+    h.releaseDC = HookReleaseDC;
+    KxSetWindowDcHooks(h);
+  }
+} const dcHooksInstaller;
+
+}  // namespace
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+  if (!hwnd) return GetDC(nullptr);
+  WndPtr w = Find(hwnd);
+  if (!w) return nullptr;
+  HDC dc = SurfaceDc(*w, (flags & DCX_WINDOW) != 0, nullptr);
+  if (dc && clip && (flags & DCX_INTERSECTRGN)) {
+    RECT box;
+    if (GetRgnBox(clip, &box) != ERROR) IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+  }
+  return dc;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  WndPtr w = Find(hwnd);
+  if (!w || !ps) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  std::memset(ps, 0, sizeof *ps);
+  HideCaret(hwnd);
+  bool nc;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    nc = w->ncPaint;
+    w->ncPaint = false;
+  }
+  if (nc) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+  if (!Find(hwnd)) return nullptr;
+  QRect box;
+  bool erase;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    box = w->update.boundingRect().intersected(ClientQRect(*w));
+    erase = w->erase;
+    w->update = QRegion();
+    w->erase = false;
+    w->internalPaint = false;
+    w->painting = true;
+  }
+  HDC dc = SurfaceDc(*w, false, &box);
+  ps->hdc = dc;
+  ps->rcPaint = box.isEmpty() ? RECT{0, 0, 0, 0} : ToRect(box);
+  ps->fErase = FALSE;
+  if (erase && dc) ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (!ps) return FALSE;
+  WndPtr w = Find(hwnd);
+  if (w) {
+    w->painting = false;
+    if (ps->hdc != w->ownDc) DeleteDC(ps->hdc);
+    ShowSurface(hwnd, nullptr);
+    ShowCaret(hwnd);
+  } else if (ps->hdc) {
+    DeleteDC(ps->hdc);  // the window went inside its own handler
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    FreeZombies();
+  }
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (!hwnd) return RedrawWindow(nullptr, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0) | RDW_ALLCHILDREN);
+  return RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  RECT box;
+  if (region && GetRgnBox(region, &box) == ERROR) return FALSE;
+  return RedrawWindow(hwnd, region ? &box : nullptr, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region) {
+  RECT box;
+  if (region && GetRgnBox(region, &box) == ERROR) return FALSE;
+  return ValidateRect(hwnd, region ? &box : nullptr);
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+  if (!hwnd) {
+    // Every top-level window.
+    std::vector<HWND> list;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      list = TopLevels();
+    }
+    for (HWND h : list) RedrawWindow(h, nullptr, nullptr, flags);
+    return TRUE;
+  }
+  WndPtr w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  QRegion area;
+  const QRegion* areaPtr = nullptr;
+  if (region) {
+    RECT box;
+    if (GetRgnBox(region, &box) != ERROR) {
+      area = QRegion(ToQRect(box));
+      areaPtr = &area;
+    }
+  } else if (rect) {
+    area = QRegion(ToQRect(*rect));
+    areaPtr = &area;
+  }
+  if (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT))
+    InvalidateInternal(hwnd, areaPtr, flags);
+  if (flags & RDW_ERASENOW) {
+    bool nc, erase;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      nc = w->ncPaint;
+      erase = w->erase;
+      w->ncPaint = false;
+      w->erase = false;
+    }
+    if (nc) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    if (erase && Find(hwnd)) {
+      HDC dc = SurfaceDc(*w, false, nullptr);
+      SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      HookReleaseDC(hwnd, dc);
+    }
+  }
+  if (flags & RDW_UPDATENOW) {
+    if (Find(hwnd) && (!w->update.isEmpty() || w->ncPaint || w->internalPaint)) SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if (flags & RDW_ALLCHILDREN || !(flags & RDW_NOCHILDREN)) {
+      std::vector<HWND> kids;
+      {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        if (Find(hwnd)) kids = w->children;
+      }
+      for (HWND k : kids) RedrawWindow(k, nullptr, nullptr, RDW_UPDATENOW | (flags & RDW_ALLCHILDREN));
+    }
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!Find(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+  WndPtr w = Find(hwnd);
+  if (!w) return FALSE;
+  QRect box;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    box = w->update.boundingRect();
+  }
+  if (rect) *rect = box.isEmpty() ? RECT{0, 0, 0, 0} : ToRect(box);
+  if (erase && !box.isEmpty()) RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASENOW | RDW_NOCHILDREN);
+  return box.isEmpty() ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  RECT r;
+  const BOOL any = GetUpdateRect(hwnd, &r, erase);
+  if (!Find(hwnd) || !region) return ERROR;
+  // Regions of the drawing layer are rectangles: the update region's bounds.
+  if (!SetRectRgn(region, r.left, r.top, r.right, r.bottom)) return ERROR;
+  return any ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+int GetWindowRgn(HWND, HRGN) { return ERROR; }
+
+// ---- scrolling -----------------------------------------------------------------------------------
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT* clipRect, HRGN update,
+                   LPRECT updateRect, UINT flags) {
+  WndPtr w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return ERROR;
+  }
+  QRect uncovered;
+  QRegion fresh;
+  std::vector<HWND> kids;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    const QRect client = ClientQRect(*w);
+    QRect area = scrollRect ? ToQRect(*scrollRect).intersected(client) : client;
+    const QRect clip = clipRect ? ToQRect(*clipRect).intersected(client) : client;
+    const QRect src = area.intersected(clip);
+    const QRect dst = src.translated(dx, dy).intersected(area).intersected(clip);
+    // Move the pixels (overlap-safe copy through a temporary image).
+    if (w->bits && !dst.isEmpty()) {
+      QImage img(static_cast<uchar*>(w->bits), w->surfaceW, w->surfaceH, w->surfaceW * 4, QImage::Format_RGB32);
+      const QRect from = dst.translated(-dx, -dy).translated(w->client.left, w->client.top);
+      const QImage part = img.copy(from);
+      const QRect to = dst.translated(w->client.left, w->client.top);
+      for (int y = 0; y < part.height(); ++y)
+        std::memcpy(img.scanLine(to.top() + y) + to.left() * 4, part.constScanLine(y), static_cast<size_t>(part.width()) * 4);
+    }
+    fresh = QRegion(src) - QRegion(dst);
+    // The pending update region moves with the contents.
+    const QRegion moving = w->update.intersected(src);
+    w->update = (w->update - moving) + moving.translated(dx, dy).intersected(area);
+    uncovered = fresh.boundingRect();
+    if (flags & SW_SCROLLCHILDREN) kids = w->children;
+  }
+  for (HWND k : kids) {
+    WndPtr c = Find(k);
+    if (!c) continue;
+    SetWindowPos(k, nullptr, c->rect.left + dx, c->rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if ((flags & SW_INVALIDATE) && !fresh.isEmpty())
+    InvalidateInternal(hwnd, &fresh, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0u) | RDW_ALLCHILDREN);
+  ShowSurface(hwnd, nullptr);
+  if (updateRect) *updateRect = uncovered.isEmpty() ? RECT{0, 0, 0, 0} : ToRect(uncovered);
+  (void)update;
+  return fresh.isEmpty() ? NULLREGION : fresh.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT* clipRect) {
+  return ScrollWindowEx(hwnd, dx, dy, scrollRect, clipRect, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | (scrollRect ? 0u : static_cast<UINT>(SW_SCROLLCHILDREN))) != ERROR;
+}
+
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scrollRect, const RECT* clipRect, HRGN, LPRECT updateRect) {
+  RECT area;
+  if (scrollRect) area = *scrollRect;
+  else if (GetClipBox(dc, &area) == ERROR) return FALSE;
+  if (clipRect) IntersectRect(&area, &area, clipRect);
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) {
+    if (updateRect) SetRectEmpty(updateRect);
+    return TRUE;
+  }
+  // Through a copy, so that overlapping source and destination do not smear.
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP tmp = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = SelectObject(mem, tmp);
+  BitBlt(mem, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+  const int save = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  BitBlt(dc, area.left + dx, area.top + dy, w, h, mem, 0, 0, SRCCOPY);
+  RestoreDC(dc, save);
+  SelectObject(mem, old);
+  DeleteObject(tmp);
+  DeleteDC(mem);
+  if (updateRect) {
+    RECT moved = area;
+    OffsetRect(&moved, dx, dy);
+    RECT kept;
+    IntersectRect(&kept, &moved, &area);
+    SubtractRect(updateRect, &area, &kept);
+  }
+  return TRUE;
+}
+
+// ---- edges -----------------------------------------------------------------------------------------
+
+namespace {
+
+void Strip(HDC dc, int l, int t, int r, int b, int color) {
+  if (r <= l || b <= t) return;
+  RECT rc{l, t, r, b};
+  FillRect(dc, &rc, GetSysColorBrush(color));
+}
+
+// One ring of an edge: top/left in `tl`, bottom/right in `br`.
+void Ring(HDC dc, RECT& r, int tl, int br, UINT flags) {
+  if (flags & BF_TOP) Strip(dc, r.left, r.top, r.right, r.top + 1, tl);
+  if (flags & BF_LEFT) Strip(dc, r.left, r.top, r.left + 1, r.bottom, tl);
+  if (flags & BF_BOTTOM) Strip(dc, r.left, r.bottom - 1, r.right, r.bottom, br);
+  if (flags & BF_RIGHT) Strip(dc, r.right - 1, r.top, r.right, r.bottom, br);
+  if (flags & BF_LEFT) ++r.left;
+  if (flags & BF_TOP) ++r.top;
+  if (flags & BF_RIGHT) --r.right;
+  if (flags & BF_BOTTOM) --r.bottom;
+}
+
+}  // namespace
+
+BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
+  if (!dc || !rect) return FALSE;
+  RECT r = *rect;
+  const UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
+  if (flags & BF_MONO) {
+    if (outer || inner) Ring(dc, r, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, flags);
+  } else if (flags & BF_FLAT) {
+    if (outer) Ring(dc, r, COLOR_BTNSHADOW, COLOR_BTNSHADOW, flags);
+    if (inner) Ring(dc, r, COLOR_BTNFACE, COLOR_BTNFACE, flags);
+  } else {
+    if (outer == BDR_RAISEDOUTER) Ring(dc, r, COLOR_3DLIGHT, COLOR_3DDKSHADOW, flags);
+    else if (outer == BDR_SUNKENOUTER) Ring(dc, r, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT, flags);
+    else if (outer) Ring(dc, r, COLOR_3DSHADOW, COLOR_3DDKSHADOW, flags);
+    if (inner == BDR_RAISEDINNER) Ring(dc, r, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, flags);
+    else if (inner == BDR_SUNKENINNER) Ring(dc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT, flags);
+    else if (inner) Ring(dc, r, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT, flags);
+  }
+  if (flags & BF_MIDDLE) Strip(dc, r.left, r.top, r.right, r.bottom, (flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (flags & BF_ADJUST) *rect = r;
+  return TRUE;
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+  if (!dc || !rect) return FALSE;
+  const RECT& r = *rect;
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  // The frame's pixels of one colour of a checkerboard, each inverted once: drawing the
+  // rectangle again restores them.
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) PatBlt(dc, x, y, 1, 1, DSTINVERT);
+  };
+  for (int x = r.left; x < r.right; ++x) {
+    dot(x, r.top);
+    if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+  }
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    dot(r.left, y);
+    if (r.right - 1 > r.left) dot(r.right - 1, y);
+  }
+  return TRUE;
+}
+
+BOOL InvertRect(HDC dc, const RECT* rect) {
+  if (!dc || !rect) return FALSE;
+  return PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+}

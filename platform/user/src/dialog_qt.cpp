@@ -1,0 +1,173 @@
+// Qt dialogs as modal windows of the window layer, and the message box of the window
+// layer (the handler of MessageBoxA) over QMessageBox.
+#include "dialog_qt.h"
+
+#include "UserInternal.h"
+#include "dialog_internal.h"
+
+#include <win32/codepage.h>
+#include <win32/messagebox.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace kxdlg {
+
+bool EnsureWidgetApplication() {
+  // Without a display nor a platform asked for, nobody could answer the dialog.
+  if (!QCoreApplication::instance() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("QT_QPA_PLATFORM"))
+    return false;
+  kxuser::EnsureApplication();  // also lets GetMessage wait inside Qt's event processing
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget* ParentWidgetOf(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return nullptr;
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  return kxuser::ViewOf(root ? root : hwnd);
+}
+
+QString ToQt(const std::string& latin9) { return QString::fromStdString(KxLatin9ToUtf8(latin9)); }
+
+std::string FromQt(const QString& text) {
+  std::string out;
+  for (char32_t cp : text.toUcs4()) {
+    int b = KxUnicodeToLatin9(cp);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+int RunQtDialog(QDialog* dialog, HWND owner, bool taskModal) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  if (owner && !root) root = owner;
+  std::vector<HWND> disabled;
+  if (root && IsWindowEnabled(root)) {
+    EnableWindow(root, FALSE);
+    disabled.push_back(root);
+  } else if (!root && taskModal) {
+    disabled = kxuser::BeginModalState(nullptr);
+  }
+  auto done = std::make_shared<bool>(false);
+  const DWORD thread = GetCurrentThreadId();
+  QObject::connect(dialog, &QDialog::finished, dialog, [done, thread](int) {
+    *done = true;
+    PostThreadMessageA(thread, WM_NULL, 0, 0);  // the loop looks at its state again
+  });
+  dialog->setWindowModality(root ? Qt::WindowModal : Qt::ApplicationModal);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  kxuser::ModalLoop([done] { return *done; }, [](MSG&) { return false; }, root, MSGF_DIALOGBOX, nullptr);
+  if (!*done) dialog->reject();  // the loop ended on WM_QUIT
+  if (root && disabled.size() == 1 && disabled[0] == root) EnableWindow(root, TRUE);
+  else kxuser::EndModalState(disabled);
+  return dialog->result();
+}
+
+}  // namespace kxdlg
+
+namespace {
+
+struct Choice {
+  QMessageBox::StandardButton button;
+  int id;
+};
+
+std::vector<Choice> ButtonsOf(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+  }
+}
+
+// The button Esc and the close box answer: Cancel, or OK alone; none for Yes/No and
+// Abort/Retry/Ignore, as Windows does.
+int EscapeId(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_OKCANCEL: case MB_YESNOCANCEL: case MB_RETRYCANCEL: return IDCANCEL;
+    default: return 0;
+  }
+}
+
+int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  QMessageBox box(kxdlg::ParentWidgetOf(owner));
+  box.setObjectName("KxMessageBox");
+  box.setWindowTitle(kxdlg::ToQt(caption ? caption : "Error"));
+  box.setText(kxdlg::ToQt(text ? text : ""));
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<Choice> choices = ButtonsOf(type);
+  QMessageBox::StandardButtons buttons;
+  for (const Choice& c : choices) buttons |= c.button;
+  box.setStandardButtons(buttons);
+  size_t def = ((type & MB_DEFMASK) >> 8);
+  if (def >= choices.size()) def = 0;
+  box.setDefaultButton(choices[def].button);
+  int escape = EscapeId(type);
+  for (const Choice& c : choices)
+    if (c.id == escape) box.setEscapeButton(c.button);
+  if (escape == 0) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+
+  kxdlg::RunQtDialog(&box, owner, (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0);
+  QAbstractButton* clicked = box.clickedButton();
+  for (const Choice& c : choices)
+    if (clicked && box.button(c.button) == clicked) return c.id;
+  return escape ? escape : choices[def].id;
+}
+
+int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const KxMessageBoxHandler& fallback) {
+  if (!kxdlg::EnsureWidgetApplication()) {
+    if (fallback) return fallback(owner, text, caption, type);
+    // As without a handler: printed, answered with the default button.
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    std::vector<Choice> choices = ButtonsOf(type);
+    size_t def = (type & MB_DEFMASK) >> 8;
+    return choices[def < choices.size() ? def : 0].id;
+  }
+  QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (QThread::currentThread() != app->thread()) {
+    // Another thread's box is shown by the user-interface thread while this one waits.
+    int answer = IDOK;
+    std::string t = text ? text : "", c = caption ? caption : "Error";
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ShowMessageBox(nullptr, t.c_str(), c.c_str(), type | MB_TASKMODAL); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+  }
+  return ShowMessageBox(owner, text, caption, type);
+}
+
+// Installed when the library is loaded; the printing handler stays the fallback where no
+// widget application can be made.
+struct Install {
+  Install() {
+    auto previous = std::make_shared<KxMessageBoxHandler>();
+    *previous = KxSetMessageBoxHandler([previous](HWND o, LPCSTR t, LPCSTR c, UINT ty) {
+      return MessageBoxHandler(o, t, c, ty, *previous);
+    });
+  }
+} const g_install;
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Message boxes and common dialogs over Qt's, driven by Qt input on their widgets while
+// their modal loops serve our queue.
+#include "UserInternal.h"
+#include "dialog_internal.h"
+
+#include <user/commdlg.h>
+
+#include <testsupport/TempDir.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogTestControls.h"
+#include "data/dialog_ids.h"
+
+namespace {
+
+HMODULE Module() { return GetModuleHandleA("platform_user_tests"); }
+
+// Calls act with the visible top-level widget of that type and object name once it is up.
+template <class T>
+void WhenShown(const char* objectName, std::function<void(T*)> act) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [=] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      T* t = qobject_cast<T*>(w);
+      if (t && t->objectName() == objectName && t->isVisible()) {
+        act(t);
+        return;
+      }
+    }
+    if (++*tries < 500) QTimer::singleShot(5, *poll);
+    else ADD_FAILURE() << objectName << " never showed";
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+void SaveWidget(QWidget* w, const char* name) {
+  QDir().mkpath(KX_BINARY_DIR "/test-output");
+  EXPECT_TRUE(w->grab().save(QString(KX_BINARY_DIR "/test-output/") + name + ".png"));
+}
+
+HWND MakeOwner() {
+  static bool registered = [] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KxCommonDialogOwner";
+    return RegisterClassExA(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "KxCommonDialogOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 500, 400,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(CommonDialogs, MessageBoxAnswersTheButtonChosenByKeyOrClick) {
+  HWND owner = MakeOwner();
+  ASSERT_NE(owner, nullptr);
+  struct Case {
+    UINT type;
+    std::function<void(QMessageBox*)> act;
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, IDNO},
+      {MB_OKCANCEL | MB_ICONEXCLAMATION, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, IDCANCEL},
+      {MB_YESNOCANCEL, [](QMessageBox* b) { QTest::mouseClick(b->button(QMessageBox::Yes), Qt::LeftButton); }, IDYES},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, IDIGNORE},
+      {MB_OK | MB_ICONHAND, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, IDOK},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    bool ownerWasDisabled = false;
+    QString text, title;
+    WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+      ownerWasDisabled = !IsWindowEnabled(owner);
+      text = box->text();
+      title = box->windowTitle();
+      if (first) SaveWidget(box, "CommonDialogs_MessageBox");
+      first = false;
+      c.act(box);
+    });
+    // "Le fichier « é » existe." in ISO-8859-15.
+    int answer = MessageBoxA(owner, "Le fichier \xAB \xE9 \xBB existe.", "Caption \xA4", c.type);
+    EXPECT_EQ(answer, c.expected) << c.type;
+    EXPECT_TRUE(ownerWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(text, QString::fromUtf8("Le fichier « é » existe."));
+    EXPECT_EQ(title, QString::fromUtf8("Caption €"));
+  }
+  DestroyWindow(owner);
+}
+
+namespace {
+
+struct HookLog {
+  LPOPENFILENAMEA initParam = nullptr;
+  HWND options = nullptr;
+  std::vector<UINT> notifications;
+  int refuseFileOk = 1;  // how many CDN_FILEOK to refuse
+  std::string fileOkName;
+  char hostPath[MAX_PATH] = {};
+};
+HookLog* g_hook = nullptr;
+
+// The options area's hook as the save dialog of the film export uses it: DICOM ticks and
+// locks "Save images separately", JPEG unlocks it.
+UINT_PTR OptionsHook(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
+  if (!g_hook) return 0;
+  if (msg == WM_INITDIALOG) {
+    g_hook->initParam = reinterpret_cast<LPOPENFILENAMEA>(lParam);
+    g_hook->options = dlg;
+    return TRUE;
+  }
+  if (msg != WM_NOTIFY) return 0;
+  auto* n = reinterpret_cast<OFNOTIFYA*>(lParam);
+  g_hook->notifications.push_back(n->hdr.code);
+  if (n->hdr.code == CDN_TYPECHANGE) {
+    bool dicom = n->lpOFN->nFilterIndex == 2;
+    if (dicom) CheckDlgButton(dlg, IDC_SEPARATE, BST_CHECKED);
+    EnableWindow(GetDlgItem(dlg, IDC_SEPARATE), !dicom);
+    EnableWindow(GetDlgItem(dlg, IDC_RESOLUTION), !dicom);
+  }
+  if (n->hdr.code == CDN_FILEOK) {
+    g_hook->fileOkName = n->lpOFN->lpstrFile;
+    SendMessageA(GetParent(dlg), CDM_GETFILEPATH, sizeof g_hook->hostPath, reinterpret_cast<LPARAM>(g_hook->hostPath));
+    if (g_hook->refuseFileOk > 0) {
+      --g_hook->refuseFileOk;
+      SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 1);
+      return TRUE;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
+  RegisterDialogTestControls();
+  kxtest::TempDir dir("kx-filedlg");
+  HWND owner = MakeOwner();
+  HookLog log;
+  g_hook = &log;
+  char file[MAX_PATH] = "proposed";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.hInstance = Module();
+  ofn.lpstrFilter = "JPEG Files (*.jpg, *.jpeg)\0*.jpg; *.jpeg\0Dicom Files (*.dcm)\0*.dcm\0\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir.Path().c_str();
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_EXPLORER |
+              OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  ofn.lpfnHook = OptionsHook;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPTIONS);
+
+  bool ownerWasDisabled = false, stayedOpen = false, separateLocked = false, separateChecked = false;
+  QStringList qtFilters;
+  WhenShown<QFileDialog>("KxFileDialog", [&](QFileDialog* fd) {
+    ownerWasDisabled = !IsWindowEnabled(owner);
+    qtFilters = fd->nameFilters();
+    // The type: down one entry in the file-type box, as the user does.
+    auto* types = fd->findChild<QComboBox*>("fileTypeCombo");
+    auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(name, nullptr);
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    separateChecked = log.options && IsDlgButtonChecked(log.options, IDC_SEPARATE) == BST_CHECKED;
+    separateLocked = log.options && !IsWindowEnabled(GetDlgItem(log.options, IDC_SEPARATE));
+    if (log.options) {
+      QImage options = kxuser::ComposeWindow(log.options);
+      QDir().mkpath(KX_BINARY_DIR "/test-output");
+      options.save(KX_BINARY_DIR "/test-output/CommonDialogs_OptionsArea.png");
+    }
+    SaveWidget(fd, "CommonDialogs_SaveDialog");
+    fd->selectFile("film.dcm");
+    QTest::keyClick(name, Qt::Key_Return);  // refused by the hook: the dialog stays
+    stayedOpen = fd->isVisible();
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  ASSERT_TRUE(GetSaveFileNameA(&ofn)) << CommDlgExtendedError();
+  g_hook = nullptr;
+  EXPECT_TRUE(ownerWasDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(qtFilters.size(), 2);
+  EXPECT_EQ(log.initParam, &ofn) << "WM_INITDIALOG carries the structure";
+  EXPECT_TRUE(separateChecked);
+  EXPECT_TRUE(separateLocked);
+  EXPECT_TRUE(stayedOpen);
+  const std::string expected = dir.Path() + "/film.dcm";
+  EXPECT_EQ(std::string(file), expected);
+  EXPECT_EQ(log.fileOkName, expected) << "the structure holds the name when CDN_FILEOK asks";
+  EXPECT_EQ(std::string(log.hostPath), expected) << "CDM_GETFILEPATH";
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+  EXPECT_EQ(std::string(file + ofn.nFileOffset), "film.dcm");
+  EXPECT_EQ(std::string(file + ofn.nFileExtension), "dcm");
+  ASSERT_FALSE(log.notifications.empty());
+  EXPECT_EQ(log.notifications.front(), CDN_INITDONE);
+  auto count = [&](UINT code) { return std::count(log.notifications.begin(), log.notifications.end(), code); };
+  EXPECT_EQ(count(CDN_TYPECHANGE), 1);
+  EXPECT_EQ(count(CDN_FILEOK), 2);
+  EXPECT_FALSE(IsWindow(log.options)) << "the options area goes with the dialog";
+  DestroyWindow(owner);
+}
+
+TEST(CommonDialogs, OpenDialogCancelledAndBadArguments) {
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  WhenShown<QFileDialog>("KxFileDialog", [](QFileDialog* fd) { QTest::keyClick(fd, Qt::Key_Escape); });
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u) << "a cancel is no error";
+
+  OPENFILENAMEA bad = ofn;
+  bad.lStructSize = 12;
+  EXPECT_FALSE(GetOpenFileNameA(&bad));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+  bad = ofn;
+  bad.Flags = OFN_ENABLETEMPLATE;
+  bad.hInstance = Module();
+  bad.lpTemplateName = MAKEINTRESOURCE(4242);
+  EXPECT_FALSE(GetOpenFileNameA(&bad));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_FINDRESFAILURE));
+}
+
+TEST(CommonDialogs, ColourDialogStartsFromTheColourAndAnswersTheChoice) {
+  COLORREF custom[16] = {RGB(1, 2, 3)};
+  CHOOSECOLORA cc{};
+  cc.lStructSize = sizeof cc;
+  cc.rgbResult = RGB(200, 100, 50);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_FULLOPEN | CC_RGBINIT;
+  QColor seen;
+  WhenShown<QColorDialog>("KxColorDialog", [&](QColorDialog* d) {
+    seen = d->currentColor();
+    SaveWidget(d, "CommonDialogs_Colour");
+    d->setCurrentColor(QColor(10, 20, 30));
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  ASSERT_TRUE(ChooseColorA(&cc));
+  EXPECT_EQ(seen, QColor(200, 100, 50));
+  EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30));
+  EXPECT_EQ(custom[0], RGB(1, 2, 3)) << "custom colours come back";
+
+  WhenShown<QColorDialog>("KxColorDialog", [&](QColorDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  EXPECT_FALSE(ChooseColorA(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30)) << "a cancel leaves the colour";
+}
+
+TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
+  LOGFONTA lf{};
+  lf.lfHeight = -16;
+  lf.lfWeight = 700;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  QFont seen;
+  QString chosenFamily;
+  WhenShown<QFontDialog>("KxFontDialog", [&](QFontDialog* d) {
+    seen = d->currentFont();
+    QStringList families = QFontDatabase::families();
+    chosenFamily = families.contains("DejaVu Serif") ? "DejaVu Serif" : families.front();
+    QFont f(chosenFamily);
+    f.setPointSize(12);
+    f.setItalic(true);
+    d->setCurrentFont(f);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  ASSERT_TRUE(ChooseFontA(&cf));
+  EXPECT_EQ(seen.family(), "DejaVu Sans");
+  EXPECT_TRUE(seen.bold());
+  EXPECT_EQ(std::string(lf.lfFaceName), chosenFamily.toStdString());
+  EXPECT_EQ(lf.lfHeight, -16) << "12 points at 96 pixels per inch";
+  EXPECT_EQ(cf.iPointSize, 120);
+  EXPECT_EQ(lf.lfItalic, 1);
+  EXPECT_EQ(cf.nFontType & ITALIC_FONTTYPE, ITALIC_FONTTYPE);
+  cf.lpLogFont = nullptr;
+  EXPECT_FALSE(ChooseFontA(&cf));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+}

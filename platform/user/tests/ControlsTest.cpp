@@ -1,0 +1,1087 @@
+// The standard controls driven through the real input path: buttons, statics, edits,
+// combo boxes, list boxes and trackbars, with the notifications, owner-draw records and
+// colour messages their parent receives, and their pixels.
+#include "ControlFixture.h"
+
+using kxtest::ControlTest;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
+
+QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+}  // namespace
+
+// ---- buttons ----------------------------------------------------------------------------
+
+TEST_F(ControlTest, PushButtonClickSendsBnClickedWithItsId) {
+  HWND b = Child(WC_BUTTONA, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 90, 26, 1234);
+  Pump();
+  Click(b, 20, 10);
+  ASSERT_EQ(CountCommands(1234, BN_CLICKED), 1);
+  EXPECT_EQ(commands.back().from, b);
+  EXPECT_EQ(GetFocus(), b) << "a click gives the button the focus";
+
+  // Pressed inside, released outside: no click; the button shows unpressed again.
+  Clear();
+  MouseDown(b, 20, 10);
+  EXPECT_TRUE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  MouseMove(b, 200, 100, MK_LBUTTON);
+  EXPECT_FALSE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  MouseUp(b, 200, 100);
+  EXPECT_EQ(CountCommands(1234, BN_CLICKED), 0);
+
+  // Space on the focused button, and BM_CLICK.
+  Key(VK_SPACE);
+  EXPECT_EQ(CountCommands(1234, BN_CLICKED), 1);
+  SendMessageA(b, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(CountCommands(1234, BN_CLICKED), 2);
+
+  // A disabled button gets no input.
+  EnableWindow(b, FALSE);
+  Click(b, 20, 10);
+  EXPECT_EQ(CountCommands(1234, BN_CLICKED), 2);
+  EnableWindow(b, TRUE);
+  SavePng(Shown(parent), "Controls_PushButton");
+}
+
+// The same through Qt: a QTest click on the top-level widget, our translation and hit
+// test, the queue and the button's handler; typing through QTest key events.
+TEST_F(ControlTest, QtMouseAndKeyEventsReachTheControls) {
+  HWND b = Child(WC_BUTTONA, "OK", BS_DEFPUSHBUTTON, 10, 10, 80, 26, 1);
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 50, 150, 22, 2);
+  kxtest::Click(b, POINT{30, 12});
+  EXPECT_EQ(CountCommands(1, BN_CLICKED), 1);
+  kxtest::Click(e, POINT{5, 5});
+  EXPECT_EQ(GetFocus(), e);
+  kxtest::TypeText(e, "Qt 1");
+  EXPECT_EQ(Text(e), "Qt 1");
+}
+
+// Mouse presses and releases change the pushed state through BM_SETSTATE, so a subclass
+// that adds its own flag to every BM_SETSTATE keeps a locked button highlighted.
+TEST_F(ControlTest, SubclassHoldingBmSetStateKeepsTheButtonPushed) {
+  HWND b = Child(WC_BUTTONA, "Lock", BS_PUSHBUTTON, 10, 10, 80, 26, 1501);
+  static WNDPROC original = nullptr;
+  static std::vector<WPARAM> states;
+  states.clear();
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
+      +[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == BM_SETSTATE) {
+          states.push_back(w);
+          w |= 1;  // locked
+        }
+        return CallWindowProcA(original, h, m, w, l);
+      })));
+  Click(b, 20, 10);
+  EXPECT_EQ(CountCommands(1501, BN_CLICKED), 1);
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_EQ(states.front(), 1u) << "pressed";
+  EXPECT_EQ(states.back(), 0u) << "released";
+  EXPECT_TRUE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "held by the subclass";
+}
+
+TEST_F(ControlTest, AutomaticCheckBoxesCycleAndPlainOnesOnlyNotify) {
+  struct Case {
+    LONG style;
+    std::vector<UINT> after;  // check state after each click
+  };
+  const Case cases[] = {
+      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED}},
+  };
+  int id = 300;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.style);
+    HWND c = Child(WC_BUTTONA, "Check", k.style, 10, 10, 120, 20, ++id);
+    Clear();
+    for (size_t i = 0; i < k.after.size(); ++i) {
+      Click(c, 5, 10);
+      EXPECT_EQ(SendMessageA(c, BM_GETCHECK, 0, 0), static_cast<LRESULT>(k.after[i])) << "click " << i;
+    }
+    EXPECT_EQ(CountCommands(id, BN_CLICKED), static_cast<int>(k.after.size()));
+    DestroyWindow(c);
+  }
+  // BM_SETCHECK on a two-state box turns "indeterminate" into "checked".
+  HWND two = Child(WC_BUTTONA, "Two", BS_AUTOCHECKBOX, 10, 40, 120, 20, 399);
+  SendMessageA(two, BM_SETCHECK, BST_INDETERMINATE, 0);
+  EXPECT_EQ(SendMessageA(two, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(ControlTest, AutomaticRadioButtonsCheckOnePerGroup) {
+  HWND a = Child(WC_BUTTONA, "A", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 20, 401);
+  HWND b = Child(WC_BUTTONA, "B", BS_AUTORADIOBUTTON, 10, 32, 80, 20, 402);
+  HWND c = Child(WC_BUTTONA, "C", BS_AUTORADIOBUTTON, 10, 54, 80, 20, 403);
+  HWND d = Child(WC_BUTTONA, "D", BS_AUTORADIOBUTTON | WS_GROUP, 10, 90, 80, 20, 404);
+  SendMessageA(a, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(d, BM_SETCHECK, BST_CHECKED, 0);
+  Click(b, 5, 10);
+  EXPECT_EQ(SendMessageA(a, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(d, BM_GETCHECK, 0, 0), BST_CHECKED) << "another group keeps its choice";
+  EXPECT_EQ(CountCommands(402, BN_CLICKED), 1);
+  Click(c, 5, 10);
+  EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(c, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SavePng(Shown(parent), "Controls_RadioButtons");
+}
+
+TEST_F(ControlTest, OwnerDrawnButtonAsksItsParentToDrawAtEachStateChange) {
+  onDrawItem = [](DRAWITEMSTRUCT* dis) {
+    HBRUSH br = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? kBlue : kRed);
+    FillRect(dis->hDC, &dis->rcItem, br);
+    DeleteObject(br);
+    HGDIOBJ old = SelectObject(dis->hDC, GetStockObject(WHITE_BRUSH));
+    Ellipse(dis->hDC, 10, 5, 50, 25);
+    SelectObject(dis->hDC, old);
+  };
+  HWND b = Child(WC_BUTTONA, "", BS_OWNERDRAW, 20, 20, 60, 30, 77);
+  UpdateWindow(b);
+  Pump();
+  ASSERT_FALSE(draws.empty());
+  const DRAWITEMSTRUCT first = draws.front();
+  EXPECT_EQ(first.CtlType, static_cast<UINT>(ODT_BUTTON));
+  EXPECT_EQ(first.CtlID, 77u);
+  EXPECT_EQ(first.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+  EXPECT_EQ(first.hwndItem, b);
+  EXPECT_EQ(first.rcItem.right, 60);
+  EXPECT_EQ(first.rcItem.bottom, 30);
+  EXPECT_EQ(first.itemState & (ODS_SELECTED | ODS_FOCUS), 0u);
+
+  // The button's pixels are the parent's drawing, byte for byte.
+  const QImage expected = DrawnInMemory(60, 30, [](HDC dc) {
+    HBRUSH br = CreateSolidBrush(kRed);
+    RECT r{0, 0, 60, 30};
+    FillRect(dc, &r, br);
+    DeleteObject(br);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Ellipse(dc, 10, 5, 50, 25);
+    SelectObject(dc, old);
+  });
+  EXPECT_EQ(Differences(Shown(b), expected), 0);
+
+  // Pressing redraws with ODA_SELECT and ODS_SELECTED (and ODS_FOCUS: it took the focus).
+  Clear();
+  MouseDown(b, 5, 5);
+  bool selected = false, focused = false;
+  for (const DRAWITEMSTRUCT& d : draws) {
+    selected |= d.itemAction == ODA_SELECT && (d.itemState & ODS_SELECTED);
+    focused |= (d.itemState & ODS_FOCUS) != 0;
+  }
+  EXPECT_TRUE(selected);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(Shown(b).pixel(2, 2) & 0xFFFFFF, Rgb(kBlue) & 0xFFFFFF);
+  MouseUp(b, 5, 5);
+  EXPECT_EQ(CountCommands(77, BN_CLICKED), 1);
+  EXPECT_EQ(Shown(b).pixel(2, 2) & 0xFFFFFF, Rgb(kRed) & 0xFFFFFF);
+}
+
+// ---- statics ----------------------------------------------------------------------------
+
+TEST_F(ControlTest, StaticUsesTheBrushAndColourOfWmCtlColorStatic) {
+  staticBrush = CreateSolidBrush(kGreen);
+  staticText = kBlue;
+  HWND s = Child(WC_STATICA, "Hello", SS_LEFT, 10, 10, 100, 20, 501);
+  const QImage img = Shown(s);
+  int green = 0, blue = 0, other = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+      if (p == (Rgb(kGreen) & 0xFFFFFF)) ++green;
+      else if (p == (Rgb(kBlue) & 0xFFFFFF)) ++blue;
+      else ++other;
+    }
+  EXPECT_GT(green, 100 * 20 / 2) << "the background is the parent's brush";
+  EXPECT_GT(blue, 10) << "the text is in the parent's colour";
+  EXPECT_EQ(other, 0) << "no antialiasing, no other colour";
+  bool asked = false;
+  for (UINT m : messages) asked |= m == WM_CTLCOLORSTATIC;
+  EXPECT_TRUE(asked);
+
+  // SS_NOTIFY clicks notify; plain statics let the click through to the parent.
+  HWND n = Child(WC_STATICA, "Click", SS_LEFT | SS_NOTIFY, 10, 40, 100, 20, 502);
+  Click(n, 5, 5);
+  EXPECT_EQ(CountCommands(502, STN_CLICKED), 1);
+  Clear();
+  Click(s, 5, 5);
+  EXPECT_EQ(CountCommands(501, STN_CLICKED), 0);
+  SavePng(Shown(parent), "Controls_Statics");
+  DeleteObject(staticBrush);
+  staticBrush = nullptr;
+}
+
+TEST_F(ControlTest, OwnerDrawnStaticSendsDrawItem) {
+  HWND s = Child(WC_STATICA, "", SS_OWNERDRAW, 10, 10, 40, 20, 503);
+  UpdateWindow(s);
+  Pump();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws.back().CtlType, static_cast<UINT>(ODT_STATIC));
+  EXPECT_EQ(draws.back().CtlID, 503u);
+  EXPECT_EQ(draws.back().hwndItem, s);
+  EXPECT_EQ(draws.back().rcItem.right, 40);
+}
+
+// ---- edits ------------------------------------------------------------------------------
+
+TEST_F(ControlTest, EditTypingSelectionAndNotifications) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 150, 22, 601);
+  SetFocus(e);
+  Pump();
+  Clear();
+  Type("Hello");
+  EXPECT_EQ(Text(e), "Hello");
+  EXPECT_EQ(CountCommands(601, EN_CHANGE), 5);
+  EXPECT_EQ(CountCommands(601, EN_UPDATE), 5);
+  // EN_UPDATE comes before EN_CHANGE for each change.
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[0].code, EN_UPDATE);
+  EXPECT_EQ(commands[1].code, EN_CHANGE);
+  DWORD a = 0, b = 0;
+  SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 5u);
+  EXPECT_EQ(b, 5u);
+
+  // Shift+Left twice selects "lo"; typing replaces the selection.
+  KeyDown(VK_SHIFT);
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  KeyUp(VK_SHIFT);
+  SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 3u);
+  EXPECT_EQ(b, 5u);
+  Type("p!");
+  EXPECT_EQ(Text(e), "Help!");
+  Key(VK_BACK);
+  EXPECT_EQ(Text(e), "Help");
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(e), "elp");
+
+  // EM_SETSEL and EM_REPLACESEL; undo restores the text before the last change.
+  SendMessageA(e, EM_SETSEL, 0, -1);
+  SendMessageA(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("World"));
+  EXPECT_EQ(Text(e), "World");
+  EXPECT_TRUE(SendMessageA(e, EM_CANUNDO, 0, 0));
+  SendMessageA(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(e), "elp");
+  EXPECT_TRUE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+
+  // WM_SETTEXT of a single-line field resets the modified flag and reports the change.
+  Clear();
+  SetWindowTextA(e, "Text");
+  EXPECT_EQ(Text(e), "Text");
+  EXPECT_FALSE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+  EXPECT_EQ(CountCommands(601, EN_CHANGE), 1);
+
+  // Clicking places the caret: a click at the far left puts it before the first character.
+  Click(e, 1, 10);
+  SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 0u);
+  Type("*");
+  EXPECT_EQ(Text(e), "*Text");
+  SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 1u);
+  EXPECT_EQ(b, 1u);
+  // The selection shows in the highlight colours, and only the selection.
+  auto highlighted = [&] {
+    const QImage img = Shown(e);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (Rgb(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_EQ(highlighted(), 0);
+  SendMessageA(e, EM_SETSEL, 0, -1);
+  const int all = highlighted();
+  EXPECT_GT(all, 0);
+  SendMessageA(e, EM_SETSEL, 0, 1);
+  EXPECT_GT(highlighted(), 0);
+  EXPECT_LT(highlighted(), all);
+  SavePng(Shown(parent), "Controls_Edit");
+}
+
+TEST_F(ControlTest, EditLimitsNumbersAndReadOnly) {
+  struct Case {
+    LONG style;
+    int limit;
+    std::string typed;
+    std::string expected;
+    int maxText;  // EN_MAXTEXT notifications
+  };
+  const Case cases[] = {
+      {ES_AUTOHSCROLL, 5, "abcdefg", "abcde", 2},
+      {ES_AUTOHSCROLL | ES_NUMBER, 0, "1a2-3", "123", 0},
+      {ES_AUTOHSCROLL | ES_READONLY, 0, "abc", "", 0},
+      {ES_AUTOHSCROLL | ES_UPPERCASE, 0, "aBc", "ABC", 0},
+      {ES_AUTOHSCROLL | ES_PASSWORD, 0, "pw", "pw", 0},
+  };
+  int id = 610;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    HWND e = Child(WC_EDITA, "", WS_BORDER | k.style, 10, 10, 150, 22, ++id);
+    if (k.limit) SendMessageA(e, EM_LIMITTEXT, static_cast<WPARAM>(k.limit), 0);
+    SetFocus(e);
+    Clear();
+    Type(k.typed);
+    EXPECT_EQ(Text(e), k.expected);
+    EXPECT_EQ(CountCommands(id, EN_MAXTEXT), k.maxText);
+    if (k.style & ES_PASSWORD) {
+      EXPECT_EQ(SendMessageA(e, EM_GETPASSWORDCHAR, 0, 0), '*');
+    }
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(ControlTest, EditSubclassSeesAndFiltersWmChar) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 150, 22, 620);
+  static WNDPROC original = nullptr;
+  static std::string seen;
+  seen.clear();
+  // A subclass that swallows 'x' and passes everything else on.
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
+      +[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_CHAR) {
+          seen.push_back(static_cast<char>(w));
+          if (w == 'x') return 0;
+        }
+        return CallWindowProcA(original, h, m, w, l);
+      })));
+  SetFocus(e);
+  Type("axbx");
+  EXPECT_EQ(seen, "axbx");
+  EXPECT_EQ(Text(e), "ab");
+}
+
+TEST_F(ControlTest, MultiLineEditKeepsLineEndsAndLines) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 80,
+                 630);
+  SetFocus(e);
+  Type("one");
+  Key(VK_RETURN);
+  Type("two");
+  EXPECT_EQ(Text(e), "one\r\ntwo");
+  EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 1, 0), 5);
+  EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, 5, 0), 3);
+  EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, 6, 0), 1);
+  Key(VK_UP);
+  Type("!");
+  EXPECT_EQ(Text(e), "one!\r\ntwo");
+  // WM_SETTEXT of a multi-line field does not report a change.
+  Clear();
+  SetWindowTextA(e, "a\r\nb\r\nc");
+  EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 3);
+  EXPECT_EQ(CountCommands(630, EN_CHANGE), 0);
+  char line[16] = {};
+  *reinterpret_cast<WORD*>(line) = sizeof(line);
+  EXPECT_EQ(SendMessageA(e, EM_GETLINE, 2, reinterpret_cast<LPARAM>(line)), 1);
+  EXPECT_EQ(line[0], 'c');
+}
+
+// ---- combo boxes and list boxes ---------------------------------------------------------
+
+TEST_F(ControlTest, DropDownListSelectsWithTheMouseAndTheKeyboard) {
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 10, 140, 200, 701);
+  for (const char* s : {"Simple", "Simple Fill", "Extra"}) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  EXPECT_EQ(SendMessageA(c, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), CB_ERR);
+  RECT wr;
+  GetWindowRect(c, &wr);
+  EXPECT_LT(wr.bottom - wr.top, 40) << "the window keeps its closed height";
+  RECT dropped{};
+  SendMessageA(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 200);
+
+  // A click drops the list, a popup that does not take activation.
+  Click(c, 20, 8);
+  ASSERT_TRUE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(CountCommands(701, CBN_DROPDOWN), 1);
+  EXPECT_EQ(GetActiveWindow(), parent);
+  HWND list = FindWindowExA(nullptr, nullptr, WC_COMBOLBOXA, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(IsWindowVisible(list));
+  EXPECT_TRUE(GetWindowLongPtrA(list, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  SavePng(Shown(list), "Controls_ComboDropped");
+
+  // A click on the third item selects it and closes the list.
+  RECT item{};
+  SendMessageA(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+  Clear();
+  MouseMove(list, 10, item.top + 2);
+  Click(list, 10, item.top + 2);
+  EXPECT_FALSE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(CountCommands(701, CBN_SELCHANGE), 1);
+  EXPECT_EQ(CountCommands(701, CBN_SELENDOK), 1);
+  EXPECT_EQ(CountCommands(701, CBN_CLOSEUP), 1);
+  EXPECT_EQ(Text(c), "Extra");
+
+  // Arrow keys on the closed combo change the selection and notify; Escape in an open list
+  // keeps the old selection.
+  Clear();
+  SetFocus(c);
+  Key(VK_UP);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(CountCommands(701, CBN_SELCHANGE), 1);
+  Key(VK_F4);
+  ASSERT_TRUE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(CountCommands(701, CBN_SELENDCANCEL), 1);
+  // Typing a letter selects the first item starting with it.
+  Type("e");
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 2);
+  // CB_SETCURSEL does not notify; CB_SELECTSTRING finds a prefix without case.
+  Clear();
+  EXPECT_EQ(SendMessageA(c, CB_SETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("simple f")), 1);
+  EXPECT_EQ(CountCommands(701, CBN_SELCHANGE), 0);
+  EXPECT_EQ(SendMessageA(c, CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), CB_ERR);
+  SendMessageA(c, CB_SETCURSEL, 1, 0);
+  SavePng(Shown(parent), "Controls_Combo");
+}
+
+TEST_F(ControlTest, OwnerDrawnComboMeasuresTheFieldAndItemsAndDrawsThem) {
+  onMeasureItem = [](MEASUREITEMSTRUCT* mis) { mis->itemHeight = mis->itemID == static_cast<UINT>(-1) ? 22 : 18; };
+  onDrawItem = [](DRAWITEMSTRUCT* dis) {
+    FillRect(dis->hDC, &dis->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  };
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL, 10, 10, 140, 150, 702);
+  // The selection field (item -1) and the fixed item height (item 0) are asked at creation.
+  ASSERT_GE(measures.size(), 2u);
+  EXPECT_EQ(measures[0].CtlType, static_cast<UINT>(ODT_COMBOBOX));
+  EXPECT_EQ(measures[0].CtlID, 702u);
+  EXPECT_EQ(measures[0].itemID, static_cast<UINT>(-1));
+  EXPECT_EQ(measures[1].itemID, 0u);
+  EXPECT_EQ(SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 22);
+  EXPECT_EQ(SendMessageA(c, CB_GETITEMHEIGHT, 0, 0), 18);
+  SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+  SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two"));
+  SendMessageA(c, CB_SETCURSEL, 1, 0);
+  Clear();
+  InvalidateRect(c, nullptr, TRUE);
+  UpdateWindow(c);
+  Pump();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws.back().CtlType, static_cast<UINT>(ODT_COMBOBOX));
+  EXPECT_EQ(draws.back().itemID, 1u);
+  EXPECT_TRUE(draws.back().itemState & ODS_COMBOBOXEDIT);
+  EXPECT_EQ(draws.back().hwndItem, c);
+  EXPECT_EQ(draws.back().rcItem.bottom - draws.back().rcItem.top, 22) << "the field is as high as measured";
+  // Dropped: the items are drawn by the parent with the list's item rectangles.
+  Clear();
+  SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = FindWindowExA(nullptr, nullptr, WC_COMBOLBOXA, nullptr);
+  UpdateWindow(list);
+  Pump();
+  int items = 0;
+  for (const DRAWITEMSTRUCT& d : draws) {
+    if (d.itemState & ODS_COMBOBOXEDIT) continue;
+    ++items;
+    EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_COMBOBOX));
+    EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 18);
+  }
+  EXPECT_EQ(items, 2);
+  SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+TEST_F(ControlTest, OwnerDrawnVariableListBoxMeasuresEachItem) {
+  onMeasureItem = [](MEASUREITEMSTRUCT* mis) { mis->itemHeight = 10 + 5 * mis->itemID; };
+  HWND l = Child(WC_LISTBOXA, "", LBS_OWNERDRAWVARIABLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10, 10, 120, 150, 801);
+  measures.clear();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SendMessageA(l, LB_ADDSTRING, 0, 1000 + i), i);
+  ASSERT_EQ(measures.size(), 4u);
+  for (UINT i = 0; i < 4; ++i) {
+    EXPECT_EQ(measures[i].CtlType, static_cast<UINT>(ODT_LISTBOX));
+    EXPECT_EQ(measures[i].CtlID, 801u);
+    EXPECT_EQ(measures[i].itemID, i);
+    EXPECT_EQ(measures[i].itemData, static_cast<ULONG_PTR>(1000 + i)) << "without strings the data is the item";
+  }
+  RECT r{};
+  SendMessageA(l, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.top, 10 + 15);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  EXPECT_EQ(SendMessageA(l, LB_GETITEMHEIGHT, 3, 0), 25);
+  EXPECT_EQ(SendMessageA(l, LB_GETITEMDATA, 1, 0), 1001);
+
+  // A click selects and notifies; the items are drawn with their data and rectangles.
+  Clear();
+  Click(l, 10, r.top + 3);
+  EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(CountCommands(801, LBN_SELCHANGE), 1);
+  UpdateWindow(l);
+  Pump();
+  bool selectedDrawn = false;
+  for (const DRAWITEMSTRUCT& d : draws) {
+    if (d.itemID == 2 && (d.itemState & ODS_SELECTED)) {
+      selectedDrawn = true;
+      EXPECT_EQ(d.itemData, 1002u);
+      EXPECT_EQ(d.rcItem.top, r.top);
+    }
+  }
+  EXPECT_TRUE(selectedDrawn);
+  DoubleClick(l, 10, r.top + 3);
+  EXPECT_EQ(CountCommands(801, LBN_DBLCLK), 1);
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 3);
+  // LB_SETITEMHEIGHT of a variable list sets one item.
+  SendMessageA(l, LB_SETITEMHEIGHT, 0, 40);
+  EXPECT_EQ(SendMessageA(l, LB_GETITEMHEIGHT, 0, 0), 40);
+  // WM_DELETEITEM for owner-drawn items when they go.
+  int deleted = 0;
+  onOther = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_DELETEITEM) ++deleted;
+    return -1;
+  };
+  SendMessageA(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(deleted, 4);
+  onOther = nullptr;
+}
+
+TEST_F(ControlTest, ListBoxOfStringsSortsAndFinds) {
+  HWND l = Child(WC_LISTBOXA, "", LBS_SORT | LBS_NOTIFY | WS_VSCROLL, 10, 10, 120, 100, 802);
+  for (const char* s : {"pear", "Apple", "banana"}) SendMessageA(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  char buf[32] = {};
+  SendMessageA(l, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Apple");
+  SendMessageA(l, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "pear");
+  EXPECT_EQ(SendMessageA(l, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("BAN")), 1);
+  EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ban")), LB_ERR);
+  EXPECT_EQ(SendMessageA(l, LB_GETTEXTLEN, 1, 0), 6);
+  EXPECT_EQ(SendMessageA(l, LB_DELETESTRING, 5, 0), LB_ERR);
+  SavePng(Shown(parent), "Controls_ListBox");
+}
+
+// ---- trackbars --------------------------------------------------------------------------
+
+TEST_F(ControlTest, TrackbarRangesAndStepsNotifyWithTbCodes) {
+  HWND t = Child(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 10, 10, 220, 32, 901);
+  EXPECT_EQ(SendMessageA(t, TBM_GETRANGEMIN, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(t, TBM_GETRANGEMAX, 0, 0), 100);
+  EXPECT_EQ(SendMessageA(t, TBM_GETPAGESIZE, 0, 0), 20) << "a fifth of the range by default";
+  SendMessageA(t, TBM_SETRANGE, TRUE, MAKELPARAM(1, 10));
+  SendMessageA(t, TBM_SETTICFREQ, 1, 0);
+  EXPECT_EQ(SendMessageA(t, TBM_SETLINESIZE, 0, 1), 1);
+  EXPECT_EQ(SendMessageA(t, TBM_SETPAGESIZE, 0, 3), 1) << "the old page size: a fifth of 9";
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 1) << "the position follows the range";
+  SendMessageA(t, TBM_SETPOS, TRUE, 99);
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 10) << "clamped";
+  SendMessageA(t, TBM_SETPOS, TRUE, 5);
+  EXPECT_EQ(SendMessageA(t, TBM_GETNUMTICS, 0, 0), 10) << "both ends and the eight between";
+  EXPECT_TRUE(scrolls.empty()) << "setting the position does not notify";
+
+  SetFocus(t);
+  struct Step {
+    UINT vk;
+    int code;
+    int pos;
+  };
+  const Step steps[] = {{VK_RIGHT, TB_LINEDOWN, 6}, {VK_LEFT, TB_LINEUP, 5}, {VK_NEXT, TB_PAGEDOWN, 8},
+                        {VK_NEXT, TB_PAGEDOWN, 10},  {VK_HOME, TB_TOP, 1},    {VK_END, TB_BOTTOM, 10}};
+  for (const Step& st : steps) {
+    scrolls.clear();
+    Key(st.vk);
+    ASSERT_EQ(scrolls.size(), 2u) << "the step, then TB_ENDTRACK at the key's release";
+    EXPECT_EQ(scrolls[0].message, static_cast<UINT>(WM_HSCROLL));
+    EXPECT_EQ(scrolls[0].code, st.code);
+    EXPECT_EQ(scrolls[0].from, t);
+    EXPECT_EQ(scrolls[1].code, TB_ENDTRACK);
+    EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), st.pos);
+  }
+
+  // A press beside the thumb pages towards it; dragging the thumb tracks and ends with
+  // its position.
+  SendMessageA(t, TBM_SETPOS, TRUE, 1);
+  RECT thumb{};
+  SendMessageA(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  scrolls.clear();
+  Click(t, 200, (thumb.top + thumb.bottom) / 2);
+  ASSERT_GE(scrolls.size(), 2u);
+  EXPECT_EQ(scrolls.front().code, TB_PAGEDOWN);
+  EXPECT_EQ(scrolls.back().code, TB_ENDTRACK);
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 4);
+  SendMessageA(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  scrolls.clear();
+  const int cy = (thumb.top + thumb.bottom) / 2, cx = (thumb.left + thumb.right) / 2;
+  MouseDown(t, cx, cy);
+  RECT channel{};
+  SendMessageA(t, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  MouseMove(t, channel.right, cy, MK_LBUTTON);
+  MouseUp(t, channel.right, cy);
+  ASSERT_GE(scrolls.size(), 3u);
+  EXPECT_EQ(scrolls[0].code, TB_THUMBTRACK);
+  EXPECT_EQ(scrolls[scrolls.size() - 2].code, TB_THUMBPOSITION);
+  EXPECT_EQ(scrolls[scrolls.size() - 2].pos, 10);
+  EXPECT_EQ(scrolls.back().code, TB_ENDTRACK);
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 10);
+  SavePng(Shown(parent), "Controls_Trackbar");
+
+  // A vertical trackbar reports through WM_VSCROLL.
+  HWND v = Child(TRACKBAR_CLASSA, "", TBS_VERT, 250, 10, 32, 150, 902);
+  SetFocus(v);
+  scrolls.clear();
+  Key(VK_DOWN);
+  ASSERT_FALSE(scrolls.empty());
+  EXPECT_EQ(scrolls[0].message, static_cast<UINT>(WM_VSCROLL));
+  EXPECT_EQ(scrolls[0].code, TB_LINEDOWN);
+}
+
+TEST_F(ControlTest, TrackbarCustomDrawStagesAndTheParentsOwnChannel) {
+  // The parent asks for item notifications, draws the channel itself after the default
+  // drawing is skipped, and asks for the control's post-paint.
+  onNotify = [](NMHDR* nm) -> LRESULT {
+    if (nm->code != NM_CUSTOMDRAW) return 0;
+    auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(nm);
+    switch (cd->dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+      case CDDS_ITEMPREPAINT:
+        return cd->dwItemSpec == TBCD_CHANNEL ? CDRF_NOTIFYPOSTPAINT | CDRF_SKIPDEFAULT : CDRF_DODEFAULT;
+      case CDDS_ITEMPOSTPAINT: {
+        HBRUSH b = CreateSolidBrush(kRed);
+        FillRect(cd->hdc, &cd->rc, b);
+        DeleteObject(b);
+        return CDRF_DODEFAULT;
+      }
+      default: return CDRF_DODEFAULT;
+    }
+  };
+  HWND t = Child(TRACKBAR_CLASSA, "", TBS_NOTICKS | TBS_ENABLESELRANGE, 10, 10, 200, 30, 903);
+  notifies.clear();
+  InvalidateRect(t, nullptr, TRUE);
+  UpdateWindow(t);
+  Pump();
+  std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+  for (const auto& n : notifies) {
+    if (n.code == NM_CUSTOMDRAW && n.id == 903) stages.emplace_back(n.stage, n.item);
+  }
+  const std::vector<std::pair<DWORD, DWORD_PTR>> expected = {
+      {CDDS_PREPAINT, 0},
+      {CDDS_ITEMPREPAINT, TBCD_TICS},
+      {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+      {CDDS_ITEMPOSTPAINT, TBCD_CHANNEL},
+      {CDDS_ITEMPREPAINT, TBCD_THUMB},
+      {CDDS_POSTPAINT, 0},
+  };
+  EXPECT_EQ(stages, expected);
+  // The channel is the parent's red, where the thumb does not cover it.
+  RECT channel{}, thumb{};
+  SendMessageA(t, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageA(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const QImage img = Shown(t);
+  const int y = (channel.top + channel.bottom) / 2;
+  EXPECT_EQ(img.pixel(channel.right - 2, y) & 0xFFFFFF, Rgb(kRed) & 0xFFFFFF);
+  EXPECT_NE(img.pixel((thumb.left + thumb.right) / 2, y) & 0xFFFFFF, Rgb(kRed) & 0xFFFFFF) << "the thumb is drawn over it";
+  onNotify = nullptr;
+}
+
+// ---- progress, up-down, list view, tree view, tooltip -------------------------------------
+
+TEST_F(ControlTest, ProgressBarRangePositionAndSteps) {
+  HWND p = Child(PROGRESS_CLASSA, "", PBS_SMOOTH | WS_BORDER, 10, 10, 202, 16, 1001);
+  EXPECT_EQ(SendMessageA(p, PBM_SETRANGE32, 0, 200), MAKELONG(0, 100));
+  EXPECT_EQ(SendMessageA(p, PBM_SETPOS, 50, 0), 0);
+  EXPECT_EQ(SendMessageA(p, PBM_DELTAPOS, 25, 0), 50);
+  EXPECT_EQ(SendMessageA(p, PBM_GETPOS, 0, 0), 75);
+  SendMessageA(p, PBM_SETSTEP, 100, 0);
+  SendMessageA(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageA(p, PBM_GETPOS, 0, 0), 175);
+  SendMessageA(p, PBM_SETPOS, 500, 0);
+  EXPECT_EQ(SendMessageA(p, PBM_GETPOS, 0, 0), 200);
+  SendMessageA(p, PBM_SETPOS, 100, 0);
+  SendMessageA(p, PBM_SETBARCOLOR, 0, kBlue);
+  // Half the bar is filled with the bar colour.
+  const QImage img = Shown(p);
+  RECT cr;
+  GetClientRect(p, &cr);
+  int filled = 0;
+  for (int x = 0; x < img.width(); ++x) filled += (img.pixel(x, img.height() / 2) & 0xFFFFFF) == (Rgb(kBlue) & 0xFFFFFF);
+  EXPECT_EQ(filled, (cr.right - 2) / 2);
+}
+
+TEST_F(ControlTest, UpDownStepsItsBuddyAndMayBeRefused) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_NUMBER, 10, 10, 80, 22, 1101);
+  HWND u = Child(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 16, 22, 1102);
+  SendMessageA(u, UDM_SETBUDDY, reinterpret_cast<WPARAM>(e), 0);
+  SendMessageA(u, UDM_SETRANGE32, 1, 32767);
+  SendMessageA(u, UDM_SETPOS32, 0, 5);
+  EXPECT_EQ(Text(e), "5");
+  RECT ur, er;
+  GetWindowRect(u, &ur);
+  GetWindowRect(e, &er);
+  EXPECT_EQ(ur.left, er.right) << "placed at the buddy's right, which gave up the room";
+  // The upper arrow steps up; UDN_DELTAPOS tells the step first.
+  Clear();
+  Click(u, 8, 3);
+  EXPECT_EQ(Text(e), "6");
+  ASSERT_FALSE(notifies.empty());
+  EXPECT_EQ(notifies[0].code, static_cast<UINT>(UDN_DELTAPOS));
+  EXPECT_EQ(notifies[0].extra, 1);
+  ASSERT_FALSE(scrolls.empty());
+  EXPECT_EQ(scrolls[0].code, SB_THUMBPOSITION);
+  EXPECT_EQ(scrolls[0].pos, 6);
+  EXPECT_EQ(scrolls.back().code, SB_ENDSCROLL);
+  // The buddy's arrow keys step too; a typed value is read back before stepping.
+  SetFocus(e);
+  SetWindowTextA(e, "41");
+  Key(VK_UP);
+  EXPECT_EQ(Text(e), "42");
+  // A parent answering TRUE to UDN_DELTAPOS refuses the step.
+  onNotify = [](NMHDR* nm) -> LRESULT { return nm->code == static_cast<UINT>(UDN_DELTAPOS) ? TRUE : 0; };
+  Key(VK_DOWN);
+  EXPECT_EQ(Text(e), "42");
+  onNotify = nullptr;
+  EXPECT_EQ(static_cast<int>(SendMessageA(u, UDM_GETPOS32, 0, 0)), 42);
+  // The default range runs from 100 down to 0.
+  HWND d = Child(UPDOWN_CLASSA, "", 0, 100, 10, 16, 22, 1103);
+  EXPECT_EQ(SendMessageA(d, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
+}
+
+TEST_F(ControlTest, ReportListViewColumnsItemsSelectionAndNotifications) {
+  HWND lv = Child(WC_LISTVIEWA, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER, 10, 10, 300, 150, 1201);
+  SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  LVCOLUMNA col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 120;
+  col.pszText = const_cast<LPSTR>("Patient");
+  EXPECT_EQ(SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col)), 0);
+  col.pszText = const_cast<LPSTR>("Study");
+  EXPECT_EQ(SendMessageA(lv, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&col)), 1);
+  const char* names[] = {"Doe^John", "Roe^Jane", "Poe^Ed"};
+  for (int i = 0; i < 3; ++i) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.pszText = const_cast<LPSTR>(names[i]);
+    it.lParam = 100 + i;
+    EXPECT_EQ(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it)), i);
+    it.iSubItem = 1;
+    it.pszText = const_cast<LPSTR>("CT");
+    SendMessageA(lv, LVM_SETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+  }
+  EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+  char buf[32] = {};
+  LVITEMA get{};
+  get.iSubItem = 1;
+  get.pszText = buf;
+  get.cchTextMax = sizeof(buf);
+  SendMessageA(lv, LVM_GETITEMTEXTA, 2, reinterpret_cast<LPARAM>(&get));
+  EXPECT_STREQ(buf, "CT");
+
+  // A click on the second row selects it: LVN_ITEMCHANGING, LVN_ITEMCHANGED, NM_CLICK.
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageA(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  Clear();
+  Click(lv, 150, row.top + 2);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  std::vector<UINT> codes;
+  for (const auto& n : notifies) {
+    if (n.code != NM_CUSTOMDRAW && n.code != NM_SETFOCUS) codes.push_back(n.code);
+  }
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[0], static_cast<UINT>(LVN_ITEMCHANGING));
+  EXPECT_EQ(codes[1], static_cast<UINT>(LVN_ITEMCHANGED));
+  EXPECT_EQ(codes.back(), static_cast<UINT>(NM_CLICK));
+  Clear();
+  DoubleClick(lv, 150, row.top + 2);
+  bool dbl = false, activate = false;
+  for (const auto& n : notifies) {
+    dbl |= n.code == static_cast<UINT>(NM_DBLCLK);
+    activate |= n.code == static_cast<UINT>(LVN_ITEMACTIVATE);
+  }
+  EXPECT_TRUE(dbl);
+  EXPECT_TRUE(activate);
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  SavePng(Shown(parent), "Controls_ListView");
+  // Deleting an item notifies and moves the rest up.
+  Clear();
+  EXPECT_TRUE(SendMessageA(lv, LVM_DELETEITEM, 0, 0));
+  EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+}
+
+TEST_F(ControlTest, TreeViewExpandsSelectsAndCustomDraws) {
+  HWND tv = Child(WC_TREEVIEWA, "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER, 10, 10,
+                  250, 180, 1301);
+  auto insert = [&](HTREEITEM parentItem, const char* text, LPARAM data) {
+    TVINSERTSTRUCTA ins{};
+    ins.hParent = parentItem;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPSTR>(text);
+    ins.item.lParam = data;
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  };
+  HTREEITEM patient = insert(TVI_ROOT, "Doe^John", 1);
+  HTREEITEM study = insert(patient, "CT Chest", 2);
+  HTREEITEM series = insert(study, "Series 1", 3);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(SendMessageA(tv, TVM_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(patient))), study);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(study))), patient);
+
+  // Expanding notifies before and after; a refusal keeps the item closed.
+  Clear();
+  onNotify = [](NMHDR* nm) -> LRESULT {
+    if (nm->code == static_cast<UINT>(TVN_ITEMEXPANDINGA)) return reinterpret_cast<NMTREEVIEWA*>(nm)->itemNew.lParam == 2;
+    return 0;
+  };
+  SendMessageA(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(patient));
+  SendMessageA(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(study));
+  onNotify = nullptr;
+  TVITEMA state{};
+  state.mask = TVIF_STATE;
+  state.hItem = patient;
+  state.stateMask = TVIS_EXPANDED;
+  SendMessageA(tv, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&state));
+  EXPECT_TRUE(state.state & TVIS_EXPANDED);
+  state.hItem = study;
+  SendMessageA(tv, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&state));
+  EXPECT_FALSE(state.state & TVIS_EXPANDED) << "the parent refused";
+  int expanding = 0, expanded = 0;
+  for (const auto& n : notifies) {
+    expanding += n.code == static_cast<UINT>(TVN_ITEMEXPANDINGA);
+    expanded += n.code == static_cast<UINT>(TVN_ITEMEXPANDEDA);
+  }
+  EXPECT_EQ(expanding, 2);
+  EXPECT_EQ(expanded, 1);
+
+  // A click on a label selects it (TVN_SELCHANGING, TVN_SELCHANGED); Right expands.
+  RECT label{};
+  std::memcpy(&label, &study, sizeof(study));  // TVM_GETITEMRECT takes the item in the rectangle
+  ASSERT_TRUE(SendMessageA(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+  Clear();
+  Click(tv, label.left + 3, label.top + 2);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_GETNEXTITEM, TVGN_CARET, 0)), study);
+  bool changing = false, changed = false;
+  for (const auto& n : notifies) {
+    changing |= n.code == static_cast<UINT>(TVN_SELCHANGINGA);
+    changed |= n.code == static_cast<UINT>(TVN_SELCHANGEDA);
+  }
+  EXPECT_TRUE(changing);
+  EXPECT_TRUE(changed);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_GETNEXTITEM, TVGN_CARET, 0)), series);
+
+  // Custom draw: the parent colours the series row's text.
+  onNotify = [](NMHDR* nm) -> LRESULT {
+    if (nm->code != NM_CUSTOMDRAW) return 0;
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(nm);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.lItemlParam == 1) {
+      cd->clrText = kRed;
+      EXPECT_EQ(cd->iLevel, 0);
+    }
+    return CDRF_DODEFAULT;
+  };
+  Clear();
+  InvalidateRect(tv, nullptr, TRUE);
+  const QImage img = Shown(tv);
+  int items = 0;
+  for (const auto& n : notifies) items += n.code == NM_CUSTOMDRAW && n.stage == CDDS_ITEMPREPAINT;
+  EXPECT_EQ(items, 3);
+  int red = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) red += (img.pixel(x, y) & 0xFFFFFF) == (Rgb(kRed) & 0xFFFFFF);
+  EXPECT_GT(red, 10) << "the patient's name in the parent's colour";
+  SavePng(Shown(parent), "Controls_TreeView");
+  onNotify = nullptr;
+  // Deleting the root's item deletes its subtree with one TVN_DELETEITEM each.
+  Clear();
+  SendMessageA(tv, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(patient));
+  int deleted = 0;
+  for (const auto& n : notifies) deleted += n.code == static_cast<UINT>(TVN_DELETEITEMA);
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(SendMessageA(tv, TVM_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(ControlTest, TooltipAsksItsTextAndShowsAfterTheDelay) {
+  HWND b = Child(WC_BUTTONA, "Tool", BS_PUSHBUTTON, 10, 10, 80, 26, 1401);
+  HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(GetWindowLongPtrA(tip, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(b);
+  ti.lpszText = LPSTR_TEXTCALLBACKA;
+  ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+  EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 10);
+  onNotify = [](NMHDR* nm) -> LRESULT {
+    if (nm->code == static_cast<UINT>(TTN_GETDISPINFOA)) std::strcpy(reinterpret_cast<NMTTDISPINFOA*>(nm)->szText, "Apply the preset");
+    return 0;
+  };
+  Clear();
+  MouseMove(b, 20, 10);
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
+  bool asked = false, shown = false;
+  for (const auto& n : notifies) {
+    asked |= n.code == static_cast<UINT>(TTN_GETDISPINFOA) && n.id == reinterpret_cast<UINT_PTR>(b);
+    shown |= n.code == static_cast<UINT>(TTN_SHOW);
+  }
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(GetActiveWindow(), parent) << "the tip does not take activation";
+  SavePng(Shown(tip), "Controls_Tooltip");
+  // A press hides it.
+  MouseDown(b, 20, 10);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  MouseUp(b, 20, 10);
+  onNotify = nullptr;
+  DestroyWindow(tip);
+}
+
+// The dropped list asks the combo box's parent for its colours, naming itself, so that a
+// dialog tells "ComboLBox" from "ComboBox" by the class of lParam.
+TEST_F(ControlTest, DroppedListAsksTheComboParentForListColours) {
+  std::vector<std::string> classes;
+  onOther = [&](UINT msg, WPARAM, LPARAM lp) -> LRESULT {
+    if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLOREDIT) {
+      char cls[32] = {};
+      GetClassNameA(reinterpret_cast<HWND>(lp), cls, sizeof(cls));
+      classes.push_back(std::string(msg == WM_CTLCOLORLISTBOX ? "list:" : "edit:") + cls);
+    }
+    return -1;
+  };
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 10, 10, 120, 120, 703);
+  SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  UpdateWindow(c);
+  SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+  onOther = nullptr;
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "edit:ComboBox"), classes.end());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "list:ComboLBox"), classes.end());
+}
+
+// The selection range fills the channel between the thumb positions of its ends: from
+// channel left + h + u × f, with h half the thumb's width and u the channel width less
+// one thumb, as an owner drawing the channel computes it.
+TEST_F(ControlTest, TrackbarSelectionRangeLiesUnderTheThumbPositions) {
+  HWND t = Child(TRACKBAR_CLASSA, "", TBS_NOTICKS | TBS_ENABLESELRANGE, 10, 10, 230, 30, 904);
+  SendMessageA(t, TBM_SETRANGE, FALSE, MAKELPARAM(0, 50));
+  SendMessageA(t, TBM_SETSEL, TRUE, MAKELPARAM(10, 30));
+  SendMessageA(t, TBM_SETPOS, TRUE, 50);
+  RECT ch{}, th{};
+  SendMessageA(t, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
+  SendMessageA(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&th));
+  const int h = (th.right - th.left) / 2;
+  const int u = (ch.right - ch.left) - 2 * h;
+  const int from = ch.left + h + static_cast<int>(u * (10.0f / 50.0f));
+  const int to = ch.left + h + static_cast<int>(u * (30.0f / 50.0f));
+  EXPECT_EQ((th.left + th.right) / 2, ch.left + h + u) << "the thumb at the maximum";
+  const QImage img = Shown(t);
+  const int y = (ch.top + ch.bottom) / 2;
+  const QRgb hi = Rgb(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
+  int first = -1, last = -1;
+  for (int x = 0; x < img.width(); ++x) {
+    if ((img.pixel(x, y) & 0xFFFFFF) != hi) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  EXPECT_EQ(first, from);
+  EXPECT_EQ(last + 1, to);
+}
+
+TEST_F(ControlTest, DropDownComboEditsItsFieldAndShowsTheChosenItem) {
+  HWND c = Child(WC_COMBOBOXA, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 10, 10, 150, 120, 704);
+  for (const char* s : {"10", "20", "50"}) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  HWND edit = GetDlgItem(c, 1001);
+  ASSERT_NE(edit, nullptr) << "the edit field, identifier 1001";
+  Click(edit, 5, 5);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(CountCommands(704, CBN_SETFOCUS), 1);
+  Clear();
+  Type("35");
+  EXPECT_EQ(Text(c), "35");
+  EXPECT_EQ(CountCommands(704, CBN_EDITCHANGE), 2);
+  EXPECT_EQ(CountCommands(704, CBN_EDITUPDATE), 2);
+  // Choosing an item from the list puts its text in the field.
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(c), "10");
+  EXPECT_EQ(CountCommands(704, CBN_SELCHANGE), 1);
+  // A press on the arrow drops the list.
+  RECT cr;
+  GetClientRect(c, &cr);
+  Click(c, cr.right - 5, cr.bottom / 2);
+  EXPECT_TRUE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
+  SetWindowTextA(c, "free text");
+  EXPECT_EQ(Text(edit), "free text");
+}
+
+TEST_F(ControlTest, BitmapStaticShowsItsPictureCentred) {
+  // A 16 x 8 bitmap: left half red, right half blue.
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 8);
+  ReleaseDC(nullptr, screen);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT left{0, 0, 8, 8}, right{8, 0, 16, 8};
+  HBRUSH r = CreateSolidBrush(kRed), b = CreateSolidBrush(kBlue);
+  FillRect(mem, &left, r);
+  FillRect(mem, &right, b);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  HWND s = Child(WC_STATICA, "", SS_BITMAP | SS_CENTERIMAGE, 10, 10, 40, 20, 504);
+  SendMessageA(s, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp));
+  EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(s, STM_GETIMAGE, IMAGE_BITMAP, 0)), bmp);
+  const QImage shown = Shown(s);
+  const QImage expected = DrawnInMemory(40, 20, [&](HDC dc) {
+    RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    HDC src = CreateCompatibleDC(dc);
+    HGDIOBJ o = SelectObject(src, bmp);
+    BitBlt(dc, 12, 6, 16, 8, src, 0, 0, SRCCOPY);
+    SelectObject(src, o);
+    DeleteDC(src);
+  });
+  EXPECT_EQ(Differences(shown, expected), 0);
+  DestroyWindow(s);
+  DeleteObject(bmp);
+  DeleteObject(r);
+  DeleteObject(b);
+}
+
+// A field that scrolls keeps the caret in view; one that does not takes only what fits.
+TEST_F(ControlTest, SingleLineEditScrollsOrStopsAtItsWidth) {
+  HWND scrolling = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 60, 22, 640);
+  SetFocus(scrolling);
+  const std::string text(30, 'w');
+  Type(text);
+  EXPECT_EQ(Text(scrolling), text);
+  RECT cr;
+  GetClientRect(scrolling, &cr);
+  const LRESULT last = SendMessageA(scrolling, EM_POSFROMCHAR, 29, 0);
+  const LRESULT first = SendMessageA(scrolling, EM_POSFROMCHAR, 0, 0);
+  EXPECT_LT(static_cast<short>(LOWORD(last)), cr.right) << "the end is in view";
+  EXPECT_LT(static_cast<short>(LOWORD(first)), 0) << "the start scrolled out to the left";
+  Key(VK_HOME);
+  EXPECT_GE(static_cast<short>(LOWORD(SendMessageA(scrolling, EM_POSFROMCHAR, 0, 0))), 0);
+
+  HWND fixed = Child(WC_EDITA, "", WS_BORDER, 10, 40, 60, 22, 641);
+  SetFocus(fixed);
+  Clear();
+  Type(text);
+  const std::string kept = Text(fixed);
+  EXPECT_LT(kept.size(), text.size());
+  EXPECT_GT(kept.size(), 2u);
+  EXPECT_GE(CountCommands(641, EN_MAXTEXT), 1);
+}

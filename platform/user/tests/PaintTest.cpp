@@ -1,0 +1,268 @@
+// Painting: window pixels against the same drawing made by the drawing layer in memory,
+// update regions and WM_PAINT/WM_ERASEBKGND, scrolling, the non-client area and its
+// scroll bars driven by the mouse. Pictures go to build/test-output/.
+#include "Recorder.h"
+#include "UserInternal.h"
+
+#include <testsupport/WindowDriver.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The picture both the window and the memory bitmap draw.
+void Scene(HDC dc, int w, int h) {
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HBRUSH red = CreateSolidBrush(RGB(200, 30, 30));
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 160));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  Ellipse(dc, 10, 10, 120, 90);
+  Rectangle(dc, 130, 20, 190, 70);
+  MoveToEx(dc, 0, h - 1, nullptr);
+  LineTo(dc, w - 1, 0);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 120, 0));
+  TextOut(dc, 20, 100, "Koltoxu 123", 11);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(red);
+  DeleteObject(pen);
+}
+
+struct MemoryPicture {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  MemoryPicture(int w, int h) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bmp);
+  }
+  ~MemoryPicture() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+  }
+};
+
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rec::Clear(); }
+  void TearDown() override {
+    if (IsWindow(top)) DestroyWindow(top);
+    kxtest::PumpMessages();
+  }
+  HWND top = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaintTest, WindowPixelsEqualTheSameDrawingInMemoryByteForByte) {
+  top = CreateWindowExA(0, rec::ClassName(), "Pixels", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 220, nullptr,
+                        nullptr, nullptr, nullptr);
+  HWND view = CreateWindowExA(WS_EX_CLIENTEDGE, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 8, 8, 240, 150, top,
+                              nullptr, nullptr, nullptr);
+  rec::Handle(view, [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT c;
+    GetClientRect(h, &c);
+    Scene(dc, c.right, c.bottom);
+    EndPaint(h, &ps);
+    return true;
+  });
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  RECT c;
+  GetClientRect(view, &c);
+  EXPECT_EQ(c.right, 236);  // the client edge takes two pixels on each side
+  EXPECT_EQ(c.bottom, 146);
+  MemoryPicture mem(c.right, c.bottom);
+  Scene(mem.dc, c.right, c.bottom);
+  const auto window = kxtest::ClientPixels(view);
+  const auto memory = kxtest::BitmapPixels(mem.bmp);
+  ASSERT_EQ(window.size(), memory.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < window.size(); ++i) differ += window[i] != memory[i];
+  EXPECT_EQ(differ, 0u);
+  // The screen shows the child's pixels at its place in the top-level window.
+  const QImage shown = kxtest::WindowImage(top);
+  POINT p{60, 50};
+  ClientToScreen(view, &p);
+  RECT wr;
+  GetWindowRect(top, &wr);
+  EXPECT_EQ(shown.pixel(p.x - wr.left, p.y - wr.top) & 0xFFFFFFu, window[50 * c.right + 60]);
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_WindowPixels");
+}
+
+TEST_F(PaintTest, UpdateRegionsDecideWhatIsPaintedAndErased) {
+  top = CreateWindowExA(0, rec::ClassName(), "Update", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  std::vector<RECT> painted;
+  std::vector<BOOL> erase;
+  rec::Handle(top, [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    painted.push_back(ps.rcPaint);
+    erase.push_back(ps.fErase);
+    RECT all{0, 0, 100, 80};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);  // clipped to the update region
+    DeleteObject(green);
+    EndPaint(h, &ps);
+    return true;
+  });
+  kxtest::PumpMessages();
+  HDC dc = GetDC(top);
+  RECT all{0, 0, 100, 80};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(top, dc);
+  painted.clear();
+  erase.clear();
+  rec::Clear();
+  RECT part{30, 20, 60, 50};
+  InvalidateRect(top, &part, FALSE);
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &part));
+  kxtest::PumpMessages();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_TRUE(EqualRect(&painted[0], &part));
+  EXPECT_TRUE(rec::MessagesOf(top, {WM_ERASEBKGND}).empty());
+  EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+  const auto px = kxtest::ClientPixels(top);
+  EXPECT_EQ(px[25 * 100 + 35], 0x00FF00u);  // inside: painted
+  EXPECT_EQ(px[10 * 100 + 10], 0x000000u);  // outside: kept
+  EXPECT_EQ(px[55 * 100 + 35], 0x000000u);
+  // With erasing: WM_ERASEBKGND from BeginPaint, with the class background.
+  rec::Clear();
+  InvalidateRect(top, nullptr, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(rec::MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  // Validation removes the paint.
+  InvalidateRect(top, nullptr, FALSE);
+  ValidateRect(top, nullptr);
+  rec::Clear();
+  kxtest::PumpMessages();
+  EXPECT_TRUE(rec::MessagesOf(top, {WM_PAINT}).empty());
+  // Two invalid rectangles come as one WM_PAINT.
+  RECT a{0, 0, 10, 10}, b{50, 50, 60, 60};
+  InvalidateRect(top, &a, FALSE);
+  InvalidateRect(top, &b, FALSE);
+  painted.clear();
+  kxtest::PumpMessages();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].right, 60);
+}
+
+TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+  top = CreateWindowExA(0, rec::ClassName(), "Scroll", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr, nullptr, nullptr);
+  kxtest::PumpMessages();
+  HDC dc = GetDC(top);
+  for (int y = 0; y < 60; ++y) {
+    HBRUSH b = CreateSolidBrush(RGB(y * 4, 0, 0));
+    RECT row{0, y, 60, y + 1};
+    FillRect(dc, &row, b);
+    DeleteObject(b);
+  }
+  ReleaseDC(top, dc);
+  ScrollWindowEx(top, 0, 10, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  const auto px = kxtest::ClientPixels(top);
+  for (int y = 10; y < 60; ++y) EXPECT_EQ(px[static_cast<size_t>(y) * 60 + 5], static_cast<uint32_t>((y - 10) * 4) << 16);
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(top, &update, FALSE));
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 10);
+  EXPECT_EQ(update.right, 60);
+  ValidateRect(top, nullptr);
+}
+
+TEST_F(PaintTest, NonClientAreaIsDrawnAndItsScrollBarAnswersTheMouse) {
+  top = CreateWindowExA(0, rec::ClassName(), "Frame caption", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 20, 20,
+                        320, 240, nullptr, nullptr, nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(top, SB_VERT, &si, TRUE);
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  const QImage img = kxtest::WindowImage(top);
+  // The caption of the active window in the caption colour, the frame outside it.
+  const int f = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(img.pixel(f + 40, f + 3) & 0xFFFFFFu, GetSysColor(COLOR_ACTIVECAPTION) == RGB(10, 36, 106) ? 0x0A246Au : 0u);
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_NonClient");
+  // A press on the bar's lower arrow, released from inside the bar's own loop.
+  RECT c;
+  GetClientRect(top, &c);
+  const POINT arrow{c.right + 8, c.bottom - 5};
+  EXPECT_EQ(SendMessageA(top, WM_NCHITTEST, 0, [&] {
+              POINT s = arrow;
+              ClientToScreen(top, &s);
+              return MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y));
+            }()),
+            HTVSCROLL);
+  rec::Clear();
+  QTimer::singleShot(0, [&] {
+    POINT s = arrow;
+    ClientToScreen(top, &s);
+    RECT wr;
+    GetWindowRect(top, &wr);
+    QWidget* v = kxuser::ViewOf(top);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(s.x - wr.left, s.y - wr.top), QPointF(s.x, s.y), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &up);
+  });
+  kxtest::MousePress(top, arrow);
+  std::vector<WORD> codes;
+  for (const rec::Entry& e : rec::Entries())
+    if (e.hwnd == top && e.msg == WM_VSCROLL) codes.push_back(LOWORD(e.wParam));
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(rec::MessagesOf(top, {WM_NCLBUTTONDOWN}).size(), 1u);
+  // Position and range.
+  EXPECT_EQ(SetScrollPos(top, SB_VERT, 200, TRUE), 0);
+  EXPECT_EQ(GetScrollPos(top, SB_VERT), 90);  // at most max - page + 1
+}
+
+TEST_F(PaintTest, CaptionButtonsAndSystemCommands) {
+  top = CreateWindowExA(0, rec::ClassName(), "Close me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+                        nullptr, nullptr, nullptr);
+  kxtest::PumpMessages();
+  RECT wr;
+  GetWindowRect(top, &wr);
+  // The close box: at the caption's right end.
+  const int f = GetSystemMetrics(SM_CXFRAME);
+  POINT close{wr.right - f - 8, wr.top + f + 8};
+  ASSERT_EQ(SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(close.x), static_cast<WORD>(close.y))), HTCLOSE);
+  POINT caption{wr.left + 60, wr.top + f + 8};
+  EXPECT_EQ(SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(caption.x), static_cast<WORD>(caption.y))), HTCAPTION);
+  POINT edge{wr.left + 1, wr.top + 100};
+  EXPECT_EQ(SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(edge.x), static_cast<WORD>(edge.y))), HTLEFT);
+  rec::Clear();
+  const POINT closeScreen = close;
+  QTimer::singleShot(0, [&] {
+    QWidget* v = kxuser::ViewOf(top);
+    const POINT s = closeScreen;
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(s.x - wr.left, s.y - wr.top), QPointF(s.x, s.y),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &up);
+  });
+  ScreenToClient(top, &close);
+  kxtest::MousePress(top, close);
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_EQ(rec::MessagesOf(top, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
+            (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+}
