@@ -63,6 +63,9 @@ if command -v dcmpsmk >/dev/null && [ -f "$samples/CT_small.dcm" ]; then
   dcmpsmk "$samples/CT_small.dcm" "$seeds/gsps/ct.dcm" >/dev/null 2>&1 || true
 fi
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
+# Toolbar documents: the shipped identifier, language and layout documents.
+mkdir -p "$seeds/toolbar"
+cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null || true
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
 
 status=0
