@@ -92,6 +92,10 @@ cp "$seeds"/dicom/* "$seeds/display/" 2>/dev/null || true
 if [ -x "$bin/fuzz_wavelet" ] && [ -d "$seeds/dicom" ]; then
   KX_FUZZ_WAVELET_SEEDS="$seeds/wavelet" KX_FUZZ_SAMPLES="$seeds/dicom" "$bin/fuzz_wavelet" -runs=0 >/dev/null 2>&1 || true
 fi
+
+# Toolbar documents: the shipped identifier, language and layout documents.
+mkdir -p "$seeds/toolbar"
+cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null || true
 ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
 
 status=0
