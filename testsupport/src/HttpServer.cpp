@@ -15,9 +15,10 @@
 namespace kxtest {
 namespace {
 
-// Serves the routes file (status, body file) for each exact request target and logs it.
+// Serves the routes file (status, body file, optional Location header and Basic
+// credentials required) for each exact request target and logs it.
 const char* kServerScript = R"PY(
-import http.server, json, ssl, sys
+import base64, http.server, json, ssl, sys
 routes_file, log_file, cert, key = sys.argv[1:5]
 routes = json.load(open(routes_file))
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -27,8 +28,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         answer = routes.get(self.path)
         if answer is None:
             self.send_response(404); self.end_headers(); return
+        if answer.get('auth'):
+            expected = 'Basic ' + base64.b64encode(answer['auth'].encode('latin-1')).decode()
+            if self.headers.get('Authorization') != expected:
+                self.send_response(401)
+                self.send_header('WWW-Authenticate', 'Basic realm="test"')
+                self.send_header('Content-Length', '0')
+                self.end_headers()
+                return
         body = open(answer['file'], 'rb').read()
         self.send_response(answer['status'])
+        if answer.get('location'):
+            self.send_header('Location', answer['location'])
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -75,7 +86,8 @@ HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::s
       std::string bodyFile = folder + "/body" + std::to_string(i) + ".bin";
       std::ofstream(bodyFile, std::ios::binary | std::ios::trunc) << answer.body;
       out << (i ? "," : "") << JsonString(target) << ":{\"status\":" << answer.status
-          << ",\"file\":" << JsonString(bodyFile) << "}";
+          << ",\"file\":" << JsonString(bodyFile) << ",\"location\":" << JsonString(answer.location)
+          << ",\"auth\":" << JsonString(answer.basicAuth) << "}";
       ++i;
     }
     out << "}";

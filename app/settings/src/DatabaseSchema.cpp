@@ -134,8 +134,12 @@ bool CreateVersion1Database() {
   if (!FirstRow("SELECT 1 FROM film_format LIMIT 1"))
     for (const auto& grid : kFilmFormats)
       Execute("INSERT INTO film_format SET nb_lignes = ?, nb_colonnes = ?", {grid[0], grid[1]});
-  Execute("CREATE TABLE IF NOT EXISTS `version` (`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')");
-  Execute("INSERT INTO version SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
+  // The version table appears with its first row in one rename: a start interrupted
+  // before it makes the base again, never leaves a version table without a row.
+  Execute("DROP TABLE IF EXISTS `version_new`");
+  Execute("CREATE TABLE `version_new` (`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')");
+  Execute("INSERT INTO version_new SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
+  Execute("RENAME TABLE version_new TO version");
   return true;
 }
 

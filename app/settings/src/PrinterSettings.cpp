@@ -56,11 +56,14 @@ const char kPrinterSet[] =
     "reflected_ambiant_light = ?, nb_copies = ?, border = ?, need_landscape_dim = ?, enableExtraConfiguration = ?, "
     "FilmSessionLabel = ?";
 
-Params PrinterValues(const DPt::PrinterParams& p) {
-  return {p.description, p.aeTitle, p.hostName, p.port, YesNo(p.bitDepth == 8), YesNo(p.bitDepth == 12),
+// The mapped columns' values, then the extra values a statement adds after them.
+Params PrinterValues(const DPt::PrinterParams& p, std::initializer_list<nVARNBaseEmbedded::Param> extra = {}) {
+  Params values{p.description, p.aeTitle, p.hostName, p.port, YesNo(p.bitDepth == 8), YesNo(p.bitDepth == 12),
           YesNo(p.bitDepth == 24), YesNo(p.supportRequestedImageSize), p.myAETitle, p.illumination,
           p.reflectedAmbientLight, p.nbCopies, DPt::Utils::BorderToString(p.border), YesNo(p.needLandscapeDim != 0),
           YesNo(p.enableExtraConfiguration), p.filmSessionLabel.empty() ? std::string("NONE") : p.filmSessionLabel};
+  values.insert(values.end(), extra.begin(), extra.end());
+  return values;
 }
 
 }  // namespace
@@ -94,9 +97,8 @@ bool DbInsertPrinter(DPt::PrinterParams& printer) {
 
 bool DbUpdatePrinter(const DPt::PrinterParams& printer) {
   return Guarded([&] {
-    Params values = PrinterValues(printer);
-    values.push_back(printer.printerCode);
-    Execute((std::string("UPDATE printer SET ") + kPrinterSet + " WHERE code_printer = ?").c_str(), values);
+    Execute((std::string("UPDATE printer SET ") + kPrinterSet + " WHERE code_printer = ?").c_str(),
+            PrinterValues(printer, {printer.printerCode}));
     return true;
   });
 }

@@ -6,6 +6,7 @@
 #include <settings/DbAccess.h>
 #include <settings/PasswordProtection.h>
 
+#include <cstdio>
 #include <strings.h>
 
 using nVARNBaseEmbedded::CQueryException;
@@ -166,9 +167,13 @@ std::string StoredPassword(const std::string& entry) {
   return stored;
 }
 
-Params ServerValues(const RemoteServerSettings& s) {
-  return {s.description, s.address, s.connectionMode, s.login, settings::YesNo(s.useApacheAuth), s.uncDownloadType,
-          s.threshold, settings::YesNo(s.needToLoadAllSeries), s.maxDownloadThreads, s.studyUpdateDelay};
+// The row's values, then the extra values a statement adds after them.
+Params ServerValues(const RemoteServerSettings& s, std::initializer_list<nVARNBaseEmbedded::Param> extra) {
+  Params values{s.description, s.address, s.connectionMode, s.login, settings::YesNo(s.useApacheAuth),
+                s.uncDownloadType, s.threshold, settings::YesNo(s.needToLoadAllSeries), s.maxDownloadThreads,
+                s.studyUpdateDelay};
+  values.insert(values.end(), extra.begin(), extra.end());
+  return values;
 }
 
 const char kServerSet[] =
@@ -201,9 +206,8 @@ bool DbLoadRemoteServer(int code, RemoteServerSettings& server) {
 
 bool DbInsertRemoteServer(RemoteServerSettings& server) {
   return Guarded([&] {
-    Params values = ServerValues(server);
-    values.push_back(StoredPassword(server.password));
-    auto r = Execute((std::string("INSERT INTO RemoteServers SET ") + kServerSet + ", Password = ?").c_str(), values);
+    auto r = Execute((std::string("INSERT INTO RemoteServers SET ") + kServerSet + ", Password = ?").c_str(),
+                     ServerValues(server, {StoredPassword(server.password)}));
     if (r.m_nNbLignesAffectees <= 0) return false;
     server.code = r.m_nIdGenere;
     return true;
@@ -212,15 +216,14 @@ bool DbInsertRemoteServer(RemoteServerSettings& server) {
 
 bool DbUpdateRemoteServer(const RemoteServerSettings& server) {
   return Guarded([&] {
-    Params values = ServerValues(server);
     std::string sql = std::string("UPDATE RemoteServers SET ") + kServerSet;
-    if (server.password != kPasswordPlaceholder) {
-      sql += ", Password = ?";
-      values.push_back(StoredPassword(server.password));
+    if (server.password == kPasswordPlaceholder) {
+      // The placeholder: the stored password stays.
+      Execute((sql + " WHERE CodeRemoteServer = ?").c_str(), ServerValues(server, {server.code}));
+    } else {
+      Execute((sql + ", Password = ? WHERE CodeRemoteServer = ?").c_str(),
+              ServerValues(server, {StoredPassword(server.password), server.code}));
     }
-    sql += " WHERE CodeRemoteServer = ?";
-    values.push_back(server.code);
-    Execute(sql.c_str(), values);
     return true;
   }, false);
 }

@@ -93,6 +93,24 @@ TEST_F(SettingsTest, OlderDatabaseIsUpdatedAndPrintersAreSplitPerFilmSize) {
             "0");
 }
 
+TEST_F(SettingsTest, PrintersOfTheSameNameGetTheirOwnSplitPrinters) {
+  MakeDatabaseAt(9);
+  // Two printers named alike, each with the same film size: the split names them alike
+  // too, and each keeps its own film size and format through its own new code.
+  int a = Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'A'").m_nIdGenere;
+  int b = Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'B'").m_nIdGenere;
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 1, FilmWidth = 1", {a});
+  Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 1, FilmWidth = 2", {b});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 4", {a});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 5", {b});
+  CSoftDatabaseUpdater().Update("PRINTER");
+  EXPECT_EQ(Column("SELECT CONCAT(p.ae_title, ' ', a.FilmWidth, ' ', f.code_film_format) FROM printer p "
+                   "JOIN printer_film_size_assoc a ON a.code_printer = p.code_printer "
+                   "JOIN printer_film_format_assoc f ON f.code_printer = p.code_printer ORDER BY 1"),
+            (std::vector<std::string>{"A 1 4", "B 2 5"}));
+  EXPECT_EQ(Value("SELECT COUNT(DISTINCT code_printer) FROM printer WHERE description = 'Laser 8INX10IN'"), "2");
+}
+
 TEST_F(SettingsTest, PrinterSplitRunTwiceChangesNothingMore) {
   MakeDatabaseAt(9);
   int laser = Execute("INSERT INTO printer SET description = 'Laser'").m_nIdGenere;

@@ -51,6 +51,33 @@ TEST(ServerLogin, CredentialsNeverGoOverPlainHttpUnlessTheServerIsAnHttpServer) 
   EXPECT_EQ(text, "");
 }
 
+TEST(ServerLogin, RedirectsAreFollowedAndCredentialsChecked) {
+  kxtest::TempDir dir("kx-login");
+  kxtest::HttpServer target({{"/elsewhere", {404, "gone"}}, {"/kolt4/login.php", {200, "ok", "", "doctor:s3cr'et"}}},
+                            dir.Path());
+  ASSERT_TRUE(target.Started());
+  const std::string base = "http://" + Address(target);
+  {
+    // A redirect to a page that answers 404 is a failure, not "Connection OK".
+    kxtest::TempDir other("kx-login");
+    kxtest::HttpServer server({{"/kolt4/login.php", {302, "", base + "/elsewhere"}}}, other.Path());
+    int code = -1;
+    std::string text;
+    EXPECT_FALSE(CheckServerLogin(Address(server), false, false, "", "", code, text));
+    EXPECT_EQ(text, "The server answered with the HTTP status 404");
+    EXPECT_NE(target.Requests().find("/elsewhere"), std::string::npos);
+  }
+  int code = -1;
+  std::string text;
+  // The login page wants credentials: none, wrong ones, then the right ones.
+  EXPECT_FALSE(CheckServerLogin(Address(target), false, false, "", "", code, text));
+  EXPECT_EQ(text.rfind("Authentification with the HTTP server error", 0), 0u);
+  EXPECT_FALSE(CheckServerLogin(Address(target), false, true, "doctor", "wrong", code, text, true));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(text.rfind("Authentification with the HTTP server error", 0), 0u);
+  EXPECT_TRUE(CheckServerLogin(Address(target), false, true, "doctor", "s3cr'et", code, text, true)) << text;
+}
+
 TEST(ServerLogin, TransportFailuresGiveTheirCodeAndText) {
   int code = 0;
   std::string text;

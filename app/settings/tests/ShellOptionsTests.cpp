@@ -223,6 +223,20 @@ TEST_F(ConfigFilesTest, ColoursFallBackToTheSystemColours) {
   EXPECT_EQ(FWK::GAppColor::Get(30), GetSysColor(31));
 }
 
+TEST_F(ConfigFilesTest, ColoursOfAValidFileAreApplied) {
+  const std::string resources = std::string(KX_SOURCE_DIR) + "/persistkit/resources/";
+  dir.Write("appcolors.xsd", kxtest::TempDir::Read(resources + "appcolors.xsd"));
+  dir.Write("AppColors.xml", kxtest::TempDir::Read(resources + "AppColors.xml"));
+  int index = FWK::GAppColor::Add("cWindowActiveBorder");
+  FWK::GAppColor::Set(index, 0x123456);
+  std::unique_ptr<XML::CGXML> document;
+  LoadApplicationColors(document, dir.File("AppColors.xml"));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(FWK::GAppColor::Get(index), 0x00ff8000u);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(document->GetRootNode("root"));
+}
+
 TEST_F(ConfigFilesTest, PresetsFallBackToTheBuiltInSetAndArePublished) {
   FWK::GParameterSet global;
   global.AddIntValue("WINDOWING_PRESET", 1);

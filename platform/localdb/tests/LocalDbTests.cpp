@@ -4,6 +4,7 @@
 #include <localdb/CVARNDbEmbedded.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/ChildProcess.h>
 #include <testsupport/TempDir.h>
 
 #include <atomic>
@@ -19,8 +20,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace nVARNBaseEmbedded;
 
@@ -58,66 +57,10 @@ std::vector<std::string> FirstRow(CVARNDbEmbedded& db, const char* sql, const Pa
   return values;
 }
 
-// A child process of the tests with its standard input and output on pipes.
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-  int in = -1;
-
-  Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    int outPipe[2], inPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(inPipe, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-    std::vector<char*> argv;
-    std::string program = KX_LOCALDB_CHILD;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      bool replaced = false;
-      for (auto& x : extraEnv)
-        if (std::string(*e).rfind(x.substr(0, x.find('=') + 1), 0) == 0) replaced = true;
-      if (!replaced) env.push_back(*e);
-    }
-    for (auto& e : extraEnv) env.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(inPipe[0]);
-    out = fdopen(outPipe[0], "r");
-    in = inPipe[1];
-  }
-  ~Child() {
-    if (in >= 0) close(in);
-    if (pid > 0) Wait();
-    if (out) fclose(out);
-  }
-  // The next line of output without its line end; empty at the end.
-  std::string Line() {
-    char buffer[1024];
-    if (!out || !fgets(buffer, sizeof buffer, out)) return "";
-    std::string line = buffer;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
-  }
-  void CloseInput() {
-    if (in >= 0) close(in);
-    in = -1;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return status;
-  }
+// A child program of these tests.
+struct Child : kxtest::ChildProcess {
+  explicit Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+      : kxtest::ChildProcess(KX_LOCALDB_CHILD, args, extraEnv) {}
 };
 
 }  // namespace
@@ -311,7 +254,7 @@ TEST(LocalDbProcesses, KilledWriterLosesNothingCommitted) {
       last = std::stol(line);
       reported.insert(last);
     }
-    kill(writer.pid, SIGKILL);
+    writer.Kill(SIGKILL);
     writer.Wait();
     EXPECT_GT(last, committed);
     committed = last;

@@ -13,6 +13,11 @@ class HttpServer {
   struct Answer {
     int status = 200;
     std::string body;
+    // When set, sent as the Location header (a redirect with a 3xx status).
+    std::string location;
+    // When set ("login:password"), a request without these HTTP Basic credentials gets
+    // 401 with a Basic challenge instead of the answer.
+    std::string basicAuth;
   };
   // routes: request target (path and query, exactly as sent) -> answer; any other
   // target gets 404. With certFile and keyFile (PEM) the server speaks HTTPS.

@@ -1,0 +1,38 @@
+// A child program of a test, started from an argument vector (never through a shell),
+// its standard input and output on pipes: the test reads its lines, closes its input,
+// kills it or waits for it. The destructor closes the input and waits.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kxtest {
+
+class ChildProcess {
+ public:
+  // program: a path; extraEnv: "NAME=value" entries replacing or adding to this
+  // process's environment.
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& extraEnv = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
+  // The next line of its output without the line end; empty at the end of the output.
+  std::string Line();
+  void CloseInput();
+  // Sends a signal (SIGKILL by default).
+  void Kill(int signal = 9);
+  // Waits for the end; the wait status.
+  int Wait();
+
+ private:
+  pid_t m_pid = -1;
+  int m_in = -1;
+  void* m_out = nullptr;  // FILE*
+};
+
+}  // namespace kxtest

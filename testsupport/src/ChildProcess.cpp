@@ -1,0 +1,83 @@
+// Child programs of the tests on pipes.
+#include <testsupport/ChildProcess.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kxtest {
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extraEnv) {
+  int outPipe[2], inPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return;
+  if (pipe2(inPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  std::vector<std::string> words = args;
+  std::string path = program;
+  std::vector<char*> argv{path.data()};
+  for (auto& a : words) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const auto& x : extraEnv)
+      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& x : extraEnv) env.push_back(x);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(inPipe[0]);
+  m_out = fdopen(outPipe[0], "r");
+  m_in = inPipe[1];
+}
+
+ChildProcess::~ChildProcess() {
+  CloseInput();
+  if (m_pid > 0) Wait();
+  if (m_out) fclose(static_cast<FILE*>(m_out));
+}
+
+std::string ChildProcess::Line() {
+  char buffer[4096];
+  if (!m_out || !fgets(buffer, sizeof buffer, static_cast<FILE*>(m_out))) return "";
+  std::string line = buffer;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+void ChildProcess::CloseInput() {
+  if (m_in >= 0) close(m_in);
+  m_in = -1;
+}
+
+void ChildProcess::Kill(int signal) {
+  if (m_pid > 0) kill(m_pid, signal);
+}
+
+int ChildProcess::Wait() {
+  int status = 0;
+  if (m_pid > 0) waitpid(m_pid, &status, 0);
+  m_pid = -1;
+  return status;
+}
+
+}  // namespace kxtest
