@@ -6,6 +6,7 @@
 
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/DicomTypes.h>
+#include <user/window.h>
 #include <win32/errors.h>
 #include <win32/files.h>
 #include <win32/handles.h>
@@ -111,6 +112,20 @@ int MammoViewCodeFromText(const std::string& text) {
   if (text == "ML") return 2;
   if (text == "MLO") return 4;
   return 0;
+}
+
+namespace {
+bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+bool HeldNow(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+}  // namespace
+
+bool IsShiftKeyDown() { return Held(VK_SHIFT); }
+bool IsControlKeyDown() { return Held(VK_CONTROL); }
+bool IsAltKeyDown() { return Held(VK_MENU); }
+
+bool IsCtrlLeftOrBothButtonsDown() {
+  if (Held(VK_CONTROL)) return HeldNow(VK_LBUTTON);
+  return HeldNow(VK_LBUTTON) && HeldNow(VK_RBUTTON);
 }
 
 bool IsSingleMouseButton(unsigned int flags) {

@@ -2,6 +2,8 @@
 #include <settings/ViewerUtils.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/WindowDriver.h>
+#include <user/window.h>
 #include <win32/volumes.h>
 
 #include <set>
@@ -46,6 +48,58 @@ TEST(ViewerUtils, MouseFlags) {
   EXPECT_FALSE(IsNoMouseButton(16));
   EXPECT_TRUE(IsControlFlag(9));
   EXPECT_FALSE(IsControlFlag(7));
+}
+
+namespace {
+LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+// Keys and buttons pressed on a window through the real input path.
+TEST(ViewerUtils, KeysAndButtonsAsTheQueueSeesThem) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PlainWindowProc;
+  wc.lpszClassName = "ViewerUtilsKeys";
+  RegisterClassExA(&wc);
+  HWND hwnd = CreateWindowExA(0, "ViewerUtilsKeys", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 120, 90, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  SetFocus(hwnd);
+  kxtest::PumpMessages();
+  EXPECT_FALSE(IsShiftKeyDown());
+  EXPECT_FALSE(IsControlKeyDown());
+  EXPECT_FALSE(IsAltKeyDown());
+  EXPECT_FALSE(IsCtrlLeftOrBothButtonsDown());
+
+  // Left button alone: neither Ctrl with the left button nor both buttons.
+  kxtest::MousePress(hwnd, {10, 10}, Qt::LeftButton);
+  EXPECT_FALSE(IsCtrlLeftOrBothButtonsDown());
+  // Left and right together.
+  kxtest::MousePress(hwnd, {10, 10}, Qt::RightButton);
+  EXPECT_TRUE(IsCtrlLeftOrBothButtonsDown());
+  kxtest::MouseRelease(hwnd, {10, 10}, Qt::RightButton);
+  EXPECT_FALSE(IsCtrlLeftOrBothButtonsDown());
+  // Ctrl held: the left button alone is enough.
+  kxtest::KeyPress(hwnd, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_TRUE(IsControlKeyDown());
+  EXPECT_FALSE(IsShiftKeyDown());
+  EXPECT_TRUE(IsCtrlLeftOrBothButtonsDown());
+  kxtest::MouseRelease(hwnd, {10, 10}, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_FALSE(IsCtrlLeftOrBothButtonsDown());
+  kxtest::KeyRelease(hwnd, Qt::Key_Control);
+  EXPECT_FALSE(IsControlKeyDown());
+
+  kxtest::KeyPress(hwnd, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_TRUE(IsShiftKeyDown());
+  kxtest::KeyRelease(hwnd, Qt::Key_Shift);
+  EXPECT_FALSE(IsShiftKeyDown());
+  kxtest::KeyPress(hwnd, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_TRUE(IsAltKeyDown());
+  kxtest::KeyRelease(hwnd, Qt::Key_Alt);
+  EXPECT_FALSE(IsAltKeyDown());
+  DestroyWindow(hwnd);
 }
 
 TEST(ViewerUtils, UidsAreNewAndUnderTheirBranch) {

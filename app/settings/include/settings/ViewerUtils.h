@@ -18,6 +18,14 @@ void RemoveDicomExtensions(std::string& fileName);
 std::string GetImageFormatLabel(int formatCode, int compressionRatio);
 int MammoViewCodeFromText(const std::string& text);
 
+// The key is held, as the thread's message queue last saw it.
+bool IsShiftKeyDown();
+bool IsControlKeyDown();
+bool IsAltKeyDown();
+// With Ctrl held: the left button is down; without: the left and right buttons both are
+// (the buttons as they are at the moment of the call).
+bool IsCtrlLeftOrBothButtonsDown();
+
 // Flags of a mouse message: left 1, right 2, Ctrl 8, middle 16.
 bool IsSingleMouseButton(unsigned int flags);
 bool AreLeftAndRightButtons(unsigned int flags);
