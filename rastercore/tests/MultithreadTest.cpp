@@ -118,6 +118,7 @@ TEST(Multithread, InterruptRequestStaysUntilTheNextCalc) {
   EXPECT_FALSE(enabledObj.InterruptRequest(0));
   enabledObj.SetBgEnabled(true);  // stops the background first: the request is set again
   EXPECT_TRUE(enabledObj.InterruptRequest(0));
+  enabledObj.SetInterruptRequest(false);  // the request is process-wide: later renders must not see it
 }
 
 TEST(Multithread, PrintsOnlyInDebugModeAndNeverForSiteZero) {
@@ -147,6 +148,7 @@ TEST(Multithread, CalcDropsPendingCompletionMessages) {
   mt.SetBgEnabled(false);
   mt.Calc(nullptr, nullptr);
   mt.SetBgEnabled(true);
+  mt.SetInterruptRequest(false);
   MSG m{};
   EXPECT_FALSE(PeekMessageA(&m, nullptr, TI_Multithread::kCompletionMessage, TI_Multithread::kCompletionMessage, PM_REMOVE));
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
@@ -168,4 +170,5 @@ TEST(Multithread, CalcAnnouncesEachStepInDebugMode) {
             "TI_Multithread:... received.\n");
   mt.SetDebugMode(false);
   mt.SetBgEnabled(true);
+  mt.SetInterruptRequest(false);
 }
