@@ -5,6 +5,7 @@
 #include "UserInternal.h"
 #include "dialog_internal.h"
 
+#include <win32/diagnostics.h>
 #include <win32/codepage.h>
 #include <win32/messagebox.h>
 
@@ -141,7 +142,7 @@ int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
   if (!kxdlg::EnsureWidgetApplication()) {
     if (fallback) return fallback(owner, text, caption, type);
     // As without a handler: printed, answered with the default button.
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    KxDiagnostic("%s: %s\n", caption ? caption : "Error", text ? text : "");
     std::vector<Choice> choices = ButtonsOf(type);
     size_t def = (type & MB_DEFMASK) >> 8;
     return choices[def < choices.size() ? def : 0].id;

@@ -1,7 +1,8 @@
 // No library writes to the process's console but the diagnostics hook's own sink
 // (platform/win32/src/diagnostics.cpp): messages go through KxDiagnostic, dumps and the
 // journal's echo through KxConsoleWrite. Every source of every library folder is read
-// (tests, benchmarks, fuzz targets and the test helpers left out), its comments and
+// (tests, benchmarks, fuzz targets, the test helpers and the build-time programs of tools/
+// folders, which report to their console as a compiler does, left out), its comments and
 // literals blanked, and each write to standard output or error is named by file and line.
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST(ConsoleWrites, NoLibrarySourceWritesToTheConsoleButTheDiagnosticsSink) {
   const fs::path root = KX_SOURCE_ROOT;
   const fs::path sink = root / "platform" / "win32" / "src" / "diagnostics.cpp";
   static const std::set<std::string> kNotLibraries = {"tests", "bench", "fuzz", "testsupport", "docs",
-                                                       "scripts", "cmake"};
+                                                       "scripts", "cmake", "tools"};
   std::vector<std::string> offenders;
   int scanned = 0;
   for (const fs::directory_entry& top : fs::directory_iterator(root)) {
@@ -149,7 +150,7 @@ TEST(ConsoleWrites, NoLibrarySourceWritesToTheConsoleButTheDiagnosticsSink) {
     for (auto it = fs::recursive_directory_iterator(top.path()); it != fs::recursive_directory_iterator(); ++it) {
       const std::string part = it->path().filename().string();
       if (it->is_directory()) {
-        if (part == "tests" || part == "bench" || part == "fuzz") it.disable_recursion_pending();
+        if (part == "tests" || part == "bench" || part == "fuzz" || part == "tools") it.disable_recursion_pending();
         continue;
       }
       if (!it->is_regular_file() || !IsSource(it->path()) || fs::equivalent(it->path(), sink)) continue;
