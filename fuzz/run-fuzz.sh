@@ -73,7 +73,10 @@ cp "$seeds"/dicom/* "$seeds/display/" 2>/dev/null || true
 if [ -x "$bin/fuzz_wavelet" ] && [ -d "$seeds/dicom" ]; then
   KX_FUZZ_WAVELET_SEEDS="$seeds/wavelet" KX_FUZZ_SAMPLES="$seeds/dicom" "$bin/fuzz_wavelet" -runs=0 >/dev/null 2>&1 || true
 fi
-ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
+# Three DICOM files for the all-format image (an array: a pipe into head could end the
+# script with SIGPIPE under pipefail).
+dicoms=("$seeds/dicom"/*.dcm)
+for f in "${dicoms[@]:0:3}"; do [ -f "$f" ] && cp "$f" "$seeds/allformat/"; done
 
 status=0
 summary=""

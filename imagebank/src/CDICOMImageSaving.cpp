@@ -33,6 +33,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <unistd.h>  // host and process numbers of the UID generator
+
 namespace {
 std::atomic<uint32_t> s_uidCounter{0};
 }  // namespace
