@@ -756,10 +756,20 @@ TEST_F(DicomImage, AnnouncedFramesBeyondTheFragmentsAreRefused) {
                                         " frames, the encapsulated Pixel Data holds 2 fragments");
     }
   }
-  // The file as written, with its two frames, still loads frame-wise.
+  // The file as written, with its two frames, still loads frame-wise; a frame's object in
+  // the frame cache is made when the frame is first asked for.
+  const int before = CGDicomFrame::GetInstanceCount();
   CDICOMImage img;
   ASSERT_EQ(img.o_bLoadDICOM(S("SC_rgb_rle_2frame.dcm").c_str(), true), 1) << img.GetLoadError();
   EXPECT_EQ(img.o_nGetNumberOfFrame(), 2);
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 1);
+  img.ReleaseFrame(1);  // a release of a frame never asked for makes nothing
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 1);
+  EXPECT_NE(img.o_pucGetFrame(1), nullptr);
+  img.ReleaseFrame(1);
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 2);
+  EXPECT_EQ(img.o_pucGetFrame(2), nullptr);
+  img.ReleaseFrame(2);
 }
 
 // A 12-bit image whose unused high bits are set in some pixels: the stored values are the
