@@ -33,8 +33,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include <unistd.h>  // host and process numbers of the UID generator
-
 namespace {
 std::atomic<uint32_t> s_uidCounter{0};
 }  // namespace
