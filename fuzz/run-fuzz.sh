@@ -59,6 +59,11 @@ fi
 if command -v dcmconv >/dev/null && [ -f "$samples/dicomdirtests/DICOMDIR" ]; then
   dcmconv +td "$samples/dicomdirtests/DICOMDIR" "$seeds/dicomdir/deflated" >/dev/null 2>&1 || true
 fi
+# An RLE file that announces far more frames than its fragments hold (dcmodify).
+if command -v dcmodify >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
+  cp "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rle-frames-announced.dcm"
+  dcmodify -nb -m NumberOfFrames=99999999 "$seeds/dicom/rle-frames-announced.dcm" >/dev/null 2>&1 || true
+fi
 if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
   img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
 fi
