@@ -1,41 +1,25 @@
 // Fuzz target of the DICOMDIR tree: the input is written as a DICOMDIR file, opened, and
 // every record of the tree is walked.
+#include "FuzzFiles.h"
+
 #include <imagebank/CDicomDir.h>
 
 #include <dcmtk/oflog/oflog.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-namespace {
-std::string g_folder;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kx-fuzz-dicomdir-XXXXXX";
-  if (!::mkdtemp(pattern.data())) std::abort();
-  g_folder = pattern;
-  std::atexit([] {
-    std::remove((g_folder + "/DICOMDIR").c_str());
-    ::rmdir(g_folder.c_str());
-  });
+  kxfuzz::MakeFolder("dicomdir", "DICOMDIR");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = g_folder + "/DICOMDIR";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return 0;
+  const std::string path = kxfuzz::WriteInput(data, size);
+  if (path.empty()) return 0;
   CDicomDir dir;
   if (!dir.o_bSetFichier(path.c_str())) return 0;
   char text[512];

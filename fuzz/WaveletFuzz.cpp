@@ -4,6 +4,7 @@
 // a folder (and KX_FUZZ_SAMPLES to a folder of DICOM images), the images found there are
 // written into it as lossless and lossy wavelet files when the target starts.
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/DicomTypes.h>
 #include <testsupport/ImageSetUp.h>
 
 #include <dcmtk/oflog/oflog.h>
@@ -37,7 +38,9 @@ void WriteSeeds(const std::string& samples, const std::string& seeds) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
   kxtest::SetUpImaging();
+  o_vRegisterCodecs();  // the wavelet decoders too, as the viewer registers them
   std::atexit(&kxtest::TearDownImaging);
+  std::atexit(&o_vDeregisterCodecs);
   const char* seeds = std::getenv("KX_FUZZ_WAVELET_SEEDS");
   const char* samples = std::getenv("KX_FUZZ_SAMPLES");
   if (seeds && *seeds && samples && *samples) WriteSeeds(samples, seeds);

@@ -60,6 +60,11 @@ fi
 if command -v dcmconv >/dev/null && [ -f "$samples/dicomdirtests/DICOMDIR" ]; then
   dcmconv +td "$samples/dicomdirtests/DICOMDIR" "$seeds/dicomdir/deflated" >/dev/null 2>&1 || true
 fi
+# An RLE file that announces far more frames than its fragments hold (dcmodify).
+if command -v dcmodify >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
+  cp "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rle-frames-announced.dcm"
+  dcmodify -nb -m NumberOfFrames=99999999 "$seeds/dicom/rle-frames-announced.dcm" >/dev/null 2>&1 || true
+fi
 if command -v img2dcm >/dev/null && [ -f "$seeds/jpeg/baseline.jpg" ]; then
   img2dcm "$seeds/jpeg/baseline.jpg" "$seeds/dicom/img2dcm.dcm" >/dev/null 2>&1 || true
 fi
@@ -96,7 +101,10 @@ fi
 # Toolbar documents: the shipped identifier, language and layout documents.
 mkdir -p "$seeds/toolbar"
 cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null || true
-ls "$seeds/dicom"/*.dcm 2>/dev/null | head -n 3 | while read -r f; do cp "$f" "$seeds/allformat/"; done
+# Three DICOM files for the all-format image (an array: a pipe into head could end the
+# script with SIGPIPE under pipefail).
+dicoms=("$seeds/dicom"/*.dcm)
+for f in "${dicoms[@]:0:3}"; do [ -f "$f" ] && cp "$f" "$seeds/allformat/"; done
 
 status=0
 summary=""

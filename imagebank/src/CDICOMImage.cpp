@@ -380,12 +380,10 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
       ibdcm::InterPixels px;
       bool ok = ibdcm::GetInterPixels(m_pDicomImage, px) && (px.bytesPerSample <= 2 || colour);
       if (!ok) m_strLoadError = "the decoded samples are wider than 16 bits";
-      const std::string native = path ? std::string(path) : std::string();
+      // One empty slot per frame; a frame object is made when its frame is first asked for.
+      m_frameTemplate = FrameTemplate{path ? std::string(path) : std::string(), xfer, width, height, depth, isSigned};
       try {
-        m_frames.reserve(static_cast<size_t>(std::max(m_nFrameCount, 1)));
-        for (int i = 0; ok && i < m_nFrameCount; ++i)
-          m_frames.push_back(std::make_unique<CGDicomFrame>(native.c_str(), xfer, static_cast<unsigned long>(i), width,
-                                                            height, depth, isSigned, false));
+        if (ok) m_frames.resize(static_cast<size_t>(std::max(m_nFrameCount, 1)));
       } catch (const std::bad_alloc&) {
         ok = false;
         m_frames.clear();

@@ -35,9 +35,20 @@
 
 // ---- frames ----------------------------------------------------------------------------
 
-CGDicomFrame* CDICOMImage::GetDicomFrame(unsigned long frame) const {
-  if (m_frames.empty() || frame >= m_frames.size()) return nullptr;
-  return m_frames[frame].get();
+CGDicomFrame* CDICOMImage::GetDicomFrame(unsigned long frame, bool create) const {
+  std::lock_guard<std::mutex> lock(m_csFrames);
+  if (frame >= m_frames.size()) return nullptr;
+  std::unique_ptr<CGDicomFrame>& slot = m_frames[frame];
+  if (!slot && create) {
+    const FrameTemplate& t = m_frameTemplate;
+    try {
+      slot = std::make_unique<CGDicomFrame>(t.path.c_str(), t.xfer, frame, t.width, t.height, t.depth, t.isSigned, false);
+    } catch (const std::bad_alloc&) {
+      KxDiagnostic("DICOM frame %lu: not enough memory for its frame object\n", frame);
+      return nullptr;
+    }
+  }
+  return slot.get();
 }
 
 unsigned char* CDICOMImage::GetPixelFrame(unsigned long frame) {
@@ -46,6 +57,7 @@ unsigned char* CDICOMImage::GetPixelFrame(unsigned long frame) {
 }
 
 void CDICOMImage::FreeDicomFrames() {
+  std::lock_guard<std::mutex> lock(m_csFrames);
   m_frames.clear();
   m_bFrameWise = false;
 }
@@ -81,7 +93,7 @@ unsigned char* CDICOMImage::GetUnfilteredFrame(int frame) {
 
 void CDICOMImage::ReleaseFrame(int frame) {
   if (!m_bFrameWise || frame < 0) return;
-  if (CGDicomFrame* f = GetDicomFrame(static_cast<unsigned long>(frame))) f->unlock();
+  if (CGDicomFrame* f = GetDicomFrame(static_cast<unsigned long>(frame), false)) f->unlock();
 }
 
 int CDICOMImage::o_nGetNumberOfFrame() const {

@@ -68,10 +68,11 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     if (from.right <= from.left || from.bottom <= from.top) Fail("Rectangle source vide");
     const double zoomX = static_cast<double>(width) / static_cast<double>(from.right - from.left);
     const double zoomY = static_cast<double>(height) / static_cast<double>(from.bottom - from.top);
+    // Images under 8 pixels either way, which the bilinear zoom leaves alone, are drawn by
+    // nearest sample.
     if (CGZoomBuffer::ZoomsSource(static_cast<int>(C), static_cast<int>(R))) {
       zoom.Zoom(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY);
     } else if (!zoom.ZoomNearest(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY)) {
-      // Images under 8 pixels either way are drawn by nearest sample.
       Fail("CGZoomBuffer::ZoomNearest(" + std::to_string(C) + "," + std::to_string(R) + ") Erreur");
     }
 

@@ -9,6 +9,8 @@
 // with rate control to the target size.
 #pragma once
 
+#include <imagebank/DicomTypes.h>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dccodec.h>
 
@@ -162,7 +164,5 @@ bool WaveletCodecsRegistered();
 // The registered decoder of a private syntax with its parameter, or null when not registered.
 const DcmCodec* RegisteredWaveletDecoder(ibwave::WaveletSyntax syntax, const DcmCodecParameter** param);
 
-// Every codec of the system: RLE, JPEG decoders, the wavelet decoders, JPEG encoders.
-// Idempotent: a second registration or a deregistration without registration changes nothing.
-void o_vRegisterCodecs();
-void o_vDeregisterCodecs();
+// o_vRegisterCodecs and o_vDeregisterCodecs (every codec of the system) are public:
+// <imagebank/DicomTypes.h>.

@@ -756,10 +756,20 @@ TEST_F(DicomImage, AnnouncedFramesBeyondTheFragmentsAreRefused) {
                                         " frames, the encapsulated Pixel Data holds 2 fragments");
     }
   }
-  // The file as written, with its two frames, still loads frame-wise.
+  // The file as written, with its two frames, still loads frame-wise; a frame's object in
+  // the frame cache is made when the frame is first asked for.
+  const int before = CGDicomFrame::GetInstanceCount();
   CDICOMImage img;
   ASSERT_EQ(img.o_bLoadDICOM(S("SC_rgb_rle_2frame.dcm").c_str(), true), 1) << img.GetLoadError();
   EXPECT_EQ(img.o_nGetNumberOfFrame(), 2);
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 1);
+  img.ReleaseFrame(1);  // a release of a frame never asked for makes nothing
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 1);
+  EXPECT_NE(img.o_pucGetFrame(1), nullptr);
+  img.ReleaseFrame(1);
+  EXPECT_EQ(CGDicomFrame::GetInstanceCount() - before, 2);
+  EXPECT_EQ(img.o_pucGetFrame(2), nullptr);
+  img.ReleaseFrame(2);
 }
 
 // A 12-bit image whose unused high bits are set in some pixels: the stored values are the
@@ -1007,6 +1017,9 @@ std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
   return n;
 }
 
+// Outcomes are reported apart: compared cases pass, cases that cannot be compared are
+// skipped with the reason, expected refusals are the FidelityRefusal suite; each case
+// also records its outcome as the property "fidelity" of the XML report.
 // Every frame of every sample the library loads as an image, rendered 1:1 at the image's
 // original window through the viewer's path (CreateBitmap) and through the zoom buffer
 // and output bitmap directly, against dcmj2pnm.
@@ -1015,7 +1028,10 @@ TEST_P(Fidelity, MatchesDcmj2pnm) {
   CDICOMImage img;
   const int loaded = img.o_bLoadDICOM(file.c_str(), true);
   ASSERT_EQ(loaded, 1) << "refused, and not listed among the expected refusals: " << img.GetLoadError();
-  if (!img.o_pGetDicomImage()) GTEST_SKIP() << "not compared: " << DocumentKind(img.o_eGetDicomFileType());
+  if (!img.o_pGetDicomImage()) {
+    RecordProperty("fidelity", "skipped");
+    GTEST_SKIP() << "not compared: " << DocumentKind(img.o_eGetDicomFileType());
+  }
   // Which window: the image's first (or computed) window, as integers for both renderers.
   const int centre = static_cast<int>(img.o_dGetOriginalWindowLevel());
   const int width = std::max(1, static_cast<int>(img.o_dGetOriginalWindowWidth()));
@@ -1031,6 +1047,7 @@ TEST_P(Fidelity, MatchesDcmj2pnm) {
     std::string message;
     if (!ReferenceFrame(file, f, mono, centre, width, dir_, w, h, ch, expected, message)) {
       ASSERT_EQ(f, 0) << "dcmj2pnm renders frame 1 but not this one: " << message;
+      RecordProperty("fidelity", "skipped");
       GTEST_SKIP() << "not compared: dcmj2pnm cannot render it: " << message;
     }
     ASSERT_EQ(w, iw);
@@ -1063,6 +1080,8 @@ TEST_P(Fidelity, MatchesDcmj2pnm) {
     EXPECT_LE(viewerDiff, ch == 1 ? 1 : 0);
     EXPECT_LE(directDiff, ch == 1 ? 1 : 0);
   }
+  RecordProperty("fidelity", "compared");
+  RecordProperty("frames", frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(PydicomSamples, Fidelity, ::testing::ValuesIn(ComparedFiles()), ParamName);
@@ -1078,6 +1097,7 @@ TEST_P(FidelityRefusal, RefusedWithItsReason) {
   EXPECT_EQ(img.o_bLoadDICOM((Samples() / GetParam()).c_str(), true), 0) << "listed as refused, but it loads";
   EXPECT_NE(img.GetLoadError().find(expected->reason), std::string::npos) << img.GetLoadError();
   std::printf("FIDELITY %s: expected refusal: %s\n", GetParam().c_str(), img.GetLoadError().c_str());
+  RecordProperty("fidelity", "expected refusal");
 }
 
 INSTANTIATE_TEST_SUITE_P(PydicomSamples, FidelityRefusal, ::testing::ValuesIn(RefusedFiles()), ParamName);

@@ -1,6 +1,7 @@
 // DICOM LUTs, VOI windows, the display LUT and the library's exception.
 #include <imagebank/CGDicomLut.h>
 #include <imagebank/CGLUT.h>
+#include <testsupport/Diagnostics.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -57,7 +58,12 @@ TEST(DicomLut, EightBitEntriesDeliveredAsWordsTakeLowBytes) {
 TEST(DicomLut, RefusesWrongSizesAndConstantTables) {
   CGDicomLut lut;
   LutElements wrong(100, 0, 16, std::vector<Uint16>(30, 1));
-  EXPECT_FALSE(lut.LoadLUT(wrong.descriptor, wrong.explanation, wrong.data, E_LUT_VOI));
+  {
+    // The refusal is told through the diagnostics hook, not printed.
+    kxtest::DiagnosticCapture diagnostics;
+    EXPECT_FALSE(lut.LoadLUT(wrong.descriptor, wrong.explanation, wrong.data, E_LUT_VOI));
+    EXPECT_EQ(diagnostics.Text(), "CGDicomLut::SetLUT - ERROR in number of value in the LUT\n");
+  }
   EXPECT_FALSE(lut.HasLut());
   LutElements flat(16, 0, 16, std::vector<Uint16>(16, 7));
   EXPECT_FALSE(lut.LoadLUT(flat.descriptor, flat.explanation, flat.data, E_LUT_VOI));

@@ -24,6 +24,39 @@ TEST(ZoomBuffer, TooSmallSourceIsNotZoomed) {
   EXPECT_EQ(z.m_dZoomX, 1.0);
 }
 
+// Sources under 8 pixels, which Zoom leaves alone: the 1:1 fill copies them and clears the
+// rest, the nearest-sample zoom enlarges them by whole blocks, at every depth.
+TEST(ZoomBuffer, SmallSourcesAreFilledAndZoomedByNearestSample) {
+  const unsigned char grey[6] = {10, 20, 30, 40, 50, 60};  // 3 x 2
+  CGZoomBuffer fill;
+  ASSERT_TRUE(fill.Set(4, 4, 8, false, false, false, nullptr, false));
+  ASSERT_TRUE(fill.Fill(3, 2, const_cast<unsigned char*>(grey), Rect(0, 0, 3, 2)));
+  const std::vector<unsigned char> filled = Bytes(fill);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(filled[y * fill.GetBytesPerLine() + x], (x < 3 && y < 2) ? grey[y * 3 + x] : 0) << x << "," << y;
+  EXPECT_FALSE(fill.Fill(3, 2, nullptr, Rect(0, 0, 3, 2)));
+
+  const uint16_t wide[4] = {1000, 2000, 3000, 4000};  // 2 x 2
+  CGZoomBuffer up;
+  ASSERT_TRUE(up.Set(6, 6, 16, false, false, false, nullptr, false));
+  ASSERT_TRUE(up.ZoomNearest(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(wide)), 2, 2, Rect(0, 0, 2, 2), 3.0,
+                             3.0));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(reinterpret_cast<const uint16_t*>(up.GetData())[y * 6 + x], wide[(y / 3) * 2 + x / 3]) << x << "," << y;
+
+  unsigned char red[1] = {200}, green[1] = {100}, blue[1] = {50};
+  unsigned char* planes[3] = {red, green, blue};
+  CGZoomBuffer colour;
+  ASSERT_TRUE(colour.Set(5, 5, 24, false, false, false, nullptr, false));
+  ASSERT_TRUE(colour.ZoomNearest(reinterpret_cast<unsigned char*>(planes), 1, 1, Rect(0, 0, 1, 1), 5.0, 5.0));
+  EXPECT_EQ(colour.GetRedData()[24], 200);
+  EXPECT_EQ(colour.GetGreenData()[0], 100);
+  EXPECT_EQ(colour.GetBlueData()[12], 50);
+  EXPECT_FALSE(colour.ZoomNearest(reinterpret_cast<unsigned char*>(planes), 1, 1, Rect(0, 0, 0, 1), 5.0, 5.0));
+}
+
 TEST(ZoomBuffer, OneToOneCopiesTopLeft) {
   std::vector<unsigned char> src(100 * 100);
   for (int i = 0; i < 100 * 100; ++i) src[i] = static_cast<unsigned char>(i % 251);

@@ -421,7 +421,9 @@ class CDICOMImage : public virtual CImage {
   bool WriteBufferInTempFile();
   // The load buffer into a temporary file, then a frame-wise load of that file.
   bool WriteBufferAndLoadLoadImage();
-  CGDicomFrame* GetDicomFrame(unsigned long frame) const;
+  // The frame's object in the frame cache, made when first asked for (unless `create` is
+  // false); null past the last frame.
+  CGDicomFrame* GetDicomFrame(unsigned long frame, bool create = true) const;
   DicomImage* GetDicomImage(unsigned long frame) const { return GetDicomFrame(frame) ? m_pDicomImage : nullptr; }
   unsigned char* GetPixelFrame(unsigned long frame);
   void FreeDicomFrames();
@@ -500,7 +502,16 @@ class CDICOMImage : public virtual CImage {
   int32_t m_nPaddingHigh;
   int32_t m_eModality;
   bool m_bSpecialErrorImage;
-  std::vector<std::unique_ptr<CGDicomFrame>> m_frames;
+  // Frame-wise frames: one slot per frame, filled on first use from the template.
+  struct FrameTemplate {
+    std::string path;
+    ibdcm::E_VarnTransferSyntax xfer = ibdcm::VXS_Unknown;
+    int width = 0, height = 0, depth = 0;
+    bool isSigned = false;
+  };
+  FrameTemplate m_frameTemplate;
+  mutable std::vector<std::unique_ptr<CGDicomFrame>> m_frames;
+  mutable std::mutex m_csFrames;
   CString m_strLastError;
   std::string m_strLoadError;
   std::string m_strSourcePath;  // native path of the file loaded (or the temporary copy)

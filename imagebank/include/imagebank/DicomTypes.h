@@ -96,3 +96,9 @@ struct InterPixels {
 };
 
 }  // namespace ibdcm
+
+// Every codec of the system, as the viewer and the movie export register them at start-up:
+// the toolkit's RLE and JPEG decoders, the private wavelet decoders, the JPEG encoders.
+// Idempotent: a second registration or a deregistration without registration changes nothing.
+void o_vRegisterCodecs();
+void o_vDeregisterCodecs();
