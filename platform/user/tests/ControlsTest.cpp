@@ -1085,3 +1085,80 @@ TEST_F(ControlTest, SingleLineEditScrollsOrStopsAtItsWidth) {
   EXPECT_GT(kept.size(), 2u);
   EXPECT_GE(CountCommands(641, EN_MAXTEXT), 1);
 }
+
+// Every kind of control side by side, for a person to look at; each shows something other
+// than the dialog face it stands on.
+TEST_F(ControlTest, GalleryOfControlsDrawsEachOne) {
+  MoveWindow(parent, 40, 40, 560, 400, TRUE);
+  std::vector<HWND> all;
+  all.push_back(Child(WC_BUTTONA, "&Push", BS_PUSHBUTTON, 10, 10, 80, 24, 1));
+  all.push_back(Child(WC_BUTTONA, "&Default", BS_DEFPUSHBUTTON, 100, 10, 80, 24, 2));
+  HWND check = Child(WC_BUTTONA, "&Check", BS_AUTOCHECKBOX, 10, 44, 90, 18, 3);
+  SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+  HWND three = Child(WC_BUTTONA, "&Three", BS_AUTO3STATE, 100, 44, 90, 18, 4);
+  SendMessageA(three, BM_SETCHECK, BST_INDETERMINATE, 0);
+  HWND radio = Child(WC_BUTTONA, "&Radio", BS_AUTORADIOBUTTON | WS_GROUP, 10, 68, 90, 18, 5);
+  SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+  all.insert(all.end(), {check, three, radio});
+  all.push_back(Child(WC_BUTTONA, "Group", BS_GROUPBOX, 200, 6, 150, 84, 6));
+  all.push_back(Child(WC_STATICA, "Static &text", SS_LEFT, 210, 30, 130, 18, 7));
+  all.push_back(Child(WC_STATICA, "", SS_ETCHEDHORZ, 210, 60, 130, 2, 8));
+  HWND edit = Child(WC_EDITA, "Edit text", WS_BORDER | ES_AUTOHSCROLL, 10, 100, 150, 22, 9);
+  HWND disabled = Child(WC_EDITA, "Disabled", WS_BORDER, 170, 100, 100, 22, 10);
+  EnableWindow(disabled, FALSE);
+  all.insert(all.end(), {edit, disabled});
+  HWND combo = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 280, 100, 120, 150, 11);
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Combo item"));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  all.push_back(combo);
+  HWND list = Child(WC_LISTBOXA, "", WS_BORDER | LBS_NOTIFY, 10, 132, 120, 80, 12);
+  for (const char* s : {"Axial", "Coronal", "Sagittal"}) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  all.push_back(list);
+  HWND track = Child(TRACKBAR_CLASSA, "", TBS_AUTOTICKS, 140, 132, 200, 32, 13);
+  SendMessageA(track, TBM_SETPOS, TRUE, 40);
+  all.push_back(track);
+  HWND progress = Child(PROGRESS_CLASSA, "", WS_BORDER, 140, 172, 200, 16, 14);
+  SendMessageA(progress, PBM_SETPOS, 60, 0);
+  all.push_back(progress);
+  HWND buddy = Child(WC_EDITA, "", WS_BORDER | ES_NUMBER, 350, 132, 60, 22, 15);
+  HWND spin = Child(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 16, 22, 16);
+  SendMessageA(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+  SendMessageA(spin, UDM_SETRANGE32, 0, 99);
+  SendMessageA(spin, UDM_SETPOS32, 0, 7);
+  all.insert(all.end(), {buddy, spin});
+  HWND lv = Child(WC_LISTVIEWA, "", LVS_REPORT | WS_BORDER, 10, 220, 250, 100, 17);
+  LVCOLUMNA col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 120;
+  col.pszText = const_cast<LPSTR>("Name");
+  SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPSTR>("Row");
+  SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  all.push_back(lv);
+  HWND tv = Child(WC_TREEVIEWA, "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 270, 220, 200, 100, 18);
+  TVINSERTSTRUCTA ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<LPSTR>("Study");
+  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = root;
+  ins.item.pszText = const_cast<LPSTR>("Series");
+  SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+  SendMessageA(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  all.push_back(tv);
+  const QRgb face = Rgb(GetSysColor(COLOR_BTNFACE)) & 0xFFFFFF;
+  for (HWND w : all) {
+    const QImage img = Shown(w);
+    int drawn = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) drawn += (img.pixel(x, y) & 0xFFFFFF) != face;
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof(cls));
+    EXPECT_GT(drawn, 0) << cls << " " << GetDlgCtrlID(w);
+  }
+  SavePng(Shown(parent), "Controls_Gallery");
+}
