@@ -1162,3 +1162,37 @@ TEST_F(ControlTest, GalleryOfControlsDrawsEachOne) {
   }
   SavePng(Shown(parent), "Controls_Gallery");
 }
+
+// Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z reach the clipboard and the undo of an edit; Latin-9
+// characters survive the trip through the clipboard.
+TEST_F(ControlTest, EditClipboardAndUndoFromTheKeyboard) {
+  HWND a = Child(WC_EDITA, "Caf\xE9 \xA4", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 150, 22, 650);
+  HWND b = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 40, 150, 22, 651);
+  SetFocus(a);
+  SendMessageA(a, EM_SETSEL, 0, -1);
+  auto ctrl = [](UINT vk) {
+    kxuser::InjectKey(VK_CONTROL, true, false, false);
+    kxuser::InjectKey(vk, true, false, false);
+    kxuser::InjectKey(vk, false, false, false);
+    kxuser::InjectKey(VK_CONTROL, false, false, false);
+    Pump();
+  };
+  ctrl('C');
+  SetFocus(b);
+  ctrl('V');
+  EXPECT_EQ(Text(b), "Caf\xE9 \xA4");
+  SendMessageA(b, EM_SETSEL, 0, 3);
+  ctrl('X');
+  EXPECT_EQ(Text(b), "\xE9 \xA4");
+  ctrl('Z');
+  EXPECT_EQ(Text(b), "Caf\xE9 \xA4");
+  // A password field gives nothing to the clipboard: it still holds the cut "Caf".
+  HWND p = Child(WC_EDITA, "secret", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 10, 70, 150, 22, 652);
+  SetFocus(p);
+  SendMessageA(p, EM_SETSEL, 0, -1);
+  ctrl('C');
+  SetFocus(b);
+  SendMessageA(b, EM_SETSEL, 0, -1);
+  ctrl('V');
+  EXPECT_EQ(Text(b), "Caf");
+}
