@@ -1196,3 +1196,67 @@ TEST_F(ControlTest, EditClipboardAndUndoFromTheKeyboard) {
   ctrl('V');
   EXPECT_EQ(Text(b), "Caf");
 }
+
+// An image list from a strip with a mask colour draws each image transparent where the
+// strip had that colour; a tree view with the list draws the item's image before its text.
+TEST_F(ControlTest, ImageListFromAStripDrawsInTreeItems) {
+  // Two 8 x 8 images: a red square with a magenta (transparent) border, and a blue one.
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, 16, 8);
+  ReleaseDC(nullptr, screen);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, strip);
+  const COLORREF magenta = RGB(255, 0, 255);
+  RECT all{0, 0, 16, 8}, red{1, 1, 7, 7}, blue{9, 1, 15, 7};
+  HBRUSH mb = CreateSolidBrush(magenta), rb = CreateSolidBrush(kRed), bb = CreateSolidBrush(kBlue);
+  FillRect(mem, &all, mb);
+  FillRect(mem, &red, rb);
+  FillRect(mem, &blue, bb);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_AddMasked(list, strip, magenta), 0);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  const QImage drawn = DrawnInMemory(20, 10, [&](HDC dc) {
+    RECT r{0, 0, 20, 10};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ImageList_Draw(list, 1, dc, 2, 1, ILD_NORMAL);
+  });
+  EXPECT_EQ(drawn.pixel(2, 1) & 0xFFFFFF, 0xFFFFFFu) << "the border is transparent";
+  EXPECT_EQ(drawn.pixel(5, 4) & 0xFFFFFF, Rgb(kBlue) & 0xFFFFFF);
+  EXPECT_FALSE(ImageList_Draw(list, 2, nullptr, 0, 0, ILD_NORMAL));
+
+  HWND tv = Child(WC_TREEVIEWA, "", TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 10, 200, 100, 1302);
+  EXPECT_EQ(SendMessageA(tv, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list)), 0);
+  TVINSERTSTRUCTA ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.pszText = const_cast<LPSTR>("Red");
+  ins.item.iImage = 0;
+  ins.item.iSelectedImage = 1;
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  ASSERT_NE(item, nullptr);
+  auto count = [&](COLORREF c) {
+    const QImage img = Shown(tv);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (Rgb(c) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_EQ(count(kRed), 36) << "the item's image, 6 x 6";
+  SendMessageA(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(count(kBlue), 36) << "the selected image";
+  RECT label{};
+  std::memcpy(&label, &item, sizeof(item));
+  SendMessageA(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+  EXPECT_GE(label.left, 8 + 3) << "the text after the image";
+  DestroyWindow(tv);
+  EXPECT_TRUE(ImageList_Destroy(list));
+  EXPECT_FALSE(ImageList_Destroy(list));
+  DeleteObject(strip);
+  DeleteObject(mb);
+  DeleteObject(rb);
+  DeleteObject(bb);
+}
