@@ -1253,6 +1253,22 @@ TEST_F(ControlTest, ImageListFromAStripDrawsInTreeItems) {
   SendMessageA(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
   EXPECT_GE(label.left, 8 + 3) << "the text after the image";
   DestroyWindow(tv);
+  // A report list view draws the item's small image in its first column.
+  HWND lv = Child(WC_LISTVIEWA, "", LVS_REPORT | WS_BORDER, 10, 120, 200, 80, 1203);
+  SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list));
+  LVCOLUMNA col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 100;
+  col.pszText = const_cast<LPSTR>("Name");
+  SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  LVITEMA it{};
+  it.mask = LVIF_TEXT | LVIF_IMAGE;
+  it.pszText = const_cast<LPSTR>("Row");
+  it.iImage = 0;
+  SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  tv = lv;
+  EXPECT_EQ(count(kRed), 36);
+  DestroyWindow(lv);
   EXPECT_TRUE(ImageList_Destroy(list));
   EXPECT_FALSE(ImageList_Destroy(list));
   DeleteObject(strip);
