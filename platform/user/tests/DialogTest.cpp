@@ -529,3 +529,63 @@ TEST_F(DialogTest, ItemHelpersAndAPictureOfTheDialog) {
   SavePicture(dlg, "DialogTest_Keyboard");
   DestroyWindow(dlg);
 }
+
+namespace {
+struct StandardValues {
+  char text[32] = {};
+  UINT check = 0, fast = 0, slow = 0;
+};
+StandardValues* g_values = nullptr;
+
+INT_PTR StandardProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      CheckRadioButton(dlg, IDC_STD_FAST, IDC_STD_SLOW, IDC_STD_FAST);
+      SetDlgItemInt(dlg, IDC_STD_VALUE, 1, FALSE);
+      if (g_recorder && g_recorder->onInit) g_recorder->onInit(dlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && g_values) {
+        GetDlgItemTextA(dlg, IDC_STD_VALUE, g_values->text, sizeof g_values->text);
+        g_values->check = IsDlgButtonChecked(dlg, IDC_STD_CHECK);
+        g_values->fast = IsDlgButtonChecked(dlg, IDC_STD_FAST);
+        g_values->slow = IsDlgButtonChecked(dlg, IDC_STD_SLOW);
+      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dlg, LOWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+}  // namespace
+
+TEST_F(DialogTest, StandardControlsFromAResourceScriptThroughTheKeyboard) {
+  StandardValues values;
+  g_values = &values;
+  int focusAfterTab = 0;
+  rec.onInit = [&](HWND dlg) {
+    QTimer::singleShot(0, [&, dlg] {
+      // The edit has the focus with its text selected: typing replaces it.
+      PressKey(dlg, Qt::Key_4);
+      PressKey(dlg, Qt::Key_2);
+      PressKey(dlg, Qt::Key_C, Qt::AltModifier);  // the check box's mnemonic clicks it
+      PressKey(dlg, Qt::Key_Tab);                  // into the radio group: the checked one
+      QTimer::singleShot(0, [&, dlg] {
+        focusAfterTab = FocusId();
+        PressKey(dlg, Qt::Key_Down);  // the next radio button of the group, checked
+        QTimer::singleShot(0, [&, dlg] {
+          SavePicture(dlg, "DialogTest_StandardControls");
+          PressKey(dlg, Qt::Key_Return);
+        });
+      });
+    });
+  };
+  INT_PTR r = DialogBoxParamA(Module(), MAKEINTRESOURCE(IDD_STANDARD), nullptr, StandardProc, 0);
+  g_values = nullptr;
+  EXPECT_EQ(r, IDOK);
+  EXPECT_STREQ(values.text, "42");
+  EXPECT_EQ(values.check, 1u);
+  EXPECT_EQ(focusAfterTab, IDC_STD_FAST);
+  EXPECT_EQ(values.fast, 0u);
+  EXPECT_EQ(values.slow, 1u);
+}
