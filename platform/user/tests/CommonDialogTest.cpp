@@ -7,6 +7,8 @@
 
 #include <testsupport/TempDir.h>
 
+#include <gdi/globalmem.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -305,4 +307,76 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   cf.lpLogFont = nullptr;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+}
+
+TEST(CommonDialogs, PrintSetupHandsTheSettingsOverInGlobalMemory) {
+  // A device mode asking for two collated copies in landscape on A4.
+  HGLOBAL mode = GlobalAlloc(GHND, sizeof(DEVMODEA));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmCopies = 2;
+  dm->dmCollate = DMCOLLATE_TRUE;
+  GlobalUnlock(mode);
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hDevMode = mode;
+  pd.Flags = PD_PRINTSETUP | PD_NOSELECTION | PD_NOPAGENUMS | PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE |
+             PD_HIDEPRINTTOFILE;
+  WhenShown<QDialog>("KxPrintDialog", [](QDialog* d) {
+    SaveWidget(d, "CommonDialogs_Print");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(PrintDlgA(&pd));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  WhenShown<QDialog>("KxPrintDialog", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ASSERT_TRUE(PrintDlgA(&pd)) << CommDlgExtendedError();
+  ASSERT_NE(pd.hDevMode, nullptr);
+  ASSERT_NE(pd.hDevNames, nullptr);
+  dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+  EXPECT_EQ(dm->dmSize, sizeof(DEVMODEA));
+  EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(dm->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(dm->dmCopies, 2);
+  EXPECT_EQ(dm->dmCollate, DMCOLLATE_TRUE);
+  EXPECT_EQ(dm->dmPaperWidth, 2100) << "tenths of a millimetre";
+  GlobalUnlock(pd.hDevMode);
+  auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames));
+  EXPECT_STREQ(reinterpret_cast<char*>(dn) + dn->wDriverOffset, "winspool");
+  GlobalUnlock(pd.hDevNames);
+  EXPECT_EQ(pd.nCopies, 1) << "the copies stay in the device mode";
+  EXPECT_EQ(pd.hDC, nullptr) << "no printer contexts in the drawing layer";
+
+  // Page set-up: the paper and margins in hundredths of millimetres.
+  PAGESETUPDLGA psd{};
+  psd.lStructSize = sizeof psd;
+  psd.hDevMode = pd.hDevMode;
+  psd.hDevNames = pd.hDevNames;
+  psd.Flags = PSD_INHUNDREDTHSOFMILLIMETERS | PSD_MARGINS;
+  psd.rtMargin = {1000, 1500, 1000, 1500};
+  WhenShown<QDialog>("KxPageSetupDialog", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ASSERT_TRUE(PageSetupDlgA(&psd)) << CommDlgExtendedError();
+  EXPECT_EQ(psd.ptPaperSize.x, 29700) << "A4 in landscape";
+  EXPECT_EQ(psd.ptPaperSize.y, 21000);
+  EXPECT_EQ(psd.rtMargin.left, 1000);
+  EXPECT_EQ(psd.rtMargin.top, 1500);
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+
+  // The default printer without a dialog: the handles must come in empty.
+  PRINTDLGA def{};
+  def.lStructSize = sizeof def;
+  def.hDevMode = GlobalAlloc(GHND, 8);
+  def.Flags = PD_RETURNDEFAULT;
+  EXPECT_FALSE(PrintDlgA(&def));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_RETDEFFAILURE));
+  GlobalFree(def.hDevMode);
+  def.hDevMode = nullptr;
+  BOOL ok = PrintDlgA(&def);
+  if (!ok) EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN)) << "no printer here";
+  else EXPECT_NE(def.hDevNames, nullptr);
+  if (def.hDevMode) GlobalFree(def.hDevMode);
+  if (def.hDevNames) GlobalFree(def.hDevNames);
 }
