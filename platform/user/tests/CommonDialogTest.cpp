@@ -42,6 +42,7 @@ template <class T>
 void WhenShown(const char* objectName, std::function<void(T*)> act) {
   auto tries = std::make_shared<int>(0);
   auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;  // the timers own it, not itself
   *poll = [=] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       T* t = qobject_cast<T*>(w);
@@ -50,10 +51,14 @@ void WhenShown(const char* objectName, std::function<void(T*)> act) {
         return;
       }
     }
-    if (++*tries < 500) QTimer::singleShot(5, *poll);
-    else ADD_FAILURE() << objectName << " never showed";
+    if (++*tries >= 500) {
+      ADD_FAILURE() << objectName << " never showed";
+      return;
+    }
+    auto again = self.lock();
+    QTimer::singleShot(5, [again] { (*again)(); });
   };
-  QTimer::singleShot(0, *poll);
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 void SaveWidget(QWidget* w, const char* name) {
