@@ -20,14 +20,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DialogTestControls.h"
@@ -384,4 +387,24 @@ TEST(CommonDialogs, PrintSetupHandsTheSettingsOverInGlobalMemory) {
   else EXPECT_NE(def.hDevNames, nullptr);
   if (def.hDevMode) GlobalFree(def.hDevMode);
   if (def.hDevNames) GlobalFree(def.hDevNames);
+}
+
+TEST(CommonDialogs, MessageBoxOfAWorkerIsShownByTheUserInterfaceThread) {
+  kxuser::EnsureApplication();
+  const DWORD main = GetCurrentThreadId();
+  std::atomic<int> answer{0};
+  std::thread worker([&] {
+    answer = MessageBoxA(nullptr, "From a worker", "Worker", MB_OKCANCEL);
+    PostThreadMessageA(main, WM_APP + 9, 0, 0);
+  });
+  bool shownOnMain = false;
+  WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+    shownOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  MSG m{};
+  while (GetMessageA(&m, nullptr, 0, 0) > 0 && m.message != WM_APP + 9) DispatchMessageA(&m);
+  worker.join();
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_TRUE(shownOnMain);
 }
