@@ -16,7 +16,12 @@ extern "C" const char* __lsan_default_suppressions() {
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
 // start-up, before its Archer tool reports its synchronisation, and the lock that Archer
 // itself takes twice around a named critical section are left out.
+// Qt is not instrumented: the copies, allocations and releases its own worker threads make
+// inside Qt Core and Qt Gui (the file dialog's file-information and icon threads) are
+// synchronised by locks the sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
-         "mutex:libarcher.so\n";
+         "mutex:libarcher.so\n"
+         "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n";
 }
