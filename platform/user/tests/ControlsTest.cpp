@@ -1276,3 +1276,25 @@ TEST_F(ControlTest, ImageListFromAStripDrawsInTreeItems) {
   DeleteObject(rb);
   DeleteObject(bb);
 }
+
+// A multi-line field without horizontal scrolling wraps its lines at blanks; the text keeps
+// no added line ends.
+TEST_F(ControlTest, MultiLineEditWrapsAtWords) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_MULTILINE, 10, 10, 90, 80, 660);
+  const std::string text = "one two three four five six seven";
+  SetWindowTextA(e, text.c_str());
+  EXPECT_EQ(Text(e), text);
+  const LRESULT lines = SendMessageA(e, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 2);
+  // Each line starts at a word.
+  for (LRESULT l = 1; l < lines; ++l) {
+    const LRESULT start = SendMessageA(e, EM_LINEINDEX, static_cast<WPARAM>(l), 0);
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(text[static_cast<size_t>(start) - 1], ' ') << "line " << l;
+  }
+  // With ES_AUTOHSCROLL the same text is one line.
+  HWND h = Child(WC_EDITA, "", WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL, 110, 10, 90, 80, 661);
+  SetWindowTextA(h, text.c_str());
+  EXPECT_EQ(SendMessageA(h, EM_GETLINECOUNT, 0, 0), 1);
+  SavePng(Shown(parent), "Controls_MultiLineEdit");
+}
