@@ -559,6 +559,13 @@ TEST_F(ControlTest, ListBoxOfStringsSortsAndFinds) {
   EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ban")), LB_ERR);
   EXPECT_EQ(SendMessageA(l, LB_GETTEXTLEN, 1, 0), 6);
   EXPECT_EQ(SendMessageA(l, LB_DELETESTRING, 5, 0), LB_ERR);
+  // Without LBS_NOINTEGRALHEIGHT the list's client area holds whole items.
+  RECT cr;
+  GetClientRect(l, &cr);
+  const LRESULT itemHeight = SendMessageA(l, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(itemHeight, 0);
+  EXPECT_EQ(cr.bottom % itemHeight, 0);
+  EXPECT_GT(cr.bottom, 100 - 2 - itemHeight);
   SavePng(Shown(parent), "Controls_ListBox");
 }
 
