@@ -8,20 +8,25 @@
 //   our entity resolver hands over is adopted and released by the parser; the leak is not in
 //   our code. Without frame pointers in the library, the allocation's stack ends in the
 //   prolog scanner, so that is the frame matched.
+// - libdbus, which Qt's xcb platform opens for the desktop's services, keeps its connection
+//   buffers for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+         "leak:xercesc_3_2::XMLScanner::scanProlog\n"
+         "leak:libdbus-1.so\n";
 }
 
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
 // start-up, before its Archer tool reports its synchronisation, and the lock that Archer
 // itself takes twice around a named critical section are left out.
-// Qt is not instrumented: the copies, allocations and releases its own worker threads make
-// inside Qt Core and Qt Gui (the file dialog's file-information and icon threads) are
-// synchronised by locks the sanitizer cannot see.
+// Qt is not instrumented: it hands posted events between threads (its xcb platform's D-Bus
+// thread and the main thread) under its futex-based QMutex, and the copies, allocations and
+// releases its own worker threads make inside Qt Core and Qt Gui (the file dialog's
+// file-information and icon threads) are synchronised by locks the sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
+         "race:QCoreApplicationPrivate::sendPostedEvents\n"
          "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n";
 }

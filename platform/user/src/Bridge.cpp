@@ -242,6 +242,8 @@ class View : public QWidget {
   HWND hwnd_;
 };
 
+void InstallQueueHandlers();
+
 void MakeApplication() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -257,6 +259,7 @@ void MakeApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);  // lives as long as the process
   (void)app;
+  InstallQueueHandlers();
 }
 
 void InstallQueueHandlers() {
@@ -292,6 +295,7 @@ struct Installer {
     h.findPaint = FindPaintWindow;
     h.inputRemoved = InputRemoved;
     h.cursorPos = CursorPos;
+    h.threadEnded = ThreadEnded;
     KxSetWindowHooks(h);
   }
 } const installer;

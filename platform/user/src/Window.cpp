@@ -1518,4 +1518,26 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
 
 namespace kxuser {
 BOOL DestroyWindowHook(HWND hwnd) { return DestroyHook(hwnd); }
+
+// A thread ended: its windows go without messages (nobody is left to handle them).
+void ThreadEnded(DWORD thread) {
+  std::vector<WndPtr> gone;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    State& s = S();
+    for (auto& [h, w] : s.windows)
+      if (w->thread == thread && h != s.desktop) gone.push_back(w);
+    for (WndPtr& w : gone) {
+      w->destroyed = true;
+      RemoveFromSiblings(*w);
+      s.windows.erase(w->hwnd);
+      w->view = nullptr;  // a view belongs to the user-interface thread, which ends with the process
+    }
+    s.threads.erase(thread);
+  }
+  for (WndPtr& w : gone) {
+    KxDestroyWindowHandle(w->hwnd);
+    FreeSurface(*w);
+  }
+}
 }  // namespace kxuser

@@ -439,3 +439,38 @@ TEST_F(QueueTest, QueueStatusTellsKindsAndNews) {
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   EXPECT_EQ(HIWORD(GetQueueStatus(QS_ALLINPUT)), 0u);
 }
+
+TEST_F(QueueTest, GetMessageAndWaitMessageWakeForTimersAndWorkers) {
+  MSG m;
+  ValidateRect(hwnd, nullptr);
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  // Nothing but a timer: GetMessage waits in Qt's event processing until it is due.
+  SetTimer(hwnd, 3, 20, nullptr);
+  const DWORD start = GetTickCount();
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_GE(GetTickCount() - start, 10u);
+  KillTimer(hwnd, 3);
+  // WaitMessage returns for a message a worker posts while it waits.
+  std::atomic<bool> waiting{false};
+  std::thread worker([&] {
+    while (!waiting) std::this_thread::yield();
+    PostMessageA(hwnd, WM_USER + 60, 0, 0);
+  });
+  waiting = true;
+  EXPECT_TRUE(WaitMessage());
+  worker.join();
+  EXPECT_TRUE(PeekMessageA(&m, hwnd, WM_USER + 60, WM_USER + 60, PM_REMOVE));
+  // A worker's window whose thread ended takes no more messages.
+  std::atomic<HWND> gone{nullptr};
+  std::thread shortLived([&] {
+    gone = CreateWindowExA(0, rec::ClassName(), "short", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  });
+  shortLived.join();
+  EXPECT_FALSE(PostMessageA(gone, WM_USER, 0, 0));
+  EXPECT_EQ(SendMessageA(gone, WM_USER, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_EQ(FindWindowA("KxRec", "short"), nullptr);
+}

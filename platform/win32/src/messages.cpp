@@ -104,6 +104,8 @@ struct QueueOwner {
   std::shared_ptr<Queue> queue;
   ~QueueOwner() {
     if (!queue) return;
+    const KxWindowHooks hooks = Hooks();
+    if (hooks.threadEnded) hooks.threadEnded(queue->threadId);
     {
       Registry& r = registry();
       std::lock_guard<std::mutex> g(r.lock);

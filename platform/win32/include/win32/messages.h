@@ -175,12 +175,13 @@ BOOL KxPostInputMessage(const MSG& msg);
 // that needs painting (a window of threadId matching the filter window, or null); a call
 // when an input message has been removed from the queue (keyboard state, activation by
 // a click; the answer FALSE drops it); the cursor
-// position that posted messages carry.
+// position that posted messages carry; the end of a thread that had a queue.
 struct KxWindowHooks {
   BOOL (*destroyWindow)(HWND hwnd) = nullptr;
   HWND (*findPaint)(DWORD threadId, HWND filter) = nullptr;
   BOOL (*inputRemoved)(MSG& msg) = nullptr;  // FALSE: the message is dropped (eaten)
   void (*cursorPos)(POINT* pt) = nullptr;
+  void (*threadEnded)(DWORD threadId) = nullptr;  // its windows are gone with it
 };
 void KxSetWindowHooks(const KxWindowHooks& hooks);
 // Waits until the calling thread's queue holds a message of a QS_* kind in wakeMask (0
