@@ -19,9 +19,10 @@ extern "C" const char* __lsan_default_suppressions() {
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
 // start-up, before its Archer tool reports its synchronisation, and the lock that Archer
 // itself takes twice around a named critical section are left out.
-// Qt is not instrumented: it hands posted events between threads (its xcb platform's D-Bus
-// thread and the main thread) under its futex-based QMutex, and the copies, allocations and
-// releases its own worker threads make inside Qt Core and Qt Gui (the file dialog's
+// Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
+// thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
+// see: the event objects' hand-over is left out. Likewise the copies, allocations and
+// releases Qt's own worker threads make inside Qt Core and Qt Gui (the file dialog's
 // file-information and icon threads) are synchronised by locks the sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"

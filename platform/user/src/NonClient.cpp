@@ -3,6 +3,7 @@
 #include "Core.h"
 
 #include <gdi/surface.h>
+#include <user/menus.h>
 #include <win32/errors.h>
 
 #include <QWidget>
@@ -879,6 +880,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(face ? COLOR_BTNFACE : COLOR_WINDOW));
     }
     case WM_CANCELMODE:
+      EndMenu();  // cancels the menu being tracked, as Windows' default handling does
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_SETREDRAW: {

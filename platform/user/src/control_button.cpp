@@ -16,6 +16,7 @@ struct ButtonState : ControlState {
   bool focused = false;
   bool tracking = false;  // mouse button held on the button (capture taken)
   bool spaceDown = false;
+  bool lowered = false;  // a group box put below its siblings
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
 };
@@ -76,7 +77,25 @@ void DrawCaption(HWND hwnd, HDC dc, const ButtonState& s, RECT rc, UINT fmt, COL
 }
 
 void DrawImage(HDC dc, const ButtonState& s, const RECT& rc) {
-  if (!s.image || s.imageType != IMAGE_BITMAP) return;
+  if (!s.image) return;
+  if (s.imageType == IMAGE_ICON) {
+    ICONINFO ii{};
+    BITMAP bm{};
+    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    if (GetIconInfo(static_cast<HICON>(s.image), &ii)) {
+      HBITMAP shape = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
+      if (shape && GetObject(shape, sizeof(bm), &bm)) {
+        w = bm.bmWidth;
+        h = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+      }
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    DrawIconEx(dc, rc.left + (Width(rc) - w) / 2, rc.top + (Height(rc) - h) / 2, static_cast<HICON>(s.image), w, h, 0,
+               nullptr, DI_NORMAL);
+    return;
+  }
+  if (s.imageType != IMAGE_BITMAP) return;
   BITMAP bm{};
   if (!GetObject(s.image, sizeof(bm), &bm)) return;
   HDC mem = CreateCompatibleDC(dc);
@@ -362,6 +381,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       if (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) s.check = BST_UNCHECKED;
       return 0;
+    case WM_NCHITTEST:
+      // The mouse goes through a group box to what lies under it.
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_GETDLGCODE:
       if (type == BS_GROUPBOX) return DLGC_STATIC;
       if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -371,6 +394,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
+      // A group box frames controls created after it. On Windows it does not paint its
+      // inside, so they show through; here each window has its own picture, so before it
+      // is first shown the frame goes below its siblings (it takes no focus and no input).
+      if (type == BS_GROUPBOX && (Style(hwnd) & WS_CHILD) && !s.lowered) {
+        s.lowered = true;
+        SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (dc) Paint(hwnd, dc, s);
@@ -403,13 +433,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetCapture(hwnd);
       if (GetFocus() != hwnd) SetFocus(hwnd);
       s.tracking = true;
-      SetPushed(hwnd, s, true);
+      // The state changes go through BM_SETSTATE, so that a subclass sees (and may hold) them.
+      SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
       return 0;
     case WM_MOUSEMOVE:
       if (s.tracking && GetCapture() == hwnd) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SetPushed(hwnd, s, Inside(rc, XOf(lp), YOf(lp)));
+        const bool inside = Inside(rc, XOf(lp), YOf(lp));
+        if (inside != s.pushed) SendMessageA(hwnd, BM_SETSTATE, inside ? TRUE : FALSE, 0);
       }
       return 0;
     case WM_LBUTTONUP: {
@@ -418,7 +450,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd, &rc);
       const bool inside = Inside(rc, XOf(lp), YOf(lp));
-      SetPushed(hwnd, s, false);
+      SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       if (GetCapture() == hwnd) ReleaseCapture();
       if (inside && IsWindow(hwnd)) Clicked(hwnd, s);
       return 0;
@@ -426,14 +458,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (s.tracking) {
         s.tracking = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_SPACE && type != BS_GROUPBOX) {
         if (!s.spaceDown) {
           s.spaceDown = true;
-          SetPushed(hwnd, s, true);
+          SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
         }
         return 0;
       }
@@ -441,7 +473,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYUP:
       if (wp == VK_SPACE && s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
         Clicked(hwnd, s);
         return 0;
       }
@@ -465,7 +497,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s.focused = false;
       if (s.spaceDown) {
         s.spaceDown = false;
-        SetPushed(hwnd, s, false);
+        SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
       }
       if (s.tracking && GetCapture() == hwnd) ReleaseCapture();
       PaintNow(hwnd, s, ODA_FOCUS);

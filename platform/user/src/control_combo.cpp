@@ -229,6 +229,35 @@ void KeySelect(HWND hwnd, ComboState& s, int index) {
   NotifyCommand(hwnd, CBN_SELCHANGE);
 }
 
+// The edit field of a drop-down combo passes the list keys to its combo box.
+std::unordered_map<HWND, std::pair<HWND, WNDPROC>>& EditHooks() {
+  static auto* m = new std::unordered_map<HWND, std::pair<HWND, WNDPROC>>();
+  return *m;
+}
+
+LRESULT ComboEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+  auto it = EditHooks().find(edit);
+  if (it == EditHooks().end()) return DefWindowProcA(edit, msg, wp, lp);
+  const HWND combo = it->second.first;
+  const WNDPROC old = it->second.second;
+  if (msg == WM_NCDESTROY) {
+    EditHooks().erase(it);
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    return CallWindowProcA(old, edit, msg, wp, lp);
+  }
+  ComboState* s = StateOf<ComboState>(combo);
+  if (s && IsWindow(combo)) {
+    const bool dropped = s->dropped;
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+      const bool listKey = wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || wp == VK_PRIOR || wp == VK_NEXT ||
+                           (dropped && (wp == VK_RETURN || wp == VK_ESCAPE));
+      if (listKey) return SendMessageA(combo, msg, wp, lp);
+    }
+    if (msg == WM_CHAR && dropped && (wp == '\r' || wp == 27)) return 0;
+  }
+  return CallWindowProcA(old, edit, msg, wp, lp);
+}
+
 POINT ToList(HWND hwnd, ComboState& s, LPARAM lp) {
   POINT p{XOf(lp), YOf(lp)};
   MapWindowPoints(hwnd, s.list, &p, 1);
@@ -316,6 +345,11 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (style & CBS_LOWERCASE) es |= ES_LOWERCASE;
         s.edit = CreateWindowExA(0, WC_EDITA, nullptr, es, f.left + 1, f.top + 1, std::max(0, Width(f) - 2),
                                  s.fieldHeight, hwnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr);
+        if (s.edit) {
+          const WNDPROC prev = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(s.edit, GWLP_WNDPROC));
+          EditHooks()[s.edit] = {hwnd, prev};
+          SetWindowLongPtrA(s.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc));
+        }
       }
       // The window keeps its closed height; the list gets the rest.
       if (Kind(hwnd) != CBS_SIMPLE && cs) {

@@ -69,7 +69,9 @@ RECT ChannelRect(HWND hwnd, const TrackState& s) {
   const int h = ThumbWidth(hwnd, s) / 2;
   const int a0 = 2 + h - 2, a1 = Along(hwnd) - 2 - h + 2;
   const int mid = ThumbCross(hwnd, s) + ThumbLength(hwnd, s) / 2;
-  return Orient(hwnd, a0, mid - 2, std::max(a0 + 1, a1), mid + 2);
+  // A selection range needs room inside the channel's edge.
+  const int half = (Style(hwnd) & TBS_ENABLESELRANGE) ? 4 : 2;
+  return Orient(hwnd, a0, mid - half, std::max(a0 + 1, a1), mid + half);
 }
 
 // The channel's usable span: the thumb's centre goes from first to first + span.
@@ -78,8 +80,9 @@ void Span(HWND hwnd, const TrackState& s, int* first, int* span) {
   const int h = ThumbWidth(hwnd, s) / 2;
   const int a0 = Vertical(hwnd) ? ch.top : ch.left;
   const int a1 = Vertical(hwnd) ? ch.bottom : ch.right;
+  // The thumb's centre runs over the channel less half a thumb at each end.
   *first = a0 + h;
-  *span = std::max(0, a1 - a0 - 2 * h - 1);
+  *span = std::max(0, a1 - a0 - 2 * h);
 }
 
 int PosToAlong(HWND hwnd, const TrackState& s, int pos) {

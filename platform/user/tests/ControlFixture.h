@@ -144,6 +144,7 @@ class ControlTest : public ::testing::Test {
     if (IsWindow(parent)) DestroyWindow(parent);
     Pump();
     Current() = nullptr;
+    SetCursor(nullptr);  // the mouse over the controls set their cursors: leave none behind
   }
 
   void Clear() {

@@ -257,6 +257,10 @@ TEST_F(MenuTest, MouseClickOnAnItemPostsItsCommand) {
   EXPECT_EQ(Track(m, TPM_RETURNCMD), 0);
   Pump();
   EXPECT_TRUE(commands.empty());
+  // WM_CANCELMODE to the owner (its default handling) ends the menu too.
+  script = [&] { SendMessageA(parent, WM_CANCELMODE, 0, 0); };
+  EXPECT_EQ(Track(m, TPM_RETURNCMD), 0);
+  EXPECT_EQ(Popup(), nullptr);
   DestroyMenu(m);
 }
 
@@ -385,5 +389,16 @@ TEST_F(MenuTest, MenuBarOfAWindowOpensItsPopupsAndPostsCommands) {
   Pump();
   Pump();
   EXPECT_EQ(CountCommands(101, 0), 1);
+
+  // Alt alone puts the bar in keyboard mode on its first item: Right, Down opens "View"
+  // on its first item, Enter chooses it.
+  Clear();
+  script = [&] { Keys({VK_RIGHT, VK_DOWN, VK_RETURN}); };
+  enteredIdle = 0;
+  kxuser::InjectKey(VK_MENU, true, false, false);
+  kxuser::InjectKey(VK_MENU, false, false, false);
+  Pump();
+  Pump();
+  EXPECT_EQ(CountCommands(201, 0), 1);
   DestroyWindow(frame);
 }
