@@ -22,8 +22,16 @@ extern "C" const char* __lsan_default_suppressions() {
 // The embedded database server (not instrumented) takes the mutexes of its page-cache
 // partitions in an order of its own, all inside the server thread of the settings client;
 // the lock-order cycles between them are the server's and are left out.
+// Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
+// thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
+// see: the event objects' hand-over is left out. Likewise the copies, allocations and
+// releases Qt's own worker threads make inside Qt Core and Qt Gui (the file dialog's
+// file-information and icon threads) are synchronised by locks the sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
-         "deadlock:libmariadbd.so\n";
+         "deadlock:libmariadbd.so\n"
+         "race:QCoreApplicationPrivate::sendPostedEvents\n"
+         "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n";
 }

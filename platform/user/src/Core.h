@@ -87,6 +87,7 @@ struct Wnd {
   QWidget* view = nullptr;
   bool messageOnly = false;
   bool noActivate = false;
+  int menuHeight = 0;  // the menu bar's height at the last WM_NCCALCSIZE
 };
 using WndPtr = std::shared_ptr<Wnd>;
 
@@ -119,7 +120,8 @@ HWND RootOf(HWND hwnd);      // the top-level ancestor (itself for top-level win
 bool IsTopLevel(const Wnd& w);
 
 // Non-client layout and the default procedure's parts.
-RECT DefaultClientRect(const Wnd& w, const RECT& windowRect);  // relative to the window
+// Relative to the window; asks the menu engine for the bar's height (call without the lock).
+RECT DefaultClientRect(const Wnd& w, const RECT& windowRect, int* menuHeight = nullptr);
 int FrameWidth(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style, DWORD exStyle);
 int MenuBarHeight(const Wnd& w, int width);
