@@ -23,10 +23,12 @@ extern "C" const char* __lsan_default_suppressions() {
 // thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
 // see: the event objects' hand-over is left out. For the same reason the copies that Qt's
 // painter makes of large images on its own pool threads (it waits for them before
-// drawImage returns, under its own semaphores) are left out.
+// drawImage returns, under its own semaphores) and the allocations of those pool threads
+// are left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
          "race:QCoreApplicationPrivate::sendPostedEvents\n"
-         "called_from_lib:libQt6Gui.so.6\n";
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Core.so.6\n";
 }
