@@ -408,3 +408,41 @@ TEST(CommonDialogs, MessageBoxOfAWorkerIsShownByTheUserInterfaceThread) {
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_TRUE(shownOnMain);
 }
+
+TEST(CommonDialogs, OpenDialogWithSeveralNamesAndABufferTooSmall) {
+  kxtest::TempDir dir("kx-filedlg");
+  dir.Write("a.dcm", "x");
+  dir.Write("b.dcm", "y");
+  struct Case {
+    DWORD bufferSize;
+    BOOL ok;
+  };
+  for (const Case& c : {Case{MAX_PATH, TRUE}, Case{8, FALSE}}) {
+    std::vector<char> file(c.bufferSize, '\0');
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Dicom Files (*.dcm)\0*.dcm\0All\0*\0\0";
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = c.bufferSize;
+    ofn.lpstrInitialDir = dir.Path().c_str();
+    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    WhenShown<QFileDialog>("KxFileDialog", [](QFileDialog* fd) {
+      auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText("\"a.dcm\" \"b.dcm\"");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(GetOpenFileNameA(&ofn), c.ok);
+    if (c.ok) {
+      // The folder, then each name, each ended by a NUL, and a final NUL.
+      std::string expected = dir.Path() + std::string("\0a.dcm\0b.dcm\0\0", 14);
+      EXPECT_EQ(std::string(file.data(), expected.size()), expected);
+      EXPECT_EQ(ofn.nFileOffset, dir.Path().size() + 1);
+    } else {
+      EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+      const size_t needed = dir.Path().size() + 14;
+      EXPECT_EQ(static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8), needed)
+          << "the size needed comes back in the first two bytes";
+    }
+  }
+}
