@@ -96,8 +96,14 @@ INT_PTR OptionsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     area = t_creating;
     Areas()[hwnd] = area;
   }
-  if (!area || !area->hook) return FALSE;
-  return static_cast<INT_PTR>(area->hook(hwnd, msg, wParam, lParam));
+  if (!area) return FALSE;
+  INT_PTR handled = area->hook ? static_cast<INT_PTR>(area->hook(hwnd, msg, wParam, lParam)) : FALSE;
+  // Enter and Esc in the options area are the file dialog's, as in one dialog.
+  if (!handled && msg == WM_COMMAND && t_fileDialog && !GetDlgItem(hwnd, LOWORD(wParam))) {
+    if (LOWORD(wParam) == IDOK) QMetaObject::invokeMethod(t_fileDialog, "accept", Qt::QueuedConnection);
+    if (LOWORD(wParam) == IDCANCEL) QMetaObject::invokeMethod(t_fileDialog, "reject", Qt::QueuedConnection);
+  }
+  return handled;
 }
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -357,7 +363,11 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
 
   // CDN_INITDONE once the dialog is up.
   follower.firstShown = [&] { Notify(area, CDN_INITDONE, ofn, nullptr); };
-  int result = kxdlg::RunQtDialog(&dlg, ofn->hwndOwner);
+  // The keyboard interface of the options area (Tab, arrows, mnemonics, Enter, Esc).
+  HWND optionsDialog = area.dialog;
+  int result = kxdlg::RunQtDialog(&dlg, ofn->hwndOwner, false, [optionsDialog](MSG& m) {
+    return optionsDialog && IsWindow(optionsDialog) && IsDialogMessageA(optionsDialog, &m);
+  });
   dlg.removeEventFilter(&follower);
 
   BOOL answer = FALSE;

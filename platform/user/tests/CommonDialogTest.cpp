@@ -446,3 +446,35 @@ TEST(CommonDialogs, OpenDialogWithSeveralNamesAndABufferTooSmall) {
     }
   }
 }
+
+TEST(CommonDialogs, OptionsAreaHasTheDialogKeyboardAndItsEscapeCancels) {
+  RegisterDialogTestControls();
+  HookLog log;
+  g_hook = &log;
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hInstance = Module();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  ofn.lpfnHook = OptionsHook;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPTIONS);
+  int focusAfterTab = 0;
+  WhenShown<QFileDialog>("KxFileDialog", [&](QFileDialog*) {
+    ASSERT_NE(log.options, nullptr);
+    SetFocus(GetDlgItem(log.options, IDC_RESOLUTION));
+    QWidget* view = kxuser::ViewOf(log.options);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTimer::singleShot(0, [&, view] {
+      HWND f = GetFocus();
+      focusAfterTab = f ? GetDlgCtrlID(f) : 0;
+      QTest::keyClick(view, Qt::Key_Escape);
+    });
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  g_hook = nullptr;
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(focusAfterTab, IDC_SEPARATE);
+}
