@@ -291,11 +291,19 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   CHOOSEFONTA cf{};
   cf.lStructSize = sizeof cf;
   cf.lpLogFont = &lf;
-  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+  cf.rgbColors = RGB(128, 0, 0);
   QFont seen;
   QString chosenFamily;
+  int colourShown = -1;
   WhenShown<QFontDialog>("KxFontDialog", [&](QFontDialog* d) {
     seen = d->currentFont();
+    auto* colours = d->findChild<QComboBox*>("KxFontColour");
+    ASSERT_NE(colours, nullptr);
+    colourShown = colours->currentIndex();
+    colours->setFocus();
+    QTest::keyClick(colours, Qt::Key_Down);  // Maroon -> Green
+    SaveWidget(d, "CommonDialogs_Font");
     QStringList families = QFontDatabase::families();
     chosenFamily = families.contains("DejaVu Serif") ? "DejaVu Serif" : families.front();
     QFont f(chosenFamily);
@@ -312,6 +320,8 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   EXPECT_EQ(cf.iPointSize, 120);
   EXPECT_EQ(lf.lfItalic, 1);
   EXPECT_EQ(cf.nFontType & ITALIC_FONTTYPE, ITALIC_FONTTYPE);
+  EXPECT_EQ(colourShown, 1) << "the caller's colour is selected";
+  EXPECT_EQ(cf.rgbColors, RGB(0, 128, 0));
   cf.lpLogFont = nullptr;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
