@@ -85,6 +85,7 @@ struct Wnd {
   ScrollState scroll[2];
   HWND lastActivePopup = nullptr;
   QWidget* view = nullptr;
+  QWidget* native = nullptr;  // a child's own native view (NativeChildView)
   bool messageOnly = false;
   bool noActivate = false;
   int menuHeight = 0;  // the menu bar's height at the last WM_NCCALCSIZE
@@ -172,6 +173,7 @@ UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
 void RaiseView(Wnd& w);
+void SyncNativeViews();  // native child views follow their windows
 bool HasWindowSystem();  // a real display (not the offscreen platform)
 
 }  // namespace kxuser
