@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class RPL_GE;
 class RPL_Pipeline;
 class TI_Raster;
 
@@ -276,6 +277,7 @@ class ZRMFC_StaticPicture : public CWnd, public ZRMFC_ControlBase {
   COLORREF m_bkColor;
   bool m_hasBkColor;
   std::unique_ptr<RPL_Pipeline> m_pipeline;
+  RPL_GE* m_geStage = nullptr;  // owned by the pipeline
   std::unique_ptr<TI_Raster> m_rasterNorm;
   std::unique_ptr<TI_Raster> m_rasterComposed;
   int32_t m_idRc;

@@ -10,6 +10,9 @@
 
 #include <string>
 
+class RPL_Pipeline;
+class RPL_GE;
+
 namespace zrmfc_wnd {
 
 // The toolbar a window handle belongs to, or null.
@@ -53,6 +56,9 @@ inline bool MakeFont(CFont& font, int size, const std::string& face) {
 
 // The ToolTip element of a language entry: its text, and its "FontName" (when not empty)
 // and "FontSize" attributes.
+// Renders a pipeline ending in a blit stage at (width, height) and draws its output on dc.
+void ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, int width, int height);
+
 void ReadTooltip(XML::DOMNode* entry, std::wstring& text, std::string& fontName, int& fontSize);
 
 }  // namespace zrmfc_wnd

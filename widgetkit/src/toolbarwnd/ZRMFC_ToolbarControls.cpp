@@ -769,8 +769,8 @@ bool ZRMFC_StaticPicture::o_CreatePipeline() {
   source->SetOutRaster(0, m_rasterComposed.get());
   auto* zoom = new RPL_ZoomPan(source);
   zoom->GetZoomParams()->SetStretchToOutput(true);
-  auto* ge = new RPL_GE(zoom);
-  auto* blt = new RPL_Blt(ge);
+  m_geStage = new RPL_GE(zoom);
+  auto* blt = new RPL_Blt(m_geStage);
   m_pipeline->AddAllPreviousStages(blt, nullptr);
   return true;
 }
@@ -781,14 +781,7 @@ void ZRMFC_StaticPicture::OnPaint() {
     dc.FillSolidRect(&m_rect, o_GetColor());
     return;
   }
-  m_pipeline->Invalidate(RPL_TYPE_BLT);
-  m_pipeline->SetOutputDC(&dc);
-  TI_Raster out;
-  out.width = RectWidth(m_rect);
-  out.height = RectHeight(m_rect);
-  out.bitsPerPixel = 32;
-  m_pipeline->SetOutputRaster(&out, 0, 0);
-  m_pipeline->Render(false);
+  ZRMFC_RenderToDC(*m_pipeline, m_geStage, &dc, RectWidth(m_rect), RectHeight(m_rect));
 }
 
 BOOL ZRMFC_StaticPicture::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -17,9 +17,42 @@
 #include "ToolbarWnd.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace zrmfc_xml;
 using namespace zrmfc_wnd;
+
+void zrmfc_wnd::ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  // The blit stage copies the composed rows into the pipeline's 32-bit output raster,
+  // which goes onto the context as a DIB.
+  TI_Raster description;
+  description.width = width;
+  description.height = height;
+  description.bitsPerPixel = 32;
+  description.interleaved = true;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  description.data = pixels.data();
+  description.ownsData = false;
+  pipeline.SetOutputDC(nullptr);
+  pipeline.SetOutputRaster(&description, 0, 0);
+  TI_Raster* out = pipeline.GetOutputRaster();
+  pipeline.Invalidate(RPL_TYPE_BLT);
+  ZRMFC_GAFactory factory;
+  if (ge) ge->SetGraphics(&factory);
+  pipeline.Render(false);
+  if (ge) ge->SetGraphics(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = out->width;
+  info.bmiHeader.biHeight = out->height;  // the blit leaves the rows bottom-up, as a DIB holds them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::SetDIBitsToDevice(dc->GetSafeHdc(), 0, 0, static_cast<DWORD>(out->width), static_cast<DWORD>(out->height), 0, 0, 0,
+                      static_cast<UINT>(out->height), pixels.data(), &info, DIB_RGB_COLORS);
+  pipeline.SetOutputRaster(nullptr);  // the rows go with this call
+}
 
 void zrmfc_wnd::ReadTooltip(XML::DOMNode* entry, std::wstring& text, std::string& fontName, int& fontSize) {
   if (!entry) return;
@@ -443,18 +476,8 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   if (!m_pipeline) o_CreatePipeline();
   m_stage->SetStateButton(o_GetPaintState());
   CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
-  m_pipeline->SetOutputDC(dc);
   const int width = RectWidth(m_rect), height = RectHeight(m_rect);
-  TI_Raster out;
-  out.width = width;
-  out.height = height;
-  out.bitsPerPixel = 32;
-  m_pipeline->SetOutputRaster(&out, 0, 0);
-  m_pipeline->Invalidate(RPL_TYPE_BLT);
-  ZRMFC_GAFactory factory;
-  m_geStage->SetGraphics(&factory);
-  m_pipeline->Render(false);
-  m_geStage->SetGraphics(nullptr);
+  ZRMFC_RenderToDC(*m_pipeline, m_geStage, dc, width, height);
   // The inner text, centred on the face: the text colour while enabled, halved when not.
   if (!m_innerText.empty()) {
     COLORREF colour = o_GetColorText();
