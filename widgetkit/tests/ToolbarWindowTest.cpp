@@ -13,6 +13,7 @@
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <rastercore/TI_Raster.h>
+#include <win32/monitors.h>
 #include <testsupport/WindowDriver.h>
 #include <testsupport/XmlDocs.h>
 
@@ -460,6 +461,38 @@ TEST_F(ImageButtonFaces, DisablingAHoveredButtonClearsTheHoverAndHidesTheTooltip
   kxtest::Click(frame->m_hWnd, POINT{52, 50});
   ASSERT_EQ(frame->commands.size(), 1u);
   EXPECT_EQ(frame->commands[0], 997u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageButtonFaces, ATooltipNearTheMonitorsCornerEndsTwoPixelsInsideIt) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(MONITORINFO);
+  ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT& m = info.rcMonitor;
+  // The frame in the monitor's bottom-right corner: the button ends a few pixels inside.
+  CRect client;
+  frame->GetClientRect(&client);
+  CRect outer;
+  frame->GetWindowRect(&outer);
+  const int extraW = outer.Width() - client.Width(), extraH = outer.Height() - client.Height();
+  frame->SetWindowPos(nullptr, m.right - 70 - extraW, m.bottom - 70 - extraH, 70 + extraW, 70 + extraH,
+                      SWP_NOZORDER | SWP_NOACTIVATE);
+  kxtest::PumpMessages();
+  kxtest::MouseMove(frame->m_hWnd, POINT{40, 40});
+  kxtest::MouseMove(frame->m_hWnd, POINT{41, 40});
+  ZRMFC_CVarnToolTip* tip = button->GetTooltip();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }, 4000));
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  ASSERT_GT(cursor.x + 20 + tip->o_GetWindowRectangle().right - tip->o_GetWindowRectangle().left, m.right - 2);
+  CRect r;
+  tip->GetWindowRect(&r);
+  EXPECT_EQ(r.right, m.right - 2);
+  EXPECT_EQ(r.bottom, m.bottom - 2);
+  EXPECT_GT(r.Width(), 20);
 }
 
 }  // namespace
