@@ -393,3 +393,50 @@ TEST(ToolbarTooltip, FontHeightIsAtLeast15ForImageButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture control as a dialog subclasses it: the PNG over the background colour, its
+// transparent parts showing the colour.
+TEST(ToolbarPicture, ShowsThePngOverItsBackground) {
+  kxtest::ViewerImages images;
+  std::unique_ptr<TI_Raster> png(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12100));
+  ASSERT_NE(png, nullptr);
+  const int w = png->width, h = png->height;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Picture", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10 + w, 10 + h), frame, 42));
+  const HWND hWnd = plain.Detach();
+  {
+    ZRMFC_StaticPicture picture;
+    ASSERT_TRUE(picture.SubclassWindow(hWnd));
+    picture.o_UpdateRectInterne();
+    picture.SetIDRcNorm(12100);
+    picture.o_SetBkColor(RGB(255, 0, 255));
+    EXPECT_EQ(picture.o_GetRect().right, w);
+    frame->ShowWindow(SW_SHOW);
+    picture.Invalidate();
+    picture.UpdateWindow();
+    kxtest::PumpMessages();
+    const QImage shown = kxtest::WindowImage(picture.m_hWnd);
+    ASSERT_EQ(shown.width(), w);
+    int matching = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const auto* p = static_cast<const unsigned char*>(png->data) + static_cast<size_t>(y) * png->GetLineBytes() + 4 * x;
+        const int a = p[3];
+        const int want[3] = {(p[2] * a + 255 * (255 - a)) / 255, (p[1] * a) / 255, (p[0] * a + 255 * (255 - a)) / 255};
+        const QRgb c = shown.pixel(x, y);
+        matching += std::abs(qRed(c) - want[0]) <= 3 && std::abs(qGreen(c) - want[1]) <= 3 &&
+                    std::abs(qBlue(c) - want[2]) <= 3;
+      }
+    EXPECT_GT(matching, w * h * 9 / 10);
+    picture.DestroyWindow();
+  }
+  frame->DestroyWindow();
+  kxtest::PumpMessages();
+  ZRMFC_ButtonRcManager::o_FreeCommonRaster();
+}
+
+}  // namespace

@@ -135,10 +135,8 @@ void ZRMFC_CVarnToolTip::o_Hide() {
 
 void ZRMFC_CVarnToolTip::OnPaint() {
   CPaintDC dc(this);
+  // A positive height: the font's cell height.
   CFont font;
-  MakeFont(font, m_fontHeight, m_fontName);
-  // A positive height: the font's cell height, as the popup was measured with its face.
-  font.DeleteObject();
   font.CreateFont(m_fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, m_fontName.c_str());
   CRect client;
