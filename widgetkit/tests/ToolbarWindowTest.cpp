@@ -496,3 +496,85 @@ TEST_F(ImageButtonFaces, ATooltipNearTheMonitorsCornerEndsTwoPixelsInsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every shipped layout, with its identifier document and the English (UTF-16) texts,
+// makes its toolbar in a frame and docks on its side (but the padrail setup one, whose
+// description has no colours).
+class ShippedToolbarWindows : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(ShippedToolbarWindows, LoadCreateAndDock) {
+  kxtest::ViewerImages images;
+  auto* frame = new RecordingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Shipped", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1400, 700)));
+  {
+    ZRMFC_VarnToolBarSection bar(frame);
+    const bool loaded = bar.o_bSerializeFromXmlFile(ToolbarDocument(GetParam().first),
+                                                    ToolbarDocument(GetParam().second), ToolbarDocument("LangEN.xml"));
+    if (std::string(GetParam().first) == "ToolBar_ViewerPadrailSetup.xml") {
+      // That description gives no colours, which a toolbar requires: it cannot load.
+      EXPECT_FALSE(loaded);
+      EXPECT_FALSE(bar.o_Create());
+      frame->DestroyWindow();
+      return;
+    }
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(bar.o_Create());
+    frame->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    bar.o_SetAllDefaultSection();
+    kxtest::PumpMessages();
+    CRect client, r;
+    frame->GetClientRect(&client);
+    bar.GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    switch (bar.o_GetDockingSide()) {
+      case ZRMFC_DOCK_BOTTOM:
+        EXPECT_EQ(r.bottom, client.bottom);
+        EXPECT_EQ(r.Width(), client.Width());
+        EXPECT_EQ(r.Height(), bar.o_GetHeight());
+        break;
+      case ZRMFC_DOCK_RIGHT:
+        EXPECT_EQ(r.right, client.right);
+        EXPECT_EQ(r.Height(), client.Height());
+        EXPECT_EQ(r.Width(), bar.o_GetWidth());
+        break;
+      default:
+        ADD_FAILURE() << "unexpected side " << bar.o_GetDockingSide();
+    }
+    // Every registered control has its window, and at least one is an image button.
+    int buttons = 0, windows = 0;
+    for (INT_PTR i = 0; i < bar.o_GetCtrlArray().GetSize(); ++i)
+      if (CWndID* entry = bar.o_GetCtrlArray().GetAt(i))
+        for (INT_PTR k = 0; k < entry->m_windows.GetSize(); ++k) {
+          ++windows;
+          EXPECT_TRUE(::IsWindow(entry->m_windows.GetAt(k)->m_hWnd));
+          buttons += dynamic_cast<ZRMFC_VARNButton*>(entry->m_windows.GetAt(k)) != nullptr;
+        }
+    EXPECT_GT(buttons, 0);
+    EXPECT_GE(windows, buttons);
+    std::string name = std::string("widgetkit_toolbar_") + GetParam().first;
+    name.resize(name.size() - 4);
+    if (bar.o_GetDockingSide() == ZRMFC_DOCK_RIGHT) kxtest::SaveWindowPng(bar.m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+  frame->DestroyWindow();
+  kxtest::PumpMessages();
+  ZRMFC_ButtonRcManager::o_FreeCommonRaster();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ShippedToolbarWindows,
+    ::testing::Values(std::make_pair("ToolBar_Viewer.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_ViewerCD.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_ViewerOption.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_ViewerPadrail.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_ViewerPadrailSetup.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_Viewer_Diffusion.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_Viewer_Mammography.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_Viewer_MultiScreen.xml", "ConfigID_Viewer.xml"),
+                      std::make_pair("ToolBar_Workspace.xml", "ConfigID_Workspace.xml"),
+                      std::make_pair("ToolBar_Workspace_Diffusion.xml", "ConfigID_Workspace.xml"),
+                      std::make_pair("ToolBar_Workspace_MultiScreen.xml", "ConfigID_Workspace.xml")));
+
+}  // namespace
