@@ -10,6 +10,7 @@
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
+#include <mfc/ModuleState.h>
 #include <rastercore/TI_Raster.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -395,6 +396,30 @@ TEST(ToolbarTooltip, FontHeightIsAtLeast15ForImageButtons) {
 }  // namespace
 
 namespace {
+
+// The identifier document as a resource of the module that shows the toolbar (the
+// viewer's ConfigID is resource 1790 of type "XML"), the others as files.
+TEST(ToolbarFromResource, ReadsTheIdentifiersFromTheCurrentResourceModule) {
+  kxtest::ViewerImages images;
+  const HINSTANCE saved = AfxGetResourceHandle();
+  AfxSetResourceHandle(KX_THIS_MODULE());
+  ZRMFC_CVarnToolBar bar;
+  int id = 1790;
+  EXPECT_TRUE(bar.o_bSerializeFromXmlFileAndRessource(kxtest::ToolbarDocument("ToolBar_ViewerPadrail.xml"), id, "XML",
+                                                      kxtest::ToolbarDocument("LangFR.xml")));
+  EXPECT_EQ(bar.o_GetControlID(), 10001);
+  EXPECT_EQ(bar.o_GetName(), "ToolBarViewer Padrail");
+  TAG_sINFOS_CMD infos;
+  int quit = 997;
+  EXPECT_TRUE(bar.o_GetInfosCmd(quit, infos));
+  EXPECT_EQ(infos.name, "Quitter");
+  int missing = 1791;
+  EXPECT_FALSE(bar.o_bSerializeFromXmlFileAndRessource(kxtest::ToolbarDocument("ToolBar_ViewerPadrail.xml"), missing,
+                                                       "XML", kxtest::ToolbarDocument("LangFR.xml")));
+  EXPECT_FALSE(bar.o_bSerializeFromXmlFileAndRessource(kxtest::ToolbarDocument("ToolBar_ViewerPadrail.xml"), id, nullptr,
+                                                       kxtest::ToolbarDocument("LangFR.xml")));
+  AfxSetResourceHandle(saved);
+}
 
 // A picture control as a dialog subclasses it: the PNG over the background colour, its
 // transparent parts showing the colour.
