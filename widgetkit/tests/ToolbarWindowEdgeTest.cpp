@@ -164,6 +164,20 @@ TEST_F(SmallToolbar, TheHeaderReadsItsDefaultsAndRefusesWhatIsMissing) {
   EXPECT_FALSE(bar->o_Create(frame));
 }
 
+TEST_F(SmallToolbar, AnEmptyLanguageDocumentLeavesTheTextsEmpty) {
+  bar = std::make_unique<ZRMFC_CVarnToolBar>();
+  ASSERT_TRUE(kxtest::LoadText(idXml, kConfigID));
+  XML::CGXML empty;  // nothing loaded
+  const std::string path = dir.Path() + "/toolbar.xml";
+  std::ofstream(path) << Toolbar(kHeader);
+  ASSERT_TRUE(bar->o_bSerializeFromXmlFileAndRessource(path, idXml, "", empty));
+  Show();
+  auto* text = Get<ZRMFC_CVARNButtonText>(500);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->o_GetText().empty());
+  EXPECT_TRUE(Get<ZRMFC_VARNButton>(997)->o_GetTooltipText().empty());
+}
+
 TEST_F(SmallToolbar, AfterTheLayoutTheWidthIsTheFramesPerScreen) {
   ASSERT_TRUE(Read(Toolbar(kHeader), 2));  // mono on two screens: half the width
   Show();

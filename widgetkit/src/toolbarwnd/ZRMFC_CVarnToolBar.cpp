@@ -151,8 +151,13 @@ bool ZRMFC_CVarnToolBar::o_bSerializeFromXmlFileAndRessource(const std::string& 
   XML::DOMElement* idRoot = RootOf(idXml, "ConfigID");
   if (!idRoot || !m_ids.o_bSerializeFromXml(idRoot)) return false;
   XML::DOMElement* toolbarRoot = RootOf(m_toolbarXml, "ToolBar");
-  XML::DOMElement* langRoot = RootOf(langXml, "ConfigLanguage");
-  if (!toolbarRoot || !langRoot || !m_lang.o_bSerializeFromXml(langRoot)) return false;
+  if (!toolbarRoot) return false;
+  // A language document that could not be loaded leaves the texts as the description has
+  // them (the owner goes on with an empty document).
+  if (XML::DOMElement* langRoot = RootOf(langXml, "ConfigLanguage"))
+    m_lang.o_bSerializeFromXml(langRoot);
+  else
+    m_lang.o_Clean();
   return o_bSerializeFromXml(toolbarRoot, m_ids, m_lang);
 }
 
