@@ -234,6 +234,7 @@ TEST_F(ViewerToolbar, AModalityChangeSwitchesTheAdaptableSections) {
   EXPECT_TRUE(Visible("ACTION_RECIST_MANUAL"));
   EXPECT_FALSE(Visible("Cardio Stenose"));
   EXPECT_FALSE(Visible("Cardio Calibration"));  // the "Option" section holds for XA only
+  kxtest::PumpMessages();
   kxtest::SaveWindowPng(bar->m_hWnd, KX_TEST_OUTPUT_DIR, "widgetkit_toolbar_viewer_ct");
   image.modality = "XA";
   EXPECT_TRUE(bar->o_UpdateSectionCriterion("ImageAdaptable"));
