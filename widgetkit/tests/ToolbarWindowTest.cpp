@@ -579,3 +579,42 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_pair("ToolBar_Workspace_MultiScreen.xml", "ConfigID_Workspace.xml")));
 
 }  // namespace
+
+namespace {
+
+// Counts its paints.
+class CountingButton : public ZRMFC_VARNButton {
+ public:
+  int paints = 0;
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    ++paints;
+    ZRMFC_VARNButton::DrawItem(item);
+  }
+};
+
+TEST(ImageButtonLock, LockingRepaintsAtOnceAndOnlyOnAChange) {
+  kxtest::ViewerImages images;
+  auto* frame = new RecordingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Lock", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 150)));
+  frame->ShowWindow(SW_SHOW);
+  {
+    CountingButton button;
+    ASSERT_TRUE(button.o_GetbuttonRcManager()->o_bSerializeFromXml(images.ids.o_GetNode("ButtonsID", "Button", "Quitter")));
+    ASSERT_TRUE(button.o_Create("Quitter", RECT{10, 10, 52, 52}, frame, 997));
+    button.UpdateWindow();
+    kxtest::PumpMessages();
+    const int before = button.paints;
+    button.o_LockPush(true);
+    EXPECT_EQ(button.paints, before + 1);  // at once, without waiting for the queue
+    button.o_LockPush(true);
+    kxtest::PumpMessages();
+    EXPECT_EQ(button.paints, before + 1);
+    button.o_LockPush(false);
+    EXPECT_EQ(button.paints, before + 2);
+  }
+  frame->DestroyWindow();
+  kxtest::PumpMessages();
+  ZRMFC_ButtonRcManager::o_FreeCommonRaster();
+}
+
+}  // namespace
