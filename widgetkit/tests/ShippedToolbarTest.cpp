@@ -369,7 +369,11 @@ TEST_F(ShippedToolbar, EveryLayoutDocumentReadsAsItsTableSays) {
     int id = 0;
     EXPECT_TRUE(toolbar.docs.ids.o_GetInfosID(d.name, id));
     EXPECT_EQ(10001, id);
-    toolbar.Layout(d.height, 1280);
+    // A bar docked on a side spans the frame's height at its own width.
+    if (d.docking == std::string("right"))
+      toolbar.Layout(700, 170);
+    else
+      toolbar.Layout(d.height, 1280);
     ExpectControlsInside(toolbar.top);
     for (auto& g : toolbar.groups) {
       if (!g->o_GetDefaultSection().empty()) EXPECT_TRUE(g->o_HasSection(g->o_GetDefaultSection()));

@@ -446,14 +446,16 @@ def viewer_layouts():
 
 
 def small_toolbar(file, name, kind, height, width_px, marge, docking, style_text, containers, groups=''):
-    """A toolbar of containers placed side by side (name, width %, rows, columns, buttons)."""
+    """A toolbar of containers placed side by side (name, width %, rows, columns, buttons); on a
+    toolbar docked left or right they are stacked, the percent giving their height."""
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
            '<ToolBar name="%s"%s height="%d" width="%d" posDocking="%s" marge="%d">\n'
            % (name, ' type="%s"' % kind if kind else '', height, width_px, docking, marge), style_text]
     x = 0
     for cname, width, rows, cols, names in containers:
         if names is not None:
-            out.append(container(cname, (x, 0, width, 100), rows, cols,
+            rect = (0, x, 100, width) if docking in ('left', 'right') else (x, 0, width, 100)
+            out.append(container(cname, rect, rows, cols,
                                  names if names and names[0].startswith('<') else grid_buttons(names, cols)))
         x += width
     assert x == 100, file

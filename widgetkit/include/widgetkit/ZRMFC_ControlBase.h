@@ -137,6 +137,8 @@ class ZRMFC_ControlFactory {
  public:
   using Creator = ZRMFC_ToolbarControl* (*)(ZRMFC_eControlKind kind, const ZRMFC_FontDesc& font);
   static void SetCreator(ZRMFC_eControlKind kind, Creator creator);
+  // The creator set for a kind; null when the cell control is made.
+  static Creator GetCreator(ZRMFC_eControlKind kind);
   static ZRMFC_ToolbarControl* Create(ZRMFC_eControlKind kind, const ZRMFC_FontDesc& font);
 };
 

@@ -89,6 +89,10 @@ void ZRMFC_ControlFactory::SetCreator(ZRMFC_eControlKind kind, Creator creator) 
   if (ValidKind(kind)) g_creators[kind] = creator;
 }
 
+ZRMFC_ControlFactory::Creator ZRMFC_ControlFactory::GetCreator(ZRMFC_eControlKind kind) {
+  return ValidKind(kind) ? g_creators[kind] : nullptr;
+}
+
 ZRMFC_ToolbarControl* ZRMFC_ControlFactory::Create(ZRMFC_eControlKind kind, const ZRMFC_FontDesc& font) {
   if (!ValidKind(kind)) return nullptr;
   if (g_creators[kind]) return g_creators[kind](kind, font);
