@@ -304,8 +304,15 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
     colours->setFocus();
     QTest::keyClick(colours, Qt::Key_Down);  // Maroon -> Green
     SaveWidget(d, "CommonDialogs_Font");
-    QStringList families = QFontDatabase::families();
-    chosenFamily = families.contains("DejaVu Serif") ? "DejaVu Serif" : families.front();
+    // A family with an italic face on every machine (the italic of DejaVu Serif comes
+    // with an extra package; Liberation Serif has its own).
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families)
+      if (family != "DejaVu Sans" && QFontDatabase::styles(family).contains("Italic")) {
+        chosenFamily = family;
+        if (family == "Liberation Serif") break;
+      }
+    ASSERT_FALSE(chosenFamily.isEmpty()) << "no installed family has an italic face";
     QFont f(chosenFamily);
     f.setPointSize(12);
     f.setItalic(true);
