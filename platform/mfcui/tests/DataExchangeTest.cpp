@@ -247,3 +247,42 @@ TEST_F(DataExchangeTest, ControlsAreSubclassedOnceAndNotificationsAreHeldBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal dialog from a template in memory, its font patched before creation: it runs,
+// exchanges its data on OK, and uses the patched font.
+class InMemoryDlg : public CDialog {
+ public:
+  CString name = "in memory";
+  CString fontFace;
+  CString nameSeen;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    LOGFONTA lf{};
+    if (CFont* font = GetFont()) font->GetLogFont(&lf);
+    fontFace = lf.lfFaceName;
+    GetDlgItemText(IDC_NAME, nameSeen);
+    SetDlgItemText(IDC_NAME, "changed");
+    PostMessage(WM_COMMAND, IDOK);  // the user presses OK
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME, name); }
+};
+
+TEST(InMemoryDialogTest, ModalDialogFromAPatchedTemplateInMemory) {
+  const void* resource = AfxLoadDialogTemplate(MAKEINTRESOURCEA(IDD_NAMEONLY));
+  ASSERT_NE(resource, nullptr);
+  const std::vector<BYTE> patched =
+      KxSetDialogTemplateFont(static_cast<LPCDLGTEMPLATEA>(resource), "Tahoma", 10);
+  ASSERT_FALSE(patched.empty());
+  InMemoryDlg dlg;
+  ASSERT_TRUE(dlg.InitModalIndirect(patched.data()));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.nameSeen, "in memory");
+  EXPECT_EQ(dlg.name, "changed");
+  EXPECT_EQ(dlg.fontFace, "Tahoma");
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+}  // namespace
