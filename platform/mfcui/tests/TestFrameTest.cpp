@@ -177,6 +177,25 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
   SavePicture(m_frame->m_hWnd, "mfcui_test_frame");
 }
 
+TEST_F(TestFrameTest, DraggingASplitterBarResizesTheColumnBeforeIt) {
+  CSplitterWnd& splitter = m_frame->m_wndSplitter;
+  const int barX = splitter.m_cxBorder + 200 + 2;  // on the bar between the columns
+  kxtest::MousePress(splitter.m_hWnd, POINT{barX, 60});
+  kxtest::MouseMove(splitter.m_hWnd, POINT{barX + 50, 70});
+  kxtest::MouseRelease(splitter.m_hWnd, POINT{barX + 80, 70});
+  int cur = 0, min = 0;
+  splitter.GetColumnInfo(0, cur, min);
+  EXPECT_EQ(cur, 280);
+  CRect pane;
+  Pane(0, 1)->GetWindowRect(&pane);
+  splitter.ScreenToClient(&pane);
+  EXPECT_EQ(pane.left, splitter.m_cxBorder + 280 + splitter.m_cxSplitterGap);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // A press on a pane is the pane's own.
+  splitter.GetRowInfo(0, cur, min);
+  EXPECT_EQ(cur, 150);
+}
+
 TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
   // Idle time: the update handlers run over the bar's controls.
   m_frame->m_grid = true;
