@@ -2,6 +2,8 @@
 #include <mfcui/CSplitterWnd.h>
 #include <mfcui/WindowDC.h>
 
+#include <mfc/ModuleState.h>
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
@@ -198,15 +200,20 @@ void CSplitterWnd::RecalcLayout() {
 
 BOOL CSplitterWnd::SplitRow(int cyBefore) {
   if (m_nRows >= m_nMaxRows || !m_pDynamicViewClass) return FALSE;
+  // The last row keeps cyBefore; the new one gets the rest of it.
   const int row = m_nRows;
-  if (row > 0) m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
+  const int cyNew = std::max(m_pRowInfo[static_cast<size_t>(row - 1)].nCurSize - cyBefore - m_cySplitterGap, 0);
   ++m_nRows;
   for (int col = 0; col < m_nCols; ++col) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(0, 0), nullptr)) {
-      DeleteRow(row);
+    if (!CreateView(row, col, m_pDynamicViewClass, CSize(m_pColInfo[static_cast<size_t>(col)].nIdealSize, cyNew),
+                    nullptr)) {
+      for (int made = 0; made < col; ++made) DeleteView(row, made);
+      --m_nRows;
       return FALSE;
     }
   }
+  m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
+  m_pRowInfo[static_cast<size_t>(row)].nIdealSize = cyNew;
   RecalcLayout();
   return TRUE;
 }
@@ -214,32 +221,42 @@ BOOL CSplitterWnd::SplitRow(int cyBefore) {
 BOOL CSplitterWnd::SplitColumn(int cxBefore) {
   if (m_nCols >= m_nMaxCols || !m_pDynamicViewClass) return FALSE;
   const int col = m_nCols;
-  if (col > 0) m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
+  const int cxNew = std::max(m_pColInfo[static_cast<size_t>(col - 1)].nCurSize - cxBefore - m_cxSplitterGap, 0);
   ++m_nCols;
   for (int row = 0; row < m_nRows; ++row) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(0, 0), nullptr)) {
-      DeleteColumn(col);
+    if (!CreateView(row, col, m_pDynamicViewClass, CSize(cxNew, m_pRowInfo[static_cast<size_t>(row)].nIdealSize),
+                    nullptr)) {
+      for (int made = 0; made < row; ++made) DeleteView(made, col);
+      --m_nCols;
       return FALSE;
     }
   }
+  m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
+  m_pColInfo[static_cast<size_t>(col)].nIdealSize = cxNew;
   RecalcLayout();
   return TRUE;
 }
 
+void CSplitterWnd::DeleteView(int row, int col) {
+  if (CWnd* pane = GetPane(row, col)) pane->DestroyWindow();
+}
+
+BOOL CSplitterWnd::CreateScrollBarCtrl(DWORD dwStyle, UINT nID) {
+  return ::CreateWindowExA(0, "SCROLLBAR", nullptr, dwStyle | WS_VISIBLE | WS_CHILD, 0, 0, 1, 1, m_hWnd,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), AfxGetInstanceHandle(),
+                           nullptr) != nullptr;
+}
+
 void CSplitterWnd::DeleteRow(int rowDelete) {
   if (m_nRows <= 1 || rowDelete != m_nRows - 1) return;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (CWnd* pane = GetPane(rowDelete, col)) pane->DestroyWindow();
-  }
+  for (int col = 0; col < m_nCols; ++col) DeleteView(rowDelete, col);
   --m_nRows;
   RecalcLayout();
 }
 
 void CSplitterWnd::DeleteColumn(int colDelete) {
   if (m_nCols <= 1 || colDelete != m_nCols - 1) return;
-  for (int row = 0; row < m_nRows; ++row) {
-    if (CWnd* pane = GetPane(row, colDelete)) pane->DestroyWindow();
-  }
+  for (int row = 0; row < m_nRows; ++row) DeleteView(row, colDelete);
   --m_nCols;
   RecalcLayout();
 }

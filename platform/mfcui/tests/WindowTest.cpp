@@ -202,3 +202,55 @@ TEST(WindowTest, RectTrackerFollowsTheMouseInItsOwnCaptureLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+class GridView : public CView {
+  DECLARE_DYNCREATE(GridView)
+
+ public:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(10, 20, 30));
+  }
+};
+IMPLEMENT_DYNCREATE(GridView, CView)
+
+TEST(SplitterTest, DynamicSplitterGrowsToItsMaximumGrid) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "grid", WS_POPUP | WS_VISIBLE, 0, 0, 820, 420, nullptr, nullptr));
+  CSplitterWnd splitter;
+  splitter.m_cxSplitterGap = splitter.m_cySplitterGap = 4;
+  splitter.m_cxBorder = splitter.m_cyBorder = 0;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(GridView);
+  ASSERT_TRUE(splitter.Create(&parent, 4, 8, CSize(10, 10), &context, WS_CHILD | WS_VISIBLE | SPLS_DYNAMIC_SPLIT));
+  splitter.MoveWindow(0, 0, 820, 420);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+  ASSERT_NE(splitter.GetPane(0, 0), nullptr);
+  // Each split gives the last row or column the size asked for; the new one the rest.
+  for (int i = 1; i < 8; ++i) EXPECT_TRUE(splitter.SplitColumn(96));
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(splitter.SplitRow(96));
+  EXPECT_FALSE(splitter.SplitColumn(50));  // at its maximum
+  EXPECT_EQ(splitter.GetColumnCount(), 8);
+  EXPECT_EQ(splitter.GetRowCount(), 4);
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      CWnd* pane = splitter.GetPane(row, col);
+      ASSERT_NE(pane, nullptr);
+      EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(GridView)));
+    }
+  }
+  CRect last;
+  splitter.GetPane(3, 7)->GetWindowRect(&last);
+  splitter.ScreenToClient(&last);
+  EXPECT_EQ(last.left, 7 * (96 + 4));
+  EXPECT_EQ(last.right, 820);
+  splitter.DeleteColumn(7);
+  EXPECT_EQ(splitter.GetColumnCount(), 7);
+  EXPECT_EQ(splitter.GetPane(0, 7), nullptr);
+  parent.DestroyWindow();
+}
+
+}  // namespace

@@ -86,6 +86,10 @@ class CSplitterWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
   BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
+  // Destroys the view of a pane.
+  virtual void DeleteView(int row, int col);
+  // A scroll bar control of the splitter (shared by a row or column of panes).
+  virtual BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID);
 
   int m_nMaxRows = 0, m_nMaxCols = 0;
   int m_nRows = 0, m_nCols = 0;
