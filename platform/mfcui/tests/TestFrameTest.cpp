@@ -247,6 +247,29 @@ TEST_F(TestFrameTest, AcceleratorsAndMenuCommandsRouteThroughTheFrame) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"app:OnAppExit"}));
 }
 
+TEST_F(TestFrameTest, MenuBarPopupIsUpdatedAsItOpensAndItsChoiceIsRouted) {
+  m_frame->m_grid = true;
+  m_frame->m_zoomEnabled = false;
+  bool checkedWhenOpen = false;
+  bool pictured = false;
+  m_frame->m_onEnterIdle = [&](UINT why, HWND who) {
+    if (why != MSGF_MENU || pictured) return;
+    pictured = true;
+    HMENU view = ::GetSubMenu(::GetMenu(m_frame->m_hWnd), 1);
+    checkedWhenOpen = (::GetMenuState(view, ID_VIEW_GRID, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    SavePicture(m_frame->m_hWnd, "mfcui_test_frame_menu");
+    if (who) SavePicture(who, "mfcui_test_frame_menu_popup");
+    QueueKey(VK_RETURN);  // the first item, Grid
+  };
+  g_log.clear();
+  AltKey(m_frame->m_hWnd, Qt::Key_V, "v");
+  Pump(m_app);
+  m_frame->m_onEnterIdle = nullptr;
+  EXPECT_TRUE(pictured);
+  EXPECT_TRUE(checkedWhenOpen);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:OnViewGrid"}));
+}
+
 TEST_F(TestFrameTest, CapturedViewKeepsReceivingMovesOutsideItself) {
   CPaneView* pane = Pane(0, 0);
   CRect r;
