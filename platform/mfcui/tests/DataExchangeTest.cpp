@@ -286,3 +286,58 @@ TEST(InMemoryDialogTest, ModalDialogFromAPatchedTemplateInMemory) {
 }
 
 }  // namespace
+
+#include <testsupport/Process.h>
+
+#include <libintl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The refusal texts go through the text domain's catalogue: with a French one the box
+// shows the French text with the limits put in.
+TEST_F(DataExchangeTest, RefusalTextsAreTranslatedThroughTheCatalogue) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("mfcui-po-" + std::to_string(getpid()));
+  fs::create_directories(root / "fr" / "LC_MESSAGES");
+  {
+    std::ofstream po(root / "fr.po");
+    po << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-15\\n\"\n\n"
+          "msgid \"Please enter an integer between %1 and %2.\"\n"
+          "msgstr \"Veuillez entrer un entier entre %1 et %2.\"\n";
+  }
+  if (kxtest::RunProgram({"msgfmt", "-o", (root / "fr" / "LC_MESSAGES" / "KoltOXU.mo").string(),
+                          (root / "fr.po").string()}) != 0) {
+    fs::remove_all(root);
+    GTEST_SKIP() << "msgfmt is not available";
+  }
+  const char* oldDir = bindtextdomain("KoltOXU", nullptr);
+  const std::string previousDir = oldDir ? oldDir : "";
+  const char* oldLocale = std::setlocale(LC_MESSAGES, nullptr);
+  const std::string previousLocale = oldLocale ? oldLocale : "C";
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+  setenv("LANGUAGE", "fr", 1);
+  bindtextdomain("KoltOXU", root.c_str());
+  bind_textdomain_codeset("KoltOXU", "ISO-8859-15");
+
+  m_dlg.SetDlgItemText(IDC_LEVEL, "12");
+  int level = 0;
+  EXPECT_FALSE(Save([&](CDataExchange* dx) {
+    DDX_Text(dx, IDC_LEVEL, level);
+    DDV_MinMaxInt(dx, level, -3, 9);
+  }));
+
+  unsetenv("LANGUAGE");
+  if (!previousDir.empty()) bindtextdomain("KoltOXU", previousDir.c_str());
+  std::setlocale(LC_MESSAGES, previousLocale.c_str());
+  fs::remove_all(root);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "Veuillez entrer un entier entre -3 et 9.");
+}
+
+}  // namespace
