@@ -19,7 +19,11 @@ extern "C" const char* __lsan_default_suppressions() {
 // ThreadSanitizer with clang's OpenMP run-time (make test-tsan-omp): the run-time's own
 // start-up, before its Archer tool reports its synchronisation, and the lock that Archer
 // itself takes twice around a named critical section are left out.
+// Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
+// thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
+// see: the event objects' hand-over is left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
-         "mutex:libarcher.so\n";
+         "mutex:libarcher.so\n"
+         "race:QCoreApplicationPrivate::sendPostedEvents\n";
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -160,7 +161,10 @@ int Latin9Of(const QString& text) {
 
 class View : public QWidget {
  public:
-  explicit View(HWND hwnd, Qt::WindowFlags flags) : QWidget(nullptr, flags), hwnd_(hwnd) {
+  // A top-level window's view, or (parent given) the native view of a child window that
+  // covers the child's client area inside its top-level window's view.
+  explicit View(HWND hwnd, Qt::WindowFlags flags, QWidget* parent = nullptr)
+      : QWidget(parent, flags), hwnd_(hwnd), native_(parent != nullptr) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -177,12 +181,28 @@ class View : public QWidget {
     if (!hwnd_) return;
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (native_) {
+      // What the composed top-level window shows under the child's client area (a native
+      // child drawn by other means, OpenGL, paints over it).
+      const QPoint at = pos();
+      p.translate(-at);
+      for (const QRect& r : e->region()) ComposeArea(p, RootOf(hwnd_), r.translated(at));
+      return;
+    }
     for (const QRect& r : e->region()) ComposeArea(p, hwnd_, r);
   }
   POINT Screen(const QPointF& local) const {
     WndPtr w = Find(hwnd_);
-    const RECT r = w ? ScreenRect(*w) : RECT{0, 0, 0, 0};
-    return POINT{r.left + static_cast<LONG>(std::floor(local.x())), r.top + static_cast<LONG>(std::floor(local.y()))};
+    POINT o{0, 0};
+    if (w) {
+      if (native_) {
+        o = ClientScreenOrigin(*w);
+      } else {
+        const RECT r = ScreenRect(*w);
+        o = POINT{r.left, r.top};
+      }
+    }
+    return POINT{o.x + static_cast<LONG>(std::floor(local.x())), o.y + static_cast<LONG>(std::floor(local.y()))};
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (hwnd_) InjectMouse(Screen(e->position()), ButtonOf(e->button()), true, false, KeyState(e->modifiers()));
@@ -221,7 +241,7 @@ class View : public QWidget {
   void resizeEvent(QResizeEvent*) override { Moved(); }
   // The window system moved or sized the window: our state follows through a message.
   void Moved() {
-    if (!hwnd_ || syncing) return;
+    if (!hwnd_ || syncing || native_) return;
     WndPtr w = Find(hwnd_);
     if (!w || w->minimized) return;
     const RECT r = ScreenRect(*w);
@@ -232,7 +252,7 @@ class View : public QWidget {
   void changeEvent(QEvent* e) override {
     // The window system activated the window (a click on its frame, the task bar): our
     // activation follows. Without a window system (offscreen) activation is ours alone.
-    if (e->type() == QEvent::ActivationChange && hwnd_ && isActiveWindow() && GetActiveWindow() != hwnd_ &&
+    if (e->type() == QEvent::ActivationChange && hwnd_ && !native_ && isActiveWindow() && GetActiveWindow() != hwnd_ &&
         QGuiApplication::platformName() != QLatin1String("offscreen"))
       PostMessageA(hwnd_, ViewActivatedMessage(), 0, 0);
     QWidget::changeEvent(e);
@@ -240,7 +260,13 @@ class View : public QWidget {
 
  private:
   HWND hwnd_;
+  bool native_;
 };
+
+std::vector<HWND>& Natives() {
+  static std::vector<HWND>* n = new std::vector<HWND>;
+  return *n;
+}
 
 void InstallQueueHandlers();
 
@@ -366,7 +392,57 @@ void SyncViewVisibility(Wnd& w) {
   v->syncing = false;
 }
 
+void SyncNativeViews() {
+  if (!IsGuiThread()) return;
+  std::vector<HWND> list;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    list = Natives();
+  }
+  for (HWND h : list) {
+    WndPtr w = Find(h);
+    if (!w || !w->native) continue;
+    WndPtr root = Find(RootOf(h));
+    if (!root) continue;
+    auto* v = static_cast<View*>(w->native);
+    const POINT c = ClientScreenOrigin(*w), r = ScreenOrigin(*root);
+    const QRect g(c.x - r.x, c.y - r.y, std::max<LONG>(1, w->client.right - w->client.left),
+                  std::max<LONG>(1, w->client.bottom - w->client.top));
+    v->syncing = true;
+    if (v->geometry() != g) v->setGeometry(g);
+    const bool show = Visible(*w) && w->client.right > w->client.left && w->client.bottom > w->client.top;
+    if (show != v->isVisible()) v->setVisible(show);
+    v->syncing = false;
+  }
+}
+
+QWidget* NativeChildView(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  if (!w || !(w->style & WS_CHILD) || !IsGuiThread()) return nullptr;
+  if (w->native) return w->native;
+  WndPtr root = Find(RootOf(hwnd));
+  if (!root || !root->view) return nullptr;
+  auto* v = new View(hwnd, Qt::Widget, root->view);
+  v->setAttribute(Qt::WA_NativeWindow);
+  v->setFocusPolicy(Qt::StrongFocus);
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    w->native = v;
+    Natives().push_back(hwnd);
+  }
+  SyncNativeViews();
+  return v;
+}
+
 void ReleaseView(Wnd& w) {
+  if (w.native) {
+    auto* n = static_cast<View*>(w.native);
+    w.native = nullptr;
+    Natives().erase(std::remove(Natives().begin(), Natives().end(), w.hwnd), Natives().end());
+    n->Detach();
+    if (IsGuiThread()) n->hide();
+    Graveyard().push_back(n);  // before its top-level view, which would delete it
+  }
   if (!w.view) return;
   auto* v = static_cast<View*>(w.view);
   w.view = nullptr;

@@ -85,8 +85,10 @@ struct Wnd {
   ScrollState scroll[2];
   HWND lastActivePopup = nullptr;
   QWidget* view = nullptr;
+  QWidget* native = nullptr;  // a child's own native view (NativeChildView)
   bool messageOnly = false;
   bool noActivate = false;
+  int menuHeight = 0;  // the menu bar's height at the last WM_NCCALCSIZE
 };
 using WndPtr = std::shared_ptr<Wnd>;
 
@@ -119,7 +121,8 @@ HWND RootOf(HWND hwnd);      // the top-level ancestor (itself for top-level win
 bool IsTopLevel(const Wnd& w);
 
 // Non-client layout and the default procedure's parts.
-RECT DefaultClientRect(const Wnd& w, const RECT& windowRect);  // relative to the window
+// Relative to the window; asks the menu engine for the bar's height (call without the lock).
+RECT DefaultClientRect(const Wnd& w, const RECT& windowRect, int* menuHeight = nullptr);
 int FrameWidth(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style, DWORD exStyle);
 int MenuBarHeight(const Wnd& w, int width);
@@ -170,6 +173,7 @@ UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
 void RaiseView(Wnd& w);
+void SyncNativeViews();  // native child views follow their windows
 bool HasWindowSystem();  // a real display (not the offscreen platform)
 
 }  // namespace kxuser

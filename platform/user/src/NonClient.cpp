@@ -53,13 +53,14 @@ int MenuBarHeight(const Wnd& w, int width) {
   return GetSystemMetrics(SM_CYMENU);
 }
 
-RECT DefaultClientRect(const Wnd& w, const RECT& windowRect) {
+RECT DefaultClientRect(const Wnd& w, const RECT& windowRect, int* menuHeight) {
   const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
   RECT c{0, 0, width, height};
   const int f = FrameWidth(w.style, w.exStyle);
   InflateRect(&c, -f, -f);
   c.top += CaptionHeight(w.style, w.exStyle);
   const int menu = MenuBarHeight(w, c.right - c.left);
+  if (menuHeight) *menuHeight = menu;
   c.top += menu;
   const int e = EdgeWidth(w.exStyle);
   InflateRect(&c, -e, -e);
@@ -106,7 +107,7 @@ Layout LayoutOf(const Wnd& w) {
     }
     r.top += ch;
   }
-  const int mh = MenuBarHeight(w, r.right - r.left);
+  const int mh = HasMenuBar(w) ? w.menuHeight : 0;  // as the last WM_NCCALCSIZE laid it out
   if (mh) {
     l.menu = RECT{r.left, r.top, r.right, r.top + mh};
     r.top += mh;
@@ -678,10 +679,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!r) return 0;
       if (wParam) r = &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
       const RECT windowRect = *r;
-      RECT c;
+      int menuHeight = 0;
+      RECT c = DefaultClientRect(*w, windowRect, &menuHeight);  // the menu engine may send messages
       {
         std::lock_guard<std::recursive_mutex> g(Lock());
-        c = DefaultClientRect(*w, windowRect);
+        w->menuHeight = menuHeight;
       }
       OffsetRect(&c, windowRect.left, windowRect.top);
       *r = c;

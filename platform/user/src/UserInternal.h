@@ -61,6 +61,12 @@ POINT ClientOrigin(HWND hwnd);
 void ShowSurface(HWND hwnd, const RECT* rect);
 // The Qt widget of a top-level window (null for children and windows without a view).
 QWidget* ViewOf(HWND hwnd);
+// A child window shown by a native window of the window system of its own (the OpenGL
+// image cell): made on the first call (user-interface thread; the child's top-level window
+// has a view), it covers the child's client area inside the top-level's view and follows
+// the child as it moves, shows and hides; its mouse and key input come back as the
+// child's messages. It shows the composed surfaces until something else draws on it.
+QWidget* NativeChildView(HWND child);
 // The window's top-level ancestor as seen on screen: the window's own surface with every
 // visible descendant's surface drawn over it in z-order (clipped to its parent's client
 // area). 32-bit RGB.

@@ -1409,6 +1409,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     SyncViewGeometry(*w);
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) SyncViewVisibility(*w);
   }
+  SyncNativeViews();
   // The parent shows the change (the area left and the area taken).
   if (w->parent && (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) || !(flags & SWP_NOZORDER))) {
     WndPtr p = Find(w->parent);

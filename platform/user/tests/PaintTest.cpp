@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -265,4 +266,47 @@ TEST_F(PaintTest, CaptionButtonsAndSystemCommands) {
   EXPECT_FALSE(IsWindow(top));
   EXPECT_EQ(rec::MessagesOf(top, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
             (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+}
+
+TEST_F(PaintTest, NativeChildViewFollowsItsWindowAndFeedsItsInput) {
+  top = CreateWindowExA(0, rec::ClassName(), "Native", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 400, 300, nullptr,
+                        nullptr, nullptr, nullptr);
+  HWND cell = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 10, 200, 150, top,
+                              nullptr, nullptr, nullptr);
+  QWidget* native = kxuser::NativeChildView(cell);
+  ASSERT_TRUE(native);
+  EXPECT_EQ(kxuser::NativeChildView(cell), native);
+  EXPECT_TRUE(native->testAttribute(Qt::WA_NativeWindow));
+  auto placed = [&] {
+    POINT c{0, 0};
+    ClientToScreen(cell, &c);
+    RECT wr, cr;
+    GetWindowRect(top, &wr);
+    GetClientRect(cell, &cr);
+    return QRect(c.x - wr.left, c.y - wr.top, cr.right, cr.bottom);
+  };
+  EXPECT_EQ(native->geometry(), placed());
+  EXPECT_TRUE(native->isVisible());
+  MoveWindow(cell, 40, 30, 100, 80, TRUE);
+  EXPECT_EQ(native->geometry(), placed());
+  ShowWindow(cell, SW_HIDE);
+  EXPECT_FALSE(native->isVisible());
+  ShowWindow(cell, SW_SHOW);
+  EXPECT_TRUE(native->isVisible());
+  kxtest::PumpMessages();
+  rec::Clear();
+  // A press on the native view reaches the child with its client coordinates.
+  QTest::mousePress(native, Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
+  QTest::mouseRelease(native, Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
+  kxtest::PumpMessages();
+  bool pressed = false;
+  for (const rec::Entry& e : rec::Entries())
+    if (e.hwnd == cell && e.msg == WM_LBUTTONDOWN) {
+      pressed = true;
+      EXPECT_EQ(GET_X_LPARAM(e.lParam), 7);
+      EXPECT_EQ(GET_Y_LPARAM(e.lParam), 9);
+    }
+  EXPECT_TRUE(pressed);
+  DestroyWindow(cell);
+  kxtest::PumpMessages();
 }

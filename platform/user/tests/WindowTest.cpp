@@ -459,3 +459,36 @@ TEST_F(WindowTest, ShowWindowStatesAndActivation) {
   EXPECT_TRUE(IsWindowVisible(popup));  // an owned popup keeps its own state
   DestroyWindow(popup);
 }
+
+TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowActivatesAnotherAndMovesTheFocus) {
+  HWND first = Top("first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 210, 160});
+  HWND second = Top("second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{300, 10, 500, 160});
+  HWND field = Child(second, 3, RECT{5, 5, 50, 25});
+  SetFocus(field);
+  ASSERT_EQ(GetActiveWindow(), second);
+  rec::Clear();
+  // Hiding the focus window gives the focus to its parent.
+  ShowWindow(field, SW_HIDE);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(rec::MessagesOf(field, {WM_KILLFOCUS}), (std::vector<UINT>{WM_KILLFOCUS}));
+  // Hiding the active window activates the next visible one.
+  ShowWindow(second, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), first);
+  EXPECT_EQ(GetFocus(), first);
+  ShowWindow(second, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), second);
+  // A window owned by the active one takes activation and gives it back to its owner.
+  HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, rec::ClassName(), "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                50, 50, 100, 80, second, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  EXPECT_EQ(GetLastActivePopup(second), dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), second);
+  // Disabled windows keep neither focus nor capture.
+  SetFocus(second);
+  SetCapture(second);
+  EnableWindow(second, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EnableWindow(second, TRUE);
+}
