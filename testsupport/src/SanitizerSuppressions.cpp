@@ -21,9 +21,13 @@ extern "C" const char* __lsan_default_suppressions() {
 // itself takes twice around a named critical section are left out.
 // Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
 // thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
-// see: the event objects' hand-over is left out.
+// see: the event objects' hand-over is left out. Likewise the copies, allocations and
+// releases Qt's own worker threads make inside Qt Core and Qt Gui (the file dialog's
+// file-information and icon threads) are synchronised by locks the sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
-         "race:QCoreApplicationPrivate::sendPostedEvents\n";
+         "race:QCoreApplicationPrivate::sendPostedEvents\n"
+         "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n";
 }

@@ -16,6 +16,7 @@ struct ButtonState : ControlState {
   bool focused = false;
   bool tracking = false;  // mouse button held on the button (capture taken)
   bool spaceDown = false;
+  bool lowered = false;  // a group box put below its siblings
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
 };
@@ -380,6 +381,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       if (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) s.check = BST_UNCHECKED;
       return 0;
+    case WM_NCHITTEST:
+      // The mouse goes through a group box to what lies under it.
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_GETDLGCODE:
       if (type == BS_GROUPBOX) return DLGC_STATIC;
       if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -389,6 +394,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
+      // A group box frames controls created after it. On Windows it does not paint its
+      // inside, so they show through; here each window has its own picture, so before it
+      // is first shown the frame goes below its siblings (it takes no focus and no input).
+      if (type == BS_GROUPBOX && (Style(hwnd) & WS_CHILD) && !s.lowered) {
+        s.lowered = true;
+        SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (dc) Paint(hwnd, dc, s);

@@ -438,6 +438,17 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       MeasureFixed(hwnd, s);
+      // Without LBS_NOINTEGRALHEIGHT the list shows whole items only: it loses the rest.
+      if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !s.combo && (Style(hwnd) & WS_CHILD)) {
+        RECT cr, wr;
+        GetClientRect(hwnd, &cr);
+        GetWindowRect(hwnd, &wr);
+        const int h = FixedHeight(hwnd, s);
+        const int extra = Height(cr) % h;
+        if (extra > 0 && Height(cr) > h) {
+          SetWindowPos(hwnd, nullptr, 0, 0, Width(wr), Height(wr) - extra, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
       UpdateScroll(hwnd, s);
       return 0;
     case WM_DESTROY:

@@ -35,22 +35,29 @@ struct ListViewState : ControlState {
   int mark = -1;
   DWORD exStyle = 0;
   COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT, textBack = CLR_DEFAULT;
+  HIMAGELIST small = nullptr, normal = nullptr, state = nullptr;
   bool focused = false;
 };
 
-int ItemHeight(HWND hwnd, ListViewState& s) {
+int FontHeight(HWND hwnd, ListViewState& s) {
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, FontOf(s));
   TEXTMETRICA tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  return tm.tmHeight + 2;
+  return tm.tmHeight;
+}
+
+int ItemHeight(HWND hwnd, ListViewState& s) {
+  int cx = 0, cy = 0;
+  if (s.small) ImageList_GetIconSize(s.small, &cx, &cy);
+  return std::max<int>(FontHeight(hwnd, s) + 2, cy + 2);
 }
 
 int HeaderHeight(HWND hwnd, ListViewState& s) {
   if (Style(hwnd) & LVS_NOCOLUMNHEADER) return 0;
-  return ItemHeight(hwnd, s) + 4;
+  return FontHeight(hwnd, s) + 6;
 }
 
 int Count(const ListViewState& s) { return static_cast<int>(s.items.size()); }
@@ -238,6 +245,13 @@ void Paint(HWND hwnd, ListViewState& s, HDC dc) {
         const std::string& t = c < it.texts.size() ? it.texts[c] : std::string();
         RECT tr = cell;
         InflateRect(&tr, -4, 0);
+        if (c == 0 && s.small) {
+          // The item's small image before its text.
+          int icx = 0, icy = 0;
+          ImageList_GetIconSize(s.small, &icx, &icy);
+          ImageList_Draw(s.small, it.image, dc, cell.left + 2, cell.top + (Height(cell) - icy) / 2, ILD_NORMAL);
+          tr.left = cell.left + 2 + icx + 2;
+        }
         const int fmt = s.columns[c].fmt;
         const UINT align = (fmt & LVCFMT_CENTER) == LVCFMT_CENTER ? DT_CENTER : (fmt & LVCFMT_RIGHT) ? DT_RIGHT : DT_LEFT;
         DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
@@ -657,6 +671,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s.back = static_cast<COLORREF>(lp);
       Redraw(hwnd);
       return TRUE;
+    case LVM_SETIMAGELIST: {
+      HIMAGELIST& slot = wp == LVSIL_SMALL ? s.small : wp == LVSIL_STATE ? s.state : s.normal;
+      HIMAGELIST old = slot;
+      slot = reinterpret_cast<HIMAGELIST>(lp);
+      Redraw(hwnd);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(wp == LVSIL_SMALL ? s.small : wp == LVSIL_STATE ? s.state : s.normal);
     case LVM_GETBKCOLOR:
       return s.back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s.back;
     case LVM_SETTEXTCOLOR:

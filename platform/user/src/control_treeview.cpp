@@ -32,7 +32,8 @@ struct TreeState : ControlState {
   int top = 0;  // first visible row
   int indent = 19;
   int itemHeight = 0;  // 0: from the font
-  COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT;
+  COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT, lines = CLR_DEFAULT;
+  HIMAGELIST images = nullptr, stateImages = nullptr;
   bool focused = false;
   ~TreeState() override {
     for (KxTreeItem* it : valid) delete it;
@@ -49,7 +50,16 @@ int RowHeight(HWND hwnd, TreeState& s) {
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  return tm.tmHeight + 2;
+  int cx = 0, cy = 0;
+  if (s.images) ImageList_GetIconSize(s.images, &cx, &cy);
+  return std::max<int>(tm.tmHeight + 2, cy + 2);
+}
+
+// Width taken by the icon before the label (none without an image list).
+int IconRoom(const TreeState& s) {
+  int cx = 0, cy = 0;
+  if (!s.images || !ImageList_GetIconSize(s.images, &cx, &cy)) return 0;
+  return cx + 3;
 }
 
 bool HasKids(const KxTreeItem* it) { return it->children > 0 || (it->children < 0 && !it->kids.empty()); }
@@ -139,7 +149,7 @@ RECT ItemRect(HWND hwnd, TreeState& s, const KxTreeItem* it, bool textOnly) {
     GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &sz);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
-    r.left = TextIndent(hwnd, s, it);
+    r.left = TextIndent(hwnd, s, it) + IconRoom(s);
     r.right = r.left + sz.cx + 4;
   }
   return r;
@@ -322,7 +332,7 @@ void Paint(HWND hwnd, TreeState& s, HDC dc) {
     FillColor(dc, rc, back);
     const auto rows = Rows(s);
     const int h = RowHeight(hwnd, s);
-    const COLORREF lines = GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF lines = s.lines == CLR_DEFAULT ? GetSysColor(COLOR_GRAYTEXT) : s.lines;
     for (int r = s.top; r < static_cast<int>(rows.size()) && (r - s.top) * h < rc.bottom; ++r) {
       KxTreeItem* it = rows[static_cast<size_t>(r)];
       const int y = (r - s.top) * h;
@@ -348,10 +358,16 @@ void Paint(HWND hwnd, TreeState& s, HDC dc) {
         HLine(dc, cx - 2, cx + 3, cy, textColor);
         if (!Expanded(it)) VLine(dc, cx, cy - 2, cy + 3, textColor);
       }
+      if (s.images) {
+        int icx = 0, icy = 0;
+        ImageList_GetIconSize(s.images, &icx, &icy);
+        ImageList_Draw(s.images, it == s.selected ? it->selectedImage : it->image, dc, x, y + (h - icy) / 2, ILD_NORMAL);
+      }
       const std::string t = TextOf(hwnd, it);
       SIZE sz{};
       GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &sz);
-      RECT label{x, y, x + sz.cx + 4, y + h};
+      const int lx = x + IconRoom(s);
+      RECT label{lx, y, lx + sz.cx + 4, y + h};
       if (style & TVS_FULLROWSELECT) label.right = rc.right;
       const bool selected = it == s.selected && (s.focused || (style & TVS_SHOWSELALWAYS));
       cd = NMTVCUSTOMDRAW{};
@@ -412,6 +428,7 @@ KxTreeItem* HitTest(HWND hwnd, TreeState& s, POINT p, UINT* flags) {
   RECT label = ItemRect(hwnd, s, it, true);
   if (p.x >= cx - 5 && p.x <= cx + 5 && HasKids(it)) *flags = TVHT_ONITEMBUTTON;
   else if (p.x < x) *flags = TVHT_ONITEMINDENT;
+  else if (p.x < x + IconRoom(s)) *flags = TVHT_ONITEMICON;
   else if (p.x < label.right) *flags = TVHT_ONITEMLABEL;
   else *flags = TVHT_ONITEMRIGHT;
   return it;
@@ -582,8 +599,23 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Redraw(hwnd);
       return 0;
     case TVM_GETIMAGELIST:
-    case TVM_SETIMAGELIST:
-      return 0;
+      return reinterpret_cast<LRESULT>(wp == TVSIL_STATE ? s.stateImages : s.images);
+    case TVM_SETIMAGELIST: {
+      HIMAGELIST& slot = wp == TVSIL_STATE ? s.stateImages : s.images;
+      HIMAGELIST old = slot;
+      slot = reinterpret_cast<HIMAGELIST>(lp);
+      UpdateScroll(hwnd, s);
+      Redraw(hwnd);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case TVM_SETLINECOLOR: {
+      const COLORREF old = s.lines;
+      s.lines = static_cast<COLORREF>(lp);
+      Redraw(hwnd);
+      return static_cast<LRESULT>(old);
+    }
+    case TVM_GETLINECOLOR:
+      return static_cast<LRESULT>(s.lines);
     case TVM_GETNEXTITEM: {
       HTREEITEM h = reinterpret_cast<HTREEITEM>(lp);
       if (h && !Valid(s, h)) return 0;

@@ -321,6 +321,9 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, size_t size, H
   LRESULT setFocus = SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dlg)) return nullptr;  // destroyed by its own WM_INITDIALOG
   if (setFocus && first) DlgSetFocus(dlg, first);
+  // The focus as WM_INITDIALOG left it is the one activation gives back.
+  HWND focus = GetFocus();
+  if (focus && IsChild(dlg, focus)) info->savedFocus = focus;
   if ((d.style & WS_VISIBLE) && !info->ended) {
     ShowWindow(dlg, SW_SHOWNORMAL);
     UpdateWindow(dlg);

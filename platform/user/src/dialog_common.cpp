@@ -389,6 +389,12 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, true); }
 
 DWORD CommDlgExtendedError() { return t_error; }
 
+// The error of the calling thread's common dialog, set by the print dialogs too.
+DWORD KxSetCommDlgError(DWORD error) {
+  t_error = error;
+  return error;
+}
+
 BOOL ChooseColorA(LPCHOOSECOLORA cc) {
   t_error = 0;
   if (!cc || cc->lStructSize < sizeof(CHOOSECOLORA)) return Fail(CDERR_STRUCTSIZE);

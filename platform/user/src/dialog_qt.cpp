@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -137,6 +139,23 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return escape ? escape : choices[def].id;
 }
 
+struct BoxRequest {
+  std::string text, caption;
+  UINT type;
+};
+constexpr UINT kShowBox = WM_APP + 0x3B0;
+std::atomic<HWND> g_boxWindow{nullptr};
+
+LRESULT BoxWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kShowBox) {
+    auto* r = reinterpret_cast<BoxRequest*>(lParam);
+    return ShowMessageBox(nullptr, r->text.c_str(), r->caption.c_str(), r->type);
+  }
+  (void)hwnd;
+  (void)wParam;
+  return 0;
+}
+
 int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const KxMessageBoxHandler& fallback) {
   if (!kxdlg::EnsureWidgetApplication()) {
     if (fallback) return fallback(owner, text, caption, type);
@@ -148,11 +167,15 @@ int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
   }
   QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (QThread::currentThread() != app->thread()) {
-    // Another thread's box is shown by the user-interface thread while this one waits.
+    // Another thread's box is shown by the user-interface thread while this one waits: a
+    // message sent to a window of that thread, as Windows serves it.
+    BoxRequest request{text ? text : "", caption ? caption : "Error", type | MB_TASKMODAL};
+    HWND window = g_boxWindow.load();
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+      return static_cast<int>(SendMessageA(window, kShowBox, 0, reinterpret_cast<LPARAM>(&request)));
     int answer = IDOK;
-    std::string t = text ? text : "", c = caption ? caption : "Error";
     QMetaObject::invokeMethod(
-        app, [&] { answer = ShowMessageBox(nullptr, t.c_str(), c.c_str(), type | MB_TASKMODAL); },
+        app, [&] { answer = ShowMessageBox(nullptr, request.text.c_str(), request.caption.c_str(), request.type); },
         Qt::BlockingQueuedConnection);
     return answer;
   }
@@ -160,9 +183,11 @@ int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
 }
 
 // Installed when the library is loaded; the printing handler stays the fallback where no
-// widget application can be made.
+// widget application can be made. The loading thread (the program's main thread, which
+// runs the user interface) gets the window that shows other threads' boxes.
 struct Install {
   Install() {
+    g_boxWindow = KxCreateWindowHandle(BoxWindowProc);
     auto previous = std::make_shared<KxMessageBoxHandler>();
     *previous = KxSetMessageBoxHandler([previous](HWND o, LPCSTR t, LPCSTR c, UINT ty) {
       return MessageBoxHandler(o, t, c, ty, *previous);

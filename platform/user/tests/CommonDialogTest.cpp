@@ -7,6 +7,8 @@
 
 #include <testsupport/TempDir.h>
 
+#include <gdi/globalmem.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,14 +20,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DialogTestControls.h"
@@ -40,6 +45,7 @@ template <class T>
 void WhenShown(const char* objectName, std::function<void(T*)> act) {
   auto tries = std::make_shared<int>(0);
   auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;  // the timers own it, not itself
   *poll = [=] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       T* t = qobject_cast<T*>(w);
@@ -48,10 +54,14 @@ void WhenShown(const char* objectName, std::function<void(T*)> act) {
         return;
       }
     }
-    if (++*tries < 500) QTimer::singleShot(5, *poll);
-    else ADD_FAILURE() << objectName << " never showed";
+    if (++*tries >= 500) {
+      ADD_FAILURE() << objectName << " never showed";
+      return;
+    }
+    auto again = self.lock();
+    QTimer::singleShot(5, [again] { (*again)(); });
   };
-  QTimer::singleShot(0, *poll);
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 void SaveWidget(QWidget* w, const char* name) {
@@ -305,4 +315,96 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   cf.lpLogFont = nullptr;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+}
+
+TEST(CommonDialogs, PrintSetupHandsTheSettingsOverInGlobalMemory) {
+  // A device mode asking for two collated copies in landscape on A4.
+  HGLOBAL mode = GlobalAlloc(GHND, sizeof(DEVMODEA));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmCopies = 2;
+  dm->dmCollate = DMCOLLATE_TRUE;
+  GlobalUnlock(mode);
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hDevMode = mode;
+  pd.Flags = PD_PRINTSETUP | PD_NOSELECTION | PD_NOPAGENUMS | PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE |
+             PD_HIDEPRINTTOFILE;
+  WhenShown<QDialog>("KxPrintDialog", [](QDialog* d) {
+    SaveWidget(d, "CommonDialogs_Print");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(PrintDlgA(&pd));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  WhenShown<QDialog>("KxPrintDialog", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ASSERT_TRUE(PrintDlgA(&pd)) << CommDlgExtendedError();
+  ASSERT_NE(pd.hDevMode, nullptr);
+  ASSERT_NE(pd.hDevNames, nullptr);
+  dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+  EXPECT_EQ(dm->dmSize, sizeof(DEVMODEA));
+  EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(dm->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(dm->dmCopies, 2);
+  EXPECT_EQ(dm->dmCollate, DMCOLLATE_TRUE);
+  EXPECT_EQ(dm->dmPaperWidth, 2100) << "tenths of a millimetre";
+  GlobalUnlock(pd.hDevMode);
+  auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames));
+  EXPECT_STREQ(reinterpret_cast<char*>(dn) + dn->wDriverOffset, "winspool");
+  GlobalUnlock(pd.hDevNames);
+  EXPECT_EQ(pd.nCopies, 1) << "the copies stay in the device mode";
+  EXPECT_EQ(pd.hDC, nullptr) << "no printer contexts in the drawing layer";
+
+  // Page set-up: the paper and margins in hundredths of millimetres.
+  PAGESETUPDLGA psd{};
+  psd.lStructSize = sizeof psd;
+  psd.hDevMode = pd.hDevMode;
+  psd.hDevNames = pd.hDevNames;
+  psd.Flags = PSD_INHUNDREDTHSOFMILLIMETERS | PSD_MARGINS;
+  psd.rtMargin = {1000, 1500, 1000, 1500};
+  WhenShown<QDialog>("KxPageSetupDialog", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ASSERT_TRUE(PageSetupDlgA(&psd)) << CommDlgExtendedError();
+  EXPECT_EQ(psd.ptPaperSize.x, 29700) << "A4 in landscape";
+  EXPECT_EQ(psd.ptPaperSize.y, 21000);
+  EXPECT_EQ(psd.rtMargin.left, 1000);
+  EXPECT_EQ(psd.rtMargin.top, 1500);
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+
+  // The default printer without a dialog: the handles must come in empty.
+  PRINTDLGA def{};
+  def.lStructSize = sizeof def;
+  def.hDevMode = GlobalAlloc(GHND, 8);
+  def.Flags = PD_RETURNDEFAULT;
+  EXPECT_FALSE(PrintDlgA(&def));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_RETDEFFAILURE));
+  GlobalFree(def.hDevMode);
+  def.hDevMode = nullptr;
+  BOOL ok = PrintDlgA(&def);
+  if (!ok) EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN)) << "no printer here";
+  else EXPECT_NE(def.hDevNames, nullptr);
+  if (def.hDevMode) GlobalFree(def.hDevMode);
+  if (def.hDevNames) GlobalFree(def.hDevNames);
+}
+
+TEST(CommonDialogs, MessageBoxOfAWorkerIsShownByTheUserInterfaceThread) {
+  kxuser::EnsureApplication();
+  const DWORD main = GetCurrentThreadId();
+  std::atomic<int> answer{0};
+  std::thread worker([&] {
+    answer = MessageBoxA(nullptr, "From a worker", "Worker", MB_OKCANCEL);
+    PostThreadMessageA(main, WM_APP + 9, 0, 0);
+  });
+  bool shownOnMain = false;
+  WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+    shownOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  MSG m{};
+  while (GetMessageA(&m, nullptr, 0, 0) > 0 && m.message != WM_APP + 9) DispatchMessageA(&m);
+  worker.join();
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_TRUE(shownOnMain);
 }

@@ -559,6 +559,13 @@ TEST_F(ControlTest, ListBoxOfStringsSortsAndFinds) {
   EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ban")), LB_ERR);
   EXPECT_EQ(SendMessageA(l, LB_GETTEXTLEN, 1, 0), 6);
   EXPECT_EQ(SendMessageA(l, LB_DELETESTRING, 5, 0), LB_ERR);
+  // Without LBS_NOINTEGRALHEIGHT the list's client area holds whole items.
+  RECT cr;
+  GetClientRect(l, &cr);
+  const LRESULT itemHeight = SendMessageA(l, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(itemHeight, 0);
+  EXPECT_EQ(cr.bottom % itemHeight, 0);
+  EXPECT_GT(cr.bottom, 100 - 2 - itemHeight);
   SavePng(Shown(parent), "Controls_ListBox");
 }
 
@@ -1084,4 +1091,217 @@ TEST_F(ControlTest, SingleLineEditScrollsOrStopsAtItsWidth) {
   EXPECT_LT(kept.size(), text.size());
   EXPECT_GT(kept.size(), 2u);
   EXPECT_GE(CountCommands(641, EN_MAXTEXT), 1);
+}
+
+// Every kind of control side by side, for a person to look at; each shows something other
+// than the dialog face it stands on.
+TEST_F(ControlTest, GalleryOfControlsDrawsEachOne) {
+  MoveWindow(parent, 40, 40, 560, 400, TRUE);
+  std::vector<HWND> all;
+  all.push_back(Child(WC_BUTTONA, "&Push", BS_PUSHBUTTON, 10, 10, 80, 24, 1));
+  all.push_back(Child(WC_BUTTONA, "&Default", BS_DEFPUSHBUTTON, 100, 10, 80, 24, 2));
+  HWND check = Child(WC_BUTTONA, "&Check", BS_AUTOCHECKBOX, 10, 44, 90, 18, 3);
+  SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+  HWND three = Child(WC_BUTTONA, "&Three", BS_AUTO3STATE, 100, 44, 90, 18, 4);
+  SendMessageA(three, BM_SETCHECK, BST_INDETERMINATE, 0);
+  HWND radio = Child(WC_BUTTONA, "&Radio", BS_AUTORADIOBUTTON | WS_GROUP, 10, 68, 90, 18, 5);
+  SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+  all.insert(all.end(), {check, three, radio});
+  all.push_back(Child(WC_BUTTONA, "Group", BS_GROUPBOX, 200, 6, 150, 84, 6));
+  all.push_back(Child(WC_STATICA, "Static &text", SS_LEFT, 210, 30, 130, 18, 7));
+  all.push_back(Child(WC_STATICA, "", SS_ETCHEDHORZ, 210, 60, 130, 2, 8));
+  HWND edit = Child(WC_EDITA, "Edit text", WS_BORDER | ES_AUTOHSCROLL, 10, 100, 150, 22, 9);
+  HWND disabled = Child(WC_EDITA, "Disabled", WS_BORDER, 170, 100, 100, 22, 10);
+  EnableWindow(disabled, FALSE);
+  all.insert(all.end(), {edit, disabled});
+  HWND combo = Child(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 280, 100, 120, 150, 11);
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Combo item"));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  all.push_back(combo);
+  HWND list = Child(WC_LISTBOXA, "", WS_BORDER | LBS_NOTIFY, 10, 132, 120, 80, 12);
+  for (const char* s : {"Axial", "Coronal", "Sagittal"}) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  all.push_back(list);
+  HWND track = Child(TRACKBAR_CLASSA, "", TBS_AUTOTICKS, 140, 132, 200, 32, 13);
+  SendMessageA(track, TBM_SETPOS, TRUE, 40);
+  all.push_back(track);
+  HWND progress = Child(PROGRESS_CLASSA, "", WS_BORDER, 140, 172, 200, 16, 14);
+  SendMessageA(progress, PBM_SETPOS, 60, 0);
+  all.push_back(progress);
+  HWND buddy = Child(WC_EDITA, "", WS_BORDER | ES_NUMBER, 350, 132, 60, 22, 15);
+  HWND spin = Child(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 16, 22, 16);
+  SendMessageA(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+  SendMessageA(spin, UDM_SETRANGE32, 0, 99);
+  SendMessageA(spin, UDM_SETPOS32, 0, 7);
+  all.insert(all.end(), {buddy, spin});
+  HWND lv = Child(WC_LISTVIEWA, "", LVS_REPORT | WS_BORDER, 10, 220, 250, 100, 17);
+  LVCOLUMNA col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 120;
+  col.pszText = const_cast<LPSTR>("Name");
+  SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPSTR>("Row");
+  SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  all.push_back(lv);
+  HWND tv = Child(WC_TREEVIEWA, "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 270, 220, 200, 100, 18);
+  TVINSERTSTRUCTA ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<LPSTR>("Study");
+  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = root;
+  ins.item.pszText = const_cast<LPSTR>("Series");
+  SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+  SendMessageA(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  all.push_back(tv);
+  const QRgb face = Rgb(GetSysColor(COLOR_BTNFACE)) & 0xFFFFFF;
+  for (HWND w : all) {
+    const QImage img = Shown(w);
+    int drawn = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) drawn += (img.pixel(x, y) & 0xFFFFFF) != face;
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof(cls));
+    EXPECT_GT(drawn, 0) << cls << " " << GetDlgCtrlID(w);
+  }
+  SavePng(Shown(parent), "Controls_Gallery");
+}
+
+// Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z reach the clipboard and the undo of an edit; Latin-9
+// characters survive the trip through the clipboard.
+TEST_F(ControlTest, EditClipboardAndUndoFromTheKeyboard) {
+  HWND a = Child(WC_EDITA, "Caf\xE9 \xA4", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 150, 22, 650);
+  HWND b = Child(WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL, 10, 40, 150, 22, 651);
+  SetFocus(a);
+  SendMessageA(a, EM_SETSEL, 0, -1);
+  auto ctrl = [](UINT vk) {
+    kxuser::InjectKey(VK_CONTROL, true, false, false);
+    kxuser::InjectKey(vk, true, false, false);
+    kxuser::InjectKey(vk, false, false, false);
+    kxuser::InjectKey(VK_CONTROL, false, false, false);
+    Pump();
+  };
+  ctrl('C');
+  SetFocus(b);
+  ctrl('V');
+  EXPECT_EQ(Text(b), "Caf\xE9 \xA4");
+  SendMessageA(b, EM_SETSEL, 0, 3);
+  ctrl('X');
+  EXPECT_EQ(Text(b), "\xE9 \xA4");
+  ctrl('Z');
+  EXPECT_EQ(Text(b), "Caf\xE9 \xA4");
+  // A password field gives nothing to the clipboard: it still holds the cut "Caf".
+  HWND p = Child(WC_EDITA, "secret", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 10, 70, 150, 22, 652);
+  SetFocus(p);
+  SendMessageA(p, EM_SETSEL, 0, -1);
+  ctrl('C');
+  SetFocus(b);
+  SendMessageA(b, EM_SETSEL, 0, -1);
+  ctrl('V');
+  EXPECT_EQ(Text(b), "Caf");
+}
+
+// An image list from a strip with a mask colour draws each image transparent where the
+// strip had that colour; a tree view with the list draws the item's image before its text.
+TEST_F(ControlTest, ImageListFromAStripDrawsInTreeItems) {
+  // Two 8 x 8 images: a red square with a magenta (transparent) border, and a blue one.
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, 16, 8);
+  ReleaseDC(nullptr, screen);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, strip);
+  const COLORREF magenta = RGB(255, 0, 255);
+  RECT all{0, 0, 16, 8}, red{1, 1, 7, 7}, blue{9, 1, 15, 7};
+  HBRUSH mb = CreateSolidBrush(magenta), rb = CreateSolidBrush(kRed), bb = CreateSolidBrush(kBlue);
+  FillRect(mem, &all, mb);
+  FillRect(mem, &red, rb);
+  FillRect(mem, &blue, bb);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_AddMasked(list, strip, magenta), 0);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  const QImage drawn = DrawnInMemory(20, 10, [&](HDC dc) {
+    RECT r{0, 0, 20, 10};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ImageList_Draw(list, 1, dc, 2, 1, ILD_NORMAL);
+  });
+  EXPECT_EQ(drawn.pixel(2, 1) & 0xFFFFFF, 0xFFFFFFu) << "the border is transparent";
+  EXPECT_EQ(drawn.pixel(5, 4) & 0xFFFFFF, Rgb(kBlue) & 0xFFFFFF);
+  EXPECT_FALSE(ImageList_Draw(list, 2, nullptr, 0, 0, ILD_NORMAL));
+
+  HWND tv = Child(WC_TREEVIEWA, "", TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 10, 200, 100, 1302);
+  EXPECT_EQ(SendMessageA(tv, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list)), 0);
+  TVINSERTSTRUCTA ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.pszText = const_cast<LPSTR>("Red");
+  ins.item.iImage = 0;
+  ins.item.iSelectedImage = 1;
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tv, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  ASSERT_NE(item, nullptr);
+  auto count = [&](COLORREF c) {
+    const QImage img = Shown(tv);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (Rgb(c) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_EQ(count(kRed), 36) << "the item's image, 6 x 6";
+  SendMessageA(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(count(kBlue), 36) << "the selected image";
+  RECT label{};
+  std::memcpy(&label, &item, sizeof(item));
+  SendMessageA(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+  EXPECT_GE(label.left, 8 + 3) << "the text after the image";
+  DestroyWindow(tv);
+  // A report list view draws the item's small image in its first column.
+  HWND lv = Child(WC_LISTVIEWA, "", LVS_REPORT | WS_BORDER, 10, 120, 200, 80, 1203);
+  SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list));
+  LVCOLUMNA col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 100;
+  col.pszText = const_cast<LPSTR>("Name");
+  SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  LVITEMA it{};
+  it.mask = LVIF_TEXT | LVIF_IMAGE;
+  it.pszText = const_cast<LPSTR>("Row");
+  it.iImage = 0;
+  SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  tv = lv;
+  EXPECT_EQ(count(kRed), 36);
+  DestroyWindow(lv);
+  EXPECT_TRUE(ImageList_Destroy(list));
+  EXPECT_FALSE(ImageList_Destroy(list));
+  DeleteObject(strip);
+  DeleteObject(mb);
+  DeleteObject(rb);
+  DeleteObject(bb);
+}
+
+// A multi-line field without horizontal scrolling wraps its lines at blanks; the text keeps
+// no added line ends.
+TEST_F(ControlTest, MultiLineEditWrapsAtWords) {
+  HWND e = Child(WC_EDITA, "", WS_BORDER | ES_MULTILINE, 10, 10, 90, 80, 660);
+  const std::string text = "one two three four five six seven";
+  SetWindowTextA(e, text.c_str());
+  EXPECT_EQ(Text(e), text);
+  const LRESULT lines = SendMessageA(e, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 2);
+  // Each line starts at a word.
+  for (LRESULT l = 1; l < lines; ++l) {
+    const LRESULT start = SendMessageA(e, EM_LINEINDEX, static_cast<WPARAM>(l), 0);
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(text[static_cast<size_t>(start) - 1], ' ') << "line " << l;
+  }
+  // With ES_AUTOHSCROLL the same text is one line.
+  HWND h = Child(WC_EDITA, "", WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL, 110, 10, 90, 80, 661);
+  SetWindowTextA(h, text.c_str());
+  EXPECT_EQ(SendMessageA(h, EM_GETLINECOUNT, 0, 0), 1);
+  SavePng(Shown(parent), "Controls_MultiLineEdit");
 }

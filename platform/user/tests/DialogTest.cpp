@@ -529,3 +529,297 @@ TEST_F(DialogTest, ItemHelpersAndAPictureOfTheDialog) {
   SavePicture(dlg, "DialogTest_Keyboard");
   DestroyWindow(dlg);
 }
+
+namespace {
+struct StandardValues {
+  char text[32] = {};
+  UINT check = 0, fast = 0, slow = 0;
+};
+StandardValues* g_values = nullptr;
+
+INT_PTR StandardProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      CheckRadioButton(dlg, IDC_STD_FAST, IDC_STD_SLOW, IDC_STD_FAST);
+      SetDlgItemInt(dlg, IDC_STD_VALUE, 1, FALSE);
+      if (g_recorder && g_recorder->onInit) g_recorder->onInit(dlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && g_values) {
+        GetDlgItemTextA(dlg, IDC_STD_VALUE, g_values->text, sizeof g_values->text);
+        g_values->check = IsDlgButtonChecked(dlg, IDC_STD_CHECK);
+        g_values->fast = IsDlgButtonChecked(dlg, IDC_STD_FAST);
+        g_values->slow = IsDlgButtonChecked(dlg, IDC_STD_SLOW);
+      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dlg, LOWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+}  // namespace
+
+TEST_F(DialogTest, StandardControlsFromAResourceScriptThroughTheKeyboard) {
+  StandardValues values;
+  g_values = &values;
+  int focusAfterTab = 0;
+  rec.onInit = [&](HWND dlg) {
+    QTimer::singleShot(0, [&, dlg] {
+      // The edit has the focus with its text selected: typing replaces it.
+      PressKey(dlg, Qt::Key_4);
+      PressKey(dlg, Qt::Key_2);
+      PressKey(dlg, Qt::Key_C, Qt::AltModifier);  // the check box's mnemonic clicks it
+      PressKey(dlg, Qt::Key_Tab);                  // into the radio group: the checked one
+      QTimer::singleShot(0, [&, dlg] {
+        focusAfterTab = FocusId();
+        PressKey(dlg, Qt::Key_Down);  // the next radio button of the group, checked
+        QTimer::singleShot(0, [&, dlg] {
+          SavePicture(dlg, "DialogTest_StandardControls");
+          PressKey(dlg, Qt::Key_Return);
+        });
+      });
+    });
+  };
+  INT_PTR r = DialogBoxParamA(Module(), MAKEINTRESOURCE(IDD_STANDARD), nullptr, StandardProc, 0);
+  g_values = nullptr;
+  EXPECT_EQ(r, IDOK);
+  EXPECT_STREQ(values.text, "42");
+  EXPECT_EQ(values.check, 1u);
+  EXPECT_EQ(focusAfterTab, IDC_STD_FAST);
+  EXPECT_EQ(values.fast, 0u);
+  EXPECT_EQ(values.slow, 1u);
+}
+
+TEST(DialogResources, StyleConstantsOfTheResourceCompilerMatchTheHeaders) {
+  struct Constant {
+    const char* name;
+    DWORD value;
+    bool extended;
+  };
+  const Constant constants[] = {
+    {"BS_3STATE", static_cast<DWORD>(BS_3STATE), false},
+    {"BS_AUTO3STATE", static_cast<DWORD>(BS_AUTO3STATE), false},
+    {"BS_AUTOCHECKBOX", static_cast<DWORD>(BS_AUTOCHECKBOX), false},
+    {"BS_AUTORADIOBUTTON", static_cast<DWORD>(BS_AUTORADIOBUTTON), false},
+    {"BS_BITMAP", static_cast<DWORD>(BS_BITMAP), false},
+    {"BS_BOTTOM", static_cast<DWORD>(BS_BOTTOM), false},
+    {"BS_CENTER", static_cast<DWORD>(BS_CENTER), false},
+    {"BS_CHECKBOX", static_cast<DWORD>(BS_CHECKBOX), false},
+    {"BS_DEFPUSHBUTTON", static_cast<DWORD>(BS_DEFPUSHBUTTON), false},
+    {"BS_FLAT", static_cast<DWORD>(BS_FLAT), false},
+    {"BS_GROUPBOX", static_cast<DWORD>(BS_GROUPBOX), false},
+    {"BS_ICON", static_cast<DWORD>(BS_ICON), false},
+    {"BS_LEFT", static_cast<DWORD>(BS_LEFT), false},
+    {"BS_LEFTTEXT", static_cast<DWORD>(BS_LEFTTEXT), false},
+    {"BS_MULTILINE", static_cast<DWORD>(BS_MULTILINE), false},
+    {"BS_NOTIFY", static_cast<DWORD>(BS_NOTIFY), false},
+    {"BS_OWNERDRAW", static_cast<DWORD>(BS_OWNERDRAW), false},
+    {"BS_PUSHBOX", static_cast<DWORD>(BS_PUSHBOX), false},
+    {"BS_PUSHBUTTON", static_cast<DWORD>(BS_PUSHBUTTON), false},
+    {"BS_PUSHLIKE", static_cast<DWORD>(BS_PUSHLIKE), false},
+    {"BS_RADIOBUTTON", static_cast<DWORD>(BS_RADIOBUTTON), false},
+    {"BS_RIGHT", static_cast<DWORD>(BS_RIGHT), false},
+    {"BS_RIGHTBUTTON", static_cast<DWORD>(BS_RIGHTBUTTON), false},
+    {"BS_TEXT", static_cast<DWORD>(BS_TEXT), false},
+    {"BS_TOP", static_cast<DWORD>(BS_TOP), false},
+    {"BS_TYPEMASK", static_cast<DWORD>(BS_TYPEMASK), false},
+    {"BS_USERBUTTON", static_cast<DWORD>(BS_USERBUTTON), false},
+    {"BS_VCENTER", static_cast<DWORD>(BS_VCENTER), false},
+    {"CBS_AUTOHSCROLL", static_cast<DWORD>(CBS_AUTOHSCROLL), false},
+    {"CBS_DISABLENOSCROLL", static_cast<DWORD>(CBS_DISABLENOSCROLL), false},
+    {"CBS_DROPDOWN", static_cast<DWORD>(CBS_DROPDOWN), false},
+    {"CBS_DROPDOWNLIST", static_cast<DWORD>(CBS_DROPDOWNLIST), false},
+    {"CBS_HASSTRINGS", static_cast<DWORD>(CBS_HASSTRINGS), false},
+    {"CBS_LOWERCASE", static_cast<DWORD>(CBS_LOWERCASE), false},
+    {"CBS_NOINTEGRALHEIGHT", static_cast<DWORD>(CBS_NOINTEGRALHEIGHT), false},
+    {"CBS_OEMCONVERT", static_cast<DWORD>(CBS_OEMCONVERT), false},
+    {"CBS_OWNERDRAWFIXED", static_cast<DWORD>(CBS_OWNERDRAWFIXED), false},
+    {"CBS_OWNERDRAWVARIABLE", static_cast<DWORD>(CBS_OWNERDRAWVARIABLE), false},
+    {"CBS_SIMPLE", static_cast<DWORD>(CBS_SIMPLE), false},
+    {"CBS_SORT", static_cast<DWORD>(CBS_SORT), false},
+    {"CBS_UPPERCASE", static_cast<DWORD>(CBS_UPPERCASE), false},
+    {"DS_3DLOOK", static_cast<DWORD>(DS_3DLOOK), false},
+    {"DS_ABSALIGN", static_cast<DWORD>(DS_ABSALIGN), false},
+    {"DS_CENTER", static_cast<DWORD>(DS_CENTER), false},
+    {"DS_CENTERMOUSE", static_cast<DWORD>(DS_CENTERMOUSE), false},
+    {"DS_CONTEXTHELP", static_cast<DWORD>(DS_CONTEXTHELP), false},
+    {"DS_CONTROL", static_cast<DWORD>(DS_CONTROL), false},
+    {"DS_FIXEDSYS", static_cast<DWORD>(DS_FIXEDSYS), false},
+    {"DS_LOCALEDIT", static_cast<DWORD>(DS_LOCALEDIT), false},
+    {"DS_MODALFRAME", static_cast<DWORD>(DS_MODALFRAME), false},
+    {"DS_NOFAILCREATE", static_cast<DWORD>(DS_NOFAILCREATE), false},
+    {"DS_NOIDLEMSG", static_cast<DWORD>(DS_NOIDLEMSG), false},
+    {"DS_SETFONT", static_cast<DWORD>(DS_SETFONT), false},
+    {"DS_SETFOREGROUND", static_cast<DWORD>(DS_SETFOREGROUND), false},
+    {"DS_SHELLFONT", static_cast<DWORD>(DS_SHELLFONT), false},
+    {"DS_SYSMODAL", static_cast<DWORD>(DS_SYSMODAL), false},
+    {"ES_AUTOHSCROLL", static_cast<DWORD>(ES_AUTOHSCROLL), false},
+    {"ES_AUTOVSCROLL", static_cast<DWORD>(ES_AUTOVSCROLL), false},
+    {"ES_CENTER", static_cast<DWORD>(ES_CENTER), false},
+    {"ES_LEFT", static_cast<DWORD>(ES_LEFT), false},
+    {"ES_LOWERCASE", static_cast<DWORD>(ES_LOWERCASE), false},
+    {"ES_MULTILINE", static_cast<DWORD>(ES_MULTILINE), false},
+    {"ES_NOHIDESEL", static_cast<DWORD>(ES_NOHIDESEL), false},
+    {"ES_NUMBER", static_cast<DWORD>(ES_NUMBER), false},
+    {"ES_OEMCONVERT", static_cast<DWORD>(ES_OEMCONVERT), false},
+    {"ES_PASSWORD", static_cast<DWORD>(ES_PASSWORD), false},
+    {"ES_READONLY", static_cast<DWORD>(ES_READONLY), false},
+    {"ES_RIGHT", static_cast<DWORD>(ES_RIGHT), false},
+    {"ES_UPPERCASE", static_cast<DWORD>(ES_UPPERCASE), false},
+    {"ES_WANTRETURN", static_cast<DWORD>(ES_WANTRETURN), false},
+    {"LBS_COMBOBOX", static_cast<DWORD>(LBS_COMBOBOX), false},
+    {"LBS_DISABLENOSCROLL", static_cast<DWORD>(LBS_DISABLENOSCROLL), false},
+    {"LBS_EXTENDEDSEL", static_cast<DWORD>(LBS_EXTENDEDSEL), false},
+    {"LBS_HASSTRINGS", static_cast<DWORD>(LBS_HASSTRINGS), false},
+    {"LBS_MULTICOLUMN", static_cast<DWORD>(LBS_MULTICOLUMN), false},
+    {"LBS_MULTIPLESEL", static_cast<DWORD>(LBS_MULTIPLESEL), false},
+    {"LBS_NODATA", static_cast<DWORD>(LBS_NODATA), false},
+    {"LBS_NOINTEGRALHEIGHT", static_cast<DWORD>(LBS_NOINTEGRALHEIGHT), false},
+    {"LBS_NOREDRAW", static_cast<DWORD>(LBS_NOREDRAW), false},
+    {"LBS_NOSEL", static_cast<DWORD>(LBS_NOSEL), false},
+    {"LBS_NOTIFY", static_cast<DWORD>(LBS_NOTIFY), false},
+    {"LBS_OWNERDRAWFIXED", static_cast<DWORD>(LBS_OWNERDRAWFIXED), false},
+    {"LBS_OWNERDRAWVARIABLE", static_cast<DWORD>(LBS_OWNERDRAWVARIABLE), false},
+    {"LBS_SORT", static_cast<DWORD>(LBS_SORT), false},
+    {"LBS_STANDARD", static_cast<DWORD>(LBS_STANDARD), false},
+    {"LBS_USETABSTOPS", static_cast<DWORD>(LBS_USETABSTOPS), false},
+    {"LBS_WANTKEYBOARDINPUT", static_cast<DWORD>(LBS_WANTKEYBOARDINPUT), false},
+    {"LVS_AUTOARRANGE", static_cast<DWORD>(LVS_AUTOARRANGE), false},
+    {"LVS_EDITLABELS", static_cast<DWORD>(LVS_EDITLABELS), false},
+    {"LVS_ICON", static_cast<DWORD>(LVS_ICON), false},
+    {"LVS_LIST", static_cast<DWORD>(LVS_LIST), false},
+    {"LVS_NOCOLUMNHEADER", static_cast<DWORD>(LVS_NOCOLUMNHEADER), false},
+    {"LVS_NOLABELWRAP", static_cast<DWORD>(LVS_NOLABELWRAP), false},
+    {"LVS_NOSCROLL", static_cast<DWORD>(LVS_NOSCROLL), false},
+    {"LVS_NOSORTHEADER", static_cast<DWORD>(LVS_NOSORTHEADER), false},
+    {"LVS_OWNERDATA", static_cast<DWORD>(LVS_OWNERDATA), false},
+    {"LVS_REPORT", static_cast<DWORD>(LVS_REPORT), false},
+    {"LVS_SHAREIMAGELISTS", static_cast<DWORD>(LVS_SHAREIMAGELISTS), false},
+    {"LVS_SHOWSELALWAYS", static_cast<DWORD>(LVS_SHOWSELALWAYS), false},
+    {"LVS_SINGLESEL", static_cast<DWORD>(LVS_SINGLESEL), false},
+    {"LVS_SMALLICON", static_cast<DWORD>(LVS_SMALLICON), false},
+    {"LVS_SORTASCENDING", static_cast<DWORD>(LVS_SORTASCENDING), false},
+    {"LVS_SORTDESCENDING", static_cast<DWORD>(LVS_SORTDESCENDING), false},
+    {"PBS_SMOOTH", static_cast<DWORD>(PBS_SMOOTH), false},
+    {"PBS_VERTICAL", static_cast<DWORD>(PBS_VERTICAL), false},
+    {"SS_BITMAP", static_cast<DWORD>(SS_BITMAP), false},
+    {"SS_BLACKFRAME", static_cast<DWORD>(SS_BLACKFRAME), false},
+    {"SS_BLACKRECT", static_cast<DWORD>(SS_BLACKRECT), false},
+    {"SS_CENTER", static_cast<DWORD>(SS_CENTER), false},
+    {"SS_CENTERIMAGE", static_cast<DWORD>(SS_CENTERIMAGE), false},
+    {"SS_ENDELLIPSIS", static_cast<DWORD>(SS_ENDELLIPSIS), false},
+    {"SS_ETCHEDFRAME", static_cast<DWORD>(SS_ETCHEDFRAME), false},
+    {"SS_ETCHEDHORZ", static_cast<DWORD>(SS_ETCHEDHORZ), false},
+    {"SS_ETCHEDVERT", static_cast<DWORD>(SS_ETCHEDVERT), false},
+    {"SS_GRAYFRAME", static_cast<DWORD>(SS_GRAYFRAME), false},
+    {"SS_GRAYRECT", static_cast<DWORD>(SS_GRAYRECT), false},
+    {"SS_ICON", static_cast<DWORD>(SS_ICON), false},
+    {"SS_LEFT", static_cast<DWORD>(SS_LEFT), false},
+    {"SS_LEFTNOWORDWRAP", static_cast<DWORD>(SS_LEFTNOWORDWRAP), false},
+    {"SS_NOPREFIX", static_cast<DWORD>(SS_NOPREFIX), false},
+    {"SS_NOTIFY", static_cast<DWORD>(SS_NOTIFY), false},
+    {"SS_OWNERDRAW", static_cast<DWORD>(SS_OWNERDRAW), false},
+    {"SS_REALSIZEIMAGE", static_cast<DWORD>(SS_REALSIZEIMAGE), false},
+    {"SS_RIGHT", static_cast<DWORD>(SS_RIGHT), false},
+    {"SS_RIGHTJUST", static_cast<DWORD>(SS_RIGHTJUST), false},
+    {"SS_SIMPLE", static_cast<DWORD>(SS_SIMPLE), false},
+    {"SS_SUNKEN", static_cast<DWORD>(SS_SUNKEN), false},
+    {"SS_TYPEMASK", static_cast<DWORD>(SS_TYPEMASK), false},
+    {"SS_WHITEFRAME", static_cast<DWORD>(SS_WHITEFRAME), false},
+    {"SS_WHITERECT", static_cast<DWORD>(SS_WHITERECT), false},
+    {"TBS_AUTOTICKS", static_cast<DWORD>(TBS_AUTOTICKS), false},
+    {"TBS_BOTH", static_cast<DWORD>(TBS_BOTH), false},
+    {"TBS_BOTTOM", static_cast<DWORD>(TBS_BOTTOM), false},
+    {"TBS_ENABLESELRANGE", static_cast<DWORD>(TBS_ENABLESELRANGE), false},
+    {"TBS_FIXEDLENGTH", static_cast<DWORD>(TBS_FIXEDLENGTH), false},
+    {"TBS_HORZ", static_cast<DWORD>(TBS_HORZ), false},
+    {"TBS_LEFT", static_cast<DWORD>(TBS_LEFT), false},
+    {"TBS_NOTHUMB", static_cast<DWORD>(TBS_NOTHUMB), false},
+    {"TBS_NOTICKS", static_cast<DWORD>(TBS_NOTICKS), false},
+    {"TBS_RIGHT", static_cast<DWORD>(TBS_RIGHT), false},
+    {"TBS_TOOLTIPS", static_cast<DWORD>(TBS_TOOLTIPS), false},
+    {"TBS_TOP", static_cast<DWORD>(TBS_TOP), false},
+    {"TBS_VERT", static_cast<DWORD>(TBS_VERT), false},
+    {"TVS_CHECKBOXES", static_cast<DWORD>(TVS_CHECKBOXES), false},
+    {"TVS_DISABLEDRAGDROP", static_cast<DWORD>(TVS_DISABLEDRAGDROP), false},
+    {"TVS_EDITLABELS", static_cast<DWORD>(TVS_EDITLABELS), false},
+    {"TVS_FULLROWSELECT", static_cast<DWORD>(TVS_FULLROWSELECT), false},
+    {"TVS_HASBUTTONS", static_cast<DWORD>(TVS_HASBUTTONS), false},
+    {"TVS_HASLINES", static_cast<DWORD>(TVS_HASLINES), false},
+    {"TVS_LINESATROOT", static_cast<DWORD>(TVS_LINESATROOT), false},
+    {"TVS_NOTOOLTIPS", static_cast<DWORD>(TVS_NOTOOLTIPS), false},
+    {"TVS_SHOWSELALWAYS", static_cast<DWORD>(TVS_SHOWSELALWAYS), false},
+    {"TVS_SINGLEEXPAND", static_cast<DWORD>(TVS_SINGLEEXPAND), false},
+    {"TVS_TRACKSELECT", static_cast<DWORD>(TVS_TRACKSELECT), false},
+    {"UDS_ALIGNLEFT", static_cast<DWORD>(UDS_ALIGNLEFT), false},
+    {"UDS_ALIGNRIGHT", static_cast<DWORD>(UDS_ALIGNRIGHT), false},
+    {"UDS_ARROWKEYS", static_cast<DWORD>(UDS_ARROWKEYS), false},
+    {"UDS_AUTOBUDDY", static_cast<DWORD>(UDS_AUTOBUDDY), false},
+    {"UDS_HORZ", static_cast<DWORD>(UDS_HORZ), false},
+    {"UDS_HOTTRACK", static_cast<DWORD>(UDS_HOTTRACK), false},
+    {"UDS_NOTHOUSANDS", static_cast<DWORD>(UDS_NOTHOUSANDS), false},
+    {"UDS_SETBUDDYINT", static_cast<DWORD>(UDS_SETBUDDYINT), false},
+    {"UDS_WRAP", static_cast<DWORD>(UDS_WRAP), false},
+    {"WS_BORDER", static_cast<DWORD>(WS_BORDER), false},
+    {"WS_CAPTION", static_cast<DWORD>(WS_CAPTION), false},
+    {"WS_CHILD", static_cast<DWORD>(WS_CHILD), false},
+    {"WS_CHILDWINDOW", static_cast<DWORD>(WS_CHILDWINDOW), false},
+    {"WS_CLIPCHILDREN", static_cast<DWORD>(WS_CLIPCHILDREN), false},
+    {"WS_CLIPSIBLINGS", static_cast<DWORD>(WS_CLIPSIBLINGS), false},
+    {"WS_DISABLED", static_cast<DWORD>(WS_DISABLED), false},
+    {"WS_DLGFRAME", static_cast<DWORD>(WS_DLGFRAME), false},
+    {"WS_EX_ACCEPTFILES", static_cast<DWORD>(WS_EX_ACCEPTFILES), true},
+    {"WS_EX_APPWINDOW", static_cast<DWORD>(WS_EX_APPWINDOW), true},
+    {"WS_EX_CLIENTEDGE", static_cast<DWORD>(WS_EX_CLIENTEDGE), true},
+    {"WS_EX_CONTEXTHELP", static_cast<DWORD>(WS_EX_CONTEXTHELP), true},
+    {"WS_EX_CONTROLPARENT", static_cast<DWORD>(WS_EX_CONTROLPARENT), true},
+    {"WS_EX_DLGMODALFRAME", static_cast<DWORD>(WS_EX_DLGMODALFRAME), true},
+    {"WS_EX_LAYERED", static_cast<DWORD>(WS_EX_LAYERED), true},
+    {"WS_EX_LEFT", static_cast<DWORD>(WS_EX_LEFT), true},
+    {"WS_EX_LEFTSCROLLBAR", static_cast<DWORD>(WS_EX_LEFTSCROLLBAR), true},
+    {"WS_EX_LTRREADING", static_cast<DWORD>(WS_EX_LTRREADING), true},
+    {"WS_EX_MDICHILD", static_cast<DWORD>(WS_EX_MDICHILD), true},
+    {"WS_EX_NOACTIVATE", static_cast<DWORD>(WS_EX_NOACTIVATE), true},
+    {"WS_EX_NOPARENTNOTIFY", static_cast<DWORD>(WS_EX_NOPARENTNOTIFY), true},
+    {"WS_EX_OVERLAPPEDWINDOW", static_cast<DWORD>(WS_EX_OVERLAPPEDWINDOW), true},
+    {"WS_EX_PALETTEWINDOW", static_cast<DWORD>(WS_EX_PALETTEWINDOW), true},
+    {"WS_EX_RIGHT", static_cast<DWORD>(WS_EX_RIGHT), true},
+    {"WS_EX_RIGHTSCROLLBAR", static_cast<DWORD>(WS_EX_RIGHTSCROLLBAR), true},
+    {"WS_EX_RTLREADING", static_cast<DWORD>(WS_EX_RTLREADING), true},
+    {"WS_EX_STATICEDGE", static_cast<DWORD>(WS_EX_STATICEDGE), true},
+    {"WS_EX_TOOLWINDOW", static_cast<DWORD>(WS_EX_TOOLWINDOW), true},
+    {"WS_EX_TOPMOST", static_cast<DWORD>(WS_EX_TOPMOST), true},
+    {"WS_EX_TRANSPARENT", static_cast<DWORD>(WS_EX_TRANSPARENT), true},
+    {"WS_EX_WINDOWEDGE", static_cast<DWORD>(WS_EX_WINDOWEDGE), true},
+    {"WS_GROUP", static_cast<DWORD>(WS_GROUP), false},
+    {"WS_HSCROLL", static_cast<DWORD>(WS_HSCROLL), false},
+    {"WS_ICONIC", static_cast<DWORD>(WS_ICONIC), false},
+    {"WS_MAXIMIZE", static_cast<DWORD>(WS_MAXIMIZE), false},
+    {"WS_MAXIMIZEBOX", static_cast<DWORD>(WS_MAXIMIZEBOX), false},
+    {"WS_MINIMIZE", static_cast<DWORD>(WS_MINIMIZE), false},
+    {"WS_MINIMIZEBOX", static_cast<DWORD>(WS_MINIMIZEBOX), false},
+    {"WS_OVERLAPPED", static_cast<DWORD>(WS_OVERLAPPED), false},
+    {"WS_OVERLAPPEDWINDOW", static_cast<DWORD>(WS_OVERLAPPEDWINDOW), false},
+    {"WS_POPUP", static_cast<DWORD>(WS_POPUP), false},
+    {"WS_POPUPWINDOW", static_cast<DWORD>(WS_POPUPWINDOW), false},
+    {"WS_SIZEBOX", static_cast<DWORD>(WS_SIZEBOX), false},
+    {"WS_SYSMENU", static_cast<DWORD>(WS_SYSMENU), false},
+    {"WS_TABSTOP", static_cast<DWORD>(WS_TABSTOP), false},
+    {"WS_THICKFRAME", static_cast<DWORD>(WS_THICKFRAME), false},
+    {"WS_TILED", static_cast<DWORD>(WS_TILED), false},
+    {"WS_TILEDWINDOW", static_cast<DWORD>(WS_TILEDWINDOW), false},
+    {"WS_VISIBLE", static_cast<DWORD>(WS_VISIBLE), false},
+    {"WS_VSCROLL", static_cast<DWORD>(WS_VSCROLL), false},
+  };
+  HMODULE mod = Module();
+  HRSRC r = FindResourceA(mod, MAKEINTRESOURCE(IDD_CONSTANTS), RT_DIALOG);
+  ASSERT_NE(r, nullptr);
+  kxdlg::DialogDesc d;
+  ASSERT_TRUE(kxdlg::ParseTemplate(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(mod, r))),
+                                   SizeofResource(mod, r), d));
+  ASSERT_EQ(d.items.size(), std::size(constants));
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const Constant& c = constants[i];
+    EXPECT_EQ(c.extended ? d.items[i].exStyle : d.items[i].style, c.value) << c.name;
+  }
+}

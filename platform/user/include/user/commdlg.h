@@ -184,6 +184,172 @@ using CHOOSEFONT = CHOOSEFONTA;
 // negative), iPointSize and nFontType.
 BOOL ChooseFontA(LPCHOOSEFONTA cf);
 
+// ---- printing ---------------------------------------------------------------------------
+// The printer's settings, as the print dialogs hand them over in movable global memory.
+#ifndef CCHDEVICENAME
+#define CCHDEVICENAME 32
+#endif
+#ifndef CCHFORMNAME
+#define CCHFORMNAME 32
+#endif
+struct DEVMODEA {
+  BYTE dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  short dmOrientation;
+  short dmPaperSize;
+  short dmPaperLength;  // tenths of a millimetre
+  short dmPaperWidth;
+  short dmScale;
+  short dmCopies;
+  short dmDefaultSource;
+  short dmPrintQuality;
+  short dmColor;
+  short dmDuplex;
+  short dmYResolution;
+  short dmTTOption;
+  short dmCollate;
+  BYTE dmFormName[CCHFORMNAME];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;
+  DWORD dmPanningWidth;
+  DWORD dmPanningHeight;
+};
+using LPDEVMODEA = DEVMODEA*;
+using DEVMODE = DEVMODEA;
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_PAPERLENGTH 0x00000004L
+#define DM_PAPERWIDTH 0x00000008L
+#define DM_COPIES 0x00000100L
+#define DM_COLOR 0x00000800L
+#define DM_DUPLEX 0x00001000L
+#define DM_COLLATE 0x00008000L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_LEGAL 5
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2
+#define DMDUP_HORIZONTAL 3
+#define DMCOLLATE_FALSE 0
+#define DMCOLLATE_TRUE 1
+// Driver, device and port names after the header, at the offsets it gives (in bytes).
+struct DEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+};
+using LPDEVNAMES = DEVNAMES*;
+#define DN_DEFAULTPRN 0x0001
+
+using LPPRINTHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using LPSETUPHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct PRINTDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;   // in and out; made when null
+  HGLOBAL hDevNames;  // in and out; made when null
+  HDC hDC;
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPRINTHOOKPROC lpfnPrintHook;
+  LPSETUPHOOKPROC lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+};
+using LPPRINTDLGA = PRINTDLGA*;
+using PRINTDLG = PRINTDLGA;
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_SHOWHELP 0x00000800
+#define PD_ENABLEPRINTHOOK 0x00001000
+#define PD_ENABLESETUPHOOK 0x00002000
+#define PD_USEDEVMODECOPIES 0x00040000
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+#define PD_DISABLEPRINTTOFILE 0x00080000
+#define PD_HIDEPRINTTOFILE 0x00100000
+#define PD_NONETWORKBUTTON 0x00200000
+// The printer chosen (or, with PD_RETURNDEFAULT and no dialog, the default printer) in
+// hDevMode and hDevNames, with the copies, collation and pages. The drawing layer has no
+// printer contexts: PD_RETURNDC and PD_RETURNIC leave hDC null.
+BOOL PrintDlgA(LPPRINTDLGA pd);
+
+using LPPAGESETUPHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using LPPAGEPAINTHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct PAGESETUPDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;
+  HGLOBAL hDevNames;
+  DWORD Flags;
+  POINT ptPaperSize;
+  RECT rtMinMargin;
+  RECT rtMargin;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPAGESETUPHOOK lpfnPageSetupHook;
+  LPPAGEPAINTHOOK lpfnPagePaintHook;
+  LPCSTR lpPageSetupTemplateName;
+  HGLOBAL hPageSetupTemplate;
+};
+using LPPAGESETUPDLGA = PAGESETUPDLGA*;
+using PAGESETUPDLG = PAGESETUPDLGA;
+#define PSD_DEFAULTMINMARGINS 0x00000000
+#define PSD_INTHOUSANDTHSOFINCHES 0x00000004
+#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
+#define PSD_MARGINS 0x00000002
+#define PSD_MINMARGINS 0x00000001
+#define PSD_RETURNDEFAULT 0x00000400
+#define PSD_DISABLEPRINTER 0x00000020
+#define PSD_DISABLEORIENTATION 0x00000100
+#define PSD_DISABLEPAPER 0x00000200
+// Paper size and margins in thousandths of inches or hundredths of millimetres (the
+// flag given, else millimetres), with the printer in hDevMode and hDevNames.
+BOOL PageSetupDlgA(LPPAGESETUPDLGA psd);
+
+#define PDERR_SETUPFAILURE 0x1001
+#define PDERR_RETDEFFAILURE 0x1009
+#define PDERR_NODEFAULTPRN 0x1008
+#define PDERR_PRINTERNOTFOUND 0x100B
+
 // ---- errors ---------------------------------------------------------------------------
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_STRUCTSIZE 0x0001
@@ -203,3 +369,5 @@ DWORD CommDlgExtendedError();
 #define GetSaveFileName GetSaveFileNameA
 #define ChooseColor ChooseColorA
 #define ChooseFont ChooseFontA
+#define PrintDlg PrintDlgA
+#define PageSetupDlg PageSetupDlgA

@@ -1069,3 +1069,51 @@ struct NMTVDISPINFOA {
 // Draws a frame control (push button face, check box, radio button, scroll and combo
 // arrows, menu check, bullet and submenu arrow, caption buttons) in the system colours.
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
+
+// ---- image lists ------------------------------------------------------------------------
+// Same-sized pictures kept together and drawn by index (tree and list view icons).
+struct KxImageList;
+using HIMAGELIST = KxImageList*;
+
+#define ILC_MASK 0x00000001
+#define ILC_COLOR 0x00000000
+#define ILC_COLOR4 0x00000004
+#define ILC_COLOR8 0x00000008
+#define ILC_COLOR16 0x00000010
+#define ILC_COLOR24 0x00000018
+#define ILC_COLOR32 0x00000020
+
+#define ILD_NORMAL 0x00000000
+#define ILD_TRANSPARENT 0x00000001
+#define ILD_MASK 0x00000010
+#define ILD_BLEND25 0x00000002
+#define ILD_BLEND50 0x00000004
+#define ILD_SELECTED ILD_BLEND50
+#define ILD_FOCUS ILD_BLEND25
+
+#define CLR_HILIGHT CLR_DEFAULT
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// Adds (index -1) or replaces an icon; the list keeps its own copy. Answers the index, -1.
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+// Adds the images of a strip (as many as its width holds), with a mask or a mask colour.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
+BOOL ImageList_Remove(HIMAGELIST list, int index);  // -1: all
+// A copy of one image as an icon (the caller destroys it).
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+#define ImageList_AddIcon(list, icon) ImageList_ReplaceIcon(list, -1, icon)
+
+#define TVSIL_NORMAL 0
+#define TVSIL_STATE 2
+#define TVM_SETLINECOLOR (TV_FIRST + 40)
+#define TVM_GETLINECOLOR (TV_FIRST + 41)
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+#define LVSIL_STATE 2
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
