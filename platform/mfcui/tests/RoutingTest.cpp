@@ -213,3 +213,59 @@ TEST(RoutingTest, PopupItemsAreUpdatedWhenThePopupOpens) {
 }
 
 }  // namespace
+
+#include <win32/messagebox.h>
+
+namespace {
+
+class SavingDoc : public CDocument {
+ public:
+  std::vector<std::string> saved;
+  bool saveWorks = true;
+  BOOL OnSaveDocument(LPCSTR path) override {
+    saved.emplace_back(path);
+    return saveWorks;
+  }
+};
+
+TEST(DocumentTest, ModifiedDocumentAsksBeforeItIsDropped) {
+  std::vector<std::string> prompts;
+  int answer = IDNO;
+  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT type) {
+    prompts.emplace_back(text);
+    EXPECT_EQ(type & MB_TYPEMASK, static_cast<UINT>(MB_YESNOCANCEL));
+    return answer;
+  });
+  SavingDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  EXPECT_TRUE(doc.SaveModified());  // unchanged: nothing asked
+  EXPECT_TRUE(prompts.empty());
+  doc.SetPathName("/data/study.kx");
+  doc.SetModifiedFlag();
+  struct Case {
+    int answer;
+    bool saveWorks;
+    BOOL result;
+    size_t saves;
+  };
+  const Case cases[] = {{IDCANCEL, true, FALSE, 0}, {IDNO, true, TRUE, 0}, {IDYES, false, FALSE, 1}, {IDYES, true, TRUE, 1}};
+  for (const Case& c : cases) {
+    answer = c.answer;
+    doc.saveWorks = c.saveWorks;
+    doc.saved.clear();
+    doc.SetModifiedFlag();
+    EXPECT_EQ(doc.SaveModified(), c.result);
+    EXPECT_EQ(doc.saved.size(), c.saves);
+    EXPECT_EQ(doc.IsModified(), !(c.answer == IDYES && c.saveWorks));
+  }
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0], "Save changes to /data/study.kx?");
+  EXPECT_EQ(doc.GetTitle(), "study.kx");
+  // The framework's own save writes nothing and says so.
+  CDocument plain;
+  plain.m_bAutoDelete = FALSE;
+  EXPECT_FALSE(plain.OnSaveDocument("/tmp/x"));
+  KxSetMessageBoxHandler(previous);
+}
+
+}  // namespace
