@@ -462,6 +462,7 @@ CDialog::~CDialog() {
 
 BOOL CDialog::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst) {
   if (!lpDialogTemplate) return FALSE;
+  m_lpCreatedTemplate = lpDialogTemplate;
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamA(hInst, static_cast<LPCDLGTEMPLATEA>(lpDialogTemplate),
                                            AfxGetSafeHwnd(pParentWnd), &AfxDlgProc, 0);
@@ -541,9 +542,25 @@ void CDialog::EndDialog(int nResult) {
   }
 }
 
+BOOL CDialog::CheckAutoCenter() {
+  if (!m_lpCreatedTemplate) return FALSE;
+  // The header of a classic or an extended template: style, then x and y.
+  const auto* p = static_cast<const BYTE*>(m_lpCreatedTemplate);
+  auto word = [p](size_t at) { return static_cast<WORD>(p[at] | (p[at + 1] << 8)); };
+  const bool extended = word(0) == 1 && word(2) == 0xFFFF;
+  const size_t styleAt = extended ? 12 : 0;
+  const size_t xAt = extended ? 18 : 10;
+  const DWORD style = static_cast<DWORD>(word(styleAt)) | (static_cast<DWORD>(word(styleAt + 2)) << 16);
+  const short x = static_cast<short>(word(xAt)), y = static_cast<short>(word(xAt + 2));
+  if (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) return FALSE;
+  return x == 0 && y == 0 && !(style & WS_CHILD);
+}
+
 BOOL CDialog::OnInitDialog() {
-  // Shows the members in the controls; the dialog manager sets the focus (TRUE).
+  // Shows the members in the controls; the dialog manager sets the focus (TRUE). A
+  // dialog whose template leaves the place open is centred over its owner.
   UpdateData(FALSE);
+  if (CheckAutoCenter()) CenterWindow();
   return TRUE;
 }
 

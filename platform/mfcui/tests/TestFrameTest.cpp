@@ -338,8 +338,15 @@ TEST_F(TestFrameTest, OptionsDialogExchangesDataAndRefusesOutOfRangeValues) {
     dialog = who;
     switch (step++) {
       case 0:
-        // Loaded from the members; the picture of the dialog as it opened.
+        // Loaded from the members; centred over the frame; the picture as it opened.
         EXPECT_EQ(::GetDlgItemInt(who, IDC_LEVEL, nullptr, TRUE), 5u);
+        {
+          CRect d, f;
+          ::GetWindowRect(who, &d);
+          m_frame->GetWindowRect(&f);
+          EXPECT_LE(std::abs((d.left + d.right) - (f.left + f.right)), 2);
+          EXPECT_LE(std::abs((d.top + d.bottom) - (f.top + f.bottom)), 2);
+        }
         SavePicture(who, "mfcui_options_dialog");
         // Alt+L (mnemonic of "Level:") goes to its edit; type an out-of-range level.
         AltKey(who, Qt::Key_L, "l");

@@ -79,12 +79,16 @@ class CDialog : public CWnd {
   void* m_lpDialogInit = nullptr;
   CWnd* m_pParentWnd = nullptr;
   HWND m_hWndTop = nullptr;
+  const void* m_lpCreatedTemplate = nullptr;  // the template the window was made from
 
  protected:
   virtual void OnOK();
   virtual void OnCancel();
   // The parent to disable for a modal run (its top-level window).
   HWND PreModal();
+  // TRUE when the template leaves the position open (no DS_CENTER, DS_CENTERMOUSE or
+  // DS_ABSALIGN, at 0, 0): the framework then centres the dialog over its owner.
+  BOOL CheckAutoCenter();
   void PostModal();
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
