@@ -341,3 +341,26 @@ TEST_F(DataExchangeTest, RefusalTextsAreTranslatedThroughTheCatalogue) {
 }
 
 }  // namespace
+
+#include <testsupport/Locale.h>
+
+namespace {
+
+// Numbers in dialogs keep the "C" rules whatever the process locale: the decimal point is
+// '.', as the files and peers of the system write them.
+TEST_F(DataExchangeTest, NumbersFollowTheCRulesUnderADecimalCommaLocale) {
+  KX_FRENCH_LOCALE(french);
+  double gain = 2.5;
+  ASSERT_TRUE(Load([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(Text(IDC_GAIN), "2.5");
+  m_dlg.SetDlgItemText(IDC_GAIN, "0.25");
+  ASSERT_TRUE(Save([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(gain, 0.25);
+  m_dlg.SetDlgItemText(IDC_GAIN, "0,25");
+  EXPECT_FALSE(Save([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(gain, 0.25);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "Please enter a number.");
+}
+
+}  // namespace
