@@ -277,12 +277,28 @@ TEST(InMemoryDialogTest, ModalDialogFromAPatchedTemplateInMemory) {
       KxSetDialogTemplateFont(static_cast<LPCDLGTEMPLATEA>(resource), "Tahoma", 10);
   ASSERT_FALSE(patched.empty());
   InMemoryDlg dlg;
-  ASSERT_TRUE(dlg.InitModalIndirect(patched.data()));
+  ASSERT_TRUE(dlg.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEA>(patched.data())));
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.nameSeen, "in memory");
   EXPECT_EQ(dlg.name, "changed");
   EXPECT_EQ(dlg.fontFace, "Tahoma");
   EXPECT_EQ(dlg.m_hWnd, nullptr);
+
+  // The same through CDialogTemplate, as a program loads and re-fonts a template.
+  CDialogTemplate dlgTemplate;
+  ASSERT_TRUE(dlgTemplate.Load(MAKEINTRESOURCEA(IDD_NAMEONLY)));
+  ASSERT_TRUE(dlgTemplate.SetFont("Verdana", static_cast<WORD>(-12)));
+  CString face;
+  WORD size = 0;
+  ASSERT_TRUE(dlgTemplate.GetFont(face, size));
+  EXPECT_EQ(face, "Verdana");
+  EXPECT_EQ(static_cast<short>(size), -12);
+  InMemoryDlg again;
+  ASSERT_TRUE(again.InitModalIndirect(dlgTemplate.m_hTemplate));
+  EXPECT_EQ(again.DoModal(), IDOK);
+  EXPECT_EQ(again.fontFace, "Verdana");
+  EXPECT_EQ(again.name, "changed");
+  EXPECT_FALSE(CDialogTemplate().SetFont("Verdana", 8));  // no template
 }
 
 }  // namespace
