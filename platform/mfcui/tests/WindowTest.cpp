@@ -254,3 +254,44 @@ TEST(SplitterTest, DynamicSplitterGrowsToItsMaximumGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+class SelfUpdatingButton : public CButton {
+ public:
+  int updates = 0;
+
+ protected:
+  afx_msg void OnUpdateSelf(CCmdUI* ui) {
+    ++updates;
+    ui->SetText("self");
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfUpdatingButton, CButton)
+  ON_UPDATE_COMMAND_UI_REFLECT(OnUpdateSelf)
+END_MESSAGE_MAP()
+
+class NoHandlers : public CCmdTarget {};
+
+TEST(WindowTest, DialogControlsUpdateThemselvesOrAreDisabledWithoutHandler) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "bar", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr, nullptr));
+  SelfUpdatingButton self;
+  ASSERT_TRUE(self.Create("x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 60, 30), &parent, 601));
+  CButton plain, check;
+  ASSERT_TRUE(plain.Create("p", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(65, 5, 120, 30), &parent, 602));
+  ASSERT_TRUE(check.Create("c", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(125, 5, 200, 30), &parent, 603));
+  NoHandlers target;
+  parent.UpdateDialogControls(&target, TRUE);
+  EXPECT_EQ(self.updates, 1);
+  CString text;
+  self.GetWindowText(text);
+  EXPECT_EQ(text, "self");
+  EXPECT_TRUE(self.IsWindowEnabled());    // it answered for itself
+  EXPECT_FALSE(plain.IsWindowEnabled());  // a push button without a handler
+  EXPECT_TRUE(check.IsWindowEnabled());   // automatic check boxes are left alone
+  parent.DestroyWindow();
+}
+
+}  // namespace
