@@ -23,7 +23,9 @@ extern "C" const char* __lsan_default_suppressions() {
 // thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
 // see: the event objects' hand-over is left out. Likewise the copies, allocations and
 // releases Qt's own worker threads make inside Qt Core and Qt Gui (the file dialog's
-// file-information and icon threads) are synchronised by locks the sanitizer cannot see.
+// file-information and icon threads, the painter's pool threads that copy large images
+// while drawImage waits for them under its own semaphores) are synchronised by locks the
+// sanitizer cannot see.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
