@@ -54,12 +54,12 @@ function(kx_resources target module)
 endfunction()
 
 # kx_resource_script(TARGET script.rc [MODULE name | PROGRAM] [INCLUDES dirs...])
-# Compiles a resource script (dialogs, menus, accelerators) with our tool kxrc at build
-# time and embeds the templates in TARGET under RT_DIALOG (5), RT_MENU (4) and
-# RT_ACCELERATOR (9) with their numbers or names, in the module named after TARGET (or
-# MODULE, or the main program's with PROGRAM). #include "..." is searched beside the
-# including file, then in INCLUDES, the calling folder and its include/. An error in the
-# script fails the build with its file and line.
+# Compiles a resource script (dialogs, menus, accelerators, string tables) with our tool
+# kxrc at build time and embeds the templates in TARGET under RT_DIALOG (5), RT_MENU (4),
+# RT_ACCELERATOR (9) and RT_STRING (6) with their numbers or names, in the module named
+# after TARGET (or MODULE, or the main program's with PROGRAM). #include "..." is searched
+# beside the including file, then in INCLUDES, the calling folder and its include/. An
+# error in the script fails the build with its file and line.
 function(kx_resource_script target script)
   cmake_parse_arguments(A "PROGRAM" "MODULE" "INCLUDES" ${ARGN})
   set(module ${target})

@@ -21,11 +21,11 @@ extern "C" const char* __lsan_default_suppressions() {
 // itself takes twice around a named critical section are left out.
 // Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
 // thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
-// see: the event objects' hand-over is left out. Likewise the copies, allocations and
-// releases Qt's own worker threads make inside Qt Core and Qt Gui (the file dialog's
-// file-information and icon threads, the painter's pool threads that copy large images
-// while drawImage waits for them under its own semaphores) are synchronised by locks the
-// sanitizer cannot see.
+// see: the event objects' hand-over is left out. For the same reason the copies that Qt's
+// painter makes of large images on its own pool threads (it waits for them before
+// drawImage returns, under its own semaphores) and the allocations of those pool threads
+// are left out, and likewise the copies, allocations and releases of Qt's other worker
+// threads inside Qt Core and Qt Gui (the file dialog's file-information and icon threads).
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"

@@ -1,7 +1,8 @@
-// kxrc: compiles a resource script (DIALOG/DIALOGEX, MENU and ACCELERATORS blocks, with
-// #define constants and #include of headers of ids) into the binary in-memory formats
+// kxrc: compiles a resource script (DIALOG/DIALOGEX, MENU, ACCELERATORS and STRINGTABLE
+// blocks, with #define constants and #include of headers of ids) into the binary formats
 // Windows documents: DLGTEMPLATE/DLGTEMPLATEEX with their items, the standard menu
-// template and accelerator table entries; 16-bit text is UTF-16 little endian.
+// template, accelerator table entries and string blocks of 16 counted strings; 16-bit text
+// is UTF-16 little endian.
 //
 //   kxrc -o <blob> -m <manifest> [-d <depfile>] [-I <dir>]... <script.rc>
 //
@@ -685,6 +686,7 @@ class Parser {
 
   std::vector<Resource> Run() {
     while (!AtEnd()) Statement();
+    EmitStringBlocks(resources_);
     return std::move(resources_);
   }
 
@@ -792,7 +794,10 @@ class Parser {
       Number();
       return;
     }
-    if (IsKeyword(first, "STRINGTABLE")) Fail(first, "STRINGTABLE is not supported");
+    if (IsKeyword(first, "STRINGTABLE")) {
+      StringTable();
+      return;
+    }
     Resource r;
     r.at = first;
     if (first.kind == Token::Ident && Peek(1).kind == Token::Ident) {
@@ -830,7 +835,8 @@ class Parser {
       r.type = 9;
       r.data = Accelerators();
     } else {
-      Fail(type, "unknown or unsupported resource type '" + Describe(type) + "' (dialogs, menus and accelerators only)");
+      Fail(type, "unknown or unsupported resource type '" + Describe(type) +
+                     "' (dialogs, menus, accelerators and string tables only)");
     }
     for (const Resource& o : resources_) {
       if (o.type == r.type && o.numericName == r.numericName && o.id == r.id && Upper(o.name) == Upper(r.name))
@@ -1203,9 +1209,67 @@ class Parser {
     return out.b;
   }
 
+  // STRINGTABLE [options] BEGIN id, "text" ... END: the strings go into blocks of 16
+  // (block n + 1 holds ids 16n..16n+15), written when the script is done.
+  void StringTable() {
+    ++pos_;
+    while (!IsBegin(Peek())) {
+      const Token& opt = Next();
+      if (opt.kind != Token::Ident) Fail(opt, "expected BEGIN after STRINGTABLE");
+      if (IsKeyword(opt, "LANGUAGE")) {
+        Number();
+        ExpectComma();
+        Number();
+      }
+    }
+    ++pos_;
+    while (!IsEndBlock(Peek())) {
+      const Token& at = Peek();
+      uint32_t id = Word("string id");
+      AcceptPunct(",");
+      std::u16string text = Text("string");
+      auto found = strings_.find(id);
+      if (found != strings_.end())
+        Fail(at, "string " + std::to_string(id) + " defined twice (first at " + found->second.second.file + ":" +
+                     std::to_string(found->second.second.line) + ")");
+      strings_[id] = {text, at};
+    }
+    ++pos_;
+  }
+
+ public:
+  // The string blocks, once the whole script is read.
+  void EmitStringBlocks(std::vector<Resource>& out) const {
+    std::map<uint32_t, std::vector<std::pair<uint32_t, const std::u16string*>>> blocks;
+    for (const auto& [id, entry] : strings_) blocks[id / 16 + 1].push_back({id % 16, &entry.first});
+    for (const auto& [block, entries] : blocks) {
+      std::vector<const std::u16string*> slots(16, nullptr);
+      for (const auto& [slot, text] : entries) slots[slot] = text;
+      Bytes b;
+      for (const std::u16string* t : slots) {
+        if (!t) {
+          b.U16(0);
+          continue;
+        }
+        if (t->size() > 0xFFFF) Fail(strings_.at((block - 1) * 16).second, "string too long");
+        b.U16(static_cast<uint32_t>(t->size()));
+        for (char16_t c : *t) b.U16(c);
+      }
+      Resource r;
+      r.type = 6;
+      r.numericName = true;
+      r.id = block;
+      r.data = b.b;
+      r.at = entries.empty() ? Token{} : strings_.at((block - 1) * 16 + entries.front().first).second;
+      out.push_back(std::move(r));
+    }
+  }
+
+ private:
   std::vector<Token>& t_;
   size_t pos_ = 0;
   std::vector<Resource> resources_;
+  std::map<uint32_t, std::pair<std::u16string, Token>> strings_;
 };
 
 std::string CString(const std::string& s) {

@@ -10,7 +10,11 @@
 #include <win32/codepage.h>
 #include <win32/errors.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QLayout>
+#include <QPixmap>
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -96,8 +100,14 @@ INT_PTR OptionsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     area = t_creating;
     Areas()[hwnd] = area;
   }
-  if (!area || !area->hook) return FALSE;
-  return static_cast<INT_PTR>(area->hook(hwnd, msg, wParam, lParam));
+  if (!area) return FALSE;
+  INT_PTR handled = area->hook ? static_cast<INT_PTR>(area->hook(hwnd, msg, wParam, lParam)) : FALSE;
+  // Enter and Esc in the options area are the file dialog's, as in one dialog.
+  if (!handled && msg == WM_COMMAND && t_fileDialog && !GetDlgItem(hwnd, LOWORD(wParam))) {
+    if (LOWORD(wParam) == IDOK) QMetaObject::invokeMethod(t_fileDialog, "accept", Qt::QueuedConnection);
+    if (LOWORD(wParam) == IDCANCEL) QMetaObject::invokeMethod(t_fileDialog, "reject", Qt::QueuedConnection);
+  }
+  return handled;
 }
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -357,7 +367,11 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
 
   // CDN_INITDONE once the dialog is up.
   follower.firstShown = [&] { Notify(area, CDN_INITDONE, ofn, nullptr); };
-  int result = kxdlg::RunQtDialog(&dlg, ofn->hwndOwner);
+  // The keyboard interface of the options area (Tab, arrows, mnemonics, Enter, Esc).
+  HWND optionsDialog = area.dialog;
+  int result = kxdlg::RunQtDialog(&dlg, ofn->hwndOwner, false, [optionsDialog](MSG& m) {
+    return optionsDialog && IsWindow(optionsDialog) && IsDialogMessageA(optionsDialog, &m);
+  });
   dlg.removeEventFilter(&follower);
 
   BOOL answer = FALSE;
@@ -434,7 +448,42 @@ BOOL ChooseFontA(LPCHOOSEFONTA cf) {
     f.setStrikeOut(lf.lfStrikeOut != 0);
     dlg.setCurrentFont(f);
   }
+  // With CF_EFFECTS the colour is chosen among the sixteen of the font dialog, in the
+  // effects box (the caller's own colour is kept as a seventeenth when it is none of them).
+  QComboBox* colours = nullptr;
+  if (cf->Flags & CF_EFFECTS) {
+    static const struct {
+      const char* name;
+      COLORREF value;
+    } kColours[] = {{"Black", RGB(0, 0, 0)},         {"Maroon", RGB(128, 0, 0)},   {"Green", RGB(0, 128, 0)},
+                    {"Olive", RGB(128, 128, 0)},     {"Navy", RGB(0, 0, 128)},     {"Purple", RGB(128, 0, 128)},
+                    {"Teal", RGB(0, 128, 128)},      {"Grey", RGB(128, 128, 128)}, {"Silver", RGB(192, 192, 192)},
+                    {"Red", RGB(255, 0, 0)},         {"Lime", RGB(0, 255, 0)},     {"Yellow", RGB(255, 255, 0)},
+                    {"Blue", RGB(0, 0, 255)},        {"Fuchsia", RGB(255, 0, 255)}, {"Aqua", RGB(0, 255, 255)},
+                    {"White", RGB(255, 255, 255)}};
+    colours = new QComboBox;
+    colours->setObjectName("KxFontColour");
+    int current = -1;
+    for (const auto& c : kColours) {
+      QPixmap swatch(16, 12);
+      swatch.fill(ToQColor(c.value));
+      colours->addItem(QIcon(swatch), QFontDialog::tr(c.name), static_cast<uint>(c.value));
+      if (c.value == (cf->rgbColors & 0xFFFFFF)) current = colours->count() - 1;
+    }
+    if (current < 0) {
+      QPixmap swatch(16, 12);
+      swatch.fill(ToQColor(cf->rgbColors));
+      colours->addItem(QIcon(swatch), QFontDialog::tr("Custom"), static_cast<uint>(cf->rgbColors & 0xFFFFFF));
+      current = colours->count() - 1;
+    }
+    colours->setCurrentIndex(current);
+    QList<QCheckBox*> boxes = dlg.findChildren<QCheckBox*>();
+    QWidget* effects = boxes.isEmpty() ? nullptr : boxes.front()->parentWidget();
+    if (effects && effects->layout()) effects->layout()->addWidget(colours);
+    else if (dlg.layout()) dlg.layout()->addWidget(colours);
+  }
   if (kxdlg::RunQtDialog(&dlg, cf->hwndOwner) != QDialog::Accepted) return FALSE;
+  if (colours) cf->rgbColors = static_cast<COLORREF>(colours->currentData().toUInt());
   QFont f = dlg.selectedFont();
   double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
   if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMax >= cf->nSizeMin) {

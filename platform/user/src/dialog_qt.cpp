@@ -50,7 +50,7 @@ std::string FromQt(const QString& text) {
   return out;
 }
 
-int RunQtDialog(QDialog* dialog, HWND owner, bool taskModal) {
+int RunQtDialog(QDialog* dialog, HWND owner, bool taskModal, const std::function<bool(MSG&)>& preTranslate) {
   HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   if (owner && !root) root = owner;
   std::vector<HWND> disabled;
@@ -70,7 +70,8 @@ int RunQtDialog(QDialog* dialog, HWND owner, bool taskModal) {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
-  kxuser::ModalLoop([done] { return *done; }, [](MSG&) { return false; }, root, MSGF_DIALOGBOX, nullptr);
+  kxuser::ModalLoop([done] { return *done; }, preTranslate ? preTranslate : [](MSG&) { return false; }, root,
+                    MSGF_DIALOGBOX, nullptr);
   if (!*done) dialog->reject();  // the loop ended on WM_QUIT
   if (root && disabled.size() == 1 && disabled[0] == root) EnableWindow(root, TRUE);
   else kxuser::EndModalState(disabled);

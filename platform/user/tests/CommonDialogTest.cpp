@@ -291,11 +291,19 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   CHOOSEFONTA cf{};
   cf.lStructSize = sizeof cf;
   cf.lpLogFont = &lf;
-  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+  cf.rgbColors = RGB(128, 0, 0);
   QFont seen;
   QString chosenFamily;
+  int colourShown = -1;
   WhenShown<QFontDialog>("KxFontDialog", [&](QFontDialog* d) {
     seen = d->currentFont();
+    auto* colours = d->findChild<QComboBox*>("KxFontColour");
+    ASSERT_NE(colours, nullptr);
+    colourShown = colours->currentIndex();
+    colours->setFocus();
+    QTest::keyClick(colours, Qt::Key_Down);  // Maroon -> Green
+    SaveWidget(d, "CommonDialogs_Font");
     QStringList families = QFontDatabase::families();
     chosenFamily = families.contains("DejaVu Serif") ? "DejaVu Serif" : families.front();
     QFont f(chosenFamily);
@@ -312,6 +320,8 @@ TEST(CommonDialogs, FontDialogStartsFromTheLogFontAndAnswersTheChoice) {
   EXPECT_EQ(cf.iPointSize, 120);
   EXPECT_EQ(lf.lfItalic, 1);
   EXPECT_EQ(cf.nFontType & ITALIC_FONTTYPE, ITALIC_FONTTYPE);
+  EXPECT_EQ(colourShown, 1) << "the caller's colour is selected";
+  EXPECT_EQ(cf.rgbColors, RGB(0, 128, 0));
   cf.lpLogFont = nullptr;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
@@ -407,4 +417,74 @@ TEST(CommonDialogs, MessageBoxOfAWorkerIsShownByTheUserInterfaceThread) {
   worker.join();
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_TRUE(shownOnMain);
+}
+
+TEST(CommonDialogs, OpenDialogWithSeveralNamesAndABufferTooSmall) {
+  kxtest::TempDir dir("kx-filedlg");
+  dir.Write("a.dcm", "x");
+  dir.Write("b.dcm", "y");
+  struct Case {
+    DWORD bufferSize;
+    BOOL ok;
+  };
+  for (const Case& c : {Case{MAX_PATH, TRUE}, Case{8, FALSE}}) {
+    std::vector<char> file(c.bufferSize, '\0');
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Dicom Files (*.dcm)\0*.dcm\0All\0*\0\0";
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = c.bufferSize;
+    ofn.lpstrInitialDir = dir.Path().c_str();
+    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    WhenShown<QFileDialog>("KxFileDialog", [](QFileDialog* fd) {
+      auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText("\"a.dcm\" \"b.dcm\"");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(GetOpenFileNameA(&ofn), c.ok);
+    if (c.ok) {
+      // The folder, then each name, each ended by a NUL, and a final NUL.
+      std::string expected = dir.Path() + std::string("\0a.dcm\0b.dcm\0\0", 14);
+      EXPECT_EQ(std::string(file.data(), expected.size()), expected);
+      EXPECT_EQ(ofn.nFileOffset, dir.Path().size() + 1);
+    } else {
+      EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+      const size_t needed = dir.Path().size() + 14;
+      EXPECT_EQ(static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8), needed)
+          << "the size needed comes back in the first two bytes";
+    }
+  }
+}
+
+TEST(CommonDialogs, OptionsAreaHasTheDialogKeyboardAndItsEscapeCancels) {
+  RegisterDialogTestControls();
+  HookLog log;
+  g_hook = &log;
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hInstance = Module();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  ofn.lpfnHook = OptionsHook;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPTIONS);
+  int focusAfterTab = 0;
+  WhenShown<QFileDialog>("KxFileDialog", [&](QFileDialog*) {
+    ASSERT_NE(log.options, nullptr);
+    SetFocus(GetDlgItem(log.options, IDC_RESOLUTION));
+    QWidget* view = kxuser::ViewOf(log.options);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTimer::singleShot(0, [&, view] {
+      HWND f = GetFocus();
+      focusAfterTab = f ? GetDlgCtrlID(f) : 0;
+      QTest::keyClick(view, Qt::Key_Escape);
+    });
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  g_hook = nullptr;
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(focusAfterTab, IDC_SEPARATE);
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -822,4 +823,53 @@ TEST(DialogResources, StyleConstantsOfTheResourceCompilerMatchTheHeaders) {
     const Constant& c = constants[i];
     EXPECT_EQ(c.extended ? d.items[i].exStyle : d.items[i].style, c.value) << c.name;
   }
+}
+
+namespace {
+HBRUSH g_dialogBrush = nullptr;
+INT_PTR ColourProc(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_CTLCOLORDLG && g_dialogBrush) return reinterpret_cast<INT_PTR>(g_dialogBrush);
+  return FALSE;
+}
+}  // namespace
+
+TEST_F(DialogTest, BackgroundComesFromWmCtlColorDlgAndDsCenterCentresOnTheOwner) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "KxTestCentreOwner";
+  RegisterClassExA(&wc);
+  HWND owner = CreateWindowExA(0, "KxTestCentreOwner", "Owner", WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  // 0xFFFFFFFF: the dialog's default brush.
+  for (COLORREF colour : {static_cast<COLORREF>(0xFFFFFFFF), RGB(12, 200, 34)}) {
+    g_dialogBrush = colour == 0xFFFFFFFF ? nullptr : CreateSolidBrush(colour);
+    HWND dlg = CreateDialogParamA(Module(), MAKEINTRESOURCE(IDD_STANDARD), owner, ColourProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    UpdateWindow(dlg);
+    Pump(dlg);
+    // DS_CENTER: the dialog's middle is the owner's middle.
+    RECT d{}, o{};
+    GetWindowRect(dlg, &d);
+    GetWindowRect(owner, &o);
+    EXPECT_LE(std::abs((d.left + d.right) / 2 - (o.left + o.right) / 2), 1);
+    EXPECT_LE(std::abs((d.top + d.bottom) / 2 - (o.top + o.bottom) / 2), 1);
+    // A client pixel away from the controls, byte for byte.
+    QImage surface = kxuser::SurfaceImage(dlg);
+    POINT origin = kxuser::ClientOrigin(dlg);
+    RECT client{};
+    GetClientRect(dlg, &client);
+    QRgb px = surface.pixel(origin.x + client.right - 3, origin.y + client.bottom - 3);
+    COLORREF expected = colour == 0xFFFFFFFF ? GetSysColor(COLOR_3DFACE) : colour;
+    EXPECT_EQ(qRed(px), GetRValue(expected));
+    EXPECT_EQ(qGreen(px), GetGValue(expected));
+    EXPECT_EQ(qBlue(px), GetBValue(expected));
+    DestroyWindow(dlg);
+    if (g_dialogBrush) DeleteObject(g_dialogBrush);
+    g_dialogBrush = nullptr;
+  }
+  DestroyWindow(owner);
 }

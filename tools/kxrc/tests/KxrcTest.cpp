@@ -246,6 +246,32 @@ TEST(Kxrc, AcceleratorEntries) {
   }
 }
 
+TEST(Kxrc, StringTablesAreBlocksOfSixteenCountedStrings) {
+  // Ids 1 and 2 in block 1 (ids 0..15), id 19 in block 2 (ids 16..31).
+  struct Case {
+    int block;
+    std::vector<std::u16string> slots;
+  };
+  const Case cases[] = {
+      {1, {u"", u"Unknown file type", u"Film \u00ab \u00e9t\u00e9 \u00bb"}},
+      {2, {u"", u"", u"", u"Caf\u00e9 \u00e0 c\u00f4t\u00e9"}},
+  };
+  for (const Case& c : cases) {
+    auto [data, size] = Load(MAKEINTRESOURCE(c.block), RT_STRING);
+    ASSERT_NE(data, nullptr) << c.block;
+    Reader r(data, size);
+    for (int slot = 0; slot < 16; ++slot) {
+      uint32_t length = r.U16();
+      std::u16string text;
+      for (uint32_t k = 0; k < length; ++k) text.push_back(static_cast<char16_t>(r.U16()));
+      std::u16string expected = slot < static_cast<int>(c.slots.size()) ? c.slots[slot] : u"";
+      EXPECT_EQ(text, expected) << "block " << c.block << " slot " << slot;
+    }
+    EXPECT_TRUE(r.AtEnd());
+  }
+  EXPECT_EQ(Load(MAKEINTRESOURCE(3), RT_STRING).first, nullptr);
+}
+
 TEST(Kxrc, ResourcesBelongToTheirModule) {
   EXPECT_EQ(FindResourceA(GetModuleHandleA("other"), MAKEINTRESOURCE(1931), RT_DIALOG), nullptr);
   EXPECT_EQ(FindResourceA(GetModuleHandleA("kxrc_tests"), MAKEINTRESOURCE(1931), RT_MENU), nullptr);
@@ -275,6 +301,8 @@ TEST(Kxrc, ErrorsNameFileAndLineAndWriteNothing) {
        "unknown window class 'Trackbar'"},
       {"1 MENU\nBEGIN\nEND\n", "bad.rc:2", "empty menu block"},
       {"1 DIALOG 0,0,1,1\nBEGIN\n  LTEXT \"\", 70000, 0,0,1,1\nEND\n", "bad.rc:3", "needs DIALOGEX"},
+      {"STRINGTABLE\nBEGIN\n 5, \"a\"\nEND\nSTRINGTABLE\nBEGIN\n 5, \"b\"\nEND\n", "bad.rc:7",
+       "string 5 defined twice (first at "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
