@@ -295,3 +295,28 @@ TEST(WindowTest, DialogControlsUpdateThemselvesOrAreDisabledWithoutHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_failingFrameDeleted = false;
+
+class FailingFrame : public CFrameWnd {
+ public:
+  ~FailingFrame() override { g_failingFrameDeleted = true; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA) { return -1; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FailingFrame, CFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(WindowTest, FrameRefusingItsCreationDeletesItselfOnce) {
+  g_failingFrameDeleted = false;
+  auto* frame = new FailingFrame;
+  EXPECT_FALSE(frame->Create(nullptr, "refused"));
+  EXPECT_TRUE(g_failingFrameDeleted);  // and no member touched afterwards (AddressSanitizer)
+}
+
+}  // namespace
