@@ -211,6 +211,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     CWnd::DeleteTempMap();
     CMenu::DeleteTempMap();
     CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
   }
   return lCount < 1;
 }
