@@ -5,6 +5,7 @@
 #include <mfcui/afxwin.h>
 
 #include <UserInternal.h>
+#include <mfc/ModuleState.h>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,26 @@ TEST(WindowTest, FrameRefusingItsCreationDeletesItselfOnce) {
   auto* frame = new FailingFrame;
   EXPECT_FALSE(frame->Create(nullptr, "refused"));
   EXPECT_TRUE(g_failingFrameDeleted);  // and no member touched afterwards (AddressSanitizer)
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowTest, WindowsOfTheFrameworksClassesWithoutAnObjectAreLeftAlone) {
+  // A window of a framework class made by the plain API has no object; a control created
+  // under it must not take it over while its own object waits for its handle.
+  HWND raw = ::CreateWindowExA(0, AfxRegisterWndClass(0), "raw", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                               AfxGetInstanceHandle(), nullptr);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(raw), nullptr);
+  CButton button;
+  ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 50, 30), CWnd::FromHandle(raw), 9));
+  EXPECT_EQ(CWnd::FromHandlePermanent(raw), nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(button.m_hWnd), &button);
+  ::DestroyWindow(raw);
+  EXPECT_EQ(button.m_hWnd, nullptr);  // destroyed with its parent, detached
+  CWnd::DeleteTempMap();
 }
 
 }  // namespace
