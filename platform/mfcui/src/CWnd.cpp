@@ -256,7 +256,7 @@ HWND CWnd::UnsubclassWindow() {
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
   if (!cs.lpszClass) {
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW));
   }
   return TRUE;
 }
