@@ -176,6 +176,11 @@ BOOL CView::PreCreateWindow(CREATESTRUCTA& cs) {
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
                                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
   }
+  // A view's border is drawn sunken (client edge), as the framework's views have it.
+  if (cs.style & WS_BORDER) {
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    cs.style &= ~static_cast<LONG>(WS_BORDER);
+  }
   cs.style |= WS_CLIPSIBLINGS;
   return TRUE;
 }
