@@ -247,7 +247,7 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                            CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {
-  afx::LoadString(nIDResource, m_strDocStrings);
+  m_strDocStrings.LoadString(nIDResource);
 }
 
 CDocTemplate::~CDocTemplate() = default;

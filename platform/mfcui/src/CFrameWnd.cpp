@@ -74,7 +74,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   m_nIDHelp = nIDResource;
   // The title is the first part of the string of the same id, else the application's name.
   CString title;
-  if (afx::LoadString(nIDResource, title)) {
+  if (title.LoadString(nIDResource)) {
     const int nl = title.Find('\n');
     if (nl >= 0) title = title.Left(nl);
   } else {

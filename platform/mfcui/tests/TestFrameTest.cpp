@@ -120,7 +120,13 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
   EXPECT_EQ(m_frame->GetActiveDocument(), Pane(1, 1)->GetDocument());
   CString title;
   m_frame->GetWindowText(title);
-  EXPECT_EQ(title, "Untitled - MfcTestFrame");
+  // The frame's title and the document's name come from the string of the frame's id.
+  EXPECT_EQ(title, "Series - MfcTestFrame");
+  CString greeting;
+  ASSERT_TRUE(greeting.LoadString(IDS_GREETING));
+  EXPECT_EQ(greeting, "Ready \xA4");
+  EXPECT_FALSE(greeting.LoadString(IDS_GREETING + 1));  // no such string: unchanged
+  EXPECT_EQ(greeting, "Ready \xA4");
   // The bar on top across the width at its template's height, the splitter below it.
   EXPECT_EQ(bar.left, 0);
   EXPECT_EQ(bar.top, 0);
