@@ -140,3 +140,40 @@ TEST_F(ControlsTest, ToolTipCountsItsTools) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner-drawn list box of variable item heights: the parent's measure and draw
+// requests are reflected to the list box's own MeasureItem and DrawItem.
+class SwatchList : public CListBox {
+ public:
+  std::vector<UINT> measured, drawn;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
+    measured.push_back(mis->itemID);
+    mis->itemHeight = 10 + 5 * mis->itemID;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    drawn.push_back(dis->itemID);
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, RGB(0, 0, 255));
+  }
+};
+
+TEST_F(ControlsTest, OwnerDrawnListBoxMeasuresAndDrawsItsItemsThroughReflection) {
+  SwatchList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                          CRect(10, 10, 200, 200), &m_parent, 51));
+  list.AddString("a");
+  list.AddString("b");
+  list.AddString("c");
+  EXPECT_EQ(list.measured, (std::vector<UINT>{0, 1, 2}));
+  EXPECT_EQ(list.GetItemHeight(2), 20);
+  list.Invalidate();
+  list.UpdateWindow();
+  ASSERT_GE(list.drawn.size(), 3u);
+  CRect second;
+  list.GetItemRect(1, &second);
+  EXPECT_EQ(second.top, 10);
+  EXPECT_EQ(second.Height(), 15);
+}
+
+}  // namespace
