@@ -29,6 +29,13 @@ QWidget* ViewOfWindow(HWND hwnd) { return kxuser::ViewOf(GetAncestor(hwnd, GA_RO
 
 }  // namespace
 
+std::function<bool(MSG&)>& PumpFilter() {
+  thread_local std::function<bool(MSG&)> filter;
+  return filter;
+}
+
+void SetPumpFilter(std::function<bool(MSG&)> filter) { PumpFilter() = std::move(filter); }
+
 int PumpMessages() {
   int n = 0;
   MSG m{};
@@ -36,6 +43,10 @@ int PumpMessages() {
     if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));  // for the loop that owns it
       break;
+    }
+    if (PumpFilter() && PumpFilter()(m)) {
+      ++n;
+      continue;
     }
     TranslateMessage(&m);
     DispatchMessageA(&m);

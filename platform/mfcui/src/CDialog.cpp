@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
@@ -462,6 +464,7 @@ CDialog::~CDialog() {
 
 BOOL CDialog::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst) {
   if (!lpDialogTemplate) return FALSE;
+  m_lpCreatedTemplate = lpDialogTemplate;
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamA(hInst, static_cast<LPCDLGTEMPLATEA>(lpDialogTemplate),
                                            AfxGetSafeHwnd(pParentWnd), &AfxDlgProc, 0);
@@ -478,20 +481,109 @@ BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
   if (IS_INTRESOURCE(lpszTemplateName) && !m_nIDHelp) m_nIDHelp = LOWORD(reinterpret_cast<uintptr_t>(lpszTemplateName));
   const void* tmpl = AfxLoadDialogTemplate(lpszTemplateName);
   if (!tmpl) return FALSE;
-  return CreateIndirect(tmpl, pParentWnd);
+  return CreateIndirect(static_cast<LPCDLGTEMPLATEA>(tmpl), pParentWnd);
 }
 
-BOOL CDialog::CreateIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
   if (!pParentWnd) pParentWnd = AfxGetMainWnd();
   m_lpDialogInit = lpDialogInit;
   return CreateDlgIndirect(lpDialogTemplate, pParentWnd, AfxGetResourceHandle());
 }
 
-BOOL CDialog::InitModalIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+BOOL CDialog::CreateIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
+  const void* tmpl = hDialogTemplate ? ::GlobalLock(hDialogTemplate) : nullptr;
+  if (!tmpl) return FALSE;
+  const BOOL result = CreateIndirect(static_cast<LPCDLGTEMPLATEA>(tmpl), pParentWnd);
+  ::GlobalUnlock(hDialogTemplate);
+  return result;
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
   m_lpDialogTemplate = lpDialogTemplate;
+  m_hDialogTemplate = nullptr;
   m_pParentWnd = pParentWnd;
   m_lpDialogInit = lpDialogInit;
   return lpDialogTemplate != nullptr;
+}
+
+BOOL CDialog::InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
+  m_hDialogTemplate = hDialogTemplate;
+  m_lpDialogTemplate = nullptr;
+  m_pParentWnd = pParentWnd;
+  return hDialogTemplate != nullptr;
+}
+
+// ---- CDialogTemplate ----------------------------------------------------------------------
+
+CDialogTemplate::CDialogTemplate(LPCDLGTEMPLATEA pTemplate) {
+  if (pTemplate) SetTemplate(pTemplate, static_cast<UINT>(KxDialogTemplateSize(pTemplate)));
+}
+
+CDialogTemplate::CDialogTemplate(HGLOBAL hGlobal) {
+  if (const void* p = hGlobal ? ::GlobalLock(hGlobal) : nullptr) {
+    SetTemplate(static_cast<LPCDLGTEMPLATEA>(p), static_cast<UINT>(KxDialogTemplateSize(static_cast<LPCDLGTEMPLATEA>(p))));
+    ::GlobalUnlock(hGlobal);
+  }
+}
+
+CDialogTemplate::~CDialogTemplate() {
+  if (m_hTemplate) ::GlobalFree(m_hTemplate);
+}
+
+BOOL CDialogTemplate::SetTemplate(LPCDLGTEMPLATEA pTemplate, UINT cb) {
+  if (!pTemplate || cb == 0) return FALSE;
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, cb);
+  void* p = block ? ::GlobalLock(block) : nullptr;
+  if (!p) {
+    if (block) ::GlobalFree(block);
+    return FALSE;
+  }
+  std::memcpy(p, pTemplate, cb);
+  ::GlobalUnlock(block);
+  if (m_hTemplate) ::GlobalFree(m_hTemplate);
+  m_hTemplate = block;
+  m_dwTemplateSize = cb;
+  return TRUE;
+}
+
+BOOL CDialogTemplate::Load(LPCSTR lpDialogTemplateID) {
+  const void* tmpl = AfxLoadDialogTemplate(lpDialogTemplateID);
+  if (!tmpl) return FALSE;
+  const auto* t = static_cast<LPCDLGTEMPLATEA>(tmpl);
+  const size_t size = KxDialogTemplateSize(t);
+  return size != 0 && SetTemplate(t, static_cast<UINT>(size));
+}
+
+BOOL CDialogTemplate::SetFont(LPCSTR lpFaceName, WORD nFontSize) {
+  if (!m_hTemplate) return FALSE;
+  const auto* t = static_cast<LPCDLGTEMPLATEA>(::GlobalLock(m_hTemplate));
+  std::vector<BYTE> patched = KxSetDialogTemplateFont(t, lpFaceName, static_cast<short>(nFontSize));
+  ::GlobalUnlock(m_hTemplate);
+  if (patched.empty()) return FALSE;
+  return SetTemplate(reinterpret_cast<LPCDLGTEMPLATEA>(patched.data()), static_cast<UINT>(patched.size()));
+}
+
+BOOL CDialogTemplate::GetFont(LPCDLGTEMPLATEA pTemplate, CString& strFaceName, WORD& nFontSize) {
+  std::string face;
+  short size = 0;
+  if (!pTemplate || !KxGetDialogTemplateFont(pTemplate, &face, &size)) return FALSE;
+  strFaceName = face;
+  nFontSize = static_cast<WORD>(size);
+  return TRUE;
+}
+
+BOOL CDialogTemplate::GetFont(CString& strFaceName, WORD& nFontSize) const {
+  if (!m_hTemplate) return FALSE;
+  const BOOL ok = GetFont(static_cast<LPCDLGTEMPLATEA>(::GlobalLock(m_hTemplate)), strFaceName, nFontSize);
+  ::GlobalUnlock(m_hTemplate);
+  return ok;
+}
+
+HGLOBAL CDialogTemplate::Detach() {
+  HGLOBAL block = m_hTemplate;
+  m_hTemplate = nullptr;
+  m_dwTemplateSize = 0;
+  return block;
 }
 
 HWND CDialog::PreModal() {
@@ -508,6 +600,14 @@ void CDialog::PostModal() { m_hWndTop = nullptr; }
 INT_PTR CDialog::DoModal() {
   const void* tmpl = m_lpDialogTemplate;
   if (m_lpszTemplateName) tmpl = AfxLoadDialogTemplate(m_lpszTemplateName);
+  // A template in a global block stays locked while the dialog runs.
+  struct Locked {
+    HGLOBAL block;
+    ~Locked() {
+      if (block) ::GlobalUnlock(block);
+    }
+  } locked{!tmpl && m_hDialogTemplate ? m_hDialogTemplate : nullptr};
+  if (locked.block) tmpl = ::GlobalLock(locked.block);
   if (!tmpl) return -1;
   HWND hWndParent = PreModal();
   BOOL enableParent = FALSE;
@@ -541,9 +641,25 @@ void CDialog::EndDialog(int nResult) {
   }
 }
 
+BOOL CDialog::CheckAutoCenter() {
+  if (!m_lpCreatedTemplate) return FALSE;
+  // The header of a classic or an extended template: style, then x and y.
+  const auto* p = static_cast<const BYTE*>(m_lpCreatedTemplate);
+  auto word = [p](size_t at) { return static_cast<WORD>(p[at] | (p[at + 1] << 8)); };
+  const bool extended = word(0) == 1 && word(2) == 0xFFFF;
+  const size_t styleAt = extended ? 12 : 0;
+  const size_t xAt = extended ? 18 : 10;
+  const DWORD style = static_cast<DWORD>(word(styleAt)) | (static_cast<DWORD>(word(styleAt + 2)) << 16);
+  const short x = static_cast<short>(word(xAt)), y = static_cast<short>(word(xAt + 2));
+  if (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) return FALSE;
+  return x == 0 && y == 0 && !(style & WS_CHILD);
+}
+
 BOOL CDialog::OnInitDialog() {
-  // Shows the members in the controls; the dialog manager sets the focus (TRUE).
+  // Shows the members in the controls; the dialog manager sets the focus (TRUE). A
+  // dialog whose template leaves the place open is centred over its owner.
   UpdateData(FALSE);
+  if (CheckAutoCenter()) CenterWindow();
   return TRUE;
 }
 

@@ -4,6 +4,8 @@
 
 #include "MfcInternal.h"
 
+#include <mfcui/CDialog.h>
+
 #include <mfc/CFile.h>
 #include <mfc/ModuleState.h>
 
@@ -101,8 +103,9 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCSTR) {
-  SetModifiedFlag(FALSE);
-  return TRUE;
+  // The framework has no serialisation: a document that saves overrides this. Claiming a
+  // save that wrote nothing would lose the user's changes.
+  return FALSE;
 }
 
 void CDocument::OnCloseDocument() {
@@ -127,7 +130,23 @@ void CDocument::OnCloseDocument() {
 
 BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
 
-BOOL CDocument::SaveModified() { return TRUE; }
+BOOL CDocument::SaveModified() {
+  if (!IsModified()) return TRUE;
+  // "Save changes to <title>?": yes saves (and stays when that fails), no drops them,
+  // cancel keeps the document open.
+  CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+  const CString prompt = AfxFormatPrompt("Save changes to %1?", name);
+  switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL:
+      return FALSE;
+    case IDYES:
+      if (m_strPathName.IsEmpty() || !OnSaveDocument(m_strPathName)) return FALSE;
+      SetModifiedFlag(FALSE);
+      return TRUE;
+    default:
+      return TRUE;
+  }
+}
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -154,8 +173,13 @@ CView::~CView() {
 
 BOOL CView::PreCreateWindow(CREATESTRUCTA& cs) {
   if (!cs.lpszClass) {
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
                                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
+  }
+  // A view's border is drawn sunken (client edge), as the framework's views have it.
+  if (cs.style & WS_BORDER) {
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    cs.style &= ~static_cast<LONG>(WS_BORDER);
   }
   cs.style |= WS_CLIPSIBLINGS;
   return TRUE;
@@ -223,7 +247,7 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                            CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {
-  afx::LoadString(nIDResource, m_strDocStrings);
+  m_strDocStrings.LoadString(nIDResource);
 }
 
 CDocTemplate::~CDocTemplate() = default;

@@ -36,7 +36,7 @@ CFrameWnd::~CFrameWnd() {
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
   if (!cs.lpszClass) {
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
                                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
   }
   if ((cs.style & FWS_ADDTOTITLE)) cs.style |= FWS_PREFIXTITLE;
@@ -54,18 +54,17 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   // The frame styles are the framework's own: the window gets the rest.
   const DWORD style = dwStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
-  m_pCreatingContext = pContext;
   // The default rectangle leaves position and size to the window layer.
   const bool byDefault = rect.left == static_cast<LONG>(CW_USEDEFAULT);
   const int width = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
   const int height = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
   if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, style, rect.left, rect.top, width, height,
                 AfxGetSafeHwnd(pParentWnd), hMenu, pContext)) {
-    m_pCreatingContext = nullptr;
-    if (hMenu) ::DestroyMenu(hMenu);
+    // A frame that failed in its WM_CREATE has deleted itself: no member is touched. Its
+    // menu went with the window, unless the window was never made.
+    if (hMenu && ::IsMenu(hMenu)) ::DestroyMenu(hMenu);
     return FALSE;
   }
-  m_pCreatingContext = nullptr;
   m_hMenuDefault = hMenu;
   if (dwStyle & FWS_ADDTOTITLE) m_nIdleFlags |= idleTitle;
   return TRUE;
@@ -75,7 +74,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   m_nIDHelp = nIDResource;
   // The title is the first part of the string of the same id, else the application's name.
   CString title;
-  if (afx::LoadString(nIDResource, title)) {
+  if (title.LoadString(nIDResource)) {
     const int nl = title.Find('\n');
     if (nl >= 0) title = title.Left(nl);
   } else {

@@ -2,6 +2,8 @@
 #include <mfcui/CSplitterWnd.h>
 #include <mfcui/WindowDC.h>
 
+#include <mfc/ModuleState.h>
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
@@ -10,6 +12,11 @@ BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
   ON_WM_PAINT()
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CSplitterWnd::CSplitterWnd() {
@@ -193,15 +200,20 @@ void CSplitterWnd::RecalcLayout() {
 
 BOOL CSplitterWnd::SplitRow(int cyBefore) {
   if (m_nRows >= m_nMaxRows || !m_pDynamicViewClass) return FALSE;
+  // The last row keeps cyBefore; the new one gets the rest of it.
   const int row = m_nRows;
-  if (row > 0) m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
+  const int cyNew = std::max(m_pRowInfo[static_cast<size_t>(row - 1)].nCurSize - cyBefore - m_cySplitterGap, 0);
   ++m_nRows;
   for (int col = 0; col < m_nCols; ++col) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(0, 0), nullptr)) {
-      DeleteRow(row);
+    if (!CreateView(row, col, m_pDynamicViewClass, CSize(m_pColInfo[static_cast<size_t>(col)].nIdealSize, cyNew),
+                    nullptr)) {
+      for (int made = 0; made < col; ++made) DeleteView(row, made);
+      --m_nRows;
       return FALSE;
     }
   }
+  m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
+  m_pRowInfo[static_cast<size_t>(row)].nIdealSize = cyNew;
   RecalcLayout();
   return TRUE;
 }
@@ -209,32 +221,42 @@ BOOL CSplitterWnd::SplitRow(int cyBefore) {
 BOOL CSplitterWnd::SplitColumn(int cxBefore) {
   if (m_nCols >= m_nMaxCols || !m_pDynamicViewClass) return FALSE;
   const int col = m_nCols;
-  if (col > 0) m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
+  const int cxNew = std::max(m_pColInfo[static_cast<size_t>(col - 1)].nCurSize - cxBefore - m_cxSplitterGap, 0);
   ++m_nCols;
   for (int row = 0; row < m_nRows; ++row) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(0, 0), nullptr)) {
-      DeleteColumn(col);
+    if (!CreateView(row, col, m_pDynamicViewClass, CSize(cxNew, m_pRowInfo[static_cast<size_t>(row)].nIdealSize),
+                    nullptr)) {
+      for (int made = 0; made < row; ++made) DeleteView(made, col);
+      --m_nCols;
       return FALSE;
     }
   }
+  m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
+  m_pColInfo[static_cast<size_t>(col)].nIdealSize = cxNew;
   RecalcLayout();
   return TRUE;
 }
 
+void CSplitterWnd::DeleteView(int row, int col) {
+  if (CWnd* pane = GetPane(row, col)) pane->DestroyWindow();
+}
+
+BOOL CSplitterWnd::CreateScrollBarCtrl(DWORD dwStyle, UINT nID) {
+  return ::CreateWindowExA(0, "SCROLLBAR", nullptr, dwStyle | WS_VISIBLE | WS_CHILD, 0, 0, 1, 1, m_hWnd,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), AfxGetInstanceHandle(),
+                           nullptr) != nullptr;
+}
+
 void CSplitterWnd::DeleteRow(int rowDelete) {
   if (m_nRows <= 1 || rowDelete != m_nRows - 1) return;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (CWnd* pane = GetPane(rowDelete, col)) pane->DestroyWindow();
-  }
+  for (int col = 0; col < m_nCols; ++col) DeleteView(rowDelete, col);
   --m_nRows;
   RecalcLayout();
 }
 
 void CSplitterWnd::DeleteColumn(int colDelete) {
   if (m_nCols <= 1 || colDelete != m_nCols - 1) return;
-  for (int row = 0; row < m_nRows; ++row) {
-    if (CWnd* pane = GetPane(row, colDelete)) pane->DestroyWindow();
-  }
+  for (int row = 0; row < m_nRows; ++row) DeleteView(row, colDelete);
   --m_nCols;
   RecalcLayout();
 }
@@ -298,4 +320,82 @@ BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (!parent) return FALSE;
   *pResult = parent->SendMessage(WM_NOTIFY, wParam, lParam);
   return TRUE;
+}
+
+int CSplitterWnd::HitTestBar(CPoint point, BOOL& bVertical) const {
+  CRect client;
+  GetClientRect(&client);
+  int x = client.left + m_cxBorder;
+  for (int col = 0; col < m_nCols - 1; ++col) {
+    x += m_pColInfo[static_cast<size_t>(col)].nCurSize;
+    if (point.x >= x && point.x < x + m_cxSplitterGap) {
+      bVertical = TRUE;
+      return col;
+    }
+    x += m_cxSplitterGap;
+  }
+  int y = client.top + m_cyBorder;
+  for (int row = 0; row < m_nRows - 1; ++row) {
+    y += m_pRowInfo[static_cast<size_t>(row)].nCurSize;
+    if (point.y >= y && point.y < y + m_cySplitterGap) {
+      bVertical = FALSE;
+      return row;
+    }
+    y += m_cySplitterGap;
+  }
+  return -1;
+}
+
+void CSplitterWnd::OnLButtonDown(UINT, CPoint point) {
+  BOOL vertical = FALSE;
+  const int index = HitTestBar(point, vertical);
+  if (index < 0) return;
+  // The pointer keeps its place on the bar while it moves.
+  int edge = vertical ? m_cxBorder : m_cyBorder;
+  const auto& info = vertical ? m_pColInfo : m_pRowInfo;
+  for (int i = 0; i <= index; ++i) edge += info[static_cast<size_t>(i)].nCurSize + (i < index ? (vertical ? m_cxSplitterGap : m_cySplitterGap) : 0);
+  m_trackIndex = index;
+  m_trackVertical = vertical;
+  m_trackOffset = (vertical ? point.x : point.y) - edge;
+  SetCapture();
+}
+
+void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
+  if (m_trackIndex < 0) return;
+  // The row or column before the bar ends where the bar now starts.
+  auto& info = m_trackVertical ? m_pColInfo : m_pRowInfo;
+  int start = m_trackVertical ? m_cxBorder : m_cyBorder;
+  for (int i = 0; i < m_trackIndex; ++i) {
+    start += info[static_cast<size_t>(i)].nCurSize + (m_trackVertical ? m_cxSplitterGap : m_cySplitterGap);
+  }
+  const int size = std::max((m_trackVertical ? point.x : point.y) - m_trackOffset - start, 0);
+  CRowColInfo& moved = info[static_cast<size_t>(m_trackIndex)];
+  if (moved.nIdealSize != size) {
+    moved.nIdealSize = size;
+    RecalcLayout();
+  }
+}
+
+void CSplitterWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_trackIndex < 0) return;
+  OnMouseMove(nFlags, point);
+  m_trackIndex = -1;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+void CSplitterWnd::OnCaptureChanged(CWnd*) { m_trackIndex = -1; }
+
+BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT && pWnd == this) {
+    POINT pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    BOOL vertical = FALSE;
+    if (m_trackIndex >= 0 || HitTestBar(CPoint(pt), vertical) >= 0) {
+      if (m_trackIndex >= 0) vertical = m_trackVertical;
+      ::SetCursor(::LoadCursorA(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
+      return TRUE;
+    }
+  }
+  return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }

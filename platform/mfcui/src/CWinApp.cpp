@@ -10,6 +10,9 @@
 #include <win32/handles.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <mutex>
 
@@ -208,6 +211,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     CWnd::DeleteTempMap();
     CMenu::DeleteTempMap();
     CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
   }
   return lCount < 1;
 }
@@ -437,4 +441,81 @@ int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     return app->ExitInstance();
   }
   return app->Run();
+}
+
+// ---- command line --------------------------------------------------------------------------
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
+  if (bFlag) ParseParamFlag(pszParam);
+  else ParseParamNotFlag(pszParam);
+  ParseLast(bLast);
+}
+
+void CCommandLineInfo::ParseParamFlag(const char* pszParam) {
+  const CString flag(pszParam);
+  if (flag.CompareNoCase("pt") == 0) m_nShellCommand = FilePrintTo;
+  else if (flag.CompareNoCase("p") == 0) m_nShellCommand = FilePrint;
+  else if (flag.CompareNoCase("Register") == 0 || flag.CompareNoCase("Regserver") == 0) m_nShellCommand = AppRegister;
+  else if (flag.CompareNoCase("Unregister") == 0 || flag.CompareNoCase("Unregserver") == 0) m_nShellCommand = AppUnregister;
+  else if (flag.CompareNoCase("dde") == 0) m_nShellCommand = FileDDE;
+  else if (flag.CompareNoCase("Embedding") == 0) m_bRunEmbedded = TRUE;
+  else if (flag.CompareNoCase("Automation") == 0) m_bRunAutomated = TRUE;
+}
+
+void CCommandLineInfo::ParseParamNotFlag(const char* pszParam) {
+  // The file first; after "print to", the printer, the driver and the port.
+  if (m_strFileName.IsEmpty()) m_strFileName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strPrinterName.IsEmpty()) m_strPrinterName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strDriverName.IsEmpty()) m_strDriverName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strPortName.IsEmpty()) m_strPortName = pszParam;
+}
+
+void CCommandLineInfo::ParseLast(BOOL bLast) {
+  if (!bLast) return;
+  if (m_nShellCommand == FileNew && !m_strFileName.IsEmpty()) m_nShellCommand = FileOpen;
+  m_bShowSplash = !m_bRunEmbedded && !m_bRunAutomated;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo, int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i) {
+    const char* param = argv[i];
+    const BOOL flag = param[0] == '-' || param[0] == '/';
+    rCmdInfo.ParseParam(flag ? param + 1 : param, flag, i == argc - 1);
+  }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  // The program's own arguments, as the kernel keeps them (NUL-separated).
+  std::string all;
+  if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) all.append(buffer, n);
+    std::fclose(f);
+  }
+  std::vector<std::string> args;
+  for (size_t start = 0; start < all.size();) {
+    const size_t end = all.find('\0', start);
+    args.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::vector<const char*> argv;
+  for (size_t i = 1; i < args.size(); ++i) argv.push_back(args[i].c_str());
+  ParseCommandLine(rCmdInfo, static_cast<int>(argv.size()), argv.data());
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      OnFileNew();
+      return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+      return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileNothing:
+      return TRUE;
+    default:
+      // Printing, registration and DDE from the command line are not offered.
+      return FALSE;
+  }
 }

@@ -83,7 +83,11 @@ LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
   if (!pWnd) {
     afx::ThreadState& st = afx::State();
-    if (!st.pWndInit) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    // Only a window's first messages (before WM_NCCREATE, or it) can be those of the window
+    // CWnd::CreateEx is making; any other window without an object gets the default.
+    if (!st.pWndInit || (nMsg != WM_GETMINMAXINFO && nMsg != WM_NCCREATE)) {
+      return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    }
     // The first message of a window being created by CWnd::CreateEx of our class.
     pWnd = st.pWndInit;
     st.pWndInit = nullptr;
@@ -252,7 +256,7 @@ HWND CWnd::UnsubclassWindow() {
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
   if (!cs.lpszClass) {
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW));
   }
   return TRUE;
 }
@@ -291,10 +295,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     PostNcDestroy();
     return FALSE;
   }
-  AfxHookWindowCreate(this);
+  // Windows of the framework's classes are taken at their first message; those of other
+  // classes (the standard controls) right after they are made.
+  WNDCLASSA info{};
+  const bool ours = !(::GetClassInfoA(cs.hInstance, cs.lpszClass, &info) || ::GetClassInfoA(nullptr, cs.lpszClass, &info)) ||
+                    info.lpfnWndProc == &AfxWndProc;
+  if (ours) AfxHookWindowCreate(this);
   HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                 cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  const BOOL hooked = AfxUnhookWindowCreate();
+  const BOOL hooked = ours ? AfxUnhookWindowCreate() : FALSE;
   if (!hWnd) {
     // A window that failed in its own WM_CREATE has been destroyed (and detached).
     if (!hooked) PostNcDestroy();

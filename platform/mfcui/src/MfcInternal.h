@@ -43,9 +43,6 @@ ThreadState& State();
 void MapPermanent(HWND hWnd, CWnd* pWnd);
 void UnmapPermanent(HWND hWnd);
 
-// The string of that id from the resource module's string table (then the program's).
-BOOL LoadString(UINT nID, CString& out);
-
 // Frees the temporary CMenu objects of this thread.
 void DeleteTempMenus();
 

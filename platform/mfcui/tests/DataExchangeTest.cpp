@@ -247,3 +247,136 @@ TEST_F(DataExchangeTest, ControlsAreSubclassedOnceAndNotificationsAreHeldBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal dialog from a template in memory, its font patched before creation: it runs,
+// exchanges its data on OK, and uses the patched font.
+class InMemoryDlg : public CDialog {
+ public:
+  CString name = "in memory";
+  CString fontFace;
+  CString nameSeen;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    LOGFONTA lf{};
+    if (CFont* font = GetFont()) font->GetLogFont(&lf);
+    fontFace = lf.lfFaceName;
+    GetDlgItemText(IDC_NAME, nameSeen);
+    SetDlgItemText(IDC_NAME, "changed");
+    PostMessage(WM_COMMAND, IDOK);  // the user presses OK
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME, name); }
+};
+
+TEST(InMemoryDialogTest, ModalDialogFromAPatchedTemplateInMemory) {
+  const void* resource = AfxLoadDialogTemplate(MAKEINTRESOURCEA(IDD_NAMEONLY));
+  ASSERT_NE(resource, nullptr);
+  const std::vector<BYTE> patched =
+      KxSetDialogTemplateFont(static_cast<LPCDLGTEMPLATEA>(resource), "Tahoma", 10);
+  ASSERT_FALSE(patched.empty());
+  InMemoryDlg dlg;
+  ASSERT_TRUE(dlg.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEA>(patched.data())));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.nameSeen, "in memory");
+  EXPECT_EQ(dlg.name, "changed");
+  EXPECT_EQ(dlg.fontFace, "Tahoma");
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+
+  // The same through CDialogTemplate, as a program loads and re-fonts a template.
+  CDialogTemplate dlgTemplate;
+  ASSERT_TRUE(dlgTemplate.Load(MAKEINTRESOURCEA(IDD_NAMEONLY)));
+  ASSERT_TRUE(dlgTemplate.SetFont("Verdana", static_cast<WORD>(-12)));
+  CString face;
+  WORD size = 0;
+  ASSERT_TRUE(dlgTemplate.GetFont(face, size));
+  EXPECT_EQ(face, "Verdana");
+  EXPECT_EQ(static_cast<short>(size), -12);
+  InMemoryDlg again;
+  ASSERT_TRUE(again.InitModalIndirect(dlgTemplate.m_hTemplate));
+  EXPECT_EQ(again.DoModal(), IDOK);
+  EXPECT_EQ(again.fontFace, "Verdana");
+  EXPECT_EQ(again.name, "changed");
+  EXPECT_FALSE(CDialogTemplate().SetFont("Verdana", 8));  // no template
+}
+
+}  // namespace
+
+#include <testsupport/Process.h>
+
+#include <libintl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The refusal texts go through the text domain's catalogue: with a French one the box
+// shows the French text with the limits put in.
+TEST_F(DataExchangeTest, RefusalTextsAreTranslatedThroughTheCatalogue) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("mfcui-po-" + std::to_string(getpid()));
+  fs::create_directories(root / "fr" / "LC_MESSAGES");
+  {
+    std::ofstream po(root / "fr.po");
+    po << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-15\\n\"\n\n"
+          "msgid \"Please enter an integer between %1 and %2.\"\n"
+          "msgstr \"Veuillez entrer un entier entre %1 et %2.\"\n";
+  }
+  if (kxtest::RunProgram({"msgfmt", "-o", (root / "fr" / "LC_MESSAGES" / "KoltOXU.mo").string(),
+                          (root / "fr.po").string()}) != 0) {
+    fs::remove_all(root);
+    GTEST_SKIP() << "msgfmt is not available";
+  }
+  const char* oldDir = bindtextdomain("KoltOXU", nullptr);
+  const std::string previousDir = oldDir ? oldDir : "";
+  const char* oldLocale = std::setlocale(LC_MESSAGES, nullptr);
+  const std::string previousLocale = oldLocale ? oldLocale : "C";
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+  setenv("LANGUAGE", "fr", 1);
+  bindtextdomain("KoltOXU", root.c_str());
+  bind_textdomain_codeset("KoltOXU", "ISO-8859-15");
+
+  m_dlg.SetDlgItemText(IDC_LEVEL, "12");
+  int level = 0;
+  EXPECT_FALSE(Save([&](CDataExchange* dx) {
+    DDX_Text(dx, IDC_LEVEL, level);
+    DDV_MinMaxInt(dx, level, -3, 9);
+  }));
+
+  unsetenv("LANGUAGE");
+  if (!previousDir.empty()) bindtextdomain("KoltOXU", previousDir.c_str());
+  std::setlocale(LC_MESSAGES, previousLocale.c_str());
+  fs::remove_all(root);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "Veuillez entrer un entier entre -3 et 9.");
+}
+
+}  // namespace
+
+#include <testsupport/Locale.h>
+
+namespace {
+
+// Numbers in dialogs keep the "C" rules whatever the process locale: the decimal point is
+// '.', as the files and peers of the system write them.
+TEST_F(DataExchangeTest, NumbersFollowTheCRulesUnderADecimalCommaLocale) {
+  KX_FRENCH_LOCALE(french);
+  double gain = 2.5;
+  ASSERT_TRUE(Load([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(Text(IDC_GAIN), "2.5");
+  m_dlg.SetDlgItemText(IDC_GAIN, "0.25");
+  ASSERT_TRUE(Save([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(gain, 0.25);
+  m_dlg.SetDlgItemText(IDC_GAIN, "0,25");
+  EXPECT_FALSE(Save([&](CDataExchange* dx) { DDX_Text(dx, IDC_GAIN, gain); }));
+  EXPECT_EQ(gain, 0.25);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "Please enter a number.");
+}
+
+}  // namespace

@@ -158,3 +158,114 @@ TEST(RoutingTest, DisableIfNoHandlerKeepsCommandsWithHandlersEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuFrame : public CFrameWnd {
+ protected:
+  afx_msg void OnA() {}
+  afx_msg void OnUpdateA(CCmdUI* ui) { ui->SetText("Renamed"); }
+  afx_msg void OnUpdateB(CCmdUI* ui) { ui->SetCheck(1); }
+  afx_msg void OnUpdateC(CCmdUI* ui) { ui->SetRadio(TRUE); }
+  afx_msg void OnUpdateD(CCmdUI* ui) { ui->Enable(FALSE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MenuFrame, CFrameWnd)
+  ON_COMMAND(501, OnA)
+  ON_UPDATE_COMMAND_UI(501, OnUpdateA)
+  ON_UPDATE_COMMAND_UI(502, OnUpdateB)
+  ON_UPDATE_COMMAND_UI(503, OnUpdateC)
+  ON_UPDATE_COMMAND_UI(504, OnUpdateD)
+END_MESSAGE_MAP()
+
+TEST(RoutingTest, PopupItemsAreUpdatedWhenThePopupOpens) {
+  MenuFrame* frame = new MenuFrame;
+  CMenu popup;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  popup.AppendMenu(MF_STRING, 501, "A");
+  popup.AppendMenu(MF_STRING, 502, "B");
+  popup.AppendMenu(MF_SEPARATOR);
+  popup.AppendMenu(MF_STRING, 503, "C");
+  popup.AppendMenu(MF_STRING, 504, "D");
+  popup.AppendMenu(MF_STRING, 505, "E (no handler)");
+  popup.AppendMenu(MF_STRING, 0xF060, "System command (left alone)");
+  AfxCallWndProc(frame, nullptr, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(0, 0));
+  CString text;
+  popup.GetMenuString(501, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "Renamed");
+  EXPECT_EQ(popup.GetMenuState(501, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), 0u);
+  EXPECT_EQ(popup.GetMenuState(502, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STATE;
+  ASSERT_TRUE(popup.GetMenuItemInfo(503, &info));
+  EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+  EXPECT_TRUE(info.fState & MFS_CHECKED);
+  EXPECT_EQ(popup.GetMenuState(504, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(popup.GetMenuState(505, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(popup.GetMenuState(0xF060, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  // With automatic enabling off, items without a handler stay as they are.
+  frame->m_bAutoMenuEnable = FALSE;
+  popup.EnableMenuItem(505, MF_BYCOMMAND | MF_ENABLED);
+  AfxCallWndProc(frame, nullptr, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(0, 0));
+  EXPECT_EQ(popup.GetMenuState(505, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  delete frame;
+}
+
+}  // namespace
+
+#include <win32/messagebox.h>
+
+namespace {
+
+class SavingDoc : public CDocument {
+ public:
+  std::vector<std::string> saved;
+  bool saveWorks = true;
+  BOOL OnSaveDocument(LPCSTR path) override {
+    saved.emplace_back(path);
+    return saveWorks;
+  }
+};
+
+TEST(DocumentTest, ModifiedDocumentAsksBeforeItIsDropped) {
+  std::vector<std::string> prompts;
+  int answer = IDNO;
+  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT type) {
+    prompts.emplace_back(text);
+    EXPECT_EQ(type & MB_TYPEMASK, static_cast<UINT>(MB_YESNOCANCEL));
+    return answer;
+  });
+  SavingDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  EXPECT_TRUE(doc.SaveModified());  // unchanged: nothing asked
+  EXPECT_TRUE(prompts.empty());
+  doc.SetPathName("/data/study.kx");
+  doc.SetModifiedFlag();
+  struct Case {
+    int answer;
+    bool saveWorks;
+    BOOL result;
+    size_t saves;
+  };
+  const Case cases[] = {{IDCANCEL, true, FALSE, 0}, {IDNO, true, TRUE, 0}, {IDYES, false, FALSE, 1}, {IDYES, true, TRUE, 1}};
+  for (const Case& c : cases) {
+    answer = c.answer;
+    doc.saveWorks = c.saveWorks;
+    doc.saved.clear();
+    doc.SetModifiedFlag();
+    EXPECT_EQ(doc.SaveModified(), c.result);
+    EXPECT_EQ(doc.saved.size(), c.saves);
+    EXPECT_EQ(doc.IsModified(), !(c.answer == IDYES && c.saveWorks));
+  }
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0], "Save changes to /data/study.kx?");
+  EXPECT_EQ(doc.GetTitle(), "study.kx");
+  // The framework's own save writes nothing and says so.
+  CDocument plain;
+  plain.m_bAutoDelete = FALSE;
+  EXPECT_FALSE(plain.OnSaveDocument("/tmp/x"));
+  KxSetMessageBoxHandler(previous);
+}
+
+}  // namespace

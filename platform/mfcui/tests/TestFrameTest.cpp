@@ -1,5 +1,6 @@
-// The test frame driven through the real input path (input queued by the window layer's
-// own hit test, then translation, pre-translation, dispatch and the message maps): a
+// The test frame driven through the real input path (Qt mouse and key events on the
+// frame's widget, the window layer's translation into queued messages, then the
+// application's pre-translation, dispatch and the message maps): a
 // dialog-bar button click reaches the frame as WM_COMMAND with its id, update-command-UI
 // disables and checks the bar's buttons at idle, accelerators run commands, a view keeps
 // the mouse while it holds the capture, the owner-drawn popup measures and draws its items
@@ -10,6 +11,7 @@
 
 #include <UserInternal.h>
 #include <mfc/ModuleState.h>
+#include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
 
 #include <QImage>
@@ -27,16 +29,9 @@ using namespace testframe;
 
 namespace {
 
-std::string OutputPath(const char* name) {
-  const std::filesystem::path dir = std::filesystem::path(KX_BINARY_DIR) / "test-output";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
-
 void SavePicture(HWND hWnd, const char* name) {
-  const QImage image = kxuser::ComposeWindow(hWnd);
-  ASSERT_FALSE(image.isNull());
-  ASSERT_TRUE(image.save(QString::fromStdString(OutputPath(name))));
+  ASSERT_FALSE(kxtest::WindowImage(hWnd).isNull());
+  ASSERT_FALSE(kxtest::SaveWindowPng(hWnd, KX_TEST_OUTPUT_DIR, name).empty());
 }
 
 // Handles what is queued, through the application's pump (pre-translation included).
@@ -47,35 +42,30 @@ void Pump(CWinApp& app) {
   }
 }
 
-POINT ScreenCenter(HWND hWnd) {
-  RECT r;
-  ::GetWindowRect(hWnd, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+POINT ClientCenter(CWnd* wnd) {
+  CRect r;
+  wnd->GetClientRect(&r);
+  return POINT{r.Width() / 2, r.Height() / 2};
 }
 
-void Click(POINT screen) {
-  kxuser::InjectMouse(screen, 0, false, false, 0);
-  kxuser::InjectMouse(screen, 1, true, false, MK_LBUTTON);
-  kxuser::InjectMouse(screen, 1, false, false, 0);
+// A mnemonic: Alt held while the letter is typed.
+void AltKey(HWND hWnd, Qt::Key key, const char* text) {
+  kxtest::KeyPress(hWnd, Qt::Key_Alt, Qt::AltModifier);
+  kxtest::KeyClick(hWnd, key, Qt::AltModifier, QString::fromLatin1(text));
+  kxtest::KeyRelease(hWnd, Qt::Key_Alt);
 }
 
-void Key(UINT vk) {
+// Ctrl held while a key is pressed.
+void CtrlKey(HWND hWnd, Qt::Key key) {
+  kxtest::KeyPress(hWnd, Qt::Key_Control, Qt::ControlModifier);
+  kxtest::KeyClick(hWnd, key, Qt::ControlModifier);
+  kxtest::KeyRelease(hWnd, Qt::Key_Control);
+}
+
+// Keys queued for a menu's own loop, which reads them itself (nothing pumped here).
+void QueueKey(UINT vk) {
   kxuser::InjectKey(vk, true, false, false);
   kxuser::InjectKey(vk, false, false, false);
-}
-
-void Chord(UINT modifier, UINT vk) {
-  kxuser::InjectKey(modifier, true, false, false);
-  Key(vk);
-  kxuser::InjectKey(modifier, false, false, false);
-}
-
-void Type(const char* text) {
-  for (const char* p = text; *p; ++p) {
-    const SHORT scan = ::VkKeyScanA(*p);
-    if (HIBYTE(scan) & 1) Chord(VK_SHIFT, LOBYTE(scan));
-    else Key(LOBYTE(scan));
-  }
 }
 
 class TestFrameTest : public ::testing::Test {
@@ -83,6 +73,8 @@ class TestFrameTest : public ::testing::Test {
   void SetUp() override {
     g_log.clear();
     m_boxes.clear();
+    // The helpers' pumping goes through the application's pre-translation too.
+    kxtest::SetPumpFilter([](MSG& msg) { return AfxPreTranslateMessage(&msg) != FALSE; });
     m_previousBox = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       m_boxes.emplace_back(text);
       return IDOK;
@@ -105,6 +97,7 @@ class TestFrameTest : public ::testing::Test {
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     KxSetMessageBoxHandler(m_previousBox);
+    kxtest::SetPumpFilter(nullptr);
   }
   CWnd* BarItem(int id) { return m_frame->m_wndBar.GetDlgItem(id); }
   CPaneView* Pane(int row, int col) { return static_cast<CPaneView*>(m_frame->m_wndSplitter.GetPane(row, col)); }
@@ -127,7 +120,13 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
   EXPECT_EQ(m_frame->GetActiveDocument(), Pane(1, 1)->GetDocument());
   CString title;
   m_frame->GetWindowText(title);
-  EXPECT_EQ(title, "Untitled - MfcTestFrame");
+  // The frame's title and the document's name come from the string of the frame's id.
+  EXPECT_EQ(title, "Series - MfcTestFrame");
+  CString greeting;
+  ASSERT_TRUE(greeting.LoadString(IDS_GREETING));
+  EXPECT_EQ(greeting, "Ready \xA4");
+  EXPECT_FALSE(greeting.LoadString(IDS_GREETING + 1));  // no such string: unchanged
+  EXPECT_EQ(greeting, "Ready \xA4");
   // The bar on top across the width at its template's height, the splitter below it.
   EXPECT_EQ(bar.left, 0);
   EXPECT_EQ(bar.top, 0);
@@ -145,7 +144,7 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
   EXPECT_EQ(cur, splitter.Width() - 2 * m_frame->m_wndSplitter.m_cxBorder - 200 - m_frame->m_wndSplitter.m_cxSplitterGap);
 
   // Every pane's pixels are exactly the same drawing made in memory.
-  const QImage screen = kxuser::ComposeWindow(m_frame->m_hWnd);
+  const QImage screen = kxtest::WindowImage(m_frame->m_hWnd);
   CRect frameRect;
   m_frame->GetWindowRect(&frameRect);
   for (int row = 0; row < 2; ++row) {
@@ -181,7 +180,26 @@ TEST_F(TestFrameTest, FrameLaysOutBarAndSplitterAndViewsPaintThroughTheDrawingLa
       mem.SelectObject(old);
     }
   }
-  SavePicture(m_frame->m_hWnd, "mfcui_test_frame.png");
+  SavePicture(m_frame->m_hWnd, "mfcui_test_frame");
+}
+
+TEST_F(TestFrameTest, DraggingASplitterBarResizesTheColumnBeforeIt) {
+  CSplitterWnd& splitter = m_frame->m_wndSplitter;
+  const int barX = splitter.m_cxBorder + 200 + 2;  // on the bar between the columns
+  kxtest::MousePress(splitter.m_hWnd, POINT{barX, 60});
+  kxtest::MouseMove(splitter.m_hWnd, POINT{barX + 50, 70});
+  kxtest::MouseRelease(splitter.m_hWnd, POINT{barX + 80, 70});
+  int cur = 0, min = 0;
+  splitter.GetColumnInfo(0, cur, min);
+  EXPECT_EQ(cur, 280);
+  CRect pane;
+  Pane(0, 1)->GetWindowRect(&pane);
+  splitter.ScreenToClient(&pane);
+  EXPECT_EQ(pane.left, splitter.m_cxBorder + 280 + splitter.m_cxSplitterGap);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // A press on a pane is the pane's own.
+  splitter.GetRowInfo(0, cur, min);
+  EXPECT_EQ(cur, 150);
 }
 
 TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
@@ -198,7 +216,7 @@ TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
   EXPECT_FALSE(BarItem(ID_TOOL_ZOOM)->IsWindowEnabled());      // its update handler disables it
   EXPECT_FALSE(BarItem(ID_TOOL_NOHANDLER)->IsWindowEnabled()); // no handler at all
   EXPECT_EQ(BarItem(ID_VIEW_GRID)->SendMessage(BM_GETCHECK), BST_CHECKED);
-  SavePicture(m_frame->m_hWnd, "mfcui_test_frame_idle.png");
+  SavePicture(m_frame->m_hWnd, "mfcui_test_frame_idle");
 
   m_frame->m_grid = false;
   m_frame->m_zoomEnabled = true;
@@ -208,26 +226,22 @@ TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
 
   // A click on the owner-drawn button: WM_COMMAND with its id at the frame.
   g_log.clear();
-  Click(ScreenCenter(BarItem(ID_TOOL_PEN)->m_hWnd));
-  Pump(m_app);
+  kxtest::Click(BarItem(ID_TOOL_PEN)->m_hWnd, ClientCenter(BarItem(ID_TOOL_PEN)));
   EXPECT_EQ(g_log, (std::vector<std::string>{"frame:OnToolPen"}));
 
   // A disabled button delivers nothing.
   m_frame->m_zoomEnabled = false;
   m_app.OnIdle(0);
   g_log.clear();
-  Click(ScreenCenter(BarItem(ID_TOOL_ZOOM)->m_hWnd));
-  Pump(m_app);
+  kxtest::Click(BarItem(ID_TOOL_ZOOM)->m_hWnd, ClientCenter(BarItem(ID_TOOL_ZOOM)));
   EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(TestFrameTest, AcceleratorsAndMenuCommandsRouteThroughTheFrame) {
   g_log.clear();
   Pane(0, 0)->SetFocus();
-  Key(VK_F2);
-  Pump(m_app);
-  Key(VK_F3);
-  Pump(m_app);
+  kxtest::KeyClick(Pane(0, 0)->m_hWnd, Qt::Key_F2);
+  kxtest::KeyClick(Pane(0, 0)->m_hWnd, Qt::Key_F3);
   EXPECT_EQ(g_log, (std::vector<std::string>{"frame:OnToolPen", "frame:OnViewGrid"}));
   // A menu command disabled by its update handler is refused.
   m_frame->m_zoomEnabled = false;
@@ -239,31 +253,48 @@ TEST_F(TestFrameTest, AcceleratorsAndMenuCommandsRouteThroughTheFrame) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"app:OnAppExit"}));
 }
 
+TEST_F(TestFrameTest, MenuBarPopupIsUpdatedAsItOpensAndItsChoiceIsRouted) {
+  m_frame->m_grid = true;
+  m_frame->m_zoomEnabled = false;
+  bool checkedWhenOpen = false;
+  bool pictured = false;
+  m_frame->m_onEnterIdle = [&](UINT why, HWND who) {
+    if (why != MSGF_MENU || pictured) return;
+    pictured = true;
+    HMENU view = ::GetSubMenu(::GetMenu(m_frame->m_hWnd), 1);
+    checkedWhenOpen = (::GetMenuState(view, ID_VIEW_GRID, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    SavePicture(m_frame->m_hWnd, "mfcui_test_frame_menu");
+    if (who) SavePicture(who, "mfcui_test_frame_menu_popup");
+    QueueKey(VK_RETURN);  // the first item, Grid
+  };
+  g_log.clear();
+  AltKey(m_frame->m_hWnd, Qt::Key_V, "v");
+  Pump(m_app);
+  m_frame->m_onEnterIdle = nullptr;
+  EXPECT_TRUE(pictured);
+  EXPECT_TRUE(checkedWhenOpen);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:OnViewGrid"}));
+}
+
 TEST_F(TestFrameTest, CapturedViewKeepsReceivingMovesOutsideItself) {
   CPaneView* pane = Pane(0, 0);
   CRect r;
   pane->GetWindowRect(&r);
-  const POINT inside{r.left + 20, r.top + 20};
-  kxuser::InjectMouse(inside, 0, false, false, 0);
-  kxuser::InjectMouse(inside, 1, true, false, MK_LBUTTON);
-  Pump(m_app);
+  kxtest::MousePress(pane->m_hWnd, POINT{20, 20});
   ASSERT_EQ(::GetCapture(), pane->m_hWnd);
-  // Over the next pane, then outside the frame altogether.
-  const POINT overOther{r.right + 60, r.bottom + 40};
-  const POINT outside{r.left - 35, r.top - 30};
-  kxuser::InjectMouse(overOther, 0, false, false, MK_LBUTTON);
-  Pump(m_app);
-  kxuser::InjectMouse(outside, 0, false, false, MK_LBUTTON);
-  Pump(m_app);
-  kxuser::InjectMouse(outside, 1, false, false, 0);
-  Pump(m_app);
+  // Over the next pane, then outside the frame altogether (client coordinates of the pane).
+  const POINT overOther{r.Width() + 60, r.Height() + 40};
+  const POINT outside{-35, -30};
+  kxtest::MouseMove(pane->m_hWnd, overOther);
+  kxtest::MouseMove(pane->m_hWnd, outside);
+  kxtest::MouseRelease(pane->m_hWnd, outside);
   EXPECT_EQ(::GetCapture(), nullptr);
   ASSERT_GE(pane->m_moves.size(), 2u);
   const CPoint last = pane->m_moves.back();
   EXPECT_EQ(last.x, -35);
   EXPECT_EQ(last.y, -30);
   bool sawOther = false;
-  for (const CPoint& p : pane->m_moves) sawOther |= (p.x == overOther.x - r.left && p.y == overOther.y - r.top);
+  for (const CPoint& p : pane->m_moves) sawOther |= (p.x == overOther.x && p.y == overOther.y);
   EXPECT_TRUE(sawOther);
 }
 
@@ -281,10 +312,10 @@ TEST_F(TestFrameTest, OwnerDrawnPopupMeasuresDrawsAndAnswersTheChosenId) {
     if (!pictured) {
       // The open menu, once drawn: its picture, then two steps down and Enter.
       pictured = true;
-      SavePicture(who ? who : m_frame->m_hWnd, "mfcui_popup_menu.png");
-      Key(VK_DOWN);
-      Key(VK_DOWN);
-      Key(VK_RETURN);
+      SavePicture(who ? who : m_frame->m_hWnd, "mfcui_popup_menu");
+      QueueKey(VK_DOWN);
+      QueueKey(VK_DOWN);
+      QueueKey(VK_RETURN);
     }
   };
   CRect r;
@@ -313,33 +344,44 @@ TEST_F(TestFrameTest, OptionsDialogExchangesDataAndRefusesOutOfRangeValues) {
     dialog = who;
     switch (step++) {
       case 0:
-        // Loaded from the members; the picture of the dialog as it opened.
+        // Loaded from the members; centred over the frame; the picture as it opened.
         EXPECT_EQ(::GetDlgItemInt(who, IDC_LEVEL, nullptr, TRUE), 5u);
-        SavePicture(who, "mfcui_options_dialog.png");
+        {
+          CRect d, f;
+          ::GetWindowRect(who, &d);
+          m_frame->GetWindowRect(&f);
+          EXPECT_LE(std::abs((d.left + d.right) - (f.left + f.right)), 2);
+          EXPECT_LE(std::abs((d.top + d.bottom) - (f.top + f.bottom)), 2);
+        }
+        SavePicture(who, "mfcui_options_dialog");
         // Alt+L (mnemonic of "Level:") goes to its edit; type an out-of-range level.
-        Chord(VK_MENU, 'L');
+        AltKey(who, Qt::Key_L, "l");
         break;
       case 1:
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDC_LEVEL);
-        Chord(VK_CONTROL, 'A');
-        Type("42");
-        Key(VK_RETURN);  // OK: refused, the dialog stays open
+        CtrlKey(who, Qt::Key_A);  // all of the field's text
+        kxtest::TypeText(who, "42");
+        kxtest::KeyClick(who, Qt::Key_Return);  // OK: refused, the dialog stays open
         break;
       case 2:
         EXPECT_TRUE(::IsWindowVisible(who));
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDC_LEVEL);  // back on the field
-        Type("7");                                           // replaces the selected text
-        Chord(VK_MENU, 'I');                                 // toggles Invert
-        Key(VK_TAB);                                         // on to the slider
+        kxtest::TypeText(who, "7");                          // replaces the selected text
+        AltKey(who, Qt::Key_I, "i");                         // toggles Invert
+        kxtest::KeyClick(who, Qt::Key_Tab);                  // on to the slider
         break;
       case 3:
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDC_CONTRAST);
-        Key(VK_RIGHT);  // one line step
-        Key(VK_RETURN);
+        kxtest::KeyClick(who, Qt::Key_Right);  // one line step
+        kxtest::KeyClick(who, Qt::Key_Return);
         break;
       default:
+        // The script went wrong: the dialog is closed so that the test fails, not hangs.
+        ::PostMessageA(who, WM_COMMAND, IDCANCEL, 0);
         break;
     }
+    // The helpers handled their input at once: a message wakes the loop for the next step.
+    if (::IsWindow(who)) ::PostMessageA(who, WM_NULL, 0, 0);
   };
   const INT_PTR result = dlg.DoModal();
   m_frame->m_onEnterIdle = nullptr;
@@ -364,7 +406,9 @@ TEST_F(TestFrameTest, EscapeCancelsWithoutReadingTheControls) {
     if (step++ == 0) {
       EXPECT_EQ(CWnd::FromHandle(who)->GetDlgItem(IDC_GAIN)->GetWindowTextLength(), 4);  // "2.25"
       ::SetDlgItemTextA(who, IDC_GAIN, "not a number");
-      Key(VK_ESCAPE);
+      kxtest::KeyClick(who, Qt::Key_Escape);
+    } else {
+      ::PostMessageA(who, WM_COMMAND, IDCANCEL, 0);  // the script went wrong: fail, not hang
     }
   };
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

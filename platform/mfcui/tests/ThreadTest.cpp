@@ -101,3 +101,49 @@ TEST(ThreadTest, UserInterfaceThreadDispatchesItsThreadMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineTest, ParametersAndFlagsSetTheShellCommand) {
+  struct Case {
+    std::vector<const char*> args;
+    int command;
+    const char* file;
+    BOOL splash;
+  };
+  const Case cases[] = {
+      {{}, CCommandLineInfo::FileNew, "", TRUE},
+      {{"study.dcm"}, CCommandLineInfo::FileOpen, "study.dcm", TRUE},
+      {{"/p", "study.dcm"}, CCommandLineInfo::FilePrint, "study.dcm", TRUE},
+      {{"-pt", "a.dcm", "Printer", "Driver", "Port"}, CCommandLineInfo::FilePrintTo, "a.dcm", TRUE},
+      {{"-Embedding"}, CCommandLineInfo::FileNew, "", FALSE},
+      {{"/Unregister"}, CCommandLineInfo::AppUnregister, "", TRUE},
+      {{"first.dcm", "second.dcm"}, CCommandLineInfo::FileOpen, "first.dcm", TRUE},
+  };
+  for (const Case& c : cases) {
+    CCommandLineInfo info;
+    CWinApp::ParseCommandLine(info, static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_EQ(info.m_nShellCommand, c.command);
+    EXPECT_EQ(info.m_strFileName, c.file);
+    EXPECT_EQ(info.m_bShowSplash, c.splash);
+  }
+  CCommandLineInfo printTo;
+  const char* args[] = {"-pt", "a.dcm", "Printer", "Driver", "Port"};
+  CWinApp::ParseCommandLine(printTo, 5, args);
+  EXPECT_EQ(printTo.m_strPrinterName, "Printer");
+  EXPECT_EQ(printTo.m_strPortName, "Port");
+  // A derived parser sees every parameter.
+  class Collecting : public CCommandLineInfo {
+   public:
+    std::vector<std::string> seen;
+    void ParseParam(const char* p, BOOL flag, BOOL last) override {
+      seen.push_back(std::string(flag ? "flag:" : "") + p + (last ? "!" : ""));
+      CCommandLineInfo::ParseParam(p, flag, last);
+    }
+  } collecting;
+  const char* mixed[] = {"-x", "file"};
+  CWinApp::ParseCommandLine(collecting, 2, mixed);
+  EXPECT_EQ(collecting.seen, (std::vector<std::string>{"flag:x", "file!"}));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <mfcui/afxwin.h>
 
 #include <UserInternal.h>
+#include <mfc/ModuleState.h>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,144 @@ TEST(WindowTest, RectTrackerFollowsTheMouseInItsOwnCaptureLoop) {
   kxuser::InjectKey(VK_ESCAPE, false, false, false);
   PumpAll();
   wnd.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class GridView : public CView {
+  DECLARE_DYNCREATE(GridView)
+
+ public:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(10, 20, 30));
+  }
+};
+IMPLEMENT_DYNCREATE(GridView, CView)
+
+TEST(SplitterTest, DynamicSplitterGrowsToItsMaximumGrid) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "grid", WS_POPUP | WS_VISIBLE, 0, 0, 820, 420, nullptr, nullptr));
+  CSplitterWnd splitter;
+  splitter.m_cxSplitterGap = splitter.m_cySplitterGap = 4;
+  splitter.m_cxBorder = splitter.m_cyBorder = 0;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(GridView);
+  ASSERT_TRUE(splitter.Create(&parent, 4, 8, CSize(10, 10), &context, WS_CHILD | WS_VISIBLE | SPLS_DYNAMIC_SPLIT));
+  splitter.MoveWindow(0, 0, 820, 420);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+  ASSERT_NE(splitter.GetPane(0, 0), nullptr);
+  // Each split gives the last row or column the size asked for; the new one the rest.
+  for (int i = 1; i < 8; ++i) EXPECT_TRUE(splitter.SplitColumn(96));
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(splitter.SplitRow(96));
+  EXPECT_FALSE(splitter.SplitColumn(50));  // at its maximum
+  EXPECT_EQ(splitter.GetColumnCount(), 8);
+  EXPECT_EQ(splitter.GetRowCount(), 4);
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      CWnd* pane = splitter.GetPane(row, col);
+      ASSERT_NE(pane, nullptr);
+      EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(GridView)));
+    }
+  }
+  CRect last;
+  splitter.GetPane(3, 7)->GetWindowRect(&last);
+  splitter.ScreenToClient(&last);
+  EXPECT_EQ(last.left, 7 * (96 + 4));
+  EXPECT_EQ(last.right, 820);
+  splitter.DeleteColumn(7);
+  EXPECT_EQ(splitter.GetColumnCount(), 7);
+  EXPECT_EQ(splitter.GetPane(0, 7), nullptr);
+  parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class SelfUpdatingButton : public CButton {
+ public:
+  int updates = 0;
+
+ protected:
+  afx_msg void OnUpdateSelf(CCmdUI* ui) {
+    ++updates;
+    ui->SetText("self");
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfUpdatingButton, CButton)
+  ON_UPDATE_COMMAND_UI_REFLECT(OnUpdateSelf)
+END_MESSAGE_MAP()
+
+class NoHandlers : public CCmdTarget {};
+
+TEST(WindowTest, DialogControlsUpdateThemselvesOrAreDisabledWithoutHandler) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "bar", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr, nullptr));
+  SelfUpdatingButton self;
+  ASSERT_TRUE(self.Create("x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 60, 30), &parent, 601));
+  CButton plain, check;
+  ASSERT_TRUE(plain.Create("p", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(65, 5, 120, 30), &parent, 602));
+  ASSERT_TRUE(check.Create("c", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(125, 5, 200, 30), &parent, 603));
+  NoHandlers target;
+  parent.UpdateDialogControls(&target, TRUE);
+  EXPECT_EQ(self.updates, 1);
+  CString text;
+  self.GetWindowText(text);
+  EXPECT_EQ(text, "self");
+  EXPECT_TRUE(self.IsWindowEnabled());    // it answered for itself
+  EXPECT_FALSE(plain.IsWindowEnabled());  // a push button without a handler
+  EXPECT_TRUE(check.IsWindowEnabled());   // automatic check boxes are left alone
+  parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+bool g_failingFrameDeleted = false;
+
+class FailingFrame : public CFrameWnd {
+ public:
+  ~FailingFrame() override { g_failingFrameDeleted = true; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA) { return -1; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FailingFrame, CFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(WindowTest, FrameRefusingItsCreationDeletesItselfOnce) {
+  g_failingFrameDeleted = false;
+  auto* frame = new FailingFrame;
+  EXPECT_FALSE(frame->Create(nullptr, "refused"));
+  EXPECT_TRUE(g_failingFrameDeleted);  // and no member touched afterwards (AddressSanitizer)
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowTest, WindowsOfTheFrameworksClassesWithoutAnObjectAreLeftAlone) {
+  // A window of a framework class made by the plain API has no object; a control created
+  // under it must not take it over while its own object waits for its handle.
+  HWND raw = ::CreateWindowExA(0, AfxRegisterWndClass(0), "raw", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                               AfxGetInstanceHandle(), nullptr);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(raw), nullptr);
+  CButton button;
+  ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 50, 30), CWnd::FromHandle(raw), 9));
+  EXPECT_EQ(CWnd::FromHandlePermanent(raw), nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(button.m_hWnd), &button);
+  ::DestroyWindow(raw);
+  EXPECT_EQ(button.m_hWnd, nullptr);  // destroyed with its parent, detached
+  CWnd::DeleteTempMap();
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace kxtest {
 // Dispatches every message of the calling thread's queue (translated) until it is empty;
 // answers how many were dispatched.
 int PumpMessages();
+// A filter each pumped message goes to first, as a framework's pre-translation does
+// (accelerators, dialog keys): a true answer means handled. An empty one removes it.
+void SetPumpFilter(std::function<bool(MSG&)> filter);
 // Dispatches messages until `done` answers true or timeoutMs pass; answers done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 

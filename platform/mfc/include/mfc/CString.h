@@ -109,6 +109,11 @@ class CString {
   void FormatV(const char* format, va_list args);
   void AppendFormatV(const char* format, va_list args);
 
+  // The string of that id from the string table of the current resource module (then
+  // the program's); FALSE, the text unchanged, when there is none.
+  BOOL LoadString(UINT nID);
+  BOOL LoadString(HINSTANCE hInstance, UINT nID);
+
   // Raw buffer: GetBuffer(n) gives at least n writable bytes plus a terminator;
   // ReleaseBuffer(-1) takes the length up to the first zero byte.
   char* GetBuffer(int minLength = 0);

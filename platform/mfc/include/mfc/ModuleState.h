@@ -23,3 +23,5 @@ void AfxSetAppName(LPCSTR name);
 
 // A message box captioned with the application's name.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The same with the text of a string-table id.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));

@@ -51,9 +51,13 @@ class CDialog : public CWnd {
   // Modeless creation from a resource or a template in memory.
   virtual BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-  virtual BOOL CreateIndirect(const void* lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
-  // A modal dialog from a template in memory (DoModal then uses it).
-  BOOL InitModalIndirect(const void* lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
+  virtual BOOL CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd = nullptr,
+                              void* lpDialogInit = nullptr);
+  virtual BOOL CreateIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = nullptr);
+  // A modal dialog from a template in memory, or in a global memory block (DoModal then
+  // uses it).
+  BOOL InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
+  BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = nullptr);
 
   virtual INT_PTR DoModal();
   void EndDialog(int nResult);
@@ -76,21 +80,52 @@ class CDialog : public CWnd {
   LPCSTR m_lpszTemplateName = nullptr;
   UINT m_nIDHelp = 0;
   const void* m_lpDialogTemplate = nullptr;
+  HGLOBAL m_hDialogTemplate = nullptr;
   void* m_lpDialogInit = nullptr;
   CWnd* m_pParentWnd = nullptr;
   HWND m_hWndTop = nullptr;
+  const void* m_lpCreatedTemplate = nullptr;  // the template the window was made from
 
  protected:
   virtual void OnOK();
   virtual void OnCancel();
   // The parent to disable for a modal run (its top-level window).
   HWND PreModal();
+  // TRUE when the template leaves the position open (no DS_CENTER, DS_CENTERMOUSE or
+  // DS_ABSALIGN, at 0, 0): the framework then centres the dialog over its owner.
+  BOOL CheckAutoCenter();
   void PostModal();
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
   friend INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+// A dialog template copied into global memory, where its font can be changed before a
+// dialog is made from it (InitModalIndirect / CreateIndirect with m_hTemplate).
+class CDialogTemplate {
+ public:
+  explicit CDialogTemplate(LPCDLGTEMPLATEA pTemplate = nullptr);
+  explicit CDialogTemplate(HGLOBAL hGlobal);
+  ~CDialogTemplate();
+  CDialogTemplate(const CDialogTemplate&) = delete;
+  CDialogTemplate& operator=(const CDialogTemplate&) = delete;
+
+  // Copies the template of that name or id from the resource module.
+  BOOL Load(LPCSTR lpDialogTemplateID);
+  BOOL SetTemplate(LPCDLGTEMPLATEA pTemplate, UINT cb);
+  // Sets the dialog's font (DS_SETFONT added); the size in points (a negative one is a
+  // height in pixels), written as given.
+  BOOL SetFont(LPCSTR lpFaceName, WORD nFontSize);
+  BOOL GetFont(CString& strFaceName, WORD& nFontSize) const;
+  static BOOL GetFont(LPCDLGTEMPLATEA pTemplate, CString& strFaceName, WORD& nFontSize);
+  // Gives up the memory block (the caller frees it with GlobalFree).
+  HGLOBAL Detach();
+
+  HGLOBAL m_hTemplate = nullptr;
+  DWORD m_dwTemplateSize = 0;
+  BOOL m_bSystemFont = FALSE;
 };
 
 // The dialog procedure under every framework dialog and dialog bar.

@@ -139,7 +139,6 @@ class CFrameWnd : public CWnd {
   CString m_strTitle;
   CView* m_pViewActive = nullptr;
   bool m_bInRecalcLayout = false;
-  CCreateContext* m_pCreatingContext = nullptr;
 };
 
 class CControlBar : public CWnd {

@@ -73,11 +73,23 @@ class CSplitterWnd : public CWnd {
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  // Dragging a bar moves it: the row above or column left of it takes the new size.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  // The bar at a point: the column (bVertical) or row before it, or -1.
+  int HitTestBar(CPoint point, BOOL& bVertical) const;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   DECLARE_MESSAGE_MAP()
 
   BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
+  // Destroys the view of a pane.
+  virtual void DeleteView(int row, int col);
+  // A scroll bar control of the splitter (shared by a row or column of panes).
+  virtual BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID);
 
   int m_nMaxRows = 0, m_nMaxCols = 0;
   int m_nRows = 0, m_nCols = 0;
@@ -86,4 +98,7 @@ class CSplitterWnd : public CWnd {
   std::vector<CRowColInfo> m_pRowInfo;
   CRuntimeClass* m_pDynamicViewClass = nullptr;
   CSize m_sizeMin;
+  int m_trackIndex = -1;  // the bar being dragged
+  BOOL m_trackVertical = FALSE;
+  int m_trackOffset = 0;  // from the pointer to the bar's leading edge
 };

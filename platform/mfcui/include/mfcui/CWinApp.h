@@ -74,6 +74,31 @@ class CWinThread : public CCmdTarget {
   bool m_held = false;  // started with CREATE_SUSPENDED and not resumed yet
 };
 
+// The program's command line as the application reads it: a file to open or print and
+// the framework's flags (given with '-' or '/').
+class CCommandLineInfo : public CObject {
+ public:
+  enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+  ~CCommandLineInfo() override = default;
+
+  // One parameter (a flag without its '-' or '/'); bLast for the last one.
+  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+  BOOL m_bShowSplash = TRUE;
+  BOOL m_bRunEmbedded = FALSE;
+  BOOL m_bRunAutomated = FALSE;
+  int m_nShellCommand = FileNew;
+  CString m_strFileName;
+  CString m_strPrinterName;
+  CString m_strDriverName;
+  CString m_strPortName;
+
+ protected:
+  void ParseParamFlag(const char* pszParam);
+  void ParseParamNotFlag(const char* pszParam);
+  void ParseLast(BOOL bLast);
+};
+
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
 
@@ -101,6 +126,14 @@ class CWinApp : public CWinThread {
   CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
   virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
   afx_msg void OnFileNew();
+
+  // Reads the program's arguments (those after the program's name) into rCmdInfo.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // The same for a given list of arguments (the program's name excluded).
+  static void ParseCommandLine(CCommandLineInfo& rCmdInfo, int argc, const char* const* argv);
+  // Runs what the command line asks: a new document, opening the file, or nothing.
+  // FALSE when it cannot (the file does not open, or printing is asked).
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
   HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
   HCURSOR LoadCursor(UINT nIDResource) const;

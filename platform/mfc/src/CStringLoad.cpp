@@ -1,5 +1,5 @@
-#include "MfcInternal.h"
-
+// CString::LoadString: strings of the string tables of the resource modules.
+#include <mfc/CString.h>
 #include <mfc/ModuleState.h>
 #include <win32/resources.h>
 
@@ -52,6 +52,14 @@ bool LoadFrom(HINSTANCE module, UINT nID, CString& out) {
 }
 }  // namespace
 
-BOOL afx::LoadString(UINT nID, CString& out) {
-  return LoadFrom(AfxGetResourceHandle(), nID, out) || LoadFrom(AfxGetInstanceHandle(), nID, out);
+BOOL CString::LoadString(UINT nID) {
+  return LoadFrom(AfxGetResourceHandle(), nID, *this) || LoadFrom(AfxGetInstanceHandle(), nID, *this);
+}
+
+BOOL CString::LoadString(HINSTANCE hInstance, UINT nID) { return LoadFrom(hInstance, nID, *this); }
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
+  CString text;
+  if (!text.LoadString(nIDPrompt)) text.Format("%u", nIDPrompt);
+  return AfxMessageBox(text, nType);
 }
