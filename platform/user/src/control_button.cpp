@@ -401,23 +401,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         s.lowered = true;
         SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
       }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     }
     case WM_SETFONT:
-      s.font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) Redraw(hwnd);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s.font);
-    case WM_SETTEXT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      Redraw(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return TextControlMessage(hwnd, s, msg, wp, lp);
     case WM_ENABLE:
       Redraw(hwnd);
       if (Style(hwnd) & BS_NOTIFY && !wp) NotifyCommand(hwnd, BN_DISABLE);

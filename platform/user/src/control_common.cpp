@@ -91,6 +91,40 @@ HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message) {
 
 HFONT FontOf(const ControlState& state) { return state.font ? state.font : KxGetDefaultGuiFont(); }
 
+int FontHeight(HWND hwnd, const ControlState& state) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(state));
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm.tmHeight;
+}
+
+LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SETFONT:
+      state.font = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) Redraw(hwnd);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(state.font);
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      Redraw(hwnd);
+      return r;
+    }
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+void FocusNotify(HWND hwnd, bool& focused, bool gained) {
+  focused = gained;
+  Redraw(hwnd, FALSE);
+  NotifyParent(hwnd, gained ? NM_SETFOCUS : NM_KILLFOCUS, nullptr);
+}
+
 std::string WindowText(HWND hwnd) {
   const int n = GetWindowTextLengthA(hwnd);
   if (n <= 0) return std::string();
@@ -144,6 +178,20 @@ void Frame3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
 }
 
 void Redraw(HWND hwnd, BOOL erase) { InvalidateRect(hwnd, nullptr, erase); }
+
+std::optional<int> VScrollTop(WPARAM wp, int top, int page) {
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: return top - 1;
+    case SB_LINEDOWN: return top + 1;
+    case SB_PAGEUP: return top - page;
+    case SB_PAGEDOWN: return top + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return HIWORD(wp);
+    default: return std::nullopt;
+  }
+}
+
+int WheelTop(WPARAM wp, int top) { return top - static_cast<short>(HIWORD(wp)) / 120 * 3; }
 
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int cursorId, int backgroundColor) {
   WNDCLASSEXA wc{};

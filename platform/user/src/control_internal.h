@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -80,7 +81,15 @@ HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message);
 // combo box's parent, naming itself).
 HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message);
 HFONT FontOf(const ControlState& state);
+// Height (tmHeight) of the control's font, measured on a screen DC of the window.
+int FontHeight(HWND hwnd, const ControlState& state);
 std::string WindowText(HWND hwnd);
+// WM_SETFONT, WM_GETFONT and WM_SETTEXT of a control that draws its window text: keeps
+// the font, stores the text and repaints (redrawing at WM_SETFONT when lp asks it).
+LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, LPARAM lp);
+// WM_SETFOCUS (gained) or WM_KILLFOCUS of a common control: repaints the focus and tells
+// the parent with NM_SETFOCUS or NM_KILLFOCUS.
+void FocusNotify(HWND hwnd, bool& focused, bool gained);
 
 // Draws text with Windows' prefix rule: '&' underlines the next character, "&&" is '&'.
 int DrawPrefixedText(HDC dc, const std::string& text, RECT* rect, UINT format);
@@ -97,6 +106,22 @@ void VLine(HDC dc, int x, int y0, int y1, COLORREF color);
 
 // Invalidates the whole client area.
 void Redraw(HWND hwnd, BOOL erase = TRUE);
+
+// Answers WM_PAINT: calls paint(dc) between BeginPaint and EndPaint (not without a DC).
+template <class F>
+LRESULT PaintClient(HWND hwnd, F&& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// Scrolling a list of rows of which `page` show from `top`: the first row to show after
+// WM_VSCROLL (a line or a page up or down, the thumb's position; none for other codes)
+// and after WM_MOUSEWHEEL (three rows a notch). The caller clamps it.
+std::optional<int> VScrollTop(WPARAM wp, int top, int page);
+int WheelTop(WPARAM wp, int top);
 
 inline int Width(const RECT& r) { return r.right - r.left; }
 inline int Height(const RECT& r) { return r.bottom - r.top; }

@@ -141,24 +141,12 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_SETFONT:
-      s.font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) Redraw(hwnd);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s.font);
-    case WM_SETTEXT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      Redraw(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return TextControlMessage(hwnd, s, msg, wp, lp);
     case WM_ENABLE:
       Redraw(hwnd);
       if (Style(hwnd) & SS_NOTIFY) NotifyCommand(hwnd, wp ? STN_ENABLE : STN_DISABLE);
