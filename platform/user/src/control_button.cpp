@@ -95,16 +95,7 @@ void DrawImage(HDC dc, const ButtonState& s, const RECT& rc) {
                nullptr, DI_NORMAL);
     return;
   }
-  if (s.imageType != IMAGE_BITMAP) return;
-  BITMAP bm{};
-  if (!GetObject(s.image, sizeof(bm), &bm)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, s.image);
-  const int x = rc.left + (Width(rc) - bm.bmWidth) / 2;
-  const int y = rc.top + (Height(rc) - bm.bmHeight) / 2;
-  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  if (s.imageType == IMAGE_BITMAP) DrawBitmapIn(dc, s.image, rc, true);
 }
 
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& s, RECT rc, bool pushlikeChecked) {
@@ -514,13 +505,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
       SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
       return 0;
-    case BM_SETIMAGE: {
-      HANDLE old = s.image;
-      s.image = reinterpret_cast<HANDLE>(lp);
-      s.imageType = static_cast<UINT>(wp);
-      Redraw(hwnd);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+      return SwapImage(hwnd, s.image, s.imageType, reinterpret_cast<HANDLE>(lp), static_cast<UINT>(wp));
     case BM_GETIMAGE:
       return reinterpret_cast<LRESULT>(s.image);
     default:

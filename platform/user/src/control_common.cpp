@@ -119,6 +119,14 @@ LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, 
   }
 }
 
+LRESULT SwapImage(HWND hwnd, HANDLE& image, UINT& imageType, HANDLE fresh, UINT freshType) {
+  HANDLE old = image;
+  image = fresh;
+  imageType = freshType;
+  Redraw(hwnd);
+  return reinterpret_cast<LRESULT>(old);
+}
+
 void FocusNotify(HWND hwnd, bool& focused, bool gained) {
   focused = gained;
   Redraw(hwnd, FALSE);
@@ -177,6 +185,18 @@ void Frame3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
   VLine(dc, r.right - 1, r.top, r.bottom - 1, bottomRight);
 }
 
+void DrawBitmapIn(HDC dc, HANDLE bitmap, const RECT& rect, bool centre) {
+  BITMAP bm{};
+  if (!GetObject(bitmap, sizeof(bm), &bm)) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  const int x = centre ? rect.left + (Width(rect) - bm.bmWidth) / 2 : rect.left;
+  const int y = centre ? rect.top + (Height(rect) - bm.bmHeight) / 2 : rect.top;
+  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 void Redraw(HWND hwnd, BOOL erase) { InvalidateRect(hwnd, nullptr, erase); }
 
 std::optional<int> VScrollTop(WPARAM wp, int top, int page) {
@@ -188,6 +208,14 @@ std::optional<int> VScrollTop(WPARAM wp, int top, int page) {
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: return HIWORD(wp);
     default: return std::nullopt;
+  }
+}
+
+std::optional<int> VScrollTop(WPARAM wp, int top, int page, int count) {
+  switch (LOWORD(wp)) {
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return count;
+    default: return VScrollTop(wp, top, page);
   }
 }
 

@@ -87,6 +87,9 @@ std::string WindowText(HWND hwnd);
 // WM_SETFONT, WM_GETFONT and WM_SETTEXT of a control that draws its window text: keeps
 // the font, stores the text and repaints (redrawing at WM_SETFONT when lp asks it).
 LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, LPARAM lp);
+// BM_SETIMAGE/STM_SETIMAGE: takes the new image and its type, repaints, answers the
+// old image.
+LRESULT SwapImage(HWND hwnd, HANDLE& image, UINT& imageType, HANDLE fresh, UINT freshType);
 // WM_SETFOCUS (gained) or WM_KILLFOCUS of a common control: repaints the focus and tells
 // the parent with NM_SETFOCUS or NM_KILLFOCUS.
 void FocusNotify(HWND hwnd, bool& focused, bool gained);
@@ -101,6 +104,8 @@ void FillSys(HDC dc, const RECT& rect, int colorIndex);
 void FillColor(HDC dc, const RECT& rect, COLORREF color);
 // A one-pixel frame: top and left in one colour, bottom and right in another.
 void Frame3D(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+// A bitmap at its own size, centred in rect or at its top-left corner.
+void DrawBitmapIn(HDC dc, HANDLE bitmap, const RECT& rect, bool centre);
 void HLine(HDC dc, int x0, int x1, int y, COLORREF color);
 void VLine(HDC dc, int x, int y0, int y1, COLORREF color);
 
@@ -118,9 +123,11 @@ LRESULT PaintClient(HWND hwnd, F&& paint) {
 }
 
 // Scrolling a list of rows of which `page` show from `top`: the first row to show after
-// WM_VSCROLL (a line or a page up or down, the thumb's position; none for other codes)
-// and after WM_MOUSEWHEEL (three rows a notch). The caller clamps it.
+// WM_VSCROLL (a line or a page up or down, the thumb's position; none for other codes;
+// given the count of rows, also SB_TOP and SB_BOTTOM) and after WM_MOUSEWHEEL (three
+// rows a notch). The caller clamps it.
 std::optional<int> VScrollTop(WPARAM wp, int top, int page);
+std::optional<int> VScrollTop(WPARAM wp, int top, int page, int count);
 int WheelTop(WPARAM wp, int top);
 
 inline int Width(const RECT& r) { return r.right - r.left; }

@@ -510,13 +510,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetTop(hwnd, s, WheelTop(wp, s.top));
       return 0;
     case WM_VSCROLL:
-      switch (LOWORD(wp)) {
-        case SB_TOP: SetTop(hwnd, s, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, s, Count(s)); break;
-        default:
-          if (const auto top = VScrollTop(wp, s.top, VisibleCount(hwnd, s))) SetTop(hwnd, s, *top);
-          break;
-      }
+      if (const auto top = VScrollTop(wp, s.top, VisibleCount(hwnd, s), Count(s))) SetTop(hwnd, s, *top);
       return 0;
     case WM_KEYDOWN:
       KeyDown(hwnd, s, wp);

@@ -463,13 +463,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetTop(hwnd, s, WheelTop(wp, s.top));
       return 0;
     case WM_VSCROLL:
-      switch (LOWORD(wp)) {
-        case SB_TOP: SetTop(hwnd, s, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, s, Count(s)); break;
-        default:
-          if (const auto top = VScrollTop(wp, s.top, PerPage(hwnd, s))) SetTop(hwnd, s, *top);
-          break;
-      }
+      if (const auto top = VScrollTop(wp, s.top, PerPage(hwnd, s), Count(s))) SetTop(hwnd, s, *top);
       return 0;
     case LVM_INSERTCOLUMNA: {
       const auto* col = reinterpret_cast<const LVCOLUMNA*>(lp);
