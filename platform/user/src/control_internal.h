@@ -4,6 +4,7 @@
 #pragma once
 
 #include <user/controls.h>
+#include <user/dialogs.h>  // the WM_GETDLGCODE answers
 #include <user/menus.h>
 #include <user/ownerdraw.h>
 
@@ -20,21 +21,6 @@
 
 #ifndef CALLBACK
 #define CALLBACK
-#endif
-
-// Answers to WM_GETDLGCODE (the dialog manager asks the controls what keys they want).
-#ifndef DLGC_WANTARROWS
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
 #endif
 
 namespace kxctl {
