@@ -47,7 +47,7 @@ void ReadPreferencesRow(CViewerPreferences& p, FWK::GParameterSet& globalParamet
     if (row) {
       const auto& r = *row;
       for (int i = 0; i < 8; ++i) flags[i] = IsYes(r[i]);
-      period = r[8] ? settings::LeadingInt(r[8]) : 0;
+      period = settings::IntOr(r[8], 0);
       displayOld = IsYes(r[9]);
       avertiseOld = IsYes(r[10]);
       display3d = IsYes(r[11]);

@@ -16,6 +16,7 @@ using nVARNBaseEmbedded::Params;
 using settings::Execute;
 using settings::FirstRow;
 using settings::Guarded;
+using settings::IntOr;
 using settings::IsYes;
 using settings::LeadingInt;
 
@@ -146,7 +147,7 @@ RemoteServerSettings ServerFromRow(const settings::Row& r) {
   s.threshold = LeadingInt(r[8]);
   s.needToLoadAllSeries = IsYes(r[9]);
   s.maxDownloadThreads = LeadingInt(r[10]);
-  s.studyUpdateDelay = r[11] ? LeadingInt(r[11]) : 2;
+  s.studyUpdateDelay = IntOr(r[11], 2);
   return s;
 }
 
@@ -246,7 +247,7 @@ bool DbLoadStores(std::vector<StoreSettings>& stores) {
   return Guarded([&] {
     stores.clear();
     for (const auto& r : settings::AllRows("SELECT code_store, description, ae_title, hostname, port FROM store"))
-      stores.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), Text(r, 3), r[4] ? LeadingInt(r[4]) : 104});
+      stores.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), Text(r, 3), IntOr(r[4], 104)});
     return true;
   });
 }
