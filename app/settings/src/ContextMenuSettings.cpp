@@ -3,24 +3,22 @@
 
 #include <settings/DbAccess.h>
 
+#include "SettingsGuard.h"
+
 #include <memory>
 
-using nVARNBaseEmbedded::CQueryException;
 
 bool DbGetMenuSizes(const std::string& monitor, int& iconSize, int& fontSize) {
   const char* sql = monitor == "MAIN_MONITOR"
                         ? "SELECT MenuFontSizeOnCtrlScreen, IconMenuSizeOnCtrlScreen FROM preferences"
                         : "SELECT MenuFontSize, IconMenuSize FROM preferences";
-  try {
+  return settings::Guarded([&] {
     auto row = settings::FirstRow(sql);
     if (!row || !(*row)[0]) return false;
     fontSize = settings::LeadingInt((*row)[0]);
     if ((*row)[1]) iconSize = settings::LeadingInt((*row)[1]);
     return true;
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
+  });
 }
 
 void LoadContextMenuParameters(FWK::GParameterSet& globalParameters) {

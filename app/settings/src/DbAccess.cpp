@@ -5,6 +5,8 @@
 
 #include <win32/messagebox.h>
 
+#include "SettingsGuard.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -108,29 +110,23 @@ std::string Identifier(const char* name) {
 }  // namespace settings
 
 bool DbReadYesNo(const char* table, const char* column) {
-  try {
+  return settings::Guarded([&] {
     std::string sql = "SELECT " + settings::Identifier(column) + " FROM " + settings::Identifier(table);
     auto row = settings::FirstRow(sql.c_str());
     return row && settings::IsYes((*row)[0]);
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
+  });
 }
 
 bool DbWriteYesNo(const char* table, const char* column, bool flag) {
-  try {
+  return settings::Guarded([&] {
     std::string sql = "UPDATE " + settings::Identifier(table) + " SET " + settings::Identifier(column) + " = ?";
     settings::Execute(sql.c_str(), {settings::YesNo(flag)});
     return true;
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
+  });
 }
 
 bool DbReadInt(int& out, const char* table, const char* column, const std::optional<DbCondition>& condition) {
-  try {
+  return settings::Guarded([&] {
     std::string sql = "SELECT " + settings::Identifier(column) + " FROM " + settings::Identifier(table);
     Params params;
     if (condition) {
@@ -142,8 +138,5 @@ bool DbReadInt(int& out, const char* table, const char* column, const std::optio
     if (!row || !(*row)[0]) return false;
     out = settings::LeadingInt((*row)[0]);
     return true;
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
+  });
 }

@@ -5,26 +5,17 @@
 
 #include <settings/DbAccess.h>
 
+#include "SettingsGuard.h"
+
 #include <cstdio>
 
-using nVARNBaseEmbedded::CQueryException;
 using settings::Execute;
 using settings::FirstRow;
+using settings::Guarded;
+using settings::IntOr;
 using settings::LeadingInt;
 
 namespace {
-
-template <class F>
-bool Guarded(F f) {
-  try {
-    return f();
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
-}
-
-int IntOr(const std::optional<std::string>& v, int fallback) { return v ? LeadingInt(v) : fallback; }
 
 // The modality's code, inserting the modality when the table lacks it. Throws.
 bool ModalityCode(const std::string& modality, int& code) {

@@ -4,6 +4,8 @@
 #include <settings/DbAccess.h>
 #include <shapekit/GE_Base.h>
 
+#include "SettingsGuard.h"
+
 using nVARNBaseEmbedded::CQueryException;
 using settings::FirstRow;
 using settings::IsYes;
@@ -45,7 +47,7 @@ void ReadPreferencesRow(CViewerPreferences& p, FWK::GParameterSet& globalParamet
     if (row) {
       const auto& r = *row;
       for (int i = 0; i < 8; ++i) flags[i] = IsYes(r[i]);
-      period = r[8] ? settings::LeadingInt(r[8]) : 0;
+      period = settings::IntOr(r[8], 0);
       displayOld = IsYes(r[9]);
       avertiseOld = IsYes(r[10]);
       display3d = IsYes(r[11]);
@@ -85,14 +87,11 @@ void ReadPreferencesRow(CViewerPreferences& p, FWK::GParameterSet& globalParamet
 void SaveWysiwygPreference() { DbWriteYesNo("preferences", "Wysiwyg", GE_Base::GetWysiwygOption()); }
 
 bool DbGetFontSize(unsigned int& size) {
-  try {
+  return settings::Guarded([&] {
     auto row = FirstRow("SELECT FontSize FROM preferences");
     if (row && (*row)[0]) size = static_cast<unsigned int>(settings::LeadingInt((*row)[0]));
     return true;
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
+  });
 }
 
 std::string DbGetLanguage() {

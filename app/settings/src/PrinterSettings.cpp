@@ -3,27 +3,18 @@
 
 #include <settings/DbAccess.h>
 
-using nVARNBaseEmbedded::CQueryException;
+#include "SettingsGuard.h"
+
 using nVARNBaseEmbedded::Params;
 using settings::Execute;
 using settings::FirstRow;
+using settings::Guarded;
+using settings::IntOr;
 using settings::IsYes;
 using settings::LeadingInt;
 using settings::YesNo;
 
 namespace {
-
-template <class F>
-bool Guarded(F f) {
-  try {
-    return f();
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-    return false;
-  }
-}
-
-int IntOr(const std::optional<std::string>& v, int fallback) { return v ? LeadingInt(v) : fallback; }
 
 const char kPrinterColumns[] =
     "code_printer, description, ae_title, hostname, port, support_8_bits, support_12_bits, support_24_bits, "

@@ -6,6 +6,8 @@
 #include <settings/DbAccess.h>
 #include <settings/PasswordProtection.h>
 
+#include "SettingsGuard.h"
+
 #include <cstdio>
 #include <strings.h>
 
@@ -13,22 +15,12 @@ using nVARNBaseEmbedded::CQueryException;
 using nVARNBaseEmbedded::Params;
 using settings::Execute;
 using settings::FirstRow;
+using settings::Guarded;
+using settings::IntOr;
 using settings::IsYes;
 using settings::LeadingInt;
-using settings::ReportDbError;
 
 namespace {
-
-// Runs an operation, showing a database error and answering the failure value then.
-template <class F, class R>
-R Guarded(F f, R failure) {
-  try {
-    return f();
-  } catch (const CQueryException& e) {
-    ReportDbError(e);
-    return failure;
-  }
-}
 
 std::string Text(const settings::Row& row, size_t i) { return row[i].value_or(""); }
 
@@ -38,7 +30,7 @@ bool DbGetNeedToLoadAllSeries(const std::string& address) {
   return Guarded([&] {
     auto row = FirstRow("SELECT NeedToLoadAllSeries FROM RemoteServers WHERE AdresseIP = ?", {address});
     return row && (*row)[0] && strcasecmp((*row)[0]->c_str(), "YES") == 0;
-  }, false);
+  });
 }
 
 bool DbGetUNCDownloadSettings(const std::string& address, std::string& downloadType, int& threshold) {
@@ -51,7 +43,7 @@ bool DbGetUNCDownloadSettings(const std::string& address, std::string& downloadT
     if ((*row)[0]) downloadType = *(*row)[0];
     if ((*row)[1]) threshold = LeadingInt((*row)[1]);
     return true;
-  }, false);
+  });
 }
 
 bool DbGetServerConnectionMode(const std::string& address, std::string& mode) {
@@ -61,7 +53,7 @@ bool DbGetServerConnectionMode(const std::string& address, std::string& mode) {
     if (!row) return false;
     mode = (*row)[0].value_or("");
     return true;
-  }, false);
+  });
 }
 
 bool DbGetServerCredentials(const std::string& address, std::string& login, std::string& password) {
@@ -74,14 +66,14 @@ bool DbGetServerCredentials(const std::string& address, std::string& login, std:
     if (!UnprotectPassword(Text(*row, 1), clear, &error)) KxDiagnostic("settings: %s\n", error.c_str());
     password = clear;
     return IsYes((*row)[2]);
-  }, false);
+  });
 }
 
 bool DbServerAllowsPlainHttpCredentials(const std::string& address) {
   return Guarded([&] {
     auto row = FirstRow("SELECT ConnectionMode FROM RemoteServers WHERE AdresseIP = ?", {address});
     return row && (*row)[0] && *(*row)[0] == "HTTP";
-  }, false);
+  });
 }
 
 int DbGetStudyUpdateDelay(const char* address) {
@@ -109,7 +101,7 @@ bool DbGetGatewayProtocol(const std::string& hostName, int& code) {
     else if (*(*row)[0] == "HTTPS") code = 1;
     else return false;
     return true;
-  }, false);
+  });
 }
 
 bool DbGatewayExists(const std::string& hostName, bool& exists) {
@@ -119,7 +111,7 @@ bool DbGatewayExists(const std::string& hostName, bool& exists) {
     if (!row) return false;
     exists = LeadingInt((*row)[0]) > 0;
     return true;
-  }, false);
+  });
 }
 
 void DbInsertGateway(const std::string& description, const std::string& hostName, int protocol) {
@@ -127,14 +119,14 @@ void DbInsertGateway(const std::string& description, const std::string& hostName
     Execute("INSERT INTO gateway SET description = ?, hostname = ?, ConnectionMode = ?",
             {description, hostName, ProtocolNameFromCode(protocol)});
     return true;
-  }, false);
+  });
 }
 
 void DbSetGatewayProtocol(const std::string& hostName, int protocol) {
   Guarded([&] {
     Execute("UPDATE gateway SET ConnectionMode = ? WHERE hostname = ?", {ProtocolNameFromCode(protocol), hostName});
     return true;
-  }, false);
+  });
 }
 
 namespace {
@@ -155,7 +147,7 @@ RemoteServerSettings ServerFromRow(const settings::Row& r) {
   s.threshold = LeadingInt(r[8]);
   s.needToLoadAllSeries = IsYes(r[9]);
   s.maxDownloadThreads = LeadingInt(r[10]);
-  s.studyUpdateDelay = r[11] ? LeadingInt(r[11]) : 2;
+  s.studyUpdateDelay = IntOr(r[11], 2);
   return s;
 }
 
@@ -188,7 +180,7 @@ bool DbLoadRemoteServers(std::vector<RemoteServerSettings>& servers) {
     for (const auto& r : settings::AllRows((std::string("SELECT ") + kServerColumns + " FROM RemoteServers").c_str()))
       servers.push_back(ServerFromRow(r));
     return true;
-  }, false);
+  });
 }
 
 bool DbLoadRemoteServer(int code, RemoteServerSettings& server) {
@@ -201,7 +193,7 @@ bool DbLoadRemoteServer(int code, RemoteServerSettings& server) {
     if (!UnprotectPassword(Text(*row, 5), server.password, &error))
       KxDiagnostic("settings: %s\n", error.c_str());
     return true;
-  }, false);
+  });
 }
 
 bool DbInsertRemoteServer(RemoteServerSettings& server) {
@@ -211,7 +203,7 @@ bool DbInsertRemoteServer(RemoteServerSettings& server) {
     if (r.m_nNbLignesAffectees <= 0) return false;
     server.code = r.m_nIdGenere;
     return true;
-  }, false);
+  });
 }
 
 bool DbUpdateRemoteServer(const RemoteServerSettings& server) {
@@ -225,14 +217,14 @@ bool DbUpdateRemoteServer(const RemoteServerSettings& server) {
               ServerValues(server, {StoredPassword(server.password), server.code}));
     }
     return true;
-  }, false);
+  });
 }
 
 bool DbDeleteRemoteServer(int code) {
   return Guarded([&] {
     Execute("DELETE FROM RemoteServers WHERE CodeRemoteServer = ?", {code});
     return true;
-  }, false);
+  });
 }
 
 bool DbLoadGateways(std::vector<GatewaySettings>& gateways) {
@@ -241,23 +233,23 @@ bool DbLoadGateways(std::vector<GatewaySettings>& gateways) {
     for (const auto& r : settings::AllRows("SELECT code_gateway, description, hostname, ConnectionMode FROM gateway"))
       gateways.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), ProtocolCodeFromName(Text(r, 3))});
     return true;
-  }, false);
+  });
 }
 
 bool DbDeleteGateway(int code) {
   return Guarded([&] {
     Execute("DELETE FROM gateway WHERE code_gateway = ?", {code});
     return true;
-  }, false);
+  });
 }
 
 bool DbLoadStores(std::vector<StoreSettings>& stores) {
   return Guarded([&] {
     stores.clear();
     for (const auto& r : settings::AllRows("SELECT code_store, description, ae_title, hostname, port FROM store"))
-      stores.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), Text(r, 3), r[4] ? LeadingInt(r[4]) : 104});
+      stores.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), Text(r, 3), IntOr(r[4], 104)});
     return true;
-  }, false);
+  });
 }
 
 bool DbInsertStore(StoreSettings& store) {
@@ -266,7 +258,7 @@ bool DbInsertStore(StoreSettings& store) {
                      {store.description, store.aeTitle, store.hostName, store.port});
     store.code = r.m_nIdGenere;
     return r.m_nNbLignesAffectees > 0;
-  }, false);
+  });
 }
 
 bool DbUpdateStore(const StoreSettings& store) {
@@ -274,12 +266,12 @@ bool DbUpdateStore(const StoreSettings& store) {
     Execute("UPDATE store SET description = ?, ae_title = ?, hostname = ?, port = ? WHERE code_store = ?",
             {store.description, store.aeTitle, store.hostName, store.port, store.code});
     return true;
-  }, false);
+  });
 }
 
 bool DbDeleteStore(int code) {
   return Guarded([&] {
     Execute("DELETE FROM store WHERE code_store = ?", {code});
     return true;
-  }, false);
+  });
 }

@@ -95,16 +95,7 @@ void DrawImage(HDC dc, const ButtonState& s, const RECT& rc) {
                nullptr, DI_NORMAL);
     return;
   }
-  if (s.imageType != IMAGE_BITMAP) return;
-  BITMAP bm{};
-  if (!GetObject(s.image, sizeof(bm), &bm)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, s.image);
-  const int x = rc.left + (Width(rc) - bm.bmWidth) / 2;
-  const int y = rc.top + (Height(rc) - bm.bmHeight) / 2;
-  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  if (s.imageType == IMAGE_BITMAP) DrawBitmapIn(dc, s.image, rc, true);
 }
 
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& s, RECT rc, bool pushlikeChecked) {
@@ -401,23 +392,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         s.lowered = true;
         SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
       }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     }
     case WM_SETFONT:
-      s.font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) Redraw(hwnd);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s.font);
-    case WM_SETTEXT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      Redraw(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return TextControlMessage(hwnd, s, msg, wp, lp);
     case WM_ENABLE:
       Redraw(hwnd);
       if (Style(hwnd) & BS_NOTIFY && !wp) NotifyCommand(hwnd, BN_DISABLE);
@@ -525,13 +505,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
       SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
       return 0;
-    case BM_SETIMAGE: {
-      HANDLE old = s.image;
-      s.image = reinterpret_cast<HANDLE>(lp);
-      s.imageType = static_cast<UINT>(wp);
-      Redraw(hwnd);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+      return SwapImage(hwnd, s.image, s.imageType, reinterpret_cast<HANDLE>(lp), static_cast<UINT>(wp));
     case BM_GETIMAGE:
       return reinterpret_cast<LRESULT>(s.image);
     default:

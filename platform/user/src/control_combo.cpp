@@ -30,16 +30,6 @@ UINT Kind(HWND hwnd) { return static_cast<UINT>(Style(hwnd)) & 3; }
 bool OwnerDraw(HWND hwnd) { return (Style(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (Style(hwnd) & CBS_HASSTRINGS); }
 
-int FontHeight(HWND hwnd, ComboState& s) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRICA tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return tm.tmHeight;
-}
-
 // The selection field's height: asked from the owner for owner-drawn combos.
 void MeasureField(HWND hwnd, ComboState& s) {
   s.fieldHeight = FontHeight(hwnd, s) + 2;
@@ -381,13 +371,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFONT:
       s.font = reinterpret_cast<HFONT>(wp);
       if (s.list) SendMessageA(s.list, WM_SETFONT, wp, 0);

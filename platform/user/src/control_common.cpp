@@ -91,6 +91,48 @@ HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message) {
 
 HFONT FontOf(const ControlState& state) { return state.font ? state.font : KxGetDefaultGuiFont(); }
 
+int FontHeight(HWND hwnd, const ControlState& state) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(state));
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm.tmHeight;
+}
+
+LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SETFONT:
+      state.font = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) Redraw(hwnd);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(state.font);
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      Redraw(hwnd);
+      return r;
+    }
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+LRESULT SwapImage(HWND hwnd, HANDLE& image, UINT& imageType, HANDLE fresh, UINT freshType) {
+  HANDLE old = image;
+  image = fresh;
+  imageType = freshType;
+  Redraw(hwnd);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+void FocusNotify(HWND hwnd, bool& focused, bool gained) {
+  focused = gained;
+  Redraw(hwnd, FALSE);
+  NotifyParent(hwnd, gained ? NM_SETFOCUS : NM_KILLFOCUS, nullptr);
+}
+
 std::string WindowText(HWND hwnd) {
   const int n = GetWindowTextLengthA(hwnd);
   if (n <= 0) return std::string();
@@ -143,7 +185,41 @@ void Frame3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
   VLine(dc, r.right - 1, r.top, r.bottom - 1, bottomRight);
 }
 
+void DrawBitmapIn(HDC dc, HANDLE bitmap, const RECT& rect, bool centre) {
+  BITMAP bm{};
+  if (!GetObject(bitmap, sizeof(bm), &bm)) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  const int x = centre ? rect.left + (Width(rect) - bm.bmWidth) / 2 : rect.left;
+  const int y = centre ? rect.top + (Height(rect) - bm.bmHeight) / 2 : rect.top;
+  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 void Redraw(HWND hwnd, BOOL erase) { InvalidateRect(hwnd, nullptr, erase); }
+
+std::optional<int> VScrollTop(WPARAM wp, int top, int page) {
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: return top - 1;
+    case SB_LINEDOWN: return top + 1;
+    case SB_PAGEUP: return top - page;
+    case SB_PAGEDOWN: return top + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return HIWORD(wp);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<int> VScrollTop(WPARAM wp, int top, int page, int count) {
+  switch (LOWORD(wp)) {
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return count;
+    default: return VScrollTop(wp, top, page);
+  }
+}
+
+int WheelTop(WPARAM wp, int top) { return top - static_cast<short>(HIWORD(wp)) / 120 * 3; }
 
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int cursorId, int backgroundColor) {
   WNDCLASSEXA wc{};

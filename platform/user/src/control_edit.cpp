@@ -601,17 +601,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) {
         if (s.focused) HideCaret(hwnd);
         Paint(hwnd, dc, s);
         if (s.focused) ShowCaret(hwnd);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     case WM_SETFONT:
       s.font = reinterpret_cast<HFONT>(wp);
       Layout(hwnd, s);

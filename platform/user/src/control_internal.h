@@ -4,6 +4,7 @@
 #pragma once
 
 #include <user/controls.h>
+#include <user/dialogs.h>  // the WM_GETDLGCODE answers
 #include <user/menus.h>
 #include <user/ownerdraw.h>
 
@@ -14,26 +15,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #ifndef CALLBACK
 #define CALLBACK
-#endif
-
-// Answers to WM_GETDLGCODE (the dialog manager asks the controls what keys they want).
-#ifndef DLGC_WANTARROWS
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
 #endif
 
 namespace kxctl {
@@ -80,7 +67,18 @@ HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message);
 // combo box's parent, naming itself).
 HBRUSH ControlColorFor(HWND target, HWND from, HDC dc, UINT message);
 HFONT FontOf(const ControlState& state);
+// Height (tmHeight) of the control's font, measured on a screen DC of the window.
+int FontHeight(HWND hwnd, const ControlState& state);
 std::string WindowText(HWND hwnd);
+// WM_SETFONT, WM_GETFONT and WM_SETTEXT of a control that draws its window text: keeps
+// the font, stores the text and repaints (redrawing at WM_SETFONT when lp asks it).
+LRESULT TextControlMessage(HWND hwnd, ControlState& state, UINT msg, WPARAM wp, LPARAM lp);
+// BM_SETIMAGE/STM_SETIMAGE: takes the new image and its type, repaints, answers the
+// old image.
+LRESULT SwapImage(HWND hwnd, HANDLE& image, UINT& imageType, HANDLE fresh, UINT freshType);
+// WM_SETFOCUS (gained) or WM_KILLFOCUS of a common control: repaints the focus and tells
+// the parent with NM_SETFOCUS or NM_KILLFOCUS.
+void FocusNotify(HWND hwnd, bool& focused, bool gained);
 
 // Draws text with Windows' prefix rule: '&' underlines the next character, "&&" is '&'.
 int DrawPrefixedText(HDC dc, const std::string& text, RECT* rect, UINT format);
@@ -92,11 +90,31 @@ void FillSys(HDC dc, const RECT& rect, int colorIndex);
 void FillColor(HDC dc, const RECT& rect, COLORREF color);
 // A one-pixel frame: top and left in one colour, bottom and right in another.
 void Frame3D(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+// A bitmap at its own size, centred in rect or at its top-left corner.
+void DrawBitmapIn(HDC dc, HANDLE bitmap, const RECT& rect, bool centre);
 void HLine(HDC dc, int x0, int x1, int y, COLORREF color);
 void VLine(HDC dc, int x, int y0, int y1, COLORREF color);
 
 // Invalidates the whole client area.
 void Redraw(HWND hwnd, BOOL erase = TRUE);
+
+// Answers WM_PAINT: calls paint(dc) between BeginPaint and EndPaint (not without a DC).
+template <class F>
+LRESULT PaintClient(HWND hwnd, F&& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// Scrolling a list of rows of which `page` show from `top`: the first row to show after
+// WM_VSCROLL (a line or a page up or down, the thumb's position; none for other codes;
+// given the count of rows, also SB_TOP and SB_BOTTOM) and after WM_MOUSEWHEEL (three
+// rows a notch). The caller clamps it.
+std::optional<int> VScrollTop(WPARAM wp, int top, int page);
+std::optional<int> VScrollTop(WPARAM wp, int top, int page, int count);
+int WheelTop(WPARAM wp, int top);
 
 inline int Width(const RECT& r) { return r.right - r.left; }
 inline int Height(const RECT& r) { return r.bottom - r.top; }

@@ -58,15 +58,7 @@ LONG ListStyle(HWND hwnd, const ListState& s) {
   return style;
 }
 
-int DefaultHeight(HWND hwnd, ListState& s) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRICA tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return std::max<int>(1, tm.tmHeight);
-}
+int DefaultHeight(HWND hwnd, ListState& s) { return std::max(1, FontHeight(hwnd, s)); }
 
 int FixedHeight(HWND hwnd, ListState& s) {
   if (s.itemHeight <= 0) s.itemHeight = DefaultHeight(hwnd, s);
@@ -462,13 +454,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFONT:
       s.font = reinterpret_cast<HFONT>(wp);
       if (!(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s.itemHeight = 0;
@@ -519,26 +506,12 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
       if (!s.combo) Notify(hwnd, s, LBN_DBLCLK);
       return 0;
-    case WM_MOUSEWHEEL: {
-      const int delta = static_cast<short>(HIWORD(wp));
-      SetTop(hwnd, s, s.top - delta / 120 * 3);
+    case WM_MOUSEWHEEL:
+      SetTop(hwnd, s, WheelTop(wp, s.top));
       return 0;
-    }
-    case WM_VSCROLL: {
-      const int page = VisibleCount(hwnd, s);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: SetTop(hwnd, s, s.top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, s, s.top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, s, s.top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, s, s.top + page); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, s, HIWORD(wp)); break;
-        case SB_TOP: SetTop(hwnd, s, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, s, Count(s)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      if (const auto top = VScrollTop(wp, s.top, VisibleCount(hwnd, s), Count(s))) SetTop(hwnd, s, *top);
       return 0;
-    }
     case WM_KEYDOWN:
       KeyDown(hwnd, s, wp);
       return 0;

@@ -39,16 +39,6 @@ struct ListViewState : ControlState {
   bool focused = false;
 };
 
-int FontHeight(HWND hwnd, ListViewState& s) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRICA tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return tm.tmHeight;
-}
-
 int ItemHeight(HWND hwnd, ListViewState& s) {
   int cx = 0, cy = 0;
   if (s.small) ImageList_GetIconSize(s.small, &cx, &cy);
@@ -382,13 +372,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFONT:
       s.font = reinterpret_cast<HFONT>(wp);
       UpdateScroll(hwnd, s);
@@ -397,14 +382,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
     case WM_SETFOCUS:
-      s.focused = true;
-      Redraw(hwnd, FALSE);
-      NotifyParent(hwnd, NM_SETFOCUS, nullptr);
-      return 0;
     case WM_KILLFOCUS:
-      s.focused = false;
-      Redraw(hwnd, FALSE);
-      NotifyParent(hwnd, NM_KILLFOCUS, nullptr);
+      FocusNotify(hwnd, s.focused, msg == WM_SETFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
@@ -481,23 +460,11 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEWHEEL:
-      SetTop(hwnd, s, s.top - static_cast<short>(HIWORD(wp)) / 120 * 3);
+      SetTop(hwnd, s, WheelTop(wp, s.top));
       return 0;
-    case WM_VSCROLL: {
-      const int page = PerPage(hwnd, s);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: SetTop(hwnd, s, s.top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, s, s.top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, s, s.top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, s, s.top + page); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, s, HIWORD(wp)); break;
-        case SB_TOP: SetTop(hwnd, s, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, s, Count(s)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      if (const auto top = VScrollTop(wp, s.top, PerPage(hwnd, s), Count(s))) SetTop(hwnd, s, *top);
       return 0;
-    }
     case LVM_INSERTCOLUMNA: {
       const auto* col = reinterpret_cast<const LVCOLUMNA*>(lp);
       if (!col) return -1;

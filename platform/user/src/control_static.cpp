@@ -50,15 +50,7 @@ void PaintImage(HWND hwnd, HDC dc, const StaticState& s, const RECT& rc) {
     DrawIconEx(dc, x, y, static_cast<HICON>(s.image), 0, 0, 0, nullptr, DI_NORMAL);
     return;
   }
-  BITMAP bm{};
-  if (!GetObject(s.image, sizeof(bm), &bm)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, s.image);
-  const int x = centre ? rc.left + (Width(rc) - bm.bmWidth) / 2 : rc.left;
-  const int y = centre ? rc.top + (Height(rc) - bm.bmHeight) / 2 : rc.top;
-  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  DrawBitmapIn(dc, s.image, rc, centre);
 }
 
 void Paint(HWND hwnd, HDC dc, StaticState& s) {
@@ -141,24 +133,12 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_SETFONT:
-      s.font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) Redraw(hwnd);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s.font);
-    case WM_SETTEXT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      Redraw(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return TextControlMessage(hwnd, s, msg, wp, lp);
     case WM_ENABLE:
       Redraw(hwnd);
       if (Style(hwnd) & SS_NOTIFY) NotifyCommand(hwnd, wp ? STN_ENABLE : STN_DISABLE);
@@ -170,13 +150,10 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (Style(hwnd) & SS_NOTIFY) NotifyCommand(hwnd, STN_DBLCLK);
       return 0;
     case STM_SETIMAGE:
-    case STM_SETICON: {
-      HANDLE old = s.image;
-      s.image = reinterpret_cast<HANDLE>(msg == STM_SETICON ? wp : static_cast<WPARAM>(lp));
-      s.imageType = msg == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wp);
-      Redraw(hwnd);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case STM_SETICON:
+      return SwapImage(hwnd, s.image, s.imageType,
+                       reinterpret_cast<HANDLE>(msg == STM_SETICON ? wp : static_cast<WPARAM>(lp)),
+                       msg == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wp));
     case STM_GETIMAGE:
     case STM_GETICON:
       return reinterpret_cast<LRESULT>(s.image);

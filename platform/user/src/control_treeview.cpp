@@ -44,15 +44,9 @@ bool Valid(const TreeState& s, HTREEITEM h) { return h && s.valid.count(h) != 0;
 
 int RowHeight(HWND hwnd, TreeState& s) {
   if (s.itemHeight > 0) return s.itemHeight;
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRICA tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
   int cx = 0, cy = 0;
   if (s.images) ImageList_GetIconSize(s.images, &cx, &cy);
-  return std::max<int>(tm.tmHeight + 2, cy + 2);
+  return std::max<int>(FontHeight(hwnd, s) + 2, cy + 2);
 }
 
 // Width taken by the icon before the label (none without an image list).
@@ -457,13 +451,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintClient(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFONT:
       s.font = reinterpret_cast<HFONT>(wp);
       UpdateScroll(hwnd, s);
@@ -472,14 +461,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
     case WM_SETFOCUS:
-      s.focused = true;
-      Redraw(hwnd, FALSE);
-      NotifyParent(hwnd, NM_SETFOCUS, nullptr);
-      return 0;
     case WM_KILLFOCUS:
-      s.focused = false;
-      Redraw(hwnd, FALSE);
-      NotifyParent(hwnd, NM_KILLFOCUS, nullptr);
+      FocusNotify(hwnd, s.focused, msg == WM_SETFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
@@ -507,21 +490,11 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEWHEEL:
-      SetTop(hwnd, s, s.top - static_cast<short>(HIWORD(wp)) / 120 * 3);
+      SetTop(hwnd, s, WheelTop(wp, s.top));
       return 0;
-    case WM_VSCROLL: {
-      const int page = PerPage(hwnd, s);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: SetTop(hwnd, s, s.top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, s, s.top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, s, s.top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, s, s.top + page); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, s, HIWORD(wp)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      if (const auto top = VScrollTop(wp, s.top, PerPage(hwnd, s))) SetTop(hwnd, s, *top);
       return 0;
-    }
     case WM_KEYDOWN: {
       NMTVKEYDOWN kd{};
       kd.wVKey = static_cast<WORD>(wp);

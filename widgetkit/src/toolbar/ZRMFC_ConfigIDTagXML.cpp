@@ -55,7 +55,7 @@ void ZRMFC_ConfigIDTagXML::o_Clean() {
 }
 
 namespace {
-// The "ID" of the first element of that name in the subtree of parent.
+// The "ID" of the first element of that name in the subtree of parent (an image or a tab).
 bool ReadImageId(XML::DOMNode* parent, const char* name, int32_t& out) {
   XML::DOMElement* e = FirstInSubtree(parent, name);
   int id = 0;
@@ -69,13 +69,6 @@ bool ReadPair(XML::DOMNode* buttons, const char* name, int32_t (&ids)[2]) {
   if (!e) return false;
   return ReadImageId(e, "ImageBig", ids[1]) && ReadImageId(e, "ImageSmall", ids[0]);
 }
-bool ReadOnglet(XML::DOMNode* buttons, const char* name, int32_t& id) {
-  XML::DOMElement* e = FirstInSubtree(buttons, name);
-  int value = 0;
-  if (!e || !ReadInt(e, "ID", value)) return false;
-  id = value;
-  return true;
-}
 }  // namespace
 
 bool ZRMFC_ConfigIDTagXML::ReadImageValues(XML::DOMNode* buttons) {
@@ -88,9 +81,9 @@ bool ZRMFC_ConfigIDTagXML::ReadImageValues(XML::DOMNode* buttons) {
   ok = ok && ReadPair(buttons, "ButtonNorm", m_ButtonIDNorm);
   ok = ok && ReadPair(buttons, "ButtonPushed", m_ButtonIDPushed);
   ok = ok && ReadPair(buttons, "ButtonFocused", m_ButtonIDFocused);
-  ok = ok && ReadOnglet(buttons, "OngletNorm", m_OngletIDNorm);
-  ok = ok && ReadOnglet(buttons, "OngletFocused", m_OngletIDFocused);
-  ok = ok && ReadOnglet(buttons, "OngletPushed", m_OngletIDPushed);
+  ok = ok && ReadImageId(buttons, "OngletNorm", m_OngletIDNorm);
+  ok = ok && ReadImageId(buttons, "OngletFocused", m_OngletIDFocused);
+  ok = ok && ReadImageId(buttons, "OngletPushed", m_OngletIDPushed);
   return ok;
 }
 

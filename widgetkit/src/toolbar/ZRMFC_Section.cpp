@@ -4,6 +4,8 @@
 #include "XmlLookup.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace zrmfc_xml;
 
@@ -237,6 +239,19 @@ bool ReadHex16(XML::DOMNode* element, const char* name, uint16_t& out) {
   out = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
   return true;
 }
+
+// Reads each element of that name below element into a new T kept in out (a faulty one
+// too); stops at the first that fails.
+template <class T>
+bool ReadEachUntilFailure(XML::DOMNode* element, const char* name, std::vector<std::unique_ptr<T>>& out) {
+  for (XML::DOMElement* child : AllInSubtree(element, name)) {
+    auto item = std::make_unique<T>();
+    const bool ok = item->o_bSerializeFromXml(child);
+    out.push_back(std::move(item));
+    if (!ok) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool ZRMFC_TagDicom::o_bSerializeFromXml(XML::DOMNode* element) {
@@ -253,13 +268,7 @@ bool ZRMFC_Criterion::o_bSerializeFromXml(XML::DOMNode* element) {
   m_tests.clear();
   if (!IsElement(element)) return false;
   ReadName(element, "name", m_name);
-  for (XML::DOMElement* child : AllInSubtree(element, "TagDicom")) {
-    auto test = std::make_unique<ZRMFC_TagDicom>();
-    const bool ok = test->o_bSerializeFromXml(child);
-    m_tests.push_back(std::move(test));
-    if (!ok) return false;
-  }
-  return true;
+  return ReadEachUntilFailure(element, "TagDicom", m_tests);
 }
 
 bool ZRMFC_Criterion::o_IsMatching(const VARN_Utils::CBCallBackHandleIntIntStr& test) const {
@@ -275,13 +284,7 @@ bool ZRMFC_SectionCriterion::o_bSerializeFromXml(XML::DOMNode* element, const ZR
                                                  const ZRMFC_ConfigLangTagXml& lang, int xOffset) {
   m_criteria.clear();
   if (!ZRMFC_SectionGroup::o_bSerializeFromXml(element, ids, lang, xOffset)) return false;
-  for (XML::DOMElement* child : AllInSubtree(element, "Criterion")) {
-    auto criterion = std::make_unique<ZRMFC_Criterion>();
-    const bool ok = criterion->o_bSerializeFromXml(child);
-    m_criteria.push_back(std::move(criterion));
-    if (!ok) return false;
-  }
-  return true;
+  return ReadEachUntilFailure(element, "Criterion", m_criteria);
 }
 
 bool ZRMFC_SectionCriterion::o_IsMatching(const VARN_Utils::CBCallBackHandleIntIntStr& test) const {
