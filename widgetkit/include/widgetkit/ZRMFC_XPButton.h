@@ -85,6 +85,7 @@ class ZRMFC_XPGroupBox : public CButton {
  protected:
   void PreSubclassWindow() override;
   afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -276,16 +276,21 @@ BOOL ZRMFC_Dialog::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd == m_hWnd) {
     const int y = static_cast<int>(static_cast<WORD>(HIWORD(pMsg->lParam)));
     const int h = GetHeightTitleBar();
+    // Non-client mouse messages carry screen coordinates: the press point is converted,
+    // so the drag starts where the mouse is and the window does not jump by its frame.
+    POINT screen{static_cast<short>(LOWORD(pMsg->lParam)), static_cast<short>(HIWORD(pMsg->lParam))};
+    ClientToScreen(&screen);
+    const LPARAM screenParam = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
     switch (pMsg->message) {
       case WM_LBUTTONDOWN:
         if (y < h) {
-          PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, pMsg->lParam);
+          PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, screenParam);
           return TRUE;
         }
         break;
       case WM_LBUTTONUP:
         if (y < h) {
-          PostMessage(WM_NCLBUTTONUP, HTCAPTION, pMsg->lParam);
+          PostMessage(WM_NCLBUTTONUP, HTCAPTION, screenParam);
           return TRUE;
         }
         break;

@@ -377,6 +377,7 @@ IMPLEMENT_DYNAMIC(ZRMFC_XPGroupBox, CButton)
 
 BEGIN_MESSAGE_MAP(ZRMFC_XPGroupBox, CButton)
 ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 ZRMFC_XPGroupBox::ZRMFC_XPGroupBox()
@@ -497,6 +498,23 @@ ZRMFC_XPGroupBox& ZRMFC_XPGroupBox::SetAlignment(DWORD alignment) {
   m_alignment = alignment == 1 ? 1 : alignment == 2 ? 2 : 0;
   UpdateSurface();
   return *this;
+}
+
+// Each window here has a surface of its own, which nothing beneath shows through: the
+// group box's inside is filled with the brush its parent gives statics, as the screen
+// would show the parent there.
+BOOL ZRMFC_XPGroupBox::OnEraseBkgnd(CDC* pDC) {
+  RECT client;
+  GetClientRect(&client);
+  CWnd* parent = GetParent();
+  HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(parent->SendMessage(
+                              WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(pDC->GetSafeHdc()), reinterpret_cast<LPARAM>(m_hWnd)))
+                        : nullptr;
+  if (brush)
+    ::FillRect(pDC->GetSafeHdc(), &client, brush);
+  else
+    pDC->FillSolidRect(&client, m_body);
+  return TRUE;
 }
 
 void ZRMFC_XPGroupBox::OnPaint() {
