@@ -52,7 +52,9 @@ int ZRMFC_SliderNoLinearCtrl::ValueToPos(float value) {
     piece = 2;
   // A flat piece cannot be inverted: its start position.
   if (p.slope[piece] == 0.f) return piece == 0 ? p.pmin : piece == 1 ? p.p70 : p.p90;
-  const float pos = (value - p.intercept[piece]) / p.slope[piece];
+  // The quotient is taken at double precision before truncation: with the single-precision
+  // slope just above 1/7, the value 10 gives 69.99999..., hence position 69.
+  const double pos = (static_cast<double>(value) - p.intercept[piece]) / static_cast<double>(p.slope[piece]);
   return static_cast<int>(pos);  // truncated toward zero
 }
 
