@@ -114,8 +114,13 @@ void ZRMFC_IconBox::SetNbMaxLines(unsigned n) {
 }
 
 void ZRMFC_IconBox::Relayout() {
+  // The bar shown or hidden here sends WM_SIZE, which must not lay out again meanwhile.
+  static thread_local bool busy = false;
+  if (busy) return;
+  busy = true;
   CalcOptimizedNbLines();
   UpdateScrollBarInfo();
+  busy = false;
   Invalidate();
 }
 
@@ -299,7 +304,9 @@ void ZRMFC_IconBox::UpdateScrollBarInfo() {
     si.nPos = m_hPos;
   }
   SetScrollInfo(bar, &si, TRUE);
-  ShowScrollBar(bar, m_scrollVisible);
+  // Showing or hiding the bar resizes the client area (WM_SIZE lays out again): only on change.
+  const bool shown = (GetStyle() & (m_vertical ? WS_VSCROLL : WS_HSCROLL)) != 0;
+  if (shown != m_scrollVisible) ShowScrollBar(bar, m_scrollVisible);
 }
 
 void ZRMFC_IconBox::OnScroll(int bar, UINT code, UINT pos) {
