@@ -235,3 +235,53 @@ TEST_F(MenuXP, ItemsAreMeasuredFromTheirTextIconAndButtonSize) {
 }
 
 }  // namespace
+
+namespace {
+
+class Recorder : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> seen;
+  LPARAM lastPoint = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND || message == WM_CANCELMODE || message == WM_MBUTTONDOWN) {
+      seen.emplace_back(message, wParam);
+      if (message == WM_MBUTTONDOWN) lastPoint = lParam;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(MenuXPMiddleButton, ClosesTheMenuAndPassesAPressOutsideToTheWindowBelow) {
+  kxtest::SetDarkScheme();
+  Recorder owner, other;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 300, 0, 200, 200, nullptr, nullptr));
+  // Inside the owner's client area: the owner handles the press itself.
+  EXPECT_FALSE(ZRMFC_MenuXP::ManageMButtonDown(POINT{50, 50}, &owner));
+  ASSERT_EQ(2u, owner.seen.size());
+  EXPECT_EQ(static_cast<UINT>(WM_COMMAND), owner.seen[0].first);
+  EXPECT_EQ(static_cast<WPARAM>(IDCANCEL), owner.seen[0].second);
+  EXPECT_EQ(static_cast<UINT>(WM_CANCELMODE), owner.seen[1].first);
+  // Outside: posted to the window under the point, in its client coordinates.
+  EXPECT_TRUE(ZRMFC_MenuXP::ManageMButtonDown(POINT{350, 40}, &owner));
+  kxtest::PumpMessages();
+  ASSERT_EQ(1u, other.seen.size());
+  EXPECT_EQ(static_cast<UINT>(WM_MBUTTONDOWN), other.seen[0].first);
+  EXPECT_EQ(0u, other.seen[0].second);
+  EXPECT_EQ(50, LOWORD(other.lastPoint));
+  EXPECT_EQ(40, HIWORD(other.lastPoint));
+  other.DestroyWindow();
+  owner.DestroyWindow();
+}
+
+TEST(MenuXPMiddleButton, HorizontalGradientsRunAlongTheColumns) {
+  HBITMAP g = ZRMFC_MenuXP::CreateGradientBMP(nullptr, RGB(0, 0, 0), RGB(0, 0, 255), 8, 2, 2, 256);
+  ASSERT_NE(nullptr, g);
+  const std::vector<uint32_t> px = kxtest::BitmapPixels(g);
+  EXPECT_EQ(0x000000u, px[0]);                 // column 0: colour 0
+  EXPECT_EQ(px[0 * 8 + 4], px[1 * 8 + 4]);     // every row alike
+  EXPECT_GT(px[7] & 0xFF, px[4] & 0xFF);       // bluer to the right
+  DeleteObject(g);
+}
+
+}  // namespace
