@@ -235,6 +235,26 @@ TEST_F(SkinnedDialog, TheTitleBarDragsLikeACaptionAndTheCloseButtonCancels) {
   owner.DestroyWindow();
 }
 
+TEST_F(SkinnedDialog, ADoubleClickInTheTitleOfASizableDialogMaximisesAndRestores) {
+  RecordingDlg dlg(IDD_SIZABLE);
+  ASSERT_TRUE(dlg.Create(IDD_SIZABLE));
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(dlg.HasOwnTitleBar());
+  MSG msg{};
+  msg.hwnd = dlg.m_hWnd;
+  msg.message = WM_LBUTTONDBLCLK;
+  msg.lParam = MAKELPARAM(30, 8);
+  EXPECT_TRUE(dlg.PreTranslateMessage(&msg));
+  EXPECT_TRUE(dlg.IsZoomed());
+  EXPECT_TRUE(dlg.PreTranslateMessage(&msg));
+  EXPECT_FALSE(dlg.IsZoomed());
+  // Below the title strip it is an ordinary double click.
+  msg.lParam = MAKELPARAM(30, 30);
+  dlg.PreTranslateMessage(&msg);
+  EXPECT_FALSE(dlg.IsZoomed());
+  dlg.DestroyWindow();
+}
+
 TEST_F(SkinnedDialog, ControlColoursComeFromTheApplicationColours) {
   RecordingDlg dlg(IDD_SKINNED);
   ASSERT_TRUE(dlg.Create(IDD_SKINNED));

@@ -3,6 +3,7 @@
 
 #define IDD_SKINNED 5001
 #define IDD_PLAIN 5002
+#define IDD_SIZABLE 5003
 #define IDC_GROUP 5100
 #define IDC_LEVEL 5101
 #define IDC_INVERT 5102
