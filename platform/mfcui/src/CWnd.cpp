@@ -1064,6 +1064,8 @@ CMenu* FindOwnerDrawMenu(HMENU root, UINT itemID, HMENU hint) {
   for (int i = 0; i < count; ++i) {
     HMENU sub = ::GetSubMenu(root, i);
     if (sub) {
+      // A popup entry is measured with its submenu's handle as item id.
+      if (static_cast<UINT>(reinterpret_cast<UINT_PTR>(sub)) == itemID) return CMenu::FromHandlePermanent(root);
       if (CMenu* m = FindOwnerDrawMenu(sub, itemID, nullptr)) return m;
     } else if (::GetMenuItemID(root, i) == itemID) {
       return CMenu::FromHandlePermanent(root);
