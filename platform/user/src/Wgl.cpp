@@ -7,6 +7,7 @@
 
 #include <gdi/gdi.h>
 #include <win32/errors.h>
+#include <win32/monitors.h>
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -15,7 +16,9 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -446,4 +449,67 @@ BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
   if (!ok) SetLastError(ERROR_INVALID_HANDLE);
   return ok ? TRUE : FALSE;
+}
+
+namespace {
+
+// "<vendor> <renderer>" of the display's OpenGL, read once through an off-screen buffer.
+std::string DisplayAdapterText() {
+  static std::string text;
+  static bool read = false;
+  if (read) return text;
+  read = true;
+  text = "Unknown";
+  Display* dpy = XDisplay();
+  if (!dpy) return text;
+  const int want[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+  int n = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), want, &n);
+  if (!configs || n < 1) {
+    if (configs) XFree(configs);
+    return text;
+  }
+  ErrorTrap trap(dpy);
+  const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+  GLXPbuffer pbuffer = glXCreatePbuffer(dpy, configs[0], size);
+  GLXContext ctx = glXCreateNewContext(dpy, configs[0], GLX_RGBA_TYPE, nullptr, True);
+  GLXContext oldCtx = glXGetCurrentContext();
+  GLXDrawable oldDraw = glXGetCurrentDrawable(), oldRead = glXGetCurrentReadDrawable();
+  if (pbuffer && ctx && glXMakeContextCurrent(dpy, pbuffer, pbuffer, ctx)) {
+    const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (vendor && renderer) text = std::string(vendor) + " " + renderer;
+    glXMakeContextCurrent(dpy, oldDraw, oldRead, oldCtx);
+  }
+  if (ctx) glXDestroyContext(dpy, ctx);
+  if (pbuffer) glXDestroyPbuffer(dpy, pbuffer);
+  XFree(configs);
+  return text;
+}
+
+struct MonitorList {
+  std::vector<MONITORINFOEXA> items;
+};
+BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFOEXA mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoA(monitor, &mi)) reinterpret_cast<MonitorList*>(data)->items.push_back(mi);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD) {
+  if (device || !info) return FALSE;
+  MonitorList list;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&list));
+  if (index >= list.items.size()) return FALSE;
+  const MONITORINFOEXA& mi = list.items[index];
+  const DWORD cb = info->cb;
+  std::memset(info, 0, sizeof *info);
+  info->cb = cb;
+  std::snprintf(info->DeviceName, sizeof info->DeviceName, "%s", mi.szDevice);
+  std::snprintf(info->DeviceString, sizeof info->DeviceString, "%s", DisplayAdapterText().c_str());
+  info->StateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | ((mi.dwFlags & MONITORINFOF_PRIMARY) ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
+  return TRUE;
 }

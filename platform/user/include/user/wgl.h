@@ -108,3 +108,21 @@ BOOL wglGetPixelFormatAttribfvARB(HDC dc, int format, int layer, UINT count, con
 // bitmaps of the font selected into the context (its glyphs of the drawing layer), each
 // moving the raster position by the glyph's advance.
 BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase);
+
+// ---- display devices -------------------------------------------------------------------
+struct DISPLAY_DEVICEA {
+  DWORD cb;
+  CHAR DeviceName[32];
+  CHAR DeviceString[128];
+  DWORD StateFlags;
+  CHAR DeviceID[128];
+  CHAR DeviceKey[128];
+};
+using PDISPLAY_DEVICEA = DISPLAY_DEVICEA*;
+constexpr DWORD DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 0x1;
+constexpr DWORD DISPLAY_DEVICE_PRIMARY_DEVICE = 0x4;
+// The display devices are the monitors (EnumDisplayMonitors order; name = their device
+// name), each attached to the desktop; the description is the OpenGL vendor and renderer
+// of the display ("<vendor> <renderer>"), "Unknown" when OpenGL cannot be reached. Device
+// must be null (no monitors of an adapter are listed). FALSE past the last one.
+BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD flags);
