@@ -23,7 +23,7 @@ std::unique_ptr<kxtest::XvfbMonitors>& Server() {
 class ServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { Server() = std::make_unique<kxtest::XvfbMonitors>(std::vector<kxtest::TestMonitor>{
-                              {"MAIN", 0, 0, 1024, 768, 340, 270, true}}); }
+                              {"MAIN", 0, 0, 1024, 768, 340, 270, true}, {"SIDE", 1024, 0, 800, 600, 270, 200, false}}); }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
