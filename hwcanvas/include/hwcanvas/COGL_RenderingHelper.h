@@ -4,6 +4,7 @@
 #pragma once
 
 #include <hwcanvas/COGL_Exceptions.h>
+#include <hwcanvas/COGL_MonitorsHelper.h>
 
 #include <foundation/GBrush.h>
 #include <foundation/GPen.h>
@@ -75,4 +76,6 @@ class COGL_RenderingHelper : public FWK::Singleton<COGL_RenderingHelper> {
 class COGL_SingletonFacade {
  public:
   static COGL_RenderingHelper& GetOGLRenderer() { return COGL_RenderingHelper::instance(); }
+  // Made on first use, which enumerates the desktop's monitors.
+  static COGL_MonitorsHelper& GetMonitorsHelper() { return COGL_MonitorsHelper::instance(); }
 };
