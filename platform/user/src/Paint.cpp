@@ -3,6 +3,7 @@
 #include "Core.h"
 
 #include <gdi/surface.h>
+#include <user/wgl.h>
 #include <win32/errors.h>
 
 #include <QImage>
@@ -10,6 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+
+// Drops a window context from the WindowFromDC table before it is deleted.
+void ForgetWindowDc(HDC dc);
 
 namespace kxuser {
 
@@ -62,6 +67,7 @@ void ResizeSurface(Wnd& w) {
   w.surfaceW = width;
   w.surfaceH = height;
   if (ownOld) {
+    ForgetWindowDc(ownOld);
     DeleteDC(ownOld);
     w.ownDc = nullptr;
   }
@@ -71,7 +77,10 @@ void ResizeSurface(Wnd& w) {
 
 void FreeSurface(Wnd& w) {
   std::lock_guard<std::recursive_mutex> g(Lock());
-  if (w.ownDc) DeleteDC(w.ownDc);
+  if (w.ownDc) {
+    ForgetWindowDc(w.ownDc);
+    DeleteDC(w.ownDc);
+  }
   w.ownDc = nullptr;
   if (w.surface && !DeleteObject(w.surface)) Zombies().push_back(w.surface);
   w.surface = nullptr;
@@ -251,6 +260,33 @@ using namespace kxuser;
 
 namespace {
 
+// The window of every context handed out for a window (WindowFromDC), until it is deleted.
+std::map<HDC, HWND>& DcWindows() {
+  static std::map<HDC, HWND> m;
+  return m;
+}
+
+}  // namespace
+
+void ForgetWindowDc(HDC dc) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  DcWindows().erase(dc);
+}
+
+HWND WindowFromDC(HDC dc) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  auto it = DcWindows().find(dc);
+  if (it == DcWindows().end() || !Find(it->second)) return nullptr;
+  return it->second;
+}
+
+namespace {
+
+HDC Remember(HDC dc, HWND hwnd) {
+  if (dc) DcWindows()[dc] = hwnd;
+  return dc;
+}
+
 HDC SurfaceDc(Wnd& w, bool wholeWindow, const QRect* clientClip) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   if (!w.surface) ResizeSurface(w);
@@ -273,9 +309,9 @@ HDC SurfaceDc(Wnd& w, bool wholeWindow, const QRect* clientClip) {
   if (own) {
     if (!w.ownDc) w.ownDc = KxCreateSurfaceDC(w.surface, origin.x, origin.y, &clip);
     else KxSetSurfaceDCClip(w.ownDc, origin.x, origin.y, &clip);
-    return w.ownDc;
+    return Remember(w.ownDc, w.hwnd);
   }
-  return KxCreateSurfaceDC(w.surface, origin.x, origin.y, &clip);
+  return Remember(KxCreateSurfaceDC(w.surface, origin.x, origin.y, &clip), w.hwnd);
 }
 
 HDC HookGetDC(HWND hwnd) {
@@ -296,6 +332,7 @@ int HookReleaseDC(HWND hwnd, HDC dc) {
     ShowSurface(hwnd, nullptr);
     if (dc == w->ownDc) return 1;
   }
+  ForgetWindowDc(dc);
   return DeleteDC(dc) ? 1 : 0;
 }
 
@@ -363,10 +400,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   WndPtr w = Find(hwnd);
   if (w) {
     w->painting = false;
-    if (ps->hdc != w->ownDc) DeleteDC(ps->hdc);
+    if (ps->hdc != w->ownDc) {
+      ForgetWindowDc(ps->hdc);
+      DeleteDC(ps->hdc);
+    }
     ShowSurface(hwnd, nullptr);
     ShowCaret(hwnd);
   } else if (ps->hdc) {
+    ForgetWindowDc(ps->hdc);
     DeleteDC(ps->hdc);  // the window went inside its own handler
     std::lock_guard<std::recursive_mutex> g(Lock());
     FreeZombies();
