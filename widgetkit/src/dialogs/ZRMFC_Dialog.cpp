@@ -7,6 +7,7 @@
 
 #include <mfcui/WindowDC.h>
 #include <mfc/ModuleState.h>
+#include <win32/diagnostics.h>
 #include <win32/resources.h>
 
 #include <libintl.h>
@@ -78,7 +79,7 @@ bool ZRMFC_Dialog::PatchTemplate(HINSTANCE* holder) {
 INT_PTR ZRMFC_Dialog::DoModal() {
   HINSTANCE holder = nullptr;
   if (!PatchTemplate(&holder)) return -1;
-  InitModalIndirect(m_template.data(), m_pParentWnd);
+  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEA>(m_template.data()), m_pParentWnd);
   m_lpszTemplateName = nullptr;  // the patched copy in memory is the one to run
   return CDialog::DoModal();
 }
@@ -149,7 +150,7 @@ BOOL ZRMFC_Dialog::OnInitDialog() {
       edit->SubclassWindow(hwnd);
       m_owned.insert(m_owned.begin(), edit);
     }
-    std::printf("%s:(%s,0x%X,0x%X) \n", text, cls.c_str(), static_cast<unsigned>(cstyle),
+    KxDiagnostic("%s:(%s,0x%X,0x%X) \n", text, cls.c_str(), static_cast<unsigned>(cstyle),
                 static_cast<unsigned>(cexStyle));
   }
   // 6. The close button of the own title bar (id IDCANCEL: a click cancels).
@@ -262,7 +263,7 @@ HBRUSH ZRMFC_Dialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) {
   }
   if (cls == "Button" || cls == "Static" || cls == "msctls_trackbar32") return use("cBtnText", "cBtnFace", m_faceBrush);
   if (cls == "ListBox" || cls == "ComboLBox") return use("cWindowText", "cWindow", m_windowBrush);
-  std::printf("ZRMFC_Dialog : find no specifique ctrl color code for %s\n", cls.c_str());
+  KxDiagnostic("ZRMFC_Dialog : find no specifique ctrl color code for %s\n", cls.c_str());
   return static_cast<HBRUSH>(m_faceBrush.GetSafeHandle());
 }
 
