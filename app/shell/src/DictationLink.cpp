@@ -64,6 +64,9 @@ void CDictationStudyChoiceDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDictationStudyChoiceDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The template's texts in the interface language.
+  SetWindowText(_("Digital dictation"));
+  SetDlgItemText(IDC_DICTATION_TEXT, _("Choose a study for the report dictation"));
   m_listStudies.InsertColumn(0, _("Number"), LVCFMT_LEFT, 50);
   m_listStudies.InsertColumn(1, _("Date"), LVCFMT_LEFT, 150);
   m_listStudies.InsertColumn(2, _("Description"), LVCFMT_LEFT, 240);

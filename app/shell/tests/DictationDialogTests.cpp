@@ -1,6 +1,7 @@
 #include "shell/DictationLink.h"
 
 #include <testsupport/WindowDriver.h>
+#include <settings/Internationalization.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,35 @@ TEST(DictationDialog, CurrentStudyWithoutAddressIsNotPreselectedAndOkChoosesNoth
   EXPECT_EQ(preselected, -1);
   EXPECT_EQ(dialog.m_nChosenRow, -1);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST(DictationDialog, TextsFollowTheInterfaceLanguage) {
+  Fixture f;
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  CDictationStudyChoiceDlg dialog;
+  dialog.m_studies = {&f.a, &f.c};
+  std::string caption, prompt, column;
+  RunDialog(dialog, [&](HWND hwnd) {
+    char text[256] = {0};
+    GetWindowTextA(hwnd, text, sizeof text);
+    caption = text;
+    GetDlgItemTextA(hwnd, IDC_DICTATION_TEXT, text, sizeof text);
+    prompt = text;
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = text;
+    col.cchTextMax = sizeof text;
+    SendMessageA(GetDlgItem(hwnd, IDC_DICTATION_STUDIES), LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+    column = text;
+    kxtest::SaveWindowPng(hwnd, KX_TEST_OUTPUT_DIR, "dictation-study-choice-fr");
+    kxtest::Click(GetDlgItem(hwnd, IDCANCEL), POINT{5, 5});
+  });
+  EXPECT_EQ(caption, "Dict\xE9" "e num\xE9" "rique");
+  EXPECT_EQ(prompt, "Choisissez un examen pour la dict\xE9" "e du compte rendu");
+  EXPECT_EQ(column, "Num\xE9" "ro");
+  ASSERT_TRUE(i18n.SetLanguage("EN"));
 }
 
 }  // namespace

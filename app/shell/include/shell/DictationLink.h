@@ -12,6 +12,7 @@
 inline constexpr UINT ID_DICTATION = 1546;
 inline constexpr UINT IDD_DICTATION_STUDY_CHOICE = 1620;
 inline constexpr UINT IDC_DICTATION_STUDIES = 1067;
+inline constexpr UINT IDC_DICTATION_TEXT = 1068;
 
 // What the dictation link needs of a study of the viewer (its number, date text,
 // description and the "DICTATION" address of its link-file section).
