@@ -127,7 +127,9 @@ CSingleInstance::~CSingleInstance() { Stop(); }
 
 std::string CSingleInstance::RuntimeFolder(std::string* error) {
   std::string base;
-  if (const char* env = std::getenv("XDG_RUNTIME_DIR"); env && env[0] == '/') {
+  const char* env = std::getenv("XDG_RUNTIME_DIR");
+  const bool runtime = env && env[0] == '/';
+  if (runtime) {
     base = env;
   } else {
     // Without a runtime folder, the user's private temporary folder serves.
@@ -138,7 +140,7 @@ std::string CSingleInstance::RuntimeFolder(std::string* error) {
     }
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string folder = base + (std::getenv("XDG_RUNTIME_DIR") ? "/koltoxu" : "/koltoxu-run");
+  const std::string folder = base + (runtime ? "/koltoxu" : "/koltoxu-run");
   if (!PrivateFolder(folder, error)) return {};
   return folder;
 }

@@ -181,6 +181,21 @@ TEST(SingleInstance, StaleSocketsAreRemovedAndTheFolderIsPrivate) {
   EXPECT_NE(::access(own.c_str(), F_OK), 0);
 }
 
+TEST(SingleInstance, WithoutARuntimeFolderThePrivateTemporaryFolderServes) {
+  kxtest::TempDir dir("shell-instance");
+  RuntimeDirScope scope("relative/not-a-runtime-folder");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", dir.Path().c_str(), 1);
+  const std::string folder = CSingleInstance::RuntimeFolder();
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(folder, dir.Path() + "/kx-" + std::to_string(::geteuid()) + "/koltoxu-run");
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(SingleInstance, FolderThatIsALinkOrAnotherUsersIsRefused) {
   kxtest::TempDir dir("shell-instance");
   const std::string runtime = dir.File("run");
