@@ -97,6 +97,24 @@ TEST(SingleInstance, EveryOlderInstanceIsClosed) {
   third->Kill();
 }
 
+TEST(SingleInstance, AnInstanceThatDoesNotEndLeavesTheNewStartWithAClearError) {
+  kxtest::TempDir dir("shell-instance");
+  const std::string runtime = dir.File("run");
+  ::mkdir(runtime.c_str(), 0700);
+  auto stubborn = std::make_unique<kxtest::ChildProcess>(
+      KX_SHELL_INSTANCE, std::vector<std::string>{"start", dir.File("db"), "1000", "stubborn"}, InstanceEnv(dir, runtime));
+  ASSERT_EQ(stubborn->Line(), "CLOSED 0 ");
+  ASSERT_EQ(stubborn->Line(), "DB OK");
+  ASSERT_EQ(stubborn->Line().rfind("LISTENING ", 0), 0u);
+  kxtest::ChildProcess next(KX_SHELL_INSTANCE, {"start", dir.File("db"), "300"}, InstanceEnv(dir, runtime));
+  EXPECT_EQ(next.Line(), "CLOSED 0 an older instance did not end in time");
+  // The database is still held: the new start stops with the database's message.
+  EXPECT_EQ(next.Line().rfind("DB FAILED The settings database in ", 0), 0u);
+  const int status = next.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+  stubborn->Kill();
+}
+
 TEST(SingleInstance, RequestFromAnotherProgramIsRefused) {
   kxtest::TempDir dir("shell-instance");
   const std::string runtime = dir.File("run");

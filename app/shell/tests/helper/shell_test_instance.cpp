@@ -1,19 +1,24 @@
 // A stand-in instance of the program for the tests. "start <data folder>": asks older
 // instances to close, opens the settings database in the folder (waiting at most 500 ms
 // for it), listens on its instance socket and runs a window of the main frame's class
-// until that window closes. It reports each step on a line of its standard output.
+// until that window closes. Optional: the time-out of the close request, and "stubborn"
+// for a frame that refuses to close. It reports each step on a line of its standard output.
 #include "shell/SingleInstance.h"
 
 #include <localdb/CVARNDbEmbedded.h>
 #include <user/window.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
+bool g_stubborn = false;  // the frame refuses to close (as one with a modal dialog open)
+
 LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE && g_stubborn) return 0;
   if (msg == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -28,7 +33,9 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CSingleInstance instance;
   std::string error;
-  const int closed = instance.CloseOlderInstances(10000, &error);
+  const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 10000;
+  g_stubborn = argc > 4 && std::strcmp(argv[4], "stubborn") == 0;
+  const int closed = instance.CloseOlderInstances(timeoutMs, &error);
   std::printf("CLOSED %d %s\n", closed, error.c_str());
 
   nVARNBaseEmbedded::CVARNDbEmbedded db;
