@@ -1,4 +1,5 @@
 #include "shell/DictationLink.h"
+#include "shell/SingleInstance.h"
 
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -197,6 +198,33 @@ TEST(DictationLink, SeveralStudiesAskWhichOne) {
                 return static_cast<INT_PTR>(IDOK);
               }).IsEmpty());
   EXPECT_FALSE(asked);
+}
+
+TEST(DictationLink, BrowserInheritsNoSocketOfTheInstance) {
+  // A browser that kept the instance socket open would hold up the next start's takeover.
+  kxtest::TempDir dir("shell-fds");
+  ::mkdir(dir.File("run").c_str(), 0700);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", dir.File("run").c_str(), 1);
+  CSingleInstance instance;
+  std::string error;
+  ASSERT_TRUE(instance.Listen(&error)) << error;
+  const std::string script = dir.Write("browser", "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"" +
+                                                      dir.File("fds.tmp") + "\"\nmv \"" + dir.File("fds.tmp") + "\" \"" +
+                                                      dir.File("fds") + "\"\n");
+  ::chmod(script.c_str(), 0755);
+  unsigned code = 0;
+  ASSERT_TRUE(StartBrowser(script, "http://kolt/d/1", &code)) << code;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::access(dir.File("fds").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string fds = kxtest::TempDir::Read(dir.File("fds"));
+  EXPECT_FALSE(fds.empty());
+  EXPECT_EQ(fds.find("socket:"), std::string::npos) << fds;
+  instance.Stop();
+  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
