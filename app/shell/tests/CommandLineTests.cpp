@@ -1,0 +1,98 @@
+#include "shell/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  CVARNStartSwitches switches;
+  int shellCommand = 0;
+  std::string file;
+  bool splash = true;
+  bool automated = false;
+};
+
+Parsed Parse(const std::vector<const char*>& args) {
+  Parsed out;
+  CVARNCommandLineInfo info(out.switches);
+  CWinApp::ParseCommandLine(info, static_cast<int>(args.size()), args.data());
+  out.shellCommand = info.m_nShellCommand;
+  out.file = static_cast<const char*>(info.m_strFileName);
+  out.splash = info.m_bShowSplash != FALSE;
+  out.automated = info.m_bRunAutomated != FALSE;
+  return out;
+}
+
+TEST(CommandLine, DicomDirPathAndRecordFlag) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string dicomDir;
+    bool record;
+  };
+  const Case cases[] = {
+      {{"/dicomdir:D:\\DICOMDIR"}, "D:\\DICOMDIR", false},
+      {{"/DICOMDIR:/media/cdrom/DICOMDIR"}, "/media/cdrom/DICOMDIR", false},
+      {{"-DicomDir:"}, "", false},
+      {{"/recording"}, "", true},
+      {{"-RECORD"}, "", true},
+      {{"/recor"}, "", false},
+      {{"/dicomdir"}, "", false},  // without the colon it is no DICOMDIR switch
+      {{"/dicomdir:/a b/DICOMDIR", "/record"}, "/a b/DICOMDIR", true},
+      {{"dicomdir:/x"}, "", false},  // a plain argument is a file, never a switch
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(std::string(static_cast<const char*>(p.switches.dicomDirPath)), c.dicomDir) << c.args[0];
+    EXPECT_EQ(p.switches.record, c.record) << c.args[0];
+  }
+}
+
+TEST(CommandLine, FileOpensAndPrintingSwitchesPrintNothing) {
+  struct Case {
+    std::vector<const char*> args;
+    int command;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{}, CCommandLineInfo::FileNew, ""},
+      {{"/tmp/study.dcm"}, CCommandLineInfo::FileOpen, "/tmp/study.dcm"},
+      {{"/p", "/tmp/study.dcm"}, CCommandLineInfo::FileOpen, "/tmp/study.dcm"},
+      {{"/pt", "/tmp/a.kol", "printer"}, CCommandLineInfo::FileOpen, "/tmp/a.kol"},
+      {{"-dde"}, CCommandLineInfo::FileNew, ""},
+      {{"/bin"}, CCommandLineInfo::FileOpen, "/bin"},  // an existing entry, not a switch
+      {{"/Register"}, CCommandLineInfo::FileNew, ""},
+      {{"/UNREGSERVER", "/tmp/a.dcm"}, CCommandLineInfo::FileOpen, "/tmp/a.dcm"},
+      {{"/tmp/first.dcm", "/tmp/second.dcm"}, CCommandLineInfo::FileOpen, "/tmp/first.dcm"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(p.shellCommand, c.command) << (c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(p.file, c.file);
+  }
+}
+
+TEST(CommandLine, OleSwitchesTurnUserControlAndSplashOff) {
+  struct Case {
+    std::vector<const char*> args;
+    bool userControl, splash, automated;
+  };
+  const Case cases[] = {
+      {{"/tmp/a.dcm"}, true, true, false},
+      {{"/P"}, true, true, false},  // "p" is compared case-sensitively: ignored
+      {{"/dde"}, false, true, false},
+      {{"/DDE"}, true, true, false},
+      {{"-embedding"}, false, false, false},
+      {{"/Automation", "/tmp/a.dcm"}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(p.switches.oleUserControl, c.userControl) << c.args[0];
+    EXPECT_EQ(p.splash, c.splash) << c.args[0];
+    EXPECT_EQ(p.automated, c.automated) << c.args[0];
+  }
+}
+
+}  // namespace

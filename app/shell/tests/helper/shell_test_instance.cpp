@@ -1,0 +1,69 @@
+// A stand-in instance of the program for the tests. "start <data folder>": asks older
+// instances to close, opens the settings database in the folder (waiting at most 500 ms
+// for it), listens on its instance socket and runs a window of the main frame's class
+// until that window closes. Optional: the time-out of the close request, and "stubborn"
+// for a frame that refuses to close. It reports each step on a line of its standard output.
+#include "shell/SingleInstance.h"
+
+#include <localdb/CVARNDbEmbedded.h>
+#include <user/window.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool g_stubborn = false;  // the frame refuses to close (as one with a modal dialog open)
+
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE && g_stubborn) return 0;
+  if (msg == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || std::strcmp(argv[1], "start") != 0) return 2;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  CSingleInstance instance;
+  std::string error;
+  const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 10000;
+  g_stubborn = argc > 4 && std::strcmp(argv[4], "stubborn") == 0;
+  const int closed = instance.CloseOlderInstances(timeoutMs, &error);
+  std::printf("CLOSED %d %s\n", closed, error.c_str());
+
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  db.o_InitDataBaseDir(argv[2], "");
+  db.SetLockTimeoutMs(500);
+  if (!db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0)) {
+    std::printf("DB FAILED %s\n", db.o_strGetLastError().c_str());
+    return 3;
+  }
+  std::printf("DB OK\n");
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &FrameProc;
+  wc.lpszClassName = kViewerWindowClass;
+  if (!RegisterClassA(&wc)) return 4;
+  HWND frame = CreateWindowExA(0, kViewerWindowClass, "KOLTOXU", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  if (!frame) return 5;
+  if (!instance.Listen(&error)) {
+    std::printf("LISTEN FAILED %s\n", error.c_str());
+    return 6;
+  }
+  std::printf("LISTENING %s\n", instance.SocketPath().c_str());
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  std::printf("CLOSING\n");
+  return 0;
+}
