@@ -57,15 +57,6 @@ long long Distance2(const RECT& r, POINT p) {
   return dx * dx + dy * dy;
 }
 
-// Classic window colours, index = COLOR_*.
-const COLORREF kSysColors[31] = {
-    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(10, 36, 106),
-    RGB(212, 208, 200)};
 
 }  // namespace
 
@@ -251,17 +242,12 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
   }
 }
 
-DWORD GetSysColor(int index) {
-  if (index < 0 || index >= static_cast<int>(sizeof kSysColors / sizeof kSysColors[0])) return 0;
-  return kSysColors[index];
-}
-
 HBRUSH GetSysColorBrush(int index) {
-  if (index < 0 || index >= static_cast<int>(sizeof kSysColors / sizeof kSysColors[0])) return nullptr;
+  if (index < 0 || index > COLOR_MENUBAR) return nullptr;
   static std::mutex m;
   static HBRUSH brushes[31] = {};
   std::lock_guard<std::mutex> g(m);
-  if (!brushes[index]) brushes[index] = CreateSolidBrush(kSysColors[index]);  // kept for the process
+  if (!brushes[index]) brushes[index] = CreateSolidBrush(GetSysColor(index));  // kept for the process
   return brushes[index];
 }
 

@@ -171,7 +171,7 @@ int MessageBoxHandler(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
   if (QThread::currentThread() != app->thread()) {
     // Another thread's box is shown by the user-interface thread while this one waits: a
     // message sent to a window of that thread, as Windows serves it.
-    BoxRequest request{text ? text : "", caption ? caption : "Error", type | MB_TASKMODAL};
+    BoxRequest request{text ? text : "", caption ? caption : "Error", static_cast<UINT>(type | MB_TASKMODAL)};
     HWND window = g_boxWindow.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
       return static_cast<int>(SendMessageA(window, kShowBox, 0, reinterpret_cast<LPARAM>(&request)));

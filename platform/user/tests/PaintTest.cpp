@@ -204,7 +204,9 @@ TEST_F(PaintTest, NonClientAreaIsDrawnAndItsScrollBarAnswersTheMouse) {
   const QImage img = kxtest::WindowImage(top);
   // The caption of the active window in the caption colour, the frame outside it.
   const int f = GetSystemMetrics(SM_CXFRAME);
-  EXPECT_EQ(img.pixel(f + 40, f + 3) & 0xFFFFFFu, GetSysColor(COLOR_ACTIVECAPTION) == RGB(10, 36, 106) ? 0x0A246Au : 0u);
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  EXPECT_EQ(img.pixel(f + 40, f + 3) & 0xFFFFFFu,
+            (static_cast<unsigned>(GetRValue(caption)) << 16) | (GetGValue(caption) << 8) | GetBValue(caption));
   kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_NonClient");
   // A press on the bar's lower arrow, released from inside the bar's own loop.
   RECT c;

@@ -35,5 +35,13 @@
 #define COLOR_MENUHILIGHT 29
 #define COLOR_MENUBAR 30
 
+// The other names Windows gives some of them.
+#define COLOR_DESKTOP COLOR_BACKGROUND
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
+
 // The colour of an index (0x00BBGGRR); 0 for an index without a colour.
 DWORD GetSysColor(int index);
