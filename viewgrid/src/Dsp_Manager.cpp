@@ -1,3 +1,4 @@
+#include <viewgrid/Dsp_CWndManager.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_Dat_GrpData.h>
 #include <viewgrid/Dsp_DataStruct.h>
@@ -289,6 +290,7 @@ void Dsp_Manager::CalcClientRect(TI_Rect parent) {
 Dsp_Visitor::~Dsp_Visitor() = default;
 void Dsp_Visitor::Visit(Dsp_RootManager& manager) { Visit(static_cast<Dsp_GrpManager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_GrpManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
+void Dsp_Visitor::Visit(Dsp_CWndManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_Manager&) {}
 
 // Applier.
