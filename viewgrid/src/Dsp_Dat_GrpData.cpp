@@ -21,11 +21,9 @@ bool Dsp_Dat_GrpData::GetInitParam(int* centre, int* width, bool* inverted) {
 bool Dsp_Dat_GrpData::GetInitParam(unsigned int index, int* centre, int* width, bool* inverted) {
   auto* image = dynamic_cast<Dat_ImageData*>(GetData(index));
   if (!image || !image->IsLoaded()) return false;
-  CDICOMImage* dicom = image->GetDicomImage();
-  if (!dicom) return false;
   // Truncation towards zero, as the integer conversion does.
-  if (centre) *centre = static_cast<int>(dicom->o_dGetOriginalWindowLevel());
-  if (width) *width = static_cast<int>(dicom->o_dGetOriginalWindowWidth());
+  if (centre) *centre = static_cast<int>(image->GetWindowCenter());
+  if (width) *width = static_cast<int>(image->GetWindowWidth());
   if (inverted) *inverted = false;
   return true;
 }
