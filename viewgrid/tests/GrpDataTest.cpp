@@ -9,7 +9,10 @@
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,47 @@ TEST(GrpData, InitialWindowingIsTruncatedAndOnlyForLoadedImages) {
   EXPECT_EQ(root.GetGrpData(), nullptr);
   EXPECT_EQ(group->GetRefCount(), 1);
   group->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrpData, BackgroundLoadingFillsTheGroupWhileTheManagerWaits) {
+  kxtest::TempDir dir("viewgrid-grpload");
+  auto* group = new Group();
+  std::vector<Image*> images;
+  for (int i = 0; i < 4; ++i) {
+    images.push_back(new Image(nullptr, Windowed(dir, "i" + std::to_string(i) + ".dcm", "55.5", "300")));
+    group->AddObjectData(images.back());
+  }
+  Dsp_RootManager root;
+  ASSERT_TRUE(root.SetData(group));
+  ASSERT_TRUE(group->SetData(nullptr, nullptr, 0, 0));
+  // The loader's worker fills the images; the images are looked at once it is done
+  // (asking an image whose job has not started yet would race with the worker).
+  for (int spins = 0; spins < 20000 && group->GetLoader() && group->GetLoader()->IsLoading(); ++spins)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (unsigned i = 0; i < images.size(); ++i) {
+    int centre = 0, width = 0;
+    bool inverted = true;
+    ASSERT_TRUE(group->GetInitParam(i, &centre, &width, &inverted)) << i;
+    EXPECT_EQ(centre, 55);
+    EXPECT_EQ(width, 300);
+  }
+  root.deleteData();  // the last reference: the loader stops before the images go
+}
+
+TEST(GrpData, ReleasingWhileLoadingStopsTheLoaderFirst) {
+  kxtest::TempDir dir("viewgrid-grpstop");
+  auto* group = new Group();
+  for (int i = 0; i < 6; ++i)
+    group->AddObjectData(new Image(nullptr, Windowed(dir, "s" + std::to_string(i) + ".dcm", "1", "2")));
+  Dsp_RootManager root;
+  ASSERT_TRUE(root.SetData(group));
+  ASSERT_TRUE(group->SetData(nullptr, nullptr, 0, 0));
+  root.deleteData();  // at once, while the worker may still be reading
+  EXPECT_EQ(root.GetGrpData(), nullptr);
 }
 
 }  // namespace
