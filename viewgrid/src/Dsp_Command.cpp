@@ -19,7 +19,14 @@ void Dsp_CommandQueue::AddCommand(Dsp_Manager* manager, Dsp_Command* command) {
     // The copy is delivered in place and removed only after its delivery returns, so
     // commands added meanwhile wait their turn (a deque keeps references to its front).
     Dsp_Manager* target = m_managers.front();
-    if (target) target->SendUpCommand(&m_commands.front(), target);
+    try {
+      if (target) target->SendUpCommand(&m_commands.front(), target);
+    } catch (...) {
+      // A failed delivery must not leave the queue looking busy for ever.
+      m_managers.clear();
+      m_commands.clear();
+      throw;
+    }
     m_managers.pop_front();
     m_commands.pop_front();
   }

@@ -180,8 +180,13 @@ void Dsp_Manager::SetGrpData(Dsp_Dat_GrpData* data) {
     holder->SetGrpData(data);
     return;
   }
-  // The caller's reference passes to this manager; the one held before is released.
-  if (m_grpData && m_grpData != data) deleteData();
+  // The caller's reference passes to this manager; the one held before is released (a
+  // second reference to the node already held is given back at once).
+  if (data && m_grpData == data) {
+    data->Release();
+    return;
+  }
+  if (m_grpData) deleteData();
   m_grpData = data;
 }
 

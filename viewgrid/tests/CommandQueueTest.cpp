@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace vgtest;
 
 namespace {
@@ -117,6 +119,23 @@ TEST_F(Commands, QueueDeliversCommandsRaisedDuringADeliveryAfterItInOrder) {
   Dsp_Command pan(0, Dsp_CmdMouseMode);
   queue->AddCommand(c.get(), &pan);
   EXPECT_EQ(order, (Names{"A:0:0", "C:0:0"}));
+}
+
+TEST_F(Commands, AFailedDeliveryLeavesTheQueueIdle) {
+  Dsp_CommandQueue* queue = Dsp_CommandQueue::GetInstance();
+  a->onInterpret = [&](Dsp_Command* command) {
+    if (command->GetType() != Dsp_CmdZoom) return;
+    Dsp_Command later(0, Dsp_CmdPan);
+    queue->AddCommand(a.get(), &later);  // waits behind the failing delivery
+    throw std::runtime_error("interpretation failed");
+  };
+  Dsp_Command zoom(0, Dsp_CmdZoom);
+  EXPECT_THROW(queue->AddCommand(a.get(), &zoom), std::runtime_error);
+  a->onInterpret = nullptr;
+  log.clear();
+  Dsp_Command mode(0, Dsp_CmdMouseMode);
+  queue->AddCommand(c.get(), &mode);  // delivered at once: nothing is left pending
+  EXPECT_EQ(Receivers(), (Names{"A", "B", "C"}));
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST(GrpData, InitialWindowingIsTruncatedAndOnlyForLoadedImages) {
   EXPECT_EQ(root.GetGrpData(), group);
   EXPECT_EQ(group->GetRefCount(), 1);
   group->AddRef();
+  root.SetGrpData(group);  // the same node handed over again: still one reference held
+  EXPECT_EQ(group->GetRefCount(), 1);
+  group->AddRef();
   root.deleteData();
   EXPECT_EQ(root.GetGrpData(), nullptr);
   EXPECT_EQ(group->GetRefCount(), 1);
