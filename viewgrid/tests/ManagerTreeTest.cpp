@@ -210,6 +210,29 @@ TEST(ManagerCopy, CopyKeepsOwnNameAndTypeAndIgnoresOtherKinds) {
   EXPECT_EQ(copy->GetLayout()->GetRelativeRect(), TI_Rect(0, 0, 90, 90));
 }
 
+TEST(Applier, BaseAnswersNoAndTheMainModeIsActive) {
+  struct ZoomApplier : Dsp_Applier {
+    std::string GetMainMode() override { return "ZOOM"; }
+  } zoom;
+  Dsp_Applier plain;
+  EXPECT_FALSE(plain.ApplyFunctionality("ZOOM"));
+  EXPECT_FALSE(plain.IsFunctionalityAvailable("ZOOM"));
+  EXPECT_TRUE(plain.IsModeActive(""));  // the base's main mode is the empty text
+  int value = 3;
+  std::string text = "kept";
+  EXPECT_FALSE(plain.GetIntValue("x", value));
+  EXPECT_FALSE(plain.GetStringValue("x", text));
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(zoom.IsModeActive("ZOOM"));
+  EXPECT_FALSE(zoom.IsModeActive("PAN"));
+  EXPECT_FALSE(zoom.IsManagerActive());  // no manager
+  Leaf leaf("L", nullptr);
+  zoom.SetManager(&leaf);
+  EXPECT_FALSE(zoom.IsManagerActive());  // a leaf without active window manager
+  EXPECT_EQ(leaf.GetSharedPointer(), nullptr);  // no parent holds it
+}
+
 TEST(Exporter, FlagIsSetWhileAnExporterExists) {
   EXPECT_FALSE(Dsp_Exporter::IsCurrentlyExporting());
   {
