@@ -25,7 +25,11 @@ struct Image : Dat_ImageData {
 
 struct Group : Dsp_Dat_GrpData {
   Group() : Dsp_Dat_GrpData(nullptr) {}
-  using Dat_GrpData::AddObjectData;
+  // The group takes its own reference; the creator's is given back here.
+  void Add(Dat_ObjectData* object) {
+    AddObjectData(object);
+    object->Release();
+  }
   bool SetObjectLoaded(unsigned int) override { return true; }
   Dat_Data* GetTypicalObject() override { return GetData(0u); }
 };
@@ -47,9 +51,9 @@ TEST(GrpData, InitialWindowingIsTruncatedAndOnlyForLoadedImages) {
   auto* positive = new Image(nullptr, Windowed(dir, "a.dcm", "40.7", "400.9"));
   auto* negative = new Image(nullptr, Windowed(dir, "b.dcm", "-40.7", "80"));
   auto* pending = new Image(nullptr, Windowed(dir, "c.dcm", "10", "20"));
-  group->AddObjectData(positive);
-  group->AddObjectData(negative);
-  group->AddObjectData(pending);
+  group->Add(positive);
+  group->Add(negative);
+  group->Add(pending);
   ASSERT_TRUE(Dat_ObjectData::Load_CB(positive));
   ASSERT_TRUE(Dat_ObjectData::Load_CB(negative));
 
@@ -97,7 +101,7 @@ TEST(GrpData, BackgroundLoadingFillsTheGroupWhileTheManagerWaits) {
   std::vector<Image*> images;
   for (int i = 0; i < 4; ++i) {
     images.push_back(new Image(nullptr, Windowed(dir, "i" + std::to_string(i) + ".dcm", "55.5", "300")));
-    group->AddObjectData(images.back());
+    group->Add(images.back());
   }
   Dsp_RootManager root;
   ASSERT_TRUE(root.SetData(group));
@@ -120,7 +124,7 @@ TEST(GrpData, ReleasingWhileLoadingStopsTheLoaderFirst) {
   kxtest::TempDir dir("viewgrid-grpstop");
   auto* group = new Group();
   for (int i = 0; i < 6; ++i)
-    group->AddObjectData(new Image(nullptr, Windowed(dir, "s" + std::to_string(i) + ".dcm", "1", "2")));
+    group->Add(new Image(nullptr, Windowed(dir, "s" + std::to_string(i) + ".dcm", "1", "2")));
   Dsp_RootManager root;
   ASSERT_TRUE(root.SetData(group));
   ASSERT_TRUE(group->SetData(nullptr, nullptr, 0, 0));
