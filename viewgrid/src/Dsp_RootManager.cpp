@@ -22,3 +22,29 @@ bool Dsp_RootManager::PropagateCommand(Dsp_Command* command, Dsp_Manager* child,
 bool Dsp_RootManager::GetSync(int mask) { return (m_syncFlags & static_cast<uint32_t>(mask)) != 0; }
 
 void Dsp_RootManager::Accept(Dsp_Visitor& visitor) { visitor.Visit(*this); }
+
+namespace {
+constexpr int kSitePlacement = 2;
+}  // namespace
+
+void Dsp_RootManager::InitData(Dsp_Manager*) {}
+
+bool Dsp_RootManager::DrawPass(void* root, int pass) {
+  return static_cast<Dsp_RootManager*>(root)->DrawSubWindows(pass);
+}
+
+void Dsp_RootManager::Draw() { m_background.Calc(&Dsp_RootManager::DrawPass, this); }
+
+void Dsp_RootManager::CalculateRect(TI_Rect area) {
+  m_background.StopBackgroundWait(kSitePlacement);
+  CalcClientRect(area);
+  for (auto& child : m_children) child->CalculateRect(area);
+}
+
+bool Dsp_RootManager::ComparativeConfiguration() { return m_children.size() >= 2; }
+
+bool Dsp_RootManager::SetGrpData(unsigned int index, Dsp_Dat_GrpData* data) {
+  if (index >= m_children.size()) return false;
+  m_children[index]->SetGrpData(data);
+  return m_children[index]->GetGrpData() != nullptr;
+}

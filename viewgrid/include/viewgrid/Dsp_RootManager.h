@@ -4,6 +4,8 @@
 
 #include <viewgrid/Dsp_GrpManager.h>
 
+class CWnd;
+
 class Dsp_RootManager : public Dsp_GrpManager {
  public:
   explicit Dsp_RootManager(Dsp_Layout* layout = nullptr);
@@ -16,4 +18,27 @@ class Dsp_RootManager : public Dsp_GrpManager {
   // True when the mask and the root's sync flags share a bit.
   bool GetSync(int mask) override;
   void Accept(Dsp_Visitor& visitor) override;
+  // Does nothing: the root's children hold their own data structures.
+  void InitData(Dsp_Manager* other) override;
+  using Dsp_GrpManager::InitData;
+  // Pass 0 of the whole tree at once, pass 1 on the background worker; a pass 1 still
+  // running is interrupted first.
+  void Draw() override;
+  // Every child is placed in the same area the root receives.
+  void CalculateRect(TI_Rect area) override;
+  // A comparison layout: at least two children.
+  bool ComparativeConfiguration() override;
+
+  virtual CWnd* GetCWnd() { return m_hostWindow; }
+  virtual void SetCWnd(CWnd* window) { m_hostWindow = window; }
+  using Dsp_Manager::SetGrpData;
+  // Gives the group data to child number index; false for an index beyond the children.
+  virtual bool SetGrpData(unsigned int index, Dsp_Dat_GrpData* data);
+  int GetCurSeriesIndex() const { return m_currentSeries; }
+
+ private:
+  static bool DrawPass(void* root, int pass);
+
+  CWnd* m_hostWindow = nullptr;  // not owned
+  int m_currentSeries = -1;
 };
