@@ -2,6 +2,7 @@
 // bar, texts translated through the French catalogue, the plain controls subclassed into
 // the skinned ones, the flat frame, the close button and the caption behaviour, and the
 // buttons and picture that a derived dialog binds and skins itself.
+#include "ShippedDocs.h"
 #include "SkinFixture.h"
 #include "SkinnedIds.h"
 
@@ -101,7 +102,9 @@ class SkinnedDialog : public ::testing::Test {
     kxtest::SetDarkScheme();
     ZRMFC_Dialog::m_FontSize = 10;
   }
+  void TearDown() override { ZRMFC_ButtonRcManager::o_FreeCommonRaster(); }
   kxtest::FrenchCatalogue french;
+  kxtest::ViewerImages images;  // the image module, as the program loads it at start-up
 };
 
 TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) {
@@ -186,6 +189,13 @@ TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) 
   EXPECT_GT(white, 20) << "the caption is drawn in cCaptionText";
   // The frame is flat: the outer line in cBtnHighLight at the top left.
   EXPECT_EQ(qRgb(110, 110, 120), image.pixel(0, 0));
+  // The close button shows its cross: red at its centre, dark at its corners' inside.
+  const QImage closeImage = kxtest::WindowImage(close->m_hWnd);
+  const QRgb cross = closeImage.pixel(10, 10);
+  const QRgb square = closeImage.pixel(4, 10);
+  EXPECT_GT(qRed(cross), 150) << std::hex << cross;
+  EXPECT_LT(qGreen(cross), 100) << std::hex << cross;
+  EXPECT_LT(qRed(square) + qGreen(square) + qBlue(square), 200) << std::hex << square;
   kxtest::SaveWindowPng(dlg.m_hWnd, kxtest::PictureFolder(), "skinned_dialog_fr");
   dlg.DestroyWindow();
 }
