@@ -8,6 +8,7 @@
 //   bg ID SIZE normal|pushed|focused     a state background
 //   tab ID normal|pushed|focused         a 23 x 23 tab image
 //   png ID SIZE | ops            a plain picture
+//   img TYPE ID | ops            one button picture of type PNG42X42 or PNG128X128 only
 // Operations (separated by ';', coordinates in a 48 x 48 square, y down):
 //   c COL / f COL  stroke / fill colour     w N  pen width
 //   L x1 y1 x2 y2  line        A ... arrow (head at the end)    D ... double arrow
@@ -387,6 +388,17 @@ int main(int argc, char** argv) {
         claim(id);
         Save(Pictogram(ops, size), out, id);
       }
+    } else if (kind == "img") {
+      // One picture of a given button-image type, for an id whose other type shows
+      // something else: written as <type>_<id>.png.
+      const size_t bar = t.find('|');
+      if (bar == std::string::npos) Fail("missing '|' before the operations");
+      std::string type, id;
+      words >> type >> id;
+      const int size = type == "PNG42X42" ? 42 : type == "PNG128X128" ? 128 : 0;
+      if (size == 0) Fail("img needs the type PNG42X42 or PNG128X128");
+      claim(type + "_" + id);
+      Save(Pictogram(t.substr(bar + 1), size), out, type + "_" + id);
     } else if (kind == "bg") {
       std::string id, style;
       int size = 0;

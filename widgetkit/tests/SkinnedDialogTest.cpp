@@ -1,11 +1,15 @@
 // The skinned dialog opened from a template through the real window layer: its own title
 // bar, texts translated through the French catalogue, the plain controls subclassed into
-// the skinned ones, the flat frame, the close button and the caption behaviour.
+// the skinned ones, the flat frame, the close button and the caption behaviour, and the
+// buttons and picture that a derived dialog binds and skins itself.
+#include "ShippedDocs.h"
 #include "SkinFixture.h"
 #include "SkinnedIds.h"
 
 #include <widgetkit/ZRMFC_Dialog.h>
 #include <widgetkit/ZRMFC_Edit.h>
+#include <widgetkit/ZRMFC_ToolbarControls.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_XPButton.h>
 
 #include <mfcui/afxwin.h>
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +38,33 @@ class RecordingDlg : public ZRMFC_Dialog {
   }
   void DoDataExchange(CDataExchange* pDX) override {
     if (exchange) exchange(pDX);
+  }
+};
+
+// A dialog that binds an image button's picture control and two buttons itself, and
+// turns the buttons into skinned text buttons: one keeps its template text, one is given
+// a text. It records the commands it receives.
+class OwnButtonsDlg : public ZRMFC_Dialog {
+ public:
+  OwnButtonsDlg() : ZRMFC_Dialog(IDD_OWN_BUTTONS) {}
+  ZRMFC_StaticPicture picture;
+  ZRMFC_VARNButton taken;
+  ZRMFC_VARNButton given;
+  std::vector<WPARAM> commands;
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, IDC_PICTURE, picture);
+    DDX_Control(dx, IDC_TAKEN, taken);
+    DDX_Control(dx, IDC_GIVEN, given);
+  }
+  BOOL OnInitDialog() override {
+    ZRMFC_Dialog::OnInitDialog();
+    InitButton(taken, "");
+    InitButton(given, "S\xe9rie 2");
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(wParam);
+    return ZRMFC_Dialog::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -70,7 +102,9 @@ class SkinnedDialog : public ::testing::Test {
     kxtest::SetDarkScheme();
     ZRMFC_Dialog::m_FontSize = 10;
   }
+  void TearDown() override { ZRMFC_ButtonRcManager::o_FreeCommonRaster(); }
   kxtest::FrenchCatalogue french;
+  kxtest::ViewerImages images;  // the image module, as the program loads it at start-up
 };
 
 TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) {
@@ -108,7 +142,7 @@ TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) 
   EXPECT_EQ(units.left, ChildRect(dlg, IDC_LEVEL).left);
 
   // The close button: a 20 x 20 square at the top right of the client area, id IDCANCEL.
-  CWnd* close = dlg.GetCloseButton();
+  ZRMFC_VARNButton* close = dlg.GetCloseButton();
   ASSERT_NE(nullptr, close);
   RECT client;
   dlg.GetClientRect(&client);
@@ -117,6 +151,11 @@ TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) 
   dlg.ScreenToClient(&cr);
   EXPECT_TRUE(CRect(client.right - 20, 0, client.right, 20) == cr);
   EXPECT_EQ(IDCANCEL, close->GetDlgCtrlID());
+  // It is an image button over the active caption's top colour, with the cross images.
+  EXPECT_EQ(static_cast<UINT>(BS_OWNERDRAW), close->GetStyle() & 0x0F);
+  EXPECT_EQ(RGB(70, 110, 170), close->o_GetColor());
+  EXPECT_EQ(12126, close->o_GetbuttonRcManager()->GetIDRcNorm(ZRMFC_IMAGE_SMALL));
+  EXPECT_EQ(12123, close->o_GetbuttonRcManager()->GetIDRcNorm(ZRMFC_IMAGE_BIG));
 
   // Some content for the picture.
   auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_MODE));
@@ -150,6 +189,13 @@ TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) 
   EXPECT_GT(white, 20) << "the caption is drawn in cCaptionText";
   // The frame is flat: the outer line in cBtnHighLight at the top left.
   EXPECT_EQ(qRgb(110, 110, 120), image.pixel(0, 0));
+  // The close button shows its cross: red at its centre, dark at its corners' inside.
+  const QImage closeImage = kxtest::WindowImage(close->m_hWnd);
+  const QRgb cross = closeImage.pixel(10, 10);
+  const QRgb square = closeImage.pixel(4, 10);
+  EXPECT_GT(qRed(cross), 150) << std::hex << cross;
+  EXPECT_LT(qGreen(cross), 100) << std::hex << cross;
+  EXPECT_LT(qRed(square) + qGreen(square) + qBlue(square), 200) << std::hex << square;
   kxtest::SaveWindowPng(dlg.m_hWnd, kxtest::PictureFolder(), "skinned_dialog_fr");
   dlg.DestroyWindow();
 }
@@ -188,6 +234,48 @@ TEST_F(SkinnedDialog, AControlBoundByTheDerivedDialogKeepsItsOwnObject) {
   ASSERT_TRUE(dlg.Create(IDD_SKINNED));
   EXPECT_EQ(&own, CWnd::FromHandlePermanent(*dlg.GetDlgItem(IDC_MODE)));
   EXPECT_EQ(9u, dlg.GetOwnedControls().size());
+  dlg.DestroyWindow();
+}
+
+TEST_F(SkinnedDialog, BoundButtonsAndThePictureAreNotReskinnedAndInitButtonMakesTextButtons) {
+  ASSERT_TRUE(french.Ok());
+  OwnButtonsDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_OWN_BUTTONS));
+  dlg.ShowWindow(SW_SHOW);
+  kxtest::PumpMessages();
+  // The picture control is a "Button" window, yet it keeps the object that bound it.
+  EXPECT_EQ(&dlg.picture, CWnd::FromHandlePermanent(*dlg.GetDlgItem(IDC_PICTURE)));
+  EXPECT_EQ(&dlg.taken, CWnd::FromHandlePermanent(*dlg.GetDlgItem(IDC_TAKEN)));
+  EXPECT_EQ(&dlg.given, CWnd::FromHandlePermanent(*dlg.GetDlgItem(IDC_GIVEN)));
+  ASSERT_EQ(1u, dlg.GetOwnedControls().size());  // only OK is skinned by the base
+  EXPECT_EQ(dlg.GetDlgItem(IDOK)->m_hWnd, dlg.GetOwnedControls()[0]->m_hWnd);
+
+  struct Case {
+    ZRMFC_VARNButton* button;
+    std::wstring text;
+  } cases[] = {
+      {&dlg.taken, L"Annuler"},     // empty text: the (translated) window text
+      {&dlg.given, L"S\u00e9rie 2"},  // the given text, Latin-9 read as such
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->GetDlgCtrlID());
+    EXPECT_EQ(c.text, c.button->o_GetText());
+    EXPECT_EQ(static_cast<UINT>(BS_OWNERDRAW), c.button->GetStyle() & 0x0F);
+    EXPECT_EQ(RGB(48, 48, 52), c.button->o_GetColor());
+    EXPECT_EQ(12336, c.button->o_GetbuttonRcManager()->GetIDRcNorm(ZRMFC_IMAGE_SMALL));
+    EXPECT_EQ(12335, c.button->o_GetbuttonRcManager()->GetIDRcNorm(ZRMFC_IMAGE_BIG));
+  }
+
+  // A click on a skinned text button reaches the dialog as its command.
+  RECT r;
+  dlg.taken.GetClientRect(&r);
+  kxtest::Click(dlg.taken.m_hWnd, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  EXPECT_NE(dlg.commands.end(), std::find(dlg.commands.begin(), dlg.commands.end(),
+                                          static_cast<WPARAM>(MAKEWPARAM(IDC_TAKEN, BN_CLICKED))));
+  dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(dlg.m_hWnd, kxtest::PictureFolder(), "skinned_dialog_own_buttons");
   dlg.DestroyWindow();
 }
 

@@ -495,7 +495,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case BM_SETSTYLE: {
       const LONG old = Style(hwnd);
-      SetWindowLongPtrA(hwnd, GWL_STYLE, (old & ~0xFFFFL) | (static_cast<LONG>(wp) & 0xFFFF));
+      LONG style = static_cast<LONG>(wp) & 0xFFFF;
+      // The default-button logic toggles push-button types; an owner-drawn button stays
+      // owner-drawn, or its owner would no longer draw it.
+      const LONG wanted = style & 0x0F;
+      if (type == BS_OWNERDRAW && (wanted == BS_PUSHBUTTON || wanted == BS_DEFPUSHBUTTON))
+        style = (style & ~0x0FL) | BS_OWNERDRAW;
+      SetWindowLongPtrA(hwnd, GWL_STYLE, (old & ~0xFFFFL) | style);
       if (LOWORD(lp)) Redraw(hwnd);
       return 0;
     }

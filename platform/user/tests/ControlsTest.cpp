@@ -178,6 +178,12 @@ TEST_F(ControlTest, OwnerDrawnButtonAsksItsParentToDrawAtEachStateChange) {
   MouseUp(b, 5, 5);
   EXPECT_EQ(CountCommands(77, BN_CLICKED), 1);
   EXPECT_EQ(Shown(b).pixel(2, 2) & 0xFFFFFF, Rgb(kRed) & 0xFFFFFF);
+
+  // The default-button toggling of a dialog leaves it owner-drawn.
+  for (WPARAM type : {static_cast<WPARAM>(BS_DEFPUSHBUTTON), static_cast<WPARAM>(BS_PUSHBUTTON)}) {
+    SendMessageA(b, BM_SETSTYLE, type, TRUE);
+    EXPECT_EQ(GetWindowLongA(b, GWL_STYLE) & 0x0F, static_cast<LONG>(BS_OWNERDRAW));
+  }
 }
 
 // ---- statics ----------------------------------------------------------------------------

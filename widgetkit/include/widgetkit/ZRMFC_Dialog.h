@@ -8,12 +8,12 @@
 // face "Verdana" at the process-wide size m_FontSize.
 #pragma once
 
+#include <widgetkit/ZRMFC_VARNButton.h>
+
 #include <mfcui/afxwin.h>
 
 #include <memory>
 #include <vector>
-
-class ZRMFC_DialogCloseButton;
 
 class ZRMFC_Dialog : public CDialog {
   DECLARE_DYNAMIC(ZRMFC_Dialog)
@@ -40,9 +40,13 @@ class ZRMFC_Dialog : public CDialog {
   bool HasOwnTitleBar() const { return m_ownTitleBar; }
   // The skinned objects made for template controls (most recent first).
   const std::vector<CWnd*>& GetOwnedControls() const { return m_owned; }
-  CWnd* GetCloseButton() const;
+  // The close button of the own title bar; null while its window does not exist.
+  ZRMFC_VARNButton* GetCloseButton() const;
 
  protected:
+  // Turns a button of a derived dialog into a skinned text button over "cBtnFace"; an
+  // empty text keeps the button's window text.
+  void InitButton(ZRMFC_VARNButton& button, CString text);
   void InvalidateTitleBar();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -60,7 +64,7 @@ class ZRMFC_Dialog : public CDialog {
   UINT m_templateId;
   std::vector<BYTE> m_template;
   std::vector<CWnd*> m_owned;
-  std::unique_ptr<ZRMFC_DialogCloseButton> m_close;
+  std::unique_ptr<ZRMFC_VARNButton> m_close;
   bool m_ownTitleBar;
   BOOL m_active;
 };

@@ -1,9 +1,10 @@
 #include <widgetkit/ZRMFC_Dialog.h>
 #include <widgetkit/ZRMFC_Edit.h>
+#include <widgetkit/ZRMFC_CXmlCommonQuery.h>
+#include <widgetkit/ZRMFC_ToolbarControls.h>
 #include <widgetkit/ZRMFC_XPButton.h>
 
 #include "SkinDraw.h"
-#include "ZRMFC_DialogCloseButton.h"
 
 #include <mfcui/WindowDC.h>
 #include <mfc/ModuleState.h>
@@ -47,7 +48,7 @@ END_MESSAGE_MAP()
 ZRMFC_Dialog::ZRMFC_Dialog(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd),
       m_templateId(nIDTemplate),
-      m_close(std::make_unique<ZRMFC_DialogCloseButton>()),
+      m_close(std::make_unique<ZRMFC_VARNButton>()),
       m_ownTitleBar(false),
       m_active(TRUE) {
   m_faceBrush.CreateSolidBrush(skin::App("cBtnFace"));
@@ -61,7 +62,7 @@ ZRMFC_Dialog::~ZRMFC_Dialog() {
   m_close.reset();
 }
 
-CWnd* ZRMFC_Dialog::GetCloseButton() const { return m_close && m_close->m_hWnd ? m_close.get() : nullptr; }
+ZRMFC_VARNButton* ZRMFC_Dialog::GetCloseButton() const { return m_close && m_close->m_hWnd ? m_close.get() : nullptr; }
 
 BOOL ZRMFC_Dialog::PreCreateWindow(CREATESTRUCTA& cs) { return CWnd::PreCreateWindow(cs); }
 
@@ -129,7 +130,10 @@ BOOL ZRMFC_Dialog::OnInitDialog() {
     const DWORD cstyle = static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE));
     const DWORD cexStyle = static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_EXSTYLE));
     CWnd* wrapper = CWnd::FromHandlePermanent(hwnd);
-    if (cls == "Button" && !(wrapper && wrapper->IsKindOf(RUNTIME_CLASS(CButton)))) {
+    // Buttons the derived dialog bound itself, and the picture control, keep their objects.
+    const bool ownButton =
+        wrapper && (wrapper->IsKindOf(RUNTIME_CLASS(CButton)) || wrapper->IsKindOf(RUNTIME_CLASS(ZRMFC_StaticPicture)));
+    if (cls == "Button" && !ownButton) {
       if ((cstyle & 0x0F) == BS_GROUPBOX) {
         auto* box = new ZRMFC_XPGroupBox;
         box->SubclassWindow(hwnd);
@@ -159,14 +163,28 @@ BOOL ZRMFC_Dialog::OnInitDialog() {
     GetClientRect(&client);
     const RECT r{client.right - title, 0, client.right, title};
     m_close->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, this, IDCANCEL);
+    m_close->o_UpdateRectInterne();
     m_close->o_SetBkColor(skin::App("cGradientActiveCaption"));
-    m_close->SetImages(12126, 12123);
+    m_close->o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_SMALL, 12126);
+    m_close->o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_BIG, 12123);
   }
   // 7. The window takes the client size of the template, plus the title bar.
   SetWindowPos(nullptr, 0, 0, client0.right - client0.left,
                client0.bottom - client0.top + (m_ownTitleBar ? title : 0),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
+}
+
+void ZRMFC_Dialog::InitButton(ZRMFC_VARNButton& button, CString text) {
+  if (text.IsEmpty() && button.m_hWnd) button.GetWindowText(text);
+  if (button.m_hWnd) button.ModifyStyle(0, BS_OWNERDRAW);
+  button.o_UpdateRectInterne();
+  button.o_SetBkColor(skin::App("cBtnFace"));
+  // Transparent images: only the background and the text show.
+  button.o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_SMALL, 12336);
+  button.o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_BIG, 12335);
+  button.o_SetText(ZRMFC_ToWide(text.GetString()));
+  button.o_SetFontSize(12);
 }
 
 void ZRMFC_Dialog::InvalidateTitleBar() {
