@@ -18,6 +18,8 @@ namespace {
 const char kTete[] = "T\xEAte";
 const char kFenetrage[] = "Fen\xEAtrage";
 
+// The C library's own conversions, on purpose: they follow the process locale, so they
+// show that a language switch left the numeric locale at "C".
 std::string Printed(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);

@@ -6,6 +6,7 @@
 
 #include <corekit/CRessourcesManagement.h>
 #include <mfc/ModuleState.h>
+#include <win32/cnumbers.h>
 
 #include "../toolbar/XmlLookup.h"
 #include "ToolbarWnd.h"
@@ -205,7 +206,8 @@ bool ZRMFC_CVarnToolBar::o_bSerializeFromXml(XML::DOMNode* toolbar, const ZRMFC_
   if (ok) {
     if (XML::DOMElement* alpha = FirstInSubtree(toolbar, "ButtonNormalAlpha")) {
       std::wstring text;
-      if (ReadWide(alpha, text) && !text.empty()) m_normalAlpha = std::strtof(ZRMFC_ToNarrow(text).c_str(), nullptr);
+      if (ReadWide(alpha, text) && !text.empty())
+        m_normalAlpha = static_cast<float>(KxStrtodC(ZRMFC_ToNarrow(text).c_str(), nullptr));
     }
     if (XML::DOMElement* bw = FirstInSubtree(toolbar, "EnableButtonNormalBlackAndWhite")) {
       std::wstring text;

@@ -1,5 +1,5 @@
-// Draws the button images of artpack from their pictogram descriptions (images/
-// buttons.pict): each button picture at 42 x 42 and 128 x 128, the state backgrounds,
+// Draws picture sets from pictogram descriptions at build time (artpack's button images from
+// images/buttons.pict): each button picture at 42 x 42 and 128 x 128, the state backgrounds,
 // the tab images and the dialog picture, written as <id>.png into the output folder.
 //
 // Description lines:
@@ -44,7 +44,7 @@ std::map<std::string, std::string> g_macros;
 int g_line = 0;
 
 [[noreturn]] void Fail(const std::string& text) {
-  std::cerr << "artpack_gen: line " << g_line << ": " << text << "\n";
+  std::cerr << "kx_pictograms: line " << g_line << ": " << text << "\n";
   std::exit(1);
 }
 
@@ -337,14 +337,14 @@ void Save(const QImage& img, const std::string& folder, const std::string& id) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: artpack_gen DESCRIPTION OUTPUT_FOLDER\n";
+    std::cerr << "usage: kx_pictograms DESCRIPTION OUTPUT_FOLDER\n";
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   std::ifstream in(argv[1]);
   if (!in) {
-    std::cerr << "artpack_gen: cannot read " << argv[1] << "\n";
+    std::cerr << "kx_pictograms: cannot read " << argv[1] << "\n";
     return 1;
   }
   const std::string out = argv[2];
