@@ -945,43 +945,42 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   return 0;
 }
 
-LONG GetWindowLongA(HWND hwnd, int index) {
-  if (index >= 0) {
-    WndPtr w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    if (!ExtraAt(w->extra, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
-    LONG v;
-    std::memcpy(&v, w->extra.data() + index, sizeof v);
-    return v;
+namespace {
+// Runs use on the 32-bit value at byte index of the window's extra bytes, under the
+// window lock; 0 with the last error set for an unknown window or an index out of range.
+template <class Use>
+LONG OnExtraLong(HWND hwnd, int index, Use use) {
+  WndPtr w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
   }
-  return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (!ExtraAt(w->extra, index, sizeof(LONG))) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  return use(w->extra.data() + index);
+}
+}  // namespace
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+  if (index < 0) return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+  return OnExtraLong(hwnd, index, [](unsigned char* at) {
+    LONG v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  });
 }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
-  if (index >= 0) {
-    WndPtr w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    if (!ExtraAt(w->extra, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
+  if (index < 0) return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
+  return OnExtraLong(hwnd, index, [value](unsigned char* at) {
     LONG o;
-    std::memcpy(&o, w->extra.data() + index, sizeof o);
-    std::memcpy(w->extra.data() + index, &value, sizeof value);
+    std::memcpy(&o, at, sizeof o);
+    std::memcpy(at, &value, sizeof value);
     return o;
-  }
-  return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
+  });
 }
 
 WORD GetWindowWord(HWND hwnd, int index) {
