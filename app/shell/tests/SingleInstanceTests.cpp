@@ -152,7 +152,8 @@ TEST(SingleInstance, RequestFromAnotherUserIsRefused) {
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(11);
     const char request[] = "KOLTOXU 1 CLOSE\n";
-    (void)!::write(fd, request, sizeof request - 1);
+    // The instance may answer and close before the request is written: no SIGPIPE for that.
+    (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
     char reply[32] = {0};
     const ssize_t n = ::read(fd, reply, sizeof reply - 1);
     ::_exit(n > 0 && std::strcmp(reply, "REFUSED\n") == 0 ? 0 : 12);

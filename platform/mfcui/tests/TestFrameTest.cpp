@@ -206,8 +206,14 @@ TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
   // Idle time: the update handlers run over the bar's controls.
   m_frame->m_grid = true;
   m_frame->m_zoomEnabled = false;
-  // A timer ends the loop after it has gone idle once.
+  // A timer ends the loop once the idle update has checked the grid button. A busy machine can
+  // deliver the first tick before the loop ever went idle, so the tick waits for that (2 s at most).
+  static HWND s_grid = nullptr;
+  static int s_ticks = 0;
+  s_grid = BarItem(ID_VIEW_GRID)->m_hWnd;
+  s_ticks = 0;
   m_frame->SetTimer(77, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    if (::SendMessage(s_grid, BM_GETCHECK, 0, 0) != BST_CHECKED && ++s_ticks < 200) return;
     ::KillTimer(AfxGetSafeHwnd(AfxGetMainWnd()), id);
     ::PostQuitMessage(0);
   });
