@@ -53,7 +53,8 @@ TEST_F(ButtonImages, SharedBackgroundsAndTabImagesComeFromArtpack) {
   for (TI_Raster* r : {ZRMFC_ButtonRcManager::o_GetRasterNormOnglet(), ZRMFC_ButtonRcManager::o_GetRasterSelectOnglet(),
                        ZRMFC_ButtonRcManager::o_GetRasterFocusedOnglet()}) {
     ASSERT_NE(nullptr, r);
-    EXPECT_EQ(23, r->width);
+    EXPECT_EQ(60, r->width);
+    EXPECT_EQ(24, r->height);
   }
   // A new raster owned by the caller: the about-dialog picture.
   std::unique_ptr<TI_Raster> about(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214));
@@ -305,7 +306,7 @@ TEST_F(ButtonImages, StageWithoutManagerWarnsAndStillPaintsBackgrounds) {
   tab.SetModeOnglet(true);
   tab.SetStateButton(ZRMFC_STATE_PUSHED);
   tab.Render(false);
-  EXPECT_EQ(23, tab.GetOutRaster(0)->width);
+  EXPECT_EQ(60, tab.GetOutRaster(0)->width);
   const unsigned char* p = Pixel(*tab.GetOutRaster(0), 11, 11);
   EXPECT_GT(p[0], p[2]);  // the pushed tab is blue
 }

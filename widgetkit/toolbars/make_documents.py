@@ -258,7 +258,7 @@ def grid_buttons(names, cols, start_row=0):
 def tab_buttons(tabs, group, cols):
     out = []
     for i, (button, section) in enumerate(tabs):
-        out.append('<Button name=%s Row="%d" Column="%d" Onglet="true"><SectionControl group="%s" section="%s"/>'
+        out.append('<Button name=%s Row="%d" Column="%d" Onglet="true" PictureStretch="true"><SectionControl group="%s" section="%s"/>'
                    '</Button>' % (quoteattr(button), i // cols, i % cols, group, section))
     return out
 
@@ -395,28 +395,31 @@ def viewer_layout(file, kind, height, sections, option, top, style_text, default
         if name == 'Sections':
             controls = tab_buttons(tabs, 'StandardSection', cols)
         if name == 'SECTIONS':  # the place of the section group and the adaptable sections
-            section_x = x
+            section_x, section_width = x, width
         else:
             out.append(container(name, (x, 0, width, 100), rows, cols, controls, gap=2 if rows > 2 else 3))
         x += width
     assert x == 100, file
-    out.append(section_group('StandardSection', default, sections, (section_x, 0, 26, 100), 2, 6))
+    # The section group takes what the adaptable sections (10 %) and the options (4 %) leave.
+    group_width = section_width - 14
+    out.append(section_group('StandardSection', default, sections, (section_x, 0, group_width, 100), 2, 6))
     if option is not None:
         out.append(adaptable('Option', [(m, 'Option ' + (m or 'toutes'), OPTION_BUTTONS) for m in option],
-                             (section_x + 36, 0, 4, 100), 3, 1))
-    out.append(adaptable('ImageAdaptable', adaptive, (section_x + 26, 0, 10, 100), 2, 4))
+                             (section_x + group_width + 10, 0, 4, 100), 3, 1))
+    out.append(adaptable('ImageAdaptable', adaptive, (section_x + group_width, 0, 10, 100), 2, 4))
     out.append('</ToolBar>\n')
     write(file, ''.join(out))
 
 
-def viewer_top(tabs_rows=3, tab_cols=5, extra=None, windowing=True):
+def viewer_top(tabs_rows=4, tab_cols=4, extra=None, windowing=True):
+    # Four wide tabs a row on 21 % of the bar leave room for the longest French tab texts.
     top = [('Quitter', 4, 1, 1, grid_buttons(['Quitter'], 1)),
            ('Navigation', 12, 2, 4, grid_buttons(
                ['Ctrl standard Page prec', 'Ctrl standard Serie prec', 'Ctrl standard Examen prec',
                 'Ctrl standard Syncho deplacement', 'Ctrl standard Page suiv', 'Ctrl standard Serie suiv',
                 'Ctrl standard Examen suiv', 'Ctrl standard Explorateur Dicom'], 4)),
-           ('Sections', 16, tabs_rows, tab_cols, None),
-           ('SECTIONS', 40, 0, 0, None),
+           ('Sections', 21, tabs_rows, tab_cols, None),
+           ('SECTIONS', 35, 0, 0, None),
            ('Outils', 8, 2, 2, grid_buttons(['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN'], 2))]
     if windowing:
         top.append(('Fenetrage', 11, 3, 3, windowing_controls()))
@@ -441,7 +444,7 @@ def viewer_layouts():
     diffusion9 = ['Layout', 'ZoomPan', 'Windowing', 'Affichage', 'Annotations', 'Mesures', 'Cine', 'Export',
                   'Configuration']
     viewer_layout('ToolBar_Viewer_Diffusion.xml', 'replication', 104, sections_named(diffusion9), None,
-                  viewer_top(tabs_rows=2, windowing=False),
+                  viewer_top(tabs_rows=3, windowing=False),
                   style(bg=(92, 103, 104), separators=((75, 84, 84), (0, 0, 0)), alpha='1.0'))
 
 
@@ -570,7 +573,7 @@ def workspace_layout(file, height, top, groups, style_text):
     x = 0
     for name, width, rows, cols, controls in top:
         if name == 'Sections':
-            controls = ['<Button name=%s Row="%d" Column="%d" Onglet="true"><SectionControl group="%s" section="%s"/>'
+            controls = ['<Button name=%s Row="%d" Column="%d" Onglet="true" PictureStretch="true"><SectionControl group="%s" section="%s"/>'
                         '</Button>' % (quoteattr(b), i // cols, i % cols, of_group[sec], sec)
                         for i, (b, sec) in enumerate(tabs)]
         if name == 'SECTIONS':

@@ -6,7 +6,7 @@
 //   def NAME ops                 a macro of drawing operations
 //   pict SMALL BIG NAME | ops    a button picture in both sizes
 //   bg ID SIZE normal|pushed|focused     a state background
-//   tab ID normal|pushed|focused         a 23 x 23 tab image
+//   tab ID normal|pushed|focused         a 60 x 24 tab image
 //   png ID SIZE | ops            a plain picture
 //   img TYPE ID | ops            one button picture of type PNG42X42 or PNG128X128 only
 // Operations (separated by ';', coordinates in a 48 x 48 square, y down):
@@ -310,17 +310,19 @@ QImage Tab(const std::string& style) {
   } else {
     Fail("unknown tab style " + style);
   }
-  QImage img(23, 23, QImage::Format_ARGB32_Premultiplied);
+  // Wider than high: the tab shows its section's name, the longest French ones included.
+  constexpr double kW = 60, kH = 24;
+  QImage img(static_cast<int>(kW), static_cast<int>(kH), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.moveTo(0.5, 22.5);
+  path.moveTo(0.5, kH - 0.5);
   path.lineTo(0.5, 5);
   path.quadTo(0.5, 0.5, 5, 0.5);
-  path.lineTo(18, 0.5);
-  path.quadTo(22.5, 0.5, 22.5, 5);
-  path.lineTo(22.5, 22.5);
+  path.lineTo(kW - 5, 0.5);
+  path.quadTo(kW - 0.5, 0.5, kW - 0.5, 5);
+  path.lineTo(kW - 0.5, kH - 0.5);
   p.setBrush(fill);
   p.setPen(QPen(border, 1.0));
   p.drawPath(path);
