@@ -56,13 +56,22 @@ Dat_ImageData::~Dat_ImageData() {
   RemoveLocalCopy(m_localCopy);
 }
 
-// Once a load has begun, the loader thread writes the image and the display thread reads
-// this atomic mirror of the image's flag, set when the image is complete. Before that only
-// the owner touches the image (a derived class may fill it itself) and its flag is read.
+// Once a load is queued, the loader thread may write the image at any moment and the
+// display thread reads this atomic mirror of the image's flag, set when the image is
+// complete. Before that only the owner touches the image (a derived class may fill it
+// itself) and its flag is read.
 bool Dat_ImageData::IsLoaded() {
   if (m_loaded.load(std::memory_order_acquire)) return true;
   if (m_loadStarted.load(std::memory_order_acquire)) return false;
   return m_image && m_image->ArePixelsLoaded();
+}
+
+// Runs on the owner's thread before the loader starts: the image's own flag is read for the
+// last time here, so that an image its owner filled stays loaded if its job never runs.
+void Dat_ImageData::LoadQueued() {
+  if (m_loadStarted.load(std::memory_order_acquire)) return;
+  if (m_image && m_image->ArePixelsLoaded()) m_loaded.store(true, std::memory_order_release);
+  m_loadStarted.store(true, std::memory_order_release);
 }
 
 bool Dat_ImageData::Load() {

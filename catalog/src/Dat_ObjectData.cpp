@@ -74,6 +74,7 @@ bool Dat_GrpData::LoadData(LO_E_LOAD_ORDER order, LO_Callback callback, HWND win
   }
   // A second load replaces a loader that still runs: it is stopped first.
   StopLoader();
+  for (const LO_LoadObject& job : *jobs) static_cast<Dat_ObjectData*>(job.GetJobObject())->LoadQueued();
   m_loader = new LO_Loader;
   m_loader->StartLoading(jobs, callback, this, nullptr, 0);
   return true;

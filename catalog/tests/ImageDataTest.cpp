@@ -365,6 +365,41 @@ TEST(ImageData, AGroupOfRealFilesLoadsOnTheWorkerAndReportsToTheWindow) {
   DestroyWindow(window);
 }
 
+// The display asks its images while their jobs wait or run on the loader's thread: the
+// answer comes from the loader's own flag, never from the image the loader is writing
+// (ThreadSanitizer saw that read race before).
+TEST(ImageData, ImagesAskedWhileTheirJobsAreQueuedAnswerWithoutTouchingTheImage) {
+  if (!HaveSamples()) GTEST_SKIP() << "the pydicom samples are not installed";
+  kxtest::TempDir dir("catalog-asked");
+  const int count = 30;
+  std::vector<std::string> files = SeriesFiles(dir, count);
+  KxEnsureMessageQueue();
+  HWND window = KxCreateWindowHandle(nullptr);
+  auto* series = new Dat_SeriesData(nullptr);
+  for (const std::string& file : files) series->AddData(new Image(series, file));
+  // One image its owner filled before any job: it stays loaded whether its job runs or not.
+  auto* filled = static_cast<Image*>(series->GetData(0));
+  filled->FillImage(Sample("CT_small.dcm"));
+  auto* group = new DisplayGroup(nullptr);
+  kxtest::DiagnosticCapture capture;
+  ASSERT_TRUE(group->SetData(series, window, 1500, 0));
+  std::vector<bool> loadedWhileRunning;
+  for (int i = 0; i < count; ++i) loadedWhileRunning.push_back(static_cast<Image*>(group->GetData(i))->IsLoaded());
+  EXPECT_TRUE(loadedWhileRunning[0]);
+  std::vector<Report> reports = Collect(window, static_cast<size_t>(count - 1));  // the filled one is not queued
+  EXPECT_EQ(reports.size(), static_cast<size_t>(count - 1));
+  for (int i = 0; i < count; ++i) {
+    const bool loaded = static_cast<Image*>(group->GetData(i))->IsLoaded();
+    EXPECT_EQ(loaded, i != count / 3) << files[i];
+    if (loadedWhileRunning[i]) {
+      EXPECT_TRUE(loaded) << "an answer of loaded was taken back: " << files[i];
+    }
+  }
+  group->Release();
+  series->Release();
+  DestroyWindow(window);
+}
+
 TEST(ImageData, AGroupDestroyedWhileLoadingRealFilesStopsItsLoaderFirst) {
   if (!HaveSamples()) GTEST_SKIP() << "the pydicom samples are not installed";
   kxtest::TempDir dir("catalog-stop");

@@ -19,6 +19,7 @@ class Dat_ImageData : public Dat_ObjectData {
 
   std::string GetMenuTitle() override { return {}; }
   bool IsLoaded() override;
+  void LoadQueued() override;
   CDICOMImage* GetDicomImage();
   unsigned char* GetPixelData(int frame);
   void ReleasePixelData(int frame);
@@ -53,7 +54,7 @@ class Dat_ImageData : public Dat_ObjectData {
   CDICOMImage* m_image;
   bool m_ownsImage = true;
   std::atomic<bool> m_loaded{false};       // set by Load once the image is complete
-  std::atomic<bool> m_loadStarted{false};  // from then on m_loaded alone answers IsLoaded
+  std::atomic<bool> m_loadStarted{false};  // set when a load is queued: from then on m_loaded alone answers IsLoaded
   float m_width = 0;
   float m_height = 0;
   uint32_t m_numberOfFrames = 0;

@@ -19,6 +19,9 @@ class Dat_ObjectData : public Dat_Data {
 
   // The job function of every load job: runs the object's Load on the loader's thread.
   static bool Load_CB(void* object);
+  // Called on the owner's thread when a load job for the object is queued, before the
+  // loader starts: from then on the loader's thread may write the object.
+  virtual void LoadQueued() {}
 
  protected:
   virtual bool Load() = 0;
