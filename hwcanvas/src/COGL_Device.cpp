@@ -269,12 +269,17 @@ bool COGL_Device::PaintFrameWithGDI(RPL_GE* stage, int index) {
 
   // Grey levels of more than 8 bits lose their low bits: the 10-bit output (or the
   // windowing stage's shifted output) becomes the 8-bit picture GDI shows.
-  const bool colour = image->bitsPerPixel >= 24;
+  const int depth = image->bitsPerPixel;
+  const bool colour = depth >= 24;
+  const bool wide = depth > 8 && depth <= 16;  // two bytes a pixel
   int shift = 0;
-  if (image->bitsPerPixel == 16) {
+  if (wide) {
     auto* windowing = dynamic_cast<RPL_Windowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING));
-    const int bits = (windowing && windowing->IsShiftedBits()) ? 16 : pipeline->GetOutputRaster()->bitsPerPixel;
-    shift = std::clamp(bits, 8, 16) - 8;
+    const int declared = pipeline->GetOutputRaster()->bitsPerPixel;
+    int bits = depth;
+    if (windowing && windowing->IsShiftedBits()) bits = 16;
+    else if (depth == 16 && declared > 8 && declared < 16) bits = declared;
+    shift = bits - 8;
   }
   if (!m_fallbackBitmap) m_fallbackBitmap = std::make_unique<CGBitmap>();
   CGBitmap& bitmap = *m_fallbackBitmap;
@@ -289,7 +294,7 @@ bool COGL_Device::PaintFrameWithGDI(RPL_GE* stage, int index) {
     if (colour) {
       const int step = image->bitsPerPixel / 8;
       for (int x = 0; x < image->width; ++x) std::memcpy(d + 3 * x, s + step * x, 3);
-    } else if (image->bitsPerPixel == 16) {
+    } else if (wide) {
       const auto* s16 = reinterpret_cast<const uint16_t*>(s);
       for (int x = 0; x < image->width; ++x) d[x] = static_cast<uint8_t>(std::min(255, s16[x] >> shift));
     } else {
