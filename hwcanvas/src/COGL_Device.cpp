@@ -212,6 +212,15 @@ void COGL_Device::PaintFrame(RPL_GE* stage, int index) {
   TI_Raster* raster = input ? input->GetOutRaster(index) : nullptr;
   if (!raster || !raster->data) throw COGL_BadArgumentException("The graphic-element stage has no image to draw");
 
+  if (raster->data != m_lastImage || raster->width != m_lastWidth || raster->height != m_lastHeight ||
+      raster->bitsPerPixel != m_lastBits) {
+    // Another buffer or size: the texture of the last one must not be shown for it.
+    InvalidateBackImage();
+    m_lastImage = raster->data;
+    m_lastWidth = raster->width;
+    m_lastHeight = raster->height;
+    m_lastBits = raster->bitsPerPixel;
+  }
   BeginRendering(true);
   try {
     DrawBackImage(raster);

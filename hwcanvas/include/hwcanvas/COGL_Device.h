@@ -117,6 +117,9 @@ class COGL_Device : public FWK::GDevice {
   bool m_rendering = false;
   int m_gdiFallbacks = 0;
   std::unique_ptr<CGBitmap> m_fallbackBitmap;
+  // The raster drawn last: another buffer or size is a new image to upload.
+  const void* m_lastImage = nullptr;
+  int m_lastWidth = 0, m_lastHeight = 0, m_lastBits = 0;
 };
 
 class COGL_RPLBlt_Strategy : public FWK::GDeviceStrategy {
