@@ -6,6 +6,7 @@
 #include "GLWindow.h"
 
 #include <hwcanvas/COGL_Device.h>
+#include <hwcanvas/COGL_Graphics.h>
 #include <hwcanvas/COGL_ViewAdapters.h>
 
 #include <widgetkit/ZRMFC_GAFactory.h>
@@ -395,6 +396,89 @@ TEST_F(DeviceGL, ALostContextFallsBackToGDIAndTheNextPaintMakesANewOne) {
   const QImage after = Presented(device);
   hwtest::SavePng(after, "hwcanvas_device_after_lost_context");
   EXPECT_EQ(after, before);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a pixel within one of (x, y) has exactly that colour.
+bool Near(const QImage& image, int x, int y, QRgb colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (image.valid(x + dx, y + dy) && (image.pixel(x + dx, y + dy) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+  return false;
+}
+
+TEST_F(DeviceGL, TheSurfaceDrawsFiguresInFrameworkColours) {
+  NVidiaDevice device;
+  device.SetOutputDC(&cdc);
+  ASSERT_NE(device.GetOpenGLViewAdapter(), nullptr);
+  device.BeginRendering(true);
+  glDisable(GL_LINE_SMOOTH);  // exact pixels
+  COGL_Graphics g(&device);
+  FWK::GPen red(FWK::GPen::SOLID, 1, 0x000000FFu), blue(FWK::GPen::SOLID, 1, 0x00FF0000u),
+      green(FWK::GPen::SOLID, 1, 0x0000FF00u), white(FWK::GPen::SOLID, 1, 0x00FFFFFFu);
+  FWK::GBrush yellow(0x0000FFFFu, FWK::GBrush::NORMAL);
+  g.DrawLine(10, 10, 90, 10, &red);
+  g.DrawLine(10, 20, 90, 20, &blue);
+  g.DrawCross(30, 50, 5, true, &white);
+  g.DrawCross(60, 50, 5, false, &white);
+  g.DrawRectangle(100, 10, 140, 40, &green, nullptr);
+  g.DrawRectangle(150, 10, 190, 40, nullptr, &yellow);
+  g.DrawPolygon({{100, 60}, {140, 60}, {140, 90}, {100, 90}}, &green, nullptr);
+  g.DrawSegments({{10, 80}, {50, 80}, {50, 95}}, &white);
+  g.DrawCircle(170, 75, 15, &green, &yellow);
+  g.SetShadowColor(0x00808080u);
+  g.DrawLineShadow(10, 120, 90, 120, &white);
+  g.DrawArc(215, 75, 200, 75, 200, 60, 15, &white);  // right to above: the upper right quarter
+  FWK::GFont font("DejaVu Sans", 14, 0x00FFFFFFu, 0);
+  int w = 0, h = 0;
+  g.GetTextExtent(&w, &h, "Text", &font);
+  g.DrawTextShadow("Text", 150, 150, FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, &font);
+  const QImage image = hwtest::ReadBack(S, S);
+  device.EndRendering();
+  hwtest::SavePng(image, "hwcanvas_surface_figures");
+
+  EXPECT_TRUE(Near(image, 50, 10, qRgb(255, 0, 0)));  // 0x000000FF is red
+  EXPECT_TRUE(Near(image, 50, 20, qRgb(0, 0, 255)));  // 0x00FF0000 is blue
+  EXPECT_TRUE(Near(image, 26, 50, qRgb(255, 255, 255)));
+  EXPECT_TRUE(Near(image, 30, 46, qRgb(255, 255, 255)));
+  EXPECT_FALSE(Near(image, 34, 46, qRgb(255, 255, 255)));  // upright: no diagonal arm
+  EXPECT_TRUE(Near(image, 57, 47, qRgb(255, 255, 255)));
+  EXPECT_FALSE(Near(image, 60, 46, qRgb(255, 255, 255)));
+  EXPECT_TRUE(Near(image, 120, 10, qRgb(0, 255, 0)));  // outline only
+  EXPECT_EQ(image.pixel(120, 25), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(170, 25), qRgb(255, 255, 0));  // filled only
+  EXPECT_TRUE(Near(image, 140, 75, qRgb(0, 255, 0)));
+  EXPECT_EQ(image.pixel(120, 75), qRgb(0, 0, 0));
+  EXPECT_TRUE(Near(image, 30, 80, qRgb(255, 255, 255)));
+  EXPECT_EQ(image.pixel(50, 90), qRgb(0, 0, 0));  // the unpaired third point draws nothing
+  EXPECT_EQ(image.pixel(170, 75), qRgb(255, 255, 0));
+  EXPECT_TRUE(Near(image, 185, 75, qRgb(0, 255, 0)));
+  EXPECT_TRUE(Near(image, 50, 118, qRgb(128, 128, 128)));  // the shadow above and below
+  EXPECT_TRUE(Near(image, 50, 122, qRgb(128, 128, 128)));
+  EXPECT_TRUE(Near(image, 50, 120, qRgb(255, 255, 255)));
+  EXPECT_TRUE(Near(image, 211, 64, qRgb(255, 255, 255)));   // on the quarter arc
+  EXPECT_FALSE(Near(image, 189, 86, qRgb(255, 255, 255)));  // not on the opposite quarter
+  EXPECT_GT(w, 20);
+  EXPECT_GT(h, 10);
+  int textInk = 0;
+  for (int y = 150 - h; y < 150 + h; ++y)
+    for (int x = 150 - w; x < 150 + w; ++x) textInk += qGray(image.pixel(x, y)) > 100;
+  EXPECT_GT(textInk, 20);
+}
+
+TEST_F(DeviceGL, WithoutAGraphicsFactoryTheManagersDrawNothingOnTheImage) {
+  std::unique_ptr<Chain> gl = GLChain();
+  auto* device = dynamic_cast<COGL_Device*>(gl->pipeline.GetOutputDevice());
+  ASSERT_NE(device, nullptr);
+  gl->Paint(false);
+  const QImage image = Presented(device);
+  gl->ge->SetGraphics(nullptr);
+  gl->Paint(true);
+  EXPECT_EQ(Presented(device), image);
+  EXPECT_EQ(device->GetGDIFallbackCount(), 0);
 }
 
 }  // namespace
