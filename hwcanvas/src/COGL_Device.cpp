@@ -352,15 +352,24 @@ bool COGL_RPLGE_Strategy::DoWork(int count, ...) {
   COGL_Device* device = GetDevice();
   RPL_GE* stage = GetStage();
   if (!device || !stage || !stage->GetPipeline()) return false;
+  // Errors of the OpenGL work end here: this paint goes through GDI. Nothing thrown
+  // leaves the strategy, which the stage calls from the pipeline's rendering.
   try {
-    device->PaintFrame(stage, index);
-    return false;
-  } catch (const std::exception& failure) {
-    // Errors of the OpenGL work end here: this paint goes through GDI.
-    device->RecoverFromFailure(failure);
+    try {
+      device->PaintFrame(stage, index);
+      return false;
+    } catch (const std::exception& failure) {
+      device->RecoverFromFailure(failure);
+    } catch (...) {
+      device->RecoverFromFailure(COGL_ManagerException("an unknown error of the OpenGL work"));
+    }
+    device->CountGDIFallback();
+    if (!device->PaintFrameWithGDI(stage, index))
+      KxDiagnostic("******************** The GDI fall-back has nothing to draw on ********************\n");
+  } catch (const std::exception& e) {
+    KxDiagnostic("******************** The GDI fall-back failed: %s ********************\n", e.what());
+  } catch (...) {
+    KxDiagnostic("******************** The GDI fall-back failed ********************\n");
   }
-  device->CountGDIFallback();
-  if (!device->PaintFrameWithGDI(stage, index))
-    KxDiagnostic("******************** The GDI fall-back has nothing to draw on ********************\n");
   return false;
 }
