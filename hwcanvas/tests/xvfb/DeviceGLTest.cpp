@@ -482,3 +482,45 @@ TEST_F(DeviceGL, WithoutAGraphicsFactoryTheManagersDrawNothingOnTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_atiFormat = 0;
+
+// The ATI path on the 32-bit format of this server (it has no 30-bit one).
+class ATIOn32Bits : public COGL_ATIViewAdapter {
+ public:
+  void InitializeDrawingContext() override {
+    if (!m_hGLRC) m_hGLRC = Helper().CreateOpenGLRenderingContext(Handle(), g_atiFormat);
+  }
+};
+
+TEST_F(DeviceGL, TheATIShadersCompileAndShowShiftedLevelsAsGrey) {
+  g_atiFormat = win->ChooseFormat();
+  ATIOn32Bits adapter;
+  adapter.SetCDC(&cdc);
+  ASSERT_NE(adapter.GetRenderingContext(), nullptr);
+  // The windowing stage's shifted output: 10-bit levels in the top bits of 16.
+  TI_Raster raster;
+  raster.width = S;
+  raster.height = S;
+  raster.bitsPerPixel = 16;
+  raster.Allocate();
+  const int levels[3] = {0, 501, 1023};
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x)
+      reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(raster.data) + y * raster.GetLineBytes())[x] =
+          static_cast<uint16_t>(levels[std::min(2, x * 3 / S)] << 6);
+  adapter.SetupDrawingContext(true);
+  adapter.DrawBackImage(&raster);
+  EXPECT_TRUE(adapter.IsShaderProgramReady());
+  const QImage image = hwtest::ReadBack(S, S);
+  adapter.ResetDrawingContext();
+  raster.Free();
+  hwtest::SavePng(image, "hwcanvas_ati_shifted_levels");
+  EXPECT_EQ(image.pixel(S / 6, S / 2), qRgb(0, 0, 0));
+  EXPECT_NEAR(qGray(image.pixel(S / 2, S / 2)), 125, 1);
+  EXPECT_EQ(image.pixel(5 * S / 6, S / 2), qRgb(255, 255, 255));
+}
+
+}  // namespace
