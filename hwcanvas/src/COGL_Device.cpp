@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 

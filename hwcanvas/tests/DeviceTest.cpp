@@ -20,6 +20,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
