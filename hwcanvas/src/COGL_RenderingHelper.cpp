@@ -71,7 +71,16 @@ HGLRC COGL_RenderingHelper::CreateOpenGLRenderingContext(HDC dc, int pixelFormat
 
 void COGL_RenderingHelper::glSetCurrentRenderingContext(HDC dc, HGLRC rc) {
   KxDiagnostic("SetCurrentContext HDC=0x%llX, hGLRC = 0x%llX\n", Hex(dc), Hex(rc));
-  wglMakeCurrent(dc, rc);
+  if (!wglMakeCurrent(dc, rc)) {
+    // A context that cannot be made current (lost, deleted, or its window gone) would
+    // take every later call into nowhere: nothing is current and the caller is told.
+    const DWORD code = GetLastError();
+    wglMakeCurrent(nullptr, nullptr);
+    m_dc = nullptr;
+    m_rc = nullptr;
+    throw COGL_BadHandlesException(Format("Unable to make the OpenGL context current (error %ld, hGLRC= %ld)",
+                                          static_cast<long>(code), AsLong(rc)));
+  }
   EnsureGlew();
   m_dc = dc;
   m_rc = rc;

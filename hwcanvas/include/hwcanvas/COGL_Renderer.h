@@ -101,6 +101,7 @@ class COGL_Renderer : public FWK::GObject {
   bool IsShaderProgramReady() const { return m_shaderProgramReady; }
   bool IsTextureReady() const { return m_textureReady; }
   bool IsBackImageChanged() const { return m_backImageChanged; }
+  bool IsPBOUploadPending() const { return m_pboUploadPending; }
   bool HasFont(const FWK::GFont& font) const { return m_fonts.count(GetFontName(font)) != 0; }
 
  protected:
