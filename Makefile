@@ -29,7 +29,8 @@ BENCH_BUILD ?= build-bench
 bench:
 	@scripts/install-deps.sh bench
 	$(MAKE) build BUILD=$(BENCH_BUILD) CMAKE_FLAGS="-DKX_BENCH=ON $(CMAKE_FLAGS)"
-	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
+	@set -e; run() { if [ -z "$$DISPLAY" ]; then xvfb-run -a -s "-screen 0 1280x1100x24" "$$@"; else "$$@"; fi; }; \
+	for b in $(BENCH_BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; QT_QPA_PLATFORM=xcb run "$$b"; fi; done
 
 # The parallel loops run on one thread in this build (see kx_openmp in CMakeLists.txt).
 test-tsan:
