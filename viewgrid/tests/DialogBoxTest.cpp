@@ -1,6 +1,7 @@
 // The manager dialog box: a control panel in a leaf of the tree. Its controls follow
 // size changes by their behaviour flags, OK and Cancel go to the parent window while the
 // dialog stays open, and message 1123 exchanges its data in the asked direction.
+#include <foundation/GColor.h>
 #include <viewgrid/Dsp_CWndManager.h>
 #include <viewgrid/Dsp_DialogBox.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -68,6 +69,12 @@ RECT ChildRect(CWnd& dlg, int id) {
 class ManagerDialog : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The skinned dialog paints in the named application colours.
+    for (auto [name, value] : {std::pair{"cBtnFace", RGB(48, 48, 52)}, {"cBtnText", RGB(230, 230, 230)},
+                               {"cWindow", RGB(20, 20, 24)}, {"cWindowText", RGB(240, 240, 240)},
+                               {"cBtnHighLight", RGB(110, 110, 120)}, {"cBtnShadow", RGB(16, 16, 16)},
+                               {"c3DDkShadow", RGB(0, 0, 0)}, {"cGrayText", RGB(120, 120, 120)}})
+      FWK::GAppColor::Set(FWK::GAppColor::Add(name), value);
     ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 10, 10, 500, 400, nullptr, nullptr));
   }
   void TearDown() override { host.DestroyWindow(); }
@@ -109,7 +116,6 @@ TEST_F(ManagerDialog, EveryControlStaysCentredByDefaultHalfChangesTruncated) {
   now = ChildRect(*dlg, IDCANCEL);
   EXPECT_EQ(now.left, cancel.left);
   EXPECT_EQ(now.top, cancel.top);
-  kxtest::SaveWindowPng(host.GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "viewgrid_dialog_box");
 }
 
 TEST_F(ManagerDialog, FlagsApplyInTheirOrderAndADestroyedControlIsSkipped) {
