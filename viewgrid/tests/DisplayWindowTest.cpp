@@ -14,6 +14,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_WndManager.h>
 
+#include <foundation/GColor.h>
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
@@ -84,6 +85,9 @@ struct Gate {
 class CellWindow : public Dsp_MsgWindow {
  public:
   CellWindow(Dsp_WndManager* manager, Gate* gate) : Dsp_MsgWindow(manager), m_gate(gate) {}
+  std::vector<std::string> menus;  // the context menus asked for
+  void ShowActionMenu(CPoint) override { menus.push_back("action"); }
+  void ShowStudiesMenu(CPoint) override { menus.push_back("series"); }
   int finished = 0;        // completion messages handled
   bool fullShown = false;  // the full-quality picture was finished (by 1036 or by 1035)
   std::vector<int> scrolls;
@@ -188,6 +192,11 @@ int LitPixels(HWND window) {
 class DisplayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The element colours of the windows come from the named application colours.
+    FWK::GAppColor::Set("cInteractiveElement", RGB(255, 200, 0));
+    FWK::GAppColor::Set("cStaticElement", RGB(230, 230, 230));
+    FWK::GAppColor::Set("cUserInterfaceNormal", RGB(120, 200, 255));
+    FWK::GAppColor::Set("cUserInterfaceHighlight", RGB(255, 255, 255));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     factory.SetFile(dir.Write("layout.txt", kTwoByTwo));
     factory.SetParser(&parser);
@@ -384,6 +393,49 @@ TEST_F(DisplayWindow, DoubleClickShowsTheWindowAloneAndTheButtonBringsTheLayoutB
   EXPECT_FALSE(cells[1]->IsSingleWindowShown());
   ::GetWindowRect(w, &r);
   EXPECT_EQ(r.right - r.left, kWidth / 2);
+}
+
+TEST_F(DisplayWindow, ClicksOfTheRightAndMiddleButtonsAskForTheirMenus) {
+  CellWindow& window = *cells[1]->Window();
+  HWND w = Hwnd(1);
+  kxtest::MouseMove(w, POINT{50, 50});
+  struct Case {
+    bool invert;
+    Qt::MouseButton button;
+    int releaseDx;
+    Qt::KeyboardModifiers mods;
+    const char* menu;  // null: no menu
+  } cases[] = {
+      {false, Qt::RightButton, 2, {}, "series"},  {false, Qt::RightButton, 3, {}, nullptr},
+      {false, Qt::MiddleButton, 0, {}, "action"}, {true, Qt::RightButton, 0, {}, "action"},
+      {true, Qt::MiddleButton, 2, {}, "series"},  {false, Qt::MiddleButton, 0, Qt::ShiftModifier, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "invert " << c.invert << " button " << c.button << " dx " << c.releaseDx);
+    Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
+    Dsp_ParameterSet::Instance().AddBoolValue("INVERT_MENU", c.invert);
+    window.menus.clear();
+    kxtest::MousePress(w, POINT{50, 50}, c.button, c.mods);
+    kxtest::MouseRelease(w, POINT{50 + c.releaseDx, 50}, c.button, c.mods);
+    if (c.menu)
+      EXPECT_EQ(window.menus, std::vector<std::string>{c.menu});
+    else
+      EXPECT_TRUE(window.menus.empty());
+  }
+}
+
+TEST_F(DisplayWindow, ADisabledWindowHasAnEmptyRasterAndTheFrameFollowsTheColour) {
+  CellWindow& window = *cells[0]->Window();
+  window.SetEnabled(false);
+  window.SetWinRasterSize(240, 180);
+  EXPECT_EQ(window.GetRaster()->width, 0);
+  EXPECT_EQ(window.GetRaster()->height, 0);
+  window.SetEnabled(true);
+  window.SetMargin(1);
+  window.SetWinRasterSize(240, 180);
+  EXPECT_EQ(window.GetRaster()->width, 240 - 1 - 4);
+  window.SetColor(RGB(200, 100, 51));
+  EXPECT_EQ(window.GetInactiveColor(), static_cast<COLORREF>(RGB(100, 50, 25)));
 }
 
 TEST_F(DisplayWindow, ErrorWindowShowsItsTextWithoutTheStandardElements) {
