@@ -19,6 +19,7 @@
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
+#include <stagechain/RPL_Windowing.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/messages.h>
@@ -85,6 +86,12 @@ struct Gate {
 class CellWindow : public Dsp_MsgWindow {
  public:
   CellWindow(Dsp_WndManager* manager, Gate* gate) : Dsp_MsgWindow(manager), m_gate(gate) {}
+  ~CellWindow() override {
+    for (auto*& stage : m_windowingStages) {
+      delete stage;
+      stage = nullptr;
+    }
+  }
   std::vector<std::string> menus;  // the context menus asked for
   void ShowActionMenu(CPoint) override { menus.push_back("action"); }
   void ShowStudiesMenu(CPoint) override { menus.push_back("series"); }
@@ -110,6 +117,8 @@ class CellWindow : public Dsp_MsgWindow {
  protected:
   void CreatePipeline(int index) override {
     Dsp_MsgWindow::CreatePipeline(index);
+    // A windowing stage of its own (outside the pipeline: a message has no grey levels).
+    if (!m_windowingStages[index]) m_windowingStages[index] = new RPL_BaseWindowing();
     if (index != 1) return;
     RPL_Pipeline* full = GetPipeline(1);
     full->SetQuality(1);  // interruptible
@@ -436,6 +445,77 @@ TEST_F(DisplayWindow, ADisabledWindowHasAnEmptyRasterAndTheFrameFollowsTheColour
   EXPECT_EQ(window.GetRaster()->width, 240 - 1 - 4);
   window.SetColor(RGB(200, 100, 51));
   EXPECT_EQ(window.GetInactiveColor(), static_cast<COLORREF>(RGB(100, 50, 25)));
+}
+
+TEST_F(DisplayWindow, WindowingReachesTheStagesAndTheAutomaticWindowingUsesTheirBounds) {
+  root->SetSync(Dsp_SyncWindowing | Dsp_SyncGeneral, true);
+  CellWindow& window = *cells[0]->Window();
+  RPL_BaseWindowing* stage = window.GetWindowingStage(0);
+  ASSERT_NE(stage, nullptr);
+  window.SetWindowing(100, 7, true);
+  EXPECT_EQ(stage->GetFrom(), 97);
+  EXPECT_EQ(stage->GetTo(), 104);
+  EXPECT_TRUE(stage->GetInversion());
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowWidth(), 7);
+  window.SetWindowing(100, 0, false);
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowCentre(), 500);
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowWidth(), 1000);
+
+  // Bounds 10 .. 50 become centre 30 and width 40, queued for the other windows too.
+  stage->SetFrom(10);
+  stage->SetTo(50);
+  cells[0]->AutoWindowing();
+  for (Cell* cell : cells) {
+    EXPECT_EQ(cell->GetParams()->GetWindowCentre(), 30);
+    EXPECT_EQ(cell->GetParams()->GetWindowWidth(), 40);
+  }
+  EXPECT_EQ(cells[3]->Window()->GetWindowingStage(1)->GetFrom(), 10);
+
+  // New data: the windowing reset travels up and back to the synchronised windows.
+  cells[1]->received.clear();
+  cells[0]->DataStructUpdate();
+  ASSERT_FALSE(cells[1]->received.empty());
+  EXPECT_EQ(cells[1]->received.back().GetType(), Dsp_CmdResetWindowing);
+
+  // A snapshot of the full-quality picture, of the raster's size.
+  std::unique_ptr<TI_Raster> snapshot(window.CreateRaster());
+  EXPECT_EQ(snapshot->width, 236);
+  EXPECT_EQ(snapshot->height, 176);
+}
+
+TEST_F(DisplayWindow, TheHostIsToldWhichKindOfWindowBecameActive) {
+  struct Notifier : Dsp_IClientNotifier {
+    std::vector<std::pair<std::string, std::string>> seen;
+    void Notify(const char* notification, const char* value) override { seen.emplace_back(notification, value); }
+  } notifier;
+  root->SetClientNotifier(&notifier);
+  kxtest::Click(Hwnd(2), POINT{60, 60});
+  ASSERT_EQ(notifier.seen.size(), 1u);
+  EXPECT_EQ(notifier.seen[0].first, "NOTIFICATION_ACTIVE_WINDOW_NATURE");
+  EXPECT_EQ(notifier.seen[0].second.rfind("class ", 0), 0u) << notifier.seen[0].second;
+  EXPECT_NE(notifier.seen[0].second.find("CellWindow"), std::string::npos);
+  kxtest::Click(Hwnd(2), POINT{70, 60});  // already active: nothing new
+  EXPECT_EQ(notifier.seen.size(), 1u);
+  root->SetClientNotifier(nullptr);
+}
+
+TEST(WndLayout, RoleOfTheWindowLayout) {
+  Dsp_WndLayout layout;
+  EXPECT_EQ(layout.GetRelativeRect(), TI_Rect(0, 0, 360, 360));
+  EXPECT_EQ(layout.GetRole(), 0);
+  layout.SetRole(3);
+  EXPECT_EQ(layout.GetRole(), 3);
+  EXPECT_EQ(layout.GetMajorRole(), 3);
+  EXPECT_EQ(layout.GetMinorRole(), 3);
+  EXPECT_TRUE(layout.IsRoleMain());
+  EXPECT_TRUE(layout.IsKindOf("Dsp_WndLayout"));
+  EXPECT_TRUE(layout.IsKindOf("Dsp_Layout"));
+  layout.SetRelativeRect(TI_Rect(0, 180, 360, 180));
+  Dsp_WndLayout copy(layout);
+  EXPECT_EQ(copy.GetRelativeRect(), TI_Rect(0, 180, 360, 180));
+  EXPECT_EQ(copy.GetRole(), 0);  // the copy does not take the role
+  std::unique_ptr<Dsp_Layout> clone(layout.Clone());
+  EXPECT_TRUE(clone->IsKindOf("Dsp_WndLayout"));
 }
 
 TEST_F(DisplayWindow, ErrorWindowShowsItsTextWithoutTheStandardElements) {
