@@ -1,12 +1,5 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
-#include <viewgrid/Dsp_Window.h>
-
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <string>
-#include <typeinfo>
 
 namespace {
 constexpr int kSiteDestroy = 1;
@@ -59,16 +52,4 @@ bool Dsp_RootManager::SetGrpData(unsigned int index, Dsp_Dat_GrpData* data) {
   if (index >= m_children.size()) return false;
   m_children[index]->SetGrpData(data);
   return m_children[index]->GetGrpData() != nullptr;
-}
-
-Dsp_IClientNotifier::~Dsp_IClientNotifier() = default;
-
-void Dsp_RootManager::NotifyActiveWindow(Dsp_Window* window) {
-  if (!m_notifier || !window) return;
-  const char* mangled = typeid(*window).name();
-  int status = 0;
-  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  const std::string value = std::string("class ") + (status == 0 && plain ? plain : mangled);
-  std::free(plain);
-  m_notifier->Notify(DSP_NOTIFICATION_ACTIVE_WINDOW_NATURE, value.c_str());
 }

@@ -265,8 +265,6 @@ void Dsp_Window::InvalidateGEMs() {
 void Dsp_Window::SetActive(bool active) {
   if (active == m_active) return;
   if (m_gem) m_gem->SetWindowActive(active);
-  if (active && m_manager)
-    if (Dsp_RootManager* root = m_manager->GetRootManager()) root->NotifyActiveWindow(this);
   m_active = active;
 }
 

@@ -198,7 +198,6 @@ void Dsp_WndManager::SetWindowActive() {
   if (!window) return;
   if (!window->IsActive()) {
     if (auto gem = window->GetGEM()) gem->SetWindowActive(true);
-    if (root) root->NotifyActiveWindow(window);
     window->m_active = true;
   }
   if (root) root->RedrawAllFrames();

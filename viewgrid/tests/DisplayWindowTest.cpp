@@ -483,22 +483,6 @@ TEST_F(DisplayWindow, WindowingReachesTheStagesAndTheAutomaticWindowingUsesTheir
   EXPECT_EQ(snapshot->height, 176);
 }
 
-TEST_F(DisplayWindow, TheHostIsToldWhichKindOfWindowBecameActive) {
-  struct Notifier : Dsp_IClientNotifier {
-    std::vector<std::pair<std::string, std::string>> seen;
-    void Notify(const char* notification, const char* value) override { seen.emplace_back(notification, value); }
-  } notifier;
-  root->SetClientNotifier(&notifier);
-  kxtest::Click(Hwnd(2), POINT{60, 60});
-  ASSERT_EQ(notifier.seen.size(), 1u);
-  EXPECT_EQ(notifier.seen[0].first, "NOTIFICATION_ACTIVE_WINDOW_NATURE");
-  EXPECT_EQ(notifier.seen[0].second.rfind("class ", 0), 0u) << notifier.seen[0].second;
-  EXPECT_NE(notifier.seen[0].second.find("CellWindow"), std::string::npos);
-  kxtest::Click(Hwnd(2), POINT{70, 60});  // already active: nothing new
-  EXPECT_EQ(notifier.seen.size(), 1u);
-  root->SetClientNotifier(nullptr);
-}
-
 TEST(WndLayout, RoleOfTheWindowLayout) {
   Dsp_WndLayout layout;
   EXPECT_EQ(layout.GetRelativeRect(), TI_Rect(0, 0, 360, 360));

@@ -5,17 +5,6 @@
 #include <viewgrid/Dsp_GrpManager.h>
 
 class CWnd;
-class Dsp_Window;
-
-// The host frame's end of display events: it is told which kind of window became active.
-class Dsp_IClientNotifier {
- public:
-  virtual ~Dsp_IClientNotifier();
-  virtual void Notify(const char* notification, const char* value) = 0;
-};
-
-// The notification of a window becoming active; its value names the window's class.
-constexpr const char* DSP_NOTIFICATION_ACTIVE_WINDOW_NATURE = "NOTIFICATION_ACTIVE_WINDOW_NATURE";
 
 class Dsp_RootManager : public Dsp_GrpManager {
  public:
@@ -46,16 +35,10 @@ class Dsp_RootManager : public Dsp_GrpManager {
   // Gives the group data to child number index; false for an index beyond the children.
   virtual bool SetGrpData(unsigned int index, Dsp_Dat_GrpData* data);
   int GetCurSeriesIndex() const { return m_currentSeries; }
-  Dsp_IClientNotifier* GetClientNotifier() const { return m_notifier; }
-  void SetClientNotifier(Dsp_IClientNotifier* notifier) { m_notifier = notifier; }
-  // Tells the client notifier, when there is one, that the window became active; the
-  // value is "class " and the window's class name.
-  void NotifyActiveWindow(Dsp_Window* window);
 
  private:
   static bool DrawPass(void* root, int pass);
 
   CWnd* m_hostWindow = nullptr;  // not owned
   int m_currentSeries = -1;
-  Dsp_IClientNotifier* m_notifier = nullptr;  // not owned
 };
