@@ -32,7 +32,7 @@ TEST(ImageInfoFactory, PositionNamesGiveTheirDirectionsExactly) {
 TEST(ImageInfoFactory, TextItemsCarryTheirTextLayersAndPriority) {
   Dsp_ImageInfoFactory factory;
   IIB::IImageInfoFactory& builderView = factory;
-  std::unique_ptr<GE_StaticText> dicom(builderView.CreateTextItem("PID: 1234", "TopLeft", 4));
+  std::unique_ptr<GE_StaticText> dicom(builderView.CreateText("PID: 1234", "TopLeft", 4));
   ASSERT_TRUE(dicom);
   EXPECT_EQ(dicom->GetText(), "PID: 1234");
   EXPECT_EQ(dicom->GetLayers(), 4);
@@ -40,7 +40,7 @@ TEST(ImageInfoFactory, TextItemsCarryTheirTextLayersAndPriority) {
   EXPECT_EQ(dicom->GetOriginalDirection(), GE_DIR_TOPLEFT);
 
   // No value beyond the DICOM attributes is known here: the element stays empty.
-  std::unique_ptr<GE_StaticText> thickness(builderView.CreateNonDicomTextItem("Thickness", "BottomLeft", 32));
+  std::unique_ptr<GE_StaticText> thickness(builderView.CreateNonDicomText("Thickness", "BottomLeft", 32));
   ASSERT_TRUE(thickness);
   EXPECT_EQ(thickness->GetText(), "");
   EXPECT_EQ(thickness->GetLayers(), 32);
@@ -63,11 +63,11 @@ class SlabFactory : public Dsp_ImageInfoFactory {
 
 TEST(ImageInfoFactory, SubclassesFillTheirValuesAndMayMakeNoElement) {
   SlabFactory factory;
-  std::unique_ptr<GE_StaticText> thickness(factory.CreateNonDicomTextItem("Thickness", "BottomLeft", 4));
+  std::unique_ptr<GE_StaticText> thickness(factory.CreateNonDicomText("Thickness", "BottomLeft", 4));
   ASSERT_TRUE(thickness);
   EXPECT_EQ(thickness->GetText(), "Th.: 2.5 mm");
-  EXPECT_EQ(factory.CreateTextItem("x", "Nowhere", 4), nullptr);
-  EXPECT_EQ(factory.CreateNonDicomTextItem("Thickness", "Nowhere", 4), nullptr);
+  EXPECT_EQ(factory.CreateText("x", "Nowhere", 4), nullptr);
+  EXPECT_EQ(factory.CreateNonDicomText("Thickness", "Nowhere", 4), nullptr);
 }
 
 }  // namespace
