@@ -5,6 +5,7 @@
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Manager.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <algorithm>
 #include <cstring>
@@ -296,6 +297,7 @@ Dsp_Visitor::~Dsp_Visitor() = default;
 void Dsp_Visitor::Visit(Dsp_RootManager& manager) { Visit(static_cast<Dsp_GrpManager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_GrpManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_CWndManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
+void Dsp_Visitor::Visit(Dsp_WndManager& manager) { Visit(static_cast<Dsp_CWndManager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_Manager&) {}
 
 // Applier.

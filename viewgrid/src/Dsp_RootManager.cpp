@@ -1,9 +1,14 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
 
+namespace {
+constexpr int kSiteDestroy = 1;
+}  // namespace
+
 Dsp_RootManager::Dsp_RootManager(Dsp_Layout* layout) : Dsp_GrpManager(layout) {}
 
-Dsp_RootManager::~Dsp_RootManager() = default;
+// A background pass walks the tree from the root: it ends before any of the tree goes.
+Dsp_RootManager::~Dsp_RootManager() { m_background.StopBackgroundWait(kSiteDestroy); }
 
 bool Dsp_RootManager::SendUpCommand(Dsp_Command* command, Dsp_Manager* from) {
   m_lastSender = from;
