@@ -319,4 +319,37 @@ TEST_F(Frame, FullScreenCommandTogglesBetweenTheEnlargedAndThePlainViewerArea) {
   EXPECT_EQ(client, CRect(area));
 }
 
+TEST_F(Frame, SplitterBarsAreThinDarkAndTheMouseNeitherDragsNorSplits) {
+  ASSERT_EQ(Grid(2, 2), 1);
+  CVARNSplitterWnd& s = frame->GetSplitter();
+  s.UpdateWindow();
+  kxtest::PumpMessages();
+  int width0 = 0, height0 = 0, min = 0;
+  s.GetColumnInfo(0, width0, min);
+  s.GetRowInfo(0, height0, min);
+  CRect client;
+  s.GetClientRect(&client);
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(s.m_hWnd);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(client.Width()) * client.Height());
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * client.Width() + x] & 0xFFFFFFu; };
+  // The vertical bar: 4 pixels of dark grey right of the first column (rows of panes
+  // above and below are the panes' own windows).
+  const int y = height0 + 2;  // on the horizontal bar, where no pane covers the splitter
+  for (int x = width0; x < width0 + 4; ++x) EXPECT_EQ(at(x, y), 0x404040u) << x;
+  for (int dy = 0; dy < 4; ++dy) EXPECT_EQ(at(client.Width() / 4, height0 + dy), 0x404040u) << dy;
+
+  // A drag on the bar and a double click on it change nothing.
+  const POINT bar{width0 + 1, height0 / 2};
+  kxtest::MousePress(s.m_hWnd, bar);
+  kxtest::MouseMove(s.m_hWnd, POINT{bar.x + 80, bar.y});
+  kxtest::MouseRelease(s.m_hWnd, POINT{bar.x + 80, bar.y});
+  kxtest::DoubleClick(s.m_hWnd, bar);
+  kxtest::PumpMessages();
+  int widthAfter = 0;
+  s.GetColumnInfo(0, widthAfter, min);
+  EXPECT_EQ(widthAfter, width0);
+  EXPECT_EQ(s.GetColumnCount(), 2);
+  EXPECT_EQ(s.GetRowCount(), 2);
+}
+
 }  // namespace
