@@ -198,4 +198,25 @@ TEST(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStart
   SetSettingsDatabase(nullptr);
 }
 
+TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
+  ProgramSetUp setUp;
+  // The database folder is a file: the embedded server cannot start on it.
+  { std::ofstream(setUp.data + "/db") << "not a folder\n"; }
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  // The message box is the program's only window; the user closes it.
+  unsigned long box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = x.FrameOf(program.Pid())) != 0; })) << "no message";
+  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_database_refused.png"));
+  x.AskToClose(box);
+  const int status = program.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  // Nothing of the frame was made.
+  EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
+}
+
 }  // namespace
