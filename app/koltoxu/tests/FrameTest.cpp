@@ -13,6 +13,7 @@
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <user/controls.h>
 #include <win32/messagebox.h>
 #include <win32/registry.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
@@ -350,6 +351,38 @@ TEST_F(Frame, SplitterBarsAreThinDarkAndTheMouseNeitherDragsNorSplits) {
   EXPECT_EQ(widthAfter, width0);
   EXPECT_EQ(s.GetColumnCount(), 2);
   EXPECT_EQ(s.GetRowCount(), 2);
+}
+
+// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
+void PumpThroughTheApplication() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+}
+
+TEST_F(Frame, CineRateSliderReachesTheActiveViewThroughMessage20001) {
+  ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  CWnd* slider = bar->GetDlgItem(ID_CINE_RATE_SLIDER);
+  ASSERT_NE(slider, nullptr) << "the shipped toolbar has the cine-rate slider";
+  ASSERT_EQ(Grid(1, 1), 1);
+  auto* view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+  ASSERT_NE(view, nullptr);
+  frame->SetActiveView(view);
+  ASSERT_EQ(frame->GetActiveViewPane(), view);
+  slider->SendMessage(TBM_SETPOS, TRUE, 25);
+  ASSERT_EQ(slider->SendMessage(TBM_GETPOS, 0, 0), 25);
+  frame->PostMessage(UM_TOOLBAR_SLIDER, ID_CINE_RATE_SLIDER, reinterpret_cast<LPARAM>(slider));
+  PumpThroughTheApplication();
+  EXPECT_EQ(view->GetCineFrameRate(), 25);
+  int stored = 0;
+  EXPECT_TRUE(bar->o_GetValueSlider(ID_CINE_RATE_SLIDER, stored));
+  EXPECT_EQ(stored, 25);
+  // The slower and faster commands step the rate by one.
+  Command(ID_CINE_FASTER);
+  EXPECT_EQ(view->GetCineFrameRate(), 26);
+  Command(ID_CINE_SLOWER);
+  Command(ID_CINE_SLOWER);
+  EXPECT_EQ(view->GetCineFrameRate(), 24);
 }
 
 }  // namespace
