@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,30 @@ bool WriteIfMissing(const std::string& path, unsigned short resource) {
   if (CRessourcesManagement::GenerateFileFromRessource(path.c_str(), resource, "XML")) return true;
   KxDiagnostic("KOLTOXU: cannot write the configuration file %s\n", path.c_str());
   return false;
+}
+
+// Gives every item of the menu and its submenus its text in the interface language.
+void TranslateMenu(HMENU menu) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    char text[256] = {};
+    if (::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) continue;
+    const char* translated = Tr(text);
+    HMENU sub = ::GetSubMenu(menu, i);
+    if (std::strcmp(translated, text) != 0) {
+      const UINT keep = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+      if (sub) {
+        ::ModifyMenuA(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP | MF_STRING | keep,
+                      reinterpret_cast<UINT_PTR>(sub), translated);
+      } else {
+        ::ModifyMenuA(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | keep, ::GetMenuItemID(menu, i),
+                      translated);
+      }
+    }
+    if (sub) TranslateMenu(sub);
+  }
 }
 
 bool MakeFolder(const std::string& folder) {
@@ -160,7 +185,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 
 int CMainFrame::OnCreate(LPCREATESTRUCTA lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-  return WriteConfigurationFiles() ? 0 : -1;
+  if (!WriteConfigurationFiles()) return -1;
+  if (HMENU menu = ::GetMenu(m_hWnd)) {
+    TranslateMenu(menu);
+    ::DrawMenuBar(m_hWnd);
+  }
+  return 0;
 }
 
 bool CMainFrame::WriteConfigurationFiles() {
