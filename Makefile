@@ -1,5 +1,6 @@
 # Entry points: `make test` (install what is missing, build, run every test),
-# `make build`, `make bench`, `make test-tsan`, `make test-tsan-omp`, `make test-asan`, `make fuzz`.
+# `make run` (install what is missing, build the program and start it; ARGS="..." passes
+# its command line), `make build`, `make bench`, `make test-tsan`, `make test-tsan-omp`, `make test-asan`, `make fuzz`.
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
@@ -9,7 +10,7 @@ TEST_ENV ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 25
 
-.PHONY: deps configure build test bench test-tsan test-tsan-omp test-asan fuzz clean
+.PHONY: deps configure build test run bench test-tsan test-tsan-omp test-asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +24,13 @@ build: configure
 
 test: build
 	cd $(BUILD) && $(TEST_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The program on the current display, with what it loads at start (its button images,
+# the message catalogues) built beside it.
+ARGS ?=
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target KOLTOXU
+	$(BUILD)/bin/KOLTOXU $(ARGS)
 
 # The benchmarks build in a folder of their own, so that build/ keeps KX_BENCH off.
 BENCH_BUILD ?= build-bench

@@ -1,0 +1,182 @@
+// The single top-level window of the viewer: it writes the default configuration files
+// at first start, holds the grid of series views, builds the viewer toolbar from its XML
+// description, keeps itself over the viewer area (full screen), runs the study-update
+// timer and routes the toolbar commands and the program's private messages.
+#pragma once
+
+#include <koltoxu/DisplayedLayersManager.h>
+#include <koltoxu/VARNSplitterWnd.h>
+
+#include <domkit/CGXML.h>
+#include <mfcui/CFrameWnd.h>
+
+#include <memory>
+#include <string>
+
+class ZRMFC_VarnToolBarSection;
+class CVARNViewerDoc;
+class CVARNViewerView;
+
+// The process-wide display state the frame writes and the views read.
+struct CViewerDisplayState {
+  int columns = 1, rows = 1;  // the series grid
+  bool fullScreen = false;
+};
+CViewerDisplayState& ViewerDisplayState();
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  BOOL OnCreateClient(LPCREATESTRUCTA lpcs, CCreateContext* pContext) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Posts the grid's re-lay (1165), then lays out the bars and the splitter.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  // Builds and shows the toolbar; 0 on success, -1 on failure.
+  int LoadToolBar();
+  // The study tree bar belongs to the CD browsing part, which the program does not have
+  // yet: no bar is made, and toggling it shows nothing.
+  void CreateTreeBar();
+  void ToggleTreeBar();
+  int GetTreeBarWidth() const;
+  bool IsTreeBarShown() const { return m_bTreeBarShown; }
+
+  // The active pane's view, or null.
+  CVARNViewerView* GetActiveViewPane();
+  CVARNViewerView* GetViewUnderCursor();
+  CVARNViewerDoc* GetViewerDocument();
+  int SetImageLayout(int columns, int rows);
+
+  // ---- the series grid
+  LRESULT SetSeriesGrid(int columns, int rows);
+  void DistributeColumns(int width, int columns, int rows, int rowHeight);
+  void RecalcSeriesGrid();
+  LRESULT ResizeSeriesGrid();
+  void UpdateAllPanesOrientation();
+  void SetAllPanesModified();
+  void RenderAllCases();
+
+  // ---- placement
+  void ToggleFullScreen();
+  // The viewer area (enlarged by the window frame while full screen).
+  CRect GetViewerRect(bool enlarged) const;
+
+  ZRMFC_VarnToolBarSection* GetToolBar() const { return m_pToolBar.get(); }
+  CVARNSplitterWnd& GetSplitter() { return m_wndSplitter; }
+  const CDisplayedLayersManager& GetLayersManager() const { return m_layers; }
+  bool IsLayoutReady() const { return m_bLayoutReady; }
+  bool IsStudyUpdateTimerRunning() const { return m_studyTimerPeriod != 0; }
+  UINT GetStudyUpdatePeriod() const { return m_studyTimerPeriod; }
+  int GetPadrailPage() const { return m_padrailPage; }
+
+  // The tag test of the adaptable toolbar sections (user pointer: the frame).
+  static bool TestToolBarTag(void* user, int group, int element, const char* pattern);
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+
+  // Messages.
+  afx_msg LRESULT OnSetSeriesGrid(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRecalcSeriesGrid(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOpeningFile(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSeriesDisplayed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateImageSlider(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImageSliderMoved(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateImageCounter(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnResizeSeriesGrid(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCine(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCineRate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInvertImageOrder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRefreshAllViews(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImagesArrived(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartNextDownloads(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateIconViews(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSeriesDownloadDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSeriesDownloadStarts(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowSplash(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartStudyUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStopStudyUpdate(WPARAM wParam, LPARAM lParam);
+
+  // Commands.
+  afx_msg void OnFullScreen();
+  afx_msg void OnToggleTreeBar();
+  afx_msg void OnUpdateDicomExplorer(CCmdUI* pCmdUI);
+  afx_msg void OnQuit();
+  afx_msg void OnNothing();
+  afx_msg void OnDictation();
+  afx_msg void OnAlwaysDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnPreviousSerie();
+  afx_msg void OnNextSerie();
+  afx_msg void OnPreviousPage();
+  afx_msg void OnNextPage();
+  afx_msg void OnFirstImage();
+  afx_msg void OnLastImage();
+  afx_msg void OnInvertOrder();
+  afx_msg void OnCineBackward();
+  afx_msg void OnCineForward();
+  afx_msg void OnCineStop();
+  afx_msg void OnCineLoop();
+  afx_msg void OnCineSlower();
+  afx_msg void OnCineFaster();
+  afx_msg void OnOverlay();
+  afx_msg void OnZoomMode();
+  afx_msg void OnZoomRectangle();
+  afx_msg void OnGrid1x2();
+  afx_msg void OnGrid1x1();
+  afx_msg void OnAutoSynchro();
+  afx_msg void OnUpdateAutoSynchro(CCmdUI* pCmdUI);
+  afx_msg void OnManualSynchro();
+  afx_msg void OnUpdateManualSynchro(CCmdUI* pCmdUI);
+  afx_msg void OnIconListChange();
+  afx_msg void OnShutterMode(UINT nID);
+  afx_msg void OnUpdateShutterMode(CCmdUI* pCmdUI);
+  afx_msg void OnDeleteShutters();
+  afx_msg void OnLoopSequences();
+  afx_msg void OnUpdateLoopSequences(CCmdUI* pCmdUI);
+  afx_msg void OnPadrailPrevious();
+  afx_msg void OnPadrailNext();
+  afx_msg void OnSectionTab(UINT nID);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Writes the missing default configuration files; false when one cannot be written.
+  bool WriteConfigurationFiles();
+  // The client rectangle less the toolbar's height (when it exists, or when it is shown).
+  CRect ClientLessToolbar(bool onlyWhenShown);
+  // Enables and locks a toolbar control (or the command's other interface) for MFC's update.
+  void UpdateControl(CCmdUI* pCmdUI, bool enable, bool locked);
+  // Removes the queued copies of a message (for this window, or for the thread).
+  void RemoveQueued(UINT message, bool wholeThread);
+  template <class F>
+  void ForEachPane(F&& f);
+  void ShowPadrailPage();
+
+  CDisplayedLayersManager m_layers;
+  CVARNSplitterWnd m_wndSplitter;
+  bool m_bTreeBarShown = false;
+  int m_nImageCount = 0;
+  std::string m_cardiacSubsection;
+  std::string m_presetModality;
+  XML::CGXML m_configIdXml;
+  XML::CGXML m_langXml;
+  bool m_bLayoutReady = false;
+  int m_savedColumns = 1, m_savedRows = 1;
+  std::unique_ptr<ZRMFC_VarnToolBarSection> m_pToolBar;
+  int m_padrailPage = 1;
+  int m_workspaceMode = 1;
+  CRect m_storedClient;
+  UINT m_studyTimerPeriod = 0;
+  bool m_updateToolbarUI = false;
+};

@@ -1,0 +1,129 @@
+// The application object of KOLTOXU: the settings the viewer reads at run time (folders,
+// registry switches, preferences, interaction modes, language), the settings database's
+// client and the windowing presets; it runs the start-up and the shutdown.
+#pragma once
+
+#include <settings/InteractionModes.h>
+#include <settings/Internationalization.h>
+#include <settings/Preferences.h>
+#include <settings/RegistryOptions.h>
+#include <settings/WindowingPresets.h>
+#include <shell/CommandLine.h>
+#include <shell/SingleInstance.h>
+
+#include <corekit/XB_MonitorsInformation.h>
+#include <domkit/CGXML.h>
+#include <foundation/GFont.h>
+#include <foundation/GParameterSet.h>
+#include <localdb/CVARNDbEmbedded.h>
+#include <mfcui/CWinApp.h>
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CVARNViewerView;
+
+class CVARNViewerApp : public CWinApp {
+ public:
+  CVARNViewerApp();
+  ~CVARNViewerApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Whether the start-up went through (InitInstance answered true).
+  bool HasStarted() const { return m_started; }
+
+  // ---- folders
+  std::string GetProgramPath() const { return m_registry.exePath; }
+  std::string GetProgramDataPath() const { return m_registry.programData; }
+  std::string GetCodecConfigPath() const { return m_registry.codecConfigFolder; }
+  std::string GetHelpDocumentsPath() const;
+  std::string GetDictionariesPath() const { return m_registry.dictionariesPath; }
+  std::string GetWebBrowserPath() const { return m_registry.navigatorPath; }
+  std::string GetToolbarFileName() const { return m_toolbarFileName; }
+  // The configuration folders of the main frame: program folder + "\Config" and data
+  // folder + "\Config\".
+  std::string GetConfigFolder() const { return m_registry.exePath + "\\Config"; }
+  std::string GetDataConfigFolder() const { return m_registry.programData + "\\Config\\"; }
+
+  // ---- settings read at start
+  const CRegistryOptions& GetRegistryOptions() const { return m_registry; }
+  CViewerPreferences& GetPreferences() { return m_preferences; }
+  CInternationalization& GetInternationalization() { return m_i18n; }
+  CInteractionState& GetInteraction() { return m_interaction; }
+  int SetInteractionMode(int code);
+  nVARNBaseEmbedded::CVARNDbEmbedded& GetDatabase() { return m_db; }
+  const CVARNStartSwitches& GetStartSwitches() const { return m_switches; }
+  // The process-wide display parameter set ("APPLICATION_OPTIONS", "INVERT_MENU",
+  // "WINDOWING_PRESET", the context-menu sets of the monitors).
+  static FWK::GParameterSet& DisplayParameters();
+
+  // ---- display
+  int GetDisplayMode() const { return m_displayMode; }
+  int GetDisplayBitDepth() const { return m_displayMode == 0 ? 8 : m_displayMode == 3 ? 10 : 24; }
+  // The rectangle of the viewing monitor; false (rect unchanged) when the monitors refuse.
+  bool GetViewerArea(RECT& rect);
+  void SetControlScreen(bool flag);
+  bool IsControlScreenEnabled() const { return m_controlScreen != 0; }
+  FWK::GFont GetDefaultFont() const;
+  // Reads the application colours of the data configuration folder.
+  void LoadApplicationColours();
+
+  // ---- options of the frame and its commands
+  bool IsToolbarVisible() const { return m_toolbarVisible; }
+  bool IsPadrailMode() const { return m_padrail; }
+  int GetCadControls() const { return m_cadControls; }
+  bool IsSeriesKindEnabled(int kind) const;
+  bool& OverlayFlag() { return m_overlay; }
+  bool& AutoSynchroFlag() { return m_autoSynchro; }
+  bool& ManualSynchroFlag() { return m_manualSynchro; }
+  const std::string& GetLinkServerName() const { return m_linkServerName; }
+  bool IsCareExportEnabled() const { return m_registry.careExport; }
+
+  CMainFrame* GetMainFrame() const;
+  // The first view of the main frame's active document, or null.
+  CVARNViewerView* GetActiveView() const;
+  // Posts a message to the main window; nothing without one.
+  void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
+
+  afx_msg void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool SetUpFolders();
+  bool ConnectDatabase();
+
+  VARN_Utils::XB_MonitorsInformation m_monitors;
+  int m_displayMode = 2;
+  int m_controlScreen = 0;
+  unsigned int m_viewerWidth = 0, m_viewerHeight = 0;
+  CRegistryOptions m_registry;
+  CViewerPreferences m_preferences;
+  CInteractionState m_interaction;
+  nVARNBaseEmbedded::CVARNDbEmbedded m_db;
+  std::string m_toolbarFileName = "ToolbarDiffusion.xml";
+  std::string m_linkServerName;
+  int m_linkSsl = 0;
+  CInternationalization m_i18n;
+  std::unique_ptr<XML::CGXML> m_appColors;
+  std::shared_ptr<CWindowingPresets> m_presets;
+  HMODULE m_artpack = nullptr;
+  bool m_classRegistered = false;
+  int m_cadControls = 0;
+  bool m_padrail = false;
+  bool m_toolbarVisible = true;
+  bool m_overlay = true;
+  bool m_autoSynchro = false;
+  bool m_manualSynchro = false;
+  bool m_started = false;
+  bool m_xmlStarted = false;
+  bool m_frameCacheStarted = false;
+  CVARNStartSwitches m_switches;
+  std::unique_ptr<CSingleInstance> m_instance;
+  HCURSOR m_cursors[8] = {};
+};
+
+// The one application object.
+CVARNViewerApp* GetViewerApp();

@@ -1,0 +1,934 @@
+// The main frame: configuration files, the series grid, the toolbar, the placement over
+// the viewer area, and the private messages and timer of the viewer.
+#include <koltoxu/MainFrm.h>
+
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <settings/ConfigFiles.h>
+#include <settings/DbAccess.h>
+#include <settings/ServerSettings.h>
+#include <shell/SingleInstance.h>
+
+#include <corekit/CFileOperation.h>
+#include <corekit/CRessourcesManagement.h>
+#include <mfc/ModuleState.h>
+#include <mfcui/CDocument.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <win32/diagnostics.h>
+#include <win32/messagebox.h>
+
+#include <libintl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using VARN_Utils::CFileOperation;
+using VARN_Utils::CRessourcesManagement;
+
+namespace {
+
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// Resources of the default configuration files.
+constexpr unsigned short IDR_TOOLBAR_XML = 2326;
+constexpr unsigned short IDR_APPCOLORS_XSD = 2315;
+constexpr unsigned short IDR_APPCOLORS_XML = 2312;
+constexpr unsigned short IDR_APPCOLORS_MAMMO = 2325;
+constexpr unsigned short IDR_PRESETS_XML = 2319;
+constexpr unsigned short IDR_PRESETS_XSD = 2320;
+constexpr unsigned short IDR_PADRAIL_SETUP = 1893;
+constexpr unsigned short IDR_LANG_FR = 1789;
+constexpr unsigned short IDR_LANG_EN = 1791;
+constexpr unsigned short IDR_IMAGE_INFOS = 2174;
+constexpr unsigned short IDR_CONFIG_ID = 1790;
+
+// Writes the resource into the file when the file is missing; an existing file is kept.
+bool WriteIfMissing(const std::string& path, unsigned short resource) {
+  if (CFileOperation::IsFileExist(path.c_str())) return true;
+  if (CRessourcesManagement::GenerateFileFromRessource(path.c_str(), resource, "XML")) return true;
+  KxDiagnostic("KOLTOXU: cannot write the configuration file %s\n", path.c_str());
+  return false;
+}
+
+// Gives every item of the menu and its submenus its text in the interface language.
+void TranslateMenu(HMENU menu) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    char text[256] = {};
+    if (::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) continue;
+    const char* translated = Tr(text);
+    HMENU sub = ::GetSubMenu(menu, i);
+    if (std::strcmp(translated, text) != 0) {
+      const UINT keep = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+      if (sub) {
+        ::ModifyMenuA(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP | MF_STRING | keep,
+                      reinterpret_cast<UINT_PTR>(sub), translated);
+      } else {
+        ::ModifyMenuA(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | keep, ::GetMenuItemID(menu, i),
+                      translated);
+      }
+    }
+    if (sub) TranslateMenu(sub);
+  }
+}
+
+bool MakeFolder(const std::string& folder) {
+  if (CFileOperation::IsDirectoryExist(folder.c_str())) return true;
+  return CFileOperation().CreateRecursiveFolder(folder.c_str());
+}
+
+}  // namespace
+
+CViewerDisplayState& ViewerDisplayState() {
+  static CViewerDisplayState state;
+  return state;
+}
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_ACTIVATE()
+  ON_WM_CLOSE()
+  ON_WM_TIMER()
+  ON_WM_ERASEBKGND()
+  ON_MESSAGE(UM_SET_SERIES_GRID, OnSetSeriesGrid)
+  ON_MESSAGE(UM_RECALC_SERIES_GRID, OnRecalcSeriesGrid)
+  ON_MESSAGE(UM_OPENING_FILE, OnOpeningFile)
+  ON_MESSAGE(UM_SERIES_DISPLAYED, OnSeriesDisplayed)
+  ON_MESSAGE(UM_UPDATE_IMAGE_SLIDER, OnUpdateImageSlider)
+  ON_MESSAGE(UM_IMAGE_SLIDER_MOVED, OnImageSliderMoved)
+  ON_MESSAGE(UM_UPDATE_IMAGE_COUNTER, OnUpdateImageCounter)
+  ON_MESSAGE(UM_RESIZE_SERIES_GRID, OnResizeSeriesGrid)
+  ON_MESSAGE(UM_CINE, OnCine)
+  ON_MESSAGE(UM_CINE_RATE, OnCineRate)
+  ON_MESSAGE(UM_INVERT_IMAGE_ORDER, OnInvertImageOrder)
+  ON_MESSAGE(UM_REFRESH_ALL_VIEWS, OnRefreshAllViews)
+  ON_MESSAGE(UM_IMAGES_ARRIVED, OnImagesArrived)
+  ON_MESSAGE(UM_START_NEXT_DOWNLOADS, OnStartNextDownloads)
+  ON_MESSAGE(UM_UPDATE_ICON_VIEWS, OnUpdateIconViews)
+  ON_MESSAGE(UM_SERIES_DOWNLOAD_DONE, OnSeriesDownloadDone)
+  ON_MESSAGE(UM_SERIES_DOWNLOAD_STARTS, OnSeriesDownloadStarts)
+  ON_MESSAGE(UM_SHOW_SPLASH, OnShowSplash)
+  ON_MESSAGE(UM_START_STUDY_UPDATE, OnStartStudyUpdate)
+  ON_MESSAGE(UM_STOP_STUDY_UPDATE, OnStopStudyUpdate)
+  ON_COMMAND(ID_FULL_SCREEN, OnFullScreen)
+  ON_COMMAND(ID_DICOM_EXPLORER, OnToggleTreeBar)
+  ON_COMMAND(ID_EXPLORE_DICOMDIR, OnToggleTreeBar)
+  ON_UPDATE_COMMAND_UI(ID_DICOM_EXPLORER, OnUpdateDicomExplorer)
+  ON_COMMAND(ID_QUIT, OnQuit)
+  ON_COMMAND(ID_COMMAND_NOTHING, OnNothing)
+  ON_COMMAND(1546, OnDictation)
+  ON_UPDATE_COMMAND_UI(ID_PRINTER_CONFIGURATION, OnAlwaysDisabled)
+  ON_UPDATE_COMMAND_UI(ID_TRANSFER_CONFIGURATION, OnAlwaysDisabled)
+  ON_COMMAND(ID_PREVIOUS_SERIES, OnPreviousSerie)
+  ON_COMMAND(ID_NEXT_SERIES, OnNextSerie)
+  ON_COMMAND(ID_PREVIOUS_PAGE, OnPreviousPage)
+  ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
+  ON_COMMAND(ID_FIRST_IMAGE, OnFirstImage)
+  ON_COMMAND(ID_LAST_IMAGE, OnLastImage)
+  ON_COMMAND(ID_INVERT_ORDER, OnInvertOrder)
+  ON_COMMAND(ID_CINE_BACKWARD, OnCineBackward)
+  ON_COMMAND(ID_CINE_BACKWARD2, OnCineBackward)
+  ON_COMMAND(ID_CINE_FORWARD, OnCineForward)
+  ON_COMMAND(ID_CINE_FORWARD2, OnCineForward)
+  ON_COMMAND(ID_CINE_STOP, OnCineStop)
+  ON_COMMAND(ID_CINE_STOP2, OnCineStop)
+  ON_COMMAND(ID_CINE_LOOP, OnCineLoop)
+  ON_COMMAND(ID_CINE_SLOWER, OnCineSlower)
+  ON_COMMAND(ID_CINE_FASTER, OnCineFaster)
+  ON_COMMAND(ID_OVERLAY, OnOverlay)
+  ON_COMMAND(ID_ZOOM_MODE, OnZoomMode)
+  ON_COMMAND(ID_ZOOM_RECTANGLE, OnZoomRectangle)
+  ON_COMMAND(ID_GRID_1X2, OnGrid1x2)
+  ON_COMMAND(ID_GRID_1X1, OnGrid1x1)
+  ON_COMMAND(ID_AUTO_SYNCHRO, OnAutoSynchro)
+  ON_UPDATE_COMMAND_UI(ID_AUTO_SYNCHRO, OnUpdateAutoSynchro)
+  ON_COMMAND(ID_MANUAL_SYNCHRO, OnManualSynchro)
+  ON_UPDATE_COMMAND_UI(ID_MANUAL_SYNCHRO, OnUpdateManualSynchro)
+  ON_LBN_SELCHANGE(ID_ICON_LIST, OnIconListChange)
+  ON_COMMAND_RANGE(ID_INTERIOR_SHUTTER, ID_EXTERIOR_SHUTTER, OnShutterMode)
+  ON_COMMAND_RANGE(ID_RECT_SHUTTER_EXTERIOR, ID_CIRCLE_SHUTTER_INTERIOR, OnShutterMode)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_RECT_SHUTTER_EXTERIOR, ID_CIRCLE_SHUTTER_INTERIOR, OnUpdateShutterMode)
+  ON_COMMAND(ID_DELETE_SHUTTERS, OnDeleteShutters)
+  ON_COMMAND(ID_LOOP_SEQUENCES, OnLoopSequences)
+  ON_UPDATE_COMMAND_UI(ID_LOOP_SEQUENCES, OnUpdateLoopSequences)
+  ON_COMMAND(ID_PADRAIL_PREVIOUS, OnPadrailPrevious)
+  ON_COMMAND(ID_PADRAIL_NEXT, OnPadrailNext)
+  ON_CONTROL(5, ID_PADRAIL_PREVIOUS, OnPadrailPrevious)
+  ON_CONTROL(5, ID_PADRAIL_NEXT, OnPadrailNext)
+  ON_COMMAND_RANGE(10100, 10119, OnSectionTab)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {}
+
+CMainFrame::~CMainFrame() { m_pToolBar.reset(); }
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+  cs.style = 0;
+  cs.lpszClass = kViewerWindowClass;
+  return CFrameWnd::PreCreateWindow(cs);
+}
+
+// ---- creation and configuration files
+
+int CMainFrame::OnCreate(LPCREATESTRUCTA lpcs) {
+  if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+  if (!WriteConfigurationFiles()) return -1;
+  if (HMENU menu = ::GetMenu(m_hWnd)) {
+    TranslateMenu(menu);
+    ::DrawMenuBar(m_hWnd);
+  }
+  return 0;
+}
+
+bool CMainFrame::WriteConfigurationFiles() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return false;
+  const std::string config = app->GetConfigFolder();
+  const std::string data = app->GetDataConfigFolder();
+  if (!MakeFolder(config)) {
+    KxDiagnostic("KOLTOXU: cannot create the configuration folder %s\n", config.c_str());
+    return false;
+  }
+  // The data folder's configuration files need their folder too (a fresh user has none).
+  if (!MakeFolder(data)) {
+    KxDiagnostic("KOLTOXU: cannot create the configuration folder %s\n", data.c_str());
+    return false;
+  }
+  const std::string toolbar = config + "/" + app->GetToolbarFileName();
+  if (!CFileOperation::IsFileExist(toolbar.c_str()) &&
+      !WriteIfMissing(config + "/" + "ToolbarDiffusion.xml", IDR_TOOLBAR_XML))
+    return false;
+  // The schema under the name the colours files give it (names are case-sensitive here).
+  if (!WriteIfMissing(data + "appcolors.xsd", IDR_APPCOLORS_XSD)) return false;
+  if (!WriteIfMissing(data + "AppColors.xml", IDR_APPCOLORS_XML)) return false;
+  if (!WriteIfMissing(data + "AppColorsMammo.xml", IDR_APPCOLORS_MAMMO)) return false;
+  if (!WriteIfMissing(data + "windowing presets.xml", IDR_PRESETS_XML)) return false;
+  if (!WriteIfMissing(data + "windowing presets.xsd", IDR_PRESETS_XSD)) return false;
+  app->LoadApplicationColours();
+  CInteracivePropertiesSerializer().Load(data + "InteractiveProperties.xml");
+  if (app->IsPadrailMode() && !WriteIfMissing(config + "/" + "padrail_setup.xml", IDR_PADRAIL_SETUP)) return false;
+  if (!WriteIfMissing(config + "\\" + "Lang" + "FR.xml", IDR_LANG_FR)) return false;
+  if (!WriteIfMissing(config + "\\" + "Lang" + "EN.xml", IDR_LANG_EN)) return false;
+  if (!WriteIfMissing(config + "\\" + "ImageInfos.xml", IDR_IMAGE_INFOS)) return false;
+  return true;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTA, CCreateContext* pContext) {
+  if (!m_wndSplitter.Create(this, 4, 8, CSize(10, 10), pContext, WS_CHILD | WS_VISIBLE | SPLS_DYNAMIC_SPLIT,
+                            AFX_IDW_PANE_FIRST))
+    return FALSE;
+  ToggleFullScreen();
+  return TRUE;
+}
+
+// ---- toolbar and tree bar
+
+int CMainFrame::LoadToolBar() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return -1;
+  const std::string config = app->GetConfigFolder();
+  m_pToolBar->o_SetNbEcrans(1);
+  const std::string language = config + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml";
+  if (!m_langXml.Load(language.c_str())) KxDiagnostic("KOLTOXU: no toolbar texts in %s\n", language.c_str());
+
+  int size = 0;
+  std::unique_ptr<BYTE[]> ids(static_cast<BYTE*>(CRessourcesManagement::LoadFromRessource(
+      AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_CONFIG_ID), "XML", size)));
+  const bool idsLoaded = ids && m_configIdXml.Load(static_cast<const void*>(ids.get()), static_cast<unsigned>(size));
+  ids.reset();
+
+  const std::string toolbarFile =
+      app->IsPadrailMode() ? config + "\\" + "padrail_setup.xml" : config + "\\" + app->GetToolbarFileName();
+  bool ok = false;
+  if (idsLoaded && m_pToolBar) {
+    if (m_pToolBar->o_bSerializeFromXmlFileAndRessource(toolbarFile, m_configIdXml, "XML", m_langXml)) {
+      m_pToolBar->o_SetCallBackTestTagDicom(&CMainFrame::TestToolBarTag, this);
+      ok = m_pToolBar->o_Create();
+    } else {
+      char text[1024];
+      std::snprintf(text, sizeof text, Tr("Impossible to load toolbar file: \n %s"), toolbarFile.c_str());
+      ::MessageBoxA(m_hWnd, text, "KOLTOXU", MB_OK | MB_ICONERROR);
+    }
+  }
+  if (m_pToolBar && m_pToolBar->m_hWnd) ShowControlBar(m_pToolBar.get(), app->IsToolbarVisible(), FALSE);
+  if (ok) {
+    if (m_pToolBar->o_GetName() == "ToolBarViewer Option") {
+      const int sectionButtons[] = {10107, 10100, 10101, 10102, 10103, 10104, 10105, 10106, 10108, 10109,
+                                    10110, 10111, 10112, 10113, 10114, 10115, 10116};
+      for (int id : sectionButtons) m_pToolBar->o_LockPushButton(id, false);
+      m_pToolBar->SetFocus();
+      if (m_pToolBar->o_HasSectionCriterion("ImageAdaptable") &&
+          !m_pToolBar->o_UpdateSectionCriterion("ImageAdaptable"))
+        ok = false;
+    }
+    m_pToolBar->o_SetAllDefaultSection();
+  }
+  EnableDocking(CBRS_ALIGN_ANY);
+  m_bLayoutReady = true;
+  RecalcLayout();
+  if (CVARNViewerView* view = GetActiveViewPane()) view->UpdateAllCases();
+  if (ok && m_pToolBar->o_GetName() == "ToolBarViewer cd") SendMessage(WM_COMMAND, ID_GRID_1X1, 0);
+  return ok ? 0 : -1;
+}
+
+void CMainFrame::CreateTreeBar() { EnableDocking(CBRS_ALIGN_ANY); }
+
+void CMainFrame::ToggleTreeBar() {}
+
+int CMainFrame::GetTreeBarWidth() const { return 0; }
+
+bool CMainFrame::TestToolBarTag(void*, int, int, const char*) {
+  // The attribute is read from the first loaded image of the active view's current
+  // series. The views show no series yet, so there is no image and the answer is false.
+  return false;
+}
+
+// ---- views
+
+CVARNViewerDoc* CMainFrame::GetViewerDocument() { return dynamic_cast<CVARNViewerDoc*>(GetActiveDocument()); }
+
+CVARNViewerView* CMainFrame::GetActiveViewPane() {
+  if (!m_wndSplitter.m_hWnd) return nullptr;
+  return dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetActivePane());
+}
+
+template <class F>
+void CMainFrame::ForEachPane(F&& f) {
+  if (!m_wndSplitter.m_hWnd) return;
+  for (int row = 0; row < m_wndSplitter.GetRowCount(); ++row)
+    for (int col = 0; col < m_wndSplitter.GetColumnCount(); ++col)
+      if (auto* view = dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetPane(row, col))) f(view, row, col);
+}
+
+CVARNViewerView* CMainFrame::GetViewUnderCursor() {
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  CVARNViewerView* found = nullptr;
+  ForEachPane([&](CVARNViewerView* view, int, int) {
+    CRect r;
+    view->GetWindowRect(&r);
+    if (!found && r.PtInRect(cursor)) found = view;
+  });
+  return found;
+}
+
+int CMainFrame::SetImageLayout(int columns, int rows) {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return 1;
+  if (view->GetLayoutColumns() == columns && view->GetLayoutRows() == rows) return 0;
+  view->SetLayout(columns, rows);
+  view->SetFocus();
+  ForEachPane([&](CVARNViewerView* other, int, int) {
+    if (other != view) other->SetLayout(columns, rows);
+  });
+  return 1;
+}
+
+void CMainFrame::UpdateAllPanesOrientation() {
+  ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateAllCases(); });
+}
+
+void CMainFrame::SetAllPanesModified() {
+  ForEachPane([](CVARNViewerView* view, int, int) { view->SetCasesModified(); });
+}
+
+void CMainFrame::RenderAllCases() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->UpdateAllCases();
+}
+
+// ---- the series grid
+
+CRect CMainFrame::ClientLessToolbar(bool onlyWhenShown) {
+  CRect client;
+  GetClientRect(&client);
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    const bool shown = (m_pToolBar->GetStyle() & WS_VISIBLE) != 0;
+    if (!onlyWhenShown || (GetViewerApp() && GetViewerApp()->IsToolbarVisible() && shown)) {
+      CRect bar;
+      m_pToolBar->GetWindowRect(&bar);
+      client.bottom -= bar.Height();
+    }
+  }
+  return client;
+}
+
+LRESULT CMainFrame::SetSeriesGrid(int columns, int rows) {
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!doc) return 0;
+  doc->ResetShownSeriesGraphics();
+  doc->RefreshAllViews();
+  CViewerDisplayState& state = ViewerDisplayState();
+  const bool changed = columns != state.columns || rows != state.rows;
+  if (changed) {
+    if (columns < 1 || rows < 1 || rows > m_wndSplitter.GetMaxRowCount() ||
+        columns > m_wndSplitter.GetMaxColumnCount())
+      return 0;
+    doc->PauseDownloads();
+    try {
+      settings::Execute("UPDATE derniere_config SET nb_colonnes_layout_serie = ?, nb_lignes_layout_serie = ?",
+                        {columns, rows});
+    } catch (const nVARNBaseEmbedded::CQueryException& e) {
+      settings::ReportDbError(e);
+    }
+    state.columns = columns;
+    state.rows = rows;
+    const CRect client = ClientLessToolbar(false);
+    const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
+    const int columnWidth = (client.Width() - 2 * border - (columns - 1) * gap) / columns;
+    const int rowHeight = client.Height() / rows - 2 * m_wndSplitter.m_cyBorder;
+    if (columnWidth < 1 || rowHeight < 1) return 0;
+    while (m_wndSplitter.GetColumnCount() > 1) m_wndSplitter.DeleteColumn(m_wndSplitter.GetColumnCount() - 1);
+    while (m_wndSplitter.GetRowCount() > 1) m_wndSplitter.DeleteRow(m_wndSplitter.GetRowCount() - 1);
+    for (int r = 1; r < rows; ++r) m_wndSplitter.SplitRow(rowHeight);
+    for (int c = 1; c < columns; ++c) m_wndSplitter.SplitColumn(columnWidth);
+    DistributeColumns(client.Width(), columns, rows, rowHeight);
+    doc->ResetFirstViewIndexes();
+    ForEachPane([](CVARNViewerView* view, int row, int col) { view->SetGridPosition(row, col); });
+  }
+  // The top-left view shows nothing until studies can be opened: display from the start.
+  auto* topLeft = dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetPane(0, 0));
+  const bool topLeftShows = topLeft && topLeft->GetCurrentExamen() && topLeft->GetCurrentSerie();
+  if (changed || !topLeftShows) doc->DisplayExamen(0, 0, true, true, topLeft);
+  return 1;
+}
+
+void CMainFrame::DistributeColumns(int width, int columns, int rows, int rowHeight) {
+  const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
+  const int free = width - 2 * border - GetTreeBarWidth();
+  const long long g = free - gap * (columns - 1);
+  for (int j = 0; j < columns && j < m_wndSplitter.GetColumnCount(); ++j) {
+    const int w = static_cast<int>(g * (j + 1) / columns - g * j / columns);
+    m_wndSplitter.SetColumnInfo(j, w, 10);
+  }
+  for (int i = 0; i < rows && i < m_wndSplitter.GetRowCount(); ++i) m_wndSplitter.SetRowInfo(i, rowHeight, 10);
+  m_wndSplitter.RecalcLayout();
+  if (CVARNViewerDoc* doc = GetViewerDocument()) doc->RefreshAllViews();
+}
+
+void CMainFrame::RemoveQueued(UINT message, bool wholeThread) {
+  MSG m;
+  while (::PeekMessageA(&m, wholeThread ? nullptr : m_hWnd, message, message, PM_REMOVE)) {
+  }
+}
+
+void CMainFrame::RecalcSeriesGrid() {
+  RemoveQueued(UM_RECALC_SERIES_GRID, true);
+  if (m_bLayoutReady) {
+    m_storedClient = ClientLessToolbar(true);
+    const CViewerDisplayState& state = ViewerDisplayState();
+    const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
+    const int columnWidth = (m_storedClient.Width() - 2 * border - (state.columns - 1) * gap) / state.columns;
+    if (columnWidth > 0) {
+      const int rowHeight = m_storedClient.Height() / state.rows - 2 * m_wndSplitter.m_cyBorder;
+      if (rowHeight > 0) {
+        DistributeColumns(m_storedClient.Width(), state.columns, state.rows, rowHeight);
+        ForEachPane([](CVARNViewerView* view, int, int) { view->RecalcLayout(); });
+        if (CVARNViewerDoc* doc = GetViewerDocument()) doc->RefreshAllViews();
+      }
+    }
+  }
+  if (CVARNViewerDoc* doc = GetViewerDocument()) doc->ReapplyZoomInAllViews();
+}
+
+LRESULT CMainFrame::ResizeSeriesGrid() {
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!doc || !m_bLayoutReady) return 0;
+  const CViewerDisplayState& state = ViewerDisplayState();
+  const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
+  const int columnWidth = (m_storedClient.Width() - 2 * border - (state.columns - 1) * gap) / state.columns;
+  const int rowHeight = m_storedClient.Height() / state.rows - 2 * m_wndSplitter.m_cyBorder;
+  if (columnWidth <= 0 || rowHeight <= 0) return 0;
+  for (int c = 0; c < m_wndSplitter.GetColumnCount(); ++c) m_wndSplitter.SetColumnInfo(c, columnWidth, 10);
+  for (int r = 0; r < m_wndSplitter.GetRowCount(); ++r) m_wndSplitter.SetRowInfo(r, rowHeight, 10);
+  m_wndSplitter.RecalcLayout();
+  SetAllPanesModified();
+  doc->RefreshAllViews();
+  return 1;
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+  if (m_hWnd) PostMessage(UM_RECALC_SERIES_GRID, 0, 0);
+  CFrameWnd::RecalcLayout(bNotify);
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  if (m_bLayoutReady) ResizeSeriesGrid();
+}
+
+// ---- placement over the viewer area
+
+CRect CMainFrame::GetViewerRect(bool enlarged) const {
+  RECT area{0, 0, 0, 0};
+  if (CVARNViewerApp* app = GetViewerApp(); !app || !app->GetViewerArea(area)) {
+    area = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  }
+  if (enlarged) ::AdjustWindowRectEx(&area, static_cast<DWORD>(GetStyle()), TRUE, static_cast<DWORD>(GetExStyle()));
+  return CRect(area);
+}
+
+void CMainFrame::ToggleFullScreen() {
+  CViewerDisplayState& state = ViewerDisplayState();
+  if (state.fullScreen) {
+    state.fullScreen = false;
+    const CRect area = GetViewerRect(false);
+    SetWindowPos(nullptr, 0, 0, area.Width(), area.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
+    return;
+  }
+  state.fullScreen = true;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(&placement);
+  placement.rcNormalPosition = GetViewerRect(true);
+  placement.showCmd = SW_SHOWNORMAL;
+  SetWindowPlacement(&placement);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+  if (ViewerDisplayState().fullScreen) {
+    const CRect area = GetViewerRect(true);
+    lpMMI->ptMaxSize = POINT{area.Width(), area.Height()};
+    lpMMI->ptMaxTrackSize = lpMMI->ptMaxSize;
+  }
+  CFrameWnd::OnGetMinMaxInfo(lpMMI);
+}
+
+void CMainFrame::OnWindowPosChanging(WINDOWPOS* pos) {
+  if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
+    const CRect area = GetViewerRect(ViewerDisplayState().fullScreen);
+    pos->x = area.left;
+    pos->y = area.top;
+    pos->cx = area.Width();
+    pos->cy = area.Height();
+    pos->flags &= ~static_cast<UINT>(SWP_NOSIZE | SWP_NOMOVE);
+  }
+  CFrameWnd::OnWindowPosChanging(pos);
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  if (nState != WA_INACTIVE && !bMinimized && pWndOther == this) {
+    if (CVARNViewerDoc* doc = GetViewerDocument()) {
+      POSITION pos = doc->GetFirstViewPosition();
+      while (pos)
+        if (CView* view = doc->GetNextView(pos))
+          view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+  }
+  CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
+
+// ---- closing and the study-update timer
+
+void CMainFrame::OnClose() {
+  // No workspace and no download worker exist yet; the element styles are kept.
+  if (CVARNViewerApp* app = GetViewerApp())
+    CInteracivePropertiesSerializer().Save(app->GetDataConfigFolder() + "InteractiveProperties.xml");
+  KillTimer(kStudyUpdateTimer);
+  m_studyTimerPeriod = 0;
+  CFrameWnd::OnClose();
+}
+
+LRESULT CMainFrame::OnStartStudyUpdate(WPARAM wParam, LPARAM) {
+  if (wParam != 1) return 1;
+  int minutes = 2;
+  if (CVARNViewerApp* app = GetViewerApp(); app && !app->GetLinkServerName().empty()) {
+    const int delay = DbGetStudyUpdateDelay(app->GetLinkServerName().c_str());
+    if (delay > 0) minutes = delay;
+  }
+  m_studyTimerPeriod = static_cast<UINT>(minutes) * 60000u;
+  SetTimer(kStudyUpdateTimer, m_studyTimerPeriod, nullptr);
+  return 0;
+}
+
+LRESULT CMainFrame::OnStopStudyUpdate(WPARAM wParam, LPARAM) {
+  if (wParam != 1) return 1;
+  KillTimer(kStudyUpdateTimer);
+  m_studyTimerPeriod = 0;
+  return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+  // Each tick re-reads the studies of the link file in the active view (none until the
+  // study model exists).
+  CFrameWnd::OnTimer(nIDEvent);
+}
+
+// ---- messages
+
+LRESULT CMainFrame::OnSetSeriesGrid(WPARAM wParam, LPARAM lParam) {
+  return SetSeriesGrid(static_cast<int>(wParam), static_cast<int>(lParam));
+}
+
+LRESULT CMainFrame::OnRecalcSeriesGrid(WPARAM, LPARAM) {
+  RecalcSeriesGrid();
+  return 0;
+}
+
+LRESULT CMainFrame::OnOpeningFile(WPARAM, LPARAM) { return 1; }
+
+LRESULT CMainFrame::OnSeriesDisplayed(WPARAM, LPARAM) {
+  OnUpdateImageSlider(0, 0);
+  OnUpdateImageCounter(0, 0);
+  return 0;
+}
+
+LRESULT CMainFrame::OnUpdateImageSlider(WPARAM, LPARAM) {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return 0;
+  view->GetActiveCaseImageIndex();
+  // The image count of the current series (none until series are shown).
+  if (view->GetCurrentSerie()) {
+    if (m_nImageCount > 0 && m_pToolBar) m_pToolBar->o_SetRangeSlider(ID_IMAGE_SLIDER, 1, m_nImageCount, true);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnImageSliderMoved(WPARAM, LPARAM) {
+  int position = 1;
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    if (CWnd* slider = m_pToolBar->GetDlgItem(ID_IMAGE_SLIDER))
+      position = static_cast<int>(slider->SendMessage(WM_USER, 0, 0));
+  }
+  const int index = position - 1;
+  if (CVARNViewerView* view = GetActiveViewPane()) {
+    view->PostMessage(UM_SHOW_IMAGE, static_cast<WPARAM>(index), 0);
+    view->UpdateImageCounter();
+  }
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    m_pToolBar->SetUpdateCmdUI(true);
+    m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnUpdateImageCounter(WPARAM, LPARAM) {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->UpdateImageCounter();
+  return 0;
+}
+
+LRESULT CMainFrame::OnResizeSeriesGrid(WPARAM, LPARAM) { return ResizeSeriesGrid(); }
+
+LRESULT CMainFrame::OnCine(WPARAM wParam, LPARAM) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!view || !doc) return 0;
+  const int direction = static_cast<int>(static_cast<INT_PTR>(wParam));
+  if (direction == 0) return doc->StopLinkedCines(view) ? 1 : 0;
+  bool changed = false;
+  if (doc->GetLinkedCineDirection(view) != 0) changed = doc->StopLinkedCines(view);
+  if (view->SetCine(direction > 0 ? 1 : -1) != 0) changed = true;
+  return changed ? 1 : 0;
+}
+
+LRESULT CMainFrame::OnCineRate(WPARAM wParam, LPARAM) {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return 0;
+  view->SetCineFrameRate(static_cast<int>(wParam));
+  view->UpdateAllCases();
+  return 1;
+}
+
+LRESULT CMainFrame::OnInvertImageOrder(WPARAM, LPARAM) {
+  if (m_pToolBar && m_pToolBar->m_hWnd)
+    m_pToolBar->o_LockPushButton(ID_INVERT_ORDER, !m_pToolBar->o_IsButtonPushLocked(ID_INVERT_ORDER));
+  return 0;
+}
+
+LRESULT CMainFrame::OnRefreshAllViews(WPARAM, LPARAM) {
+  RemoveQueued(UM_REFRESH_ALL_VIEWS, false);
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!doc) return 0;
+  doc->RefreshAllViews();
+  return 1;
+}
+
+LRESULT CMainFrame::OnImagesArrived(WPARAM, LPARAM) {
+  RemoveQueued(UM_IMAGES_ARRIVED, false);
+  ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateLoadedCases(); });
+  return 0;
+}
+
+LRESULT CMainFrame::OnStartNextDownloads(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnUpdateIconViews(WPARAM, LPARAM) {
+  RemoveQueued(UM_UPDATE_ICON_VIEWS, false);
+  ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateIconView(); });
+  return 0;
+}
+
+// The series pointer is only compared with the views' series: views without a series
+// match none.
+LRESULT CMainFrame::OnSeriesDownloadDone(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnSeriesDownloadStarts(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnShowSplash(WPARAM, LPARAM) { return 0; }
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    m_pToolBar->SetUpdateCmdUI(pMsg->message != WM_MOUSEMOVE);
+    if (pMsg->message == UM_TOOLBAR_SLIDER) {
+      auto* control = reinterpret_cast<CWnd*>(pMsg->lParam);
+      const int id = static_cast<int>(pMsg->wParam);
+      const auto positionOf = [control]() {
+        return control && control->m_hWnd ? static_cast<int>(control->SendMessage(WM_USER, 0, 0)) : 0;
+      };
+      if (id == static_cast<int>(ID_IMAGE_SLIDER)) {
+        m_pToolBar->o_SetValueSlider(id, positionOf());
+        PostMessage(UM_IMAGE_SLIDER_MOVED, 0, 0);
+      } else if (id == static_cast<int>(ID_CINE_RATE_SLIDER)) {
+        const int rate = positionOf();
+        m_pToolBar->o_SetValueSlider(id, rate);
+        PostMessage(UM_CINE_RATE, static_cast<WPARAM>(rate), 0);
+      } else if ((id >= 16271 && id <= 16273) || id == static_cast<int>(ID_WINDOW_CENTRE_SLIDER) ||
+                 id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER)) {
+        // The colour levels and the window of the active image need an image: the
+        // toolbar's states are refreshed in every case.
+        m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      }
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+// ---- commands
+
+void CMainFrame::UpdateControl(CCmdUI* pCmdUI, bool enable, bool locked) {
+  const int id = static_cast<int>(pCmdUI->m_nID);
+  if (!pCmdUI->m_pMenu && m_pToolBar && m_pToolBar->m_hWnd && m_pToolBar->o_GetCtrlArray().o_Find(id)) {
+    m_pToolBar->o_EnableButton(id, enable ? 1 : 0);
+    m_pToolBar->o_LockPushButton(id, locked);
+    pCmdUI->m_bEnableChanged = TRUE;
+    return;
+  }
+  pCmdUI->Enable(enable);
+  pCmdUI->SetCheck(locked ? 1 : 0);
+}
+
+void CMainFrame::OnFullScreen() { ToggleFullScreen(); }
+
+void CMainFrame::OnToggleTreeBar() { ToggleTreeBar(); }
+
+void CMainFrame::OnUpdateDicomExplorer(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, true, m_bTreeBarShown); }
+
+void CMainFrame::OnQuit() {
+  CVARNViewerApp* app = GetViewerApp();
+  CVARNViewerView* view = GetActiveViewPane();
+  if (app && app->IsCareExportEnabled() && view && view->IsFilmComposerUsed()) {
+    if (::MessageBoxA(m_hWnd, Tr("There are still selected images. Are you sure you want to close the application?"),
+                      "KOLTOXU", MB_YESNO | MB_ICONWARNING) == IDNO)
+      return;
+  }
+  PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::OnNothing() {}
+
+void CMainFrame::OnDictation() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  OpenDictationPage(GetViewerDocument(), nullptr, app->GetWebBrowserPath());
+}
+
+void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }
+
+void CMainFrame::OnPreviousSerie() {}
+void CMainFrame::OnNextSerie() {}
+void CMainFrame::OnPreviousPage() {}
+void CMainFrame::OnNextPage() {}
+
+void CMainFrame::OnFirstImage() {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return;
+  view->PostMessage(UM_SHOW_IMAGE, 0, 0);
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    m_pToolBar->o_SetValueSlider(ID_IMAGE_SLIDER, 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "1 / %d", m_nImageCount);
+    std::wstring wide;
+    for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    m_pToolBar->o_SetStaticText(ID_IMAGE_COUNTER_TEXT, wide);
+  }
+}
+
+void CMainFrame::OnLastImage() {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return;
+  view->PostMessage(UM_SHOW_IMAGE, static_cast<WPARAM>(-1), 0);
+  view->UpdateImageCounter();
+}
+
+void CMainFrame::OnInvertOrder() { PostMessage(UM_INVERT_IMAGE_ORDER, 0, 0); }
+
+void CMainFrame::OnCineBackward() { SendMessage(UM_CINE, static_cast<WPARAM>(-1), 0); }
+void CMainFrame::OnCineForward() { SendMessage(UM_CINE, 1, 0); }
+void CMainFrame::OnCineStop() {
+  if (m_hWnd) OnCine(0, 0);
+}
+
+void CMainFrame::OnCineLoop() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->SetCineLoop(!view->GetCineLoop());
+}
+
+void CMainFrame::OnCineSlower() {
+  if (CVARNViewerView* view = GetActiveViewPane())
+    PostMessage(UM_CINE_RATE, static_cast<WPARAM>(view->GetCineFrameRate() - 1), 0);
+}
+
+void CMainFrame::OnCineFaster() {
+  if (CVARNViewerView* view = GetActiveViewPane())
+    PostMessage(UM_CINE_RATE, static_cast<WPARAM>(view->GetCineFrameRate() + 1), 0);
+}
+
+void CMainFrame::OnOverlay() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (app) app->OverlayFlag() = !app->OverlayFlag();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!doc) return;
+  m_layers.Advance();
+  doc->SetDisplayedLayers(m_layers.GetMask());
+  doc->RefreshAllViews();
+}
+
+void CMainFrame::OnZoomMode() {
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(6);
+}
+
+void CMainFrame::OnZoomRectangle() {
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(7);
+}
+
+void CMainFrame::OnGrid1x2() {
+  if (!m_pToolBar || !m_pToolBar->m_hWnd) return;
+  CWnd* both = m_pToolBar->GetDlgItem(ID_GRID_1X1);
+  CWnd* self = m_pToolBar->GetDlgItem(ID_GRID_1X2);
+  if (!both || !self) return;
+  both->ShowWindow(SW_SHOW);
+  self->ShowWindow(SW_HIDE);
+  SetSeriesGrid(2, 1);
+}
+
+void CMainFrame::OnGrid1x1() {
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    if (CWnd* other = m_pToolBar->GetDlgItem(ID_GRID_1X2)) other->ShowWindow(SW_SHOW);
+    if (CWnd* self = m_pToolBar->GetDlgItem(ID_GRID_1X1)) self->ShowWindow(SW_HIDE);
+  }
+  SetSeriesGrid(1, 1);
+}
+
+void CMainFrame::OnAutoSynchro() {
+  CVARNViewerApp* app = GetViewerApp();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  if (!app || !doc) return;
+  bool& flag = app->AutoSynchroFlag();
+  flag = !flag;
+  // Switched on, the views to synchronise need series; switched off, all views redraw.
+  if (!flag) doc->RefreshAllViews();
+}
+
+void CMainFrame::OnUpdateAutoSynchro(CCmdUI* pCmdUI) {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  // Without a current series the volume-modality test does not apply.
+  const bool enabled = !app->ManualSynchroFlag();
+  UpdateControl(pCmdUI, enabled, enabled && app->AutoSynchroFlag());
+}
+
+void CMainFrame::OnManualSynchro() {
+  CVARNViewerApp* app = GetViewerApp();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!app || !doc || !view) return;
+  if (app->ManualSynchroFlag()) {
+    app->ManualSynchroFlag() = false;
+    doc->RefreshAllViews();
+    return;
+  }
+  // Setting it up needs a current series of ten images or more.
+  ::MessageBoxA(m_hWnd, Tr("The current series is empty"), "KOLTOXU", MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::OnUpdateManualSynchro(CCmdUI* pCmdUI) {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  const bool enabled = !app->AutoSynchroFlag();
+  UpdateControl(pCmdUI, enabled, app->ManualSynchroFlag());
+}
+
+void CMainFrame::OnIconListChange() {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return;
+  int index = 0;
+  if (m_pToolBar && m_pToolBar->m_hWnd)
+    if (CWnd* list = m_pToolBar->GetDlgItem(ID_ICON_LIST))
+      index = static_cast<int>(list->SendMessage(LB_GETCURSEL, 0, 0));
+  view->PostMessage(1365, static_cast<WPARAM>(index), 0);
+}
+
+namespace {
+int ShutterModeOf(UINT id) {
+  switch (id) {
+    case ID_INTERIOR_SHUTTER: return 27;
+    case ID_EXTERIOR_SHUTTER: return 28;
+    case ID_RECT_SHUTTER_EXTERIOR: return 40;
+    case ID_RECT_SHUTTER_INTERIOR: return 41;
+    case ID_CIRCLE_SHUTTER_EXTERIOR: return 42;
+    case ID_CIRCLE_SHUTTER_INTERIOR: return 43;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void CMainFrame::OnShutterMode(UINT nID) {
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(ShutterModeOf(nID));
+}
+
+void CMainFrame::OnUpdateShutterMode(CCmdUI* pCmdUI) {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  UpdateControl(pCmdUI, true, app->GetInteraction().selectedMode() == ShutterModeOf(pCmdUI->m_nID));
+}
+
+void CMainFrame::OnDeleteShutters() {}
+
+void CMainFrame::OnLoopSequences() {}
+
+void CMainFrame::OnUpdateLoopSequences(CCmdUI* pCmdUI) {
+  // Enabled only for a current series with images.
+  CVARNViewerView* view = GetActiveViewPane();
+  UpdateControl(pCmdUI, view && view->GetCurrentSerie(), false);
+}
+
+void CMainFrame::ShowPadrailPage() {
+  char section[32];
+  std::snprintf(section, sizeof section, "page %d", m_padrailPage);
+  if (m_pToolBar) m_pToolBar->o_SetSection("padrail", section);
+}
+
+void CMainFrame::OnPadrailPrevious() {
+  if (!m_pToolBar) return;
+  if (--m_padrailPage < 1) m_padrailPage = m_pToolBar->GetSectionNumber("padrail");
+  ShowPadrailPage();
+}
+
+void CMainFrame::OnPadrailNext() {
+  if (!m_pToolBar) return;
+  if (++m_padrailPage > m_pToolBar->GetSectionNumber("padrail")) m_padrailPage = 1;
+  ShowPadrailPage();
+}
+
+void CMainFrame::OnSectionTab(UINT) {}

@@ -1,0 +1,289 @@
+// Start-up and shutdown of the program.
+#include <koltoxu/VARNViewer.h>
+
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <settings/ConfigFiles.h>
+#include <settings/ContextMenuSettings.h>
+#include <settings/DatabaseSchema.h>
+#include <settings/DbAccess.h>
+
+#include <corekit/CFileOperation.h>
+#include <foundation/AppColorsElements.h>
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
+#include <imagebank/CGDicomFrame.h>
+#include <imagebank/CGLUT.h>
+#include <imagebank/DicomTypes.h>
+#include <mfc/ModuleState.h>
+#include <mfcui/CDialog.h>
+#include <mfcui/CDocument.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
+#include <win32/diagnostics.h>
+#include <win32/environment.h>
+#include <win32/libraries.h>
+#include <win32/messagebox.h>
+#include <win32/sync.h>
+
+#include <libintl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// The semaphore that lets one local or CD series load at a time, and the server
+// downloads' semaphore (made by the document when a link file opens).
+HANDLE g_localLoadSemaphore = nullptr;
+
+}  // namespace
+
+HANDLE g_hServerSemaphore = nullptr;
+
+BEGIN_MESSAGE_MAP(CVARNViewerApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT_STD, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW_STD, OnFileNew)
+END_MESSAGE_MAP()
+
+CVARNViewerApp* GetViewerApp() { return dynamic_cast<CVARNViewerApp*>(AfxGetApp()); }
+
+CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") { KxDiagnostic("\nCVARNViewerApp::CVARNViewerApp\n"); }
+
+CVARNViewerApp::~CVARNViewerApp() { SetSettingsDatabase(nullptr); }
+
+FWK::GParameterSet& CVARNViewerApp::DisplayParameters() {
+  static FWK::GParameterSet* set = new FWK::GParameterSet;  // lives as long as the process
+  return *set;
+}
+
+bool CVARNViewerApp::SetUpFolders() {
+  // Without the machine's key the program folder is the executable's and the data folder
+  // the user's own ($XDG_DATA_HOME/koltoxu), made private.
+  if (m_registry.exePath.empty()) {
+    std::string app;
+    if (VARN_Utils::CFileOperation::GetAppPath(&app)) m_registry.exePath = app;
+    while (m_registry.exePath.size() > 1 &&
+           (m_registry.exePath.back() == '/' || m_registry.exePath.back() == '\\'))
+      m_registry.exePath.pop_back();
+  }
+  if (m_registry.programData.empty()) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+      base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+      base = std::string(home) + "/.local/share";
+    }
+    if (base.empty()) return false;
+    m_registry.programData = base + "/koltoxu";
+    VARN_Utils::CFileOperation().CreateRecursiveFolder(m_registry.programData.c_str());
+    ::chmod(m_registry.programData.c_str(), 0700);
+  }
+  return !m_registry.exePath.empty();
+}
+
+bool CVARNViewerApp::ConnectDatabase() {
+  m_db.o_InitDataBaseDir(m_registry.embeddedDbDatadir.c_str(), m_registry.embeddedDbLanguage.c_str());
+  if (m_db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0) != 1) {
+    // A program without its settings cannot run: say why and end the start cleanly.
+    const std::string error = m_db.o_strGetLastError();
+    KxDiagnostic("KOLTOXU: the settings database cannot start: %s\n", error.c_str());
+    const std::string text = std::string(Tr("The settings database cannot start:")) + "\n" + error;
+    ::MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  SetSettingsDatabase(&m_db);
+  return true;
+}
+
+BOOL CVARNViewerApp::InitInstance() {
+  KxDiagnostic("\n InitInstance Debut\n");
+  m_registry.ReadPass1();
+  if (!SetUpFolders()) {
+    KxDiagnostic("KOLTOXU: no program or data folder (HOME is not set)\n");
+    return FALSE;
+  }
+  FWK::GParameterSet& parameters = DisplayParameters();
+  FWK::EPS_ERROR_CODE found = FWK::EPS_OK;
+  parameters.GetParameterSetValue("APPLICATION_OPTIONS", 0, &found);
+  if (found != FWK::EPS_OK) parameters.AddParameterSetValue("APPLICATION_OPTIONS", std::make_shared<FWK::GParameterSet>());
+  m_xmlStarted = XML::CGXML::initXmlAPI();
+
+  ZRMFC_ImageButtonSwitch::NEWBUTTON = true;
+  if (ZRMFC_ImageButtonSwitch::NEWBUTTON) m_artpack = ::LoadLibraryA("artpack.dll");
+
+  CGDicomFrame::o_InitializeCriticalSectionCsList();
+  m_frameCacheStarted = true;
+  m_registry.ReadPass2(parameters);
+
+  // The main frame's class, by which a later start finds this instance's window.
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  // The framework's procedure (whose default is the system's): the window layer hands a
+  // window of the framework's procedure to its object from its first message, so the
+  // frame sees its own creation.
+  wc.lpfnWndProc = &AfxWndProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(128));
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+  wc.lpszClassName = kViewerWindowClass;
+  if (!::RegisterClassA(&wc)) return FALSE;
+  m_classRegistered = true;
+
+  m_cursors[0] = ::LoadCursorA(nullptr, IDC_ARROW);
+  m_cursors[1] = ::LoadCursorA(nullptr, IDC_SIZEALL);
+  m_cursors[2] = ::LoadCursorA(nullptr, IDC_SIZEWE);
+  const UINT programCursors[] = {306, 1026, 16079, 638, 1022};
+  for (int i = 0; i < 5; ++i) m_cursors[3 + i] = LoadCursor(programCursors[i]);
+
+  SetRegistryKey("Local AppWizard-Generated Applications");
+  o_vRegisterCodecs();
+
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVARNViewerDoc), RUNTIME_CLASS(CMainFrame),
+                                        RUNTIME_CLASS(CVARNViewerView)));
+
+  CVARNCommandLineInfo cmdInfo(m_switches);
+  ParseCommandLine(cmdInfo);
+  const bool emptyCommandLine = m_lpCmdLine == nullptr || m_lpCmdLine[0] == '\0';
+
+  // One instance per user: older ones close and release the settings database first.
+  m_instance = std::make_unique<CSingleInstance>();
+  std::string instanceError;
+  m_instance->CloseOlderInstances(20000, &instanceError);
+  if (!instanceError.empty()) KxDiagnostic("KOLTOXU: %s\n", instanceError.c_str());
+
+  if (!ConnectDatabase()) return FALSE;
+  UpdateDatabase();
+  LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
+  m_controlScreen = m_preferences.IsControlScreenEnabled() ? 1 : 0;
+  m_interaction.SetInteractionMode(m_preferences.selectedMode);
+
+  m_i18n.SetDictionariesFolder(m_registry.dictionariesPath);
+  const std::string language = DbGetLanguage();
+  m_i18n.SetLanguage(language == "FR" ? "FR" : "EN");
+
+  CGLUT::InitRGB2GrayScaleBuffers();
+  CGLUT::InitNewDrawing(true);
+  CDICOMImage::SetNewMultiFrame(true);
+  CGDicomFrame::CreateTempPath("ZVIEWER");
+  if (!g_localLoadSemaphore) g_localLoadSemaphore = ::CreateSemaphoreA(nullptr, 1, 1, nullptr);
+  CGBitmap::AllocResources();
+
+  m_nCmdShow = SW_SHOWNORMAL;
+  if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+  m_presets = LoadWindowingPresets(GetDataConfigFolder() + "windowing presets.xml", parameters, m_i18n.GetLanguage());
+
+  if (CMainFrame* frame = GetMainFrame()) {
+    frame->LoadToolBar();
+    frame->CreateTreeBar();
+    if (emptyCommandLine || m_preferences.showTreebar) frame->ToggleTreeBar();
+    frame->SendMessageToDescendants(WM_COMMAND, ID_TREE_BAR_REFRESH, 0, TRUE, TRUE);
+    if (m_registry.enableSplash) frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
+    frame->UpdateWindow();
+    std::string listenError;
+    if (!m_instance->Listen(&listenError)) KxDiagnostic("KOLTOXU: %s\n", listenError.c_str());
+  }
+  LoadContextMenuParameters(parameters);
+  m_started = true;
+  return TRUE;
+}
+
+int CVARNViewerApp::ExitInstance() {
+  if (m_instance) m_instance->Stop();
+  if (m_db.IsConnected()) SaveWysiwygPreference();
+  CGBitmap::FreeResources();
+  if (m_classRegistered) ::UnregisterClassA(kViewerWindowClass, AfxGetInstanceHandle());
+  m_classRegistered = false;
+  if (m_frameCacheStarted) {
+    CGDicomFrame::o_DeleteCriticalSectionCsList();
+    o_vDeregisterCodecs();
+    m_frameCacheStarted = false;
+  }
+  m_appColors.reset();
+  if (m_xmlStarted) XML::CGXML::TerminateXmlAPI();
+  m_xmlStarted = false;
+  if (g_localLoadSemaphore) ::CloseHandle(g_localLoadSemaphore);
+  if (g_hServerSemaphore) ::CloseHandle(g_hServerSemaphore);
+  g_localLoadSemaphore = g_hServerSemaphore = nullptr;
+  if (ZRMFC_ImageButtonSwitch::NEWBUTTON && m_artpack) ::FreeLibrary(m_artpack);
+  m_artpack = nullptr;
+  SetSettingsDatabase(nullptr);
+  return CWinApp::ExitInstance();
+}
+
+void CVARNViewerApp::LoadApplicationColours() {
+  LoadApplicationColors(m_appColors, GetDataConfigFolder() + "AppColors.xml");
+}
+
+BOOL CVARNViewerApp::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN &&
+      ((pMsg->wParam >= 33 && pMsg->wParam <= 40) || pMsg->wParam == 113 || pMsg->wParam == 114)) {
+    if (CMainFrame* frame = GetMainFrame()) return frame->PreTranslateMessage(pMsg);
+  }
+  return CWinApp::PreTranslateMessage(pMsg);
+}
+
+std::string CVARNViewerApp::GetHelpDocumentsPath() const {
+  return m_registry.helpDocumentsDirectory + "\\" + m_i18n.GetLanguage();
+}
+
+int CVARNViewerApp::SetInteractionMode(int code) {
+  const int result = m_interaction.SetInteractionMode(code);
+  if (CWnd* main = AfxGetMainWnd()) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  return result;
+}
+
+bool CVARNViewerApp::GetViewerArea(RECT& rect) {
+  const bool includeFirst = !(m_controlScreen && m_monitors.GetNumberOfMonitors() >= 2);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  unsigned int width = 0, height = 0;
+  if (!m_monitors.GetViewerArea(includeFirst, true, &top, &left, &bottom, &right, &width, &height)) return false;
+  rect = RECT{left, top, right, bottom};
+  m_viewerWidth = width;
+  m_viewerHeight = height;
+  return true;
+}
+
+void CVARNViewerApp::SetControlScreen(bool flag) {
+  m_controlScreen = flag && m_monitors.GetNumberOfMonitors() > 1 ? 1 : 0;
+}
+
+FWK::GFont CVARNViewerApp::GetDefaultFont() const {
+  FWK::GFont font;
+  font.SetFaceName("Verdana");
+  font.SetSize(10);
+  font.SetColor(FWK::GAppColor::Get(FWK::AppColors::cStaticElement));
+  return font;
+}
+
+bool CVARNViewerApp::IsSeriesKindEnabled(int kind) const {
+  if (kind == 9) return m_registry.enablePR;
+  if (kind == 15) return m_cadControls == 1;
+  return true;
+}
+
+CMainFrame* CVARNViewerApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+CVARNViewerView* CVARNViewerApp::GetActiveView() const {
+  CMainFrame* frame = GetMainFrame();
+  CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;
+  if (!doc) return nullptr;
+  POSITION pos = doc->GetFirstViewPosition();
+  return pos ? dynamic_cast<CVARNViewerView*>(doc->GetNextView(pos)) : nullptr;
+}
+
+void CVARNViewerApp::PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->PostMessage(message, wParam, lParam);
+}
+
+void CVARNViewerApp::OnAppAbout() {
+  CDialog about(IDD_ABOUTBOX, m_pMainWnd);
+  about.DoModal();
+}

@@ -1,0 +1,388 @@
+// The application started in this process (offscreen, fresh settings folders): the main
+// frame's series grid (message 1164 and its splitter), the re-lay after layout changes
+// (1165), bursts of image arrivals (1354) and thumbnail updates (1357) handled once, the
+// study-update timer (1388/1389), and the commands with their update-command-UI states.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <settings/DbAccess.h>
+
+#include <mfcui/CCmdTarget.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <user/controls.h>
+#include <win32/messagebox.h>
+#include <win32/registry.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The one application object of the test program.
+CVARNViewerApp g_app;
+
+std::mutex g_boxesLock;
+std::vector<std::string> g_boxes;
+
+// Starts the application once per process in folders of its own.
+CMainFrame* StartedFrame() {
+  static CMainFrame* frame = [] {
+    static kxtest::TempDir dir("kx-koltoxu-frame");
+    for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
+    ::chmod(dir.File("runtime").c_str(), 0700);
+    ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    const auto text = [&](const char* name, const std::string& value) {
+      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    };
+    text("Exe Path", dir.File("program"));
+    text("ProgramData", dir.File("data"));
+    text("DictionariesPath", KX_LANGUAGES_DIR);
+    text("Embedded DB datadir", dir.File("data/db"));
+    RegCloseKey(key);
+    KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
+      std::lock_guard<std::mutex> lock(g_boxesLock);
+      g_boxes.push_back(text ? text : "");
+      return IDOK;
+    });
+    EXPECT_TRUE(g_app.InitInstance());
+    kxtest::PumpMessages();
+    return g_app.GetMainFrame();
+  }();
+  return frame;
+}
+
+// A command's interface as a menu item would show it: its enabled and checked states.
+class RecordingCmdUI : public CCmdUI {
+ public:
+  explicit RecordingCmdUI(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  bool enabled = true;
+  int checked = 0;
+};
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = StartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+  }
+  std::vector<CVARNViewerView*> Panes() {
+    std::vector<CVARNViewerView*> panes;
+    CVARNSplitterWnd& s = frame->GetSplitter();
+    for (int r = 0; r < s.GetRowCount(); ++r)
+      for (int c = 0; c < s.GetColumnCount(); ++c)
+        if (auto* v = dynamic_cast<CVARNViewerView*>(s.GetPane(r, c))) panes.push_back(v);
+    return panes;
+  }
+  LRESULT Grid(int columns, int rows) {
+    const LRESULT r = frame->SendMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), rows);
+    kxtest::PumpMessages();
+    return r;
+  }
+  RecordingCmdUI Update(UINT id) {
+    RecordingCmdUI ui(id);
+    frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    return ui;
+  }
+  void Command(UINT id) {
+    frame->SendMessage(WM_COMMAND, id, 0);
+    kxtest::PumpMessages();
+  }
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+};
+
+TEST_F(Frame, CoversTheViewerAreaWithTheToolbarBelowTheViewPane) {
+  RECT area{};
+  ASSERT_TRUE(g_app.GetViewerArea(area));
+  CRect client;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  EXPECT_EQ(client, CRect(area));
+  ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  CRect barRect, splitterRect;
+  bar->GetWindowRect(&barRect);
+  frame->GetSplitter().GetWindowRect(&splitterRect);
+  EXPECT_EQ(barRect.bottom, area.bottom);
+  EXPECT_EQ(barRect.Height(), 104);
+  EXPECT_EQ(splitterRect.bottom, barRect.top);
+  EXPECT_EQ(splitterRect.top, area.top);
+  EXPECT_TRUE(frame->IsLayoutReady());
+  frame->SendMessage(UM_SET_SERIES_GRID, 2, 2);
+  kxtest::PumpMessages();
+  frame->UpdateWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_main_frame_2x2");
+}
+
+TEST_F(Frame, SeriesGridSplitsThePanesSharesTheWidthAndStoresTheLayout) {
+  ASSERT_EQ(Grid(3, 2), 1);
+  CVARNSplitterWnd& s = frame->GetSplitter();
+  ASSERT_EQ(s.GetColumnCount(), 3);
+  ASSERT_EQ(s.GetRowCount(), 2);
+  EXPECT_EQ(ViewerDisplayState().columns, 3);
+  EXPECT_EQ(ViewerDisplayState().rows, 2);
+  CRect splitter;
+  s.GetClientRect(&splitter);
+  int sum = 0, smallest = 1 << 30, largest = 0;
+  for (int c = 0; c < 3; ++c) {
+    int cur = 0, min = 0;
+    s.GetColumnInfo(c, cur, min);
+    sum += cur;
+    smallest = std::min(smallest, cur);
+    largest = std::max(largest, cur);
+  }
+  EXPECT_EQ(sum, splitter.Width() - 2 * s.m_cxSplitterGap);
+  EXPECT_LE(largest - smallest, 1);
+  // Every pane knows its place.
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      auto* v = dynamic_cast<CVARNViewerView*>(s.GetPane(r, c));
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->GetGridRow(), r);
+      EXPECT_EQ(v->GetGridColumn(), c);
+    }
+  auto row = settings::FirstRow("SELECT nb_colonnes_layout_serie, nb_lignes_layout_serie FROM derniere_config");
+  ASSERT_TRUE(row && (*row)[0] && (*row)[1]);
+  EXPECT_EQ(*(*row)[0], "3");
+  EXPECT_EQ(*(*row)[1], "2");
+
+  // The same grid again splits nothing anew: the panes stay the same windows.
+  CWnd* before = s.GetPane(1, 2);
+  EXPECT_EQ(Grid(3, 2), 1);
+  EXPECT_EQ(s.GetPane(1, 2), before);
+
+  // The largest grid the splitter holds, then back to one pane.
+  EXPECT_EQ(Grid(8, 4), 1);
+  EXPECT_EQ(s.GetColumnCount(), 8);
+  EXPECT_EQ(s.GetRowCount(), 4);
+  EXPECT_EQ(Panes().size(), 32u);
+  EXPECT_EQ(Grid(9, 1), 0);  // beyond the splitter's columns: nothing changes
+  EXPECT_EQ(s.GetColumnCount(), 8);
+  EXPECT_EQ(Grid(1, 1), 1);
+  EXPECT_EQ(Panes().size(), 1u);
+}
+
+TEST_F(Frame, BurstsOfLayoutAndImageMessagesAreHandledOnce) {
+  ASSERT_EQ(Grid(2, 1), 1);
+  kxtest::PumpMessages();
+  std::vector<CVARNViewerView*> panes = Panes();
+  ASSERT_EQ(panes.size(), 2u);
+  const auto counts = [&](auto member) {
+    std::vector<int> out;
+    for (CVARNViewerView* v : panes) out.push_back(v->GetCounters().*member);
+    return out;
+  };
+  const auto plus = [](std::vector<int> v, int n) {
+    for (int& x : v) x += n;
+    return v;
+  };
+
+  const std::vector<int> loaded = counts(&CVARNViewerView::Counters::updateLoadedCases);
+  for (int i = 0; i < 20; ++i) frame->PostMessage(UM_IMAGES_ARRIVED, 0, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(counts(&CVARNViewerView::Counters::updateLoadedCases), plus(loaded, 1));
+
+  const std::vector<int> icons = counts(&CVARNViewerView::Counters::updateIconView);
+  for (int i = 0; i < 20; ++i) frame->PostMessage(UM_UPDATE_ICON_VIEWS, 0, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(counts(&CVARNViewerView::Counters::updateIconView), plus(icons, 1));
+
+  const std::vector<int> relaid = counts(&CVARNViewerView::Counters::recalcLayout);
+  for (int i = 0; i < 20; ++i) frame->PostMessage(UM_RECALC_SERIES_GRID, 0, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(counts(&CVARNViewerView::Counters::recalcLayout), plus(relaid, 1));
+
+  // A change of the frame's layout re-lays the grid through 1165 as well.
+  frame->RecalcLayout();
+  kxtest::PumpMessages();
+  EXPECT_EQ(counts(&CVARNViewerView::Counters::recalcLayout), plus(relaid, 2));
+}
+
+TEST_F(Frame, StudyUpdateTimerStartsAndStopsOnlyWithWParamOne) {
+  EXPECT_EQ(frame->SendMessage(UM_START_STUDY_UPDATE, 0, 0), 1);
+  EXPECT_FALSE(frame->IsStudyUpdateTimerRunning());
+  EXPECT_EQ(frame->SendMessage(UM_START_STUDY_UPDATE, 1, 0), 0);
+  EXPECT_TRUE(frame->IsStudyUpdateTimerRunning());
+  EXPECT_EQ(frame->GetStudyUpdatePeriod(), 2u * 60000u);  // no link file: 2 minutes
+  EXPECT_EQ(frame->SendMessage(UM_START_STUDY_UPDATE, 1, 0), 0);  // again: one timer
+  EXPECT_EQ(frame->SendMessage(UM_STOP_STUDY_UPDATE, 0, 0), 1);
+  EXPECT_TRUE(frame->IsStudyUpdateTimerRunning());
+  EXPECT_EQ(frame->SendMessage(UM_STOP_STUDY_UPDATE, 1, 0), 0);
+  EXPECT_FALSE(frame->IsStudyUpdateTimerRunning());
+}
+
+TEST_F(Frame, CineStopWithNothingPlayingChangesNothing) {
+  EXPECT_EQ(frame->SendMessage(UM_CINE, 0, 0), 0);
+}
+
+TEST_F(Frame, OverlayCommandCyclesThroughTheThreeLayerMasks) {
+  const bool overlay = g_app.OverlayFlag();
+  const std::vector<uint32_t> expected = {1u, 13u, 1073741791u};
+  for (uint32_t mask : expected) {
+    Command(ID_OVERLAY);
+    EXPECT_EQ(doc->GetDisplayedLayers(), mask);
+  }
+  EXPECT_EQ(g_app.OverlayFlag(), !overlay);  // toggled three times
+}
+
+TEST_F(Frame, ShutterAndZoomCommandsSetTheModeAndTheirButtonsFollowIt) {
+  struct Case {
+    UINT id;
+    int mode;
+  };
+  for (const Case& c : {Case{ID_RECT_SHUTTER_EXTERIOR, 40}, Case{ID_RECT_SHUTTER_INTERIOR, 41},
+                        Case{ID_CIRCLE_SHUTTER_EXTERIOR, 42}, Case{ID_CIRCLE_SHUTTER_INTERIOR, 43}}) {
+    Command(c.id);
+    EXPECT_EQ(g_app.GetInteraction().selectedMode(), c.mode) << c.id;
+    for (UINT other = ID_RECT_SHUTTER_EXTERIOR; other <= ID_CIRCLE_SHUTTER_INTERIOR; ++other) {
+      RecordingCmdUI ui = Update(other);
+      EXPECT_TRUE(ui.enabled);
+      EXPECT_EQ(ui.checked, other == c.id ? 1 : 0) << other << " after " << c.id;
+    }
+  }
+  Command(ID_INTERIOR_SHUTTER);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 27);
+  Command(ID_EXTERIOR_SHUTTER);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 28);
+  Command(ID_ZOOM_RECTANGLE);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 7);
+  Command(ID_ZOOM_MODE);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 6);
+}
+
+TEST_F(Frame, UpdateStatesOfTheConfigurationAndSynchronisationCommands) {
+  // The printer and transfer configurations are always shown disabled.
+  EXPECT_FALSE(Update(ID_PRINTER_CONFIGURATION).enabled);
+  EXPECT_FALSE(Update(ID_TRANSFER_CONFIGURATION).enabled);
+  // The DICOM explorer is enabled, not locked while the tree bar is hidden.
+  RecordingCmdUI explorer = Update(ID_DICOM_EXPLORER);
+  EXPECT_TRUE(explorer.enabled);
+  EXPECT_EQ(explorer.checked, 0);
+  // Automatic synchronisation: enabled while the manual one is off, locked while on.
+  EXPECT_FALSE(g_app.AutoSynchroFlag());
+  RecordingCmdUI autoOff = Update(ID_AUTO_SYNCHRO);
+  EXPECT_TRUE(autoOff.enabled);
+  EXPECT_EQ(autoOff.checked, 0);
+  Command(ID_AUTO_SYNCHRO);
+  EXPECT_TRUE(g_app.AutoSynchroFlag());
+  EXPECT_EQ(Update(ID_AUTO_SYNCHRO).checked, 1);
+  EXPECT_FALSE(Update(ID_MANUAL_SYNCHRO).enabled);  // not with the automatic one on
+  Command(ID_AUTO_SYNCHRO);
+  EXPECT_FALSE(g_app.AutoSynchroFlag());
+  EXPECT_TRUE(Update(ID_MANUAL_SYNCHRO).enabled);
+  // Loop sequences needs a series with images.
+  EXPECT_FALSE(Update(ID_LOOP_SEQUENCES).enabled);
+}
+
+TEST_F(Frame, FullScreenCommandTogglesBetweenTheEnlargedAndThePlainViewerArea) {
+  RECT area{};
+  ASSERT_TRUE(g_app.GetViewerArea(area));
+  ASSERT_TRUE(ViewerDisplayState().fullScreen);
+  Command(ID_FULL_SCREEN);
+  EXPECT_FALSE(ViewerDisplayState().fullScreen);
+  CRect window;
+  frame->GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(area));  // the whole window, caption included, on the area
+  Command(ID_FULL_SCREEN);
+  EXPECT_TRUE(ViewerDisplayState().fullScreen);
+  CRect client;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  EXPECT_EQ(client, CRect(area));
+}
+
+TEST_F(Frame, SplitterBarsAreThinDarkAndTheMouseNeitherDragsNorSplits) {
+  ASSERT_EQ(Grid(2, 2), 1);
+  CVARNSplitterWnd& s = frame->GetSplitter();
+  s.UpdateWindow();
+  kxtest::PumpMessages();
+  int width0 = 0, height0 = 0, min = 0;
+  s.GetColumnInfo(0, width0, min);
+  s.GetRowInfo(0, height0, min);
+  CRect client;
+  s.GetClientRect(&client);
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(s.m_hWnd);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(client.Width()) * client.Height());
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * client.Width() + x] & 0xFFFFFFu; };
+  // The vertical bar: 4 pixels of dark grey right of the first column (rows of panes
+  // above and below are the panes' own windows).
+  const int y = height0 + 2;  // on the horizontal bar, where no pane covers the splitter
+  for (int x = width0; x < width0 + 4; ++x) EXPECT_EQ(at(x, y), 0x404040u) << x;
+  for (int dy = 0; dy < 4; ++dy) EXPECT_EQ(at(client.Width() / 4, height0 + dy), 0x404040u) << dy;
+
+  // A drag on the bar and a double click on it change nothing.
+  const POINT bar{width0 + 1, height0 / 2};
+  kxtest::MousePress(s.m_hWnd, bar);
+  kxtest::MouseMove(s.m_hWnd, POINT{bar.x + 80, bar.y});
+  kxtest::MouseRelease(s.m_hWnd, POINT{bar.x + 80, bar.y});
+  kxtest::DoubleClick(s.m_hWnd, bar);
+  kxtest::PumpMessages();
+  int widthAfter = 0;
+  s.GetColumnInfo(0, widthAfter, min);
+  EXPECT_EQ(widthAfter, width0);
+  EXPECT_EQ(s.GetColumnCount(), 2);
+  EXPECT_EQ(s.GetRowCount(), 2);
+}
+
+// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
+void PumpThroughTheApplication() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+}
+
+TEST_F(Frame, CineRateSliderReachesTheActiveViewThroughMessage20001) {
+  ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  CWnd* slider = bar->GetDlgItem(ID_CINE_RATE_SLIDER);
+  ASSERT_NE(slider, nullptr) << "the shipped toolbar has the cine-rate slider";
+  ASSERT_EQ(Grid(1, 1), 1);
+  auto* view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+  ASSERT_NE(view, nullptr);
+  frame->SetActiveView(view);
+  ASSERT_EQ(frame->GetActiveViewPane(), view);
+  slider->SendMessage(TBM_SETPOS, TRUE, 25);
+  ASSERT_EQ(slider->SendMessage(TBM_GETPOS, 0, 0), 25);
+  frame->PostMessage(UM_TOOLBAR_SLIDER, ID_CINE_RATE_SLIDER, reinterpret_cast<LPARAM>(slider));
+  PumpThroughTheApplication();
+  EXPECT_EQ(view->GetCineFrameRate(), 25);
+  int stored = 0;
+  EXPECT_TRUE(bar->o_GetValueSlider(ID_CINE_RATE_SLIDER, stored));
+  EXPECT_EQ(stored, 25);
+  // The slower and faster commands step the rate by one.
+  Command(ID_CINE_FASTER);
+  EXPECT_EQ(view->GetCineFrameRate(), 26);
+  Command(ID_CINE_SLOWER);
+  Command(ID_CINE_SLOWER);
+  EXPECT_EQ(view->GetCineFrameRate(), 24);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The real program under a private Xvfb with two monitors, started with fresh settings,
+// registry and configuration folders: it brings the settings database to the current
+// version, writes the configuration files once, covers the first monitor with its frame
+// (toolbar at the bottom, the view pane above), closes cleanly when the desktop asks its
+// window to close, and a second start closes the first and takes over. Without a display
+// it says so in one line.
+#include <settings/DatabaseSchema.h>
+#include <settings/DbAccess.h>
+
+#include <localdb/CVARNDbEmbedded.h>
+#include <testsupport/ChildProcess.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/XvfbMonitors.h>
+#include <win32/registry.h>
+
+#include "XScreen.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMonitorWidth = 1024, kMonitorHeight = 768;
+
+// Polls a condition until it holds or the time is up (a program start on a loaded machine
+// takes seconds); answers the condition.
+bool WaitFor(const std::function<bool()>& done, int seconds = 90) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The program's folders and registry values: everything below one temporary folder.
+struct ProgramSetUp {
+  kxtest::TempDir dir{"kx-koltoxu"};
+  std::string program = dir.File("program"), data = dir.File("data"), registry = dir.File("registry"),
+              runtime = dir.File("runtime"), xdg = dir.File("xdg");
+
+  ProgramSetUp() {
+    for (const std::string& f : {program, data, registry, runtime, xdg}) fs::create_directories(f);
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("KX_REGISTRY_DIR", registry.c_str(), 1);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              0);
+    const auto text = [&](const char* name, const std::string& value) {
+      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    };
+    text("Exe Path", program);
+    text("ProgramData", data);
+    text("DictionariesPath", KX_LANGUAGES_DIR);
+    text("Embedded DB datadir", data + "/db");
+    RegCloseKey(key);
+  }
+  std::vector<std::string> Env(const std::string& platform = "xcb") const {
+    return {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + xdg,
+            "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
+  }
+  std::vector<std::string> ConfigFiles() const {
+    return {program + "/Config/ToolbarDiffusion.xml", program + "/Config/LangFR.xml",
+            program + "/Config/LangEN.xml",           program + "/Config/ImageInfos.xml",
+            data + "/Config/appcolors.xsd",           data + "/Config/AppColors.xml",
+            data + "/Config/AppColorsMammo.xml",      data + "/Config/windowing presets.xml",
+            data + "/Config/windowing presets.xsd"};
+  }
+};
+
+// A started program that the test did not see end is killed when the test leaves early.
+struct Started {
+  std::unique_ptr<kxtest::ChildProcess> process;
+  bool ended = false;
+  Started(const std::vector<std::string>& env)
+      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{}, env)) {}
+  ~Started() {
+    if (!ended && process->Started()) process->Kill();
+  }
+  int Wait() {
+    ended = true;
+    return process->Wait();
+  }
+  pid_t Pid() const { return process->Pid(); }
+};
+
+// Whether most of the bottom band of the viewer monitor (where the toolbar docks) is
+// painted in the toolbar's background colour.
+bool ToolbarPainted(const QImage& screen, QRgb background) {
+  int hits = 0, total = 0;
+  for (int y = kMonitorHeight - 100; y < kMonitorHeight; y += 7)
+    for (int x = kMonitorWidth; x < 2 * kMonitorWidth; x += 13, ++total)
+      if (screen.pixel(x, y) == background) ++hits;
+  return hits * 4 > total;
+}
+
+bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+std::string OutputDir() {
+  const std::string dir = std::string(KX_BINARY_DIR) + "/test-output";
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
+  ProgramSetUp setUp;
+  kxtest::ChildProcess program(KX_KOLTOXU, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+  ASSERT_TRUE(program.Started());
+  const std::string line = program.Line();
+  EXPECT_NE(line.find("no display"), std::string::npos) << line;
+  EXPECT_EQ(program.Line(), "");  // nothing more on its output
+  const int status = program.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+TEST(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStartTakesOver) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
+                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+
+  // First start: fresh folders.
+  Started first(setUp.Env());
+  ASSERT_TRUE(first.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(first.Pid())) != 0; })) << "no window of the program";
+  // With two monitors the first is the control screen (the preference's default) and the
+  // viewer area is the second: the frame's client area covers it exactly, the caption and
+  // borders lie outside it.
+  const std::vector<int> g = x.Geometry(frame);
+  const int border = kMonitorWidth - g[0];
+  EXPECT_GE(border, 0);
+  EXPECT_LT(g[1], 0) << "the caption lies above the monitor";
+  EXPECT_EQ(g[0] + g[2], 2 * kMonitorWidth + border);
+  EXPECT_EQ(g[1] + g[3], kMonitorHeight + border);
+
+  // The toolbar paints its background at the bottom; the empty view pane above is black.
+  const QRgb toolbarBackground = qRgb(92, 103, 104);
+  QImage screen;
+  const bool painted = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return ToolbarPainted(screen, toolbarBackground);
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_two_monitors.png"));
+  ASSERT_TRUE(painted) << "the toolbar was not painted";
+  EXPECT_EQ(screen.pixel(kMonitorWidth + kMonitorWidth / 2, 100), qRgb(0, 0, 0));
+
+  // The configuration files are written at the first start.
+  for (const std::string& file : setUp.ConfigFiles()) EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  // A file the user edited is kept, a deleted one comes back at the next start.
+  const std::string edited = setUp.program + "/Config/ImageInfos.xml";
+  { std::ofstream(edited, std::ios::app) << "<!-- edited -->\n"; }
+  const std::string editedText = kxtest::TempDir::Read(edited);
+  fs::remove(setUp.program + "/Config/LangFR.xml");
+
+  // A second start closes the first (which ends cleanly) and takes over.
+  Started second(setUp.Env());
+  ASSERT_TRUE(second.process->Started());
+  EXPECT_TRUE(ExitedCleanly(first.Wait()));
+  unsigned long secondFrame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (secondFrame = x.FrameOf(second.Pid())) != 0; }));
+  // The frame shows before it writes the files; its toolbar is built after them.
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), toolbarBackground); }));
+  EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config/LangFR.xml"));
+  EXPECT_EQ(kxtest::TempDir::Read(edited), editedText);
+
+  // Closing the window as the desktop does ends the program cleanly.
+  x.AskToClose(secondFrame);
+  EXPECT_TRUE(ExitedCleanly(second.Wait()));
+
+  // The settings database reached the current version.
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  db.o_InitDataBaseDir((setUp.data + "/db").c_str(), "");
+  ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
+  SetSettingsDatabase(&db);
+  auto row = settings::FirstRow("SELECT MAX(DBVersion) FROM version");
+  ASSERT_TRUE(row && (*row)[0]);
+  EXPECT_EQ(std::atoi((*row)[0]->c_str()), kCurrentDbVersion);
+  SetSettingsDatabase(nullptr);
+}
+
+TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
+  ProgramSetUp setUp;
+  // The database folder is a file: the embedded server cannot start on it.
+  { std::ofstream(setUp.data + "/db") << "not a folder\n"; }
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  // The message box is the program's only window; the user closes it.
+  unsigned long box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = x.FrameOf(program.Pid())) != 0; })) << "no message";
+  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_database_refused.png"));
+  x.AskToClose(box);
+  const int status = program.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  // Nothing of the frame was made.
+  EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The small pieces of the viewer: the tracker's bounds and previews, the displayed-layer
+// cycle, the height and weight ranges and the one-line input's value.
+#include <koltoxu/DisplayedLayersManager.h>
+#include <koltoxu/SmallDialogs.h>
+
+#include <gdi/gdi.h>
+#include <mfc/CDC.h>
+#include <testsupport/WindowDriver.h>
+#include <win32/messagebox.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tracker whose preview follows a given mode.
+class ModeTracker : public CVARNRectTracker {
+ public:
+  int mode = 15;
+  int PreviewMode() const override { return mode; }
+};
+
+TEST(RectTracker, MovingStaysInsideWithItsSizeAndResizingClampsEachEdge) {
+  ModeTracker t;
+  t.SetBoundingRect(RECT{10, 20, 110, 220});
+  struct Case {
+    int handle;
+    RECT in, out;
+  };
+  const Case cases[] = {
+      {CRectTracker::hitMiddle, {90, 50, 130, 80}, {70, 50, 110, 80}},    // past the right: width kept
+      {CRectTracker::hitMiddle, {0, 50, 30, 80}, {10, 50, 40, 80}},       // past the left
+      {CRectTracker::hitMiddle, {40, 10, 60, 40}, {40, 20, 60, 50}},      // above the top
+      {CRectTracker::hitMiddle, {40, 200, 60, 240}, {40, 180, 60, 220}},  // below the bottom
+      {CRectTracker::hitMiddle, {40, 50, 60, 80}, {40, 50, 60, 80}},      // inside: unchanged
+      {CRectTracker::hitBottomRight, {40, 50, 300, 400}, {40, 50, 110, 220}},
+      {CRectTracker::hitTopLeft, {-5, -5, 60, 80}, {10, 20, 60, 80}},
+  };
+  for (const Case& c : cases) {
+    RECT r = c.in;
+    t.AdjustRect(c.handle, &r);
+    EXPECT_EQ(CRect(r), CRect(c.out)) << c.handle << " " << c.in.left << "," << c.in.top;
+  }
+}
+
+TEST(RectTracker, ArrowBarbsFollowTheDragDirection) {
+  POINT barbs[2];
+  // A drag to the right: barbs back to the left, above and below the tip.
+  CVARNRectTracker::ArrowBarbs(RECT{0, 0, 100, 0}, barbs);
+  EXPECT_EQ(barbs[0].x, 100 - 16);  // 20 x -0.806 = -16.12, cut toward zero
+  EXPECT_EQ(barbs[0].y, -10);
+  EXPECT_EQ(barbs[1].x, 84);
+  EXPECT_EQ(barbs[1].y, 10);
+  // No length: the direction is taken as (1, 0).
+  CVARNRectTracker::ArrowBarbs(RECT{5, 5, 5, 5}, barbs);
+  EXPECT_EQ(barbs[0].x, 5 - 16);
+  EXPECT_EQ(barbs[0].y, 5 - 10);
+  // Straight down: barbs above the tip, left and right of it.
+  CVARNRectTracker::ArrowBarbs(RECT{0, 0, 0, 50}, barbs);
+  EXPECT_EQ(barbs[0].x, 10);
+  EXPECT_EQ(barbs[0].y, 50 - 16);
+  EXPECT_EQ(barbs[1].x, -10);
+  EXPECT_EQ(barbs[1].y, 34);
+}
+
+// Draws the preview on a white surface; answers the number of pixels it changed.
+int PreviewPixels(ModeTracker& t, RECT r) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 100;
+  info.bmiHeader.biHeight = -100;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  auto* px = static_cast<uint32_t*>(bits);
+  std::fill(px, px + 100 * 100, 0x00FFFFFFu);
+  CDC cdc;
+  cdc.Attach(dc);
+  t.DrawTrackerRect(&r, nullptr, &cdc, nullptr);
+  cdc.Detach();
+  int changed = 0;
+  for (int i = 0; i < 100 * 100; ++i) changed += (px[i] & 0xFFFFFFu) != 0xFFFFFFu;
+  // Drawing the same preview again erases it (NOTXOR).
+  cdc.Attach(dc);
+  t.DrawTrackerRect(&r, nullptr, &cdc, nullptr);
+  cdc.Detach();
+  for (int i = 0; i < 100 * 100; ++i) EXPECT_EQ(px[i] & 0xFFFFFFu, 0xFFFFFFu) << i;
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return changed;
+}
+
+TEST(RectTracker, NoPreviewUpToFivePixelsAndEachModeDrawsItsShape) {
+  ModeTracker t;
+  EXPECT_EQ(PreviewPixels(t, RECT{10, 10, 15, 15}), 0);  // 5 by 5
+  EXPECT_GT(PreviewPixels(t, RECT{10, 10, 16, 10}), 0);  // 6 by 0
+  for (int mode : {13, 14, 15, 16, 0}) {
+    t.mode = mode;
+    EXPECT_GT(PreviewPixels(t, RECT{20, 20, 80, 70}), 0) << mode;
+  }
+  // The ellipse leaves the rectangle's corners alone; the rectangle draws them.
+  t.mode = 16;
+  const int ellipse = PreviewPixels(t, RECT{20, 20, 80, 70});
+  t.mode = 15;
+  const int rectangle = PreviewPixels(t, RECT{20, 20, 80, 70});
+  EXPECT_LT(ellipse, rectangle);
+}
+
+TEST(DisplayedLayers, ThreeAdvancesBringTheFirstMaskBack) {
+  CDisplayedLayersManager layers;
+  EXPECT_EQ(layers.GetMask(), 1073741791u);
+  EXPECT_EQ(layers.GetMask() & 32u, 0u);
+  layers.Advance();
+  EXPECT_EQ(layers.GetMask(), 1u);
+  layers.Advance();
+  EXPECT_EQ(layers.GetMask(), 13u);
+  layers.Advance();
+  EXPECT_EQ(layers.GetMask(), 1073741791u);
+}
+
+std::mutex g_lock;
+std::vector<std::string> g_messages;
+
+TEST(SizeAndWeight, ValuesOutsideTheirRangesAreRefusedWithTheRangeMessage) {
+  KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_messages.push_back(text ? text : "");
+    return IDOK;
+  });
+  struct Case {
+    const char* height;
+    const char* weight;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"29", "70", false}, Case{"180", "301", false}, Case{"30", "1", true},
+                        Case{"250", "300", true}, Case{"251", "80", false}}) {
+    CSizeAndWeightDlg dialog;
+    dialog.m_nHeight = 170;
+    dialog.m_nWeight = 70;
+    ASSERT_TRUE(dialog.Create(IDD_SIZE_AND_WEIGHT));
+    kxtest::PumpMessages();
+    EXPECT_EQ(dialog.GetDlgItemInt(IDC_PATIENT_HEIGHT), 170u);  // filled at the start
+    dialog.SetDlgItemText(IDC_PATIENT_HEIGHT, c.height);
+    dialog.SetDlgItemText(IDC_PATIENT_WEIGHT, c.weight);
+    g_messages.clear();
+    EXPECT_EQ(dialog.UpdateData(TRUE) != FALSE, c.accepted) << c.height << " " << c.weight;
+    EXPECT_EQ(g_messages.empty(), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(dialog.m_nHeight, static_cast<uint32_t>(std::stoi(c.height)));
+      EXPECT_EQ(dialog.m_nWeight, static_cast<uint32_t>(std::stoi(c.weight)));
+    }
+    dialog.DestroyWindow();
+    kxtest::PumpMessages();
+  }
+  KxSetMessageBoxHandler({});
+}
+
+TEST(SimpleInput, NumericInputTakesDigitsOnlyAndGivesItsValue) {
+  CSimpleInputDlg dialog("Number of copies", 1);
+  ASSERT_TRUE(dialog.Create(IDD_SIMPLE_INPUT));
+  kxtest::PumpMessages();
+  CString caption;
+  dialog.GetWindowText(caption);
+  EXPECT_EQ(std::string(caption), "Number of copies");
+  CWnd* edit = dialog.GetDlgItem(IDC_SIMPLE_INPUT_EDIT);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_NE(edit->GetStyle() & ES_NUMBER, 0u);
+  EXPECT_EQ(dialog.GetValue(), 0);  // empty
+  dialog.SetDlgItemText(IDC_SIMPLE_INPUT_EDIT, "42");
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(dialog.GetValue(), 42);
+  dialog.DestroyWindow();
+  kxtest::PumpMessages();
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "XScreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kxtest {
+
+namespace {
+Display* D(void* p) { return static_cast<Display*>(p); }
+}  // namespace
+
+XScreen::XScreen() : m_display(XOpenDisplay(nullptr)) {}
+
+XScreen::~XScreen() {
+  if (m_display) XCloseDisplay(D(m_display));
+}
+
+unsigned long XScreen::FrameOf(pid_t pid) {
+  Display* d = D(m_display);
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window best = 0;
+  long bestArea = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+  for (unsigned i = 0; i < count && pidAtom; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &value) == Success &&
+        value && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+          static_cast<long>(a.width) * a.height > bestArea) {
+        best = children[i];
+        bestArea = static_cast<long>(a.width) * a.height;
+      }
+    }
+    if (value) XFree(value);
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+std::vector<int> XScreen::Geometry(unsigned long w) {
+  Display* d = D(m_display);
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, w, &a);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y, a.width, a.height};
+}
+
+QImage XScreen::Screen() {
+  Display* d = D(m_display);
+  const int width = DisplayWidth(d, DefaultScreen(d));
+  const int height = DisplayHeight(d, DefaultScreen(d));
+  QImage out(width, height, QImage::Format_RGB32);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+  XDestroyImage(image);
+  return out;
+}
+
+void XScreen::AskToClose(unsigned long w) {
+  Display* d = D(m_display);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+}  // namespace kxtest

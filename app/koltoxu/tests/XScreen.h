@@ -1,0 +1,35 @@
+// The X side of the program's test: the top-level window of a process, its place on the
+// screen, the screen's picture and the desktop's close request. Kept apart from the
+// tests because the X headers' macros clash with GoogleTest's names.
+#pragma once
+
+#include <QImage>
+
+#include <sys/types.h>
+
+#include <vector>
+
+namespace kxtest {
+
+class XScreen {
+ public:
+  XScreen();  // connects to $DISPLAY
+  ~XScreen();
+  XScreen(const XScreen&) = delete;
+  XScreen& operator=(const XScreen&) = delete;
+  bool Open() const { return m_display != nullptr; }
+
+  // The largest viewable top-level window of the process (0 when it has none).
+  unsigned long FrameOf(pid_t pid);
+  // The window's rectangle on the screen: x, y, width, height.
+  std::vector<int> Geometry(unsigned long window);
+  // The whole screen.
+  QImage Screen();
+  // What the desktop sends when the user closes a window (WM_DELETE_WINDOW).
+  void AskToClose(unsigned long window);
+
+ private:
+  void* m_display;
+};
+
+}  // namespace kxtest
