@@ -291,7 +291,11 @@ bool CCadSR::ReadLinkRecord(FILE* file, fpos_t* position) {
         m_strUID = value;
       } else {
         m_strUID.clear();
-        KxDiagnostic("CAD report record: the UID \"%.80s\" is not a DICOM UID; the report is ignored\n", value.c_str());
+        // Shown with its control and non-ASCII bytes as '?', so the journal gets one plain line.
+        std::string shown = value.substr(0, 80);
+        for (char& c : shown)
+          if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+        KxDiagnostic("CAD report record: the UID \"%s\" is not a DICOM UID; the report is ignored\n", shown.c_str());
       }
     }
     if (std::fgetpos(file, position) != 0) return false;

@@ -90,7 +90,7 @@ std::string CHPImageBox::DumpText() const {
   for (const CHPMatchingTag& tag : m_matchingTags) {
     char key[16];
     if (tag.m_nGroup == 0xFFFF && tag.m_nElement == 0xFFFF)
-      std::snprintf(key, sizeof key, "(????,????)");
+      std::snprintf(key, sizeof key, "%s", "(????,???" "?)");
     else
       std::snprintf(key, sizeof key, "(%04x,%04x)", static_cast<unsigned>(tag.m_nGroup),
                     static_cast<unsigned>(tag.m_nElement));

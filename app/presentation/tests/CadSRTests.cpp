@@ -282,6 +282,12 @@ TEST_P(CadSRLinkRecord, ReadsTheRecordBody) {
   CCadSR report;
   EXPECT_EQ(report.ReadLinkRecord(file, &position), c.result);
   EXPECT_EQ(report.GetUID(), c.uid);
+  // A refused UID is named in the diagnostics, as one line of printable text.
+  const std::string diagnostics = capture.Text();
+  if (c.uid.empty() && c.text.rfind("UID=", 0) == 0) {
+    EXPECT_NE(diagnostics.find("is not a DICOM UID"), std::string::npos);
+    EXPECT_EQ(diagnostics.find('\x1b'), std::string::npos);
+  }
   if (c.result) {
     ASSERT_EQ(std::fsetpos(file, &position), 0);
     std::string rest;
@@ -303,6 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"LongLine", "Comment=" + std::string(600, 'x') + "\nUID=1.2.3\n[4]\n", true, "1.2.3", "[4]\n"},
         RecordCase{"PathInUid", "UID=../../home/user/.ssh/id\n[4]\n", true, "", "[4]\n"},
         RecordCase{"UidTooLong", "UID=" + std::string(65, '1') + "\n", true, "", ""},
+        RecordCase{"UidWithControls", "UID=1.2\x1b[2J.3\n", true, "", ""},
         RecordCase{"UidOf64", "UID=" + std::string(64, '1') + "\n", true, std::string(64, '1'), ""},
         RecordCase{"EmptyFile", "", false, "", ""}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });

@@ -303,7 +303,7 @@ TEST_F(HPConfigFiles, BoxesReportWhatTheyCouldNotRead) {
   boxes[1].Dump();
   EXPECT_EQ(capture.Text(),
             "\nHPImageBox : m_nIndexRow='0', m_nIndexColumn='1', m_eHistoryStudy='todo',m_bEmpty='false', "
-            "m_bHorizontalFlip='false'\n tagKey :(????,????), value x\n tagKey :(0000,0010), value y");
+            "m_bHorizontalFlip='false'\n tagKey :(????,???" "?), value x\n tagKey :(0000,0010), value y");
 }
 
 TEST_F(HPConfigFiles, ProtocolsListedEvenWhenFaulty) {
