@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <libintl.h>
+#include <locale.h>
+#include <sys/stat.h>
+
 #include <map>
 
 namespace {
@@ -402,6 +406,51 @@ TEST(HPConfigWithRules, AFourImageStudyFillsTheScreeningStep) {
         if (value == kind) accepted.push_back(file);
     EXPECT_EQ(accepted, std::vector<std::string>{cells[box.m_nIndexColumn]});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Names and labels are message ids of the text domain "KoltOXU": a French catalogue
+// written by the test translates them, at each call for the labels.
+TEST(HPConfigTranslation, NamesAndLabelsGoThroughTheCatalogue) {
+  kxtest::TempDir dir("kx-hp-i18n");
+  const std::string po = dir.Write("fr.po",
+                                   "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                   "msgid \"Cranio-Caudal (R,L)\"\nmsgstr \"Crânio-caudal (D,G)\"\n\n"
+                                   "msgid \"Screening - Last study  (N) \\t(MLO,CC + other)\"\n"
+                                   "msgstr \"Dépistage - dernier examen (N) \\t(MLO,CC + autres)\"\n");
+  ASSERT_EQ(::mkdir(dir.File("fr").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.File("fr/LC_MESSAGES").c_str(), 0700), 0);
+  std::string output;
+  ASSERT_EQ(kxtest::RunProgram({"msgfmt", "-o", dir.File("fr/LC_MESSAGES/KoltOXU.mo"), po}, &output, true), 0) << output;
+
+  HP::CHPConfig config = ShippedConfig();
+  std::shared_ptr<HP::CHPSequence> cc = config.GetDefine().Find("N.RL_CC");
+  ASSERT_TRUE(cc);
+  EXPECT_EQ(cc->GetTranslatedName(), "Cranio-Caudal (R,L)");
+
+  locale_t french = newlocale(LC_MESSAGES_MASK, "fr_FR.utf8", static_cast<locale_t>(0));
+  if (french == static_cast<locale_t>(0)) GTEST_SKIP() << "no French locale on this machine";
+  const std::string previousDomain = textdomain(nullptr);
+  bindtextdomain("KoltOXU", dir.Path().c_str());
+  bind_textdomain_codeset("KoltOXU", "ISO-8859-15");
+  textdomain("KoltOXU");
+  locale_t previous = uselocale(french);
+
+  // The label is translated at each call, in the catalogue's code page (ISO-8859-15).
+  EXPECT_EQ(cc->GetTranslatedName(), "Cr\xE2nio-caudal (D,G)");
+  EXPECT_EQ(cc->GetLabel(), "Cranio-Caudal (R,L)");
+  // The protocol's name is translated when it is read.
+  HP::CHPConfig translated = ShippedConfig();
+  EXPECT_EQ(translated.GetHP(0).GetName(), "1. D\xE9pistage - dernier examen (N) \t(MLO,CC + autres)");
+  EXPECT_EQ(translated.GetHP(1).GetName(), "2. Comparison with N-1, N on the left \t(MLO,CC,ML,LM)");
+
+  uselocale(previous);
+  freelocale(french);
+  textdomain(previousDomain.c_str());
+  EXPECT_EQ(cc->GetTranslatedName(), "Cranio-Caudal (R,L)");
 }
 
 }  // namespace
