@@ -5,7 +5,10 @@
 #pragma once
 
 #include <dialogs/DialogsLanguage.h>
+#include <settings/DatabaseSchema.h>
+#include <settings/DbAccess.h>
 #include <settings/Internationalization.h>
+#include <testsupport/TempDir.h>
 #include <widgetkit/ZRMFC_ButtonRcManager.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
@@ -47,15 +50,19 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // Runs the dialog modally under an owner window; the steps act on it in turn. Answers
 // the dialog's result; fails the test when a step did not run.
-template <class Dialog>
-INT_PTR RunModal(Dialog& dialog, std::vector<Step> steps) {
+inline bool RegisterOwnerClass() {
   static const bool registered = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = &OwnerProc;
     wc.lpszClassName = "DialogsTestOwner";
     return RegisterClassA(&wc) != 0;
   }();
-  EXPECT_TRUE(registered);
+  return registered;
+}
+
+template <class Dialog>
+INT_PTR RunModal(Dialog& dialog, std::vector<Step> steps) {
+  EXPECT_TRUE(RegisterOwnerClass());
   HWND owner = CreateWindowExA(0, "DialogsTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
                                nullptr, nullptr, nullptr, nullptr);
   Steps() = std::move(steps);
@@ -183,6 +190,57 @@ class DialogTest : public ::testing::Test {
 
   CInternationalization m_i18n;
   kxtest::ViewerImages m_images;
+};
+
+// A dialog test over a settings database: one embedded server per test program on a
+// private folder, one database per test suite brought to the current schema (made once:
+// creating the tables costs seconds), whose rows each test resets in ResetTables.
+class DatabaseDialogTest : public DialogTest {
+ protected:
+  static const std::string& Folder() {
+    static kxtest::TempDir dir("kx-dialogs");
+    static std::string folder = dir.Path() + "/db";
+    return folder;
+  }
+  void SetUp() override {
+    DialogTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("dialogs_") + info->test_suite_name();
+    for (char& c : name)
+      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    if (name.size() > 48) name = name.substr(0, 40) + "_" + std::to_string(std::hash<std::string>()(name) % 1000000);
+    m_db.o_InitDataBaseDir(Folder().c_str(), "");
+    ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
+    SetSettingsDatabase(&m_db);
+    MessageBoxes boxes;
+    UpdateDatabase();
+    ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+    ASSERT_NO_THROW(ResetTables());
+  }
+  // Puts the rows the suite's tests change back to those of a new database.
+  virtual void ResetTables() {}
+  void TearDown() override {
+    SetSettingsDatabase(nullptr);
+    DialogTest::TearDown();
+  }
+  // The first value of a query's first row, "NULL" for SQL NULL, "" without a row.
+  static std::string Value(const char* sql, const nVARNBaseEmbedded::Params& params = {}) {
+    auto row = settings::FirstRow(sql, params);
+    if (!row) return "";
+    return (*row)[0] ? *(*row)[0] : "NULL";
+  }
+  // Every value of a query's rows, joined with '|' per row.
+  static std::vector<std::string> Rows(const char* sql, const nVARNBaseEmbedded::Params& params = {}) {
+    std::vector<std::string> out;
+    for (const auto& row : settings::AllRows(sql, params)) {
+      std::string line;
+      for (size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + (row[i] ? *row[i] : std::string("NULL"));
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  nVARNBaseEmbedded::CVARNDbEmbedded m_db;
 };
 
 }  // namespace kxdlgtest
