@@ -38,9 +38,12 @@ inline std::vector<Step>& Steps() {
 
 inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !Steps().empty()) {
+    // Taken out before it runs: a step that opens a nested modal dialog lets the next
+    // step act on that dialog while it waits.
     Step step = Steps().front();
+    Steps().erase(Steps().begin());
     HWND dialog = reinterpret_cast<HWND>(lParam);
-    if (step(dialog) && !Steps().empty()) Steps().erase(Steps().begin());
+    if (!step(dialog)) Steps().insert(Steps().begin(), step);
     // Wakes the loop so that it goes idle again for the next step.
     if (!Steps().empty() && IsWindow(dialog)) PostMessageA(dialog, WM_NULL, 0, 0);
     return 0;
