@@ -223,10 +223,29 @@ struct Files {
   std::filesystem::path dir;
   std::vector<Case> cases;
 
+  bool keep = false;  // a folder named by KX_BENCH_LOAD_DIR keeps its files for the next run
+
   Files() {
-    char templ[] = "/tmp/kx-bench-load-XXXXXX";
-    if (!mkdtemp(templ)) std::exit(1);
-    dir = templ;
+    if (const char* kept = std::getenv("KX_BENCH_LOAD_DIR"); kept && *kept) {
+      dir = kept;
+      keep = true;
+      std::filesystem::create_directories(dir);
+    } else {
+      char templ[] = "/tmp/kx-bench-load-XXXXXX";
+      if (!mkdtemp(templ)) std::exit(1);
+      dir = templ;
+    }
+    if (!std::filesystem::exists(dir / "series" / "ct299.dcm")) Write();
+    std::vector<std::string> series;
+    for (int s = 0; s < 300; ++s) {
+      char name[64];
+      std::snprintf(name, sizeof name, "series/ct%03d.dcm", s);
+      series.push_back((dir / name).string());
+    }
+    Describe(series);
+  }
+
+  void Write() {
     const std::string d = dir.string() + "/";
 
     // 512 x 512 CT slice, and its RLE form.
@@ -308,7 +327,6 @@ struct Files {
       Run("dcmcrle '" + d + "us_pal.dcm' '" + d + "us_pal_rle10.dcm'");
     }
     // A 300-slice CT series.
-    std::vector<std::string> series;
     for (int s = 0; s < 300; ++s) {
       auto px = Phantom(s);
       const std::string raw = d + "slice.raw", dump = d + "slice.dump";
@@ -318,10 +336,13 @@ struct Files {
       WriteBytes(raw, px.data(), px.size() * 2);
       std::ofstream(dump) << CtDump(s, raw, 1);
       Run("dump2dcm +te '" + dump + "' '" + d + name + "'");
-      series.push_back(d + name);
     }
     for (const char* f : {"ct.raw", "multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "slice.raw"})
       std::filesystem::remove(dir / f);
+  }
+
+  void Describe(const std::vector<std::string>& series) {
+    const std::string d = dir.string() + "/";
 
     cases = {
         {"CT_small", {kPydicom + "CT_small.dcm"}, 41},
@@ -352,6 +373,7 @@ struct Files {
     }
   }
   ~Files() {
+    if (keep) return;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -86,7 +86,7 @@ bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bo
 bool CGDicomFrame::SetBufferFromSamples(const ibdcm::InterPixels& px) {
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
   ++m_nLockCount;  // held while it is filled: eviction passes it over
-  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px);
+  const bool ok = AllocateForSamples() && StoreSamples(px);
   --m_nLockCount;
   if (!ok) {
     DropPixels();
@@ -132,9 +132,34 @@ int CGDicomFrame::GetLockCount() {
   return m_nLockCount;
 }
 
+// The frame's own pixels, left as they come: StoreSamples writes every byte of them.
+bool CGDicomFrame::AllocateForSamples() {
+  m_bClearOnAllocate = false;
+  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true);
+  m_bClearOnAllocate = true;
+  return ok;
+}
+
 bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
   const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
   if (px.count < static_cast<unsigned long>(n)) return false;
+  // Samples already in the frame's form are copied as they are: 8-bit samples of either
+  // sign (the byte is kept), 16-bit samples of the frame's sign, unsigned 8-bit colour.
+  const bool sameGrey = px.planes == 1 && m_nDepth != 24 &&
+                        ((m_nDepth == 8 && px.bytesPerSample == 1) ||
+                         (m_nDepth != 8 && px.bytesPerSample == 2 && px.isSigned == m_bSigned));
+  if (sameGrey) {
+    if (!m_pData) return false;
+    std::memcpy(m_pData, px.data, static_cast<size_t>(n) * px.bytesPerSample);
+    return true;
+  }
+  if (m_nDepth == 24 && px.planes == 3 && px.bytesPerSample == 1 && !px.isSigned && px.depth <= 8 && !m_bInterlaced) {
+    if (!(m_pRed && m_pGreen && m_pBlue)) return false;
+    const void* const* planes = static_cast<const void* const*>(px.data);
+    unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
+    for (int c = 0; c < 3; ++c) std::memcpy(dst[c], planes[c], static_cast<size_t>(n));
+    return true;
+  }
   auto sample = [&px](const void* base, int64_t i) -> int64_t {
     switch (px.bytesPerSample) {
       case 1: return px.isSigned ? static_cast<const int8_t*>(base)[i] : static_cast<const uint8_t*>(base)[i];
@@ -182,7 +207,7 @@ unsigned char* CGDicomFrame::LoadDicomFrame() {
     ibdcm::InterPixels px;
     if (ibdcm::GetInterPixels(image, px) && static_cast<int>(image->getWidth()) == m_nWidth &&
         static_cast<int>(image->getHeight()) == m_nHeight) {
-      if (Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px)) {
+      if (AllocateForSamples() && StoreSamples(px)) {
         AppendToList();
       } else {
         DropPixels();
@@ -245,7 +270,9 @@ bool CGDicomFrame::ReloadBuffer() {
   if (!m_bSwapped || m_strSwapFile.empty()) return false;
   const HANDLE file = ibfiles::OpenForReading(m_strSwapFile);
   if (file == INVALID_HANDLE_VALUE) return true;
+  m_bClearOnAllocate = false;  // read whole below, else dropped
   bool ok = CBufferImage::Allocate();
+  m_bClearOnAllocate = true;
   const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
   if (ok) {
     if (m_bColor && !m_bInterlaced)
