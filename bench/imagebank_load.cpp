@@ -1,34 +1,34 @@
-// Loading a DICOM file until its first frame is an 8-bit picture: our image object
-// (o_bLoadDICOM, then CreateBitmap of the frame shown first) beside DCMTK's DicomImage
-// (the file, a window, getOutputData(8)) on the same files, in the same iterations.
+// Loading a DICOM file until its first frame is an 8-bit picture: our image
+// object (o_bLoadDICOM, then CreateBitmap of the frame shown first) beside
+// DCMTK's DicomImage (the file, a window, getOutputData(8)) on the same files,
+// in the same iterations.
 //
-// Per file it reports the medians of our time and DCMTK's, their ratio, the time to read
-// the file's bytes from the page cache (the floor no loader can beat), and the peak heap
-// of each side against the size of the decoded pixel data (every frame, every sample).
+// Per file it reports the medians of our time and DCMTK's, their ratio, the
+// time to read the file's bytes from the page cache (the floor no loader can
+// beat), and the peak heap of each side against the size of the decoded pixel
+// data (every frame, every sample).
 //
-// Files: pydicom's CT_small and MR_small, and files the benchmark writes with DCMTK's tools
-// into a private temporary folder: a 512 x 512 CT slice and its RLE form, a JPEG baseline
-// multi-frame, an RLE palette-colour multi-frame, a 200-frame 512 x 512 uncompressed
-// multi-frame, a 64-frame RLE file read at its middle frame, and a 300-slice CT series.
+// Files: pydicom's CT_small and MR_small, and files the benchmark writes with
+// DCMTK's tools into a private temporary folder: a 512 x 512 CT slice and its
+// RLE form, a JPEG baseline multi-frame, an RLE palette-colour multi-frame, a
+// 200-frame 512 x 512 uncompressed multi-frame, a 64-frame RLE file read at its
+// middle frame, and a 300-slice CT series.
 //
-// Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path, true)): a
-// frame-wise image against DCMTK's decoding of the same frame alone, an uncompressed
-// multi-frame (loaded whole by this mode) against DCMTK's all frames; and whole-image mode
-// (both switches off) against DCMTK's all frames.
-#include <imagebank/CDICOMImage.h>
-#include <imagebank/CGBitmap.h>
-#include <imagebank/CGLUT.h>
-#include <imagebank/DicomTypes.h>
-
+// Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path,
+// true)): a frame-wise image against DCMTK's decoding of the same frame alone,
+// an uncompressed multi-frame (loaded whole by this mode) against DCMTK's all
+// frames; and whole-image mode (both switches off) against DCMTK's all frames.
+#include <benchmark/benchmark.h>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
-
-#include <benchmark/benchmark.h>
-
 #include <fcntl.h>
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
+#include <imagebank/CGLUT.h>
+#include <imagebank/DicomTypes.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -46,51 +46,52 @@
 #include <string>
 #include <vector>
 
-// ---- heap accounting: every allocation of the process passes through here -----------------
+// ---- heap accounting: every allocation of the process passes through here
+// -----------------
 
 extern "C" {
-void* __libc_malloc(size_t);
-void __libc_free(void*);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
+void *__libc_malloc(size_t);
+void __libc_free(void *);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
 }
 
 namespace {
 std::atomic<long long> g_live{0};
 std::atomic<long long> g_peak{0};
 
-void Count(void* p) {
+void Count(void *p) {
   if (!p) return;
-  const long long now = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                        static_cast<long long>(malloc_usable_size(p));
+  const long long now =
+      g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) + static_cast<long long>(malloc_usable_size(p));
   long long peak = g_peak.load(std::memory_order_relaxed);
   while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
 }
-void Uncount(void* p) {
+void Uncount(void *p) {
   if (p) g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
 }
 }  // namespace
 
 extern "C" {
-void* malloc(size_t n) {
-  void* p = __libc_malloc(n);
+void *malloc(size_t n) {
+  void *p = __libc_malloc(n);
   Count(p);
   return p;
 }
-void free(void* p) {
+void free(void *p) {
   Uncount(p);
   __libc_free(p);
 }
-void* calloc(size_t n, size_t s) {
-  void* p = __libc_calloc(n, s);
+void *calloc(size_t n, size_t s) {
+  void *p = __libc_calloc(n, s);
   Count(p);
   return p;
 }
-void* realloc(void* old, size_t n) {
+void *realloc(void *old, size_t n) {
   const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
-  void* p = __libc_realloc(old, n);
+  void *p = __libc_realloc(old, n);
   if (p) {
     g_live.fetch_sub(before);
     Count(p);
@@ -99,37 +100,38 @@ void* realloc(void* old, size_t n) {
   }
   return p;
 }
-void* memalign(size_t a, size_t n) {
-  void* p = __libc_memalign(a, n);
+void *memalign(size_t a, size_t n) {
+  void *p = __libc_memalign(a, n);
   Count(p);
   return p;
 }
-void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
-int posix_memalign(void** out, size_t a, size_t n) {
-  void* p = memalign(a, n);
+void *aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
+int posix_memalign(void **out, size_t a, size_t n) {
+  void *p = memalign(a, n);
   if (!p) return ENOMEM;
   *out = p;
   return 0;
 }
-void* valloc(size_t n) { return memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), n); }
+void *valloc(size_t n) { return memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), n); }
 }
 
 namespace {
 
 // Peak heap above what was live when it started, in bytes.
 template <typename F>
-long long PeakOf(F&& run) {
+long long PeakOf(F &&run) {
   const long long base = g_live.load();
   g_peak.store(base);
   run();
   return g_peak.load() - base;
 }
 
-// ---- the files --------------------------------------------------------------------------
+// ---- the files
+// --------------------------------------------------------------------------
 
 const std::string kPydicom = "/usr/lib/python3/dist-packages/pydicom/data/test_files/";
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string &command) {
   if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
     std::fprintf(stderr, "imagebank_load: failed: %s\n", command.c_str());
     std::exit(1);
@@ -137,13 +139,13 @@ std::string Run(const std::string& command) {
   return command;
 }
 
-void WriteBytes(const std::filesystem::path& path, const void* data, size_t size) {
+void WriteBytes(const std::filesystem::path &path, const void *data, size_t size) {
   std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
 }
 
-// A CT-like phantom slice: air around a water disc holding bone and fat inserts that move
-// with the slice, with noise; 12 bits stored.
+// A CT-like phantom slice: air around a water disc holding bone and fat inserts
+// that move with the slice, with noise; 12 bits stored.
 std::vector<uint16_t> Phantom(int slice) {
   constexpr int n = 512;
   std::vector<uint16_t> px(static_cast<size_t>(n) * n);
@@ -162,7 +164,7 @@ std::vector<uint16_t> Phantom(int slice) {
   return px;
 }
 
-std::string CtDump(int slice, const std::string& pixels, int frames) {
+std::string CtDump(int slice, const std::string &pixels, int frames) {
   char text[2048];
   std::snprintf(text, sizeof text,
                 "(0008,0016) UI [%s]\n"
@@ -215,18 +217,19 @@ struct Case {
   std::string name;
   std::vector<std::string> paths;  // one file, or the slices of a series
   int iterations = 9;
-  double pixelBytes = 0;           // decoded pixel data, all frames
-  int frameShown = -1;             // for the middle-frame case: the frame asked for after the load
+  double pixelBytes = 0;  // decoded pixel data, all frames
+  int frameShown = -1;    // for the middle-frame case: the frame asked for after the load
 };
 
 struct Files {
   std::filesystem::path dir;
   std::vector<Case> cases;
 
-  bool keep = false;  // a folder named by KX_BENCH_LOAD_DIR keeps its files for the next run
+  bool keep = false;  // a folder named by KX_BENCH_LOAD_DIR keeps its files for
+                      // the next run
 
   Files() {
-    if (const char* kept = std::getenv("KX_BENCH_LOAD_DIR"); kept && *kept) {
+    if (const char *kept = std::getenv("KX_BENCH_LOAD_DIR"); kept && *kept) {
       dir = kept;
       keep = true;
       std::filesystem::create_directories(dir);
@@ -255,12 +258,13 @@ struct Files {
     Run("dump2dcm +te '" + d + "ct.dump' '" + d + "ct512.dcm'");
     Run("dcmcrle '" + d + "ct512.dcm' '" + d + "ct512_rle.dcm'");
 
-    // 200 frames of 512 x 512, uncompressed (100 MB of pixels), and 64 frames in RLE.
+    // 200 frames of 512 x 512, uncompressed (100 MB of pixels), and 64 frames
+    // in RLE.
     {
       std::ofstream raw(dir / "multi.raw", std::ios::binary);
       for (int f = 0; f < 200; ++f) {
         auto px = Phantom(f);
-        raw.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));
+        raw.write(reinterpret_cast<const char *>(px.data()), static_cast<std::streamsize>(px.size() * 2));
       }
     }
     std::ofstream(dir / "multi200.dump") << CtDump(0, d + "multi.raw", 200);
@@ -269,7 +273,7 @@ struct Files {
       std::ofstream raw(dir / "multi64.raw", std::ios::binary);
       for (int f = 0; f < 64; ++f) {
         auto px = Phantom(f);
-        raw.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));
+        raw.write(reinterpret_cast<const char *>(px.data()), static_cast<std::streamsize>(px.size() * 2));
       }
     }
     std::ofstream(dir / "multi64.dump") << CtDump(0, d + "multi64.raw", 64);
@@ -285,7 +289,7 @@ struct Files {
         "(0020,000e) UI [1.2.826.0.1.3680043.9.7433.4]\n"
         "(0028,0002) US %d\n"
         "(0028,0004) CS [%s]\n"
-                "(0028,0008) IS [%d]\n"
+        "(0028,0008) IS [%d]\n"
         "(0028,0009) AT (0018,1063)\n"
         "(0018,1063) DS [33.3]\n"
         "(0028,0010) US 480\n"
@@ -294,7 +298,8 @@ struct Files {
         "(0028,0101) US 8\n"
         "(0028,0102) US 7\n"
         "(0028,0103) US 0\n";
-    auto usDump = [&](int id, int samples, const char* pi, int frames, const std::string& extra, const std::string& raw) {
+    auto usDump = [&](int id, int samples, const char *pi, int frames, const std::string &extra,
+                      const std::string &raw) {
       char head[2048];
       std::snprintf(head, sizeof head, usHead.c_str(), id, samples, pi, frames);
       return std::string(head) + extra + "(7fe0,0010) OB =" + raw + "\n";
@@ -306,7 +311,8 @@ struct Files {
       Run("dump2dcm +te '" + d + "us_jpeg.dump' '" + d + "us_rgb.dcm'");
       Run("dcmcjpeg +eb '" + d + "us_rgb.dcm' '" + d + "us_jpeg30.dcm'");
     }
-    // RLE palette colour: 10 frames of 480 x 640 with 16-bit tables of 256 entries.
+    // RLE palette colour: 10 frames of 480 x 640 with 16-bit tables of 256
+    // entries.
     {
       auto idx = UsFrames(10, 480, 640, 1);
       WriteBytes(dir / "us_pal.raw", idx.data(), idx.size());
@@ -319,9 +325,14 @@ struct Files {
       WriteBytes(dir / "lut_r.raw", red.data(), 512);
       WriteBytes(dir / "lut_g.raw", green.data(), 512);
       WriteBytes(dir / "lut_b.raw", blue.data(), 512);
-      const std::string luts = "(0028,1101) US 256\\0\\16\n(0028,1102) US 256\\0\\16\n(0028,1103) US 256\\0\\16\n"
-                               "(0028,1201) OW =" + d + "lut_r.raw\n(0028,1202) OW =" + d + "lut_g.raw\n"
-                               "(0028,1203) OW =" + d + "lut_b.raw\n";
+      const std::string luts =
+          "(0028,1101) US 256\\0\\16\n(0028,1102) US "
+          "256\\0\\16\n(0028,1103) US 256\\0\\16\n"
+          "(0028,1201) OW =" +
+          d + "lut_r.raw\n(0028,1202) OW =" + d +
+          "lut_g.raw\n"
+          "(0028,1203) OW =" +
+          d + "lut_b.raw\n";
       std::ofstream(dir / "us_pal.dump") << usDump(2, 1, "PALETTE COLOR", 10, luts, d + "us_pal.raw");
       Run("dump2dcm +te '" + d + "us_pal.dump' '" + d + "us_pal.dcm'");
       Run("dcmcrle '" + d + "us_pal.dcm' '" + d + "us_pal_rle10.dcm'");
@@ -337,11 +348,11 @@ struct Files {
       std::ofstream(dump) << CtDump(s, raw, 1);
       Run("dump2dcm +te '" + dump + "' '" + d + name + "'");
     }
-    for (const char* f : {"ct.raw", "multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "slice.raw"})
+    for (const char *f : {"ct.raw", "multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "slice.raw"})
       std::filesystem::remove(dir / f);
   }
 
-  void Describe(const std::vector<std::string>& series) {
+  void Describe(const std::vector<std::string> &series) {
     const std::string d = dir.string() + "/";
 
     cases = {
@@ -355,14 +366,14 @@ struct Files {
         {"CT512_64f_RLE_middle", {d + "multi64_rle.dcm"}, 9, 0, 32},
         {"CT_series_300", series, 3},
     };
-    for (Case& c : cases) {
+    for (Case &c : cases) {
       c.pixelBytes = 0;
-      for (const std::string& p : c.paths) {
+      for (const std::string &p : c.paths) {
         DcmFileFormat ff;
         ff.loadFile(p.c_str(), EXS_Unknown, EGL_noChange, 256);
         Uint16 rows = 0, cols = 0, bits = 0, spp = 1;
         Sint32 frames = 1;
-        DcmDataset* ds = ff.getDataset();
+        DcmDataset *ds = ff.getDataset();
         ds->findAndGetUint16(DCM_Rows, rows);
         ds->findAndGetUint16(DCM_Columns, cols);
         ds->findAndGetUint16(DCM_BitsAllocated, bits);
@@ -379,19 +390,20 @@ struct Files {
   }
 };
 
-Files& TheFiles() {
+Files &TheFiles() {
   static Files files;
   return files;
 }
 
-// ---- the three roads --------------------------------------------------------------------
+// ---- the three roads
+// --------------------------------------------------------------------
 
 std::vector<char> g_readBuffer;
 
 // The file's bytes from the page cache into memory: the floor of any loader.
-size_t ReadFloor(const Case& c) {
+size_t ReadFloor(const Case &c) {
   size_t total = 0;
-  for (const std::string& p : c.paths) {
+  for (const std::string &p : c.paths) {
     const int fd = open(p.c_str(), O_RDONLY);
     if (fd < 0) continue;
     ssize_t n;
@@ -401,52 +413,68 @@ size_t ReadFloor(const Case& c) {
   return total;
 }
 
-// Ours: the image object loads the file and draws the frame shown first into an 8-bit
-// (colour: 24-bit) picture at 1:1. A series keeps every image, as a viewer holding it does.
-unsigned Ours(const Case& c, bool viewerMode) {
+// Ours: the image object loads the file and draws the frame shown first into an
+// 8-bit (colour: 24-bit) picture at 1:1. A series keeps every image, as a
+// viewer holding it does.
+unsigned Ours(const Case &c, bool viewerMode) {
   std::vector<std::unique_ptr<CDICOMImage>> images;
   unsigned sum = 0;
-  for (const std::string& p : c.paths) {
+  for (const std::string &p : c.paths) {
     auto img = std::make_unique<CDICOMImage>();
     if (!img->o_bLoadDICOM(p.c_str(), viewerMode)) {
       std::fprintf(stderr, "imagebank_load: our loader failed on %s: %s\n", p.c_str(), img->GetLoadError().c_str());
       std::exit(1);
     }
-    const unsigned frame = c.frameShown >= 0 ? static_cast<unsigned>(c.frameShown)
-                                             : (img->IsFrameWise() ? img->GetFirstFrameLoaded() : 0u);
-    CGBitmap bitmap;
+    // The frame shown first, then the one the user moves to.
+    std::vector<unsigned> frames{img->IsFrameWise() ? img->GetFirstFrameLoaded() : 0u};
+    if (c.frameShown >= 0) frames.push_back(static_cast<unsigned>(c.frameShown));
     const unsigned w = static_cast<unsigned>(img->GetWidth()), h = static_cast<unsigned>(img->GetHeight());
-    if (!img->CreateBitmap(bitmap, w, h, frame, false, nullptr)) {
-      std::fprintf(stderr, "imagebank_load: CreateBitmap failed on %s\n", p.c_str());
-      std::exit(1);
+    for (unsigned frame : frames) {
+      CGBitmap bitmap;
+      if (!img->CreateBitmap(bitmap, w, h, frame, false, nullptr)) {
+        std::fprintf(stderr, "imagebank_load: CreateBitmap failed on %s\n", p.c_str());
+        std::exit(1);
+      }
+      sum += bitmap.GetData()[w / 2];
     }
-    sum += bitmap.GetData()[w / 2];
     images.push_back(std::move(img));
   }
   return sum;
 }
 
-// DCMTK: DicomImage of the file, its first window (else the min/max window) and the 8-bit
-// output of the frame. Frame-wise: that frame alone through partial access; else all frames.
-unsigned Dcmtk(const Case& c, bool frameWise, unsigned long frame) {
+// DCMTK: DicomImage of the file, its first window (else the min/max window) and
+// the 8-bit output of the frame. Frame-wise: that frame alone through partial
+// access; else all frames. With a frame moved to, that frame follows through a
+// DicomImage of its own.
+unsigned Dcmtk(const Case &c, bool frameWise, unsigned long first) {
   std::vector<std::unique_ptr<DicomImage>> images;
   unsigned sum = 0;
-  for (const std::string& p : c.paths) {
-    auto img = frameWise ? std::make_unique<DicomImage>(p.c_str(), CIF_UsePartialAccessToPixelData, frame, 1)
-                         : std::make_unique<DicomImage>(p.c_str(), 0UL, 0UL, 0UL);
-    if (img->getStatus() != EIS_Normal) {
-      std::fprintf(stderr, "imagebank_load: DicomImage failed on %s\n", p.c_str());
-      std::exit(1);
+  std::vector<unsigned long> frames{first};
+  if (c.frameShown >= 0) frames.push_back(static_cast<unsigned long>(c.frameShown));
+  for (const std::string &p : c.paths)
+    for (unsigned long frame : frames) {
+      if (!frameWise && frame != first) {  // every frame is in the image already
+        const auto *out = static_cast<const Uint8 *>(images.back()->getOutputData(8, frame));
+        sum += out ? out[0] : 0;
+        continue;
+      }
+      auto img = frameWise ? std::make_unique<DicomImage>(p.c_str(), CIF_UsePartialAccessToPixelData, frame, 1)
+                           : std::make_unique<DicomImage>(p.c_str(), 0UL, 0UL, 0UL);
+      if (img->getStatus() != EIS_Normal) {
+        std::fprintf(stderr, "imagebank_load: DicomImage failed on %s\n", p.c_str());
+        std::exit(1);
+      }
+      if (img->isMonochrome()) {
+        if (img->getWindowCount() > 0)
+          img->setWindow(0);
+        else
+          img->setMinMaxWindow();
+      }
+      const auto *out = static_cast<const Uint8 *>(img->getOutputData(8, frameWise ? 0 : frame));
+      if (!out) std::exit(1);
+      sum += out[img->getOutputDataSize(8) / 2];
+      images.push_back(std::move(img));
     }
-    if (img->isMonochrome()) {
-      if (img->getWindowCount() > 0) img->setWindow(0);
-      else img->setMinMaxWindow();
-    }
-    const auto* out = static_cast<const Uint8*>(img->getOutputData(8, frameWise ? 0 : frame));
-    if (!out) std::exit(1);
-    sum += out[img->getOutputDataSize(8) / 2];
-    images.push_back(std::move(img));
-  }
   return sum;
 }
 
@@ -456,20 +484,21 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// viewerMode: the viewer's switches (frame-wise loading on); else whole-image mode.
-void BM_Load(benchmark::State& state, size_t index, bool viewerMode) {
-  Files& files = TheFiles();
-  const Case& c = files.cases[index];
+// viewerMode: the viewer's switches (frame-wise loading on); else whole-image
+// mode.
+void BM_Load(benchmark::State &state, size_t index, bool viewerMode) {
+  Files &files = TheFiles();
+  const Case &c = files.cases[index];
   CDICOMImage::SetNewMultiFrame(viewerMode);
 
   // What our loader does with the file decides what DCMTK is asked for.
   bool frameWise = false;
-  unsigned long frame = c.frameShown >= 0 ? static_cast<unsigned long>(c.frameShown) : 0;
+  unsigned long frame = 0;
   {
     CDICOMImage probe;
     probe.o_bLoadDICOM(c.paths.front().c_str(), viewerMode);
     frameWise = probe.IsFrameWise();
-    if (frameWise && c.frameShown < 0) frame = probe.GetFirstFrameLoaded();
+    if (frameWise) frame = probe.GetFirstFrameLoaded();
   }
   unsigned sum = 0;
   sum += Ours(c, viewerMode) + Dcmtk(c, frameWise, frame);  // warm-up
@@ -500,28 +529,31 @@ void BM_Load(benchmark::State& state, size_t index, bool viewerMode) {
   state.counters["peak_MB"] = oursPeak / 1048576.0;
   state.counters["peak_x_px"] = c.pixelBytes > 0 ? oursPeak / c.pixelBytes : 0;
   state.counters["dcmtk_peak_MB"] = dcmtkPeak / 1048576.0;
-  state.SetLabel(std::string(frameWise ? "frame-wise, DCMTK frame " + std::to_string(frame) + " alone"
-                                       : "whole image, DCMTK all frames"));
+  std::string label =
+      frameWise ? "frame-wise, DCMTK frame " + std::to_string(frame) + " alone" : "whole image, DCMTK all frames";
+  if (c.frameShown >= 0) label += ", then frame " + std::to_string(c.frameShown);
+  state.SetLabel(label);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  // The toolkit's messages (both sides emit the same) would only weigh on the terminal.
+  // The toolkit's messages (both sides emit the same) would only weigh on the
+  // terminal.
   OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
   ibdcm::RegisterCodecs();
   CGLUT::InitNewDrawing(true);
   CGDicomFrame::CreateTempPath("ZVIEWER");
-  Files& files = TheFiles();
+  Files &files = TheFiles();
   size_t largest = 0;
-  for (const Case& c : files.cases)
-    for (const std::string& p : c.paths) largest = std::max<size_t>(largest, std::filesystem::file_size(p));
+  for (const Case &c : files.cases)
+    for (const std::string &p : c.paths) largest = std::max<size_t>(largest, std::filesystem::file_size(p));
   g_readBuffer.resize(largest + 4096);
   for (bool viewerMode : {true, false})
     for (size_t i = 0; i < files.cases.size(); ++i) {
       const std::string name = std::string(viewerMode ? "Viewer/" : "Whole/") + files.cases[i].name;
-      benchmark::RegisterBenchmark(name.c_str(), [i, viewerMode](benchmark::State& s) { BM_Load(s, i, viewerMode); })
+      benchmark::RegisterBenchmark(name.c_str(), [i, viewerMode](benchmark::State &s) { BM_Load(s, i, viewerMode); })
           ->Iterations(files.cases[i].iterations)
           ->Unit(benchmark::kMillisecond);
     }

@@ -132,6 +132,27 @@ int CGDicomFrame::GetLockCount() {
   return m_nLockCount;
 }
 
+namespace {
+// Calls f with the samples at base typed as the decoder left them (width and sign).
+template <typename F>
+void ForSamples(const ibdcm::InterPixels& px, const void* base, F&& f) {
+  switch (px.bytesPerSample) {
+    case 1:
+      if (px.isSigned) f(static_cast<const int8_t*>(base));
+      else f(static_cast<const uint8_t*>(base));
+      break;
+    case 2:
+      if (px.isSigned) f(static_cast<const int16_t*>(base));
+      else f(static_cast<const uint16_t*>(base));
+      break;
+    default:
+      if (px.isSigned) f(static_cast<const int32_t*>(base));
+      else f(static_cast<const uint32_t*>(base));
+      break;
+  }
+}
+}  // namespace
+
 // The frame's own pixels, left as they come: StoreSamples writes every byte of them.
 bool CGDicomFrame::AllocateForSamples() {
   m_bClearOnAllocate = false;
@@ -160,32 +181,35 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
     for (int c = 0; c < 3; ++c) std::memcpy(dst[c], planes[c], static_cast<size_t>(n));
     return true;
   }
-  auto sample = [&px](const void* base, int64_t i) -> int64_t {
-    switch (px.bytesPerSample) {
-      case 1: return px.isSigned ? static_cast<const int8_t*>(base)[i] : static_cast<const uint8_t*>(base)[i];
-      case 2: return px.isSigned ? static_cast<const int16_t*>(base)[i] : static_cast<const uint16_t*>(base)[i];
-      default: return px.isSigned ? static_cast<const int32_t*>(base)[i] : static_cast<const uint32_t*>(base)[i];
-    }
-  };
   if (m_nDepth == 24) {
     if (px.planes != 3 || m_bInterlaced || !(m_pRed && m_pGreen && m_pBlue)) return false;
     const void* const* planes = static_cast<const void* const*>(px.data);
     unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
     const int shift = std::max(0, px.depth - 8);
     for (int c = 0; c < 3; ++c)
-      for (int64_t i = 0; i < n; ++i)
-        dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(sample(planes[c], i) >> shift, 0, 255));
+      ForSamples(px, planes[c], [&](auto* src) {
+        for (int64_t i = 0; i < n; ++i)
+          dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(static_cast<int64_t>(src[i]) >> shift, 0, 255));
+      });
     return true;
   }
   if (px.planes != 1 || !m_pData) return false;
   if (m_nDepth == 8) {
-    for (int64_t i = 0; i < n; ++i) m_pData[i] = static_cast<unsigned char>(sample(px.data, i));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i) m_pData[i] = static_cast<unsigned char>(src[i]);
+    });
   } else if (m_bSigned) {
     int16_t* d = reinterpret_cast<int16_t*>(m_pData);
-    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<int16_t>(std::clamp<int64_t>(sample(px.data, i), -32768, 32767));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<int16_t>(std::clamp<int64_t>(static_cast<int64_t>(src[i]), -32768, 32767));
+    });
   } else {
     uint16_t* d = reinterpret_cast<uint16_t*>(m_pData);
-    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint16_t>(std::clamp<int64_t>(sample(px.data, i), 0, 65535));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<uint16_t>(std::clamp<int64_t>(static_cast<int64_t>(src[i]), 0, 65535));
+    });
   }
   return true;
 }

@@ -409,7 +409,7 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   if (takeOver) tk |= CIF_TakeOverExternalDataset;
   // Frame-wise decoding needs the codec to tell the decompressed colour model without
   // decoding; the stock RLE decoder cannot, so RLE frames come from the whole element.
-  if (frameCount == 1 && xfer != VXS_RLELossless) tk |= CIF_UsePartialAccessToPixelData;
+  if (frameCount == 1) tk |= CIF_UsePartialAccessToPixelData;
   int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;
