@@ -162,7 +162,7 @@ bool CBufferImage::Allocate() {
       m_pBlue = m_pColorData[2];
       if (!IsAllocate()) FreeColor();
     }
-    ResetBuffer();
+    if (m_bClearOnAllocate) ResetBuffer();
   }
   m_bOwner = true;
   return IsAllocate();
@@ -213,8 +213,12 @@ void CBufferImage::MemSetValue(int value) {
     std::memset(m_pData, value & 0xFF, static_cast<size_t>(PlaneBytes()));
   } else if (m_nBytesPerPixel == 2) {
     const uint16_t v = static_cast<uint16_t>(value & 0xFFFF);
-    uint16_t* w = reinterpret_cast<uint16_t*>(m_pData);
     const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
+    if ((v & 0xFF) == (v >> 8)) {  // both bytes alike (0 mostly): a byte fill
+      std::memset(m_pData, v & 0xFF, static_cast<size_t>(n) * 2);
+      return;
+    }
+    uint16_t* w = reinterpret_cast<uint16_t*>(m_pData);
     for (int64_t i = 0; i < n; ++i) w[i] = v;
   }
 }

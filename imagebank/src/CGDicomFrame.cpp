@@ -86,7 +86,7 @@ bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bo
 bool CGDicomFrame::SetBufferFromSamples(const ibdcm::InterPixels& px) {
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
   ++m_nLockCount;  // held while it is filled: eviction passes it over
-  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px);
+  const bool ok = AllocateForSamples() && StoreSamples(px);
   --m_nLockCount;
   if (!ok) {
     DropPixels();
@@ -132,35 +132,84 @@ int CGDicomFrame::GetLockCount() {
   return m_nLockCount;
 }
 
+namespace {
+// Calls f with the samples at base typed as the decoder left them (width and sign).
+template <typename F>
+void ForSamples(const ibdcm::InterPixels& px, const void* base, F&& f) {
+  switch (px.bytesPerSample) {
+    case 1:
+      if (px.isSigned) f(static_cast<const int8_t*>(base));
+      else f(static_cast<const uint8_t*>(base));
+      break;
+    case 2:
+      if (px.isSigned) f(static_cast<const int16_t*>(base));
+      else f(static_cast<const uint16_t*>(base));
+      break;
+    default:
+      if (px.isSigned) f(static_cast<const int32_t*>(base));
+      else f(static_cast<const uint32_t*>(base));
+      break;
+  }
+}
+}  // namespace
+
+// The frame's own pixels, left as they come: StoreSamples writes every byte of them.
+bool CGDicomFrame::AllocateForSamples() {
+  m_bClearOnAllocate = false;
+  const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true);
+  m_bClearOnAllocate = true;
+  return ok;
+}
+
 bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
   const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
   if (px.count < static_cast<unsigned long>(n)) return false;
-  auto sample = [&px](const void* base, int64_t i) -> int64_t {
-    switch (px.bytesPerSample) {
-      case 1: return px.isSigned ? static_cast<const int8_t*>(base)[i] : static_cast<const uint8_t*>(base)[i];
-      case 2: return px.isSigned ? static_cast<const int16_t*>(base)[i] : static_cast<const uint16_t*>(base)[i];
-      default: return px.isSigned ? static_cast<const int32_t*>(base)[i] : static_cast<const uint32_t*>(base)[i];
-    }
-  };
+  // Samples already in the frame's form are copied as they are: 8-bit samples of either
+  // sign (the byte is kept), 16-bit samples of the frame's sign, unsigned 8-bit colour.
+  const bool sameGrey = px.planes == 1 && m_nDepth != 24 &&
+                        ((m_nDepth == 8 && px.bytesPerSample == 1) ||
+                         (m_nDepth != 8 && px.bytesPerSample == 2 && px.isSigned == m_bSigned));
+  if (sameGrey) {
+    if (!m_pData) return false;
+    std::memcpy(m_pData, px.data, static_cast<size_t>(n) * px.bytesPerSample);
+    return true;
+  }
+  if (m_nDepth == 24 && px.planes == 3 && px.bytesPerSample == 1 && !px.isSigned && px.depth <= 8 && !m_bInterlaced) {
+    if (!(m_pRed && m_pGreen && m_pBlue)) return false;
+    const void* const* planes = static_cast<const void* const*>(px.data);
+    unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
+    for (int c = 0; c < 3; ++c) std::memcpy(dst[c], planes[c], static_cast<size_t>(n));
+    return true;
+  }
   if (m_nDepth == 24) {
     if (px.planes != 3 || m_bInterlaced || !(m_pRed && m_pGreen && m_pBlue)) return false;
     const void* const* planes = static_cast<const void* const*>(px.data);
     unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
     const int shift = std::max(0, px.depth - 8);
     for (int c = 0; c < 3; ++c)
-      for (int64_t i = 0; i < n; ++i)
-        dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(sample(planes[c], i) >> shift, 0, 255));
+      ForSamples(px, planes[c], [&](auto* src) {
+        for (int64_t i = 0; i < n; ++i)
+          dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(static_cast<int64_t>(src[i]) >> shift, 0, 255));
+      });
     return true;
   }
   if (px.planes != 1 || !m_pData) return false;
   if (m_nDepth == 8) {
-    for (int64_t i = 0; i < n; ++i) m_pData[i] = static_cast<unsigned char>(sample(px.data, i));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i) m_pData[i] = static_cast<unsigned char>(src[i]);
+    });
   } else if (m_bSigned) {
     int16_t* d = reinterpret_cast<int16_t*>(m_pData);
-    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<int16_t>(std::clamp<int64_t>(sample(px.data, i), -32768, 32767));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<int16_t>(std::clamp<int64_t>(static_cast<int64_t>(src[i]), -32768, 32767));
+    });
   } else {
     uint16_t* d = reinterpret_cast<uint16_t*>(m_pData);
-    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint16_t>(std::clamp<int64_t>(sample(px.data, i), 0, 65535));
+    ForSamples(px, px.data, [&](auto* src) {
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<uint16_t>(std::clamp<int64_t>(static_cast<int64_t>(src[i]), 0, 65535));
+    });
   }
   return true;
 }
@@ -182,7 +231,7 @@ unsigned char* CGDicomFrame::LoadDicomFrame() {
     ibdcm::InterPixels px;
     if (ibdcm::GetInterPixels(image, px) && static_cast<int>(image->getWidth()) == m_nWidth &&
         static_cast<int>(image->getHeight()) == m_nHeight) {
-      if (Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true) && StoreSamples(px)) {
+      if (AllocateForSamples() && StoreSamples(px)) {
         AppendToList();
       } else {
         DropPixels();
@@ -245,7 +294,9 @@ bool CGDicomFrame::ReloadBuffer() {
   if (!m_bSwapped || m_strSwapFile.empty()) return false;
   const HANDLE file = ibfiles::OpenForReading(m_strSwapFile);
   if (file == INVALID_HANDLE_VALUE) return true;
+  m_bClearOnAllocate = false;  // read whole below, else dropped
   bool ok = CBufferImage::Allocate();
+  m_bClearOnAllocate = true;
   const uint64_t size = static_cast<uint64_t>(m_nBytesPerPixel) * m_nHeight * m_nWidth;
   if (ok) {
     if (m_bColor && !m_bInterlaced)

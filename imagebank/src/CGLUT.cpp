@@ -7,10 +7,71 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
 std::atomic<bool> g_newDrawing{false};
+
+// Recently filled 16-bit tables, by everything that decides their bytes: the slices of a
+// series are drawn through one window, and each fill costs 65536 evaluations and the
+// search for the arithmetic form.
+struct TableKey {
+  bool newMode, inverted, isSigned;
+  int32_t width, center, outMin, outMax;
+  double slope, intercept, outRange;
+  bool operator==(const TableKey&) const = default;
+};
+struct CachedTable {
+  TableKey key;
+  std::vector<unsigned char> table;
+  CGLutRamp ramp;
+  uint64_t used = 0;
+};
+constexpr size_t kCachedTables = 8;
+std::mutex g_tablesMutex;
+std::vector<CachedTable> g_tables;
+uint64_t g_tableClock = 0;
+
+TableKey MakeKey(bool newMode, bool inverted, bool isSigned, int32_t width, int32_t center, int32_t outMin,
+                 int32_t outMax, double slope, double intercept, double outRange) {
+  return TableKey{newMode, inverted, isSigned, width, center, outMin, outMax, slope, intercept, outRange};
+}
+}  // namespace
+
+bool CGLUT::TakeCachedTable() {
+  const TableKey key = MakeKey(IsNewDrawing(), m_bInverted, m_bSigned, m_nWindowWidth, m_nWindowCenter, m_nOutMin,
+                                 m_nOutMax, m_dSlope, m_dIntercept, m_dOutRange);
+  std::lock_guard<std::mutex> lock(g_tablesMutex);
+  for (CachedTable& t : g_tables)
+    if (t.key == key && t.table.size() == static_cast<size_t>(m_nLutSize)) {
+      std::memcpy(m_pLut, t.table.data(), t.table.size());
+      m_ramp = t.ramp;
+      t.used = ++g_tableClock;
+      return true;
+    }
+  return false;
+}
+
+void CGLUT::KeepCachedTable() {
+  CachedTable entry;
+  entry.key = MakeKey(IsNewDrawing(), m_bInverted, m_bSigned, m_nWindowWidth, m_nWindowCenter, m_nOutMin, m_nOutMax,
+                        m_dSlope, m_dIntercept, m_dOutRange);
+  try {
+    entry.table.assign(m_pLut, m_pLut + m_nLutSize);
+  } catch (const std::bad_alloc&) {
+    return;  // the table is only not kept
+  }
+  entry.ramp = m_ramp;
+  std::lock_guard<std::mutex> lock(g_tablesMutex);
+  entry.used = ++g_tableClock;
+  if (g_tables.size() < kCachedTables) {
+    g_tables.push_back(std::move(entry));
+    return;
+  }
+  auto oldest = std::min_element(g_tables.begin(), g_tables.end(),
+                                 [](const CachedTable& a, const CachedTable& b) { return a.used < b.used; });
+  *oldest = std::move(entry);
 }
 
 double CGLUT::m_pBufRed[256];
@@ -113,11 +174,16 @@ void CGLUT::Set(LutParam& p) {
     Allocate();
   }
   if (!changed || !m_pLut) return;
+  if (m_nLutSize == 65536 && TakeCachedTable()) {
+    ++m_nFillCount;
+    return;
+  }
   if (!IsNewDrawing())
     FillLut();
   else
     FillNewMode();
   FindRamp();
+  if (m_nLutSize == 65536) KeepCachedTable();
 }
 
 void CGLUT::FindRamp() {

@@ -407,9 +407,10 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   if (flags & IB_CIF_MayDetachPixelData) tk |= CIF_MayDetachPixelData;
   if (flags & IB_CIF_UsePresentationState) tk |= CIF_UsePresentationState | CIF_IgnoreModalityTransformation;
   if (takeOver) tk |= CIF_TakeOverExternalDataset;
-  // Frame-wise decoding needs the codec to tell the decompressed colour model without
-  // decoding; the stock RLE decoder cannot, so RLE frames come from the whole element.
-  if (frameCount == 1 && xfer != VXS_RLELossless) tk |= CIF_UsePartialAccessToPixelData;
+  // Frames are read (and decoded) one by one straight into the toolkit's buffer: a single
+  // frame reads only its own bytes, and a whole image neither keeps the file's samples in
+  // the dataset beside the decoded ones nor a decompressed copy of the element.
+  tk |= CIF_UsePartialAccessToPixelData;
   int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;

@@ -77,9 +77,10 @@ std::string SyntaxRefusal(DcmFileFormat* file);
 // at least); empty for native data or when it can.
 std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 
-// Creates a toolkit image of `object` (a file format or a bare dataset). With frame count 1
-// only that frame is decoded (partial access); a wavelet-marked file is then refused with
-// "Pixel representation cannot be changed". `flags` are IB_CIF_* values. The status
+// Creates a toolkit image of `object` (a file format or a bare dataset). Frames are read and
+// decoded one by one into the image (partial access): with frame count 1 only that frame,
+// and the dataset keeps neither the element's samples nor a decompressed copy of them. A
+// wavelet-marked file is decoded to native pixels first. `flags` are IB_CIF_* values. The status
 // tells why no image was made; on success the image's own status must still be checked.
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -197,6 +199,60 @@ TEST_P(DisplayLut, ColourDepthMakesNoTable) {
   EXPECT_EQ(lut.GetLutBuffer(), nullptr);
   EXPECT_EQ(lut.GetWindowWidth(), 256);
   EXPECT_EQ(lut.GetWindowCenter(), 128);
+}
+
+// A 16-bit table filled once is kept for later tables of the same window: the copy holds
+// the bytes and the arithmetic form a fresh fill gives, and tables that differ only in the
+// sign, the inversion, the rescale or the fill mode are never taken for one another.
+class FreshLut : public CGLUT {
+ public:
+  void Refill() {  // what Set computes without the kept tables
+    if (IsNewDrawing()) FillNewMode();
+    else FillLut();
+    FindRamp();
+  }
+};
+
+TEST_P(DisplayLut, KeptTablesAreTheFreshTables) {
+  struct Window {
+    int width, center;
+    bool inverted, isSigned;
+    double slope, intercept;
+  };
+  const Window windows[] = {{400, 40, false, false, 1.0, -1024.0}, {400, 40, true, false, 1.0, -1024.0},
+                            {400, 40, false, true, 1.0, -1024.0},  {400, 40, false, false, 1.0, -1000.0},
+                            {400, 40, false, false, 2.0, -1024.0}, {1, 300, false, true, 1.0, 0.0},
+                            {1000, 500, false, false, 0.5, 0.0}};
+  for (int round = 0; round < 3; ++round)  // the later rounds find every table kept
+    for (const Window& w : windows) {
+      SCOPED_TRACE(std::to_string(w.width) + "/" + std::to_string(w.center) + (w.inverted ? " inverted" : "") +
+                   (w.isSigned ? " signed" : "") + " slope " + std::to_string(w.slope) + " intercept " +
+                   std::to_string(w.intercept) + " round " + std::to_string(round));
+      CGLUT kept;
+      kept.Set(w.width, w.center, 16, w.inverted, w.isSigned, w.slope, w.intercept);
+      FreshLut fresh;
+      fresh.Set(w.width, w.center, 16, w.inverted, w.isSigned, w.slope, w.intercept);
+      fresh.Refill();
+      ASSERT_EQ(kept.GetLutSize(), 65536);
+      ASSERT_EQ(0, std::memcmp(kept.GetLutBuffer(), fresh.GetLutBuffer(), 65536));
+      ASSERT_EQ(kept.GetRamp() != nullptr, fresh.GetRamp() != nullptr);
+      if (const CGLutRamp* r = kept.GetRamp()) {
+        const CGLutRamp* f = fresh.GetRamp();
+        EXPECT_EQ(std::tie(r->isSigned, r->decreasing, r->lo, r->hi, r->mult, r->add, r->shift, r->base),
+                  std::tie(f->isSigned, f->decreasing, f->lo, f->hi, f->mult, f->add, f->shift, f->base));
+      }
+    }
+  // The other fill mode's table of the same window is its own.
+  CGLUT a;
+  a.Set(400, 40, 16, false, false, 1.0, -1024.0);
+  CGLUT::InitNewDrawing(!GetParam());
+  FreshLut other;
+  other.Set(400, 40, 16, false, false, 1.0, -1024.0);
+  CGLUT b;
+  b.Set(400, 40, 16, false, false, 1.0, -1024.0);
+  other.Refill();
+  EXPECT_EQ(0, std::memcmp(b.GetLutBuffer(), other.GetLutBuffer(), 65536));
+  CGLUT::InitNewDrawing(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, DisplayLut, ::testing::Bool());

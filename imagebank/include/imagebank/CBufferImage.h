@@ -85,4 +85,7 @@ class CBufferImage {
   bool m_bOwner;
   int32_t m_nBackground;
   TI_BitVol* m_pBitVol;
+  // Allocate fills new memory with the background; a subclass that writes every byte at
+  // once (decoded frames) switches it off around its own allocation.
+  bool m_bClearOnAllocate = true;
 };

@@ -68,6 +68,8 @@ class CGDicomFrame : public CBufferImage {
   void DropPixels();
   // Copies decoded samples into the (already allocated) buffer, converting their width.
   bool StoreSamples(const ibdcm::InterPixels& pixels);
+  // Allocates the frame's pixels without clearing them, for StoreSamples to fill.
+  bool AllocateForSamples();
 
   std::recursive_mutex m_csFrame;
   int32_t m_nLockCount;

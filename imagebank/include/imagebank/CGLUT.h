@@ -80,6 +80,10 @@ class CGLUT {
   int InputValue(int i) const;
   // Looks for the arithmetic form of a freshly filled 16-bit table.
   void FindRamp();
+  // A 16-bit table filled before with the same window, sign, inversion, rescale and mode
+  // (process-wide, the last few kept): copied with its arithmetic form; false when none.
+  bool TakeCachedTable();
+  void KeepCachedTable();
 
   int32_t m_nWindowWidth;
   int32_t m_nWindowCenter;

@@ -1,0 +1,207 @@
+// The loading paths read only what their result needs: frames decoded one by one (a
+// frame-wise RLE frame alone, a whole image without the element's samples or a
+// decompressed copy kept in the dataset), and every frame they hand out holds the bytes of
+// the toolkit's decoding of the whole element.
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/CGLUT.h>
+
+#include <testsupport/ImageEnvironment.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmimgle/dipixel.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
+
+std::string Sample(const char* name) { return (fs::path(kxtest::PydicomTestFiles()) / name).string(); }
+
+// The toolkit's own decoding of every frame from the whole element (no partial access),
+// with the flags the loader gives for the drawing mode.
+struct Reference {
+  std::unique_ptr<::DicomImage> image;
+  const DiPixel* pixels = nullptr;
+  size_t bytesPerSample = 0;
+  unsigned long planeSamples = 0;
+
+  explicit Reference(const std::string& path) {
+    auto* file = new DcmFileFormat();
+    EXPECT_TRUE(file->loadFile(path.c_str()).good()) << path;
+    OFString pi;
+    file->getDataset()->findAndGetOFString(DCM_PhotometricInterpretation, pi);
+    const bool grey = pi == "MONOCHROME1" || pi == "MONOCHROME2";
+    unsigned long flags = CIF_TakeOverExternalDataset;
+    if (CGLUT::IsNewDrawing() && grey) flags |= CIF_UsePresentationState | CIF_IgnoreModalityTransformation;
+    image = std::make_unique<::DicomImage>(file, file->getDataset()->getOriginalXfer(), flags, 0UL, 0UL);
+    EXPECT_EQ(image->getStatus(), EIS_Normal) << path;
+    pixels = image->getInterData();
+    planeSamples = image->getWidth() * image->getHeight();
+    switch (pixels ? pixels->getRepresentation() : EPR_Uint8) {
+      case EPR_Uint8: case EPR_Sint8: bytesPerSample = 1; break;
+      case EPR_Uint16: case EPR_Sint16: bytesPerSample = 2; break;
+      default: bytesPerSample = 4; break;
+    }
+  }
+  // The samples of one plane of one frame.
+  std::vector<unsigned char> Plane(unsigned long frame, int plane) const {
+    const size_t bytes = planeSamples * bytesPerSample;
+    const unsigned char* base = pixels->getPlanes() == 1
+                                    ? static_cast<const unsigned char*>(pixels->getData())
+                                    : static_cast<const unsigned char* const*>(pixels->getData())[plane];
+    const unsigned char* start = base + frame * bytes;
+    return std::vector<unsigned char>(start, start + bytes);
+  }
+};
+
+// What the image object hands out for one plane of one frame, in the toolkit's sample width
+// (only compared where the widths agree, which the cases below are chosen for).
+std::vector<unsigned char> OurPlane(CDICOMImage& img, int frame, int plane, size_t bytes) {
+  unsigned char* px = img.o_pucGetFrame(frame);
+  std::vector<unsigned char> out;
+  if (px) {
+    const unsigned char* start = img.o_bIsMonochrome() ? px : reinterpret_cast<unsigned char**>(px)[plane];
+    out.assign(start, start + bytes);
+  }
+  img.ReleaseFrame(frame);
+  return out;
+}
+
+class Loading : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Sample("SC_rgb_rle_2frame.dcm"))) GTEST_SKIP() << "pydicom samples missing";
+    CGLUT::InitNewDrawing(GetParam());
+  }
+  void TearDown() override {
+    CGLUT::InitNewDrawing(false);
+    CDICOMImage::SetNewMultiFrame(true);
+  }
+  // A grey multi-frame image of 5 frames of 48 x 64 signed 16-bit samples (12 stored),
+  // written by DCMTK's tools, then converted by `tool` with `option` when given.
+  std::string GreyFrames(const std::string& tool = "", const std::string& option = "") {
+    const std::string raw = dir_.File("grey.raw"), dump = dir_.File("grey.dump"), plain = dir_.File("grey.dcm");
+    if (!fs::exists(plain)) {
+      std::string bytes;
+      for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < 48 * 64; ++i) {
+          const int16_t v = static_cast<int16_t>(((i * 37 + f * 311) % 4096) - 2048);
+          bytes.append(reinterpret_cast<const char*>(&v), 2);
+        }
+      dir_.Write("grey.raw", bytes);
+      dir_.Write("grey.dump",
+                 "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.3]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.7.1]\n"
+                 "(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [MONOCHROME2]\n(0028,0008) IS [5]\n"
+                 "(0028,0010) US 48\n(0028,0011) US 64\n(0028,0100) US 16\n(0028,0101) US 12\n(0028,0102) US 11\n"
+                 "(0028,0103) US 1\n(0028,1052) DS [-100]\n(0028,1053) DS [2]\n(7fe0,0010) OW =" +
+                     raw + "\n");
+      if (kxtest::RunProgram({"dump2dcm", "+te", dump, plain}) != 0) return std::string();
+    }
+    if (tool.empty()) return plain;
+    const std::string out = dir_.File("grey_" + tool + option + ".dcm");
+    std::vector<std::string> args{tool};
+    if (!option.empty()) args.push_back(option);
+    args.push_back(plain);
+    args.push_back(out);
+    return kxtest::RunProgram(args) == 0 ? out : std::string();
+  }
+  // A JPEG baseline file of two colour frames, made by DCMTK's tools from pydicom's RLE one.
+  std::string JpegTwoFrames() {
+    const std::string plain = dir_.File("rgb2.dcm"), jpeg = dir_.File("rgb2_jpeg.dcm");
+    if (kxtest::RunProgram({"dcmdrle", Sample("SC_rgb_rle_2frame.dcm"), plain}) != 0 ||
+        kxtest::RunProgram({"dcmcjpeg", "+eb", plain, jpeg}) != 0)
+      return std::string();
+    return jpeg;
+  }
+  kxtest::TempDir dir_{"kx-loading"};
+};
+
+// Whole-image mode: every plane of every frame as the toolkit decodes the whole element.
+TEST_P(Loading, WholeImageFramesAreTheToolkitsFullDecoding) {
+  CDICOMImage::SetNewMultiFrame(false);
+  std::vector<std::string> files = {GreyFrames(),
+                                    GreyFrames("dcmconv", "+tb"),
+                                    GreyFrames("dcmcrle"),
+                                    GreyFrames("dcmcjpeg", "+e1"),
+                                    Sample("SC_rgb_rle_2frame.dcm"),
+                                    Sample("MR_small_RLE.dcm"),
+                                    Sample("SC_rgb_rle_16bit_2frame.dcm")};
+  const std::string jpeg = JpegTwoFrames();
+  ASSERT_FALSE(jpeg.empty()) << "dcmdrle or dcmcjpeg failed";
+  files.push_back(jpeg);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+    ASSERT_FALSE(img.IsFrameWise());
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    const int planes = img.o_bIsMonochrome() ? 1 : 3;
+    ASSERT_EQ(static_cast<unsigned long>(img.o_nGetNumberOfFrame()), ref.image->getFrameCount());
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      for (int p = 0; p < planes; ++p)
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample), ref.Plane(f, p)) << "frame " << f;
+  }
+}
+
+// Frame-wise mode: an RLE frame asked for (at load or later) holds the same samples as the
+// whole element's decoding, for grey and colour frames.
+TEST_P(Loading, FrameWiseRleFramesAreTheToolkitsFullDecoding) {
+  CDICOMImage::SetNewMultiFrame(true);
+  for (const std::string& path : {GreyFrames("dcmcrle"), Sample("SC_rgb_rle_2frame.dcm")}) {
+    SCOPED_TRACE(path);
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), true), 1) << img.GetLoadError();
+    ASSERT_TRUE(img.IsFrameWise());
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    const int planes = img.o_bIsMonochrome() ? 1 : 3;
+    // The frame-wise frames hold 8-bit colour or 16-bit grey, as the toolkit's samples here.
+    for (int f = img.o_nGetNumberOfFrame() - 1; f >= 0; --f)
+      for (int p = 0; p < planes; ++p)
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample), ref.Plane(f, p)) << "frame " << f;
+  }
+}
+
+// A whole image read from a file keeps neither the file's samples nor a decompressed copy of
+// them in its dataset: the decoded frames are the only pixels in memory. The element's value
+// is read again from the file when asked for.
+TEST_P(Loading, WholeImageKeepsNoSecondCopyOfThePixels) {
+  CDICOMImage::SetNewMultiFrame(false);
+  {
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(GreyFrames().c_str(), false), 1) << img.GetLoadError();
+    DcmElement* px = nullptr;
+    ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+    EXPECT_FALSE(px->valueLoaded());
+    Uint16* words = nullptr;
+    ASSERT_TRUE(px->getUint16Array(words).good());  // read from the file on demand
+    EXPECT_NE(words, nullptr);
+  }
+  const std::string jpeg = JpegTwoFrames();
+  ASSERT_FALSE(jpeg.empty());
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(jpeg.c_str(), false), 1) << img.GetLoadError();
+  DcmElement* px = nullptr;
+  ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+  EXPECT_FALSE(static_cast<DcmPixelData*>(px)->hasRepresentation(EXS_LittleEndianExplicit));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "LutPath" : "OldDrawing"; });
+
+}  // namespace
