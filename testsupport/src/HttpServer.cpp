@@ -40,7 +40,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(answer['status'])
         if answer.get('location'):
             self.send_header('Location', answer['location'])
-        self.send_header('Content-Length', str(len(body)))
+        length = answer.get('length', -1)
+        self.send_header('Content-Length', str(length if length >= 0 else len(body)))
         self.end_headers()
         self.wfile.write(body)
     def log_message(self, *args):
@@ -87,7 +88,7 @@ HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::s
       std::ofstream(bodyFile, std::ios::binary | std::ios::trunc) << answer.body;
       out << (i ? "," : "") << JsonString(target) << ":{\"status\":" << answer.status
           << ",\"file\":" << JsonString(bodyFile) << ",\"location\":" << JsonString(answer.location)
-          << ",\"auth\":" << JsonString(answer.basicAuth) << "}";
+          << ",\"auth\":" << JsonString(answer.basicAuth) << ",\"length\":" << answer.contentLength << "}";
       ++i;
     }
     out << "}";

@@ -87,6 +87,7 @@ void CVARNDownloadThread::JoinWorkers() {
     m_workerIds.clear();
     return;
   }
+  m_joiningThread.store(GetCurrentThreadId());
   m_stop.store(true);
   for (DWORD id : m_workerIds) PostThreadMessageA(id, viewer::UM_DT_EXIT, 0, 0);
   SetEvent(m_stopEvent);
@@ -117,6 +118,7 @@ void CVARNDownloadThread::JoinWorkers() {
   m_threads.clear();
   m_workerIds.clear();
   m_workerCount.store(0);
+  m_joiningThread.store(0);
   viewer::DiscardDownloadRequests();
 }
 
@@ -271,6 +273,7 @@ void CVARNSerieBase::RunWorker(int index) {
   DiscardDownloadRequests();
   KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex, worker);
   ++m_exitedWorkers;
+  if (DWORD joining = m_joiningThread.load()) KxWakeQueue(joining);
 }
 
 namespace {

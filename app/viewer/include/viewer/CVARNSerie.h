@@ -75,6 +75,8 @@ class CVARNDownloadThread {
   std::vector<DWORD> m_workerIds;
   std::atomic<int> m_workerCount{0};
   std::atomic<int> m_exitedWorkers{0};
+  // The thread waiting in JoinWorkers, woken by each worker that ends.
+  std::atomic<DWORD> m_joiningThread{0};
   std::atomic<int> m_nativeThreshold{1000};
   CRITICAL_SECTION m_cs;
   std::atomic<bool> m_stop{false};
