@@ -18,7 +18,7 @@ namespace {
 // Serves the routes file (status, body file, optional Location header and Basic
 // credentials required) for each exact request target and logs it.
 const char* kServerScript = R"PY(
-import base64, http.server, json, ssl, sys
+import base64, http.server, json, ssl, sys, time
 routes_file, log_file, cert, key = sys.argv[1:5]
 routes = json.load(open(routes_file))
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -36,11 +36,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header('Content-Length', '0')
                 self.end_headers()
                 return
+        if answer.get('delay', 0) > 0:
+            time.sleep(answer['delay'] / 1000.0)
         body = open(answer['file'], 'rb').read()
         self.send_response(answer['status'])
         if answer.get('location'):
             self.send_header('Location', answer['location'])
-        self.send_header('Content-Length', str(len(body)))
+        length = answer.get('length', -1)
+        self.send_header('Content-Length', str(length if length >= 0 else len(body)))
         self.end_headers()
         self.wfile.write(body)
     def log_message(self, *args):
@@ -87,7 +90,8 @@ HttpServer::HttpServer(const std::map<std::string, Answer>& routes, const std::s
       std::ofstream(bodyFile, std::ios::binary | std::ios::trunc) << answer.body;
       out << (i ? "," : "") << JsonString(target) << ":{\"status\":" << answer.status
           << ",\"file\":" << JsonString(bodyFile) << ",\"location\":" << JsonString(answer.location)
-          << ",\"auth\":" << JsonString(answer.basicAuth) << "}";
+          << ",\"auth\":" << JsonString(answer.basicAuth) << ",\"length\":" << answer.contentLength
+          << ",\"delay\":" << answer.delayMs << "}";
       ++i;
     }
     out << "}";

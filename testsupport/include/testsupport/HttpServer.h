@@ -18,6 +18,12 @@ class HttpServer {
     // When set ("login:password"), a request without these HTTP Basic credentials gets
     // 401 with a Basic challenge instead of the answer.
     std::string basicAuth;
+    // When not -1, the Content-Length announced: a value above the body's size makes a
+    // cut answer (the connection closes after the body).
+    long long contentLength = -1;
+    // When above 0, the server waits that long before it answers (and answers nothing
+    // else meanwhile: it serves one request at a time).
+    int delayMs = 0;
   };
   // routes: request target (path and query, exactly as sent) -> answer; any other
   // target gets 404. With certFile and keyFile (PEM) the server speaks HTTPS.

@@ -1,0 +1,119 @@
+// A study as the viewer holds it: its identification, the values with which its link
+// files are asked for, its series (image series, presentation-state series and
+// structured-report series) and, for the hanging-protocol study, a history of study
+// dates. Studies live on the user-interface thread; the document owns them.
+#pragma once
+
+#include <mfc/CObject.h>
+#include <studylink/LF_ServerInfos.h>
+#include <viewer/CVARNSerie.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class Dat_StudyData;
+
+class CVARNExamen : public CObject {
+  DECLARE_DYNAMIC(CVARNExamen)
+
+ public:
+  // One change an update brought: kind 1 more images in a known series, 0 otherwise.
+  struct ChangeRecord {
+    int kind = 0;
+    std::string text;
+  };
+
+  CVARNExamen();
+  ~CVARNExamen() override;
+
+  bool ReadStudy(const std::string& path);
+  bool ReadSeries(const std::string& path);
+  // views: (study number, series position) of each view; positions move when a new image
+  // series takes a place before them.
+  std::vector<ChangeRecord> UpdateFromLinkFile(const std::string& path, std::vector<std::pair<int, int>>& views);
+  bool OpenDicomFile(const std::string& path);
+  CVARNSerie* CreateSerie(int index, int modality, int seriesNumber, const std::string& imageType);
+  bool AddSerie(CVARNSerie* series, int modality);
+  CVARNSerie* GetSerie(int index) const;
+  int GetSerieListCount() const { return static_cast<int>(m_series.size()); }
+  CVARNSerie* FindSerie(int seriesNumber, int modality) const;
+  CVARNSerie* FindMergedSerie(int modality) const;
+  int GetMainModality(bool skipKO) const;
+  bool FillStudyData(Dat_StudyData* node) const;
+  void SetPatientSizeAndWeight(double size, double weight);
+  void DeleteSeries();
+  void DeletePresentationSeries();
+  int GetUpdateState() const { return m_updateState; }
+  void SetUpdateState(int state) { m_updateState = state; }
+  void ReadUpdateFlag(const std::string& path);
+
+  // History of the hanging-protocol study.
+  void AddHistoryEntry(const std::string& key);
+  int GetHistoryCount() const { return static_cast<int>(m_history.size()); }
+  bool GetHistoryEntry(int position, std::string& text, bool raw) const;
+  // Stores which history position slot 0 (current) or 1 (prior) shows.
+  void SetHistoryOrder(int slot, int position) const;
+  static int GetHistoryOrder(int slot);
+  static void ResetHistoryOrder();
+  // The study date as a sortable key: year, month, day, hour, minute and second.
+  std::string GetStudyDateText() const;
+
+  // Starts the downloads of the presentation-state and structured-report series.
+  void StartPresentationDownloads();
+
+  // Fields.
+  int GetStudyNumber() const { return m_studyNumber; }
+  void SetStudyNumber(int number) { m_studyNumber = number; }
+  int GetSeriesCountRead() const { return m_seriesCountRead; }
+  int GetSelectedSeries() const { return m_selectedSeries; }
+  void SetSelectedSeries(int index) { m_selectedSeries = index; }
+  int GetSeriesCount() const { return m_seriesCount; }
+  void SetSeriesCount(int count) { m_seriesCount = count; }
+  int GetLinkType() const { return m_linkType; }
+  int GetUserId() const { return m_userId; }
+  int GetStudyCode() const { return m_studyCode; }
+  bool GetUpdateFlag() const { return m_updateFlag; }
+  const std::string& GetKey() const { return m_key; }
+  const std::string& GetStudyDate() const { return m_studyDate; }
+  void SetStudyDate(const std::string& date) { m_studyDate = date; }
+  const std::string& GetDescription() const { return m_description; }
+  void SetDescription(const std::string& text) { m_description = text; }
+  const std::string& GetPatientName() const { return m_patientName; }
+  void SetPatientName(const std::string& name) { m_patientName = name; }
+  const std::string& GetStudyInstanceUID() const { return m_studyInstanceUID; }
+  void SetStudyInstanceUID(const std::string& uid) { m_studyInstanceUID = uid; }
+  const std::string& GetDictationURL() const { return m_dictationURL; }
+  bool IsLinkFileStudy() const { return m_linkFileStudy; }
+  void SetLinkFileStudy(bool on) { m_linkFileStudy = on; }
+  bool GetLoadAllSeries() const { return m_loadAllSeries; }
+  const LF_ServerInfos& GetServerInfos() const { return m_serverInfos; }
+  const std::vector<CVARNSerie*>& GetPresentationSeries() const { return m_presentationSeries; }
+  const std::vector<CVARNSerie*>& GetStructuredReportSeries() const { return m_reportSeries; }
+
+ private:
+  bool ReadSeriesRecord(const std::string& path, int k, SDownloadSeriesInfos& record) const;
+  std::string ReadSeriesModality(const std::string& path, int k) const;
+  std::vector<int> SeriesOrder(const std::string& path, int count) const;
+  void ReadServerInfos(const std::string& path);
+  std::string Section() const;
+
+  int m_studyNumber = 0;
+  int m_seriesCountRead = 0;
+  int m_selectedSeries = 0;
+  int m_seriesCount = 0;
+  int m_linkType = 0;
+  int m_userId = 0;
+  int m_studyCode = 0;
+  bool m_updateFlag = false;
+  std::string m_key;
+  std::vector<CVARNSerie*> m_series;              // owned, ordered by series index
+  std::vector<CVARNSerie*> m_presentationSeries;  // owned
+  std::vector<CVARNSerie*> m_reportSeries;        // owned
+  std::string m_studyDate, m_description, m_patientName, m_studyInstanceUID, m_dictationURL;
+  bool m_linkFileStudy = false;
+  bool m_loadAllSeries = false;
+  std::vector<std::string> m_history;  // ascending
+  LF_ServerInfos m_serverInfos;
+  int m_updateState = 0;
+};
