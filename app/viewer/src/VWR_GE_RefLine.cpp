@@ -9,12 +9,16 @@
 
 namespace {
 
-// The last drawn line of the process, against which the next one is thinned out.
+// The last drawn line of the process, against which the next one is thinned out. Until a
+// line (an active line) has been drawn there is nothing to be close to, so the first line
+// of a pass is drawn wherever it lies.
 struct ThinningState {
   TI_3Vec lastPosition;
   TI_3Vec lastActivePosition;
   float lastAngle = 0.0f;
   float lastActiveAngle = 0.0f;
+  bool hasLast = false;
+  bool hasLastActive = false;
 };
 ThinningState g_thinning;
 
@@ -80,20 +84,29 @@ bool VWR_GE_RefLine::Draw(FWK::IGraphics* graphics) {
   const bool parallel = m_parallel != nullptr && *m_parallel;
   if (parallel) {
     const TI_3Vec p = GetScreenCoords(0);
-    if (active) g_thinning.lastActivePosition = p;
-    if (ScreenDistance2(p, g_thinning.lastPosition) >= kMinDistance2) {
+    if (active) {
+      g_thinning.lastActivePosition = p;
+      g_thinning.hasLastActive = true;
+    }
+    if (!g_thinning.hasLast || ScreenDistance2(p, g_thinning.lastPosition) >= kMinDistance2) {
       g_thinning.lastPosition = p;
-      if (!active && ScreenDistance2(p, g_thinning.lastActivePosition) < kMinDistance2) return false;
+      g_thinning.hasLast = true;
+      if (!active && g_thinning.hasLastActive && ScreenDistance2(p, g_thinning.lastActivePosition) < kMinDistance2)
+        return false;
     } else if (!active) {
       return false;
     }
   } else {
     const TI_3Vec d = GetImageCoords(0) - GetImageCoords(2);
     const float a = std::atan2(d.y, d.x);
-    if (active) g_thinning.lastActiveAngle = a;
-    if (AngleGap(a, g_thinning.lastAngle) >= kMinAngle) {
+    if (active) {
+      g_thinning.lastActiveAngle = a;
+      g_thinning.hasLastActive = true;
+    }
+    if (!g_thinning.hasLast || AngleGap(a, g_thinning.lastAngle) >= kMinAngle) {
       g_thinning.lastAngle = a;
-      if (!active && AngleGap(a, g_thinning.lastActiveAngle) < kMinAngle) return false;
+      g_thinning.hasLast = true;
+      if (!active && g_thinning.hasLastActive && AngleGap(a, g_thinning.lastActiveAngle) < kMinAngle) return false;
     } else if (!active) {
       return false;
     }
