@@ -1,6 +1,6 @@
 #include <viewer/DeviceManager.h>
 
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
 #include <foundation/GDevice.h>
 #include <hwcanvas/COGL_RenderingHelper.h>

@@ -1,6 +1,6 @@
 #include <viewer/Vwr_GE_Manager.h>
 
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
 #include <shapekit/GE_Cross.h>
 #include <shapekit/GE_Ellipse.h>

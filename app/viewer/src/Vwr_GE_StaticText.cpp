@@ -1,6 +1,6 @@
 #include <viewer/Vwr_GE_StaticText.h>
 
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
 #include <shapekit/GE_Container.h>
 

@@ -1,7 +1,7 @@
 // The screen devices of the image windows: registration once per process (an existing
 // creator stays) and the choice of each pipeline's device from its output context, the
 // display mode, the output raster's depth and the monitors' 10-bit capability.
-#include "ViewerFixture.h"
+#include "DisplayFixture.h"
 
 #include <viewer/DeviceManager.h>
 
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-using viewertest::ViewerTest;
+using displaytest::ViewerTest;
 
 namespace {
 

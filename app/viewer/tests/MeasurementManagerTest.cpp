@@ -1,7 +1,7 @@
 // The viewer's measurement manager driven through its mouse calls under the gonometry
 // working modes: the six crosses, the knee centre, circle and centre line, the gonometry
 // composite made from the crosses, and their deletion and reset.
-#include "ViewerFixture.h"
+#include "DisplayFixture.h"
 
 #include <viewer/Vwr_GE_Manager.h>
 
@@ -12,7 +12,7 @@
 
 #include <vector>
 
-using viewertest::ViewerTest;
+using displaytest::ViewerTest;
 
 namespace {
 

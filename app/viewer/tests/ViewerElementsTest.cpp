@@ -2,7 +2,7 @@
 // on top of each other, labels, frozen copies) and corner texts (cut to half the view
 // width, kept clear of the cell's side controls), through a recording surface and drawn on
 // real pixels by the GDI drawing surface.
-#include "ViewerFixture.h"
+#include "DisplayFixture.h"
 
 #include <viewer/VWR_GE_RefLine.h>
 #include <viewer/Vwr_GE_StaticText.h>
@@ -13,11 +13,9 @@
 
 #include <memory>
 
-using viewertest::kPrincipalSlices;
-using viewertest::kSelectedSlices;
-using viewertest::ViewerTest;
-
-class CViewerImage {};  // the tests only compare addresses of viewer images
+using displaytest::kPrincipalSlices;
+using displaytest::kSelectedSlices;
+using displaytest::ViewerTest;
 
 namespace {
 
@@ -27,13 +25,14 @@ class ReferenceLineTest : public ViewerTest {
     ViewerTest::SetUp();
     SetView(manager, 400, 300);
     VWR_GE_RefLine::ResetThinning();
+    for (int i = 0; i < 8; ++i) images[i] = reinterpret_cast<CViewerImage*>(imageSlots[i]);
   }
   // A line of image i of the series, from start to end, added to the manager.
   VWR_GE_RefLine* Add(int i, TI_3Vec start, TI_3Vec end) {
     auto* line = new VWR_GE_RefLine();
     line->SetEnds(start, end);
     line->SetParallelFlag(&parallel);
-    line->SetSourceImage(&images[i]);
+    line->SetSourceImage(images[i]);
     line->SetCurrentImageSlot(&current);
     line->SetNumber(i + 1);
     manager.AddElement(line);
@@ -42,7 +41,9 @@ class ReferenceLineTest : public ViewerTest {
   static TI_3Vec P(float x, float y) { return TI_3Vec(x, y, 0.0f, 0.0f); }
 
   GE_Manager manager;
-  CViewerImage images[8];
+  // Stand-ins of eight viewer images: the lines only compare their addresses.
+  alignas(8) char imageSlots[8][8] = {};
+  CViewerImage* images[8] = {};
   CViewerImage* current = nullptr;
   bool parallel = true;
 };
@@ -59,7 +60,7 @@ TEST_F(ReferenceLineTest, ParallelLinesCloserThanTheThresholdAreThinnedOut) {
 
   // The second line belongs to the current image: always drawn.
   VWR_GE_RefLine::ResetThinning();
-  current = &images[1];
+  current = images[1];
   kxtest::RecordingGraphics h;
   EXPECT_TRUE(a->Draw(&h));
   EXPECT_TRUE(b->Draw(&h));
@@ -96,16 +97,16 @@ TEST_F(ReferenceLineTest, FannedLinesCloserThanATenthOfARadianAreThinnedOut) {
 }
 
 TEST_F(ReferenceLineTest, AParallelLabelSitsAtTheMiddleAndACloneKeepsItsColour) {
-  current = &images[3];
+  current = images[3];
   VWR_GE_RefLine* line = Add(3, P(20, 50), P(220, 50));
   line->SetNumber(42);
   std::unique_ptr<VWR_GE_RefLine> copy(static_cast<VWR_GE_RefLine*>(line->Clone()));
   EXPECT_TRUE(copy->IsFrozen());
   EXPECT_TRUE(copy->GetFrozenActive());
   EXPECT_EQ(copy->GetNumber(), 42);
-  EXPECT_EQ(copy->GetSourceImage(), &images[3]);
+  EXPECT_EQ(copy->GetSourceImage(), images[3]);
 
-  current = &images[4];  // the series moves on
+  current = images[4];  // the series moves on
   EXPECT_FALSE(line->IsActiveLine());
   EXPECT_TRUE(copy->IsActiveLine());
   kxtest::RecordingGraphics g;
@@ -129,9 +130,9 @@ TEST_F(ReferenceLineTest, AParallelLabelSitsAtTheMiddleAndACloneKeepsItsColour) 
 }
 
 TEST_F(ReferenceLineTest, LinesOnRealPixels) {
-  viewertest::Canvas canvas(400, 300, RGB(0, 0, 0));
+  displaytest::Canvas canvas(400, 300, RGB(0, 0, 0));
   manager.SetDC(canvas.dc());
-  current = &images[2];
+  current = images[2];
   for (int i = 0; i < 8; ++i) Add(i, P(20, 30.0f + 35.0f * i), P(380, 30.0f + 35.0f * i));
   Add(7, P(100, 20), P(110, 280));  // close to nothing drawn before it: drawn
   ZRMFC_Graphics graphics(canvas.dc());
@@ -229,7 +230,7 @@ TEST_F(CornerTextTest, TextsMoveAsideForTheSideControls) {
 }
 
 TEST_F(CornerTextTest, CornerTextsOnRealPixels) {
-  viewertest::Canvas canvas(300, 200, RGB(0, 0, 0));
+  displaytest::Canvas canvas(300, 200, RGB(0, 0, 0));
   manager.SetDC(canvas.dc());
   cell.sideControls = true;
   auto* left = new Vwr_GE_StaticText(nullptr, GE_DIR_TOPLEFT, false, &cell);

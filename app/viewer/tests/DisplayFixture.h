@@ -3,7 +3,7 @@
 // and a 24-bit DIB section in a memory context whose pixels are saved as PNG pictures.
 #pragma once
 
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Manager.h>
@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-namespace viewertest {
+namespace displaytest {
 
 constexpr unsigned int kInteractive = 0x0000FF00;
 constexpr unsigned int kPrincipalSlices = 0x00FF8000;  // blue-ish: 0x00BBGGRR
@@ -103,4 +103,4 @@ class Canvas {
   CBitmap* old_ = nullptr;
 };
 
-}  // namespace viewertest
+}  // namespace displaytest

@@ -1,4 +1,4 @@
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
 namespace {
 IViewerApplication* g_application = nullptr;
