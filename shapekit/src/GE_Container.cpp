@@ -16,7 +16,8 @@ GE_Container::GE_Container(GE_Manager* manager)
       m_pixelSizeY(-1.0f),
       m_bHasPixelSize(false),
       m_displayedLayers(0x3FFFFFDF),
-      m_removalCount(0) {
+      m_removalCount(0),
+      m_sideInset(0) {
   std::memset(m_counters, 0, sizeof m_counters);
 }
 
@@ -51,6 +52,7 @@ GE_Container* GE_Container::Clone(GE_Manager* manager) const {
     copy->m_properties->SetFollowingZoomExtraCoeff(m_properties->GetFollowingZoomExtraCoeff() * m_zoom);
   }
   copy->m_pixelSizeX = m_pixelSizeX;
+  copy->m_sideInset = m_sideInset;
   copy->m_pixelSizeY = m_pixelSizeY;
   copy->m_bHasPixelSize = m_bHasPixelSize;
   copy->m_displayArea = m_displayArea;

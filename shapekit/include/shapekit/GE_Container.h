@@ -77,6 +77,10 @@ class GE_Container : public TI_ID {
   void SetDisplayArea(TI_Rect* area);
   TI_Rect& GetDisplayArea() { return m_displayArea; }
   const TI_Rect& GetDisplayArea() const { return m_displayArea; }
+  // Pixels kept free on the left and right of the view where its cell shows side
+  // controls; corner texts of such cells stay inside them.
+  void SetSideInset(int pixels) { m_sideInset = pixels; }
+  int GetSideInset() const { return m_sideInset; }
   void SetDisplayedLayers(int mask);
   int GetDisplayedLayers() const { return m_displayedLayers; }
   GE_Properties* GetProperties() { return m_properties.get(); }
@@ -109,4 +113,5 @@ class GE_Container : public TI_ID {
   bool m_bHasPixelSize;
   int32_t m_displayedLayers;
   int32_t m_removalCount;
+  int32_t m_sideInset;
 };

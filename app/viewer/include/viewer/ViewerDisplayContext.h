@@ -1,0 +1,29 @@
+// What the viewer's display classes read of the objects around them that live in other
+// parts of the program: the application's display mode and current working mode, and
+// whether the cell that shows an image draws its side controls. The application object
+// and the viewer image implement these; until one is installed the answers are 0 / false.
+#pragma once
+
+class IViewerApplication {
+ public:
+  virtual ~IViewerApplication() = default;
+  // The display mode of the program (3: medical monitors with 10-bit grey levels).
+  virtual int GetDisplayMode() const = 0;
+  // The working mode (interaction code) the user is in, such as the gonometry steps 44 to 51.
+  virtual int GetWorkingMode() const = 0;
+
+  // The process-wide application; null removes it. Not owned. User-interface thread only.
+  static void SetCurrent(IViewerApplication* application);
+  static IViewerApplication* GetCurrent();
+  // The current application's answers, 0 without one.
+  static int CurrentDisplayMode();
+  static int CurrentWorkingMode();
+};
+
+// The part of a viewer image that its corner texts ask about.
+class IViewerImageCell {
+ public:
+  virtual ~IViewerImageCell() = default;
+  // True while the layout cell showing the image draws its side controls.
+  virtual bool ShowsSideControls() const = 0;
+};

@@ -1,0 +1,31 @@
+// The viewer's corner text: drawn cut to its share of the view width (ended with "..."),
+// and kept clear of the cell's side controls while the cell shows them.
+#pragma once
+
+#include <shapekit/GE_TextBox.h>
+
+class IViewerImageCell;
+
+class Vwr_GE_StaticText : public GE_StaticText {
+ public:
+  // Text extent 0.5: the text may use half the view width before it is cut.
+  Vwr_GE_StaticText(GE_Container* container, GE_Dir anchor, bool turnsWithImage, IViewerImageCell* image);
+  Vwr_GE_StaticText(const Vwr_GE_StaticText& other);
+  Vwr_GE_StaticText& operator=(const Vwr_GE_StaticText& other);
+  ~Vwr_GE_StaticText() override;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  // Draws the shortened text when the whole one is too wide; the stored text stays whole.
+  bool Draw(FWK::IGraphics* graphics) override;
+  GE_Base* Clone() const override;
+
+  IViewerImageCell* GetViewerImage() const { return m_viewerImage; }
+  void SetViewerImage(IViewerImageCell* image) { m_viewerImage = image; }
+
+ protected:
+  void computeCoordinates(int* top, int* bottom, int* left, int* right) const override;
+
+ private:
+  IViewerImageCell* m_viewerImage;
+};
