@@ -358,3 +358,49 @@ TEST_F(CadSRCoverage, ByTheImageOrItsSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removes the items of an unknown graphic type, which DCMTK's XML form cannot hold.
+void DropUnknownGraphics(std::vector<SrItem>& items) {
+  std::erase_if(items, [](const SrItem& item) { return item.valueType == "SCOORD" && item.value == "TRIANGLE"; });
+  for (SrItem& item : items) DropUnknownGraphics(item.children);
+}
+
+// The same report taken through DCMTK's XML form and written back by xml2dsr (the toolkit's
+// own SR writer, with its own encoding of the references) reads the same.
+TEST_F(CadSRTest, AReportWrittenByXml2dsrReadsTheSame) {
+  if (!kxtest::OnPath("dsr2xml") || !kxtest::OnPath("xml2dsr")) GTEST_SKIP() << "no dsr2xml/xml2dsr";
+  std::vector<SrItem> content = ReportContent();
+  DropUnknownGraphics(content);
+  const std::string dumped = WriteSr(m_dir, "dumped_SR.dic", ReportHeader(), content);
+  std::string xml;
+  // The reading is as lenient as the viewer's: constraints not checked, invalid items skipped.
+  ASSERT_EQ(kxtest::RunProgram({"dsr2xml", "-q", "-Er", "-Ec", "-Ei", dumped}, &xml), 0);
+  ASSERT_NE(xml.find("111059"), std::string::npos);
+  const std::string xmlPath = m_dir.Write("report.xml", xml);
+  const std::string written = m_dir.File("written_SR.dic");
+  std::string output;
+  ASSERT_EQ(kxtest::RunProgram({"xml2dsr", "-q", xmlPath, written}, &output, true), 0) << output;
+
+  CCadSR direct;
+  CCadSR converted;
+  ASSERT_TRUE(direct.Load(dumped.c_str()));
+  ASSERT_TRUE(converted.Load(written.c_str()));
+  EXPECT_EQ(converted.GetReferencedSOPInstanceUIDs(), direct.GetReferencedSOPInstanceUIDs());
+  EXPECT_EQ(converted.GetSummaryOfDetections(), "Partially Succeeded");
+  const auto& library = *converted.GetReport().m_imageLibrary;
+  ASSERT_EQ(library.m_contents.size(), 3u);
+  const auto& findings = converted.GetReport().m_findingsSummary->m_impressions.at(0)->m_findings;
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0]->m_probabilityOfCancer->m_nValue, 87);
+  ASSERT_EQ(findings[0]->m_graphicData.size(), 2u);
+  EXPECT_EQ(findings[0]->m_graphicData[0]->m_reference->m_values, (std::vector<uint32_t>{1, 1, 1}));
+  EXPECT_EQ(library.GetReferencedSOP(*findings[0]->m_graphicData[0]->m_reference)->m_strSOPInstanceUID, kRightCC);
+  EXPECT_EQ(findings[1]->m_probabilityOfCancer->m_nValue, -3);
+  EXPECT_EQ(library.GetReferencedSOP(*findings[1]->m_findings.at(0)->m_graphicData.at(0)->m_reference)->m_strSOPInstanceUID,
+            kLeftCC);
+  EXPECT_EQ(converted.GetReport().m_summaryOfDetections->m_successfulDetections.at(0)->m_imageReferences.size(), 2u);
+}
+
+}  // namespace
