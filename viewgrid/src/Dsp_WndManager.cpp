@@ -241,7 +241,8 @@ void* Dsp_WndManager::PullVariable(Dsp_VarType type, bool upward) {
 
 Dat_SeriesData* Dsp_WndManager::GetSeriesData() {
   Dsp_Dat_GrpData* data = GetGrpData();
-  return data ? data->GetSeriesData() : nullptr;
+  Dat_Data* typical = data ? data->GetTypicalObject() : nullptr;
+  return typical ? dynamic_cast<Dat_SeriesData*>(typical->GetParent()) : nullptr;
 }
 
 nsModality::E_MODALITIES Dsp_WndManager::GetModality() {

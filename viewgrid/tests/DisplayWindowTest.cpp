@@ -24,9 +24,15 @@
 #include <testsupport/WindowDriver.h>
 #include <win32/messages.h>
 
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <viewgrid/Dsp_Dat_GrpData.h>
+
+#include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -481,6 +487,72 @@ TEST_F(DisplayWindow, WindowingReachesTheStagesAndTheAutomaticWindowingUsesTheir
   std::unique_ptr<TI_Raster> snapshot(window.CreateRaster());
   EXPECT_EQ(snapshot->width, 236);
   EXPECT_EQ(snapshot->height, 176);
+}
+
+// A series of one real CT image with its own windowing, as the loader gives it.
+struct SeriesImage : Dat_ImageData {
+  SeriesImage(Dat_Data* parent, const std::string& path) : Dat_ImageData(parent) { SetFilePath(path.c_str()); }
+  std::string GetFileName() override { return std::filesystem::path(GetFilePath()).filename().string(); }
+};
+struct SeriesGroup : Dsp_Dat_GrpData {
+  SeriesGroup() : Dsp_Dat_GrpData(nullptr) {}
+  void Add(Dat_ObjectData* object) {
+    AddObjectData(object);
+    object->Release();
+  }
+  bool SetObjectLoaded(unsigned int) override { return true; }
+  Dat_Data* GetTypicalObject() override { return GetData(0u); }
+};
+
+TEST_F(DisplayWindow, KeypadKeysApplyTheSeriesWindowingAndTheModalityPresets) {
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile("/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm").good());
+  file.getDataset()->putAndInsertString(DCM_WindowCenter, "40");
+  file.getDataset()->putAndInsertString(DCM_WindowWidth, "400");
+  const std::string path = dir.File("ct.dcm");
+  ASSERT_TRUE(file.saveFile(path.c_str()).good());
+  Dat_SeriesData series(nullptr);
+  series.SetModality(nsModality::CT);
+  auto* group = new SeriesGroup();
+  auto* image = new SeriesImage(&series, path);
+  group->Add(image);
+  ASSERT_TRUE(Dat_ObjectData::Load_CB(image));
+  root->Dsp_Manager::SetGrpData(group);  // the root holds the series for the tree
+  EXPECT_EQ(cells[1]->GetSeriesData(), &series);
+  EXPECT_EQ(cells[1]->GetModality(), nsModality::CT);
+
+  auto presets = std::make_shared<FWK::GParameterSet>();
+  auto ct = std::make_shared<FWK::GParameterSet>();
+  for (auto [name, level, width] : {std::tuple{"1 Abdomen", 60, 350}, std::tuple{"2 Lung", -600, 1500}}) {
+    auto preset = std::make_shared<FWK::GParameterSet>();
+    preset->AddIntValue("LEVEL", level);
+    preset->AddIntValue("WIDTH", width);
+    ct->AddParameterSetValue(name, preset);
+  }
+  presets->AddParameterSetValue("CT", ct);
+  Dsp_ParameterSet::Instance().AddParameterSetValue("WINDOWING_PRESET", presets);
+
+  HWND w = Hwnd(1);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  auto params = cells[1]->GetParams();
+  const struct {
+    Qt::Key key;
+    int centre, width;
+  } keys[] = {{Qt::Key_0, 40, 400}, {Qt::Key_2, -600, 1500}, {Qt::Key_1, 60, 350}, {Qt::Key_3, 60, 350}};
+  for (const auto& k : keys) {
+    kxtest::KeyClick(w, k.key, Qt::KeypadModifier);
+    EXPECT_EQ(params->GetWindowCentre(), k.centre) << k.key;
+    EXPECT_EQ(params->GetWindowWidth(), k.width) << k.key;
+  }
+  // The reset command takes the series' own windowing again.
+  Dsp_Command reset(Dsp_FamilyFramework, Dsp_CmdResetWindowing);
+  EXPECT_TRUE(cells[1]->InterpretCommand(&reset, false));
+  EXPECT_EQ(params->GetWindowCentre(), 40);
+  EXPECT_EQ(cells[1]->Window()->GetWindowingStage(0)->GetFrom(), 40 - 200);
+
+  Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
+  root->Dsp_Manager::SetGrpData(nullptr);  // the images go before their series
 }
 
 TEST(WndLayout, RoleOfTheWindowLayout) {
