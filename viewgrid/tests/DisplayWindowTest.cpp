@@ -177,6 +177,26 @@ struct TreeFactory : Dsp_ManagerTreeFactory {
   }
 };
 
+// The workspace's host view: it hands the mouse wheel to the window under the cursor, as
+// the hosts of the workspaces do (the windows do not take the wheel themselves).
+class WorkspaceHost : public CWnd {
+ public:
+  Dsp_RootManager* root = nullptr;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEWHEEL && root) {
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(&p);
+      if (Dsp_Window* window = root->GetWindowUnderCursor(p.x, p.y)) {
+        POINT inWindow = p;
+        MapWindowPoints(window, &inWindow, 1);
+        window->MyMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(inWindow));
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 const char* kTwoByTwo =
     "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=180 submanager=Top\n x=0 y=180 w=360 h=180 submanager=Bottom\n}\n"
     "Top\n{\n project=DSP type=Grp\n x=0 y=0 w=180 h=360 submanager=Cell\n x=180 y=0 w=180 h=360 submanager=Cell\n}\n"
@@ -220,6 +240,7 @@ class DisplayWindow : public ::testing::Test {
     root = dynamic_cast<Dsp_RootManager*>(tree.get());
     ASSERT_NE(root, nullptr);
     root->SetCWnd(&host);
+    host.root = root;
     root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     const char* texts[] = {"Series 1: no volume", "Series 2", "Series 3", "Series 4"};
     for (int g = 0, n = 0; g < 2; ++g) {
@@ -254,7 +275,7 @@ class DisplayWindow : public ::testing::Test {
   }
   HWND Hwnd(int i) { return cells[static_cast<size_t>(i)]->Window()->GetSafeHwnd(); }
 
-  CWnd host;
+  WorkspaceHost host;
   kxtest::TempDir dir{"viewgrid-display"};
   Dsp_LayoutParser parser;
   TreeFactory factory;
@@ -364,6 +385,20 @@ TEST_F(DisplayWindow, DragsZoomPanAndWindowAndTheCommandsReachSynchronisedWindow
   kxtest::MouseMove(w, POINT{53, 50});
   EXPECT_FALSE(cell.Window()->GetMouseMode()->IsLatched());
   kxtest::MouseRelease(w, POINT{53, 50}, Qt::RightButton);
+}
+
+TEST_F(DisplayWindow, TheWheelScrollsTheWindowUnderTheCursorUnlessAButtonIsHeld) {
+  HWND w = Hwnd(3);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  kxtest::Wheel(w, POINT{60, 60}, 120);
+  kxtest::Wheel(w, POINT{60, 60}, -240);
+  EXPECT_EQ(cells[3]->Window()->scrolls, (std::vector<int>{120, -240}));
+  EXPECT_TRUE(cells[2]->Window()->scrolls.empty());
+  kxtest::MousePress(w, POINT{60, 60}, Qt::LeftButton);
+  kxtest::Wheel(w, POINT{60, 60}, 120);  // ignored during a drag
+  kxtest::MouseRelease(w, POINT{60, 60}, Qt::LeftButton);
+  EXPECT_EQ(cells[3]->Window()->scrolls.size(), 2u);
 }
 
 TEST_F(DisplayWindow, ArrowKeysScrollAndKeypadPresetsWindow) {
