@@ -34,6 +34,8 @@ constexpr int kSiteButtonUp = 5;
 constexpr int kSitePaint = 6;
 constexpr int kSiteDrag = 5272;
 constexpr int kSiteDestroy = 7;
+// A change of the window's elements, stages or raster from outside its input handlers.
+constexpr int kSiteChange = 10;
 constexpr UINT kButtonsHeld = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;  // 0x13
 // The last handled mouse move of any window (a move to the same point is nothing new).
 CPoint s_lastMovePoint(-1, -1);
@@ -121,12 +123,14 @@ int Dsp_Window::MyCreate(const char* className, const char* windowName, DWORD st
 }
 
 void Dsp_Window::SetDataStruct(Dsp_DataStruct* data) {
+  m_background.StopBackgroundWait(kSiteChange);
   Dsp_DataStruct* copy = data ? data->Clone() : nullptr;
   delete m_dataStruct;
   m_dataStruct = copy;
 }
 
 void Dsp_Window::SetWinRasterSize(int cx, int cy) {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_enabled) {
     m_raster.width = std::max(0, cx - m_margin - 2 * m_border);
     m_raster.height = std::max(0, cy - m_margin - 2 * m_border);
@@ -138,12 +142,15 @@ void Dsp_Window::SetWinRasterSize(int cx, int cy) {
 }
 
 void Dsp_Window::DataStructUpdate() {
+  m_background.StopBackgroundWait(kSiteChange);
   for (auto* pipeline : m_pipelines)
     if (pipeline) pipeline->SetSourceChange(true);
 }
 
 bool Dsp_Window::Draw(int pass) {
-  if (!m_dicomTextAdded && m_gem && m_manager) {
+  // The overlay is built on the user-interface thread only (pass 0): it reads the XML
+  // configuration and adds elements, neither of which the background pass may do.
+  if (pass == 0 && !m_dicomTextAdded && m_gem && m_manager) {
     CDICOMImage* image = m_manager->GetDicomImage();
     if (image && image->GetXPixelSize() > 0.00001f) {
       m_manager->AddDicomText(image);
@@ -180,6 +187,7 @@ bool Dsp_Window::MyMouseWheel(UINT flags, short, CPoint) {
 }
 
 void Dsp_Window::SetWindowing(int centre, int width, bool inverted) {
+  m_background.StopBackgroundWait(kSiteChange);
   for (auto* stage : m_windowingStages) {
     if (!stage) continue;
     const int from = centre - width / 2;
@@ -264,20 +272,24 @@ void Dsp_Window::InvalidateGEMs() {
 
 void Dsp_Window::SetActive(bool active) {
   if (active == m_active) return;
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->SetWindowActive(active);
   m_active = active;
 }
 
 void Dsp_Window::ResetDicomAnnotations() {
+  m_background.StopBackgroundWait(kSiteChange);
   m_dicomTextAdded = false;
   if (m_gem) m_gem->DeleteAllOfType(GE_MODE_STATICTEXT);
 }
 
 void Dsp_Window::DeleteUserGEs() {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->Reset();
 }
 
 void Dsp_Window::SetDisplayedLayers(int mask) {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->SetDisplayedLayers(mask);
 }
 

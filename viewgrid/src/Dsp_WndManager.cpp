@@ -4,6 +4,7 @@
 #include <viewgrid/Dsp_DialogBox.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_ImageInfoFactory.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <viewgrid/Dsp_MouseMode.h>
 #include <viewgrid/Dsp_MsgWindow.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -18,7 +19,9 @@
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_TextBox.h>
+#include <mfc/ModuleState.h>
 #include <win32/diagnostics.h>
+#include <win32/resources.h>
 
 #include <atomic>
 #include <cmath>
@@ -26,6 +29,12 @@
 
 namespace {
 constexpr int kSitePlacement = 8;
+// A change of which window is active (the windows' element managers change).
+constexpr int kSiteActivity = 11;
+// The overlay configuration resource and the layers of its screen and print texts.
+constexpr int kImageInfoResource = 12003;
+constexpr int kScreenTextLayer = 4;
+constexpr int kPrintTextLayer = 32;
 constexpr int kDefaultCentre = 500;
 constexpr int kDefaultWidth = 1000;
 constexpr double kZoomMin = 0.5;
@@ -187,6 +196,7 @@ Dsp_WndManager* Dsp_WndManager::GetInitiallyActiveSubManager() { return this; }
 void Dsp_WndManager::SetAllWindowsInactive() {
   Dsp_Window* window = GetWindow();
   if (!window || !window->IsActive()) return;
+  m_background.StopBackgroundWait(kSiteActivity);
   if (auto gem = window->GetGEM()) gem->SetWindowActive(false);
   window->m_active = false;
 }
@@ -196,6 +206,7 @@ void Dsp_WndManager::SetWindowActive() {
   if (root) root->SetAllWindowsInactive();
   Dsp_Window* window = GetWindow();
   if (!window) return;
+  m_background.StopBackgroundWait(kSiteActivity);
   if (!window->IsActive()) {
     if (auto gem = window->GetGEM()) gem->SetWindowActive(true);
     window->m_active = true;
@@ -235,7 +246,8 @@ void* Dsp_WndManager::PullVariable(Dsp_VarType type, bool upward) {
 
 Dat_SeriesData* Dsp_WndManager::GetSeriesData() {
   Dsp_Dat_GrpData* data = GetGrpData();
-  return data ? data->GetSeriesData() : nullptr;
+  Dat_Data* typical = data ? data->GetTypicalObject() : nullptr;
+  return typical ? dynamic_cast<Dat_SeriesData*>(typical->GetParent()) : nullptr;
 }
 
 nsModality::E_MODALITIES Dsp_WndManager::GetModality() {
@@ -469,15 +481,35 @@ std::shared_ptr<Dsp_ImageInfoFactory> Dsp_WndManager::CreateImageInfoFactory() c
 
 void Dsp_WndManager::AddDicomText(CDICOMImage* image) {
   if (!image) return;
-  // The overlay configurations are built by the image-information builder of the viewer,
-  // which this build does not have yet: nothing is added.
-  BuildImageInfo(nullptr, 0, "ImageInfos", *image, 4);
-  BuildImageInfo(nullptr, 0, "PrintInfos", *image, 32);
+  // The configuration lies in the library's own module, selected for the lookup.
+  HMODULE module = GetModuleHandleA("viewgrid");
+  const HINSTANCE previous = AfxGetResourceHandle();
+  if (module) AfxSetResourceHandle(module);
+  void* xml = nullptr;
+  unsigned length = 0;
+  if (HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(kImageInfoResource), "XML")) {
+    if (HGLOBAL loaded = ::LoadResource(module, found)) {
+      xml = ::LockResource(loaded);
+      length = static_cast<unsigned>(::SizeofResource(module, found));
+    }
+  }
+  AfxSetResourceHandle(previous);
+  BuildImageInfo(xml, length, "ImageInfos", *image, kScreenTextLayer);
+  BuildImageInfo(xml, length, "PrintInfos", *image, kPrintTextLayer);
 }
 
-bool Dsp_WndManager::BuildImageInfo(void* xml, unsigned length, const char*, const CDICOMImage&, int) {
+bool Dsp_WndManager::BuildImageInfo(void* xml, unsigned length, const char* rootName, const CDICOMImage& image,
+                                    int layer) {
   if (!xml || length == 0) return false;
-  return false;
+  Dsp_Window* window = GetWindow();
+  std::shared_ptr<GE_Manager> elements = window ? window->GetGEM() : nullptr;
+  if (!elements) return false;
+  IIB::CImageInfoBuilder builder;
+  builder.Load(xml, length, rootName);
+  const int index = builder.FindConfigByName("default");
+  if (index < 0) return false;
+  std::shared_ptr<Dsp_ImageInfoFactory> factory = CreateImageInfoFactory();
+  return factory && builder.BuildInfos(image, index, layer, *factory, *elements);
 }
 
 void Dsp_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {

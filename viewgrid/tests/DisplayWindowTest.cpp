@@ -16,7 +16,10 @@
 
 #include <foundation/GColor.h>
 #include <shapekit/GE_Controls.h>
+#include <imagebank/CDICOMImage.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
+#include <shapekit/GE_TextBox.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
 #include <stagechain/RPL_Windowing.h>
@@ -24,9 +27,15 @@
 #include <testsupport/WindowDriver.h>
 #include <win32/messages.h>
 
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <viewgrid/Dsp_Dat_GrpData.h>
+
+#include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -135,6 +144,11 @@ class Cell : public Dsp_WndManager {
  public:
   Cell() : m_params(std::make_shared<Dsp_Params>()) { m_params->SetZoom1MMPP(0.5f); }
   std::shared_ptr<Dsp_Params> GetParams() override { return m_params; }
+  // The image of the series, as the workspaces answer it.
+  CDICOMImage* GetDicomImage() override {
+    Dsp_Dat_GrpData* data = GetGrpData();
+    return data ? data->GetDicomImage(0) : nullptr;
+  }
   void Initialize() override {
     static UINT id = 100;
     auto* window = new CellWindow(this, gate);
@@ -168,6 +182,26 @@ struct TreeFactory : Dsp_ManagerTreeFactory {
     if (project == "DSP") return new Dsp_ManagerFactory();
     if (project == "MSG") return new CellFactory();
     return nullptr;
+  }
+};
+
+// The workspace's host view: it hands the mouse wheel to the window under the cursor, as
+// the hosts of the workspaces do (the windows do not take the wheel themselves).
+class WorkspaceHost : public CWnd {
+ public:
+  Dsp_RootManager* root = nullptr;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEWHEEL && root) {
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(&p);
+      if (Dsp_Window* window = root->GetWindowUnderCursor(p.x, p.y)) {
+        POINT inWindow = p;
+        MapWindowPoints(window, &inWindow, 1);
+        window->MyMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(inWindow));
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -214,6 +248,7 @@ class DisplayWindow : public ::testing::Test {
     root = dynamic_cast<Dsp_RootManager*>(tree.get());
     ASSERT_NE(root, nullptr);
     root->SetCWnd(&host);
+    host.root = root;
     root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     const char* texts[] = {"Series 1: no volume", "Series 2", "Series 3", "Series 4"};
     for (int g = 0, n = 0; g < 2; ++g) {
@@ -246,9 +281,15 @@ class DisplayWindow : public ::testing::Test {
       return true;
     }));
   }
+  // The full-quality picture of window i is out of date again; a running pass ends first,
+  // as every change of a picture does.
+  void InvalidateFull(int i) {
+    cells[static_cast<size_t>(i)]->Window()->GetBackground().StopBackgroundWait(0);
+    cells[static_cast<size_t>(i)]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  }
   HWND Hwnd(int i) { return cells[static_cast<size_t>(i)]->Window()->GetSafeHwnd(); }
 
-  CWnd host;
+  WorkspaceHost host;
   kxtest::TempDir dir{"viewgrid-display"};
   Dsp_LayoutParser parser;
   TreeFactory factory;
@@ -358,6 +399,20 @@ TEST_F(DisplayWindow, DragsZoomPanAndWindowAndTheCommandsReachSynchronisedWindow
   kxtest::MouseMove(w, POINT{53, 50});
   EXPECT_FALSE(cell.Window()->GetMouseMode()->IsLatched());
   kxtest::MouseRelease(w, POINT{53, 50}, Qt::RightButton);
+}
+
+TEST_F(DisplayWindow, TheWheelScrollsTheWindowUnderTheCursorUnlessAButtonIsHeld) {
+  HWND w = Hwnd(3);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  kxtest::Wheel(w, POINT{60, 60}, 120);
+  kxtest::Wheel(w, POINT{60, 60}, -240);
+  EXPECT_EQ(cells[3]->Window()->scrolls, (std::vector<int>{120, -240}));
+  EXPECT_TRUE(cells[2]->Window()->scrolls.empty());
+  kxtest::MousePress(w, POINT{60, 60}, Qt::LeftButton);
+  kxtest::Wheel(w, POINT{60, 60}, 120);  // ignored during a drag
+  kxtest::MouseRelease(w, POINT{60, 60}, Qt::LeftButton);
+  EXPECT_EQ(cells[3]->Window()->scrolls.size(), 2u);
 }
 
 TEST_F(DisplayWindow, ArrowKeysScrollAndKeypadPresetsWindow) {
@@ -483,6 +538,112 @@ TEST_F(DisplayWindow, WindowingReachesTheStagesAndTheAutomaticWindowingUsesTheir
   EXPECT_EQ(snapshot->height, 176);
 }
 
+// A series of one real CT image with its own windowing, as the loader gives it.
+struct SeriesImage : Dat_ImageData {
+  SeriesImage(Dat_Data* parent, const std::string& path) : Dat_ImageData(parent) { SetFilePath(path.c_str()); }
+  std::string GetFileName() override { return std::filesystem::path(GetFilePath()).filename().string(); }
+};
+struct SeriesGroup : Dsp_Dat_GrpData {
+  SeriesGroup() : Dsp_Dat_GrpData(nullptr) {}
+  void Add(Dat_ObjectData* object) {
+    AddObjectData(object);
+    object->Release();
+  }
+  bool SetObjectLoaded(unsigned int) override { return true; }
+  Dat_Data* GetTypicalObject() override { return GetData(0u); }
+};
+
+// Loads a copy of the CT sample with its own windowing as the tree's series.
+void LoadSeries(Dsp_RootManager& root, Dat_SeriesData& series, const kxtest::TempDir& dir) {
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile("/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm").good());
+  file.getDataset()->putAndInsertString(DCM_WindowCenter, "40");
+  file.getDataset()->putAndInsertString(DCM_WindowWidth, "400");
+  file.getDataset()->putAndInsertString(DCM_PatientName, "Doe^Jane");
+  const std::string path = dir.File("ct.dcm");
+  ASSERT_TRUE(file.saveFile(path.c_str()).good());
+  series.SetModality(nsModality::CT);
+  auto* group = new SeriesGroup();
+  auto* image = new SeriesImage(&series, path);
+  group->Add(image);
+  ASSERT_TRUE(Dat_ObjectData::Load_CB(image));
+  root.Dsp_Manager::SetGrpData(group);  // the root holds the series for the tree
+}
+
+TEST_F(DisplayWindow, TheSeriesImageGetsItsOverlayTextsOnceAndAgainAfterAReset) {
+  Dat_SeriesData series(nullptr);
+  LoadSeries(*root, series, dir);
+  ASSERT_NE(cells[0]->GetDicomImage(), nullptr);
+  ASSERT_GT(cells[0]->GetDicomImage()->GetXPixelSize(), 0.00001f);
+  ShowAndSettle();
+  CellWindow& window = *cells[0]->Window();
+  EXPECT_TRUE(window.IsDicomTextAdded());
+  // The standard elements, 13 screen lines (layer 4) and 21 print lines (layer 32).
+  auto gem = window.GetGEM();
+  ASSERT_EQ(gem->GetElementsNumber(), 3 + 13 + 21);
+  int screen = 0, print = 0;
+  std::string name;
+  for (int i = 0; i < gem->GetElementsNumber(); ++i) {
+    auto* text = dynamic_cast<GE_StaticText*>(gem->GetContainer()->GetElement(i));
+    if (!text) continue;
+    (text->GetLayers() == 4 ? screen : print) += 1;
+    if (text->GetLayers() == 4 && text->GetOriginalDirection() == GE_DIR_TOPLEFT && name.empty()) name = text->GetText();
+  }
+  EXPECT_EQ(screen, 13);
+  EXPECT_EQ(print, 21);
+  EXPECT_EQ(name, "Jane Doe");
+  // Drawing again adds nothing; the reset command takes them away until the next draw.
+  ShowAndSettle();
+  EXPECT_EQ(gem->GetElementsNumber(), 37);
+  Dsp_Command reset(Dsp_FamilyFramework, Dsp_CmdResetAnnotations);
+  EXPECT_TRUE(cells[0]->InterpretCommand(&reset, false));
+  EXPECT_FALSE(window.IsDicomTextAdded());
+  EXPECT_EQ(gem->GetElementsNumber(), 3);
+  ShowAndSettle();
+  EXPECT_EQ(gem->GetElementsNumber(), 37);
+  root->Dsp_Manager::SetGrpData(nullptr);  // the images go before their series
+}
+
+TEST_F(DisplayWindow, KeypadKeysApplyTheSeriesWindowingAndTheModalityPresets) {
+  Dat_SeriesData series(nullptr);
+  LoadSeries(*root, series, dir);
+  EXPECT_EQ(cells[1]->GetSeriesData(), &series);
+  EXPECT_EQ(cells[1]->GetModality(), nsModality::CT);
+
+  auto presets = std::make_shared<FWK::GParameterSet>();
+  auto ct = std::make_shared<FWK::GParameterSet>();
+  for (auto [name, level, width] : {std::tuple{"1 Abdomen", 60, 350}, std::tuple{"2 Lung", -600, 1500}}) {
+    auto preset = std::make_shared<FWK::GParameterSet>();
+    preset->AddIntValue("LEVEL", level);
+    preset->AddIntValue("WIDTH", width);
+    ct->AddParameterSetValue(name, preset);
+  }
+  presets->AddParameterSetValue("CT", ct);
+  Dsp_ParameterSet::Instance().AddParameterSetValue("WINDOWING_PRESET", presets);
+
+  HWND w = Hwnd(1);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  auto params = cells[1]->GetParams();
+  const struct {
+    Qt::Key key;
+    int centre, width;
+  } keys[] = {{Qt::Key_0, 40, 400}, {Qt::Key_2, -600, 1500}, {Qt::Key_1, 60, 350}, {Qt::Key_3, 60, 350}};
+  for (const auto& k : keys) {
+    kxtest::KeyClick(w, k.key, Qt::KeypadModifier);
+    EXPECT_EQ(params->GetWindowCentre(), k.centre) << k.key;
+    EXPECT_EQ(params->GetWindowWidth(), k.width) << k.key;
+  }
+  // The reset command takes the series' own windowing again.
+  Dsp_Command reset(Dsp_FamilyFramework, Dsp_CmdResetWindowing);
+  EXPECT_TRUE(cells[1]->InterpretCommand(&reset, false));
+  EXPECT_EQ(params->GetWindowCentre(), 40);
+  EXPECT_EQ(cells[1]->Window()->GetWindowingStage(0)->GetFrom(), 40 - 200);
+
+  Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
+  root->Dsp_Manager::SetGrpData(nullptr);  // the images go before their series
+}
+
 TEST(WndLayout, RoleOfTheWindowLayout) {
   Dsp_WndLayout layout;
   EXPECT_EQ(layout.GetRelativeRect(), TI_Rect(0, 0, 360, 360));
@@ -553,7 +714,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // user-interface thread finishes the picture.
   const int before = cells[0]->Window()->finished;
   gate.Reset(true);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   EXPECT_EQ(cells[0]->Window()->finished, before);
@@ -564,7 +725,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // gate without it being opened) and nothing is posted for it; the handler's own draw
   // starts a new pass, which waits at the gate in turn.
   gate.Reset(true);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   const int running = cells[0]->Window()->finished;
@@ -582,7 +743,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // Pending: the pass has posted 1036 when the placement stops background work; the
   // message is dropped from the queue.
   gate.Reset(false);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!PeekMessageA(&m, nullptr, DSP_WM_FINISH_FULL, DSP_WM_FINISH_FULL, PM_NOREMOVE) &&
@@ -598,7 +759,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
 
 TEST_F(DisplayWindow, AWindowThatGoesAwayDuringItsPassIsNotTouchedAfterwards) {
   gate.Reset(true);
-  cells[2]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(2);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   // The bottom row goes while the pass waits inside one of its windows' pipelines.
