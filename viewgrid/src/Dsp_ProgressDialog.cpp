@@ -1,5 +1,3 @@
-#include "viewgrid_res.h"
-
 #include <viewgrid/Dsp_ProgressDialog.h>
 
 #include <rastercore/TI_Multithread.h>
