@@ -1,6 +1,11 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
 
+#include <catalog/Dat_Data.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+
+Dsp_IClientNotifier::~Dsp_IClientNotifier() = default;
+
 Dsp_RootManager::Dsp_RootManager(Dsp_Layout* layout) : Dsp_GrpManager(layout) {}
 
 Dsp_RootManager::~Dsp_RootManager() = default;
@@ -47,4 +52,55 @@ bool Dsp_RootManager::SetGrpData(unsigned int index, Dsp_Dat_GrpData* data) {
   if (index >= m_children.size()) return false;
   m_children[index]->SetGrpData(data);
   return m_children[index]->GetGrpData() != nullptr;
+}
+
+namespace {
+// The series of a running number (patients, studies and series numbered together, depth
+// first, from 1); null for a number that designates a patient or a study.
+Dat_SeriesData* SeriesOfNumber(Dat_Manager* data, unsigned int number) {
+  if (!data) return nullptr;
+  unsigned int index = number;
+  return dynamic_cast<Dat_SeriesData*>(static_cast<Dat_Data*>(data->GetSeriesData(&index)));
+}
+}  // namespace
+
+bool Dsp_RootManager::SelectData(unsigned int index, unsigned int seriesNumber) {
+  if (index >= m_children.size() || !m_dataManager) return false;
+  Dat_SeriesData* series = SeriesOfNumber(m_dataManager, seriesNumber);
+  if (!series) return false;
+  return m_children[index]->InitData(series);
+}
+
+bool Dsp_RootManager::SelectData(Dsp_Manager* manager, unsigned int seriesNumber) {
+  if (!m_dataManager || !manager) return false;
+  Dat_SeriesData* series = SeriesOfNumber(m_dataManager, seriesNumber);
+  if (!series || !manager->InitData(series)) return false;
+  Dsp_Command changed(Dsp_FamilyFramework, Dsp_CmdDataChanged);
+  changed.SetValue(0);
+  SendDownCommand(&changed, true);
+  m_currentSeries = static_cast<int>(seriesNumber);
+  return true;
+}
+
+bool Dsp_RootManager::SelectData(unsigned int index, unsigned int patient, unsigned int study, unsigned int series) {
+  if (!m_dataManager) return false;
+  Dat_SeriesData* found = m_dataManager->GetSeriesData(patient, study, series);
+  if (!found || index >= m_children.size()) return false;
+  return m_children[index]->InitData(found);
+}
+
+bool Dsp_RootManager::FillGeneralMenu(unsigned int* id, ZRMFC_MenuXP* menu, Dat_Data* node) {
+  if (!node || !id || !menu) return false;
+  const std::string title = node->GetMenuTitle();
+  if (!title.empty()) {
+    ++*id;
+    menu->AppendMenuString(node->IsActive() ? 0u : static_cast<UINT>(MF_DISABLED), *id, title);
+  }
+  for (Dat_Data* child : node->CopyData())
+    if (!FillGeneralMenu(id, menu, child)) return false;
+  return true;
+}
+
+bool Dsp_RootManager::FillGeneralMenu(unsigned int* id, ZRMFC_MenuXP* menu) {
+  return FillGeneralMenu(id, menu, m_dataManager);
 }
