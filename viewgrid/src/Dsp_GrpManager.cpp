@@ -2,6 +2,7 @@
 #include <viewgrid/Dsp_Dat_GrpData.h>
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_Params.h>
 
 #include <algorithm>
 
@@ -140,11 +141,17 @@ void Dsp_GrpManager::DataStructUpdate() {
 }
 
 void Dsp_GrpManager::DownCopyParams() {
-  // Parameters live in the windows' own classes; a group without them copies nothing
-  // and its subtree is skipped.
-  if (!GetParams()) return;
-  for (auto& child : m_children)
-    if (child->GetParams()) child->DownCopyParams();
+  // A group without parameters copies nothing; a child without them is skipped with its
+  // subtree.
+  std::shared_ptr<Dsp_Params> own = GetParams();
+  if (!own) return;
+  for (auto& child : m_children) {
+    std::shared_ptr<Dsp_Params> theirs = child->GetParams();
+    if (!theirs) continue;
+    // A width of 0 or less gives the child centre 500 and width 1000.
+    theirs->SetWindowing(own->GetWindowCentre(), own->GetWindowWidth(), own->IsInverted());
+    child->DownCopyParams();
+  }
 }
 
 TI_3Vec* Dsp_GrpManager::GetRelatePos() {
