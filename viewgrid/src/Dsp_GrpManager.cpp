@@ -10,6 +10,8 @@ namespace {
 // Call-site numbers of the background stops and interrupt polls.
 constexpr int kSiteLayout = 2;
 constexpr int kSiteDraw = 8;
+// The list of children changes: a background pass walking it ends first.
+constexpr int kSiteChildren = 9;
 }  // namespace
 
 Dsp_GrpManager::Dsp_GrpManager(Dsp_Layout* layout) : Dsp_Manager(layout) {}
@@ -241,6 +243,7 @@ Dsp_Manager* Dsp_GrpManager::GetActiveSubManager() {
 
 void Dsp_GrpManager::AddManager(std::shared_ptr<Dsp_Manager> manager) {
   if (!manager) return;
+  m_background.StopBackgroundWait(kSiteChildren);
   manager->SetParent(this);
   m_children.push_back(std::move(manager));
 }
@@ -265,6 +268,7 @@ bool Dsp_GrpManager::RemoveSubTree(Dsp_Manager* manager) {
   auto it = std::find_if(m_children.begin(), m_children.end(),
                          [manager](const std::shared_ptr<Dsp_Manager>& child) { return child.get() == manager; });
   if (it == m_children.end()) return false;
+  m_background.StopBackgroundWait(kSiteChildren);
   std::shared_ptr<Dsp_Manager> removed = *it;
   m_children.erase(it);
   if (removed->GetParent() == this) removed->SetParent(nullptr);
@@ -272,6 +276,7 @@ bool Dsp_GrpManager::RemoveSubTree(Dsp_Manager* manager) {
 }
 
 void Dsp_GrpManager::DeleteSubManagers() {
+  m_background.StopBackgroundWait(kSiteChildren);
   // Children that live on elsewhere no longer point back to this group.
   for (auto& child : m_children)
     if (child->GetParent() == this) child->SetParent(nullptr);

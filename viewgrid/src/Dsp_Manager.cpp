@@ -7,6 +7,7 @@
 #include <viewgrid/Dsp_Params.h>
 #include <viewgrid/Dsp_ParamsModel.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <algorithm>
 #include <cstring>
@@ -300,6 +301,7 @@ Dsp_Visitor::~Dsp_Visitor() = default;
 void Dsp_Visitor::Visit(Dsp_RootManager& manager) { Visit(static_cast<Dsp_GrpManager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_GrpManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_CWndManager& manager) { Visit(static_cast<Dsp_Manager&>(manager)); }
+void Dsp_Visitor::Visit(Dsp_WndManager& manager) { Visit(static_cast<Dsp_CWndManager&>(manager)); }
 void Dsp_Visitor::Visit(Dsp_Manager&) {}
 
 // Applier.

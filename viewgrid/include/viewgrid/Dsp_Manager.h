@@ -166,6 +166,7 @@ class Dsp_Visitor {
   virtual void Visit(Dsp_RootManager& manager);
   virtual void Visit(Dsp_GrpManager& manager);
   virtual void Visit(Dsp_CWndManager& manager);
+  virtual void Visit(Dsp_WndManager& manager);
   virtual void Visit(Dsp_Manager& manager);
 };
 
