@@ -3,6 +3,7 @@
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Params.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <algorithm>
 
@@ -216,13 +217,18 @@ void Dsp_GrpManager::UnfocusAll() {
 }
 
 Dsp_WndManager* Dsp_GrpManager::GetInitiallyActiveSubManager() {
-  // Without window managers in the tree there is no priority to compare: the first found.
-  for (auto& child : m_children)
-    if (Dsp_WndManager* found = child->GetInitiallyActiveSubManager()) return found;
-  return nullptr;
+  // The highest priority wins; among equal priorities the first found.
+  Dsp_WndManager* best = nullptr;
+  for (auto& child : m_children) {
+    Dsp_WndManager* found = child->GetInitiallyActiveSubManager();
+    if (found && (!best || found->GetInitiallyActivePriority() > best->GetInitiallyActivePriority())) best = found;
+  }
+  return best;
 }
 
-void Dsp_GrpManager::SetWindowActive() {}
+void Dsp_GrpManager::SetWindowActive() {
+  if (Dsp_WndManager* chosen = GetInitiallyActiveSubManager()) chosen->SetWindowActive();
+}
 
 std::shared_ptr<Dsp_Manager> Dsp_GrpManager::GetSubManager(int index) {
   return (index >= 0 && index < GetNSubManagers()) ? m_children[static_cast<size_t>(index)] : nullptr;

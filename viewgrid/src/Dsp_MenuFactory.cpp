@@ -2,6 +2,7 @@
 #include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_MenuFactory.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <artpack/RC_Library.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
@@ -80,7 +81,7 @@ Dsp_MenuFactoryFacade::Registry& Dsp_MenuFactoryFacade::GetMenuFactory() {
 Dsp_MenuFactoryFacade::Selector* Dsp_MenuFactoryFacade::GetInstanceSelector() { return g_selector; }
 void Dsp_MenuFactoryFacade::SetInstanceSelector(Selector* selector) { g_selector = selector; }
 
-Dsp_MenuFactory* Dsp_MenuFactoryFacade::CreateFor(void* window) {
+Dsp_MenuFactory* Dsp_MenuFactoryFacade::CreateFor(Dsp_Window* window) {
   Selector* selector = GetInstanceSelector();
   if (!selector) return nullptr;
   selector->Init(1, window);
@@ -91,5 +92,5 @@ Dsp_MenuFactory* Dsp_MenuFactoryFacade::CreateFor(void* window) {
 
 void Dsp_MenuFactory::SetWndManager(Dsp_WndManager* manager) {
   m_wndManager = manager;
-  m_manager = nullptr;
+  m_manager = manager;
 }

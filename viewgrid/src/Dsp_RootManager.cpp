@@ -1,8 +1,18 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
 
+#include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_WndManager.h>
+
 #include <catalog/Dat_Data.h>
+#include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 
 Dsp_IClientNotifier::~Dsp_IClientNotifier() = default;
 
@@ -103,4 +113,25 @@ bool Dsp_RootManager::FillGeneralMenu(unsigned int* id, ZRMFC_MenuXP* menu, Dat_
 
 bool Dsp_RootManager::FillGeneralMenu(unsigned int* id, ZRMFC_MenuXP* menu) {
   return FillGeneralMenu(id, menu, m_dataManager);
+}
+
+void Dsp_RootManager::NotifyActiveWindow(CWnd& window) {
+  if (!m_clientNotifier) return;
+  // The run-time type's name, as the host compares it: "class MPR_Window".
+  const char* mangled = typeid(window).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  const std::string name = std::string("class ") + (status == 0 && plain ? plain : mangled);
+  std::free(plain);
+  m_clientNotifier->Notify("NOTIFICATION_ACTIVE_WINDOW_NATURE", name.c_str());
+}
+
+void Dsp_RootManager::Initialize() {
+  Dsp_GrpManager::Initialize();
+  Dsp_WndManager* first = GetInitiallyActiveSubManager();
+  Dsp_Window* window = first ? first->GetWindow() : nullptr;
+  if (!window || window->IsActive()) return;
+  if (std::shared_ptr<GE_Manager> elements = window->GetGEM()) elements->SetWindowActive(true);
+  NotifyActiveWindow(*window);
+  window->SetActive(true);
 }

@@ -198,6 +198,7 @@ void Dsp_WndManager::SetWindowActive() {
   if (!window) return;
   if (!window->IsActive()) {
     if (auto gem = window->GetGEM()) gem->SetWindowActive(true);
+    if (root) root->NotifyActiveWindow(*window);
     window->m_active = true;
   }
   if (root) root->RedrawAllFrames();

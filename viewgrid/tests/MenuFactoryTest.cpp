@@ -125,11 +125,13 @@ class KeySelector : public FWK::InstanceSelector<std::string*> {
   void Init(int count, ...) override {
     va_list args;
     va_start(args, count);
-    window = count >= 1 ? va_arg(args, void*) : nullptr;
+    window = count >= 1 ? va_arg(args, Dsp_Window*) : nullptr;
+    ++inits;
     va_end(args);
   }
   std::string* Select() override { return &key; }
-  void* window = nullptr;
+  Dsp_Window* window = nullptr;
+  int inits = 0;
   std::string key;
 };
 
@@ -150,17 +152,18 @@ TEST(MenuFactoryFacade, TheSelectorsKeyChoosesTheRegisteredFactory) {
   auto& registry = Dsp_MenuFactoryFacade::GetMenuFactory();
   EXPECT_EQ(&registry, &Dsp_MenuFactoryFacade::GetMenuFactory());
   registry.Register("VIEW", [] { return new ViewMenu; });
-  int window = 0;
+  // The windows are the display tests' business: the selector is only handed one here.
+  Dsp_Window* window = nullptr;
   Dsp_MenuFactoryFacade::SetInstanceSelector(nullptr);
-  EXPECT_EQ(Dsp_MenuFactoryFacade::CreateFor(&window), nullptr);
+  EXPECT_EQ(Dsp_MenuFactoryFacade::CreateFor(window), nullptr);
   KeySelector selector;
   Dsp_MenuFactoryFacade::SetInstanceSelector(&selector);
   EXPECT_EQ(Dsp_MenuFactoryFacade::GetInstanceSelector(), &selector);
   selector.key = "OTHER";
-  EXPECT_EQ(Dsp_MenuFactoryFacade::CreateFor(&window), nullptr);
-  EXPECT_EQ(selector.window, &window);
+  EXPECT_EQ(Dsp_MenuFactoryFacade::CreateFor(window), nullptr);
+  EXPECT_EQ(selector.inits, 1);
   selector.key = "VIEW";
-  std::unique_ptr<Dsp_MenuFactory> factory(Dsp_MenuFactoryFacade::CreateFor(&window));
+  std::unique_ptr<Dsp_MenuFactory> factory(Dsp_MenuFactoryFacade::CreateFor(window));
   ASSERT_NE(factory, nullptr);
   EXPECT_TRUE(factory->IsKindOf("Dsp_MenuFactory"));
   EXPECT_STREQ(factory->GClassName(), "Dsp_MenuFactory");

@@ -12,6 +12,7 @@ struct ACCEL;
 #include <string>
 
 class Dsp_Manager;
+class Dsp_Window;
 class Dsp_WndManager;
 class ZRMFC_MenuXP;
 
@@ -72,5 +73,5 @@ class Dsp_MenuFactoryFacade {
   // A new factory for the window: the selector is given the window, then names the key,
   // and the registry creates that key's factory. Null without selector, without key or
   // for a key that is not registered. Owned by the caller.
-  static Dsp_MenuFactory* CreateFor(void* window);
+  static Dsp_MenuFactory* CreateFor(Dsp_Window* window);
 };

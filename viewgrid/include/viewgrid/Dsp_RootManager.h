@@ -64,6 +64,11 @@ class Dsp_RootManager : public Dsp_GrpManager {
   int GetCurSeriesIndex() const { return m_currentSeries; }
   Dsp_IClientNotifier* GetClientNotifier() const { return m_clientNotifier; }
   void SetClientNotifier(Dsp_IClientNotifier* notifier) { m_clientNotifier = notifier; }
+  // Tells the client notifier, when there is one, the class of the window that became
+  // active ("NOTIFICATION_ACTIVE_WINDOW_NATURE", value "class " and the class name).
+  void NotifyActiveWindow(CWnd& window);
+  // The group's initialisation, then the initially active window becomes the active one.
+  void Initialize() override;
   // The workspace configuration of this tree; the framework itself does not read it.
   void o_setNodeConfig(XML::CGXML* document, xercesc::DOMNode* node) {
     m_configDocument = document;
