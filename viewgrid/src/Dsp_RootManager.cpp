@@ -5,7 +5,6 @@
 #include <viewgrid/Dsp_WndManager.h>
 
 #include <catalog/Dat_Data.h>
-#include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <cxxabi.h>
@@ -131,7 +130,6 @@ void Dsp_RootManager::Initialize() {
   Dsp_WndManager* first = GetInitiallyActiveSubManager();
   Dsp_Window* window = first ? first->GetWindow() : nullptr;
   if (!window || window->IsActive()) return;
-  if (std::shared_ptr<GE_Manager> elements = window->GetGEM()) elements->SetWindowActive(true);
-  NotifyActiveWindow(*window);
+  // Tells the window's elements and the host, and marks the window active.
   window->SetActive(true);
 }

@@ -18,7 +18,11 @@
 #include <viewgrid/Dsp_WndApplier.h>
 #include <viewgrid/Dsp_WndManager.h>
 
+#include <viewgrid/Dsp_DataStruct.h>
+
 #include <artpack/RC_Library.h>
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ObjectData.h>
 #include <foundation/AppColorsSystem.h>
 #include <rastercore/TI_Multithread.h>
 #include <shapekit/GE_Manager.h>
@@ -46,6 +50,7 @@ class MenuWindow : public Dsp_MsgWindow {
   using Dsp_MsgWindow::Dsp_MsgWindow;
   std::function<void(UINT)> onIdle;
   CWnd* ProgressDialog() const { return m_progressDialog; }
+  ZRMFC_MenuXP* Popup() const { return m_popupMenu; }
 
  protected:
   afx_msg void OnEnterIdle(UINT why, CWnd*) {
@@ -311,6 +316,102 @@ TEST_F(WindowInteractions, AMiddleClickOpensTheActionMenuAndItsItemRunsTheComman
   // The click made window 2 active; the inversion (type "active") reached it and its branch.
   EXPECT_EQ(root->GetActiveSubWndManager(), cells[1]);
   EXPECT_EQ(Inversions(), (std::vector<bool>{true, true, false, false}));
+}
+
+// A data structure that records the series a window was given.
+struct SeriesStruct : Dsp_DataStruct {
+  explicit SeriesStruct(std::vector<std::string>* seen) : seen(seen) {}
+  bool Init(Dsp_Manager*, Dat_SeriesData* series) override {
+    if (!series) return false;
+    seen->push_back(series->GetSeriesDescription());
+    return true;
+  }
+  Dsp_DataStruct* Clone() override { return new SeriesStruct(*this); }
+  std::vector<std::string>* seen;
+};
+
+struct Object : Dat_ObjectData {
+  explicit Object(Dat_Data* parent) : Dat_ObjectData(parent) {}
+  std::string GetFileName() override { return {}; }
+  bool IsLoaded() override { return false; }
+  bool Load() override { return false; }
+};
+
+TEST_F(WindowInteractions, ARightClickOpensTheSeriesMenuAndItsItemLoadsTheSeries) {
+  // One patient, one study, two series of 12 images; each window holds its own data.
+  auto* data = new Dat_Manager(nullptr);
+  auto* patient = new Dat_PatientData(data);
+  patient->SetPatientName("DOE^JANE");
+  data->AddData(patient);
+  auto* study = new Dat_StudyData(patient);
+  study->SetStudyDescription("CT");
+  patient->AddData(study);
+  for (const char* name : {"AXIAL", "CORONAL"}) {
+    auto* series = new Dat_SeriesData(study);
+    series->SetSeriesDescription(name);
+    for (int i = 0; i < 12; ++i) series->AddData(new Object(series));
+    study->AddData(series);
+  }
+  root->SetDataManager(data);
+  root->SetDataResponsibility(false);
+  for (Dsp_GrpManager* group : groups) group->SetDataResponsibility(false);
+  std::vector<std::string> seen;
+  SeriesStruct structure(&seen);
+  cells[2]->SetDataStruct(0, &structure);
+  root->SetSync(Dsp_SyncGeneral, true);  // the announcements reach every window
+
+  MenuWindow* window = cells[2]->Window();
+  int items = 0;
+  window->onIdle = [&](UINT why) {
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    if (why != 2 /* MSGF_MENU */ || items || !popup) return;
+    items = window->Popup() ? window->Popup()->GetMenuItemCount() : -1;
+    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "viewgrid_series_menu");
+    for (int i = 0; i < 4; ++i) Key(VK_DOWN);  // patient, study, AXIAL, CORONAL
+    Key(VK_RETURN);
+  };
+  kxtest::Click(Hwnd(2), POINT{80, 60}, Qt::RightButton);
+  kxtest::PumpMessages();
+  window->onIdle = nullptr;
+  EXPECT_EQ(items, 4);
+  EXPECT_EQ(seen, std::vector<std::string>{"CORONAL"});
+  EXPECT_EQ(root->GetCurSeriesIndex(), 4);
+  root->DeleteSubManagers();
+  tree.reset();
+  data->Release();
+}
+
+// Tells what the host frame is told.
+struct Notifier : Dsp_IClientNotifier {
+  std::vector<std::pair<std::string, std::string>> told;
+  void Notify(const char* notification, const char* value) override { told.emplace_back(notification, value); }
+};
+
+TEST_F(WindowInteractions, TheInitiallyActiveWindowAndEveryActivationAreToldToTheHost) {
+  Notifier notifier;
+  root->SetClientNotifier(&notifier);
+  // The highest priority wins; among equals the first in the tree.
+  cells[1]->SetInitiallyActivePriority(200);
+  cells[3]->SetInitiallyActivePriority(200);
+  EXPECT_EQ(root->GetInitiallyActiveSubManager(), cells[1]);
+  root->Initialize();  // the cells make their windows again
+  kxtest::PumpMessages();
+  EXPECT_TRUE(cells[1]->Window()->IsActive());
+  ASSERT_EQ(notifier.told.size(), 1u);
+  EXPECT_EQ(notifier.told[0].first, "NOTIFICATION_ACTIVE_WINDOW_NATURE");
+  const std::string& value = notifier.told[0].second;
+  EXPECT_EQ(value.rfind("class ", 0), 0u) << value;
+  EXPECT_NE(value.find("MenuWindow"), std::string::npos) << value;
+  // Initialising again tells nothing: the window is active already.
+  cells[1]->Window()->SetActive(true);
+  // A click activates another window and tells it; a click on the active one tells nothing.
+  kxtest::Click(Hwnd(0), POINT{30, 30});
+  EXPECT_TRUE(cells[0]->Window()->IsActive());
+  EXPECT_FALSE(cells[1]->Window()->IsActive());
+  EXPECT_EQ(notifier.told.size(), 2u);
+  kxtest::Click(Hwnd(0), POINT{35, 30});
+  EXPECT_EQ(notifier.told.size(), 2u);
+  root->SetClientNotifier(nullptr);
 }
 
 // A long task over the window's data: doubled on a copy, stored only when not interrupted.
