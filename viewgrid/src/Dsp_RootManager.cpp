@@ -15,9 +15,16 @@
 
 Dsp_IClientNotifier::~Dsp_IClientNotifier() = default;
 
+namespace {
+// Call-site number of the stop when the tree is destroyed.
+constexpr int kSiteTreeGoes = 355;
+}  // namespace
+
 Dsp_RootManager::Dsp_RootManager(Dsp_Layout* layout) : Dsp_GrpManager(layout) {}
 
-Dsp_RootManager::~Dsp_RootManager() = default;
+// The background pass walks the whole tree through virtual calls: it ends before any
+// part of the tree starts to go.
+Dsp_RootManager::~Dsp_RootManager() { m_background.StopBackgroundWait(kSiteTreeGoes); }
 
 bool Dsp_RootManager::SendUpCommand(Dsp_Command* command, Dsp_Manager* from) {
   m_lastSender = from;
@@ -126,6 +133,8 @@ void Dsp_RootManager::NotifyActiveWindow(CWnd& window) {
 }
 
 void Dsp_RootManager::Initialize() {
+  // The managers may make their windows again: a pass drawing the old ones ends first.
+  m_background.StopBackgroundWait(kSiteTreeGoes);
   Dsp_GrpManager::Initialize();
   Dsp_WndManager* first = GetInitiallyActiveSubManager();
   Dsp_Window* window = first ? first->GetWindow() : nullptr;

@@ -29,6 +29,8 @@ constexpr UINT kFirstToolbar = 49999, kLastToolbar = 50999;
 // Items kept visible below the point when the action menu opens.
 constexpr int kRoomBelow = 10;
 constexpr int kMaxRaise = 3;
+// Call-site number of the stop before a command changes the window or the tree.
+constexpr int kSiteCommand = 1104;
 }  // namespace
 
 void Dsp_Window::SetActionMenuFactory() {
@@ -144,6 +146,8 @@ bool Dsp_Window::ShowChoiceMenu(void* window, void* control) {
 
 BOOL Dsp_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (code == CN_COMMAND && !handlerInfo) {
+    // A background pass may be preparing a picture from what the command changes.
+    m_background.StopBackgroundWait(kSiteCommand);
     if (id >= kFirstPreset && id <= kLastPreset) {
       if (m_manager) m_manager->SetDefaultWindowing(id - kFirstPreset);
     } else if (id == kAutoWindowing) {

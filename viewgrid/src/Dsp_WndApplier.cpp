@@ -9,8 +9,15 @@ Dsp_WndApplier::Dsp_WndApplier(Dsp_WndManager* manager) : m_wndManager(manager) 
 
 Dsp_WndApplier::~Dsp_WndApplier() = default;
 
+namespace {
+// Call-site number of the stop before an action changes the window.
+constexpr int kSiteAction = 1105;
+}  // namespace
+
 bool Dsp_WndApplier::ApplyFunctionality(std::string action) {
   if (!m_wndManager) return false;
+  // A background pass may be preparing a picture from what the action changes.
+  m_wndManager->GetBackground().StopBackgroundWait(kSiteAction);
   if (action == "ACTION_CONTRAST_INVERSION") {
     m_wndManager->InvertWindowing();
     return true;
