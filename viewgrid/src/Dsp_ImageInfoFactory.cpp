@@ -8,7 +8,7 @@ namespace IIB {
 
 IImageInfoFactory::~IImageInfoFactory() = default;
 
-GE_StaticText* CDefaultImageInfoFactory::CreateTextItem(const char* text, const char* position, int layers) {
+GE_StaticText* CDefaultImageInfoFactory::CreateText(const char* text, const char* position, int layers) {
   GE_StaticText* element = CreateStaticText(position);
   if (!element) return nullptr;
   element->SetText(text);
@@ -17,7 +17,7 @@ GE_StaticText* CDefaultImageInfoFactory::CreateTextItem(const char* text, const 
   return element;
 }
 
-GE_StaticText* CDefaultImageInfoFactory::CreateNonDicomTextItem(const char* name, const char* position, int layers) {
+GE_StaticText* CDefaultImageInfoFactory::CreateNonDicomText(const char* name, const char* position, int layers) {
   GE_StaticText* element = CreateStaticText(position);
   if (!element) return nullptr;
   BuildNonDicomString(name ? name : "", *element);

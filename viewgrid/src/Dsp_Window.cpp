@@ -445,6 +445,7 @@ void Dsp_Window::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void Dsp_Window::OnMButtonDown(UINT flags, CPoint point) {
+  m_background.StopBackgroundWait(kSiteButtonDown);
   m_mouseMode->ButtonDown(2, point, flags);
   if (m_manager) m_manager->MyMouseButton(Dsp_WndManager::kMiddle, true, point);
   if (m_popupMenu) {
@@ -471,6 +472,7 @@ void Dsp_Window::OnMButtonUp(UINT flags, CPoint point) {
 }
 
 void Dsp_Window::OnRButtonDown(UINT flags, CPoint point) {
+  m_background.StopBackgroundWait(kSiteButtonDown);
   m_mouseMode->ButtonDown(4, point, flags);
   SetCapture();
   SetFocus();
@@ -507,6 +509,7 @@ void Dsp_Window::OnRButtonUp(UINT, CPoint point) {
 
 void Dsp_Window::OnLButtonDblClk(UINT flags, CPoint point) {
   if (!m_gem) return;
+  m_background.StopBackgroundWait(kSiteButtonDown);
   if (m_gem->GetActive()) {
     m_gem->SetCtrlState((flags & MK_CONTROL) != 0);
     if (m_gem->LButtonDown(ElementPoint(point))) InvalidateGEMs();
@@ -518,7 +521,9 @@ void Dsp_Window::OnLButtonDblClk(UINT flags, CPoint point) {
 }
 
 void Dsp_Window::OnRButtonDblClk(UINT flags, CPoint point) {
-  if (!m_gem || !m_gem->GetActive()) return;
+  if (!m_gem) return;
+  m_background.StopBackgroundWait(kSiteButtonDown);
+  if (!m_gem->GetActive()) return;
   m_gem->SetCtrlState((flags & MK_CONTROL) != 0);
   if (m_gem->RButtonDown(ElementPoint(point))) InvalidateGEMs();
 }
@@ -527,9 +532,19 @@ void Dsp_Window::OnMouseMove(UINT flags, CPoint point) {
   bool modeChanged = false;
   if (!m_mouseMode->MouseMove(point, &modeChanged, flags)) return;
   if (point == s_lastMovePoint) return;
-  if (flags & kButtonsHeld) m_background.StopBackgroundWait(kSiteDrag);
+  // A pass reads the elements and the pipelines: it ends before the move touches them.
+  // Without a button held it is started again afterwards, so that the picture it was
+  // finishing is not lost.
+  bool restart = false;
+  if (flags & kButtonsHeld) {
+    m_background.StopBackgroundWait(kSiteDrag);
+  } else if (m_gem) {
+    m_background.StopBackgroundWait(kSiteDrag);
+    restart = true;
+  }
   if (m_skipNextMove) {
     m_skipNextMove = false;
+    if (restart) DrawRoot();
     return;
   }
   bool handled = false;
@@ -556,6 +571,7 @@ void Dsp_Window::OnMouseMove(UINT flags, CPoint point) {
     if (m_manager && m_gem && !(m_gem->GetActive() && onlyLeft))
       handled = m_manager->MyMouseMove(*m_mouseMode, point) || handled;
     if (!handled) {
+      if (restart) DrawRoot();
       Default();
       m_lastMove = s_lastMovePoint = point;
       return;
@@ -571,6 +587,8 @@ void Dsp_Window::OnMouseMove(UINT flags, CPoint point) {
 
 void Dsp_Window::OnKeyDown(UINT key, UINT, UINT) {
   const CPoint point = m_lastMove;
+  if (key == VK_DELETE || (key >= VK_NUMPAD0 && key <= VK_NUMPAD6) || key == VK_MULTIPLY)
+    m_background.StopBackgroundWait(kSiteButtonDown);
   switch (key) {
     case VK_LEFT: MyMouseWheel(0, 155, point); break;
     case VK_UP: MyMouseWheel(0, 55, point); break;

@@ -18,7 +18,9 @@
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_TextBox.h>
+#include <mfc/ModuleState.h>
 #include <win32/diagnostics.h>
+#include <win32/resources.h>
 
 #include <atomic>
 #include <cmath>
@@ -26,6 +28,10 @@
 
 namespace {
 constexpr int kSitePlacement = 8;
+// The overlay configuration resource and the layers of its screen and print texts.
+constexpr int kImageInfoResource = 12003;
+constexpr int kScreenTextLayer = 4;
+constexpr int kPrintTextLayer = 32;
 constexpr int kDefaultCentre = 500;
 constexpr int kDefaultWidth = 1000;
 constexpr double kZoomMin = 0.5;
@@ -236,7 +242,8 @@ void* Dsp_WndManager::PullVariable(Dsp_VarType type, bool upward) {
 
 Dat_SeriesData* Dsp_WndManager::GetSeriesData() {
   Dsp_Dat_GrpData* data = GetGrpData();
-  return data ? data->GetSeriesData() : nullptr;
+  Dat_Data* typical = data ? data->GetTypicalObject() : nullptr;
+  return typical ? dynamic_cast<Dat_SeriesData*>(typical->GetParent()) : nullptr;
 }
 
 nsModality::E_MODALITIES Dsp_WndManager::GetModality() {
@@ -470,12 +477,25 @@ std::shared_ptr<Dsp_ImageInfoFactory> Dsp_WndManager::CreateImageInfoFactory() c
 
 void Dsp_WndManager::AddDicomText(CDICOMImage* image) {
   if (!image) return;
-  // The overlay configurations are built by the image-information builder of the viewer,
-  // which this build does not have yet: nothing is added.
-  BuildImageInfo(nullptr, 0, "ImageInfos", *image, 4);
-  BuildImageInfo(nullptr, 0, "PrintInfos", *image, 32);
+  // The configuration lies in the library's own module, selected for the lookup.
+  HMODULE module = GetModuleHandleA("viewgrid");
+  const HINSTANCE previous = AfxGetResourceHandle();
+  if (module) AfxSetResourceHandle(module);
+  void* xml = nullptr;
+  unsigned length = 0;
+  if (HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(kImageInfoResource), "XML")) {
+    if (HGLOBAL loaded = ::LoadResource(module, found)) {
+      xml = ::LockResource(loaded);
+      length = static_cast<unsigned>(::SizeofResource(module, found));
+    }
+  }
+  AfxSetResourceHandle(previous);
+  BuildImageInfo(xml, length, "ImageInfos", *image, kScreenTextLayer);
+  BuildImageInfo(xml, length, "PrintInfos", *image, kPrintTextLayer);
 }
 
+// Building the items needs the image-information builder of the viewer, which this build
+// does not have yet: no configuration is built.
 bool Dsp_WndManager::BuildImageInfo(void* xml, unsigned length, const char*, const CDICOMImage&, int) {
   if (!xml || length == 0) return false;
   return false;

@@ -5,6 +5,7 @@
 #include <viewgrid/Dsp_CWndManager.h>
 #include <viewgrid/Dsp_DialogBox.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <mfc/ModuleState.h>
 #include <mfcui/afxwin.h>
@@ -173,6 +174,26 @@ TEST_F(ManagerDialog, UpdateMessageExchangesInTheAskedDirection) {
   EXPECT_EQ(dlg->SendMessage(DSP_WM_UPDATE_DATA, TRUE, 0), 0);
   EXPECT_EQ(dlg->SendMessage(DSP_WM_UPDATE_DATA, FALSE, 0), 0);
   EXPECT_EQ(dlg->exchanges, (std::vector<bool>{true, false}));
+}
+
+// A control panel in a window manager's leaf: drawing the tree asks the dialog to show
+// its members in its controls.
+TEST_F(ManagerDialog, DrawingTheTreeLoadsThePanelsControls) {
+  struct PanelLeaf : Dsp_WndManager {
+    void Initialize() override {}
+  };
+  Dsp_RootManager root;
+  auto leaf = std::make_shared<PanelLeaf>();
+  root.AddManager(leaf);
+  auto* dlg = new Controls(leaf.get(), 3, 3);
+  leaf->SetCWnd(dlg);
+  Open(*dlg, 300, 200);
+  EXPECT_EQ(leaf->GetDialog(), dlg);
+  EXPECT_EQ(leaf->GetWindow(), nullptr);
+  dlg->exchanges.clear();
+  EXPECT_TRUE(leaf->DrawSubWindows(0));
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return !dlg->exchanges.empty(); }));
+  EXPECT_EQ(dlg->exchanges, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -14,17 +14,25 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_WndManager.h>
 
+#include <foundation/GColor.h>
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
+#include <stagechain/RPL_Windowing.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/messages.h>
 
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <viewgrid/Dsp_Dat_GrpData.h>
+
+#include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -84,6 +92,15 @@ struct Gate {
 class CellWindow : public Dsp_MsgWindow {
  public:
   CellWindow(Dsp_WndManager* manager, Gate* gate) : Dsp_MsgWindow(manager), m_gate(gate) {}
+  ~CellWindow() override {
+    for (auto*& stage : m_windowingStages) {
+      delete stage;
+      stage = nullptr;
+    }
+  }
+  std::vector<std::string> menus;  // the context menus asked for
+  void ShowActionMenu(CPoint) override { menus.push_back("action"); }
+  void ShowStudiesMenu(CPoint) override { menus.push_back("series"); }
   int finished = 0;        // completion messages handled
   bool fullShown = false;  // the full-quality picture was finished (by 1036 or by 1035)
   std::vector<int> scrolls;
@@ -106,6 +123,8 @@ class CellWindow : public Dsp_MsgWindow {
  protected:
   void CreatePipeline(int index) override {
     Dsp_MsgWindow::CreatePipeline(index);
+    // A windowing stage of its own (outside the pipeline: a message has no grey levels).
+    if (!m_windowingStages[index]) m_windowingStages[index] = new RPL_BaseWindowing();
     if (index != 1) return;
     RPL_Pipeline* full = GetPipeline(1);
     full->SetQuality(1);  // interruptible
@@ -158,6 +177,26 @@ struct TreeFactory : Dsp_ManagerTreeFactory {
   }
 };
 
+// The workspace's host view: it hands the mouse wheel to the window under the cursor, as
+// the hosts of the workspaces do (the windows do not take the wheel themselves).
+class WorkspaceHost : public CWnd {
+ public:
+  Dsp_RootManager* root = nullptr;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEWHEEL && root) {
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(&p);
+      if (Dsp_Window* window = root->GetWindowUnderCursor(p.x, p.y)) {
+        POINT inWindow = p;
+        MapWindowPoints(window, &inWindow, 1);
+        window->MyMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(inWindow));
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 const char* kTwoByTwo =
     "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=180 submanager=Top\n x=0 y=180 w=360 h=180 submanager=Bottom\n}\n"
     "Top\n{\n project=DSP type=Grp\n x=0 y=0 w=180 h=360 submanager=Cell\n x=180 y=0 w=180 h=360 submanager=Cell\n}\n"
@@ -188,6 +227,11 @@ int LitPixels(HWND window) {
 class DisplayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The element colours of the windows come from the named application colours.
+    FWK::GAppColor::Set("cInteractiveElement", RGB(255, 200, 0));
+    FWK::GAppColor::Set("cStaticElement", RGB(230, 230, 230));
+    FWK::GAppColor::Set("cUserInterfaceNormal", RGB(120, 200, 255));
+    FWK::GAppColor::Set("cUserInterfaceHighlight", RGB(255, 255, 255));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     factory.SetFile(dir.Write("layout.txt", kTwoByTwo));
     factory.SetParser(&parser);
@@ -196,6 +240,7 @@ class DisplayWindow : public ::testing::Test {
     root = dynamic_cast<Dsp_RootManager*>(tree.get());
     ASSERT_NE(root, nullptr);
     root->SetCWnd(&host);
+    host.root = root;
     root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     const char* texts[] = {"Series 1: no volume", "Series 2", "Series 3", "Series 4"};
     for (int g = 0, n = 0; g < 2; ++g) {
@@ -230,7 +275,7 @@ class DisplayWindow : public ::testing::Test {
   }
   HWND Hwnd(int i) { return cells[static_cast<size_t>(i)]->Window()->GetSafeHwnd(); }
 
-  CWnd host;
+  WorkspaceHost host;
   kxtest::TempDir dir{"viewgrid-display"};
   Dsp_LayoutParser parser;
   TreeFactory factory;
@@ -342,6 +387,20 @@ TEST_F(DisplayWindow, DragsZoomPanAndWindowAndTheCommandsReachSynchronisedWindow
   kxtest::MouseRelease(w, POINT{53, 50}, Qt::RightButton);
 }
 
+TEST_F(DisplayWindow, TheWheelScrollsTheWindowUnderTheCursorUnlessAButtonIsHeld) {
+  HWND w = Hwnd(3);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  kxtest::Wheel(w, POINT{60, 60}, 120);
+  kxtest::Wheel(w, POINT{60, 60}, -240);
+  EXPECT_EQ(cells[3]->Window()->scrolls, (std::vector<int>{120, -240}));
+  EXPECT_TRUE(cells[2]->Window()->scrolls.empty());
+  kxtest::MousePress(w, POINT{60, 60}, Qt::LeftButton);
+  kxtest::Wheel(w, POINT{60, 60}, 120);  // ignored during a drag
+  kxtest::MouseRelease(w, POINT{60, 60}, Qt::LeftButton);
+  EXPECT_EQ(cells[3]->Window()->scrolls.size(), 2u);
+}
+
 TEST_F(DisplayWindow, ArrowKeysScrollAndKeypadPresetsWindow) {
   HWND w = Hwnd(2);
   kxtest::Click(w, POINT{60, 60});
@@ -384,6 +443,170 @@ TEST_F(DisplayWindow, DoubleClickShowsTheWindowAloneAndTheButtonBringsTheLayoutB
   EXPECT_FALSE(cells[1]->IsSingleWindowShown());
   ::GetWindowRect(w, &r);
   EXPECT_EQ(r.right - r.left, kWidth / 2);
+}
+
+TEST_F(DisplayWindow, ClicksOfTheRightAndMiddleButtonsAskForTheirMenus) {
+  CellWindow& window = *cells[1]->Window();
+  HWND w = Hwnd(1);
+  kxtest::MouseMove(w, POINT{50, 50});
+  struct Case {
+    bool invert;
+    Qt::MouseButton button;
+    int releaseDx;
+    Qt::KeyboardModifiers mods;
+    const char* menu;  // null: no menu
+  } cases[] = {
+      {false, Qt::RightButton, 2, {}, "series"},  {false, Qt::RightButton, 3, {}, nullptr},
+      {false, Qt::MiddleButton, 0, {}, "action"}, {true, Qt::RightButton, 0, {}, "action"},
+      {true, Qt::MiddleButton, 2, {}, "series"},  {false, Qt::MiddleButton, 0, Qt::ShiftModifier, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "invert " << c.invert << " button " << c.button << " dx " << c.releaseDx);
+    Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
+    Dsp_ParameterSet::Instance().AddBoolValue("INVERT_MENU", c.invert);
+    window.menus.clear();
+    kxtest::MousePress(w, POINT{50, 50}, c.button, c.mods);
+    kxtest::MouseRelease(w, POINT{50 + c.releaseDx, 50}, c.button, c.mods);
+    if (c.menu)
+      EXPECT_EQ(window.menus, std::vector<std::string>{c.menu});
+    else
+      EXPECT_TRUE(window.menus.empty());
+  }
+}
+
+TEST_F(DisplayWindow, ADisabledWindowHasAnEmptyRasterAndTheFrameFollowsTheColour) {
+  CellWindow& window = *cells[0]->Window();
+  window.SetEnabled(false);
+  window.SetWinRasterSize(240, 180);
+  EXPECT_EQ(window.GetRaster()->width, 0);
+  EXPECT_EQ(window.GetRaster()->height, 0);
+  window.SetEnabled(true);
+  window.SetMargin(1);
+  window.SetWinRasterSize(240, 180);
+  EXPECT_EQ(window.GetRaster()->width, 240 - 1 - 4);
+  window.SetColor(RGB(200, 100, 51));
+  EXPECT_EQ(window.GetInactiveColor(), static_cast<COLORREF>(RGB(100, 50, 25)));
+}
+
+TEST_F(DisplayWindow, WindowingReachesTheStagesAndTheAutomaticWindowingUsesTheirBounds) {
+  root->SetSync(Dsp_SyncWindowing | Dsp_SyncGeneral, true);
+  CellWindow& window = *cells[0]->Window();
+  RPL_BaseWindowing* stage = window.GetWindowingStage(0);
+  ASSERT_NE(stage, nullptr);
+  window.SetWindowing(100, 7, true);
+  EXPECT_EQ(stage->GetFrom(), 97);
+  EXPECT_EQ(stage->GetTo(), 104);
+  EXPECT_TRUE(stage->GetInversion());
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowWidth(), 7);
+  window.SetWindowing(100, 0, false);
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowCentre(), 500);
+  EXPECT_EQ(cells[0]->GetParams()->GetWindowWidth(), 1000);
+
+  // Bounds 10 .. 50 become centre 30 and width 40, queued for the other windows too.
+  stage->SetFrom(10);
+  stage->SetTo(50);
+  cells[0]->AutoWindowing();
+  for (Cell* cell : cells) {
+    EXPECT_EQ(cell->GetParams()->GetWindowCentre(), 30);
+    EXPECT_EQ(cell->GetParams()->GetWindowWidth(), 40);
+  }
+  EXPECT_EQ(cells[3]->Window()->GetWindowingStage(1)->GetFrom(), 10);
+
+  // New data: the windowing reset travels up and back to the synchronised windows.
+  cells[1]->received.clear();
+  cells[0]->DataStructUpdate();
+  ASSERT_FALSE(cells[1]->received.empty());
+  EXPECT_EQ(cells[1]->received.back().GetType(), Dsp_CmdResetWindowing);
+
+  // A snapshot of the full-quality picture, of the raster's size.
+  std::unique_ptr<TI_Raster> snapshot(window.CreateRaster());
+  EXPECT_EQ(snapshot->width, 236);
+  EXPECT_EQ(snapshot->height, 176);
+}
+
+// A series of one real CT image with its own windowing, as the loader gives it.
+struct SeriesImage : Dat_ImageData {
+  SeriesImage(Dat_Data* parent, const std::string& path) : Dat_ImageData(parent) { SetFilePath(path.c_str()); }
+  std::string GetFileName() override { return std::filesystem::path(GetFilePath()).filename().string(); }
+};
+struct SeriesGroup : Dsp_Dat_GrpData {
+  SeriesGroup() : Dsp_Dat_GrpData(nullptr) {}
+  void Add(Dat_ObjectData* object) {
+    AddObjectData(object);
+    object->Release();
+  }
+  bool SetObjectLoaded(unsigned int) override { return true; }
+  Dat_Data* GetTypicalObject() override { return GetData(0u); }
+};
+
+TEST_F(DisplayWindow, KeypadKeysApplyTheSeriesWindowingAndTheModalityPresets) {
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile("/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm").good());
+  file.getDataset()->putAndInsertString(DCM_WindowCenter, "40");
+  file.getDataset()->putAndInsertString(DCM_WindowWidth, "400");
+  const std::string path = dir.File("ct.dcm");
+  ASSERT_TRUE(file.saveFile(path.c_str()).good());
+  Dat_SeriesData series(nullptr);
+  series.SetModality(nsModality::CT);
+  auto* group = new SeriesGroup();
+  auto* image = new SeriesImage(&series, path);
+  group->Add(image);
+  ASSERT_TRUE(Dat_ObjectData::Load_CB(image));
+  root->Dsp_Manager::SetGrpData(group);  // the root holds the series for the tree
+  EXPECT_EQ(cells[1]->GetSeriesData(), &series);
+  EXPECT_EQ(cells[1]->GetModality(), nsModality::CT);
+
+  auto presets = std::make_shared<FWK::GParameterSet>();
+  auto ct = std::make_shared<FWK::GParameterSet>();
+  for (auto [name, level, width] : {std::tuple{"1 Abdomen", 60, 350}, std::tuple{"2 Lung", -600, 1500}}) {
+    auto preset = std::make_shared<FWK::GParameterSet>();
+    preset->AddIntValue("LEVEL", level);
+    preset->AddIntValue("WIDTH", width);
+    ct->AddParameterSetValue(name, preset);
+  }
+  presets->AddParameterSetValue("CT", ct);
+  Dsp_ParameterSet::Instance().AddParameterSetValue("WINDOWING_PRESET", presets);
+
+  HWND w = Hwnd(1);
+  kxtest::MouseMove(w, POINT{60, 60});
+  kxtest::Click(w, POINT{60, 60});
+  auto params = cells[1]->GetParams();
+  const struct {
+    Qt::Key key;
+    int centre, width;
+  } keys[] = {{Qt::Key_0, 40, 400}, {Qt::Key_2, -600, 1500}, {Qt::Key_1, 60, 350}, {Qt::Key_3, 60, 350}};
+  for (const auto& k : keys) {
+    kxtest::KeyClick(w, k.key, Qt::KeypadModifier);
+    EXPECT_EQ(params->GetWindowCentre(), k.centre) << k.key;
+    EXPECT_EQ(params->GetWindowWidth(), k.width) << k.key;
+  }
+  // The reset command takes the series' own windowing again.
+  Dsp_Command reset(Dsp_FamilyFramework, Dsp_CmdResetWindowing);
+  EXPECT_TRUE(cells[1]->InterpretCommand(&reset, false));
+  EXPECT_EQ(params->GetWindowCentre(), 40);
+  EXPECT_EQ(cells[1]->Window()->GetWindowingStage(0)->GetFrom(), 40 - 200);
+
+  Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
+  root->Dsp_Manager::SetGrpData(nullptr);  // the images go before their series
+}
+
+TEST(WndLayout, RoleOfTheWindowLayout) {
+  Dsp_WndLayout layout;
+  EXPECT_EQ(layout.GetRelativeRect(), TI_Rect(0, 0, 360, 360));
+  EXPECT_EQ(layout.GetRole(), 0);
+  layout.SetRole(3);
+  EXPECT_EQ(layout.GetRole(), 3);
+  EXPECT_EQ(layout.GetMajorRole(), 3);
+  EXPECT_EQ(layout.GetMinorRole(), 3);
+  EXPECT_TRUE(layout.IsRoleMain());
+  EXPECT_TRUE(layout.IsKindOf("Dsp_WndLayout"));
+  EXPECT_TRUE(layout.IsKindOf("Dsp_Layout"));
+  layout.SetRelativeRect(TI_Rect(0, 180, 360, 180));
+  Dsp_WndLayout copy(layout);
+  EXPECT_EQ(copy.GetRelativeRect(), TI_Rect(0, 180, 360, 180));
+  EXPECT_EQ(copy.GetRole(), 0);  // the copy does not take the role
+  std::unique_ptr<Dsp_Layout> clone(layout.Clone());
+  EXPECT_TRUE(clone->IsKindOf("Dsp_WndLayout"));
 }
 
 TEST_F(DisplayWindow, ErrorWindowShowsItsTextWithoutTheStandardElements) {

@@ -2,11 +2,17 @@
 // elements at their corner or edge; texts get their layers and the overlay priority.
 #include <viewgrid/Dsp_ImageInfoFactory.h>
 
+#include <domkit/CGXML.h>
+#include <domkit/XStr.h>
 #include <shapekit/GE_TextBox.h>
+#include <win32/resources.h>
+
+#include <xercesc/dom/DOM.hpp>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,7 +38,7 @@ TEST(ImageInfoFactory, PositionNamesGiveTheirDirectionsExactly) {
 TEST(ImageInfoFactory, TextItemsCarryTheirTextLayersAndPriority) {
   Dsp_ImageInfoFactory factory;
   IIB::IImageInfoFactory& builderView = factory;
-  std::unique_ptr<GE_StaticText> dicom(builderView.CreateTextItem("PID: 1234", "TopLeft", 4));
+  std::unique_ptr<GE_StaticText> dicom(builderView.CreateText("PID: 1234", "TopLeft", 4));
   ASSERT_TRUE(dicom);
   EXPECT_EQ(dicom->GetText(), "PID: 1234");
   EXPECT_EQ(dicom->GetLayers(), 4);
@@ -40,7 +46,7 @@ TEST(ImageInfoFactory, TextItemsCarryTheirTextLayersAndPriority) {
   EXPECT_EQ(dicom->GetOriginalDirection(), GE_DIR_TOPLEFT);
 
   // No value beyond the DICOM attributes is known here: the element stays empty.
-  std::unique_ptr<GE_StaticText> thickness(builderView.CreateNonDicomTextItem("Thickness", "BottomLeft", 32));
+  std::unique_ptr<GE_StaticText> thickness(builderView.CreateNonDicomText("Thickness", "BottomLeft", 32));
   ASSERT_TRUE(thickness);
   EXPECT_EQ(thickness->GetText(), "");
   EXPECT_EQ(thickness->GetLayers(), 32);
@@ -63,11 +69,62 @@ class SlabFactory : public Dsp_ImageInfoFactory {
 
 TEST(ImageInfoFactory, SubclassesFillTheirValuesAndMayMakeNoElement) {
   SlabFactory factory;
-  std::unique_ptr<GE_StaticText> thickness(factory.CreateNonDicomTextItem("Thickness", "BottomLeft", 4));
+  std::unique_ptr<GE_StaticText> thickness(factory.CreateNonDicomText("Thickness", "BottomLeft", 4));
   ASSERT_TRUE(thickness);
   EXPECT_EQ(thickness->GetText(), "Th.: 2.5 mm");
-  EXPECT_EQ(factory.CreateTextItem("x", "Nowhere", 4), nullptr);
-  EXPECT_EQ(factory.CreateNonDicomTextItem("Thickness", "Nowhere", 4), nullptr);
+  EXPECT_EQ(factory.CreateText("x", "Nowhere", 4), nullptr);
+  EXPECT_EQ(factory.CreateNonDicomText("Thickness", "Nowhere", 4), nullptr);
+}
+
+// The library's overlay configuration: one "default" configuration in each section, the
+// screen one with its five corner and edge groups, the print one matching any modality.
+TEST(ImageInfoFactory, TheLibrarysOverlayConfigurationReadsWithBothSections) {
+  HMODULE module = GetModuleHandleA("viewgrid");
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(12003), "XML");
+  ASSERT_NE(found, nullptr);
+  const void* bytes = LockResource(LoadResource(module, found));
+  const DWORD size = SizeofResource(module, found);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_TRUE(XML::CGXML::initXmlAPI());
+  struct XmlApi {
+    ~XmlApi() { XML::CGXML::TerminateXmlAPI(); }
+  } api;
+  XML::CGXML xml;
+  ASSERT_TRUE(xml.Load(bytes, static_cast<unsigned>(size)));
+  xercesc::DOMElement* root = xml.GetDocument()->getDocumentElement();
+  ASSERT_EQ(XML::ToLocal(root->getTagName()), "root");
+  auto children = [](xercesc::DOMElement* parent, const char* name) {
+    std::vector<xercesc::DOMElement*> found;
+    for (auto* n = parent->getFirstChild(); n; n = n->getNextSibling())
+      if (n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && XML::ToLocal(n->getNodeName()) == name)
+        found.push_back(static_cast<xercesc::DOMElement*>(n));
+    return found;
+  };
+  auto attribute = [](xercesc::DOMElement* e, const char* name) {
+    return XML::ToLocal(e->getAttribute(XML::ToUnicode(name).c_str()));
+  };
+  for (auto [section, groups] : {std::pair{"ImageInfos", 5u}, std::pair{"PrintInfos", 8u}}) {
+    SCOPED_TRACE(section);
+    auto sections = children(root, section);
+    ASSERT_EQ(sections.size(), 1u);
+    auto configs = children(sections[0], "Config");
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_EQ(attribute(configs[0], "name"), "default");
+    auto itemGroups = children(configs[0], "ItemGroup");
+    EXPECT_EQ(itemGroups.size(), groups);
+    Dsp_ImageInfoFactory factory;
+    for (auto* group : itemGroups) {  // every position names a corner or an edge
+      std::unique_ptr<GE_StaticText> text(factory.CreateStaticText(attribute(group, "pos").c_str()));
+      EXPECT_NE(text->GetOriginalDirection(), GE_DIR_CENTER) << attribute(group, "pos");
+    }
+  }
+  auto print = children(children(root, "PrintInfos")[0], "Config")[0];
+  auto matching = children(print, "MatchingTag");
+  ASSERT_EQ(matching.size(), 1u);
+  EXPECT_EQ(attribute(matching[0], "group"), "0008");
+  EXPECT_EQ(attribute(matching[0], "element"), "0060");
+  EXPECT_EQ(XML::ToLocal(matching[0]->getTextContent()), "*");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // workspaces derive their own to answer values that are not DICOM attributes.
 #pragma once
 
-#include <shapekit/GE_Types.h>
 #include <viewgrid/IIB_ImageInfoFactory.h>
 
 class Dsp_ImageInfoFactory : public IIB::CDefaultImageInfoFactory {
@@ -21,5 +20,5 @@ class Dsp_ImageInfoFactory : public IIB::CDefaultImageInfoFactory {
  private:
   // The direction of a position name (compared exactly, case included; 8 for any other
   // text). The flag, whether the text turns with the image, is left unchanged here.
-  virtual GE_Dir GetPosition(std::string position, bool& turnsWithImage) const;
+  GE_Dir GetPosition(std::string position, bool& turnsWithImage) const override;
 };
