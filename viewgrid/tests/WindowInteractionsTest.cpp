@@ -25,6 +25,8 @@
 #include <catalog/Dat_ObjectData.h>
 #include <foundation/AppColorsSystem.h>
 #include <rastercore/TI_Multithread.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -66,6 +68,11 @@ END_MESSAGE_MAP()
 class Host : public CWnd {
  public:
   std::function<void(UINT)> onIdle;
+  std::vector<UINT> commands;  // commands the windows passed on
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    if (code == 0 && !info) commands.push_back(id);
+    return CWnd::OnCmdMsg(id, code, extra, info);
+  }
 
  protected:
   afx_msg void OnEnterIdle(UINT why, CWnd*) {
@@ -162,7 +169,7 @@ void Key(UINT vk) {
 class WindowInteractions : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto [name, value] : {std::pair<const char*, COLORREF>{"cMenu", RGB(36, 36, 40)}, {"cMenuIconBG", RGB(60, 60, 66)},
+    for (auto [name, value] : {std::pair<const char*, COLORREF>{"cMenu", RGB(36, 36, 40)}, {"cMenuIconBG", RGB(60, 60, 66)}, {"cGrayText", RGB(120, 120, 120)},
                                {"cMenuText", RGB(225, 225, 225)}, {"cHighlight", RGB(40, 90, 160)},
                                {"cBtnFace", RGB(48, 48, 52)}, {"cBtnText", RGB(230, 230, 230)},
                                {"cWindow", RGB(32, 32, 36)}, {"cWindowText", RGB(240, 240, 240)}})
@@ -316,6 +323,103 @@ TEST_F(WindowInteractions, AMiddleClickOpensTheActionMenuAndItsItemRunsTheComman
   // The click made window 2 active; the inversion (type "active") reached it and its branch.
   EXPECT_EQ(root->GetActiveSubWndManager(), cells[1]);
   EXPECT_EQ(Inversions(), (std::vector<bool>{true, true, false, false}));
+}
+
+TEST_F(WindowInteractions, TheActionMenuOpensRaisedAtTheMonitorsItemHeightAndOtherCommandsGoToTheParent) {
+  // Item height 20 on every monitor; the point lies at screen y 50 (the host is at y 20).
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
+  MenuWindow* window = cells[0]->Window();
+  RECT popupRect{};
+  int height = 0;
+  window->onIdle = [&](UINT why) {
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    if (why != 2 /* MSGF_MENU */ || height || !popup) return;
+    ::GetWindowRect(popup, &popupRect);
+    height = window->Popup()->GetVarnButtonSize();
+    Key(VK_ESCAPE);
+  };
+  // The host's bottom (screen y 380) lies below 50 + 10 items: raised by min(50 / 20, 3) items.
+  window->ShowActionMenu(CPoint(60, 30));
+  window->onIdle = nullptr;
+  EXPECT_EQ(height, 20);
+  EXPECT_EQ(popupRect.top, 10);
+  EXPECT_EQ(popupRect.left, 20 + 60);
+  EXPECT_EQ(window->Popup(), nullptr);  // the action menu goes after tracking
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
+
+  // A window without factory shows no action menu.
+  window->SetActionMenuFactory(nullptr);
+  bool opened = false;
+  window->onIdle = [&](UINT why) {
+    if (why == 2) opened = true;
+    Key(VK_ESCAPE);
+  };
+  window->ShowActionMenu(CPoint(60, 30));
+  window->onIdle = nullptr;
+  EXPECT_FALSE(opened);
+
+  // A command the window does not know goes to its parent.
+  Command(0, 777);
+  EXPECT_EQ(host.commands, std::vector<UINT>{777});
+}
+
+TEST_F(WindowInteractions, TheElementMenuDeletesTheActiveAnnotationAndTheChoiceListSelects) {
+  MenuWindow* window = cells[1]->Window();
+  std::shared_ptr<GE_Manager> elements = window->GetGEM();
+  ASSERT_NE(elements, nullptr);
+  auto* choice = new GE_MultiChoiceMenu(elements->GetContainer());
+  const char* texts[] = {"Axial", "Sagittal", "Coronal"};
+  for (int label = 0; label < 3; ++label) choice->SetText(label, texts[label], -1);
+  choice->SetEnabled(1, false);
+  choice->SetState(0);
+  elements->AddElement(choice);
+
+  // The choice list: its states at the button-down point; the chosen one is selected.
+  window->SetButtonDownPoint(CPoint(50, 40));
+  bool listed = false;
+  window->onIdle = [&](UINT why) {
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    if (why != 2 || listed || !popup) return;
+    listed = true;
+    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "viewgrid_choice_list");
+    Key(VK_UP);  // from the bottom: Coronal
+    Key(VK_RETURN);
+  };
+  EXPECT_TRUE(Dsp_Window::ShowChoiceMenu(window, choice));
+  kxtest::PumpMessages();
+  window->onIdle = nullptr;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(choice->GetCurState(), 2);
+  EXPECT_FALSE(Dsp_Window::ShowChoiceMenu(window, nullptr));
+
+  // The element menu: "Delete annotation" deletes the active element only when it may be.
+  const int before = elements->GetElementsNumber();
+  elements->SetActiveSpecialElement(choice);
+  Command(1, 1525);  // not deletable: kept
+  EXPECT_EQ(elements->GetElementsNumber(), before);
+  choice->SetDeletable(true);
+  bool shown = false;
+  window->onIdle = [&](UINT why) {
+    if (why != 2 || shown || !::FindWindowA("#32768", nullptr)) return;
+    shown = true;
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+  };
+  window->ShowInteractiveGeMenu(CPoint(70, 60));
+  kxtest::PumpMessages();
+  window->onIdle = nullptr;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(elements->GetElementsNumber(), before - 1);
+  EXPECT_EQ(elements->GetActive(), nullptr);
 }
 
 // A data structure that records the series a window was given.
