@@ -376,6 +376,8 @@ TEST_F(WindowInteractions, TheElementMenuDeletesTheActiveAnnotationAndTheChoiceL
   MenuWindow* window = cells[1]->Window();
   std::shared_ptr<GE_Manager> elements = window->GetGEM();
   ASSERT_NE(elements, nullptr);
+  // The workspace changes elements as an input handler does: no pass runs meanwhile.
+  window->GetBackground().StopBackgroundWait(0);
   auto* choice = new GE_MultiChoiceMenu(elements->GetContainer());
   const char* texts[] = {"Axial", "Sagittal", "Coronal"};
   for (int label = 0; label < 3; ++label) choice->SetText(label, texts[label], -1);
@@ -403,9 +405,11 @@ TEST_F(WindowInteractions, TheElementMenuDeletesTheActiveAnnotationAndTheChoiceL
 
   // The element menu: "Delete annotation" deletes the active element only when it may be.
   const int before = elements->GetElementsNumber();
+  window->GetBackground().StopBackgroundWait(0);
   elements->SetActiveSpecialElement(choice);
   Command(1, 1525);  // not deletable: kept
   EXPECT_EQ(elements->GetElementsNumber(), before);
+  window->GetBackground().StopBackgroundWait(0);
   choice->SetDeletable(true);
   bool shown = false;
   window->onIdle = [&](UINT why) {
