@@ -147,7 +147,9 @@ void Dsp_Window::DataStructUpdate() {
 }
 
 bool Dsp_Window::Draw(int pass) {
-  if (!m_dicomTextAdded && m_gem && m_manager) {
+  // The overlay is built on the user-interface thread only (pass 0): it reads the XML
+  // configuration and adds elements, neither of which the background pass may do.
+  if (pass == 0 && !m_dicomTextAdded && m_gem && m_manager) {
     CDICOMImage* image = m_manager->GetDicomImage();
     if (image && image->GetXPixelSize() > 0.00001f) {
       m_manager->AddDicomText(image);

@@ -4,6 +4,7 @@
 #include <viewgrid/Dsp_DialogBox.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_ImageInfoFactory.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <viewgrid/Dsp_MouseMode.h>
 #include <viewgrid/Dsp_MsgWindow.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -494,11 +495,18 @@ void Dsp_WndManager::AddDicomText(CDICOMImage* image) {
   BuildImageInfo(xml, length, "PrintInfos", *image, kPrintTextLayer);
 }
 
-// Building the items needs the image-information builder of the viewer, which this build
-// does not have yet: no configuration is built.
-bool Dsp_WndManager::BuildImageInfo(void* xml, unsigned length, const char*, const CDICOMImage&, int) {
+bool Dsp_WndManager::BuildImageInfo(void* xml, unsigned length, const char* rootName, const CDICOMImage& image,
+                                    int layer) {
   if (!xml || length == 0) return false;
-  return false;
+  Dsp_Window* window = GetWindow();
+  std::shared_ptr<GE_Manager> elements = window ? window->GetGEM() : nullptr;
+  if (!elements) return false;
+  IIB::CImageInfoBuilder builder;
+  builder.Load(xml, length, rootName);
+  const int index = builder.FindConfigByName("default");
+  if (index < 0) return false;
+  std::shared_ptr<Dsp_ImageInfoFactory> factory = CreateImageInfoFactory();
+  return factory && builder.BuildInfos(image, index, layer, *factory, *elements);
 }
 
 void Dsp_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {

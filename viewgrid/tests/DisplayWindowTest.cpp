@@ -16,7 +16,10 @@
 
 #include <foundation/GColor.h>
 #include <shapekit/GE_Controls.h>
+#include <imagebank/CDICOMImage.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
+#include <shapekit/GE_TextBox.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
 #include <stagechain/RPL_Windowing.h>
@@ -141,6 +144,11 @@ class Cell : public Dsp_WndManager {
  public:
   Cell() : m_params(std::make_shared<Dsp_Params>()) { m_params->SetZoom1MMPP(0.5f); }
   std::shared_ptr<Dsp_Params> GetParams() override { return m_params; }
+  // The image of the series, as the workspaces answer it.
+  CDICOMImage* GetDicomImage() override {
+    Dsp_Dat_GrpData* data = GetGrpData();
+    return data ? data->GetDicomImage(0) : nullptr;
+  }
   void Initialize() override {
     static UINT id = 100;
     auto* window = new CellWindow(this, gate);
@@ -539,20 +547,60 @@ struct SeriesGroup : Dsp_Dat_GrpData {
   Dat_Data* GetTypicalObject() override { return GetData(0u); }
 };
 
-TEST_F(DisplayWindow, KeypadKeysApplyTheSeriesWindowingAndTheModalityPresets) {
+// Loads a copy of the CT sample with its own windowing as the tree's series.
+void LoadSeries(Dsp_RootManager& root, Dat_SeriesData& series, const kxtest::TempDir& dir) {
   DcmFileFormat file;
   ASSERT_TRUE(file.loadFile("/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm").good());
   file.getDataset()->putAndInsertString(DCM_WindowCenter, "40");
   file.getDataset()->putAndInsertString(DCM_WindowWidth, "400");
+  file.getDataset()->putAndInsertString(DCM_PatientName, "Doe^Jane");
   const std::string path = dir.File("ct.dcm");
   ASSERT_TRUE(file.saveFile(path.c_str()).good());
-  Dat_SeriesData series(nullptr);
   series.SetModality(nsModality::CT);
   auto* group = new SeriesGroup();
   auto* image = new SeriesImage(&series, path);
   group->Add(image);
   ASSERT_TRUE(Dat_ObjectData::Load_CB(image));
-  root->Dsp_Manager::SetGrpData(group);  // the root holds the series for the tree
+  root.Dsp_Manager::SetGrpData(group);  // the root holds the series for the tree
+}
+
+TEST_F(DisplayWindow, TheSeriesImageGetsItsOverlayTextsOnceAndAgainAfterAReset) {
+  Dat_SeriesData series(nullptr);
+  LoadSeries(*root, series, dir);
+  ASSERT_NE(cells[0]->GetDicomImage(), nullptr);
+  ASSERT_GT(cells[0]->GetDicomImage()->GetXPixelSize(), 0.00001f);
+  ShowAndSettle();
+  CellWindow& window = *cells[0]->Window();
+  EXPECT_TRUE(window.IsDicomTextAdded());
+  // The standard elements, 13 screen lines (layer 4) and 21 print lines (layer 32).
+  auto gem = window.GetGEM();
+  ASSERT_EQ(gem->GetElementsNumber(), 3 + 13 + 21);
+  int screen = 0, print = 0;
+  std::string name;
+  for (int i = 0; i < gem->GetElementsNumber(); ++i) {
+    auto* text = dynamic_cast<GE_StaticText*>(gem->GetContainer()->GetElement(i));
+    if (!text) continue;
+    (text->GetLayers() == 4 ? screen : print) += 1;
+    if (text->GetLayers() == 4 && text->GetOriginalDirection() == GE_DIR_TOPLEFT && name.empty()) name = text->GetText();
+  }
+  EXPECT_EQ(screen, 13);
+  EXPECT_EQ(print, 21);
+  EXPECT_EQ(name, "Jane Doe");
+  // Drawing again adds nothing; the reset command takes them away until the next draw.
+  ShowAndSettle();
+  EXPECT_EQ(gem->GetElementsNumber(), 37);
+  Dsp_Command reset(Dsp_FamilyFramework, Dsp_CmdResetAnnotations);
+  EXPECT_TRUE(cells[0]->InterpretCommand(&reset, false));
+  EXPECT_FALSE(window.IsDicomTextAdded());
+  EXPECT_EQ(gem->GetElementsNumber(), 3);
+  ShowAndSettle();
+  EXPECT_EQ(gem->GetElementsNumber(), 37);
+  root->Dsp_Manager::SetGrpData(nullptr);  // the images go before their series
+}
+
+TEST_F(DisplayWindow, KeypadKeysApplyTheSeriesWindowingAndTheModalityPresets) {
+  Dat_SeriesData series(nullptr);
+  LoadSeries(*root, series, dir);
   EXPECT_EQ(cells[1]->GetSeriesData(), &series);
   EXPECT_EQ(cells[1]->GetModality(), nsModality::CT);
 
