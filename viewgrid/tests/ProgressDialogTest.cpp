@@ -190,18 +190,31 @@ TEST_F(ProgressDialog, CancelRaisesTheInterruptKeepsTheDialogUntilTheWorkerEndsA
 
 TEST_F(ProgressDialog, WithoutWorkerTheDialogWaitsForAnEndMessageAndEnterDoesNotCloseIt) {
   int idles = 0;
-  bool stillOpenAfterEnter = false;
+  bool stillOpenAfterEnter = false, stillOpenAfter99 = false, raisedBy99 = false;
   host.onIdle = [&] {
     CWnd* dialog = host.shown;
     if (!dialog || !dialog->GetSafeHwnd() || idles++ != 0) return;
     // OK from the keyboard does not end a progress dialog.
     dialog->SendMessage(WM_COMMAND, IDOK, 0);
     stillOpenAfterEnter = ::IsWindow(dialog->m_hWnd) && host.shown == dialog;
+    EXPECT_FALSE(TI_Multithread().InterruptRequest(0));
+    // Command 99 cancels as the button does, and the dialog stays too.
+    dialog->SendMessage(WM_COMMAND, 99, 0);
+    raisedBy99 = TI_Multithread().InterruptRequest(0);
+    stillOpenAfter99 = ::IsWindow(dialog->m_hWnd) && host.shown == dialog;
     ::PostMessageA(host.m_hWnd, kProgress, 101, 0);
   };
-  EXPECT_EQ(0, host.ProgressBar(nullptr, nullptr));
+  EXPECT_EQ(1, host.ProgressBar(nullptr, nullptr));
   EXPECT_TRUE(stillOpenAfterEnter);
+  EXPECT_TRUE(raisedBy99);
+  EXPECT_TRUE(stillOpenAfter99);
   EXPECT_EQ(host.shown, nullptr);
+  // Without Cancel the same dialog reports no cancellation.
+  idles = 0;
+  host.onIdle = [&] {
+    if (host.shown && idles++ == 0) ::PostMessageA(host.m_hWnd, kProgress, 101, 0);
+  };
+  EXPECT_EQ(0, host.ProgressBar(nullptr, nullptr));
 }
 
 }  // namespace
