@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <chrono>
 #include <functional>
@@ -63,6 +64,26 @@ class MenuWindow : public Dsp_MsgWindow {
 BEGIN_MESSAGE_MAP(MenuWindow, Dsp_MsgWindow)
 ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
+
+// A message window whose background pass can be held inside, polling the interrupt
+// request as a long stage does; it records whether a pass was inside when it went.
+class SlowWindow : public MenuWindow {
+ public:
+  using MenuWindow::MenuWindow;
+  static std::atomic<bool> armed, inside, insideWhenDestroyed;
+  ~SlowWindow() override { insideWhenDestroyed = inside.load(); }
+  bool Draw(int pass) override {
+    if (pass == 1 && armed.exchange(false)) {
+      inside = true;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!GetBackground().InterruptRequest(0) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+      inside = false;
+    }
+    return MenuWindow::Draw(pass);
+  }
+};
+std::atomic<bool> SlowWindow::armed{false}, SlowWindow::inside{false}, SlowWindow::insideWhenDestroyed{false};
 
 // The workspace's host view: a dialog's modal loop idles to the top-level owner.
 class Host : public CWnd {
@@ -94,13 +115,14 @@ class Cell : public Dsp_WndManager {
   std::shared_ptr<Dsp_Params> GetParams() override { return m_params; }
   void Initialize() override {
     static UINT id = 300;
-    auto* window = new MenuWindow(this);
+    MenuWindow* window = slow ? new SlowWindow(this) : new MenuWindow(this);
     *window->GetString() = GetName();
     SetCWnd(window);
     RECT r{m_rect.x, m_rect.y, m_rect.x + m_rect.width, m_rect.y + m_rect.height};
     window->MyCreate(nullptr, GetName().c_str(), WS_CHILD | WS_VISIBLE, r, GetRootManager()->GetCWnd(), ++id);
   }
   MenuWindow* Window() { return static_cast<MenuWindow*>(GetWindow()); }
+  bool slow = false;
   bool Inverted() { return m_params->IsInverted(); }
 
  private:
@@ -520,6 +542,24 @@ TEST_F(WindowInteractions, TheInitiallyActiveWindowAndEveryActivationAreToldToTh
   kxtest::Click(Hwnd(0), POINT{35, 30});
   EXPECT_EQ(notifier.told.size(), 2u);
   root->SetClientNotifier(nullptr);
+}
+
+TEST_F(WindowInteractions, AWindowReplacedWhileItsPassRunsGoesOnlyAfterThePassEnded) {
+  cells[3]->slow = true;
+  cells[3]->Initialize();  // a window whose pass can be held
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpMessages();
+  // One more drawing of the tree, whose pass is held inside the window.
+  root->GetBackground().StopBackgroundWait(0);
+  SlowWindow::armed = true;
+  root->Draw();
+  ASSERT_TRUE(kxtest::PumpUntil([] { return SlowWindow::inside.load(); }, 20000));
+  // The series cannot be shown: the error window takes the place of the one being drawn.
+  cells[3]->CreateErrorWindow("The series cannot be shown");
+  EXPECT_FALSE(SlowWindow::insideWhenDestroyed);
+  EXPECT_FALSE(SlowWindow::inside);
+  kxtest::PumpMessages();
+  EXPECT_NE(dynamic_cast<Dsp_MsgWindow*>(cells[3]->GetWindow()), nullptr);
 }
 
 // A long task over the window's data: doubled on a copy, stored only when not interrupted.
