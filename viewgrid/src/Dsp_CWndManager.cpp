@@ -2,6 +2,11 @@
 
 #include <mfcui/CWnd.h>
 
+namespace {
+// Call-site number of the stop before a hosted window is replaced.
+constexpr int kSiteWindowReplaced = 356;
+}  // namespace
+
 Dsp_CWndManager::Dsp_CWndManager(Dsp_Layout* layout) : Dsp_Manager(layout), m_window(nullptr) {}
 
 Dsp_CWndManager::Dsp_CWndManager(const Dsp_CWndManager& other) : Dsp_Manager(other), m_window(nullptr) {}
@@ -26,6 +31,9 @@ void Dsp_CWndManager::Accept(Dsp_Visitor& visitor) { visitor.Visit(*this); }
 
 void Dsp_CWndManager::SetCWnd(CWnd* window) {
   if (window == m_window) return;
+  // A background pass may be drawing the old window: it ends before any part of the
+  // window (its subclass's members go first) is destroyed.
+  if (m_window) m_background.StopBackgroundWait(kSiteWindowReplaced);
   delete m_window;
   m_window = window;
 }

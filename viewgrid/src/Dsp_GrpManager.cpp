@@ -2,6 +2,8 @@
 #include <viewgrid/Dsp_Dat_GrpData.h>
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_Params.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <algorithm>
 
@@ -142,11 +144,17 @@ void Dsp_GrpManager::DataStructUpdate() {
 }
 
 void Dsp_GrpManager::DownCopyParams() {
-  // Parameters live in the windows' own classes; a group without them copies nothing
-  // and its subtree is skipped.
-  if (!GetParams()) return;
-  for (auto& child : m_children)
-    if (child->GetParams()) child->DownCopyParams();
+  // A group without parameters copies nothing; a child without them is skipped with its
+  // subtree.
+  std::shared_ptr<Dsp_Params> own = GetParams();
+  if (!own) return;
+  for (auto& child : m_children) {
+    std::shared_ptr<Dsp_Params> theirs = child->GetParams();
+    if (!theirs) continue;
+    // A width of 0 or less gives the child centre 500 and width 1000.
+    theirs->SetWindowing(own->GetWindowCentre(), own->GetWindowWidth(), own->IsInverted());
+    child->DownCopyParams();
+  }
 }
 
 TI_3Vec* Dsp_GrpManager::GetRelatePos() {
@@ -209,13 +217,18 @@ void Dsp_GrpManager::UnfocusAll() {
 }
 
 Dsp_WndManager* Dsp_GrpManager::GetInitiallyActiveSubManager() {
-  // Without window managers in the tree there is no priority to compare: the first found.
-  for (auto& child : m_children)
-    if (Dsp_WndManager* found = child->GetInitiallyActiveSubManager()) return found;
-  return nullptr;
+  // The highest priority wins; among equal priorities the first found.
+  Dsp_WndManager* best = nullptr;
+  for (auto& child : m_children) {
+    Dsp_WndManager* found = child->GetInitiallyActiveSubManager();
+    if (found && (!best || found->GetInitiallyActivePriority() > best->GetInitiallyActivePriority())) best = found;
+  }
+  return best;
 }
 
-void Dsp_GrpManager::SetWindowActive() {}
+void Dsp_GrpManager::SetWindowActive() {
+  if (Dsp_WndManager* chosen = GetInitiallyActiveSubManager()) chosen->SetWindowActive();
+}
 
 std::shared_ptr<Dsp_Manager> Dsp_GrpManager::GetSubManager(int index) {
   return (index >= 0 && index < GetNSubManagers()) ? m_children[static_cast<size_t>(index)] : nullptr;

@@ -4,6 +4,8 @@
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Manager.h>
+#include <viewgrid/Dsp_Params.h>
+#include <viewgrid/Dsp_ParamsModel.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_WndManager.h>
 
@@ -168,7 +170,9 @@ void Dsp_Manager::SetSync(int mask, bool on) {
 void Dsp_Manager::RefreshData(unsigned int) {}
 void Dsp_Manager::InitParams(unsigned int, unsigned int) {}
 int Dsp_Manager::GetManagerType() { return 0; }
-void Dsp_Manager::RecursivelyFillParamsModels(Dsp_ParamsModel*) {}
+void Dsp_Manager::RecursivelyFillParamsModels(Dsp_ParamsModel* model) {
+  if (model) model->TeachExample(GetParams().get());
+}
 
 Dsp_Dat_GrpData* Dsp_Manager::GetGrpData() {
   Dsp_Manager* holder = GetDataResponsibleManager();

@@ -94,7 +94,8 @@ Dsp_Window::Dsp_Window(Dsp_WndManager* manager)
       m_buttonDown(0, 0),
       m_skipNextMove(false),
       m_dicomTextAdded(false),
-      m_progressDialog(nullptr) {
+      m_progressDialog(nullptr),
+      m_actionMenuFactory(nullptr) {
   if (manager && manager->GetDataStruct(0)) m_dataStruct = manager->GetDataStruct(0)->Clone();
 }
 
@@ -109,6 +110,7 @@ Dsp_Window::~Dsp_Window() {
     pipeline = nullptr;
   }
   DestroyPopupMenu();
+  delete m_actionMenuFactory;
   m_gem.reset();
   m_mouseMode.reset();
 }
@@ -119,7 +121,9 @@ int Dsp_Window::MyCreate(const char* className, const char* windowName, DWORD st
   m_raster.height = rect.bottom - rect.top;
   m_raster.bitsPerPixel = 24;
   m_raster.interleaved = true;
-  return Create(className, windowName, style, rect, parent, id, context);
+  const int created = Create(className, windowName, style, rect, parent, id, context);
+  SetActionMenuFactory();
+  return created;
 }
 
 void Dsp_Window::SetDataStruct(Dsp_DataStruct* data) {
@@ -203,9 +207,6 @@ void Dsp_Window::CalcZoom1MMPP() {}
 void Dsp_Window::InvalidateEntirePipeline() {}
 
 // The context menus are built by the menu factories of the workspaces.
-void Dsp_Window::ShowActionMenu(CPoint) {}
-void Dsp_Window::ShowStudiesMenu(CPoint) {}
-void Dsp_Window::ShowInteractiveGeMenu(CPoint) {}
 
 TI_Raster* Dsp_Window::CreateRaster() {
   m_background.StopBackgroundWait(kSitePaint);
@@ -274,6 +275,8 @@ void Dsp_Window::SetActive(bool active) {
   if (active == m_active) return;
   m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->SetWindowActive(active);
+  if (active && m_manager)
+    if (Dsp_RootManager* root = m_manager->GetRootManager()) root->NotifyActiveWindow(*this);
   m_active = active;
 }
 
@@ -392,12 +395,6 @@ LRESULT Dsp_Window::MySlowPaint(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT Dsp_Window::ProgressBarUpdate(WPARAM wParam, LPARAM lParam) {
-  if (m_progressDialog && m_progressDialog->GetSafeHwnd())
-    return m_progressDialog->SendMessage(DSP_WM_PROGRESS, wParam, lParam);
-  return 0;
-}
-
 void Dsp_Window::OnLButtonDown(UINT flags, CPoint point) {
   if (!m_mouseMode->ButtonDown(1, point, flags)) return;
   SetCapture();
@@ -425,6 +422,7 @@ void Dsp_Window::OnLButtonUp(UINT flags, CPoint point) {
     GE_Interactive* active = m_gem->GetActive();
     if (active && active->GetType() == GE_MODE_MULTICHOICEMENU) {
       if (auto* menu = dynamic_cast<GE_MultiChoiceMenu*>(active)) {
+        menu->SetCallbackMenu(&Dsp_Window::ShowChoiceMenu, this);
         SetGEMenu(menu);
         m_focused = false;
       }

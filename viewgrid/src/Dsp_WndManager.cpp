@@ -209,6 +209,7 @@ void Dsp_WndManager::SetWindowActive() {
   m_background.StopBackgroundWait(kSiteActivity);
   if (!window->IsActive()) {
     if (auto gem = window->GetGEM()) gem->SetWindowActive(true);
+    if (root) root->NotifyActiveWindow(*window);
     window->m_active = true;
   }
   if (root) root->RedrawAllFrames();

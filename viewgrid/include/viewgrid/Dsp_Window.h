@@ -14,6 +14,7 @@
 #include <memory>
 
 class Dsp_DataStruct;
+class Dsp_MenuFactory;
 class Dsp_MouseMode;
 class Dsp_WndManager;
 class GE_Manager;
@@ -54,10 +55,28 @@ class Dsp_Window : public CWnd {
   virtual void SetWindowing(int centre, int width, bool inverted);
   virtual void CalcZoom1MMPP();
   virtual void InvalidateEntirePipeline();
+  // The action menu of the window's menu factory, at the point (raised by up to three
+  // items when ten fit below it); nothing without factory or when it builds nothing.
   virtual void ShowActionMenu(CPoint point);
-  // The series menu and the menu of an element (built by the workspaces' menu factories).
+  // The series menu: every patient, study and series loaded (commands 1225 on).
   virtual void ShowStudiesMenu(CPoint point);
+  // The element menu: "Delete annotation" (command 1525).
   virtual void ShowInteractiveGeMenu(CPoint point);
+  // Commands of the window's menus and of the host's toolbar buttons (49999 to 50999,
+  // applied to the tree by their action type); others go to the parent window.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+  // Runs worker(data) on a new thread behind the modal progress dialog; true (non-zero)
+  // when the computation was cancelled.
+  int ProgressBar(bool (*worker)(void*), void* data);
+  // The factory the host's selector names for this window; the window keeps the one it
+  // had when the selector names none that is registered.
+  void SetActionMenuFactory();
+  // Takes ownership of the factory (the previous one is deleted); null for none.
+  void SetActionMenuFactory(Dsp_MenuFactory* factory);
+  Dsp_MenuFactory* GetActionMenuFactory() const { return m_actionMenuFactory; }
+  // The menu callback of an in-image choice widget: its states as a popup at the
+  // button-down point; the chosen one comes back as command 1124 + index.
+  static bool ShowChoiceMenu(void* window, void* choice);
   // A snapshot of the full-quality picture; the caller owns it.
   virtual TI_Raster* CreateRaster();
   virtual void OnLButtonDblClk(UINT flags, CPoint point);
@@ -107,6 +126,9 @@ class Dsp_Window : public CWnd {
   virtual TI_Mat GetScreenToImageTrans();
   virtual void SetDefaultColor();
 
+  // A new owner-drawn popup in place of the previous one, sized for the monitor of the
+  // point (client coordinates) from the process-wide parameter set.
+  void CreatePopupMenu(int x, int y);
   void DestroyPopupMenu();
   // Finishes pipeline index on the window's device context (its device-bound stages).
   void PostRender(int index);
@@ -154,6 +176,7 @@ class Dsp_Window : public CWnd {
   bool m_skipNextMove;
   bool m_dicomTextAdded;
   CWnd* m_progressDialog;             // not owned
+  Dsp_MenuFactory* m_actionMenuFactory;  // owned
 
  private:
   // A click: the release lies less than 3 pixels from the press in x and in y.
