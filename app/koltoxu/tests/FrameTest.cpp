@@ -203,6 +203,12 @@ TEST_F(Frame, SeriesGridSplitsThePanesSharesTheWidthAndStoresTheLayout) {
   EXPECT_EQ(s.GetColumnCount(), 8);
   EXPECT_EQ(Grid(1, 1), 1);
   EXPECT_EQ(Panes().size(), 1u);
+  // The active view never is a removed pane.
+  frame->SetActiveView(dynamic_cast<CView*>(s.GetPane(0, 0)));
+  ASSERT_EQ(Grid(2, 2), 1);
+  frame->SetActiveView(dynamic_cast<CView*>(s.GetPane(1, 1)));
+  ASSERT_EQ(Grid(1, 1), 1);
+  EXPECT_EQ(frame->GetActiveViewPane(), s.GetPane(0, 0));
 }
 
 TEST_F(Frame, BurstsOfLayoutAndImageMessagesAreHandledOnce) {
