@@ -39,6 +39,21 @@ namespace {
 // The one application object of the test program.
 CVARNViewerApp g_app;
 
+bool g_started = false;
+
+// Closes the frame and shuts the application down after the last test, as the program
+// does when its window closes.
+class ApplicationShutdown : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!g_started) return;
+    if (CMainFrame* frame = g_app.GetMainFrame(); frame && frame->m_hWnd) frame->SendMessage(WM_CLOSE, 0, 0);
+    kxtest::PumpMessages();
+    g_app.ExitInstance();
+  }
+};
+::testing::Environment* const g_shutdown = ::testing::AddGlobalTestEnvironment(new ApplicationShutdown);
+
 std::mutex g_boxesLock;
 std::vector<std::string> g_boxes;
 
@@ -80,6 +95,7 @@ CMainFrame* StartedFrame(const char* language = nullptr) {
       SetSettingsDatabase(nullptr);
     }
     EXPECT_TRUE(g_app.InitInstance());
+    g_started = true;
     kxtest::PumpMessages();
     return g_app.GetMainFrame();
   }();
