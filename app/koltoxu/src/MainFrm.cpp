@@ -397,6 +397,9 @@ LRESULT CMainFrame::SetSeriesGrid(int columns, int rows) {
     DistributeColumns(client.Width(), columns, rows, rowHeight);
     doc->ResetFirstViewIndexes();
     ForEachPane([](CVARNViewerView* view, int row, int col) { view->SetGridPosition(row, col); });
+    // A removed pane may have been the active one: the top-left pane takes over.
+    if (!GetActiveView())
+      if (auto* first = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 0))) SetActiveView(first, FALSE);
   }
   // The top-left view shows nothing until studies can be opened: display from the start.
   auto* topLeft = dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetPane(0, 0));

@@ -8,18 +8,21 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <user/controls.h>
+#include <user/menus.h>
 #include <win32/messagebox.h>
 #include <win32/registry.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,12 +39,28 @@ namespace {
 // The one application object of the test program.
 CVARNViewerApp g_app;
 
+bool g_started = false;
+
+// Closes the frame and shuts the application down after the last test, as the program
+// does when its window closes.
+class ApplicationShutdown : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!g_started) return;
+    if (CMainFrame* frame = g_app.GetMainFrame(); frame && frame->m_hWnd) frame->SendMessage(WM_CLOSE, 0, 0);
+    kxtest::PumpMessages();
+    g_app.ExitInstance();
+  }
+};
+::testing::Environment* const g_shutdown = ::testing::AddGlobalTestEnvironment(new ApplicationShutdown);
+
 std::mutex g_boxesLock;
 std::vector<std::string> g_boxes;
 
-// Starts the application once per process in folders of its own.
-CMainFrame* StartedFrame() {
-  static CMainFrame* frame = [] {
+// Starts the application once per process in folders of its own; a language name
+// ("Francais") is stored in the preferences first.
+CMainFrame* StartedFrame(const char* language = nullptr) {
+  static CMainFrame* frame = [language] {
     static kxtest::TempDir dir("kx-koltoxu-frame");
     for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
     ::chmod(dir.File("runtime").c_str(), 0700);
@@ -65,7 +84,18 @@ CMainFrame* StartedFrame() {
       g_boxes.push_back(text ? text : "");
       return IDOK;
     });
+    if (language) {
+      // The settings database made beforehand, with the user's language.
+      nVARNBaseEmbedded::CVARNDbEmbedded db;
+      db.o_InitDataBaseDir(dir.File("data/db").c_str(), "");
+      EXPECT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1);
+      SetSettingsDatabase(&db);
+      UpdateDatabase();
+      settings::Execute("UPDATE preferences SET Language = ?", {std::string(language)});
+      SetSettingsDatabase(nullptr);
+    }
     EXPECT_TRUE(g_app.InitInstance());
+    g_started = true;
     kxtest::PumpMessages();
     return g_app.GetMainFrame();
   }();
@@ -189,6 +219,12 @@ TEST_F(Frame, SeriesGridSplitsThePanesSharesTheWidthAndStoresTheLayout) {
   EXPECT_EQ(s.GetColumnCount(), 8);
   EXPECT_EQ(Grid(1, 1), 1);
   EXPECT_EQ(Panes().size(), 1u);
+  // The active view never is a removed pane.
+  frame->SetActiveView(dynamic_cast<CView*>(s.GetPane(0, 0)));
+  ASSERT_EQ(Grid(2, 2), 1);
+  frame->SetActiveView(dynamic_cast<CView*>(s.GetPane(1, 1)));
+  ASSERT_EQ(Grid(1, 1), 1);
+  EXPECT_EQ(frame->GetActiveViewPane(), s.GetPane(0, 0));
 }
 
 TEST_F(Frame, BurstsOfLayoutAndImageMessagesAreHandledOnce) {
@@ -383,6 +419,45 @@ TEST_F(Frame, CineRateSliderReachesTheActiveViewThroughMessage20001) {
   Command(ID_CINE_SLOWER);
   Command(ID_CINE_SLOWER);
   EXPECT_EQ(view->GetCineFrameRate(), 24);
+}
+
+// The menu's texts by position (popups and their items).
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    texts.emplace_back(text);
+    if (HMENU sub = ::GetSubMenu(menu, i))
+      for (const std::string& t : MenuTexts(sub)) texts.push_back("  " + t);
+  }
+  return texts;
+}
+
+TEST(FrenchFrame, TheMenuAndTheToolbarTakeTheUsersLanguage) {
+  CMainFrame* frame = StartedFrame("Francais");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(g_app.GetInternationalization().GetLanguage(), "FR");
+  const std::vector<std::string> texts = MenuTexts(::GetMenu(frame->m_hWnd));
+  ASSERT_GE(texts.size(), 3u);
+  const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has("&Fichier"));
+  EXPECT_TRUE(has("&Affichage"));
+  EXPECT_TRUE(has("  Plein \xE9" "cran"));  // ISO-8859-15
+  EXPECT_FALSE(has("&Display"));
+  frame->UpdateWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_main_frame_fr");
+}
+
+TEST_F(Frame, TheMenuIsInEnglishByDefault) {
+  EXPECT_EQ(g_app.GetInternationalization().GetLanguage(), "EN");
+  const std::vector<std::string> texts = MenuTexts(::GetMenu(frame->m_hWnd));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "&Display"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "  Full screen"), texts.end());
+  frame->UpdateWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_main_frame_en");
 }
 
 }  // namespace

@@ -31,6 +31,10 @@
 
 namespace fs = std::filesystem;
 
+// The test program's leak-checker suppressions (outside libraries only), handed to the
+// program it starts in sanitizer builds.
+extern "C" const char* __lsan_default_suppressions() __attribute__((weak));
+
 namespace {
 
 constexpr int kMonitorWidth = 1024, kMonitorHeight = 768;
@@ -71,8 +75,15 @@ struct ProgramSetUp {
     RegCloseKey(key);
   }
   std::vector<std::string> Env(const std::string& platform = "xcb") const {
-    return {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + xdg,
-            "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
+    std::vector<std::string> env = {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime,
+                                    "XDG_DATA_HOME=" + xdg, "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
+    if (__lsan_default_suppressions) {
+      const std::string file = dir.Write("lsan.supp", __lsan_default_suppressions());
+      const char* options = std::getenv("LSAN_OPTIONS");
+      env.push_back("LSAN_OPTIONS=" + std::string(options ? options : "") + (options ? ":" : "") +
+                    "suppressions=" + file);
+    }
+    return env;
   }
   std::vector<std::string> ConfigFiles() const {
     return {program + "/Config/ToolbarDiffusion.xml", program + "/Config/LangFR.xml",
