@@ -335,4 +335,75 @@ TEST_F(DownloadTest, AStopWhileWaitingForTheServerKeepsTheDownloadCap) {
   ReleaseSemaphore(semaphore, 1, nullptr);
 }
 
+TEST_F(DownloadTest, LocalFolderSeriesReadsItsImagesFromTheFolderTheLinkFileNames) {
+  std::vector<std::string> files = MakeImages(3);
+  kxtest::TempDir patients("kx-viewer-patients");
+  for (int i = 0; i < 3; ++i) patients.Write("sub/" + Uid(i) + ".dicom", kxtest::TempDir::Read(files[i]));
+  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.11\nLocalPatientsFolder=" + patients.Path() +
+                     "\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+  // Sections numbered 0, 1 and then 3: the one after the gap is not read.
+  for (int i : {0, 1, 3}) {
+    int image = i == 3 ? 2 : i;
+    link += "[" + std::to_string(i) + "]\nUID=" + Uid(image) + "\nSDN=" +
+            std::to_string(kxtest::TempDir::Read(files[image]).size()) + "\n";
+  }
+  Answer file;
+  file.body = link;
+  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=11", file}},
+                            m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "Local", 2);
+  Series s;
+  s.number = 11;
+  s.files = files;
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->GetImageSource(), viewer::SOURCE_LOCAL);
+  EXPECT_EQ(series->GetDownloadType(), "ImagesNatives");
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  // The workers end by themselves once their share of the listed images is loaded.
+  ASSERT_TRUE(PumpUntil([&] { return series->GetExitedWorkers() == series->GetWorkerCount(); }));
+  ASSERT_EQ(series->GetImageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(series->GetImage(i)->IsAvailable()) << i;
+    EXPECT_FALSE(series->GetImage(i)->IsErrorImage()) << i;
+    EXPECT_STREQ(series->GetImage(i)->GetImageObject()->GetSOPInstanceUID(), Uid(i).c_str());
+  }
+  EXPECT_EQ(series->GetFirstRecord()->imageFormat, viewer::FORMAT_DICOM_NATIVE);
+  EXPECT_EQ(series->GetFirstRecord()->imageFolder, patients.Path() + "/sub");
+  EXPECT_FALSE(series->IsFullyLoaded());
+}
+
+TEST_F(DownloadTest, ThumbnailsOfACDSeriesComeFirst) {
+  viewer::CViewerContext::Get().showIcons = true;
+  std::vector<std::string> files = MakeImages(3);
+  // JPEG thumbnails beside the first two files, written by DCMTK's dcmj2pnm.
+  for (int i = 0; i < 2; ++i) {
+    std::string jpeg = files[i].substr(0, files[i].size() - 4) + ".jpg";
+    ASSERT_EQ(kxtest::RunProgram({"dcmj2pnm", "--write-jpeg", files[i], jpeg}), 0);
+  }
+  CVARNDefaultSerie series(nsModality::CR);
+  ASSERT_TRUE(series.GetThumbnailsShown());
+  series.SetSourceKind(viewer::KIND_CD);
+  series.SetImageCount(3);
+  for (int i = 0; i < 3; ++i) {
+    auto* image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(files[i], i));
+    series.InsertImage(image);
+  }
+  EXPECT_TRUE(series.AreThumbnailsIncomplete());
+  series.StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return series.IsFullyLoaded(); }));
+  EXPECT_EQ(series.GetThumbnailLoads(), 3);
+  EXPECT_FALSE(series.AreThumbnailsIncomplete());
+  EXPECT_TRUE(series.GetImage(0)->HasIcon());
+  EXPECT_TRUE(series.GetImage(1)->HasIcon());
+  EXPECT_FALSE(series.GetImage(2)->HasIcon());
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(viewer::UM_THUMBNAIL_LOADED) >= 3; }));
+  series.StopDownloadThreads();
+  viewer::CViewerContext::Get().showIcons = false;
+}
+
 }  // namespace
