@@ -936,7 +936,10 @@ bool CVARNSerie::LoadErrorImage(CViewerImage* image) {
   if (!image) return false;
   std::string why = image->GetLastError();
   if (!why.empty()) SetDownloadError(why);
-  return image->LoadErrorImage();
+  if (image->LoadErrorImage()) return true;
+  // Without its error image the image waits for its next attempt after a back-off.
+  image->AddFailedAttempt();
+  return false;
 }
 
 bool CVARNSerie::LoadServerImage(CViewerImage* image, int format) {

@@ -28,6 +28,13 @@ long long ToNumber(const std::string& text) {
   return value;
 }
 
+// The image's load buffer made to the size and filled.
+bool FillLoadBuffer(CImage* image, const unsigned char* data, size_t size) {
+  if (!image || size == 0 || size > 0xffffffffULL) return false;
+  auto length = static_cast<uint32_t>(size);
+  return image->o_bAllocateMemoryForLoadBuffer(length) && image->o_bSetLoadBuffer(data, length);
+}
+
 std::string MammoLabel(const std::string& value) {
   std::string text = value;
   if (CDICOMImage::mammoImageViewToCodeValueCodeMeaning(&text) && !text.empty()) return text;
@@ -239,7 +246,7 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
     m_reloading.store(false);
     return false;
   }
-  if (body.size() > 0xffffffffULL || !m_image->o_bSetLoadBuffer(body.data(), static_cast<uint32_t>(body.size()))) {
+  if (!FillLoadBuffer(m_image.get(), body.data(), body.size())) {
     answerMissing = false;
     SetLastError(_("Not enough memory for the image"));
     m_reloading.store(false);
@@ -257,14 +264,18 @@ bool CViewerImage::LoadErrorImage() {
   int id = viewer::CViewerContext::Get().GetLanguage() == "FR" ? 2323 : 2324;
   HMODULE module = GetModuleHandleA("koltoxu_viewer");
   HRSRC found = FindResourceA(module, MAKEINTRESOURCE(id), "DCM");
-  if (!found) return false;
+  if (!found) {
+    KxDiagnostic("the error image resource %d is missing\n", id);
+    return false;
+  }
   HGLOBAL loaded = LoadResource(module, found);
   const void* data = loaded ? LockResource(loaded) : nullptr;
   DWORD size = SizeofResource(module, found);
   if (!data || size == 0) return false;
-  if (!m_image->o_bSetLoadBuffer(static_cast<const unsigned char*>(data), size)) return false;
+  if (!FillLoadBuffer(m_image.get(), static_cast<const unsigned char*>(data), size)) return false;
   m_image->SetSpecialErrorImage(true);
   bool ok = m_image->o_bLoadDICOM() != 0;
+  if (!ok) KxDiagnostic("error image: %s\n", m_image->GetLoadError().c_str());
   if (ok) {
     m_errorImage.store(true);
     m_frameCount.store(m_image->o_nGetNumberOfFrame());
@@ -315,7 +326,7 @@ bool CViewerImage::DownloadIcon() {
   if (!result.complete || static_cast<long long>(body.size()) != m_sizeIcon || body.size() > 0xffffffffULL)
     return false;
   auto icon = std::make_unique<CJPEGImage>();
-  if (!icon->o_bSetLoadBuffer(body.data(), static_cast<uint32_t>(body.size())) || icon->o_bLoadJPEG() != 1)
+  if (!FillLoadBuffer(icon.get(), body.data(), body.size()) || icon->o_bLoadJPEG() != 1)
     return false;
   m_icon = std::move(icon);
   m_iconLoaded.store(true);

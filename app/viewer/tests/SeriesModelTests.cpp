@@ -3,6 +3,7 @@
 #include <viewer/CVARNSerie.h>
 
 #include <corekit/nsModality.h>
+#include <imagebank/CVARNImage.h>
 #include <gtest/gtest.h>
 #include <testsupport/TempDir.h>
 
@@ -234,4 +235,16 @@ TEST(SeriesModelTest, WorkerCountFollowsTheSourceAndTheServerLimit) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST(ErrorImageTest, TheBuiltInErrorImageLoadsInEnglishByDefault) {
+  CVARNDefaultSerie series(nsModality::CT);
+  CViewerImage image(&series);
+  ASSERT_TRUE(image.LoadErrorImage());
+  EXPECT_TRUE(image.IsErrorImage());
+  EXPECT_EQ(image.GetFrameCount(), 1);
+  std::string uid = image.GetImageObject()->GetSOPInstanceUID();
+  EXPECT_EQ(uid.substr(uid.size() - 5), ".2324");
+}
 }  // namespace

@@ -61,6 +61,8 @@ class CViewerContext {
   // this library yet: both stay off).
   std::atomic<bool> presentationStatesEnabled{false};
   std::atomic<bool> cadEnabled{false};
+  // Mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.
+  std::atomic<int> mammoSyncMode{0};
 
   // The language object of the application: each worker applies its language to its own
   // thread. The error image is chosen by GetLanguage ("FR" or another).

@@ -1,0 +1,409 @@
+// Download workers against a local image server (python's http.server through
+// testsupport): series link files, images, a 404, a cut answer, an undecodable body, a
+// login refused and accepted over HTTPS, and stops while the server does not answer.
+// Also CD series read from local files.
+#include "ViewerFixture.h"
+
+#include <viewer/CVARNSerie.h>
+
+#include <imagebank/CVARNImage.h>
+#include <settings/Internationalization.h>
+#include <testsupport/HttpServer.h>
+
+namespace {
+
+using Answer = kxtest::HttpServer::Answer;
+
+class DownloadTest : public ViewerTest {
+ public:
+  struct Series {
+    int number = 1;
+    std::vector<std::string> files;
+    std::map<int, Answer> imageAnswers;  // by image index: replaces the file's answer
+    std::string auth;                    // "login:password" asked by the server
+    std::string extraSections;           // appended to the series link file
+  };
+
+  // Routes of the series link files and images of the series of one study.
+  std::map<std::string, Answer> Routes(const std::vector<Series>& all) {
+    std::map<std::string, Answer> routes;
+    for (const Series& s : all) {
+      std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + std::to_string(s.number) + "\nRS=img/" +
+                         std::to_string(s.number) + "\nSeriesDescription=Served " + std::to_string(s.number) +
+                         "\n[SERIE]\nType=DICOM\n";
+      for (size_t i = 0; i < s.files.size(); ++i) {
+        std::string bytes = kxtest::TempDir::Read(s.files[i]);
+        link += "[" + std::to_string(i) + "]\nUID=" + Uid(static_cast<int>(i)) + "\nSWL=" + std::to_string(bytes.size()) +
+                "\nNum=" + std::to_string(i + 1) + "\n";
+        Answer image;
+        image.body = bytes;
+        image.basicAuth = s.auth;
+        auto special = s.imageAnswers.find(static_cast<int>(i));
+        if (special != s.imageAnswers.end()) image = special->second;
+        routes["/img/" + std::to_string(s.number) + "/" + Uid(static_cast<int>(i)) + "_IMAGE.dic"] = image;
+      }
+      link += s.extraSections;
+      Answer file;
+      file.body = link;
+      file.basicAuth = s.auth;
+      routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" +
+             std::to_string(s.number)] = file;
+    }
+    return routes;
+  }
+
+  // The study link file of the series, read the way the document reads it.
+  std::unique_ptr<CVARNExamen> OpenStudy(const std::string& address, bool ssl, const std::vector<Series>& all) {
+    std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST\nSN=" + address + "\nSSL=" + (ssl ? "1" : "0") +
+                       "\n\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\nStudyInstanceUID=1.2.3\nNbSe=" +
+                       std::to_string(all.size()) + "\n";
+    for (size_t k = 0; k < all.size(); ++k) {
+      std::string n = std::to_string(k);
+      text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
+              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Series " + n + "\n";
+    }
+    std::string path = m_files.Write("study-" + address.substr(address.rfind(':') + 1) + ".lnk", text);
+    viewer::CViewerContext::Get().SetCurrentServer(address, ssl);
+    viewer::CViewerContext::Get().OpenServerSemaphore(DbGetMaxDownloadThreads(address));
+    auto study = std::make_unique<CVARNExamen>();
+    study->SetLinkFileStudy(true);
+    EXPECT_TRUE(study->ReadStudy(path));
+    EXPECT_TRUE(study->ReadSeries(path));
+    return study;
+  }
+
+  static int Count(const std::string& log, const std::string& target) {
+    int n = 0;
+    for (size_t at = log.find(target + "\n"); at != std::string::npos; at = log.find(target + "\n", at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(DownloadTest, ServerSeriesLoadsEveryImageThroughItsWorkers) {
+  Series s;
+  s.number = 3;
+  s.files = MakeImages(5);
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->GetImageSource(), viewer::SOURCE_HTTP);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  EXPECT_EQ(series->GetWorkerCount(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return series->IsFullyLoaded(); })) << server.Requests();
+  EXPECT_EQ(series->GetSeriesInstanceUID(), "1.2.3.3");
+  EXPECT_EQ(series->GetDescription(), "Served 3");
+  for (int i = 0; i < 5; ++i) {
+    CViewerImage* image = series->GetImage(i);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsAvailable()) << i;
+    EXPECT_FALSE(image->IsErrorImage()) << i;
+    EXPECT_EQ(image->GetPosition(), i);
+    EXPECT_STREQ(image->GetImageObject()->GetSOPInstanceUID(), Uid(i).c_str());
+    EXPECT_EQ(image->GetProgress(), 100);
+  }
+  EXPECT_FALSE(series->GetFrameOfReferenceUID().empty());
+  EXPECT_GE(MessageCount(viewer::UM_IMAGE_LOADED), 5);
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(viewer::UM_SHARE_LOADED) >= 2; }));
+  // Both workers end by themselves once their share is loaded in its final form.
+  ASSERT_TRUE(PumpUntil([&] { return series->GetExitedWorkers() == 2; }));
+  std::string log = server.Requests();
+  EXPECT_EQ(Count(log, "/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=3"), 1);
+  // A fully loaded series asked again for its own format starts nothing.
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  EXPECT_EQ(series->GetExitedWorkers(), 2);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DownloadTest, FailedImagesBecomeTheErrorImageAndTheOthersLoad) {
+  Series s;
+  s.number = 4;
+  s.files = MakeImages(6);
+  Answer missing;
+  missing.status = 404;
+  s.imageAnswers[1] = missing;
+  Answer cut;
+  cut.body = kxtest::TempDir::Read(s.files[2]).substr(0, 1000);
+  cut.contentLength = static_cast<long long>(kxtest::TempDir::Read(s.files[2]).size());
+  s.imageAnswers[2] = cut;
+  Answer garbage;
+  garbage.body = std::string(kxtest::TempDir::Read(s.files[3]).size(), 'x');
+  s.imageAnswers[3] = garbage;
+  Answer refused;
+  refused.status = 500;
+  refused.body = kxtest::TempDir::Read(s.files[4]);
+  s.imageAnswers[4] = refused;
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return series->IsFullyLoaded(); })) << server.Requests();
+  for (int i : {0, 5}) {
+    EXPECT_TRUE(series->GetImage(i)->IsAvailable()) << i;
+    EXPECT_FALSE(series->GetImage(i)->IsErrorImage()) << i;
+  }
+  for (int i : {1, 2, 3, 4}) {
+    CViewerImage* image = series->GetImage(i);
+    EXPECT_TRUE(image->IsAvailable()) << i;
+    EXPECT_TRUE(image->IsErrorImage()) << i;
+    EXPECT_FALSE(image->GetLastError().empty()) << i;
+    // The English error image (2324).
+    std::string uid = image->GetImageObject()->GetSOPInstanceUID();
+    EXPECT_EQ(uid.substr(uid.size() - 5), ".2324") << i;
+  }
+  std::string log = server.Requests();
+  // The image without an answer was asked for once and then again a bounded number of
+  // times; a cut, undecodable or refused answer is not asked for again.
+  EXPECT_EQ(Count(log, "/img/4/" + Uid(1) + "_IMAGE.dic"), 1 + 3) << log;
+  EXPECT_EQ(Count(log, "/img/4/" + Uid(2) + "_IMAGE.dic"), 1) << log;
+  EXPECT_EQ(Count(log, "/img/4/" + Uid(3) + "_IMAGE.dic"), 1) << log;
+  EXPECT_EQ(Count(log, "/img/4/" + Uid(4) + "_IMAGE.dic"), 1) << log;
+  EXPECT_EQ(series->GetImage(2)->GetLastError(), "The server's answer ended before the whole file arrived");
+  EXPECT_FALSE(series->GetImage(1)->IsReloading());
+  EXPECT_FALSE(series->GetDownloadError().empty());
+}
+
+// The language object of an application running in French.
+class FrenchLanguage : public CGetTextFacade {
+ public:
+  FrenchLanguage() : CGetTextFacade("KoltOXU") {}
+  std::string GetLanguage() const override { return "FR"; }
+};
+
+TEST_F(DownloadTest, CDSeriesLoadsItsFilesAndShowsTheFrenchErrorImage) {
+  FrenchLanguage french;
+  viewer::CViewerContext::Get().SetLanguageFacade(&french);
+  std::vector<std::string> files = MakeImages(4, "MR_small.dcm");
+  files.insert(files.begin() + 2, m_files.File("missing.dcm"));
+  CVARNDefaultSerie series(nsModality::MR);
+  series.SetSourceKind(viewer::KIND_CD);
+  series.SetSeriesFormat(0);
+  series.SetImageCount(static_cast<int>(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto* image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(files[i], static_cast<int>(i)));
+    series.InsertImage(image);
+  }
+  series.StartDownload(0, true, viewer::FORMAT_OWN);
+  EXPECT_EQ(series.GetWorkerCount(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return series.IsFullyLoaded(); }));
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(viewer::UM_CD_LOAD) >= 2; }));
+  EXPECT_TRUE(series.GetImage(2)->IsErrorImage());
+  std::string uid = series.GetImage(2)->GetImageObject()->GetSOPInstanceUID();
+  EXPECT_EQ(uid.substr(uid.size() - 5), ".2323");
+  EXPECT_FALSE(series.GetImage(3)->IsErrorImage());
+  EXPECT_EQ(series.GetImage(0)->GetImageNumber(), 1);
+  // The CD semaphore was given back.
+  HANDLE cd = viewer::CViewerContext::Get().GetCDSemaphore();
+  EXPECT_EQ(WaitForSingleObject(cd, 0), WAIT_OBJECT_0);
+  ReleaseSemaphore(cd, 1, nullptr);
+  series.StopDownloadThreads();
+  viewer::CViewerContext::Get().SetLanguageFacade(nullptr);
+}
+
+TEST_F(DownloadTest, OneImageRequestGoesToItsWorkerAndLoadsThatImageOnly) {
+  Series s;
+  s.number = 6;
+  s.files = MakeImages(10);
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(7, false, viewer::FORMAT_OWN);
+  ASSERT_EQ(series->GetWorkerCount(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return series->GetImage(7) && series->GetImage(7)->IsLoaded(); }));
+  // The worker went back to waiting: its share is not loaded, it loaded one image.
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(viewer::UM_IMAGE_LOADED) >= 1; }));
+  EXPECT_EQ(series->GetLoadedCount(), 1);
+  std::string log = server.Requests();
+  EXPECT_EQ(Count(log, "/img/6/" + Uid(7) + "_IMAGE.dic"), 1);
+  EXPECT_EQ(log.find("/img/6/" + Uid(0) + "_IMAGE.dic"), std::string::npos);
+  series->StopDownloadThreads();
+  EXPECT_FALSE(series->HasWorkers());
+}
+
+TEST_F(DownloadTest, LoginOverHttpsIsSentWithEveryRequestAndARefusalIsReported) {
+  std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
+  ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+  setenv("SSL_CERT_FILE", cert.c_str(), 1);
+  Series s;
+  s.number = 8;
+  s.files = MakeImages(3);
+  s.auth = "reader:s3cret";
+  kxtest::HttpServer server(Routes({s}), m_files.Path(), cert, key);
+  ASSERT_TRUE(server.Started());
+  std::string address = "localhost:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2, "reader", "s3cret", true);
+  auto study = OpenStudy(address, true, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->GetImageSource(), viewer::SOURCE_HTTPS);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return series->IsFullyLoaded(); })) << server.Requests();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(series->GetImage(i)->IsErrorImage()) << i;
+
+  // The same server with a wrong password: the series link file is refused and nothing
+  // loads; the reason is the server's authentication message.
+  settings::Execute("DELETE FROM RemoteServers");
+  AddServer(address, "HTTP/HTTPS", 2, "reader", "wrong", true);
+  auto refused = OpenStudy(address, true, {s});
+  CVARNSerie* other = refused->GetSerie(0);
+  other->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return !other->GetDownloadError().empty(); }));
+  EXPECT_EQ(other->GetDownloadError(),
+            "Authentification with the HTTP server error. Please configure login and password in the server "
+            "configuration");
+  EXPECT_EQ(other->GetImageCount(), 0);
+  EXPECT_FALSE(other->IsLinkVerified());
+  other->StopDownloadThreads();
+  unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(DownloadTest, CredentialsNeverTravelOverPlainHttpToAnHttpsServer) {
+  Series s;
+  s.number = 9;
+  s.files = MakeImages(1);
+  s.auth = "reader:s3cret";
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2, "reader", "s3cret", true);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return !series->GetDownloadError().empty(); }));
+  EXPECT_EQ(series->GetLoadedCount(), 0);
+  series->StopDownloadThreads();
+}
+
+TEST_F(DownloadTest, AStopWhileWaitingForTheServerKeepsTheDownloadCap) {
+  // Server X holds its image answer; server Y answers at once.
+  Series a;
+  a.number = 1;
+  a.files = MakeImages(1, "CT_small.dcm", "a");
+  Answer slow;
+  slow.body = kxtest::TempDir::Read(a.files[0]);
+  slow.delayMs = 600000;
+  a.imageAnswers[0] = slow;
+  kxtest::TempDir xDir("kx-viewer-x"), yDir("kx-viewer-y");
+  kxtest::HttpServer x(Routes({a}), xDir.Path());
+  Series b;
+  b.number = 2;
+  b.files = MakeImages(1, "CT_small.dcm", "b");
+  kxtest::HttpServer y(Routes({b}), yDir.Path());
+  ASSERT_TRUE(x.Started());
+  ASSERT_TRUE(y.Started());
+  std::string xAddress = "127.0.0.1:" + std::to_string(x.Port());
+  std::string yAddress = "127.0.0.1:" + std::to_string(y.Port());
+  AddServer(xAddress, "HTTP/HTTPS", 1);
+  AddServer(yAddress, "HTTP/HTTPS", 1);
+
+  auto studyA = OpenStudy(xAddress, false, {a});
+  HANDLE semaphore = viewer::CViewerContext::Get().GetServerSemaphore();
+  ASSERT_NE(semaphore, nullptr);
+  CVARNSerie* seriesA = studyA->GetSerie(0);
+  seriesA->StartDownload(0, true, viewer::FORMAT_OWN);
+  std::string imageA = "/img/1/" + Uid(0) + "_IMAGE.dic";
+  ASSERT_TRUE(PumpUntil([&] { return x.Requests().find(imageA) != std::string::npos; }));
+
+  auto studyB = OpenStudy(yAddress, false, {b});
+  CVARNSerie* seriesB = studyB->GetSerie(0);
+  seriesB->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return seriesB->IsLinkVerified(); }));
+  // B waits for the one count A holds; stopping B must give back nothing it did not take.
+  seriesB->StopDownloadThreads();
+  EXPECT_FALSE(seriesB->HasWorkers());
+  EXPECT_EQ(seriesB->GetLoadedCount(), 0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // Closing A's study while its transfer hangs cancels the transfer, ends the workers
+  // before the series goes, and gives the count back: the semaphore is whole.
+  CViewerImage* image = seriesA->GetImage(0);
+  EXPECT_FALSE(image->IsLoaded());
+  studyA.reset();
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ReleaseSemaphore(semaphore, 1, nullptr);
+}
+
+TEST_F(DownloadTest, LocalFolderSeriesReadsItsImagesFromTheFolderTheLinkFileNames) {
+  std::vector<std::string> files = MakeImages(3);
+  kxtest::TempDir patients("kx-viewer-patients");
+  for (int i = 0; i < 3; ++i) patients.Write("sub/" + Uid(i) + ".dicom", kxtest::TempDir::Read(files[i]));
+  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.11\nLocalPatientsFolder=" + patients.Path() +
+                     "\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+  // Sections numbered 0, 1 and then 3: the one after the gap is not read.
+  for (int i : {0, 1, 3}) {
+    int image = i == 3 ? 2 : i;
+    link += "[" + std::to_string(i) + "]\nUID=" + Uid(image) + "\nSDN=" +
+            std::to_string(kxtest::TempDir::Read(files[image]).size()) + "\n";
+  }
+  Answer file;
+  file.body = link;
+  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=11", file}},
+                            m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "Local", 2);
+  Series s;
+  s.number = 11;
+  s.files = files;
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->GetImageSource(), viewer::SOURCE_LOCAL);
+  EXPECT_EQ(series->GetDownloadType(), "ImagesNatives");
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  // The workers end by themselves once their share of the listed images is loaded.
+  ASSERT_TRUE(PumpUntil([&] { return series->GetExitedWorkers() == series->GetWorkerCount(); }));
+  ASSERT_EQ(series->GetImageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(series->GetImage(i)->IsAvailable()) << i;
+    EXPECT_FALSE(series->GetImage(i)->IsErrorImage()) << i;
+    EXPECT_STREQ(series->GetImage(i)->GetImageObject()->GetSOPInstanceUID(), Uid(i).c_str());
+  }
+  EXPECT_EQ(series->GetFirstRecord()->imageFormat, viewer::FORMAT_DICOM_NATIVE);
+  EXPECT_EQ(series->GetFirstRecord()->imageFolder, patients.Path() + "/sub");
+  EXPECT_FALSE(series->IsFullyLoaded());
+}
+
+TEST_F(DownloadTest, ThumbnailsOfACDSeriesComeFirst) {
+  viewer::CViewerContext::Get().showIcons = true;
+  std::vector<std::string> files = MakeImages(3);
+  // JPEG thumbnails beside the first two files, written by DCMTK's dcmj2pnm.
+  for (int i = 0; i < 2; ++i) {
+    std::string jpeg = files[i].substr(0, files[i].size() - 4) + ".jpg";
+    ASSERT_EQ(kxtest::RunProgram({"dcmj2pnm", "--write-jpeg", files[i], jpeg}), 0);
+  }
+  CVARNDefaultSerie series(nsModality::CR);
+  ASSERT_TRUE(series.GetThumbnailsShown());
+  series.SetSourceKind(viewer::KIND_CD);
+  series.SetImageCount(3);
+  for (int i = 0; i < 3; ++i) {
+    auto* image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(files[i], i));
+    series.InsertImage(image);
+  }
+  EXPECT_TRUE(series.AreThumbnailsIncomplete());
+  series.StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return series.IsFullyLoaded(); }));
+  EXPECT_EQ(series.GetThumbnailLoads(), 3);
+  EXPECT_FALSE(series.AreThumbnailsIncomplete());
+  EXPECT_TRUE(series.GetImage(0)->HasIcon());
+  EXPECT_TRUE(series.GetImage(1)->HasIcon());
+  EXPECT_FALSE(series.GetImage(2)->HasIcon());
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(viewer::UM_THUMBNAIL_LOADED) >= 3; }));
+  series.StopDownloadThreads();
+  viewer::CViewerContext::Get().showIcons = false;
+}
+
+}  // namespace
