@@ -351,4 +351,25 @@ TEST_F(DisplayStateTest, FlipsAndTurnsAreCountedAndViewsCompared) {
   EXPECT_FLOAT_EQ(s.GetVerticalStretch(), 2.0f);
 }
 
+// A film cell showed part of the image in its screen rectangle; the parameters computed
+// for a larger output show the same image region.
+TEST_F(DisplayStateTest, AFilmCellsRegionIsShownAgainInAnotherOutput) {
+  CParametresImage s;
+  s.SetImageSize(128, 128);
+  TI_Raster image = Sized(128, 128), cell = Sized(200, 100), output = Sized(600, 300);
+  TI_ZoomParams params;
+  params.zoomFactor = 4.0f;  // 64 x 32 image pixels, inside the image
+  params.panX = 0.1f;
+  params.panY = -0.05f;
+  const TI_Mat before = TI_Screen2ImageTrans(&image, &cell, &params);
+  const TI_3Vec a = TI_3Vec(0, 0, 0, 0) * before, b = TI_3Vec(200, 100, 0, 0) * before;
+  s.ComputeCellZoomParams(RECT{10, 20, 210, 120}, image, output, params);
+  const TI_Mat after = TI_Screen2ImageTrans(&image, &output, &params);
+  const TI_3Vec c = TI_3Vec(0, 0, 0, 0) * after, d = TI_3Vec(600, 300, 0, 0) * after;
+  EXPECT_NEAR(c.x, a.x, 0.05f);
+  EXPECT_NEAR(c.y, a.y, 0.05f);
+  EXPECT_NEAR(d.x, b.x, 0.05f);
+  EXPECT_NEAR(d.y, b.y, 0.05f);
+}
+
 }  // namespace
