@@ -194,4 +194,50 @@ TEST_F(CtCellTest, PixelForPixelThenFittedWithLinesAndTexts) {
   EXPECT_NEAR(mmPerScreenPixel, 0.25f, 1e-3f);
 }
 
+// The display state as the loader fills it from real files: MR_small's window (600/1600)
+// is its VOI window 0 and its default; windowing is copied to another 16-bit image and
+// refused for an 8-bit one.
+TEST(RealImageWindowing, VOIWindowsOfAFileAndCopiesBetweenDepths) {
+  const fs::path dir = kxtest::PydicomTestFiles();
+  if (!fs::exists(dir / "MR_small.dcm")) GTEST_SKIP() << "pydicom samples missing";
+  auto load = [](CDICOMImage& image, CGArray<VOIWindow>& windows, CParametresImage& state) {
+    for (const VOIWindow& w : image.GetVOIWindowArray()) windows.Add(new VOIWindow(w));
+    state.SetBitsAllocated(image.o_usGetBitsAllocated());
+    state.SetVOIWindows(&windows, windows.GetSize() > 0 ? 0 : -1);
+    if (windows.GetSize() > 0) state.SetDefaultWindow(windows[0]->m_dCenter, windows[0]->m_dWidth);
+    state.Reset();
+  };
+  CDICOMImage mr, ct, rgb;
+  ASSERT_EQ(mr.o_bLoadDICOM((dir / "MR_small.dcm").string().c_str(), true), 1) << mr.GetLoadError();
+  ASSERT_EQ(ct.o_bLoadDICOM((dir / "CT_small.dcm").string().c_str(), true), 1) << ct.GetLoadError();
+  ASSERT_EQ(rgb.o_bLoadDICOM((dir / "SC_rgb_small_odd.dcm").string().c_str(), true), 1) << rgb.GetLoadError();
+  CGArray<VOIWindow> mrWindows, ctWindows, rgbWindows;
+  CParametresImage mrState, ctState, rgbState;
+  load(mr, mrWindows, mrState);
+  load(ct, ctWindows, ctState);
+  load(rgb, rgbWindows, rgbState);
+  ASSERT_GE(mrState.GetVOIWindowCount(), 1);
+  EXPECT_EQ(mrState.GetWindowCenter(), 600.0);
+  EXPECT_EQ(mrState.GetWindowWidth(), 1600.0);
+  EXPECT_EQ(mrState.GetCurrentVOIWindowIndex(), 0);
+  EXPECT_EQ(mrState.GetBitsAllocated(), 16);
+  EXPECT_EQ(rgbState.GetBitsAllocated(), 8);
+
+  mrState.SetWindowCenter(300);
+  mrState.SetWindowWidth(900);
+  EXPECT_EQ(mrState.GetCurrentVOIWindowIndex(), 0) << "no listed window matches: the index stays";
+  ctState.CopyWindowing(mrState);
+  EXPECT_EQ(ctState.GetWindowCenter(), 300.0);
+  EXPECT_EQ(ctState.GetWindowWidth(), 900.0);
+  const double rgbCenter = rgbState.GetWindowCenter();
+  rgbState.CopyWindowing(mrState);
+  EXPECT_EQ(rgbState.GetWindowCenter(), rgbCenter) << "an 8-bit image keeps its own window";
+  // A reset goes back to the file's window.
+  mrState.Reset();
+  EXPECT_EQ(mrState.GetWindowCenter(), 600.0);
+  mrState.SetVOIWindows(nullptr, -1);
+  ctState.SetVOIWindows(nullptr, -1);
+  rgbState.SetVOIWindows(nullptr, -1);
+}
+
 }  // namespace
