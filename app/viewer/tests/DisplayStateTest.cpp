@@ -372,4 +372,27 @@ TEST_F(DisplayStateTest, AFilmCellsRegionIsShownAgainInAnotherOutput) {
   EXPECT_NEAR(d.y, b.y, 0.05f);
 }
 
+// The reference rectangle centres the effective vertical pan and bounds the horizontal
+// constraint: with the left edge kept, the image's left edge may go past the output's
+// only as far as the reference rectangle's right side allows.
+TEST_F(DisplayStateTest, TheReferenceRectangleCentresAndBoundsThePan) {
+  CParametresImage s;
+  s.SetImageSize(400, 400);
+  s.SetReferenceRect(0, 100, 200, 101);
+  EXPECT_FLOAT_EQ(s.GetEffectivePanY(), 0.0f) << "not relative yet";
+  s.SetZoomState(4);  // the user policy pans relative to the reference
+  ASSERT_TRUE(s.GetUseReferenceRect());
+  EXPECT_FLOAT_EQ(s.GetEffectivePanY(), (100.0f + 50.0f) / 400.0f - 0.5f);
+
+  s.SetPanConstraint(TI_PAN_KEEP_LEFT);
+  s.SetOutputSize(100, 100);
+  s.SetZoomFactor(4.0f);  // 100 image pixels across the output
+  s.SetPanAxis(0, 0.0f, 0.5f);
+  float left = 0, right = 0;
+  Edges(s, left, right);
+  // Left at 150 and right at 250 > 200: moved back by min(150, 50).
+  EXPECT_NEAR(left, 100.0f, 0.01f);
+  EXPECT_NEAR(right, 200.0f, 0.01f);
+}
+
 }  // namespace
