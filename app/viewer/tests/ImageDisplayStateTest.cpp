@@ -45,9 +45,9 @@ std::unique_ptr<CGArray<VOIWindow>> Windows(std::initializer_list<std::pair<doub
   return windows;
 }
 
-class DisplayStateTest : public ViewerTest {};
+class ImageDisplayStateTest : public ViewerTest {};
 
-TEST_F(DisplayStateTest, AFreshStateFitsAndWaitsForItsImage) {
+TEST_F(ImageDisplayStateTest, AFreshStateFitsAndWaitsForItsImage) {
   CParametresImage s;
   EXPECT_FLOAT_EQ(s.GetZoomFactor(), -1.0f) << "not computed yet";
   EXPECT_EQ(s.GetZoomType(), 0);
@@ -63,7 +63,7 @@ TEST_F(DisplayStateTest, AFreshStateFitsAndWaitsForItsImage) {
   EXPECT_EQ(s.GetZoomState()->GetOwner(), &s);
 }
 
-TEST_F(DisplayStateTest, ResetLeavesTheZoomToTheNextPolicyApplication) {
+TEST_F(ImageDisplayStateTest, ResetLeavesTheZoomToTheNextPolicyApplication) {
   CParametresImage s;
   s.SetImageSize(512, 512);
   s.SetOutputSize(400, 300);
@@ -81,7 +81,7 @@ TEST_F(DisplayStateTest, ResetLeavesTheZoomToTheNextPolicyApplication) {
   EXPECT_FLOAT_EQ(s.GetZoomFactor(), 1.0f);
 }
 
-TEST_F(DisplayStateTest, AZoomOfZeroBecomesATenthAndCountsAsAChange) {
+TEST_F(ImageDisplayStateTest, AZoomOfZeroBecomesATenthAndCountsAsAChange) {
   CParametresImage s;
   s.SetZoomFactor(2.0f);
   int stamp = s.GetGeometryStamp();
@@ -95,7 +95,7 @@ TEST_F(DisplayStateTest, AZoomOfZeroBecomesATenthAndCountsAsAChange) {
   EXPECT_FLOAT_EQ(s.GetZoomFactor(), 0.1f);
 }
 
-TEST_F(DisplayStateTest, UnconstrainedPanIsClampedToItsLimit) {
+TEST_F(ImageDisplayStateTest, UnconstrainedPanIsClampedToItsLimit) {
   CParametresImage s;
   s.SetImageSize(256, 256);
   s.SetOutputSize(256, 256);
@@ -111,7 +111,7 @@ TEST_F(DisplayStateTest, UnconstrainedPanIsClampedToItsLimit) {
 
 // With the left edge kept and an image narrower than the output, any pan leaves the
 // image's left edge on the output's left edge; the right constraint likewise on the right.
-TEST_F(DisplayStateTest, EdgeConstraintsKeepTheImageAgainstItsSide) {
+TEST_F(ImageDisplayStateTest, EdgeConstraintsKeepTheImageAgainstItsSide) {
   for (TI_PanContraint c : {TI_PAN_KEEP_LEFT, TI_PAN_KEEP_RIGHT}) {
     CParametresImage s;
     s.SetImageSize(200, 400);
@@ -139,7 +139,7 @@ TEST_F(DisplayStateTest, EdgeConstraintsKeepTheImageAgainstItsSide) {
   }
 }
 
-TEST_F(DisplayStateTest, FitToOutputShowsTheDisplayedAreaCentred) {
+TEST_F(ImageDisplayStateTest, FitToOutputShowsTheDisplayedAreaCentred) {
   CParametresImage s;
   s.SetImageSize(400, 400);
   s.SetDisplayedArea(100, 100, 200, 200);  // a quarter of the width
@@ -151,7 +151,7 @@ TEST_F(DisplayStateTest, FitToOutputShowsTheDisplayedAreaCentred) {
   EXPECT_NEAR(s.GetFitFactor(), 0.75f, 1e-6f);
 }
 
-TEST_F(DisplayStateTest, VOIWindowsAndLutsAreSelectedByIndex) {
+TEST_F(ImageDisplayStateTest, VOIWindowsAndLutsAreSelectedByIndex) {
   auto windows = Windows({{40, 400}, {300, 1500}, {-600, 1700}});
   CParametresImage s;
   s.SetVOIWindows(windows.get(), 0);
@@ -185,7 +185,7 @@ TEST_F(DisplayStateTest, VOIWindowsAndLutsAreSelectedByIndex) {
   s.SetDicomLuts(nullptr, -1);
 }
 
-TEST_F(DisplayStateTest, WindowingCopiesFollowTheSourceOrItsDefault) {
+TEST_F(ImageDisplayStateTest, WindowingCopiesFollowTheSourceOrItsDefault) {
   CParametresImage source, target;
   source.SetBitsAllocated(16);
   target.SetBitsAllocated(16);
@@ -221,7 +221,7 @@ TEST_F(DisplayStateTest, WindowingCopiesFollowTheSourceOrItsDefault) {
   EXPECT_EQ(eightBit.GetInversion(), 0);
 }
 
-TEST_F(DisplayStateTest, ACopyOwnsItsArraysAndParameters) {
+TEST_F(ImageDisplayStateTest, ACopyOwnsItsArraysAndParameters) {
   auto copy = std::make_unique<CParametresImage>();
   {
     auto windows = Windows({{40, 400}, {300, 1500}});
@@ -254,7 +254,7 @@ TEST_F(DisplayStateTest, ACopyOwnsItsArraysAndParameters) {
   EXPECT_EQ(second.GetVOIWindowCount(), 2);
 }
 
-TEST_F(DisplayStateTest, SynchronisationKeepsEqualPhysicalMagnification) {
+TEST_F(ImageDisplayStateTest, SynchronisationKeepsEqualPhysicalMagnification) {
   CParametresImage fine, coarse;
   fine.SetImageSize(512, 512);
   fine.SetPixelSpacing(0.5f);
@@ -304,7 +304,7 @@ TEST_F(DisplayStateTest, SynchronisationKeepsEqualPhysicalMagnification) {
   EXPECT_FLOAT_EQ(a.GetZoomFactor(), 2.0f);
 }
 
-TEST_F(DisplayStateTest, ANewImageSizeResetsTheDisplay) {
+TEST_F(ImageDisplayStateTest, ANewImageSizeResetsTheDisplay) {
   CParametresImage s;
   s.SetImageSize(256, 256);
   s.SetWindowCenter(99);
@@ -315,7 +315,7 @@ TEST_F(DisplayStateTest, ANewImageSizeResetsTheDisplay) {
   EXPECT_EQ(s.GetImageWidth(), 512);
 }
 
-TEST_F(DisplayStateTest, AResetLeavesTheFrameTimeAsCineDelay) {
+TEST_F(ImageDisplayStateTest, AResetLeavesTheFrameTimeAsCineDelay) {
   CParametresImage s;
   s.SetCineFrameDelay(40);  // from the image's frame time
   s.Reset();
@@ -326,7 +326,7 @@ TEST_F(DisplayStateTest, AResetLeavesTheFrameTimeAsCineDelay) {
   EXPECT_EQ(plain.GetCineFrameDelay(), 83);
 }
 
-TEST_F(DisplayStateTest, FlipsAndTurnsAreCountedAndViewsCompared) {
+TEST_F(ImageDisplayStateTest, FlipsAndTurnsAreCountedAndViewsCompared) {
   CParametresImage s;
   int stamp = s.GetGeometryStamp();
   s.SwitchVerticalFlip();
@@ -353,7 +353,7 @@ TEST_F(DisplayStateTest, FlipsAndTurnsAreCountedAndViewsCompared) {
 
 // A film cell showed part of the image in its screen rectangle; the parameters computed
 // for a larger output show the same image region.
-TEST_F(DisplayStateTest, AFilmCellsRegionIsShownAgainInAnotherOutput) {
+TEST_F(ImageDisplayStateTest, AFilmCellsRegionIsShownAgainInAnotherOutput) {
   CParametresImage s;
   s.SetImageSize(128, 128);
   TI_Raster image = Sized(128, 128), cell = Sized(200, 100), output = Sized(600, 300);
@@ -375,7 +375,7 @@ TEST_F(DisplayStateTest, AFilmCellsRegionIsShownAgainInAnotherOutput) {
 // The reference rectangle centres the effective vertical pan and bounds the horizontal
 // constraint: with the left edge kept, the image's left edge may go past the output's
 // only as far as the reference rectangle's right side allows.
-TEST_F(DisplayStateTest, TheReferenceRectangleCentresAndBoundsThePan) {
+TEST_F(ImageDisplayStateTest, TheReferenceRectangleCentresAndBoundsThePan) {
   CParametresImage s;
   s.SetImageSize(400, 400);
   s.SetReferenceRect(0, 100, 200, 101);

@@ -59,7 +59,7 @@ struct FakeImage : IZoomPolicyImage {
   CParametresImage* GetDisplayState() const override { return const_cast<CParametresImage*>(&state); }
 };
 
-class ZoomPolicyTest : public ViewerTest {
+class ZoomPoliciesTest : public ViewerTest {
  protected:
   // A state showing an image of w x h in an output of ow x oh.
   static void Place(CParametresImage& s, int w, int h, int ow, int oh) {
@@ -68,7 +68,7 @@ class ZoomPolicyTest : public ViewerTest {
   }
 };
 
-TEST_F(ZoomPolicyTest, PolicyTypesAndThePanReferenceFlag) {
+TEST_F(ZoomPoliciesTest, PolicyTypesAndThePanReferenceFlag) {
   CParametresImage s;
   const TI_Rect region(10, 10, 50, 50);
   struct Case {
@@ -92,7 +92,7 @@ TEST_F(ZoomPolicyTest, PolicyTypesAndThePanReferenceFlag) {
   EXPECT_NE(dynamic_cast<CZoomStatePartialViewForMammo*>(s.GetZoomState().get()), nullptr);
 }
 
-TEST_F(ZoomPolicyTest, OneHundredPercentOnAnImageTheSizeOfTheCell) {
+TEST_F(ZoomPoliciesTest, OneHundredPercentOnAnImageTheSizeOfTheCell) {
   CParametresImage s;
   Place(s, 300, 200, 300, 200);
   s.SetZoomState(1);
@@ -105,7 +105,7 @@ TEST_F(ZoomPolicyTest, OneHundredPercentOnAnImageTheSizeOfTheCell) {
   EXPECT_NEAR(s.GetZoomFactor(), 2.0002f, 1e-5f);
 }
 
-TEST_F(ZoomPolicyTest, TrueSizeFollowsTheScreenAndImagePixelSizes) {
+TEST_F(ZoomPoliciesTest, TrueSizeFollowsTheScreenAndImagePixelSizes) {
   CParametresImage s;
   Place(s, 512, 512, 256, 256);
   s.SetPixelSpacing(0.5f);
@@ -122,7 +122,7 @@ TEST_F(ZoomPolicyTest, TrueSizeFollowsTheScreenAndImagePixelSizes) {
   EXPECT_FLOAT_EQ(s.GetZoomFactor(), 0.1f);
 }
 
-TEST_F(ZoomPolicyTest, FitToTheCardiacRegionAndZoomToROI) {
+TEST_F(ZoomPoliciesTest, FitToTheCardiacRegionAndZoomToROI) {
   CParametresImage s;
   Place(s, 512, 512, 512, 512);
   FakeImage image;
@@ -145,7 +145,7 @@ TEST_F(ZoomPolicyTest, FitToTheCardiacRegionAndZoomToROI) {
   EXPECT_EQ(image.current, 3);
 }
 
-TEST_F(ZoomPolicyTest, FitBreastFallsBackToFitWithoutARectangle) {
+TEST_F(ZoomPoliciesTest, FitBreastFallsBackToFitWithoutARectangle) {
   CParametresImage s;
   Place(s, 1000, 800, 500, 400);
   s.SetZoomState(5);
@@ -164,7 +164,7 @@ TEST_F(ZoomPolicyTest, FitBreastFallsBackToFitWithoutARectangle) {
   EXPECT_EQ(rect.x, 2) << "mirrored";
 }
 
-TEST_F(ZoomPolicyTest, BreastRectanglesUniteOverTheSeriesAndTheSameView) {
+TEST_F(ZoomPoliciesTest, BreastRectanglesUniteOverTheSeriesAndTheSameView) {
   std::vector<FakeImage*> series;
   FakeImage a, b, c;
   for (FakeImage* i : {&a, &b, &c}) {
@@ -192,7 +192,7 @@ TEST_F(ZoomPolicyTest, BreastRectanglesUniteOverTheSeriesAndTheSameView) {
   EXPECT_EQ(r, TI_Rect(0, 0, 0, 0));
 }
 
-TEST_F(ZoomPolicyTest, APartialViewOfANarrowRegionWalksThroughItsRows) {
+TEST_F(ZoomPoliciesTest, APartialViewOfANarrowRegionWalksThroughItsRows) {
   CParametresImage s;
   Place(s, 2000, 3000, 400, 400);
   const TI_Rect region(100, 100, 300, 1000);  // narrower than the output, 2.5 outputs high
@@ -224,7 +224,7 @@ TEST_F(ZoomPolicyTest, APartialViewOfANarrowRegionWalksThroughItsRows) {
   EXPECT_EQ(std::static_pointer_cast<CZoomStatePartialView>(mammo.Clone(&other))->GetSection(), 1u);
 }
 
-TEST_F(ZoomPolicyTest, PreviousFromTheFirstOfSixSectionsGoesToTheLast) {
+TEST_F(ZoomPoliciesTest, PreviousFromTheFirstOfSixSectionsGoesToTheLast) {
   CParametresImage s;
   Place(s, 4000, 4000, 500, 400);
   const TI_Rect region(0, 0, 900, 1000);  // 2 columns, 3 rows
@@ -239,7 +239,7 @@ TEST_F(ZoomPolicyTest, PreviousFromTheFirstOfSixSectionsGoesToTheLast) {
   EXPECT_EQ(view->GetSection(), 0u);
 }
 
-TEST_F(ZoomPolicyTest, SectionCountsNeverWrap) {
+TEST_F(ZoomPoliciesTest, SectionCountsNeverWrap) {
   struct Case {
     int length, window;
     unsigned int sections;
@@ -258,7 +258,7 @@ TEST_F(ZoomPolicyTest, SectionCountsNeverWrap) {
   EXPECT_EQ(s.GetZoomLabel(), "Section 1/1");
 }
 
-TEST_F(ZoomPolicyTest, MammographySectionsAreNamedByTheView) {
+TEST_F(ZoomPoliciesTest, MammographySectionsAreNamedByTheView) {
   CParametresImage s;
   s.SetParameterSet(View("MLO"));
   Place(s, 3000, 4000, 1000, 1000);
@@ -292,7 +292,7 @@ TEST_F(ZoomPolicyTest, MammographySectionsAreNamedByTheView) {
   EXPECT_EQ(s.GetZoomLabel(), "Unknown - Anterior");
 }
 
-TEST_F(ZoomPolicyTest, RefitAndTextsOfTheBase) {
+TEST_F(ZoomPoliciesTest, RefitAndTextsOfTheBase) {
   struct CountingView : IZoomPolicyView {
     int refits = 0;
     void RefitActiveImage() override { ++refits; }
