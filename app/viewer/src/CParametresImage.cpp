@@ -1,32 +1,28 @@
-// The display state of an image.
 #include <viewer/CParametresImage.h>
 
-#include <viewer/CZoomState.h>
-#include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 
+#include <foundation/GParameterSet.h>
 #include <rastercore/TI_Mat.h>
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_Vec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-struct Point {
-  float x, y;
-};
-
-// A point through an output-to-image matrix (row vectors, translation in m12, m13).
-Point Through(const TI_Mat& m, float x, float y) { return {x * m.m0 + y * m.m4 + m.m12, x * m.m1 + y * m.m5 + m.m13}; }
-
-float Scale(const TI_Mat& m) { return std::sqrt(std::fabs(m.m0 * m.m5 - m.m1 * m.m4)); }
-
 TI_Raster SizedRaster(int width, int height) {
-  TI_Raster raster;
-  raster.width = width;
-  raster.height = height;
-  return raster;
+  TI_Raster r;
+  r.width = width;
+  r.height = height;
+  r.bitsPerPixel = 8;
+  return r;
+}
+
+float Scale(const TI_Raster& image, const TI_Raster& output, const TI_ZoomParams& params) {
+  return std::sqrt(std::fabs(TI_Det(TI_Screen2ImageTrans(&image, &output, &params))));
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ CParametresImage::CParametresImage() {
   ResetAll();
 }
 
-CParametresImage::CParametresImage(const CParametresImage& other) : TI_GeometricTransformations(other) {
+CParametresImage::CParametresImage(const CParametresImage& other) : TI_GeometricTransformations() {
   Init();
   Copy(other);
 }
@@ -46,304 +42,184 @@ CParametresImage& CParametresImage::operator=(const CParametresImage& other) {
   return *this;
 }
 
-CParametresImage::~CParametresImage() { FreeOwned(); }
+CParametresImage::~CParametresImage() = default;
 
-void CParametresImage::FreeOwned() {
-  if (m_ownsLuts) {
-    delete m_windows;
-    delete m_luts;
-    delete m_modalityLut;
-  }
-  m_windows = nullptr;
-  m_luts = nullptr;
-  m_modalityLut = nullptr;
-  m_ownsLuts = false;
+void CParametresImage::FreeOwnedCopies() {
+  m_ownedVoiWindows.reset();
+  m_ownedVoiLuts.reset();
+  m_ownedModalityLut.reset();
 }
 
 void CParametresImage::Init() {
-  FreeOwned();
   zoomFactor = -1.0f;
-  for (int32_t& flag : m_reservedFlags) flag = 1;
-  m_referenceRect = TI_Rect();
+  for (int32_t& f : m_reservedFlags) f = 1;
+  std::fill(std::begin(m_referenceRect), std::end(m_referenceRect), 0);
   m_panRelativeToReference = false;
   m_syncMode = 0;
   m_panConstraint = TI_PAN_NO_CONSTRAINT;
-  m_windowingStamp = m_geometryStamp = 0;
+  m_windowingStamp = 0;
+  m_geometryStamp = 0;
   m_reservedInts[0] = m_reservedInts[1] = 0;
-  m_center = m_width = m_defaultCenter = m_defaultWidth = -1;
-  m_levels[0] = m_levels[1] = m_levels[2] = 100;
+  m_windowCenter = m_windowWidth = -1.0;
+  m_defaultWindowCenter = m_defaultWindowWidth = -1.0;
+  m_redLevel = m_greenLevel = m_blueLevel = 100;
   m_bitsAllocated = -1;
   m_reservedText.clear();
   m_zoomState = std::make_shared<CZoomStateFitToOutput>(this);
   m_imageWidth = m_imageHeight = -1;
-  m_stretch[0] = m_stretch[1] = 1.0f;
+  m_horizontalStretch = m_verticalStretch = 1.0f;
   m_outputWidth = m_outputHeight = 0;
   m_inversion = 0;
   m_defaultInversion = false;
-  m_presentationMagnification = -1;
-  m_defaultFlips[0] = m_defaultFlips[1] = 0;
+  m_presentationMagnification = -1.0;
+  m_defaultVerticalFlip = m_defaultHorizontalFlip = 0;
   m_magnification = 1.0f;
-  m_pixelSpacing = m_screenPixelSize = -1.0f;
+  m_pixelSpacing = -1.0f;
+  m_screenPixelSize = -1.0f;
   m_reservedInt = 0;
   m_displayedAreaSet = false;
-  std::memset(m_displayedArea, 0, sizeof m_displayedArea);
-  m_rescale[0] = 1.0;
-  m_rescale[1] = 0.0;
-  m_currentWindow = m_defaultWindow = m_currentLut = m_defaultLut = -1;
-  m_filterType = static_cast<E_TYPE_FILTER>(0);
-  m_filter[0] = 0.95f;
-  m_filter[1] = 25.0f;
-  m_filter[2] = 0.3f;
-  m_unsharp = 0.0f;
-  m_imageFrameDelay = 0;
-  m_cineDelay = kDefaultCineDelayMs;
+  std::fill(std::begin(m_displayedArea), std::end(m_displayedArea), 0);
+  m_rescaleSlope = 1.0;
+  m_rescaleIntercept = 0.0;
+  m_currentVOIWindowIndex = m_defaultVOIWindowIndex = -1;
+  m_voiWindows = nullptr;
+  m_currentVOILutIndex = m_defaultVOILutIndex = -1;
+  m_voiLuts = nullptr;
+  m_modalityLut = nullptr;
+  m_filterType = 0;
+  m_filterParameters[0] = 0.95f;
+  m_filterParameters[1] = 25.0f;
+  m_filterParameters[2] = 0.3f;
+  m_unsharpStrength = 0.0f;
+  m_cineFrameDelay = 0;
+  m_defaultCineFrameDelay = 0;
   m_parameters.reset();
+  FreeOwnedCopies();
 }
 
-void CParametresImage::Copy(const CParametresImage& source) {
-  if (this == &source) return;
+void CParametresImage::Copy(const CParametresImage& s) {
+  if (this == &s) return;
   Init();
-  TI_GeometricTransformations::operator=(source);
-  std::memcpy(m_reservedFlags, source.m_reservedFlags, sizeof m_reservedFlags);
-  m_referenceRect = source.m_referenceRect;
-  m_panRelativeToReference = source.m_panRelativeToReference;
-  m_syncMode = source.m_syncMode;
-  m_panConstraint = source.m_panConstraint;
-  m_windowingStamp = source.m_windowingStamp;
-  m_geometryStamp = source.m_geometryStamp;
-  m_reservedInts[0] = source.m_reservedInts[0];
-  m_reservedInts[1] = source.m_reservedInts[1];
-  m_center = source.m_center;
-  m_width = source.m_width;
-  m_defaultCenter = source.m_defaultCenter;
-  m_defaultWidth = source.m_defaultWidth;
-  std::memcpy(m_levels, source.m_levels, sizeof m_levels);
-  m_bitsAllocated = source.m_bitsAllocated;
-  m_reservedText = source.m_reservedText;
-  m_zoomState = source.m_zoomState ? source.m_zoomState->Clone(this) : std::make_shared<CZoomStateFitToOutput>(this);
-  m_imageWidth = source.m_imageWidth;
-  m_imageHeight = source.m_imageHeight;
-  m_stretch[0] = source.m_stretch[0];
-  m_stretch[1] = source.m_stretch[1];
-  m_outputWidth = source.m_outputWidth;
-  m_outputHeight = source.m_outputHeight;
-  m_inversion = source.m_inversion;
-  m_defaultInversion = source.m_defaultInversion;
-  m_presentationMagnification = source.m_presentationMagnification;
-  m_defaultFlips[0] = source.m_defaultFlips[0];
-  m_defaultFlips[1] = source.m_defaultFlips[1];
-  m_magnification = source.m_magnification;
-  m_pixelSpacing = source.m_pixelSpacing;
-  m_screenPixelSize = source.m_screenPixelSize;
-  m_reservedInt = source.m_reservedInt;
-  m_displayedAreaSet = source.m_displayedAreaSet;
-  std::memcpy(m_displayedArea, source.m_displayedArea, sizeof m_displayedArea);
-  m_rescale[0] = source.m_rescale[0];
-  m_rescale[1] = source.m_rescale[1];
-  m_currentWindow = source.m_currentWindow;
-  m_defaultWindow = source.m_defaultWindow;
-  m_currentLut = source.m_currentLut;
-  m_defaultLut = source.m_defaultLut;
-  // The copy owns its own LUTs and windows: freeing the source leaves it intact.
-  m_ownsLuts = true;
-  if (source.m_modalityLut) m_modalityLut = source.m_modalityLut->Clone();
-  if (source.m_luts) {
-    m_luts = new CGArray<CGDicomLut>();
-    for (INT_PTR i = 0; i < source.m_luts->GetSize(); ++i) {
-      const CGDicomLut* lut = source.m_luts->GetAt(i);
-      if (!lut) break;
-      m_luts->Add(lut->Clone());
-    }
+  TI_GeometricTransformations::operator=(s);
+  std::copy(std::begin(s.m_reservedFlags), std::end(s.m_reservedFlags), m_reservedFlags);
+  std::copy(std::begin(s.m_referenceRect), std::end(s.m_referenceRect), m_referenceRect);
+  m_panRelativeToReference = s.m_panRelativeToReference;
+  m_syncMode = s.m_syncMode;
+  m_panConstraint = s.m_panConstraint;
+  m_windowingStamp = s.m_windowingStamp;
+  m_geometryStamp = s.m_geometryStamp;
+  m_reservedInts[0] = s.m_reservedInts[0];
+  m_reservedInts[1] = s.m_reservedInts[1];
+  m_windowCenter = s.m_windowCenter;
+  m_windowWidth = s.m_windowWidth;
+  m_defaultWindowCenter = s.m_defaultWindowCenter;
+  m_defaultWindowWidth = s.m_defaultWindowWidth;
+  m_redLevel = s.m_redLevel;
+  m_greenLevel = s.m_greenLevel;
+  m_blueLevel = s.m_blueLevel;
+  m_bitsAllocated = s.m_bitsAllocated;
+  m_reservedText = s.m_reservedText;
+  m_zoomState = s.m_zoomState ? s.m_zoomState->Clone(this) : std::make_shared<CZoomStateFitToOutput>(this);
+  m_imageWidth = s.m_imageWidth;
+  m_imageHeight = s.m_imageHeight;
+  m_horizontalStretch = s.m_horizontalStretch;
+  m_verticalStretch = s.m_verticalStretch;
+  m_outputWidth = s.m_outputWidth;
+  m_outputHeight = s.m_outputHeight;
+  m_inversion = s.m_inversion;
+  m_defaultInversion = s.m_defaultInversion;
+  m_presentationMagnification = s.m_presentationMagnification;
+  m_defaultVerticalFlip = s.m_defaultVerticalFlip;
+  m_defaultHorizontalFlip = s.m_defaultHorizontalFlip;
+  m_magnification = s.m_magnification;
+  m_pixelSpacing = s.m_pixelSpacing;
+  m_screenPixelSize = s.m_screenPixelSize;
+  m_reservedInt = s.m_reservedInt;
+  m_displayedAreaSet = s.m_displayedAreaSet;
+  std::copy(std::begin(s.m_displayedArea), std::end(s.m_displayedArea), m_displayedArea);
+  m_rescaleSlope = s.m_rescaleSlope;
+  m_rescaleIntercept = s.m_rescaleIntercept;
+  m_currentVOIWindowIndex = s.m_currentVOIWindowIndex;
+  m_defaultVOIWindowIndex = s.m_defaultVOIWindowIndex;
+  m_currentVOILutIndex = s.m_currentVOILutIndex;
+  m_defaultVOILutIndex = s.m_defaultVOILutIndex;
+  if (s.m_modalityLut != nullptr) {
+    m_ownedModalityLut.reset(s.m_modalityLut->Clone());
+    m_modalityLut = m_ownedModalityLut.get();
   }
-  if (source.m_windows) {
-    m_windows = new CGArray<VOIWindow>();
-    for (INT_PTR i = 0; i < source.m_windows->GetSize(); ++i) {
-      const VOIWindow* window = source.m_windows->GetAt(i);
-      if (!window) break;
-      m_windows->Add(new VOIWindow(*window));
+  if (s.m_voiLuts != nullptr) {
+    m_ownedVoiLuts = std::make_unique<CGArray<CGDicomLut>>();
+    for (INT_PTR i = 0; i < s.m_voiLuts->GetSize(); ++i) {
+      const CGDicomLut* lut = s.m_voiLuts->GetAt(i);
+      if (lut == nullptr) break;
+      m_ownedVoiLuts->Add(lut->Clone());
     }
+    m_voiLuts = m_ownedVoiLuts.get();
   }
-  m_filterType = source.m_filterType;
-  std::memcpy(m_filter, source.m_filter, sizeof m_filter);
-  m_unsharp = source.m_unsharp;
-  m_imageFrameDelay = source.m_imageFrameDelay;
-  m_cineDelay = source.m_cineDelay;
-  if (source.m_parameters) m_parameters = source.m_parameters->Clone();
+  if (s.m_voiWindows != nullptr) {
+    m_ownedVoiWindows.reset(s.m_voiWindows->Clone());
+    m_voiWindows = m_ownedVoiWindows.get();
+  }
+  m_filterType = s.m_filterType;
+  std::copy(std::begin(s.m_filterParameters), std::end(s.m_filterParameters), m_filterParameters);
+  m_unsharpStrength = s.m_unsharpStrength;
+  m_cineFrameDelay = s.m_cineFrameDelay;
+  m_defaultCineFrameDelay = s.m_defaultCineFrameDelay;
+  m_parameters = s.m_parameters ? s.m_parameters->Clone() : nullptr;
 }
 
 void CParametresImage::ResetAll() {
   Reset(0);
   m_imageWidth = m_imageHeight = -1;
   verticalFlip = horizontalFlip = false;
-  m_defaultFlips[0] = m_defaultFlips[1] = 0;
+  m_defaultVerticalFlip = m_defaultHorizontalFlip = 0;
   m_outputWidth = m_outputHeight = 0;
   m_defaultInversion = false;
   SetModified();
   SetGeometryModified();
 }
 
-void CParametresImage::Reset(int) {
+void CParametresImage::Reset(int /*unused*/) {
   ResetWindowingAndColors();
   m_inversion = 0;
   m_reservedInt = 0;
-  for (int32_t& flag : m_reservedFlags) flag = 1;
+  for (int32_t& f : m_reservedFlags) f = 1;
   panX = panY = 0.0f;
-  verticalFlip = m_defaultFlips[0] != 0;
-  horizontalFlip = m_defaultFlips[1] != 0;
+  verticalFlip = m_defaultVerticalFlip != 0;
+  horizontalFlip = m_defaultHorizontalFlip != 0;
   rotated = false;
-  zoomFactor = -1.0f;
-  m_presentationMagnification = -1;
+  zoomFactor = -1.0f;  // the next policy application computes it
+  m_presentationMagnification = -1.0;
   SetZoomState(0, nullptr);
   m_reservedText.clear();
-  m_rescale[0] = 1.0;
-  m_rescale[1] = 0.0;
+  m_rescaleSlope = 1.0;
+  m_rescaleIntercept = 0.0;
   m_displayedAreaSet = false;
-  std::memset(m_displayedArea, 0, sizeof m_displayedArea);
+  std::fill(std::begin(m_displayedArea), std::end(m_displayedArea), 0);
   m_reservedInts[0] = m_reservedInts[1] = 0;
-  SelectVOIWindow(m_defaultWindow);
-  SelectDicomLut(m_defaultLut);
-  m_unsharp = 0.0f;
-  m_filterType = static_cast<E_TYPE_FILTER>(0);
-  // Readers divide by the delay: a reset returns to the image's own frame time, else the
-  // viewer's default, never to 0.
-  m_cineDelay = m_imageFrameDelay > 0 ? m_imageFrameDelay : kDefaultCineDelayMs;
+  SelectVOIWindow(m_defaultVOIWindowIndex);
+  SelectDicomLut(m_defaultVOILutIndex);
+  m_unsharpStrength = 0.0f;
+  m_filterType = 0;
+  // The cine readers divide by the delay: never leave 0 behind.
+  m_cineFrameDelay = m_defaultCineFrameDelay > 0 ? m_defaultCineFrameDelay : kDefaultCineFrameDelay;
   SetGeometryModified();
   SetModified();
 }
 
 void CParametresImage::ResetWindowingAndColors() {
-  m_center = m_defaultCenter;
+  m_windowCenter = m_defaultWindowCenter;
   UpdateCurrentVOIWindowIndex();
   SetModified();
-  m_width = m_defaultWidth;
+  m_windowWidth = m_defaultWindowWidth;
   UpdateCurrentVOIWindowIndex();
   SetModified();
-  m_levels[0] = m_levels[1] = m_levels[2] = 100;
+  m_redLevel = m_greenLevel = m_blueLevel = 100;
   m_inversion = 0;
   m_windowingStamp = 0;
 }
 
-void CParametresImage::SetImageFrameDelay(int ms) {
-  m_imageFrameDelay = ms > 0 ? ms : 0;
-  SetCineFrameDelay(ms);
-}
-
-void CParametresImage::SetCineFrameDelay(int ms) {
-  m_cineDelay = ms > 0 ? ms : (m_imageFrameDelay > 0 ? m_imageFrameDelay : kDefaultCineDelayMs);
-}
-
-// ---- windowing ----------------------------------------------------------------------
-
-void CParametresImage::SelectVOIWindow(int index) {
-  if (index == -1) {
-    m_currentWindow = -1;
-    return;
-  }
-  if (!m_windows || index < 0 || index >= m_windows->GetSize() || !m_windows->GetAt(index)) return;
-  const VOIWindow* window = m_windows->GetAt(index);
-  m_center = window->m_dCenter;
-  m_width = window->m_dWidth;
-  m_currentWindow = index;
-  SelectDicomLut(-1);
-}
-
-void CParametresImage::SelectDicomLut(int index) {
-  if (index == -1) {
-    m_currentLut = -1;
-    return;
-  }
-  CGDicomLut* lut = GetDicomLut(index);
-  if (!lut || !lut->HasLut()) return;
-  m_currentLut = index;
-  m_center = lut->GetCenter();
-  UpdateCurrentVOIWindowIndex();
-  SetModified();
-  m_width = lut->GetWitdh();
-  UpdateCurrentVOIWindowIndex();
-  SetModified();
-  SelectVOIWindow(-1);
-}
-
-void CParametresImage::UpdateCurrentVOIWindowIndex() {
-  if (!m_windows) return;
-  for (INT_PTR i = 0; i < m_windows->GetSize(); ++i) {
-    const VOIWindow* window = m_windows->GetAt(i);
-    if (window && static_cast<long long>(window->m_dCenter) == static_cast<long long>(m_center) &&
-        static_cast<long long>(window->m_dWidth) == static_cast<long long>(m_width)) {
-      m_currentWindow = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-int CParametresImage::GetDicomLutCount() const { return m_luts ? static_cast<int>(m_luts->GetSize()) : 0; }
-int CParametresImage::GetVOIWindowCount() const { return m_windows ? static_cast<int>(m_windows->GetSize()) : 0; }
-
-CGDicomLut* CParametresImage::GetDicomLut(int index) const {
-  if (!m_luts || index < 0 || index >= m_luts->GetSize()) return nullptr;
-  return m_luts->GetAt(index);
-}
-
-void CParametresImage::SetVOIWindows(CGArray<VOIWindow>* windows, int defaultIndex) {
-  if (m_ownsLuts) {
-    delete m_windows;
-  }
-  m_windows = windows;
-  m_defaultWindow = defaultIndex;
-}
-
-void CParametresImage::SetDicomLuts(CGArray<CGDicomLut>* luts, int defaultIndex) {
-  if (m_ownsLuts) {
-    delete m_luts;
-  }
-  m_luts = luts;
-  m_defaultLut = defaultIndex;
-}
-
-void CParametresImage::SetWindowCenter(double center) {
-  m_center = center;
-  UpdateCurrentVOIWindowIndex();
-  SetModified();
-}
-
-void CParametresImage::SetWindowWidth(double width) {
-  m_width = width;
-  UpdateCurrentVOIWindowIndex();
-  SetModified();
-}
-
-void CParametresImage::CopyWindowing(const CParametresImage& source) {
-  if (m_bitsAllocated != -1 && source.m_bitsAllocated != -1 && m_bitsAllocated != source.m_bitsAllocated) return;
-  if (source.m_windowingStamp == 0) {
-    ResetWindowingAndColors();
-    return;
-  }
-  m_inversion = source.m_inversion;
-  SetWindowCenter(source.m_center);
-  SetWindowWidth(source.m_width);
-  std::memcpy(m_levels, source.m_levels, sizeof m_levels);
-  if (source.m_currentWindow == -1 && source.m_currentLut != -1) SelectDicomLut(source.m_currentLut);
-  else SelectVOIWindow(source.m_currentWindow);
-  SetModified();
-}
-
-void CParametresImage::CopyInversionAndVOI(const CParametresImage& source) {
-  if (m_bitsAllocated != -1 && source.m_bitsAllocated != -1 && m_bitsAllocated != source.m_bitsAllocated) return;
-  m_inversion = source.m_inversion;
-  if (source.m_currentWindow == -1 && source.m_currentLut != -1) SelectDicomLut(source.m_currentLut);
-  else SelectVOIWindow(source.m_currentWindow);
-  SetModified();
-}
-
-// ---- geometry -----------------------------------------------------------------------
-
-TI_Raster CParametresImage::ImageRaster() const { return SizedRaster(m_imageWidth, m_imageHeight); }
-TI_Raster CParametresImage::OutputRaster() const { return SizedRaster(m_outputWidth, m_outputHeight); }
-
-TI_Mat CParametresImage::ScreenToImage(const TI_Raster& image, const TI_Raster& output) const {
-  TI_ZoomParams params(*this);
-  return TI_Screen2ImageTrans(&image, &output, &params);
-}
+// ---- orientation --------------------------------------------------------------------
 
 void CParametresImage::SwitchVerticalFlip() {
   TI_GeometricTransformations::SwitchVerticalFlip();
@@ -365,104 +241,259 @@ void CParametresImage::RotateCounterClockwize() {
   TI_GeometricTransformations::RotateCounterClockwize();
 }
 
+// ---- windowing ------------------------------------------------------------------------
+
+void CParametresImage::SelectVOIWindow(int index) {
+  if (index == -1) {
+    m_currentVOIWindowIndex = -1;
+    return;
+  }
+  if (m_voiWindows == nullptr || index < 0 || index >= m_voiWindows->GetSize()) return;
+  const VOIWindow* window = m_voiWindows->GetAt(index);
+  if (window == nullptr) return;
+  m_windowCenter = window->m_dCenter;
+  m_windowWidth = window->m_dWidth;
+  m_currentVOIWindowIndex = index;
+  SelectDicomLut(-1);
+}
+
+void CParametresImage::SelectDicomLut(int index) {
+  if (index == -1) {
+    m_currentVOILutIndex = -1;
+    return;
+  }
+  CGDicomLut* lut = GetDicomLut(index);
+  if (lut == nullptr || !lut->HasLut()) return;
+  m_currentVOILutIndex = index;
+  m_windowCenter = lut->GetCenter();
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+  m_windowWidth = lut->GetWitdh();
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+  SelectVOIWindow(-1);
+}
+
+void CParametresImage::UpdateCurrentVOIWindowIndex() {
+  if (m_voiWindows == nullptr) return;
+  const long long c = static_cast<long long>(m_windowCenter), w = static_cast<long long>(m_windowWidth);
+  for (INT_PTR i = 0; i < m_voiWindows->GetSize(); ++i) {
+    const VOIWindow* window = m_voiWindows->GetAt(i);
+    if (window == nullptr) continue;
+    if (static_cast<long long>(window->m_dCenter) == c && static_cast<long long>(window->m_dWidth) == w) {
+      m_currentVOIWindowIndex = static_cast<int32_t>(i);
+      return;
+    }
+  }
+}
+
+int CParametresImage::GetDicomLutCount() const { return m_voiLuts ? static_cast<int>(m_voiLuts->GetSize()) : 0; }
+int CParametresImage::GetVOIWindowCount() const {
+  return m_voiWindows ? static_cast<int>(m_voiWindows->GetSize()) : 0;
+}
+
+CGDicomLut* CParametresImage::GetDicomLut(int index) const {
+  if (m_voiLuts == nullptr || index < 0 || index >= m_voiLuts->GetSize()) return nullptr;
+  return m_voiLuts->GetAt(index);
+}
+
+void CParametresImage::SetWindowCenter(double center) {
+  m_windowCenter = center;
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+}
+
+void CParametresImage::SetWindowWidth(double width) {
+  m_windowWidth = width;
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+}
+
+void CParametresImage::SetRedLevel(int level) {
+  m_redLevel = level;
+  SetModified();
+}
+void CParametresImage::SetGreenLevel(int level) {
+  m_greenLevel = level;
+  SetModified();
+}
+void CParametresImage::SetBlueLevel(int level) {
+  m_blueLevel = level;
+  SetModified();
+}
+
+void CParametresImage::SetVOIWindows(CGArray<VOIWindow>* windows, int defaultIndex) {
+  m_ownedVoiWindows.reset();
+  m_voiWindows = windows;
+  m_defaultVOIWindowIndex = defaultIndex;
+}
+
+void CParametresImage::SetDicomLuts(CGArray<CGDicomLut>* luts, int defaultIndex) {
+  m_ownedVoiLuts.reset();
+  m_voiLuts = luts;
+  m_defaultVOILutIndex = defaultIndex;
+}
+
+void CParametresImage::CopyWindowing(const CParametresImage& s) {
+  if (m_bitsAllocated != -1 && s.m_bitsAllocated != -1 && m_bitsAllocated != s.m_bitsAllocated) return;
+  if (s.m_windowingStamp == 0) {
+    ResetWindowingAndColors();
+    return;
+  }
+  m_inversion = s.m_inversion;
+  m_windowCenter = s.m_windowCenter;
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+  m_windowWidth = s.m_windowWidth;
+  UpdateCurrentVOIWindowIndex();
+  SetModified();
+  m_redLevel = s.m_redLevel;
+  m_greenLevel = s.m_greenLevel;
+  m_blueLevel = s.m_blueLevel;
+  if (s.m_currentVOIWindowIndex == -1 && s.m_currentVOILutIndex != -1) {
+    SelectDicomLut(s.m_currentVOILutIndex);
+  } else {
+    SelectVOIWindow(s.m_currentVOIWindowIndex);
+  }
+  SetModified();
+}
+
+void CParametresImage::CopyInversionAndVOI(const CParametresImage& s) {
+  if (m_bitsAllocated != -1 && s.m_bitsAllocated != -1 && m_bitsAllocated != s.m_bitsAllocated) return;
+  m_inversion = s.m_inversion;
+  if (s.m_currentVOIWindowIndex == -1 && s.m_currentVOILutIndex != -1) {
+    SelectDicomLut(s.m_currentVOILutIndex);
+  } else {
+    SelectVOIWindow(s.m_currentVOIWindowIndex);
+  }
+  SetModified();
+}
+
+// ---- geometry -------------------------------------------------------------------------
+
+TI_Raster CParametresImage::ImageRaster() const { return SizedRaster(m_imageWidth, m_imageHeight); }
+TI_Raster CParametresImage::OutputRaster() const { return SizedRaster(m_outputWidth, m_outputHeight); }
+
 void CParametresImage::SetImageSize(int width, int height) {
-  bool unset = (m_imageWidth <= 0 && m_imageHeight <= 0);
-  if (!unset && !(m_imageWidth == width && m_imageHeight == height)) Reset(0);
+  // A state that has no size yet (-1 after a full reset, or 0) takes the first one as is.
+  const bool unset = m_imageWidth <= 0 || m_imageHeight <= 0;
+  if (!unset && (m_imageWidth != width || m_imageHeight != height)) Reset(0);
   m_imageWidth = width;
   m_imageHeight = height;
 }
 
-void CParametresImage::SetZoomFactor(float zoom) {
-  if (zoom <= 0) zoom = 0.1f;
-  if (std::fabs(zoomFactor - zoom) > 0.001f) SetGeometryModified();
-  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || m_outputWidth == 0 || m_imageWidth <= 0 || m_imageHeight <= 0) {
-    zoomFactor = zoom;
+void CParametresImage::SetZoomFactor(float z) {
+  if (z <= 0.0f) z = 0.1f;
+  if (std::fabs(zoomFactor - z) > 0.001f) SetGeometryModified();
+  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || m_outputWidth == 0 || zoomFactor <= 0.0f || m_imageWidth <= 0 ||
+      m_imageHeight <= 0) {
+    zoomFactor = z;
     return;
   }
-  // The constrained edge stays where it is on the output.
-  TI_Raster image = ImageRaster(), output = OutputRaster();
-  float ax = m_panConstraint == TI_PAN_KEEP_RIGHT ? static_cast<float>(m_outputWidth) : 0.0f;
-  float ay = static_cast<float>(m_outputHeight) * 0.5f;
-  Point before = Through(ScreenToImage(image, output), ax, ay);
+  // The constrained edge stays put: the anchor keeps the image point it showed.
+  const TI_Raster image = ImageRaster(), output = OutputRaster();
+  const TI_3Vec anchor(m_panConstraint == TI_PAN_KEEP_RIGHT ? static_cast<float>(m_outputWidth) : 0.0f,
+                       static_cast<float>(m_outputHeight) * 0.5f, 0.0f, 0.0f);
+  TI_ZoomParams before(*this);
+  TI_ZoomParams after(*this);
+  after.zoomFactor = z;
+  const TI_Mat mBefore = TI_Screen2ImageTrans(&image, &output, &before);
+  TI_Mat mAfter = TI_Screen2ImageTrans(&image, &output, &after);
+  const TI_3Vec pBefore = anchor * mBefore;
+  const TI_3Vec pAfter = anchor * mAfter;
+  mAfter.AddTranslation(pBefore.x - pAfter.x, pBefore.y - pAfter.y, 0.0f);
+  TI_CalcPanFromTrans(&image, &output, &after, mAfter);
+  panX = after.panX;
+  panY = after.panY;
+  zoomFactor = z;
+}
+
+// Pan x under a constraint: the kept edge of the image goes back to the output's edge.
+void CParametresImage::ApplyPanConstraint() {
+  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || m_imageWidth <= 0 || m_outputWidth <= 0) return;
+  if (m_zoomState && !m_zoomState->AllowsPanConstraint()) return;
+  const TI_Raster image = ImageRaster(), output = OutputRaster();
   TI_ZoomParams params(*this);
-  params.zoomFactor = zoom;
-  TI_Mat after = TI_Screen2ImageTrans(&image, &output, &params);
-  Point moved = Through(after, ax, ay);
-  after.AddTranslation(before.x - moved.x, before.y - moved.y, 0.0f);
-  TI_CalcPanFromTrans(&image, &output, &params, after);
-  panX = params.panX;
-  panY = params.panY;
-  zoomFactor = zoom;
+  const TI_Mat m = TI_Screen2ImageTrans(&image, &output, &params);
+  const float L = (TI_3Vec(0.0f, 0.0f, 0.0f, 0.0f) * m).x;
+  const float R = (TI_3Vec(static_cast<float>(m_outputWidth), 0.0f, 0.0f, 0.0f) * m).x;
+  const float W = static_cast<float>(m_imageWidth);
+  float xmin = 0.0f, xmax = W;
+  if (m_referenceRect[2] > 0) {
+    xmin = static_cast<float>(m_referenceRect[0]);
+    xmax = static_cast<float>(m_referenceRect[0] + m_referenceRect[2]);
+  }
+  if (m_panConstraint == TI_PAN_KEEP_RIGHT) {
+    if (R > W) {
+      panX += (W - R) / W;
+    } else if (R < W && L < xmin) {
+      panX += std::min(xmin - L, W - R) / W;
+    }
+  } else if (m_panConstraint == TI_PAN_KEEP_LEFT) {
+    if (L < 0.0f) {
+      panX -= L / W;
+    } else if (L > 0.0f && R > xmax) {
+      panX -= std::min(L, R - xmax) / W;
+    }
+  }
 }
 
 void CParametresImage::SetPanAxis(int axis, float value, float limit) {
-  float x0 = panX, y0 = panY;
-  (axis == 0 ? panX : panY) = value;
-  ApplyPanLimits(axis != 0, axis > 0, limit);
+  const float x0 = panX, y0 = panY;
+  float& changed = axis == 0 ? panX : panY;
+  changed = value;
+  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || axis != 0) changed = std::clamp(changed, -limit, limit);
+  ApplyPanConstraint();
   if (std::fabs(panX - x0) + std::fabs(panY - y0) > 0.00001f) SetGeometryModified();
 }
 
 void CParametresImage::MovePan(int axis, float delta, float limit) {
-  float x0 = panX, y0 = panY;
-  // A negative axis moves pan y but is tested as the horizontal axis (the pipeline's
-  // re-application of the limits).
+  const float x0 = panX, y0 = panY;
   if (axis >= 0) SetGeometryModified();
-  (axis == 0 ? panX : panY) += delta;
-  ApplyPanLimits(axis != 0, axis > 0, limit);
+  float& changed = axis == 0 ? panX : panY;
+  changed += delta;
+  const int testAxis = axis < 0 ? 0 : axis;
+  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || testAxis != 0) changed = std::clamp(changed, -limit, limit);
+  ApplyPanConstraint();
   if (std::fabs(panX - x0) + std::fabs(panY - y0) > 0.00001f) SetGeometryModified();
 }
 
-void CParametresImage::ApplyPanLimits(bool changedY, bool vertical, float limit) {
-  float& changed = changedY ? panY : panX;
-  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || vertical) {
-    if (changed > limit) changed = limit;
-    if (changed < -limit) changed = -limit;
-  }
-  if (m_panConstraint == TI_PAN_NO_CONSTRAINT || m_imageWidth <= 0 || m_outputWidth <= 0) return;
-  if (m_zoomState && !m_zoomState->AllowsPanConstraint()) return;
-  TI_Raster image = ImageRaster(), output = OutputRaster();
-  TI_Mat m = ScreenToImage(image, output);
-  float left = Through(m, 0.0f, 0.0f).x, right = Through(m, static_cast<float>(m_outputWidth), 0.0f).x;
-  float width = static_cast<float>(m_imageWidth);
-  float xmin = 0.0f, xmax = width;
-  if (m_referenceRect.width > 0) {
-    xmin = static_cast<float>(m_referenceRect.x);
-    xmax = static_cast<float>(m_referenceRect.x + m_referenceRect.width);
-  }
-  if (m_panConstraint == TI_PAN_KEEP_RIGHT) {
-    if (right > width) panX += (width - right) / width;
-    else if (right < width && left < xmin) panX += std::min(xmin - left, width - right) / width;
-  } else {
-    if (left < 0) panX -= left / width;
-    else if (left > 0 && right > xmax) panX -= std::min(left, right - xmax) / width;
+void CParametresImage::SetPixelAspect(float ratio) {
+  if (ratio > 1.0f) {
+    m_horizontalStretch = ratio;
+  } else if (ratio > 0.0f) {
+    m_verticalStretch = 1.0f / ratio;
   }
 }
 
-void CParametresImage::SetPixelAspect(float ratio) {
-  if (ratio > 1) m_stretch[0] = ratio;
-  else if (ratio > 0) m_stretch[1] = 1.0f / ratio;
+void CParametresImage::SetReferenceRect(int x, int y, int width, int height) {
+  m_referenceRect[0] = x;
+  m_referenceRect[1] = y;
+  m_referenceRect[2] = width;
+  m_referenceRect[3] = height;
 }
 
 float CParametresImage::GetEffectivePanY() const {
-  if (!m_panRelativeToReference || m_referenceRect.height == 0 || m_imageHeight <= 0) return panY;
-  return panY + static_cast<float>(m_referenceRect.y + m_referenceRect.height / 2) / m_imageHeight - 0.5f;
+  if (!m_panRelativeToReference || m_referenceRect[3] == 0 || m_imageHeight <= 0) return panY;
+  return panY + static_cast<float>(m_referenceRect[1] + m_referenceRect[3] / 2) / static_cast<float>(m_imageHeight) -
+         0.5f;
 }
 
 float CParametresImage::GetFitFactor() const {
-  if (m_imageWidth <= 0 || m_imageHeight <= 0) return 0.0f;
-  return std::min(static_cast<float>(m_outputWidth) / m_imageWidth, static_cast<float>(m_outputHeight) / m_imageHeight);
+  if (m_imageWidth <= 0 || m_imageHeight <= 0 || m_outputWidth <= 0 || m_outputHeight <= 0) return 1.0f;
+  return std::min(static_cast<float>(m_outputWidth) / static_cast<float>(m_imageWidth),
+                  static_cast<float>(m_outputHeight) / static_cast<float>(m_imageHeight));
 }
 
-float CParametresImage::GetFitScale() {
+float CParametresImage::GetFitScale() const {
   TI_Raster image = ImageRaster(), output = OutputRaster();
+  if (image.width <= 0 || image.height <= 0 || output.width <= 0 || output.height <= 0) return 1.0f;
   TI_GeometricTransformations unit;
-  unit.zoomFactor = 1.0f;
-  unit.panX = unit.panY = 0.0f;
-  return Scale(TI_Screen2ImageSimpleZoomTrans(&image, &output, &unit));
+  return std::sqrt(std::fabs(TI_Det(TI_Screen2ImageSimpleZoomTrans(&image, &output, &unit))));
 }
 
-void CParametresImage::SetDisplayedArea(bool set, int left, int top, int right, int bottom) {
-  m_displayedAreaSet = set;
+void CParametresImage::SetDisplayedArea(int left, int top, int right, int bottom) {
+  m_displayedAreaSet = true;
   m_displayedArea[0] = left;
   m_displayedArea[1] = top;
   m_displayedArea[2] = right;
@@ -472,115 +503,152 @@ void CParametresImage::SetDisplayedArea(bool set, int left, int top, int right, 
 void CParametresImage::FitToOutput(const TI_Raster& output) {
   m_outputWidth = output.width;
   m_outputHeight = output.height;
-  if (m_imageWidth <= 0 || m_imageHeight <= 0 || output.width <= 0 || output.height <= 0) return;
-  int rw = m_imageWidth, rh = m_imageHeight;
-  if (m_displayedAreaSet) {
-    rw = m_displayedArea[2] - m_displayedArea[0];
-    rh = m_displayedArea[3] - m_displayedArea[1];
+  if (m_imageWidth <= 0 || m_imageHeight <= 0 || output.width <= 0 || output.height <= 0) {
+    SetZoomFactor(1.0f);
+    ApplyAlignment();
+    return;
   }
-  if (rotated) std::swap(rw, rh);
-  if (rw <= 0 || rh <= 0) return;
-  TI_ZoomParams unit;
-  TI_Raster region = SizedRaster(rw, rh), image = ImageRaster();
-  float sRegion = Scale(TI_Screen2ImageTrans(&region, &output, &unit));
-  float sImage = Scale(TI_Screen2ImageTrans(&image, &output, &unit));
-  if (sRegion > 0) SetZoomFactor(sImage / sRegion);
+  int w = m_imageWidth, h = m_imageHeight;
+  if (m_displayedAreaSet) {
+    w = m_displayedArea[2] - m_displayedArea[0];
+    h = m_displayedArea[3] - m_displayedArea[1];
+  }
+  if (rotated) std::swap(w, h);
+  const TI_ZoomParams unit;
+  const TI_Raster image = ImageRaster(), region = SizedRaster(w, h);
+  const float sRegion = w > 0 && h > 0 ? Scale(region, output, unit) : 0.0f;
+  const float sImage = Scale(image, output, unit);
+  SetZoomFactor(sRegion > 0.0f ? sImage / sRegion : 1.0f);
   ApplyAlignment();
 }
 
 void CParametresImage::ApplyAlignment() {
   float x = 0.0f, y = 0.0f;
   if (m_displayedAreaSet && m_imageWidth > 0 && m_imageHeight > 0) {
-    x = ((m_displayedArea[2] - m_displayedArea[0]) * 0.5f + m_displayedArea[0]) / m_imageWidth - 0.5f;
-    y = ((m_displayedArea[3] - m_displayedArea[1]) * 0.5f + m_displayedArea[1]) / m_imageHeight - 0.5f;
-  } else if (m_panConstraint == TI_PAN_KEEP_RIGHT) {
-    x = 1.0f;
-  } else if (m_panConstraint == TI_PAN_KEEP_LEFT) {
-    x = -1.0f;
+    const float l = static_cast<float>(m_displayedArea[0]), t = static_cast<float>(m_displayedArea[1]);
+    const float r = static_cast<float>(m_displayedArea[2]), b = static_cast<float>(m_displayedArea[3]);
+    x = ((r - l) * 0.5f + l) / static_cast<float>(m_imageWidth) - 0.5f;
+    y = ((b - t) * 0.5f + t) / static_cast<float>(m_imageHeight) - 0.5f;
+  } else {
+    x = m_panConstraint == TI_PAN_KEEP_RIGHT ? 1.0f : m_panConstraint == TI_PAN_KEEP_LEFT ? -1.0f : 0.0f;
   }
   SetPanAxis(0, x, 0.5f);
   SetPanAxis(1, y, 0.5f);
+}
+
+void CParametresImage::SyncGeometry(const CParametresImage& s) {
+  if (this == &s) return;
+  if (m_syncMode == 1) {
+    if (IViewerApplication::CurrentMammoSyncMode() == 2 && !IsSameView(*this, s)) return;
+    const float mine = m_pixelSpacing * GetFitScale();
+    const float theirs = s.m_pixelSpacing * s.GetFitScale();
+    const float ratio = mine > 0.0f && theirs > 0.0f ? mine / theirs : 1.0f;
+    SetGeometryModified();
+    if (s.m_zoomState) m_zoomState = s.m_zoomState->Clone(this);
+    m_reservedInt = s.m_reservedInt;
+    m_presentationMagnification = s.m_presentationMagnification;
+    zoomFactor = s.zoomFactor * ratio;
+    m_panRelativeToReference = s.m_panRelativeToReference;
+    panX = s.panX;
+    panY = s.panY;
+    if (m_panConstraint != s.m_panConstraint && m_panConstraint != TI_PAN_NO_CONSTRAINT) panX = -panX;
+    if (horizontalFlip != s.horizontalFlip) panY = -panY;
+    rotated = s.rotated;
+    return;
+  }
+  if (m_imageWidth != s.m_imageWidth || m_imageHeight != s.m_imageHeight) return;
+  SetGeometryModified();
+  if (s.m_zoomState) m_zoomState = s.m_zoomState->Clone(this);
+  m_reservedInt = s.m_reservedInt;
+  m_presentationMagnification = s.m_presentationMagnification;
+  TI_GeometricTransformations::operator=(s);
+}
+
+void CParametresImage::ComputeCellZoomParams(const RECT& cell, const TI_Raster& imageRaster,
+                                             const TI_Raster& outputRaster, TI_ZoomParams& params) const {
+  int w = cell.right - cell.left, h = cell.bottom - cell.top;
+  if (w == 0 || h == 0) {
+    w = imageRaster.width;
+    h = imageRaster.height;
+  }
+  const TI_Raster shown = SizedRaster(w, h);
+  const TI_Mat m = TI_Screen2ImageTrans(&imageRaster, &shown, &params);
+  const TI_3Vec corners[2] = {TI_3Vec(0.0f, 0.0f, 0.0f, 0.0f) * m,
+                              TI_3Vec(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f) * m};
+  TI_FitCornersToScreen(&params, &imageRaster, &outputRaster, corners, m_panConstraint);
+}
+
+// ---- zoom policy ----------------------------------------------------------------------
+
+void CParametresImage::SetZoomState(int type, const TI_Rect* rect) {
+  switch (type) {
+    case 1: m_zoomState = std::make_shared<CZoomState100Percent>(this); break;
+    case 2: m_zoomState = std::make_shared<CZoomStateTrueSize>(this); break;
+    case 3: m_zoomState = std::make_shared<CZoomStateFitToROI>(this); break;
+    case 4: m_zoomState = std::make_shared<CZoomStateUser>(this); break;
+    case 5: m_zoomState = std::make_shared<CZoomStateFitBreastToWindow>(this); break;
+    case 6:
+      if (rect != nullptr) {
+        m_zoomState = std::make_shared<CZoomStatePartialViewForROI>(this, *rect);
+      } else {
+        m_zoomState = std::make_shared<CZoomStatePartialViewForMammo>(this);
+      }
+      break;
+    default: m_zoomState = std::make_shared<CZoomStateFitToOutput>(this); break;
+  }
+  m_panRelativeToReference = type == 1 || type == 2 || type == 4 || type == 5;
+}
+
+// The forwarders hold the policy while it runs: a policy may replace itself.
+void CParametresImage::ApplyZoomPolicy(IZoomPolicyImage* image, const TI_Raster& imageRaster,
+                                       const TI_Raster& outputRaster) {
+  if (std::shared_ptr<CZoomState> policy = m_zoomState) policy->Apply(image, imageRaster, outputRaster);
+}
+
+void CParametresImage::ApplyZoomPolicyFactor() {
+  if (std::shared_ptr<CZoomState> policy = m_zoomState) policy->ApplyZoomFactor();
+}
+
+int CParametresImage::GetZoomType() const { return m_zoomState ? m_zoomState->GetType() : 0; }
+
+std::string CParametresImage::GetZoomText() const { return m_zoomState ? m_zoomState->GetZoomText() : std::string(); }
+
+std::string CParametresImage::GetZoomLabel() const { return m_zoomState ? m_zoomState->GetLabel() : std::string(); }
+
+void CParametresImage::OnZoomCommand(const char* name) {
+  if (std::shared_ptr<CZoomState> policy = m_zoomState) policy->OnCommand(name);
+}
+
+void CParametresImage::ZoomToROI(IZoomPolicyImage* image) {
+  if (std::shared_ptr<CZoomState> policy = m_zoomState) policy->ZoomToROI(image);
+}
+
+void CParametresImage::RefitInView(IZoomPolicyView* view) {
+  if (std::shared_ptr<CZoomState> policy = m_zoomState) policy->RefitInView(view);
+}
+
+// ---- filter, cine, parameters -----------------------------------------------------------
+
+void CParametresImage::SetFilterParameters(float a, float b, float c) {
+  m_filterParameters[0] = a;
+  m_filterParameters[1] = b;
+  m_filterParameters[2] = c;
+}
+
+void CParametresImage::GetFilterParameters(float& a, float& b, float& c) const {
+  a = m_filterParameters[0];
+  b = m_filterParameters[1];
+  c = m_filterParameters[2];
+}
+
+void CParametresImage::SetCineFrameDelay(int milliseconds) {
+  m_cineFrameDelay = milliseconds;
+  if (milliseconds > 0) m_defaultCineFrameDelay = milliseconds;
 }
 
 bool CParametresImage::IsSameView(const CParametresImage& a, const CParametresImage& b) {
   if (!a.m_parameters || !b.m_parameters) return false;
   const char* va = a.m_parameters->GetStringValue("View");
   const char* vb = b.m_parameters->GetStringValue("View");
-  return va && vb && std::strcmp(va, vb) == 0;
-}
-
-void CParametresImage::SyncGeometry(const CParametresImage& source) {
-  if (this == &source) return;
-  if (m_syncMode == 1) {
-    if (viewer::CViewerContext::Get().mammoSyncMode.load() == 2 && !IsSameView(*this, source)) return;
-    float mine = m_pixelSpacing * const_cast<CParametresImage*>(this)->GetFitScale();
-    float theirs = source.m_pixelSpacing * const_cast<CParametresImage&>(source).GetFitScale();
-    float ratio = (mine > 0 && theirs > 0) ? mine / theirs : 1.0f;
-    SetGeometryModified();
-    m_zoomState = source.m_zoomState ? source.m_zoomState->Clone(this) : std::make_shared<CZoomStateFitToOutput>(this);
-    m_reservedInt = source.m_reservedInt;
-    m_presentationMagnification = source.m_presentationMagnification;
-    zoomFactor = source.zoomFactor * ratio;
-    m_panRelativeToReference = source.m_panRelativeToReference;
-    panX = source.panX;
-    panY = source.panY;
-    if (m_panConstraint != source.m_panConstraint) panX = -panX;
-    if (horizontalFlip != source.horizontalFlip) panY = -panY;
-    rotated = source.rotated;
-    return;
-  }
-  if (m_imageWidth != source.m_imageWidth || m_imageHeight != source.m_imageHeight) return;
-  SetGeometryModified();
-  m_zoomState = source.m_zoomState ? source.m_zoomState->Clone(this) : std::make_shared<CZoomStateFitToOutput>(this);
-  m_reservedInt = source.m_reservedInt;
-  m_presentationMagnification = source.m_presentationMagnification;
-  TI_GeometricTransformations::operator=(source);
-}
-
-void CParametresImage::ComputeCellZoomParams(const RECT& cellRect, const TI_Raster& image, const TI_Raster& output,
-                                             TI_ZoomParams& params) const {
-  int w = cellRect.right - cellRect.left, h = cellRect.bottom - cellRect.top;
-  if (w == 0 || h == 0) {
-    w = image.width;
-    h = image.height;
-  }
-  TI_Raster shown = SizedRaster(w, h);
-  TI_Mat m = TI_Screen2ImageTrans(&image, &shown, &params);
-  Point a = Through(m, 0.0f, 0.0f), b = Through(m, static_cast<float>(w), static_cast<float>(h));
-  TI_3Vec corners[2] = {TI_3Vec(a.x, a.y, 0.0f, 1.0f), TI_3Vec(b.x, b.y, 0.0f, 1.0f)};
-  TI_FitCornersToScreen(&params, &image, &output, corners, m_panConstraint);
-}
-
-// ---- zoom policy --------------------------------------------------------------------
-
-void CParametresImage::SetZoomState(int type, const TI_Rect* rect) {
-  switch (type) {
-    case 1: m_zoomState = std::make_shared<CZoomState100Percent>(this); break;
-    case 2: m_zoomState = std::make_shared<CZoomStateTrueSize>(this); break;
-    case 4: m_zoomState = std::make_shared<CZoomStateUser>(this); break;
-    case 6:
-      if (rect) {
-        m_zoomState = std::make_shared<CZoomStatePartialViewForROI>(this, *rect);
-        break;
-      }
-      [[fallthrough]];
-    default: m_zoomState = std::make_shared<CZoomStateFitToOutput>(this); break;
-  }
-  m_panRelativeToReference = type == 1 || type == 2 || type == 4 || type == 5;
-}
-
-void CParametresImage::ApplyZoomPolicy(CViewerImage* image, const TI_Raster& imageRaster, const TI_Raster& output) {
-  if (m_zoomState) m_zoomState->Apply(image, imageRaster, output);
-}
-
-void CParametresImage::ApplyZoomPolicyFactor() {
-  if (m_zoomState) m_zoomState->ApplyZoomFactor();
-}
-
-int CParametresImage::GetZoomType() const { return m_zoomState ? m_zoomState->GetType() : 0; }
-std::string CParametresImage::GetZoomText() const { return m_zoomState ? m_zoomState->GetZoomText() : ""; }
-std::string CParametresImage::GetZoomLabel() const { return m_zoomState ? m_zoomState->GetLabel() : ""; }
-
-void CParametresImage::OnZoomCommand(const char* name) {
-  if (m_zoomState) m_zoomState->OnCommand(name);
+  return va != nullptr && vb != nullptr && std::strcmp(va, vb) == 0;
 }

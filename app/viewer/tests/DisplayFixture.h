@@ -30,6 +30,8 @@ class TestApplication : public IViewerApplication {
  public:
   int displayMode = 0;
   int workingMode = 0;
+  int mammoSyncMode = 0;
+  int GetMammoSyncMode() const override { return mammoSyncMode; }
   int GetDisplayMode() const override { return displayMode; }
   int GetWorkingMode() const override { return workingMode; }
 };

@@ -11,6 +11,8 @@ class IViewerApplication {
   virtual int GetDisplayMode() const = 0;
   // The working mode (interaction code) the user is in, such as the gonometry steps 44 to 51.
   virtual int GetWorkingMode() const = 0;
+  // The mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.
+  virtual int GetMammoSyncMode() const = 0;
 
   // The process-wide application; null removes it. Not owned. User-interface thread only.
   static void SetCurrent(IViewerApplication* application);
@@ -18,6 +20,7 @@ class IViewerApplication {
   // The current application's answers, 0 without one.
   static int CurrentDisplayMode();
   static int CurrentWorkingMode();
+  static int CurrentMammoSyncMode();
 };
 
 // The part of a viewer image that its corner texts ask about.
