@@ -123,5 +123,17 @@ FR = [
  ("error : unable to find the connection mode", "erreur : mode de connexion introuvable"),
  ("No item selected : please select an item before testing connection.", "Aucun élément choisi : veuillez choisir un élément avant de tester la connexion."),
  ("Error %d : %s", "Erreur %d : %s"),
+
+ # Store and gateway configuration
+ ("Transfer configuration (Store and Gateway)", "Configuration des transferts (Store et passerelles)"),
+ ("DICOM STORE SERVER", "SERVEUR DICOM STORE"),
+ ("GATEWAY SERVER", "SERVEUR PASSERELLE"),
+ ("AETitle :", "Titre AE :"),
+ ("Hostname\nor IP:", "Nom d'hôte\nou IP :"),
+ ("Port :", "Port :"),
+ ("AETitle", "Titre AE"),
+ ("Hostname", "Nom d'hôte"),
+ ("Port", "Port"),
+ ("The port must be a number between 1 and 65535.", "Le port doit être un nombre entre 1 et 65535."),
 ]
 EN = []
