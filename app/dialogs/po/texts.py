@@ -135,5 +135,10 @@ FR = [
  ("Hostname", "Nom d'hôte"),
  ("Port", "Port"),
  ("The port must be a number between 1 and 65535.", "Le port doit être un nombre entre 1 et 65535."),
+
+ # Save dialog options
+ ("Options", "Options"),
+ ("Save images separately", "Enregistrer les images séparément"),
+ ("Resolution (dpi) :", "Résolution (ppp) :"),
 ]
 EN = []

@@ -106,3 +106,8 @@
 #define IDC_GW_ADD 1433
 #define IDC_GW_SET 1479
 #define IDC_GW_DELETE 1113
+
+// Save dialog options.
+#define IDC_SAVE_OPTIONS_GROUP 1195
+#define IDC_SAVE_SEPARATELY 1208
+#define IDC_SAVE_RESOLUTION 1714
