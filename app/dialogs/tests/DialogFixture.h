@@ -208,7 +208,7 @@ class DatabaseDialogTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("dialogs_") + info->test_suite_name();
+    std::string name = std::string("dialogs_") + info->test_suite_name();  // one per suite
     for (char& c : name)
       if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     if (name.size() > 48) name = name.substr(0, 40) + "_" + std::to_string(std::hash<std::string>()(name) % 1000000);

@@ -89,3 +89,25 @@
 #define IDC_RS_DELETE 1112
 #define IDC_RS_HTTP_TEST 16049
 #define IDC_RS_HTTPS_TEST 16052
+
+// Store and gateway configuration.
+#define IDC_ST_LIST 1117
+#define IDC_ST_DESCRIPTION 1719
+#define IDC_ST_AETITLE 1467
+#define IDC_ST_HOST 1093
+#define IDC_ST_PORT 1472
+#define IDC_ST_ADD 1427
+#define IDC_ST_SET 1111
+#define IDC_ST_DELETE 1112
+#define IDC_GW_LIST 1475
+#define IDC_GW_DESCRIPTION 1455
+#define IDC_GW_HOST 1095
+#define IDC_GW_MODE 1225
+#define IDC_GW_ADD 1433
+#define IDC_GW_SET 1479
+#define IDC_GW_DELETE 1113
+
+// Save dialog options.
+#define IDC_SAVE_OPTIONS_GROUP 1195
+#define IDC_SAVE_SEPARATELY 1208
+#define IDC_SAVE_RESOLUTION 1714
