@@ -192,13 +192,15 @@ TEST_P(Loading, WholeImageKeepsNoSecondCopyOfThePixels) {
     ASSERT_TRUE(px->getUint16Array(words).good());  // read from the file on demand
     EXPECT_NE(words, nullptr);
   }
-  const std::string jpeg = JpegTwoFrames();
-  ASSERT_FALSE(jpeg.empty());
-  CDICOMImage img;
-  ASSERT_EQ(img.o_bLoadDICOM(jpeg.c_str(), false), 1) << img.GetLoadError();
-  DcmElement* px = nullptr;
-  ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
-  EXPECT_FALSE(static_cast<DcmPixelData*>(px)->hasRepresentation(EXS_LittleEndianExplicit));
+  for (const std::string& compressed : {JpegTwoFrames(), GreyFrames("dcmcrle")}) {
+    SCOPED_TRACE(compressed);
+    ASSERT_FALSE(compressed.empty());
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(compressed.c_str(), false), 1) << img.GetLoadError();
+    DcmElement* px = nullptr;
+    ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+    EXPECT_FALSE(static_cast<DcmPixelData*>(px)->hasRepresentation(EXS_LittleEndianExplicit));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
