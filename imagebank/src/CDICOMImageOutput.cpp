@@ -84,7 +84,9 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     param.bSigned = isSigned;
     param.dSlope = GetRescaleSlopeEx();
     param.dIntercept = GetRescaleInterceptEx();
-    CGLUT lut;
+    // One table per thread, kept between pictures: a picture in the window of the last one
+    // reuses its table as it stands (the table depends on the parameters alone).
+    thread_local CGLUT lut;
     lut.Set(param);
 
     if (NeedToBeFlipVerticaly()) zoom.FlipVertical();
