@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <type_traits>
 
 namespace {
 
@@ -186,10 +187,18 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
     const void* const* planes = static_cast<const void* const*>(px.data);
     unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
     const int shift = std::max(0, px.depth - 8);
+    // The top 8 bits of each sample, limited to 0..255 (32-bit arithmetic holds every
+    // sample width: unsigned samples shift logically, signed ones arithmetically).
     for (int c = 0; c < 3; ++c)
       ForSamples(px, planes[c], [&](auto* src) {
-        for (int64_t i = 0; i < n; ++i)
-          dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(static_cast<int64_t>(src[i]) >> shift, 0, 255));
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(src)>>;
+        unsigned char* d = dst[c];
+        if constexpr (std::is_unsigned_v<T>) {
+          for (int64_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(std::min<uint32_t>(uint32_t{src[i]} >> shift, 255u));
+        } else {
+          for (int64_t i = 0; i < n; ++i)
+            d[i] = static_cast<unsigned char>(std::clamp<int32_t>(int32_t{src[i]} >> shift, 0, 255));
+        }
       });
     return true;
   }
