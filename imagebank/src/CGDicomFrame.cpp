@@ -75,6 +75,7 @@ void CGDicomFrame::AppendToList() {
 bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bool interlaced, bool aligned,
                              unsigned char* pixels) {
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  m_bShared = false;  // shared pixels are let go, not freed
   if (!Set(width, height, depth, isSigned, interlaced, aligned, pixels, true)) return false;
   // New pixels make an old swap copy stale.
   if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
@@ -154,8 +155,52 @@ void ForSamples(const ibdcm::InterPixels& px, const void* base, F&& f) {
 }
 }  // namespace
 
+bool CGDicomFrame::ShareSamples(const ibdcm::InterPixels& px) {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
+  if (!px.data || px.count < static_cast<unsigned long>(n)) return false;
+  // The forms StoreSamples copies as they are.
+  const bool grey = px.planes == 1 && m_nDepth != 24 &&
+                    ((m_nDepth == 8 && px.bytesPerSample == 1) ||
+                     (m_nDepth != 8 && px.bytesPerSample == 2 && px.isSigned == m_bSigned));
+  const bool colour =
+      m_nDepth == 24 && px.planes == 3 && px.bytesPerSample == 1 && !px.isSigned && px.depth <= 8 && !m_bInterlaced;
+  if (!grey && !colour) return false;
+  // Grey: the samples; colour: the address of the decoder's three plane pointers.
+  unsigned char* pixels = const_cast<unsigned char*>(static_cast<const unsigned char*>(px.data));
+  if (!Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, pixels, false)) return false;
+  if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
+  m_strSwapFile.clear();
+  m_bSwapped = false;
+  m_bShared = true;
+  AppendToList();
+  return true;
+}
+
+bool CGDicomFrame::KeepOwnCopy() {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  if (!m_bShared) return true;
+  unsigned char* const from[3] = {m_bColor && !m_bInterlaced ? m_pRed : m_pData, m_pGreen, m_pBlue};
+  const bool planar = m_bColor && !m_bInterlaced;
+  const size_t bytes = static_cast<size_t>(PlaneBytes());
+  const bool ok = AllocateForSamples();  // the shared pointers are let go, not freed
+  if (!ok) {
+    DropPixels();
+    return false;
+  }
+  if (planar) {
+    std::memcpy(m_pRed, from[0], bytes);
+    std::memcpy(m_pGreen, from[1], bytes);
+    std::memcpy(m_pBlue, from[2], bytes);
+  } else {
+    std::memcpy(m_pData, from[0], bytes);
+  }
+  return true;
+}
+
 // The frame's own pixels, left as they come: StoreSamples writes every byte of them.
 bool CGDicomFrame::AllocateForSamples() {
+  m_bShared = false;
   m_bClearOnAllocate = false;
   const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true);
   m_bClearOnAllocate = true;
@@ -254,6 +299,7 @@ unsigned char* CGDicomFrame::LoadDicomFrame() {
 void CGDicomFrame::DropPixels() {
   FreeMonochromeAndPacked();
   FreeColor();
+  m_bShared = false;
 }
 
 bool CGDicomFrame::UnloadBuffer() {
