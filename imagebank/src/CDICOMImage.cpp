@@ -78,6 +78,12 @@ CDICOMImage::~CDICOMImage() {
 
 void CDICOMImage::DeleteRendered() {
   if (m_pDicomImage) {
+    // A frame holding the rendered image's samples takes a copy of its own first.
+    std::lock_guard<std::mutex> lock(m_csFrames);
+    for (auto& frame : m_frames)
+      if (frame && frame->IsShared()) frame->KeepOwnCopy();
+  }
+  if (m_pDicomImage) {
     delete m_pDicomImage;  // takes the file object with it
     m_pDicomImage = nullptr;
     m_pFileFormat = nullptr;
@@ -390,7 +396,9 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
         m_strLoadError = "not enough memory for the frames of the image (" + std::to_string(m_nFrameCount) + " frames)";
       }
       CGDicomFrame* first = ok ? GetDicomFrame(m_ulFirstFrameLoaded) : nullptr;
-      if (first && first->SetBufferFromSamples(px)) {
+      // The first frame keeps the toolkit's decoded samples as they are when they have the
+      // frame's form (no second copy of the frame); else a converted copy.
+      if (first && (first->ShareSamples(px) || first->SetBufferFromSamples(px))) {
         m_bFrameWise = true;  // frames are handed out from the cache from here on
         if (CGLUT::IsNewDrawing() || InitFenetrageOldDisplay(file)) {
           InitInfo(file);

@@ -84,7 +84,9 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     param.bSigned = isSigned;
     param.dSlope = GetRescaleSlopeEx();
     param.dIntercept = GetRescaleInterceptEx();
-    CGLUT lut;
+    // One table per thread, kept between pictures: a picture in the window of the last one
+    // reuses its table as it stands (the table depends on the parameters alone).
+    thread_local CGLUT lut;
     lut.Set(param);
 
     if (NeedToBeFlipVerticaly()) zoom.FlipVertical();
@@ -103,10 +105,15 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
                                                           : (side - static_cast<int>(width)) / 2;
       }
     }
-    if (!bitmap.SetSize(outWidth, outHeight, o_bIsMonochrome() ? 8 : 24, false, 0, 0)) {
+    const int outDepth = o_bIsMonochrome() ? 8 : 24;
+    // A bitmap made here is cleared to the background by its allocation; one that is
+    // reused at its size is cleared by the fill.
+    const bool reused = bitmap.GetData() && bitmap.GetWidth() == outWidth && bitmap.GetHeight() == outHeight &&
+                        bitmap.GetDstDepth() == outDepth;
+    if (!bitmap.SetSize(outWidth, outHeight, outDepth, false, 0, 0)) {
       Fail("CGBitmap::SetSize Erreur");
     }
-    bitmap.FillBitmapEx(&zoom, at, &lut, nullptr, nullptr, nullptr, true);
+    bitmap.FillBitmapEx(&zoom, at, &lut, nullptr, nullptr, nullptr, reused);
     ReleaseFrame(static_cast<int>(frame));
     return true;
   } catch (const CImageBankException& e) {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <type_traits>
 
 namespace {
 
@@ -74,6 +75,7 @@ void CGDicomFrame::AppendToList() {
 bool CGDicomFrame::SetBuffer(int width, int height, int depth, bool isSigned, bool interlaced, bool aligned,
                              unsigned char* pixels) {
   std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  m_bShared = false;  // shared pixels are let go, not freed
   if (!Set(width, height, depth, isSigned, interlaced, aligned, pixels, true)) return false;
   // New pixels make an old swap copy stale.
   if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
@@ -153,8 +155,52 @@ void ForSamples(const ibdcm::InterPixels& px, const void* base, F&& f) {
 }
 }  // namespace
 
+bool CGDicomFrame::ShareSamples(const ibdcm::InterPixels& px) {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  const int64_t n = static_cast<int64_t>(m_nWidth) * m_nHeight;
+  if (!px.data || px.count < static_cast<unsigned long>(n)) return false;
+  // The forms StoreSamples copies as they are.
+  const bool grey = px.planes == 1 && m_nDepth != 24 &&
+                    ((m_nDepth == 8 && px.bytesPerSample == 1) ||
+                     (m_nDepth != 8 && px.bytesPerSample == 2 && px.isSigned == m_bSigned));
+  const bool colour =
+      m_nDepth == 24 && px.planes == 3 && px.bytesPerSample == 1 && !px.isSigned && px.depth <= 8 && !m_bInterlaced;
+  if (!grey && !colour) return false;
+  // Grey: the samples; colour: the address of the decoder's three plane pointers.
+  unsigned char* pixels = const_cast<unsigned char*>(static_cast<const unsigned char*>(px.data));
+  if (!Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, pixels, false)) return false;
+  if (!m_strSwapFile.empty()) ibfiles::RemoveFile(m_strSwapFile);
+  m_strSwapFile.clear();
+  m_bSwapped = false;
+  m_bShared = true;
+  AppendToList();
+  return true;
+}
+
+bool CGDicomFrame::KeepOwnCopy() {
+  std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+  if (!m_bShared) return true;
+  unsigned char* const from[3] = {m_bColor && !m_bInterlaced ? m_pRed : m_pData, m_pGreen, m_pBlue};
+  const bool planar = m_bColor && !m_bInterlaced;
+  const size_t bytes = static_cast<size_t>(PlaneBytes());
+  const bool ok = AllocateForSamples();  // the shared pointers are let go, not freed
+  if (!ok) {
+    DropPixels();
+    return false;
+  }
+  if (planar) {
+    std::memcpy(m_pRed, from[0], bytes);
+    std::memcpy(m_pGreen, from[1], bytes);
+    std::memcpy(m_pBlue, from[2], bytes);
+  } else {
+    std::memcpy(m_pData, from[0], bytes);
+  }
+  return true;
+}
+
 // The frame's own pixels, left as they come: StoreSamples writes every byte of them.
 bool CGDicomFrame::AllocateForSamples() {
+  m_bShared = false;
   m_bClearOnAllocate = false;
   const bool ok = Set(m_nWidth, m_nHeight, m_nDepth, m_bSigned, m_bInterlaced, false, nullptr, true);
   m_bClearOnAllocate = true;
@@ -186,10 +232,18 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
     const void* const* planes = static_cast<const void* const*>(px.data);
     unsigned char* dst[3] = {m_pRed, m_pGreen, m_pBlue};
     const int shift = std::max(0, px.depth - 8);
+    // The top 8 bits of each sample, limited to 0..255 (32-bit arithmetic holds every
+    // sample width: unsigned samples shift logically, signed ones arithmetically).
     for (int c = 0; c < 3; ++c)
       ForSamples(px, planes[c], [&](auto* src) {
-        for (int64_t i = 0; i < n; ++i)
-          dst[c][i] = static_cast<unsigned char>(std::clamp<int64_t>(static_cast<int64_t>(src[i]) >> shift, 0, 255));
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(src)>>;
+        unsigned char* d = dst[c];
+        if constexpr (std::is_unsigned_v<T>) {
+          for (int64_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(std::min<uint32_t>(uint32_t{src[i]} >> shift, 255u));
+        } else {
+          for (int64_t i = 0; i < n; ++i)
+            d[i] = static_cast<unsigned char>(std::clamp<int32_t>(int32_t{src[i]} >> shift, 0, 255));
+        }
       });
     return true;
   }
@@ -245,6 +299,7 @@ unsigned char* CGDicomFrame::LoadDicomFrame() {
 void CGDicomFrame::DropPixels() {
   FreeMonochromeAndPacked();
   FreeColor();
+  m_bShared = false;
 }
 
 bool CGDicomFrame::UnloadBuffer() {

@@ -104,6 +104,7 @@ CGLUT& CGLUT::operator=(const CGLUT& o) {
   m_pPresentationLut = o.m_pPresentationLut;
   m_nFillCount = o.m_nFillCount;
   m_ramp = o.m_ramp;
+  m_bFilledNewMode = o.m_bFilledNewMode;
   if (o.m_pLut && Allocate()) std::memcpy(m_pLut, o.m_pLut, static_cast<size_t>(m_nLutSize));
   return *this;
 }
@@ -150,7 +151,7 @@ void CGLUT::Set(LutParam& p) {
   const bool changed = p.nWidth != m_nWindowWidth || p.nCenter != m_nWindowCenter || depthChanged ||
                        p.bInverted != m_bInverted || p.bSigned != m_bSigned || p.dSlope != m_dSlope ||
                        p.dIntercept != m_dIntercept || p.pVoiLut != m_pVoiLut || p.pModalityLut != m_pModalityLut ||
-                       p.pPresentationLut != m_pPresentationLut;
+                       p.pPresentationLut != m_pPresentationLut || m_bFilledNewMode != IsNewDrawing();
   m_pVoiLut = p.pVoiLut;
   m_pModalityLut = p.pModalityLut;
   m_pPresentationLut = p.pPresentationLut;
@@ -174,6 +175,7 @@ void CGLUT::Set(LutParam& p) {
     Allocate();
   }
   if (!changed || !m_pLut) return;
+  m_bFilledNewMode = IsNewDrawing();
   if (m_nLutSize == 65536 && TakeCachedTable()) {
     ++m_nFillCount;
     return;

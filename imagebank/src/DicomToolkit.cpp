@@ -409,8 +409,11 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   if (takeOver) tk |= CIF_TakeOverExternalDataset;
   // Frames are read (and decoded) one by one straight into the toolkit's buffer: a single
   // frame reads only its own bytes, and a whole image neither keeps the file's samples in
-  // the dataset beside the decoded ones nor a decompressed copy of the element.
-  tk |= CIF_UsePartialAccessToPixelData;
+  // the dataset beside the decoded ones nor a decompressed copy of the element. The stock
+  // RLE decoder is quicker on the whole element than frame by frame, so a whole RLE image
+  // is decoded at once and its decompressed copy dropped afterwards.
+  const bool wholeRle = xfer == VXS_RLELossless && frameCount != 1;
+  if (!wholeRle) tk |= CIF_UsePartialAccessToPixelData;
   int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;
@@ -422,6 +425,12 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   }
   if (image->getStatus() != EIS_Normal) {
     st = makeOFCondition(OFM_dcmimgle, 2, OF_error, DicomImage::getString(image->getStatus()));
+  } else if (wholeRle) {
+    DcmFileFormat* file = dynamic_cast<DcmFileFormat*>(object);
+    DcmItem* data = file ? file->getDataset() : dynamic_cast<DcmItem*>(object);
+    DcmElement* element = nullptr;
+    if (data && data->findAndGetElement(DCM_PixelData, element, OFFalse).good())
+      if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element)) pixels->removeAllButOriginalRepresentations();
   }
   return image;
 }

@@ -69,11 +69,11 @@ struct Reference {
 
 // What the image object hands out for one plane of one frame, in the toolkit's sample width
 // (only compared where the widths agree, which the cases below are chosen for).
-std::vector<unsigned char> OurPlane(CDICOMImage& img, int frame, int plane, size_t bytes) {
+std::vector<unsigned char> OurPlane(CDICOMImage& img, int frame, int plane, size_t bytes, bool grey) {
   unsigned char* px = img.o_pucGetFrame(frame);
   std::vector<unsigned char> out;
   if (px) {
-    const unsigned char* start = img.o_bIsMonochrome() ? px : reinterpret_cast<unsigned char**>(px)[plane];
+    const unsigned char* start = grey ? px : reinterpret_cast<unsigned char**>(px)[plane];
     out.assign(start, start + bytes);
   }
   img.ReleaseFrame(frame);
@@ -154,7 +154,7 @@ TEST_P(Loading, WholeImageFramesAreTheToolkitsFullDecoding) {
     ASSERT_EQ(static_cast<unsigned long>(img.o_nGetNumberOfFrame()), ref.image->getFrameCount());
     for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
       for (int p = 0; p < planes; ++p)
-        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample), ref.Plane(f, p)) << "frame " << f;
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample, planes == 1), ref.Plane(f, p)) << "frame " << f;
   }
 }
 
@@ -173,7 +173,7 @@ TEST_P(Loading, FrameWiseRleFramesAreTheToolkitsFullDecoding) {
     // The frame-wise frames hold 8-bit colour or 16-bit grey, as the toolkit's samples here.
     for (int f = img.o_nGetNumberOfFrame() - 1; f >= 0; --f)
       for (int p = 0; p < planes; ++p)
-        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample), ref.Plane(f, p)) << "frame " << f;
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample, planes == 1), ref.Plane(f, p)) << "frame " << f;
   }
 }
 
@@ -192,13 +192,44 @@ TEST_P(Loading, WholeImageKeepsNoSecondCopyOfThePixels) {
     ASSERT_TRUE(px->getUint16Array(words).good());  // read from the file on demand
     EXPECT_NE(words, nullptr);
   }
-  const std::string jpeg = JpegTwoFrames();
-  ASSERT_FALSE(jpeg.empty());
-  CDICOMImage img;
-  ASSERT_EQ(img.o_bLoadDICOM(jpeg.c_str(), false), 1) << img.GetLoadError();
-  DcmElement* px = nullptr;
-  ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
-  EXPECT_FALSE(static_cast<DcmPixelData*>(px)->hasRepresentation(EXS_LittleEndianExplicit));
+  for (const std::string& compressed : {JpegTwoFrames(), GreyFrames("dcmcrle")}) {
+    SCOPED_TRACE(compressed);
+    ASSERT_FALSE(compressed.empty());
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(compressed.c_str(), false), 1) << img.GetLoadError();
+    DcmElement* px = nullptr;
+    ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+    EXPECT_FALSE(static_cast<DcmPixelData*>(px)->hasRepresentation(EXS_LittleEndianExplicit));
+  }
+}
+
+// A frame-wise image's first frame is the toolkit's decoded frame itself (no second copy),
+// grey and colour; when the rendered image goes while the frames stay (a document-only
+// read into the same object), the frame keeps the same pixels in memory of its own.
+TEST_P(Loading, FirstFrameIsTheDecodedFrameAndOutlivesTheRenderedImage) {
+  CDICOMImage::SetNewMultiFrame(true);
+  for (const std::string& path : {GreyFrames("dcmcrle"), JpegTwoFrames(), Sample("CT_small.dcm")}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(path.empty());
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), true), 1) << img.GetLoadError();
+    ASSERT_TRUE(img.IsFrameWise());
+    const int first = static_cast<int>(img.GetFirstFrameLoaded());
+    const bool grey = img.o_bIsMonochrome();
+    const size_t plane = static_cast<size_t>(img.GetWidth()) * img.GetHeight() * (grey ? 2 : 1);
+    unsigned char* px = img.o_pucGetFrame(first);
+    ASSERT_NE(px, nullptr);
+    void* original = img.o_pucGetOriginalBuffer();
+    if (grey) EXPECT_EQ(px, original);
+    else EXPECT_EQ(reinterpret_cast<unsigned char**>(px)[0], static_cast<unsigned char* const*>(original)[0]);
+    std::vector<std::vector<unsigned char>> before;
+    for (int p = 0; p < (grey ? 1 : 3); ++p) before.push_back(OurPlane(img, first, p, plane, grey));
+    img.ReleaseFrame(first);
+
+    ASSERT_EQ(img.o_bLoadFile(Sample("MR_small.dcm").c_str(), 0), 1);  // the rendered image goes
+    EXPECT_EQ(img.o_pGetDicomImage(), nullptr);
+    for (int p = 0; p < (grey ? 1 : 3); ++p) EXPECT_EQ(OurPlane(img, first, p, plane, grey), before[p]) << "plane " << p;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),

@@ -32,6 +32,14 @@ class CGDicomFrame : public CBufferImage {
   // Allocates the frame's own pixels, fills them from decoded samples (converting their
   // width) and puts the frame on the cache list.
   bool SetBufferFromSamples(const ibdcm::InterPixels& pixels);
+  // Takes decoded samples that already have the frame's form as its pixels without a copy
+  // and puts the frame on the cache list; the decoder keeps owning them (so the frame is
+  // never evicted) until KeepOwnCopy. False, and nothing changed, when they need converting.
+  bool ShareSamples(const ibdcm::InterPixels& pixels);
+  // A frame sharing a decoder's samples copies them into memory of its own, before that
+  // decoder goes; false when the copy could not be made (the frame then has no pixels).
+  bool KeepOwnCopy();
+  bool IsShared() const { return m_bShared; }
   int GetLockCount();
   bool IsSwapped() const { return m_bSwapped.load(); }
 
@@ -78,5 +86,6 @@ class CGDicomFrame : public CBufferImage {
   uint32_t m_ulFrameIndex;
   bool m_bLoaded;
   std::atomic<bool> m_bSwapped;
+  bool m_bShared = false;  // the pixels belong to the decoder that made them (ShareSamples)
   std::string m_strSwapFile;
 };

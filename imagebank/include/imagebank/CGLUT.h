@@ -102,4 +102,5 @@ class CGLUT {
   CGDicomLut* m_pPresentationLut;
   int32_t m_nFillCount;
   CGLutRamp m_ramp;
+  bool m_bFilledNewMode = false;  // the fill mode of the table held: a switch refills it
 };
