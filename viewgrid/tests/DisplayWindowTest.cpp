@@ -190,7 +190,19 @@ struct TreeFactory : Dsp_ManagerTreeFactory {
 class WorkspaceHost : public CWnd {
  public:
   Dsp_RootManager* root = nullptr;
+  // The answer given to a modal dialog the host owns once its loop goes idle (0: none).
+  UINT dialogAnswer = 0;
+  std::vector<std::string> dialogs;  // captions of the modal dialogs answered
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && dialogAnswer) {
+      HWND dialog = reinterpret_cast<HWND>(lParam);
+      char caption[128] = {};
+      ::GetWindowTextA(dialog, caption, sizeof caption);
+      dialogs.emplace_back(caption);
+      ::PostMessageA(dialog, WM_COMMAND, dialogAnswer, 0);
+      dialogAnswer = 0;
+      return 0;
+    }
     if (message == WM_MOUSEWHEEL && root) {
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       ScreenToClient(&p);
@@ -485,6 +497,35 @@ TEST_F(DisplayWindow, ClicksOfTheRightAndMiddleButtonsAskForTheirMenus) {
       EXPECT_EQ(window.menus, std::vector<std::string>{c.menu});
     else
       EXPECT_TRUE(window.menus.empty());
+  }
+}
+
+TEST_F(DisplayWindow, ATextElementAsksForItsTextAndCancelTakesItAway) {
+  Cell& cell = *cells[1];
+  CellWindow& window = *cell.Window();
+  HWND w = Hwnd(1);
+  Dsp_Params text;
+  text.SetMouseMode(4);  // the text tool
+  Dsp_Command mode(Dsp_FamilyFramework, Dsp_CmdMouseMode);
+  mode.SetPointer(&text);
+  ASSERT_TRUE(cell.InterpretCommand(&mode, false));
+  ASSERT_EQ(window.GetGEM()->GetMode(), GE_MODE_TEXT);
+  const int before = window.GetGEM()->GetElementsNumber();
+  kxtest::MouseMove(w, POINT{150, 150});
+  // Cancel takes the new element away, OK keeps it (two places: no double click).
+  const struct {
+    UINT answer;
+    int kept;
+    POINT at;
+  } steps[] = {{IDCANCEL, 0, POINT{150, 150}}, {IDOK, 1, POINT{60, 140}}};
+  for (const auto& step : steps) {
+    host.dialogAnswer = step.answer;
+    host.dialogs.clear();
+    kxtest::MouseMove(w, step.at);
+    kxtest::MousePress(w, step.at, Qt::LeftButton);
+    kxtest::MouseRelease(w, step.at, Qt::LeftButton);
+    ASSERT_EQ(host.dialogs.size(), 1u) << step.answer;  // the element's property dialog ran
+    EXPECT_EQ(window.GetGEM()->GetElementsNumber(), before + step.kept) << step.answer;
   }
 }
 
