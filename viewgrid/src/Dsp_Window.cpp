@@ -34,6 +34,8 @@ constexpr int kSiteButtonUp = 5;
 constexpr int kSitePaint = 6;
 constexpr int kSiteDrag = 5272;
 constexpr int kSiteDestroy = 7;
+// A change of the window's elements, stages or raster from outside its input handlers.
+constexpr int kSiteChange = 10;
 constexpr UINT kButtonsHeld = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;  // 0x13
 // The last handled mouse move of any window (a move to the same point is nothing new).
 CPoint s_lastMovePoint(-1, -1);
@@ -125,12 +127,14 @@ int Dsp_Window::MyCreate(const char* className, const char* windowName, DWORD st
 }
 
 void Dsp_Window::SetDataStruct(Dsp_DataStruct* data) {
+  m_background.StopBackgroundWait(kSiteChange);
   Dsp_DataStruct* copy = data ? data->Clone() : nullptr;
   delete m_dataStruct;
   m_dataStruct = copy;
 }
 
 void Dsp_Window::SetWinRasterSize(int cx, int cy) {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_enabled) {
     m_raster.width = std::max(0, cx - m_margin - 2 * m_border);
     m_raster.height = std::max(0, cy - m_margin - 2 * m_border);
@@ -142,6 +146,7 @@ void Dsp_Window::SetWinRasterSize(int cx, int cy) {
 }
 
 void Dsp_Window::DataStructUpdate() {
+  m_background.StopBackgroundWait(kSiteChange);
   for (auto* pipeline : m_pipelines)
     if (pipeline) pipeline->SetSourceChange(true);
 }
@@ -186,6 +191,7 @@ bool Dsp_Window::MyMouseWheel(UINT flags, short, CPoint) {
 }
 
 void Dsp_Window::SetWindowing(int centre, int width, bool inverted) {
+  m_background.StopBackgroundWait(kSiteChange);
   for (auto* stage : m_windowingStages) {
     if (!stage) continue;
     const int from = centre - width / 2;
@@ -267,6 +273,7 @@ void Dsp_Window::InvalidateGEMs() {
 
 void Dsp_Window::SetActive(bool active) {
   if (active == m_active) return;
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->SetWindowActive(active);
   if (active && m_manager)
     if (Dsp_RootManager* root = m_manager->GetRootManager()) root->NotifyActiveWindow(*this);
@@ -274,15 +281,18 @@ void Dsp_Window::SetActive(bool active) {
 }
 
 void Dsp_Window::ResetDicomAnnotations() {
+  m_background.StopBackgroundWait(kSiteChange);
   m_dicomTextAdded = false;
   if (m_gem) m_gem->DeleteAllOfType(GE_MODE_STATICTEXT);
 }
 
 void Dsp_Window::DeleteUserGEs() {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->Reset();
 }
 
 void Dsp_Window::SetDisplayedLayers(int mask) {
+  m_background.StopBackgroundWait(kSiteChange);
   if (m_gem) m_gem->SetDisplayedLayers(mask);
 }
 

@@ -29,6 +29,8 @@
 
 namespace {
 constexpr int kSitePlacement = 8;
+// A change of which window is active (the windows' element managers change).
+constexpr int kSiteActivity = 11;
 // The overlay configuration resource and the layers of its screen and print texts.
 constexpr int kImageInfoResource = 12003;
 constexpr int kScreenTextLayer = 4;
@@ -194,6 +196,7 @@ Dsp_WndManager* Dsp_WndManager::GetInitiallyActiveSubManager() { return this; }
 void Dsp_WndManager::SetAllWindowsInactive() {
   Dsp_Window* window = GetWindow();
   if (!window || !window->IsActive()) return;
+  m_background.StopBackgroundWait(kSiteActivity);
   if (auto gem = window->GetGEM()) gem->SetWindowActive(false);
   window->m_active = false;
 }
@@ -203,6 +206,7 @@ void Dsp_WndManager::SetWindowActive() {
   if (root) root->SetAllWindowsInactive();
   Dsp_Window* window = GetWindow();
   if (!window) return;
+  m_background.StopBackgroundWait(kSiteActivity);
   if (!window->IsActive()) {
     if (auto gem = window->GetGEM()) gem->SetWindowActive(true);
     if (root) root->NotifyActiveWindow(*window);

@@ -281,6 +281,12 @@ class DisplayWindow : public ::testing::Test {
       return true;
     }));
   }
+  // The full-quality picture of window i is out of date again; a running pass ends first,
+  // as every change of a picture does.
+  void InvalidateFull(int i) {
+    cells[static_cast<size_t>(i)]->Window()->GetBackground().StopBackgroundWait(0);
+    cells[static_cast<size_t>(i)]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  }
   HWND Hwnd(int i) { return cells[static_cast<size_t>(i)]->Window()->GetSafeHwnd(); }
 
   WorkspaceHost host;
@@ -708,7 +714,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // user-interface thread finishes the picture.
   const int before = cells[0]->Window()->finished;
   gate.Reset(true);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   EXPECT_EQ(cells[0]->Window()->finished, before);
@@ -719,7 +725,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // gate without it being opened) and nothing is posted for it; the handler's own draw
   // starts a new pass, which waits at the gate in turn.
   gate.Reset(true);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   const int running = cells[0]->Window()->finished;
@@ -737,7 +743,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
   // Pending: the pass has posted 1036 when the placement stops background work; the
   // message is dropped from the queue.
   gate.Reset(false);
-  cells[0]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(0);
   root->Draw();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!PeekMessageA(&m, nullptr, DSP_WM_FINISH_FULL, DSP_WM_FINISH_FULL, PM_NOREMOVE) &&
@@ -753,7 +759,7 @@ TEST_F(DisplayWindow, BackgroundPassPostsCompletionOrIsStoppedMidway) {
 
 TEST_F(DisplayWindow, AWindowThatGoesAwayDuringItsPassIsNotTouchedAfterwards) {
   gate.Reset(true);
-  cells[2]->Window()->GetPipeline(1)->GetFirstStage()->Invalidate();
+  InvalidateFull(2);
   root->Draw();
   ASSERT_TRUE(gate.WaitEntered());
   // The bottom row goes while the pass waits inside one of its windows' pipelines.
