@@ -348,12 +348,13 @@ TEST_F(WindowInteractions, AMiddleClickOpensTheActionMenuAndItsItemRunsTheComman
 }
 
 TEST_F(WindowInteractions, TheActionMenuOpensRaisedAtTheMonitorsItemHeightAndOtherCommandsGoToTheParent) {
-  // Item height 20 on every monitor; the point lies at screen y 50 (the host is at y 20).
+  // Item height 20 on the main monitor (the only one here), 30 on the others; the point
+  // lies at screen y 50 (the host is at y 20).
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
     auto sizes = std::make_shared<FWK::GParameterSet>();
     sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
     sizes->AddIntValue("MENU_FONT_SIZE", 11);
-    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    sizes->AddIntValue("MENU_ICON_SIZE", std::string(monitor) == "MAIN_MONITOR" ? 20 : 30);
     auto set = std::make_shared<FWK::GParameterSet>();
     set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
     Dsp_ParameterSet::Instance().ClearValue(monitor);
