@@ -14,6 +14,7 @@
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <UserInternal.h>
 #include <user/controls.h>
 #include <user/menus.h>
 #include <win32/messagebox.h>
@@ -458,6 +459,34 @@ TEST_F(Frame, TheMenuIsInEnglishByDefault) {
   frame->UpdateWindow();
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_main_frame_en");
+}
+
+// Once a menu popup is shown, chooses its third item with the keyboard (from a thread
+// timer, which the menu's own loop serves).
+void ChooseThirdItemWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND popup = ::FindWindowA("#32768", nullptr);
+  if (!popup || !::IsWindowVisible(popup)) return;
+  ::KillTimer(nullptr, id);
+  for (UINT vk : {static_cast<UINT>(VK_DOWN), static_cast<UINT>(VK_DOWN), static_cast<UINT>(VK_RETURN)}) {
+    kxuser::InjectKey(vk, true, false, false);
+    kxuser::InjectKey(vk, false, false, false);
+  }
+}
+
+TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
+  ASSERT_TRUE(ViewerDisplayState().fullScreen);
+  frame->SetActiveWindow();
+  frame->SetFocus();
+  PumpThroughTheApplication();
+  ::SetTimer(nullptr, 0, 50, &ChooseThirdItemWhenOpen);
+  // Alt+D opens "&Display"; its third item is "Full screen".
+  kxtest::KeyPress(frame->m_hWnd, Qt::Key_Alt, Qt::AltModifier);
+  kxtest::KeyClick(frame->m_hWnd, Qt::Key_D, Qt::AltModifier, QString::fromLatin1("d"));
+  kxtest::KeyRelease(frame->m_hWnd, Qt::Key_Alt);
+  PumpThroughTheApplication();
+  EXPECT_FALSE(ViewerDisplayState().fullScreen);
+  Command(ID_FULL_SCREEN);  // back
+  EXPECT_TRUE(ViewerDisplayState().fullScreen);
 }
 
 }  // namespace
