@@ -84,6 +84,14 @@ series() { printf 'N%s=%s\nDesc%s=SERIES %s\nMod%s=CT\nSN%s=%s\nNbIm%s=%s\nDICOM
   for k in $(seq 0 11); do
     printf '[%s]\nUID=img%s\nWi=512\nHe=256\nFrm=1\nSIco=3\nFRUID=9.9\nIPP=-120.5\\10\\%s\nIOP=1\\0\\0\\0\\1\\0\nPSX=0.75\nPSY=0.5\n' "$k" "$k" "$((k * 2))"
   done; } > "$seeds/linkfile/volume.txt"
+# The viewer's study link file and, after "#SERIES#", a series link file of three images.
+mkdir -p "$seeds/viewer_link"
+{ printf '[GENERAL]\nCU=7\nClef=K\nPN=DOE\nSN=host\nSSL=0\n[SERIE]\nCTI=1\nInd=2\n[ERREUR]\nStatus=Valide\n'
+  printf '[STUDY]\nCOUNT=1\n[STUDY0]\nNbSe=3\nN=1\nDE=03/04/2009 10:11:12\nMod0=PR\nN0=9\n'
+  printf 'Mod1=CT\nN1=3\nNbIm1=3\nDICOM1=1\nMod2=XA\nN2=4\nNbImV2_2=5\nWAVELET2=1\n'
+  printf '\n#SERIES#\n[GENERAL]\nSeriesInstanceUID=1.2\nRS=img/3\nLocalPatientsFolder=/data\nSP=/s\n[SERIE]\nType=DICOM\n'
+  for k in 0 1 3; do printf '[%s]\nUID=1.%s\nSWL=100\nSDN=200\nSIco=5\nFrm=2\n' "$k" "$k"; done; } \
+  > "$seeds/viewer_link/study-and-series.txt"
 # XML: the repository's own documents and schema, and one with entities, attributes and
 # ISO-8859-15 text written here.
 find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '*.xsd' \) -size -64k -print \

@@ -335,6 +335,38 @@ TEST_F(DownloadTest, AStopWhileWaitingForTheServerKeepsTheDownloadCap) {
   ReleaseSemaphore(semaphore, 1, nullptr);
 }
 
+TEST_F(DownloadTest, ANewRequestInterruptsAWorkerBeforeItsNextImage) {
+  Series s;
+  s.number = 12;
+  s.files = MakeImages(6);
+  // Every image takes 1.5 s (the server answers one request at a time): the second
+  // command reaches worker 1 long before it could load two images of its share.
+  for (int i = 0; i < 6; ++i) {
+    Answer slow;
+    slow.body = kxtest::TempDir::Read(s.files[i]);
+    slow.delayMs = 1500;
+    s.imageAnswers[i] = slow;
+  }
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  series->StartDownload(5, false, viewer::FORMAT_OWN);
+  ASSERT_EQ(series->GetWorkerCount(), 2);
+  // Worker 0 loads its share 0, 2, 4; worker 1 serves image 5 and waits.
+  ASSERT_TRUE(PumpUntil([&] {
+    for (int i : {0, 2, 4, 5})
+      if (!series->GetImage(i) || !series->GetImage(i)->IsLoaded()) return false;
+    return true;
+  }));
+  EXPECT_FALSE(series->GetImage(3)->IsLoaded());
+  EXPECT_EQ(Count(server.Requests(), "/img/12/" + Uid(3) + "_IMAGE.dic"), 0);
+  series->StopDownloadThreads();
+}
+
 TEST_F(DownloadTest, LocalFolderSeriesReadsItsImagesFromTheFolderTheLinkFileNames) {
   std::vector<std::string> files = MakeImages(3);
   kxtest::TempDir patients("kx-viewer-patients");

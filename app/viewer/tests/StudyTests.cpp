@@ -272,3 +272,44 @@ TEST(LinkProfileTest, ValuesReadAsTheProfileFunctionsDo) {
 }
 
 }  // namespace
+
+#include <widgetkit/ZRMFC_MenuXP.h>
+
+namespace {
+
+TEST_F(StudyTest, SeriesAndMammographyMenusNameEachSeriesAndItsState) {
+  std::string path = WriteStudy(std::string(kGeneral) +
+                                "[STUDY1]\nNbSe=3\nN=1\nDE=03/04/2009 10:11:12\nDesc=Thorax\n"
+                                "Mod0=CT\nN0=1\nNbIm0=4\nDesc0=Head\nDICOM0=1\n"
+                                "Mod1=MG\nN1=2\nNbIm1=2\nWAVELET1=1\n"
+                                "Mod2=US\nN2=3\n");
+  auto study = Read(path, 1);
+  ASSERT_EQ(study->GetSerieListCount(), 3);
+  EXPECT_EQ(study->GetSeriesMenuTitle(), "< Study 2, 03/04/2009 > Thorax");
+  EXPECT_EQ(study->GetSerie(0)->GetMenuText(), "     - Series 1: Head \t(4 Im)");
+  EXPECT_EQ(study->GetSerie(1)->GetMenuText(), "     - Series 2: [MG] \t(2 Im) (WAVELET)");
+  EXPECT_EQ(study->GetSerie(2)->GetMenuText(), "     - Series 3: [US] \t(0 Im) (JPEG)");
+  study->GetSerie(0)->SetState(2);
+  EXPECT_EQ(study->GetSerie(0)->GetMenuText(), "     - Series 1: Head \tUPDATING (4 Im)");
+  study->SetUpdateState(3);
+  EXPECT_EQ(study->GetSeriesMenuTitle(), "< Study 2, 03/04/2009 > Thorax\t*UPDATED*");
+
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  UINT id = 500;
+  ASSERT_TRUE(study->AppendSeriesMenu(true, menu, id));
+  EXPECT_EQ(id, 504u);
+  EXPECT_EQ(menu.GetMenuItemCount(), 4u);
+  EXPECT_TRUE(menu.GetMenuState(502, MF_BYCOMMAND) & MF_CHECKED);   // the selected series
+  EXPECT_FALSE(menu.GetMenuState(501, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(menu.GetMenuState(503, MF_BYCOMMAND) & MF_GRAYED);    // no images
+  EXPECT_FALSE(menu.GetMenuState(501, MF_BYCOMMAND) & MF_GRAYED);
+
+  EXPECT_EQ(study->GetMammoMenuText(0), "Mammo N    :   03/04/2009, Thorax");
+  EXPECT_EQ(study->GetMammoMenuText(2), "Mammo N-2 :   03/04/2009, Thorax");
+  ASSERT_TRUE(study->AddMammoMenuItems(2, true, menu, id));
+  EXPECT_EQ(id, 505u);
+  EXPECT_TRUE(menu.GetMenuState(504, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+}  // namespace

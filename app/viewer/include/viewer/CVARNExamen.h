@@ -59,6 +59,14 @@ class CVARNExamen : public CObject {
   // The study date as a sortable key: year, month, day, hour, minute and second.
   std::string GetStudyDateText() const;
 
+  // The series menu: a grey title "< Study n, date description >" (marked UPDATED after an
+  // update), then one item per series, the selected one ticked when asked.
+  std::string GetSeriesMenuTitle() const;
+  bool AppendSeriesMenu(bool checkSelected, ZRMFC_MenuXP& menu, UINT& id);
+  // One item of the mammography menu for a history position.
+  std::string GetMammoMenuText(int position) const;
+  bool AddMammoMenuItems(int position, bool tick, ZRMFC_MenuXP& menu, UINT& id);
+
   // Starts the downloads of the presentation-state and structured-report series.
   void StartPresentationDownloads();
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CVARNExamen;
+class ZRMFC_MenuXP;
 
 namespace viewer {
 // The request carried by UM_DT_DOWNLOAD; the worker that takes it deletes it.
@@ -255,6 +256,11 @@ class CVARNSerie : public CVARNSerieBase {
   void SetBilinearZoom(bool on) { m_bilinearZoom = on; }
   void SetManualCalibration(float x, float y);
   void GetManualCalibration(float& x, float& y) const { x = m_calibration[0]; y = m_calibration[1]; }
+
+  // The series' item of the series menu: "Series n: name (count Im)" or its NEW, UPDATING,
+  // UPDATED form; greyed without images. The id is incremented.
+  std::string GetMenuText() const;
+  bool AppendMenuItem(ZRMFC_MenuXP& menu, UINT& id, UINT flags);
 
   // Downloads.
   void PauseDownload();
