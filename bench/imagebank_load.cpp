@@ -23,6 +23,16 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/DicomTypes.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/oflog/oflog.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
