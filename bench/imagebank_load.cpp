@@ -1,34 +1,38 @@
-// Loading a DICOM file until its first frame is an 8-bit picture: our image
-// object (o_bLoadDICOM, then CreateBitmap of the frame shown first) beside
-// DCMTK's DicomImage (the file, a window, getOutputData(8)) on the same files,
-// in the same iterations.
+// Loading a DICOM file until its first frame is an 8-bit picture: our image object (o_bLoadDICOM,
+// then CreateBitmap of the frame shown first) beside DCMTK's DicomImage (the file, its first window
+// or the min/max window, getOutputData(8)) on the same files, in the same iterations.
 //
-// Per file it reports the medians of our time and DCMTK's, their ratio, the
-// time to read the file's bytes from the page cache (the floor no loader can
-// beat), and the peak heap of each side against the size of the decoded pixel
-// data (every frame, every sample).
+// Per file it reports the medians of our time and DCMTK's, their ratio, the time to read the
+// file's bytes from the page cache (the floor no loader can beat), and the peak heap of each side
+// (counted by the allocation hooks below) against the size of the decoded pixel data (every frame,
+// every stored sample: a palette image decodes to three colour samples per stored one).
 //
-// Files: pydicom's CT_small and MR_small, and files the benchmark writes with
-// DCMTK's tools into a private temporary folder: a 512 x 512 CT slice and its
-// RLE form, a JPEG baseline multi-frame, an RLE palette-colour multi-frame, a
-// 200-frame 512 x 512 uncompressed multi-frame, a 64-frame RLE file read at its
-// middle frame, and a 300-slice CT series.
+// Files: pydicom's CT_small and MR_small, and files the benchmark writes with DCMTK's tools
+// (dump2dcm, dcmcrle, dcmcjpeg) into a private temporary folder: a 512 x 512 CT slice and its RLE
+// form, a 30-frame JPEG baseline colour loop, a 10-frame RLE palette-colour loop, a 200-frame
+// 512 x 512 uncompressed multi-frame, a 64-frame RLE file whose middle frame is drawn after the
+// first (DCMTK: each frame by a DicomImage of its own), and a 300-slice CT series (every slice
+// loaded and drawn, all kept, as a viewer holding the series). KX_BENCH_LOAD_DIR names a folder
+// that keeps the files between runs.
 //
-// Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path,
-// true)): a frame-wise image against DCMTK's decoding of the same frame alone,
-// an uncompressed multi-frame (loaded whole by this mode) against DCMTK's all
-// frames; and whole-image mode (both switches off) against DCMTK's all frames.
-#include <benchmark/benchmark.h>
+// Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path, true)): a frame-wise
+// image against DCMTK's decoding of the same frame alone, an uncompressed multi-frame (loaded whole
+// by this mode) against DCMTK's all frames; and whole-image mode (both switches off) against
+// DCMTK's all frames.
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
+#include <imagebank/CGLUT.h>
+#include <imagebank/DicomTypes.h>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
+
+#include <benchmark/benchmark.h>
+
 #include <fcntl.h>
-#include <imagebank/CDICOMImage.h>
-#include <imagebank/CGBitmap.h>
-#include <imagebank/CGLUT.h>
-#include <imagebank/DicomTypes.h>
 #include <malloc.h>
 #include <unistd.h>
 

@@ -53,6 +53,9 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     const int depth = (pi == VPI_Monochrome1 || pi == VPI_Monochrome2) ? GetInternalBufferDepth() : 24;
 
     CGZoomBuffer zoom;
+    // The bilinear zoom writes every pixel of the buffer: nothing to clear first.
+    const bool zooms = CGZoomBuffer::ZoomsSource(static_cast<int>(C), static_cast<int>(R));
+    zoom.SetClearOnAllocate(!zooms);
     if (!zoom.Set(static_cast<int>(width), static_cast<int>(height), depth, isSigned, false, false, nullptr, false)) {
       Fail("CGZoomBuffer->Set(" + std::to_string(width) + "," + std::to_string(height) + "," +
            std::to_string(o_iGetDepth()) + "," + std::to_string(isSigned ? 1 : 0) + ",false,NULL)");
@@ -70,7 +73,7 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     const double zoomY = static_cast<double>(height) / static_cast<double>(from.bottom - from.top);
     // Images under 8 pixels either way, which the bilinear zoom leaves alone, are drawn by
     // nearest sample.
-    if (CGZoomBuffer::ZoomsSource(static_cast<int>(C), static_cast<int>(R))) {
+    if (zooms) {
       zoom.Zoom(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY);
     } else if (!zoom.ZoomNearest(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY)) {
       Fail("CGZoomBuffer::ZoomNearest(" + std::to_string(C) + "," + std::to_string(R) + ") Erreur");

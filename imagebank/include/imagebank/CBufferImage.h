@@ -27,6 +27,9 @@ class CBufferImage {
   void Reset();
   void ResetBuffer();
   void SetBackgroundColor(int value) { m_nBackground = value; }
+  // Whether new memory is filled with the background (the default); off for a buffer that
+  // is written whole before it is read.
+  void SetClearOnAllocate(bool on) { m_bClearOnAllocate = on; }
 
   unsigned char* CreateInterlaced();
   bool PlanarToInterlaced();
