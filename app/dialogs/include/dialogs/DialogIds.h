@@ -111,3 +111,7 @@
 #define IDC_SAVE_OPTIONS_GROUP 1195
 #define IDC_SAVE_SEPARATELY 1208
 #define IDC_SAVE_RESOLUTION 1714
+
+// Splash screen resources.
+#define IDB_SPLASH_LOGO 2249
+#define IDR_SPLASH_XML 2251
