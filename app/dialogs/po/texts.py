@@ -140,5 +140,21 @@ FR = [
  ("Options", "Options"),
  ("Save images separately", "Enregistrer les images séparément"),
  ("Resolution (dpi) :", "Résolution (ppp) :"),
+
+ # Help and legal information
+ ("KOLT OXU Help", "Aide de KOLT OXU"),
+ ("Help", "Aide"),
+ ("User guide :", "Guide de l'utilisateur :"),
+ ("General", "Général"),
+ ("Simplified model :", "Aide-mémoire :"),
+ ("Shortcuts", "Raccourcis"),
+ ("About :", "À propos :"),
+ ("Error: ", "Erreur : "),
+ ("Legal Information", "Informations légales"),
+ ("More information...", "Plus d'informations..."),
+ ("More information", "Plus d'informations"),
+ ("Less information...", "Moins d'informations..."),
+ ("External modules used:\\n   - LibIJG (Independent JPEG Group) version 8.00\\n   - DICOM ToolKit (DcmTk, Offis) version 3.5.2",
+  "Modules externes utilisés :\\n   - LibIJG (Independent JPEG Group) version 8.00\\n   - DICOM ToolKit (DcmTk, Offis) version 3.5.2"),
 ]
 EN = []
