@@ -172,6 +172,7 @@ BOOL CHelp::OnInitDialog() {
   ZRMFC_Dialog::OnInitDialog();
   m_logo.SetIDRcNorm(12214);
   m_logo.o_SetBkColor(FWK::GAppColor::Get(FWK::GAppColor::Add("cBtnFace")));
+  m_logo.o_UpdateRectInterne();  // the picture fills the control
   return TRUE;
 }
 
