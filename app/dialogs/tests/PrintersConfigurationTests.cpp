@@ -1,0 +1,238 @@
+// The DICOM printer list and editor driven through their controls over a settings
+// database: a printer added through the editor and stored with its film, zooms and
+// layouts, the incomplete printer and film messages, the description check of Add, Set
+// and Clone, Delete's question and the zoom percentages in ascending order.
+#include "DialogFixture.h"
+
+#include <dialogs/CPrintersConfiguration.h>
+#include <dialogs/DialogIds.h>
+#include <settings/PrinterSettings.h>
+
+namespace {
+
+using namespace kxdlgtest;
+
+void ClickRow(HWND h, int row) {
+  HWND list = Item(h, IDC_PR_LIST);
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  kxtest::Click(list, POINT{r.left + 10, (r.top + r.bottom) / 2});
+}
+int ZoomIndex(HWND h, int percent) {
+  HWND list = Item(h, IDC_PE_ZOOMS);
+  const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (static_cast<int>(SendMessageA(list, LB_GETITEMDATA, i, 0)) == percent) return i;
+  return -1;
+}
+
+// Fills the editor with a complete printer and film.
+void FillPrinter(HWND e, const char* description) {
+  TypeInto(e, IDC_PE_DESCRIPTION, description);
+  TypeInto(e, IDC_PE_HOST, "printer.local");
+  TypeInto(e, IDC_PE_LOCAL_AE, "VIEWER");
+  TypeInto(e, IDC_PE_PORT, "10400");
+  TypeInto(e, IDC_PE_REMOTE_AE, "FILM");
+  SelectComboEntry(e, IDC_PE_FILM_SIZE, 7);  // 14INX17IN
+  TypeInto(e, IDC_PE_WIDTH, "356");
+  TypeInto(e, IDC_PE_HEIGHT, "432");
+  TypeInto(e, IDC_PE_DPI, "300");
+}
+
+class PrintersConfiguration : public DatabaseDialogTest {
+ protected:
+  void ResetTables() override {
+    for (const char* table : {"printer", "printer_film_size_assoc", "printer_film_format_assoc", "printer_zoom_assoc",
+                              "printer_zoom_presets"})
+      settings::Execute(("DELETE FROM " + std::string(table)).c_str());
+    for (int percent : {100, 50, 200}) DbInsertPrinterZoomPreset(percent);
+  }
+  // Runs the list; each editor the list opens runs the next of editorSteps.
+  INT_PTR RunList(CPrintersConfiguration& list, std::vector<Step> listSteps, std::vector<Step> editorSteps) {
+    m_editorSteps = std::move(editorSteps);
+    list.m_runEditor = [this](CPrintersConfigurationDlg& editor) -> INT_PTR {
+      if (m_editorSteps.empty()) return IDCANCEL;
+      Step step = m_editorSteps.front();
+      m_editorSteps.erase(m_editorSteps.begin());
+      HWND listWindow = GetActiveWindow();
+      std::vector<Step> saved = std::move(Steps());
+      const INT_PTR result = RunModal(editor, {step});
+      Steps() = std::move(saved);
+      (void)listWindow;
+      return result;
+    };
+    return RunModal(list, std::move(listSteps));
+  }
+  std::vector<Step> m_editorSteps;
+};
+
+TEST_F(PrintersConfiguration, AddStoresThePrinterWithItsFilmZoomsAndLayouts) {
+  for (const char* lang : {"FR", "EN"}) {
+    SetLanguage(lang);
+    ResetTables();
+    CPrintersConfiguration list;
+    MessageBoxes boxes;
+    std::vector<std::string> rows;
+    RunList(list,
+            {[&](HWND h) {
+              ClickItem(h, IDC_PR_ADD);
+              ClickRow(h, 0);
+              SavePicture(h, "printers");
+              for (int c = 0; c < 6; ++c) {
+                char text[64] = {0};
+                LVITEMA item{};
+                item.iSubItem = c;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                SendMessageA(Item(h, IDC_PR_LIST), LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+                rows.emplace_back(text);
+              }
+              ClickItem(h, IDCANCEL);
+              return true;
+            }},
+            {[&](HWND e) {
+              FillPrinter(e, "Film room");
+              SelectComboEntry(e, IDC_PE_BITS, 0);  // 8 bits
+              ClickListBoxEntry(e, IDC_PE_ZOOMS, ZoomIndex(e, 200));
+              ClickItem(e, 1518);  // 2 x 2
+              ClickItem(e, 1522);  // 3 x 4
+              ClickItem(e, 1529);  // 4 x 3: a grid the film_format table does not hold
+              SavePicture(e, "printer_editor");
+              ClickItem(e, IDOK);
+              return true;
+            }});
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+    EXPECT_EQ((std::vector<std::string>{"Film room", "FILM", "printer.local", "10400", "14INX17IN", "8"}), rows);
+    std::list<DPt::PrinterParams> printers;
+    ASSERT_TRUE(DbLoadPrinters(printers));
+    ASSERT_EQ(1u, printers.size());
+    const auto& p = printers.front();
+    EXPECT_EQ("VIEWER", p.myAETitle);
+    EXPECT_EQ(8, p.bitDepth);
+    std::list<int> zooms;
+    DbLoadPrinterZoomPresets(zooms, p.printerCode);
+    EXPECT_EQ((std::list<int>{200}), zooms);
+    std::list<std::pair<int, int>> formats;
+    DbLoadPrinterFilmFormats(formats, p.printerCode);
+    formats.sort();
+    EXPECT_EQ((std::list<std::pair<int, int>>{{2, 2}, {3, 4}}), formats);  // (columns, rows)
+    std::vector<DPt::FilmDesc> films;
+    DbLoadPrinterFilmSizes(films, p.printerCode);
+    ASSERT_EQ(1u, films.size());
+    EXPECT_EQ(356, films[0].width);
+    EXPECT_EQ(20, films[0].minDensity);
+    EXPECT_EQ(320, films[0].maxDensity);
+  }
+}
+
+TEST_F(PrintersConfiguration, IncompletePrinterOrFilmKeepsTheEditorOpen) {
+  CPrintersConfiguration list;
+  MessageBoxes boxes;
+  bool open1 = false, open2 = false;
+  RunList(list, {[&](HWND h) {
+            ClickItem(h, IDC_PR_ADD);
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+            FillPrinter(e, "P");
+            TypeInto(e, IDC_PE_PORT, "0");
+            ClickItem(e, IDOK);
+            open1 = IsWindowVisible(e);
+            TypeInto(e, IDC_PE_PORT, "104");
+            TypeInto(e, IDC_PE_DPI, "2001");
+            ClickItem(e, IDOK);
+            open2 = IsWindowVisible(e);
+            ClickItem(e, IDCANCEL);
+            return true;
+          }});
+  EXPECT_TRUE(open1 && open2);
+  EXPECT_EQ((std::vector<std::string>{"Not all printer parameters have been filled in",
+                                      "The film parameters are not correctly filled in"}),
+            boxes.Texts());
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
+}
+
+TEST_F(PrintersConfiguration, DescriptionsAreUniqueIgnoringCaseForAddSetAndClone) {
+  CPrintersConfiguration list;
+  MessageBoxes boxes;
+  std::string reopened;
+  RunList(list,
+          {[&](HWND h) {
+            ClickItem(h, IDC_PR_ADD);  // "Alpha"
+            ClickItem(h, IDC_PR_ADD);  // "ALPHA": refused, reopened, cancelled
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_SET);  // keeps "Alpha": accepted
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_CLONE);  // "Alpha" refused, then "Beta"
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+             FillPrinter(e, "Alpha");
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             FillPrinter(e, "ALPHA");
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             reopened = ItemText(e, IDC_PE_DESCRIPTION);
+             ClickItem(e, IDCANCEL);
+             return true;
+           },
+           [&](HWND e) {
+             TypeInto(e, IDC_PE_PORT, "105");
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             TypeInto(e, IDC_PE_DESCRIPTION, "Beta");
+             ClickItem(e, IDOK);
+             return true;
+           }});
+  EXPECT_EQ("ALPHA", reopened);
+  EXPECT_EQ((std::vector<std::string>{"This description already exists. Please choose a different one.",
+                                      "This description already exists. Please choose a different one."}),
+            boxes.Texts());
+  EXPECT_EQ((std::vector<std::string>{"Alpha|105", "Beta|105"}),
+            Rows("SELECT description, port FROM printer ORDER BY description"));
+}
+
+TEST_F(PrintersConfiguration, DeleteAsksFirstAndTheZoomListIsInAscendingOrder) {
+  CPrintersConfiguration list;
+  MessageBoxes boxes(IDNO);
+  std::vector<int> zoomsShown;
+  RunList(list,
+          {[&](HWND h) {
+            ClickItem(h, IDC_PR_ADD);
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_DELETE);  // answered No
+            boxes.SetAnswer(IDYES);
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_DELETE);
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+            FillPrinter(e, "Gamma");
+            HWND zooms = Item(e, IDC_PE_ZOOMS);
+            for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+              zoomsShown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+            ClickItem(e, IDOK);
+            return true;
+          }});
+  EXPECT_EQ((std::vector<std::string>{"Are you sure you want to delete this Dicom Printer?",
+                                      "Are you sure you want to delete this Dicom Printer?"}),
+            boxes.Texts());
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
+  EXPECT_EQ((std::vector<int>{50, 100, 200}), zoomsShown);  // ascending
+}
+
+}  // namespace
