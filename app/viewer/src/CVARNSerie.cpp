@@ -228,7 +228,7 @@ void CVARNSerieBase::RunWorker(int index) {
   MSG msg;
   for (;;) {
     KxDiagnostic("Ex %d Se %d, Th %d ------------------ THREAD is Waiting message -------------\n", study,
-                 m_seriesIndex, worker);
+                 m_seriesIndex.load(), worker);
     if (GetMessageA(&msg, nullptr, UM_DT_DOWNLOAD, UM_DT_EXIT) <= 0) break;
     if (msg.message == UM_DT_DOWNLOAD && msg.lParam) {
       auto* request = reinterpret_cast<CDownloadRequest*>(msg.lParam);
@@ -239,7 +239,7 @@ void CVARNSerieBase::RunWorker(int index) {
       delete request;
     }
     if (msg.message == UM_DT_EXIT) {
-      KxDiagnostic("Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex, worker);
+      KxDiagnostic("Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex.load(), worker);
       break;
     }
     // Of several commands waiting, only the last is carried out.
@@ -247,15 +247,15 @@ void CVARNSerieBase::RunWorker(int index) {
     if (msg.message == UM_DT_DOWNLOAD) {
       KxDiagnostic("Ex %d, Se %d (%p), Th %d, receive Message : UM_DT_DOWNLOAD (first image=%d, format=%d, all "
                    "images=%d) -------------\n",
-                   study, m_seriesIndex, static_cast<void*>(this), worker, firstImage, format, allImages ? 1 : 0);
+                   study, m_seriesIndex.load(), static_cast<void*>(this), worker, firstImage, format, allImages ? 1 : 0);
       if (VerifyLinkInfo()) {
         LoadSerie(format, worker, allImages, firstImage);
         if (IsFullyLoaded() && GetState() == 2) SetState(3);
       } else {
-        KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex, worker);
+        KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex.load(), worker);
       }
     } else if (msg.message == UM_DT_WAIT) {
-      KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex, worker);
+      KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex.load(), worker);
     }
     bool shareLoaded = IsWorkerShareLoaded(worker);
     if (shareLoaded) PostToMainWindow(UM_SHARE_LOADED, 0, 0);
@@ -271,7 +271,7 @@ void CVARNSerieBase::RunWorker(int index) {
   }
   // Requests that reached this queue are freed with it.
   DiscardDownloadRequests();
-  KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex, worker);
+  KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex.load(), worker);
   ++m_exitedWorkers;
   if (DWORD joining = m_joiningThread.load()) KxWakeQueue(joining);
 }

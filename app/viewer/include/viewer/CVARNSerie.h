@@ -128,7 +128,7 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   int GetRecordCount();
 
   int GetImageCountExpected() const { return m_imageCount.load(); }
-  int GetSeriesIndex() const { return m_seriesIndex; }
+  int GetSeriesIndex() const { return m_seriesIndex.load(); }
   void SetSeriesIndex(int index) { m_seriesIndex = index; }
   int GetSeriesNumber() const { return m_seriesNumber; }
   void SetSeriesNumber(int number) { m_seriesNumber = number; }
@@ -156,7 +156,7 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   bool m_formats[4] = {false, false, false, false};
   std::string m_seriesInstanceUID;
   std::string m_description;
-  int m_seriesIndex = 0;
+  std::atomic<int> m_seriesIndex{0};  // read by the workers' diagnostics
   int m_seriesNumber = 0;
   CVARNExamen* m_study = nullptr;
   std::atomic<int> m_imageCount{0};
@@ -218,7 +218,7 @@ class CVARNSerie : public CVARNSerieBase {
   int GetDisplayIndex(CViewerImage* image);
   int GetListIndex(CViewerImage* image);
   int StepImageIndex(int index, int step);
-  void ToggleInvertedOrder() { m_invertedOrder = !m_invertedOrder; }
+  void ToggleInvertedOrder() { m_invertedOrder.store(!m_invertedOrder.load()); }
   bool IsInvertedOrder() const { return m_invertedOrder; }
   int GetNextMultiFrameImage(int displayIndex);
   CViewerImage* FindBySOPInstanceUID(const std::string& uid);
@@ -285,7 +285,7 @@ class CVARNSerie : public CVARNSerieBase {
   int m_seriesFormat = viewer::FORMAT_OWN;
   float m_calibration[2] = {-1.0f, -1.0f};
   std::atomic<bool> m_hasMultiFrame{false};
-  bool m_invertedOrder = false;
+  std::atomic<bool> m_invertedOrder{false};  // read by the workers (first image of a loop)
   mutable std::mutex m_frameMutex;
   std::string m_frameOfReferenceUID;
   bool m_referenceLinesShown = false;
