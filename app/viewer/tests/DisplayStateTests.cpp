@@ -169,6 +169,26 @@ TEST(DisplayStateTest, AResetLeavesACineDelayReadersCanDivideBy) {
   EXPECT_EQ(noFrameTime.GetCineFrameDelay(), 83);
 }
 
+TEST(DisplayStateTest, ACellsRegionIsShownAgainOnAnotherOutput) {
+  CParametresImage state;
+  TI_Raster image = Sized(200, 100), output = Sized(400, 200);
+  RECT cell = {10, 10, 210, 110};  // the film cell showed the image at 200 x 100
+  struct Case {
+    float zoom, panX;
+  } cases[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 0.1f}};
+  for (const Case& c : cases) {
+    TI_ZoomParams params;
+    params.zoomFactor = c.zoom;
+    params.panX = c.panX;
+    params.panY = 0.0f;
+    state.ComputeCellZoomParams(cell, image, output, params);
+    // The same image region fills an output of the same shape: the same zoom and pan.
+    EXPECT_NEAR(params.zoomFactor, c.zoom, 1e-3f) << c.zoom;
+    EXPECT_NEAR(params.panX, c.panX, 1e-3f) << c.zoom;
+    EXPECT_NEAR(params.panY, 0.0f, 1e-3f) << c.zoom;
+  }
+}
+
 TEST(ZoomPolicyTest, FactorsAndTextsOfThePolicies) {
   CParametresImage state;
   state.SetImageSize(256, 256);
