@@ -1009,10 +1009,39 @@ bool CVARNSerie::LoadImage(CViewerImage* image, int format) {
     if (GetSourceKind() == KIND_CD) ++m_multiFrameCount;
   }
   if (GetFrameOfReferenceUID().empty()) TakeFrameOfReference(image->GetImageObject());
+  if (GetModality() == nsModality::MG) {
+    // The mammography view named by the image's parameters joins the series' views.
+    if (auto parameters = image->GetDisplayState().GetParameterSet())
+      if (const char* view = parameters->GetStringValue("View")) m_mammoViews |= MammoViewCodeFromText(view);
+  }
   image->SetLoaded(true);
   PrepareLoadedImage(image);
   PostToMainWindow(UM_IMAGE_LOADED, 100, 0);
   return loaded;
+}
+
+void CVARNSerie::PropagateDisplayState(const CParametresImage& state, bool windowing, bool inversionAndVOI,
+                                       bool geometry, bool filter) {
+  int mode = CViewerContext::Get().seriesSynchronisation.load();
+  if (mode == 0 || mode == 1) m_displayState.Copy(state);
+  for (int i = 0; i < GetImageCount(); ++i) {
+    CViewerImage* image = GetImageAt(i);
+    if (!image) continue;
+    CParametresImage& target = image->GetDisplayState();
+    if (&target == &state) continue;
+    if (geometry) target.SyncGeometry(state);
+    if (windowing) target.CopyWindowing(state);
+    if (inversionAndVOI) target.CopyInversionAndVOI(state);
+    if (filter) {
+      target.SetFilterType(state.GetFilterType());
+      target.SetUnsharpAmount(state.GetUnsharpAmount());
+    }
+  }
+}
+
+void CVARNSerie::ResetZoomStates() {
+  for (int i = 0; i < GetImageCount(); ++i)
+    if (CViewerImage* image = GetImageAt(i)) image->GetDisplayState().SetZoomState(0);
 }
 
 void CVARNSerie::PrepareLoadedImage(CViewerImage* image) {

@@ -257,6 +257,14 @@ class CVARNSerie : public CVARNSerieBase {
   void SetManualCalibration(float x, float y);
   void GetManualCalibration(float& x, float& y) const { x = m_calibration[0]; y = m_calibration[1]; }
 
+  // The series' default display state; PropagateDisplayState copies a display change to
+  // it (series synchronisation 0 or 1) and then to every image's display state.
+  CParametresImage& GetDisplayState() { return m_displayState; }
+  void PropagateDisplayState(const CParametresImage& state, bool windowing, bool inversionAndVOI, bool geometry,
+                             bool filter);
+  void ResetZoomStates();
+  int GetMammoViews() const { return m_mammoViews.load(); }
+
   // The series' item of the series menu: "Series n: name (count Im)" or its NEW, UPDATING,
   // UPDATED form; greyed without images. The id is incremented.
   std::string GetMenuText() const;
@@ -302,6 +310,7 @@ class CVARNSerie : public CVARNSerieBase {
   std::string m_imageType;
   bool m_bilinearZoom = false;
   std::atomic<int> m_mammoViews{0};
+  CParametresImage m_displayState;
 };
 
 // The ordinary series made from study link files, DICOM files and DICOMDIRs.
