@@ -82,6 +82,14 @@ bool CVARNDownloadThread::StartThreads(int count) {
 }
 
 void CVARNDownloadThread::JoinWorkers() {
+  // A message handled while this stop waits may ask for the same stop again: the outer
+  // call finishes it.
+  if (m_joining) return;
+  struct Joining {
+    bool& flag;
+    explicit Joining(bool& f) : flag(f) { flag = true; }
+    ~Joining() { flag = false; }
+  } joining(m_joining);
   if (m_threads.empty()) {
     m_workerCount.store(0);
     m_workerIds.clear();

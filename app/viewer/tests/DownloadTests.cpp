@@ -10,6 +10,8 @@
 #include <settings/Internationalization.h>
 #include <testsupport/HttpServer.h>
 
+#include <thread>
+
 namespace {
 
 using Answer = kxtest::HttpServer::Answer;
@@ -206,6 +208,41 @@ TEST_F(DownloadTest, CDSeriesLoadsItsFilesAndShowsTheFrenchErrorImage) {
   ReleaseSemaphore(cd, 1, nullptr);
   series.StopDownloadThreads();
   viewer::CViewerContext::Get().SetLanguageFacade(nullptr);
+}
+
+TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
+  std::vector<std::string> files = MakeImages(3);
+  CVARNDefaultSerie series(nsModality::CT);
+  series.SetSourceKind(viewer::KIND_CD);
+  series.SetImageCount(3);
+  for (int i = 0; i < 3; ++i) {
+    auto* image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(files[i], i));
+    series.InsertImage(image);
+  }
+  series.StartDownload(0, true, viewer::FORMAT_OWN);
+  // The workers' messages wait in this thread's queue until the stop handles them.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!series.IsFullyLoaded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(series.IsFullyLoaded());
+  int asked = 0;
+  m_onMessage = [&](UINT message) {
+    if (message != viewer::UM_IMAGE_LOADED) return;
+    ++asked;
+    series.StopDownloadThreads();
+  };
+  series.StopDownloadThreads();
+  m_onMessage = nullptr;
+  EXPECT_GE(asked, 1);
+  EXPECT_FALSE(series.HasWorkers());
+  EXPECT_EQ(series.GetExitedWorkers(), 1);
+  // A later stop and a new generation work as before.
+  series.StopDownloadThreads();
+  series.StartDownload(0, true, viewer::FORMAT_DICOM);
+  EXPECT_TRUE(series.HasWorkers());
+  series.StopDownloadThreads();
+  EXPECT_FALSE(series.HasWorkers());
 }
 
 TEST_F(DownloadTest, OneImageRequestGoesToItsWorkerAndLoadsThatImageOnly) {

@@ -83,6 +83,7 @@ class CVARNDownloadThread {
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_sourceKind{viewer::KIND_SERVER};
   std::vector<std::thread> m_threads;
+  bool m_joining = false;  // a stop is under way (user-interface thread)
   // Manual-reset event of this series, set while its workers are told to stop: it ends
   // their waits for the server or CD semaphore (and only theirs).
   HANDLE m_stopEvent = nullptr;
