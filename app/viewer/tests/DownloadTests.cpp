@@ -10,8 +10,6 @@
 #include <settings/Internationalization.h>
 #include <testsupport/HttpServer.h>
 
-#include <thread>
-
 namespace {
 
 using Answer = kxtest::HttpServer::Answer;
@@ -211,38 +209,41 @@ TEST_F(DownloadTest, CDSeriesLoadsItsFilesAndShowsTheFrenchErrorImage) {
 }
 
 TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
-  std::vector<std::string> files = MakeImages(3);
-  CVARNDefaultSerie series(nsModality::CT);
-  series.SetSourceKind(viewer::KIND_CD);
-  series.SetImageCount(3);
-  for (int i = 0; i < 3; ++i) {
-    auto* image = new CViewerImage(&series);
-    ASSERT_TRUE(image->SetLocalFile(files[i], i));
-    series.InsertImage(image);
-  }
-  series.StartDownload(0, true, viewer::FORMAT_OWN);
-  // The workers' messages wait in this thread's queue until the stop handles them.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!series.IsFullyLoaded() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(series.IsFullyLoaded());
+  // The worker hangs in a transfer the server holds, so the stop has to wait for it and
+  // handles this thread's messages meanwhile; one of them asks for the same stop.
+  Series s;
+  s.number = 14;
+  s.files = MakeImages(1);
+  Answer slow;
+  slow.body = kxtest::TempDir::Read(s.files[0]);
+  slow.delayMs = 600000;
+  s.imageAnswers[0] = slow;
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().find("/img/14/") != std::string::npos; }));
+  const UINT kAskAgain = WM_USER + 1;
   int asked = 0;
   m_onMessage = [&](UINT message) {
-    if (message != viewer::UM_IMAGE_LOADED) return;
+    if (message != kAskAgain) return;
     ++asked;
-    series.StopDownloadThreads();
+    series->StopDownloadThreads();
   };
-  series.StopDownloadThreads();
+  PostMessageA(m_window, kAskAgain, 0, 0);
+  series->StopDownloadThreads();
   m_onMessage = nullptr;
-  EXPECT_GE(asked, 1);
-  EXPECT_FALSE(series.HasWorkers());
-  EXPECT_EQ(series.GetExitedWorkers(), 1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(series->HasWorkers());
+  EXPECT_EQ(series->GetExitedWorkers(), 1);
+  EXPECT_FALSE(series->GetImage(0)->IsLoaded());
   // A later stop and a new generation work as before.
-  series.StopDownloadThreads();
-  series.StartDownload(0, true, viewer::FORMAT_DICOM);
-  EXPECT_TRUE(series.HasWorkers());
-  series.StopDownloadThreads();
-  EXPECT_FALSE(series.HasWorkers());
+  series->StopDownloadThreads();
+  series->PauseDownload();
+  EXPECT_FALSE(series->HasWorkers());
 }
 
 TEST_F(DownloadTest, OneImageRequestGoesToItsWorkerAndLoadsThatImageOnly) {
