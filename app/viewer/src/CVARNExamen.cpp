@@ -236,6 +236,11 @@ int CVARNExamen::GetMainModality(bool skipKO) const {
   return modality;
 }
 
+CVARNSerie* CVARNExamen::GetHPSerie() const {
+  CVARNSerie* first = GetSerie(0);
+  return first && first->IsHPSerie() ? first : nullptr;
+}
+
 bool CVARNExamen::FillStudyData(Dat_StudyData* node) const {
   if (!node) return true;
   node->SetStudyInstanceUID(m_studyInstanceUID.c_str());

@@ -82,6 +82,14 @@ bool CVARNDownloadThread::StartThreads(int count) {
 }
 
 void CVARNDownloadThread::JoinWorkers() {
+  // A message handled while this stop waits may ask for the same stop again: the outer
+  // call finishes it.
+  if (m_joining) return;
+  struct Joining {
+    bool& flag;
+    explicit Joining(bool& f) : flag(f) { flag = true; }
+    ~Joining() { flag = false; }
+  } joining(m_joining);
   if (m_threads.empty()) {
     m_workerCount.store(0);
     m_workerIds.clear();
@@ -228,7 +236,7 @@ void CVARNSerieBase::RunWorker(int index) {
   MSG msg;
   for (;;) {
     KxDiagnostic("Ex %d Se %d, Th %d ------------------ THREAD is Waiting message -------------\n", study,
-                 m_seriesIndex, worker);
+                 m_seriesIndex.load(), worker);
     if (GetMessageA(&msg, nullptr, UM_DT_DOWNLOAD, UM_DT_EXIT) <= 0) break;
     if (msg.message == UM_DT_DOWNLOAD && msg.lParam) {
       auto* request = reinterpret_cast<CDownloadRequest*>(msg.lParam);
@@ -239,7 +247,7 @@ void CVARNSerieBase::RunWorker(int index) {
       delete request;
     }
     if (msg.message == UM_DT_EXIT) {
-      KxDiagnostic("Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex, worker);
+      KxDiagnostic("Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex.load(), worker);
       break;
     }
     // Of several commands waiting, only the last is carried out.
@@ -247,15 +255,15 @@ void CVARNSerieBase::RunWorker(int index) {
     if (msg.message == UM_DT_DOWNLOAD) {
       KxDiagnostic("Ex %d, Se %d (%p), Th %d, receive Message : UM_DT_DOWNLOAD (first image=%d, format=%d, all "
                    "images=%d) -------------\n",
-                   study, m_seriesIndex, static_cast<void*>(this), worker, firstImage, format, allImages ? 1 : 0);
+                   study, m_seriesIndex.load(), static_cast<void*>(this), worker, firstImage, format, allImages ? 1 : 0);
       if (VerifyLinkInfo()) {
         LoadSerie(format, worker, allImages, firstImage);
         if (IsFullyLoaded() && GetState() == 2) SetState(3);
       } else {
-        KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex, worker);
+        KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex.load(), worker);
       }
     } else if (msg.message == UM_DT_WAIT) {
-      KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex, worker);
+      KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex.load(), worker);
     }
     bool shareLoaded = IsWorkerShareLoaded(worker);
     if (shareLoaded) PostToMainWindow(UM_SHARE_LOADED, 0, 0);
@@ -271,7 +279,7 @@ void CVARNSerieBase::RunWorker(int index) {
   }
   // Requests that reached this queue are freed with it.
   DiscardDownloadRequests();
-  KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex, worker);
+  KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex.load(), worker);
   ++m_exitedWorkers;
   if (DWORD joining = m_joiningThread.load()) KxWakeQueue(joining);
 }
@@ -1009,10 +1017,39 @@ bool CVARNSerie::LoadImage(CViewerImage* image, int format) {
     if (GetSourceKind() == KIND_CD) ++m_multiFrameCount;
   }
   if (GetFrameOfReferenceUID().empty()) TakeFrameOfReference(image->GetImageObject());
+  if (GetModality() == nsModality::MG) {
+    // The mammography view named by the image's parameters joins the series' views.
+    if (auto parameters = image->GetDisplayState().GetParameterSet())
+      if (const char* view = parameters->GetStringValue("View")) m_mammoViews |= MammoViewCodeFromText(view);
+  }
   image->SetLoaded(true);
   PrepareLoadedImage(image);
   PostToMainWindow(UM_IMAGE_LOADED, 100, 0);
   return loaded;
+}
+
+void CVARNSerie::PropagateDisplayState(const CParametresImage& state, bool windowing, bool inversionAndVOI,
+                                       bool geometry, bool filter) {
+  int mode = CViewerContext::Get().seriesSynchronisation.load();
+  if (mode == 0 || mode == 1) m_displayState.Copy(state);
+  for (int i = 0; i < GetImageCount(); ++i) {
+    CViewerImage* image = GetImageAt(i);
+    if (!image) continue;
+    CParametresImage& target = image->GetDisplayState();
+    if (&target == &state) continue;
+    if (geometry) target.SyncGeometry(state);
+    if (windowing) target.CopyWindowing(state);
+    if (inversionAndVOI) target.CopyInversionAndVOI(state);
+    if (filter) {
+      target.SetFilterType(state.GetFilterType());
+      target.SetUnsharpAmount(state.GetUnsharpAmount());
+    }
+  }
+}
+
+void CVARNSerie::ResetZoomStates() {
+  for (int i = 0; i < GetImageCount(); ++i)
+    if (CViewerImage* image = GetImageAt(i)) image->GetDisplayState().SetZoomState(0);
 }
 
 void CVARNSerie::PrepareLoadedImage(CViewerImage* image) {

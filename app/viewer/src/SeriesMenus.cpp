@@ -20,10 +20,10 @@ std::string CVARNSerie::GetMenuText() const {
   const int state = GetState();
   if (state >= 1 && state <= 3) {
     const char* word = state == 1 ? _("NEW") : state == 2 ? _("UPDATING") : _("UPDATED");
-    std::snprintf(text, sizeof text, _("%s %d: %s \t%s (%d Im)"), _("Series"), m_seriesIndex + 1, name.c_str(), word,
+    std::snprintf(text, sizeof text, _("%s %d: %s \t%s (%d Im)"), _("Series"), m_seriesIndex.load() + 1, name.c_str(), word,
                   count);
   } else {
-    std::snprintf(text, sizeof text, _("%s %d: %s \t(%d Im)"), _("Series"), m_seriesIndex + 1, name.c_str(), count);
+    std::snprintf(text, sizeof text, _("%s %d: %s \t(%d Im)"), _("Series"), m_seriesIndex.load() + 1, name.c_str(), count);
   }
   std::string item = std::string("     - ") + text;
   if (count > 0) {

@@ -208,6 +208,44 @@ TEST_F(DownloadTest, CDSeriesLoadsItsFilesAndShowsTheFrenchErrorImage) {
   viewer::CViewerContext::Get().SetLanguageFacade(nullptr);
 }
 
+TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
+  // The worker hangs in a transfer the server holds, so the stop has to wait for it and
+  // handles this thread's messages meanwhile; one of them asks for the same stop.
+  Series s;
+  s.number = 14;
+  s.files = MakeImages(1);
+  Answer slow;
+  slow.body = kxtest::TempDir::Read(s.files[0]);
+  slow.delayMs = 600000;
+  s.imageAnswers[0] = slow;
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().find("/img/14/") != std::string::npos; }));
+  const UINT kAskAgain = WM_USER + 1;
+  int asked = 0;
+  m_onMessage = [&](UINT message) {
+    if (message != kAskAgain) return;
+    ++asked;
+    series->StopDownloadThreads();
+  };
+  PostMessageA(m_window, kAskAgain, 0, 0);
+  series->StopDownloadThreads();
+  m_onMessage = nullptr;
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(series->HasWorkers());
+  EXPECT_EQ(series->GetExitedWorkers(), 1);
+  EXPECT_FALSE(series->GetImage(0)->IsLoaded());
+  // A later stop and a new generation work as before.
+  series->StopDownloadThreads();
+  series->PauseDownload();
+  EXPECT_FALSE(series->HasWorkers());
+}
+
 TEST_F(DownloadTest, OneImageRequestGoesToItsWorkerAndLoadsThatImageOnly) {
   Series s;
   s.number = 6;
@@ -406,6 +444,55 @@ TEST_F(DownloadTest, LocalFolderSeriesReadsItsImagesFromTheFolderTheLinkFileName
   EXPECT_EQ(series->GetFirstRecord()->imageFormat, viewer::FORMAT_DICOM_NATIVE);
   EXPECT_EQ(series->GetFirstRecord()->imageFolder, patients.Path() + "/sub");
   EXPECT_FALSE(series->IsFullyLoaded());
+}
+
+TEST_F(DownloadTest, ThumbnailsOfAServerSeriesAreDownloadedFirst) {
+  viewer::CViewerContext::Get().showIcons = true;
+  Series s;
+  s.number = 13;
+  s.files = MakeImages(2);
+  std::vector<std::string> jpegs;
+  for (int i = 0; i < 2; ++i) {
+    std::string jpeg = m_files.File("icon" + std::to_string(i) + ".jpg");
+    ASSERT_EQ(kxtest::RunProgram({"dcmj2pnm", "--write-jpeg", "--scale-x-size", "64", s.files[i], jpeg}), 0);
+    jpegs.push_back(kxtest::TempDir::Read(jpeg));
+  }
+  // Image 0's thumbnail is listed with its size, image 1's with a wrong one.
+  auto routes = Routes({s});
+  std::string& link = routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=13"].body;
+  size_t at = link.find("Num=1\n");
+  link.insert(at, "SIco=" + std::to_string(jpegs[0].size()) + "\n");
+  at = link.find("Num=2\n");
+  link.insert(at, "SIco=" + std::to_string(jpegs[1].size() + 10) + "\n");
+  for (int i = 0; i < 2; ++i) {
+    Answer icon;
+    icon.body = jpegs[i];
+    routes["/img/13/" + Uid(i) + "_ICONE.jpg"] = icon;
+  }
+  kxtest::HttpServer server(routes, m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 1);
+  std::string text = "[GENERAL]\nCU=7\nClef=K3y\nSN=" + address +
+                     "\n[SERIE]\nCTI=1\n[STUDY0]\nNbSe=1\nMod0=CR\nN0=13\nNbIm0=2\nDICOM0=1\n";
+  viewer::CViewerContext::Get().SetCurrentServer(address, false);
+  viewer::CViewerContext::Get().OpenServerSemaphore(1);
+  CVARNExamen study;
+  std::string path = m_files.Write("cr.lnk", text);
+  ASSERT_TRUE(study.ReadStudy(path));
+  ASSERT_TRUE(study.ReadSeries(path));
+  CVARNSerie* series = study.GetSerie(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_TRUE(series->GetThumbnailsShown());
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return series->IsFullyLoaded(); })) << server.Requests();
+  EXPECT_EQ(series->GetThumbnailLoads(), 2);
+  EXPECT_TRUE(series->GetImage(0)->HasIcon());
+  EXPECT_FALSE(series->GetImage(1)->HasIcon());
+  std::string log = server.Requests();
+  EXPECT_LT(log.find("/img/13/" + Uid(0) + "_ICONE.jpg"), log.find("/img/13/" + Uid(0) + "_IMAGE.dic"));
+  series->StopDownloadThreads();
+  viewer::CViewerContext::Get().showIcons = false;
 }
 
 TEST_F(DownloadTest, ThumbnailsOfACDSeriesComeFirst) {

@@ -248,3 +248,50 @@ TEST(ErrorImageTest, TheBuiltInErrorImageLoadsInEnglishByDefault) {
   EXPECT_EQ(uid.substr(uid.size() - 5), ".2324");
 }
 }  // namespace
+
+namespace {
+TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
+  CVARNDefaultSerie series(nsModality::CT);
+  series.SetImageCount(3);
+  for (int i = 0; i < 3; ++i) {
+    auto* image = new CViewerImage(&series);
+    image->GetDisplayState().SetImageSize(256, 256);
+    image->GetDisplayState().SetOutputSize(256, 256);
+    image->GetDisplayState().SetBitsAllocated(i == 2 ? 8 : 16);
+    series.AppendImage(image);
+  }
+  CParametresImage change;
+  change.SetImageSize(256, 256);
+  change.SetOutputSize(256, 256);
+  change.SetBitsAllocated(16);
+  change.SetWindowCenter(40);
+  change.SetWindowWidth(400);
+  change.SetZoomState(4);
+  change.SetZoomFactor(2.0f);
+  change.SetFilterType(static_cast<E_TYPE_FILTER>(4));
+  change.SetUnsharpAmount(2.0f);
+  viewer::CViewerContext::Get().seriesSynchronisation = 0;
+  series.PropagateDisplayState(change, true, false, true, true);
+  EXPECT_DOUBLE_EQ(series.GetDisplayState().GetWindowCenter(), 40);
+  for (int i = 0; i < 3; ++i) {
+    CParametresImage& state = series.GetImageAt(i)->GetDisplayState();
+    EXPECT_FLOAT_EQ(state.GetZoomFactor(), 2.0f) << i;
+    EXPECT_EQ(state.GetZoomType(), 4) << i;
+    EXPECT_EQ(static_cast<int>(state.GetFilterType()), 4) << i;
+    EXPECT_FLOAT_EQ(state.GetUnsharpAmount(), 2.0f) << i;
+  }
+  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState().GetWindowWidth(), 400);
+  // The 8-bit image keeps its own windowing.
+  EXPECT_DOUBLE_EQ(series.GetImageAt(2)->GetDisplayState().GetWindowWidth(), -1);
+  series.ResetZoomStates();
+  EXPECT_EQ(series.GetImageAt(1)->GetDisplayState().GetZoomType(), 0);
+
+  // Each image keeping its own state: the series' default stays.
+  viewer::CViewerContext::Get().seriesSynchronisation = 2;
+  change.SetWindowCenter(90);
+  series.PropagateDisplayState(change, true, false, false, false);
+  EXPECT_DOUBLE_EQ(series.GetDisplayState().GetWindowCenter(), 40);
+  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState().GetWindowCenter(), 90);
+  viewer::CViewerContext::Get().seriesSynchronisation = 0;
+}
+}  // namespace

@@ -122,13 +122,18 @@ class ViewerTest : public ::testing::Test {
   std::mutex m_mutex;
   std::vector<std::string> m_messages;
   std::map<UINT, int> m_received;
+  // Called for each message the main window handles (on the test thread).
+  std::function<void(UINT)> m_onMessage;
 
  private:
   static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
     auto* self = static_cast<ViewerTest*>(KxGetWindowUserData(hwnd));
     if (self) {
-      std::lock_guard<std::mutex> lock(self->m_mutex);
-      ++self->m_received[message];
+      {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        ++self->m_received[message];
+      }
+      if (self->m_onMessage) self->m_onMessage(message);
     }
     return 0;
   }

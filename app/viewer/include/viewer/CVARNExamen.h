@@ -40,6 +40,8 @@ class CVARNExamen : public CObject {
   CVARNSerie* FindSerie(int seriesNumber, int modality) const;
   CVARNSerie* FindMergedSerie(int modality) const;
   int GetMainModality(bool skipKO) const;
+  // Series 0 when it is the hanging-protocol series, else none.
+  CVARNSerie* GetHPSerie() const;
   bool FillStudyData(Dat_StudyData* node) const;
   void SetPatientSizeAndWeight(double size, double weight);
   void DeleteSeries();

@@ -83,6 +83,7 @@ class CVARNDownloadThread {
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_sourceKind{viewer::KIND_SERVER};
   std::vector<std::thread> m_threads;
+  bool m_joining = false;  // a stop is under way (user-interface thread)
   // Manual-reset event of this series, set while its workers are told to stop: it ends
   // their waits for the server or CD semaphore (and only theirs).
   HANDLE m_stopEvent = nullptr;
@@ -128,7 +129,7 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   int GetRecordCount();
 
   int GetImageCountExpected() const { return m_imageCount.load(); }
-  int GetSeriesIndex() const { return m_seriesIndex; }
+  int GetSeriesIndex() const { return m_seriesIndex.load(); }
   void SetSeriesIndex(int index) { m_seriesIndex = index; }
   int GetSeriesNumber() const { return m_seriesNumber; }
   void SetSeriesNumber(int number) { m_seriesNumber = number; }
@@ -156,7 +157,7 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   bool m_formats[4] = {false, false, false, false};
   std::string m_seriesInstanceUID;
   std::string m_description;
-  int m_seriesIndex = 0;
+  std::atomic<int> m_seriesIndex{0};  // read by the workers' diagnostics
   int m_seriesNumber = 0;
   CVARNExamen* m_study = nullptr;
   std::atomic<int> m_imageCount{0};
@@ -218,7 +219,7 @@ class CVARNSerie : public CVARNSerieBase {
   int GetDisplayIndex(CViewerImage* image);
   int GetListIndex(CViewerImage* image);
   int StepImageIndex(int index, int step);
-  void ToggleInvertedOrder() { m_invertedOrder = !m_invertedOrder; }
+  void ToggleInvertedOrder() { m_invertedOrder.store(!m_invertedOrder.load()); }
   bool IsInvertedOrder() const { return m_invertedOrder; }
   int GetNextMultiFrameImage(int displayIndex);
   CViewerImage* FindBySOPInstanceUID(const std::string& uid);
@@ -257,6 +258,14 @@ class CVARNSerie : public CVARNSerieBase {
   void SetManualCalibration(float x, float y);
   void GetManualCalibration(float& x, float& y) const { x = m_calibration[0]; y = m_calibration[1]; }
 
+  // The series' default display state; PropagateDisplayState copies a display change to
+  // it (series synchronisation 0 or 1) and then to every image's display state.
+  CParametresImage& GetDisplayState() { return m_displayState; }
+  void PropagateDisplayState(const CParametresImage& state, bool windowing, bool inversionAndVOI, bool geometry,
+                             bool filter);
+  void ResetZoomStates();
+  int GetMammoViews() const { return m_mammoViews.load(); }
+
   // The series' item of the series menu: "Series n: name (count Im)" or its NEW, UPDATING,
   // UPDATED form; greyed without images. The id is incremented.
   std::string GetMenuText() const;
@@ -285,7 +294,7 @@ class CVARNSerie : public CVARNSerieBase {
   int m_seriesFormat = viewer::FORMAT_OWN;
   float m_calibration[2] = {-1.0f, -1.0f};
   std::atomic<bool> m_hasMultiFrame{false};
-  bool m_invertedOrder = false;
+  std::atomic<bool> m_invertedOrder{false};  // read by the workers (first image of a loop)
   mutable std::mutex m_frameMutex;
   std::string m_frameOfReferenceUID;
   bool m_referenceLinesShown = false;
@@ -302,6 +311,7 @@ class CVARNSerie : public CVARNSerieBase {
   std::string m_imageType;
   bool m_bilinearZoom = false;
   std::atomic<int> m_mammoViews{0};
+  CParametresImage m_displayState;
 };
 
 // The ordinary series made from study link files, DICOM files and DICOMDIRs.

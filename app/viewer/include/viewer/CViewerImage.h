@@ -3,6 +3,7 @@
 // and reload flags are written by a worker and read by the user-interface thread.
 #pragma once
 
+#include <viewer/CParametresImage.h>
 #include <viewer/ImageFetcher.h>
 #include <viewer/SDownloadSeriesInfos.h>
 
@@ -62,6 +63,9 @@ class CViewerImage : public viewer::IProgressReporter {
   // the loaded flag.
   void OnImageLoaded();
 
+  // The display state of the image's current presentation (user-interface thread).
+  CParametresImage& GetDisplayState() { return m_displayState; }
+
   int GetPosition() const { return m_position; }
   void SetPosition(int position) { m_position = position; }
   int GetImageNumber() const { return m_imageNumber; }
@@ -112,6 +116,7 @@ class CViewerImage : public viewer::IProgressReporter {
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
+  CParametresImage m_displayState;
   mutable std::mutex m_errorMutex;
   std::string m_lastError;
 };

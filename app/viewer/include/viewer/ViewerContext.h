@@ -63,6 +63,9 @@ class CViewerContext {
   std::atomic<bool> cadEnabled{false};
   // Mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.
   std::atomic<int> mammoSyncMode{0};
+  // Series synchronisation of the views: 0 or 1 share a series' display state, 2 keeps
+  // each image's own.
+  std::atomic<int> seriesSynchronisation{0};
 
   // The language object of the application: each worker applies its language to its own
   // thread. The error image is chosen by GetLanguage ("FR" or another).
