@@ -4,6 +4,7 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/LinkProfile.h>
 
+#include <foundation/GParameterSet.h>
 #include <imagebank/CVARNImage.h>
 #include <settings/Internationalization.h>
 #include <settings/LayoutPresets.h>
@@ -1042,7 +1043,7 @@ void CVARNSerie::PropagateDisplayState(const CParametresImage& state, bool windo
     if (inversionAndVOI) target.CopyInversionAndVOI(state);
     if (filter) {
       target.SetFilterType(state.GetFilterType());
-      target.SetUnsharpAmount(state.GetUnsharpAmount());
+      target.SetUnsharpStrength(state.GetUnsharpStrength());
     }
   }
 }

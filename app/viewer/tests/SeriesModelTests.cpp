@@ -269,7 +269,7 @@ TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
   change.SetZoomState(4);
   change.SetZoomFactor(2.0f);
   change.SetFilterType(static_cast<E_TYPE_FILTER>(4));
-  change.SetUnsharpAmount(2.0f);
+  change.SetUnsharpStrength(2.0f);
   viewer::CViewerContext::Get().seriesSynchronisation = 0;
   series.PropagateDisplayState(change, true, false, true, true);
   EXPECT_DOUBLE_EQ(series.GetDisplayState().GetWindowCenter(), 40);
@@ -278,7 +278,7 @@ TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
     EXPECT_FLOAT_EQ(state.GetZoomFactor(), 2.0f) << i;
     EXPECT_EQ(state.GetZoomType(), 4) << i;
     EXPECT_EQ(static_cast<int>(state.GetFilterType()), 4) << i;
-    EXPECT_FLOAT_EQ(state.GetUnsharpAmount(), 2.0f) << i;
+    EXPECT_FLOAT_EQ(state.GetUnsharpStrength(), 2.0f) << i;
   }
   EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState().GetWindowWidth(), 400);
   // The 8-bit image keeps its own windowing.
