@@ -72,7 +72,7 @@ struct Picture {
     manager.SetRaster(in);
     TI_Mat m(static_cast<float>(kScale), static_cast<float>(kScale), 1.0f);
     manager.SetI2SMat(m);
-    TI_Rect area{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    TI_Rect area{0, 0, w, h};
     manager.GetContainer()->SetDisplayArea(&area);
   }
   ~Picture() { raster.data = nullptr; }
