@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+class CCadSensitiveObjects;
 class CDICOMImage;
 class DcmFileFormat;
 class DSRDocument;
+class IPresentationApplyer;
 
 enum E_CAD_GRAPHIC_TYPE : int32_t {
   GT_POINT = 0,
@@ -104,6 +106,9 @@ class CCadSR {
     std::shared_ptr<CSummaryOfAnalyses> m_summaryOfAnalyses;
   };
 
+  // The walk over the model (<presentation/CadSrApplyer.h>).
+  class CCadSrTreeVisitor;
+
   CCadSR();
   // A report owns its toolkit objects; it is shared through pointers, never copied.
   CCadSR(const CCadSR&) = delete;
@@ -119,6 +124,15 @@ class CCadSR {
   virtual bool Load(const char* path);
   // Whether the report's evidence covers the image.
   bool ReferencesImage(const CDICOMImage& image) const;
+  // Walks the model depth first, each node's Visit, its children, then Leave; absent
+  // parts are skipped with their subtrees.
+  void Accept(CCadSrTreeVisitor& visitor) const;
+  // Makes the marks of the findings outlined on the image and the failure marks of the
+  // detections that failed on it, hands them to the target and lists the finding marks;
+  // stores in *probabilitySeen (when given) whether a finding had a probability of
+  // cancer. True when at least one finding mark was made.
+  bool Apply(IPresentationApplyer* target, CCadSensitiveObjects* marks, CDICOMImage* image,
+             bool* probabilitySeen = nullptr) const;
 
   std::string GetUID() const { return m_strUID; }
   std::string GetSeriesDescription() const { return m_strSeriesDescription; }
