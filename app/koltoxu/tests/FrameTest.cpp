@@ -137,9 +137,16 @@ class Frame : public ::testing::Test {
     kxtest::PumpMessages();
     return r;
   }
+  // The command's update state; a command that is also a toolbar button is answered on
+  // the button (enabled, locked pushed), which is then read back.
   RecordingCmdUI Update(UINT id) {
     RecordingCmdUI ui(id);
     frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+    if (bar && bar->m_hWnd && bar->o_GetCtrlArray().o_Find(static_cast<int>(id))) {
+      ui.enabled = bar->o_IsButtonEnabled(static_cast<int>(id));
+      ui.checked = bar->o_IsButtonPushLocked(static_cast<int>(id)) ? 1 : 0;
+    }
     return ui;
   }
   void Command(UINT id) {
@@ -490,3 +497,7 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 }
 
 }  // namespace
+
+// The started application, for the other test files of this program.
+CMainFrame* KxStartedFrame() { return StartedFrame(); }
+CVARNViewerApp& KxTestApplication() { return g_app; }
