@@ -60,10 +60,17 @@ std::vector<std::string> g_boxes;
 
 // Starts the application once per process in folders of its own; a language name
 // ("Francais") is stored in the preferences first.
+// A shipped toolbar document put in place of the program's toolbar file before the start.
+std::string g_toolbarDocument;
+
 CMainFrame* StartedFrame(const char* language = nullptr) {
   static CMainFrame* frame = [language] {
     static kxtest::TempDir dir("kx-koltoxu-frame");
     for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
+    if (!g_toolbarDocument.empty()) {
+      fs::create_directories(dir.File("program/Config"));
+      fs::copy_file(g_toolbarDocument, dir.File("program/Config/ToolbarDiffusion.xml"));
+    }
     ::chmod(dir.File("runtime").c_str(), 0700);
     ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
@@ -498,6 +505,8 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 
 }  // namespace
 
-// The started application, for the other test files of this program.
+// The started application, for the other test files of this program; a toolbar document
+// given before the first start replaces the program's toolbar file.
 CMainFrame* KxStartedFrame() { return StartedFrame(); }
+void KxUseToolbarDocument(const std::string& path) { g_toolbarDocument = path; }
 CVARNViewerApp& KxTestApplication() { return g_app; }

@@ -15,12 +15,17 @@
 
 CMainFrame* KxStartedFrame();
 CVARNViewerApp& KxTestApplication();
+void KxUseToolbarDocument(const std::string& path);
 
 namespace {
 
 class ToolbarClicks : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartFrame();
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+  virtual void StartFrame() {
     frame = KxStartedFrame();
     ASSERT_NE(frame, nullptr);
     bar = frame->GetToolBar();
@@ -128,6 +133,35 @@ TEST_F(ToolbarClicks, LoopSequencesIsDisabledWithoutASeriesAndItsClickChangesNot
   Click("Loop Sequences", 16141);
   EXPECT_EQ(Mode(), mode);
   EXPECT_FALSE(bar->o_IsButtonPushLocked(16141));
+}
+
+// The CD toolbar in the frame: its two series-layout buttons take turns, each showing the other.
+class CdToolbarClicks : public ToolbarClicks {
+ protected:
+  void StartFrame() override {
+    KxUseToolbarDocument(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/ToolBar_ViewerCD.xml");
+    ToolbarClicks::StartFrame();
+    if (HasFatalFailure()) return;
+    // The program was started earlier in this process with its own toolbar.
+    if (bar->o_GetName() != "ToolBarViewer cd") GTEST_SKIP() << "needs a process of its own";
+  }
+  bool Shown(int id) {
+    CWndID* entry = bar->o_GetCtrlArray().o_Find(id);
+    return entry && entry->m_windows.GetSize() > 0 && ::IsWindowVisible(entry->m_windows[0]->m_hWnd);
+  }
+};
+
+TEST_F(CdToolbarClicks, SeriesLayoutButtonsTakeTurns) {
+  // Loading the CD toolbar ran the one-series layout: its twin is the one shown.
+  EXPECT_TRUE(Shown(16080));
+  EXPECT_FALSE(Shown(16081));
+  Click("Decoupage Series 2 CD", 16080);
+  EXPECT_FALSE(Shown(16080));
+  EXPECT_TRUE(Shown(16081));
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_cd_toolbar_two_series");
+  Click("Decoupage Series 1 CD", 16081);
+  EXPECT_TRUE(Shown(16080));
+  EXPECT_FALSE(Shown(16081));
 }
 
 }  // namespace
