@@ -85,7 +85,7 @@ TEST_F(ButtonImages, ManagerReadsItsIdentifiersAndOwnsItsPictures) {
   int small = 0, big = 0;
   std::string name;
   XML::DOMNode* group = XML::CGXML::GetFirstNode(viewer.xml.GetDocument()->getDocumentElement(), "ButtonsID");
-  ASSERT_TRUE(ZRMFC_CXmlCommonQuery::GetIDImagesFromIDButton(group, 319, small, big, name));
+  ASSERT_TRUE(ZRMFC_CXmlCommonQuery::GetIDImagesFromIDButton(group, 303, small, big, name));
   EXPECT_EQ("ACTION_DISTANCE", name);
   EXPECT_EQ(small, manager.GetIDRcNorm(ZRMFC_IMAGE_SMALL));
   EXPECT_EQ(big, manager.GetIDRcNorm(ZRMFC_IMAGE_BIG));

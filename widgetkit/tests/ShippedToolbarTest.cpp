@@ -72,13 +72,14 @@ TEST_F(ShippedToolbar, ViewerIdentifiersNameEveryControlAndItsImages) {
   TAG_sINFOS_CMD cmd;
   ASSERT_TRUE(viewer.ids.o_GetInfosCmd(16223, cmd));
   EXPECT_EQ("Static9", cmd.name);
-  // Every button's pictures are in artpack, in both sizes; command identifiers are unique.
+  // Every button's pictures are in artpack, in both sizes; command identifiers are unique but
+  // for the one reset command that both cardiac reset buttons send.
   std::set<int> commands;
   for (XML::DOMElement* b : buttons) {
     const int id = std::atoi(Attr(b, "ID").c_str());
     EXPECT_GE(id, 303);
     EXPECT_LE(id, 16330);
-    EXPECT_TRUE(commands.insert(id).second) << Attr(b, "name");
+    EXPECT_TRUE(commands.insert(id).second || id == 1388) << Attr(b, "name");
     EXPECT_EQ("", Attr(b, "actionType"));
     ZRMFC_ButtonRcManager manager;
     ASSERT_TRUE(manager.o_bSerializeFromXml(b));

@@ -60,10 +60,17 @@ std::vector<std::string> g_boxes;
 
 // Starts the application once per process in folders of its own; a language name
 // ("Francais") is stored in the preferences first.
+// A shipped toolbar document put in place of the program's toolbar file before the start.
+std::string g_toolbarDocument;
+
 CMainFrame* StartedFrame(const char* language = nullptr) {
   static CMainFrame* frame = [language] {
     static kxtest::TempDir dir("kx-koltoxu-frame");
     for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
+    if (!g_toolbarDocument.empty()) {
+      fs::create_directories(dir.File("program/Config"));
+      fs::copy_file(g_toolbarDocument, dir.File("program/Config/ToolbarDiffusion.xml"));
+    }
     ::chmod(dir.File("runtime").c_str(), 0700);
     ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
@@ -137,9 +144,16 @@ class Frame : public ::testing::Test {
     kxtest::PumpMessages();
     return r;
   }
+  // The command's update state; a command that is also a toolbar button is answered on
+  // the button (enabled, locked pushed), which is then read back.
   RecordingCmdUI Update(UINT id) {
     RecordingCmdUI ui(id);
     frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+    if (bar && bar->m_hWnd && bar->o_GetCtrlArray().o_Find(static_cast<int>(id))) {
+      ui.enabled = bar->o_IsButtonEnabled(static_cast<int>(id));
+      ui.checked = bar->o_IsButtonPushLocked(static_cast<int>(id)) ? 1 : 0;
+    }
     return ui;
   }
   void Command(UINT id) {
@@ -490,3 +504,9 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 }
 
 }  // namespace
+
+// The started application, for the other test files of this program; a toolbar document
+// given before the first start replaces the program's toolbar file.
+CMainFrame* KxStartedFrame() { return StartedFrame(); }
+void KxUseToolbarDocument(const std::string& path) { g_toolbarDocument = path; }
+CVARNViewerApp& KxTestApplication() { return g_app; }
