@@ -10,6 +10,7 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <dialogs/DialogIds.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -525,6 +528,83 @@ TEST_F(Keyboard, AnUltrasoundSeriesDisablesTheComboAndTheEditButtonSaysWhy) {
   EXPECT_EQ(state.GetWindowCenter(), centre);
   ShowSerie(ct);
   EXPECT_TRUE(Combo()->IsWindowEnabled());
+}
+
+// ---- editing the presets: the dialog runs modally; a thread timer, which its loop
+// serves, fills it in and closes it with real clicks.
+
+std::string g_dialogLevel, g_dialogWidth;
+UINT g_closeWith = IDOK;
+
+void ClickItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  if (!item) return;
+  RECT r;
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{std::min<LONG>(6, r.right / 2), r.bottom / 2});
+}
+
+void EditPresetsWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, "Windowing preset modification");
+  if (!dialog || !::IsWindowVisible(dialog)) return;
+  ::KillTimer(nullptr, id);
+  char text[64] = {};
+  ::GetDlgItemTextA(dialog, IDC_WP_LEVEL, text, sizeof text);
+  g_dialogLevel = text;
+  ::GetDlgItemTextA(dialog, IDC_WP_WIDTH, text, sizeof text);
+  g_dialogWidth = text;
+  ::SetDlgItemTextA(dialog, IDC_WP_NAME, "Liver");
+  ::SetDlgItemTextA(dialog, IDC_WP_LEVEL, "80");
+  ::SetDlgItemTextA(dialog, IDC_WP_WIDTH, "150");
+  ClickItem(dialog, IDC_WP_ADD);
+  ClickItem(dialog, static_cast<int>(g_closeWith));
+}
+
+std::string PresetsFileText() {
+  for (const auto& entry : fs::recursive_directory_iterator(Folder().File("data")))
+    if (entry.path().filename().string().find("windowing presets.xml") != std::string::npos) {
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }
+  return std::string();
+}
+
+TEST_F(Keyboard, EditingThePresetsStoresThemRefillsTheComboAndTheDigitsUseThem) {
+  CWindowingPresetsCollection original;
+  ASSERT_TRUE(g_app.GetWindowingPresets()->GetModalityPresets("CT", original));
+  Press(Qt::Key_3, Qt::KeypadModifier);  // the current window: CT preset 2
+  // Cancel keeps everything.
+  g_closeWith = IDCANCEL;
+  ::SetTimer(nullptr, 0, 20, &EditPresetsWhenOpen);
+  frame->SendMessage(WM_COMMAND, ID_EDIT_WINDOWING_PRESETS, 0);
+  PumpThroughTheApplication();
+  EXPECT_EQ(g_dialogLevel, std::to_string(CtPreset(2).GetLevel())) << "the display state's current window";
+  EXPECT_EQ(g_dialogWidth, std::to_string(CtPreset(2).GetWidth()));
+  EXPECT_EQ(ComboCount(), 7);
+  EXPECT_EQ(PresetsFileText().find("Liver"), std::string::npos);
+
+  // OK with a new preset: stored in the application and the file, listed in the combo.
+  g_closeWith = IDOK;
+  ::SetTimer(nullptr, 0, 20, &EditPresetsWhenOpen);
+  frame->SendMessage(WM_COMMAND, ID_EDIT_WINDOWING_PRESETS, 0);
+  PumpThroughTheApplication();
+  ASSERT_EQ(ComboCount(), 8);
+  EXPECT_EQ(ComboText(7), "7 : Liver");
+  EXPECT_EQ(ComboSelection(), 0);
+  EXPECT_EQ(CtPreset(6).GetLevel(), 80);
+  EXPECT_NE(PresetsFileText().find("Liver"), std::string::npos);
+  frame->SetActiveWindow();
+  view->SetFocus();
+  Press(Qt::Key_7, Qt::KeypadModifier);
+  EXPECT_DOUBLE_EQ(state.GetWindowCenter(), 80);
+  EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 150);
+  EXPECT_TRUE(TakeBoxes().empty());
+  // The shipped presets back for the other tests of the process.
+  g_app.SetModalityPresets("CT", original);
+  g_app.SaveWindowingPresets();
+  frame->FillWindowingCombo("CT", true);
 }
 
 }  // namespace
