@@ -154,6 +154,8 @@ class Keyboard : public ::testing::Test {
     state.SetDefaultWindow(kOwnCentre, kOwnWidth);
     state.ResetWindowingAndColors();
     ShowSerie(ct);
+    // Each test starts from a freshly listed combo (entry 0 selected).
+    frame->FillWindowingCombo("CT", true);
     view->ClearOperations();
     frame->ClearKeyCommands();
     g_app.GetInteraction().setWorkingMode(0);
@@ -424,6 +426,39 @@ TEST_F(Keyboard, CtrlIWithoutAViewSetsTheInvertedMagnifierMode) {
   Press(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(g_app.GetInteraction().selectedMode(), 6);
   EXPECT_TRUE(Operations().empty());
+}
+
+// The key presses that reach the view's window procedure (the keys the frame left to
+// normal processing), counted through a subclass of the view.
+WNDPROC g_viewProc = nullptr;
+std::vector<UINT> g_viewKeys;
+LRESULT CountingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN) g_viewKeys.push_back(static_cast<UINT>(wParam));
+  return ::CallWindowProcA(g_viewProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Keyboard, ConsumedKeysStopAtTheFrameOthersGoOnToTheFocusedWindow) {
+  g_viewProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingViewProc)));
+  ASSERT_NE(g_viewProc, nullptr);
+  g_viewKeys.clear();
+  // Consumed: Tab, Ctrl+A (with Ctrl itself), a keypad digit, F8.
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Press(Qt::Key_4, Qt::KeypadModifier);
+  Press(Qt::Key_F8);
+  EXPECT_TRUE(g_viewKeys.empty());
+  // Left to normal processing: a plain letter, pad * after restoring the window, F11,
+  // and Ctrl+Up after stepping the partial view.
+  Press(Qt::Key_A);
+  Press(Qt::Key_Asterisk, Qt::KeypadModifier);
+  Press(Qt::Key_F11);
+  state.SetZoomState(6);
+  Press(Qt::Key_Up, Qt::ControlModifier);
+  state.SetZoomState(0);
+  ::SetWindowLongPtrA(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+  EXPECT_EQ(g_viewKeys, (std::vector<UINT>{'A', VK_MULTIPLY, VK_F11, VK_UP}));
+  EXPECT_EQ(Operations(), (std::vector<std::string>{"OnActionArrow", "ResetActiveWindowing", "OnPartialView"}));
 }
 
 // ---- windowing presets
