@@ -303,7 +303,9 @@ TEST_F(Keyboard, KeyTableDrivesTheViewAndTheFrameCommands) {
     EXPECT_EQ(Operations(), expected);
     const std::vector<UINT> commands = c.command ? std::vector<UINT>{c.command} : std::vector<UINT>{};
     EXPECT_EQ(frame->GetKeyCommands(), commands);
-    if (c.mode >= 0) EXPECT_EQ(g_app.GetInteraction().selectedMode(), c.mode);
+    if (c.mode >= 0) {
+      EXPECT_EQ(g_app.GetInteraction().selectedMode(), c.mode);
+    }
   }
   // The flips, inversion and reset acted on the display state: two inversions cancel,
   // the reset put the flips back.
