@@ -128,6 +128,23 @@ std::string CtWithTwoWindows() {
   return path;
 }
 
+// pydicom's CT_small with two VOI LUTs of four entries (rising, then falling), made once.
+std::string CtWithTwoLuts() {
+  static const std::string path = [] {
+    const std::string source = (fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm").string();
+    const std::string copy = Folder().File("ct_two_luts.dcm");
+    if (!fs::exists(source) || !kxtest::OnPath("dcmodify")) return std::string();
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    if (kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0028,3010)[0].(0028,3002)=4\\0\\16", "-i",
+                            "(0028,3010)[0].(0028,3006)=0000\\4e20\\9c40\\ffff", "-i",
+                            "(0028,3010)[1].(0028,3002)=4\\0\\16", "-i",
+                            "(0028,3010)[1].(0028,3006)=ffff\\9c40\\4e20\\0000", copy}) != 0)
+      return std::string();
+    return copy;
+  }();
+  return path;
+}
+
 class Keyboard : public ::testing::Test {
  protected:
   // The image's own window as the loader gives it; differs from every VOI window and preset.
@@ -508,6 +525,33 @@ TEST_F(Keyboard, KeypadDigitsApplyTheVoiWindowsThenThePresets) {
   Press(Qt::Key_Asterisk, Qt::KeypadModifier);
   EXPECT_DOUBLE_EQ(state.GetWindowCenter(), kOwnCentre);
   EXPECT_DOUBLE_EQ(state.GetWindowWidth(), kOwnWidth);
+}
+
+TEST_F(Keyboard, AnImageWithVoiLutsTakesTheLutOfTheDigit) {
+  CDICOMImage lutImage;
+  ASSERT_EQ(lutImage.o_bLoadDICOM(CtWithTwoLuts().c_str(), true), 1) << lutImage.GetLoadError();
+  ASSERT_NE(lutImage.GetVoiLutList(), nullptr);
+  ASSERT_EQ(lutImage.GetVoiLutList()->size(), 2u);
+  CGArray<CGDicomLut> luts;
+  for (CGDicomLut* lut : *lutImage.GetVoiLutList()) luts.Add(new CGDicomLut(*lut));
+  CParametresImage lutState;
+  lutState.SetImageSize(128, 128);
+  lutState.SetVOIWindows(&windows, 0);
+  lutState.SetDicomLuts(&luts, 0);
+  lutState.SetDefaultWindow(kOwnCentre, kOwnWidth);
+  lutState.ResetWindowingAndColors();
+  view->SetActiveImage(&lutImage, &lutState);
+  // The LUTs come before the VOI windows: digit 1 selects the second LUT.
+  Press(Qt::Key_1, Qt::KeypadModifier);
+  EXPECT_EQ(lutState.GetCurrentVOILutIndex(), 1);
+  EXPECT_DOUBLE_EQ(lutState.GetWindowCenter(), luts.GetAt(1)->GetCenter());
+  Press(Qt::Key_0, Qt::KeypadModifier);
+  EXPECT_EQ(lutState.GetCurrentVOILutIndex(), 0);
+  // Setting a preset's window leaves the LUTs.
+  frame->ApplyWindowingEntry(2);
+  EXPECT_EQ(lutState.GetCurrentVOILutIndex(), -1);
+  EXPECT_DOUBLE_EQ(lutState.GetWindowCenter(), CtPreset(1).GetLevel());
+  view->SetActiveImage(&image, &state);
 }
 
 TEST_F(Keyboard, AnXaImageIgnoresItsVoiWindowsForTheDigits) {
