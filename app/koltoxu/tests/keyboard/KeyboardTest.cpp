@@ -635,7 +635,12 @@ void EditPresetsWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
   ::GetDlgItemTextA(dialog, IDC_WP_WIDTH, text, sizeof text);
   g_dialogWidth = text;
   ::SetDlgItemTextA(dialog, IDC_WP_NAME, "Liver");
-  ::SetDlgItemTextA(dialog, IDC_WP_LEVEL, "80");
+  // The level typed on the numeric pad: keys in the dialog are the dialog's, not the viewer's.
+  HWND level = ::GetDlgItem(dialog, IDC_WP_LEVEL);
+  ::SetDlgItemTextA(dialog, IDC_WP_LEVEL, "");
+  ::SetFocus(level);
+  kxtest::KeyClick(level, Qt::Key_8, Qt::KeypadModifier, QString::fromLatin1("8"));
+  kxtest::KeyClick(level, Qt::Key_0, Qt::KeypadModifier, QString::fromLatin1("0"));
   ::SetDlgItemTextA(dialog, IDC_WP_WIDTH, "150");
   ClickItem(dialog, IDC_WP_ADD);
   ClickItem(dialog, static_cast<int>(g_closeWith));
