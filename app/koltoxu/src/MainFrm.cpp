@@ -7,10 +7,13 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <dialogs/CModifiePrefenetresDlg.h>
 #include <settings/ConfigFiles.h>
 #include <settings/DbAccess.h>
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
+#include <viewer/CParametresImage.h>
+#include <viewer/CVARNSerie.h>
 
 #include <corekit/CFileOperation.h>
 #include <corekit/CRessourcesManagement.h>
@@ -19,6 +22,7 @@
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
+#include <user/controls.h>
 
 #include <libintl.h>
 
@@ -169,6 +173,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_CONTROL(5, ID_PADRAIL_PREVIOUS, OnPadrailPrevious)
   ON_CONTROL(5, ID_PADRAIL_NEXT, OnPadrailNext)
   ON_COMMAND_RANGE(10100, 10119, OnSectionTab)
+  ON_UPDATE_COMMAND_UI(ID_WINDOWING_COMBO, OnUpdateWindowingCombo)
+  ON_CBN_DROPDOWN(ID_WINDOWING_COMBO, OnWindowingComboDropDown)
+  ON_CBN_SELCHANGE(ID_WINDOWING_COMBO, OnWindowingComboSelChange)
+  ON_COMMAND(ID_EDIT_WINDOWING_PRESETS, OnEditWindowingPresets)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {}
@@ -705,6 +713,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
       }
     }
   }
+  if (TranslateViewerKey(pMsg)) return TRUE;
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
@@ -935,3 +944,397 @@ void CMainFrame::OnPadrailNext() {
 }
 
 void CMainFrame::OnSectionTab(UINT) {}
+
+// ---- windowing presets
+
+namespace {
+
+// The combo's label of each preset: its position from 1 and its name in the language.
+std::vector<std::string> BuildWindowingPresetLabels(const CWindowingPresetsCollection& presets,
+                                                    const std::string& language) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < presets.GetCount(); ++i)
+    labels.push_back(std::to_string(i + 1) + " : " + presets.GetAt(i).GetName(language));
+  return labels;
+}
+
+std::string ModalityName(const CVARNSerie* serie) {
+  return nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality()));
+}
+
+}  // namespace
+
+CWnd* CMainFrame::WindowingCombo() const {
+  if (!m_pToolBar || !m_pToolBar->m_hWnd) return nullptr;
+  return m_pToolBar->GetDlgItem(ID_WINDOWING_COMBO);
+}
+
+void CMainFrame::FillWindowingCombo(const std::string& modality, bool force) {
+  CWnd* combo = WindowingCombo();
+  if (!combo) return;
+  if (!force && modality == m_presetModality) return;
+  combo->SendMessage(CB_RESETCONTENT, 0, 0);
+  const std::string first = std::string("0 : ") + Tr("default");
+  combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(first.c_str()));
+  CVARNViewerApp* app = GetViewerApp();
+  CWindowingPresetsCollection presets;
+  if (app && app->GetWindowingPresets() && app->GetWindowingPresets()->GetModalityPresets(modality, presets)) {
+    for (const std::string& label : BuildWindowingPresetLabels(presets, app->GetInternationalization().GetLanguage()))
+      combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+  }
+  m_presetModality = modality;
+  combo->SendMessage(CB_SETCURSEL, 0, 0);
+}
+
+void CMainFrame::OnUpdateWindowingCombo(CCmdUI* pCmdUI) {
+  CWnd* combo = WindowingCombo();
+  if (!combo) return;
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool greyscale = serie && serie->IsGreyscaleModality();
+  if (greyscale) FillWindowingCombo(ModalityName(serie), false);
+  combo->EnableWindow(greyscale ? TRUE : FALSE);
+  pCmdUI->m_bEnableChanged = TRUE;
+}
+
+void CMainFrame::OnWindowingComboDropDown() {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (serie && serie->IsGreyscaleModality()) return;
+  ::MessageBoxA(m_hWnd, Tr("There is no windowing preset defined for this modality"), "KOLTOXU",
+                MB_OK | MB_ICONINFORMATION);
+  if (CWnd* combo = WindowingCombo()) combo->EnableWindow(FALSE);
+}
+
+void CMainFrame::OnWindowingComboSelChange() {
+  if (CWnd* combo = WindowingCombo()) ApplyWindowingEntry(static_cast<int>(combo->SendMessage(CB_GETCURSEL, 0, 0)));
+}
+
+void CMainFrame::ApplyWindowingEntry(int k) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CWnd* combo = WindowingCombo();
+  if (!view || !view->GetActiveDicomImage() || !view->GetActiveImageParameters() || !combo ||
+      !combo->IsWindowEnabled() || k < 0)
+    return;
+  const CParametresImage* state = view->GetActiveImageParameters();
+  // The image's own window; its centre as an integer.
+  double centre = static_cast<int>(state->GetDefaultWindowCenter());
+  double width = state->GetDefaultWindowWidth();
+  const int count = static_cast<int>(combo->SendMessage(CB_GETCOUNT, 0, 0));
+  CVARNViewerApp* app = GetViewerApp();
+  CWindowingPresetsCollection presets;
+  if (k != 0 && k < count && app && app->GetWindowingPresets() &&
+      app->GetWindowingPresets()->GetModalityPresets(m_presetModality, presets) && k - 1 < presets.GetCount()) {
+    centre = presets.GetAt(k - 1).GetLevel();
+    width = presets.GetAt(k - 1).GetWidth();
+  }
+  if (k < count && static_cast<int>(combo->SendMessage(CB_GETCURSEL, 0, 0)) != k)
+    combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+  view->SetWindowing(centre, width);
+}
+
+void CMainFrame::SelectWindowingEntry(int n) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie || !view->GetActiveDicomImage() || !view->GetActiveImageParameters()) return;
+  const CParametresImage* state = view->GetActiveImageParameters();
+  const int m = serie->GetModality();
+  // The image's own VOI LUTs and windows, for a known modality (XA: presets only).
+  const bool known = m != nsModality::MODALITY_UNKNOWN;
+  if (state->GetDicomLutCount() > 0 && known) {
+    view->ApplyDicomLut(n);
+    return;
+  }
+  const int windows = state->GetVOIWindowCount();
+  if (n < windows && windows != 0 && known && m != nsModality::XA) {
+    view->ApplyVOIWindow(n);
+    if (n != 0) return;
+  } else if (!serie->IsGreyscaleModality()) {
+    return;
+  }
+  ApplyWindowingEntry(n);
+}
+
+void CMainFrame::OnEditWindowingPresets() {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie || !serie->IsGreyscaleModality()) {
+    ::MessageBoxA(m_hWnd, Tr("There is no windowing preset defined for this modality"), "KOLTOXU",
+                  MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || !m_pToolBar || !m_pToolBar->m_hWnd) return;
+  const std::string modality = ModalityName(serie);
+  CWindowingPresetsCollection presets;
+  if (app->GetWindowingPresets()) app->GetWindowingPresets()->GetModalityPresets(modality, presets);
+  int ownCentre = 0, ownWidth = 1, currentCentre = 0, currentWidth = 1;
+  if (const CParametresImage* state = view->GetActiveImageParameters()) {
+    ownCentre = static_cast<int>(state->GetDefaultWindowCenter());
+    ownWidth = static_cast<int>(state->GetDefaultWindowWidth());
+    currentCentre = static_cast<int>(state->GetWindowCenter());
+    currentWidth = static_cast<int>(state->GetWindowWidth());
+  }
+  CModifiePrefenetresDlg dialog(&presets, this);
+  dialog.SetCurrentWindow(currentCentre, currentWidth);
+  dialog.SetDefaultWindow(ownCentre, ownWidth);
+  if (dialog.DoModal() == IDOK) {
+    app->SetModalityPresets(modality, presets);
+    app->SaveWindowingPresets();
+  }
+  FillWindowingCombo(modality, true);
+}
+
+// ---- the viewer's keyboard
+
+void CMainFrame::KeyCommand(UINT id) {
+  m_keyCommands.push_back(id);
+  SendMessage(WM_COMMAND, id, 0);
+}
+
+void CMainFrame::SendCtrlToView(CVARNViewerView* view, UINT message) {
+  if (!view || !view->m_hWnd) return;
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  ::ScreenToClient(view->m_hWnd, &cursor);
+  view->OnMouseEvent(message, CInteractionState::kCtrl, VK_CONTROL, cursor);
+}
+
+bool CMainFrame::TranslateViewerKey(const MSG* pMsg) {
+  // An open advanced workspace would take the keys while it has the focus; the program
+  // has no such workspace yet.
+  if (pMsg->message == WM_SYSCHAR) return true;
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerApp* app = GetViewerApp();
+  if (pMsg->message == WM_KEYDOWN) {
+    const UINT key = static_cast<UINT>(pMsg->wParam);
+    if (key == VK_CONTROL) {
+      SendCtrlToView(view, WM_KEYDOWN);
+      return true;
+    }
+    // While a mouse tool is engaged only Esc reaches the view; other keys are swallowed.
+    if (app && app->GetInteraction().workingMode() != 0) {
+      if (key == VK_ESCAPE && view && view->m_hWnd) {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(view->m_hWnd, &cursor);
+        view->OnMouseEvent(WM_KEYDOWN, ctrl ? CInteractionState::kCtrl : 0, VK_ESCAPE, cursor);
+      }
+      return true;
+    }
+    return TranslateKeyDown(pMsg, view, ctrl, shift);
+  }
+  if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_CONTROL) {
+    SendCtrlToView(view, WM_KEYUP);
+    return true;
+  }
+  return false;
+}
+
+bool CMainFrame::TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool ctrl, bool shift) {
+  const UINT key = static_cast<UINT>(pMsg->wParam);
+  const bool ctrlOnly = ctrl && !shift;
+  const bool inside =
+      view && view->m_hWnd && (pMsg->hwnd == view->m_hWnd || ::IsChild(view->m_hWnd, pMsg->hwnd));
+  const bool hanging = view && view->IsHangingProtocolSerie();
+  const bool mammo = view && view->IsMammoLayout();
+  const bool repeat = (pMsg->lParam & (1L << 30)) != 0;
+  CVARNViewerApp* app = GetViewerApp();
+  const bool presentationStates = app && app->GetRegistryOptions().enablePR;
+  const auto partialView = [&]() {
+    const CParametresImage* state = view ? view->GetActiveImageParameters() : nullptr;
+    return ctrl && state && state->GetZoomState() && state->GetZoomState()->GetType() == 6;
+  };
+  // The tool modes need a view to call; Ctrl+I sets its mode without one.
+  const auto onView = [&](void (CVARNViewerView::*operation)()) {
+    if (view) (view->*operation)();
+    return true;
+  };
+
+  switch (key) {
+    case VK_TAB: KeyCommand(ID_OVERLAY); return true;
+    case VK_RETURN:
+      if (view) view->OnMarkKeyImage();
+      return true;
+    case VK_SPACE:
+    case VK_F9: return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+      // The film composer, which would hold the focus, does not exist yet.
+      if (!inside) return false;
+      if (!hanging && !mammo) KeyCommand(key == VK_PRIOR ? ID_PREVIOUS_PAGE : ID_NEXT_PAGE);
+      return true;
+    case VK_END:
+      if (!inside) return false;
+      if (!hanging) view->OnLastPage();
+      return true;
+    case VK_HOME:
+      if (!inside || hanging) return false;
+      view->OnFirstPage();
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (!inside) return false;
+      if (hanging) {
+        KeyCommand(key == VK_LEFT ? ID_PREVIOUS_HANGING_STEP : ID_NEXT_HANGING_STEP);
+      } else if (!mammo) {
+        if (key == VK_LEFT)
+          view->OnPreviousImage(repeat);
+        else
+          view->OnNextImage(repeat);
+      }
+      return true;
+    case VK_UP:
+      if (partialView()) {
+        view->OnPartialView(0);
+        return false;
+      }
+      if (!inside || hanging) return false;
+      if (!mammo) view->ScrollBackOneImage();
+      return true;
+    case VK_DOWN:
+      if (partialView()) {
+        view->OnPartialView(1);
+        return false;
+      }
+      // Only the view itself, not a child of it, scrolls forward.
+      if (!view || pMsg->hwnd != view->m_hWnd || hanging) return false;
+      if (!mammo) view->ScrollForwardOneImage();
+      return true;
+    case VK_DELETE:
+      if (view) view->DeleteActiveAnnotation();
+      return true;
+    case 'A': return ctrlOnly && onView(&CVARNViewerView::OnActionArrow);
+    case 'B':
+    case 'C':
+    case 'D': return ctrlOnly && onView(&CVARNViewerView::OnActionScroll);
+    case 'E':
+    case 'F': return ctrlOnly && view;
+    case 'G':
+    case 'H': return ctrlOnly && onView(&CVARNViewerView::OnHorizontalFlip);
+    case 'I':
+      if (ctrlOnly) {
+        if (view)
+          view->OnActionInvertedMagnifier();
+        else if (app)
+          app->SetInteractionMode(CVARNViewerView::kInvertedMagnifierMode);
+        return true;
+      }
+      if (ctrl && shift && view) {
+        view->OnInvertImageOrder();
+        return true;
+      }
+      return false;
+    case 'J':
+      if (!ctrl) return false;
+      [[fallthrough]];
+    case VK_DIVIDE:
+      if (view) view->OnContrastInversion();
+      return true;
+    case 'K': return ctrl && view;
+    case 'L': return ctrlOnly && onView(&CVARNViewerView::OnActionMagnifier);
+    case 'M':
+      if (ctrlOnly) return onView(&CVARNViewerView::OnActionDistance);
+      if (ctrl && shift && view) {
+        view->ShowMiddleImage();
+        return true;
+      }
+      return false;
+    case 'N': return ctrlOnly && onView(&CVARNViewerView::OnActionNeutral);
+    case 'P': return ctrlOnly && onView(&CVARNViewerView::OnActionPan);
+    case 'R': return ctrl && onView(&CVARNViewerView::OnReset);
+    case 'S': return ctrlOnly && onView(&CVARNViewerView::OnSynchroMagnifier);
+    case 'T': return ctrlOnly && onView(&CVARNViewerView::OnActionText);
+    case 'V': return ctrlOnly && onView(&CVARNViewerView::OnVerticalFlip);
+    case 'W': return ctrlOnly && onView(&CVARNViewerView::OnActionWindowing);
+    case 'Z':
+      if (!ctrlOnly) return false;
+      KeyCommand(ID_ZOOM_MODE);
+      return true;
+    case VK_NUMPAD0:
+    case VK_NUMPAD9: SelectWindowingEntry(static_cast<int>(key - VK_NUMPAD0)); return true;
+    case VK_NUMPAD1:
+      if (ctrl && view)
+        view->OnOneToOne();
+      else
+        SelectWindowingEntry(1);
+      return true;
+    case VK_NUMPAD2:
+    case VK_NUMPAD3:
+    case VK_NUMPAD4:
+    case VK_NUMPAD5:
+    case VK_NUMPAD6:
+    case VK_NUMPAD7:
+    case VK_NUMPAD8:
+      if (ctrlOnly && view) {
+        switch (key) {
+          case VK_NUMPAD2: view->OnFitImageToWindow(); break;
+          case VK_NUMPAD4: view->OnFitBreastToWindow(); break;
+          case VK_NUMPAD6:
+            if (!hanging) view->OnMammoCC();
+            break;
+          case VK_NUMPAD7:
+            if (!hanging) view->OnMammoMLO();
+            break;
+          case VK_NUMPAD8:
+            if (!hanging) view->OnMammoML();
+            break;
+          default: break;  // 3 and 5: nothing
+        }
+      } else {
+        SelectWindowingEntry(static_cast<int>(key - VK_NUMPAD0));
+      }
+      return true;
+    case VK_MULTIPLY:
+      if (view) view->ResetActiveWindowing();
+      return false;
+    case VK_ADD:
+    case VK_SUBTRACT:
+      if (!view) return false;
+      if (key == VK_ADD)
+        KeyCommand(hanging ? ID_NEXT_HANGING_PROTOCOL : ID_NEXT_SERIES);
+      else
+        KeyCommand(hanging ? ID_PREVIOUS_HANGING_PROTOCOL : ID_PREVIOUS_SERIES);
+      return true;
+    case VK_F1:
+      if (app) app->FilmComposerPromptFlag() = false;
+      if (CVARNViewerView* under = GetViewUnderCursor())
+        under->SendImageUnderCursorToFilmComposer(app && app->IsCareExportEnabled());
+      return true;
+    case VK_F2:
+      if (CVARNViewerView* under = GetViewUnderCursor()) under->SendDisplayedImagesToFilmComposer();
+      return true;
+    case VK_F3:
+      if (CVARNViewerView* under = GetViewUnderCursor()) under->OnPrintSerie();
+      return true;
+    case VK_F4:
+      if (!shift) {
+        if (view) view->CloseCurrentSerie();
+        return true;
+      }
+      if (!view) return false;
+      view->PostMessage(UM_LOAD_SELECTION_TO_FILM_COMPOSER, 0, 0);
+      return true;
+    case VK_F5:
+      if (app) app->ShowFilmComposer();
+      return true;
+    case VK_F6:
+      if (!ctrl) {
+        KeyCommand(ID_DICOM_EXPLORER);
+        return true;
+      }
+      if (view && presentationStates) {
+        view->PostMessage(UM_SWITCH_PRESENTATION_STATE, 0, 0);
+        return true;
+      }
+      return false;
+    case VK_F7: KeyCommand(ID_MIP_MPR); return true;
+    case VK_F8: return true;
+    case VK_F11:
+      if (view && presentationStates) view->PostMessage(UM_SWITCH_PRESENTATION_STATE, 0, 0);
+      return false;
+    default: return false;
+  }
+}

@@ -287,3 +287,16 @@ void CVARNViewerApp::OnAppAbout() {
   CDialog about(IDD_ABOUTBOX, m_pMainWnd);
   about.DoModal();
 }
+
+void CVARNViewerApp::SetModalityPresets(const std::string& modality, const CWindowingPresetsCollection& presets) {
+  if (!m_presets) m_presets = std::make_shared<CWindowingPresets>();
+  m_presets->RemoveModality(modality);
+  m_presets->AddModality(modality, presets);
+  FWK::GParameterSet& parameters = DisplayParameters();
+  parameters.ClearValue("WINDOWING_PRESET");
+  parameters.AddParameterSetValue("WINDOWING_PRESET", BuildWindowingPresetParameterSet(m_presets, m_i18n.GetLanguage()));
+}
+
+void CVARNViewerApp::SaveWindowingPresets() {
+  if (m_presets) WriteWindowingPresetsXml(GetDataConfigFolder() + "windowing presets.xml", m_presets);
+}

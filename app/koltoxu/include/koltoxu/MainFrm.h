@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZRMFC_VarnToolBarSection;
 class CVARNViewerDoc;
@@ -73,6 +74,21 @@ class CMainFrame : public CFrameWnd {
   bool IsStudyUpdateTimerRunning() const { return m_studyTimerPeriod != 0; }
   UINT GetStudyUpdatePeriod() const { return m_studyTimerPeriod; }
   int GetPadrailPage() const { return m_padrailPage; }
+
+  // ---- windowing presets (toolbar combo 1266, its edit command and the keypad digits)
+  // Lists entry 0 ("0 : default") and the modality's presets; unless forced, nothing when
+  // the combo already lists that modality.
+  void FillWindowingCombo(const std::string& modality, bool force);
+  // Applies combo entry k to the active image: 0 is the image's own window, k the
+  // preset k - 1 of the listed modality.
+  void ApplyWindowingEntry(int k);
+  // Numeric-pad digit n: the image's VOI LUT or VOI window n, else combo entry n.
+  void SelectWindowingEntry(int n);
+  const std::string& GetPresetModality() const { return m_presetModality; }
+
+  // The frame's commands that keys sent (for the tests of the keyboard).
+  const std::vector<UINT>& GetKeyCommands() const { return m_keyCommands; }
+  void ClearKeyCommands() { m_keyCommands.clear(); }
 
   // The tag test of the adaptable toolbar sections (user pointer: the frame).
   static bool TestToolBarTag(void* user, int group, int element, const char* pattern);
@@ -148,6 +164,10 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnPadrailPrevious();
   afx_msg void OnPadrailNext();
   afx_msg void OnSectionTab(UINT nID);
+  afx_msg void OnUpdateWindowingCombo(CCmdUI* pCmdUI);
+  afx_msg void OnWindowingComboDropDown();
+  afx_msg void OnWindowingComboSelChange();
+  afx_msg void OnEditWindowingPresets();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -161,6 +181,15 @@ class CMainFrame : public CFrameWnd {
   void RemoveQueued(UINT message, bool wholeThread);
   template <class F>
   void ForEachPane(F&& f);
+  // The viewer's key table; true when the key is consumed.
+  bool TranslateViewerKey(const MSG* pMsg);
+  bool TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool ctrl, bool shift);
+  // Ctrl pressed or released: the active view's common mouse handler sees it.
+  void SendCtrlToView(CVARNViewerView* view, UINT message);
+  // Sends a frame command on behalf of a key.
+  void KeyCommand(UINT id);
+  // The windowing combo of the toolbar, or null.
+  CWnd* WindowingCombo() const;
   void ShowPadrailPage();
 
   CDisplayedLayersManager m_layers;
@@ -179,4 +208,5 @@ class CMainFrame : public CFrameWnd {
   CRect m_storedClient;
   UINT m_studyTimerPeriod = 0;
   bool m_updateToolbarUI = false;
+  std::vector<UINT> m_keyCommands;
 };

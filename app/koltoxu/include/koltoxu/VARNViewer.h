@@ -82,6 +82,19 @@ class CVARNViewerApp : public CWinApp {
   const std::string& GetLinkServerName() const { return m_linkServerName; }
   bool IsCareExportEnabled() const { return m_registry.careExport; }
 
+  // ---- windowing presets (loaded at start from the data configuration folder)
+  const std::shared_ptr<CWindowingPresets>& GetWindowingPresets() const { return m_presets; }
+  // Replaces one modality's presets, refreshes the display parameters' presets and writes
+  // the presets file.
+  void SetModalityPresets(const std::string& modality, const CWindowingPresetsCollection& presets);
+  void SaveWindowingPresets();
+
+  // ---- film composer: the F1 prompt flag and its window (which comes with the film
+  // composer itself; until then showing it only flips the shown state)
+  bool& FilmComposerPromptFlag() { return m_filmComposerPrompt; }
+  void ShowFilmComposer() { m_filmComposerShown = !m_filmComposerShown; }
+  bool IsFilmComposerShown() const { return m_filmComposerShown; }
+
   CMainFrame* GetMainFrame() const;
   // The first view of the main frame's active document, or null.
   CVARNViewerView* GetActiveView() const;
@@ -118,6 +131,8 @@ class CVARNViewerApp : public CWinApp {
   bool m_autoSynchro = false;
   bool m_manualSynchro = false;
   bool m_started = false;
+  bool m_filmComposerPrompt = false;
+  bool m_filmComposerShown = false;
   bool m_xmlStarted = false;
   bool m_frameCacheStarted = false;
   CVARNStartSwitches m_switches;

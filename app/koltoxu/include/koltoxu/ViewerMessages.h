@@ -16,7 +16,9 @@ inline constexpr UINT UM_UPDATE_IMAGE_COUNTER = 1202;
 inline constexpr UINT UM_RESIZE_SERIES_GRID = 1204;
 inline constexpr UINT UM_CINE = 1214;                   // wParam 0 stop, 1 forward, -1 backward
 inline constexpr UINT UM_CINE_RATE = 1244;              // wParam frames per second
+inline constexpr UINT UM_LOAD_SELECTION_TO_FILM_COMPOSER = 1345;  // to a view
 inline constexpr UINT UM_INVERT_IMAGE_ORDER = 1346;
+inline constexpr UINT UM_SWITCH_PRESENTATION_STATE = 1348;        // to a view
 inline constexpr UINT UM_REFRESH_ALL_VIEWS = 1353;
 inline constexpr UINT UM_IMAGES_ARRIVED = 1354;
 inline constexpr UINT UM_START_NEXT_DOWNLOADS = 1355;
@@ -58,6 +60,7 @@ inline constexpr UINT ID_CINE_RATE_SLIDER = 1229;
 inline constexpr UINT ID_CINE_BACKWARD = 1239, ID_CINE_BACKWARD2 = 1242;
 inline constexpr UINT ID_CINE_FORWARD = 1243, ID_CINE_FORWARD2 = 1250;
 inline constexpr UINT ID_CINE_STOP = 1245, ID_CINE_STOP2 = 1253;
+inline constexpr UINT ID_WINDOWING_COMBO = 1266;
 inline constexpr UINT ID_INVERT_ORDER = 1272;
 inline constexpr UINT ID_REFERENCE_LINES = 1303;
 inline constexpr UINT ID_PREVIOUS_IMAGE = 1313;
@@ -81,7 +84,12 @@ inline constexpr UINT ID_GRID_1X1 = 16081;
 inline constexpr UINT ID_INTERIOR_SHUTTER = 16046;
 inline constexpr UINT ID_EXTERIOR_SHUTTER = 16047;
 inline constexpr UINT ID_DELETE_SHUTTERS = 16048;
+inline constexpr UINT ID_EDIT_WINDOWING_PRESETS = 16063;
 inline constexpr UINT ID_LOOP_SEQUENCES = 16141;
+inline constexpr UINT ID_PREVIOUS_HANGING_PROTOCOL = 16154;
+inline constexpr UINT ID_NEXT_HANGING_PROTOCOL = 16155;
+inline constexpr UINT ID_NEXT_HANGING_STEP = 16201;
+inline constexpr UINT ID_PREVIOUS_HANGING_STEP = 16202;
 inline constexpr UINT ID_RECT_SHUTTER_EXTERIOR = 16164;
 inline constexpr UINT ID_RECT_SHUTTER_INTERIOR = 16165;
 inline constexpr UINT ID_CIRCLE_SHUTTER_EXTERIOR = 16166;
