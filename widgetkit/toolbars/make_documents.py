@@ -370,12 +370,14 @@ def adaptable(name, criteria, rect, rows, cols, indent='  '):
     return ''.join(out)
 
 
-def section_group(name, default, sections, rect, rows, cols, tab=None):
+def section_group(name, default, sections, rect, rows, cols, tab=None, extras=None):
+    """extras: section name -> controls placed after its buttons."""
     out = ['  <SectionGroup name="%s"%s>\n' % (name, ' DefaultSection="%s"' % default if default else '')]
     for section, _, names in sections:
         out.append('    <section name="%s">\n' % section)
         out.append(container(section if section in CONTAINER_TITLES else 'Decoupage', rect, rows, cols,
-                             grid_buttons(names, cols), indent='      ', mode='LeftAligned'))
+                             grid_buttons(names, cols) + (extras or {}).get(section, []), indent='      ',
+                             mode='LeftAligned'))
         out.append('    </section>\n')
     out.append('  </SectionGroup>\n')
     return ''.join(out)
@@ -384,7 +386,8 @@ def section_group(name, default, sections, rect, rows, cols, tab=None):
 OPTION_BUTTONS = ['Cardio Calibration', 'Calibration Catheter', 'Cardio Care Export']
 
 
-def viewer_layout(file, kind, height, sections, option, top, style_text, default='Layout', adaptive=ADAPTABLE):
+def viewer_layout(file, kind, height, sections, option, top, style_text, default='Layout', adaptive=ADAPTABLE,
+                  extras=None):
     """A viewer toolbar: top-level containers, one section group, the adaptable sections."""
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
            '<ToolBar name="ToolBarViewer"%s height="%d" width="200" posDocking="bottom" marge="0">\n'
@@ -402,7 +405,8 @@ def viewer_layout(file, kind, height, sections, option, top, style_text, default
     assert x == 100, file
     # The section group takes what the adaptable sections (10 %) and the options (4 %) leave.
     group_width = section_width - 14
-    out.append(section_group('StandardSection', default, sections, (section_x, 0, group_width, 100), 2, 6))
+    out.append(section_group('StandardSection', default, sections, (section_x, 0, group_width, 100), 2, 6,
+                             extras=extras))
     if option is not None:
         out.append(adaptable('Option', [(m, 'Option ' + (m or 'toutes'), OPTION_BUTTONS) for m in option],
                              (section_x + group_width + 10, 0, 4, 100), 3, 1))
@@ -445,7 +449,9 @@ def viewer_layouts():
                   'Configuration']
     viewer_layout('ToolBar_Viewer_Diffusion.xml', 'replication', 104, sections_named(diffusion9), None,
                   viewer_top(tabs_rows=3, windowing=False),
-                  style(bg=(92, 103, 104), separators=((75, 84, 84), (0, 0, 0)), alpha='1.0'))
+                  style(bg=(92, 103, 104), separators=((75, 84, 84), (0, 0, 0)), alpha='1.0'),
+                  # Without the windowing container the presets' combo box sits in the windowing section.
+                  extras={'Windowing': ['<ComboBox name="Prefenetres Prefenetres Combo" Row="1" Column="0" ColSpan="4"/>']})
 
 
 def small_toolbar(file, name, kind, height, width_px, marge, docking, style_text, containers, groups=''):
