@@ -236,3 +236,67 @@ TEST_F(PrintersConfiguration, DeleteAsksFirstAndTheZoomListIsInAscendingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kxdlgtest;
+
+// A printer editor that runs steps on the input dialog it opens (whose idle message
+// reaches the editor, its owner).
+class ScriptedEditor : public CPrintersConfigurationDlg {
+ public:
+  std::vector<Step> inputSteps;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    HWND input = reinterpret_cast<HWND>(lParam);
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && input != m_hWnd && !inputSteps.empty()) {
+      Step step = inputSteps.front();
+      inputSteps.erase(inputSteps.begin());
+      if (!step(input)) inputSteps.insert(inputSteps.begin(), step);
+      ::PostMessageA(input, WM_NULL, 0, 0);
+      return 0;
+    }
+    return CPrintersConfigurationDlg::WindowProc(message, wParam, lParam);
+  }
+};
+
+class PrinterZooms : public DatabaseDialogTest {
+ protected:
+  void ResetTables() override {
+    settings::Execute("DELETE FROM printer_zoom_presets");
+    for (int percent : {100, 200}) DbInsertPrinterZoomPreset(percent);
+  }
+};
+
+TEST_F(PrinterZooms, AddInsertsANewPositivePercentageAtOnceInOrder) {
+  ScriptedEditor editor;
+  auto answer = [](const char* text) {
+    return [text](HWND input) {
+      TypeInto(input, IDC_INPUT_VALUE, text);
+      ClickItem(input, IDOK);
+      return true;
+    };
+  };
+  editor.inputSteps = {answer("0"), answer(""), answer("100"), [&](HWND input) {
+                         TypeInto(input, IDC_INPUT_VALUE, "150");
+                         SavePicture(input, "zoom_input");
+                         ClickItem(input, IDOK);
+                         return true;
+                       }};
+  std::vector<int> shown;
+  const INT_PTR result = RunModal(editor, {[&](HWND e) {
+    for (int i = 0; i < 4; ++i) ClickItem(e, IDC_PE_ZOOM_ADD);
+    HWND zooms = Item(e, IDC_PE_ZOOMS);
+    for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+      shown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+    ClickItem(e, IDCANCEL);
+    return true;
+  }});
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ((std::vector<int>{100, 150, 200}), shown);
+  std::list<int> stored;
+  ASSERT_TRUE(DbLoadZoomPresets(stored));
+  stored.sort();
+  EXPECT_EQ((std::list<int>{100, 150, 200}), stored);  // kept although the editor was cancelled
+}
+
+}  // namespace
