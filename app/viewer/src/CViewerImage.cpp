@@ -6,6 +6,7 @@
 #include <viewer/ViewerContext.h>
 
 #include <settings/WindowingPresets.h>
+#include <shapekit/GE_TextBox.h>
 
 #include <corekit/nsModality.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -596,6 +597,16 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
   }
   text = buffer;
   return true;
+}
+
+bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
+  auto* text = dynamic_cast<GE_StaticText*>(element);
+  if (!text) return false;
+  std::string value;
+  bool shown = image && static_cast<const CViewerImage*>(image)->GetImageInfoText(
+                            text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value);
+  text->SetText(shown ? value : std::string());
+  return shown;
 }
 
 bool CViewerImage::GetEdgesBoundingRect(TI_Rect&) const {

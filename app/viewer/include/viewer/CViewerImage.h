@@ -19,6 +19,7 @@
 #include <vector>
 
 class CWindowingPresets;
+class GE_Base;
 class CVARNImage;
 class CJPEGImage;
 class CVARNSerie;
@@ -113,6 +114,10 @@ class CViewerImage : public CImageInfoForPresentation,
   // 7 frame, 9 frame rate, 11/12 orientation at direction, 13 study, 15 view); false when
   // the item shows nothing. direction is the element's direction for kinds 11 and 12.
   bool GetImageInfoText(int kind, int direction, std::string& text) const;
+  // Registered with each image-information text element (user: the image, the element's
+  // callback parameter: the item kind); fills the element's text when it is drawn and
+  // empties it when the item shows nothing. Answers whether there is a text.
+  static bool ImageInfoTextCallback(void* image, GE_Base* element);
   const std::string& GetSeriesNumberText() const { return m_seriesNumber; }
   const std::string& GetInstanceNumberText() const { return m_instanceNumber; }
 
