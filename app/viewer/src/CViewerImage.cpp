@@ -2,6 +2,7 @@
 #include <viewer/CViewerImage.h>
 
 #include <viewer/CVARNExamen.h>
+#include <viewer/CViewerImageInfo.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
@@ -323,6 +324,17 @@ void CViewerImage::OnImageLoaded() {
   InitDisplayFromImage();
   UpdateOrientationLabels();
   InitDisplayStateFromImage();
+  InitPresentationElements();
+}
+
+void CViewerImage::InitPresentationElements() {
+  if (!m_presentation || !m_image) return;
+  if (m_image->HasPixelSize()) {
+    for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+      if (manager) manager->SetPixelSize(m_image->GetXPixelSize(), m_image->GetYPixelSize());
+  }
+  CViewerImageInfoFacade facade(*this);
+  m_presentation->BuildImageInfos(facade);
 }
 
 CParametresImage* CViewerImage::GetDisplayState() const {
@@ -431,6 +443,7 @@ void CViewerImage::SetExportLastFrame(int frame) {
 void CViewerImage::ApplyPresentation(IImagePresentationFactory* factory, int index) {
   if (!m_image || !m_loaded.load()) return;
   CImageInfoForPresentation::ApplyPresentation(factory, index);
+  if (m_presentation != m_defaultPresentation) InitPresentationElements();
 }
 
 void CViewerImage::UpdateOrientationLabels() {

@@ -6,11 +6,15 @@
 
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/CViewerImageInfo.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/Vwr_GE_StaticText.h>
 
 #include <settings/WindowingPresets.h>
 #include <widgetkit/ZRMFC_GAFactory.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
+
+#include <shapekit/GE_Container.h>
 
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_LUT.h>
@@ -21,10 +25,13 @@
 #include <corekit/nsModality.h>
 #include <imagebank/CGLUT.h>
 #include <imagebank/CVARNImage.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -105,6 +112,8 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
   Vwr_GE_StaticText* AddText(GE_Dir direction, int kind) {
     auto* text = new Vwr_GE_StaticText(nullptr, direction, false, nullptr);
     text->SetCallback(&CViewerImage::ImageInfoTextCallback, image, kind);
+    // Layer 1: a rebuild of the configured texts (layers 4 and 32) leaves them alone.
+    text->SetLayers(1);
     info->AddElement(text);
     return text;
   }
@@ -174,6 +183,94 @@ TEST_F(ViewerImageDrawTest, CornerTextsAndOrientationLabelsTurnWithTheImage) {
   state->SetWindowCenter(100);
   Render("viewer_image_texts_turned");
   EXPECT_EQ(windowText->GetText(), "L : 100, W : 400");
+}
+
+// The screen and print configurations as the main frame loads them: DICOM lines and the
+// viewer's own items at the corners and the four sides.
+const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<root>
+  <ImageInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft">
+        <item><tag group="0010" element="0010"/></item>
+        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+      </ItemGroup>
+      <ItemGroup pos="BottomRight">
+        <item NonDicomInfo="ZoomFactor"/>
+        <item NonDicomInfo="WindowLevelAndWidth"/>
+      </ItemGroup>
+      <ItemGroup pos="LeftMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="TopMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="RightMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="BottomMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="BottomLeft"><item NonDicomInfo="NoSuchItem"/></ItemGroup>
+    </Config>
+  </ImageInfos>
+  <PrintInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
+    </Config>
+  </PrintInfos>
+</root>)";
+
+class ViewerImageInfosTest : public ViewerImageDrawTest {
+ protected:
+  void SetUp() override {
+    auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+    auto print = std::make_shared<IIB::CImageInfoBuilder>();
+    ASSERT_TRUE(screen->Load(kImageInfos, sizeof kImageInfos - 1, "ImageInfos"));
+    ASSERT_TRUE(print->Load(kImageInfos, sizeof kImageInfos - 1, "PrintInfos"));
+    CViewerImageInfoFacade::SetBuilders(screen, print);
+    ViewerImageDrawTest::SetUp();
+  }
+  void TearDown() override {
+    CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
+    ViewerImageDrawTest::TearDown();
+  }
+  // The texts of the information manager built from the configuration (the fixture's own
+  // five elements left out), by layer.
+  std::vector<GE_StaticText*> Built(int layer) const {
+    std::vector<GE_StaticText*> texts;
+    GE_Container* container = info->GetContainer();
+    for (int i = 0; i < container->GetElementsNumber(); ++i) {
+      auto* text = dynamic_cast<GE_StaticText*>(container->GetElement(i));
+      if (!text || text == windowText || std::find(std::begin(labels), std::end(labels), text) != std::end(labels))
+        continue;
+      if (text->GetLayers() & layer) texts.push_back(text);
+    }
+    return texts;
+  }
+};
+
+TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
+  // The texts were built when the image was loaded; a rebuild replaces them.
+  ASSERT_EQ(Built(4).size(), 9u);
+  image->InitPresentationElements();
+  std::vector<GE_StaticText*> screen = Built(4);
+  ASSERT_EQ(screen.size(), 9u);
+  std::vector<GE_StaticText*> print = Built(32);
+  ASSERT_EQ(print.size(), 1u);
+  EXPECT_EQ(print[0]->GetText(), image->GetImageObject()->GetValue(DCM_PatientID, path) ? path : "");
+
+  // Drawing fills the viewer's items by callback; an unknown item stays empty.
+  windowText->SetText("");
+  windowText->SetCallback(nullptr, nullptr, -1);
+  for (auto* label : labels) label->SetCallback(nullptr, nullptr, -1);
+  Render("viewer_image_infos_builder");
+  EXPECT_EQ(screen[1]->GetText(), "Se.: 1");
+  EXPECT_EQ(screen[3]->GetText(), "L : 40, W : 400 (Abdomen)");
+  EXPECT_EQ(screen[3]->GetOriginalDirection(), GE_DIR_BOTTOMRIGHT);
+  std::vector<std::string> sides;
+  for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
+  EXPECT_EQ(sides, (std::vector<std::string>{"R", "A", "L", "P"}));
+  EXPECT_EQ(screen[8]->GetText(), "");
+  EXPECT_FALSE(screen[2]->GetText().empty());  // the zoom text
+
+  image->GetDisplayState()->RotateClockwize();
+  Render("viewer_image_infos_builder_turned");
+  sides.clear();
+  for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
+  EXPECT_EQ(sides, (std::vector<std::string>{"P", "R", "A", "L"}));
 }
 
 }  // namespace

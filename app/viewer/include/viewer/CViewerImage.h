@@ -90,7 +90,11 @@ class CViewerImage : public CImageInfoForPresentation,
   int GetCineLastFrame() const { return m_cineLast; }
   int GetExportFirstFrame() const { return m_exportFirst; }
   int GetExportLastFrame() const { return m_exportLast; }
-  // A presentation change acts only on a loaded image.
+  // On the current presentation: the pixel spacing to its measurement and information
+  // managers, then its image-information texts built through the viewer's facade.
+  void InitPresentationElements();
+  // A presentation change acts only on a loaded image; a presentation other than the
+  // default one gets its texts built.
   void ApplyPresentation(IImagePresentationFactory* factory, int index) override;
 
   // --- orientation and texts ---
