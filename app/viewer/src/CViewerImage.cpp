@@ -51,6 +51,43 @@ std::string MammoLabel(const std::string& value) {
   return value;
 }
 
+std::atomic<bool> g_showRealSeriesNumber{false}, g_showRealImageNumber{false};
+
+// The word of an update status (1 new, 2 updating, 3 updated); null for none.
+const char* StatusWord(int status) {
+  switch (status) {
+    case 1: return _("New");
+    case 2: return _("Updating...");
+    case 3: return _("Updated");
+    default: return nullptr;
+  }
+}
+
+// "name: n/count" or "name: n/count status ", left-trimmed.
+std::string IndexText(const char* name, int number, int count, int status) {
+  char buffer[1024];
+  const char* word = StatusWord(status);
+  if (count < 0) {
+    if (word) std::snprintf(buffer, sizeof buffer, "%s: %d %s ", name, number, word);
+    else std::snprintf(buffer, sizeof buffer, "%s: %d", name, number);
+  } else {
+    if (word) std::snprintf(buffer, sizeof buffer, "%s: %d/%d %s ", name, number, count, word);
+    else std::snprintf(buffer, sizeof buffer, "%s: %d/%d", name, number, count);
+  }
+  std::string text = buffer;
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+// " (#n)" when the real number is known and differs from the shown one.
+std::string RealNumber(const std::string& real, int shown) {
+  if (real.empty() || ToNumber(real) == shown) return std::string();
+  char buffer[1024];
+  std::string format = std::string(_("(#")) + "%s)";
+  std::snprintf(buffer, sizeof buffer, format.c_str(), real.c_str());
+  return std::string(" ") + buffer;
+}
+
 std::shared_ptr<const CWindowingPresets>& Presets() {
   static std::shared_ptr<const CWindowingPresets> presets;
   return presets;
@@ -568,6 +605,13 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
   auto round = [](double value) { return static_cast<int>(std::lround(value)); };
   bool multiFrame = m_frameCount.load() > 1;
   switch (kind) {
+    case 0:
+    case 1: {
+      std::string study, series, image;
+      if (!BuildIndexTexts(study, series, image)) return false;
+      text = kind == 0 ? image : series;
+      return !text.empty();
+    }
     case 3: {
       std::string preset = GetWindowingPresetName();
       if (preset.empty())
@@ -609,6 +653,31 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
       return false;
   }
   text = buffer;
+  return true;
+}
+
+void CViewerImage::SetShowRealNumbers(bool seriesNumber, bool imageNumber) {
+  g_showRealSeriesNumber.store(seriesNumber);
+  g_showRealImageNumber.store(imageNumber);
+}
+
+bool CViewerImage::BuildIndexTexts(std::string& study, std::string& series, std::string& image) const {
+  study.clear();
+  series.clear();
+  image.clear();
+  CVARNExamen* exam = m_series ? m_series->GetStudy() : nullptr;
+  if (!exam) return false;
+  int seriesShown = m_series->GetSeriesIndex() + 1;
+  series = IndexText(_("Se"), seriesShown, std::max(exam->GetSeriesCount(), exam->GetSerieListCount()),
+                     m_series->GetState());
+  if (g_showRealSeriesNumber.load()) series += RealNumber(m_seriesNumber, seriesShown);
+  if (m_frameCount.load() > 1) {
+    image = IndexText(_("Seq"), m_position + 1, -1, m_updateStatus.load());
+  } else {
+    int imageShown = m_series->GetDisplayIndex(const_cast<CViewerImage*>(this)) + 1;
+    image = IndexText(_("Im"), imageShown, m_series->GetImageCount(), m_updateStatus.load());
+    if (g_showRealImageNumber.load()) image += RealNumber(m_instanceNumber, imageShown);
+  }
   return true;
 }
 

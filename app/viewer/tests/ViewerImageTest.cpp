@@ -3,6 +3,7 @@
 // taken from the image, frames and the cine range, orientation labels that turn with the
 // display, text positions and the image-corner texts.
 #include <viewer/CImagePresentation.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
@@ -318,6 +319,47 @@ TEST_F(ViewerImageTest, WindowTextsNameThePresetOrTheImageDefault) {
   CViewerImage* mrImage = Load(mr, Sample("MR_small.dcm"));
   ASSERT_TRUE(mrImage->GetImageInfoText(3, 0, text));
   EXPECT_EQ(text, "L : 600, W : 1600 (default)");
+}
+
+TEST_F(ViewerImageTest, IndexTextsOfSeriesAndImages) {
+  CVARNExamen study;
+  std::vector<CVARNDefaultSerie*> series;
+  for (int i = 0; i < 12; ++i) {
+    auto* s = new CVARNDefaultSerie(nsModality::MR);
+    s->SetSeriesIndex(i);
+    s->SetStudy(&study);
+    ASSERT_TRUE(study.AddSerie(s, nsModality::MR));
+    series.push_back(s);
+  }
+  // Series Number 12 shown as the third series, instance 5 as the second of two images.
+  Load(*series[2], Sample("MR_small.dcm"));
+  const std::string file = Sample("MR_small.dcm", {"(0020,0011)=12", "(0020,0013)=5"});
+  CViewerImage* image = Load(*series[2], file);
+  CViewerImage* twelfth = Load(*series[11], file);
+  std::string st, se, im;
+  CViewerImage::SetShowRealNumbers(false, false);
+  ASSERT_TRUE(image->BuildIndexTexts(st, se, im));
+  EXPECT_EQ(se, "Se: 3/12");
+  EXPECT_EQ(im, "Im: 2/2");
+  CViewerImage::SetShowRealNumbers(true, true);
+  ASSERT_TRUE(image->BuildIndexTexts(st, se, im));
+  EXPECT_EQ(se, "Se: 3/12 (#12)");
+  EXPECT_NE(im.find("(#5)"), std::string::npos) << im;
+  ASSERT_TRUE(twelfth->BuildIndexTexts(st, se, im));
+  EXPECT_EQ(se, "Se: 12/12");  // the real number is the one shown
+  // An image of a study update carries its status word.
+  image->SetUpdateStatus(1);
+  ASSERT_TRUE(image->BuildIndexTexts(st, se, im));
+  EXPECT_EQ(im, "Im: 2/2 New  (#5)");
+  std::string text;
+  ASSERT_TRUE(image->GetImageInfoText(1, 0, text));
+  EXPECT_EQ(text, "Se: 3/12 (#12)");
+  CViewerImage::SetShowRealNumbers(false, false);
+  // Without study there is no index text.
+  CVARNDefaultSerie alone(nsModality::MR);
+  CViewerImage* lonely = Load(alone, file);
+  EXPECT_FALSE(lonely->BuildIndexTexts(st, se, im));
+  EXPECT_FALSE(lonely->GetImageInfoText(0, 0, text));
 }
 
 TEST_F(ViewerImageTest, TextsOfAnImageWithoutSeriesOrObjectAreHidden) {

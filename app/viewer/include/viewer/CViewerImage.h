@@ -122,6 +122,13 @@ class CViewerImage : public CImageInfoForPresentation,
   // callback parameter: the item kind); fills the element's text when it is drawn and
   // empties it when the item shows nothing. Answers whether there is a text.
   static bool ImageInfoTextCallback(void* image, GE_Base* element);
+  // The series and image index texts ("Se: 2/5", "Im: 3/40", "Seq: 4", with the update
+  // status word and, when asked for, the real Series or Instance Number); false without
+  // series or study. The study text needs the document's study list and stays empty here.
+  bool BuildIndexTexts(std::string& study, std::string& series, std::string& image) const;
+  // Whether the index texts add the real Series and Instance Numbers (the preferences
+  // show_real_serie_number and show_real_image_number, set by the main frame).
+  static void SetShowRealNumbers(bool seriesNumber, bool imageNumber);
   const std::string& GetSeriesNumberText() const { return m_seriesNumber; }
   const std::string& GetInstanceNumberText() const { return m_instanceNumber; }
 
