@@ -3,10 +3,12 @@
 
 #include <viewer/CVARNExamen.h>
 #include <viewer/CViewerImageInfo.h>
+#include <viewer/VWR_GE_RefLine.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
 #include <settings/WindowingPresets.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_TextBox.h>
 
 #include <corekit/nsModality.h>
@@ -104,7 +106,64 @@ CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* recor
     manager->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
 }
 
-CViewerImage::~CViewerImage() = default;
+CViewerImage::~CViewerImage() {
+  ResetMeasureManager();
+  ClearAnnotationManager();
+  ResetImageGEManager();
+}
+
+bool CViewerImage::ShowReferenceLine(const CViewerImage& other, POINT& out) {
+  if (!m_image || !other.m_image || other.m_image->IsLocalizerImage()) return false;
+  POINT first{}, second{};
+  if (!m_image->GetGSlicePlan()->IsInit() || !other.m_image->GetGSlicePlan()->IsInit() ||
+      !m_image->GetGSlicePlan()->CalculateIntersection(other.m_image->GetGSlicePlan(), first, second))
+    return false;
+  auto* line = new VWR_GE_RefLine();
+  line->SetEnds(TI_3Vec(static_cast<float>(first.x), static_cast<float>(first.y), 0, 0),
+                TI_3Vec(static_cast<float>(second.x), static_cast<float>(second.y), 0, 0));
+  line->SetSourceImage(&other);
+  m_imageGEManager->AddElement(line);
+  out.x = first.x - second.x;
+  out.y = first.y - second.y;
+  return true;
+}
+
+namespace {
+std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<GE_Manager>& manager) {
+  if (!manager) return nullptr;
+  return std::shared_ptr<GE_Manager>(manager.get(), [keep = manager](GE_Manager*) mutable { keep.reset(); });
+}
+}  // namespace
+
+GE_ManagerArray CViewerImage::GetAllGEManagers() const {
+  GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
+  managers.AddManager(ShareManager(m_imageGEManager));
+  return managers;
+}
+
+void CViewerImage::DeleteActiveElement() {
+  if (!m_presentation) return;
+  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetAnnotationManager()}) {
+    if (manager && manager->GetContainer() && manager->GetContainer()->GetActiveElement()) {
+      manager->DeleteActive(true);
+      return;
+    }
+  }
+}
+
+void CViewerImage::ResetMeasureManager() {
+  if (m_presentation)
+    if (auto manager = m_presentation->GetMeasureManager()) manager->Reset();
+}
+
+void CViewerImage::ClearAnnotationManager() {
+  if (m_presentation)
+    if (auto manager = m_presentation->GetAnnotationManager()) manager->Reset();
+}
+
+void CViewerImage::ResetImageGEManager() {
+  if (m_imageGEManager) m_imageGEManager->Reset();
+}
 
 std::string CViewerImage::GetLastError() const {
   std::lock_guard<std::mutex> lock(m_errorMutex);

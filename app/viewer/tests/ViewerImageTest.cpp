@@ -6,6 +6,7 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/VWR_GE_RefLine.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/Vwr_GE_Manager.h>
 
@@ -13,6 +14,7 @@
 
 #include <corekit/nsModality.h>
 #include <imagebank/CVARNImage.h>
+#include <shapekit/GE_Container.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
@@ -360,6 +362,38 @@ TEST_F(ViewerImageTest, IndexTextsOfSeriesAndImages) {
   CViewerImage* lonely = Load(alone, file);
   EXPECT_FALSE(lonely->BuildIndexTexts(st, se, im));
   EXPECT_FALSE(lonely->GetImageInfoText(0, 0, text));
+}
+
+TEST_F(ViewerImageTest, ReferenceLineOfASagittalSliceOnTheAxialCT) {
+  CVARNDefaultSerie ct(nsModality::CT);
+  CViewerImage* axial = Load(ct, Sample("CT_small.dcm"));
+  // A sagittal MR slice at x = -116 mm, across the CT slice's plane (z = -75.7 mm).
+  CVARNDefaultSerie mr(nsModality::MR);
+  CViewerImage* sagittal = Load(mr, Sample("MR_small.dcm", {"(0020,0037)=0\\1\\0\\0\\0\\-1",
+                                                            "(0020,0032)=-116\\-179\\-60"}));
+  POINT out{};
+  ASSERT_TRUE(axial->ShowReferenceLine(*sagittal, out));
+  // The cut is the CT column at (-116 + 158.1358) / 0.661468 = 63.7: a vertical line.
+  EXPECT_EQ(out.x, 0);
+  EXPECT_NE(out.y, 0);
+  GE_Container* container = axial->GetImageGEManager()->GetContainer();
+  ASSERT_EQ(container->GetElementsNumber(), 1);
+  auto* line = dynamic_cast<VWR_GE_RefLine*>(container->GetElement(0));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetSourceImage(), sagittal);
+  // Every manager of the image: the presentation's three, then the image's own.
+  GE_ManagerArray all = axial->GetAllGEManagers();
+  ASSERT_EQ(all.Size(), 4u);
+  EXPECT_EQ(all[3].get(), axial->GetImageGEManager().get());
+  axial->ResetImageGEManager();
+  EXPECT_EQ(container->GetElementsNumber(), 0);
+
+  // Parallel slices do not cut; an image without object shows nothing.
+  CVARNDefaultSerie other(nsModality::CT);
+  CViewerImage* parallel = Load(other, Sample("CT_small.dcm"));
+  EXPECT_FALSE(axial->ShowReferenceLine(*parallel, out));
+  CViewerImage unloaded(&other);
+  EXPECT_FALSE(axial->ShowReferenceLine(unloaded, out));
 }
 
 TEST_F(ViewerImageTest, TextsOfAnImageWithoutSeriesOrObjectAreHidden) {

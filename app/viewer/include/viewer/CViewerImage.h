@@ -97,6 +97,20 @@ class CViewerImage : public CImageInfoForPresentation,
   // default one gets its texts built.
   void ApplyPresentation(IImagePresentationFactory* factory, int index) override;
 
+  // --- the image's own elements ---
+  // The reference line where the other image's slice cuts this one, added to the image GE
+  // manager with the other image as its source; out = first end - second end. False when
+  // an image object is missing, the other image is a localizer or the slices do not cut.
+  bool ShowReferenceLine(const CViewerImage& other, POINT& out);
+  boost::shared_ptr<GE_Manager> GetImageGEManager() const { return m_imageGEManager; }
+  // The current presentation's managers, then the image GE manager.
+  GE_ManagerArray GetAllGEManagers() const;
+  // Deletes the active element of the measurement manager, else of the annotation manager.
+  void DeleteActiveElement();
+  void ResetMeasureManager();
+  void ClearAnnotationManager();
+  void ResetImageGEManager();
+
   // --- orientation and texts ---
   void UpdateOrientationLabels();
   // Side 0 left, 1 top, 2 right, 3 bottom of the displayed image (turned and mirrored
@@ -196,6 +210,7 @@ class CViewerImage : public CImageInfoForPresentation,
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
+  boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
   int m_cineFirst = 0, m_cineLast = -1, m_exportFirst = 0, m_exportLast = -1;
   std::vector<std::string> m_orientation{" ", " ", " ", " "};
   std::string m_seriesNumber, m_instanceNumber;
