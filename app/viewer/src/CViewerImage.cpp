@@ -110,6 +110,14 @@ CViewerImage::~CViewerImage() {
   ResetMeasureManager();
   ClearAnnotationManager();
   ResetImageGEManager();
+  // The information texts call back into this image when drawn; a cell may still hold the
+  // presentation, so they go with the image.
+  for (const auto& presentation : {m_presentation, m_defaultPresentation})
+    if (presentation)
+      if (auto info = presentation->GetInfoManager()) {
+        info->DeleteAllOfLayer(IIBFacade::kScreenLayer);
+        info->DeleteAllOfLayer(IIBFacade::kPrintLayer);
+      }
 }
 
 bool CViewerImage::ShowReferenceLine(const CViewerImage& other, POINT& out) {

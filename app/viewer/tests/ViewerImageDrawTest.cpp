@@ -273,4 +273,17 @@ TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
   EXPECT_EQ(sides, (std::vector<std::string>{"P", "R", "A", "L"}));
 }
 
+TEST_F(ViewerImageInfosTest, APresentationThatOutlivesItsImageKeepsNoTextsThatCallIt) {
+  boost::shared_ptr<CImagePresentation> kept = image->GetPresentation();
+  ASSERT_EQ(Built(4).size(), 9u);
+  for (auto* element : labels) element->SetCallback(nullptr, nullptr, -1);
+  windowText->SetCallback(nullptr, nullptr, -1);
+  image->GetImageObject()->ReleaseFrame(0);
+  frame.data = nullptr;
+  series.ClearImages();  // frees the image, as a closing study does
+  image = nullptr;
+  EXPECT_TRUE(Built(4).empty());
+  EXPECT_TRUE(Built(32).empty());
+}
+
 }  // namespace
