@@ -8,6 +8,7 @@
 #include <viewer/ViewerContext.h>
 
 #include <settings/WindowingPresets.h>
+#include <shapekit/GE_Bars.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_TextBox.h>
 
@@ -437,8 +438,32 @@ void CViewerImage::InitPresentationElements() {
     for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
       if (manager) manager->SetPixelSize(m_image->GetXPixelSize(), m_image->GetYPixelSize());
   }
+  if (auto measure = m_presentation->GetMeasureManager(); measure && measure->GetContainer()) {
+    // Every layer but the print layer; one cine bar per measurement manager.
+    measure->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
+    if (GE_CineBar* old = GetCineBar(); old && m_cineBarManager == measure) {
+      m_cineBar = nullptr;
+      measure->GetContainer()->DeleteElement(old);
+    }
+    m_cineBar = new GE_CineBar(measure->GetContainer());
+    measure->AddElement(m_cineBar);
+    m_cineBarManager = measure;
+    UpdateCineBar(false);
+  }
   CViewerImageInfoFacade facade(*this);
   m_presentation->BuildImageInfos(facade);
+}
+
+GE_CineBar* CViewerImage::GetCineBar() const {
+  if (!m_cineBar || !m_cineBarManager || !m_cineBarManager->GetContainer() ||
+      !m_cineBarManager->GetContainer()->Holds(m_cineBar))
+    return nullptr;
+  return m_cineBar;
+}
+
+void CViewerImage::UpdateCineBar(bool inRange) {
+  if (GE_CineBar* bar = GetCineBar())
+    bar->SetParams(m_currentFrame.load(), m_cineFirst, m_cineLast, m_frameCount.load(), inRange);
 }
 
 CParametresImage* CViewerImage::GetDisplayState() const {
@@ -505,6 +530,7 @@ bool CViewerImage::NextFrame(bool inRange, bool wrap) {
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, before + 1, false, wrap);
   m_currentFrame.store(after);
+  UpdateCineBar(inRange);
   return after != before;
 }
 
@@ -513,6 +539,7 @@ bool CViewerImage::PreviousFrame(bool inRange, bool wrap) {
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, before - 1, wrap, false);
   m_currentFrame.store(after);
+  UpdateCineBar(inRange);
   return after != before;
 }
 
@@ -521,17 +548,20 @@ bool CViewerImage::GoToFrame(bool inRange, int frame) {
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, frame, false, false);
   m_currentFrame.store(after);
+  UpdateCineBar(inRange);
   return after != before;
 }
 
 void CViewerImage::SetCineFirstFrame(int frame) {
   if (!m_image) return;
   m_cineFirst = std::max(0, std::min(frame, m_cineLast - 1));
+  UpdateCineBar(false);
 }
 
 void CViewerImage::SetCineLastFrame(int frame) {
   if (!m_image) return;
   m_cineLast = std::min(std::max(frame, m_cineFirst + 1), m_frameCount.load() - 1);
+  UpdateCineBar(false);
 }
 
 void CViewerImage::SetExportFirstFrame(int frame) {

@@ -14,6 +14,7 @@
 
 #include <corekit/nsModality.h>
 #include <imagebank/CVARNImage.h>
+#include <shapekit/GE_Bars.h>
 #include <shapekit/GE_Container.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
@@ -201,6 +202,26 @@ TEST_F(ViewerImageTest, FramesAndCineRangeOfAMultiFrameImage) {
   EXPECT_EQ(image->GetExportFirstFrame(), 0);
   image->SetExportLastFrame(0);
   EXPECT_EQ(image->GetExportLastFrame(), 1);
+
+  // One cine bar in the measurement manager, also after the elements are made again.
+  auto countBars = [&] {
+    GE_Container* container = image->GetPresentation()->GetMeasureManager()->GetContainer();
+    int bars = 0;
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      bars += dynamic_cast<GE_CineBar*>(container->GetElement(i)) != nullptr;
+    return bars;
+  };
+  ASSERT_NE(image->GetCineBar(), nullptr);
+  EXPECT_EQ(countBars(), 1);
+  image->InitPresentationElements();
+  EXPECT_EQ(countBars(), 1);
+  // A reset keeps the bar; deleting it by type leaves the image nothing to update.
+  image->ResetMeasureManager();
+  EXPECT_EQ(countBars(), 1);
+  image->GetPresentation()->GetMeasureManager()->GetContainer()->DeleteElement(image->GetCineBar());
+  EXPECT_EQ(image->GetCineBar(), nullptr);
+  EXPECT_TRUE(image->PreviousFrame(false, false));  // from the last frame
+  EXPECT_TRUE(image->NextFrame(false, false));
 
   std::string text;
   image->GoToFrame(false, 6);

@@ -20,6 +20,7 @@
 
 class CWindowingPresets;
 class GE_Base;
+class GE_CineBar;
 class CVARNImage;
 class CJPEGImage;
 class CVARNSerie;
@@ -86,6 +87,11 @@ class CViewerImage : public CImageInfoForPresentation,
   void SetCineLastFrame(int frame);
   void SetExportFirstFrame(int frame);
   void SetExportLastFrame(int frame);
+  // Copies the cine range, frame count, current frame and the in-range flag into the cine
+  // bar this image added to its measurement manager (nothing when that manager no longer
+  // holds it).
+  void UpdateCineBar(bool inRange);
+  GE_CineBar* GetCineBar() const;
   int GetCineFirstFrame() const { return m_cineFirst; }
   int GetCineLastFrame() const { return m_cineLast; }
   int GetExportFirstFrame() const { return m_exportFirst; }
@@ -211,6 +217,9 @@ class CViewerImage : public CImageInfoForPresentation,
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
   boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
+  // Owned by the measurement manager's container it was added to.
+  GE_CineBar* m_cineBar = nullptr;
+  boost::shared_ptr<GE_Manager> m_cineBarManager;
   int m_cineFirst = 0, m_cineLast = -1, m_exportFirst = 0, m_exportLast = -1;
   std::vector<std::string> m_orientation{" ", " ", " ", " "};
   std::string m_seriesNumber, m_instanceNumber;
