@@ -54,7 +54,7 @@ std::string MammoLabel(const std::string& value) {
   return value;
 }
 
-std::atomic<bool> g_showRealSeriesNumber{false}, g_showRealImageNumber{false};
+std::atomic<bool> g_showRealSeriesNumber{false}, g_showRealImageNumber{false}, g_showStudyInfo{false};
 
 // The word of an update status (1 new, 2 updating, 3 updated); null for none.
 const char* StatusWord(int status) {
@@ -741,6 +741,7 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
       text = GetSideLabel(direction, kind == 12);
       return !text.empty();
     case 13:
+      if (!g_showStudyInfo.load()) return false;
       text = GetStudyInfoText();
       return !text.empty();
     case 15:
@@ -752,6 +753,8 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
   text = buffer;
   return true;
 }
+
+void CViewerImage::SetShowStudyInfo(bool on) { g_showStudyInfo.store(on); }
 
 void CViewerImage::SetShowRealNumbers(bool seriesNumber, bool imageNumber) {
   g_showRealSeriesNumber.store(seriesNumber);

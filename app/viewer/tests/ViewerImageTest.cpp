@@ -378,6 +378,14 @@ TEST_F(ViewerImageTest, IndexTextsOfSeriesAndImages) {
   ASSERT_TRUE(image->GetImageInfoText(1, 0, text));
   EXPECT_EQ(text, "Se: 3/12 (#12)");
   CViewerImage::SetShowRealNumbers(false, false);
+  // The study label shows only with the study-information switch on.
+  EXPECT_FALSE(image->GetImageInfoText(13, 0, text));
+  CViewerImage::SetShowStudyInfo(true);
+  EXPECT_FALSE(image->GetImageInfoText(13, 0, text));  // study number 0: no label
+  series[2]->SetSourceKind(viewer::KIND_CD);
+  ASSERT_TRUE(image->GetImageInfoText(13, 0, text));
+  EXPECT_EQ(text, "Study On CD");
+  CViewerImage::SetShowStudyInfo(false);
   // Without study there is no index text.
   CVARNDefaultSerie alone(nsModality::MR);
   CViewerImage* lonely = Load(alone, file);

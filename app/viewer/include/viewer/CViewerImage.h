@@ -149,6 +149,8 @@ class CViewerImage : public CImageInfoForPresentation,
   // Whether the index texts add the real Series and Instance Numbers (the preferences
   // show_real_serie_number and show_real_image_number, set by the main frame).
   static void SetShowRealNumbers(bool seriesNumber, bool imageNumber);
+  // The application's study-information switch: the "StudyInfo" item shows only while on.
+  static void SetShowStudyInfo(bool on);
   const std::string& GetSeriesNumberText() const { return m_seriesNumber; }
   const std::string& GetInstanceNumberText() const { return m_instanceNumber; }
 
