@@ -1,18 +1,31 @@
 // An image of a series: its link-file entry, its image object and its loaders.
 #include <viewer/CViewerImage.h>
 
+#include <viewer/CVARNExamen.h>
+#include <viewer/CViewerImageInfo.h>
+#include <viewer/VWR_GE_RefLine.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
+#include <settings/WindowingPresets.h>
+#include <shapekit/GE_Bars.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_TextBox.h>
+
+#include <corekit/nsModality.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <imagebank/CJPEGImage.h>
 #include <imagebank/CVARNImage.h>
+#include <win32/cnumbers.h>
 #include <win32/diagnostics.h>
 #include <win32/files.h>
 #include <win32/resources.h>
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,14 +54,125 @@ std::string MammoLabel(const std::string& value) {
   return value;
 }
 
+std::atomic<bool> g_showRealSeriesNumber{false}, g_showRealImageNumber{false}, g_showStudyInfo{false};
+
+// The word of an update status (1 new, 2 updating, 3 updated); null for none.
+const char* StatusWord(int status) {
+  switch (status) {
+    case 1: return _("New");
+    case 2: return _("Updating...");
+    case 3: return _("Updated");
+    default: return nullptr;
+  }
+}
+
+// "name: n/count" or "name: n/count status ", left-trimmed.
+std::string IndexText(const char* name, int number, int count, int status) {
+  char buffer[1024];
+  const char* word = StatusWord(status);
+  if (count < 0) {
+    if (word) std::snprintf(buffer, sizeof buffer, "%s: %d %s ", name, number, word);
+    else std::snprintf(buffer, sizeof buffer, "%s: %d", name, number);
+  } else {
+    if (word) std::snprintf(buffer, sizeof buffer, "%s: %d/%d %s ", name, number, count, word);
+    else std::snprintf(buffer, sizeof buffer, "%s: %d/%d", name, number, count);
+  }
+  std::string text = buffer;
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+// " (#n)" when the real number is known and differs from the shown one.
+std::string RealNumber(const std::string& real, int shown) {
+  if (real.empty() || ToNumber(real) == shown) return std::string();
+  char buffer[1024];
+  std::string format = std::string(_("(#")) + "%s)";
+  std::snprintf(buffer, sizeof buffer, format.c_str(), real.c_str());
+  return std::string(" ") + buffer;
+}
+
+std::shared_ptr<const CWindowingPresets>& Presets() {
+  static std::shared_ptr<const CWindowingPresets> presets;
+  return presets;
+}
+
 }  // namespace
 
 CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record)
     : m_series(series), m_image(std::make_unique<CVARNImage>()) {
   if (record) m_record = *record;
+  m_imageObject = m_image.get();
+  // The measurement manager never draws the print texts (layer 32).
+  if (auto manager = m_presentation->GetMeasureManager())
+    manager->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
 }
 
-CViewerImage::~CViewerImage() = default;
+CViewerImage::~CViewerImage() {
+  ResetMeasureManager();
+  ClearAnnotationManager();
+  ResetImageGEManager();
+  // The information texts call back into this image when drawn; a cell may still hold the
+  // presentation, so they go with the image.
+  for (const auto& presentation : {m_presentation, m_defaultPresentation})
+    if (presentation)
+      if (auto info = presentation->GetInfoManager()) {
+        info->DeleteAllOfLayer(IIBFacade::kScreenLayer);
+        info->DeleteAllOfLayer(IIBFacade::kPrintLayer);
+      }
+}
+
+bool CViewerImage::ShowReferenceLine(const CViewerImage& other, POINT& out) {
+  if (!m_image || !other.m_image || other.m_image->IsLocalizerImage()) return false;
+  POINT first{}, second{};
+  if (!m_image->GetGSlicePlan()->IsInit() || !other.m_image->GetGSlicePlan()->IsInit() ||
+      !m_image->GetGSlicePlan()->CalculateIntersection(other.m_image->GetGSlicePlan(), first, second))
+    return false;
+  auto* line = new VWR_GE_RefLine();
+  line->SetEnds(TI_3Vec(static_cast<float>(first.x), static_cast<float>(first.y), 0, 0),
+                TI_3Vec(static_cast<float>(second.x), static_cast<float>(second.y), 0, 0));
+  line->SetSourceImage(&other);
+  m_imageGEManager->AddElement(line);
+  out.x = first.x - second.x;
+  out.y = first.y - second.y;
+  return true;
+}
+
+namespace {
+std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<GE_Manager>& manager) {
+  if (!manager) return nullptr;
+  return std::shared_ptr<GE_Manager>(manager.get(), [keep = manager](GE_Manager*) mutable { keep.reset(); });
+}
+}  // namespace
+
+GE_ManagerArray CViewerImage::GetAllGEManagers() const {
+  GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
+  managers.AddManager(ShareManager(m_imageGEManager));
+  return managers;
+}
+
+void CViewerImage::DeleteActiveElement() {
+  if (!m_presentation) return;
+  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetAnnotationManager()}) {
+    if (manager && manager->GetContainer() && manager->GetContainer()->GetActiveElement()) {
+      manager->DeleteActive(true);
+      return;
+    }
+  }
+}
+
+void CViewerImage::ResetMeasureManager() {
+  if (m_presentation)
+    if (auto manager = m_presentation->GetMeasureManager()) manager->Reset();
+}
+
+void CViewerImage::ClearAnnotationManager() {
+  if (m_presentation)
+    if (auto manager = m_presentation->GetAnnotationManager()) manager->Reset();
+}
+
+void CViewerImage::ResetImageGEManager() {
+  if (m_imageGEManager) m_imageGEManager->Reset();
+}
 
 std::string CViewerImage::GetLastError() const {
   std::lock_guard<std::mutex> lock(m_errorMutex);
@@ -296,8 +420,386 @@ void CViewerImage::OnImageLoaded() {
   if (!m_series || !m_image) return;
   m_frameCount.store(std::max(1, m_image->o_nGetNumberOfFrame()));
   if (m_uid.empty() && m_image->GetSOPInstanceUID()) m_uid = m_image->GetSOPInstanceUID();
+  m_sopInstanceUid = m_uid;
   m_width = static_cast<int>(m_image->o_usGetImageWidth());
   m_height = static_cast<int>(m_image->o_usGetImageHeight());
+  std::string number;
+  m_seriesNumber = m_image->GetValue(DCM_SeriesNumber, number) ? number : std::string();
+  m_instanceNumber = m_image->GetValue(DCM_InstanceNumber, number) ? number : std::string();
+  InitDisplayFromImage();
+  UpdateOrientationLabels();
+  InitDisplayStateFromImage();
+  InitPresentationElements();
+}
+
+void CViewerImage::InitPresentationElements() {
+  if (!m_presentation || !m_image) return;
+  if (m_image->HasPixelSize()) {
+    for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+      if (manager) manager->SetPixelSize(m_image->GetXPixelSize(), m_image->GetYPixelSize());
+  }
+  if (auto measure = m_presentation->GetMeasureManager(); measure && measure->GetContainer()) {
+    // Every layer but the print layer; one cine bar per measurement manager.
+    measure->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
+    if (GE_CineBar* old = GetCineBar(); old && m_cineBarManager == measure) {
+      m_cineBar = nullptr;
+      measure->GetContainer()->DeleteElement(old);
+    }
+    m_cineBar = new GE_CineBar(measure->GetContainer());
+    measure->AddElement(m_cineBar);
+    m_cineBarManager = measure;
+    UpdateCineBar(false);
+  }
+  CViewerImageInfoFacade facade(*this);
+  m_presentation->BuildImageInfos(facade);
+}
+
+GE_CineBar* CViewerImage::GetCineBar() const {
+  if (!m_cineBar || !m_cineBarManager || !m_cineBarManager->GetContainer() ||
+      !m_cineBarManager->GetContainer()->Holds(m_cineBar))
+    return nullptr;
+  return m_cineBar;
+}
+
+void CViewerImage::UpdateCineBar(bool inRange) {
+  if (GE_CineBar* bar = GetCineBar())
+    bar->SetParams(m_currentFrame.load(), m_cineFirst, m_cineLast, m_frameCount.load(), inRange);
+}
+
+CParametresImage* CViewerImage::GetDisplayState() const {
+  return m_presentation ? &m_presentation->GetParametresImage() : nullptr;
+}
+
+void CViewerImage::InitDisplayFromImage() {
+  CParametresImage* state = GetDisplayState();
+  if (!state || !m_image) return;
+  m_presentation->SetImageSize(m_width, m_height);
+  if (m_image->HasPixelSize() && m_image->GetXPixelSize() > 0) {
+    state->SetPixelAspect(m_image->GetYPixelSize() / m_image->GetXPixelSize());
+    state->SetPixelSpacing(m_image->GetXPixelSize());
+  }
+  state->SetDefaultWindow(m_image->o_dGetOriginalWindowLevel(), std::max(1.0, m_image->o_dGetOriginalWindowWidth()));
+  if (state->GetWindowCenter() == -1 || state->GetWindowWidth() == -1) state->ResetWindowingAndColors();
+  InitCineRange();
+}
+
+void CViewerImage::InitDisplayStateFromImage() {
+  CParametresImage* state = GetDisplayState();
+  if (!state || !m_image) return;
+  double width = state->GetWindowWidth(), center = state->GetWindowCenter();
+  if (width == -1) {
+    width = std::max(1.0, m_image->o_dGetOriginalWindowWidth());
+    center = m_image->o_dGetOriginalWindowLevel();
+  }
+  state->SetWindowWidth(width);
+  state->UpdateCurrentVOIWindowIndex();
+  state->SetWindowCenter(center);
+  state->UpdateCurrentVOIWindowIndex();
+  state->SetBitsAllocated(m_image->o_usGetBitsAllocated());
+  const std::vector<VOIWindow>& windows = m_image->GetVOIWindowArray();
+  if (!windows.empty() && m_voiWindows.GetSize() == 0) {
+    for (const VOIWindow& window : windows) m_voiWindows.Add(new VOIWindow(window));
+    state->SetVOIWindows(&m_voiWindows, 0);
+  }
+  if (m_image->HasModalityLut()) state->SetModalityLut(m_image->GetModalityLut());
+  if (m_image->o_nHasRescaling()) state->SetRescale(m_image->o_dGetRescaleSlope(), m_image->o_dGetRescaleIntercept());
+  state->SetDefaultInversion(m_image->IsMonochrome1());
+}
+
+void CViewerImage::InitCineRange() {
+  if (!m_image || m_cineLast != -1) return;
+  int count = std::max(1, m_image->o_nGetNumberOfFrame());
+  if (count < 2) return;
+  m_frameCount.store(count);
+  m_cineLast = m_exportLast = count - 1;
+  if (CParametresImage* state = GetDisplayState(); state && m_image->GetFrameTime() > 0)
+    state->SetCineFrameDelay(static_cast<int>(std::lround(m_image->GetFrameTime())));
+}
+
+int CViewerImage::ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const {
+  int low = inRange ? m_cineFirst : 0;
+  int high = inRange && m_cineLast >= 0 ? m_cineLast : m_frameCount.load() - 1;
+  if (high < low) high = low;
+  if (frame > high) return wrapHigh ? low : high;
+  if (frame < low) return wrapLow ? high : low;
+  return frame;
+}
+
+bool CViewerImage::NextFrame(bool inRange, bool wrap) {
+  if (!m_image) return false;
+  int before = m_currentFrame.load();
+  int after = ClampFrame(inRange, before + 1, false, wrap);
+  m_currentFrame.store(after);
+  UpdateCineBar(inRange);
+  return after != before;
+}
+
+bool CViewerImage::PreviousFrame(bool inRange, bool wrap) {
+  if (!m_image) return false;
+  int before = m_currentFrame.load();
+  int after = ClampFrame(inRange, before - 1, wrap, false);
+  m_currentFrame.store(after);
+  UpdateCineBar(inRange);
+  return after != before;
+}
+
+bool CViewerImage::GoToFrame(bool inRange, int frame) {
+  if (!m_image) return false;
+  int before = m_currentFrame.load();
+  int after = ClampFrame(inRange, frame, false, false);
+  m_currentFrame.store(after);
+  UpdateCineBar(inRange);
+  return after != before;
+}
+
+void CViewerImage::SetCineFirstFrame(int frame) {
+  if (!m_image) return;
+  m_cineFirst = std::max(0, std::min(frame, m_cineLast - 1));
+  UpdateCineBar(false);
+}
+
+void CViewerImage::SetCineLastFrame(int frame) {
+  if (!m_image) return;
+  m_cineLast = std::min(std::max(frame, m_cineFirst + 1), m_frameCount.load() - 1);
+  UpdateCineBar(false);
+}
+
+void CViewerImage::SetExportFirstFrame(int frame) {
+  if (!m_image) return;
+  m_exportFirst = std::max(0, std::min(frame, m_exportLast - 1));
+}
+
+void CViewerImage::SetExportLastFrame(int frame) {
+  if (!m_image) return;
+  m_exportLast = std::min(std::max(frame, m_exportFirst + 1), m_frameCount.load() - 1);
+}
+
+void CViewerImage::ApplyPresentation(IImagePresentationFactory* factory, int index) {
+  if (!m_image || !m_loaded.load()) return;
+  CImageInfoForPresentation::ApplyPresentation(factory, index);
+  if (m_presentation != m_defaultPresentation) InitPresentationElements();
+}
+
+void CViewerImage::UpdateOrientationLabels() {
+  if (!m_image) return;
+  std::vector<CString> labels;
+  m_image->GetOrientation(labels);
+  for (size_t i = 0; i < 4 && i < labels.size(); ++i) m_orientation[i] = labels[i].GetString();
+}
+
+std::string CViewerImage::GetOrientationLabel(int side) const {
+  if (side < 0 || side > 3) return std::string();
+  std::vector<std::string> labels = m_orientation;
+  if (const CParametresImage* state = GetDisplayState()) {
+    if (state->IsRotated()) labels = {labels[3], labels[0], labels[1], labels[2]};
+    if (state->GetVerticalFlip()) std::swap(labels[0], labels[2]);
+    if (state->GetHorizontalFlip()) std::swap(labels[1], labels[3]);
+  }
+  return labels[static_cast<size_t>(side)];
+}
+
+std::string CViewerImage::GetSideLabel(int direction, bool mammoNames) const {
+  int side = direction == 0 ? 2 : direction == 2 ? 1 : direction == 4 ? 0 : direction == 6 ? 3 : -1;
+  if (side < 0) return std::string();
+  std::string label = GetOrientationLabel(side);
+  if (mammoNames && (direction == 2 || direction == 6)) {
+    int laterality = GetLaterality();
+    if (laterality == E_LAT_RIGHT) {
+      if (label == "R") label = _("Externe");
+      else if (label == "L") label = _("Interne");
+    } else if (laterality == E_LAT_LEFT) {
+      if (label == "R") label = _("Interne");
+      else if (label == "L") label = _("Externe");
+    }
+  }
+  return label;
+}
+
+int CViewerImage::GetLaterality() const {
+  if (!m_image) return 0;
+  int code = m_image->GetLaterality();
+  if (code != E_LAT_NONE) return code;
+  if (!m_laterality.empty()) return CDICOMImage::GetLaterality(m_laterality.c_str());
+  return 0;
+}
+
+bool CViewerImage::IsMammoFootUp() const {
+  return m_series && m_series->GetModality() == nsModality::MG && GetOrientationLabel(1).rfind('F', 0) == 0;
+}
+
+bool CViewerImage::IsMammoMirrored() const {
+  const CParametresImage* state = GetDisplayState();
+  return m_series && m_series->GetModality() == nsModality::MG && state && state->GetVerticalFlip();
+}
+
+void CViewerImage::SwitchVerticalFlip() {
+  if (CParametresImage* state = GetDisplayState()) state->SwitchVerticalFlip();
+}
+
+int CViewerImage::GetInfoPosition(const std::string& name, bool& opposite) const {
+  static const struct {
+    const char* name;
+    int code;
+    bool opposite;
+  } kPositions[] = {{"RightMiddle", 0, false},       {"TopRight", 1, false},          {"TopMiddle", 2, false},
+                    {"TopLeft", 3, false},           {"LeftMiddle", 4, false},        {"BottomLeft", 5, false},
+                    {"BottomMiddle", 6, false},      {"BottomRight", 7, false},       {"MammoTopOpposite", 3, true},
+                    {"MammoBottomOpposite", 5, true}, {"MammoOppositeSide", 4, true}};
+  int code = 8;
+  for (const auto& position : kPositions)
+    if (name == position.name) {
+      code = position.code;
+      if (position.opposite) opposite = true;
+    }
+  if (IsMammoFootUp()) {
+    // Foot up: the top and bottom rows change places.
+    static const int kSwapped[9] = {0, 7, 6, 5, 4, 3, 2, 1, 8};
+    code = kSwapped[code];
+  }
+  return code;
+}
+
+void CViewerImage::SetWindowingPresets(std::shared_ptr<const CWindowingPresets> presets) {
+  Presets() = std::move(presets);
+}
+
+std::string CViewerImage::GetWindowingPresetName() const {
+  const CParametresImage* state = GetDisplayState();
+  if (!state || !m_image) return std::string();
+  std::string found;
+  std::shared_ptr<const CWindowingPresets> presets = Presets();
+  int modality = m_series ? m_series->GetModality() : m_image->GetModalityType();
+  CWindowingPresetsCollection collection;
+  if (presets && presets->GetModalityPresets(nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(modality)),
+                                             collection)) {
+    std::string language = viewer::CViewerContext::Get().GetLanguage();
+    for (int i = 0; i < collection.GetCount(); ++i) {
+      const CPreset& preset = collection.GetAt(i);
+      if (preset.GetLevel() == state->GetWindowCenter() &&
+          static_cast<double>(preset.GetWidth()) == state->GetWindowWidth())
+        found = preset.GetName(language.empty() ? "EN" : language);
+    }
+  }
+  if (found.empty() && state->GetWindowCenter() == m_image->o_dGetOriginalWindowLevel() &&
+      state->GetWindowWidth() == m_image->o_dGetOriginalWindowWidth())
+    found = _("default");
+  return found;
+}
+
+std::string CViewerImage::GetStudyInfoText() const {
+  CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
+  if (!study) return std::string();
+  if (m_series->GetSourceKind() == viewer::KIND_CD) return _("Study On CD");
+  if (study->GetStudyNumber() == 0) return std::string();
+  return std::string(_("Study N-")) + std::to_string(study->GetStudyNumber());
+}
+
+bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) const {
+  text.clear();
+  const CParametresImage* state = GetDisplayState();
+  if (!m_image || !state || !m_series) return false;
+  char buffer[1024];
+  auto round = [](double value) { return static_cast<int>(std::lround(value)); };
+  bool multiFrame = m_frameCount.load() > 1;
+  switch (kind) {
+    case 0:
+    case 1: {
+      std::string study, series, image;
+      if (!BuildIndexTexts(study, series, image)) return false;
+      text = kind == 0 ? image : series;
+      return !text.empty();
+    }
+    case 3: {
+      std::string preset = GetWindowingPresetName();
+      if (preset.empty())
+        std::snprintf(buffer, sizeof buffer, "L : %d, W : %d", round(state->GetWindowCenter()),
+                      round(state->GetWindowWidth()));
+      else
+        std::snprintf(buffer, sizeof buffer, "L : %d, W : %d (%s)", round(state->GetWindowCenter()),
+                      round(state->GetWindowWidth()), preset.c_str());
+      break;
+    }
+    case 4:
+      std::snprintf(buffer, sizeof buffer, "W: %d", round(state->GetWindowWidth()));
+      break;
+    case 5:
+      std::snprintf(buffer, sizeof buffer, "L: %d", round(state->GetWindowCenter()));
+      break;
+    case 6:
+      text = state->GetZoomText();
+      return true;
+    case 7:
+      if (!multiFrame) return false;
+      std::snprintf(buffer, sizeof buffer, "Frm:%4d/%d", m_currentFrame.load() + 1, m_frameCount.load());
+      break;
+    case 9:
+      if (!multiFrame || m_image->GetFrameTime() <= 0) return false;
+      std::snprintf(buffer, sizeof buffer, "%2d frm/s", static_cast<int>(1000 / m_image->GetFrameTime()));
+      break;
+    case 11:
+    case 12:
+      text = GetSideLabel(direction, kind == 12);
+      return !text.empty();
+    case 13:
+      if (!g_showStudyInfo.load()) return false;
+      text = GetStudyInfoText();
+      return !text.empty();
+    case 15:
+      text = state->GetZoomLabel();
+      return true;
+    default:
+      return false;
+  }
+  text = buffer;
+  return true;
+}
+
+void CViewerImage::SetShowStudyInfo(bool on) { g_showStudyInfo.store(on); }
+
+void CViewerImage::SetShowRealNumbers(bool seriesNumber, bool imageNumber) {
+  g_showRealSeriesNumber.store(seriesNumber);
+  g_showRealImageNumber.store(imageNumber);
+}
+
+bool CViewerImage::BuildIndexTexts(std::string& study, std::string& series, std::string& image) const {
+  study.clear();
+  series.clear();
+  image.clear();
+  CVARNExamen* exam = m_series ? m_series->GetStudy() : nullptr;
+  if (!exam) return false;
+  int seriesShown = m_series->GetSeriesIndex() + 1;
+  series = IndexText(_("Se"), seriesShown, std::max(exam->GetSeriesCount(), exam->GetSerieListCount()),
+                     m_series->GetState());
+  if (g_showRealSeriesNumber.load()) series += RealNumber(m_seriesNumber, seriesShown);
+  if (m_frameCount.load() > 1) {
+    image = IndexText(_("Seq"), m_position + 1, -1, m_updateStatus.load());
+  } else {
+    int imageShown = m_series->GetDisplayIndex(const_cast<CViewerImage*>(this)) + 1;
+    image = IndexText(_("Im"), imageShown, m_series->GetImageCount(), m_updateStatus.load());
+    if (g_showRealImageNumber.load()) image += RealNumber(m_instanceNumber, imageShown);
+  }
+  return true;
+}
+
+bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
+  auto* text = dynamic_cast<GE_StaticText*>(element);
+  if (!text) return false;
+  std::string value;
+  bool shown = image && static_cast<const CViewerImage*>(image)->GetImageInfoText(
+                            text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value);
+  text->SetText(shown ? value : std::string());
+  return shown;
+}
+
+bool CViewerImage::GetEdgesBoundingRect(TI_Rect&) const {
+  // The cardiac analysis of an image is not held here yet: no vessel edges.
+  return false;
+}
+
+bool CViewerImage::GetBreastRect(TI_Rect&) const { return false; }
+
+IZoomPolicyImage* CViewerImage::GetSeriesImage(int index) const {
+  return m_series ? m_series->GetImage(index) : nullptr;
 }
 
 bool CViewerImage::LoadIconFromFile(const std::string& path) {

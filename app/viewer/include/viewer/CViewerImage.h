@@ -3,21 +3,31 @@
 // and reload flags are written by a worker and read by the user-interface thread.
 #pragma once
 
-#include <viewer/CParametresImage.h>
+#include <viewer/CImagePresentation.h>
+#include <viewer/CZoomState.h>
 #include <viewer/ImageFetcher.h>
 #include <viewer/SDownloadSeriesInfos.h>
+
+#include <imagebank/CGArray.h>
+#include <imagebank/CGDicomLut.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+class CWindowingPresets;
+class GE_Base;
+class GE_CineBar;
 class CVARNImage;
 class CJPEGImage;
 class CVARNSerie;
 
-class CViewerImage : public viewer::IProgressReporter {
+class CViewerImage : public CImageInfoForPresentation,
+                     public viewer::IProgressReporter,
+                     public IZoomPolicyImage {
  public:
   // record: the series record the image comes from (copied); may be null.
   explicit CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record = nullptr);
@@ -63,19 +73,107 @@ class CViewerImage : public viewer::IProgressReporter {
   // the loaded flag.
   void OnImageLoaded();
 
-  // The display state of the image's current presentation (user-interface thread).
-  CParametresImage& GetDisplayState() { return m_displayState; }
+  // --- display (user-interface thread once the image is loaded) ---
+  // The display state of the current presentation.
+  CParametresImage* GetDisplayState() const override;
+  // Frames: the cine range is set up once for a multi-frame image; the frame operations
+  // keep the current frame inside 0..count-1 (inRange: inside the cine range) and answer
+  // whether it changed. Nothing happens without image object.
+  void InitCineRange();
+  bool NextFrame(bool inRange, bool wrap);
+  bool PreviousFrame(bool inRange, bool wrap);
+  bool GoToFrame(bool inRange, int frame);
+  void SetCineFirstFrame(int frame);
+  void SetCineLastFrame(int frame);
+  void SetExportFirstFrame(int frame);
+  void SetExportLastFrame(int frame);
+  // Copies the cine range, frame count, current frame and the in-range flag into the cine
+  // bar this image added to its measurement manager (nothing when that manager no longer
+  // holds it).
+  void UpdateCineBar(bool inRange);
+  GE_CineBar* GetCineBar() const;
+  int GetCineFirstFrame() const { return m_cineFirst; }
+  int GetCineLastFrame() const { return m_cineLast; }
+  int GetExportFirstFrame() const { return m_exportFirst; }
+  int GetExportLastFrame() const { return m_exportLast; }
+  // On the current presentation: the pixel spacing to its measurement and information
+  // managers, then its image-information texts built through the viewer's facade.
+  void InitPresentationElements();
+  // A presentation change acts only on a loaded image; a presentation other than the
+  // default one gets its texts built.
+  void ApplyPresentation(IImagePresentationFactory* factory, int index) override;
+
+  // --- the image's own elements ---
+  // The reference line where the other image's slice cuts this one, added to the image GE
+  // manager with the other image as its source; out = first end - second end. False when
+  // an image object is missing, the other image is a localizer or the slices do not cut.
+  bool ShowReferenceLine(const CViewerImage& other, POINT& out);
+  boost::shared_ptr<GE_Manager> GetImageGEManager() const { return m_imageGEManager; }
+  // The current presentation's managers, then the image GE manager.
+  GE_ManagerArray GetAllGEManagers() const;
+  // Deletes the active element of the measurement manager, else of the annotation manager.
+  void DeleteActiveElement();
+  void ResetMeasureManager();
+  void ClearAnnotationManager();
+  void ResetImageGEManager();
+
+  // --- orientation and texts ---
+  void UpdateOrientationLabels();
+  // Side 0 left, 1 top, 2 right, 3 bottom of the displayed image (turned and mirrored
+  // with the display state); empty for other sides.
+  std::string GetOrientationLabel(int side) const;
+  // The label at an element direction (0 right, 2 top, 4 left, 6 bottom); with mammoNames
+  // "R"/"L" of the top and bottom labels become "Externe"/"Interne" by laterality.
+  std::string GetSideLabel(int direction, bool mammoNames) const;
+  int GetLaterality() const;
+  bool IsMammoFootUp() const;
+  bool IsMammoMirrored() const;
+  void SwitchVerticalFlip();
+  // Position code of a text position name (8 for an unknown name); opposite tells whether
+  // the mammography opposite side is meant.
+  int GetInfoPosition(const std::string& name, bool& opposite) const;
+  std::string GetWindowingPresetName() const;
+  std::string GetStudyInfoText() const;
+  // The text of an image-information item kind (3 window, 4 width, 5 level, 6 zoom,
+  // 7 frame, 9 frame rate, 11/12 orientation at direction, 13 study, 15 view); false when
+  // the item shows nothing. direction is the element's direction for kinds 11 and 12.
+  bool GetImageInfoText(int kind, int direction, std::string& text) const;
+  // Registered with each image-information text element (user: the image, the element's
+  // callback parameter: the item kind); fills the element's text when it is drawn and
+  // empties it when the item shows nothing. Answers whether there is a text.
+  static bool ImageInfoTextCallback(void* image, GE_Base* element);
+  // The series and image index texts ("Se: 2/5", "Im: 3/40", "Seq: 4", with the update
+  // status word and, when asked for, the real Series or Instance Number); false without
+  // series or study. The study text needs the document's study list and stays empty here.
+  bool BuildIndexTexts(std::string& study, std::string& series, std::string& image) const;
+  // Whether the index texts add the real Series and Instance Numbers (the preferences
+  // show_real_serie_number and show_real_image_number, set by the main frame).
+  static void SetShowRealNumbers(bool seriesNumber, bool imageNumber);
+  // The application's study-information switch: the "StudyInfo" item shows only while on.
+  static void SetShowStudyInfo(bool on);
+  const std::string& GetSeriesNumberText() const { return m_seriesNumber; }
+  const std::string& GetInstanceNumberText() const { return m_instanceNumber; }
+
+  // The windowing presets the texts name windows by (set by the main frame; not owned).
+  static void SetWindowingPresets(std::shared_ptr<const CWindowingPresets> presets);
+
+  // --- what the zoom policies read ---
+  bool GetEdgesBoundingRect(TI_Rect& rect) const override;
+  int GetAnalysisFrame() const override { return -1; }
+  int GetFrameCount() const override { return m_frameCount.load(); }
+  void SetCurrentFrame(int frame) override { m_currentFrame.store(frame); }
+  bool GetBreastRect(TI_Rect& rect) const override;
+  int GetImageWidth() const override { return m_width; }
+  IZoomPolicyImage* GetSeriesImage(int index) const override;
 
   int GetPosition() const { return m_position; }
   void SetPosition(int position) { m_position = position; }
   int GetImageNumber() const { return m_imageNumber; }
   const std::string& GetSOPInstanceUID() const { return m_uid; }
   const std::string& GetLocalPath() const { return m_localPath; }
-  int GetFrameCount() const { return m_frameCount.load(); }
   // Frames the series link file lists ("Frm", at least 1).
   int GetListedFrames() const { return m_framesListed; }
   int GetCurrentFrame() const { return m_currentFrame.load(); }
-  void SetCurrentFrame(int frame) { m_currentFrame.store(frame); }
   bool IsKeyObject() const { return m_keyObject; }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
@@ -103,6 +201,10 @@ class CViewerImage : public viewer::IProgressReporter {
   void SetLastError(const std::string& text);
 
  private:
+  void InitDisplayFromImage();
+  void InitDisplayStateFromImage();
+  int ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const;
+
   CVARNSerie* m_series;
   SDownloadSeriesInfos m_record;
   std::unique_ptr<CVARNImage> m_image;
@@ -116,7 +218,15 @@ class CViewerImage : public viewer::IProgressReporter {
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
-  CParametresImage m_displayState;
+  boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
+  // Owned by the measurement manager's container it was added to.
+  GE_CineBar* m_cineBar = nullptr;
+  boost::shared_ptr<GE_Manager> m_cineBarManager;
+  int m_cineFirst = 0, m_cineLast = -1, m_exportFirst = 0, m_exportLast = -1;
+  std::vector<std::string> m_orientation{" ", " ", " ", " "};
+  std::string m_seriesNumber, m_instanceNumber;
+  // The image's VOI windows as the display state reads them.
+  CGArray<VOIWindow> m_voiWindows;
   mutable std::mutex m_errorMutex;
   std::string m_lastError;
 };

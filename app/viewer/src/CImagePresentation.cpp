@@ -1,0 +1,88 @@
+// The default presentation, the decorator base and the image's current presentation.
+#include <viewer/CImagePresentation.h>
+
+#include <viewer/Vwr_GE_Manager.h>
+
+#include <shapekit/GE_Container.h>
+
+CDefaultImagePresentation::CDefaultImagePresentation()
+    : m_annotationManager(new GE_Manager()),
+      m_measureManager(new Vwr_GE_Manager()),
+      m_infoManager(new GE_Manager()) {
+  // Print texts (layer 32) are never drawn on screen.
+  m_measureManager->SetDisplayedLayers(kScreenLayers);
+}
+
+CDefaultImagePresentation::~CDefaultImagePresentation() = default;
+
+boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetMeasureManager() const { return m_measureManager; }
+boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetMeasureManager() { return m_measureManager; }
+
+namespace {
+// GE_ManagerArray holds std::shared_ptr: each entry keeps the boost pointer (and so the
+// manager) alive for as long as the array entry lives.
+std::shared_ptr<GE_Manager> Share(const boost::shared_ptr<GE_Manager>& manager) {
+  if (!manager) return nullptr;
+  return std::shared_ptr<GE_Manager>(manager.get(), [keep = manager](GE_Manager*) mutable { keep.reset(); });
+}
+}  // namespace
+
+GE_ManagerArray CDefaultImagePresentation::GetAllManagers() const {
+  GE_ManagerArray managers;
+  managers.AddManager(Share(m_annotationManager));
+  managers.AddManager(Share(m_measureManager));
+  managers.AddManager(Share(m_infoManager));
+  return managers;
+}
+
+GE_ManagerArray CDefaultImagePresentation::GetMeasureManagers() const {
+  GE_ManagerArray managers;
+  managers.AddManager(Share(m_measureManager));
+  return managers;
+}
+
+void CDefaultImagePresentation::BuildImageInfos(IIBFacade& facade) {
+  if (!m_infoManager) return;
+  facade.BuildInfos(IIBFacade::kScreenLayer, *m_infoManager);
+  facade.BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);
+}
+
+CImageInfoForPresentation::CImageInfoForPresentation() {
+  m_defaultPresentation.reset(new CDefaultImagePresentation());
+  m_presentation = m_defaultPresentation;
+}
+
+CImageInfoForPresentation::~CImageInfoForPresentation() {
+  m_presentation.reset();
+  m_defaultPresentation.reset();
+}
+
+void CImageInfoForPresentation::SetPresentation(boost::shared_ptr<CImagePresentation> presentation) {
+  m_presentation = std::move(presentation);
+}
+
+void CImageInfoForPresentation::RestoreDefaultPresentation() {
+  if (m_presentation) m_presentation->OnLeave();
+  m_presentation = m_defaultPresentation;
+}
+
+void CImageInfoForPresentation::ApplyPresentation(IImagePresentationFactory* factory, int index) {
+  if (!factory) {
+    RestoreDefaultPresentation();
+    return;
+  }
+  boost::shared_ptr<CImagePresentation> created;
+  factory->CreatePresentation(created, index, *this);
+  if (created) SetPresentation(created);
+}
+
+bool CImageInfoForPresentation::HasPresentationOfKind(int kind) const {
+  const IPresentationSeriesLookup* lookup = GetPresentationLookup();
+  if (lookup && kind == kKindHasPresentationState)
+    return (m_presentation && m_presentation->IsOfKind(CImagePresentation::kKindPresentationState)) ||
+           lookup->HasPresentationStateFor(m_sopInstanceUid);
+  if (lookup && kind == kKindHasCadReport)
+    return (m_presentation && m_presentation->IsOfKind(CImagePresentation::kKindCad)) ||
+           lookup->HasCadReportFor(m_sopInstanceUid);
+  return m_presentation && m_presentation->IsOfKind(kind);
+}

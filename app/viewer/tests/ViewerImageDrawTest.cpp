@@ -1,0 +1,289 @@
+// A loaded viewer image drawn through the pipeline with its image-information texts: the
+// window text and the four orientation labels are elements of the presentation's
+// information manager filled by the image's text callback when drawn. The labels turn
+// when the display turns and mirrors. Pictures viewer_image_texts_*.png.
+#include "DisplayFixture.h"
+
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/CViewerImageInfo.h>
+#include <viewer/ViewerContext.h>
+#include <viewer/Vwr_GE_StaticText.h>
+
+#include <settings/WindowingPresets.h>
+#include <widgetkit/ZRMFC_GAFactory.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
+
+#include <shapekit/GE_Container.h>
+
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_LUT.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <stagechain/RPL_Source.h>
+#include <stagechain/RPL_ZoomPan.h>
+
+#include <corekit/nsModality.h>
+#include <imagebank/CGLUT.h>
+#include <imagebank/CVARNImage.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <testsupport/ImageEnvironment.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageEnvironment);
+
+constexpr int W = 320, H = 240;
+constexpr COLORREF kBackground = RGB(40, 0, 40);
+
+class ViewerImageDrawTest : public displaytest::ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    path = dir.File("CT_small.dcm");
+    fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0028,1050)=40", "-i", "(0028,1051)=400", path}), 0);
+    auto presets = std::make_shared<CWindowingPresets>();
+    CWindowingPresetsCollection ct;
+    CPreset abdomen;
+    abdomen.SetLevel(40);
+    abdomen.SetWidth(400);
+    abdomen.SetName("EN", "Abdomen");
+    ct.Add(abdomen);
+    presets->AddModality("CT", ct);
+    CViewerImage::SetWindowingPresets(presets);
+
+    series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+    image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(path, 0));
+    series.InsertImage(image);
+    ASSERT_TRUE(series.LoadImage(image, viewer::FORMAT_OWN));
+    ASSERT_TRUE(image->GetImageObject()->GetRaster(&frame, 0));
+
+    CParametresImage* state = image->GetDisplayState();
+    CGLUT lut;
+    lut.Set(static_cast<int>(state->GetWindowWidth()), static_cast<int>(state->GetWindowCenter()), 16, false, true,
+            state->GetRescaleSlope(), state->GetRescaleIntercept());
+    table.resize(65536);
+    for (int v = -32768; v < 32768; ++v)
+      table[static_cast<size_t>(v + 32768)] = lut.GetLutBuffer()[static_cast<uint16_t>(v)];
+
+    src = new RPL_2DSource(nullptr);
+    zoom = new RPL_ZoomPan(src);
+    window = new RPL_LUT(zoom);
+    ge = new RPL_GE(window);
+    blt = new RPL_Blt(ge);
+    pipeline.AddAllPreviousStages(blt, nullptr);
+    src->SetOutRaster(0, &frame);
+    ASSERT_TRUE(window->SetLUT(table.data(), -32768, 65536, 16, true, 8, false));
+    window->SetYInversion(true);
+    out.width = W;
+    out.height = H;
+    out.bitsPerPixel = 8;
+    out.RoundWidth();
+    pipeline.SetOutputRaster(&out);
+    pipeline.SetOutputDC(canvas.dc());
+    ge->SetGraphics(&factory);
+
+    // The texts as the image-information factory makes them: kind 3 bottom right, the
+    // patient orientation (kind 11) at the four sides.
+    GE_ManagerArray managers = image->GetPresentation()->GetAllManagers();
+    info = managers[2];
+    windowText = AddText(GE_DIR_BOTTOMRIGHT, 3);
+    const GE_Dir sides[4] = {GE_DIR_LEFT, GE_DIR_TOP, GE_DIR_RIGHT, GE_DIR_BOTTOM};
+    for (int i = 0; i < 4; ++i) labels[i] = AddText(sides[i], 11);
+    ge->SetGEMs(info, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    if (frame.data) image->GetImageObject()->ReleaseFrame(0);
+    CViewerImage::SetWindowingPresets(nullptr);
+    ViewerTest::TearDown();
+  }
+
+  Vwr_GE_StaticText* AddText(GE_Dir direction, int kind) {
+    auto* text = new Vwr_GE_StaticText(nullptr, direction, false, nullptr);
+    text->SetCallback(&CViewerImage::ImageInfoTextCallback, image, kind);
+    // Layer 1: a rebuild of the configured texts (layers 4 and 32) leaves them alone.
+    text->SetLayers(1);
+    info->AddElement(text);
+    return text;
+  }
+
+  void Render(const std::string& picture) {
+    CParametresImage* state = image->GetDisplayState();
+    state->SetOutputSize(W, H);
+    state->SetZoomState(0);
+    state->ApplyZoomPolicyFactor();
+    state->ApplyZoomPolicy(image, frame, out);
+    TI_ZoomParams params(*state);
+    zoom->SetZoomParams(&params);
+    canvas.dc()->FillSolidRect(0, 0, W, H, kBackground);
+    pipeline.Invalidate(RPL_TYPE_SOURCE);
+    pipeline.Render(false);
+    canvas.Save(picture);
+  }
+
+  std::vector<std::string> LabelTexts() const {
+    return {labels[0]->GetText(), labels[1]->GetText(), labels[2]->GetText(), labels[3]->GetText()};
+  }
+
+  // Drawn pixels left of the fitted image (columns 0..29 show only the background and
+  // the left label).
+  int LeftLabelPixels() {
+    int n = 0;
+    for (int y = H / 2 - 12; y < H / 2 + 12; ++y)
+      for (int x = 0; x < 30; ++x) n += canvas.At(x, y) != kBackground;
+    return n;
+  }
+
+  kxtest::TempDir dir{"kx-viewer-draw"};
+  std::string path;
+  CVARNDefaultSerie series{nsModality::CT};
+  CViewerImage* image = nullptr;
+  TI_Raster frame;
+  std::vector<uint8_t> table;
+  RPL_Pipeline pipeline;
+  RPL_2DSource* src = nullptr;
+  RPL_ZoomPan* zoom = nullptr;
+  RPL_LUT* window = nullptr;
+  RPL_GE* ge = nullptr;
+  RPL_Blt* blt = nullptr;
+  TI_Raster out;
+  displaytest::Canvas canvas{W, H, kBackground};
+  ZRMFC_GAFactory factory;
+  std::shared_ptr<GE_Manager> info;
+  Vwr_GE_StaticText* windowText = nullptr;
+  Vwr_GE_StaticText* labels[4] = {};
+};
+
+TEST_F(ViewerImageDrawTest, CornerTextsAndOrientationLabelsTurnWithTheImage) {
+  Render("viewer_image_texts_upright");
+  EXPECT_EQ(windowText->GetText(), "L : 40, W : 400 (Abdomen)");
+  EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"R", "A", "L", "P"}));
+  EXPECT_GT(LeftLabelPixels(), 0);
+
+  CParametresImage* state = image->GetDisplayState();
+  state->RotateClockwize();
+  image->SwitchVerticalFlip();
+  Render("viewer_image_texts_turned");
+  // Turned a quarter and mirrored: the former top label is on the left.
+  EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"A", "R", "P", "L"}));
+  EXPECT_GT(LeftLabelPixels(), 0);
+  EXPECT_EQ(windowText->GetText(), "L : 40, W : 400 (Abdomen)");
+  // A window no preset has: the text loses the name at the next drawing.
+  state->SetWindowCenter(100);
+  Render("viewer_image_texts_turned");
+  EXPECT_EQ(windowText->GetText(), "L : 100, W : 400");
+}
+
+// The screen and print configurations as the main frame loads them: DICOM lines and the
+// viewer's own items at the corners and the four sides.
+const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<root>
+  <ImageInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft">
+        <item><tag group="0010" element="0010"/></item>
+        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+      </ItemGroup>
+      <ItemGroup pos="BottomRight">
+        <item NonDicomInfo="ZoomFactor"/>
+        <item NonDicomInfo="WindowLevelAndWidth"/>
+      </ItemGroup>
+      <ItemGroup pos="LeftMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="TopMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="RightMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="BottomMiddle"><item NonDicomInfo="PatientOrientation"/></ItemGroup>
+      <ItemGroup pos="BottomLeft"><item NonDicomInfo="NoSuchItem"/></ItemGroup>
+    </Config>
+  </ImageInfos>
+  <PrintInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
+    </Config>
+  </PrintInfos>
+</root>)";
+
+class ViewerImageInfosTest : public ViewerImageDrawTest {
+ protected:
+  void SetUp() override {
+    auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+    auto print = std::make_shared<IIB::CImageInfoBuilder>();
+    ASSERT_TRUE(screen->Load(kImageInfos, sizeof kImageInfos - 1, "ImageInfos"));
+    ASSERT_TRUE(print->Load(kImageInfos, sizeof kImageInfos - 1, "PrintInfos"));
+    CViewerImageInfoFacade::SetBuilders(screen, print);
+    ViewerImageDrawTest::SetUp();
+  }
+  void TearDown() override {
+    CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
+    ViewerImageDrawTest::TearDown();
+  }
+  // The texts of the information manager built from the configuration (the fixture's own
+  // five elements left out), by layer.
+  std::vector<GE_StaticText*> Built(int layer) const {
+    std::vector<GE_StaticText*> texts;
+    GE_Container* container = info->GetContainer();
+    for (int i = 0; i < container->GetElementsNumber(); ++i) {
+      auto* text = dynamic_cast<GE_StaticText*>(container->GetElement(i));
+      if (!text || text == windowText || std::find(std::begin(labels), std::end(labels), text) != std::end(labels))
+        continue;
+      if (text->GetLayers() & layer) texts.push_back(text);
+    }
+    return texts;
+  }
+};
+
+TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
+  // The texts were built when the image was loaded; a rebuild replaces them.
+  ASSERT_EQ(Built(4).size(), 9u);
+  image->InitPresentationElements();
+  std::vector<GE_StaticText*> screen = Built(4);
+  ASSERT_EQ(screen.size(), 9u);
+  std::vector<GE_StaticText*> print = Built(32);
+  ASSERT_EQ(print.size(), 1u);
+  EXPECT_EQ(print[0]->GetText(), image->GetImageObject()->GetValue(DCM_PatientID, path) ? path : "");
+
+  // Drawing fills the viewer's items by callback; an unknown item stays empty.
+  windowText->SetText("");
+  windowText->SetCallback(nullptr, nullptr, -1);
+  for (auto* label : labels) label->SetCallback(nullptr, nullptr, -1);
+  Render("viewer_image_infos_builder");
+  EXPECT_EQ(screen[1]->GetText(), "Se.: 1");
+  EXPECT_EQ(screen[3]->GetText(), "L : 40, W : 400 (Abdomen)");
+  EXPECT_EQ(screen[3]->GetOriginalDirection(), GE_DIR_BOTTOMRIGHT);
+  std::vector<std::string> sides;
+  for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
+  EXPECT_EQ(sides, (std::vector<std::string>{"R", "A", "L", "P"}));
+  EXPECT_EQ(screen[8]->GetText(), "");
+  EXPECT_FALSE(screen[2]->GetText().empty());  // the zoom text
+
+  image->GetDisplayState()->RotateClockwize();
+  Render("viewer_image_infos_builder_turned");
+  sides.clear();
+  for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
+  EXPECT_EQ(sides, (std::vector<std::string>{"P", "R", "A", "L"}));
+}
+
+TEST_F(ViewerImageInfosTest, APresentationThatOutlivesItsImageKeepsNoTextsThatCallIt) {
+  boost::shared_ptr<CImagePresentation> kept = image->GetPresentation();
+  ASSERT_EQ(Built(4).size(), 9u);
+  for (auto* element : labels) element->SetCallback(nullptr, nullptr, -1);
+  windowText->SetCallback(nullptr, nullptr, -1);
+  image->GetImageObject()->ReleaseFrame(0);
+  frame.data = nullptr;
+  series.ClearImages();  // frees the image, as a closing study does
+  image = nullptr;
+  EXPECT_TRUE(Built(4).empty());
+  EXPECT_TRUE(Built(32).empty());
+}
+
+}  // namespace
