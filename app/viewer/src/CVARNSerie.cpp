@@ -1020,7 +1020,8 @@ bool CVARNSerie::LoadImage(CViewerImage* image, int format) {
   if (GetFrameOfReferenceUID().empty()) TakeFrameOfReference(image->GetImageObject());
   if (GetModality() == nsModality::MG) {
     // The mammography view named by the image's parameters joins the series' views.
-    if (auto parameters = image->GetDisplayState().GetParameterSet())
+    CParametresImage* state = image->GetDisplayState();
+    if (auto parameters = state ? state->GetParameterSet() : nullptr)
       if (const char* view = parameters->GetStringValue("View")) m_mammoViews |= MammoViewCodeFromText(view);
   }
   image->SetLoaded(true);
@@ -1036,21 +1037,22 @@ void CVARNSerie::PropagateDisplayState(const CParametresImage& state, bool windo
   for (int i = 0; i < GetImageCount(); ++i) {
     CViewerImage* image = GetImageAt(i);
     if (!image) continue;
-    CParametresImage& target = image->GetDisplayState();
-    if (&target == &state) continue;
-    if (geometry) target.SyncGeometry(state);
-    if (windowing) target.CopyWindowing(state);
-    if (inversionAndVOI) target.CopyInversionAndVOI(state);
+    CParametresImage* target = image->GetDisplayState();
+    if (!target || target == &state) continue;
+    if (geometry) target->SyncGeometry(state);
+    if (windowing) target->CopyWindowing(state);
+    if (inversionAndVOI) target->CopyInversionAndVOI(state);
     if (filter) {
-      target.SetFilterType(state.GetFilterType());
-      target.SetUnsharpStrength(state.GetUnsharpStrength());
+      target->SetFilterType(state.GetFilterType());
+      target->SetUnsharpStrength(state.GetUnsharpStrength());
     }
   }
 }
 
 void CVARNSerie::ResetZoomStates() {
   for (int i = 0; i < GetImageCount(); ++i)
-    if (CViewerImage* image = GetImageAt(i)) image->GetDisplayState().SetZoomState(0);
+    if (CViewerImage* image = GetImageAt(i))
+      if (CParametresImage* state = image->GetDisplayState()) state->SetZoomState(0);
 }
 
 void CVARNSerie::PrepareLoadedImage(CViewerImage* image) {

@@ -255,9 +255,9 @@ TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
   series.SetImageCount(3);
   for (int i = 0; i < 3; ++i) {
     auto* image = new CViewerImage(&series);
-    image->GetDisplayState().SetImageSize(256, 256);
-    image->GetDisplayState().SetOutputSize(256, 256);
-    image->GetDisplayState().SetBitsAllocated(i == 2 ? 8 : 16);
+    image->GetDisplayState()->SetImageSize(256, 256);
+    image->GetDisplayState()->SetOutputSize(256, 256);
+    image->GetDisplayState()->SetBitsAllocated(i == 2 ? 8 : 16);
     series.AppendImage(image);
   }
   CParametresImage change;
@@ -274,24 +274,24 @@ TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
   series.PropagateDisplayState(change, true, false, true, true);
   EXPECT_DOUBLE_EQ(series.GetDisplayState().GetWindowCenter(), 40);
   for (int i = 0; i < 3; ++i) {
-    CParametresImage& state = series.GetImageAt(i)->GetDisplayState();
+    CParametresImage& state = *series.GetImageAt(i)->GetDisplayState();
     EXPECT_FLOAT_EQ(state.GetZoomFactor(), 2.0f) << i;
     EXPECT_EQ(state.GetZoomType(), 4) << i;
     EXPECT_EQ(static_cast<int>(state.GetFilterType()), 4) << i;
     EXPECT_FLOAT_EQ(state.GetUnsharpStrength(), 2.0f) << i;
   }
-  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState().GetWindowWidth(), 400);
+  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState()->GetWindowWidth(), 400);
   // The 8-bit image keeps its own windowing.
-  EXPECT_DOUBLE_EQ(series.GetImageAt(2)->GetDisplayState().GetWindowWidth(), -1);
+  EXPECT_DOUBLE_EQ(series.GetImageAt(2)->GetDisplayState()->GetWindowWidth(), -1);
   series.ResetZoomStates();
-  EXPECT_EQ(series.GetImageAt(1)->GetDisplayState().GetZoomType(), 0);
+  EXPECT_EQ(series.GetImageAt(1)->GetDisplayState()->GetZoomType(), 0);
 
   // Each image keeping its own state: the series' default stays.
   viewer::CViewerContext::Get().seriesSynchronisation = 2;
   change.SetWindowCenter(90);
   series.PropagateDisplayState(change, true, false, false, false);
   EXPECT_DOUBLE_EQ(series.GetDisplayState().GetWindowCenter(), 40);
-  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState().GetWindowCenter(), 90);
+  EXPECT_DOUBLE_EQ(series.GetImageAt(0)->GetDisplayState()->GetWindowCenter(), 90);
   viewer::CViewerContext::Get().seriesSynchronisation = 0;
 }
 }  // namespace
