@@ -33,6 +33,7 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -752,8 +753,20 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         const int rate = positionOf();
         m_pToolBar->o_SetValueSlider(id, rate);
         PostMessage(UM_CINE_RATE, static_cast<WPARAM>(rate), 0);
-      } else if ((id >= 16271 && id <= 16273) || id == static_cast<int>(ID_WINDOW_CENTRE_SLIDER) ||
-                 id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER)) {
+      } else if (id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER) || id == static_cast<int>(ID_WINDOW_CENTRE_SLIDER)) {
+        // The width slider sets the active image's width and keeps its centre; the level
+        // slider sets the centre and keeps the width (rounded).
+        CVARNViewerView* view = GetActiveViewPane();
+        const CParametresImage* state = view ? view->GetActiveImageParameters() : nullptr;
+        if (state && control && control->m_hWnd) {
+          const int position = positionOf();
+          if (id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER))
+            view->SetWindowing(state->GetWindowCenter(), position);
+          else
+            view->SetWindowing(position, static_cast<double>(std::lround(state->GetWindowWidth())));
+        }
+        m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      } else if (id >= 16271 && id <= 16273) {
         // The colour levels and the window of the active image need an image: the
         // toolbar's states are refreshed in every case.
         m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
