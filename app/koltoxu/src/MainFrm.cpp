@@ -1408,8 +1408,7 @@ void CMainFrame::InvalidateToolBar() {
 void CMainFrame::OnHelpDialog() {
   CHelp help(this);
   if (CVARNViewerApp* app = GetViewerApp()) help.SetHelpFolder(app->GetRegistryOptions().helpDocumentsDirectory);
-  help.DoModal();
-  m_lastDialogResult = IDOK;
+  m_lastDialogResult = help.DoModal();
 }
 
 void CMainFrame::OnLegalInformation() {
@@ -1429,8 +1428,12 @@ void CMainFrame::OnPreferences() {
     CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
     if (!serie) return false;
     modality = ModalityName(serie);
-    imageType.clear();
+    imageType = serie->GetImageType();
     return true;
+  };
+  host.setSeriesBilinearZoom = [this](bool on) {
+    CVARNViewerView* view = GetActiveViewPane();
+    if (CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr) serie->SetBilinearZoom(on);
   };
   host.appColorsPath = app->GetDataConfigFolder() + "AppColors.xml";
   host.refreshViews = [this] {

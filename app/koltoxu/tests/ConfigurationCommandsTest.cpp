@@ -13,6 +13,8 @@
 #include <dialogs/CSplashDlg.h>
 #include <dialogs/DialogIds.h>
 #include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <viewer/CVARNSerie.h>
 
 #include <testsupport/WindowDriver.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
@@ -176,6 +178,28 @@ TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkR
           }});
   EXPECT_EQ(StoredShowTreebar(), stored);
   EXPECT_EQ(view->GetCounters().updateAllCases, renders + 1);
+}
+
+TEST_F(ConfigurationCommands, PreferencesBilinearZoomActsOnTheActiveViewsSeries) {
+  CVARNViewerView* view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  CVARNDefaultSerie serie(nsModality::CT);
+  serie.SetImageType("ORIGINAL\\PRIMARY\\AXIAL");
+  ASSERT_FALSE(serie.GetBilinearZoom());
+  view->SetCurrentSerie(&serie);
+  bool enabled = false;
+  // The click is stored at once; Cancel keeps it.
+  Command(ID_PREFERENCES, {[&](HWND h) {
+            enabled = ::IsWindowEnabled(::GetDlgItem(h, IDC_PREF_BILINEAR_ZOOM)) != FALSE;
+            ClickItem(h, IDC_PREF_BILINEAR_ZOOM);
+            ClickItem(h, IDCANCEL);
+          }});
+  view->SetCurrentSerie(nullptr);
+  EXPECT_TRUE(enabled) << "enabled for a series with a modality and an image type";
+  EXPECT_TRUE(serie.GetBilinearZoom());
+  bool stored = false;
+  EXPECT_TRUE(DbGetUseBilinearZoom("CT", "ORIGINAL\\PRIMARY\\AXIAL", stored));
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(ConfigurationCommands, EachCommandRunsItsDialogOverTheFrameAndInvalidatesTheToolbarAsItShould) {
