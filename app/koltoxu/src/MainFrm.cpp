@@ -7,7 +7,13 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <dialogs/CHelp.h>
 #include <dialogs/CModifiePrefenetresDlg.h>
+#include <dialogs/CPreferences.h>
+#include <dialogs/CPrintersConfiguration.h>
+#include <dialogs/CRemoteServersConfiguration.h>
+#include <dialogs/CSplashDlg.h>
+#include <dialogs/CStoreConfiguration.h>
 #include <settings/ConfigFiles.h>
 #include <settings/DbAccess.h>
 #include <settings/ServerSettings.h>
@@ -27,6 +33,7 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,6 +141,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_QUIT, OnQuit)
   ON_COMMAND(ID_COMMAND_NOTHING, OnNothing)
   ON_COMMAND(1546, OnDictation)
+  ON_COMMAND(ID_HELP_DIALOG, OnHelpDialog)
+  ON_COMMAND(ID_LEGAL_INFORMATION, OnLegalInformation)
+  ON_COMMAND(ID_PREFERENCES, OnPreferences)
+  ON_COMMAND(ID_REMOTE_SERVERS, OnRemoteServers)
+  ON_COMMAND(ID_PRINTER_CONFIGURATION, OnPrinterConfiguration)
+  ON_COMMAND(ID_TRANSFER_CONFIGURATION, OnTransferConfiguration)
   ON_UPDATE_COMMAND_UI(ID_PRINTER_CONFIGURATION, OnAlwaysDisabled)
   ON_UPDATE_COMMAND_UI(ID_TRANSFER_CONFIGURATION, OnAlwaysDisabled)
   ON_COMMAND(ID_PREVIOUS_SERIES, OnPreviousSerie)
@@ -181,7 +194,10 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {}
 
-CMainFrame::~CMainFrame() { m_pToolBar.reset(); }
+CMainFrame::~CMainFrame() {
+  DestroySplash();
+  m_pToolBar.reset();
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
   cs.style = 0;
@@ -367,7 +383,13 @@ CRect CMainFrame::ClientLessToolbar(bool onlyWhenShown) {
     if (!onlyWhenShown || (GetViewerApp() && GetViewerApp()->IsToolbarVisible() && shown)) {
       CRect bar;
       m_pToolBar->GetWindowRect(&bar);
-      client.bottom -= bar.Height();
+      // The bar takes its width from the side it is docked on, its height from the top or bottom.
+      switch (m_pToolBar->o_GetDockingSide()) {
+        case ZRMFC_DOCK_LEFT: client.left += bar.Width(); break;
+        case ZRMFC_DOCK_RIGHT: client.right -= bar.Width(); break;
+        case ZRMFC_DOCK_TOP: client.top += bar.Height(); break;
+        default: client.bottom -= bar.Height(); break;
+      }
     }
   }
   return client;
@@ -384,6 +406,12 @@ LRESULT CMainFrame::SetSeriesGrid(int columns, int rows) {
     if (columns < 1 || rows < 1 || rows > m_wndSplitter.GetMaxRowCount() ||
         columns > m_wndSplitter.GetMaxColumnCount())
       return 0;
+    const CRect client = ClientLessToolbar(false);
+    const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
+    const int columnWidth = (client.Width() - 2 * border - (columns - 1) * gap) / columns;
+    const int rowHeight = client.Height() / rows - 2 * m_wndSplitter.m_cyBorder;
+    // A grid whose panes would have no room is refused before anything is stored.
+    if (columnWidth < 1 || rowHeight < 1) return 0;
     doc->PauseDownloads();
     try {
       settings::Execute("UPDATE derniere_config SET nb_colonnes_layout_serie = ?, nb_lignes_layout_serie = ?",
@@ -393,11 +421,6 @@ LRESULT CMainFrame::SetSeriesGrid(int columns, int rows) {
     }
     state.columns = columns;
     state.rows = rows;
-    const CRect client = ClientLessToolbar(false);
-    const int border = m_wndSplitter.m_cxBorder, gap = m_wndSplitter.m_cxSplitterGap;
-    const int columnWidth = (client.Width() - 2 * border - (columns - 1) * gap) / columns;
-    const int rowHeight = client.Height() / rows - 2 * m_wndSplitter.m_cyBorder;
-    if (columnWidth < 1 || rowHeight < 1) return 0;
     while (m_wndSplitter.GetColumnCount() > 1) m_wndSplitter.DeleteColumn(m_wndSplitter.GetColumnCount() - 1);
     while (m_wndSplitter.GetRowCount() > 1) m_wndSplitter.DeleteRow(m_wndSplitter.GetRowCount() - 1);
     for (int r = 1; r < rows; ++r) m_wndSplitter.SplitRow(rowHeight);
@@ -551,6 +574,7 @@ void CMainFrame::OnClose() {
     CInteracivePropertiesSerializer().Save(app->GetDataConfigFolder() + "InteractiveProperties.xml");
   KillTimer(kStudyUpdateTimer);
   m_studyTimerPeriod = 0;
+  DestroySplash();
   CFrameWnd::OnClose();
 }
 
@@ -687,7 +711,31 @@ LRESULT CMainFrame::OnUpdateIconViews(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnSeriesDownloadDone(WPARAM, LPARAM) { return 0; }
 LRESULT CMainFrame::OnSeriesDownloadStarts(WPARAM, LPARAM) { return 0; }
 
-LRESULT CMainFrame::OnShowSplash(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnShowSplash(WPARAM, LPARAM) {
+  ShowSplash();
+  return 0;
+}
+
+void CMainFrame::ShowSplash() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  DestroySplash();
+  auto splash = std::make_unique<CSplashDlg>();
+  splash->SetProgramFolder(app->GetProgramPath());
+  if (!splash->Create(nullptr)) {
+    KxDiagnostic("KOLTOXU: the splash screen cannot be created\n");
+    return;
+  }
+  // Centred on the viewer area (the viewing monitors).
+  const CRect area = GetViewerRect(false);
+  splash->ShowCentred(area.left + area.Width() / 2, area.top + area.Height() / 2);
+  m_pSplash = std::move(splash);
+}
+
+void CMainFrame::DestroySplash() {
+  if (m_pSplash && m_pSplash->m_hWnd) m_pSplash->DestroyWindow();
+  m_pSplash.reset();
+}
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (m_pToolBar && m_pToolBar->m_hWnd) {
@@ -705,8 +753,20 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         const int rate = positionOf();
         m_pToolBar->o_SetValueSlider(id, rate);
         PostMessage(UM_CINE_RATE, static_cast<WPARAM>(rate), 0);
-      } else if ((id >= 16271 && id <= 16273) || id == static_cast<int>(ID_WINDOW_CENTRE_SLIDER) ||
-                 id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER)) {
+      } else if (id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER) || id == static_cast<int>(ID_WINDOW_CENTRE_SLIDER)) {
+        // The width slider sets the active image's width and keeps its centre; the level
+        // slider sets the centre and keeps the width (rounded).
+        CVARNViewerView* view = GetActiveViewPane();
+        const CParametresImage* state = view ? view->GetActiveImageParameters() : nullptr;
+        if (state && control && control->m_hWnd) {
+          const int position = positionOf();
+          if (id == static_cast<int>(ID_WINDOW_WIDTH_SLIDER))
+            view->SetWindowing(state->GetWindowCenter(), position);
+          else
+            view->SetWindowing(position, static_cast<double>(std::lround(state->GetWindowWidth())));
+        }
+        m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      } else if (id >= 16271 && id <= 16273) {
         // The colour levels and the window of the active image need an image: the
         // toolbar's states are refreshed in every case.
         m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
@@ -1337,4 +1397,67 @@ bool CMainFrame::TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool c
       return false;
     default: return false;
   }
+}
+
+// ---- configuration and help dialogs
+
+void CMainFrame::InvalidateToolBar() {
+  if (m_pToolBar && m_pToolBar->m_hWnd) m_pToolBar->Invalidate();
+}
+
+void CMainFrame::OnHelpDialog() {
+  CHelp help(this);
+  if (CVARNViewerApp* app = GetViewerApp()) help.SetHelpFolder(app->GetRegistryOptions().helpDocumentsDirectory);
+  m_lastDialogResult = help.DoModal();
+}
+
+void CMainFrame::OnLegalInformation() {
+  CLegalInformation legal(this);
+  m_lastDialogResult = legal.DoModal();
+}
+
+void CMainFrame::OnPreferences() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return;
+  PreferencesHost host;
+  host.preferences = &app->GetPreferences();
+  host.globalParameters = &CVARNViewerApp::DisplayParameters();
+  host.monitorCount = app->GetMonitorCount();
+  host.currentSeries = [this](std::string& modality, std::string& imageType) {
+    CVARNViewerView* view = GetActiveViewPane();
+    CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+    if (!serie) return false;
+    modality = ModalityName(serie);
+    imageType = serie->GetImageType();
+    return true;
+  };
+  host.setSeriesBilinearZoom = [this](bool on) {
+    CVARNViewerView* view = GetActiveViewPane();
+    if (CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr) serie->SetBilinearZoom(on);
+  };
+  host.appColorsPath = app->GetDataConfigFolder() + "AppColors.xml";
+  host.refreshViews = [this] {
+    if (CVARNViewerDoc* doc = GetViewerDocument()) doc->RefreshAllViews();
+  };
+  CPreferences dialog(host, this);
+  m_lastDialogResult = dialog.DoModal();
+  if (m_lastDialogResult == IDOK) RenderAllCases();
+}
+
+void CMainFrame::OnRemoteServers() {
+  CRemoteServersConfiguration dialog(this);
+  m_lastDialogResult = dialog.DoModal();
+  if (m_lastDialogResult == IDOK) InvalidateToolBar();
+}
+
+void CMainFrame::OnPrinterConfiguration() {
+  CPrintersConfiguration dialog(this);
+  m_lastDialogResult = dialog.DoModal();
+  InvalidateToolBar();
+}
+
+void CMainFrame::OnTransferConfiguration() {
+  CStoreConfiguration dialog(this);
+  m_lastDialogResult = dialog.DoModal();
+  if (m_lastDialogResult == IDOK) InvalidateToolBar();
 }

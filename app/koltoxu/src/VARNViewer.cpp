@@ -6,6 +6,8 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <dialogs/DialogsLanguage.h>
+
 #include <settings/ConfigFiles.h>
 #include <settings/ContextMenuSettings.h>
 #include <settings/DatabaseSchema.h>
@@ -167,6 +169,8 @@ BOOL CVARNViewerApp::InitInstance() {
   m_i18n.SetDictionariesFolder(m_registry.dictionariesPath);
   const std::string language = DbGetLanguage();
   m_i18n.SetLanguage(language == "FR" ? "FR" : "EN");
+  // The settings dialogs ask this object for the interface language.
+  SetDialogsInternationalization(&m_i18n);
 
   CGLUT::InitRGB2GrayScaleBuffers();
   CGLUT::InitNewDrawing(true);
@@ -215,6 +219,7 @@ int CVARNViewerApp::ExitInstance() {
   if (ZRMFC_ImageButtonSwitch::NEWBUTTON && m_artpack) ::FreeLibrary(m_artpack);
   m_artpack = nullptr;
   SetSettingsDatabase(nullptr);
+  SetDialogsInternationalization(nullptr);
   return CWinApp::ExitInstance();
 }
 

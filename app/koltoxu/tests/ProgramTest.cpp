@@ -18,6 +18,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +208,51 @@ TEST(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStart
   ASSERT_TRUE(row && (*row)[0]);
   EXPECT_EQ(std::atoi((*row)[0]->c_str()), kCurrentDbVersion);
   SetSettingsDatabase(nullptr);
+}
+
+// The number of pixels of the colour in the rectangle.
+int CountColour(const QImage& screen, QRgb colour, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, screen.height()); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, screen.width()); ++x)
+      if (screen.pixel(x, y) == colour) ++n;
+  return n;
+}
+
+TEST(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {
+  ProgramSetUp setUp;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            0);
+  const DWORD one = 1;
+  RegSetValueExA(key, "Enable Splash", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+  RegCloseKey(key);
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  // The splash (640 by 320, the shipped description) is framed in blue and lies over the
+  // middle of the monitor: its frame shows there and nowhere near the monitor's edges.
+  const QRgb frameBlue = qRgb(5, 101, 182);
+  const int left = (kMonitorWidth - 640) / 2, top = (kMonitorHeight - 320) / 2;
+  QImage screen;
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CountColour(screen, frameBlue, left - 4, top - 4, left + 640 + 4, top + 320 + 4) > 2 * (640 + 320);
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_splash.png"));
+  ASSERT_TRUE(shown) << "no splash over the middle of the monitor";
+  EXPECT_EQ(CountColour(screen, frameBlue, left + 8, top + 8, left + 632, top + 312), 0) << "the frame is the splash's edge";
+  EXPECT_EQ(screen.pixel(left + 320, top + 300), qRgb(200, 200, 200)) << "the splash's background";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
 TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ZRMFC_VarnToolBarSection;
+class CSplashDlg;
 class CVARNViewerDoc;
 class CVARNViewerView;
 
@@ -75,6 +76,12 @@ class CMainFrame : public CFrameWnd {
   UINT GetStudyUpdatePeriod() const { return m_studyTimerPeriod; }
   int GetPadrailPage() const { return m_padrailPage; }
 
+  // ---- splash screen (message 1384): made without a parent, centred on the viewer area
+  void ShowSplash();
+  CSplashDlg* GetSplash() const { return m_pSplash.get(); }
+  // The result of the last configuration or help dialog a command ran (0 before any).
+  INT_PTR GetLastDialogResult() const { return m_lastDialogResult; }
+
   // ---- windowing presets (toolbar combo 1266, its edit command and the keypad digits)
   // Lists entry 0 ("0 : default") and the modality's presets; unless forced, nothing when
   // the combo already lists that modality.
@@ -133,6 +140,12 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnNothing();
   afx_msg void OnDictation();
   afx_msg void OnAlwaysDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnHelpDialog();
+  afx_msg void OnLegalInformation();
+  afx_msg void OnPreferences();
+  afx_msg void OnRemoteServers();
+  afx_msg void OnPrinterConfiguration();
+  afx_msg void OnTransferConfiguration();
   afx_msg void OnPreviousSerie();
   afx_msg void OnNextSerie();
   afx_msg void OnPreviousPage();
@@ -191,6 +204,8 @@ class CMainFrame : public CFrameWnd {
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();
+  void InvalidateToolBar();
+  void DestroySplash();
 
   CDisplayedLayersManager m_layers;
   CVARNSplitterWnd m_wndSplitter;
@@ -209,4 +224,6 @@ class CMainFrame : public CFrameWnd {
   UINT m_studyTimerPeriod = 0;
   bool m_updateToolbarUI = false;
   std::vector<UINT> m_keyCommands;
+  std::unique_ptr<CSplashDlg> m_pSplash;
+  INT_PTR m_lastDialogResult = 0;
 };

@@ -67,6 +67,7 @@ class CVARNViewerApp : public CWinApp {
   bool GetViewerArea(RECT& rect);
   void SetControlScreen(bool flag);
   bool IsControlScreenEnabled() const { return m_controlScreen != 0; }
+  int GetMonitorCount() const { return static_cast<int>(m_monitors.GetNumberOfMonitors()); }
   FWK::GFont GetDefaultFont() const;
   // Reads the application colours of the data configuration folder.
   void LoadApplicationColours();

@@ -95,8 +95,9 @@ inline constexpr UINT ID_RECT_SHUTTER_INTERIOR = 16165;
 inline constexpr UINT ID_CIRCLE_SHUTTER_EXTERIOR = 16166;
 inline constexpr UINT ID_CIRCLE_SHUTTER_INTERIOR = 16167;
 inline constexpr UINT ID_LEGAL_INFORMATION = 16181;
-inline constexpr UINT ID_WINDOW_CENTRE_SLIDER = 16256;
-inline constexpr UINT ID_WINDOW_WIDTH_SLIDER = 16257;
+// The toolbar's windowing sliders: "ACTION_WINDOWING_WIDTH" and "ACTION_WINDOWING_LEVEL".
+inline constexpr UINT ID_WINDOW_WIDTH_SLIDER = 16256;
+inline constexpr UINT ID_WINDOW_CENTRE_SLIDER = 16257;
 
 // Resources of the program.
 inline constexpr UINT IDR_MAINFRAME = 128;

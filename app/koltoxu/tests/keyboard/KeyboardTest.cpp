@@ -693,4 +693,35 @@ TEST_F(Keyboard, EditingThePresetsStoresThemRefillsTheComboAndTheDigitsUseThem) 
   frame->FillWindowingCombo("CT", true);
 }
 
+// The toolbar's windowing sliders move the active image's window through message 20001:
+// "ACTION_WINDOWING_WIDTH" (16256) its width, "ACTION_WINDOWING_LEVEL" (16257) its centre.
+TEST_F(Keyboard, WindowingSlidersSetTheWidthAndTheCentreOfTheActiveImage) {
+  ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+  int carried = -1;
+  ASSERT_TRUE(bar->o_GetConfigID().o_GetInfosID("ACTION_WINDOWING_WIDTH", carried));
+  EXPECT_EQ(carried, static_cast<int>(ID_WINDOW_WIDTH_SLIDER));
+  ASSERT_TRUE(bar->o_GetConfigID().o_GetInfosID("ACTION_WINDOWING_LEVEL", carried));
+  EXPECT_EQ(carried, static_cast<int>(ID_WINDOW_CENTRE_SLIDER));
+  CWnd* width = bar->GetDlgItem(ID_WINDOW_WIDTH_SLIDER);
+  CWnd* level = bar->GetDlgItem(ID_WINDOW_CENTRE_SLIDER);
+  ASSERT_TRUE(width && level) << "the viewer toolbar has both sliders";
+  const double centre = state.GetWindowCenter();
+  width->SendMessage(TBM_SETPOS, TRUE, 1200);
+  frame->PostMessage(UM_TOOLBAR_SLIDER, ID_WINDOW_WIDTH_SLIDER, reinterpret_cast<LPARAM>(width));
+  PumpThroughTheApplication();
+  EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 1200);
+  EXPECT_DOUBLE_EQ(state.GetWindowCenter(), centre);
+  level->SendMessage(TBM_SETPOS, TRUE, -300);
+  frame->PostMessage(UM_TOOLBAR_SLIDER, ID_WINDOW_CENTRE_SLIDER, reinterpret_cast<LPARAM>(level));
+  PumpThroughTheApplication();
+  EXPECT_DOUBLE_EQ(state.GetWindowCenter(), -300);
+  EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 1200);
+  // Without an active image the sliders change nothing.
+  view->SetActiveImage(nullptr, nullptr);
+  width->SendMessage(TBM_SETPOS, TRUE, 100);
+  frame->PostMessage(UM_TOOLBAR_SLIDER, ID_WINDOW_WIDTH_SLIDER, reinterpret_cast<LPARAM>(width));
+  PumpThroughTheApplication();
+  EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 1200);
+}
+
 }  // namespace

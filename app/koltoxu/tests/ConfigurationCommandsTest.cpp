@@ -1,0 +1,370 @@
+// The frame's configuration and help commands run their dialogs modally over the frame
+// (the toolbar's button or the command sent to the frame), closed here through their own
+// buttons; the preferences redraw the cells on OK only, the server, printer and transfer
+// configurations invalidate the toolbar as each one should; the splash screen of message
+// 1384; the series grid's refusal stores nothing; the interface language switched shows
+// in the dialogs the frame opens.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <dialogs/CSplashDlg.h>
+#include <dialogs/DialogIds.h>
+#include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <viewer/CVARNSerie.h>
+
+#include <testsupport/WindowDriver.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
+void KxUseToolbarDocument(const std::string& path);
+
+namespace {
+
+// ---- a dialog the frame runs modally: its owner (the frame) hears the modal loop go idle
+// (WM_ENTERIDLE with the dialog), and the script's steps act on the dialog in turn.
+
+using Step = std::function<void(HWND)>;
+std::vector<Step> g_steps;
+WNDPROC g_frameProc = nullptr;
+int g_dialogsSeen = 0;
+
+LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !g_steps.empty()) {
+    Step step = g_steps.front();
+    g_steps.erase(g_steps.begin());
+    HWND dialog = reinterpret_cast<HWND>(lParam);
+    ++g_dialogsSeen;
+    step(dialog);
+    if (!g_steps.empty() && ::IsWindow(dialog)) ::PostMessageA(dialog, WM_NULL, 0, 0);
+    return 0;
+  }
+  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+std::string Text(HWND wnd) {
+  char text[512] = {};
+  ::GetWindowTextA(wnd, text, sizeof text);
+  return text;
+}
+
+void ClickItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr) << "no control " << id;
+  RECT r{};
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
+}
+
+bool IsChecked(HWND dialog, int id) {
+  return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::string StoredShowTreebar() {
+  auto row = settings::FirstRow("SELECT ShowTreebar FROM preferences");
+  return row && (*row)[0] ? *(*row)[0] : std::string("<none>");
+}
+
+class ConfigurationCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    bar = frame->GetToolBar();
+    ASSERT_TRUE(bar && bar->m_hWnd);
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
+    ASSERT_NE(g_frameProc, nullptr);
+    g_dialogsSeen = 0;
+  }
+  void TearDown() override {
+    if (frame && g_frameProc) ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    g_frameProc = nullptr;
+    g_steps.clear();
+  }
+  // Sends the command to the frame as a menu or button would; the steps close its dialog.
+  void Command(UINT id, std::vector<Step> steps) {
+    g_steps = std::move(steps);
+    frame->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_TRUE(g_steps.empty()) << g_steps.size() << " script steps did not run for command " << id;
+    g_steps.clear();
+  }
+  // A left click on the toolbar's shown control of the identifier.
+  void ClickButton(int id) {
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    kxtest::PumpMessages();
+    CWndID* entry = bar->o_GetCtrlArray().o_Find(id);
+    ASSERT_NE(entry, nullptr) << id;
+    CWnd* shown = nullptr;
+    for (int i = 0; i < static_cast<int>(entry->m_windows.GetSize()); ++i)
+      if (CWnd* w = entry->m_windows[i]; w && w->m_hWnd && ::IsWindowVisible(w->m_hWnd)) shown = w;
+    ASSERT_NE(shown, nullptr) << id << " is not shown";
+    RECT r{};
+    ::GetClientRect(shown->m_hWnd, &r);
+    kxtest::Click(shown->m_hWnd, POINT{r.right / 2, r.bottom / 2});
+  }
+  CVARNViewerView* ActiveView() {
+    auto* view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    if (view) frame->SetActiveView(view);
+    return frame->GetActiveViewPane();
+  }
+  // Paints the toolbar so that nothing of it waits for a repaint.
+  void PaintToolBar() {
+    kxtest::PumpMessages();
+    bar->UpdateWindow();
+    kxtest::PumpMessages();
+    ASSERT_FALSE(::GetUpdateRect(bar->m_hWnd, nullptr, FALSE));
+  }
+  bool ToolBarInvalid() { return ::GetUpdateRect(bar->m_hWnd, nullptr, FALSE) != FALSE; }
+
+  CMainFrame* frame = nullptr;
+  ZRMFC_VarnToolBarSection* bar = nullptr;
+};
+
+TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkRedrawsTheCells) {
+  CVARNViewerView* view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  const std::string stored = StoredShowTreebar();
+  const bool showTreebar = KxTestApplication().GetPreferences().showTreebar;
+  int renders = view->GetCounters().updateAllCases;
+
+  // The real button of the configuration section; Cancel after a change keeps everything.
+  ClickButton(10107);  // "Section Configuration"
+  kxtest::PumpMessages();
+  std::string caption;
+  bool checkedInDialog = !showTreebar;
+  g_steps = {[&](HWND h) {
+    caption = Text(h);
+    checkedInDialog = IsChecked(h, IDC_PREF_SHOW_TREEBAR);
+    ClickItem(h, IDC_PREF_SHOW_TREEBAR);
+    ClickItem(h, IDCANCEL);
+  }};
+  ClickButton(static_cast<int>(ID_PREFERENCES));
+  kxtest::PumpMessages();
+  EXPECT_TRUE(g_steps.empty()) << "the button did not open the dialog";
+  g_steps.clear();
+  EXPECT_EQ(caption, "Preferences");
+  EXPECT_EQ(checkedInDialog, showTreebar) << "the dialog shows the application's values";
+  EXPECT_EQ(frame->GetLastDialogResult(), IDCANCEL);
+  EXPECT_EQ(StoredShowTreebar(), stored);
+  EXPECT_EQ(KxTestApplication().GetPreferences().showTreebar, showTreebar);
+  EXPECT_EQ(view->GetCounters().updateAllCases, renders) << "Cancel redraws nothing";
+
+  // OK stores the change and redraws every cell of the active view.
+  Command(ID_PREFERENCES, {[&](HWND h) {
+            ClickItem(h, IDC_PREF_SHOW_TREEBAR);
+            ClickItem(h, IDOK);
+          }});
+  EXPECT_EQ(frame->GetLastDialogResult(), IDOK);
+  EXPECT_EQ(KxTestApplication().GetPreferences().showTreebar, !showTreebar);
+  EXPECT_NE(StoredShowTreebar(), stored);
+  EXPECT_EQ(view->GetCounters().updateAllCases, renders + 1);
+  renders = view->GetCounters().updateAllCases;
+
+  // Back as it was for the other tests.
+  Command(ID_PREFERENCES, {[&](HWND h) {
+            ClickItem(h, IDC_PREF_SHOW_TREEBAR);
+            ClickItem(h, IDOK);
+          }});
+  EXPECT_EQ(StoredShowTreebar(), stored);
+  EXPECT_EQ(view->GetCounters().updateAllCases, renders + 1);
+}
+
+TEST_F(ConfigurationCommands, PreferencesBilinearZoomActsOnTheActiveViewsSeries) {
+  CVARNViewerView* view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  CVARNDefaultSerie serie(nsModality::CT);
+  serie.SetImageType("ORIGINAL\\PRIMARY\\AXIAL");
+  ASSERT_FALSE(serie.GetBilinearZoom());
+  view->SetCurrentSerie(&serie);
+  bool enabled = false;
+  // The click is stored at once; Cancel keeps it.
+  Command(ID_PREFERENCES, {[&](HWND h) {
+            enabled = ::IsWindowEnabled(::GetDlgItem(h, IDC_PREF_BILINEAR_ZOOM)) != FALSE;
+            ClickItem(h, IDC_PREF_BILINEAR_ZOOM);
+            ClickItem(h, IDCANCEL);
+          }});
+  view->SetCurrentSerie(nullptr);
+  EXPECT_TRUE(enabled) << "enabled for a series with a modality and an image type";
+  EXPECT_TRUE(serie.GetBilinearZoom());
+  bool stored = false;
+  EXPECT_TRUE(DbGetUseBilinearZoom("CT", "ORIGINAL\\PRIMARY\\AXIAL", stored));
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(ConfigurationCommands, EachCommandRunsItsDialogOverTheFrameAndInvalidatesTheToolbarAsItShould) {
+  struct Case {
+    UINT command;
+    const char* caption;      // the dialog's English title
+    int closeWith;            // the dialog's own closing button
+    INT_PTR result;
+    bool toolbarInvalidated;  // printers: always; servers and transfers: on OK only
+  };
+  const Case cases[] = {
+      {ID_HELP_DIALOG, "KOLT OXU Help", IDOK, IDOK, false},
+      {ID_LEGAL_INFORMATION, "Legal Information", IDOK, IDOK, false},
+      {ID_REMOTE_SERVERS, "Remote server configuration", IDOK, IDOK, true},
+      {ID_PRINTER_CONFIGURATION, "DICOM printer configuration", IDCANCEL, IDCANCEL, true},
+      {ID_TRANSFER_CONFIGURATION, "Transfer configuration (Store and Gateway)", IDCANCEL, IDCANCEL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    PaintToolBar();
+    std::string caption;
+    HWND owner = nullptr;
+    bool frameDisabled = false;
+    Command(c.command, {[&](HWND h) {
+              caption = Text(h);
+              owner = ::GetWindow(h, GW_OWNER);
+              frameDisabled = !frame->IsWindowEnabled();
+              ClickItem(h, c.closeWith);
+            }});
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(owner, frame->m_hWnd) << "modal over the frame";
+    EXPECT_TRUE(frameDisabled);
+    EXPECT_EQ(frame->GetLastDialogResult(), c.result);
+    EXPECT_EQ(ToolBarInvalid(), c.toolbarInvalidated);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+  }
+}
+
+TEST_F(ConfigurationCommands, PrinterAndTransferButtonsAreDisabledButTheirCommandsStillOpenTheDialogs) {
+  ClickButton(10107);  // "Section Configuration"
+  kxtest::PumpMessages();
+  frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  EXPECT_FALSE(bar->o_IsButtonEnabled(static_cast<int>(ID_PRINTER_CONFIGURATION)));
+  EXPECT_FALSE(bar->o_IsButtonEnabled(static_cast<int>(ID_TRANSFER_CONFIGURATION)));
+  EXPECT_TRUE(bar->o_IsButtonEnabled(static_cast<int>(ID_PREFERENCES)));
+  // A click on the disabled button opens nothing.
+  g_steps = {[](HWND h) { ClickItem(h, IDCANCEL); }};
+  ClickButton(static_cast<int>(ID_PRINTER_CONFIGURATION));
+  kxtest::PumpMessages();
+  EXPECT_EQ(g_dialogsSeen, 0);
+  g_steps.clear();
+  // Sent as a command it does.
+  Command(ID_PRINTER_CONFIGURATION, {[](HWND h) { ClickItem(h, IDCANCEL); }});
+  EXPECT_EQ(g_dialogsSeen, 1);
+}
+
+TEST_F(ConfigurationCommands, SplashMessageShowsTheSplashCentredOnTheViewerArea) {
+  EXPECT_EQ(frame->GetSplash(), nullptr);
+  frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
+  kxtest::PumpMessages();
+  CSplashDlg* splash = frame->GetSplash();
+  ASSERT_TRUE(splash && splash->m_hWnd);
+  EXPECT_TRUE(splash->IsWindowVisible());
+  // A window of its own over the desktop, not a child of the frame.
+  EXPECT_EQ(splash->GetStyle() & WS_CHILD, 0u);
+  RECT area{};
+  ASSERT_TRUE(KxTestApplication().GetViewerArea(area));
+  CRect r;
+  splash->GetWindowRect(&r);
+  EXPECT_GT(r.Width(), 10);
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (area.top + area.bottom) / 2), 1);
+  kxtest::SaveWindowPng(splash->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_splash");
+  // A second message replaces the window rather than adding one.
+  const HWND first = splash->m_hWnd;
+  frame->SendMessage(UM_SHOW_SPLASH, 0, 0);
+  EXPECT_FALSE(::IsWindow(first));
+  ASSERT_TRUE(frame->GetSplash() && frame->GetSplash()->m_hWnd);
+}
+
+TEST_F(ConfigurationCommands, ARefusedSeriesGridLeavesTheStoredAndTheAppliedGridAsTheyWere) {
+  ASSERT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 2, 1), 1);
+  kxtest::PumpMessages();
+  CVARNSplitterWnd& s = frame->GetSplitter();
+  // Splitter gaps wider than the frame leave no room for three columns.
+  const int gap = s.m_cxSplitterGap;
+  CRect client;
+  frame->GetClientRect(&client);
+  s.m_cxSplitterGap = client.Width();
+  EXPECT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 3, 1), 0);
+  s.m_cxSplitterGap = gap;
+  kxtest::PumpMessages();
+  EXPECT_EQ(s.GetColumnCount(), 2);
+  EXPECT_EQ(ViewerDisplayState().columns, 2);
+  EXPECT_EQ(ViewerDisplayState().rows, 1);
+  auto row = settings::FirstRow("SELECT nb_colonnes_layout_serie, nb_lignes_layout_serie FROM derniere_config");
+  ASSERT_TRUE(row && (*row)[0] && (*row)[1]);
+  EXPECT_EQ(*(*row)[0], "2");
+  EXPECT_EQ(*(*row)[1], "1");
+  // The grid that was refused is applied once there is room.
+  EXPECT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 3, 1), 1);
+  EXPECT_EQ(s.GetColumnCount(), 3);
+  EXPECT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 1, 1), 1);
+  kxtest::PumpMessages();
+}
+
+TEST_F(ConfigurationCommands, SwitchingTheLanguageShowsInTheDialogsTheFrameOpens) {
+  CInternationalization& i18n = KxTestApplication().GetInternationalization();
+  const std::string before = i18n.GetLanguage();
+  struct Expected {
+    const char* code;
+    const char* caption;
+    const char* png;
+  };
+  std::vector<std::string> captions;
+  for (const Expected& e : {Expected{"FR", "Pr\xE9" "f\xE9" "rences", "koltoxu_preferences_from_frame_fr"},
+                            Expected{"EN", "Preferences", "koltoxu_preferences_from_frame_en"}}) {
+    SCOPED_TRACE(e.code);
+    ASSERT_TRUE(i18n.SetLanguage(e.code));
+    std::string caption, okText;
+    Command(ID_PREFERENCES, {[&](HWND h) {
+              caption = Text(h);
+              okText = Text(::GetDlgItem(h, IDCANCEL));
+              ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+              kxtest::PumpMessages();
+              kxtest::SaveWindowPng(h, std::string(KX_BINARY_DIR) + "/test-output", e.png);
+              ClickItem(h, IDCANCEL);
+            }});
+    EXPECT_EQ(caption, e.caption);
+    captions.push_back(caption + "|" + okText);
+  }
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_NE(captions[0], captions[1]);
+  ASSERT_TRUE(i18n.SetLanguage(before));
+}
+
+// The CD toolbar docks on the frame's right: the series grid takes its width from the
+// right and keeps the whole height.
+TEST(CdToolbarGrid, PanesShareTheWidthLeftOfTheRightDockedToolbarAndKeepTheWholeHeight) {
+  KxUseToolbarDocument(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/ToolBar_ViewerCD.xml");
+  CMainFrame* frame = KxStartedFrame();
+  ASSERT_NE(frame, nullptr);
+  ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  if (bar->o_GetName() != "ToolBarViewer cd") GTEST_SKIP() << "needs a process of its own";
+  ASSERT_EQ(bar->o_GetDockingSide(), ZRMFC_DOCK_RIGHT);
+  CRect client, barRect;
+  frame->GetClientRect(&client);
+  bar->GetWindowRect(&barRect);
+  ASSERT_GT(barRect.Width(), 0);
+  ASSERT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 2, 2), 1);
+  kxtest::PumpMessages();
+  CVARNSplitterWnd& s = frame->GetSplitter();
+  ASSERT_EQ(s.GetColumnCount(), 2);
+  ASSERT_EQ(s.GetRowCount(), 2);
+  int widths = 0, cur = 0, min = 0;
+  for (int c = 0; c < 2; ++c) {
+    s.GetColumnInfo(c, cur, min);
+    widths += cur;
+  }
+  EXPECT_EQ(widths, client.Width() - barRect.Width() - 2 * s.m_cxBorder - s.m_cxSplitterGap);
+  s.GetRowInfo(0, cur, min);
+  EXPECT_EQ(cur, client.Height() / 2 - 2 * s.m_cyBorder) << "the toolbar takes no height";
+  EXPECT_EQ(ViewerDisplayState().rows, 2);
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_cd_toolbar_grid_2x2");
+}
+
+}  // namespace
