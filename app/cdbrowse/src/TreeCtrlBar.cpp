@@ -1,0 +1,382 @@
+#include <cdbrowse/TreeCtrlBar.h>
+
+#include <win32/cnumbers.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace cdbrowse {
+namespace {
+
+constexpr char kSep = '/';
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += kSep;
+  return folder;
+}
+
+// The Referenced File ID's components joined by this system's separator.
+std::string FilePath(const std::string& folder, const char* fileId) {
+  std::string rel(fileId);
+  std::replace(rel.begin(), rel.end(), '\\', kSep);
+  return folder + rel;
+}
+
+std::string AfterLastBackslash(const char* id) {
+  const std::string s(id);
+  const size_t at = s.find_last_of('\\');
+  return at == std::string::npos ? s : s.substr(at + 1);
+}
+
+// "YYYYMMDD" as day/month/year; other texts as they stand.
+std::string DayMonthYear(const std::string& date) {
+  if (date.size() != 8) return date;
+  return date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4);
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char buf[kDicomDirTextMax * 3];
+  KxSnprintfC(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+bool Is(const char* modality, const char* what) { return std::string(modality) == what; }
+
+}  // namespace
+
+CTreeCtrlBar::~CTreeCtrlBar() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode) {
+  m_largeMode = largeMode;
+  LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_MENU));
+  if (!CWnd::CreateEx(0, cls, "DICOMDIR", WS_CHILD | WS_CLIPCHILDREN, rect, parent, 0)) return FALSE;
+  const RECT none{0, 0, 10, 10};
+  if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS |
+                         TVS_SHOWSELALWAYS,
+                     none, this, kTreeCtrlId))
+    return FALSE;
+  m_tree.SendMessage(TVM_SETITEMHEIGHT, m_largeMode ? 40 : 20);
+  m_tree.SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
+  m_tree.SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
+  static const char* const kTexts[4] = {"Load DICOMDIR", "Refresh tree", "Export images from CD", "Eject CD"};
+  static const UINT kIds[4] = {kCmdLoadDicomDir, kCmdRefreshTree, kCmdExportFromCd, kCmdEjectCd};
+  for (int i = 0; i < 4; ++i) {
+    const RECT r{0, 0, 43, 43};
+    if (!m_buttons[i].Create(kTexts[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, this, kIds[i])) return FALSE;
+  }
+  // Exporting images from the CD is not offered: its button stays disabled.
+  m_buttons[2].EnableWindow(FALSE);
+  RECT client{};
+  GetClientRect(&client);
+  Layout(client.right, client.bottom);
+  return TRUE;
+}
+
+void CTreeCtrlBar::Layout(int cx, int cy) {
+  if (!m_tree.m_hWnd) return;
+  m_tree.MoveWindow(5, 5, std::max(0, cx - 10), std::max(0, cy - 5 - 56));
+  for (int i = 0; i < 4; ++i)
+    if (m_buttons[i].m_hWnd) m_buttons[i].MoveWindow(10 + i * cx / 4, cy - 51, 43, 43);
+}
+
+void CTreeCtrlBar::Show(bool show) {
+  if (show == m_visible) return;
+  m_visible = show;
+  ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (CWnd* parent = GetParent()) parent->SendMessage(WM_SIZE, 0, 0);
+}
+
+HTREEITEM CTreeCtrlBar::Insert(const std::string& text, int icon, DWORD_PTR data, HTREEITEM parent) {
+  return m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text.c_str(), icon, icon, 0, 0,
+                           static_cast<LPARAM>(data), parent, TVI_LAST);
+}
+
+bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn) {
+  const std::string folder = WithSeparator(folderIn);
+  auto dir = std::make_unique<CDicomDir>();
+  if (!dir->o_bSetFichier((folder + "DICOMDIR").c_str())) {
+    m_lastError = dir->o_GetError();
+    return false;
+  }
+  if (dir->o_uiGetNbPatients() == 0) {
+    m_lastError = "The DICOMDIR holds no patient";
+    return false;
+  }
+  m_lastError.clear();
+  for (auto it = m_roots.begin(); it != m_roots.end(); ++it)
+    if ((*it)->folder == folder) {
+      if ((*it)->item) m_tree.DeleteItem((*it)->item);
+      m_roots.erase(it);
+      break;
+    }
+  auto root = std::make_unique<CdRoot>();
+  root->dicomDir = std::move(dir);
+  root->kind = 1;
+  root->folder = folder;
+  m_roots.push_back(std::move(root));
+  return true;
+}
+
+int CTreeCtrlBar::LoadFolder(const std::string& folderIn) {
+  std::vector<std::string> folders{WithSeparator(folderIn)};
+  std::error_code ec;
+  std::vector<std::string> subs;
+  for (const auto& e : std::filesystem::directory_iterator(folders[0], ec))
+    if (e.is_directory(ec)) subs.push_back(WithSeparator(e.path().string()));
+  std::sort(subs.begin(), subs.end());
+  folders.insert(folders.end(), subs.begin(), subs.end());
+  int added = 0;
+  for (const auto& f : folders)
+    if (AddDicomDir(f)) {
+      FillDicomDirRoot(*m_roots.back(), 5);
+      ++added;
+    }
+  if (added) m_filled = true;
+  return added;
+}
+
+void CTreeCtrlBar::RefreshTree() {
+  HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  m_tree.DeleteAllItems();
+  m_roots.clear();
+  m_records.clear();
+  if (m_driveScan)
+    for (const auto& folder : m_driveScan()) AddDicomDir(folder);
+  for (auto& root : m_roots)
+    if (root->kind == 1) FillDicomDirRoot(*root, 0);
+  if (m_document) m_document->RefreshAllViews();
+  m_filled = true;
+  SetCursor(old);
+}
+
+void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
+  root.item = Insert(root.folder, icon, 0, TVI_ROOT);
+  const CDicomDir& dir = *root.dicomDir;
+  char text[kDicomDirTextMax];
+  auto keep = [this](auto record) {
+    using R = decltype(record);
+    m_records.push_back(std::make_unique<R>(record));
+    return reinterpret_cast<DWORD_PTR>(m_records.back().get());
+  };
+  for (unsigned p = 0; p < dir.o_uiGetNbPatients(); ++p) {
+    const CDicomDirPatient patient = dir.o_GetPatient(p);
+    if (!patient.o_bGetPatientsName(text) || !text[0]) continue;
+    HTREEITEM patientItem = Insert(text, 1, kPatientNotOpened, root.item);
+    for (unsigned s = 0; s < patient.o_uiGetNbExamens(); ++s) {
+      const CDicomDirExamen study = patient.o_GetExamen(s);
+      char date[kDicomDirTextMax] = "", desc[kDicomDirTextMax] = "";
+      study.o_bGetStudyDate(date);
+      study.o_bGetStudyDescription(desc);
+      HTREEITEM studyItem =
+          Insert(Format("%s %s", DayMonthYear(date).c_str(), desc), 2, keep(CDicomDirExamen(study)), patientItem);
+      // Key images: the documents of the study's first key-object series.
+      HTREEITEM keyItem = nullptr;
+      for (unsigned k = 0; k < study.o_uiGetNbSeries(); ++k) {
+        const CDicomDirSerie series = study.o_GetSerie(k);
+        char modality[kDicomDirTextMax] = "";
+        series.o_bGetModality(modality);
+        if (!Is(modality, "KO")) continue;
+        CStringArray uids;
+        for (unsigned d = 0; d < series.o_uiGetNbImages(); ++d)
+          series.o_GetKODoc(d).o_iFillInstanceUIDArray(CString(root.folder.c_str()), uids);
+        for (int u = 0; u < uids.GetSize(); ++u) m_keyImageUids.emplace_back(static_cast<const char*>(uids[u]));
+        if (!m_keyImageUids.empty()) keyItem = Insert("KEY IMAGES", 3, keep(CDicomDirSerie(series)), studyItem);
+        break;
+      }
+      struct Merged {
+        std::string modality;
+        HTREEITEM item;
+        int images;
+        int parts;
+      };
+      std::vector<Merged> items;
+      int number = 0;
+      for (unsigned k = 0; k < study.o_uiGetNbSeries(); ++k) {
+        const CDicomDirSerie series = study.o_GetSerie(k);
+        char modality[kDicomDirTextMax] = "", sdesc[kDicomDirTextMax] = "";
+        series.o_bGetModality(modality);
+        if (Is(modality, "KO") || Is(modality, "PR") || Is(modality, "SR")) continue;
+        series.o_bGetSeriesDescription(sdesc);
+        Merged* target = nullptr;
+        if (m_document && m_document->IsMergedModality(modality))
+          for (auto& m : items)
+            if (m.modality == modality) target = &m;
+        if (!target) {
+          ++number;
+          HTREEITEM item = Insert(Format("[%s] %d: %s (%d %s)", modality, number, sdesc,
+                                         static_cast<int>(series.o_uiGetNbImages()), "Im"),
+                                  3, keep(CDicomDirSerie(series)), studyItem);
+          items.push_back({modality, item, 0, 0});
+          target = &items.back();
+        }
+        ++target->parts;
+        for (unsigned i = 0; i < series.o_uiGetNbImages(); ++i) {
+          const CDicomDirImage image = series.o_GetImage(i);
+          char number[kDicomDirTextMax] = "", fileId[kDicomDirTextMax] = "", sop[kDicomDirTextMax] = "";
+          if (!image.o_bGetInstanceNumber(number) || !image.o_bGetReferencedFileID(fileId)) continue;
+          const std::string label = Format("[%s] %s", number, AfterLastBackslash(fileId).c_str());
+          const DWORD_PTR data = keep(CDicomDirImage(image));
+          Insert(label, 4, data, target->item);
+          ++target->images;
+          if (keyItem && image.o_bGetReferencedSOPInstanceUIDInFile(sop) &&
+              std::find(m_keyImageUids.begin(), m_keyImageUids.end(), sop) != m_keyImageUids.end())
+            Insert(label, 4, data, keyItem);
+        }
+      }
+      for (auto& m : items)
+        if (m.parts > 1) m_tree.SetItemText(m.item, Format("[%s] (%d Im)", m.modality.c_str(), m.images).c_str());
+    }
+  }
+  // Selection: the root with more than two patients, else the first series.
+  if (dir.o_uiGetNbPatients() > 2) {
+    m_tree.SelectItem(root.item);
+  } else {
+    HTREEITEM item = m_tree.GetChildItem(root.item);
+    if (item) item = m_tree.GetChildItem(item);
+    if (item) item = m_tree.GetChildItem(item);
+    if (item) m_tree.SelectItem(item);
+  }
+  if (m_tree.m_hWnd) m_tree.SetFocus();
+  for (auto& r : m_roots)
+    if (r->item) m_tree.Expand(r->item, TVE_EXPAND);
+}
+
+void CTreeCtrlBar::OpenSelection() {
+  HTREEITEM item = m_tree.GetSelectedItem();
+  if (!item) return;
+  // Depth of the item and its position (and its ancestors') among their siblings.
+  std::vector<HTREEITEM> chain;
+  for (HTREEITEM i = item; i; i = m_tree.GetParentItem(i)) chain.insert(chain.begin(), i);
+  const int depth = static_cast<int>(chain.size()) - 1;  // 0 root .. 3 series
+  if (depth > 3) return;
+  std::vector<int> positions;
+  for (HTREEITEM i : chain) {
+    int pos = 0;
+    for (HTREEITEM p = m_tree.GetPrevSiblingItem(i); p; p = m_tree.GetPrevSiblingItem(p)) ++pos;
+    positions.push_back(pos);
+  }
+  CdRoot* root = nullptr;
+  for (auto& r : m_roots)
+    if (r->item == chain[0]) root = r.get();
+  if (!root || root->kind != 1) return;
+  HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  OpenFromDicomDir(3 - depth, positions, *root, depth >= 1 ? chain[1] : m_tree.GetChildItem(chain[0]));
+  SetCursor(old);
+}
+
+void CTreeCtrlBar::OpenFromDicomDir(int level, const std::vector<int>& positions, CdRoot& root, HTREEITEM patientItem) {
+  if (!m_document || !patientItem) return;
+  const CDicomDir& dir = *root.dicomDir;
+  // The patient record of the patient item: patients without a name have no item.
+  int patientIndex = -1, seen = -1;
+  {
+    int wanted = 0;
+    for (HTREEITEM p = m_tree.GetPrevSiblingItem(patientItem); p; p = m_tree.GetPrevSiblingItem(p)) ++wanted;
+    char text[kDicomDirTextMax];
+    for (unsigned p = 0; p < dir.o_uiGetNbPatients(); ++p) {
+      if (!dir.o_GetPatient(p).o_bGetPatientsName(text) || !text[0]) continue;
+      if (++seen == wanted) {
+        patientIndex = static_cast<int>(p);
+        break;
+      }
+    }
+  }
+  if (patientIndex < 0) return;
+  const CDicomDirPatient patient = dir.o_GetPatient(static_cast<unsigned>(patientIndex));
+  int selStudy = 0, selSeries = 0;
+  if (level == 0) selStudy = positions[2], selSeries = positions[3];
+  if (level == 1) selStudy = positions[2];
+  char name[kDicomDirTextMax] = "";
+  patient.o_bGetPatientsName(name);
+  HTREEITEM studyItem = m_tree.GetChildItem(patientItem);
+  for (unsigned s = 0; s < patient.o_uiGetNbExamens(); ++s, studyItem = studyItem ? m_tree.GetNextSiblingItem(studyItem) : nullptr) {
+    const CDicomDirExamen study = patient.o_GetExamen(s);
+    char uid[kDicomDirTextMax] = "", desc[kDicomDirTextMax] = "", date[kDicomDirTextMax] = "";
+    study.o_bGetStudyInstanceUID(uid);
+    const int existing = m_document->FindExamenByStudyUID(uid);
+    if (existing >= 0) {
+      if (s == 0 && m_tree.GetItemData(patientItem) == kPatientNotOpened) m_tree.SetItemData(patientItem, existing);
+      continue;
+    }
+    study.o_bGetStudyDescription(desc);
+    study.o_bGetStudyDate(date);
+    CdStudy out;
+    out.instanceUID = uid;
+    out.description = desc;
+    out.date = DayMonthYear(date);
+    out.patientName = name;
+    unsigned left = study.o_uiGetNbSeries();
+    int index = 0;
+    for (HTREEITEM child = studyItem ? m_tree.GetChildItem(studyItem) : nullptr; child && left > 0;
+         child = m_tree.GetNextSiblingItem(child), --left) {
+      auto* record = reinterpret_cast<CDicomDirSerie*>(m_tree.GetItemData(child));
+      if (!record) continue;
+      char modality[kDicomDirTextMax] = "", sdesc[kDicomDirTextMax] = "", suid[kDicomDirTextMax] = "";
+      record->o_bGetModality(modality);
+      if (Is(modality, "SR")) continue;
+      record->o_bGetSeriesDescription(sdesc);
+      record->o_bGetSeriesInstanceUID(suid);
+      CdSeries series{modality, sdesc, suid, index++, {}};
+      if (!Is(modality, "PR"))
+        for (HTREEITEM im = m_tree.GetChildItem(child); im; im = m_tree.GetNextSiblingItem(im)) {
+          auto* image = reinterpret_cast<CDicomDirImage*>(m_tree.GetItemData(im));
+          char number[kDicomDirTextMax] = "", fileId[kDicomDirTextMax] = "";
+          image->o_bGetInstanceNumber(number);
+          image->o_bGetReferencedFileID(fileId);
+          series.images.push_back({number, FilePath(root.folder, fileId), Is(modality, "KO")});
+        }
+      out.series.push_back(std::move(series));
+    }
+    if (static_cast<int>(s) == selStudy) out.selectedSeries = selSeries;
+    const int added = m_document->AddExamen(out);
+    if (added < 0) return;
+    if (s == 0 && m_tree.GetItemData(patientItem) == kPatientNotOpened) m_tree.SetItemData(patientItem, added);
+  }
+  const int first = static_cast<int>(m_tree.GetItemData(patientItem));
+  if (level != 0) m_document->PostStudyLayout(first + selStudy);
+  m_document->DisplayExamen(first + selStudy, selSeries, level == 3, level == 1);
+  m_document->SetPathName(root.folder);
+}
+
+LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Layout(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_NOTIFY: {
+      auto* nm = reinterpret_cast<NMHDR*>(lParam);
+      if (nm->idFrom != kTreeCtrlId) break;
+      if (nm->code == static_cast<UINT>(TVN_ITEMEXPANDINGA)) {
+        // Series and images never expand.
+        auto* tv = reinterpret_cast<NMTREEVIEWA*>(lParam);
+        int depth = 0;
+        for (HTREEITEM p = m_tree.GetParentItem(tv->itemNew.hItem); p; p = m_tree.GetParentItem(p)) ++depth;
+        return depth >= 3 ? TRUE : FALSE;
+      }
+      if (nm->code == NM_DBLCLK) {
+        OpenSelection();
+        return TRUE;
+      }
+      break;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kCmdRefreshTree:
+          RefreshTree();
+          return 0;
+        case kCmdExportFromCd:
+          return 0;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace cdbrowse

@@ -1,0 +1,279 @@
+// The DICOMDIR tree bar on media made by DCMTK's tools: the tree it fills, the selection,
+// merging, replacing a loaded folder, damaged DICOMDIRs, and opening items by scripted
+// double clicks and keys into a recording document.
+#include "CdTestData.h"
+
+#include <cdbrowse/TreeCtrlBar.h>
+
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using cdbrowse::CdStudy;
+using cdbrowse::CTreeCtrlBar;
+
+class RecordingDocument : public cdbrowse::ICdBrowseDocument {
+ public:
+  std::vector<CdStudy> studies;
+  struct Display {
+    int study, series;
+    bool whole, studyOnly;
+  };
+  std::vector<Display> displays;
+  std::vector<int> layouts;
+  std::string path;
+  int refreshes = 0;
+  bool refuse = false;
+  std::set<std::string> merged;
+
+  int FindExamenByStudyUID(const std::string& uid) override {
+    for (size_t i = 0; i < studies.size(); ++i)
+      if (studies[i].instanceUID == uid) return static_cast<int>(i);
+    return -1;
+  }
+  int AddExamen(const CdStudy& study) override {
+    if (refuse) return -1;
+    studies.push_back(study);
+    return static_cast<int>(studies.size()) - 1;
+  }
+  void PostStudyLayout(int study) override { layouts.push_back(study); }
+  void DisplayExamen(int study, int series, bool whole, bool studyOnly) override {
+    displays.push_back({study, series, whole, studyOnly});
+  }
+  void SetPathName(const std::string& p) override { path = p; }
+  void RefreshAllViews() override { ++refreshes; }
+  bool IsMergedModality(const std::string& modality) override { return merged.count(modality) != 0; }
+};
+
+cdtest::File F(const std::string& sample, const std::string& rel, const std::string& patient, const std::string& study,
+               const std::string& series, const std::string& sop, const std::string& modality, const std::string& inst,
+               const std::string& desc = "Chest") {
+  return cdtest::File{sample, rel, patient, study, series, sop, modality, inst, desc};
+}
+
+// One patient, one study, a CT series of two images and an MR series of one.
+std::vector<cdtest::File> OnePatient(const std::string& prefix = "1.2.826.0.1.3680043.9.7001") {
+  return {F("CT_small.dcm", "P1/IM0001", "Doe^John", prefix + ".1", prefix + ".1.1", prefix + ".1.1.1", "CT", "1"),
+          F("CT_small.dcm", "P1/IM0002", "Doe^John", prefix + ".1", prefix + ".1.1", prefix + ".1.1.2", "CT", "2"),
+          F("MR_small.dcm", "P1/IM0003", "Doe^John", prefix + ".1", prefix + ".1.2", prefix + ".1.2.1", "MR", "1")};
+}
+
+class TreeBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LPCSTR cls = AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+    ASSERT_TRUE(frame.CreateEx(0, cls, "Frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30, 420, 520, nullptr, nullptr));
+    bar = std::make_unique<CTreeCtrlBar>(&doc);
+    const RECT r{0, 0, 400, 500};
+    ASSERT_TRUE(bar->Create(&frame, r));
+    bar->Show(true);
+    SetForegroundWindow(frame.m_hWnd);
+    kxtest::PumpMessages();
+  }
+  void TearDown() override {
+    bar.reset();
+    frame.DestroyWindow();
+  }
+  CTreeCtrl& tree() { return bar->Tree(); }
+  std::vector<HTREEITEM> Children(HTREEITEM parent) {
+    std::vector<HTREEITEM> out;
+    HTREEITEM first = parent == TVI_ROOT ? tree().GetRootItem() : tree().GetChildItem(parent);
+    for (HTREEITEM i = first; i; i = tree().GetNextSiblingItem(i)) out.push_back(i);
+    return out;
+  }
+  std::string Text(HTREEITEM i) { return static_cast<const char*>(tree().GetItemText(i)); }
+  int Image(HTREEITEM i) {
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = i;
+    tree().GetItem(&item);
+    return item.iImage;
+  }
+  void Shot(const std::string& name) { kxtest::SaveWindowPng(frame.m_hWnd, KX_TEST_OUTPUT_DIR, name); }
+  // Double-clicks an item's label through the real input path.
+  void DoubleClickItem(HTREEITEM item) {
+    RECT label{};
+    std::memcpy(&label, &item, sizeof(item));
+    ASSERT_TRUE(tree().SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    kxtest::DoubleClick(tree().m_hWnd, POINT{label.left + 4, (label.top + label.bottom) / 2});
+  }
+
+  kxtest::TempDir tmp{"kx-cdbrowse"};
+  RecordingDocument doc;
+  CWnd frame;
+  std::unique_ptr<CTreeCtrlBar> bar;
+};
+
+TEST_F(TreeBarTest, FillsPatientsStudiesSeriesAndImagesAndSelectsTheFirstSeries) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  ASSERT_EQ(bar->LoadFolder(cd), 1) << bar->LastError();
+  ASSERT_EQ(bar->Roots().size(), 1u);
+  HTREEITEM root = bar->Roots()[0]->item;
+  EXPECT_EQ(Text(root), cd + "/");
+  EXPECT_EQ(Image(root), 5) << "a chosen folder";
+  const auto patients = Children(root);
+  ASSERT_EQ(patients.size(), 1u);
+  EXPECT_EQ(tree().GetItemData(patients[0]), cdbrowse::kPatientNotOpened);
+  EXPECT_EQ(Image(patients[0]), 1);
+  const auto studies = Children(patients[0]);
+  ASSERT_EQ(studies.size(), 1u);
+  EXPECT_EQ(Text(studies[0]), "15/03/2024 Chest");
+  const auto series = Children(studies[0]);
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(Text(series[0]), "[CT] 1:  (2 Im)");
+  EXPECT_EQ(Text(series[1]), "[MR] 2:  (1 Im)");
+  EXPECT_EQ(Image(series[0]), 3);
+  const auto images = Children(series[0]);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(Text(images[0]), "[1] IM0001");
+  EXPECT_EQ(Text(images[1]), "[2] IM0002");
+  EXPECT_EQ(Image(images[0]), 4);
+  // One patient: the first series is selected and the root is open.
+  EXPECT_EQ(tree().GetSelectedItem(), series[0]);
+  EXPECT_TRUE(tree().GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
+  // Keys: Right on a series does not open it (series never expand), Down goes on.
+  tree().Expand(patients[0], TVE_EXPAND);
+  tree().Expand(studies[0], TVE_EXPAND);
+  kxtest::KeyClick(tree().m_hWnd, Qt::Key_Right);
+  EXPECT_FALSE(tree().GetItemState(series[0], TVIS_EXPANDED) & TVIS_EXPANDED);
+  kxtest::KeyClick(tree().m_hWnd, Qt::Key_Down);
+  EXPECT_EQ(tree().GetSelectedItem(), series[1]);
+  Shot("CdBrowse_TreeBar");
+}
+
+TEST_F(TreeBarTest, ThreePatientsSelectTheRootAndANamelessPatientIsLeftOut) {
+  const std::string cd = tmp.File("CD");
+  const std::string p = "1.2.826.0.1.3680043.9.7002";
+  ASSERT_TRUE(cdtest::MakeMedium(cd, {F("CT_small.dcm", "A/IM1", "Alpha^Ann", p + ".1", p + ".1.1", p + ".1.1.1", "CT", "1"),
+                                      F("CT_small.dcm", "B/IM1", "Beta^Bob", p + ".2", p + ".2.1", p + ".2.1.1", "CT", "1"),
+                                      F("MR_small.dcm", "C/IM1", "Gamma^Cy", p + ".3", p + ".3.1", p + ".3.1.1", "MR", "1"),
+                                      F("MR_small.dcm", "D/IM1", "", p + ".4", p + ".4.1", p + ".4.1.1", "MR", "1")}));
+  ASSERT_TRUE(bar->AddDicomDir(cd)) << bar->LastError();
+  bar->FillDicomDirRoot(*bar->Roots()[0], 0);
+  HTREEITEM root = bar->Roots()[0]->item;
+  const auto patients = Children(root);
+  ASSERT_EQ(patients.size(), 3u) << "the nameless patient has no item";
+  EXPECT_EQ(Text(patients[0]), "Ann Alpha");
+  EXPECT_EQ(tree().GetSelectedItem(), root);
+}
+
+TEST_F(TreeBarTest, MergedModalityGathersTheSeriesOfAStudyInOneItem) {
+  const std::string cd = tmp.File("CD");
+  const std::string p = "1.2.826.0.1.3680043.9.7003";
+  doc.merged = {"CR"};
+  ASSERT_TRUE(cdtest::MakeMedium(cd, {F("CT_small.dcm", "P/IM1", "Ray^Xavier", p + ".1", p + ".1.1", p + ".1.1.1", "CR", "1"),
+                                      F("CT_small.dcm", "P/IM2", "Ray^Xavier", p + ".1", p + ".1.2", p + ".1.2.1", "CR", "1"),
+                                      F("CT_small.dcm", "P/IM3", "Ray^Xavier", p + ".1", p + ".1.2", p + ".1.2.2", "CR", "2")}));
+  ASSERT_EQ(bar->LoadFolder(cd), 1);
+  const auto studies = Children(Children(bar->Roots()[0]->item)[0]);
+  const auto series = Children(studies[0]);
+  ASSERT_EQ(series.size(), 1u);
+  EXPECT_EQ(Text(series[0]), "[CR] (3 Im)");
+  EXPECT_EQ(Children(series[0]).size(), 3u);
+}
+
+TEST_F(TreeBarTest, LoadingAFolderTwiceKeepsOneRootAndSubfoldersAreLoadedToo) {
+  const std::string top = tmp.File("DRIVE");
+  ASSERT_TRUE(cdtest::MakeMedium(top, OnePatient()));
+  ASSERT_TRUE(cdtest::MakeMedium(top + "/DISC2", OnePatient("1.2.826.0.1.3680043.9.7004")));
+  std::filesystem::create_directories(top + "/EMPTY");
+  EXPECT_EQ(bar->LoadFolder(top), 2) << "the folder and its subfolder with a DICOMDIR";
+  EXPECT_EQ(bar->LoadFolder(top + "/"), 2);
+  ASSERT_EQ(bar->Roots().size(), 2u);
+  EXPECT_EQ(Children(TVI_ROOT).size(), 2u) << "the replaced roots' items are gone";
+  EXPECT_EQ(bar->Roots()[0]->folder, top + "/");
+  EXPECT_EQ(bar->Roots()[1]->folder, top + "/DISC2/");
+}
+
+TEST_F(TreeBarTest, DamagedOrMissingDicomDirIsNotShownAndGivesImagebanksError) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  ASSERT_EQ(bar->LoadFolder(cd), 1);
+  // Truncate a second copy: the loaded root stays as it was.
+  const std::string bad = tmp.File("BAD");
+  std::filesystem::create_directories(bad);
+  const std::string bytes = kxtest::TempDir::Read(cd + "/DICOMDIR");
+  tmp.Write("BAD/DICOMDIR", bytes.substr(0, bytes.size() / 2));
+  EXPECT_FALSE(bar->AddDicomDir(bad));
+  EXPECT_FALSE(bar->LastError().empty());
+  EXPECT_EQ(bar->LoadFolder(tmp.File("NONE")), 0);
+  EXPECT_FALSE(bar->LastError().empty());
+  EXPECT_EQ(bar->Roots().size(), 1u);
+  EXPECT_EQ(Children(TVI_ROOT).size(), 1u);
+}
+
+TEST_F(TreeBarTest, DoubleClickOnASeriesOpensItsStudyOnceWithTheSeriesSelected) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  ASSERT_EQ(bar->LoadFolder(cd), 1);
+  HTREEITEM patient = Children(bar->Roots()[0]->item)[0];
+  HTREEITEM study = Children(patient)[0];
+  tree().Expand(patient, TVE_EXPAND);
+  tree().Expand(study, TVE_EXPAND);
+  kxtest::PumpMessages();
+  HTREEITEM mr = Children(study)[1];
+  tree().SelectItem(mr);
+  DoubleClickItem(mr);
+  ASSERT_EQ(doc.studies.size(), 1u);
+  const CdStudy& s = doc.studies[0];
+  EXPECT_EQ(s.instanceUID, "1.2.826.0.1.3680043.9.7001.1");
+  EXPECT_EQ(s.date, "15/03/2024");
+  EXPECT_EQ(s.patientName, "John Doe");
+  EXPECT_EQ(s.selectedSeries, 1);
+  ASSERT_EQ(s.series.size(), 2u);
+  EXPECT_EQ(s.series[0].modality, "CT");
+  ASSERT_EQ(s.series[0].images.size(), 2u);
+  EXPECT_EQ(s.series[0].images[1].path, cd + "/P1/IM0002");
+  EXPECT_TRUE(std::filesystem::exists(s.series[0].images[1].path));
+  EXPECT_EQ(s.series[1].instanceUID, "1.2.826.0.1.3680043.9.7001.1.2");
+  ASSERT_EQ(doc.displays.size(), 1u);
+  EXPECT_EQ(doc.displays[0].study, 0);
+  EXPECT_EQ(doc.displays[0].series, 1);
+  EXPECT_FALSE(doc.displays[0].whole);
+  EXPECT_TRUE(doc.layouts.empty()) << "a chosen series keeps its own layout";
+  EXPECT_EQ(doc.path, cd + "/");
+  EXPECT_EQ(tree().GetItemData(patient), 0u) << "the patient item holds its first study's index";
+  // The study is already open: a double click on the study displays it without adding it again.
+  tree().SelectItem(study);
+  DoubleClickItem(study);
+  EXPECT_EQ(doc.studies.size(), 1u);
+  ASSERT_EQ(doc.displays.size(), 2u);
+  EXPECT_TRUE(doc.displays[1].studyOnly);
+  EXPECT_EQ(doc.layouts, std::vector<int>{0});
+}
+
+TEST_F(TreeBarTest, ARefusedStudyIsNotDisplayed) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  ASSERT_EQ(bar->LoadFolder(cd), 1);
+  doc.refuse = true;
+  tree().SelectItem(bar->Roots()[0]->item);
+  bar->OpenSelection();
+  EXPECT_TRUE(doc.displays.empty());
+}
+
+TEST_F(TreeBarTest, RefreshReadsTheDrivesAndTheExportButtonStaysDisabled) {
+  static std::string drive;
+  drive = tmp.File("CDROM");
+  ASSERT_TRUE(cdtest::MakeMedium(drive, OnePatient()));
+  bar->m_driveScan = [] { return std::vector<std::string>{drive + "/", "/nonexistent-drive/"}; };
+  ASSERT_TRUE(bar->LoadFolder(drive));
+  // The "Refresh tree" button through a click.
+  HWND refresh = GetDlgItem(bar->m_hWnd, cdbrowse::kCmdRefreshTree);
+  ASSERT_NE(refresh, nullptr);
+  kxtest::Click(refresh, POINT{10, 10});
+  ASSERT_EQ(bar->Roots().size(), 1u);
+  EXPECT_EQ(Image(bar->Roots()[0]->item), 0) << "found by the drive scan";
+  EXPECT_EQ(doc.refreshes, 1);
+  EXPECT_TRUE(bar->IsFilled());
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd)));
+}
+
+}  // namespace
