@@ -1,9 +1,14 @@
 #include <cdbrowse/TreeCtrlBar.h>
 
+#include <settings/ViewerUtils.h>
 #include <win32/cnumbers.h>
+#include <win32/volumes.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 namespace cdbrowse {
@@ -43,7 +48,49 @@ std::string Format(const char* fmt, auto... args) {
 
 bool Is(const char* modality, const char* what) { return std::string(modality) == what; }
 
+// Mount table fields escape blanks, tabs, new lines and backslashes as \ooo.
+std::string Unescape(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::isdigit(static_cast<unsigned char>(field[i + 1])) && std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
+        std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<CdDrive> SystemDrives() {
+  std::ifstream in("/proc/self/mounts");
+  std::stringstream text;
+  text << in.rdbuf();
+  return CdDriveFolders(text.str());
+}
+
 }  // namespace
+
+std::vector<CdDrive> CdDriveFolders(const std::string& mountsText) {
+  std::vector<CdDrive> out;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    UINT type = 0;
+    std::string device;
+    if (!KxGetDrive(letter, &type, &device) || type != DRIVE_CDROM) continue;
+    std::istringstream lines(mountsText);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string dev, dir;
+      if (!(fields >> dev >> dir) || Unescape(dev) != device) continue;
+      out.push_back({letter, WithSeparator(Unescape(dir))});
+      break;
+    }
+  }
+  return out;
+}
 
 CTreeCtrlBar::~CTreeCtrlBar() {
   if (m_hWnd) DestroyWindow();
@@ -94,7 +141,7 @@ HTREEITEM CTreeCtrlBar::Insert(const std::string& text, int icon, DWORD_PTR data
                            static_cast<LPARAM>(data), parent, TVI_LAST);
 }
 
-bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn) {
+bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn, char drive) {
   const std::string folder = WithSeparator(folderIn);
   auto dir = std::make_unique<CDicomDir>();
   if (!dir->o_bSetFichier((folder + "DICOMDIR").c_str())) {
@@ -116,6 +163,7 @@ bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn) {
   root->dicomDir = std::move(dir);
   root->kind = 1;
   root->folder = folder;
+  root->drive = drive;
   m_roots.push_back(std::move(root));
   return true;
 }
@@ -143,8 +191,7 @@ void CTreeCtrlBar::RefreshTree() {
   m_tree.DeleteAllItems();
   m_roots.clear();
   m_records.clear();
-  if (m_driveScan)
-    for (const auto& folder : m_driveScan()) AddDicomDir(folder);
+  for (const CdDrive& drive : m_driveScan ? m_driveScan() : SystemDrives()) AddDicomDir(drive.folder, drive.letter);
   for (auto& root : m_roots)
     if (root->kind == 1) FillDicomDirRoot(*root, 0);
   if (m_document) m_document->RefreshAllViews();
@@ -242,6 +289,18 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
   if (m_tree.m_hWnd) m_tree.SetFocus();
   for (auto& r : m_roots)
     if (r->item) m_tree.Expand(r->item, TVE_EXPAND);
+}
+
+bool CTreeCtrlBar::EjectSelected() {
+  HTREEITEM item = m_tree.GetSelectedItem();
+  for (HTREEITEM p = item; p; p = m_tree.GetParentItem(p)) item = p;
+  char drive = 0;
+  for (auto& r : m_roots)
+    if (item && r->item == item) drive = r->drive;
+  // Roots loaded from a chosen folder have no drive of their own.
+  const bool ejected = drive != 0 && EjectMedia(drive);
+  RefreshTree();
+  return ejected;
 }
 
 void CTreeCtrlBar::OpenSelection() {
@@ -368,6 +427,9 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           RefreshTree();
           return 0;
         case kCmdExportFromCd:
+          return 0;
+        case kCmdEjectCd:
+          EjectSelected();
           return 0;
         default:
           break;

@@ -6,6 +6,7 @@
 #include <cdbrowse/TreeCtrlBar.h>
 
 #include <testsupport/TempDir.h>
+#include <win32/volumes.h>
 #include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
@@ -263,7 +264,9 @@ TEST_F(TreeBarTest, RefreshReadsTheDrivesAndTheExportButtonStaysDisabled) {
   static std::string drive;
   drive = tmp.File("CDROM");
   ASSERT_TRUE(cdtest::MakeMedium(drive, OnePatient()));
-  bar->m_driveScan = [] { return std::vector<std::string>{drive + "/", "/nonexistent-drive/"}; };
+  bar->m_driveScan = [] {
+    return std::vector<cdbrowse::CdDrive>{{'Q', drive + "/"}, {'R', "/nonexistent-drive/"}};
+  };
   ASSERT_TRUE(bar->LoadFolder(drive));
   // The "Refresh tree" button through a click.
   HWND refresh = GetDlgItem(bar->m_hWnd, cdbrowse::kCmdRefreshTree);
@@ -274,6 +277,66 @@ TEST_F(TreeBarTest, RefreshReadsTheDrivesAndTheExportButtonStaysDisabled) {
   EXPECT_EQ(doc.refreshes, 1);
   EXPECT_TRUE(bar->IsFilled());
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd)));
+  EXPECT_EQ(bar->Roots()[0]->drive, 'Q');
+}
+
+struct FakeDrive : KxVolumeDevice {
+  std::vector<std::string> calls;
+  int Open(const std::string& device, bool, int& token) override {
+    calls.push_back("open " + device);
+    token = 1;
+    return 0;
+  }
+  void Close(int) override {}
+  int Lock(int) override { return 0; }
+  int Unlock(int) override { return 0; }
+  int Dismount(int) override { return 0; }
+  int PreventRemoval(int, bool) override { return 0; }
+  int Eject(int) override {
+    calls.push_back("eject");
+    return 0;
+  }
+  int CloseTray(int) override { return 0; }
+};
+
+TEST(CdDrives, MountedCdDrivesInLetterOrder) {
+  KxSetDrive('Q', DRIVE_CDROM, "/dev/kx-fake-cd1");
+  KxSetDrive('P', DRIVE_CDROM, "/dev/kx-fake-cd0");
+  KxSetDrive('S', DRIVE_FIXED, "/dev/kx-fake-disk");
+  KxSetDrive('T', DRIVE_CDROM, "/dev/kx-fake-empty");
+  const auto drives = cdbrowse::CdDriveFolders(
+      "/dev/kx-fake-disk /data ext4 rw 0 0\n"
+      "/dev/kx-fake-cd1 /media/My\\040Disc iso9660 ro 0 0\n"
+      "/dev/kx-fake-cd0 /media/cd0 udf ro 0 0\n");
+  KxResetDrives();
+  std::vector<std::pair<char, std::string>> got;
+  for (const auto& d : drives)
+    if (d.letter == 'P' || d.letter == 'Q' || d.letter == 'S' || d.letter == 'T') got.emplace_back(d.letter, d.folder);
+  EXPECT_EQ(got, (std::vector<std::pair<char, std::string>>{{'P', "/media/cd0/"}, {'Q', "/media/My Disc/"}}));
+}
+
+TEST_F(TreeBarTest, EjectButtonEjectsTheSelectedRootsDriveAndRefreshes) {
+  static std::string drive;
+  drive = tmp.File("CDROM");
+  ASSERT_TRUE(cdtest::MakeMedium(drive, OnePatient()));
+  bool mounted = true;
+  static bool* isMounted = nullptr;
+  isMounted = &mounted;
+  bar->m_driveScan = [] {
+    return *isMounted ? std::vector<cdbrowse::CdDrive>{{'Q', drive + "/"}} : std::vector<cdbrowse::CdDrive>{};
+  };
+  auto fake = std::make_shared<FakeDrive>();
+  KxSetVolumeDevice(fake);
+  KxSetDrive('Q', DRIVE_CDROM, "/dev/kx-fake-cd");
+  bar->RefreshTree();
+  ASSERT_EQ(bar->Roots().size(), 1u);
+  tree().SelectItem(bar->Roots()[0]->item);
+  mounted = false;  // the tray opens: the medium is gone for the refresh
+  kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdEjectCd), POINT{10, 10});
+  KxResetDrives();
+  KxSetVolumeDevice(nullptr);
+  EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /dev/kx-fake-cd", "eject"}));
+  EXPECT_TRUE(bar->Roots().empty()) << "refreshed after the eject";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mfcui/Controls.h>
 #include <mfcui/CWnd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,21 @@ constexpr UINT kCmdEjectCd = 32932;
 // Item data of a patient not opened yet.
 constexpr DWORD_PTR kPatientNotOpened = 100000;
 
+// A CD drive with a mounted medium: its letter and the folder the medium is mounted at.
+struct CdDrive {
+  char letter = 0;
+  std::string folder;  // ends with a separator
+};
+// The CD drives, letters A to Z, whose device is mounted in the mount table text (the
+// form of /proc/self/mounts).
+std::vector<CdDrive> CdDriveFolders(const std::string& mountsText);
+
 struct CdRoot {
   std::unique_ptr<CDicomDir> dicomDir;  // none for the server root
   int kind = 1;                         // 1 DICOMDIR, 2 image server
   std::string folder;                   // ends with a separator
   HTREEITEM item = nullptr;
+  char drive = 0;                       // the CD drive it was found on, else 0
 };
 
 class CTreeCtrlBar : public CWnd {
@@ -44,7 +55,7 @@ class CTreeCtrlBar : public CWnd {
   void RefreshTree();
   // Adds the DICOMDIR of a folder (a separator is appended when missing): false when it
   // cannot be read or has no patient. A root of the same folder is replaced.
-  bool AddDicomDir(const std::string& folder);
+  bool AddDicomDir(const std::string& folder, char drive = 0);
   // Loads the DICOMDIR of a folder and of each immediate subfolder, filling each at once.
   int LoadFolder(const std::string& folder);
   // Inserts the root item of the DICOMDIR root and its patients, studies, series, images.
@@ -57,8 +68,10 @@ class CTreeCtrlBar : public CWnd {
   const std::vector<std::string>& KeyImageUids() const { return m_keyImageUids; }
   // Why the last AddDicomDir failed (imagebank's error).
   const std::string& LastError() const { return m_lastError; }
-  // Folders whose DICOMDIR the drive scan reads (the CD drives' roots); tests replace it.
-  std::vector<std::string> (*m_driveScan)() = nullptr;
+  // Ejects the medium of the selected root's drive, then refreshes the tree.
+  bool EjectSelected();
+  // The CD drives whose DICOMDIR the refresh reads; the system's mount table by default.
+  std::function<std::vector<CdDrive>()> m_driveScan;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
