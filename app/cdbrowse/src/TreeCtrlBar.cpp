@@ -92,14 +92,31 @@ std::vector<CdDrive> CdDriveFolders(const std::string& mountsText) {
   return out;
 }
 
+CSize CSizingControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
+  if (bHorz) return CSize(bStretch ? 32767 : std::max<int>(m_szDefault.cx, m_szMin.cx), std::max<int>(m_szDefault.cy, m_szMin.cy));
+  return CSize(std::max(m_dockedWidth, static_cast<int>(m_szMin.cx)), bStretch ? 32767 : std::max<int>(m_szDefault.cy, m_szMin.cy));
+}
+
+CSize CSizingControlBar::CalcDynamicLayout(int, DWORD nMode) {
+  return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZ) != 0);
+}
+
+void CTreeCtrlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
+  for (int i = 0; i < 4; ++i)
+    if (m_buttons[i].m_hWnd) m_buttons[i].EnableWindow(i != 2);
+}
+
 CTreeCtrlBar::~CTreeCtrlBar() {
   if (m_hWnd) DestroyWindow();
 }
 
-BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode) {
+BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT id) {
   m_largeMode = largeMode;
+  m_dockedWidth = largeMode ? 480 : 280;
+  m_szDefault = CSize(rect.right - rect.left, rect.bottom - rect.top);
+  m_dwStyle = CBRS_ALIGN_LEFT;
   LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_MENU));
-  if (!CWnd::CreateEx(0, cls, "DICOMDIR", WS_CHILD | WS_CLIPCHILDREN, rect, parent, 0)) return FALSE;
+  if (!CWnd::CreateEx(0, cls, "DICOMDIR", WS_CHILD | WS_CLIPCHILDREN, rect, parent, id)) return FALSE;
   const RECT none{0, 0, 10, 10};
   if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS |
                          TVS_SHOWSELALWAYS,
@@ -430,6 +447,10 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case kCmdEjectCd:
           EjectSelected();
+          return 0;
+        case kCmdLoadDicomDir:
+          if (m_chooseFolder)
+            if (const std::string folder = m_chooseFolder(); !folder.empty()) LoadFolder(folder);
           return 0;
         default:
           break;

@@ -340,3 +340,37 @@ TEST_F(TreeBarTest, EjectButtonEjectsTheSelectedRootsDriveAndRefreshes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeBarTest, LoadButtonLoadsTheChosenFolderAndTheBarDocksAtItsWidth) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  bar->m_chooseFolder = [cd] { return cd; };
+  kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdLoadDicomDir), POINT{10, 10});
+  ASSERT_EQ(bar->Roots().size(), 1u);
+  EXPECT_EQ(Image(bar->Roots()[0]->item), 5);
+  // Docked at the left: 280 wide, as high as the side; 480 with the large font.
+  const CSize docked = bar->CalcDynamicLayout(-1, LM_STRETCH | LM_VERTDOCK);
+  EXPECT_EQ(docked.cx, 280);
+  EXPECT_EQ(docked.cy, 32767);
+  CTreeCtrlBar large(&doc);
+  const RECT r{0, 0, 200, 200};
+  ASSERT_TRUE(large.Create(&frame, r, true));
+  EXPECT_EQ(large.CalcDynamicLayout(-1, LM_STRETCH | LM_VERTDOCK).cx, 480);
+  EXPECT_EQ(large.Tree().SendMessage(TVM_GETITEMHEIGHT), 40);
+  EXPECT_EQ(bar->Tree().SendMessage(TVM_GETITEMHEIGHT), 20);
+  // The update handler enables every button but "Export images from CD".
+  bar->OnUpdateCmdUI(nullptr, FALSE);
+  for (UINT id : {cdbrowse::kCmdLoadDicomDir, cdbrowse::kCmdRefreshTree, cdbrowse::kCmdEjectCd})
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, static_cast<int>(id)))) << id;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd)));
+  // Hiding and showing only act on a change of state.
+  EXPECT_TRUE(bar->IsShown());
+  bar->Show(false);
+  EXPECT_FALSE(IsWindowVisible(bar->m_hWnd));
+  bar->Show(true);
+  EXPECT_TRUE(IsWindowVisible(bar->m_hWnd));
+}
+
+}  // namespace

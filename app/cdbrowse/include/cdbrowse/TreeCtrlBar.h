@@ -6,6 +6,7 @@
 #include <cdbrowse/CdBrowseDocument.h>
 
 #include <imagebank/CDicomDir.h>
+#include <mfcui/CFrameWnd.h>
 #include <mfcui/Controls.h>
 #include <mfcui/CWnd.h>
 
@@ -41,12 +42,29 @@ struct CdRoot {
   char drive = 0;                       // the CD drive it was found on, else 0
 };
 
-class CTreeCtrlBar : public CWnd {
+// A resizable control bar: at least 32 × 32, docked at a fixed width (480 with the large
+// user-interface font, else 280), its default size given at creation.
+class CSizingControlBar : public CControlBar {
+ public:
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  CSize m_szMin{32, 32};
+  CSize m_szDefault{200, 200};
+  int m_dockedWidth = 280;
+};
+
+class CTreeCtrlBar : public CSizingControlBar {
  public:
   explicit CTreeCtrlBar(ICdBrowseDocument* document) : m_document(document) {}
   ~CTreeCtrlBar() override;
 
-  BOOL Create(CWnd* parent, const RECT& rect, bool largeMode = false);
+  // Creates the bar, hidden, docked at the left of the parent frame.
+  BOOL Create(CWnd* parent, const RECT& rect, bool largeMode = false, UINT id = AFX_IDW_CONTROLBAR_FIRST + 40);
+  // Enables "Refresh tree", "Load DICOMDIR" and "Eject CD"; "Export images from CD" never.
+  void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+  // The folder "Load DICOMDIR" loads (the program sets its folder chooser; empty: none).
+  std::function<std::string()> m_chooseFolder;
   void Show(bool show);
   bool IsShown() const { return m_visible; }
   bool IsFilled() const { return m_filled; }
