@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,7 @@ void CTreeCtrlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 
 CTreeCtrlBar::~CTreeCtrlBar() {
   if (m_hWnd) DestroyWindow();
+  if (m_font) ::DeleteObject(m_font);
 }
 
 BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT id) {
@@ -125,6 +127,12 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
   m_tree.SendMessage(TVM_SETITEMHEIGHT, m_largeMode ? 40 : 20);
   m_tree.SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
   m_tree.SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
+  LOGFONTA lf{};
+  lf.lfHeight = m_largeMode ? -18 : -10;
+  lf.lfWeight = FW_NORMAL;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Verdana");
+  m_font = ::CreateFontIndirect(&lf);
+  if (m_font) m_tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
   static const char* const kTexts[4] = {"Load DICOMDIR", "Refresh tree", "Export images from CD", "Eject CD"};
   static const UINT kIds[4] = {kCmdLoadDicomDir, kCmdRefreshTree, kCmdExportFromCd, kCmdEjectCd};
   for (int i = 0; i < 4; ++i) {
@@ -431,6 +439,25 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         int depth = 0;
         for (HTREEITEM p = m_tree.GetParentItem(tv->itemNew.hItem); p; p = m_tree.GetParentItem(p)) ++depth;
         return depth >= 3 ? TRUE : FALSE;
+      }
+      if (nm->code == NM_CUSTOMDRAW) {
+        // Disabled items grey on the menu colour, selected ones highlighted on mid grey.
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+          if (cd->nmcd.uItemState & CDIS_DISABLED) {
+            cd->clrText = GetSysColor(COLOR_GRAYTEXT);
+            cd->clrTextBk = GetSysColor(COLOR_MENU);
+          } else if (cd->nmcd.uItemState & CDIS_SELECTED) {
+            cd->clrText = GetSysColor(COLOR_HIGHLIGHT);
+            cd->clrTextBk = RGB(128, 128, 128);
+          } else {
+            cd->clrText = GetSysColor(COLOR_MENUTEXT);
+            cd->clrTextBk = GetSysColor(COLOR_MENU);
+          }
+          return CDRF_DODEFAULT;
+        }
+        return CDRF_DODEFAULT;
       }
       if (nm->code == NM_DBLCLK) {
         OpenSelection();

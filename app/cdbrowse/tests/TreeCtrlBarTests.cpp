@@ -9,6 +9,8 @@
 #include <win32/volumes.h>
 #include <testsupport/WindowDriver.h>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -146,6 +148,14 @@ TEST_F(TreeBarTest, FillsPatientsStudiesSeriesAndImagesAndSelectsTheFirstSeries)
   EXPECT_FALSE(tree().GetItemState(series[0], TVIS_EXPANDED) & TVIS_EXPANDED);
   kxtest::KeyClick(tree().m_hWnd, Qt::Key_Down);
   EXPECT_EQ(tree().GetSelectedItem(), series[1]);
+  // The selected row is drawn in the highlight colour on mid grey.
+  ::InvalidateRect(tree().m_hWnd, nullptr, TRUE);
+  kxtest::PumpMessages();
+  const QImage shown = kxtest::WindowImage(tree().m_hWnd);
+  int grey = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) grey += (shown.pixel(x, y) & 0xFFFFFF) == 0x808080;
+  EXPECT_GT(grey, 100);
   Shot("CdBrowse_TreeBar");
 }
 

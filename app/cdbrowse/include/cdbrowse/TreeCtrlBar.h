@@ -106,6 +106,7 @@ class CTreeCtrlBar : public CSizingControlBar {
   std::vector<std::string> m_keyImageUids;
   // Directory records that item data points at, kept alive with the tree.
   std::vector<std::unique_ptr<CDicomDirRecord>> m_records;
+  HFONT m_font = nullptr;
   bool m_visible = false;
   bool m_filled = false;
   bool m_largeMode = false;
