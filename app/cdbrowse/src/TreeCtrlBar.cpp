@@ -2,6 +2,7 @@
 
 #include <settings/ViewerUtils.h>
 #include <win32/cnumbers.h>
+#include <win32/messagebox.h>
 #include <win32/volumes.h>
 
 #include <algorithm>
@@ -216,12 +217,56 @@ void CTreeCtrlBar::RefreshTree() {
   m_tree.DeleteAllItems();
   m_roots.clear();
   m_records.clear();
+  AddServerRoot();
   for (const CdDrive& drive : m_driveScan ? m_driveScan() : SystemDrives()) AddDicomDir(drive.folder, drive.letter);
   for (auto& root : m_roots)
     if (root->kind == 1) FillDicomDirRoot(*root, 0);
   if (m_document) m_document->RefreshAllViews();
   m_filled = true;
   SetCursor(old);
+}
+
+void CTreeCtrlBar::AddServerRoot() {
+  if (!m_document) return;
+  const std::vector<CdServerStudy> studies = m_document->GetServerStudies();
+  if (studies.empty()) return;
+  auto root = std::make_unique<CdRoot>();
+  root->kind = 2;
+  root->item = Insert("KOLT4 SERVER", 6, 0, TVI_ROOT);
+  HTREEITEM patient = Insert("", 1, 0, root->item);
+  m_roots.push_back(std::move(root));
+  HTREEITEM firstSeries = nullptr;
+  DWORD_PTR studyNumber = 0, seriesNumber = 0;
+  for (const CdServerStudy& study : studies) {
+    m_tree.SetItemText(patient, study.patientName.c_str());
+    HTREEITEM studyItem =
+        Insert(Format("%s %s", study.dateText.substr(0, 10).c_str(), study.description.c_str()), 2, studyNumber++, patient);
+    int position = 0;
+    for (const CdServerSeries& series : study.series) {
+      int icon = series.nativeDicom ? 3 : series.wavelet ? 7 : series.jpeg ? 8 : 3;
+      std::string desc = series.description;
+      if (series.imageCount == 0) desc = "[JPEG] " + desc, icon = 8;
+      HTREEITEM item = Insert(Format("[%s] %d: %s (%d %s)", series.modality.c_str(), ++position, desc.c_str(),
+                                     series.imageCount, "Im"),
+                              icon, seriesNumber++, studyItem);
+      if (!firstSeries) firstSeries = item;
+    }
+  }
+  if (firstSeries) m_tree.SelectItem(firstSeries);
+}
+
+void CTreeCtrlBar::OpenFromServer(int level, const std::vector<int>& positions) {
+  const int study = (level == 0 || level == 1) ? positions[2] : -1;
+  const int series = level == 0 ? positions[3] : -1;
+  if (study >= 0 && series >= 0) {
+    const std::vector<CdServerStudy> studies = m_document->GetServerStudies();
+    if (study < static_cast<int>(studies.size()) && series < static_cast<int>(studies[study].series.size()) &&
+        studies[study].series[series].imageCount == 0) {
+      MessageBoxA(m_hWnd, "No DICOM image in this series", "KOLTOXU", MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+  }
+  m_document->DisplayExamen(study, series, level == 3, level == 1);
 }
 
 void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
@@ -345,9 +390,12 @@ void CTreeCtrlBar::OpenSelection() {
   CdRoot* root = nullptr;
   for (auto& r : m_roots)
     if (r->item == chain[0]) root = r.get();
-  if (!root || root->kind != 1) return;
+  if (!root || !m_document) return;
   HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  OpenFromDicomDir(3 - depth, positions, *root, depth >= 1 ? chain[1] : m_tree.GetChildItem(chain[0]));
+  if (root->kind == 2)
+    OpenFromServer(3 - depth, positions);
+  else
+    OpenFromDicomDir(3 - depth, positions, *root, depth >= 1 ? chain[1] : m_tree.GetChildItem(chain[0]));
   SetCursor(old);
 }
 

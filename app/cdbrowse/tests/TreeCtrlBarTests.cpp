@@ -6,6 +6,7 @@
 #include <cdbrowse/TreeCtrlBar.h>
 
 #include <testsupport/TempDir.h>
+#include <win32/messagebox.h>
 #include <win32/volumes.h>
 #include <testsupport/WindowDriver.h>
 
@@ -51,6 +52,8 @@ class RecordingDocument : public cdbrowse::ICdBrowseDocument {
   }
   void SetPathName(const std::string& p) override { path = p; }
   void RefreshAllViews() override { ++refreshes; }
+  std::vector<cdbrowse::CdServerStudy> server;
+  std::vector<cdbrowse::CdServerStudy> GetServerStudies() override { return server; }
   bool IsMergedModality(const std::string& modality) override { return merged.count(modality) != 0; }
 };
 
@@ -381,6 +384,67 @@ TEST_F(TreeBarTest, LoadButtonLoadsTheChosenFolderAndTheBarDocksAtItsWidth) {
   EXPECT_FALSE(IsWindowVisible(bar->m_hWnd));
   bar->Show(true);
   EXPECT_TRUE(IsWindowVisible(bar->m_hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeBarTest, ServerStudiesFormTheServerRootAndOpenThroughTheDocument) {
+  cdbrowse::CdServerStudy ct{"Martin^Paul", "2024-03-15 10:11:12", "CT Abdomen",
+                             {{"CT", "Portal", 120, true, false, false}, {"CT", "Scout", 2, false, true, false}}};
+  cdbrowse::CdServerStudy mr{"Martin^Paul", "2024-04-01", "MR Knee", {{"MR", "Sag T1", 0, false, false, true}}};
+  doc.server = {ct, mr};
+  bar->m_driveScan = [] { return std::vector<cdbrowse::CdDrive>{}; };
+  bar->RefreshTree();
+  ASSERT_EQ(bar->Roots().size(), 1u);
+  EXPECT_EQ(bar->Roots()[0]->kind, 2);
+  HTREEITEM root = bar->Roots()[0]->item;
+  EXPECT_EQ(Text(root), "KOLT4 SERVER");
+  EXPECT_EQ(Image(root), 6);
+  const auto patients = Children(root);
+  ASSERT_EQ(patients.size(), 1u);
+  EXPECT_EQ(Text(patients[0]), "Martin^Paul");
+  const auto studies = Children(patients[0]);
+  ASSERT_EQ(studies.size(), 2u);
+  EXPECT_EQ(Text(studies[0]), "2024-03-15 CT Abdomen");
+  const auto ctSeries = Children(studies[0]);
+  ASSERT_EQ(ctSeries.size(), 2u);
+  EXPECT_EQ(Text(ctSeries[0]), "[CT] 1: Portal (120 Im)");
+  EXPECT_EQ(Image(ctSeries[0]), 3);
+  EXPECT_EQ(Image(ctSeries[1]), 7) << "wavelet only";
+  const auto mrSeries = Children(studies[1]);
+  EXPECT_EQ(Text(mrSeries[0]), "[MR] 1: [JPEG] Sag T1 (0 Im)");
+  EXPECT_EQ(Image(mrSeries[0]), 8);
+  EXPECT_EQ(tree().GetItemData(mrSeries[0]), 2u) << "running numbers";
+  EXPECT_EQ(tree().GetSelectedItem(), ctSeries[0]);
+  // The second CT series opens by a double click.
+  tree().Expand(patients[0], TVE_EXPAND);
+  tree().Expand(studies[0], TVE_EXPAND);
+  tree().Expand(studies[1], TVE_EXPAND);
+  kxtest::PumpMessages();
+  tree().SelectItem(ctSeries[1]);
+  DoubleClickItem(ctSeries[1]);
+  ASSERT_EQ(doc.displays.size(), 1u);
+  EXPECT_EQ(doc.displays[0].study, 0);
+  EXPECT_EQ(doc.displays[0].series, 1);
+  // A series without images only says so.
+  std::vector<std::string> boxes;
+  auto previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    boxes.emplace_back(text);
+    return IDOK;
+  });
+  tree().SelectItem(mrSeries[0]);
+  bar->OpenSelection();
+  KxSetMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, std::vector<std::string>{"No DICOM image in this series"});
+  EXPECT_EQ(doc.displays.size(), 1u);
+  // The root opens the whole document.
+  tree().SelectItem(root);
+  bar->OpenSelection();
+  ASSERT_EQ(doc.displays.size(), 2u);
+  EXPECT_EQ(doc.displays[1].study, -1);
+  EXPECT_TRUE(doc.displays[1].whole);
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ class CTreeCtrlBar : public CSizingControlBar {
 
  private:
   void Layout(int cx, int cy);
+  void AddServerRoot();
+  void OpenFromServer(int level, const std::vector<int>& positions);
   void OpenFromDicomDir(int level, const std::vector<int>& positions, CdRoot& root, HTREEITEM patientItem);
   HTREEITEM Insert(const std::string& text, int icon, DWORD_PTR data, HTREEITEM parent);
 
