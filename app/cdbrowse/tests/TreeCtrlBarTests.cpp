@@ -448,3 +448,37 @@ TEST_F(TreeBarTest, ServerStudiesFormTheServerRootAndOpenThroughTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeBarTest, KeyImagesOfAKeyObjectDocumentGetTheirOwnItemAndOpenAsTheKeyObjectSeries) {
+  const std::string cd = tmp.File("CD");
+  const std::string p = "1.2.826.0.1.3680043.9.7001";
+  std::filesystem::create_directories(cd);
+  ASSERT_TRUE(cdtest::MakeKeyObject(cd, "P1/KO0001", "Doe^John", p + ".1", p + ".1.9", p + ".1.9.1", p + ".1.1.2"));
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient(), {"P1/KO0001"}));
+  ASSERT_EQ(bar->LoadFolder(cd), 1) << bar->LastError();
+  EXPECT_EQ(bar->KeyImageUids(), std::vector<std::string>{p + ".1.1.2"});
+  HTREEITEM patient = Children(bar->Roots()[0]->item)[0];
+  HTREEITEM study = Children(patient)[0];
+  const auto series = Children(study);
+  ASSERT_EQ(series.size(), 3u);
+  EXPECT_EQ(Text(series[0]), "KEY IMAGES");
+  EXPECT_EQ(Text(series[1]), "[CT] 1:  (2 Im)");
+  const auto keys = Children(series[0]);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(Text(keys[0]), "[2] IM0002");
+  // Opening the study: the key images form the key-object series, flagged as such.
+  tree().SelectItem(study);
+  bar->OpenSelection();
+  ASSERT_EQ(doc.studies.size(), 1u);
+  const auto& s = doc.studies[0].series;
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].modality, "KO");
+  ASSERT_EQ(s[0].images.size(), 1u);
+  EXPECT_TRUE(s[0].images[0].keyObject);
+  EXPECT_EQ(s[0].images[0].path, cd + "/P1/IM0002");
+  EXPECT_FALSE(s[1].images[0].keyObject);
+}
+
+}  // namespace
