@@ -66,6 +66,67 @@ std::string Unescape(const std::string& field) {
   return out;
 }
 
+// The nine item icons drawn at the given side: 0 CD root, 1 patient, 2 study, 3 series,
+// 4 image, 5 chosen folder, 6 server, 7 wavelet series, 8 JPEG series.
+HIMAGELIST MakeIcons(int side) {
+  HIMAGELIST list = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 9, 0);
+  if (!list) return nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP strip = ::CreateCompatibleBitmap(screen, side * 9, side);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, strip);
+  const COLORREF mask = RGB(255, 0, 255);
+  HBRUSH back = ::CreateSolidBrush(mask);
+  const RECT all{0, 0, side * 9, side};
+  ::FillRect(dc, &all, back);
+  ::DeleteObject(back);
+  static const COLORREF kColours[9] = {RGB(200, 200, 210), RGB(230, 180, 120), RGB(240, 210, 90), RGB(90, 150, 230),
+                                       RGB(160, 160, 160), RGB(240, 200, 80), RGB(80, 180, 120), RGB(170, 110, 220),
+                                       RGB(220, 110, 90)};
+  const int m = std::max(1, side / 8);
+  for (int i = 0; i < 9; ++i) {
+    const int x = i * side;
+    HBRUSH fill = ::CreateSolidBrush(kColours[i]);
+    HGDIOBJ oldBrush = ::SelectObject(dc, fill);
+    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    switch (i) {
+      case 0:  // a disc
+        ::Ellipse(dc, x + m, m, x + side - m, side - m);
+        ::Ellipse(dc, x + side / 2 - m, side / 2 - m, x + side / 2 + m, side / 2 + m);
+        break;
+      case 1:  // a head and shoulders
+        ::Ellipse(dc, x + side / 3, m, x + side - side / 3, side / 2);
+        ::RoundRect(dc, x + m * 2, side / 2, x + side - m * 2, side - m, side / 3, side / 3);
+        break;
+      case 2:
+      case 5:  // a folder
+        ::Rectangle(dc, x + m, m * 2, x + side / 2, m * 4);
+        ::Rectangle(dc, x + m, m * 3, x + side - m, side - m * 2);
+        break;
+      case 6:  // a server box with its slots
+        ::Rectangle(dc, x + m * 2, m, x + side - m * 2, side - m);
+        for (int k = 1; k < 4; ++k) ::Rectangle(dc, x + m * 3, k * side / 4, x + side - m * 3, k * side / 4 + m);
+        break;
+      case 4:  // one sheet
+        ::Rectangle(dc, x + m * 2, m * 2, x + side - m * 2, side - m * 2);
+        break;
+      default:  // a stack of sheets
+        for (int k = 2; k >= 0; --k)
+          ::Rectangle(dc, x + m + k * m, m + (2 - k) * m, x + side - m * 3 + k * m, side - m * 3 + (2 - k) * m);
+        break;
+    }
+    ::SelectObject(dc, oldPen);
+    ::SelectObject(dc, oldBrush);
+    ::DeleteObject(fill);
+  }
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteDC(dc);
+  ImageList_AddMasked(list, strip, mask);
+  ::DeleteObject(strip);
+  return list;
+}
+
 std::vector<CdDrive> SystemDrives() {
   std::ifstream in("/proc/self/mounts");
   std::stringstream text;
@@ -111,6 +172,7 @@ void CTreeCtrlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 CTreeCtrlBar::~CTreeCtrlBar() {
   if (m_hWnd) DestroyWindow();
   if (m_font) ::DeleteObject(m_font);
+  if (m_images) ImageList_Destroy(m_images);
 }
 
 BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT id) {
@@ -128,6 +190,9 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
   m_tree.SendMessage(TVM_SETITEMHEIGHT, m_largeMode ? 40 : 20);
   m_tree.SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
   m_tree.SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
+  m_tree.SendMessage(TVM_SETLINECOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
+  m_images = MakeIcons(m_largeMode ? 32 : 16);
+  if (m_images) m_tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
   LOGFONTA lf{};
   lf.lfHeight = m_largeMode ? -18 : -10;
   lf.lfWeight = FW_NORMAL;

@@ -101,12 +101,6 @@ class Series : public cdbrowse::ICdThumbnailSource {
   }
 };
 
-struct View {
-  CWnd wnd;
-  std::vector<std::pair<WPARAM, LPARAM>> shown;
-};
-View* g_view = nullptr;
-
 class ShowRecorder : public CWnd {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> shown;

@@ -373,6 +373,14 @@ TEST_F(TreeBarTest, LoadButtonLoadsTheChosenFolderAndTheBarDocksAtItsWidth) {
   EXPECT_EQ(large.CalcDynamicLayout(-1, LM_STRETCH | LM_VERTDOCK).cx, 480);
   EXPECT_EQ(large.Tree().SendMessage(TVM_GETITEMHEIGHT), 40);
   EXPECT_EQ(bar->Tree().SendMessage(TVM_GETITEMHEIGHT), 20);
+  // Nine icons, 16 × 16 (32 × 32 large).
+  int cx = 0, cy = 0;
+  ASSERT_NE(bar->ImageList(), nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(bar->ImageList()), 9);
+  ImageList_GetIconSize(bar->ImageList(), &cx, &cy);
+  EXPECT_EQ(cx, 16);
+  ImageList_GetIconSize(large.ImageList(), &cx, &cy);
+  EXPECT_EQ(cy, 32);
   // The update handler enables every button but "Export images from CD".
   bar->OnUpdateCmdUI(nullptr, FALSE);
   for (UINT id : {cdbrowse::kCmdLoadDicomDir, cdbrowse::kCmdRefreshTree, cdbrowse::kCmdEjectCd})

@@ -82,6 +82,7 @@ class CTreeCtrlBar : public CSizingControlBar {
   void OpenSelection();
 
   CTreeCtrl& Tree() { return m_tree; }
+  HIMAGELIST ImageList() const { return m_images; }
   const std::vector<std::unique_ptr<CdRoot>>& Roots() const { return m_roots; }
   const std::vector<std::string>& KeyImageUids() const { return m_keyImageUids; }
   // Why the last AddDicomDir failed (imagebank's error).
@@ -109,6 +110,7 @@ class CTreeCtrlBar : public CSizingControlBar {
   // Directory records that item data points at, kept alive with the tree.
   std::vector<std::unique_ptr<CDicomDirRecord>> m_records;
   HFONT m_font = nullptr;
+  HIMAGELIST m_images = nullptr;
   bool m_visible = false;
   bool m_filled = false;
   bool m_largeMode = false;
