@@ -170,6 +170,7 @@ void CTreeCtrlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 }
 
 CTreeCtrlBar::~CTreeCtrlBar() {
+  if (m_tips) ::DestroyWindow(m_tips);
   if (m_hWnd) DestroyWindow();
   if (m_font) ::DeleteObject(m_font);
   if (m_images) ImageList_Destroy(m_images);
@@ -204,6 +205,18 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
   for (int i = 0; i < 4; ++i) {
     const RECT r{0, 0, 43, 43};
     if (!m_buttons[i].Create(kTexts[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, this, kIds[i])) return FALSE;
+  }
+  // Each button's tooltip says its command.
+  m_tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr, nullptr,
+                             nullptr);
+  for (int i = 0; m_tips && i < 4; ++i) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = m_hWnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(m_buttons[i].m_hWnd);
+    ti.lpszText = const_cast<LPSTR>(kTexts[i]);
+    ::SendMessageA(m_tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
   }
   // Exporting images from the CD is not offered: its button stays disabled.
   m_buttons[2].EnableWindow(FALSE);

@@ -381,6 +381,9 @@ TEST_F(TreeBarTest, LoadButtonLoadsTheChosenFolderAndTheBarDocksAtItsWidth) {
   EXPECT_EQ(cx, 16);
   ImageList_GetIconSize(large.ImageList(), &cx, &cy);
   EXPECT_EQ(cy, 32);
+  // Each button has its tooltip.
+  ASSERT_NE(bar->ToolTips(), nullptr);
+  EXPECT_EQ(::SendMessageA(bar->ToolTips(), TTM_GETTOOLCOUNT, 0, 0), 4);
   // The update handler enables every button but "Export images from CD".
   bar->OnUpdateCmdUI(nullptr, FALSE);
   for (UINT id : {cdbrowse::kCmdLoadDicomDir, cdbrowse::kCmdRefreshTree, cdbrowse::kCmdEjectCd})

@@ -83,6 +83,7 @@ class CTreeCtrlBar : public CSizingControlBar {
 
   CTreeCtrl& Tree() { return m_tree; }
   HIMAGELIST ImageList() const { return m_images; }
+  HWND ToolTips() const { return m_tips; }
   const std::vector<std::unique_ptr<CdRoot>>& Roots() const { return m_roots; }
   const std::vector<std::string>& KeyImageUids() const { return m_keyImageUids; }
   // Why the last AddDicomDir failed (imagebank's error).
@@ -111,6 +112,7 @@ class CTreeCtrlBar : public CSizingControlBar {
   std::vector<std::unique_ptr<CDicomDirRecord>> m_records;
   HFONT m_font = nullptr;
   HIMAGELIST m_images = nullptr;
+  HWND m_tips = nullptr;
   bool m_visible = false;
   bool m_filled = false;
   bool m_largeMode = false;
