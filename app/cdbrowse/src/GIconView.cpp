@@ -257,8 +257,10 @@ void CGIconWnd::Render() {
   const int stride = (m_picWidth * 3 + 3) & ~3;
   m_picture.assign(static_cast<size_t>(stride) * m_picHeight, 0);
   m_rendered = true;
+  m_texts.clear();
   CdThumbnailImage image;
   if (m_picWidth <= 0 || m_picHeight <= 0 || !m_strip->GetImage(m_index, false, image)) return;
+  m_texts = image.texts;
   const int bytes = image.bitsPerPixel / 8;
   if ((bytes != 1 && bytes != 3) || image.width <= 0 || image.height <= 0 ||
       image.pixels.size() < static_cast<size_t>(image.width) * image.height * bytes)
@@ -335,6 +337,20 @@ void CGIconWnd::Paint() {
     bi.bmiHeader.biCompression = BI_RGB;
     ::SetDIBitsToDevice(dc, 1, 1, static_cast<DWORD>(m_picWidth), static_cast<DWORD>(m_picHeight), 0, 0, 0,
                         static_cast<UINT>(m_picHeight), m_picture.data(), &bi, DIB_RGB_COLORS);
+    // The thumbnail texts over the picture, in its corners.
+    if (!m_texts.empty()) {
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, RGB(255, 255, 255));
+      HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+      for (const CdThumbnailText& t : m_texts) {
+        RECT box{3, 2, r.right - 3, r.bottom - 2};
+        UINT format = DT_SINGLELINE | DT_NOPREFIX;
+        format |= (t.corner & 1) ? DT_RIGHT : DT_LEFT;
+        format |= (t.corner & 2) ? DT_BOTTOM : DT_TOP;
+        ::DrawText(dc, t.text.c_str(), -1, &box, format);
+      }
+      ::SelectObject(dc, oldFont);
+    }
   }
   HPEN pen = ::CreatePen(PS_SOLID, 1, m_active ? ::GetSysColor(COLOR_ACTIVEBORDER) : RGB(0, 0, 0));
   HGDIOBJ oldPen = ::SelectObject(dc, pen);

@@ -92,11 +92,13 @@ class Series : public cdbrowse::ICdThumbnailSource {
  public:
   int count = 12;
   int multiFrameIndex = -1;
+  int textIndex = -1;
   CdThumbnailImage ct = CtImage();
   int GetImageCount() override { return count; }
   bool GetSerieImage(int index, bool, CdThumbnailImage& out) override {
     out = ct;
     out.frames = index == multiFrameIndex ? 25 : 1;
+    if (index == textIndex) out.texts = {{"Im 4", 2}, {"1/25", 3}};
     return !out.pixels.empty();
   }
 };
@@ -141,6 +143,7 @@ TEST_F(StripTest, VerticalStripDrawsRealPixelsFramesTheActiveImageAndAsksForACli
   ASSERT_FALSE(series.ct.pixels.empty());
   Open(800, 600, true);
   series.multiFrameIndex = 1;
+  series.textIndex = 3;
   ASSERT_TRUE(strip->SetSerie(&series));
   EXPECT_EQ(strip->ImageCount(), 12);
   RECT s{};
@@ -171,6 +174,21 @@ TEST_F(StripTest, VerticalStripDrawsRealPixelsFramesTheActiveImageAndAsksForACli
   POINT o1 = Origin(1);
   EXPECT_EQ(At(px, o1.x + 3, o1.y + 3), 0xFFC800u);
   EXPECT_NE(At(px, o2.x + 3, o2.y + 3), 0xFFC800u);
+  // Thumbnail 3 carries its texts in the bottom corners: the same picture as thumbnail 2
+  // elsewhere, white text pixels there.
+  POINT o3 = Origin(3);
+  int differ = 0, white = 0;
+  for (int y = 2; y < 96; ++y)
+    for (int x = 2; x < 96; ++x) {
+      const bool same = At(px, o2.x + x, o2.y + y) == At(px, o3.x + x, o3.y + y);
+      if (!same) {
+        ++differ;
+        white += At(px, o3.x + x, o3.y + y) == 0xFFFFFF;
+        EXPECT_GT(y, 60) << "texts only in the bottom corners";
+      }
+    }
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(white, differ);
   kxtest::SaveWindowPng(view.m_hWnd, KX_TEST_OUTPUT_DIR, "CdBrowse_ThumbnailStripVertical");
   // A click on thumbnail 2 asks the view for image 2.
   kxtest::Click(strip->Icon(2)->m_hWnd, POINT{40, 40});

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace cdbrowse {
@@ -16,7 +17,12 @@ constexpr UINT kMsgShowImage = WM_USER + 177;
 
 // Display pixels of one image of the series: 8-bit grey or 24-bit RGB, rows top first,
 // packed (width × bytes per pixel per row).
+struct CdThumbnailText {
+  std::string text;
+  int corner = 0;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+};
 struct CdThumbnailImage {
+  std::vector<CdThumbnailText> texts;  // the image's thumbnail texts
   int width = 0;
   int height = 0;
   int bitsPerPixel = 8;
@@ -73,6 +79,7 @@ class CGIconWnd : public CWnd {
   int m_picWidth = 0;
   int m_picHeight = 0;
   std::vector<uint8_t> m_picture;  // 24-bit BGR, rows top first, 4-byte aligned rows
+  std::vector<CdThumbnailText> m_texts;
 };
 
 class CGIconView : public CWnd {
