@@ -432,7 +432,9 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
     HTREEITEM item = m_tree.GetChildItem(root.item);
     if (item) item = m_tree.GetChildItem(item);
     if (item) item = m_tree.GetChildItem(item);
-    if (item) m_tree.SelectItem(item);
+    // Without a first series, the tree keeps its focus and its roots as they are.
+    if (!item) return;
+    m_tree.SelectItem(item);
   }
   if (m_tree.m_hWnd) m_tree.SetFocus();
   for (auto& r : m_roots)
