@@ -1,5 +1,6 @@
 #include <koltoxu/VARNViewerDoc.h>
 
+#include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -9,6 +10,12 @@
 #include <viewer/LinkProfile.h>
 #include <viewer/ViewerContext.h>
 
+#include <presentation/DicomProperties.h>
+#include <presentation/HPConfig.h>
+
+#include <corekit/CFileOperation.h>
+#include <corekit/CRessourcesManagement.h>
+
 #include <settings/LayoutPresets.h>
 #include <settings/ServerLogin.h>
 #include <settings/ServerSettings.h>
@@ -17,6 +24,8 @@
 #include <win32/cnumbers.h>
 #include <win32/diagnostics.h>
 #include <win32/files.h>
+#include <win32/libraries.h>
+#include <win32/resources.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,9 +62,54 @@ bool EndsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
+
+// Writes the shipped copy (resource "XML" of the presentation module) to a missing file;
+// true when the file exists afterwards. Created exclusively: an existing file is kept.
+bool WriteShippedFileIfMissing(const std::string& path, unsigned short resource) {
+  if (VARN_Utils::CFileOperation::IsFileExist(path.c_str())) return true;
+  HMODULE module = GetModuleHandleA("koltoxu_presentation");
+  int size = 0;
+  std::unique_ptr<unsigned char[]> bytes(static_cast<unsigned char*>(
+      VARN_Utils::CRessourcesManagement::LoadFromRessource(module, MAKEINTRESOURCEA(resource), "XML", size)));
+  if (!bytes || size <= 0) return false;
+  std::string native;
+  if (!KxToPosixPath(path.c_str(), native)) native = path;
+  FILE* out = std::fopen(native.c_str(), "wbx");
+  if (!out) return false;
+  const bool written = std::fwrite(bytes.get(), 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
+  if (std::fclose(out) != 0 || !written) {
+    std::remove(native.c_str());
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
-CVARNViewerDoc::CVARNViewerDoc() = default;
+CVARNViewerDoc::CVARNViewerDoc() {
+  // The application has read its program folder (and started the XML library) before the
+  // document template makes the document; an application not started loads nothing.
+  CVARNViewerApp* app = GetViewerApp();
+  if (app && !app->GetProgramPath().empty()) LoadConfiguration(app->GetConfigFolder());
+}
+
+void CVARNViewerDoc::LoadConfiguration(const std::string& folder) {
+  m_dicomProperties.reset();
+  m_hpConfig.reset();
+  if (!VARN_Utils::CFileOperation::IsDirectoryExist(folder.c_str()) &&
+      !VARN_Utils::CFileOperation().CreateRecursiveFolder(folder.c_str()))
+    return;
+  const std::string rules = folder + "\\DicomProperties.xml";
+  if (WriteShippedFileIfMissing(rules, 2311)) {
+    m_dicomProperties = std::make_unique<CDicomProperties>();
+    if (!m_dicomProperties->Load(rules))
+      KxDiagnostic("KOLTOXU: %s\n", m_dicomProperties->GetLastError().c_str());
+  }
+  const std::string protocols = folder + "\\HP.xml";
+  if (WriteShippedFileIfMissing(protocols, 2173)) {
+    m_hpConfig = std::make_shared<HP::CHPConfig>();
+    if (!m_hpConfig->Load(protocols)) KxDiagnostic("KOLTOXU: the hanging protocols of %s do not load whole\n", protocols.c_str());
+  }
+}
 
 CVARNViewerDoc::~CVARNViewerDoc() { RemoveAllExamens(); }
 

@@ -6,6 +6,9 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <presentation/DicomProperties.h>
+#include <presentation/HPConfig.h>
+#include <domkit/CGXML.h>
 #include <settings/ServerLogin.h>
 #include <testsupport/HttpServer.h>
 
@@ -180,6 +183,36 @@ TEST_F(DocumentTest, AFailedStudyUpdateLeavesTheTimerAlone) {
   EXPECT_EQ(MessageCount(UM_START_STUDY_UPDATE), started);
   EXPECT_EQ(MessageCount(UM_STOP_STUDY_UPDATE), 0);
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DocumentTest, ConfigurationFilesAreWrittenWhenMissingNeverOverwrittenAndLoaded) {
+  ASSERT_TRUE(XML::CGXML::initXmlAPI());
+  const std::string folder = m_files.Path() + "/program/Config";
+  m_doc.LoadConfiguration(folder);
+  ASSERT_TRUE(std::filesystem::exists(folder + "/HP.xml"));
+  ASSERT_TRUE(std::filesystem::exists(folder + "/DicomProperties.xml"));
+  ASSERT_NE(m_doc.GetHPConfig(), nullptr);
+  EXPECT_GT(m_doc.GetHPConfig()->GetNbHP(), 0u);
+  ASSERT_NE(m_doc.GetDicomProperties(), nullptr);
+  EXPECT_GT(m_doc.GetDicomProperties()->GetSize(), 0u);
+
+  // The user's own files stay as they are and are what is read.
+  const std::string own = "<root><define/><config/></root>";
+  m_files.Write("program/Config/HP.xml", own);
+  m_files.Write("program/Config/DicomProperties.xml", "<root/>");
+  m_doc.LoadConfiguration(folder);
+  EXPECT_EQ(kxtest::TempDir::Read(folder + "/HP.xml"), own);
+  EXPECT_EQ(kxtest::TempDir::Read(folder + "/DicomProperties.xml"), "<root/>");
+  ASSERT_NE(m_doc.GetHPConfig(), nullptr);
+  EXPECT_EQ(m_doc.GetHPConfig()->GetNbHP(), 0u);
+  ASSERT_NE(m_doc.GetDicomProperties(), nullptr);
+  EXPECT_EQ(m_doc.GetDicomProperties()->GetSize(), 0u);
+
+  // A folder that cannot be made (a file stands in its way) leaves both unloaded.
+  m_files.Write("blocked", "a file");
+  m_doc.LoadConfiguration(m_files.Path() + "/blocked/Config");
+  EXPECT_EQ(m_doc.GetHPConfig(), nullptr);
+  EXPECT_EQ(m_doc.GetDicomProperties(), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 
 class CVARNViewerView;
 class CVARNExamen;
+class CDicomProperties;
+namespace HP {
+class CHPConfig;
+}
 class CVARNSerie;
 
 class CVARNViewerDoc : public CDocument, public IDictationDocument {
@@ -30,6 +34,14 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
   void SetModifiedFlag(BOOL bModified = TRUE) override { m_bModified = bModified; }
+
+  // ---- configuration: the DICOM property rules ("DicomProperties.xml") and the hanging
+  // protocols ("HP.xml") of the configuration folder, each written from the shipped copy
+  // when missing (an existing file is never overwritten). A folder that cannot be made
+  // leaves both unloaded; a file that cannot be written or read leaves its part unloaded.
+  void LoadConfiguration(const std::string& folder);
+  std::shared_ptr<HP::CHPConfig> GetHPConfig() const { return m_hpConfig; }
+  const CDicomProperties* GetDicomProperties() const { return m_dicomProperties.get(); }
 
   // ---- opening and reading
   // 1 not openable or refused link file, 0 valid link file, 2 navigation file,
@@ -104,6 +116,8 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   bool m_updateRequested = false;
   bool m_referenceLines = false;
   int32_t m_linkFileStudy = 0, m_linkFileSerie = 0;
+  std::shared_ptr<HP::CHPConfig> m_hpConfig;
+  std::unique_ptr<CDicomProperties> m_dicomProperties;
   int32_t m_studyCount = 0;
   std::vector<CVARNExamen*> m_studies;  // owned; each study's index is its position
   std::vector<std::unique_ptr<DictationStudy>> m_dictationStudies;
