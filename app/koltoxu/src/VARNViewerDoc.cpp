@@ -27,7 +27,11 @@
 #include <win32/libraries.h>
 #include <win32/resources.h>
 
+#include <libintl.h>
+#include <win32/messagebox.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,6 +62,37 @@ void SendToMain(UINT message, WPARAM wParam, LPARAM lParam) {
 void PostToMain(UINT message, WPARAM wParam, LPARAM lParam) {
   if (HWND window = MainWindow()) ::PostMessageA(window, message, wParam, lParam);
 }
+// Days since 1970-01-01 of a civil date.
+long long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+// The date of the first 10 characters of a study date (day/month/year as the link files
+// give it, or year-month-day), as seconds since 1970; false when it is no valid date.
+bool ParseStudyDate(const std::string& text, long long& seconds) {
+  const std::string head = text.substr(0, 10);
+  int a = 0, b = 0, c = 0;
+  char s1 = 0, s2 = 0, rest = 0;
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(head.c_str(), "%d%c%d%c%d%c", &a, &s1, &b, &s2, &c, &rest) != 5 || s1 != s2) return false;
+  if (a > 31) {
+    y = a, m = b, d = c;
+  } else {
+    d = a, m = b, y = c;
+  }
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1601 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (m == 2 && d == 29 && !leap) return false;
+  seconds = DaysFromCivil(y, m, d) * 86400;
+  return true;
+}
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
 bool EndsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
@@ -153,7 +188,14 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
       const viewer::CLinkProfile profile(path);
       viewer::CViewerContext::Get().SetCurrentServer(profile.GetString("GENERAL", "SN"),
                                                      profile.GetInt("GENERAL", "SSL", 0) == 1);
+      const std::string language = profile.GetString("GENERAL", "LG");
+      if (CVARNViewerApp* app = GetViewerApp(); app && !language.empty()) {
+        // The link file fixes the language for the whole run.
+        app->GetInternationalization().SetLanguage(language);
+        app->GetInternationalization().SetEnabled(false);
+      }
       const bool opened = OpenLinkFile(path);
+      if (opened) WarnIfAllStudiesOld();
       PostStudyLayout();
       if (opened) return true;
       break;
@@ -191,6 +233,27 @@ bool CVARNViewerDoc::OpenLinkFile(const std::string& path) {
   const bool read = ReadStudies(path);
   if (m_updating && MainWindow()) SendToMain(UM_START_STUDY_UPDATE, 1, 0);
   return read;
+}
+
+void CVARNViewerDoc::WarnIfAllStudiesOld() { WarnIfAllStudiesOld(static_cast<long long>(std::time(nullptr))); }
+
+void CVARNViewerDoc::WarnIfAllStudiesOld(long long now) {
+  const long long origin = DaysFromCivil(1900, 1, 1) * 86400;
+  long long newest = origin;
+  for (CVARNExamen* study : m_studies) {
+    long long date = 0;
+    if (ParseStudyDate(study->GetStudyDate(), date)) newest = std::max(newest, date);
+  }
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || newest == origin) return;
+  const CViewerPreferences& preferences = app->GetPreferences();
+  if (!preferences.displayOldStudy || !preferences.avertiseOldStudy) return;
+  const int period = preferences.periodToConsiderStudyAsOld;
+  const long long age = (now - newest) / 86400;  // whole days, truncated toward zero
+  if (age <= period) return;
+  char text[512];
+  std::snprintf(text, sizeof text, Tr("Warning, all the studies are oldest than %d days"), period);
+  ::MessageBoxA(MainWindow(), text, "KOLTOXU", MB_OK | MB_ICONWARNING);
 }
 
 bool CVARNViewerDoc::ReadStudies(const std::string& path) {
@@ -330,8 +393,8 @@ std::string CVARNViewerDoc::GetDocumentFolder() const {
 }
 
 bool CVARNViewerDoc::DisplayExamen(int study, int serie, bool continueNext, bool fillAll, CVARNViewerView* first) {
-  // Continuation to the next study follows the OpenNextStudy preference, off here.
-  continueNext = false;
+  CVARNViewerApp* app = GetViewerApp();
+  continueNext = continueNext && app && app->GetPreferences().openNextStudy;
   m_referenceLines = false;
   RefreshAllViews();
   std::vector<CVARNViewerView*> views = Views();

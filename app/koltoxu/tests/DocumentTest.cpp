@@ -12,6 +12,9 @@
 #include <settings/ServerLogin.h>
 #include <testsupport/HttpServer.h>
 
+#include <koltoxu/VARNViewer.h>
+
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -35,11 +38,12 @@ class DocumentTest : public ViewerTest {
     return calls;
   }
   // A link file of two studies on the image server at address.
-  std::string LinkFile(const std::string& address, const std::string& update, const std::string& name = "open.lnk") {
+  std::string LinkFile(const std::string& address, const std::string& update, const std::string& name = "open.lnk",
+                       int code = 55) {
     return m_files.Write(name, "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
                                    "\nSSL=0\nStudyInstanceUID=1.2.3.B\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n"
                                    "[STUDY]\nCOUNT=2\n"
-                                   "[STUDY0]\nStudyInstanceUID=1.2.3.a\nSTUDY=55\n" + update +
+                                   "[STUDY0]\nStudyInstanceUID=1.2.3.a\nSTUDY=" + std::to_string(code) + "\n" + update +
                                    "DE=03/04/2009 10:11:12\nDesc=Head\nNbSe=2\nMod0=CT\nN0=1\nNbIm0=4\nMod1=CT\nN1=2\nNbIm1=3\n"
                                    "[STUDY1]\nStudyInstanceUID=1.2.3.b\nSTUDY=56\nDE=03/04/2008 10:11:12\nDesc=Knee\n"
                                    "NbSe=1\nMod0=MR\nN0=5\nNbIm0=6\n");
@@ -134,7 +138,7 @@ TEST_F(DocumentTest, ALinkFileGivesItsStudiesTheLinkStudyAndStartsTheUpdateTimer
   EXPECT_EQ(other.GetExamenCount(), 0);
 }
 
-TEST_F(DocumentTest, StudyUpdateDownloadsTheLinkFileAndStopsTheTimerOnlyWhenEveryStudyIsComplete) {
+TEST_F(DocumentTest, StudyUpdateDownloadsTheLinkFileAndRestartsTheTimerWhileAStudyIsStillCompleted) {
   std::map<std::string, kxtest::HttpServer::Answer> routes;
   kxtest::HttpServer::Answer fresh;
   fresh.body = "[GENERAL]\nSN=x\n[ERREUR]\nStatus=Valide\n[STUDY0]\nNbSe=2\nUPDATE=1\nMod0=CT\nN0=1\nNbIm0=9\n"
@@ -145,6 +149,10 @@ TEST_F(DocumentTest, StudyUpdateDownloadsTheLinkFileAndStopsTheTimerOnlyWhenEver
   ASSERT_TRUE(probe.Started());
   std::string address = "127.0.0.1:" + std::to_string(probe.Port());
   routes[route(BuildStudyLinkPhpUrl(address, 7, "K3y", 55, 1, false))] = fresh;
+  kxtest::HttpServer::Answer complete = fresh;
+  complete.body = "[GENERAL]\nSN=x\n[ERREUR]\nStatus=Valide\n[STUDY0]\nNbSe=2\nUPDATE=0\nMod0=CT\nN0=1\nNbIm0=4\n"
+                  "Mod1=CT\nN1=2\nNbIm1=3\n";
+  routes[route(BuildStudyLinkPhpUrl(address, 7, "K3y", 57, 1, false))] = complete;
   kxtest::HttpServer server(routes, m_files.Path());
   ASSERT_TRUE(server.Started());
   address = "127.0.0.1:" + std::to_string(server.Port());
@@ -169,6 +177,15 @@ TEST_F(DocumentTest, StudyUpdateDownloadsTheLinkFileAndStopsTheTimerOnlyWhenEver
   EXPECT_EQ(MessageCount(UM_START_STUDY_UPDATE), started + 1);
   EXPECT_EQ(MessageCount(UM_STOP_STUDY_UPDATE), 0);
   EXPECT_FALSE(std::filesystem::exists(planted));
+
+  // Nothing new and every study complete: the timer stops, once.
+  CVARNViewerDoc other;
+  ASSERT_TRUE(other.OpenFile(LinkFile(address, "UPDATE=1\n", "complete.lnk", 57)));
+  ASSERT_TRUE(other.IsUpdating());
+  EXPECT_FALSE(other.UpdateAllStudies());
+  EXPECT_FALSE(other.IsUpdating());
+  EXPECT_EQ(MessageCount(UM_STOP_STUDY_UPDATE), 1);
+  other.RemoveAllExamens();
 }
 
 TEST_F(DocumentTest, AFailedStudyUpdateLeavesTheTimerAlone) {
@@ -178,11 +195,77 @@ TEST_F(DocumentTest, AFailedStudyUpdateLeavesTheTimerAlone) {
   AddServer(address, "HTTP/HTTPS", 2);
   ASSERT_TRUE(m_doc.OnOpenDocument(LinkFile(address, "UPDATE=1\n").c_str()));
   const int started = MessageCount(UM_START_STUDY_UPDATE);
+  const size_t shown = Messages().size();
   EXPECT_FALSE(m_doc.UpdateAllStudies());
   EXPECT_TRUE(m_doc.IsUpdating());
   EXPECT_EQ(MessageCount(UM_START_STUDY_UPDATE), started);
   EXPECT_EQ(MessageCount(UM_STOP_STUDY_UPDATE), 0);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Messages().size(), shown);
+}
+
+// The link-file date (day/month/year) of the day `days` before now.
+std::string DaysAgo(int days) {
+  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d 00:00:00", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  return text;
+}
+
+TEST_F(DocumentTest, OldStudyWarningOnlyWhenTheNewestStudyIsOlderThanThePeriod) {
+  CViewerPreferences& preferences = GetViewerApp()->GetPreferences();
+  const CViewerPreferences saved = preferences;
+  preferences.periodToConsiderStudyAsOld = 30;
+  preferences.displayOldStudy = preferences.avertiseOldStudy = true;
+  struct Case {
+    std::string first, second;
+    bool warned;
+  } cases[] = {
+      {DaysAgo(30), DaysAgo(400), false},  // exactly the period: no warning
+      {DaysAgo(31), DaysAgo(400), true},   // one day older
+      {DaysAgo(31), DaysAgo(2), false},    // the newest study decides
+      {"unknown", "99/99/2020", false},    // no readable date
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string path = m_files.Write("old" + std::to_string(n++) + ".lnk",
+                                     "[GENERAL]\nSN=images.example\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=2\n"
+                                     "[STUDY0]\nDE=" + c.first + "\nNbSe=1\nMod0=CT\nN0=1\nNbIm0=4\n"
+                                     "[STUDY1]\nDE=" + c.second + "\nNbSe=1\nMod0=CT\nN0=2\nNbIm0=4\n");
+    const size_t before = Messages().size();
+    ASSERT_TRUE(m_doc.OpenFile(path)) << c.first;
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), before + (c.warned ? 1 : 0)) << c.first << " " << c.second;
+    if (c.warned) EXPECT_NE(messages.back().find("30"), std::string::npos) << messages.back();
+  }
+  // Switched off by the preference.
+  preferences.avertiseOldStudy = false;
+  const size_t before = Messages().size();
+  m_doc.WarnIfAllStudiesOld(std::time(nullptr) + 1000LL * 86400);
+  EXPECT_EQ(Messages().size(), before);
+  preferences = saved;
+}
+
+TEST_F(DocumentTest, ContinuationToTheNextStudyFollowsTheOpenNextStudyPreference) {
+  CViewerPreferences& preferences = GetViewerApp()->GetPreferences();
+  const CViewerPreferences saved = preferences;
+  AddServer("images.example", "HTTP/HTTPS", 2);
+  ASSERT_TRUE(m_doc.OpenFile(LinkFile("images.example", "")));
+  for (bool openNext : {false, true}) {
+    preferences.openNextStudy = openNext;
+    for (auto& view : m_views) view.ClearOperations();
+    m_doc.DisplayExamen(0, 0, true, false, nullptr);
+    EXPECT_EQ(Displayed(m_views[0]), std::vector<std::string>{"0:0"});
+    EXPECT_EQ(Displayed(m_views[1]), openNext ? std::vector<std::string>{"1:0"} : std::vector<std::string>{});
+    // Filling places the first study's two series before anything else.
+    for (auto& view : m_views) view.ClearOperations();
+    m_doc.DisplayExamen(0, 0, true, true, nullptr);
+    EXPECT_EQ(Displayed(m_views[0]), std::vector<std::string>{"0:0"});
+    EXPECT_EQ(Displayed(m_views[1]), std::vector<std::string>{"0:1"});
+  }
+  EXPECT_FALSE(m_doc.DisplayExamen(5, 0, false, false, nullptr));
+  preferences = saved;
 }
 
 TEST_F(DocumentTest, ConfigurationFilesAreWrittenWhenMissingNeverOverwrittenAndLoaded) {

@@ -51,6 +51,10 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   bool OpenLinkFile(const std::string& path);
   bool ReadStudies(const std::string& path);
   void RegisterServerAsGateway();
+  // Warns when the newest study is older than the PeriodToConsiderStudyAsOld preference
+  // (with DisplayOldStudy and AvertiseOldStudy set); now is the time compared with.
+  void WarnIfAllStudiesOld();
+  void WarnIfAllStudiesOld(long long now);
   // Downloads a study link file (or a series image list) of the image server into a new
   // file of the private temporary folder; false without a message on any failure.
   bool DownloadStudyLinkFile(const std::string& server, int userId, const std::string& key, int studyCode, int type,
