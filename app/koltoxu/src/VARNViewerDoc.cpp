@@ -1,5 +1,6 @@
 #include <koltoxu/VARNViewerDoc.h>
 
+#include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
@@ -202,6 +203,9 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
     }
     case 3: {
       if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+      PostToMain(UM_SET_SERIES_GRID, 1, 1);
+      if (CVARNViewerApp* app = GetViewerApp())
+        if (CMainFrame* frame = app->GetMainFrame()) frame->SetImageLayout(1, 1);
       auto* study = new CVARNExamen();
       if (!study->OpenDicomFile(path)) {
         delete study;
