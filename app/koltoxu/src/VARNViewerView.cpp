@@ -119,6 +119,15 @@ void CVARNViewerView::OnMouseEvent(UINT message, UINT flags, UINT key, POINT poi
   (void)point;
 }
 
+bool CVARNViewerView::DisplaySerie(int study, int serie, CVARNSerie* series) {
+  m_displayedStudy = study;
+  m_displayedSerie = serie;
+  m_serie = series;
+  Record("DisplaySerie", study * 1000LL + serie);
+  UpdateAllCases();
+  return series != nullptr;
+}
+
 void CVARNViewerView::OnMarkKeyImage() { Record("OnMarkKeyImage"); }
 void CVARNViewerView::OnFirstPage() { Record("OnFirstPage"); }
 void CVARNViewerView::OnLastPage() { Record("OnLastPage"); }

@@ -91,7 +91,8 @@ struct ProgramSetUp {
             program + "/Config/LangEN.xml",           program + "/Config/ImageInfos.xml",
             data + "/Config/appcolors.xsd",           data + "/Config/AppColors.xml",
             data + "/Config/AppColorsMammo.xml",      data + "/Config/windowing presets.xml",
-            data + "/Config/windowing presets.xsd"};
+            data + "/Config/windowing presets.xsd",  program + "/Config/HP.xml",
+            program + "/Config/DicomProperties.xml"};
   }
 };
 

@@ -1,8 +1,9 @@
-// The one document of the viewer, as far as the main frame needs it while opening
-// studies is not part of the program yet: it holds no study (a file named on the command
-// line is refused with a clear message), coordinates its views for the frame's refreshes
-// and keeps the displayed graphic-layer mask. The studies, their series and downloads
-// come with the study model; the frame's calls that walk them then find them here.
+// The one document of the viewer: the studies that are open (owned), the recognition of
+// the files handed to it (link file, DICOM or other image file, navigation file,
+// DICOMDIR), the reading of a link file or a DICOM file into studies, their placing in
+// the views, the downloads of link files from the image server, the study-update state
+// the main frame's timer follows, and the coordination of the views for the frame.
+// A plain document: the program serves no embedded-object containers.
 #pragma once
 
 #include <shell/DictationLink.h>
@@ -10,8 +11,18 @@
 #include <mfcui/CDocument.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CVARNViewerView;
+class CVARNExamen;
+class CDicomProperties;
+namespace HP {
+class CHPConfig;
+}
+class CVARNSerie;
 
 class CVARNViewerDoc : public CDocument, public IDictationDocument {
   DECLARE_DYNCREATE(CVARNViewerDoc)
@@ -21,38 +32,99 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   ~CVARNViewerDoc() override;
 
   BOOL OnNewDocument() override;
-  // Opening studies, DICOM files and link files is not available yet: refused with a
-  // message naming the file, so that the start ends cleanly.
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+  void SetModifiedFlag(BOOL bModified = TRUE) override { m_bModified = bModified; }
 
-  // ---- studies (none until the study model exists)
-  int GetExamenCount() const override { return 0; }
-  IDictationStudy* GetExamen(int) const override { return nullptr; }
+  // ---- configuration: the DICOM property rules ("DicomProperties.xml") and the hanging
+  // protocols ("HP.xml") of the configuration folder, each written from the shipped copy
+  // when missing (an existing file is never overwritten). A folder that cannot be made
+  // leaves both unloaded; a file that cannot be written or read leaves its part unloaded.
+  void LoadConfiguration(const std::string& folder);
+  std::shared_ptr<HP::CHPConfig> GetHPConfig() const { return m_hpConfig; }
+  const CDicomProperties* GetDicomProperties() const { return m_dicomProperties.get(); }
+
+  // ---- opening and reading
+  // 1 not openable or refused link file, 0 valid link file, 2 navigation file,
+  // 4 DICOMDIR, 3 any other file.
+  static int GetFileKind(const std::string& path);
+  bool OpenFile(const std::string& path);
+  bool OpenLinkFile(const std::string& path);
+  bool ReadStudies(const std::string& path);
+  void RegisterServerAsGateway();
+  // Warns when the newest study is older than the PeriodToConsiderStudyAsOld preference
+  // (with DisplayOldStudy and AvertiseOldStudy set); now is the time compared with.
+  void WarnIfAllStudiesOld();
+  void WarnIfAllStudiesOld(long long now);
+  // Downloads a study link file (or a series image list) of the image server into a new
+  // file of the private temporary folder; false without a message on any failure.
+  bool DownloadStudyLinkFile(const std::string& server, int userId, const std::string& key, int studyCode, int type,
+                             std::string& path, bool https);
+  bool DownloadSeriesLinkFile(const std::string& server, int userId, const std::string& key, int studyCode, int type,
+                              std::string& path, bool https);
+
+  // ---- studies (the dictation link reads them through its own interface)
+  int GetExamenCount() const override { return m_studyCount; }
+  IDictationStudy* GetExamen(int index) const override;
+  CVARNExamen* GetExamen(int index);
+  CVARNSerie* GetSerie(int study, int serie);
+  CVARNExamen* FindExamenByStudyUID(const std::string& uid);
+  bool AddExamen(CVARNExamen* study);
+  void RemoveAllExamens();
+  CVARNExamen* GetHangingProtocolExamen();
+  // The document path up to its last backslash or slash, empty without one.
+  std::string GetDocumentFolder() const;
+  const std::string& GetDocumentPath() const { return m_documentPath; }
+  // Places series of study N from series I, one per view from the first view (or the
+  // given one); with continuation the next study fills the remaining views.
+  bool DisplayExamen(int study, int serie, bool continueNext, bool fillAll, CVARNViewerView* first);
+  // Posts the series grid of the link-file study's main modality (1164).
+  void PostStudyLayout();
+  // The study update: a fresh link file merged into every study; true when one changed.
+  bool UpdateAllStudies();
+
+  bool IsUpdating() const { return m_updating; }
+  bool IsUpdateRequested() const { return m_updateRequested; }
+  const std::vector<std::pair<int, std::string>>& GetUpdateRecords() const { return m_updateRecords; }
+  int GetLinkFileStudy() const { return m_linkFileStudy; }
+  int GetLinkFileSerie() const { return m_linkFileSerie; }
+
+  // ---- downloads of the series
+  void StopAllDownloads();
+  void PauseDownloads();
+  bool AreViewSeriesDownloaded() const;
+  void ResumeNextDownload();
+  bool UpdateAllSeriesCounters();
 
   // ---- the frame's coordination of the views
-  // Every view of the document redraws its cells.
   void RefreshAllViews();
-  // Every view re-applies the zoom of its active image.
   void ReapplyZoomInAllViews();
-  // Pauses the downloads of every series not completely loaded.
-  void PauseDownloads() {}
   // Resets the graphic elements of the series shown in the views.
   void ResetShownSeriesGraphics() {}
-  // The first-view study and series indexes, reset when the grid changes.
-  void ResetFirstViewIndexes() { m_firstViewStudy = m_firstViewSerie = 0; }
-  // Shows a study from a position in the views; nothing without studies.
-  void DisplayExamen(int /*study*/, int /*position*/, bool /*flag1*/, bool /*flag2*/, CVARNViewerView* /*start*/) {}
-  // The direction of a linked view's cine (0 when none plays).
+  // The active view's grid position, reset when the grid changes.
+  void ResetFirstViewIndexes() { m_activeRow = m_activeColumn = 0; }
   int GetLinkedCineDirection(CVARNViewerView* view) const;
-  // Stops the cine of the view and of the views linked to it; true when one changed.
   bool StopLinkedCines(CVARNViewerView* view);
-  // Whether the current series of every view is completely downloaded.
-  bool AreViewSeriesDownloaded() const { return true; }
-  // The layer mask the graphic-element containers of every image show.
   void SetDisplayedLayers(uint32_t mask) { m_displayedLayers = mask; }
   uint32_t GetDisplayedLayers() const { return m_displayedLayers; }
+  bool GetReferenceLines() const { return m_referenceLines; }
 
  private:
-  int m_firstViewStudy = 0, m_firstViewSerie = 0;
+  class DictationStudy;
+  std::vector<CVARNViewerView*> Views() const;
+  bool DownloadLinkFile(bool study, const std::string& server, int userId, const std::string& key, int studyCode,
+                        int type, std::string& path, bool https);
+
+  std::string m_documentPath;
+  std::vector<std::pair<int, std::string>> m_updateRecords;
+  bool m_updating = false;
+  bool m_updateRequested = false;
+  bool m_referenceLines = false;
+  int32_t m_linkFileStudy = 0, m_linkFileSerie = 0;
+  std::shared_ptr<HP::CHPConfig> m_hpConfig;
+  std::unique_ptr<CDicomProperties> m_dicomProperties;
+  int32_t m_studyCount = 0;
+  std::vector<CVARNExamen*> m_studies;  // owned; each study's index is its position
+  std::vector<std::unique_ptr<DictationStudy>> m_dictationStudies;
+  int32_t m_activeRow = 0, m_activeColumn = 0;
   uint32_t m_displayedLayers = 1073741791u;
 };

@@ -58,6 +58,15 @@ class CVARNViewerView : public CView {
   bool HasSynchronizedView() const { return false; }
   bool IsFilmComposerUsed() const { return false; }
 
+  // ---- series display the document asks for: shows series `serie` of study `study`
+  // (the series object, null when the study has none at that place) and records the call.
+  bool DisplaySerie(int study, int serie, CVARNSerie* series);
+  int GetDisplayedStudy() const { return m_displayedStudy; }
+  int GetDisplayedSerie() const { return m_displayedSerie; }
+  // Whether the cine starts when the series is displayed.
+  void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
+  bool GetCineAtDisplay() const { return m_cineAtDisplay; }
+
   // ---- refreshes the frame asks for
   int UpdateAllCases();
   void UpdateLoadedCases();
@@ -153,6 +162,8 @@ class CVARNViewerView : public CView {
   int m_row = 0, m_column = 0;
   int m_layoutColumns = 1, m_layoutRows = 1;
   int m_cineDirection = 0;
+  int m_displayedStudy = -1, m_displayedSerie = -1;
+  bool m_cineAtDisplay = false;
   int m_cineRate = 12;
   bool m_cineLoop = true;
   Counters m_counters;
