@@ -103,6 +103,10 @@ void CVARNDownloadThread::JoinWorkers() {
   // The user-interface thread's messages are handled meanwhile, for at most 30 s.
   const int started = static_cast<int>(m_threads.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(30000);
+  // A quit request met while waiting belongs to the thread's own loop: it is posted again
+  // once the workers are gone, or the program would never end.
+  bool quit = false;
+  int quitCode = 0;
   while (m_exitedWorkers.load() < started) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -110,6 +114,11 @@ void CVARNDownloadThread::JoinWorkers() {
                            [this, started] { return m_exitedWorkers.load() >= started; });
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(msg.wParam);
+        continue;
+      }
       if (msg.message == viewer::UM_DT_DOWNLOAD) {
         delete reinterpret_cast<viewer::CDownloadRequest*>(msg.lParam);
         continue;
@@ -128,6 +137,7 @@ void CVARNDownloadThread::JoinWorkers() {
   m_workerIds.clear();
   m_workerCount.store(0);
   m_joiningThread.store(0);
+  if (quit) PostQuitMessage(quitCode);
   viewer::DiscardDownloadRequests();
 }
 

@@ -234,9 +234,14 @@ TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
     series->StopDownloadThreads();
   };
   PostMessageA(m_window, kAskAgain, 0, 0);
+  // The program's loop asked to end meanwhile: the request outlives the stop's own pumping.
+  PostQuitMessage(3);
   series->StopDownloadThreads();
   m_onMessage = nullptr;
   EXPECT_EQ(asked, 1);
+  MSG quit;
+  ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 3u);
   EXPECT_FALSE(series->HasWorkers());
   EXPECT_EQ(series->GetExitedWorkers(), 1);
   EXPECT_FALSE(series->GetImage(0)->IsLoaded());

@@ -275,7 +275,9 @@ bool Retrieve(Queue& q, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, DWOR
         return true;
       }
     }
-    if (q.quit) {
+    // The quit request comes out only to a reader whose message range takes it in: a loop
+    // that removes its own private messages must not swallow the thread's end.
+    if (q.quit && InRange(WM_QUIT, lo, hi)) {
       MSG m{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMs(), t_lastPos};
       if (remove) q.quit = false;
       g.unlock();

@@ -92,3 +92,17 @@ TEST(Messages, QuitEndsTheLoopAfterPendingMessages) {
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(m.wParam, 3u);
 }
+
+// A loop that removes only its own messages leaves the thread's quit request to the loop that
+// takes it in; an unfiltered read and a range that holds WM_QUIT get it.
+TEST(Messages, TheQuitRequestComesOutOnlyWhereTheRangeTakesItIn) {
+  KxEnsureMessageQueue();
+  MSG m{};
+  PostQuitMessage(5);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER + 10, WM_USER + 10, PM_REMOVE));
+  EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.wParam, 5u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
