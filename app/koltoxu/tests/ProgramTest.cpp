@@ -9,6 +9,7 @@
 
 #include <localdb/CVARNDbEmbedded.h>
 #include <testsupport/ChildProcess.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
 #include <win32/registry.h>
@@ -252,6 +253,26 @@ TEST(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {
   ASSERT_TRUE(shown) << "no splash over the middle of the monitor";
   EXPECT_EQ(CountColour(screen, frameBlue, left + 8, top + 8, left + 632, top + 312), 0) << "the frame is the splash's edge";
   EXPECT_EQ(screen.pixel(left + 320, top + 300), qRgb(200, 200, 200)) << "the splash's background";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+// Opened with a DICOM file, the program has download workers when it is closed: their stop
+// must leave the quit request to the program's own loop, or the program never ends.
+TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
+                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const std::string file = setUp.data + "/CT_small.dcm";
+  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", file);
+  kxtest::ChildProcess program(KX_KOLTOXU, {file}, setUp.Env());
+  ASSERT_TRUE(program.Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
   x.AskToClose(frame);
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
