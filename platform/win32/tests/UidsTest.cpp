@@ -5,6 +5,8 @@
 #include <testsupport/Process.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,7 +118,11 @@ TEST(Uids, TheNumberCarriesNodeProcessSecondAndCounter) {
   EXPECT_EQ(x >> 54, y >> 54);  // the same second of start and node
   EXPECT_EQ(static_cast<uint64_t>(x >> 84), static_cast<uint64_t>(KxUidNode() & 0xFFFFFFFFu));
   const uint64_t second = static_cast<uint64_t>((x >> 54) & 0x3FFFFFFF);
-  const uint64_t now = static_cast<uint64_t>(time(nullptr) - 1704067200);
+  // The same clock as the generator's: time() reads a coarse clock that can lag a few
+  // milliseconds behind and still name the previous second.
+  const uint64_t now = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+      1704067200);
   EXPECT_LE(second, now);
   EXPECT_GE(second + 24 * 3600, now);  // began within this run of the tests
 }
