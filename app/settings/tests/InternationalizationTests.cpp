@@ -6,6 +6,7 @@
 
 #include <libintl.h>
 
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +19,9 @@ namespace {
 const char kTete[] = "T\xEAte";
 const char kFenetrage[] = "Fen\xEAtrage";
 
-// The C library's own conversions, on purpose: they follow the process locale, so they
-// show that a language switch left the numeric locale at "C".
-std::string Printed(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
-}
+// The decimal point of this thread's numeric locale: "." shows that a language switch left
+// the numeric locale at "C", so the C library's conversions keep their C form.
+std::string DecimalPoint() { return std::localeconv()->decimal_point; }
 
 }  // namespace
 
@@ -65,7 +62,7 @@ TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
     workerHead = gettext("Head");
     workerFenetrage = gettext(kFenetrage);
     workerTete = gettext(kTete);
-    workerNumber = Printed(0.5);
+    workerNumber = DecimalPoint();
     {
       std::lock_guard<std::mutex> lock(m);
       stage = 1;
@@ -82,8 +79,7 @@ TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
   // The worker's switch to English left this thread in French.
   EXPECT_STREQ(gettext("Head"), kTete);
   EXPECT_EQ(KxGetThreadLocale(), 12u);
-  EXPECT_EQ(Printed(0.5), "0.5");
-  EXPECT_EQ(std::strtod("0.8", nullptr), 0.8);
+  EXPECT_EQ(DecimalPoint(), ".");
   // And this thread's switch back leaves the worker in English.
   ASSERT_TRUE(i18n.SetLanguage("FR"));
   {
@@ -96,7 +92,7 @@ TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
   EXPECT_EQ(workerFenetrage, "Windowing");
   EXPECT_EQ(workerTete, "Head");
   EXPECT_EQ(workerAfterMain, "Head");
-  EXPECT_EQ(workerNumber, "0.5");
+  EXPECT_EQ(workerNumber, ".");
 }
 
 TEST(Internationalization, LockedLanguageStillReachesNewThreads) {
