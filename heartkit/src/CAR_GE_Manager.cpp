@@ -71,6 +71,7 @@ void CAR_GE_Manager::Copy(const GE_Manager* other) {
   GE_Manager::Copy(other);
   if (const auto* source = dynamic_cast<const CAR_GE_Manager*>(other)) {
     m_cardiacMode = source->m_cardiacMode;
+    m_activeContour = source->m_activeContour;
     BindElements(*source);
   } else {
     m_area = nullptr;

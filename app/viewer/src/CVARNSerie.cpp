@@ -761,6 +761,13 @@ bool CVARNSerie::HasNewImages() {
   return changed;
 }
 
+void CVARNSerie::ClearKeyImageMarks() {
+  Lock();
+  for (CViewerImage* image : m_images)
+    if (image) image->SetKeyImageMark(false);
+  Unlock();
+}
+
 void CVARNSerie::RenumberImages() {
   Lock();
   for (size_t i = 0; i < m_images.size(); ++i)

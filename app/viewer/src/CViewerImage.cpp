@@ -7,6 +7,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
+#include <presentation/CardioParams.h>
 #include <settings/WindowingPresets.h>
 #include <shapekit/GE_Bars.h>
 #include <shapekit/GE_Container.h>
@@ -102,6 +103,7 @@ CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* recor
     : m_series(series), m_image(std::make_unique<CVARNImage>()) {
   if (record) m_record = *record;
   m_imageObject = m_image.get();
+  InitCardioAnalysis();
   // The measurement manager never draws the print texts (layer 32).
   if (auto manager = m_presentation->GetMeasureManager())
     manager->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
@@ -789,11 +791,6 @@ bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
                             text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value);
   text->SetText(shown ? value : std::string());
   return shown;
-}
-
-bool CViewerImage::GetEdgesBoundingRect(TI_Rect&) const {
-  // The cardiac analysis of an image is not held here yet: no vessel edges.
-  return false;
 }
 
 bool CViewerImage::GetBreastRect(TI_Rect&) const { return false; }

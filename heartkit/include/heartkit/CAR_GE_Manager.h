@@ -55,6 +55,9 @@ class CAR_GE_Manager : public GE_Manager {
   using GE_Manager::SetMode;
   void SetMode(CAR_ModeStole mode) { m_cardiacMode = mode; }
   CAR_ModeStole GetCardiacMode() const { return m_cardiacMode; }
+  // The ventriculography contour being worked on: 0 end-systolic, 1 end-diastolic, 2 none.
+  void SetActiveContour(int contour) { m_activeContour = contour; }
+  int GetActiveContour() const { return m_activeContour; }
 
   // The container's element at index; null outside the container.
   GE_Base* GetGEObj(int index) const;
@@ -90,6 +93,7 @@ class CAR_GE_Manager : public GE_Manager {
   }
 
   CAR_ModeStole m_cardiacMode;
+  int m_activeContour = 2;
   CAR_QCA_Area* m_area;
   GE_Cross* m_cross1;
   GE_Cross* m_cross2;

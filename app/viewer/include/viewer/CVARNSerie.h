@@ -224,6 +224,8 @@ class CVARNSerie : public CVARNSerieBase {
   int GetNextMultiFrameImage(int displayIndex);
   CViewerImage* FindBySOPInstanceUID(const std::string& uid);
   bool HasNewImages();
+  // Clears the key-image mark of every image (under the critical section).
+  void ClearKeyImageMarks();
   void ClearImages();
   // Deletes the images from that list index on (under the critical section).
   void ClearImagesFrom(int listIndex);

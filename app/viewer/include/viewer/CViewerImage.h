@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+class CAR_CalibManager;
+class CAR_GE_Manager;
+class CQCAParam;
+class CVGParam;
 class CWindowingPresets;
 class GE_Base;
 class GE_CineBar;
@@ -157,9 +161,82 @@ class CViewerImage : public CImageInfoForPresentation,
   // The windowing presets the texts name windows by (set by the main frame; not owned).
   static void SetWindowingPresets(std::shared_ptr<const CWindowingPresets> presets);
 
+  // --- cardiac analyses (CViewerImageCardio.cpp): QCA of a stenosis, calibration on a
+  // catheter, ventriculography; steps run on the current frame's pixels and their results
+  // become the elements of the image's cardiac managers. User-interface thread only. ---
+  // The activation switches answer the new flag: QCA and the stenosis area only on CT, MR
+  // and XA series, ventriculography and wall motion only on XA series.
+  bool SetQCAActive(bool on);
+  bool IsQCAActive() const { return m_qcaActive != 0; }
+  bool SetStenosisAreaShown(bool on);
+  bool IsStenosisAreaShown() const { return m_stenosisAreaShown != 0; }
+  bool SetVGActive(bool on);
+  bool IsVGActive() const { return m_vgActive != 0; }
+  bool SetWallMotionActive(bool on);
+  bool IsWallMotionActive() const { return m_wallMotionShown != 0; }
+
+  CQCAParam& GetQCAParam() { return *m_qcaParam; }
+  CQCAParam& GetCalibrationParam() { return *m_calibrationParam; }
+  CVGParam& GetVGParam() { return *m_vgParam; }
+  const CQCAParam& GetQCAParam() const { return *m_qcaParam; }
+  const CVGParam& GetVGParam() const { return *m_vgParam; }
+  boost::shared_ptr<CAR_CalibManager> GetCalibManager() const { return m_calibManager; }
+
+  // Stenosis.
+  void SetStenosisState(int state);
+  bool HasStenosisPoints() const;
+  bool CanDefineStenosisContour() const;
+  bool CanEditStenosisContour() const;
+  bool IsOnStenosisFrame() const;
+  bool IsStenosisShown() const;
+  // The two vessel walls between the block's end points on the current frame (the
+  // stenosis or the calibration block); false without pixels, before both end points or
+  // when the search fails, which leaves the block as it was.
+  bool DetectVesselContours(CQCAParam& params);
+  // The centre line of the stenosis walls on their contour frame (with its width profile).
+  void ComputeVesselCenterline();
+  // The same search on the current frame into spare lists; its status (-1 without pixel
+  // description or when it fails, 0 without frame, else the median half-width).
+  int CheckVesselCenterline();
+  // Centre line if needed, narrowing positions, cross-sections, closed wall contours.
+  void AnalyzeStenosis();
+  // Moves the walls through (include) or away from (exclude) the block's edit point.
+  void EditVesselContour(bool include, CQCAParam& params);
+
+  // Ventriculography (35: end-systolic contour, 36: end-diastolic contour).
+  bool HasVGSystolePoints() const;
+  bool HasVGDiastolePoints() const;
+  bool HasVGPoints() const { return HasVGSystolePoints() || HasVGDiastolePoints(); }
+  bool GetVGSystoleMode() const;
+  bool GetVGDiastoleMode() const;
+  bool AreVGContoursComplete() const;
+  bool HasVGSystoleElsewhere() const;
+  bool HasVGDiastoleElsewhere() const;
+  bool IsVGContourInEdition() const;
+  void SetVGSystoleMode(bool on);
+  void SetVGDiastoleMode(bool on);
+  void TraceVGContour(CVGParam& params);
+  void ComputeEjectionFraction(CVGParam& params);
+  void ClearVGSystole();
+  void ClearVGDiastole();
+  void SelectCardioContour();
+  // The seed (traced contour) or control point (spline) of the active contour under an
+  // image point; index -1 when none.
+  bool HitTestVGContour(POINT point, int& index);
+  bool HitTestVGSpline(POINT point, int& index);
+  bool HitTestVGPoint(POINT point, int& index);
+
+  // Graphics.
+  boost::shared_ptr<CAR_GE_Manager> GetCardioManager();
+  boost::shared_ptr<GE_Manager> GetCardioGraphManager();
+  boost::shared_ptr<GE_Manager> GetTextResultManager();
+  void UpdateCardioDisplayStates();
+  void UpdateCardioGraphics(bool force);
+  void ResetCardioAnalysis();
+
   // --- what the zoom policies read ---
   bool GetEdgesBoundingRect(TI_Rect& rect) const override;
-  int GetAnalysisFrame() const override { return -1; }
+  int GetAnalysisFrame() const override;
   int GetFrameCount() const override { return m_frameCount.load(); }
   void SetCurrentFrame(int frame) override { m_currentFrame.store(frame); }
   bool GetBreastRect(TI_Rect& rect) const override;
@@ -175,6 +252,9 @@ class CViewerImage : public CImageInfoForPresentation,
   int GetListedFrames() const { return m_framesListed; }
   int GetCurrentFrame() const { return m_currentFrame.load(); }
   bool IsKeyObject() const { return m_keyObject; }
+  // The user's key-image mark (distinct from the study file's key-object flag).
+  bool IsKeyImageMarked() const { return m_keyImageMark; }
+  void SetKeyImageMark(bool marked) { m_keyImageMark = marked; }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
   int GetProgress() const { return m_progress.load(); }
@@ -204,6 +284,8 @@ class CViewerImage : public CImageInfoForPresentation,
   void InitDisplayFromImage();
   void InitDisplayStateFromImage();
   int ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const;
+  // The calibration manager and the three parameter blocks, made with the image.
+  void InitCardioAnalysis();
 
   CVARNSerie* m_series;
   SDownloadSeriesInfos m_record;
@@ -215,6 +297,7 @@ class CViewerImage : public CImageInfoForPresentation,
   int m_imageNumber = 0, m_compression = 0, m_width = -1, m_height = -1, m_framesListed = 1;
   int m_position = 0;
   bool m_keyObject = false, m_hasDicom = false;
+  bool m_keyImageMark = false;
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
@@ -229,4 +312,14 @@ class CViewerImage : public CImageInfoForPresentation,
   CGArray<VOIWindow> m_voiWindows;
   mutable std::mutex m_errorMutex;
   std::string m_lastError;
+
+  // Cardiac analyses.
+  boost::shared_ptr<CAR_CalibManager> m_calibManager;
+  boost::shared_ptr<CAR_GE_Manager> m_cardioManager;
+  boost::shared_ptr<GE_Manager> m_cardioGraphManager;
+  boost::shared_ptr<GE_Manager> m_textResultManager;
+  unsigned char m_qcaActive = 0, m_stenosisAreaShown = 0, m_vgActive = 0, m_wallMotionShown = 0;
+  std::unique_ptr<CQCAParam> m_qcaParam;
+  std::unique_ptr<CQCAParam> m_calibrationParam;
+  std::unique_ptr<CVGParam> m_vgParam;
 };
