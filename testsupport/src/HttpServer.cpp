@@ -21,7 +21,15 @@ const char* kServerScript = R"PY(
 import base64, http.server, json, ssl, sys, time
 routes_file, log_file, cert, key = sys.argv[1:5]
 routes = json.load(open(routes_file))
+posts = [0]
 class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        # The body is kept, one file per request, for the test to read.
+        body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        with open(log_file + '.post' + str(posts[0]), 'wb') as kept:
+            kept.write(body)
+        posts[0] += 1
+        self.do_GET()
     def do_GET(self):
         with open(log_file, 'a') as log:
             log.write(self.path + '\n')
@@ -148,6 +156,18 @@ std::string HttpServer::Requests() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::vector<std::string> HttpServer::PostedBodies() const {
+  std::vector<std::string> bodies;
+  for (int i = 0;; ++i) {
+    std::ifstream in(m_log + ".post" + std::to_string(i), std::ios::binary);
+    if (!in) break;
+    std::stringstream body;
+    body << in.rdbuf();
+    bodies.push_back(body.str());
+  }
+  return bodies;
 }
 
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {

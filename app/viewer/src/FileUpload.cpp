@@ -81,6 +81,9 @@ UploadResult PostFileToServer(const std::string& identity, const std::string& fo
   if (const char* ca = std::getenv("SSL_CERT_FILE"); ca && *ca) curl_easy_setopt(h, CURLOPT_CAINFO, ca);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, CViewerContext::Get().connectTimeoutMs.load());
   curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
+  // The file goes at once: no wait for a "100 Continue" that some servers never send.
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
   if (authenticate) {
     curl_easy_setopt(h, CURLOPT_USERNAME, login.c_str());
@@ -91,6 +94,7 @@ UploadResult PostFileToServer(const std::string& identity, const std::string& fo
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   curl_easy_cleanup(h);
   curl_mime_free(form);
+  curl_slist_free_all(headers);
   if (rc != CURLE_OK) {
     result.error = GetWinINetErrorText(static_cast<int>(rc));
     return result;

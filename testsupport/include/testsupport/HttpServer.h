@@ -1,9 +1,10 @@
 // A small HTTP or HTTPS server on a free loopback port for the tests, answering fixed
-// routes: python3's http.server run as a child process, stopped by the destructor.
+// routes (GET and POST): python3's http.server run as a child process, stopped by the destructor.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace kxtest {
@@ -37,6 +38,9 @@ class HttpServer {
   int Port() const { return m_port; }
   // The request targets received so far, one a line.
   std::string Requests() const;
+  // The bodies of the POST requests received so far, in their order (a POST gets the
+  // answer of its target, as a GET does).
+  std::vector<std::string> PostedBodies() const;
 
  private:
   pid_t m_pid = -1;
