@@ -270,6 +270,8 @@ void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
   params.search.width = m_image->GetUnstrechedImageWidth();
   params.search.height = m_image->GetUnstrechedImageHeight();
   params.search.depth = m_image->GetInternalBufferDepth();
+  const int modality = m_series ? m_series->GetModality() : -1;
+  params.search.invertPolarity = (modality == nsModality::CT || modality == nsModality::MR) ? 1 : 0;
   if (include)
     TI_VesselIncludePos(&params.search, position);
   else

@@ -242,6 +242,9 @@ TEST_F(CardioTest, TwoPointsTraceTheWallsAndTheStenosisOfARealImage) {
     EXPECT_GT(std::hypot(s->m_end.x - s->m_start.x, s->m_end.y - s->m_start.y), 1.0);
   EXPECT_GT(q.referenceWall1.VertexCount(), 0);
   EXPECT_GT(q.referenceWall2.VertexCount(), 0);
+  // The diameters: the cross-section at the narrowing is not wider than the reference one.
+  auto length = [](const CGSegment& s) { return std::hypot(s.m_end.x - s.m_start.x, s.m_end.y - s.m_start.y); };
+  EXPECT_LE(length(q.stenosisSegment), length(q.referenceSegment));
 
   image->UpdateCardioGraphics(false);
   auto manager = image->GetCardioManager();
@@ -274,6 +277,42 @@ TEST_F(CardioTest, TwoPointsTraceTheWallsAndTheStenosisOfARealImage) {
   EXPECT_EQ(q.wall1.VertexCount(), 0);
   EXPECT_EQ(image->GetCardioGraphManager()->GetElementsNumber(), 0);
   EXPECT_EQ(image->GetTextResultManager()->GetElementsNumber(), 0);
+}
+
+// A wall moved through a clicked point: the nearer wall passes by it, the centre line and
+// its profile are dropped until the analysis runs again.
+TEST_F(CardioTest, AnIncludedPointMovesTheNearerWall) {
+  CVARNDefaultSerie series(nsModality::CT);
+  CViewerImage* image = Load(series, "CT_small.dcm");
+  CQCAParam& q = image->GetQCAParam();
+  q.state = 2;
+  q.startPoint = CG2DPoint(42.3, 60.2);
+  q.endPoint = CG2DPoint(80.6, 60.4);
+  ASSERT_TRUE(image->DetectVesselContours(q));
+  image->AnalyzeStenosis();
+  ASSERT_GT(q.centreLine.VertexCount(), 0);
+
+  // A point 3 pixels beyond the middle of the first wall, away from the second.
+  const int m = q.wall1.VertexCount() / 2;
+  const int x = q.wall1.X(m);
+  int y2 = q.wall2.Y(0);
+  for (int i = 0; i < q.wall2.VertexCount(); ++i)
+    if (q.wall2.X(i) == x) y2 = q.wall2.Y(i);
+  const int y = q.wall1.Y(m) + (q.wall1.Y(m) < y2 ? -3 : 3);
+  auto distance = [&](const TI_List& wall) {
+    int best = 1 << 30;
+    for (int i = 0; i < wall.VertexCount(); ++i)
+      best = std::min(best, (wall.X(i) - x) * (wall.X(i) - x) + (wall.Y(i) - y) * (wall.Y(i) - y));
+    return best;
+  };
+  ASSERT_GE(distance(q.wall1), 4);
+  q.auxPoint = CG2DPoint(x, y);
+  image->EditVesselContour(true, q);
+  EXPECT_LE(distance(q.wall1), 1) << "the wall passes through the point";
+  EXPECT_EQ(q.centreLine.VertexCount(), 0);
+  EXPECT_EQ(q.profile.VertexCount(), 0);
+  EXPECT_GT(q.wall1.GetFLen(), 0);
+  EXPECT_EQ(q.search.image, nullptr);
 }
 
 // An end point outside the image: the search fails and leaves the block as it was.
@@ -372,6 +411,14 @@ TEST_F(CardioTest, SeedPointsTraceBothContoursAndGiveAnEjectionFraction) {
   image->SetVGSystoleMode(false);
   EXPECT_FALSE(image->GetVGSystoleMode());
   EXPECT_EQ(vg.systoleState, 0);
+
+  // Traced mode: the seeds (from the fourth on) are found within 3 pixels.
+  app.workingMode = 36;
+  EXPECT_TRUE(image->HitTestVGContour(POINT{47, 50}, index));
+  EXPECT_EQ(index, 8) << "the fifth seed (46, 48)";
+  EXPECT_FALSE(image->HitTestVGContour(POINT{36, 27}, index)) << "the first three seeds are not searched";
+  app.workingMode = 0;
+  EXPECT_FALSE(image->HitTestVGContour(POINT{47, 50}, index));
 
   // Clearing the end-diastolic contour: wall motion off, elements updated.
   image->ClearVGDiastole();
