@@ -277,6 +277,12 @@ TEST_F(CardioTest, TwoPointsTraceTheWallsAndTheStenosisOfARealImage) {
   EXPECT_EQ(q.wall1.VertexCount(), 0);
   EXPECT_EQ(image->GetCardioGraphManager()->GetElementsNumber(), 0);
   EXPECT_EQ(image->GetTextResultManager()->GetElementsNumber(), 0);
+  // The cardiac manager is back to its fourteen empty elements.
+  EXPECT_EQ(manager->GetElementsNumber(), CAR_GE_Manager::kElementCount);
+  auto* emptied = dynamic_cast<GE_List*>(manager->GetGEObj(1));
+  ASSERT_NE(emptied, nullptr);
+  EXPECT_TRUE(emptied->GetList().empty());
+  EXPECT_NE(manager->GetCross(0), nullptr);
 }
 
 // A wall moved through a clicked point: the nearer wall passes by it, the centre line and
