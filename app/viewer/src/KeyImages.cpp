@@ -144,7 +144,7 @@ void ClearKeyImageMarks(CVARNExamen* study) {
 CViewerImage* FindSingleKeyImage(const std::vector<CViewerImage*>& shownImages) {
   CViewerImage* found = nullptr;
   for (CViewerImage* image : shownImages) {
-    if (!image || !image->IsKeyImageMarked()) continue;
+    if (!IsUsableMark(image)) continue;
     if (found && found != image) return nullptr;
     found = image;
   }

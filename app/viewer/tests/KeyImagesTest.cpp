@@ -196,6 +196,10 @@ TEST_F(KeyImagesTest, MarksAndTheQueriesOverThem) {
   EXPECT_EQ(viewer::FindSingleKeyImage({first->GetImageAt(0), a, first->GetImageAt(2)}), a);
   EXPECT_EQ(viewer::FindSingleKeyImage({a, b}), nullptr);
   EXPECT_EQ(viewer::FindSingleKeyImage({first->GetImageAt(0)}), nullptr);
+  // A marked image being reloaded does not count among the shown ones either.
+  b->SetLoaded(false);
+  EXPECT_EQ(viewer::FindSingleKeyImage({a, b}), a);
+  b->SetLoaded(true);
 
   viewer::ClearKeyImageMarks(study);
   EXPECT_EQ(viewer::FindFirstMarkedImage(study), nullptr);
