@@ -373,3 +373,48 @@ TEST_F(KeyImagesTest, FlowStopsBeforeTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The upload layer alone: over HTTPS to a server that asks for its stored login; the same
+// login never goes over plain HTTP to it; a missing file or no server sends nothing.
+TEST_F(KeyImagesTest, UploadSendsTheStoredLoginOnlyOverHttps) {
+  const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
+  ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+  setenv("SSL_CERT_FILE", cert.c_str(), 1);
+  const std::string file = m_files.Write("upload.dic", "DICM payload");
+  kxtest::HttpServer::Answer guarded;
+  guarded.basicAuth = "reader:s3cret";
+  kxtest::TempDir secureDir{"kx-viewer-upload-tls"};
+  kxtest::HttpServer secure({{viewer::kUploadPage, guarded}}, secureDir.Path(), cert, key);
+  ASSERT_TRUE(secure.Started());
+  const std::string secureAddress = "localhost:" + std::to_string(secure.Port());
+  AddServer(secureAddress, "HTTP/HTTPS", 2, "reader", "s3cret", true);
+  const std::string folder = fs::path(file).parent_path().string();
+  viewer::UploadResult result = viewer::PostFileToServer("Kx/4.0 (Linux)", folder, "upload.dic", secureAddress, true, 0, "");
+  EXPECT_TRUE(result.posted) << result.error;
+  EXPECT_EQ(result.status, 200);
+  ASSERT_EQ(secure.PostedBodies().size(), 2u) << "a first request without the login, then with it";
+  EXPECT_NE(secure.PostedBodies()[1].find("DICM payload"), std::string::npos);
+  EXPECT_NE(secure.PostedBodies()[1].find("name=\"destination\"\r\n\r\n0\r\n"), std::string::npos);
+  unsetenv("SSL_CERT_FILE");
+
+  kxtest::TempDir plainDir{"kx-viewer-upload-plain"};
+  kxtest::HttpServer plain({{viewer::kUploadPage, guarded}}, plainDir.Path());
+  ASSERT_TRUE(plain.Started());
+  const std::string plainAddress = "127.0.0.1:" + std::to_string(plain.Port());
+  AddServer(plainAddress, "HTTP/HTTPS", 2, "reader", "s3cret", true);
+  result = viewer::PostFileToServer("Kx/4.0 (Linux)", folder, "upload.dic", plainAddress, false, 0, "");
+  EXPECT_FALSE(result.posted);
+  EXPECT_EQ(result.status, 401);
+  EXPECT_FALSE(result.error.empty());
+
+  result = viewer::PostFileToServer("Kx/4.0 (Linux)", folder, "missing.dic", plainAddress, false, 0, "");
+  EXPECT_FALSE(result.posted);
+  EXPECT_EQ(result.status, 0);
+  result = viewer::PostFileToServer("Kx/4.0 (Linux)", folder, "upload.dic", "", false, 0, "");
+  EXPECT_FALSE(result.posted);
+  EXPECT_EQ(plain.PostedBodies().size(), 1u);
+}
+
+}  // namespace
