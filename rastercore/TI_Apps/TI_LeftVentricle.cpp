@@ -121,10 +121,15 @@ void TI_LVSort(TI_Spline* spline) {
   const float* F = spline->GetVertex(0);
   const float* Q = spline->GetVertex(n - 2);
   const float px = P[0], py = P[1], pz = P[2];
+  // The point is placed against the contour as it was before it was added: a curve that
+  // already runs through it would always find it on its own last stretch.
+  TI_Spline before(*spline);
+  before.RemoveVertex(n - 1);
+  before.Update();
   float D = 1e22f, tStar = 0.0f;
   for (int j = 0; j < 1000; ++j) {
     const float t = (static_cast<float>(j) + 0.5f) / 1000.0f;
-    const TI_3Vec v = spline->GetValue(t);
+    const TI_3Vec v = before.GetValue(t);
     const float d = (v.x - px) * (v.x - px) + (v.y - py) * (v.y - py) + (v.z - pz) * (v.z - pz);
     if (d < D) {
       D = d;
@@ -135,7 +140,7 @@ void TI_LVSort(TI_Spline* spline) {
     return (a[0] - x) * (a[0] - x) + (a[1] - y) * (a[1] - y) + (a[2] - z) * (a[2] - z);
   };
   const float h = sq(F, px, py, pz), l = sq(Q, px, py, pz);
-  const int g = spline->GetInterval(tStar);
+  const int g = before.GetInterval(tStar);
   int index;
   if (D <= std::min(h, l) * 0.0625f)
     index = g + 1;

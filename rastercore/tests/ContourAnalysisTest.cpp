@@ -194,6 +194,15 @@ TEST(LeftVentricle, SortPlacesTheClickedPoint) {
   t.AddVertex(40.0f, 5.0f, 0.0f);  // continues the contour: stays last
   TI_LVSort(&t);
   EXPECT_FLOAT_EQ(t.GetVertex(4)[0], 40.0f);
+  // The same click on a spline whose curve was already brought up to date with it: the
+  // point is still placed against the contour without it.
+  TI_Spline u;
+  for (float x : {0.0f, 10.0f, 20.0f, 30.0f}) u.AddVertex(x, 0.0f, 0.0f);
+  u.AddVertex(15.0f, 0.2f, 0.0f);
+  u.Update();
+  TI_LVSort(&u);
+  EXPECT_FLOAT_EQ(u.GetVertex(2)[0], 15.0f);
+  EXPECT_FLOAT_EQ(u.GetVertex(4)[0], 30.0f);
   TI_Spline two;
   two.AddVertex(0.0f, 0.0f, 0.0f);
   two.AddVertex(5.0f, 5.0f, 0.0f);

@@ -212,6 +212,14 @@ TEST(VGParam, SplineVerticesAreAddedFoundMovedAndRemoved) {
   // up to date first, which the sort reads).
   vg.AddSystolicVertex(50, -5, 8);
   ASSERT_EQ(vg.systoleSpline.GetNVertices(), 5);
+  // Each click is placed against the contour traced before it: (0, 100), as far from the
+  // first corner as from the last, goes before the nearest stretch, the start; the click
+  // beside the side from (0, 0) to (100, 0) takes its place between those two corners.
+  const float order[5][2] = {{0, 100}, {0, 0}, {50, -5}, {100, 0}, {100, 100}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(vg.systoleSpline.GetVertex(i)[0], order[i][0]) << i;
+    EXPECT_FLOAT_EQ(vg.systoleSpline.GetVertex(i)[1], order[i][1]) << i;
+  }
   int index = -1;
   ASSERT_TRUE(CVGParam::FindSplineVertex(vg.systoleSpline, 50, -5, index, 5));
   EXPECT_TRUE(CVGParam::FindSplineVertex(vg.systoleSpline, 105, 95, index, 5));
