@@ -283,12 +283,8 @@ bool CGTextWnd::BuildQCALines(ICardioResultImage& image) {
   if (samples <= 0) return false;
   const int p0 = qca.positions[0], p1 = qca.positions[1], p2 = qca.positions[2], p3 = qca.positions[3];
   if (p3 < 0 || p3 >= samples || p2 < 0 || p2 >= samples) return false;
-  // The smoothed copy of the profile, as the graph shows it, when there is one.
-  const bool smoothed = qca.profile.GetFVec() && qca.profile.GetFLen() >= 2 * samples;
-  auto value = [&](int i, int k) {
-    return smoothed ? static_cast<double>(qca.profile.GetFVec()[2 * i + k])
-                    : static_cast<double>(qca.profile.GetFirst()[2 * i + k]);
-  };
+  // The samples of the centre-line points (the smoothed copy has more points than those).
+  auto value = [&](int i, int k) { return static_cast<double>(qca.profile.GetFirst()[2 * i + k]); };
   double h = image.GetPixelSpacing();
   const bool calibrated = h > 0.0;
   if (!calibrated) h = 1.0;
