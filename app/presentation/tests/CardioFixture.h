@@ -125,7 +125,10 @@ inline void AnalyseVentricle(CVGParam& vg) {
 // two element managers built on first use.
 class TestCardioImage : public ICardioResultImage {
  public:
-  bool IsAvailable() const override { return available; }
+  bool IsAvailable() const override {
+    ++availableQueries;
+    return available;
+  }
   bool HasLoadedPresentation() const override {
     ++presentationQueries;
     return available;
@@ -180,6 +183,7 @@ class TestCardioImage : public ICardioResultImage {
   float pixelSpacing = 0.2f;
   CardioPatientData patient;
   mutable int presentationQueries = 0;
+  mutable int availableQueries = 0;
   int centrelineRequests = 0;
   CQCAParam qca;
   CVGParam vg;
