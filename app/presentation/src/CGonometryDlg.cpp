@@ -47,6 +47,7 @@ ON_COMMAND_RANGE(IDC_GON_LEFT_FEMUR, IDC_GON_RIGHT_ANKLE, OnAdjust)
 ON_UPDATE_COMMAND_UI(IDOK, OnUpdateOK)
 ON_UPDATE_COMMAND_UI_RANGE(IDC_GON_LEFT_FEMUR, IDC_GON_RIGHT_ANKLE, OnUpdateAdjust)
 ON_UPDATE_COMMAND_UI(IDC_GON_MESSAGE, OnUpdateMessage)
+ON_MESSAGE(WM_UPDATEUISTATE, OnUpdateUIState)
 END_MESSAGE_MAP()
 
 CGonometryDlg::CGonometryDlg(CWnd* parent) : ZRMFC_Dialog(IDD_GONOMETRY, parent) {}
@@ -251,6 +252,12 @@ void CGonometryDlg::OnOK() {
     m_view->FitZoom();
     m_view->RenderActiveImage();
   }
+}
+
+LRESULT CGonometryDlg::OnUpdateUIState(WPARAM wParam, LPARAM lParam) {
+  // The view sends it after the points changed: the controls follow at once.
+  UpdateControls();
+  return Default();
 }
 
 void CGonometryDlg::OnUpdateOK(CCmdUI* pCmdUI) { pCmdUI->Enable(PlacedPoints() == 6); }

@@ -359,6 +359,16 @@ TEST_F(GonometryWizard, CancelKeepsNothingAndAnUnfinishedConstructionIsNotTaken)
   EXPECT_EQ(12, view.mode);
 }
 
+TEST_F(GonometryWizard, TheViewsUiStateMessageRefreshesTheControls) {
+  kxtest::SetPumpFilter(nullptr);  // no pre-translation: only the message refreshes them
+  dialog->Start(&view);
+  PlaceSixPoints();
+  EXPECT_FALSE(IsEnabled(dialog->m_hWnd, IDOK));
+  dialog->SendMessage(WM_UPDATEUISTATE, 0, 0);
+  EXPECT_TRUE(IsEnabled(dialog->m_hWnd, IDOK));
+  EXPECT_EQ(0u, ItemText(dialog->m_hWnd, IDC_GON_MESSAGE).find("The 6 points have been placed"));
+}
+
 TEST_F(GonometryWizard, WithoutMeasureManagerTheWizardOnlySwitchesToPlacing) {
   view.withManager = false;
   dialog->Start(&view);

@@ -91,6 +91,7 @@ class CGonometryDlg : public ZRMFC_Dialog {
   afx_msg void OnUpdateOK(CCmdUI* pCmdUI);
   afx_msg void OnUpdateAdjust(CCmdUI* pCmdUI);
   afx_msg void OnUpdateMessage(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnUpdateUIState(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
