@@ -3,6 +3,7 @@
 // pictures, the stenosis bar dragged through the real mouse path, the rulers' scales, the
 // coalesced redraw requests.
 #include "CardioFixture.h"
+#include "DialogFixture.h"
 
 #include <testsupport/WindowDriver.h>
 #include <win32/cnumbers.h>
@@ -15,9 +16,13 @@ namespace {
 
 using namespace cardiotest;
 
-class ResultWindows : public ::testing::Test {
+class ResultWindows : public kxdlgtest::DialogTest {
  protected:
-  void TearDown() override { host.Close(); }
+  void TearDown() override {
+    host.Close();
+    SetLanguage("EN");  // the tests after these read the catalogue in English
+    DialogTest::TearDown();
+  }
   void Open() {
     ASSERT_TRUE(host.Open(&image));
     Redraw();
@@ -191,6 +196,17 @@ TEST_F(ResultWindows, ContractionChartFollowsTheWallMotionDisplay) {
   EXPECT_EQ(0, image.vgGraph.step);
   EXPECT_EQ(0, image.vgGraph.data.GetLen());
   Save("cardio_result_vg_no_wall_motion");
+}
+
+TEST_F(ResultWindows, FrenchLabels) {
+  SetLanguage("FR");
+  ASSERT_TRUE(AnalyseVessel(angiogram, image.qca));
+  Open();
+  Save("cardio_result_qca_fr");
+  ASSERT_NE(image.ElementLines(), nullptr);
+  ASSERT_EQ(10, image.ElementLines()->GetSize());
+  EXPECT_EQ("% St\xe9nose en diam\xe8tre", image.ElementLines()->GetAt(0)->m_aText[0].m_strText);
+  EXPECT_EQ("DLM", image.ElementLines()->GetAt(4)->m_aText[0].m_strText);
 }
 
 TEST_F(ResultWindows, WithoutImageTheWindowsStayCleared) {
