@@ -198,6 +198,37 @@ TEST_F(ResultWindows, ContractionChartFollowsTheWallMotionDisplay) {
   Save("cardio_result_vg_no_wall_motion");
 }
 
+TEST_F(ResultWindows, APlainParentHostsEmptyWindowsOrLendsAHost) {
+  CWnd parent;
+  LPCSTR cls = AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
+  ASSERT_TRUE(parent.CreateEx(0, cls, "Plain", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr));
+  CGGraphWnd graph;
+  CGTextWnd text;
+  ASSERT_TRUE(graph.Create(nullptr, "CGGraphWnd", WS_VISIBLE, RECT{200, 0, 400, 200}, &parent, 0));
+  ASSERT_TRUE(text.Create(nullptr, "CGTextWnd", WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, 0));
+  EXPECT_EQ(&parent, graph.GetOwnerWindow());
+  graph.SendMessage(CGGraphWnd::kRedrawMessage, 0, 0);
+  text.SendMessage(CGTextWnd::kRedrawMessage, 0, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(nullptr, graph.GetQCAParam());
+  EXPECT_EQ(0, text.GetTextWidth());
+  // A host lent by the program shows the image in them.
+  ASSERT_TRUE(AnalyseVessel(angiogram, image.qca));
+  host.image = &image;
+  graph.SetHost(&host);
+  text.SetHost(&host);
+  graph.SendMessage(CGGraphWnd::kRedrawMessage, 0, 0);
+  text.SendMessage(CGTextWnd::kRedrawMessage, 0, 0);
+  RedrawWindow(parent.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  kxtest::PumpMessages();
+  EXPECT_EQ(&image.qca, graph.GetQCAParam());
+  EXPECT_GT(Pixels(graph.m_hWnd, 0x808080), 50);
+  EXPECT_EQ(10, image.text.lines.GetSize());
+  graph.DestroyWindow();
+  text.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 TEST_F(ResultWindows, FrenchLabels) {
   SetLanguage("FR");
   ASSERT_TRUE(AnalyseVessel(angiogram, image.qca));
