@@ -4,6 +4,8 @@
 
 #include <presentation/CalibrationIds.h>
 
+#include "ModuleResources.h"
+
 #include <imagebank/DicomTextHelpers.h>
 #include <mfc/ModuleState.h>
 #include <win32/cnumbers.h>
@@ -24,20 +26,6 @@ const Preset kPresets[] = {{IDC_CAL_PRESET_4, "4.0", 4.0f},   {IDC_CAL_PRESET_5,
                            {IDC_CAL_PRESET_7, "7.0", 7.0f}};
 
 std::string Tr(const char* text) { return dgettext("KoltOXU", text); }
-
-// The presentation library's templates are looked up first while the dialog runs.
-class ModuleResources {
- public:
-  ModuleResources() : m_previous(AfxGetResourceHandle()) {
-    if (HMODULE module = GetModuleHandleA("koltoxu_presentation")) AfxSetResourceHandle(module);
-  }
-  ~ModuleResources() { AfxSetResourceHandle(m_previous); }
-  ModuleResources(const ModuleResources&) = delete;
-  ModuleResources& operator=(const ModuleResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
 
 }  // namespace
 
