@@ -1,11 +1,13 @@
 // The DICOM printer list and editor driven through their controls over a settings
 // database: a printer added through the editor and stored with its film, zooms and
 // layouts, the incomplete printer and film messages, the description check of Add, Set
-// and Clone, Delete's question and the zoom percentages in ascending order.
+// and Clone, Delete's question and the zoom percentages in ascending order, sorting by the
+// header, the row buttons, the double click, a printer without film and the log switch.
 #include "DialogFixture.h"
 
 #include <dialogs/CPrintersConfiguration.h>
 #include <dialogs/DialogIds.h>
+#include <filmprint/CDicomPrintManagement.h>
 #include <settings/PrinterSettings.h>
 
 namespace {
@@ -233,6 +235,137 @@ TEST_F(PrintersConfiguration, DeleteAsksFirstAndTheZoomListIsInAscendingOrder) {
             boxes.Texts());
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
   EXPECT_EQ((std::vector<int>{50, 100, 200}), zoomsShown);  // ascending
+}
+
+std::vector<std::string> Column(HWND h, int column) {
+  HWND list = Item(h, IDC_PR_LIST);
+  std::vector<std::string> out;
+  const int n = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[256] = {0};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+    out.emplace_back(text);
+  }
+  return out;
+}
+// A click on the column's header; offset: where in it (two quick clicks at one place
+// would make a double click).
+void ClickHeader(HWND h, int column, int offset) {
+  HWND list = Item(h, IDC_PR_LIST);
+  int x = 0;
+  for (int c = 0; c < column; ++c) x += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+  kxtest::Click(list, POINT{x + offset, 4});
+}
+void InsertPrinter(const char* description, const char* ae, const char* host, int port) {
+  DPt::PrinterParams p;
+  p.description = description;
+  p.aeTitle = ae;
+  p.hostName = host;
+  p.myAETitle = "VIEWER";
+  p.port = port;
+  p.bitDepth = 12;
+  ASSERT_TRUE(DbInsertPrinter(p));
+}
+std::vector<bool> RowButtons(HWND h) {
+  return {IsEnabled(h, IDC_PR_SET), IsEnabled(h, IDC_PR_CLONE), IsEnabled(h, IDC_PR_DELETE)};
+}
+
+TEST_F(PrintersConfiguration, HeaderClicksSortByTheirColumnAndReverseTheDirection) {
+  InsertPrinter("alpha", "B-AE", "h2", 200);
+  InsertPrinter("Zulu", "C-AE", "h3", 11112);
+  InsertPrinter("beta", "A-AE", "h1", 104);
+  CPrintersConfiguration list;
+  std::vector<std::vector<std::string>> orders;
+  RunList(list,
+          {[&](HWND h) {
+            orders.push_back(Column(h, 0));  // opened by description, ascending, byte by byte
+            const int clicks[][2] = {{0, 5}, {3, 5}, {3, 30}, {1, 5}, {4, 5}, {5, 5}};
+            for (const auto& click : clicks) {
+              ClickHeader(h, click[0], click[1]);
+              orders.push_back(Column(h, 0));
+            }
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {});
+  EXPECT_EQ((std::vector<std::vector<std::string>>{
+                {"Zulu", "alpha", "beta"},  // upper case first
+                {"beta", "alpha", "Zulu"},  // the first click sorts descending
+                {"beta", "alpha", "Zulu"},  // port ascending as numbers: 104, 200, 11112
+                {"Zulu", "alpha", "beta"},  // port descending
+                {"beta", "alpha", "Zulu"},  // AE title ascending
+                {"beta", "alpha", "Zulu"},  // film sizes compare equal: the order stays
+                {"beta", "alpha", "Zulu"},  // and so do the bits
+            }),
+            orders);
+}
+
+TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTheRow) {
+  InsertPrinter("No film", "FILM", "printer.local", 104);  // no film size, zoom or layout
+  CPrintersConfiguration list;
+  std::vector<std::vector<bool>> buttons;
+  std::string filmCell = "?";
+  int editorFilmSize = 0;
+  std::string editorDescription, editorWidth;
+  RunList(list,
+          {[&](HWND h) {
+            buttons.push_back(RowButtons(h));
+            filmCell = Column(h, 4).at(0);
+            ClickRow(h, 0);
+            buttons.push_back(RowButtons(h));
+            HWND rows = Item(h, IDC_PR_LIST);
+            RECT r{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageA(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+            kxtest::DoubleClick(rows, POINT{r.left + 10, (r.top + r.bottom) / 2});
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+            editorDescription = ItemText(e, IDC_PE_DESCRIPTION);
+            editorFilmSize = static_cast<int>(SendMessageA(Item(e, IDC_PE_FILM_SIZE), CB_GETCURSEL, 0, 0));
+            editorWidth = ItemText(e, IDC_PE_WIDTH);
+            // A film is needed; no zoom and no layout ticked.
+            TypeInto(e, IDC_PE_PORT, "105");
+            SelectComboEntry(e, IDC_PE_FILM_SIZE, 7);
+            TypeInto(e, IDC_PE_WIDTH, "356");
+            TypeInto(e, IDC_PE_HEIGHT, "432");
+            TypeInto(e, IDC_PE_DPI, "300");
+            ClickItem(e, IDOK);
+            return true;
+          }});
+  EXPECT_EQ((std::vector<std::vector<bool>>{{false, false, false}, {true, true, true}}), buttons);
+  EXPECT_EQ("", filmCell);
+  EXPECT_EQ("No film", editorDescription);
+  EXPECT_EQ(-1, editorFilmSize);  // a new film
+  EXPECT_EQ("0", editorWidth);
+  EXPECT_EQ((std::vector<std::string>{"No film|105"}), Rows("SELECT description, port FROM printer"));
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "1"}),
+            (std::vector<std::string>{Value("SELECT COUNT(*) FROM printer_film_format_assoc"),
+                                      Value("SELECT COUNT(*) FROM printer_zoom_assoc"),
+                                      Value("SELECT COUNT(*) FROM printer_film_size_assoc")}));
+}
+
+TEST_F(PrintersConfiguration, TheLogBoxSwitchesThePrintLogAtOnce) {
+  DPt::CDicomPrintManagement::EnableLog(false);
+  std::vector<bool> seen;
+  for (int opening = 0; opening < 2; ++opening) {
+    CPrintersConfiguration list;
+    RunList(list,
+            {[&](HWND h) {
+              seen.push_back(IsChecked(h, IDC_PR_LOG));
+              ClickItem(h, IDC_PR_LOG);
+              seen.push_back(DPt::CDicomPrintManagement::IsLogEnable());  // before Close
+              ClickItem(h, IDCANCEL);
+              return true;
+            }},
+            {});
+  }
+  EXPECT_EQ((std::vector<bool>{false, true, true, false}), seen);
+  EXPECT_FALSE(DPt::CDicomPrintManagement::IsLogEnable());
 }
 
 }  // namespace
