@@ -237,6 +237,37 @@ TEST_F(RemoteServersDialog, DeleteSelectsTheRowAtTheSamePlaceOrTheNewLast) {
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM RemoteServers"));
 }
 
+TEST_F(RemoteServersDialog, AHeaderClickLeavesTheRowsInTheOrderOfTheQuery) {
+  AddServer("Zeta", "z.example.org");
+  AddServer("alpha", "a.example.org");
+  AddServer("Mid", "m.example.org");
+  CRemoteServersConfiguration dlg;
+  std::vector<std::vector<std::string>> orders;
+  auto column = [](HWND h) {
+    std::vector<std::string> out;
+    for (int i = 0; i < RowCount(h); ++i) {
+      char text[128] = {0};
+      LVITEMA item{};
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(Item(h, IDC_RS_LIST), LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+      out.emplace_back(text);
+    }
+    return out;
+  };
+  RunModal(dlg, {[&](HWND h) {
+    orders.push_back(column(h));
+    for (int x : {5, 200}) {
+      kxtest::Click(Item(h, IDC_RS_LIST), POINT{x, 4});
+      orders.push_back(column(h));
+    }
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  const auto query = Rows("SELECT Description FROM RemoteServers");
+  EXPECT_EQ((std::vector<std::vector<std::string>>{query, query, query}), orders);
+}
+
 TEST_F(RemoteServersDialog, ConnectionTestIsOkOnlyForA2xxAnswer) {
   kxtest::TempDir dir("kx-dialogs-http");
   kxtest::HttpServer ok({{"/kolt4/login.php", {200, "login"}}}, dir.Path());
