@@ -401,35 +401,43 @@ class PrinterZooms : public DatabaseDialogTest {
 };
 
 TEST_F(PrinterZooms, AddInsertsANewPositivePercentageAtOnceInOrder) {
-  ScriptedEditor editor;
-  auto answer = [](const char* text) {
-    return [text](HWND input) {
-      TypeInto(input, IDC_INPUT_VALUE, text);
-      ClickItem(input, IDOK);
-      return true;
+  for (const char* lang : {"FR", "EN"}) {
+    SCOPED_TRACE(lang);
+    SetLanguage(lang);
+    ResetTables();
+    ScriptedEditor editor;
+    auto answer = [](const char* text) {
+      return [text](HWND input) {
+        TypeInto(input, IDC_INPUT_VALUE, text);
+        ClickItem(input, IDOK);
+        return true;
+      };
     };
-  };
-  editor.inputSteps = {answer("0"), answer(""), answer("100"), [&](HWND input) {
-                         TypeInto(input, IDC_INPUT_VALUE, "150");
-                         SavePicture(input, "zoom_input");
-                         ClickItem(input, IDOK);
-                         return true;
-                       }};
-  std::vector<int> shown;
-  const INT_PTR result = RunModal(editor, {[&](HWND e) {
-    for (int i = 0; i < 4; ++i) ClickItem(e, IDC_PE_ZOOM_ADD);
-    HWND zooms = Item(e, IDC_PE_ZOOMS);
-    for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
-      shown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
-    ClickItem(e, IDCANCEL);
-    return true;
-  }});
-  EXPECT_EQ(IDCANCEL, result);
-  EXPECT_EQ((std::vector<int>{100, 150, 200}), shown);
-  std::list<int> stored;
-  ASSERT_TRUE(DbLoadZoomPresets(stored));
-  stored.sort();
-  EXPECT_EQ((std::list<int>{100, 150, 200}), stored);  // kept although the editor was cancelled
+    std::string prompt;
+    editor.inputSteps = {answer("0"), answer(""), answer("100"), [&](HWND input) {
+                           prompt = ItemText(input, IDC_INPUT_LABEL);
+                           TypeInto(input, IDC_INPUT_VALUE, "150");
+                           SavePicture(input, "zoom_input");
+                           ClickItem(input, IDOK);
+                           return true;
+                         }};
+    std::vector<int> shown;
+    const INT_PTR result = RunModal(editor, {[&](HWND e) {
+      for (int i = 0; i < 4; ++i) ClickItem(e, IDC_PE_ZOOM_ADD);
+      HWND zooms = Item(e, IDC_PE_ZOOMS);
+      for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+        shown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+      ClickItem(e, IDCANCEL);
+      return true;
+    }});
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(lang) == "FR" ? "Nouvelle valeur de zoom :" : "New zoom value :", prompt);
+    EXPECT_EQ((std::vector<int>{100, 150, 200}), shown);
+    std::list<int> stored;
+    ASSERT_TRUE(DbLoadZoomPresets(stored));
+    stored.sort();
+    EXPECT_EQ((std::list<int>{100, 150, 200}), stored);  // kept although the editor was cancelled
+  }
 }
 
 }  // namespace
