@@ -234,6 +234,21 @@ TEST_F(StoreSelect, UncheckingAnonymizationDisablesTheFieldsAndKeepsWhatTheyHold
   }
 }
 
+TEST_F(StoreSelect, WithoutDestinationsNothingIsChosenOrStored) {
+  CStoreSelect dlg;
+  Opening seen;
+  EXPECT_EQ(IDOK, RunModal(dlg, {[&](HWND h) {
+              seen = Look(h);
+              ClickItem(h, IDC_SS_EXTRANET);
+              ClickItem(h, IDOK);
+              return true;
+            }}));
+  EXPECT_EQ((Opening{true, false, true, false, "<none>", "<none>"}), seen);
+  EXPECT_EQ(1, dlg.m_destinationKind);
+  EXPECT_TRUE(dlg.m_gatewayHost.IsEmpty() && dlg.m_storeHost.IsEmpty());
+  EXPECT_EQ("NULL|NULL", LastChoice());
+}
+
 TEST_F(StoreSelect, AFailingTableIsReportedAndTheDialogGoesOnWithTheOther) {
   AddStore("Archive", "ARCH", "archive.local", 104);
   AddGateway("Web east", "east.example.org");
