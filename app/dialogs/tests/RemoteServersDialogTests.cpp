@@ -304,6 +304,29 @@ TEST_F(RemoteServersDialog, ConnectionTestIsOkOnlyForA2xxAnswer) {
   EXPECT_NE(std::string::npos, ok.Requests().find("/kolt4/login.php"));
 }
 
+TEST_F(RemoteServersDialog, TheTestOfAServerShowingThePlaceholderSendsItsStoredPassword) {
+  kxtest::TempDir dir("kx-dialogs-http");
+  kxtest::HttpServer server({{"/kolt4/login.php", {200, "login", "", "doctor:stored"}}}, dir.Path());
+  ASSERT_TRUE(server.Started());
+  // A row that allows credentials over plain HTTP (its mode written as "HTTP").
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer("Plain", address.c_str(), "stored", true, "HTTP");
+  CRemoteServersConfiguration dlg;
+  MessageBoxes boxes;
+  std::string shown;
+  RunModal(dlg, {[&](HWND h) {
+    ClickRow(h, 0);
+    shown = ItemText(h, IDC_RS_PASSWORD);
+    boxes.Clear();  // the mode the list does not offer is reported when the row is shown
+    ClickItem(h, IDC_RS_HTTP_TEST);
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(kPasswordPlaceholder, shown);
+  EXPECT_EQ((std::vector<std::string>{"Connection OK"}), boxes.Texts());
+  EXPECT_NE(std::string::npos, server.Requests().find("/kolt4/login.php"));
+}
+
 TEST_F(RemoteServersDialog, CredentialsAreNotSentOverPlainHttpToAWebServer) {
   kxtest::TempDir dir("kx-dialogs-http");
   kxtest::HttpServer server({{"/kolt4/login.php", {200, "login", "", "doctor:stored"}}}, dir.Path());
