@@ -335,6 +335,24 @@ void ClickScrollBar(HWND h, POINT client) {
   kxtest::PumpMessages();
 }
 
+// A drag of the scroll bar's thumb from one point to another, moved and released from
+// inside the bar's loop.
+void DragScrollBar(HWND h, POINT from, POINT to) {
+  POINT s = to;
+  ClientToScreen(h, &s);
+  QTimer::singleShot(0, [h, s] {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    const QPointF local(s.x - wr.left, s.y - wr.top), global(s.x, s.y);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kxuser::ViewOf(h), &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(kxuser::ViewOf(h), &up);
+  });
+  kxtest::MousePress(h, from);
+  kxtest::PumpMessages();
+}
+
 // Where a control sits in the dialog's client area.
 int TopOf(HWND h, int id) {
   RECT r;
@@ -356,10 +374,11 @@ TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDia
     CPreferences dlg(m_host);
     struct Action {
       const char* what;
-      int expected;  // -1: the end of the range
+      int expected;  // a position, or one of the codes below
     };
     const Action actions[] = {{"wheel down", 20}, {"arrow down", 30}, {"arrow up", 20},  {"wheel up x3", 0},
-                              {"arrow up", 0},    {"page down", -2},  {"wheel down x50", -1}, {"arrow down", -1}};
+                              {"arrow up", 0},    {"page down", -2},  {"wheel down x50", -1}, {"arrow down", -1},
+                              {"thumb to the middle", -3}, {"arrow up", -4}};
     std::vector<std::string> failures;
     int windowHeight = 0, rangeMax = 0, page = 0;
     bool barHiddenWhenTall = false, topAgainWhenTall = false;
@@ -375,6 +394,7 @@ TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDia
       const int top = TopOf(h, IDC_PREF_SHOW_TREEBAR);
       const int arrow = GetSystemMetrics(SM_CYVSCROLL);
       const int barX = cr.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+      int previous = 0;
       for (const Action& a : actions) {
         const std::string what = a.what;
         if (what == "wheel down") kxtest::Wheel(h, POINT{3, 3}, -120);
@@ -383,9 +403,20 @@ TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDia
         else if (what == "arrow down") ClickScrollBar(h, POINT{barX, cr.bottom - arrow / 2});
         else if (what == "arrow up") ClickScrollBar(h, POINT{barX, arrow / 2});
         else if (what == "page down") ClickScrollBar(h, POINT{barX, cr.bottom - arrow - 4});
+        else if (what == "thumb to the middle") {
+          // At the end of the range the thumb lies just above the lower arrow.
+          DragScrollBar(h, POINT{barX, cr.bottom - arrow - 3}, POINT{barX, cr.bottom / 2});
+        }
         kxtest::PumpMessages();
-        const int expected = a.expected == -1 ? rangeMax : a.expected == -2 ? std::min(rangeMax, page) : a.expected;
         const int pos = GetScrollPos(h, SB_VERT), moved = top - TopOf(h, IDC_PREF_SHOW_TREEBAR);
+        // -1 the end of the range, -2 one page, -3 somewhere inside (where the thumb
+        // was dropped), -4 one line above the previous position.
+        int expected = a.expected;
+        if (a.expected == -1) expected = rangeMax;
+        if (a.expected == -2) expected = std::min(rangeMax, page);
+        if (a.expected == -3) expected = pos > 0 && pos < rangeMax ? pos : -1;
+        if (a.expected == -4) expected = std::max(0, previous - 10);
+        previous = pos;
         if (pos != expected || moved != expected)
           failures.push_back(what + ": position " + std::to_string(pos) + ", contents moved " + std::to_string(moved) +
                              ", expected " + std::to_string(expected));
