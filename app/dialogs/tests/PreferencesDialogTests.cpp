@@ -369,7 +369,7 @@ TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDia
     // the private server): only the monitors come from that server.
     ASSERT_TRUE(RegisterOwnerClass());
     DestroyWindow(CreateWindowExA(0, "DialogsTestOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
-    kxtest::XvfbMonitors screen({{"LOW", 0, 0, 1600, 500, 420, 131, true}});
+    kxtest::XvfbMonitors screen({{"LOW", 0, 0, 1600, 320, 420, 84, true}});
     if (!screen.Ready()) GTEST_SKIP() << screen.Why();
     CPreferences dlg(m_host);
     struct Action {
@@ -431,8 +431,8 @@ TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDia
       ClickItem(h, IDCANCEL);
       return true;
     }});
-    EXPECT_EQ(500, windowHeight);  // the screen's height
-    EXPECT_GT(rangeMax, 0);
+    EXPECT_EQ(320, windowHeight);  // the screen's height
+    EXPECT_GT(rangeMax, page);  // so that a page step is not the whole range
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     EXPECT_TRUE(barHiddenWhenTall);
     EXPECT_TRUE(topAgainWhenTall);
