@@ -309,6 +309,8 @@ TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTh
   CPrintersConfiguration list;
   std::vector<std::vector<bool>> buttons;
   std::string filmCell = "?";
+  LRESULT selectedAfterEdit = -2;
+  std::vector<bool> buttonsAfterEdit;
   int editorFilmSize = 0;
   std::string editorDescription, editorWidth;
   RunList(list,
@@ -321,6 +323,9 @@ TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTh
             RECT r{LVIR_BOUNDS, 0, 0, 0};
             SendMessageA(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
             kxtest::DoubleClick(rows, POINT{r.left + 10, (r.top + r.bottom) / 2});
+            // After the edit the reloaded list's buttons follow its selection.
+            selectedAfterEdit = SendMessageA(rows, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+            buttonsAfterEdit = RowButtons(h);
             ClickItem(h, IDCANCEL);
             return true;
           }},
@@ -338,6 +343,7 @@ TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTh
             return true;
           }});
   EXPECT_EQ((std::vector<std::vector<bool>>{{false, false, false}, {true, true, true}}), buttons);
+  EXPECT_EQ(std::vector<bool>(3, selectedAfterEdit >= 0), buttonsAfterEdit);
   EXPECT_EQ("", filmCell);
   EXPECT_EQ("No film", editorDescription);
   EXPECT_EQ(-1, editorFilmSize);  // a new film
@@ -347,6 +353,40 @@ TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTh
             (std::vector<std::string>{Value("SELECT COUNT(*) FROM printer_film_format_assoc"),
                                       Value("SELECT COUNT(*) FROM printer_zoom_assoc"),
                                       Value("SELECT COUNT(*) FROM printer_film_size_assoc")}));
+}
+
+TEST_F(PrintersConfiguration, DeleteMarksTheRowAtTheSamePlaceOrTheNewLast) {
+  InsertPrinter("A", "A", "a", 1);
+  InsertPrinter("B", "B", "b", 2);
+  InsertPrinter("C", "C", "c", 3);
+  CPrintersConfiguration list;
+  MessageBoxes boxes(IDYES);
+  auto selected = [](HWND h) {
+    const int row = static_cast<int>(SendMessageA(Item(h, IDC_PR_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                  LVNI_SELECTED));
+    return row < 0 ? std::string("<none>") : Column(h, 0).at(static_cast<size_t>(row));
+  };
+  std::vector<std::string> marks;
+  std::vector<std::vector<bool>> buttons;
+  RunList(list,
+          {[&](HWND h) {
+            ClickRow(h, 1);
+            ClickItem(h, IDC_PR_DELETE);  // B: C takes its place
+            marks.push_back(selected(h));
+            buttons.push_back(RowButtons(h));
+            ClickItem(h, IDC_PR_DELETE);  // C, the last: A is the new last
+            marks.push_back(selected(h));
+            ClickItem(h, IDC_PR_DELETE);  // A, the only one
+            marks.push_back(selected(h));
+            buttons.push_back(RowButtons(h));
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {});
+  EXPECT_EQ((std::vector<std::string>{"C", "A", "<none>"}), marks);
+  EXPECT_EQ((std::vector<std::vector<bool>>{{true, true, true}, {false, false, false}}), buttons);
+  EXPECT_EQ(3u, boxes.Texts().size());
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
 }
 
 TEST_F(PrintersConfiguration, TheLogBoxSwitchesThePrintLogAtOnce) {
