@@ -389,6 +389,101 @@ TEST_F(PrintersConfiguration, DeleteMarksTheRowAtTheSamePlaceOrTheNewLast) {
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
 }
 
+TEST_F(PrintersConfiguration, EditorSwitchesSelectAllAndStoresTheDensitiesInHundredths) {
+  const std::vector<int> landscape = {IDC_PE_LANDSCAPE_WIDTH, IDC_PE_LANDSCAPE_HEIGHT};
+  const std::vector<int> advanced = {IDC_PE_MAX_DENSITY, IDC_PE_MIN_DENSITY, IDC_PE_REQUESTED_SIZE,
+                                     IDC_PE_ILLUMINATION, IDC_PE_AMBIENT,     IDC_PE_LUT};
+  auto enabled = [](HWND e, const std::vector<int>& ids) {
+    std::vector<bool> out;
+    for (int id : ids) out.push_back(IsEnabled(e, id));
+    return out;
+  };
+  auto zoomsTicked = [](HWND e) {
+    HWND zooms = Item(e, IDC_PE_ZOOMS);
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+      if (SendMessageA(zooms, LB_GETSEL, i, 0) > 0) out.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+    return out;
+  };
+  auto layoutsTicked = [](HWND e) {
+    int n = 0;
+    for (const auto& l : CPrintersConfigurationDlg::kLayouts) n += IsChecked(e, l.id) ? 1 : 0;
+    return n;
+  };
+  std::vector<std::vector<bool>> states;
+  std::vector<std::vector<int>> zoomTicks;
+  std::vector<int> layoutTicks;
+  std::vector<std::string> reopened;
+  CPrintersConfiguration list;
+  MessageBoxes boxes;
+  RunList(list,
+          {[&](HWND h) {
+            ClickItem(h, IDC_PR_ADD);
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_SET);
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+             states.push_back(enabled(e, landscape));
+             states.push_back(enabled(e, advanced));
+             ClickItem(e, IDC_PE_LANDSCAPE);
+             ClickItem(e, IDC_PE_ADVANCED);
+             states.push_back(enabled(e, landscape));
+             states.push_back(enabled(e, advanced));
+             // "Select all" ticks all while one is unticked, then unticks all.
+             ClickListBoxEntry(e, IDC_PE_ZOOMS, ZoomIndex(e, 100));
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickItem(e, IDC_PE_ZOOMS_ALL);
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickItem(e, IDC_PE_ZOOMS_ALL);
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickListBoxEntry(e, IDC_PE_ZOOMS, ZoomIndex(e, 200));
+             ClickItem(e, IDC_PE_LAYOUTS_ALL);
+             layoutTicks.push_back(layoutsTicked(e));
+             ClickItem(e, IDC_PE_LAYOUTS_ALL);
+             layoutTicks.push_back(layoutsTicked(e));
+             ClickItem(e, CPrintersConfigurationDlg::kLayouts[0].id);
+             layoutTicks.push_back(layoutsTicked(e));
+             FillPrinter(e, "Densities");
+             TypeInto(e, IDC_PE_LANDSCAPE_WIDTH, "432");
+             TypeInto(e, IDC_PE_LANDSCAPE_HEIGHT, "356");
+             TypeInto(e, IDC_PE_MIN_DENSITY, "0.25");
+             TypeInto(e, IDC_PE_MAX_DENSITY, "2.999");
+             TypeInto(e, IDC_PE_ILLUMINATION, "1800");
+             TypeInto(e, IDC_PE_AMBIENT, "12");
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             const auto ticks = zoomsTicked(e);
+             reopened = {ItemText(e, IDC_PE_MIN_DENSITY), ItemText(e, IDC_PE_MAX_DENSITY),
+                         ItemText(e, IDC_PE_LANDSCAPE_WIDTH), std::to_string(layoutsTicked(e)),
+                         ticks.size() == 1 ? std::to_string(ticks[0]) : "?"};
+             ClickItem(e, IDCANCEL);
+             return true;
+           }});
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+  EXPECT_EQ((std::vector<std::vector<bool>>{{false, false},
+                                            {false, false, false, false, false, false},
+                                            {true, true},
+                                            {true, true, true, true, true, true}}),
+            states);
+  EXPECT_EQ((std::vector<std::vector<int>>{{100}, {50, 100, 200}, {}}), zoomTicks);
+  EXPECT_EQ((std::vector<int>{17, 0, 1}), layoutTicks);
+  std::list<DPt::PrinterParams> printers;
+  ASSERT_TRUE(DbLoadPrinters(printers));
+  ASSERT_EQ(1u, printers.size());
+  EXPECT_EQ(1800, printers.front().illumination);
+  EXPECT_EQ(12, printers.front().reflectedAmbientLight);
+  std::vector<DPt::FilmDesc> films;
+  DbLoadPrinterFilmSizes(films, printers.front().printerCode);
+  ASSERT_EQ(1u, films.size());
+  EXPECT_EQ(25, films[0].minDensity);
+  EXPECT_EQ(299, films[0].maxDensity);  // truncated
+  EXPECT_EQ((std::vector<std::string>{"0.25", "2.99", "432", "1", "200"}), reopened);
+}
+
 TEST_F(PrintersConfiguration, TheLogBoxSwitchesThePrintLogAtOnce) {
   DPt::CDicomPrintManagement::EnableLog(false);
   std::vector<bool> seen;
