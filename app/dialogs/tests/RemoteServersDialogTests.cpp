@@ -268,6 +268,35 @@ TEST_F(RemoteServersDialog, AHeaderClickLeavesTheRowsInTheOrderOfTheQuery) {
   EXPECT_EQ((std::vector<std::vector<std::string>>{query, query, query}), orders);
 }
 
+TEST_F(RemoteServersDialog, SetFindsTheRowByItsDescriptionElseTheSelectedOneElseSaysSo) {
+  AddServer("Archive", "archive.example.org");
+  AddServer("Radiology", "pacs.example.org");
+  AddServer("Odd", "odd.example.org", "", false, "HTTP");  // a mode the list does not offer
+  CRemoteServersConfiguration dlg;
+  MessageBoxes boxes;
+  std::vector<std::vector<std::string>> texts;
+  RunModal(dlg, {[&](HWND h) {
+    TypeInto(h, IDC_RS_DESCRIPTION, "Nowhere");
+    TypeInto(h, IDC_RS_ADDRESS, "nowhere.example.org");
+    ClickItem(h, IDC_RS_SET);  // no such description and no selection
+    texts.push_back(boxes.Texts());
+    boxes.Clear();
+    ClickRow(h, 1);
+    TypeInto(h, IDC_RS_DESCRIPTION, "Radiology 2");  // retyped: the selected row is changed
+    ClickItem(h, IDC_RS_SET);
+    ClickRow(h, 2);
+    texts.push_back(boxes.Texts());
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"Please select an item for modification."},
+                                                   {"error : unable to find the connection mode"}}),
+            texts);
+  EXPECT_EQ((std::vector<std::string>{"Archive|archive.example.org", "Odd|odd.example.org",
+                                      "Radiology 2|pacs.example.org"}),
+            Rows("SELECT Description, AdresseIP FROM RemoteServers ORDER BY Description"));
+}
+
 TEST_F(RemoteServersDialog, ConnectionTestIsOkOnlyForA2xxAnswer) {
   kxtest::TempDir dir("kx-dialogs-http");
   kxtest::HttpServer ok({{"/kolt4/login.php", {200, "login"}}}, dir.Path());
