@@ -357,6 +357,8 @@ void CPrintersConfiguration::ShowRows() {
   }
   m_list.SendMessage(WM_SETREDRAW, TRUE);
   m_list.Invalidate();
+  // The rows come back without a selection: Set, Clone and Delete would act on nothing.
+  EnableRowButtons(false);
 }
 
 void CPrintersConfiguration::OnColumnClick(NMHDR* header, LRESULT* result) {

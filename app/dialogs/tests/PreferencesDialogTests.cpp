@@ -1,7 +1,8 @@
 // The preferences dialog driven through its controls over a settings database of its
 // own: the values it opens with, the 26 columns OK writes and the next opening reads,
 // the left-button and language lists, the study-age controls, the control monitor, the
-// bilinear zoom stored at each click, Cancel, refused input, and the database repair.
+// bilinear zoom stored at each click, Cancel, refused input, the database repair, and
+// scrolling on a screen lower than the dialog.
 #include "DialogFixture.h"
 
 #include <dialogs/CPreferences.h>
@@ -9,6 +10,14 @@
 #include <settings/ContextMenuSettings.h>
 #include <settings/LayoutPresets.h>
 #include <shapekit/GE_Base.h>
+#include <testsupport/XvfbMonitors.h>
+
+#include "UserInternal.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QTimer>
 
 namespace {
 
@@ -308,6 +317,143 @@ TEST_F(PreferencesDialog, ResetAndRepairActWithoutAMessage) {
   EXPECT_EQ(1, m_resets);
   EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(1u, Rows("SELECT 1 FROM preferences").size());
+}
+
+// A click on the dialog's own scroll bar: the bar runs its loop from the press, so the
+// release comes from inside that loop.
+void ClickScrollBar(HWND h, POINT client) {
+  POINT s = client;
+  ClientToScreen(h, &s);
+  QTimer::singleShot(0, [h, s] {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(s.x - wr.left, s.y - wr.top), QPointF(s.x, s.y),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(kxuser::ViewOf(h), &up);
+  });
+  kxtest::MousePress(h, client);
+  kxtest::PumpMessages();
+}
+
+// A drag of the scroll bar's thumb from one point to another, moved and released from
+// inside the bar's loop.
+void DragScrollBar(HWND h, POINT from, POINT to) {
+  POINT s = to;
+  ClientToScreen(h, &s);
+  QTimer::singleShot(0, [h, s] {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    const QPointF local(s.x - wr.left, s.y - wr.top), global(s.x, s.y);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kxuser::ViewOf(h), &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(kxuser::ViewOf(h), &up);
+  });
+  kxtest::MousePress(h, from);
+  kxtest::PumpMessages();
+}
+
+// Where a control sits in the dialog's client area.
+int TopOf(HWND h, int id) {
+  RECT r;
+  GetWindowRect(Item(h, id), &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(h, &p);
+  return p.y;
+}
+
+TEST_F(PreferencesDialog, ScrollsByLinesPagesAndTheWheelOnAScreenLowerThanTheDialog) {
+  int fullWidth = 0;
+  {
+    // The windows stay where the test program shows them (the application exists before
+    // the private server): only the monitors come from that server.
+    ASSERT_TRUE(RegisterOwnerClass());
+    DestroyWindow(CreateWindowExA(0, "DialogsTestOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    kxtest::XvfbMonitors screen({{"LOW", 0, 0, 1600, 320, 420, 84, true}});
+    if (!screen.Ready()) GTEST_SKIP() << screen.Why();
+    CPreferences dlg(m_host);
+    struct Action {
+      const char* what;
+      int expected;  // a position, or one of the codes below
+    };
+    const Action actions[] = {{"wheel down", 20}, {"arrow down", 30}, {"arrow up", 20},  {"wheel up x3", 0},
+                              {"arrow up", 0},    {"page down", -2},  {"wheel down x50", -1}, {"arrow down", -1},
+                              {"thumb to the middle", -3}, {"arrow up", -4}};
+    std::vector<std::string> failures;
+    int windowHeight = 0, rangeMax = 0, page = 0;
+    bool barHiddenWhenTall = false, topAgainWhenTall = false;
+    RunModal(dlg, {[&](HWND h) {
+      RECT wr, cr;
+      GetWindowRect(h, &wr);
+      windowHeight = wr.bottom - wr.top;
+      fullWidth = wr.right - wr.left;
+      GetClientRect(h, &cr);
+      page = cr.bottom;
+      int minPos = 0;
+      GetScrollRange(h, SB_VERT, &minPos, &rangeMax);
+      const int top = TopOf(h, IDC_PREF_SHOW_TREEBAR);
+      const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+      const int barX = cr.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+      int previous = 0;
+      for (const Action& a : actions) {
+        const std::string what = a.what;
+        if (what == "wheel down") kxtest::Wheel(h, POINT{3, 3}, -120);
+        else if (what == "wheel up x3") kxtest::Wheel(h, POINT{3, 3}, 360);
+        else if (what == "wheel down x50") kxtest::Wheel(h, POINT{3, 3}, -120 * 50);
+        else if (what == "arrow down") ClickScrollBar(h, POINT{barX, cr.bottom - arrow / 2});
+        else if (what == "arrow up") ClickScrollBar(h, POINT{barX, arrow / 2});
+        else if (what == "page down") ClickScrollBar(h, POINT{barX, cr.bottom - arrow - 4});
+        else if (what == "thumb to the middle") {
+          // At the end of the range the thumb lies just above the lower arrow.
+          DragScrollBar(h, POINT{barX, cr.bottom - arrow - 3}, POINT{barX, cr.bottom / 2});
+        }
+        kxtest::PumpMessages();
+        const int pos = GetScrollPos(h, SB_VERT), moved = top - TopOf(h, IDC_PREF_SHOW_TREEBAR);
+        // -1 the end of the range, -2 one page, -3 somewhere inside (where the thumb
+        // was dropped), -4 one line above the previous position.
+        int expected = a.expected;
+        if (a.expected == -1) expected = rangeMax;
+        if (a.expected == -2) expected = std::min(rangeMax, page);
+        if (a.expected == -3) expected = pos > 0 && pos < rangeMax ? pos : -1;
+        if (a.expected == -4) expected = std::max(0, previous - 10);
+        previous = pos;
+        if (pos != expected || moved != expected)
+          failures.push_back(what + ": position " + std::to_string(pos) + ", contents moved " + std::to_string(moved) +
+                             ", expected " + std::to_string(expected));
+        if (what == "page down") SavePicture(h, "preferences_scrolled");
+      }
+      // A window at least as tall as the dialog's own height needs no scrolling.
+      SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top + rangeMax + 40,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      kxtest::PumpMessages();
+      barHiddenWhenTall = (GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL) == 0;
+      topAgainWhenTall = TopOf(h, IDC_PREF_SHOW_TREEBAR) == top;
+      ClickItem(h, IDCANCEL);
+      return true;
+    }});
+    EXPECT_EQ(320, windowHeight);  // the screen's height
+    EXPECT_GT(rangeMax, page);  // so that a page step is not the whole range
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_TRUE(barHiddenWhenTall);
+    EXPECT_TRUE(topAgainWhenTall);
+  }
+  // On a screen tall enough the window keeps its height, loses a scroll bar's width and
+  // has no scroll bar.
+  CPreferences dlg(m_host);
+  int width = 0;
+  bool bar = true;
+  RunModal(dlg, {[&](HWND h) {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    width = wr.right - wr.left;
+    bar = (GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL) != 0;
+    kxtest::Wheel(h, POINT{3, 3}, -120);
+    bar = bar || GetScrollPos(h, SB_VERT) != 0;
+    ClickItem(h, IDCANCEL);
+    return true;
+  }});
+  EXPECT_EQ(fullWidth - GetSystemMetrics(SM_CXVSCROLL), width);
+  EXPECT_FALSE(bar);
 }
 
 }  // namespace

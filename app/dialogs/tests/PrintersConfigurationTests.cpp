@@ -1,11 +1,13 @@
 // The DICOM printer list and editor driven through their controls over a settings
 // database: a printer added through the editor and stored with its film, zooms and
 // layouts, the incomplete printer and film messages, the description check of Add, Set
-// and Clone, Delete's question and the zoom percentages in ascending order.
+// and Clone, Delete's question and the zoom percentages in ascending order, sorting by the
+// header, the row buttons, the double click, a printer without film and the log switch.
 #include "DialogFixture.h"
 
 #include <dialogs/CPrintersConfiguration.h>
 #include <dialogs/DialogIds.h>
+#include <filmprint/CDicomPrintManagement.h>
 #include <settings/PrinterSettings.h>
 
 namespace {
@@ -235,6 +237,272 @@ TEST_F(PrintersConfiguration, DeleteAsksFirstAndTheZoomListIsInAscendingOrder) {
   EXPECT_EQ((std::vector<int>{50, 100, 200}), zoomsShown);  // ascending
 }
 
+std::vector<std::string> Column(HWND h, int column) {
+  HWND list = Item(h, IDC_PR_LIST);
+  std::vector<std::string> out;
+  const int n = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[256] = {0};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+    out.emplace_back(text);
+  }
+  return out;
+}
+// A click on the column's header; offset: where in it (two quick clicks at one place
+// would make a double click).
+void ClickHeader(HWND h, int column, int offset) {
+  HWND list = Item(h, IDC_PR_LIST);
+  int x = 0;
+  for (int c = 0; c < column; ++c) x += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+  kxtest::Click(list, POINT{x + offset, 4});
+}
+void InsertPrinter(const char* description, const char* ae, const char* host, int port) {
+  DPt::PrinterParams p;
+  p.description = description;
+  p.aeTitle = ae;
+  p.hostName = host;
+  p.myAETitle = "VIEWER";
+  p.port = port;
+  p.bitDepth = 12;
+  ASSERT_TRUE(DbInsertPrinter(p));
+}
+std::vector<bool> RowButtons(HWND h) {
+  return {IsEnabled(h, IDC_PR_SET), IsEnabled(h, IDC_PR_CLONE), IsEnabled(h, IDC_PR_DELETE)};
+}
+
+TEST_F(PrintersConfiguration, HeaderClicksSortByTheirColumnAndReverseTheDirection) {
+  InsertPrinter("alpha", "B-AE", "h2", 200);
+  InsertPrinter("Zulu", "C-AE", "h3", 11112);
+  InsertPrinter("beta", "A-AE", "h1", 104);
+  CPrintersConfiguration list;
+  std::vector<std::vector<std::string>> orders;
+  RunList(list,
+          {[&](HWND h) {
+            orders.push_back(Column(h, 0));  // opened by description, ascending, byte by byte
+            const int clicks[][2] = {{0, 5}, {3, 5}, {3, 30}, {1, 5}, {4, 5}, {5, 5}};
+            for (const auto& click : clicks) {
+              ClickHeader(h, click[0], click[1]);
+              orders.push_back(Column(h, 0));
+            }
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {});
+  EXPECT_EQ((std::vector<std::vector<std::string>>{
+                {"Zulu", "alpha", "beta"},  // upper case first
+                {"beta", "alpha", "Zulu"},  // the first click sorts descending
+                {"beta", "alpha", "Zulu"},  // port ascending as numbers: 104, 200, 11112
+                {"Zulu", "alpha", "beta"},  // port descending
+                {"beta", "alpha", "Zulu"},  // AE title ascending
+                {"beta", "alpha", "Zulu"},  // film sizes compare equal: the order stays
+                {"beta", "alpha", "Zulu"},  // and so do the bits
+            }),
+            orders);
+}
+
+TEST_F(PrintersConfiguration, RowButtonsFollowTheSelectionAndADoubleClickEditsTheRow) {
+  InsertPrinter("No film", "FILM", "printer.local", 104);  // no film size, zoom or layout
+  CPrintersConfiguration list;
+  std::vector<std::vector<bool>> buttons;
+  std::string filmCell = "?";
+  LRESULT selectedAfterEdit = -2;
+  std::vector<bool> buttonsAfterEdit;
+  int editorFilmSize = 0;
+  std::string editorDescription, editorWidth;
+  RunList(list,
+          {[&](HWND h) {
+            buttons.push_back(RowButtons(h));
+            filmCell = Column(h, 4).at(0);
+            ClickRow(h, 0);
+            buttons.push_back(RowButtons(h));
+            HWND rows = Item(h, IDC_PR_LIST);
+            RECT r{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageA(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+            kxtest::DoubleClick(rows, POINT{r.left + 10, (r.top + r.bottom) / 2});
+            // After the edit the reloaded list's buttons follow its selection.
+            selectedAfterEdit = SendMessageA(rows, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+            buttonsAfterEdit = RowButtons(h);
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+            editorDescription = ItemText(e, IDC_PE_DESCRIPTION);
+            editorFilmSize = static_cast<int>(SendMessageA(Item(e, IDC_PE_FILM_SIZE), CB_GETCURSEL, 0, 0));
+            editorWidth = ItemText(e, IDC_PE_WIDTH);
+            // A film is needed; no zoom and no layout ticked.
+            TypeInto(e, IDC_PE_PORT, "105");
+            SelectComboEntry(e, IDC_PE_FILM_SIZE, 7);
+            TypeInto(e, IDC_PE_WIDTH, "356");
+            TypeInto(e, IDC_PE_HEIGHT, "432");
+            TypeInto(e, IDC_PE_DPI, "300");
+            ClickItem(e, IDOK);
+            return true;
+          }});
+  EXPECT_EQ((std::vector<std::vector<bool>>{{false, false, false}, {true, true, true}}), buttons);
+  EXPECT_EQ(std::vector<bool>(3, selectedAfterEdit >= 0), buttonsAfterEdit);
+  EXPECT_EQ("", filmCell);
+  EXPECT_EQ("No film", editorDescription);
+  EXPECT_EQ(-1, editorFilmSize);  // a new film
+  EXPECT_EQ("0", editorWidth);
+  EXPECT_EQ((std::vector<std::string>{"No film|105"}), Rows("SELECT description, port FROM printer"));
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "1"}),
+            (std::vector<std::string>{Value("SELECT COUNT(*) FROM printer_film_format_assoc"),
+                                      Value("SELECT COUNT(*) FROM printer_zoom_assoc"),
+                                      Value("SELECT COUNT(*) FROM printer_film_size_assoc")}));
+}
+
+TEST_F(PrintersConfiguration, DeleteMarksTheRowAtTheSamePlaceOrTheNewLast) {
+  InsertPrinter("A", "A", "a", 1);
+  InsertPrinter("B", "B", "b", 2);
+  InsertPrinter("C", "C", "c", 3);
+  CPrintersConfiguration list;
+  MessageBoxes boxes(IDYES);
+  auto selected = [](HWND h) {
+    const int row = static_cast<int>(SendMessageA(Item(h, IDC_PR_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                  LVNI_SELECTED));
+    return row < 0 ? std::string("<none>") : Column(h, 0).at(static_cast<size_t>(row));
+  };
+  std::vector<std::string> marks;
+  std::vector<std::vector<bool>> buttons;
+  RunList(list,
+          {[&](HWND h) {
+            ClickRow(h, 1);
+            ClickItem(h, IDC_PR_DELETE);  // B: C takes its place
+            marks.push_back(selected(h));
+            buttons.push_back(RowButtons(h));
+            ClickItem(h, IDC_PR_DELETE);  // C, the last: A is the new last
+            marks.push_back(selected(h));
+            ClickItem(h, IDC_PR_DELETE);  // A, the only one
+            marks.push_back(selected(h));
+            buttons.push_back(RowButtons(h));
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {});
+  EXPECT_EQ((std::vector<std::string>{"C", "A", "<none>"}), marks);
+  EXPECT_EQ((std::vector<std::vector<bool>>{{true, true, true}, {false, false, false}}), buttons);
+  EXPECT_EQ(3u, boxes.Texts().size());
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM printer"));
+}
+
+TEST_F(PrintersConfiguration, EditorSwitchesSelectAllAndStoresTheDensitiesInHundredths) {
+  const std::vector<int> landscape = {IDC_PE_LANDSCAPE_WIDTH, IDC_PE_LANDSCAPE_HEIGHT};
+  const std::vector<int> advanced = {IDC_PE_MAX_DENSITY, IDC_PE_MIN_DENSITY, IDC_PE_REQUESTED_SIZE,
+                                     IDC_PE_ILLUMINATION, IDC_PE_AMBIENT,     IDC_PE_LUT};
+  auto enabled = [](HWND e, const std::vector<int>& ids) {
+    std::vector<bool> out;
+    for (int id : ids) out.push_back(IsEnabled(e, id));
+    return out;
+  };
+  auto zoomsTicked = [](HWND e) {
+    HWND zooms = Item(e, IDC_PE_ZOOMS);
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+      if (SendMessageA(zooms, LB_GETSEL, i, 0) > 0) out.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+    return out;
+  };
+  auto layoutsTicked = [](HWND e) {
+    int n = 0;
+    for (const auto& l : CPrintersConfigurationDlg::kLayouts) n += IsChecked(e, l.id) ? 1 : 0;
+    return n;
+  };
+  std::vector<std::vector<bool>> states;
+  std::vector<std::vector<int>> zoomTicks;
+  std::vector<int> layoutTicks;
+  std::vector<std::string> reopened;
+  CPrintersConfiguration list;
+  MessageBoxes boxes;
+  RunList(list,
+          {[&](HWND h) {
+            ClickItem(h, IDC_PR_ADD);
+            ClickRow(h, 0);
+            ClickItem(h, IDC_PR_SET);
+            ClickItem(h, IDCANCEL);
+            return true;
+          }},
+          {[&](HWND e) {
+             states.push_back(enabled(e, landscape));
+             states.push_back(enabled(e, advanced));
+             ClickItem(e, IDC_PE_LANDSCAPE);
+             ClickItem(e, IDC_PE_ADVANCED);
+             states.push_back(enabled(e, landscape));
+             states.push_back(enabled(e, advanced));
+             // "Select all" ticks all while one is unticked, then unticks all.
+             ClickListBoxEntry(e, IDC_PE_ZOOMS, ZoomIndex(e, 100));
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickItem(e, IDC_PE_ZOOMS_ALL);
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickItem(e, IDC_PE_ZOOMS_ALL);
+             zoomTicks.push_back(zoomsTicked(e));
+             ClickListBoxEntry(e, IDC_PE_ZOOMS, ZoomIndex(e, 200));
+             ClickItem(e, IDC_PE_LAYOUTS_ALL);
+             layoutTicks.push_back(layoutsTicked(e));
+             ClickItem(e, IDC_PE_LAYOUTS_ALL);
+             layoutTicks.push_back(layoutsTicked(e));
+             ClickItem(e, CPrintersConfigurationDlg::kLayouts[0].id);
+             layoutTicks.push_back(layoutsTicked(e));
+             FillPrinter(e, "Densities");
+             TypeInto(e, IDC_PE_LANDSCAPE_WIDTH, "432");
+             TypeInto(e, IDC_PE_LANDSCAPE_HEIGHT, "356");
+             TypeInto(e, IDC_PE_MIN_DENSITY, "0.25");
+             TypeInto(e, IDC_PE_MAX_DENSITY, "2.999");
+             TypeInto(e, IDC_PE_ILLUMINATION, "1800");
+             TypeInto(e, IDC_PE_AMBIENT, "12");
+             ClickItem(e, IDOK);
+             return true;
+           },
+           [&](HWND e) {
+             const auto ticks = zoomsTicked(e);
+             reopened = {ItemText(e, IDC_PE_MIN_DENSITY), ItemText(e, IDC_PE_MAX_DENSITY),
+                         ItemText(e, IDC_PE_LANDSCAPE_WIDTH), std::to_string(layoutsTicked(e)),
+                         ticks.size() == 1 ? std::to_string(ticks[0]) : "?"};
+             ClickItem(e, IDCANCEL);
+             return true;
+           }});
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+  EXPECT_EQ((std::vector<std::vector<bool>>{{false, false},
+                                            {false, false, false, false, false, false},
+                                            {true, true},
+                                            {true, true, true, true, true, true}}),
+            states);
+  EXPECT_EQ((std::vector<std::vector<int>>{{100}, {50, 100, 200}, {}}), zoomTicks);
+  EXPECT_EQ((std::vector<int>{17, 0, 1}), layoutTicks);
+  std::list<DPt::PrinterParams> printers;
+  ASSERT_TRUE(DbLoadPrinters(printers));
+  ASSERT_EQ(1u, printers.size());
+  EXPECT_EQ(1800, printers.front().illumination);
+  EXPECT_EQ(12, printers.front().reflectedAmbientLight);
+  std::vector<DPt::FilmDesc> films;
+  DbLoadPrinterFilmSizes(films, printers.front().printerCode);
+  ASSERT_EQ(1u, films.size());
+  EXPECT_EQ(25, films[0].minDensity);
+  EXPECT_EQ(299, films[0].maxDensity);  // truncated
+  EXPECT_EQ((std::vector<std::string>{"0.25", "2.99", "432", "1", "200"}), reopened);
+}
+
+TEST_F(PrintersConfiguration, TheLogBoxSwitchesThePrintLogAtOnce) {
+  DPt::CDicomPrintManagement::EnableLog(false);
+  std::vector<bool> seen;
+  for (int opening = 0; opening < 2; ++opening) {
+    CPrintersConfiguration list;
+    RunList(list,
+            {[&](HWND h) {
+              seen.push_back(IsChecked(h, IDC_PR_LOG));
+              ClickItem(h, IDC_PR_LOG);
+              seen.push_back(DPt::CDicomPrintManagement::IsLogEnable());  // before Close
+              ClickItem(h, IDCANCEL);
+              return true;
+            }},
+            {});
+  }
+  EXPECT_EQ((std::vector<bool>{false, true, true, false}), seen);
+  EXPECT_FALSE(DPt::CDicomPrintManagement::IsLogEnable());
+}
+
 }  // namespace
 
 namespace {
@@ -268,35 +536,43 @@ class PrinterZooms : public DatabaseDialogTest {
 };
 
 TEST_F(PrinterZooms, AddInsertsANewPositivePercentageAtOnceInOrder) {
-  ScriptedEditor editor;
-  auto answer = [](const char* text) {
-    return [text](HWND input) {
-      TypeInto(input, IDC_INPUT_VALUE, text);
-      ClickItem(input, IDOK);
-      return true;
+  for (const char* lang : {"FR", "EN"}) {
+    SCOPED_TRACE(lang);
+    SetLanguage(lang);
+    ResetTables();
+    ScriptedEditor editor;
+    auto answer = [](const char* text) {
+      return [text](HWND input) {
+        TypeInto(input, IDC_INPUT_VALUE, text);
+        ClickItem(input, IDOK);
+        return true;
+      };
     };
-  };
-  editor.inputSteps = {answer("0"), answer(""), answer("100"), [&](HWND input) {
-                         TypeInto(input, IDC_INPUT_VALUE, "150");
-                         SavePicture(input, "zoom_input");
-                         ClickItem(input, IDOK);
-                         return true;
-                       }};
-  std::vector<int> shown;
-  const INT_PTR result = RunModal(editor, {[&](HWND e) {
-    for (int i = 0; i < 4; ++i) ClickItem(e, IDC_PE_ZOOM_ADD);
-    HWND zooms = Item(e, IDC_PE_ZOOMS);
-    for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
-      shown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
-    ClickItem(e, IDCANCEL);
-    return true;
-  }});
-  EXPECT_EQ(IDCANCEL, result);
-  EXPECT_EQ((std::vector<int>{100, 150, 200}), shown);
-  std::list<int> stored;
-  ASSERT_TRUE(DbLoadZoomPresets(stored));
-  stored.sort();
-  EXPECT_EQ((std::list<int>{100, 150, 200}), stored);  // kept although the editor was cancelled
+    std::string prompt;
+    editor.inputSteps = {answer("0"), answer(""), answer("100"), [&](HWND input) {
+                           prompt = ItemText(input, IDC_INPUT_LABEL);
+                           TypeInto(input, IDC_INPUT_VALUE, "150");
+                           SavePicture(input, "zoom_input");
+                           ClickItem(input, IDOK);
+                           return true;
+                         }};
+    std::vector<int> shown;
+    const INT_PTR result = RunModal(editor, {[&](HWND e) {
+      for (int i = 0; i < 4; ++i) ClickItem(e, IDC_PE_ZOOM_ADD);
+      HWND zooms = Item(e, IDC_PE_ZOOMS);
+      for (int i = 0; i < static_cast<int>(SendMessageA(zooms, LB_GETCOUNT, 0, 0)); ++i)
+        shown.push_back(static_cast<int>(SendMessageA(zooms, LB_GETITEMDATA, i, 0)));
+      ClickItem(e, IDCANCEL);
+      return true;
+    }});
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(std::string(lang) == "FR" ? "Nouvelle valeur de zoom :" : "New zoom value :", prompt);
+    EXPECT_EQ((std::vector<int>{100, 150, 200}), shown);
+    std::list<int> stored;
+    ASSERT_TRUE(DbLoadZoomPresets(stored));
+    stored.sort();
+    EXPECT_EQ((std::list<int>{100, 150, 200}), stored);  // kept although the editor was cancelled
+  }
 }
 
 }  // namespace

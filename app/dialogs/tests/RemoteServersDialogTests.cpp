@@ -237,6 +237,66 @@ TEST_F(RemoteServersDialog, DeleteSelectsTheRowAtTheSamePlaceOrTheNewLast) {
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM RemoteServers"));
 }
 
+TEST_F(RemoteServersDialog, AHeaderClickLeavesTheRowsInTheOrderOfTheQuery) {
+  AddServer("Zeta", "z.example.org");
+  AddServer("alpha", "a.example.org");
+  AddServer("Mid", "m.example.org");
+  CRemoteServersConfiguration dlg;
+  std::vector<std::vector<std::string>> orders;
+  auto column = [](HWND h) {
+    std::vector<std::string> out;
+    for (int i = 0; i < RowCount(h); ++i) {
+      char text[128] = {0};
+      LVITEMA item{};
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(Item(h, IDC_RS_LIST), LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+      out.emplace_back(text);
+    }
+    return out;
+  };
+  RunModal(dlg, {[&](HWND h) {
+    orders.push_back(column(h));
+    for (int x : {5, 200}) {
+      kxtest::Click(Item(h, IDC_RS_LIST), POINT{x, 4});
+      orders.push_back(column(h));
+    }
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  const auto query = Rows("SELECT Description FROM RemoteServers");
+  EXPECT_EQ((std::vector<std::vector<std::string>>{query, query, query}), orders);
+}
+
+TEST_F(RemoteServersDialog, SetFindsTheRowByItsDescriptionElseTheSelectedOneElseSaysSo) {
+  AddServer("Archive", "archive.example.org");
+  AddServer("Radiology", "pacs.example.org");
+  AddServer("Odd", "odd.example.org", "", false, "HTTP");  // a mode the list does not offer
+  CRemoteServersConfiguration dlg;
+  MessageBoxes boxes;
+  std::vector<std::vector<std::string>> texts;
+  RunModal(dlg, {[&](HWND h) {
+    TypeInto(h, IDC_RS_DESCRIPTION, "Nowhere");
+    TypeInto(h, IDC_RS_ADDRESS, "nowhere.example.org");
+    ClickItem(h, IDC_RS_SET);  // no such description and no selection
+    texts.push_back(boxes.Texts());
+    boxes.Clear();
+    ClickRow(h, 1);
+    TypeInto(h, IDC_RS_DESCRIPTION, "Radiology 2");  // retyped: the selected row is changed
+    ClickItem(h, IDC_RS_SET);
+    ClickRow(h, 2);
+    texts.push_back(boxes.Texts());
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"Please select an item for modification."},
+                                                   {"error : unable to find the connection mode"}}),
+            texts);
+  EXPECT_EQ((std::vector<std::string>{"Archive|archive.example.org", "Odd|odd.example.org",
+                                      "Radiology 2|pacs.example.org"}),
+            Rows("SELECT Description, AdresseIP FROM RemoteServers ORDER BY Description"));
+}
+
 TEST_F(RemoteServersDialog, ConnectionTestIsOkOnlyForA2xxAnswer) {
   kxtest::TempDir dir("kx-dialogs-http");
   kxtest::HttpServer ok({{"/kolt4/login.php", {200, "login"}}}, dir.Path());
@@ -271,6 +331,29 @@ TEST_F(RemoteServersDialog, ConnectionTestIsOkOnlyForA2xxAnswer) {
   EXPECT_EQ(0u, texts[3].rfind("Error ", 0)) << texts[3];  // the transfer's own code and text
   EXPECT_EQ(std::string::npos, texts[3].rfind("Error 0 : ", 0)) << texts[3];
   EXPECT_NE(std::string::npos, ok.Requests().find("/kolt4/login.php"));
+}
+
+TEST_F(RemoteServersDialog, TheTestOfAServerShowingThePlaceholderSendsItsStoredPassword) {
+  kxtest::TempDir dir("kx-dialogs-http");
+  kxtest::HttpServer server({{"/kolt4/login.php", {200, "login", "", "doctor:stored"}}}, dir.Path());
+  ASSERT_TRUE(server.Started());
+  // A row that allows credentials over plain HTTP (its mode written as "HTTP").
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer("Plain", address.c_str(), "stored", true, "HTTP");
+  CRemoteServersConfiguration dlg;
+  MessageBoxes boxes;
+  std::string shown;
+  RunModal(dlg, {[&](HWND h) {
+    ClickRow(h, 0);
+    shown = ItemText(h, IDC_RS_PASSWORD);
+    boxes.Clear();  // the mode the list does not offer is reported when the row is shown
+    ClickItem(h, IDC_RS_HTTP_TEST);
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(kPasswordPlaceholder, shown);
+  EXPECT_EQ((std::vector<std::string>{"Connection OK"}), boxes.Texts());
+  EXPECT_NE(std::string::npos, server.Requests().find("/kolt4/login.php"));
 }
 
 TEST_F(RemoteServersDialog, CredentialsAreNotSentOverPlainHttpToAWebServer) {

@@ -120,6 +120,46 @@ TEST_F(StoreConfiguration, PortsSortByTheirNumericValue) {
             orders);
 }
 
+TEST_F(StoreConfiguration, TextColumnsSortByteByByteAndEachClickReversesTheDirection) {
+  AddStore("beta", "C-AE", "h2", 1);
+  AddStore("Zulu", "A-AE", "h3", 2);
+  AddStore("alpha", "B-AE", "h1", 3);
+  settings::Execute("INSERT INTO gateway SET description = 'web', hostname = 'b.example.org', ConnectionMode = 'HTTP'");
+  settings::Execute("INSERT INTO gateway SET description = 'Web 2', hostname = 'c.example.org', ConnectionMode = 'HTTP'");
+  settings::Execute("INSERT INTO gateway SET description = 'Archive', hostname = 'a.example.org', ConnectionMode = 'HTTP'");
+  CStoreConfiguration dlg;
+  std::vector<std::vector<std::string>> stores, gateways;
+  RunModal(dlg, {[&](HWND h) {
+    stores.push_back(Column(h, IDC_ST_LIST, 0));
+    gateways.push_back(Column(h, IDC_GW_LIST, 0));
+    for (int column : {1, 2, 0}) {
+      ClickHeader(h, IDC_ST_LIST, column, 5 + column);
+      stores.push_back(Column(h, IDC_ST_LIST, 0));
+    }
+    int offset = 5;  // a new place each time: no double click
+    for (int column : {1, 1, 0}) {
+      ClickHeader(h, IDC_GW_LIST, column, offset += 20);
+      gateways.push_back(Column(h, IDC_GW_LIST, 0));
+    }
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ((std::vector<std::vector<std::string>>{
+                {"Zulu", "alpha", "beta"},  // opened by description, upper case first
+                {"beta", "alpha", "Zulu"},  // AE title descending: C, B, A
+                {"alpha", "beta", "Zulu"},  // host ascending: h1, h2, h3
+                {"beta", "alpha", "Zulu"},  // description descending
+            }),
+            stores);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{
+                {"Archive", "Web 2", "web"},
+                {"Web 2", "web", "Archive"},  // host descending: c, b, a
+                {"Archive", "web", "Web 2"},  // host ascending
+                {"web", "Web 2", "Archive"},  // description descending
+            }),
+            gateways);
+}
+
 TEST_F(StoreConfiguration, SetRenamesTheChosenRowAndDoesNothingBeforeAChoice) {
   AddStore("PACS", "PACS-AE", "pacs.local", 104);
   CStoreConfiguration dlg;
