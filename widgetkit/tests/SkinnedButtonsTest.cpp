@@ -71,6 +71,17 @@ TEST_F(SkinnedButtons, CheckBoxesShowTickDotAndIndeterminateSquare) {
   EXPECT_EQ(Rgb(RGB(255, 170, 0)), px[static_cast<size_t>(cy) * c.right + cx]) << "the dot";
 }
 
+TEST_F(SkinnedButtons, CheckBoxesAndRadiosShowTheDialogBesideTheirText) {
+  // The far right of each control holds neither box nor text: it shows the dialog's face
+  // (the scheme's cBtnFace), not a black surface of its own.
+  for (int id : {IDC_TRISTATE, IDC_RADIO}) {
+    RECT c;
+    const std::vector<uint32_t> px = Pixels(id, &c);
+    EXPECT_EQ(Rgb(RGB(48, 48, 52)), px[static_cast<size_t>(c.bottom / 2) * c.right + c.right - 2])
+        << id;
+  }
+}
+
 TEST_F(SkinnedButtons, ANonAutomaticCheckBoxPaintsNothing) {
   ZRMFC_XPButton button;
   ASSERT_TRUE(button.Create("Manual", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, RECT{0, 0, 80, 20}, &dlg, 900));

@@ -19,6 +19,7 @@ class ZRMFC_XPButton : public CButton {
   void PreSubclassWindow() override;
   afx_msg void OnPaint();
   afx_msg void OnEnable(BOOL bEnable);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -32,7 +32,35 @@ IMPLEMENT_DYNAMIC(ZRMFC_XPButton, CButton)
 BEGIN_MESSAGE_MAP(ZRMFC_XPButton, CButton)
 ON_WM_PAINT()
 ON_WM_ENABLE()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+// Each window here has a surface of its own, which nothing beneath shows through: what a
+// button leaves unpainted (beside a check box's text, a push button's round corners) is
+// filled with the brush its parent gives buttons, as the screen would show the parent there.
+BOOL ZRMFC_XPButton::OnEraseBkgnd(CDC* pDC) {
+  switch (GetStyle() & 0x0F) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+      break;
+    default:
+      return CButton::OnEraseBkgnd(pDC);  // the types this button leaves alone
+  }
+  RECT client;
+  GetClientRect(&client);
+  CWnd* parent = GetParent();
+  HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(parent->SendMessage(
+                              WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(pDC->GetSafeHdc()), reinterpret_cast<LPARAM>(m_hWnd)))
+                        : nullptr;
+  if (brush)
+    ::FillRect(pDC->GetSafeHdc(), &client, brush);
+  else
+    pDC->FillSolidRect(&client, skin::App("cBtnFace"));
+  return TRUE;
+}
 
 ZRMFC_XPButton::ZRMFC_XPButton() : m_logFont{} {}
 ZRMFC_XPButton::~ZRMFC_XPButton() = default;
