@@ -73,7 +73,8 @@ TEST_F(SkinnedButtons, CheckBoxesShowTickDotAndIndeterminateSquare) {
 
 TEST_F(SkinnedButtons, CheckBoxesAndRadiosShowTheDialogBesideTheirText) {
   // The far right of each control holds neither box nor text: it shows the dialog's face
-  // (the scheme's cBtnFace), not a black surface of its own.
+  // (the scheme's cBtnFace), not a black surface of its own. The dialog was constructed
+  // before the scheme was set: its brushes follow the colours of now.
   for (int id : {IDC_TRISTATE, IDC_RADIO}) {
     RECT c;
     const std::vector<uint32_t> px = Pixels(id, &c);

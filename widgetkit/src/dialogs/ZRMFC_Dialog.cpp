@@ -272,7 +272,15 @@ HBRUSH ZRMFC_Dialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) {
   const std::string cls = pWnd ? skin::ClassNameOf(pWnd->m_hWnd) : std::string();
   auto use = [&](const char* text, const char* bk, CBrush& brush) {
     pDC->SetTextColor(skin::App(text));
-    pDC->SetBkColor(skin::App(bk));
+    const COLORREF colour = skin::App(bk);
+    pDC->SetBkColor(colour);
+    // The brushes follow the application colours, which may be loaded or edited after
+    // the dialog was constructed.
+    LOGBRUSH current{};
+    if (!brush.GetSafeHandle() || brush.GetLogBrush(&current) == 0 || current.lbColor != colour) {
+      brush.DeleteObject();
+      brush.CreateSolidBrush(colour);
+    }
     return static_cast<HBRUSH>(brush.GetSafeHandle());
   };
   if (cls == "ComboBox" || cls == "Edit") {
