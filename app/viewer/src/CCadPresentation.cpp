@@ -248,6 +248,10 @@ bool CCadPresentation::Refuse(GE_Base* element) {
 
 void CCadPresentation::Keep(GE_Base* element, int penStyle, unsigned int colour, int size, int priority) {
   FWK::GPen pen(static_cast<FWK::GPen::E_PEN_STYLE>(penStyle), static_cast<unsigned int>(size), colour);
+  // Outputs of one grey channel draw the colour's grey level.
+  GE_Color grey(colour);
+  grey.CalcGrayscale();
+  pen.SetGrayscale(grey.GetGrayscale());
   element->SetPen(pen, 0xFFFF);
   element->SetWysiwygSupported(true);
   element->SetPriority(priority);

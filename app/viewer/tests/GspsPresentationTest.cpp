@@ -5,12 +5,16 @@
 // toolkit's own rendering (dcmp2pgm) within one grey level. The annotations are drawn in
 // a second picture. Pictures under test-output/.
 #include "DisplayFixture.h"
+#include "PresentationRendering.h"
 
 #include <viewer/CGspsPresentation.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
 #include <presentation/Vwr_Gsps.h>
+
+#include <shapekit/GE_Ellipse.h>
+#include <shapekit/GE_Polygon.h>
 
 #include <widgetkit/ZRMFC_GAFactory.h>
 
@@ -42,8 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr COLORREF kBackground = RGB(255, 0, 255);
 
 // A PGM picture (P5, 8 bits) as dcmp2pgm writes it.
 struct Pgm {
@@ -113,87 +115,6 @@ class GspsPresentationTest : public displaytest::ViewerTest {
   }
 
   kxtest::TempDir dir_{"kx-gsps-presentation"};
-};
-
-// Renders the image through the presentation's display state and the given managers into
-// a canvas of the given size; answers the zoom parameters used.
-struct Rendering {
-  Rendering(CViewerImage& image, CGspsPresentation& presentation, int width, int height, bool withGraphics)
-      : canvas(width, height, kBackground) {
-    CVARNImage* object = image.GetImageObject();
-    EXPECT_TRUE(object->GetRaster(&frame, 0));
-    CParametresImage& state = presentation.GetParametresImage();
-    LutParam p;
-    p.nWidth = static_cast<int>(std::lround(state.GetWindowWidth()));
-    p.nCenter = static_cast<int>(std::lround(state.GetWindowCenter()));
-    p.nBits = 16;
-    p.bInverted = state.IsShownInverted();
-    p.bSigned = object->IsSigned();
-    p.dSlope = state.GetRescaleSlope();
-    p.dIntercept = state.GetRescaleIntercept();
-    p.pVoiLut = state.GetCurrentVOILutIndex() >= 0 ? state.GetCurrentDicomLut() : nullptr;
-    p.pModalityLut = state.GetModalityLut();
-    p.pPresentationLut = presentation.GetGspsDisplayState().GetPresentationLut();
-    lut.Set(p);
-    const bool isSigned = object->IsSigned();
-    table.resize(65536);
-    for (int v = 0; v < 65536; ++v) {
-      const int stored = isSigned ? v - 32768 : v;
-      table[static_cast<size_t>(v)] = lut.GetLutBuffer()[static_cast<uint16_t>(stored)];
-    }
-    src = new RPL_2DSource(nullptr);
-    zoom = new RPL_ZoomPan(src);
-    window = new RPL_LUT(zoom);
-    ge = new RPL_GE(window);
-    blt = new RPL_Blt(ge);
-    pipeline.AddAllPreviousStages(blt, nullptr);
-    src->SetOutRaster(0, &frame);
-    EXPECT_TRUE(window->SetLUT(table.data(), isSigned ? -32768 : 0, 65536, 16, isSigned, 8, false));
-    window->SetYInversion(true);
-    out.width = width;
-    out.height = height;
-    out.bitsPerPixel = 8;
-    out.RoundWidth();
-    pipeline.SetOutputRaster(&out);
-    pipeline.SetOutputDC(canvas.dc());
-    ge->SetGraphics(&factory);
-    // Shutters always; texts and graphics only when asked.
-    auto shutters = std::shared_ptr<GE_Manager>(presentation.GetAnnotationManager().get(), [](GE_Manager*) {});
-    auto graphics = withGraphics
-                        ? std::shared_ptr<GE_Manager>(presentation.GetMeasureManager().get(), [](GE_Manager*) {})
-                        : nullptr;
-    ge->SetGEMs(shutters, graphics, nullptr, nullptr);
-
-    state.SetOutputSize(width, height);
-    state.ApplyZoomPolicyFactor();
-    state.ApplyZoomPolicy(&image, frame, out);
-    params = TI_ZoomParams(state);
-    zoom->SetZoomParams(&params);
-    canvas.dc()->FillSolidRect(0, 0, width, height, kBackground);
-    pipeline.Invalidate(RPL_TYPE_SOURCE);
-    pipeline.Render(false);
-    toImage = TI_Screen2ImageTrans(&frame, &out, &params);
-    image_ = &image;
-  }
-  ~Rendering() {
-    if (frame.data && image_) image_->GetImageObject()->ReleaseFrame(0);
-  }
-
-  CViewerImage* image_ = nullptr;
-  TI_Raster frame;
-  TI_Raster out;
-  TI_ZoomParams params;
-  TI_Mat toImage;
-  CGLUT lut;
-  std::vector<uint8_t> table;
-  RPL_Pipeline pipeline;
-  RPL_2DSource* src = nullptr;
-  RPL_ZoomPan* zoom = nullptr;
-  RPL_LUT* window = nullptr;
-  RPL_GE* ge = nullptr;
-  RPL_Blt* blt = nullptr;
-  displaytest::Canvas canvas;
-  ZRMFC_GAFactory factory;
 };
 
 // Where the state's shutter covers image pixel (x, y) (0-based), by the shutter's own
@@ -319,7 +240,9 @@ TEST_F(GspsPresentationTest, StatesOfTheToolkitGiveTheToolkitsPixels) {
                                                                  : 0;
     const bool flip = state->getFlip() != OFFalse;
 
-    Rendering picture(*image, *presentation, areaW * c.zoom, areaH * c.zoom, false);
+    viewertest::Rendering picture(*image, presentation->GetParametresImage(), areaW * c.zoom, areaH * c.zoom,
+                                  {presentation->GetAnnotationManager()},
+                                  presentation->GetGspsDisplayState().GetPresentationLut());
     picture.canvas.Save(std::string("gsps_") + c.name);
     int compared = 0, differing = 0, worst = 0, edge = 0;
     for (int y = 0; y < areaH * c.zoom; ++y) {
@@ -351,7 +274,9 @@ TEST_F(GspsPresentationTest, StatesOfTheToolkitGiveTheToolkitsPixels) {
     // unchanged around them.
     EXPECT_EQ(presentation->GetMeasureManager()->GetElementsNumber(), c.annotated ? 2 : 0);
     if (c.annotated) {
-      Rendering annotated(*image, *presentation, areaW * c.zoom, areaH * c.zoom, true);
+      viewertest::Rendering annotated(*image, presentation->GetParametresImage(), areaW * c.zoom, areaH * c.zoom,
+                                      {presentation->GetAnnotationManager(), presentation->GetMeasureManager()},
+                                      presentation->GetGspsDisplayState().GetPresentationLut());
       annotated.canvas.Save(std::string("gsps_") + c.name + "_annotated");
       int drawn = 0;
       for (int y = 0; y < areaH * c.zoom; ++y)
@@ -365,6 +290,85 @@ TEST_F(GspsPresentationTest, StatesOfTheToolkitGiveTheToolkitsPixels) {
       EXPECT_GT(brightest, 240);
     }
   }
+}
+
+// The display state a state sets up, the modes it refuses and what the presentation keeps.
+TEST_F(GspsPresentationTest, DisplayStateModesAndElementsOfAPresentation) {
+  const std::string imagePath = dir_.File("ct.dcm");
+  fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", imagePath, fs::copy_options::overwrite_existing);
+  CVARNDefaultSerie series(nsModality::CT);
+  auto image = LoadImage(series, imagePath);
+  const boost::shared_ptr<CImagePresentation> byDefault = image->GetDefaultPresentation();
+  auto presentationOf = [&](const std::string& name, const std::vector<std::string>& edits) {
+    auto state = boost::shared_ptr<CGsps>(new Vwr_Gsps());
+    EXPECT_TRUE(state->Load(MakeState(imagePath, edits, name).c_str()));
+    return boost::make_shared<CGspsPresentation>(state, byDefault, image->GetImageObject());
+  };
+
+  // Corners given bottom-right first, one at 0, one beyond the image: ordered and clamped.
+  auto area = presentationOf("area", {"(0070,005a)[0].(0070,0052)=100\\200", "(0070,005a)[0].(0070,0053)=0\\90",
+                                      "(0070,005a)[0].(0070,0100)=MAGNIFY", "(0070,005a)[0].(0070,0103)=2"});
+  const CParametresImage& areaState = area->GetParametresImage();
+  ASSERT_TRUE(areaState.HasDisplayedArea());
+  const int* rect = areaState.GetDisplayedArea();
+  EXPECT_EQ((std::vector<int>{rect[0], rect[1], rect[2], rect[3]}), (std::vector<int>{0, 89, 100, 128}));
+  EXPECT_EQ(areaState.GetZoomType(), 4);
+  EXPECT_FLOAT_EQ(areaState.GetZoomFactor(), 2.0f);
+  const TI_Rect& placed = area->GetMeasureManager()->GetContainer()->GetDisplayArea();
+  EXPECT_EQ((std::vector<int>{placed.x, placed.y, placed.width, placed.height}), (std::vector<int>{0, 89, 100, 39}))
+      << "display units are fractions of the displayed area";
+  EXPECT_NE(&area->GetParametresImage(), &byDefault->GetParametresImage()) << "a display state of its own";
+  EXPECT_EQ(&area->GetSourceParametresImage(), &byDefault->GetParametresImage());
+
+  // A VOI LUT (the toolkit refuses a state with both a VOI window and a VOI LUT): LUT 0
+  // selected.
+  auto voi = presentationOf("voi", {"(0028,3110)[0].(0028,3010)[0].(0028,3002)=4\\0\\16",
+                                    "(0028,3110)[0].(0028,3010)[0].(0028,3006)=0\\100\\200\\300"});
+  const CParametresImage& voiState = voi->GetParametresImage();
+  EXPECT_EQ(voiState.GetCurrentVOILutIndex(), 0);
+  ASSERT_NE(voiState.GetCurrentDicomLut(), nullptr);
+  EXPECT_TRUE(voiState.GetCurrentDicomLut()->HasLut());
+  EXPECT_GE(voiState.GetWindowWidth(), 1.0);
+
+  // Windowing (1, 2), pan (4) and modes 6 and 7 are refused; measurements are not.
+  struct Mode {
+    int mode;
+    bool allowed;
+  } modes[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {5, true}, {6, false}, {7, false}, {30, true}};
+  for (const Mode& m : modes) {
+    app.workingMode = m.mode;
+    EXPECT_EQ(voiState.AllowsWorkingMode(), m.allowed) << m.mode;
+    EXPECT_TRUE(byDefault->GetParametresImage().AllowsWorkingMode()) << m.mode;
+  }
+  app.workingMode = 0;
+
+  // The same state again changes nothing.
+  auto& own = const_cast<CGspsPresentation::CParametresImageGsps&>(voi->GetGspsDisplayState());
+  own.SetWindowCenter(5);
+  own.SetGsps(image->GetImageObject(), voi->GetGsps(), 0);
+  EXPECT_EQ(own.GetWindowCenter(), 5.0);
+
+  // What the presentation keeps: graphics in one manager, shutters in the other; CAD
+  // elements refused; a kept spline answers true; null refused.
+  EXPECT_TRUE(voi->AddSpline(new GE_Polygon(nullptr)));
+  EXPECT_TRUE(voi->AddPolygon(new GE_Polygon(nullptr)));
+  EXPECT_TRUE(voi->AddRectangularShutter(new GE_Rectangle(nullptr)));
+  EXPECT_FALSE(voi->AddCadCluster(new GE_Rectangle(nullptr)));
+  EXPECT_FALSE(voi->AddCadFailure(new GE_Polygon(nullptr)));
+  EXPECT_FALSE(voi->AddCircle(nullptr));
+  EXPECT_EQ(voi->GetMeasureManager()->GetElementsNumber(), 2);
+  EXPECT_EQ(voi->GetAnnotationManager()->GetElementsNumber(), 1);
+  const GE_ManagerArray all = voi->GetAllManagers();
+  ASSERT_EQ(all.Size(), 3u);
+  EXPECT_EQ(all[0].get(), voi->GetAnnotationManager().get());
+  EXPECT_EQ(all[1].get(), voi->GetMeasureManager().get());
+  EXPECT_EQ(all[2].get(), byDefault->GetInfoManager().get());
+  EXPECT_TRUE(voi->IsOfKind(CImagePresentation::kKindPresentationState));
+  EXPECT_FALSE(voi->IsOfKind(CImagePresentation::kKindCad));
+  EXPECT_EQ(voi->GetTypeName(), "GSPS");
+  voi->SetImageSize(128, 96);
+  EXPECT_EQ(voi->GetParametresImage().GetImageHeight(), 96);
+  EXPECT_EQ(byDefault->GetParametresImage().GetImageHeight(), 96);
 }
 
 }  // namespace
