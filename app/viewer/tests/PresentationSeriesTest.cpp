@@ -24,10 +24,13 @@
 #include <shapekit/GE_Polygon.h>
 #include <settings/DbAccess.h>
 #include <testsupport/Diagnostics.h>
+#include <testsupport/HttpServer.h>
 #include <testsupport/Process.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +333,18 @@ TEST_F(PresentationSeriesTest, PresentationStatesAreReadLoadedAndShownOnTheirIma
   EXPECT_EQ(series->GetPresentationPosition(*image), 0);
   EXPECT_EQ(study.GetPresentationObjectPosition(*image), 0);
   EXPECT_TRUE(image->GetPresentation()->IsOfKind(CImagePresentation::kKindPresentationState));
+  // The context menu: one entry per state of the image from 31111, the shown one ticked.
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_TRUE(study.AppendPresentationMenuItems(menu, *image));
+  EXPECT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_TRUE(menu.GetMenuState(31111, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(31112, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(31113, MF_BYCOMMAND) & MF_CHECKED);
+  ZRMFC_MenuXP none;
+  ASSERT_TRUE(none.CreatePopupMenu());
+  EXPECT_FALSE(study.AppendPresentationMenuItems(none, *other));
+  EXPECT_EQ(none.GetMenuItemCount(), 0u);
   ASSERT_TRUE(study.ApplyPresentationObject(2, *image));
   EXPECT_EQ(series->GetPresentationPosition(*image), 2);
   EXPECT_TRUE(image->GetDisplayState()->IsRotated());
@@ -364,6 +379,53 @@ TEST_F(PresentationSeriesTest, PresentationStatesAreReadLoadedAndShownOnTheirIma
   EXPECT_TRUE(study.HasActiveGsps(*image));
   EXPECT_FALSE(study.HasActiveGsps(*other));
   EXPECT_EQ(CVARNSerieGSPS::GetMenuEntryText(0, *fresh->GetGsps(0)), "0: LABEL3 \t*NEW*");
+}
+
+// The private temporary files a download leaves ("vrn" files).
+std::set<std::string> TemporaryFiles() {
+  char folder[MAX_PATH] = {};
+  std::set<std::string> names;
+  if (GetTempPathA(MAX_PATH, folder) == 0) return names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().filename().string().rfind("vrn", 0) == 0) names.insert(entry.path().string());
+  return names;
+}
+
+TEST_F(PresentationSeriesTest, ObjectsOfAServerSeriesAreFetchedIntoTemporaryFilesThatGoAfterLoading) {
+  const std::string right = Sample(kRight);
+  const std::string uid0 = "1.2.826.0.1.3680043.9.7433.5.1", uid1 = "1.2.826.0.1.3680043.9.7433.5.2";
+  const std::string state = State(right, uid0);
+  kxtest::HttpServer::Answer answer;
+  answer.body = kxtest::TempDir::Read(state);
+  ASSERT_FALSE(answer.body.empty());
+  kxtest::HttpServer server({{"/objects/" + uid0 + "_PR.dic", answer}}, m_files.Path());
+  ASSERT_TRUE(server.Started());
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+
+  CVARNSerieGSPS series;
+  auto* record = new SDownloadSeriesInfos();
+  record->server = address;
+  series.SetConnectionInfo(*record);
+  record->baseURL = "http://" + address + "/objects";
+  series.AddSeriesRecord(record);
+  series.SetImageCount(2);
+  series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  ASSERT_EQ(record->imageSource, viewer::SOURCE_HTTP);
+  ASSERT_TRUE(ReadLinkText(series, m_files,
+                           "[PR0]\nUID=" + uid0 + "\nRSoIUID=" + kRight + "\n[PR1]\nUID=" + uid1 + "\nRSoIUID=" +
+                               kRight + "\n"));
+  const std::set<std::string> before = TemporaryFiles();
+  kxtest::CaptureDiagnostics();
+  LoadPass(series);
+  kxtest::GetCapturedDiagnostics();
+  EXPECT_TRUE(series.GetGsps(0)->IsLoad());
+  EXPECT_FALSE(series.GetGsps(1)->IsLoad()) << "the server has no such file";
+  const std::string requests = server.Requests();
+  EXPECT_NE(requests.find("/objects/" + uid0 + "_PR.dic"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("/objects/" + uid1 + "_PR.dic"), std::string::npos) << requests;
+  EXPECT_EQ(TemporaryFiles(), before) << "the fetched files hold patient data: they are removed after loading";
 }
 
 TEST_F(PresentationSeriesTest, CadSensitivitiesAreClampedAndKeptInTheSettings) {
@@ -448,6 +510,16 @@ TEST_F(PresentationSeriesTest, ACadReportShowsItsMarksOnTheMatchingImageWithThei
   EXPECT_EQ(cad->m_micros.size(), 3u);
   EXPECT_EQ(series->GetPresentationPosition(*image), 0);
   EXPECT_EQ(study.GetCadObjectPosition(*image), 0);
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_TRUE(study.AppendCadMenuItems(menu, *image));
+  EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+  EXPECT_TRUE(menu.GetMenuState(31211, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(31212, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(series->GetMenuEntryText(1, *series->GetCadSR(1)), "1: " + uidB);
+  series->SetState(1);
+  EXPECT_EQ(series->GetMenuEntryText(0, *series->GetCadSR(0)), "0: Screening\t*NEW*");
+  series->SetState(0);
   EXPECT_EQ(cad->GetManufacturer(), "Detection Systems");
   // Two reports for the image: the count message and "CAD 1".
   int messages = 0;
