@@ -275,12 +275,13 @@ void CGspsPresentation::AddImageOverlays(CDICOMImage* image) {
   }
   // Every plane is replaced by one of the state: nothing of the image is left to show.
   if (!merged) return;
-  boost::shared_ptr<GE_Manager> measure = GetDecorated() ? GetDecorated()->GetMeasureManager() : nullptr;
-  if (!measure) return;
-  auto* bitmap = new GE_Bitmap(measure->GetContainer());
+  // Drawn with the state's own graphics, which are shown while the state is: the default
+  // presentation's managers are not drawn meanwhile, and would gather one bitmap per state
+  // shown.
+  auto* bitmap = new GE_Bitmap(m_graphicsManager->GetContainer());
   bitmap->SetBitmap(*merged);
   bitmap->SetPresentationValue(static_cast<unsigned short>(-1));
-  measure->AddElement(bitmap);
+  m_graphicsManager->AddElement(bitmap);
 }
 
 GE_ManagerArray CGspsPresentation::GetAllManagers() const {

@@ -13,6 +13,7 @@
 
 #include <presentation/Vwr_Gsps.h>
 
+#include <shapekit/GE_Bitmap.h>
 #include <shapekit/GE_Ellipse.h>
 #include <shapekit/GE_Polygon.h>
 
@@ -369,6 +370,61 @@ TEST_F(GspsPresentationTest, DisplayStateModesAndElementsOfAPresentation) {
   voi->SetImageSize(128, 96);
   EXPECT_EQ(voi->GetParametresImage().GetImageHeight(), 96);
   EXPECT_EQ(byDefault->GetParametresImage().GetImageHeight(), 96);
+}
+
+// The image's own overlay planes: shown with the state unless the state brings a plane of
+// the same group, which replaces them.
+TEST_F(GspsPresentationTest, TheImagesOverlayPlanesShowUnlessTheStateReplacesThem) {
+  const std::string imagePath = dir_.File("overlaid.dcm");
+  fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "MR_small.dcm", imagePath, fs::copy_options::overwrite_existing);
+  // A filled square, rows 10 to 29 and columns 20 to 39, in overlay group 6000.
+  std::string bits(512, '\0');
+  for (int r = 10; r < 30; ++r)
+    for (int c = 20; c < 40; ++c) bits[static_cast<size_t>((r * 64 + c) >> 3)] |= static_cast<char>(1 << ((r * 64 + c) & 7));
+  const std::string raw = dir_.Write("overlay.raw", bits);
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmodify", "-nb", "-q", "-i", "(6000,0010)=64", "-i", "(6000,0011)=64", "-i",
+                                   "(6000,0040)=G", "-i", "(6000,0050)=1\\1", "-i", "(6000,0100)=1", "-i",
+                                   "(6000,0102)=0", "-if", "(6000,3000)=" + raw, imagePath}));
+  CVARNDefaultSerie series(nsModality::MR);
+  auto image = LoadImage(series, imagePath);
+  image->GetImageObject()->LoadOverlays();
+  ASSERT_EQ(image->GetImageObject()->GetOverlays().size(), 1u);
+  auto bitmapsIn = [](const boost::shared_ptr<GE_Manager>& manager) {
+    int n = 0;
+    for (int i = 0; i < manager->GetElementsNumber(); ++i)
+      n += dynamic_cast<GE_Bitmap*>(manager->GetContainer()->GetElement(i)) != nullptr;
+    return n;
+  };
+  const int defaultBitmaps = bitmapsIn(image->GetDefaultPresentation()->GetMeasureManager());
+
+  // A state without overlays (dcmpsmk -o): the image's plane is shown with the state.
+  const std::string plain = dir_.File("plain_ps.dcm");
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", "-o", imagePath, plain}));
+  auto state = boost::shared_ptr<CGsps>(new Vwr_Gsps());
+  ASSERT_TRUE(state->Load(plain.c_str()));
+  auto shown = boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject());
+  ASSERT_EQ(bitmapsIn(shown->GetMeasureManager()), 1);
+  EXPECT_EQ(bitmapsIn(image->GetDefaultPresentation()->GetMeasureManager()), defaultBitmaps)
+      << "nothing gathers in the default presentation";
+  viewertest::Rendering picture(*image, shown->GetParametresImage(), 256, 256,
+                                {shown->GetAnnotationManager(), shown->GetMeasureManager()});
+  picture.canvas.Save("gsps_image_overlay_shown");
+  EXPECT_EQ(GetRValue(picture.canvas.At(30 * 4 + 2, 20 * 4 + 2)), 255) << "inside the square";
+
+  // A state that brings its own plane of group 6000 (dcmpsmk copies it): the image's plane
+  // is replaced; the state's own comes from the applier.
+  const std::string copied = dir_.File("copied_ps.dcm");
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", imagePath, copied}));
+  auto own = boost::shared_ptr<CGsps>(new Vwr_Gsps());
+  ASSERT_TRUE(own->Load(copied.c_str()));
+  auto replaced = boost::make_shared<CGspsPresentation>(own, image->GetDefaultPresentation(), image->GetImageObject());
+  EXPECT_EQ(bitmapsIn(replaced->GetMeasureManager()), 1) << "the state's plane only";
+
+  // With the program's switch off, the image's planes are not shown.
+  CGspsPresentation::SetOverlayDisplaySwitch(0);
+  auto hidden = boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject());
+  EXPECT_EQ(bitmapsIn(hidden->GetMeasureManager()), 0);
+  CGspsPresentation::SetOverlayDisplaySwitch(1);
 }
 
 }  // namespace
