@@ -229,7 +229,7 @@ CGspsPresentation::CGspsPresentation(boost::shared_ptr<CGsps> gsps,
     : CImagePresentationDecorator(std::move(defaultPresentation)),
       m_graphicsManager(new GE_Manager()),
       m_shutterManager(new GE_Manager()),
-      m_image(image) {
+      m_imageUid(image != nullptr && image->GetSOPInstanceUID() != nullptr ? image->GetSOPInstanceUID() : "") {
   const CImagePresentationDecorator& self = *this;
   if (GetDecorated()) static_cast<CParametresImage&>(m_displayState).Copy(self.GetSourceParametresImage());
   m_displayState.SetGsps(image, gsps, 0);
@@ -247,10 +247,9 @@ CGspsPresentation::~CGspsPresentation() {
   // The state stays with its series: it no longer points at this image's dataset once the
   // presentation has gone.
   boost::shared_ptr<CGsps> gsps = m_displayState.GetGsps();
-  if (gsps && m_image != nullptr) {
+  if (gsps && !m_imageUid.empty()) {
     const char* attached = gsps->getAttachedImageSOPInstanceUID();
-    const char* own = m_image->GetSOPInstanceUID();
-    if (attached != nullptr && own != nullptr && std::string(attached) == own) gsps->detachImage();
+    if (attached != nullptr && m_imageUid == attached) gsps->detachImage();
   }
 }
 

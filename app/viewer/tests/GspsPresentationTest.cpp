@@ -370,6 +370,12 @@ TEST_F(GspsPresentationTest, DisplayStateModesAndElementsOfAPresentation) {
   voi->SetImageSize(128, 96);
   EXPECT_EQ(voi->GetParametresImage().GetImageHeight(), 96);
   EXPECT_EQ(byDefault->GetParametresImage().GetImageHeight(), 96);
+
+  // A cell may keep a presentation after its image has gone.
+  boost::shared_ptr<CGsps> state = voi->GetGsps();
+  image.reset();
+  voi.reset();
+  EXPECT_EQ(state->getAttachedImageSOPInstanceUID(), nullptr) << "the state is detached with its presentation";
 }
 
 // The image's own overlay planes: shown with the state unless the state brings a plane of

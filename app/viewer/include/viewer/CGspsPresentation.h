@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <list>
+#include <string>
 
 class CDICOMImage;
 class CGDicomLut;
@@ -102,7 +103,9 @@ class CGspsPresentation : public CImagePresentationDecorator, public IPresentati
   CParametresImageGsps m_displayState;
   boost::shared_ptr<GE_Manager> m_graphicsManager;
   boost::shared_ptr<GE_Manager> m_shutterManager;
-  CDICOMImage* m_image = nullptr;  // the image the state is attached to (not owned)
+  // The SOP Instance UID of the image the state was attached to: the image may go before
+  // the presentation (a cell may hold it longer).
+  std::string m_imageUid;
 };
 
 // The presentation's type name is "GSPS".
