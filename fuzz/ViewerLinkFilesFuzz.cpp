@@ -1,12 +1,16 @@
 // Fuzz target of the viewer's link-file readers: the input is a study link file,
 // optionally followed by a line "#SERIES#" and a series link file. The study is read into
 // its series (no settings database: its lookups fail and their messages are answered),
-// then the series link file is read into the first series' record and image list.
+// then the series link file is read into the first series' record and image list, and into
+// a presentation-state and a CAD report series (their "[PR%d]" and "[%d]" records).
 #include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerieCAD.h>
+#include <viewer/CVARNSerieGSPS.h>
 #include <viewer/LinkProfile.h>
 
 #include "FuzzFiles.h"
 
+#include <presentation/CadSR.h>
 #include <win32/messagebox.h>
 
 #include <cstddef>
@@ -19,11 +23,19 @@ struct FuzzSerie : CVARNDefaultSerie {
   FuzzSerie() : CVARNDefaultSerie(0) {}
   using CVARNSerieBase::ReadSeriesLinkFile;
 };
+struct FuzzGsps : CVARNSerieGSPS {
+  using CVARNSerieBase::ReadSeriesLinkFile;
+};
+struct FuzzCad : CVARNSerieCAD {
+  using CVARNSerieBase::ReadSeriesLinkFile;
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kxfuzz::MakeFolder("viewer-link", "link.txt");
   KxSetMessageBoxHandler([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
+  viewer::CViewerContext::Get().presentationStatesEnabled = true;
+  viewer::CViewerContext::Get().cadEnabled = true;
   return 0;
 }
 
@@ -66,5 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int kind : {0, 1, 2, 5, 15}) (void)image->GetRemoteName(kind, name, expected);
     (void)image->GetImageFolder(url);
   }
+  // The same file as the link file of a presentation-state and of a CAD report series: the
+  // objects they keep name their files by valid UIDs only.
+  FuzzGsps states;
+  SDownloadSeriesInfos statesRecord = record;
+  states.Lock();
+  states.ReadSeriesLinkFile(statesRecord);
+  states.Unlock();
+  for (int i = 0; i < states.GetGspsCount(); ++i)
+    if (!CCadSR::IsValidUID(states.GetGsps(i)->GetSOPInstanceUID().GetString())) __builtin_trap();
+  FuzzCad reports;
+  SDownloadSeriesInfos reportsRecord = record;
+  reports.Lock();
+  reports.ReadSeriesLinkFile(reportsRecord);
+  reports.Unlock();
+  for (int i = 0; i < reports.GetCadSRCount(); ++i)
+    if (!CCadSR::IsValidUID(reports.GetCadSR(i)->GetUID())) __builtin_trap();
   return 0;
 }

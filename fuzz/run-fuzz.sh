@@ -92,6 +92,11 @@ mkdir -p "$seeds/viewer_link"
   printf '\n#SERIES#\n[GENERAL]\nSeriesInstanceUID=1.2\nRS=img/3\nLocalPatientsFolder=/data\nSP=/s\n[SERIE]\nType=DICOM\n'
   for k in 0 1 3; do printf '[%s]\nUID=1.%s\nSWL=100\nSDN=200\nSIco=5\nFrm=2\n' "$k" "$k"; done; } \
   > "$seeds/viewer_link/study-and-series.txt"
+# A series link file of presentation states and CAD reports (one of each refused UID).
+{ printf '[GENERAL]\nCU=7\nSN=host\n[STUDY0]\nNbSe=2\nMod0=PR\nN0=9\nNbIm0=2\nMod1=SR\nN1=10\nNbIm1=2\n'
+  printf '\n#SERIES#\n[GENERAL]\nSeriesInstanceUID=1.2\nRS=objects\n'
+  printf '[PR0]\nUID=1.2.3.4\nRSoIUID=1.2.3.5\nSeUID=1.2.3\n[PR1]\nUID=../x\nRSoIUID=1.2.3.5\n'
+  printf '[0]\nUID=1.2.3.6\n[1]\nUID=a/b\n'; } > "$seeds/viewer_link/presentation-objects.txt"
 # XML: the repository's own documents and schema, and one with entities, attributes and
 # ISO-8859-15 text written here.
 find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '*.xsd' \) -size -64k -print \

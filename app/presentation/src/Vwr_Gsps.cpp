@@ -22,6 +22,8 @@
 namespace {
 
 constexpr unsigned int kWhite = 0xFFFFFF;
+// How far short of the next pixel a rectangular shutter's right side stops (image pixels).
+constexpr float kRightEdgeInset = 0.001f;
 
 // An arrow text that keeps its anchor until it gets a container: the arrow of the base
 // exists only once a container is set, and the presentation sets it when it keeps it.
@@ -171,7 +173,9 @@ void Vwr_Gsps::AddOverlayBitmap(CDICOMImage* image) {
 }
 
 void Vwr_Gsps::AddShutters() {
-  const unsigned int grey = GreyOf(getShutterPresentationValue());
+  // The grey level also as the colour's grey scale: outputs of one grey channel draw it.
+  GE_Color grey(GreyOf(getShutterPresentationValue()));
+  grey.CalcGrayscale();
   if (haveShutter(DVPSU_circular)) {
     auto* circle = new GE_Circle(nullptr, 2, GE_MODE_CIRCLE);
     const TI_3Vec centre(static_cast<float>(getCenterOfCircularShutter_x() - 1),
@@ -179,6 +183,7 @@ void Vwr_Gsps::AddShutters() {
     circle->SetParams(GE_Vertex(centre, GE_COORDS_IMAGE), static_cast<float>(getRadiusOfCircularShutter()));
     circle->SetColor(grey);
     circle->SetShutterMode(GE_SHUTTER_OUTSIDE);
+    circle->SetShutterBlack(false);  // covered in the shutter's own grey
     circle->SetDisplayText(false);
     circle->SetCoordsMode(GE_COORDS_IMAGE);
     m_applyer.AddCircularShutter(circle);
@@ -187,9 +192,14 @@ void Vwr_Gsps::AddShutters() {
     auto* rectangle = new GE_Rectangle(nullptr);
     rectangle->SetRectangleParams(
         TI_3Vec(static_cast<float>(getRectShutterLV() - 1), static_cast<float>(getRectShutterUH() - 1), 0.0f),
-        TI_3Vec(static_cast<float>(getRectShutterRV() - 1), static_cast<float>(getRectShutterLH() - 1), 0.0f));
+        // The right and lower edges belong to the opening: the rectangle ends after their
+        // pixels. Its right side stops just short of the next pixel, since the shutter keeps
+        // the screen column under the right side in the opening.
+        TI_3Vec(static_cast<float>(getRectShutterRV()) - kRightEdgeInset, static_cast<float>(getRectShutterLH()),
+                0.0f));
     rectangle->SetColor(grey);
     rectangle->SetShutterMode(GE_SHUTTER_OUTSIDE);
+    rectangle->SetShutterBlack(false);  // covered in the shutter's own grey
     rectangle->SetDisplayText(false);
     m_applyer.AddRectangularShutter(rectangle);
   }
@@ -208,6 +218,7 @@ void Vwr_Gsps::AddShutters() {
     if (complete) {
       polygon->SetColor(grey);
       polygon->SetShutterMode(GE_SHUTTER_OUTSIDE);
+      polygon->SetShutterBlack(false);  // covered in the shutter's own grey
       polygon->SetDisplayText(false);
       m_applyer.AddPolygonalShutter(polygon);
     } else {

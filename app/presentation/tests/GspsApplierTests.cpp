@@ -167,9 +167,15 @@ TEST_F(GspsApplier, ShuttersBecomeShapesMovedToZeroBasedPixels) {
 
   auto* rect = receiver_.Get<GE_Rectangle>(1);
   ASSERT_NE(nullptr, rect);
+  // The opening takes in its right and lower edges (pixels 1 to 128 of 128): the rectangle
+  // ends after them, its right side just short of the next pixel.
   EXPECT_AT(rect->GetImageCoords(0), 0, 0);
-  EXPECT_AT(rect->GetImageCoords(2), 127, 127);
+  EXPECT_NEAR(rect->GetImageCoords(2).x, 128.0f, 0.01f);
+  EXPECT_LT(rect->GetImageCoords(2).x, 128.0f);
+  EXPECT_FLOAT_EQ(rect->GetImageCoords(2).y, 128.0f);
   EXPECT_EQ(GE_SHUTTER_OUTSIDE, rect->GetShutterMode());
+  // Covered in the shutter's grey, which outputs of one grey channel also get.
+  EXPECT_NEAR(rect->GetOwnPen().GetGrayscale(), 0x80, 1);
 
   auto* poly = receiver_.Get<GE_Polygon>(2);
   ASSERT_NE(nullptr, poly);

@@ -124,6 +124,18 @@ bool CVARNExamen::ReadSeries(const std::string& path) {
     bool mergeable = CVARNSerie::IsMergedModality(modality);
     auto record = std::make_unique<SDownloadSeriesInfos>();
     if (!ReadSeriesRecord(path, k, *record)) continue;
+    if (IsPresentationModality(modality)) {
+      // Presentation states and CAD reports: a series of their own, apart from the images.
+      CVARNPresentationSerie* objects = CreatePresentationSerie(modality);
+      if (!objects) continue;
+      objects->SetSeriesNumber(record->seriesNumber);
+      objects->SetImageCount(record->imageCount);
+      objects->SetConnectionInfo(*record);
+      objects->SetDescription(record->description);
+      objects->AddSeriesRecord(record.release());
+      AddPresentationSerie(objects);
+      continue;
+    }
     CVARNSerie* target = nullptr;
     bool merged = false;
     if (mergeable && (target = FindMergedSerie(modality)) != nullptr) {
@@ -151,9 +163,8 @@ bool CVARNExamen::ReadSeries(const std::string& path) {
 }
 
 CVARNSerie* CVARNExamen::CreateSerie(int index, int modality, int seriesNumber, const std::string& imageType) {
-  const CViewerContext& context = CViewerContext::Get();
-  if (modality == nsModality::PR && !context.presentationStatesEnabled.load()) return nullptr;
-  if (modality == nsModality::SR && !context.cadEnabled.load()) return nullptr;
+  // Presentation states and CAD reports are no image series (CreatePresentationSerie).
+  if (IsPresentationModality(modality)) return nullptr;
   CVARNSerie* series = CreateSerieByModality(modality);
   if (!series) return nullptr;
   if (!IsPresentationModality(modality)) {
@@ -169,16 +180,25 @@ CVARNSerie* CVARNExamen::CreateSerie(int index, int modality, int seriesNumber, 
   return series;
 }
 
+CVARNPresentationSerie* CVARNExamen::CreatePresentationSerie(int modality) {
+  const CViewerContext& context = CViewerContext::Get();
+  if (modality == nsModality::PR && !context.presentationStatesEnabled.load()) return nullptr;
+  if (modality == nsModality::SR && !context.cadEnabled.load()) return nullptr;
+  CVARNPresentationSerie* series = CreatePresentationSerieByModality(modality);
+  if (series) series->SetStudy(this);
+  return series;
+}
+
+bool CVARNExamen::AddPresentationSerie(CVARNPresentationSerie* series) {
+  if (!series) return false;
+  if (series->GetModality() == nsModality::PR) m_presentationSeries.push_back(series);
+  else m_reportSeries.push_back(series);
+  return true;
+}
+
 bool CVARNExamen::AddSerie(CVARNSerie* series, int modality) {
   if (!series) return false;
-  if (modality == nsModality::PR) {
-    m_presentationSeries.push_back(series);
-    return true;
-  }
-  if (modality == nsModality::SR) {
-    m_reportSeries.push_back(series);
-    return true;
-  }
+  (void)modality;
   int i = series->GetSeriesIndex();
   if (i >= 0 && i < static_cast<int>(m_series.size())) {
     m_series.insert(m_series.begin() + i, series);
@@ -197,16 +217,17 @@ CVARNSerie* CVARNExamen::GetSerie(int index) const {
   return nullptr;
 }
 
+CVARNPresentationSerie* CVARNExamen::FindPresentationSerie(int seriesNumber, int modality) const {
+  if (!IsPresentationModality(modality)) return nullptr;
+  for (CVARNPresentationSerie* series : modality == nsModality::PR ? m_presentationSeries : m_reportSeries) {
+    SDownloadSeriesInfos* first = series->GetFirstRecord();
+    if (first && first->seriesNumber == seriesNumber) return series;
+  }
+  return nullptr;
+}
+
 CVARNSerie* CVARNExamen::FindSerie(int seriesNumber, int modality) const {
-  auto byFirstRecord = [seriesNumber](const std::vector<CVARNSerie*>& list) -> CVARNSerie* {
-    for (CVARNSerie* series : list) {
-      SDownloadSeriesInfos* first = series->GetFirstRecord();
-      if (first && first->seriesNumber == seriesNumber) return series;
-    }
-    return nullptr;
-  };
-  if (modality == nsModality::PR) return byFirstRecord(m_presentationSeries);
-  if (modality == nsModality::SR) return byFirstRecord(m_reportSeries);
+  if (IsPresentationModality(modality)) return nullptr;
   for (CVARNSerie* series : m_series)
     if (series->GetSeriesNumber() == seriesNumber) return series;
   if (CVARNSerie::IsMergedModality(modality))
@@ -266,8 +287,8 @@ void CVARNExamen::DeleteSeries() {
 }
 
 void CVARNExamen::DeletePresentationSeries() {
-  for (CVARNSerie* series : m_presentationSeries) delete series;
-  for (CVARNSerie* series : m_reportSeries) delete series;
+  for (CVARNPresentationSerie* series : m_presentationSeries) delete series;
+  for (CVARNPresentationSerie* series : m_reportSeries) delete series;
   m_presentationSeries.clear();
   m_reportSeries.clear();
 }
@@ -289,7 +310,9 @@ std::vector<CVARNExamen::ChangeRecord> CVARNExamen::UpdateFromLinkFile(const std
     int modality = ModalityOf(profile.GetString(s, "Mod" + n));
     int number = profile.GetInt(s, "N" + n, -1);
     bool image = !IsPresentationModality(modality);
-    if (CVARNSerie* known = FindSerie(number, modality)) {
+    CVARNSerieBase* known = image ? static_cast<CVARNSerieBase*>(FindSerie(number, modality))
+                                  : static_cast<CVARNSerieBase*>(FindPresentationSerie(number, modality));
+    if (known) {
       int fresh = profile.HasKey(s, "NbImV2_" + n) ? profile.GetInt(s, "NbImV2_" + n, -1)
                                                    : profile.GetInt(s, "NbIm" + n, -1);
       SDownloadSeriesInfos* record = known->GetSeriesRecord(number);
@@ -305,6 +328,23 @@ std::vector<CVARNExamen::ChangeRecord> CVARNExamen::UpdateFromLinkFile(const std
     }
     auto record = std::make_unique<SDownloadSeriesInfos>();
     if (!ReadSeriesRecord(path, k, *record)) continue;
+    if (!image) {
+      // A new presentation-state or CAD series: its objects are fetched at once.
+      CVARNPresentationSerie* objects = CreatePresentationSerie(modality);
+      if (!objects) continue;
+      objects->SetSeriesNumber(number);
+      objects->SetConnectionInfo(*record);
+      objects->SetImageCount(record->imageCount);
+      objects->SetDescription(record->description);
+      std::string text = std::to_string(number) + ": " + record->description;
+      objects->AddSeriesRecord(record.release());
+      objects->SetState(1);
+      AddPresentationSerie(objects);
+      objects->StartDownload(0, true, FORMAT_OWN);
+      m_updateState = 3;
+      changes.push_back({0, text});
+      continue;
+    }
     if (CVARNSerie* merged = FindMergedSerie(modality)) {
       merged->SetConnectionInfo(*record);
       int added = record->imageCount;
@@ -408,11 +448,11 @@ std::string CVARNExamen::GetStudyDateText() const {
 }
 
 void CVARNExamen::StartPresentationDownloads() {
-  auto startAll = [](const std::vector<CVARNSerie*>& list) {
+  auto startAll = [](const std::vector<CVARNPresentationSerie*>& list) {
     bool complete = true;
-    for (CVARNSerie* series : list) complete = complete && series->IsFullyLoaded();
+    for (CVARNPresentationSerie* series : list) complete = complete && series->IsFullyLoaded();
     if (!complete)
-      for (CVARNSerie* series : list) series->StartDownload(0, true, FORMAT_OWN);
+      for (CVARNPresentationSerie* series : list) series->StartDownload(0, true, FORMAT_OWN);
   };
   startAll(m_presentationSeries);
   startAll(m_reportSeries);

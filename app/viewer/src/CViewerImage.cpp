@@ -468,6 +468,10 @@ void CViewerImage::UpdateCineBar(bool inRange) {
     bar->SetParams(m_currentFrame.load(), m_cineFirst, m_cineLast, m_frameCount.load(), inRange);
 }
 
+const IPresentationSeriesLookup* CViewerImage::GetPresentationLookup() const {
+  return m_series ? m_series->GetStudy() : nullptr;
+}
+
 CParametresImage* CViewerImage::GetDisplayState() const {
   return m_presentation ? &m_presentation->GetParametresImage() : nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <mfc/CObject.h>
 #include <studylink/LF_ServerInfos.h>
+#include <viewer/CVARNPresentationSerie.h>
 #include <viewer/CVARNSerie.h>
 
 #include <string>
@@ -14,7 +15,7 @@
 
 class Dat_StudyData;
 
-class CVARNExamen : public CObject {
+class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   DECLARE_DYNAMIC(CVARNExamen)
 
  public:
@@ -35,9 +36,17 @@ class CVARNExamen : public CObject {
   bool OpenDicomFile(const std::string& path);
   CVARNSerie* CreateSerie(int index, int modality, int seriesNumber, const std::string& imageType);
   bool AddSerie(CVARNSerie* series, int modality);
+  // A presentation-state (PR) or CAD report (SR) series bound to the study; none for other
+  // modalities or when the application has that kind switched off.
+  CVARNPresentationSerie* CreatePresentationSerie(int modality);
+  // Appended to the presentation-state list (PR) or the structured-report list (SR).
+  bool AddPresentationSerie(CVARNPresentationSerie* series);
   CVARNSerie* GetSerie(int index) const;
   int GetSerieListCount() const { return static_cast<int>(m_series.size()); }
+  // Image series only; PR and SR series are found with FindPresentationSerie.
   CVARNSerie* FindSerie(int seriesNumber, int modality) const;
+  // The PR or SR series whose first record has that server series number.
+  CVARNPresentationSerie* FindPresentationSerie(int seriesNumber, int modality) const;
   CVARNSerie* FindMergedSerie(int modality) const;
   int GetMainModality(bool skipKO) const;
   // Series 0 when it is the hanging-protocol series, else none.
@@ -72,6 +81,31 @@ class CVARNExamen : public CObject {
   // Starts the downloads of the presentation-state and structured-report series.
   void StartPresentationDownloads();
 
+  // The presentation objects of an image over the presentation-state list (GSPS) and the
+  // structured-report list (CAD), walked in order up to an empty entry.
+  // Position over the whole list of the object the image shows, -1 when none.
+  int GetPresentationObjectPosition(CViewerImage& image) const;
+  int GetCadObjectPosition(CViewerImage& image) const;
+  int GetPresentationObjectCount(CViewerImage& image) const;
+  int GetCadObjectCount(CViewerImage& image) const;
+  // The series holding object number position of the image, with the index inside it.
+  CVARNPresentationSerie* FindPresentationObject(int position, CViewerImage& image, int& index) const;
+  CVARNPresentationSerie* FindCadObject(int position, CViewerImage& image, int& index) const;
+  bool HasPresentationObject(CViewerImage& image) const;
+  bool HasCadObject(CViewerImage& image) const;
+  // Context-menu entries, ids from 31111 (presentation states) and 31211 (CAD).
+  bool AppendPresentationMenuItems(ZRMFC_MenuXP& menu, CViewerImage& image) const;
+  bool AppendCadMenuItems(ZRMFC_MenuXP& menu, CViewerImage& image) const;
+  bool HasActiveGsps(CViewerImage& image) const;
+  bool HasActiveCadSR(CViewerImage& image) const;
+  // Applies object number position of the image (over the list) to the image; false when
+  // there is none.
+  bool ApplyPresentationObject(int position, CViewerImage& image) const;
+  bool ApplyCadObject(int position, CViewerImage& image) const;
+  // What the images ask through CImageInfoForPresentation::HasPresentationOfKind.
+  bool HasPresentationStateFor(const std::string& sopInstanceUid) const override;
+  bool HasCadReportFor(const std::string& sopInstanceUid) const override;
+
   // Fields.
   int GetStudyNumber() const { return m_studyNumber; }
   void SetStudyNumber(int number) { m_studyNumber = number; }
@@ -98,8 +132,8 @@ class CVARNExamen : public CObject {
   void SetLinkFileStudy(bool on) { m_linkFileStudy = on; }
   bool GetLoadAllSeries() const { return m_loadAllSeries; }
   const LF_ServerInfos& GetServerInfos() const { return m_serverInfos; }
-  const std::vector<CVARNSerie*>& GetPresentationSeries() const { return m_presentationSeries; }
-  const std::vector<CVARNSerie*>& GetStructuredReportSeries() const { return m_reportSeries; }
+  const std::vector<CVARNPresentationSerie*>& GetPresentationSeries() const { return m_presentationSeries; }
+  const std::vector<CVARNPresentationSerie*>& GetStructuredReportSeries() const { return m_reportSeries; }
 
  private:
   bool ReadSeriesRecord(const std::string& path, int k, SDownloadSeriesInfos& record) const;
@@ -118,8 +152,8 @@ class CVARNExamen : public CObject {
   bool m_updateFlag = false;
   std::string m_key;
   std::vector<CVARNSerie*> m_series;              // owned, ordered by series index
-  std::vector<CVARNSerie*> m_presentationSeries;  // owned
-  std::vector<CVARNSerie*> m_reportSeries;        // owned
+  std::vector<CVARNPresentationSerie*> m_presentationSeries;  // owned
+  std::vector<CVARNPresentationSerie*> m_reportSeries;        // owned
   std::string m_studyDate, m_description, m_patientName, m_studyInstanceUID, m_dictationURL;
   bool m_linkFileStudy = false;
   bool m_loadAllSeries = false;

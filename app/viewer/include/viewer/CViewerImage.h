@@ -281,6 +281,8 @@ class CViewerImage : public CImageInfoForPresentation,
   void SetLastError(const std::string& text);
 
  private:
+  // The study of the image's series answers for its presentation-state and CAD series.
+  const IPresentationSeriesLookup* GetPresentationLookup() const override;
   void InitDisplayFromImage();
   void InitDisplayStateFromImage();
   int ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const;

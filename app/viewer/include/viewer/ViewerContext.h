@@ -57,8 +57,8 @@ class CViewerContext {
   std::atomic<bool> studyMode{false};
   std::atomic<bool> showIcons{true};
   std::atomic<bool> loopSequences{false};
-  // Presentation-state and CAD series may be made (their series classes are not part of
-  // this library yet: both stay off).
+  // Presentation-state and CAD series may be made (the application's presentation-state
+  // and CAD options; both off until it sets them).
   std::atomic<bool> presentationStatesEnabled{false};
   std::atomic<bool> cadEnabled{false};
   // Mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.

@@ -1,0 +1,112 @@
+// One grayscale softcopy presentation state shown on one image: a decorator of the image's
+// default presentation with a display state of its own, set up from the state (displayed
+// area and zoom, rotation and flip, pixel spacing and aspect, modality, VOI and presentation
+// LUTs, window), and two managers that receive the state's texts, graphics and overlay
+// bitmap (graphics manager) and its shutters (shutter manager) through the applier
+// interface.
+#pragma once
+
+#include <viewer/CImagePresentation.h>
+
+#include <presentation/IPresentationApplyer.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <list>
+#include <string>
+
+class CDICOMImage;
+class CGDicomLut;
+class CGsps;
+class TI_Overlay;
+
+class CGspsPresentation : public CImagePresentationDecorator, public IPresentationApplyer {
+ public:
+  // The display state of a presentation state.
+  class CParametresImageGsps : public CParametresImage {
+   public:
+    CParametresImageGsps() = default;
+    CParametresImageGsps(const CParametresImageGsps& other) = default;
+    CParametresImageGsps& operator=(const CParametresImageGsps& other) = default;
+    ~CParametresImageGsps() override;
+
+    // Sets the state up from the presentation state for the image and frame (0-based);
+    // nothing happens when that state is already held or the image is null.
+    void SetGsps(CDICOMImage* image, boost::shared_ptr<CGsps> gsps, int frame);
+    boost::shared_ptr<CGsps> GetGsps() const { return m_gsps; }
+    // The presentation state's overlay planes (none without a state).
+    std::list<TI_Overlay*> GetOverlays() const;
+    CGDicomLut* GetPresentationLut() const { return m_presentationLut; }
+    // Windowing (1, 2), pan (4) and the modes 6 and 7 would change what the state fixes.
+    bool AllowsWorkingMode() const override;
+    static bool AcceptsWorkingMode(int mode);
+
+   private:
+    boost::shared_ptr<CGsps> m_gsps;
+    CGDicomLut* m_presentationLut = nullptr;  // the state's, not owned
+  };
+
+  CGspsPresentation(boost::shared_ptr<CGsps> gsps, boost::shared_ptr<CImagePresentation> defaultPresentation,
+                    CDICOMImage* image);
+  ~CGspsPresentation() override;
+  CGspsPresentation(const CGspsPresentation&) = delete;
+  CGspsPresentation& operator=(const CGspsPresentation&) = delete;
+
+  // --- presentation ---
+  CObList& GetSecondObjectList() override { return m_secondList; }
+  const CParametresImage& GetParametresImage() const override { return m_displayState; }
+  CParametresImage& GetParametresImage() override { return m_displayState; }
+  boost::shared_ptr<GE_Manager> GetMeasureManager() const override { return m_graphicsManager; }
+  boost::shared_ptr<GE_Manager> GetMeasureManager() override { return m_graphicsManager; }
+  std::string GetTypeName() const override { return "GSPS"; }
+  CObList& GetObjectList() override { return m_firstList; }
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() const override { return m_shutterManager; }
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() override { return m_shutterManager; }
+  // Shutters, graphics, then the default presentation's image-information texts.
+  GE_ManagerArray GetAllManagers() const override;
+  bool IsOfKind(int kind) const override;
+  void SetImageSize(int width, int height) override;
+  void BuildImageInfos(IIBFacade&) override {}
+  void OnLeave() override {}
+
+  boost::shared_ptr<CGsps> GetGsps() const { return m_displayState.GetGsps(); }
+  const CParametresImageGsps& GetGspsDisplayState() const { return m_displayState; }
+
+  // --- applier: each kept element goes to a manager that owns it; null is refused ---
+  bool AddArrowText(GE_Base* element) override;
+  bool AddOverlayBitmap(GE_Base* element) override;
+  bool AddBoundingBoxText(GE_Base* element) override;
+  bool AddCircle(GE_Base* element) override;
+  bool AddEllipse(GE_Base* element) override;
+  bool AddCadMark(GE_Base* element) override;
+  bool AddPolygon(GE_Base* element) override;
+  bool AddCadCluster(GE_Base* element) override;
+  bool AddSpline(GE_Base* element) override;
+  bool AddCadFailure(GE_Base* element) override;
+  bool AddBitmapShutter(GE_Base* element) override;
+  bool AddCircularShutter(GE_Base* element) override;
+  bool AddPolygonalShutter(GE_Base* element) override;
+  bool AddRectangularShutter(GE_Base* element) override;
+
+  // The program's overlay display switch: 1 (the default) shows the image's own overlay
+  // planes under a presentation state.
+  static void SetOverlayDisplaySwitch(int value);
+  static int GetOverlayDisplaySwitch();
+
+ private:
+  bool KeepGraphic(GE_Base* element);
+  bool KeepShutter(GE_Base* element);
+  void AddImageOverlays(CDICOMImage* image);
+
+  CObList m_firstList;
+  CObList m_secondList;
+  CParametresImageGsps m_displayState;
+  boost::shared_ptr<GE_Manager> m_graphicsManager;
+  boost::shared_ptr<GE_Manager> m_shutterManager;
+  // The SOP Instance UID of the image the state was attached to: the image may go before
+  // the presentation (a cell may hold it longer).
+  std::string m_imageUid;
+};
+
+// The presentation's type name is "GSPS".
+bool IsGspsPresentation(const CImagePresentation* presentation);

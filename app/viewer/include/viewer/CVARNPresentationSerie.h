@@ -1,0 +1,79 @@
+// The series whose members are presentation objects instead of images: presentation states
+// (CVARNSerieGSPS) and mammography CAD reports (CVARNSerieCAD). They learn their objects
+// from the records of their series link file, load the object files on their download
+// worker (message 1353 to the main window when a pass ends), and make the presentation of
+// one of their objects for an image.
+#pragma once
+
+#include <viewer/CImagePresentation.h>
+#include <viewer/CVARNSerie.h>
+
+#include <cstdio>
+#include <string>
+
+class CViewerImage;
+class ZRMFC_MenuXP;
+
+namespace viewer {
+// Worker to main window: a load pass of a presentation series ended.
+constexpr UINT UM_PRESENTATION_LOADED = WM_USER + 329;  // 1353
+// First command of the image context menu's presentation-state and CAD entries.
+constexpr UINT kFirstGspsCommand = 31111;
+constexpr UINT kFirstCadCommand = 31211;
+}  // namespace viewer
+
+class CVARNPresentationSerie : public CVARNSerieBase, public IImagePresentationFactory {
+  DECLARE_DYNAMIC(CVARNPresentationSerie)
+
+ public:
+  explicit CVARNPresentationSerie(int modality);
+  ~CVARNPresentationSerie() override;
+
+  int GetModality() const { return m_modality; }
+  bool IsImageSeries() const override { return false; }
+  // A line of the series link file: the series' own record reader.
+  bool ParseImageSection(const char* line, FILE* file, fpos_t* position, int& expected,
+                         const SDownloadSeriesInfos& record) override {
+    (void)record;
+    return ReadLinkRecord(line, file, expected, position);
+  }
+
+  // One non-blank line of the link file; a record header with the current count makes an
+  // object that reads its record. False when that record cannot be read (reading ends).
+  virtual bool ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) = 0;
+  // The entries of the image's objects, from the running command id; true when any.
+  virtual bool FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) = 0;
+  // Index, among the image's objects of this series, of the one it shows; -1 when none.
+  virtual int GetPresentationPosition(CViewerImage& image) = 0;
+  virtual int GetPresentationCount(CViewerImage& image) = 0;
+  virtual bool CanPresent(int index, CViewerImage& image) = 0;
+  // Some object of the image is flagged new.
+  virtual bool HasActiveObject(CViewerImage& image) = 0;
+  // Some object applies to the image with that SOP Instance UID (letter case ignored).
+  virtual bool HasObjectFor(const std::string& sopInstanceUid) = 0;
+
+  // The file of an object, named by its UID and suffix ("_PR.dic", "_SR.dic"), from the
+  // series' first record: in its folder for a share or a local folder, fetched into a new
+  // private temporary file (temporary set) for the image server. Empty when there is none.
+  std::string GetObjectFile(const std::string& uid, const char* suffix, bool& temporary);
+
+ protected:
+  // Loads the objects of the series in order while no download command waits, then posts
+  // 1353 (nothing at all without a first record); load(i) answers false when there is no object i (the pass stops).
+  template <class Load>
+  void RunLoadPass(Load load);
+
+ private:
+  int m_modality;
+};
+
+template <class Load>
+void CVARNPresentationSerie::RunLoadPass(Load load) {
+  if (GetFirstRecord() == nullptr) return;
+  for (int i = 0; !viewer::HasPendingDownloadMessage() && !m_stop.load(); ++i)
+    if (!load(i)) break;
+  viewer::PostToMainWindow(viewer::UM_PRESENTATION_LOADED, 0, 0);
+}
+
+// A new presentation-state (PR) or CAD report (SR) series; none for other modalities.
+CVARNPresentationSerie* CreatePresentationSerieByModality(int modality);

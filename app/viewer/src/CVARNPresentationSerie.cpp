@@ -1,0 +1,58 @@
+// The common base of the presentation-state and CAD report series: where an object's file
+// is, and the factory by modality.
+#include <viewer/CVARNPresentationSerie.h>
+
+#include <viewer/CVARNSerieCAD.h>
+#include <viewer/CVARNSerieGSPS.h>
+#include <viewer/ImageFetcher.h>
+
+#include <presentation/CadSR.h>
+
+#include <win32/diagnostics.h>
+
+IMPLEMENT_DYNAMIC(CVARNPresentationSerie, CVARNSerieBase)
+
+CVARNPresentationSerie::CVARNPresentationSerie(int modality) : m_modality(modality) {}
+
+CVARNPresentationSerie::~CVARNPresentationSerie() { StopDownloadThreads(); }
+
+std::string CVARNPresentationSerie::GetObjectFile(const std::string& uid, const char* suffix, bool& temporary) {
+  temporary = false;
+  // The file name is made from the UID: only digits and dots are taken.
+  if (!CCadSR::IsValidUID(uid)) return std::string();
+  Lock();
+  SDownloadSeriesInfos* first = GetFirstRecord();
+  const SDownloadSeriesInfos record = first ? *first : SDownloadSeriesInfos();
+  Unlock();
+  if (first == nullptr) return std::string();
+  const std::string name = uid + suffix;
+  switch (record.imageSource) {
+    case viewer::SOURCE_UNC:
+    case viewer::SOURCE_LOCAL: {
+      if (record.imageFolder.empty()) return std::string();
+      std::string folder = record.imageFolder;
+      if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+      return folder + name;
+    }
+    case viewer::SOURCE_HTTP:
+    case viewer::SOURCE_HTTPS: {
+      if (record.baseURL.empty()) return std::string();
+      std::string path;
+      const viewer::FetchResult result = viewer::FetchUrlToTempFile(record.baseURL + "/" + name, record.server, path);
+      if (!result.complete || path.empty()) {
+        KxDiagnostic("presentation object %s could not be fetched: %s\n", name.c_str(), result.error.c_str());
+        return std::string();
+      }
+      temporary = true;
+      return path;
+    }
+    default:
+      return std::string();
+  }
+}
+
+CVARNPresentationSerie* CreatePresentationSerieByModality(int modality) {
+  if (modality == nsModality::PR) return new CVARNSerieGSPS();
+  if (modality == nsModality::SR) return new CVARNSerieCAD();
+  return nullptr;
+}

@@ -1,0 +1,269 @@
+// The CAD report series: sensitivities, link records, the load pass, the per-image
+// queries, the context-menu entries and the presentation of a report on an image.
+#include <viewer/CVARNSerieCAD.h>
+
+#include <viewer/CCadPresentation.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CViewerImage.h>
+
+#include <presentation/CadMarks.h>
+#include <presentation/CadSR.h>
+
+#include <imagebank/CVARNImage.h>
+#include <settings/DbAccess.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+#include <win32/diagnostics.h>
+
+#include <libintl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#define _(text) gettext(text)
+
+IMPLEMENT_DYNAMIC(CVARNSerieCAD, CVARNPresentationSerie)
+
+namespace {
+
+bool IsRecordHeader(const char* line, int count) {
+  const std::string expected = "[" + std::to_string(count) + "]";
+  const size_t n = expected.size();
+  if (std::strncmp(line, expected.c_str(), n) != 0) return false;
+  return std::strcmp(line + n, "\n") == 0 || std::strcmp(line + n, "\r\n") == 0;
+}
+
+}  // namespace
+
+CVARNSerieCAD::CVARNSerieCAD() : CVARNPresentationSerie(nsModality::SR) {
+  try {
+    if (auto row = settings::FirstRow("SELECT masses_sensitivity, micros_sensitivity FROM derniere_config")) {
+      if (row->size() >= 2) {
+        CCadSensitivity::SetMassesSensitivity(settings::LeadingInt((*row)[0]));
+        CCadSensitivity::SetMicrosSensitivity(settings::LeadingInt((*row)[1]));
+      }
+    }
+  } catch (const nVARNBaseEmbedded::CQueryException& e) {
+    settings::ReportDbError(e);
+  }
+}
+
+CVARNSerieCAD::~CVARNSerieCAD() {
+  StopDownloadThreads();
+  Lock();
+  m_reports.clear();
+  Unlock();
+}
+
+int CVARNSerieCAD::GetMassesSensitivity() { return CCadSensitivity::GetMassesSensitivity(); }
+int CVARNSerieCAD::GetMicrosSensitivity() { return CCadSensitivity::GetMicrosSensitivity(); }
+
+void CVARNSerieCAD::SetSensitivity(const char* column, int value, bool masses) {
+  if (static_cast<uint32_t>(value) > 99u) value = 100;
+  const int stored = masses ? CCadSensitivity::GetMassesSensitivity() : CCadSensitivity::GetMicrosSensitivity();
+  if (value == stored) return;
+  try {
+    settings::Execute((std::string("UPDATE derniere_config SET ") + column + " = ?").c_str(), {value});
+  } catch (const nVARNBaseEmbedded::CQueryException& e) {
+    settings::ReportDbError(e);
+  }
+  if (masses)
+    CCadSensitivity::SetMassesSensitivity(value);
+  else
+    CCadSensitivity::SetMicrosSensitivity(value);
+}
+
+void CVARNSerieCAD::SetMassesSensitivity(int value) { SetSensitivity("masses_sensitivity", value, true); }
+void CVARNSerieCAD::SetMicrosSensitivity(int value) { SetSensitivity("micros_sensitivity", value, false); }
+
+bool CVARNSerieCAD::IsFullyLoaded() { return GetCadSRCount() > 0; }
+
+int CVARNSerieCAD::GetLoadedCount() {
+  Lock();
+  int loaded = 0;
+  for (const auto& report : m_reports)
+    if (report && report->IsLoaded()) ++loaded;
+  Unlock();
+  return loaded;
+}
+
+int CVARNSerieCAD::GetCadSRCount() {
+  Lock();
+  const int count = static_cast<int>(m_reports.size());
+  Unlock();
+  return count;
+}
+
+bool CVARNSerieCAD::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
+  if (line == nullptr || !IsRecordHeader(line, count)) return true;
+  auto report = std::make_shared<CCadSR>();
+  if (fgetpos(file, position) != 0 || !report->ReadLinkRecord(file, position)) return false;
+  ++count;
+  // A record whose UID was refused names no file: it is left out.
+  if (report->GetUID().empty()) return true;
+  AddCadSR(report);
+  return true;
+}
+
+bool CVARNSerieCAD::AddCadSR(const std::shared_ptr<CCadSR>& report) {
+  if (!report) return false;
+  Lock();
+  for (const auto& held : m_reports) {
+    if (held && held->GetUID() == report->GetUID()) {
+      Unlock();
+      return false;
+    }
+  }
+  if (GetState() == 1 || GetState() == 2) report->SetNewMark(1);
+  m_reports.push_back(report);
+  Unlock();
+  return true;
+}
+
+std::shared_ptr<CCadSR> CVARNSerieCAD::GetCadSR(int index) {
+  std::shared_ptr<CCadSR> found;
+  Lock();
+  if (index >= 0 && index < static_cast<int>(m_reports.size())) found = m_reports[static_cast<size_t>(index)];
+  Unlock();
+  return found;
+}
+
+bool CVARNSerieCAD::LoadSerie(int, int, bool, int) {
+  int failures = 0;
+  RunLoadPass([this, &failures](int i) {
+    std::shared_ptr<CCadSR> report = GetCadSR(i);
+    if (!report) return false;
+    bool temporary = false;
+    const std::string path = GetObjectFile(report->GetUID(), "_SR.dic", temporary);
+    Lock();
+    const bool loaded = !path.empty() && report->Load(path.c_str());
+    Unlock();
+    if (temporary) std::remove(path.c_str());
+    if (!loaded) {
+      ++failures;
+      KxDiagnostic("ERROR (CVARNSerieCAD::LoadSerie) unable to load CAD\n");
+    }
+    return true;
+  });
+  return failures == 0;
+}
+
+bool CVARNSerieCAD::GetCorrespondingCadSR(std::vector<std::shared_ptr<CCadSR>>& found, const std::string&,
+                                          CViewerImage& image) {
+  const CVARNImage* object = image.GetImageObject();
+  if (object == nullptr) return false;
+  Lock();
+  const bool any = m_reports.FindForImage(found, *object);
+  Unlock();
+  return any;
+}
+
+std::vector<std::shared_ptr<CCadSR>> CVARNSerieCAD::ReportsOf(CViewerImage& image) {
+  std::vector<std::shared_ptr<CCadSR>> found;
+  GetCorrespondingCadSR(found, image.GetSerie() ? image.GetSerie()->GetSeriesInstanceUID() : std::string(), image);
+  return found;
+}
+
+bool CVARNSerieCAD::HasObjectFor(const std::string& sopInstanceUid) {
+  CString wanted(sopInstanceUid.c_str());
+  Lock();
+  bool any = false;
+  for (const auto& report : m_reports) {
+    if (!report) break;
+    for (const std::string& uid : report->GetReferencedSOPInstanceUIDs())
+      if (wanted.CompareNoCase(CString(uid.c_str())) == 0) any = true;
+  }
+  Unlock();
+  return any;
+}
+
+bool CVARNSerieCAD::IsPresentedBy(const CImagePresentation* presentation, const CCadSR* report) {
+  if (!IsCadPresentation(presentation)) return false;
+  const auto* shown = dynamic_cast<const CCadPresentation*>(presentation);
+  return shown != nullptr && shown->GetCadSR().get() == report;
+}
+
+int CVARNSerieCAD::GetPresentationPosition(CViewerImage& image) {
+  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
+  if (!IsCadPresentation(current.get())) return -1;
+  const auto reports = ReportsOf(image);
+  for (size_t i = 0; i < reports.size(); ++i)
+    if (IsPresentedBy(current.get(), reports[i].get())) return static_cast<int>(i);
+  return -1;
+}
+
+int CVARNSerieCAD::GetPresentationCount(CViewerImage& image) { return static_cast<int>(ReportsOf(image).size()); }
+
+bool CVARNSerieCAD::CanPresent(int index, CViewerImage& image) {
+  const auto reports = ReportsOf(image);
+  if (index < 0 || index >= static_cast<int>(reports.size())) return false;
+  const CVARNImage* object = image.GetImageObject();
+  return object != nullptr && reports[static_cast<size_t>(index)]->ReferencesImage(*object);
+}
+
+bool CVARNSerieCAD::HasActiveCadSR(CViewerImage& image) {
+  for (const auto& report : ReportsOf(image))
+    if (report->GetNewMark() == 1) return true;
+  return false;
+}
+
+void CVARNSerieCAD::CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
+                                       CImageInfoForPresentation& info) {
+  presentation.reset();
+  auto* image = dynamic_cast<CViewerImage*>(&info);
+  if (image == nullptr) return;
+  boost::shared_ptr<CImagePresentation> current = image->GetPresentation();
+  boost::shared_ptr<CImagePresentation> byDefault = image->GetDefaultPresentation();
+  const auto reports = ReportsOf(*image);
+  if (index < 0 || index >= static_cast<int>(reports.size())) return;
+  const std::shared_ptr<CCadSR>& report = reports[static_cast<size_t>(index)];
+  // Choosing the report already shown switches it off.
+  if (IsPresentedBy(current.get(), report.get())) {
+    presentation = byDefault;
+    return;
+  }
+  Lock();
+  auto* created = new CCadPresentation(report, byDefault, image->GetImageObject());
+  Unlock();
+  presentation.reset(created);
+  if (CVARNExamen* study = GetStudy()) {
+    // The report's place among the image's reports over all CAD series of the study.
+    const int count = study->GetCadObjectCount(*image);
+    int position = -1, before = 0;
+    for (CVARNPresentationSerie* series : study->GetStructuredReportSeries()) {
+      if (series == nullptr) break;
+      if (series == this) {
+        position = before + index;
+        break;
+      }
+      before += series->GetPresentationCount(*image);
+    }
+    created->ShowCadCount(position, count);
+  }
+}
+
+std::string CVARNSerieCAD::GetLabel(const CCadSR& report) {
+  return report.GetSeriesDescription().empty() ? report.GetUID() : report.GetStudyDescription();
+}
+
+std::string CVARNSerieCAD::GetMenuEntryText(int index, const CCadSR& report) const {
+  char text[1024];
+  const std::string label = GetLabel(report);
+  if (GetState() == 1)
+    std::snprintf(text, sizeof text, "%d: %s\t*%s*", index, label.c_str(), _("NEW"));
+  else
+    std::snprintf(text, sizeof text, "%d: %s", index, label.c_str());
+  return text;
+}
+
+bool CVARNSerieCAD::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
+  const auto reports = ReportsOf(image);
+  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
+  for (size_t i = 0; i < reports.size(); ++i) {
+    UINT flags = MF_STRING;
+    if (IsPresentedBy(current.get(), reports[i].get())) flags |= MF_CHECKED;
+    menu.AppendMenuString(flags, id, GetMenuEntryText(static_cast<int>(i), *reports[i]), 0, 0);
+    ++id;
+  }
+  return !reports.empty();
+}

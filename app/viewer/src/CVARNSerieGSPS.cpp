@@ -1,0 +1,244 @@
+// The presentation-state series: link records, the load pass, the per-image queries, the
+// context-menu entries and the presentation of a state on an image.
+#include <viewer/CVARNSerieGSPS.h>
+
+#include <viewer/CGspsPresentation.h>
+#include <viewer/CViewerImage.h>
+
+#include <presentation/CadSR.h>
+#include <presentation/Vwr_Gsps.h>
+
+#include <imagebank/CVARNImage.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+#include <win32/diagnostics.h>
+#include <win32/messagebox.h>
+
+#include <libintl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+#define _(text) gettext(text)
+
+IMPLEMENT_DYNAMIC(CVARNSerieGSPS, CVARNPresentationSerie)
+
+namespace {
+
+// "[PR<count>]" followed by a line end (a carriage return before it is allowed).
+bool IsRecordHeader(const char* line, const char* prefix, int count) {
+  const std::string expected = std::string(prefix) + std::to_string(count) + "]";
+  const size_t n = expected.size();
+  if (std::strncmp(line, expected.c_str(), n) != 0) return false;
+  return std::strcmp(line + n, "\n") == 0 || std::strcmp(line + n, "\r\n") == 0;
+}
+
+std::string SeriesUidOf(CViewerImage& image) {
+  return image.GetSerie() ? image.GetSerie()->GetSeriesInstanceUID() : std::string();
+}
+
+// The image's SOP Instance UID: from its link entry, else from its loaded object.
+std::string ImageUidOf(CViewerImage& image) {
+  if (!image.GetSOPInstanceUID().empty()) return image.GetSOPInstanceUID();
+  const CVARNImage* object = image.GetImageObject();
+  return object && object->GetSOPInstanceUID() ? object->GetSOPInstanceUID() : std::string();
+}
+
+}  // namespace
+
+CVARNSerieGSPS::CVARNSerieGSPS() : CVARNPresentationSerie(nsModality::PR) {}
+
+CVARNSerieGSPS::~CVARNSerieGSPS() {
+  // The workers use the array: they end first.
+  StopDownloadThreads();
+  Lock();
+  m_gspsArray.clear();
+  Unlock();
+}
+
+int CVARNSerieGSPS::GetLoadedCount() {
+  Lock();
+  int loaded = 0;
+  for (const auto& gsps : m_gspsArray)
+    if (gsps && gsps->IsLoad()) ++loaded;
+  Unlock();
+  return loaded;
+}
+
+int CVARNSerieGSPS::GetGspsCount() {
+  Lock();
+  const int count = static_cast<int>(m_gspsArray.size());
+  Unlock();
+  return count;
+}
+
+bool CVARNSerieGSPS::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
+  if (line == nullptr || !IsRecordHeader(line, "[PR", count)) return true;
+  auto gsps = boost::shared_ptr<Vwr_Gsps>(new Vwr_Gsps());
+  const off_t start = ftello(file);
+  int64_t end = start;
+  if (start < 0 || !gsps->ReadLinkFile(file, count, end)) return false;
+  // The caller goes on from *position: just after the record's last key line.
+  if (fseeko(file, static_cast<off_t>(end), SEEK_SET) != 0 || fgetpos(file, position) != 0) return false;
+  ++count;
+  const std::string uid = gsps->GetSOPInstanceUID().GetString();
+  // The state's file name is made from its UID: only digits and dots are taken.
+  if (!CCadSR::IsValidUID(uid)) {
+    KxDiagnostic("CVARNSerieGSPS::ReadLinkRecord: presentation state %d dropped: its UID is not a valid UID\n",
+                 count - 1);
+    return true;
+  }
+  AddGsps(gsps);
+  return true;
+}
+
+bool CVARNSerieGSPS::AddGsps(const boost::shared_ptr<CGsps>& gsps) {
+  if (!gsps) return false;
+  const CString uid = gsps->GetSOPInstanceUID();
+  Lock();
+  for (const auto& held : m_gspsArray) {
+    if (held && held->GetSOPInstanceUID().CompareNoCase(uid) == 0) {
+      Unlock();
+      return false;
+    }
+  }
+  if (auto* state = dynamic_cast<Vwr_Gsps*>(gsps.get()); state && (GetState() == 1 || GetState() == 2))
+    state->SetNew(1);
+  m_gspsArray.push_back(gsps);
+  Unlock();
+  return true;
+}
+
+boost::shared_ptr<CGsps> CVARNSerieGSPS::GetGsps(int index) {
+  boost::shared_ptr<CGsps> found;
+  Lock();
+  if (index >= 0 && index < static_cast<int>(m_gspsArray.size())) found = m_gspsArray[static_cast<size_t>(index)];
+  Unlock();
+  return found;
+}
+
+bool CVARNSerieGSPS::LoadSerie(int, int, bool, int) {
+  int failures = 0;
+  RunLoadPass([this, &failures](int i) {
+    boost::shared_ptr<CGsps> gsps = GetGsps(i);
+    if (!gsps) return false;
+    bool temporary = false;
+    const std::string path = GetObjectFile(gsps->GetSOPInstanceUID().GetString(), "_PR.dic", temporary);
+    // Loaded under the series' lock: the user-interface thread reads the toolkit state.
+    Lock();
+    const bool loaded = !path.empty() && gsps->Load(path.c_str());
+    Unlock();
+    if (temporary) std::remove(path.c_str());
+    if (!loaded) {
+      ++failures;
+      KxDiagnostic("ERROR (CVARNSerieGSPS::LoadSerie) unable to load gsps\n");
+    }
+    return true;
+  });
+  return failures == 0;
+}
+
+bool CVARNSerieGSPS::GetCorrespondingGsps(std::vector<boost::shared_ptr<const CGsps>>& found,
+                                          const std::string& seriesUid, const std::string& sopInstanceUid) {
+  Lock();
+  const bool any = m_gspsArray.FillCorrespondingGspsArray(found, CString(seriesUid.c_str()),
+                                                          CString(sopInstanceUid.c_str()));
+  Unlock();
+  return any;
+}
+
+std::vector<boost::shared_ptr<const CGsps>> CVARNSerieGSPS::StatesOf(CViewerImage& image) {
+  std::vector<boost::shared_ptr<const CGsps>> found;
+  GetCorrespondingGsps(found, SeriesUidOf(image), ImageUidOf(image));
+  return found;
+}
+
+bool CVARNSerieGSPS::HasObjectFor(const std::string& sopInstanceUid) {
+  std::vector<boost::shared_ptr<const CGsps>> found;
+  return GetCorrespondingGsps(found, std::string(), sopInstanceUid);
+}
+
+bool CVARNSerieGSPS::IsPresentedBy(const CImagePresentation* presentation, const CGsps* gsps) {
+  if (!IsGspsPresentation(presentation)) return false;
+  const auto* shown = dynamic_cast<const CGspsPresentation*>(presentation);
+  return shown != nullptr && shown->GetGsps().get() == gsps;
+}
+
+int CVARNSerieGSPS::GetPresentationPosition(CViewerImage& image) {
+  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
+  if (!IsGspsPresentation(current.get())) return -1;
+  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
+  for (size_t i = 0; i < states.size(); ++i)
+    if (IsPresentedBy(current.get(), states[i].get())) return static_cast<int>(i);
+  return -1;
+}
+
+int CVARNSerieGSPS::GetPresentationCount(CViewerImage& image) { return static_cast<int>(StatesOf(image).size()); }
+
+bool CVARNSerieGSPS::HasActiveGsps(CViewerImage& image) {
+  for (const auto& state : StatesOf(image))
+    if (const auto* viewerState = dynamic_cast<const Vwr_Gsps*>(state.get()); viewerState && viewerState->GetNew() == 1)
+      return true;
+  return false;
+}
+
+bool CVARNSerieGSPS::CanPresent(int index, CViewerImage& image) {
+  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
+  if (index < 0 || index >= static_cast<int>(states.size())) return false;
+  auto* state = const_cast<CGsps*>(states[static_cast<size_t>(index)].get());
+  const std::string uid = ImageUidOf(image);
+  if (!state->Match(CString(SeriesUidOf(image).c_str()), CString(uid.c_str()))) return false;
+  Lock();
+  state->SetCurrentImage(uid.c_str(), static_cast<unsigned long>(image.GetCurrentFrame()) + 1);
+  const bool square = state->ArePixelsSquare();
+  Unlock();
+  if (!square) {
+    MessageBoxA(nullptr, _("Unable to present this image because the pixels are not square (in the gsps file)"),
+                nullptr, MB_OK);
+    return false;
+  }
+  return true;
+}
+
+void CVARNSerieGSPS::CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
+                                        CImageInfoForPresentation& info) {
+  presentation.reset();
+  auto* image = dynamic_cast<CViewerImage*>(&info);
+  if (image == nullptr) return;
+  boost::shared_ptr<CImagePresentation> current = image->GetPresentation();
+  boost::shared_ptr<CImagePresentation> byDefault = image->GetDefaultPresentation();
+  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(*image);
+  if (index < 0 || index >= static_cast<int>(states.size())) return;
+  boost::shared_ptr<CGsps> state = boost::const_pointer_cast<CGsps>(states[static_cast<size_t>(index)]);
+  // Choosing the state already shown switches it off.
+  if (IsPresentedBy(current.get(), state.get())) {
+    presentation = byDefault;
+    return;
+  }
+  Lock();
+  presentation.reset(new CGspsPresentation(state, byDefault, image->GetImageObject()));
+  Unlock();
+}
+
+std::string CVARNSerieGSPS::GetMenuEntryText(int index, const CGsps& gsps) {
+  const char* label = const_cast<CGsps&>(gsps).getPresentationLabel();
+  const auto* viewerState = dynamic_cast<const Vwr_Gsps*>(&gsps);
+  char text[1024];
+  if (viewerState != nullptr && viewerState->GetNew() == 1)
+    std::snprintf(text, sizeof text, "%d: %s \t*%s*", index, label ? label : "", _("NEW"));
+  else
+    std::snprintf(text, sizeof text, "%d: %s", index, label ? label : "");
+  return text;
+}
+
+bool CVARNSerieGSPS::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
+  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
+  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
+  for (size_t i = 0; i < states.size(); ++i) {
+    UINT flags = MF_STRING;
+    if (IsPresentedBy(current.get(), states[i].get())) flags |= MF_CHECKED;
+    menu.AppendMenuString(flags, id, GetMenuEntryText(static_cast<int>(i), *states[i]), 0, 0);
+    ++id;
+  }
+  return !states.empty();
+}
