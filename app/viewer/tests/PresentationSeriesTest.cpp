@@ -8,6 +8,8 @@
 #include "ViewerFixture.h"
 
 #include <viewer/CCadPresentation.h>
+#include <viewer/CViewerImageInfo.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <viewer/CGspsPresentation.h>
 #include <viewer/CVARNSerieCAD.h>
 #include <viewer/CVARNSerieGSPS.h>
@@ -521,6 +523,38 @@ TEST_F(PresentationSeriesTest, ACadReportShowsItsMarksOnTheMatchingImageWithThei
   EXPECT_EQ(series->GetMenuEntryText(0, *series->GetCadSR(0)), "0: Screening\t*NEW*");
   series->SetState(0);
   EXPECT_EQ(cad->GetManufacturer(), "Detection Systems");
+  {
+    // The program's "CAD" texts built into the presentation's own information manager: the
+    // report's values at once, the counts when drawn; a second build replaces them.
+    auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+    auto print = std::make_shared<IIB::CImageInfoBuilder>();
+    ASSERT_TRUE(screen->Load(KX_SHIPPED_IMAGE_INFOS, "ImageInfos"));
+    ASSERT_TRUE(print->Load(KX_SHIPPED_IMAGE_INFOS, "PrintInfos"));
+    CViewerImageInfoFacade::SetBuilders(screen, print);
+    for (int build = 0; build < 2; ++build) {
+      image->InitPresentationElements();
+      std::vector<std::string> texts;
+      std::vector<int> codes;
+      GE_Container* infos = cad->GetInfoManager()->GetContainer();
+      for (int i = 0; i < infos->GetElementsNumber(); ++i)
+        if (auto* text = dynamic_cast<GE_StaticText*>(infos->GetElement(i)); text && (text->GetLayers() & 4)) {
+          texts.push_back(text->GetText());
+          codes.push_back(text->GetCBParam());
+        }
+      auto count = [&](const std::string& wanted) { return std::count(texts.begin(), texts.end(), wanted); };
+      EXPECT_EQ(count("CAD : Detection Systems"), 1) << "build " << build;
+      EXPECT_EQ(count(FormatDicomDate("20261217")), 1);
+      ASSERT_EQ(cad->GetContentTime(), "101500");
+      EXPECT_EQ(count("101500"), 1) << "the content time as the report holds it";
+      EXPECT_EQ(count("Analysis Summary: " + cad->GetSummaryOfAnalyses()), 1);
+      EXPECT_EQ(count("PID: P1"), 0) << "the report's patient is not the image's";
+      for (int code = CCadPresentation::INFO_MICROS_SENSITIVITY; code <= CCadPresentation::INFO_TOOLTIP; ++code)
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 1) << "callback " << code;
+    }
+    EXPECT_FALSE(FormatDicomDate("20261217").empty());
+    EXPECT_EQ(FormatDicomDate("2026-13-45"), "");
+    CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
+  }
   // Two reports for the image: the count message and "CAD 1".
   int messages = 0;
   GE_Container* container = cad->GetCadManager()->GetContainer();

@@ -15,6 +15,9 @@
 #include <viewgrid/IIB_ImageInfoBuilder.h>
 
 #include <shapekit/GE_Container.h>
+#include <shapekit/GE_Ruler.h>
+
+#include <foundation/GParameterSet.h>
 
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_LUT.h>
@@ -271,6 +274,98 @@ TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
   sides.clear();
   for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
   EXPECT_EQ(sides, (std::vector<std::string>{"P", "R", "A", "L"}));
+}
+
+// The factory's objects and computed items by position and image: the scale bar only at
+// the middle anchors, frame items only for several frames, DICOM properties read once.
+TEST_F(ViewerImageInfosTest, TheFactoryMakesScalesAtTheMiddleAnchorsAndReadsDicomProperties) {
+  CViewerImageInfoFactory factory(*image);
+  const struct {
+    const char* position;
+    bool scale;
+    GE_Dir anchor;
+  } kScales[] = {{"TopLeft", false, GE_DIR_CENTER},         {"TopRight", false, GE_DIR_CENTER},
+                 {"BottomLeft", false, GE_DIR_CENTER},      {"BottomRight", false, GE_DIR_CENTER},
+                 {"RightMiddle", true, GE_DIR_RIGHT},     {"LeftMiddle", true, GE_DIR_LEFT},
+                 {"TopMiddle", true, GE_DIR_TOP},         {"BottomMiddle", true, GE_DIR_BOTTOM},
+                 {"NoSuchPlace", true, GE_DIR_CENTER},      {"MammoOppositeSide", true, GE_DIR_LEFT}};
+  for (const auto& c : kScales) {
+    std::unique_ptr<GE_Static> object(factory.CreateObject("scale", c.position, 4));
+    ASSERT_EQ(object != nullptr, c.scale) << c.position;
+    if (!object) continue;
+    EXPECT_NE(dynamic_cast<GE_Scale*>(object.get()), nullptr);
+    EXPECT_EQ(object->GetOriginalDirection(), c.anchor) << c.position;
+    EXPECT_EQ(object->GetLayers(), 4);
+  }
+  EXPECT_EQ(factory.CreateObject("arrow", "RightMiddle", 4), nullptr) << "only scales are made";
+
+  // One frame: the frame number and rate have nothing to show and get no callback.
+  GE_StaticText element(nullptr, GE_DIR_BOTTOMLEFT, false);
+  EXPECT_FALSE(factory.BuildNonDicomString("FrameNumber", element));
+  EXPECT_FALSE(factory.BuildNonDicomString("FrameRate", element));
+  EXPECT_TRUE(factory.BuildNonDicomString("ImageIndex", element));
+  EXPECT_EQ(element.GetCBParam(), 0);
+
+  // A DICOM property is written once, without callback; without properties it stays.
+  GE_StaticText property(nullptr, GE_DIR_TOPLEFT, false);
+  property.SetText("before");
+  EXPECT_FALSE(factory.BuildNonDicomString("DicomProperty:Laterality", property));
+  EXPECT_EQ(property.GetText(), "before");
+  auto properties = std::make_shared<FWK::GParameterSet>();
+  properties->AddStringValue("Laterality", "R");
+  image->GetDisplayState()->SetParameterSet(properties);
+  EXPECT_FALSE(factory.BuildNonDicomString("DicomProperty:Laterality", property));
+  EXPECT_EQ(property.GetText(), "R");
+  EXPECT_FALSE(factory.BuildNonDicomString("DicomProperty:ViewPosition", property));
+  EXPECT_EQ(property.GetText(), "") << "a key the image does not have empties the text";
+  image->GetDisplayState()->SetParameterSet(nullptr);
+
+  // The mammography positions follow the image side, the corners do not.
+  std::unique_ptr<GE_StaticText> opposite(factory.CreateNonDicomText("ImageIndex", "MammoTopOpposite", 4));
+  std::unique_ptr<GE_StaticText> corner(factory.CreateNonDicomText("ImageIndex", "TopLeft", 4));
+  EXPECT_TRUE(opposite->IsRotatable());
+  EXPECT_FALSE(corner->IsRotatable());
+}
+
+// The configurations the program ships: every screen and print configuration in the
+// order the first match needs, and a CT image drawn with the "default" texts.
+TEST_F(ViewerImageInfosTest, TheShippedConfigurationsGiveACtImageItsTextsAndScale) {
+  auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+  auto print = std::make_shared<IIB::CImageInfoBuilder>();
+  ASSERT_TRUE(screen->Load(KX_SHIPPED_IMAGE_INFOS, "ImageInfos"));
+  ASSERT_TRUE(print->Load(KX_SHIPPED_IMAGE_INFOS, "PrintInfos"));
+  const std::vector<std::string> screenNames = {"Mammo", "Radio", "Radio Num", "Dynamic sequence", "CAD", "default"};
+  const std::vector<std::string> printNames = {"Mammo", "CAD", "Radio", "Radio num", "Angio", "default"};
+  for (size_t i = 0; i < screenNames.size(); ++i)
+    EXPECT_EQ(screen->FindConfigByName(screenNames[i].c_str()), static_cast<int>(i)) << screenNames[i];
+  for (size_t i = 0; i < printNames.size(); ++i)
+    EXPECT_EQ(print->FindConfigByName(printNames[i].c_str()), static_cast<int>(i)) << printNames[i];
+  EXPECT_EQ(screen->FindConfigForImage(*image->GetImageObject()), 5) << "a single-frame CT takes \"default\"";
+  EXPECT_EQ(print->FindConfigForImage(*image->GetImageObject()), 5);
+
+  CViewerImageInfoFacade::SetBuilders(screen, print);
+  image->InitPresentationElements();
+  windowText->SetCallback(nullptr, nullptr, -1);
+  windowText->SetText("");
+  for (auto* label : labels) label->SetCallback(nullptr, nullptr, -1);
+  Render("viewer_image_infos_shipped_default");
+  std::vector<std::string> texts;
+  for (GE_StaticText* text : Built(4)) texts.push_back(text->GetText());
+  auto has = [&](const std::string& wanted) { return std::find(texts.begin(), texts.end(), wanted) != texts.end(); };
+  EXPECT_TRUE(has("L : 40, W : 400 (Abdomen)"));
+  std::string id;
+  ASSERT_TRUE(image->GetImageObject()->GetValue(DCM_PatientID, id));
+  EXPECT_TRUE(has("PID: " + id));
+  EXPECT_TRUE(has("R") && has("A") && has("L") && has("P")) << "the orientation labels of the four sides";
+  EXPECT_TRUE(has("")) << "TR and TE of a CT are absent: the line stays empty";
+  int scales = 0;
+  GE_Container* container = info->GetContainer();
+  for (int i = 0; i < container->GetElementsNumber(); ++i)
+    if (auto* scale = dynamic_cast<GE_Scale*>(container->GetElement(i)); scale && (scale->GetLayers() & 4)) {
+      ++scales;
+      EXPECT_EQ(scale->GetOriginalDirection(), GE_DIR_RIGHT);
+    }
+  EXPECT_EQ(scales, 1);
 }
 
 TEST_F(ViewerImageInfosTest, APresentationThatOutlivesItsImageKeepsNoTextsThatCallIt) {

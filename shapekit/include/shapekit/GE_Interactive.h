@@ -117,6 +117,7 @@ class GE_Static : public GE_Base {
   GE_Dir GetCurrentPosition() const { return m_currentDir; }
   bool IsHorizontal() const { return m_currentDir == GE_DIR_TOP || m_currentDir == GE_DIR_BOTTOM; }
   void SetRotatable(bool rotatable) { m_bRotatable = rotatable; }
+  bool IsRotatable() const { return m_bRotatable; }
 
  protected:
   GE_Dir m_originalDir;
