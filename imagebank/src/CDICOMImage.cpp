@@ -103,7 +103,7 @@ void CDICOMImage::SetProcessMaxMemory(int megabytes) {
 
 DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
   if (!path) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   try {
     const OFCondition st =
         file->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
@@ -118,7 +118,7 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
 
 DcmFileFormat* CDICOMImage::LoadFileFormat(const unsigned char* bytes) {
   if (!bytes || m_ulLoadBufferSize == 0 || m_ulLoadBufferSize == 0xFFFFFFFFu) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   try {
     DcmInputBufferStream stream;
     stream.setBuffer(bytes, m_ulLoadBufferSize);
@@ -178,7 +178,7 @@ int CDICOMImage::o_bLoadFile(const char* path, int loadAll) {
   std::lock_guard<std::recursive_mutex> lock(m_csLoad);
   if (!m_pDicomImage) delete m_pFileFormat;
   DeleteRendered();
-  m_pFileFormat = new DcmFileFormat();
+  m_pFileFormat = ibdcm::NewFileFormat();
   if (!path) return 0;
   try {
     if (m_pFileFormat->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())

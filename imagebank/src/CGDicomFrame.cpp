@@ -270,7 +270,7 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
 
 unsigned char* CGDicomFrame::LoadDicomFrame() {
   if (m_strFileName.empty()) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   const OFCondition st = file->loadFile(m_strFileName.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
   if (st.bad() || !file->getDataset()) {
     delete file;
