@@ -4,6 +4,7 @@
 // the toolkit's decoding of the whole element.
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGLUT.h>
+#include "DicomToolkit.h"
 
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
@@ -12,6 +13,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
@@ -234,5 +236,47 @@ TEST_P(Loading, FirstFrameIsTheDecodedFrameAndOutlivesTheRenderedImage) {
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "LutPath" : "OldDrawing"; });
+
+
+// The loader's datasets find their top-level attributes by a scan from the nearer end; every
+// answer must be the stock search's: each element present (first, last, either side of the
+// group where the scan changes ends), tags between and around them, overlay groups, and the
+// extremes.
+TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(kxtest::PydicomTestFiles())) {
+    if (entry.path().extension() != ".dcm") continue;
+    std::unique_ptr<DcmFileFormat> file(ibdcm::NewFileFormat());
+    if (file->loadFile(entry.path().c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad()) continue;
+    DcmDataset* ds = file->getDataset();
+    ++files;
+    std::vector<DcmTagKey> tags{DcmTagKey(0x0000, 0x0000), DcmTagKey(0xFFFF, 0xFFFF), DcmTagKey(0x0028, 0x0000),
+                                DcmTagKey(0x0027, 0xFFFF), DCM_PixelData, DcmTagKey(0x7FE1, 0x0000)};
+    for (Uint16 g = 0x6000; g <= 0x601E; g += 2) tags.push_back(DcmTagKey(g, 0x3000));
+    for (unsigned long i = 0; i < ds->card(); ++i) {
+      const DcmTagKey t = ds->getElement(i)->getTag();
+      tags.push_back(t);
+      tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() + 1)));
+      tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() - 1)));
+    }
+    for (const DcmTagKey& tag : tags) {
+      DcmStack quick, stock;
+      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
+      const OFCondition s = ds->DcmDataset::search(tag, stock, ESM_fromHere, OFFalse);
+      ASSERT_EQ(q.good(), s.good()) << entry.path() << " " << tag.toString();
+      ASSERT_EQ(quick.card(), stock.card()) << entry.path() << " " << tag.toString();
+      if (q.good()) EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+    }
+    // A copy of the file object keeps the quick dataset, and attributes inserted later are found.
+    DcmFileFormat copy(*file);
+    EXPECT_TRUE(copy.getDataset()->putAndInsertString(DcmTagKey(0x6000, 0x0022), "added").good());
+    OFString added;
+    EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).good());
+    EXPECT_EQ(added, "added");
+    EXPECT_TRUE(copy.getDataset()->findAndDeleteElement(DcmTagKey(0x6000, 0x0022)).good());
+    EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).bad());
+  }
+  EXPECT_GT(files, 50u);
+}
 
 }  // namespace
