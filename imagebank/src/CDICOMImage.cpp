@@ -337,7 +337,9 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
                                        &st);
     if (m_pDicomImage) {
       m_pFileFormat = file;
-      InitFenetrageOldDisplay(file);
+      // The display-LUT path takes its window from the file (or its own histogram) in
+      // InitInfo: the toolkit's window over every frame would only be overwritten.
+      if (!CGLUT::IsNewDrawing()) InitFenetrageOldDisplay(file);
       InitInfo(file);
       InitOrientation();
       InitFrameTime(file);
