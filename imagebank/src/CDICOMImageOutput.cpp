@@ -113,7 +113,10 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     // reused at its size is cleared by the fill.
     const bool reused = bitmap.GetData() && bitmap.GetWidth() == outWidth && bitmap.GetHeight() == outHeight &&
                         bitmap.GetDstDepth() == outDepth;
-    if (!bitmap.SetSize(outWidth, outHeight, outDepth, false, 0, 0)) {
+    // Without a square frame the picture covers the whole bitmap: a new one is not cleared first.
+    const bool covers = outWidth == static_cast<int>(width) && outHeight == static_cast<int>(height);
+    if (!(covers ? bitmap.SetSizeForFill(outWidth, outHeight, outDepth, false, 0, 0)
+                 : bitmap.SetSize(outWidth, outHeight, outDepth, false, 0, 0))) {
       Fail("CGBitmap::SetSize Erreur");
     }
     bitmap.FillBitmapEx(&zoom, at, &lut, nullptr, nullptr, nullptr, reused);

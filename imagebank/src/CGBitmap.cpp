@@ -88,6 +88,13 @@ bool CGBitmap::SetSize(int width, int height, int depth, bool grayOutput, int of
   return Allocate();
 }
 
+bool CGBitmap::SetSizeForFill(int width, int height, int depth, bool grayOutput, int offsetX, int offsetY) {
+  m_bClearOnAllocate = false;
+  const bool ok = SetSize(width, height, depth, grayOutput, offsetX, offsetY);
+  m_bClearOnAllocate = true;
+  return ok;
+}
+
 bool CGBitmap::SetSizeWithInternalBorder(int border, int width, int height, int depth, bool grayOutput, int offsetX,
                                          int offsetY) {
   m_nInternalBorder = border;
@@ -150,7 +157,10 @@ bool CGBitmap::Allocate() {
     Free();
     return false;
   }
-  Clear();
+  if (m_bClearOnAllocate)
+    Clear();
+  else
+    ClearPadding();
   return true;
 }
 
@@ -169,6 +179,14 @@ void CGBitmap::Free() {
 void CGBitmap::Clear() {
   if (!m_pBits || m_nHeight <= 0) return;
   std::memset(m_pBits, GetGrayscaleBackground() & 0xFF, static_cast<size_t>(m_nHeight) * m_nBytesPerLine);
+}
+
+void CGBitmap::ClearPadding() {
+  if (!m_pBits || m_nHeight <= 0 || m_nPadding <= 0) return;
+  const unsigned char grey = static_cast<unsigned char>(GetGrayscaleBackground() & 0xFF);
+  for (int r = 0; r < m_nHeight; ++r)
+    std::memset(m_pBits + static_cast<int64_t>(r) * m_nBytesPerLine + (m_nBytesPerLine - m_nPadding), grey,
+                static_cast<size_t>(m_nPadding));
 }
 
 unsigned char* CGBitmap::PictureRow(int t) const {

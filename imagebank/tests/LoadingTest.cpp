@@ -3,6 +3,7 @@
 // decompressed copy kept in the dataset), and every frame they hand out holds the bytes of
 // the toolkit's decoding of the whole element.
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
 #include "DicomToolkit.h"
 
@@ -277,6 +278,42 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
     EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).bad());
   }
   EXPECT_GT(files, 50u);
+}
+
+// A picture drawn into a new bitmap (not cleared before the fill) holds the bytes of the same
+// picture drawn into a bitmap cleared to the background first, row padding included: grey
+// and colour, sizes with and without padding, a background that is not black, the square
+// frame (whose margins stay background).
+TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
+  ibdcm::RegisterCodecs();
+  struct Size {
+    unsigned w, h;
+    bool square;
+  };
+  for (const char* name : {"CT_small.dcm", "SC_rgb_rle.dcm", "US1_UNCR.dcm"}) {
+    if (!fs::exists(Sample(name))) continue;
+    CDICOMImage img;
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample(name).c_str(), true)) << name;
+    const unsigned frame = img.IsFrameWise() ? img.GetFirstFrameLoaded() : 0u;
+    for (const Size& size : {Size{static_cast<unsigned>(img.GetWidth()), static_cast<unsigned>(img.GetHeight()), false},
+                             Size{101, 77, false}, Size{77, 101, true}, Size{10, 9, false}}) {
+      CGBitmap fresh, cleared;
+      fresh.SetBackgroundColor(40, 90, 200);
+      cleared.SetBackgroundColor(40, 90, 200);
+      const unsigned side = size.square ? std::max(size.w, size.h) : size.w;
+      const unsigned sideH = size.square ? side : size.h;
+      ASSERT_TRUE(cleared.SetSize(static_cast<int>(side), static_cast<int>(sideH), img.o_bIsMonochrome() ? 8 : 24, false, 0, 0));
+      std::memset(cleared.GetData(), 0x5A, static_cast<size_t>(cleared.GetNBytesPerLine()) * sideH);
+      ASSERT_TRUE(img.CreateBitmap(fresh, size.w, size.h, frame, size.square, nullptr)) << name;
+      ASSERT_TRUE(img.CreateBitmap(cleared, size.w, size.h, frame, size.square, nullptr)) << name;
+      ASSERT_EQ(fresh.GetNBytesPerLine(), cleared.GetNBytesPerLine());
+      const size_t bytes = static_cast<size_t>(fresh.GetNBytesPerLine()) * fresh.GetHeight();
+      EXPECT_EQ(std::memcmp(fresh.GetData(), cleared.GetData(), bytes), 0)
+          << name << " " << size.w << "x" << size.h << (size.square ? " square" : "");
+      if (fresh.GetPadding() > 0)
+        EXPECT_EQ(fresh.GetData()[fresh.GetNBytesPerLine() - 1], fresh.GetGrayscaleBackground()) << name;
+    }
+  }
 }
 
 }  // namespace
