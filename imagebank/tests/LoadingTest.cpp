@@ -316,4 +316,44 @@ TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
   }
 }
 
+// Loading again into the same object (the same file, then another one) keeps only what the
+// last file holds: its VOI LUTs once, and no rescale of an earlier file.
+TEST(LoadingReload, KeepsOnlyTheLastFilesLutsAndRescale) {
+  const bool drawing = CGLUT::IsNewDrawing();
+  CGLUT::InitNewDrawing(true);
+  kxtest::TempDir dir;
+  const std::string voi = dir.File("voi.dcm");
+  {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(Sample("MR_small.dcm").c_str()).good());
+    DcmDataset* ds = file.getDataset();
+    for (int i = 0; i < 2; ++i) {
+      DcmItem* item = nullptr;
+      ASSERT_TRUE(ds->findOrCreateSequenceItem(DCM_VOILUTSequence, item, i).good());
+      const Uint16 descriptor[3] = {4, 0, 16};
+      const Uint16 data[4] = {0, 1000, 3000, static_cast<Uint16>(4000 + i)};
+      ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTDescriptor, descriptor, 3).good());
+      ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTData, data, 4).good());
+    }
+    ASSERT_TRUE(file.saveFile(voi.c_str(), EXS_LittleEndianExplicit).good());
+  }
+  CDICOMImage img;
+  for (bool frameWise : {false, true}) {
+    for (int load = 0; load < 3; ++load) {
+      ASSERT_TRUE(img.o_bLoadDICOM(voi.c_str(), frameWise)) << img.GetLoadError();
+      ASSERT_NE(img.GetVoiLutList(), nullptr);
+      EXPECT_EQ(img.GetVoiLutList()->size(), 2u) << "load " << load << (frameWise ? " frame-wise" : " whole");
+    }
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), frameWise));
+    EXPECT_EQ(img.GetVoiLutList(), nullptr);
+    EXPECT_EQ(img.o_nHasRescaling(), 1);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleIntercept(), -1024.0);
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample("MR_small.dcm").c_str(), frameWise));
+    EXPECT_EQ(img.o_nHasRescaling(), 0);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleSlope(), 1.0);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleIntercept(), 0.0);
+  }
+  CGLUT::InitNewDrawing(drawing);
+}
+
 }  // namespace
