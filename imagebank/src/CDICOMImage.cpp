@@ -333,6 +333,7 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
                         IsColourInterpretation(Trim(pi.c_str()));
     unsigned long flags = ibdcm::IB_CIF_TakeOverExternalDataset;
     if (CGLUT::IsNewDrawing() && !colour) flags |= ibdcm::IB_CIF_UsePresentationState;
+    if (m_firstFrameHandler && GetNumberOfFrameEx(file) > 1) ShowFirstFrameAhead(file, flags);
     m_pDicomImage = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()), flags, 0, 0,
                                        &st);
     if (m_pDicomImage) {
@@ -357,6 +358,33 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
     file = nullptr;
   }
   return IsImageInitialised();
+}
+
+// The first frame alone, decoded from the file object (not taken over) into an image of its
+// own, set up and handed to the first-frame handler; then the object is as before.
+void CDICOMImage::ShowFirstFrameAhead(DcmFileFormat* file, unsigned long flags) {
+  OFCondition st;
+  DicomImage* first = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()),
+                                         flags & ~static_cast<unsigned long>(ibdcm::IB_CIF_TakeOverExternalDataset), 0,
+                                         1, &st);
+  if (!first) return;
+  if (first->getStatus() == EIS_Normal) {
+    m_pDicomImage = first;
+    m_pFileFormat = file;
+    if (!CGLUT::IsNewDrawing()) InitFenetrageOldDisplay(file);
+    InitInfo(file);
+    InitOrientation();
+    SetImageInitialised(1);
+    try {
+      m_firstFrameHandler(*this);
+    } catch (...) {
+      KxDiagnostic("DICOM image: the first-frame handler failed; the load goes on\n");
+    }
+    SetImageInitialised(0);
+    m_pDicomImage = nullptr;
+    m_pFileFormat = nullptr;
+  }
+  delete first;  // not the owner of the file object
 }
 
 int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path, bool startAtThird) {

@@ -601,6 +601,7 @@ void CDICOMImage::InitSizeAndWeight() {
 }
 
 void CDICOMImage::LoadSourceImageSequence(DcmFileFormat* file) {
+  m_sourceImages.clear();  // a reload lists the last file's sources only
   DcmSequenceOfItems* seq = nullptr;
   if (!file || !file->getDataset() || file->getDataset()->findAndGetSequence(DCM_SourceImageSequence, seq).bad() || !seq)
     return;

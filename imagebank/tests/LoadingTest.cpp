@@ -235,6 +235,60 @@ TEST_P(Loading, FirstFrameIsTheDecodedFrameAndOutlivesTheRenderedImage) {
   }
 }
 
+// A whole-image load with a first-frame handler shows frame 0 before the other frames are
+// decoded (the handler sees a one-frame image), and leaves the image byte for byte as the
+// load without a handler: every frame's samples and picture, window, frame count. Files
+// without a window (the grey ones) get the window of frame 0 in the handler; the colour ones
+// draw the same first picture. Single-frame and frame-wise loads never call it.
+TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
+  std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), GreyFrames("dcmcjpeg", "+e1"),
+                                    Sample("SC_rgb_rle_2frame.dcm"), JpegTwoFrames()};
+  auto picture = [](CDICOMImage& img, int frame) {
+    CGBitmap bitmap;
+    const unsigned w = static_cast<unsigned>(img.GetWidth()), h = static_cast<unsigned>(img.GetHeight());
+    EXPECT_TRUE(img.CreateBitmap(bitmap, w, h, static_cast<unsigned>(frame), false, nullptr));
+    const unsigned char* bits = bitmap.GetData();
+    return bits ? std::vector<unsigned char>(bits, bits + static_cast<size_t>(bitmap.GetNBytesPerLine()) * h)
+                : std::vector<unsigned char>();
+  };
+  for (bool viewer : {false, true}) {
+    CDICOMImage::SetNewMultiFrame(viewer);
+    for (const std::string& path : files) {
+      SCOPED_TRACE(path + (viewer ? " (viewer mode)" : " (whole-image mode)"));
+      ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+      CDICOMImage plain;
+      ASSERT_EQ(plain.o_bLoadDICOM(path.c_str(), viewer), 1) << plain.GetLoadError();
+      CDICOMImage shown;
+      int calls = 0;
+      std::vector<unsigned char> first;
+      shown.SetFirstFrameHandler([&](CDICOMImage& img) {
+        ++calls;
+        EXPECT_EQ(img.o_nGetNumberOfFrame(), viewer ? plain.o_nGetNumberOfFrame() : 1);
+        first = picture(img, 0);
+      });
+      ASSERT_EQ(shown.o_bLoadDICOM(path.c_str(), viewer), 1) << shown.GetLoadError();
+      if (plain.IsFrameWise()) {  // frame-wise: the handler has no part in it
+        EXPECT_EQ(calls, 0);
+        continue;
+      }
+      ASSERT_EQ(calls, 1);
+      const std::vector<unsigned char> expected = picture(plain, 0);
+      if (!plain.o_bIsMonochrome()) EXPECT_EQ(first, expected);
+      EXPECT_EQ(first.size(), expected.size());
+      ASSERT_EQ(shown.o_nGetNumberOfFrame(), plain.o_nGetNumberOfFrame());
+      EXPECT_EQ(shown.o_dGetOriginalWindowLevel(), plain.o_dGetOriginalWindowLevel());
+      EXPECT_EQ(shown.o_dGetOriginalWindowWidth(), plain.o_dGetOriginalWindowWidth());
+      for (int f = 0; f < plain.o_nGetNumberOfFrame(); ++f) EXPECT_EQ(picture(shown, f), picture(plain, f)) << "frame " << f;
+    }
+  }
+  // One frame: no frame to show ahead of others.
+  CDICOMImage single;
+  int calls = 0;
+  single.SetFirstFrameHandler([&](CDICOMImage&) { ++calls; });
+  ASSERT_EQ(single.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
+  EXPECT_EQ(calls, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "LutPath" : "OldDrawing"; });
 
@@ -317,7 +371,7 @@ TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
 }
 
 // Loading again into the same object (the same file, then another one) keeps only what the
-// last file holds: its VOI LUTs once, and no rescale of an earlier file.
+// last file holds: its VOI LUTs and source images once, and no rescale of an earlier file.
 TEST(LoadingReload, KeepsOnlyTheLastFilesLutsAndRescale) {
   const bool drawing = CGLUT::IsNewDrawing();
   CGLUT::InitNewDrawing(true);
@@ -335,6 +389,9 @@ TEST(LoadingReload, KeepsOnlyTheLastFilesLutsAndRescale) {
       ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTDescriptor, descriptor, 3).good());
       ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTData, data, 4).good());
     }
+    DcmItem* source = nullptr;
+    ASSERT_TRUE(ds->findOrCreateSequenceItem(DCM_SourceImageSequence, source, 0).good());
+    ASSERT_TRUE(source->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.5.1").good());
     ASSERT_TRUE(file.saveFile(voi.c_str(), EXS_LittleEndianExplicit).good());
   }
   CDICOMImage img;
@@ -343,9 +400,11 @@ TEST(LoadingReload, KeepsOnlyTheLastFilesLutsAndRescale) {
       ASSERT_TRUE(img.o_bLoadDICOM(voi.c_str(), frameWise)) << img.GetLoadError();
       ASSERT_NE(img.GetVoiLutList(), nullptr);
       EXPECT_EQ(img.GetVoiLutList()->size(), 2u) << "load " << load << (frameWise ? " frame-wise" : " whole");
+      EXPECT_EQ(img.GetSizeOfSourceImageSequence(), 1u) << "load " << load;
     }
     ASSERT_TRUE(img.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), frameWise));
     EXPECT_EQ(img.GetVoiLutList(), nullptr);
+    EXPECT_EQ(img.GetSizeOfSourceImageSequence(), 0u);
     EXPECT_EQ(img.o_nHasRescaling(), 1);
     EXPECT_DOUBLE_EQ(img.o_dGetRescaleIntercept(), -1024.0);
     ASSERT_TRUE(img.o_bLoadDICOM(Sample("MR_small.dcm").c_str(), frameWise));
