@@ -339,7 +339,6 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
 // and colour, sizes with and without padding, a background that is not black, the square
 // frame (whose margins stay background).
 TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
-  ibdcm::RegisterCodecs();
   struct Size {
     unsigned w, h;
     bool square;
