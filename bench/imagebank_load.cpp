@@ -2,7 +2,10 @@
 // then CreateBitmap of the frame shown first) beside DCMTK's DicomImage (the file, its first window
 // or the min/max window, getOutputData(8)) on the same files, in the same iterations.
 //
-// Per file it reports the medians of our time and DCMTK's, their ratio, the time to read the
+// Per file it reports the medians of our time and DCMTK's, their ratio, our time to the first
+// picture on screen with a first-frame handler set (first_ms: a whole-image load of several
+// frames draws frame 0 from the handler, before the other frames are decoded; else the load
+// and the first picture) and that whole load's time (shown_ms), the time to read the
 // file's bytes from the page cache (the floor no loader can beat), and the peak heap of each side
 // (counted by the allocation hooks below) against the size of the decoded pixel data (every frame,
 // every stored sample: a palette image decodes to three colour samples per stored one).
@@ -383,6 +386,8 @@ struct Files {
         ds->findAndGetUint16(DCM_BitsAllocated, bits);
         ds->findAndGetUint16(DCM_SamplesPerPixel, spp);
         if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1) frames = 1;
+        OFString pi;
+        if (ds->findAndGetOFString(DCM_PhotometricInterpretation, pi).good() && pi == "PALETTE COLOR") spp = 3;
         c.pixelBytes += static_cast<double>(rows) * cols * spp * ((bits + 7) / 8) * frames;
       }
     }
@@ -419,12 +424,28 @@ size_t ReadFloor(const Case &c) {
 
 // Ours: the image object loads the file and draws the frame shown first into an
 // 8-bit (colour: 24-bit) picture at 1:1. A series keeps every image, as a
-// viewer holding it does.
-unsigned Ours(const Case &c, bool viewerMode) {
+// viewer holding it does. With `shown`, a whole-image load of a multi-frame file draws frame 0
+// from its first-frame handler, before the other frames are decoded; *first gets the time
+// from the start to the first picture drawn.
+unsigned Ours(const Case &c, bool viewerMode, bool shown = false, double *first = nullptr) {
   std::vector<std::unique_ptr<CDICOMImage>> images;
   unsigned sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  bool drawn = false;
+  auto firstDrawn = [&] {
+    if (drawn) return;
+    drawn = true;
+    if (first) *first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   for (const std::string &p : c.paths) {
     auto img = std::make_unique<CDICOMImage>();
+    if (shown)
+      img->SetFirstFrameHandler([&](CDICOMImage &ahead) {
+        CGBitmap bitmap;
+        const unsigned w = static_cast<unsigned>(ahead.GetWidth()), h = static_cast<unsigned>(ahead.GetHeight());
+        if (ahead.CreateBitmap(bitmap, w, h, 0, false, nullptr)) sum += bitmap.GetData()[w / 2];
+        firstDrawn();
+      });
     if (!img->o_bLoadDICOM(p.c_str(), viewerMode)) {
       std::fprintf(stderr, "imagebank_load: our loader failed on %s: %s\n", p.c_str(), img->GetLoadError().c_str());
       std::exit(1);
@@ -440,6 +461,7 @@ unsigned Ours(const Case &c, bool viewerMode) {
         std::exit(1);
       }
       sum += bitmap.GetData()[w / 2];
+      firstDrawn();
     }
     images.push_back(std::move(img));
   }
@@ -510,7 +532,7 @@ void BM_Load(benchmark::State &state, size_t index, bool viewerMode) {
   const double dcmtkPeak = static_cast<double>(PeakOf([&] { sum += Dcmtk(c, frameWise, frame); }));
 
   using clock = std::chrono::steady_clock;
-  std::vector<double> ours, theirs, floor;
+  std::vector<double> ours, theirs, floor, first, shown;
   for (auto _ : state) {
     auto t0 = clock::now();
     sum += static_cast<unsigned>(ReadFloor(c));
@@ -519,6 +541,10 @@ void BM_Load(benchmark::State &state, size_t index, bool viewerMode) {
     auto t2 = clock::now();
     sum += Dcmtk(c, frameWise, frame);
     auto t3 = clock::now();
+    double firstMs = 0;
+    sum += Ours(c, viewerMode, true, &firstMs);
+    first.push_back(firstMs);
+    shown.push_back(std::chrono::duration<double, std::milli>(clock::now() - t3).count());
     floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     ours.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     theirs.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
@@ -526,6 +552,8 @@ void BM_Load(benchmark::State &state, size_t index, bool viewerMode) {
   benchmark::DoNotOptimize(sum);
   const double o = Median(ours), t = Median(theirs);
   state.counters["ours_ms"] = o;
+  state.counters["first_ms"] = Median(first);
+  state.counters["shown_ms"] = Median(shown);
   state.counters["dcmtk_ms"] = t;
   state.counters["ratio"] = t > 0 ? o / t : 0;
   state.counters["floor_ms"] = Median(floor);

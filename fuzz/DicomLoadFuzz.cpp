@@ -1,9 +1,11 @@
 // Fuzz target of DICOM image loading: the input is loaded as a whole image from the bytes
-// of the load buffer, and frame-wise from a file as the viewer loads it; a loaded image
-// gives its first and last frames and is released again.
+// of the load buffer (a multi-frame one draws its first frame from the first-frame handler
+// before the rest is decoded), and frame-wise from a file as the viewer loads it; a loaded
+// image gives its first and last frames and is released again.
 #include "FuzzFiles.h"
 
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
 #include <testsupport/ImageSetUp.h>
 
 #include <dcmtk/oflog/oflog.h>
@@ -36,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (64u << 20)) return 0;
   {
     CDICOMImage image;
+    image.SetFirstFrameHandler([](CDICOMImage& shown) {
+      CGBitmap bitmap;
+      shown.CreateBitmap(bitmap, static_cast<unsigned>(shown.GetWidth()), static_cast<unsigned>(shown.GetHeight()), 0,
+                         false, nullptr);
+    });
     if (image.o_bAllocateMemoryForLoadBuffer(static_cast<uint32_t>(size)) &&
         image.o_bSetLoadBuffer(data, static_cast<uint32_t>(size)) && image.o_bLoadDICOM())
       TouchFrames(image);

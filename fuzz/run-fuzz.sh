@@ -60,6 +60,11 @@ fi
 if command -v dcmconv >/dev/null && [ -f "$samples/dicomdirtests/DICOMDIR" ]; then
   dcmconv +td "$samples/dicomdirtests/DICOMDIR" "$seeds/dicomdir/deflated" >/dev/null 2>&1 || true
 fi
+# A native multi-frame file (dcmdrle): a whole-image load that shows its first frame ahead of
+# the others.
+if command -v dcmdrle >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
+  dcmdrle "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rgb-2frames-native.dcm" >/dev/null 2>&1 || true
+fi
 # An RLE file that announces far more frames than its fragments hold (dcmodify).
 if command -v dcmodify >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
   cp "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rle-frames-announced.dcm"

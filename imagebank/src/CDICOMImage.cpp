@@ -103,7 +103,7 @@ void CDICOMImage::SetProcessMaxMemory(int megabytes) {
 
 DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
   if (!path) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   try {
     const OFCondition st =
         file->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
@@ -118,7 +118,7 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
 
 DcmFileFormat* CDICOMImage::LoadFileFormat(const unsigned char* bytes) {
   if (!bytes || m_ulLoadBufferSize == 0 || m_ulLoadBufferSize == 0xFFFFFFFFu) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   try {
     DcmInputBufferStream stream;
     stream.setBuffer(bytes, m_ulLoadBufferSize);
@@ -178,7 +178,7 @@ int CDICOMImage::o_bLoadFile(const char* path, int loadAll) {
   std::lock_guard<std::recursive_mutex> lock(m_csLoad);
   if (!m_pDicomImage) delete m_pFileFormat;
   DeleteRendered();
-  m_pFileFormat = new DcmFileFormat();
+  m_pFileFormat = ibdcm::NewFileFormat();
   if (!path) return 0;
   try {
     if (m_pFileFormat->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
@@ -333,11 +333,14 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
                         IsColourInterpretation(Trim(pi.c_str()));
     unsigned long flags = ibdcm::IB_CIF_TakeOverExternalDataset;
     if (CGLUT::IsNewDrawing() && !colour) flags |= ibdcm::IB_CIF_UsePresentationState;
+    if (m_firstFrameHandler && GetNumberOfFrameEx(file) > 1) ShowFirstFrameAhead(file, flags);
     m_pDicomImage = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()), flags, 0, 0,
                                        &st);
     if (m_pDicomImage) {
       m_pFileFormat = file;
-      InitFenetrageOldDisplay(file);
+      // The display-LUT path takes its window from the file (or its own histogram) in
+      // InitInfo: the toolkit's window over every frame would only be overwritten.
+      if (!CGLUT::IsNewDrawing()) InitFenetrageOldDisplay(file);
       InitInfo(file);
       InitOrientation();
       InitFrameTime(file);
@@ -355,6 +358,33 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
     file = nullptr;
   }
   return IsImageInitialised();
+}
+
+// The first frame alone, decoded from the file object (not taken over) into an image of its
+// own, set up and handed to the first-frame handler; then the object is as before.
+void CDICOMImage::ShowFirstFrameAhead(DcmFileFormat* file, unsigned long flags) {
+  OFCondition st;
+  DicomImage* first = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()),
+                                         flags & ~static_cast<unsigned long>(ibdcm::IB_CIF_TakeOverExternalDataset), 0,
+                                         1, &st);
+  if (!first) return;
+  if (first->getStatus() == EIS_Normal) {
+    m_pDicomImage = first;
+    m_pFileFormat = file;
+    if (!CGLUT::IsNewDrawing()) InitFenetrageOldDisplay(file);
+    InitInfo(file);
+    InitOrientation();
+    SetImageInitialised(1);
+    try {
+      m_firstFrameHandler(*this);
+    } catch (...) {
+      KxDiagnostic("DICOM image: the first-frame handler failed; the load goes on\n");
+    }
+    SetImageInitialised(0);
+    m_pDicomImage = nullptr;
+    m_pFileFormat = nullptr;
+  }
+  delete first;  // not the owner of the file object
 }
 
 int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path, bool startAtThird) {

@@ -229,6 +229,12 @@ void CDICOMImage::InitWindows(DcmFileFormat* file) {
 
 void CDICOMImage::InitLutPath(DcmFileFormat* file) {
   DcmDataset* ds = file->getDataset();
+  // A reload starts from the file alone: no VOI LUT or rescale of an earlier load stays.
+  m_voiLuts.clear();
+  m_voiLutsOwned.clear();
+  m_dRescaleSlope = 1.0;
+  m_dRescaleIntercept = 0.0;
+  m_bHasRescaling = false;
   Float64 slope = 1, intercept = 0;
   if (ds->findAndGetFloat64(DCM_RescaleSlope, slope).good()) {
     m_dRescaleSlope = slope;
@@ -595,6 +601,7 @@ void CDICOMImage::InitSizeAndWeight() {
 }
 
 void CDICOMImage::LoadSourceImageSequence(DcmFileFormat* file) {
+  m_sourceImages.clear();  // a reload lists the last file's sources only
   DcmSequenceOfItems* seq = nullptr;
   if (!file || !file->getDataset() || file->getDataset()->findAndGetSequence(DCM_SourceImageSequence, seq).bad() || !seq)
     return;

@@ -55,11 +55,6 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     CGZoomBuffer zoom;
     // The bilinear zoom writes every pixel of the buffer: nothing to clear first.
     const bool zooms = CGZoomBuffer::ZoomsSource(static_cast<int>(C), static_cast<int>(R));
-    zoom.SetClearOnAllocate(!zooms);
-    if (!zoom.Set(static_cast<int>(width), static_cast<int>(height), depth, isSigned, false, false, nullptr, false)) {
-      Fail("CGZoomBuffer->Set(" + std::to_string(width) + "," + std::to_string(height) + "," +
-           std::to_string(o_iGetDepth()) + "," + std::to_string(isSigned ? 1 : 0) + ",false,NULL)");
-    }
     RECT from{0, 0, static_cast<LONG>(C), static_cast<LONG>(R)};
     if (source) {
       from.left = std::max<LONG>(0, source->left);
@@ -71,11 +66,22 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     if (from.right <= from.left || from.bottom <= from.top) Fail("Rectangle source vide");
     const double zoomX = static_cast<double>(width) / static_cast<double>(from.right - from.left);
     const double zoomY = static_cast<double>(height) / static_cast<double>(from.bottom - from.top);
+    // The whole frame at 1:1, unflipped: the zoom would copy it as it is, so the picture is
+    // filled from the frame's own samples (the buffer only lends them).
+    const bool direct = zooms && static_cast<long>(width) == C && static_cast<long>(height) == R && from.left == 0 &&
+                        from.top == 0 && from.right == C && from.bottom == R && !NeedToBeFlipVerticaly() &&
+                        !NeedToBeFlipHorizontaly();
+    zoom.SetClearOnAllocate(!zooms);
+    if (!zoom.Set(static_cast<int>(width), static_cast<int>(height), depth, isSigned, false, false,
+                  direct ? pixels : nullptr, false)) {
+      Fail("CGZoomBuffer->Set(" + std::to_string(width) + "," + std::to_string(height) + "," +
+           std::to_string(o_iGetDepth()) + "," + std::to_string(isSigned ? 1 : 0) + ",false,NULL)");
+    }
     // Images under 8 pixels either way, which the bilinear zoom leaves alone, are drawn by
     // nearest sample.
-    if (zooms) {
+    if (zooms && !direct) {
       zoom.Zoom(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY);
-    } else if (!zoom.ZoomNearest(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY)) {
+    } else if (!zooms && !zoom.ZoomNearest(pixels, static_cast<int>(C), static_cast<int>(R), from, zoomX, zoomY)) {
       Fail("CGZoomBuffer::ZoomNearest(" + std::to_string(C) + "," + std::to_string(R) + ") Erreur");
     }
 
@@ -113,7 +119,10 @@ bool CDICOMImage::CreateBitmap(CGBitmap& bitmap, const unsigned int& width, cons
     // reused at its size is cleared by the fill.
     const bool reused = bitmap.GetData() && bitmap.GetWidth() == outWidth && bitmap.GetHeight() == outHeight &&
                         bitmap.GetDstDepth() == outDepth;
-    if (!bitmap.SetSize(outWidth, outHeight, outDepth, false, 0, 0)) {
+    // Without a square frame the picture covers the whole bitmap: a new one is not cleared first.
+    const bool covers = outWidth == static_cast<int>(width) && outHeight == static_cast<int>(height);
+    if (!(covers ? bitmap.SetSizeForFill(outWidth, outHeight, outDepth, false, 0, 0)
+                 : bitmap.SetSize(outWidth, outHeight, outDepth, false, 0, 0))) {
       Fail("CGBitmap::SetSize Erreur");
     }
     bitmap.FillBitmapEx(&zoom, at, &lut, nullptr, nullptr, nullptr, reused);

@@ -88,6 +88,13 @@ bool CGBitmap::SetSize(int width, int height, int depth, bool grayOutput, int of
   return Allocate();
 }
 
+bool CGBitmap::SetSizeForFill(int width, int height, int depth, bool grayOutput, int offsetX, int offsetY) {
+  m_bClearOnAllocate = false;
+  const bool ok = SetSize(width, height, depth, grayOutput, offsetX, offsetY);
+  m_bClearOnAllocate = true;
+  return ok;
+}
+
 bool CGBitmap::SetSizeWithInternalBorder(int border, int width, int height, int depth, bool grayOutput, int offsetX,
                                          int offsetY) {
   m_nInternalBorder = border;
@@ -150,7 +157,10 @@ bool CGBitmap::Allocate() {
     Free();
     return false;
   }
-  Clear();
+  if (m_bClearOnAllocate)
+    Clear();
+  else
+    ClearPadding();
   return true;
 }
 
@@ -169,6 +179,14 @@ void CGBitmap::Free() {
 void CGBitmap::Clear() {
   if (!m_pBits || m_nHeight <= 0) return;
   std::memset(m_pBits, GetGrayscaleBackground() & 0xFF, static_cast<size_t>(m_nHeight) * m_nBytesPerLine);
+}
+
+void CGBitmap::ClearPadding() {
+  if (!m_pBits || m_nHeight <= 0 || m_nPadding <= 0) return;
+  const unsigned char grey = static_cast<unsigned char>(GetGrayscaleBackground() & 0xFF);
+  for (int r = 0; r < m_nHeight; ++r)
+    std::memset(m_pBits + static_cast<int64_t>(r) * m_nBytesPerLine + (m_nBytesPerLine - m_nPadding), grey,
+                static_cast<size_t>(m_nPadding));
 }
 
 unsigned char* CGBitmap::PictureRow(int t) const {
@@ -272,6 +290,43 @@ void CGBitmap::Fill16bits(CGZoomBuffer* zoom, POINT at, const unsigned char* lut
   }
 }
 
+namespace {
+
+// Sixteen pixels of three planes interleaved into 48 bytes (first, second, third plane per
+// pixel) by byte shuffles. Returns how many pixels were done.
+__attribute__((target("ssse3"))) int InterleaveRowSsse3(const unsigned char* first, const unsigned char* second,
+                                                         const unsigned char* third, unsigned char* d, int w) {
+  alignas(16) static const struct Masks {
+    unsigned char m[3][3][16];  // [output block][plane][byte]
+    Masks() : m{} {
+      for (int j = 0; j < 48; ++j)
+        for (int plane = 0; plane < 3; ++plane)
+          m[j / 16][plane][j % 16] = (j % 3 == plane) ? static_cast<unsigned char>(j / 3) : 0x80;
+    }
+  } masks;
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + x));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + x));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(third + x));
+    for (int k = 0; k < 3; ++k) {
+      const __m128i v = _mm_or_si128(
+          _mm_or_si128(_mm_shuffle_epi8(p0, _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[k][0]))),
+                       _mm_shuffle_epi8(p1, _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[k][1])))),
+          _mm_shuffle_epi8(p2, _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[k][2]))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x + 16 * k), v);
+    }
+  }
+  return x;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+}  // namespace
+
 void CGBitmap::Fill24bits(CGZoomBuffer* zoom, POINT at, const Block& b) {
   const unsigned char* r = zoom->GetRedData();
   const unsigned char* g = zoom->GetGreenData();
@@ -281,10 +336,14 @@ void CGBitmap::Fill24bits(CGZoomBuffer* zoom, POINT at, const Block& b) {
   if (m_nDepth == 24) {
     // Block rows interlaced bottom-up into the picture (first and third bytes swapped for B, G, R).
     const int64_t off = static_cast<int64_t>(b.sy) * zw + b.sx;
+    const bool shuffles = HasSsse3();
     for (int i = 0; i < b.h; ++i) {
       unsigned char* d = PictureRow(at.y + i) + static_cast<int64_t>(at.x) * 3;
       const int64_t o = off + static_cast<int64_t>(i) * zw;
-      for (int x = 0; x < b.w; ++x) {
+      int x = shuffles ? (m_bBGR ? InterleaveRowSsse3(bl + o, g + o, r + o, d, b.w)
+                                 : InterleaveRowSsse3(r + o, g + o, bl + o, d, b.w))
+                       : 0;
+      for (; x < b.w; ++x) {
         const unsigned char R = r[o + x], G = g[o + x], B = bl[o + x];
         d[3 * x] = m_bBGR ? B : R;
         d[3 * x + 1] = G;

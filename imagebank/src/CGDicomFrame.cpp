@@ -22,6 +22,8 @@
 #include <list>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 namespace {
 
 std::mutex s_csList;
@@ -239,7 +241,20 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
         using T = std::remove_const_t<std::remove_pointer_t<decltype(src)>>;
         unsigned char* d = dst[c];
         if constexpr (std::is_unsigned_v<T>) {
-          for (int64_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(std::min<uint32_t>(uint32_t{src[i]} >> shift, 255u));
+          int64_t i = 0;
+          if constexpr (sizeof(T) == 2) {
+            // Eight samples a lane: shifted by one bit at least they fit signed 16 bits, so
+            // the saturating pack gives min(sample >> shift, 255).
+            if (shift >= 1) {
+              const __m128i count = _mm_cvtsi32_si128(shift);
+              for (; i + 16 <= n; i += 16) {
+                const __m128i a = _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), count);
+                const __m128i b = _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), count);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+              }
+            }
+          }
+          for (; i < n; ++i) d[i] = static_cast<unsigned char>(std::min<uint32_t>(uint32_t{src[i]} >> shift, 255u));
         } else {
           for (int64_t i = 0; i < n; ++i)
             d[i] = static_cast<unsigned char>(std::clamp<int32_t>(int32_t{src[i]} >> shift, 0, 255));
@@ -270,7 +285,7 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
 
 unsigned char* CGDicomFrame::LoadDicomFrame() {
   if (m_strFileName.empty()) return nullptr;
-  DcmFileFormat* file = new DcmFileFormat();
+  DcmFileFormat* file = ibdcm::NewFileFormat();
   const OFCondition st = file->loadFile(m_strFileName.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
   if (st.bad() || !file->getDataset()) {
     delete file;

@@ -385,6 +385,43 @@ std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames) {
   return std::string();
 }
 
+namespace {
+
+// The toolkit keeps an item's elements in ascending tag order (its insertion sorts them), so a
+// search of the top level can stop at the first element past the tag and may start from
+// either end. Attributes of groups before the image module are sought from the front, the
+// others (image, overlay and pixel groups, mostly absent) from the back.
+class QuickDataset : public DcmDataset {
+ public:
+  QuickDataset() = default;
+  QuickDataset(const QuickDataset& other) : DcmDataset(other) {}
+  QuickDataset& operator=(const QuickDataset&) = delete;
+  DcmObject* clone() const override { return new QuickDataset(*this); }
+
+  OFCondition search(const DcmTagKey& tag, DcmStack& resultStack, E_SearchMode mode = ESM_fromHere,
+                     OFBool searchIntoSub = OFTrue) override {
+    if (mode != ESM_fromHere || searchIntoSub || elementList->empty())
+      return DcmDataset::search(tag, resultStack, mode, searchIntoSub);
+    resultStack.clear();
+    const bool fromBack = tag.getGroup() >= 0x0028;
+    DcmObject* at = elementList->seek(fromBack ? ELP_last : ELP_first);
+    while (at) {
+      const DcmTagKey here = at->getTag();
+      if (here == tag) {
+        resultStack.push(at);
+        return EC_Normal;
+      }
+      if (fromBack ? here < tag : here > tag) break;
+      at = elementList->seek(fromBack ? ELP_prev : ELP_next);
+    }
+    return EC_TagNotFound;
+  }
+};
+
+}  // namespace
+
+DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
+
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status) {
   OFCondition local;

@@ -77,6 +77,12 @@ std::string SyntaxRefusal(DcmFileFormat* file);
 // at least); empty for native data or when it can.
 std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 
+// A new, empty file object whose dataset finds its top-level elements by a scan that starts
+// at the nearer end of the (tag-sorted) element list and stops once past the tag: the image
+// set-up asks for many absent attributes (overlay groups, optional modules), which the stock
+// scan walks the whole list for. Results are the stock search's.
+DcmFileFormat* NewFileFormat();
+
 // Creates a toolkit image of `object` (a file format or a bare dataset). Frames are read and
 // decoded one by one into the image (partial access): with frame count 1 only that frame,
 // and the dataset keeps neither the element's samples nor a decompressed copy of them. A

@@ -181,6 +181,40 @@ TEST(OutputBitmap, ColourIntoGreyAndColour) {
   EXPECT_EQ(Pixel(colour, 1, 0)[0], 10);
 }
 
+// Planar colour interleaved into B, G, R (or R, G, B) pixels: every pixel of rows whose width
+// ends inside and on a block of 16, at an offset in the picture, in both byte orders.
+TEST(OutputBitmap, ColourRowsInterleaveEveryPixel) {
+  CGLUT lut;
+  lut.Set(0, 0, 24, false, false, 1.0, 0.0);
+  for (const int width : {16, 37, 50}) {
+    const int height = 5;
+    CGZoomBuffer z;
+    ASSERT_TRUE(z.Set(width, height, 24, false, false, false, nullptr, false));
+    for (int i = 0; i < width * height; ++i) {
+      z.GetRedData()[i] = static_cast<unsigned char>(i * 7);
+      z.GetGreenData()[i] = static_cast<unsigned char>(i * 11 + 1);
+      z.GetBlueData()[i] = static_cast<unsigned char>(i * 13 + 2);
+    }
+    for (const bool bgr : {true, false}) {
+      CGBitmap colour;
+      ASSERT_TRUE(colour.SetSize(width + 3, height + 1, 24, false, 0, 0));
+      if (!bgr) colour.SetRGBFormat();
+      colour.FillBitmap(&z, POINT{2, 1}, &lut, nullptr, true);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const int i = y * width + x;
+          const unsigned char* p = Pixel(colour, x + 2, y + 1);
+          const unsigned char r = z.GetRedData()[i], g = z.GetGreenData()[i], b = z.GetBlueData()[i];
+          ASSERT_EQ(p[0], bgr ? b : r) << width << " " << x << "," << y;
+          ASSERT_EQ(p[1], g) << width << " " << x << "," << y;
+          ASSERT_EQ(p[2], bgr ? r : b) << width << " " << x << "," << y;
+        }
+      EXPECT_EQ(Pixel(colour, width + 2, 1)[0], 0);  // beyond the block: background
+      EXPECT_EQ(Pixel(colour, 1, 1)[2], 0);
+    }
+  }
+}
+
 TEST(OutputBitmap, ClipFillAndBorder) {
   CGLUT lut;
   lut.Set(256, 128, 8, false, false, 1.0, 0.0);

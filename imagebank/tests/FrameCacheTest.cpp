@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -268,6 +269,42 @@ TEST(FrameCacheExit, RemoveTempPathLeavesNothing) {
   EXPECT_TRUE(CGDicomFrame::CreateTempPath("ZVIEWER"));  // a new one can be made
   EXPECT_NE(CGDicomFrame::GetFrameTempPath(), folder);
   CGDicomFrame::RemoveTempPath();
+}
+
+// Wide colour samples (16-bit palette output) become the top bits of each sample, at most
+// 255, in the vector loop and its tail alike: widths that end inside and on a block of 16,
+// every shift from 0 to 8, samples with the top bit set.
+TEST(FrameSamples, WideColourSamplesKeepTheirTopBits) {
+  for (const int width : {16, 37, 64}) {
+    const int height = 3;
+    const size_t n = static_cast<size_t>(width) * height;
+    for (const int depth : {8, 9, 12, 16}) {
+      std::vector<uint16_t> plane[3];
+      for (int c = 0; c < 3; ++c) {
+        plane[c].resize(n);
+        for (size_t i = 0; i < n; ++i) plane[c][i] = static_cast<uint16_t>((i * 2654435761u + 977u * c) >> 7);
+        plane[c][0] = 0xFFFF;
+        plane[c][n - 1] = 0x8000;
+      }
+      const void* planes[3] = {plane[0].data(), plane[1].data(), plane[2].data()};
+      ibdcm::InterPixels px;
+      px.planes = 3;
+      px.bytesPerSample = 2;
+      px.depth = depth;
+      px.data = planes;
+      px.count = static_cast<unsigned long>(n);
+      CGDicomFrame frame("", ibdcm::VXS_LittleEndianExplicit, 0, width, height, 24, false, false);
+      ASSERT_TRUE(frame.SetBufferFromSamples(px));
+      unsigned char** out = reinterpret_cast<unsigned char**>(frame.GetBuffer());
+      ASSERT_NE(out, nullptr);
+      const int shift = depth - 8;
+      for (int c = 0; c < 3; ++c)
+        for (size_t i = 0; i < n; ++i)
+          ASSERT_EQ(out[c][i], std::min<unsigned>(plane[c][i] >> shift, 255u))
+              << "width " << width << " depth " << depth << " plane " << c << " sample " << i;
+      frame.unlock();
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // decompressed copy kept in the dataset), and every frame they hand out holds the bytes of
 // the toolkit's decoding of the whole element.
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CGLUT.h>
+#include "DicomToolkit.h"
 
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
@@ -12,6 +14,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
@@ -232,7 +235,183 @@ TEST_P(Loading, FirstFrameIsTheDecodedFrameAndOutlivesTheRenderedImage) {
   }
 }
 
+// A whole-image load with a first-frame handler shows frame 0 before the other frames are
+// decoded (the handler sees a one-frame image), and leaves the image byte for byte as the
+// load without a handler: every frame's samples and picture, window, frame count. Files
+// without a window (the grey ones) get the window of frame 0 in the handler; the colour ones
+// draw the same first picture. Single-frame and frame-wise loads never call it.
+TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
+  std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), GreyFrames("dcmcjpeg", "+e1"),
+                                    Sample("SC_rgb_rle_2frame.dcm"), JpegTwoFrames()};
+  auto picture = [](CDICOMImage& img, int frame) {
+    CGBitmap bitmap;
+    const unsigned w = static_cast<unsigned>(img.GetWidth()), h = static_cast<unsigned>(img.GetHeight());
+    EXPECT_TRUE(img.CreateBitmap(bitmap, w, h, static_cast<unsigned>(frame), false, nullptr));
+    const unsigned char* bits = bitmap.GetData();
+    return bits ? std::vector<unsigned char>(bits, bits + static_cast<size_t>(bitmap.GetNBytesPerLine()) * h)
+                : std::vector<unsigned char>();
+  };
+  for (bool viewer : {false, true}) {
+    CDICOMImage::SetNewMultiFrame(viewer);
+    for (const std::string& path : files) {
+      SCOPED_TRACE(path + (viewer ? " (viewer mode)" : " (whole-image mode)"));
+      ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+      CDICOMImage plain;
+      ASSERT_EQ(plain.o_bLoadDICOM(path.c_str(), viewer), 1) << plain.GetLoadError();
+      CDICOMImage shown;
+      int calls = 0;
+      std::vector<unsigned char> first;
+      shown.SetFirstFrameHandler([&](CDICOMImage& img) {
+        ++calls;
+        EXPECT_EQ(img.o_nGetNumberOfFrame(), viewer ? plain.o_nGetNumberOfFrame() : 1);
+        first = picture(img, 0);
+      });
+      ASSERT_EQ(shown.o_bLoadDICOM(path.c_str(), viewer), 1) << shown.GetLoadError();
+      if (plain.IsFrameWise()) {  // frame-wise: the handler has no part in it
+        EXPECT_EQ(calls, 0);
+        continue;
+      }
+      ASSERT_EQ(calls, 1);
+      const std::vector<unsigned char> expected = picture(plain, 0);
+      if (!plain.o_bIsMonochrome()) EXPECT_EQ(first, expected);
+      EXPECT_EQ(first.size(), expected.size());
+      ASSERT_EQ(shown.o_nGetNumberOfFrame(), plain.o_nGetNumberOfFrame());
+      EXPECT_EQ(shown.o_dGetOriginalWindowLevel(), plain.o_dGetOriginalWindowLevel());
+      EXPECT_EQ(shown.o_dGetOriginalWindowWidth(), plain.o_dGetOriginalWindowWidth());
+      for (int f = 0; f < plain.o_nGetNumberOfFrame(); ++f) EXPECT_EQ(picture(shown, f), picture(plain, f)) << "frame " << f;
+    }
+  }
+  // One frame: no frame to show ahead of others.
+  CDICOMImage single;
+  int calls = 0;
+  single.SetFirstFrameHandler([&](CDICOMImage&) { ++calls; });
+  ASSERT_EQ(single.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
+  EXPECT_EQ(calls, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "LutPath" : "OldDrawing"; });
+
+
+// The loader's datasets find their top-level attributes by a scan from the nearer end; every
+// answer must be the stock search's: each element present (first, last, either side of the
+// group where the scan changes ends), tags between and around them, overlay groups, and the
+// extremes.
+TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(kxtest::PydicomTestFiles())) {
+    if (entry.path().extension() != ".dcm") continue;
+    std::unique_ptr<DcmFileFormat> file(ibdcm::NewFileFormat());
+    if (file->loadFile(entry.path().c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad()) continue;
+    DcmDataset* ds = file->getDataset();
+    ++files;
+    std::vector<DcmTagKey> tags{DcmTagKey(0x0000, 0x0000), DcmTagKey(0xFFFF, 0xFFFF), DcmTagKey(0x0028, 0x0000),
+                                DcmTagKey(0x0027, 0xFFFF), DCM_PixelData, DcmTagKey(0x7FE1, 0x0000)};
+    for (Uint16 g = 0x6000; g <= 0x601E; g += 2) tags.push_back(DcmTagKey(g, 0x3000));
+    for (unsigned long i = 0; i < ds->card(); ++i) {
+      const DcmTagKey t = ds->getElement(i)->getTag();
+      tags.push_back(t);
+      tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() + 1)));
+      tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() - 1)));
+    }
+    for (const DcmTagKey& tag : tags) {
+      DcmStack quick, stock;
+      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
+      const OFCondition s = ds->DcmDataset::search(tag, stock, ESM_fromHere, OFFalse);
+      ASSERT_EQ(q.good(), s.good()) << entry.path() << " " << tag.toString();
+      ASSERT_EQ(quick.card(), stock.card()) << entry.path() << " " << tag.toString();
+      if (q.good()) EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+    }
+    // A copy of the file object keeps the quick dataset, and attributes inserted later are found.
+    DcmFileFormat copy(*file);
+    EXPECT_TRUE(copy.getDataset()->putAndInsertString(DcmTagKey(0x6000, 0x0022), "added").good());
+    OFString added;
+    EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).good());
+    EXPECT_EQ(added, "added");
+    EXPECT_TRUE(copy.getDataset()->findAndDeleteElement(DcmTagKey(0x6000, 0x0022)).good());
+    EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).bad());
+  }
+  EXPECT_GT(files, 50u);
+}
+
+// A picture drawn into a new bitmap (not cleared before the fill) holds the bytes of the same
+// picture drawn into a bitmap cleared to the background first, row padding included: grey
+// and colour, sizes with and without padding, a background that is not black, the square
+// frame (whose margins stay background).
+TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
+  struct Size {
+    unsigned w, h;
+    bool square;
+  };
+  for (const char* name : {"CT_small.dcm", "SC_rgb_rle.dcm", "US1_UNCR.dcm"}) {
+    if (!fs::exists(Sample(name))) continue;
+    CDICOMImage img;
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample(name).c_str(), true)) << name;
+    const unsigned frame = img.IsFrameWise() ? img.GetFirstFrameLoaded() : 0u;
+    for (const Size& size : {Size{static_cast<unsigned>(img.GetWidth()), static_cast<unsigned>(img.GetHeight()), false},
+                             Size{101, 77, false}, Size{77, 101, true}, Size{10, 9, false}}) {
+      CGBitmap fresh, cleared;
+      fresh.SetBackgroundColor(40, 90, 200);
+      cleared.SetBackgroundColor(40, 90, 200);
+      const unsigned side = size.square ? std::max(size.w, size.h) : size.w;
+      const unsigned sideH = size.square ? side : size.h;
+      ASSERT_TRUE(cleared.SetSize(static_cast<int>(side), static_cast<int>(sideH), img.o_bIsMonochrome() ? 8 : 24, false, 0, 0));
+      std::memset(cleared.GetData(), 0x5A, static_cast<size_t>(cleared.GetNBytesPerLine()) * sideH);
+      ASSERT_TRUE(img.CreateBitmap(fresh, size.w, size.h, frame, size.square, nullptr)) << name;
+      ASSERT_TRUE(img.CreateBitmap(cleared, size.w, size.h, frame, size.square, nullptr)) << name;
+      ASSERT_EQ(fresh.GetNBytesPerLine(), cleared.GetNBytesPerLine());
+      const size_t bytes = static_cast<size_t>(fresh.GetNBytesPerLine()) * fresh.GetHeight();
+      EXPECT_EQ(std::memcmp(fresh.GetData(), cleared.GetData(), bytes), 0)
+          << name << " " << size.w << "x" << size.h << (size.square ? " square" : "");
+      if (fresh.GetPadding() > 0)
+        EXPECT_EQ(fresh.GetData()[fresh.GetNBytesPerLine() - 1], fresh.GetGrayscaleBackground()) << name;
+    }
+  }
+}
+
+// Loading again into the same object (the same file, then another one) keeps only what the
+// last file holds: its VOI LUTs and source images once, and no rescale of an earlier file.
+TEST(LoadingReload, KeepsOnlyTheLastFilesLutsAndRescale) {
+  const bool drawing = CGLUT::IsNewDrawing();
+  CGLUT::InitNewDrawing(true);
+  kxtest::TempDir dir;
+  const std::string voi = dir.File("voi.dcm");
+  {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(Sample("MR_small.dcm").c_str()).good());
+    DcmDataset* ds = file.getDataset();
+    for (int i = 0; i < 2; ++i) {
+      DcmItem* item = nullptr;
+      ASSERT_TRUE(ds->findOrCreateSequenceItem(DCM_VOILUTSequence, item, i).good());
+      const Uint16 descriptor[3] = {4, 0, 16};
+      const Uint16 data[4] = {0, 1000, 3000, static_cast<Uint16>(4000 + i)};
+      ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTDescriptor, descriptor, 3).good());
+      ASSERT_TRUE(item->putAndInsertUint16Array(DCM_LUTData, data, 4).good());
+    }
+    DcmItem* source = nullptr;
+    ASSERT_TRUE(ds->findOrCreateSequenceItem(DCM_SourceImageSequence, source, 0).good());
+    ASSERT_TRUE(source->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.5.1").good());
+    ASSERT_TRUE(file.saveFile(voi.c_str(), EXS_LittleEndianExplicit).good());
+  }
+  CDICOMImage img;
+  for (bool frameWise : {false, true}) {
+    for (int load = 0; load < 3; ++load) {
+      ASSERT_TRUE(img.o_bLoadDICOM(voi.c_str(), frameWise)) << img.GetLoadError();
+      ASSERT_NE(img.GetVoiLutList(), nullptr);
+      EXPECT_EQ(img.GetVoiLutList()->size(), 2u) << "load " << load << (frameWise ? " frame-wise" : " whole");
+      EXPECT_EQ(img.GetSizeOfSourceImageSequence(), 1u) << "load " << load;
+    }
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), frameWise));
+    EXPECT_EQ(img.GetVoiLutList(), nullptr);
+    EXPECT_EQ(img.GetSizeOfSourceImageSequence(), 0u);
+    EXPECT_EQ(img.o_nHasRescaling(), 1);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleIntercept(), -1024.0);
+    ASSERT_TRUE(img.o_bLoadDICOM(Sample("MR_small.dcm").c_str(), frameWise));
+    EXPECT_EQ(img.o_nHasRescaling(), 0);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleSlope(), 1.0);
+    EXPECT_DOUBLE_EQ(img.o_dGetRescaleIntercept(), 0.0);
+  }
+  CGLUT::InitNewDrawing(drawing);
+}
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <mfc/CString.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,13 @@ class CDICOMImage : public virtual CImage {
   static void SetProcessMaxMemory(int megabytes);
   static std::string GetFrameTempPath() { return CGDicomFrame::GetFrameTempPath(); }
   void SetDetachPixelData(bool on) { m_bDetachPixelData = on; }
+  // Called by a whole-image load of a multi-frame file as soon as its first frame is decoded,
+  // before the other frames are: the image then holds that frame alone (one frame, its window
+  // from that frame when the file gives none) and draws it as usual (CreateBitmap of frame 0).
+  // When the handler returns, the load goes on as without it; what the load leaves is the
+  // same. The handler runs on the loading thread and must not load into this image.
+  using FirstFrameHandler = std::function<void(CDICOMImage& image)>;
+  void SetFirstFrameHandler(FirstFrameHandler handler) { m_firstFrameHandler = std::move(handler); }
   DicomImage* o_pGetDicomImage() const { return m_pDicomImage; }
   DcmFileFormat* o_pGetDcmFileFormat() const { return m_pFileFormat; }
   bool ArePixelsLoaded() const { return m_bPixelsLoaded; }
@@ -441,6 +449,7 @@ class CDICOMImage : public virtual CImage {
   void InitSlice();
   void InitSizeAndWeight();
   void LoadSourceImageSequence(DcmFileFormat* file);
+  void ShowFirstFrameAhead(DcmFileFormat* file, unsigned long flags);
   void DeleteRendered();
   // Samples of the intermediate data: a validated view of what the toolkit holds.
   bool InterPixels(ibdcm::InterPixels& out) const;
@@ -489,6 +498,7 @@ class CDICOMImage : public virtual CImage {
   std::string m_strManufacturer;
   std::string m_strModelName;
   std::vector<SourceImageSequenceItem> m_sourceImages;
+  FirstFrameHandler m_firstFrameHandler;
   bool m_bFrameWise;
   int32_t m_nFrameCount;
   uint32_t m_ulFirstFrameLoaded;

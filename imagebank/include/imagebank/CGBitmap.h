@@ -34,6 +34,9 @@ class CGBitmap {
   bool SetSizeWithInternalBorder(int border, int width, int height, int depth, bool grayOutput, int offsetX,
                                  int offsetY);
   bool SetDstDepth(int depth);
+  // SetSize for a caller that fills every picture pixel next: a new bitmap gets only its row
+  // padding cleared to the background (the same bytes once the fill is done).
+  bool SetSizeForFill(int width, int height, int depth, bool grayOutput, int offsetX, int offsetY);
   void SetBackgroundColor(int r, int g, int b);
   void SetBackgroundColor(int grey) { SetBackgroundColor(grey, grey, grey); }
   int GetGrayscaleBackground() const;
@@ -100,6 +103,7 @@ class CGBitmap {
 
  protected:
   bool Allocate();
+  void ClearPadding();
   void AllocBitmapInfo();
   void Free();
   // Block geometry shared by the fills: source origin and size inside the zoom buffer.
@@ -136,6 +140,7 @@ class CGBitmap {
   int32_t m_nBackBlue;
   int32_t m_nExtraLine;
   bool m_bBGR;
+  bool m_bClearOnAllocate = true;  // false only inside SetSizeForFill
   std::string m_strLastError;
   // 1-bit mask of the colour-keyed blit, kept between calls, and its size.
   HBITMAP m_hMask = nullptr;

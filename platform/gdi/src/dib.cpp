@@ -101,7 +101,7 @@ bool DibAsBitmap(const DibFormat& f, const void* bits, Bitmap& out) {
   if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
     out.topDown = false;
     out.stride = f.stride;
-    out.memory.reset(new (std::nothrow) unsigned char[static_cast<size_t>(f.stride) * f.height]());
+    out.memory.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(f.stride) * f.height, 1)));
     if (!out.memory) return false;
     out.bits = out.memory.get();
     return DecodeRle(static_cast<const unsigned char*>(bits), f.imageBytes, f.compression == BI_RLE4, out);

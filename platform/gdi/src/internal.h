@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -80,7 +81,11 @@ struct Bitmap : Object {
   bool dib = false;      // a DIB section (its bits pointer was handed out)
   bool topDown = false;  // memory row 0 is the top row
   int stride = 0;        // bytes per memory row
-  std::unique_ptr<unsigned char[]> memory;
+  // Zeroed by calloc: fresh pages of a large bitmap are zero already and are not written twice.
+  struct FreeMemory {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  std::unique_ptr<unsigned char[], FreeMemory> memory;
   unsigned char* bits = nullptr;
   std::vector<RGBQUAD> colors;  // 1, 4 and 8 bits
   DWORD compression = BI_RGB;   // BI_BITFIELDS: masks below

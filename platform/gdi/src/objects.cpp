@@ -77,7 +77,7 @@ bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, boo
   const uint64_t stride = KxDibRowBytes(width, static_cast<WORD>(bpp));
   const uint64_t total = stride * static_cast<uint64_t>(height);
   if (total > (uint64_t{1} << 34)) return false;
-  b.memory.reset(new (std::nothrow) unsigned char[total]());
+  b.memory.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(total), 1)));
   if (!b.memory) return false;
   b.bits = b.memory.get();
   b.width = width;
