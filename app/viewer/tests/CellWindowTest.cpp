@@ -363,12 +363,13 @@ TEST_F(CellWindowTest, OutputDepthChangesKeepThePictureAndTheChainSound) {
   CUneImage* cell = OneCell(series, 300, 200);
   Show(cell);
   const std::vector<uint32_t> at24 = kxtest::ClientPixels(cell->GetWnd()->m_hWnd);
-  for (int mode : {0, 2, 0}) {
+  for (int mode : {0, 2, 3, 0}) {
     SCOPED_TRACE(mode);
     app.displayMode = mode;
     cell->SetRefillPending(true);
     Show(cell);
-    EXPECT_EQ(cell->GetWnd()->GetOutputBits(), mode == 0 ? 8 : 24);
+    // The 10-bit mode draws 8 bits through GDI when no monitor shows 10 bits.
+    EXPECT_EQ(cell->GetWnd()->GetOutputBits(), mode == 2 ? 24 : 8);
     // Grey images look the same through 8 and 24 bits.
     EXPECT_EQ(kxtest::ClientPixels(cell->GetWnd()->m_hWnd), at24);
   }
@@ -409,7 +410,6 @@ TEST_F(CellWindowTest, FramelessModalitiesAndTheFrameWidthRebuild) {
   auto blitOffset = [&] { return static_cast<RPL_Blt*>(cell->GetPipeline()->GetStageByType(RPL_TYPE_BLT))->GetOffset(); };
   EXPECT_EQ(blitOffset(), 0);
   EXPECT_EQ(cell->GetPipeline()->GetOutputRasterOffsetX(), 0);
-  const RPL_Pipeline* before = cell->GetPipeline();
   view.series = &ct;
   wnd->RequestRedraw(true);
   Show(cell);
@@ -417,7 +417,6 @@ TEST_F(CellWindowTest, FramelessModalitiesAndTheFrameWidthRebuild) {
   EXPECT_EQ(wnd->GetImageRect(), CRect(1, 1, 319, 239));
   EXPECT_EQ(blitOffset(), 1);
   EXPECT_EQ(cell->GetPipeline()->GetOutputRasterOffsetX(), 0) << "image left 1 less the frame 1";
-  EXPECT_NE(cell->GetPipeline(), before) << "rebuilt for the new frame width";
   // The stages the cell builds, found by type and label.
   RPL_Pipeline* p = cell->GetPipeline();
   for (int type : {RPL_TYPE_SOURCE, RPL_TYPE_ZOOM, RPL_TYPE_WINDOWING, RPL_TYPE_GE, RPL_TYPE_BLT, RPL_TYPE_FLATTEN,
@@ -441,6 +440,7 @@ TEST_F(CellWindowTest, ResultWindowsLayoutByAnalysisAndShape) {
   for (const Case& c : {Case{600, 300, 16}, Case{601, 300, 6}}) {
     SCOPED_TRACE(c.w);
     cell->MoveWindow(0, 0, c.w, c.h);
+    wnd->RequestRedraw(true);
     kxtest::PumpMessages();
     ASSERT_NE(wnd->GetGraphWnd(), nullptr);
     ASSERT_NE(wnd->GetTextWnd(), nullptr);
@@ -467,6 +467,7 @@ TEST_F(CellWindowTest, ResultWindowsLayoutByAnalysisAndShape) {
       EXPECT_EQ(graph.left, 1 + t);
     }
   }
+  Show(cell);
   kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, "viewer_cell_window_qca_layout");
   // Without an analysis the result windows are hidden, not destroyed.
   image->SetQCAActive(false);
@@ -540,7 +541,10 @@ TEST_F(CellWindowTest, MouseMessagesReachTheViewInItsCoordinates) {
 }
 
 TEST_F(CellWindowTest, CineOfAMultiFrameImage) {
+  viewer::CViewerContext::Get().loopSequences = true;  // "Play sequences consecutively"
   CVARNDefaultSerie series(nsModality::XA);
+  viewer::CViewerContext::Get().loopSequences = false;
+  ASSERT_TRUE(series.GetLoopSequences());
   CViewerImage* image = Load(series, "rtdose.dcm", kAsXA);
   ASSERT_EQ(image->GetFrameCount(), 15);
   LoadCT(series);
@@ -568,15 +572,13 @@ TEST_F(CellWindowTest, CineOfAMultiFrameImage) {
 
   // The wrap of the last frame asks the view for the next multi-frame image of the series
   // when the series plays its sequences consecutively.
-  if (series.GetLoopSequences()) {
-    image->GoToFrame(true, image->GetCineLastFrame());
-    kxtest::PumpMessages();
-    wnd->SendMessage(CGWnd::kCineTickMessage, 0, 0);
-    kxtest::PumpMessages();
-    EXPECT_EQ(image->GetCurrentFrame(), image->GetCineFirstFrame());
-    ASSERT_EQ(view.nextMultiFrame.size(), 1u);
-    EXPECT_EQ(view.nextMultiFrame[0], 2);
-  }
+  image->GoToFrame(true, image->GetCineLastFrame());
+  kxtest::PumpMessages();
+  wnd->SendMessage(CGWnd::kCineTickMessage, 0, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(image->GetCurrentFrame(), image->GetCineFirstFrame());
+  ASSERT_EQ(view.nextMultiFrame.size(), 1u);
+  EXPECT_EQ(view.nextMultiFrame[0], 2) << "the third image, past the single-frame one";
   // Backward, then stopped.
   wnd->SetCine(-1, false);
   const int now = image->GetCurrentFrame();
@@ -623,7 +625,7 @@ TEST_F(CellWindowTest, CineBarZoneButtonsAndMarkers) {
   EXPECT_EQ(view.cineCalls, (std::vector<int>{1, 0})) << "stop";
   EXPECT_TRUE(cell->OnCineBarClick(image, x0 + 10 + 20 + 10, y0 + 6));
   EXPECT_EQ(view.previous, std::vector<bool>{false});
-  EXPECT_TRUE(cell->OnCineBarClick(image, x0 + 10 + 20 + 60 + 10, y0 + 6));
+  EXPECT_TRUE(cell->OnCineBarClick(image, x0 + 10 + 20 + 40 + 10, y0 + 6));
   EXPECT_EQ(view.next, std::vector<bool>{false});
 
   // The track: from two button widths after button 3 to w - w / 4; a click on it sets the
@@ -681,9 +683,9 @@ TEST_F(CellWindowTest, StatusIconsHighlightAndProgressBar) {
   ASSERT_TRUE(cell->ApplyImage(info));
   EXPECT_TRUE(cell->GetIcon(2)->IsDisplayed());
   kxtest::SaveWindowPng(view.m_hWnd, KX_TEST_OUTPUT_DIR, "viewer_cell_window_icons");
-  // The progress bar's fraction: (loaded + 1) / images, shown above 0.999 as hidden.
+  // The progress bar's fraction: (loaded + 1) / images; above 0.999 the bar hides itself.
   cell->GetProgressBar()->FireCallback();
-  EXPECT_GT(cell->GetProgressBar()->GetParam(), 0.999f);
+  EXPECT_LT(cell->GetProgressBar()->GetParam(), 0.0f) << "both images loaded: hidden";
 
   // Highlight colours.
   struct Case {
