@@ -396,7 +396,7 @@ bool CGWnd::ScreenToImage(CPoint point, CPoint& image) const {
   const TI_Mat inverse = m_matImageToScreen.Inv();
   const TI_3Vec v = TI_3Vec(point.x + 0.5f, point.y + 0.5f, 0.0f, 0.0f) * inverse;
   image = CPoint(static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
-  CViewerImage* shown = m_pCell ? m_pCell->GetLastImage() : nullptr;
+  CViewerImage* shown = m_pFedImage ? m_pFedImage : (m_pCell ? m_pCell->GetLastImage() : nullptr);
   CParametresImage* state = shown ? shown->GetDisplayState() : nullptr;
   if (!state) return false;
   return v.x >= 0 && v.x < state->GetImageWidth() && v.y >= 0 && v.y < state->GetImageHeight();

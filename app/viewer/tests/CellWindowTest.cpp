@@ -424,6 +424,12 @@ TEST_F(CellWindowTest, FramelessModalitiesAndTheFrameWidthRebuild) {
     EXPECT_NE(p->GetStageByType(type), nullptr) << type;
   for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) EXPECT_NE(p->GetStageByLabel(label), nullptr);
   EXPECT_TRUE(p->GetStageByType(RPL_TYPE_STRETCH)->IsInvisible()) << "square pixels";
+  // Before a presentation state is applied the view empties the element stage.
+  auto* ge = static_cast<RPL_BaseGE*>(p->GetStageByType(RPL_TYPE_GE));
+  EXPECT_GT(ge->GetNumberOfGeManager(), 1);
+  wnd->ClearGEManagers();
+  ASSERT_EQ(ge->GetNumberOfGeManager(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ge->GetGEM(i), nullptr);
 }
 
 TEST_F(CellWindowTest, ResultWindowsLayoutByAnalysisAndShape) {
@@ -520,6 +526,17 @@ TEST_F(CellWindowTest, QueuedUpdateRequestsAreMerged) {
   EXPECT_EQ(px[static_cast<size_t>((top + 4) * width + (left + right) / 2)], Rgb(RGB(45, 176, 210)));
   EXPECT_EQ(px[static_cast<size_t>((top + 4) * width + left)], 0xFFFFFFu);
   EXPECT_EQ(px[static_cast<size_t>((top + 4) * width + right - 1)], 0xFFFFFFu);
+
+  // The image bar, in window coordinates: (w / 4, h / 2) to (w / 4 + w / 2, h / 2 + 8),
+  // filled to the image's own progress.
+  view.imageProgress = true;
+  cell->DrawProgress(false, true);
+  const std::vector<uint32_t> after = kxtest::ClientPixels(cell->GetWnd()->m_hWnd);
+  const int w = r.Width(), h = r.Height();
+  EXPECT_EQ(after[static_cast<size_t>((h / 2) * width + w / 2)], 0xFFFFFFu) << "top edge";
+  EXPECT_EQ(after[static_cast<size_t>((h / 2 + 4) * width + w / 4)], 0xFFFFFFu) << "left edge";
+  const uint32_t inside = after[static_cast<size_t>((h / 2 + 4) * width + w / 4 + 2)];
+  EXPECT_EQ(inside == Rgb(RGB(45, 176, 210)), image->GetProgress() > 1) << image->GetProgress();
 }
 
 TEST_F(CellWindowTest, MouseMessagesReachTheViewInItsCoordinates) {
