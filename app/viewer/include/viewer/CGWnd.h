@@ -1,0 +1,158 @@
+// The image window of one layout cell: a child window of the view that renders its cell's
+// pipeline when painted (through the GDI or the OpenGL screen device that the cell's
+// device selector chooses), lays out the image rectangle and the two cardiac result child
+// windows, runs the cine of a multi-frame image, converts between window, screen and
+// image coordinates and sends every mouse message on to the view. It receives the view's
+// update (1359) and progress (1361) requests and the cine ticks (1245).
+#pragma once
+
+#include <presentation/CardioResultHost.h>
+
+#include <imagebank/CGZoomBuffer.h>
+#include <imagebank/CMultimediaTimer.h>
+#include <mfc/CDC.h>
+#include <mfc/CPoint.h>
+#include <mfc/CRect.h>
+#include <mfcui/CWnd.h>
+#include <rastercore/TI_Mat.h>
+
+#include <memory>
+#include <string>
+
+class CGGraphWnd;
+class CGTextWnd;
+class CMagnifyWnd;
+class CParametresImage;
+class CUneImage;
+class CVARNSerie;
+class CViewerDeviceSelector;
+class CViewerImage;
+
+class CGWnd : public CWnd, public ICardioResultHost {
+ public:
+  // Messages of the image window.
+  static constexpr UINT kCineTickMessage = WM_USER + 221;    // 1245, from the cine timer
+  static constexpr UINT kUpdateMessage = WM_USER + 335;      // 1359, wParam 1: force
+  static constexpr UINT kProgressMessage = WM_USER + 337;    // 1361, wParam series, lParam image
+  static constexpr UINT kNextMultiFrameMessage = WM_USER + 177;  // 1201 to the view
+
+  explicit CGWnd(CUneImage* cell);
+  ~CGWnd() override;
+
+  // Stores the parent window (the view), then creates the window.
+  BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              CCreateContext* context = nullptr) override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  // Mouse messages are sent on to the view (in its client coordinates) and then handled
+  // here as usual.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // Invalidates the whole window without erasing (the argument is not used).
+  virtual void InvalidateImage(bool all);
+
+  // Feeds the cell's pipeline from the image's current frame and display state.
+  void UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* state);
+  // Makes the pipeline show the blank raster (once until the next feed).
+  void ShowBlank();
+  bool IsBlankShown() const { return m_bBlankShown; }
+
+  CViewerImage* GetImage(bool loadedOnly);
+  CVARNSerie* GetCurrentSerie() const;
+  CUneImage* GetCell() const { return m_pCell; }
+  CWnd* GetParentView() const { return m_pParent; }
+
+  int GetImageWidth() const { return m_rcImage.Width(); }
+  int GetImageHeight() const { return m_rcImage.Height(); }
+  CRect GetImageRect() const { return m_rcImage; }
+  void SetTextColor(COLORREF color) { m_crText = color; }
+  COLORREF GetTextColor() const { return m_crText; }
+  void SetOutputBits(int bits) { m_nOutputBits = bits; }
+  int GetOutputBits() const { return m_nOutputBits; }
+  int GetFrameWidth() const { return m_nFrameWidth; }
+  // Frame width from the view's current series (0 for CR, DX and MG, else 1); answers
+  // whether it changed.
+  bool UpdateFrameWidth();
+  // Draws the one-pixel frame round the window in that colour (not for CR, DX, MG).
+  void DrawFrame(COLORREF color);
+
+  TI_Mat GetImageToScreen() const { return m_matImageToScreen; }
+  TI_Mat GetStretchMatrix() const { return m_matStretch; }
+  // Coordinates: client, image-rectangle (origin at its top-left), screen and image.
+  bool ClientToImageRect(CPoint client, CPoint& out) const;
+  CPoint ImageRectToClient(CPoint point) const;
+  CPoint ImageRectToScreen(CPoint point) const;
+  bool ScreenToImage(CPoint point, CPoint& image) const;
+  bool ClientToImage(CPoint client, CPoint& image) const;
+  bool ClientRectToImage(CPoint a, CPoint b, CRect& image) const;
+
+  // Cine of a multi-frame image.
+  bool SetCine(int direction, bool restart);
+  bool StopCine();
+  int GetCineDirection() const;
+  bool IsCineRunning() const { return m_timer.GetID() != 0; }
+  int GetCineDelay();
+  void SetCineDelay(int ms);
+
+  // Lays out again and asks the result windows to redraw (sent when synchronous).
+  void RequestRedraw(bool synchronous);
+  // Gives the graphic-element stage eight empty manager slots.
+  void ClearGEManagers();
+
+  // The magnifier floating in the window (none in this build: these answer false).
+  bool ShowMagnifier(int x, int y, int columns, int rows);
+  void MoveMagnifier(int x, int y);
+  void HideMagnifier(int columns, int rows);
+  CMagnifyWnd* GetMagnifier() const { return m_pMagnifier; }
+
+  CGGraphWnd* GetGraphWnd() const { return m_pGraphWnd; }
+  CGTextWnd* GetTextWnd() const { return m_pTextWnd; }
+  bool IsGraphShown() const { return m_bGraphShown; }
+  bool IsTextShown() const { return m_bTextShown; }
+  CGZoomBuffer& GetZoomBuffer() { return m_zoomBuffer; }
+  CViewerDeviceSelector* GetDeviceSelector() const { return m_pSelector; }
+
+  // ICardioResultHost: what the result windows read of this window.
+  ICardioResultImage* GetCardioResultImage() override;
+  COLORREF GetFrameColor() const override;
+  bool SelectScaledFont(CDC* dc, float scale, int weight) override;
+  std::string GetResultTextSample() const override;
+  void UpdateCellWindow() override;
+
+  // Cardiac tool input state (the vertex flags of a ventriculography edit).
+  bool m_bVertexEdited = false;
+  int m_nSelectedDiastolicVertex = -1;
+  int m_nSelectedSystolicVertex = -1;
+
+ protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnCineTick(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProgressRequest(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  // Lays out the image rectangle and the result windows for a client size.
+  void Layout(int cx, int cy);
+  // The blank output for a paint without image.
+  void PrepareBlankDisplay();
+
+  CUneImage* m_pCell;
+  CWnd* m_pParent = nullptr;
+  CGGraphWnd* m_pGraphWnd = nullptr;
+  CGTextWnd* m_pTextWnd = nullptr;
+  bool m_bGraphShown = false;
+  bool m_bTextShown = false;
+  CMagnifyWnd* m_pMagnifier = nullptr;
+  COLORREF m_crText = 0;
+  CGZoomBuffer m_zoomBuffer;
+  bool m_bBlankShown = true;
+  CRect m_rcImage;
+  CMultimediaTimer m_timer;
+  int m_nCineDirection = 0;
+  TI_Mat m_matImageToScreen{0.0f};
+  TI_Mat m_matStretch;
+  int m_nOutputBits = 24;
+  int m_nFrameWidth = 1;
+  CViewerDeviceSelector* m_pSelector;
+};
