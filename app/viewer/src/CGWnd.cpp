@@ -1,58 +1,735 @@
+// The image window of a layout cell: feeding the cell's stage chain from an image, painting
+// it through the chosen screen device, the layout of the image and the cardiac result
+// windows, the update and progress requests, the cine of a multi-frame image, coordinate
+// conversions and the forwarding of mouse messages to the view.
 #include <viewer/CGWnd.h>
 
+#include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
 #include <viewer/DeviceManager.h>
+#include <viewer/ViewerDisplayContext.h>
 
-CGWnd::CGWnd(CUneImage* cell) : m_pCell(cell), m_pSelector(new CViewerDeviceSelector()) {}
-CGWnd::~CGWnd() { delete m_pSelector; }
+#include <presentation/CGGraphWnd.h>
+#include <presentation/CGTextWnd.h>
+#include <settings/ViewerUtils.h>
+
+#include <corekit/nsModality.h>
+#include <foundation/GColor.h>
+#include <foundation/GDevice.h>
+#include <hwcanvas/COGL_Device.h>
+#include <hwcanvas/COGL_Renderer.h>
+#include <imagebank/CVARNImage.h>
+#include <mfcui/WindowDC.h>
+#include <rastercore/TI_ScreenTransforms.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Properties.h>
+#include <stagechain/RPL_Flatten.h>
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_LUT.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <stagechain/RPL_Source.h>
+#include <stagechain/RPL_Windowing.h>
+#include <stagechain/RPL_ZoomPan.h>
+#include <widgetkit/ZRMFC_GAFactory.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The filter settings of a display state as the image's filter setter reads them.
+struct FilterSettings {
+  const CParametresImage& state;
+  int GetFilterType() const { return state.GetFilterType(); }
+  void GetDisplayFactors(float& a, float& b, float& c) const { state.GetFilterParameters(a, b, c); }
+  float GetUnsharpAmount() const { return state.GetUnsharpStrength(); }
+};
+
+// Holds a frame of an image object locked until it goes out of scope.
+class FrameLock {
+ public:
+  FrameLock() = default;
+  FrameLock(const FrameLock&) = delete;
+  FrameLock& operator=(const FrameLock&) = delete;
+  ~FrameLock() { Release(); }
+  unsigned char* Take(CVARNImage* object, int frame) {
+    Release();
+    m_data = object ? object->o_pucGetFrame(frame) : nullptr;
+    if (m_data) {
+      m_object = object;
+      m_frame = frame;
+    }
+    return m_data;
+  }
+  void Release() {
+    if (m_object) m_object->ReleaseFrame(m_frame);
+    m_object = nullptr;
+    m_data = nullptr;
+  }
+  unsigned char* Data() const { return m_data; }
+
+ private:
+  CVARNImage* m_object = nullptr;
+  int m_frame = 0;
+  unsigned char* m_data = nullptr;
+};
+
+bool IsFramelessModality(int modality) {
+  return modality == nsModality::CR || modality == nsModality::DX || modality == nsModality::MG;
+}
+
+// A display LUT into a labelled LUT stage; no table hides the stage. Answers whether a
+// table was set.
+bool SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut) {
+  auto* stage = dynamic_cast<RPL_LUT*>(pipeline->GetStageByLabel(label));
+  if (!stage) return false;
+  if (lut && lut->HasLut()) {
+    stage->SetLUT(const_cast<unsigned char*>(lut->GetLut()), lut->GetFirstEntry(), lut->GetNumberOfEntry(),
+                  lut->GetInputDepth(), lut->IsInputSigned(), lut->GetOutputDepth(), lut->IsOutputSigned());
+    return true;
+  }
+  stage->SetLUT(nullptr, 0, 0, 0, false, 0, false);
+  return false;
+}
+
+void SetManagerColor(const boost::shared_ptr<GE_Manager>& manager, COLORREF color, GE_ColorMode mode) {
+  if (manager && manager->GetContainer() && manager->GetContainer()->GetProperties())
+    manager->GetContainer()->GetProperties()->SetColor(static_cast<unsigned long>(color), mode);
+}
+
+COLORREF AppColor(const char* name) { return FWK::GAppColor::Get(FWK::GAppColor::Add(name)); }
+
+float GlobalCalibration() {
+  float factor = 0.0f;
+  return GetGlobalCalibrationFactor(factor) ? factor : 0.0f;
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CGWnd, CWnd)
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_DESTROY()
+  ON_MESSAGE(CGWnd::kCineTickMessage, OnCineTick)
+  ON_MESSAGE(CGWnd::kUpdateMessage, OnUpdateRequest)
+  ON_MESSAGE(CGWnd::kProgressMessage, OnProgressRequest)
 END_MESSAGE_MAP()
+
+CGWnd::CGWnd(CUneImage* cell) : m_pCell(cell), m_pSelector(new CViewerDeviceSelector()) {}
+
+CGWnd::~CGWnd() {
+  m_timer.DestroyTimer();
+  m_nCineDirection = 0;
+  delete m_pMagnifier;
+  m_pMagnifier = nullptr;
+  delete m_pGraphWnd;
+  m_pGraphWnd = nullptr;
+  delete m_pTextWnd;
+  m_pTextWnd = nullptr;
+  // The cell's pipeline may still point at the selector: it is told to forget it.
+  if (m_pCell && m_pCell->GetPipeline()) m_pCell->GetPipeline()->SetDeviceSelector(nullptr);
+  delete m_pSelector;
+  m_pSelector = nullptr;
+  if (m_hWnd) DestroyWindow();
+}
 
 BOOL CGWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                    CCreateContext* context) {
   m_pParent = parent;
   return CWnd::Create(className, windowName, style, rect, parent, id, context);
 }
-BOOL CGWnd::PreCreateWindow(CREATESTRUCTA& cs) { return CWnd::PreCreateWindow(cs); }
-BOOL CGWnd::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
-void CGWnd::InvalidateImage(bool) { Invalidate(FALSE); }
-void CGWnd::UpdatePipeline(CViewerImage*, bool, CParametresImage*) {}
-void CGWnd::ShowBlank() {}
-CViewerImage* CGWnd::GetImage(bool loadedOnly) { return m_pCell ? m_pCell->GetImage(loadedOnly) : nullptr; }
-CVARNSerie* CGWnd::GetCurrentSerie() const { return nullptr; }
-bool CGWnd::UpdateFrameWidth() { return false; }
-void CGWnd::DrawFrame(COLORREF) {}
-bool CGWnd::ClientToImageRect(CPoint client, CPoint& out) const {
-  out = client;
-  return false;
+
+BOOL CGWnd::PreCreateWindow(CREATESTRUCTA& cs) {
+  cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x20;
+  return CWnd::PreCreateWindow(cs);
 }
-CPoint CGWnd::ImageRectToClient(CPoint point) const { return point; }
-CPoint CGWnd::ImageRectToScreen(CPoint point) const { return point; }
-bool CGWnd::ScreenToImage(CPoint, CPoint&) const { return false; }
-bool CGWnd::ClientToImage(CPoint, CPoint&) const { return false; }
-bool CGWnd::ClientRectToImage(CPoint, CPoint, CRect&) const { return false; }
-bool CGWnd::SetCine(int, bool) { return false; }
-bool CGWnd::StopCine() { return true; }
-int CGWnd::GetCineDirection() const { return 0; }
-int CGWnd::GetCineDelay() { return 83; }
-void CGWnd::SetCineDelay(int) {}
-void CGWnd::RequestRedraw(bool) {}
-void CGWnd::ClearGEManagers() {}
+
+BOOL CGWnd::PreTranslateMessage(MSG* msg) {
+  if (msg && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && m_pParent &&
+      m_pParent->GetSafeHwnd()) {
+    // The position is in the client coordinates of the window the message is for (this
+    // one or one of its result windows).
+    POINT pt{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+    ::MapWindowPoints(msg->hwnd, m_pParent->GetSafeHwnd(), &pt, 1);
+    m_pParent->SendMessage(msg->message, msg->wParam, MAKELPARAM(pt.x, pt.y));
+  }
+  return CWnd::PreTranslateMessage(msg);
+}
+
+void CGWnd::InvalidateImage(bool /*all*/) {
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+// ---- the pipeline feed --------------------------------------------------------------------
+
+void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* state) {
+  m_bBlankShown = false;
+  if (!m_pCell || !image || !state) return;
+  CVARNImage* object = image->GetImageObject();
+  if (!object || !object->o_pGetDicomImage()) return;
+
+  // Source depth and sign, and the inversion shown.
+  int depth = object->GetInternalBufferDepth();
+  if (depth % 2) ++depth;
+  const E_VarnInterpretation kind = object->o_eGetInterpretationPhotometrique();
+  const bool monochrome = kind == VPI_Monochrome1 || kind == VPI_Monochrome2;
+  if (!monochrome) depth = 24;
+  const bool inversion = state->IsShownInverted();
+  const bool isSigned = object->IsSigned();
+
+  // A window never set takes the image's default.
+  if (state->GetWindowWidth() == -1) {
+    state->SetWindowWidth(object->o_dGetOriginalWindowWidth());
+    state->UpdateCurrentVOIWindowIndex();
+    state->SetModified();
+    state->SetWindowCenter(object->o_dGetOriginalWindowLevel());
+    state->UpdateCurrentVOIWindowIndex();
+    state->SetModified();
+  }
+  ApplyImageFilter(object, FilterSettings{*state});
+
+  FrameLock frame;
+  if (!frame.Take(object, image->GetCurrentFrame())) return;
+
+  if (!m_pCell->GetPipeline()) m_pCell->BuildPipeline();
+  RPL_Pipeline* pipeline = m_pCell->GetPipeline();
+  auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
+  auto* windowing = dynamic_cast<RPL_Windowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING));
+  auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE));
+  auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM));
+  auto* stretch = dynamic_cast<RPL_Stretch*>(pipeline->GetStageByType(RPL_TYPE_STRETCH));
+  auto* flatten = dynamic_cast<RPL_Flatten*>(pipeline->GetStageByType(RPL_TYPE_FLATTEN));
+  if (!source || !windowing || !ge || !zoom) return;
+
+  // Source raster: the frame as the image object holds it.
+  TI_Raster src;
+  src.width = object->GetUnstrechedImageWidth();
+  src.height = object->GetUnstrechedImageHeight();
+  src.bitsPerPixel = depth;
+  src.isSigned = isSigned;
+  src.interleaved = true;
+  src.lineBytes = src.width * (depth == 24 ? 3 : (depth + 7) / 8);
+  src.data = frame.Data();
+  src.ownsData = false;
+  if (refill && state->GetFilterType() != 0) source->Invalidate();
+  if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
+  m_pFedImage = image;
+
+  // Graphic elements: the image's managers, then the cell's own.
+  GE_ManagerArray managers = image->GetAllGEManagers();
+  managers.AddManager(m_pCell->GetGEManager());
+  ge->SetGEMs(managers);
+
+  // Output raster: the image rectangle at the output depth.
+  TI_Raster out;
+  out.width = m_rcImage.Width();
+  out.height = m_rcImage.Height();
+  out.bitsPerPixel = m_nOutputBits;
+  out.isSigned = false;
+  out.interleaved = true;
+  out.lineBytes = 0;
+  out.RoundWidth();
+  CVARNSerie* series = GetCurrentSerie();
+  const int d = series && !IsFramelessModality(series->GetModality()) ? 1 : 0;
+  pipeline->SetOutputRaster(&out, m_rcImage.left - d, m_rcImage.top - d);
+
+  // Display state geometry.
+  state->SetScreenPixelSize(GlobalCalibration());
+  state->SetOutputSize(out.width, out.height);
+  state->ApplyZoomPolicyFactor();
+  state->ApplyZoomPolicy(image, src, out);
+  state->MovePan(-1, 0.0f, 0.5f);
+
+  TI_ZoomParams params(*state);
+  params.panY = state->GetEffectivePanY();
+  params.zoomFactor = state->GetZoomFactor();
+  TI_Raster full = src;
+  full.width = static_cast<int>(object->GetWidth());
+  full.height = static_cast<int>(object->GetHeight());
+  TI_Raster shown = out;
+  m_matImageToScreen = TI_Image2ScreenTrans(&full, &shown, &params);
+  state->SetMagnification(std::sqrt(std::fabs(TI_Det2(m_matImageToScreen))));
+
+  if (refill) {
+    if (!m_zoomBuffer.Set(out.width, out.height, depth, isSigned, false, false, nullptr, false)) return;
+    int order = 1;
+    if (!IsCineRunning() && series && series->GetBilinearZoom()) order = 3;
+    zoom->SetOrder(order);
+  }
+
+  if (stretch) {
+    stretch->SetInvisible(std::fabs(object->GetPixelRatio() - 1.0f) < 0.0001f);
+    stretch->SetRasterSize(src.width, src.height, state->GetImageWidth(), state->GetImageHeight());
+    TI_Mat m;
+    if (stretch->GetParam(RPL_PARAM_I2S_MATRIX, &m)) m_matStretch = m;
+  }
+
+  SetStageLut(pipeline, "ModalityLUT", state->GetModalityLut());
+  const bool voiTable =
+      SetStageLut(pipeline, "VOILUT", state->GetCurrentVOILutIndex() >= 0 ? state->GetCurrentDicomLut() : nullptr);
+
+  params.panX = state->GetPanX();
+  params.panY = state->GetEffectivePanY();
+  zoom->SetZoomParams(&params);
+  zoom->SetParamsID(state->GetGeometryStamp());
+
+  if (flatten) flatten->SetColor(static_cast<int>(AppColor("cOverlayDICOM")));
+
+  if (boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation()) {
+    SetManagerColor(presentation->GetMeasureManager(), AppColor("cInteractiveElement"), GE_COLOR_INTERACTIVE);
+    SetManagerColor(presentation->GetMeasureManager(), m_crText, GE_COLOR_STATIC);
+    SetManagerColor(presentation->GetInfoManager(), m_crText, GE_COLOR_STATIC);
+  }
+  SetManagerColor(image->GetImageGEManager(), AppColor("cInteractiveElement"), GE_COLOR_INTERACTIVE);
+
+  if (object->HasPixelPaddingValue())
+    windowing->SetBlackRange(object->GetMinPixelPaddingValueRange(), object->GetMaxPixelPaddingValueRange());
+  else
+    windowing->ResetBlackRange();
+  const double centre = state->GetWindowCenter(), width = state->GetWindowWidth();
+  windowing->SetFrom(static_cast<int>(centre - width * 0.5));
+  windowing->SetTo(static_cast<int>(centre + width * 0.5));
+  windowing->SetRedLevel(state->GetRedLevel());
+  windowing->SetGreenLevel(state->GetGreenLevel());
+  windowing->SetBlueLevel(state->GetBlueLevel());
+  windowing->SetSigmoid(object->IsVOILUTSigmoid() && !voiTable);
+  windowing->SetInversion(inversion);
+  windowing->SetParamsID(state->GetWindowingStamp());
+
+  m_pCell->UpdateCardiacContours(image);
+
+  GE_Dir anchor = GE_DIR_LEFT;
+  if (series && series->GetModality() == nsModality::MG && image->IsMammoMirrored()) anchor = GE_DIR_RIGHT;
+  m_pCell->SetIconAnchor(anchor);
+  frame.Release();
+  m_bBlankShown = false;
+}
+
+void CGWnd::ShowBlank() {
+  if (m_bBlankShown) return;
+  m_bBlankShown = true;
+  m_pFedImage = nullptr;
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  if (!pipeline) return;
+  pipeline->Reset();
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE))) {
+    source->SetOutRaster(0, CUneImage::GetBlankRaster());
+    source->Invalidate();
+  }
+}
+
+void CGWnd::PrepareBlankDisplay() {
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  if (!pipeline) return;
+  TI_Raster out;
+  out.width = m_rcImage.Width();
+  out.height = m_rcImage.Height();
+  out.bitsPerPixel = IViewerApplication::CurrentDisplayBitDepth();
+  out.interleaved = true;
+  out.RoundWidth();
+  pipeline->SetOutputRaster(&out, 0, 0);
+  if (RPL_Stage* stretch = pipeline->GetStageByType(RPL_TYPE_STRETCH)) stretch->SetInvisible(true);
+  for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) SetStageLut(pipeline, label, nullptr);
+  ShowBlank();
+  // Only the cell's own overlays stay: the elements of an image no longer shown are not
+  // drawn over the blank raster.
+  if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)))
+    ge->SetGEMs(m_pCell->GetGEManager(), nullptr, nullptr, nullptr);
+}
+
+// ---- accessors ---------------------------------------------------------------------------
+
+CViewerImage* CGWnd::GetImage(bool loadedOnly) { return m_pCell ? m_pCell->GetImage(loadedOnly) : nullptr; }
+
+CVARNSerie* CGWnd::GetCurrentSerie() const {
+  ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr;
+  return host ? host->GetCurrentSerie() : nullptr;
+}
+
+bool CGWnd::UpdateFrameWidth() {
+  CVARNSerie* series = GetCurrentSerie();
+  if (!series) return false;
+  const int width = IsFramelessModality(series->GetModality()) ? 0 : 1;
+  const bool changed = width != m_nFrameWidth;
+  m_nFrameWidth = width;
+  return changed;
+}
+
+void CGWnd::DrawFrame(COLORREF color) {
+  if (!m_hWnd || m_nFrameWidth == 0) return;
+  CVARNSerie* series = GetCurrentSerie();
+  if (series && IsFramelessModality(series->GetModality())) return;
+  if (!series) color = RGB(0, 0, 0);
+  CWindowDC dc(this);
+  CRect rc;
+  CWnd::GetWindowRect(&rc);
+  rc = CRect(0, 0, rc.Width(), rc.Height());
+  CPen pen(PS_SOLID, 1, color);
+  CPen* oldPen = dc.SelectObject(&pen);
+  CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+  dc.Rectangle(&rc);
+  dc.SelectObject(oldPen);
+  if (oldBrush) dc.SelectObject(oldBrush);
+}
+
+// ---- coordinates ---------------------------------------------------------------------------
+
+bool CGWnd::ClientToImageRect(CPoint client, CPoint& out) const {
+  out = CPoint(client.x - m_rcImage.left, client.y - m_rcImage.top);
+  return m_rcImage.PtInRect(client) != 0;
+}
+
+CPoint CGWnd::ImageRectToClient(CPoint point) const { return CPoint(point.x + m_rcImage.left, point.y + m_rcImage.top); }
+
+CPoint CGWnd::ImageRectToScreen(CPoint point) const {
+  CPoint p = ImageRectToClient(point);
+  if (m_hWnd) ClientToScreen(&p);
+  return p;
+}
+
+bool CGWnd::ScreenToImage(CPoint point, CPoint& image) const {
+  if (TI_Det2(m_matImageToScreen) == 0.0f) return false;  // no feed yet
+  const TI_Mat inverse = m_matImageToScreen.Inv();
+  const TI_3Vec v = TI_3Vec(point.x + 0.5f, point.y + 0.5f, 0.0f, 0.0f) * inverse;
+  image = CPoint(static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
+  CViewerImage* shown = m_pCell ? m_pCell->GetLastImage() : nullptr;
+  CParametresImage* state = shown ? shown->GetDisplayState() : nullptr;
+  if (!state) return false;
+  return v.x >= 0 && v.x < state->GetImageWidth() && v.y >= 0 && v.y < state->GetImageHeight();
+}
+
+bool CGWnd::ClientToImage(CPoint client, CPoint& image) const {
+  return ScreenToImage(CPoint(client.x - m_rcImage.left, client.y - m_rcImage.top), image);
+}
+
+bool CGWnd::ClientRectToImage(CPoint a, CPoint b, CRect& image) const {
+  CPoint p, q;
+  const bool first = ClientToImage(a, p);
+  const bool second = ClientToImage(b, q);
+  image = CRect(p.x, p.y, q.x, q.y);
+  return first || second;
+}
+
+// ---- cine ------------------------------------------------------------------------------------
+
+bool CGWnd::SetCine(int direction, bool restart) {
+  CViewerImage* image = GetImage(true);
+  if (!image) return false;
+  if (!IsCineRunning() && direction != 0) {
+    const int delay = std::max(1, GetCineDelay());
+    m_timer.SetTimerCallback(m_hWnd, kCineTickMessage, 0, static_cast<unsigned>(delay), nullptr);
+  }
+  m_nCineDirection = direction;
+  if (restart) image->GoToFrame(false, image->GetCineFirstFrame());
+  if (!IsCineRunning()) m_nCineDirection = 0;
+  return IsCineRunning();
+}
+
+bool CGWnd::StopCine() {
+  m_timer.DestroyTimer();
+  m_nCineDirection = 0;
+  return true;
+}
+
+int CGWnd::GetCineDirection() const { return IsCineRunning() ? m_nCineDirection : 0; }
+
+int CGWnd::GetCineDelay() {
+  CViewerImage* image = GetImage(false);
+  if (image && image->GetFrameCount() > 1) {
+    CParametresImage* state = image->GetDisplayState();
+    const int delay = state ? state->GetCineFrameDelay() : 0;
+    return delay > 0 ? delay : 83;
+  }
+  ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr;
+  const int interval = host ? host->GetCineInterval() : 83;
+  return interval > 0 ? interval : 83;
+}
+
+void CGWnd::SetCineDelay(int ms) {
+  if (ms <= 0) return;
+  CViewerImage* image = GetImage(false);
+  if (image && image->GetFrameCount() > 1) {
+    if (CParametresImage* state = image->GetDisplayState()) state->SetCineFrameDelay(ms);
+  } else if (ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr) {
+    host->SetCineInterval(ms);
+  }
+  if (IsCineRunning()) m_timer.UpdateDelay(static_cast<unsigned>(ms));
+}
+
+LRESULT CGWnd::OnCineTick(WPARAM, LPARAM) {
+  // A slow display skips frames: the tick is dropped while other messages wait.
+  MSG waiting;
+  if (::PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE) || !m_pCell) return 0;
+  CViewerImage* image = GetImage(true);
+  if (!image) return 0;
+  bool changed = false;
+  if (m_nCineDirection == -1) {
+    changed = image->PreviousFrame(true, true);
+  } else if (m_nCineDirection == 1) {
+    const int before = image->GetCurrentFrame();
+    changed = image->NextFrame(true, true);
+    const bool wrapped = changed && image->GetCurrentFrame() < before;
+    CVARNSerie* series = image->GetSerie();
+    if (wrapped && series && series->GetLoopSequences() && m_pParent && m_pParent->GetSafeHwnd()) {
+      const int next = series->GetNextMultiFrameImage(series->GetDisplayIndex(image));
+      m_pParent->PostMessage(kNextMultiFrameMessage, static_cast<WPARAM>(std::max(0, next)), 0);
+    }
+  } else {
+    StopCine();
+    return 0;
+  }
+  if (changed) {
+    m_pCell->SetRefillPending(true);
+    m_pCell->UpdateWindow(false);
+  }
+  return 0;
+}
+
+// ---- layout, paint and requests --------------------------------------------------------------
+
+void CGWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
+void CGWnd::Layout(int cx, int cy) {
+  if (cx == 0 || cy == 0 || !m_pCell) return;
+  bool graphShown = false, textShown = false;
+  int mode = 16;
+  CViewerImage* image = GetImage(true);
+  if (image && image->GetSerie()) {
+    if (image->IsVGActive()) {
+      graphShown = textShown = true;
+      mode = 20;
+    }
+    if (image->IsQCAActive()) {
+      graphShown = textShown = true;
+      mode = cx <= 2 * cy ? 16 : 6;
+    }
+  }
+  if (graphShown && !m_pGraphWnd) {
+    auto* graph = new CGGraphWnd();
+    if (!graph->Create(nullptr, "CGGraphWnd", WS_VISIBLE, CRect(0, 0, 0, 0), this, 0)) {
+      delete graph;
+      return;
+    }
+    m_pGraphWnd = graph;
+  }
+  if (textShown && !m_pTextWnd) {
+    auto* text = new CGTextWnd();
+    if (!text->Create(nullptr, "CGTextWnd", WS_VISIBLE, CRect(0, 0, 0, 0), this, 0)) {
+      delete text;
+      return;
+    }
+    m_pTextWnd = text;
+  }
+  m_bGraphShown = graphShown;
+  m_bTextShown = textShown;
+
+  if (UpdateFrameWidth() || !m_pCell->GetPipeline()) m_pCell->BuildPipeline();
+
+  const int f = m_nFrameWidth;
+  const int W = cx - 2 * f, H = cy - 2 * f;
+  CRect imageRect(f, f, f + W, f + H), graphRect = imageRect, textRect = imageRect;
+  if (graphShown) {
+    const int g = 2 * H / 9;
+    imageRect.bottom = imageRect.top + H - g;
+    graphRect.top = f + H - g;
+    graphRect.bottom = graphRect.top + g;
+  }
+  if (textShown) {
+    if (mode == 6) {
+      const int t = m_pTextWnd->GetTextWidth();
+      textRect = CRect(f, f, f + t, f + H);
+      imageRect.left = f + t;
+      imageRect.right = f + W;
+      graphRect.left = f + t;
+      graphRect.right = f + W;
+    } else if (mode == 16) {
+      const int s = H / 9;
+      graphRect.top -= s;
+      graphRect.bottom -= s;
+      imageRect.bottom -= s;
+      textRect = CRect(graphRect.left, graphRect.bottom, graphRect.right, graphRect.bottom + s);
+    } else {
+      const int t = m_pTextWnd->GetTextWidth();
+      textRect = CRect(graphRect.left, graphRect.top, graphRect.left + t, graphRect.bottom);
+      graphRect.left += t;
+      graphRect.right = f + W;
+    }
+  }
+  m_rcImage = CRect(std::min(imageRect.left, imageRect.right), std::min(imageRect.top, imageRect.bottom),
+                    std::max(imageRect.left, imageRect.right), std::max(imageRect.top, imageRect.bottom));
+
+  if (m_pTextWnd) {
+    m_pTextWnd->SetBorderStyle(mode);
+    m_pTextWnd->ShowWindow(textShown ? SW_SHOW : SW_HIDE);
+    if (textShown) m_pTextWnd->MoveWindow(&textRect);
+  }
+  if (m_pGraphWnd) {
+    m_pGraphWnd->ShowWindow(graphShown ? SW_SHOW : SW_HIDE);
+    if (graphShown) m_pGraphWnd->MoveWindow(&graphRect);
+  }
+}
+
+void CGWnd::OnPaint() {
+  CPaintDC dc(this);
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  if (!pipeline) return;
+
+  FrameLock frame;
+  CViewerImage* image = GetImage(false);
+  // Only the image fed last, and only while it is usable, is drawn from its pixels: a
+  // reload may be replacing them, and another image's pixels are not in the chain.
+  if (!image || image != m_pFedImage || !image->IsAvailable()) {
+    PrepareBlankDisplay();
+  } else {
+    CVARNImage* object = image->GetImageObject();
+    if (frame.Take(object, image->GetCurrentFrame())) {
+      auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
+      TI_Raster* raster = source ? source->GetOutRaster(0) : nullptr;
+      if (raster && raster->data != frame.Data()) {
+        TI_Raster moved = *raster;
+        moved.data = frame.Data();
+        source->SetOutRaster(0, &moved);
+      }
+    }
+    if (pipeline->GetOutputRaster()->width == 0) PrepareBlankDisplay();
+  }
+
+  pipeline->SetOutputDC(&dc);
+  auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE));
+  ZRMFC_GAFactory factory;
+  if (ge) {
+    ge->SetGraphics(&factory);
+    ge->SetOutRasterMMPerPixel(GlobalCalibration());
+  }
+  pipeline->SetDeviceSelector(m_pSelector);
+  FWK::GDevice* device = pipeline->GetOutputDevice();
+  if (device && device->IsKindOf("COGL_Device")) {
+    auto* gl = static_cast<COGL_Device*>(device);
+    gl->SetOutputDC(&dc);
+    COGL_Renderer* adapter = gl->GetOpenGLViewAdapter();
+    if (adapter && adapter->IsKindOf("COGL_ATIViewAdapter"))
+      if (auto* windowing = dynamic_cast<RPL_Windowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING)))
+        windowing->ShiftedBits(true);
+  }
+  pipeline->Render(false);
+  if (ge) ge->SetGraphics(nullptr);
+
+  if (image) {
+    CVARNSerie* series = image->GetSerie();
+    if (image->IsReloading() || (!image->IsLoaded() && series && !series->IsFullyLoaded()))
+      m_pCell->DrawProgress(true, false);
+  }
+  frame.Release();
+  // The paint context ends with the paint.
+  pipeline->SetOutputDC(nullptr);
+  if (device && device->IsKindOf("COGL_Device")) static_cast<COGL_Device*>(device)->SetOutputDC(nullptr);
+}
+
+BOOL CGWnd::OnEraseBkgnd(CDC* /*dc*/) {
+  DrawFrame(m_pCell ? m_pCell->GetFrameColor() : RGB(0, 0, 0));
+  return TRUE;
+}
+
+void CGWnd::OnDestroy() {
+  m_timer.DestroyTimer();
+  m_nCineDirection = 0;
+  CWnd::OnDestroy();
+}
+
+LRESULT CGWnd::OnUpdateRequest(WPARAM wParam, LPARAM) {
+  // Requests queued behind this one are merged into it.
+  bool force = wParam == 1;
+  MSG more;
+  while (::PeekMessageA(&more, m_hWnd, kUpdateMessage, kUpdateMessage, PM_REMOVE)) force = force || more.wParam == 1;
+  if (!m_pCell) return 0;
+  m_pCell->UpdateWindow(false);
+  if (force) RequestRedraw(false);
+  return 0;
+}
+
+LRESULT CGWnd::OnProgressRequest(WPARAM wParam, LPARAM lParam) {
+  WPARAM series = wParam;
+  LPARAM image = lParam;
+  MSG more;
+  while (::PeekMessageA(&more, m_hWnd, kProgressMessage, kProgressMessage, PM_REMOVE)) {
+    series = more.wParam;
+    image = more.lParam;
+  }
+  if (m_pCell) m_pCell->DrawProgress(series == 1, image == 1);
+  m_bBlankShown = false;
+  return 0;
+}
+
+void CGWnd::RequestRedraw(bool synchronous) {
+  if (m_hWnd) {
+    CRect rc;
+    GetClientRect(&rc);
+    Layout(rc.Width(), rc.Height());
+  }
+  if (m_pCell) m_pCell->SetRefillPending(true);
+  if (m_pGraphWnd && m_pGraphWnd->GetSafeHwnd()) {
+    if (synchronous) m_pGraphWnd->SendMessage(CGGraphWnd::kRedrawMessage, 0, 0);
+    else m_pGraphWnd->PostMessage(CGGraphWnd::kRedrawMessage, 0, 0);
+  }
+  if (m_pTextWnd && m_pTextWnd->GetSafeHwnd()) {
+    if (synchronous) m_pTextWnd->SendMessage(CGTextWnd::kRedrawMessage, 0, 0);
+    else m_pTextWnd->PostMessage(CGTextWnd::kRedrawMessage, 0, 0);
+  }
+}
+
+void CGWnd::InvalidateResultWindows() {
+  if (m_pGraphWnd && m_pGraphWnd->GetSafeHwnd()) m_pGraphWnd->Invalidate(FALSE);
+  if (m_pTextWnd && m_pTextWnd->GetSafeHwnd()) m_pTextWnd->Invalidate(FALSE);
+}
+
+void CGWnd::ClearGEManagers() {
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
+  if (!ge) return;
+  std::shared_ptr<GE_Manager> empty[8];
+  ge->SetGEMs(empty, 8);
+}
+
+// ---- magnifier ----------------------------------------------------------------------------------
+
 bool CGWnd::ShowMagnifier(int, int, int, int) { return false; }
 void CGWnd::MoveMagnifier(int, int) {}
-void CGWnd::HideMagnifier(int, int) {}
-ICardioResultImage* CGWnd::GetCardioResultImage() { return nullptr; }
-COLORREF CGWnd::GetFrameColor() const { return RGB(33, 33, 33); }
-bool CGWnd::SelectScaledFont(CDC*, float, int) { return false; }
-std::string CGWnd::GetResultTextSample() const { return "              "; }
-void CGWnd::UpdateCellWindow() {}
-void CGWnd::OnSize(UINT, int, int) {}
-void CGWnd::OnPaint() {}
-BOOL CGWnd::OnEraseBkgnd(CDC*) { return TRUE; }
-void CGWnd::OnDestroy() {}
-LRESULT CGWnd::OnCineTick(WPARAM, LPARAM) { return 0; }
-LRESULT CGWnd::OnUpdateRequest(WPARAM, LPARAM) { return 0; }
-LRESULT CGWnd::OnProgressRequest(WPARAM, LPARAM) { return 0; }
-void CGWnd::Layout(int, int) {}
-void CGWnd::PrepareBlankDisplay() {}
+void CGWnd::HideMagnifier(int, int) {
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+// ---- what the result windows read ---------------------------------------------------------------
+
+ICardioResultImage* CGWnd::GetCardioResultImage() {
+  CViewerImage* image = GetImage(true);
+  return image ? image->GetCardioResult() : nullptr;
+}
+
+COLORREF CGWnd::GetFrameColor() const { return m_pCell ? m_pCell->GetFrameColor() : RGB(0, 0, 0); }
+
+bool CGWnd::SelectScaledFont(CDC* dc, float scale, int weight) {
+  if (!m_pCell || !dc) return false;
+  (void)weight;  // the cell's text font has the normal weight
+  auto font = std::make_unique<CFont>();
+  ICaseInfoHost* host = m_pCell->GetHost();
+  if (!CUneImage::MakeScaledFont(*font, dc, scale, host ? host->GetCaseCount() : 1)) return false;
+  dc->SelectObject(font.get());
+  m_resultFont = std::move(font);
+  return true;
+}
+
+std::string CGWnd::GetResultTextSample() const {
+  return m_pCell ? std::string(static_cast<const char*>(m_pCell->GetResultTextSample())) : std::string();
+}
+
+void CGWnd::UpdateCellWindow() {
+  if (m_pCell) m_pCell->UpdateWindow(false);
+  RequestRedraw(false);
+}

@@ -4,10 +4,14 @@
 // fraction, wall motion), and the cardiac graphic elements that show their results.
 #include <viewer/CViewerImage.h>
 
+#include "CardioResultObjects.h"
+
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerDisplayContext.h>
 
 #include <presentation/CardioParams.h>
+#include <presentation/CardioResultHost.h>
+#include <viewer/CParametresImage.h>
 
 // The manager's header reaches its fixed elements through inline casts: their classes first.
 #include <heartkit/CAR_QCA_Area.h>
@@ -582,4 +586,63 @@ void CViewerImage::ResetCardioAnalysis() {
   m_cardioGraphManager->Reset();
   if (!m_textResultManager) m_textResultManager.reset(new GE_Manager());
   m_textResultManager->Reset();
+}
+
+// ---- what the cardiac result windows read ----
+
+namespace {
+
+std::shared_ptr<GE_Manager> ShareCardioManager(const boost::shared_ptr<GE_Manager>& manager) {
+  if (!manager) return nullptr;
+  return std::shared_ptr<GE_Manager>(manager.get(), [keep = manager](GE_Manager*) mutable { keep.reset(); });
+}
+
+// The image's analysis as the result windows see it; owns the graph and text result
+// objects they fill.
+class ViewerImageCardioResult : public ICardioResultImage {
+ public:
+  explicit ViewerImageCardioResult(CViewerImage& image) : m_image(image) {}
+
+  bool IsAvailable() const override { return m_image.IsAvailable(); }
+  bool HasLoadedPresentation() const override {
+    return m_image.GetPresentation() && m_image.GetImageObject() && m_image.IsLoaded();
+  }
+  bool GetPatientData(CardioPatientData& data) const override {
+    const CVARNImage* object = m_image.GetImageObject();
+    if (!object || !m_image.IsLoaded()) return false;
+    data.size = object->GetPatientsSize();
+    data.weight = object->GetPatientsWeight();
+    data.bodySurface = object->GetBodySurface();
+    return true;
+  }
+  float GetPixelSpacing() const override {
+    const CParametresImage* state = m_image.GetDisplayState();
+    return state ? state->GetPixelSpacing() : 0.0f;
+  }
+  bool IsWallMotionActive() const override { return m_image.IsWallMotionActive(); }
+  CQCAParam& GetQCAParam() override { return m_image.GetQCAParam(); }
+  CVGParam& GetVGParam() override { return m_image.GetVGParam(); }
+  CQCAGraph& GetQCAGraph() override { return *m_qcaGraph; }
+  CVGGraph& GetVGGraph() override { return *m_vgGraph; }
+  CTextResult& GetTextResult() override { return *m_text; }
+  void ComputeVesselCenterline() override { m_image.ComputeVesselCenterline(); }
+  std::shared_ptr<GE_Manager> GetCardioGraphManager() override {
+    return ShareCardioManager(m_image.GetCardioGraphManager());
+  }
+  std::shared_ptr<GE_Manager> GetTextResultManager() override {
+    return ShareCardioManager(m_image.GetTextResultManager());
+  }
+
+ private:
+  CViewerImage& m_image;
+  std::shared_ptr<CQCAGraph> m_qcaGraph = MakeQCAGraph();
+  std::shared_ptr<CVGGraph> m_vgGraph = MakeVGGraph();
+  std::shared_ptr<CTextResult> m_text = MakeTextResult();
+};
+
+}  // namespace
+
+ICardioResultImage* CViewerImage::GetCardioResult() {
+  if (!m_cardioResult) m_cardioResult = std::make_shared<ViewerImageCardioResult>(*this);
+  return m_cardioResult.get();
 }

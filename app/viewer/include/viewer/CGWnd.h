@@ -11,6 +11,7 @@
 #include <imagebank/CGZoomBuffer.h>
 #include <imagebank/CMultimediaTimer.h>
 #include <mfc/CDC.h>
+#include <mfc/CGdiObject.h>
 #include <mfc/CPoint.h>
 #include <mfc/CRect.h>
 #include <mfcui/CWnd.h>
@@ -94,6 +95,8 @@ class CGWnd : public CWnd, public ICardioResultHost {
 
   // Lays out again and asks the result windows to redraw (sent when synchronous).
   void RequestRedraw(bool synchronous);
+  // Has the result child windows repaint without erasing.
+  void InvalidateResultWindows();
   // Gives the graphic-element stage eight empty manager slots.
   void ClearGEManagers();
 
@@ -155,4 +158,8 @@ class CGWnd : public CWnd, public ICardioResultHost {
   int m_nOutputBits = 24;
   int m_nFrameWidth = 1;
   CViewerDeviceSelector* m_pSelector;
+  // The image whose frame the pipeline's source holds (compared only).
+  CViewerImage* m_pFedImage = nullptr;
+  // The result texts' font, kept until the next request.
+  std::unique_ptr<CFont> m_resultFont;
 };

@@ -10,15 +10,16 @@
 #include <mfc/CObject.h>
 #include <mfc/CPoint.h>
 #include <mfc/CRect.h>
+#include <mfc/CGdiObject.h>
 #include <mfc/CString.h>
 #include <shapekit/GE_Types.h>
 #include <win32/types.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDC;
-class CFont;
 class CGWnd;
 class CWnd;
 class GE_Icon;
@@ -98,6 +99,8 @@ class CUneImage : public CObject {
   CFont* CreateScaledFont(CDC* dc, double scale, CFont* restore);
   // The widest sample line of the cardiac result texts.
   CString GetResultTextSample();
+  // Makes the cell text font for a context: (213 - 4 n) / 19 points for n cells, Verdana.
+  static bool MakeScaledFont(CFont& font, CDC* dc, double scale, int cellCount);
   // Recomputes the cardiac contours of the image shown in the window.
   void UpdateCardiacContours(CViewerImage* image);
 
@@ -140,6 +143,8 @@ class CUneImage : public CObject {
   ICaseInfoHost* m_host = nullptr;
   GE_ProgressBar* m_pProgressBar = nullptr;  // owned by the GE manager's container
   CFont* m_pScaledFont = nullptr;
+  // Scaled fonts replaced before they were restored (they may still be selected).
+  std::vector<std::unique_ptr<CFont>> m_retiredFonts;
 };
 
 // The view's record of one grid position: the image index shown there (-1 when empty)

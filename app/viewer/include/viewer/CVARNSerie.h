@@ -233,6 +233,9 @@ class CVARNSerie : public CVARNSerieBase {
   void UpdateFastScrollStep();
   int GetFastScrollStep() const { return m_fastScrollStep; }
   int GetFirstImage() const { return m_firstImage; }
+  // The image a cell showed last (compared only, never owned).
+  void SetLastShownImage(CViewerImage* image) { m_lastShownImage = image; }
+  CViewerImage* GetLastShownImage() const { return m_lastShownImage; }
   void SetFirstImage(int image) { m_firstImage = image; }
   int GetSeriesFormat() const { return m_seriesFormat; }
   void SetSeriesFormat(int format) { m_seriesFormat = format; }
@@ -293,6 +296,7 @@ class CVARNSerie : public CVARNSerieBase {
   void PrepareLoadedImage(CViewerImage* image);
 
   int m_firstImage = 0;
+  CViewerImage* m_lastShownImage = nullptr;
   int m_seriesFormat = viewer::FORMAT_OWN;
   float m_calibration[2] = {-1.0f, -1.0f};
   std::atomic<bool> m_hasMultiFrame{false};

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CAR_CalibManager;
+class ICardioResultImage;
 class CAR_GE_Manager;
 class CQCAParam;
 class CVGParam;
@@ -233,6 +234,9 @@ class CViewerImage : public CImageInfoForPresentation,
   void UpdateCardioDisplayStates();
   void UpdateCardioGraphics(bool force);
   void ResetCardioAnalysis();
+  // The analysis as the cardiac result windows read it (made on first use, owned by the
+  // image, with the graph and text result objects those windows fill).
+  ICardioResultImage* GetCardioResult();
 
   // --- what the zoom policies read ---
   bool GetEdgesBoundingRect(TI_Rect& rect) const override;
@@ -267,6 +271,9 @@ class CViewerImage : public CImageInfoForPresentation,
   bool IsReloading() const { return m_reloading.load(); }
   bool IsShown() const { return m_shown.load(); }
   void SetShown(bool shown) { m_shown.store(shown); }
+  // At least one status icon of the cell that shows the image is displayed.
+  bool AreIconsShown() const { return m_iconsShown.load(); }
+  void SetIconsShown(bool shown) { m_iconsShown.store(shown); }
   // Loaded and not being reloaded: the cells may show it.
   bool IsAvailable() const { return m_loaded.load() && !m_reloading.load(); }
   bool IsErrorImage() const { return m_errorImage.load(); }
@@ -302,7 +309,7 @@ class CViewerImage : public CImageInfoForPresentation,
   bool m_keyImageMark = false;
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
-  std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false};
+  std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false}, m_iconsShown{false};
   boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
   // Owned by the measurement manager's container it was added to.
   GE_CineBar* m_cineBar = nullptr;
@@ -324,4 +331,5 @@ class CViewerImage : public CImageInfoForPresentation,
   std::unique_ptr<CQCAParam> m_qcaParam;
   std::unique_ptr<CQCAParam> m_calibrationParam;
   std::unique_ptr<CVGParam> m_vgParam;
+  std::shared_ptr<ICardioResultImage> m_cardioResult;
 };

@@ -66,6 +66,9 @@ class CViewerContext {
   // Series synchronisation of the views: 0 or 1 share a series' display state, 2 keeps
   // each image's own.
   std::atomic<int> seriesSynchronisation{0};
+  // The preference UseBrightnessForSelection: the texts of a cell not showing the selected
+  // series are drawn attenuated.
+  std::atomic<bool> useBrightnessForSelection{true};
 
   // The language object of the application: each worker applies its language to its own
   // thread. The error image is chosen by GetLanguage ("FR" or another).

@@ -13,6 +13,12 @@ class IViewerApplication {
   virtual int GetWorkingMode() const = 0;
   // The mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.
   virtual int GetMammoSyncMode() const = 0;
+  // Bits per pixel of the image windows' output: 8 in display mode 0, 10 in mode 3 (10-bit
+  // grey levels), 24 otherwise.
+  virtual int GetDisplayBitDepth() const {
+    const int mode = GetDisplayMode();
+    return mode == 0 ? 8 : mode == 3 ? 10 : 24;
+  }
 
   // The process-wide application; null removes it. Not owned. User-interface thread only.
   static void SetCurrent(IViewerApplication* application);
@@ -21,6 +27,8 @@ class IViewerApplication {
   static int CurrentDisplayMode();
   static int CurrentWorkingMode();
   static int CurrentMammoSyncMode();
+  // The current application's output depth; 8 without one (display mode 0).
+  static int CurrentDisplayBitDepth();
 };
 
 // The part of a viewer image that its corner texts ask about.
