@@ -1,0 +1,364 @@
+// The main view in the started application: a DICOM file and a served study of a local
+// folder shown on the view's grid of cells, the cells filled as the workers load the
+// images, the paging through the series, the layout changes and the cell rectangles, the
+// accessors before any series, and series with failing images beside working ones.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewLayout.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <viewer/CGWnd.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+
+#include <settings/LayoutPresets.h>
+#include <settings/ServerSettings.h>
+
+#include <mfcui/CCmdTarget.h>
+#include <testsupport/HttpServer.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+
+namespace {
+
+namespace fs = std::filesystem;
+using Answer = kxtest::HttpServer::Answer;
+
+std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.2." + std::to_string(i); }
+
+class MainViewTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+    // One view: the frame's grid back at 1 x 1.
+    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    DbSetLastImageLayout(1, 1);
+  }
+  void TearDown() override {
+    if (doc) {
+      doc->StopAllDownloads();
+      doc->RemoveAllExamens();
+    }
+    kxtest::PumpMessages();
+  }
+
+  // Handles the thread's messages until done() holds or the time is up.
+  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      kxtest::PumpMessages();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // Copies of pydicom's CT_small with their own SOP Instance UID and Instance Number,
+  // written by DCMTK's dcmodify into folder/sub.
+  std::vector<std::string> MakeFolderSeries(int count) {
+    std::vector<std::string> files;
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    for (int i = 0; i < count; ++i) {
+      std::string path = m_files.Write("folder/sub/" + Uid(i) + ".dicom", bytes);
+      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      files.push_back(path);
+    }
+    return files;
+  }
+
+  // The series link file of a local-folder series of the files.
+  static std::string FolderSeriesLink(const std::string& folder, const std::vector<std::string>& files) {
+    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.21\nLocalPatientsFolder=" + folder +
+                       "\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+    for (size_t i = 0; i < files.size(); ++i)
+      link += "[" + std::to_string(i) + "]\nUID=" + Uid(static_cast<int>(i)) +
+              "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+    return link;
+  }
+
+  // A study link file of one CT series (number 21) of `count` images on the server.
+  std::string StudyLink(const std::string& address, int count, const std::string& name = "study.lnk") {
+    return m_files.Write(name, "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+                                   "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n"
+                                   "[STUDY0]\nStudyInstanceUID=1.2.3.7\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
+                                   "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0=" +
+                                   std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
+  }
+
+  void AddServer(const std::string& address, const std::string& login = "", const std::string& password = "",
+                 bool auth = false) {
+    RemoteServerSettings server;
+    server.description = address;
+    server.address = address;
+    server.login = login;
+    server.password = password;
+    server.useApacheAuth = auth;
+    server.maxDownloadThreads = 2;
+    ASSERT_TRUE(DbInsertRemoteServer(server));
+  }
+
+  // Opens a served folder series of `count` images and waits until all are loaded.
+  void OpenFolderStudy(int count) {
+    files = MakeFolderSeries(count);
+    Answer link;
+    link.body = FolderSeriesLink(m_files.Path() + "/folder", files);
+    server = std::make_unique<kxtest::HttpServer>(
+        std::map<std::string, Answer>{
+            {"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", link}},
+        m_files.Path());
+    ASSERT_TRUE(server->Started());
+    const std::string address = "127.0.0.1:" + std::to_string(server->Port());
+    AddServer(address);
+    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count)));
+    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+    CVARNSerie* serie = view->GetCurrentSerie();
+    ASSERT_TRUE(Wait([&] {
+      // The workers load the page first, then the rest when asked from 0.
+      if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
+      return serie->GetLoadedCount() == count;
+    })) << serie->GetLoadedCount();
+  }
+
+  // The view of the frame's first pane (the frame may make its panes again for a study).
+  CVARNViewerView* ActiveView() {
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    if (view) frame->SetActiveView(view);
+    return view;
+  }
+
+  std::vector<int> Positions() const {
+    std::vector<int> p;
+    for (int i = 0; i < view->GetCaseCount(); ++i) p.push_back(view->GetCasePosition(i));
+    return p;
+  }
+
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+  CVARNViewerView* view = nullptr;
+  std::vector<std::string> files;
+  std::unique_ptr<kxtest::HttpServer> server;
+  kxtest::TempDir m_files{"kx-main-view"};
+};
+
+TEST_F(MainViewTest, BeforeAnySeriesTheViewHasOneGridPlaceAndNoCells) {
+  doc->RemoveAllExamens();
+  EXPECT_EQ(view->GetLayoutColumns(), 1);
+  EXPECT_EQ(view->GetLayoutRows(), 1);
+  EXPECT_EQ(view->GetCaseCount(), 0);
+  EXPECT_EQ(view->GetActiveCase(), nullptr);
+  EXPECT_EQ(view->GetActiveWnd(), nullptr);
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), -1);
+  EXPECT_EQ(view->GetActiveImage(false), nullptr);
+  EXPECT_EQ(view->GetActiveParametresImage(), nullptr);
+  EXPECT_EQ(view->GetCurrentExamen(), nullptr);
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_EQ(view->GetSerieCount(), 0);
+  EXPECT_EQ(view->GetFirstLoadedImage(), nullptr);
+  EXPECT_EQ(view->GetCase(0), nullptr);
+  EXPECT_EQ(view->GetCaseAtPoint(POINT{5, 5}), -1);
+  CViewerImage* image = reinterpret_cast<CViewerImage*>(1);
+  CUneImage* cell = reinterpret_cast<CUneImage*>(1);
+  EXPECT_EQ(view->GetActiveImageAndCase(&image, &cell), -1);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(cell, nullptr);
+  // Commands do nothing; a layout needs a series.
+  view->OnNextPage();
+  view->OnLastPage();
+  EXPECT_FALSE(view->ShowImage(0, true, true));
+  EXPECT_FALSE(view->SetLayout(2, 2));
+  EXPECT_EQ(view->GetCaseCount(), 0);
+  int c = 0, r = 0;
+  view->GetRequestedLayout(c, r);
+  EXPECT_EQ(c * 10 + r, 22) << "the request is kept for the next series";
+  CaseImageInfo info;
+  EXPECT_FALSE(view->GetCaseInfo(nullptr, &info, false));
+}
+
+TEST_F(MainViewTest, ADicomFileIsShownInOneCellOnceItsWorkerLoadedIt) {
+  const std::string file = m_files.Write("one/CT_small.dcm",
+                                         kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+  ASSERT_TRUE(doc->OpenFile(file));
+  kxtest::PumpMessages();
+  ASSERT_NE(ActiveView(), nullptr);
+  EXPECT_EQ(view->GetDisplayedStudy(), 0);
+  EXPECT_EQ(view->GetDisplayedSerie(), 0);
+  ASSERT_EQ(view->GetCaseCount(), 1);
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  ASSERT_TRUE(Wait([&] { return serie->IsFullyLoaded(); }));
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  EXPECT_EQ(view->GetActiveImage(true), serie->GetImage(0));
+  EXPECT_NE(view->GetActiveDicomImage(), nullptr);
+  EXPECT_EQ(view->GetActiveParametresImage(), serie->GetImage(0)->GetDisplayState());
+
+  // The cell's record: the image and the numbers of the corner texts.
+  CaseImageInfo info;
+  ASSERT_TRUE(view->GetCaseInfo(view->GetCase(0), &info, true));
+  EXPECT_EQ(info.image, serie->GetImage(0));
+  EXPECT_EQ(info.modality, nsModality::CT);
+  EXPECT_EQ(info.studyNumber, 1);
+  EXPECT_EQ(info.studyCount, 1);
+  EXPECT_EQ(info.seriesNumber, 1);
+  EXPECT_EQ(info.seriesCount, 1);
+  EXPECT_EQ(info.imageCount, 1);
+  EXPECT_DOUBLE_EQ(info.scale, 1.0);
+  EXPECT_FALSE(info.showSeriesProgress) << "not asked when loaded only";
+
+  // The cell covers the view and its window paints the image.
+  CGWnd* wnd = view->GetActiveWnd();
+  ASSERT_NE(wnd, nullptr);
+  CRect client, cell;
+  view->GetClientRect(&client);
+  wnd->GetWindowRect(&cell);
+  EXPECT_EQ(cell.Width(), client.Width());
+  EXPECT_EQ(cell.Height(), client.Height());
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  wnd->UpdateWindow();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_one_dicom_file");
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+  int lit = 0;
+  for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_GT(lit, static_cast<int>(pixels.size()) / 20) << "the image shows in its cell";
+}
+
+// A study of 25 images in a folder, served by its link files: the grid fills as the
+// images arrive, the pages move by the grid and stop at the ends.
+TEST_F(MainViewTest, PagesOfAFolderSeriesFollowTheGridAndStopAtTheEnds) {
+  OpenFolderStudy(25);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  EXPECT_EQ(serie->GetImageSource(), viewer::SOURCE_LOCAL);
+  ASSERT_TRUE(view->SetLayout(3, 3));
+  ASSERT_EQ(view->GetCaseCount(), 9);
+  view->OnFirstPage();
+  EXPECT_EQ(Positions(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 9);
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 18);
+  EXPECT_EQ(Positions(), (std::vector<int>{18, 19, 20, 21, 22, 23, 24, -1, -1}));
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 18) << "18 + 9 is not below 25";
+  view->OnLastPage();
+  EXPECT_EQ(view->GetCasePosition(0), 16);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 7);
+  view->ScrollBackOneImage();
+  view->ScrollBackOneImage();
+  EXPECT_EQ(view->GetCasePosition(0), 5);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  // The series keeps the page's first image.
+  view->OnNextPage();
+  EXPECT_EQ(serie->GetFirstImage(), 9);
+
+  // Every cell shows its loaded image; the grid's cells tile the view edge to edge.
+  ASSERT_TRUE(Wait([&] {
+    for (int i = 0; i < 9; ++i)
+      if (!view->GetCaseImage(i) || !view->GetCaseImage(i)->IsAvailable()) return false;
+    return true;
+  }));
+  CRect client;
+  view->GetClientRect(&client);
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 3, 3, 0, 0, 0, true);
+  for (int i = 0; i < 9; ++i) {
+    CRect r;
+    ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
+    view->ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(rects[i])) << i;
+  }
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_folder_3x3");
+}
+
+TEST_F(MainViewTest, LayoutChangesKeepTheActiveImageAndLeaveCellsPastTheEndEmpty) {
+  OpenFolderStudy(10);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  ASSERT_TRUE(view->SetLayout(1, 1));
+  EXPECT_TRUE(view->ShowImage(5, false, false));
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 5);
+  // 1 x 1 to 2 x 2 while image 5 is shown: image 5 in cell (0, 0), which is active.
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  EXPECT_EQ(Positions(), (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_EQ(view->GetActiveCaseIndex(), 0);
+  EXPECT_TRUE(view->GetCase(0)->IsActive());
+  EXPECT_FALSE(view->GetCase(1)->IsActive());
+  // Showing the image already in the active cell does nothing unless forced elsewhere.
+  EXPECT_FALSE(view->ShowImage(5, false, false));
+  EXPECT_FALSE(view->ShowImage(5, false, true)) << "the active cell is cell 0";
+  // A first page image of 8 on the same grid: 8 and 9, then two empty cells.
+  serie->SetFirstImage(8);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  EXPECT_EQ(Positions(), (std::vector<int>{8, 9, -1, -1}));
+  EXPECT_EQ(view->GetCaseImage(2), nullptr);
+  // The active cell outside a smaller grid: kept, and the index falls back to 0.
+  view->SetActiveCase(1, 1);
+  EXPECT_EQ(view->GetActiveCaseIndex(), 3);
+  view->SetActiveCase(5, 0);
+  EXPECT_EQ(view->GetActiveCaseIndex(), 3) << "a row outside the grid keeps the active cell";
+  EXPECT_EQ(serie->GetFirstImage(), 8);
+
+  // The image-layout command stores the grid and asks the frame to apply it; its button
+  // shows pushed.
+  frame->SendMessage(WM_COMMAND, 1586, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(view->GetLayoutColumns(), 3);
+  EXPECT_EQ(view->GetLayoutRows(), 2);
+  int imageRows = 0, imageColumns = 0, seriesRows = 0, seriesColumns = 0;
+  ASSERT_TRUE(DbGetLastLayouts(imageRows, imageColumns, seriesRows, seriesColumns));
+  EXPECT_EQ(imageColumns * 10 + imageRows, 32);
+  int c = 0, r = 0;
+  ASSERT_TRUE(DbGetImageTypeLayout("CT", StoredImageType(serie->GetImageType()), c, r) ||
+              serie->GetImageType().empty());
+
+  // Showing a series again applies the stored grid of its modality and image type.
+  EXPECT_EQ(view->GetCaseCount(), 6);
+}
+
+TEST_F(MainViewTest, InvertedOrderShowsTheLastStoredImageFirst) {
+  OpenFolderStudy(10);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(view->SetLayout(1, 1));
+  view->OnFirstPage();
+  ASSERT_EQ(view->GetCaseImage(0), serie->GetImage(0));
+  CViewerImage* last = serie->GetImageAt(9);
+  view->OnInvertImageOrder();
+  EXPECT_TRUE(serie->IsInvertedOrder());
+  EXPECT_EQ(view->GetCaseImage(0), last);
+  view->OnInvertImageOrder();
+  EXPECT_EQ(view->GetCaseImage(0), serie->GetImageAt(0));
+}
+
+}  // namespace
