@@ -111,9 +111,11 @@ class MainViewTest : public ::testing::Test {
                                    std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
   }
 
-  void AddServer(const std::string& address, const std::string& login = "", const std::string& password = "",
-                 bool auth = false) {
+  // A server row; "Local" makes its series read their images from a local folder.
+  void AddServer(const std::string& address, const std::string& mode, const std::string& login = "",
+                 const std::string& password = "", bool auth = false) {
     RemoteServerSettings server;
+    server.connectionMode = mode;
     server.description = address;
     server.address = address;
     server.login = login;
@@ -134,15 +136,17 @@ class MainViewTest : public ::testing::Test {
         m_files.Path());
     ASSERT_TRUE(server->Started());
     const std::string address = "127.0.0.1:" + std::to_string(server->Port());
-    AddServer(address);
+    AddServer(address, "Local");
     ASSERT_TRUE(doc->OpenFile(StudyLink(address, count)));
     ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
     CVARNSerie* serie = view->GetCurrentSerie();
     ASSERT_TRUE(Wait([&] {
-      // The workers load the page first, then the rest when asked from 0.
-      if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
+      // Workers that ended after their share are asked again from 0 for what is left.
+      if (serie->GetLoadedCount() < count && serie->GetWorkerCount() > 0 &&
+          serie->GetExitedWorkers() == serie->GetWorkerCount())
+        serie->StartDownload(0, true, viewer::FORMAT_OWN);
       return serie->GetLoadedCount() == count;
-    })) << serie->GetLoadedCount();
+    })) << serie->GetLoadedCount() << " " << serie->GetDownloadError() << "\n" << server->Requests();
   }
 
   // The view of the frame's first pane (the frame may make its panes again for a study).
@@ -323,12 +327,16 @@ TEST_F(MainViewTest, LayoutChangesKeepTheActiveImageAndLeaveCellsPastTheEndEmpty
   ASSERT_TRUE(view->SetLayout(2, 2));
   EXPECT_EQ(Positions(), (std::vector<int>{8, 9, -1, -1}));
   EXPECT_EQ(view->GetCaseImage(2), nullptr);
-  // The active cell outside a smaller grid: kept, and the index falls back to 0.
+  // The first page image follows the active cell: (its image) - (its index), at least 0.
   view->SetActiveCase(1, 1);
   EXPECT_EQ(view->GetActiveCaseIndex(), 3);
-  view->SetActiveCase(5, 0);
-  EXPECT_EQ(view->GetActiveCaseIndex(), 3) << "a row outside the grid keeps the active cell";
+  EXPECT_EQ(serie->GetFirstImage(), 0) << "an empty active cell gives a negative start";
+  view->SetActiveCase(0, 1);
   EXPECT_EQ(serie->GetFirstImage(), 8);
+  serie->SetFirstImage(3);
+  view->SetActiveCase(5, 0);
+  EXPECT_EQ(view->GetActiveCaseIndex(), 1) << "a row outside the grid keeps the active cell";
+  EXPECT_EQ(serie->GetFirstImage(), 8) << "and still stores the first page image";
 
   // The image-layout command stores the grid and asks the frame to apply it; its button
   // shows pushed.
