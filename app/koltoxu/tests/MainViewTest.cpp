@@ -369,4 +369,185 @@ TEST_F(MainViewTest, InvertedOrderShowsTheLastStoredImageFirst) {
   EXPECT_EQ(view->GetCaseImage(0), serie->GetImageAt(0));
 }
 
+
+// ---- a study of the image server: two series, the second behind a login
+
+struct ServedSeries {
+  int number = 1;
+  std::vector<std::string> files;
+  std::map<int, Answer> answers;  // by image: replaces the file's answer
+  std::string auth;               // "login:password" the server asks for
+};
+
+class ServedStudyTest : public MainViewTest {
+ public:
+  void TearDown() override {
+    MainViewTest::TearDown();
+    ::unsetenv("SSL_CERT_FILE");
+  }
+  std::map<std::string, Answer> Routes(const std::vector<ServedSeries>& all) {
+    std::map<std::string, Answer> routes;
+    for (const ServedSeries& s : all) {
+      const std::string n = std::to_string(s.number);
+      std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
+      for (size_t i = 0; i < s.files.size(); ++i) {
+        const std::string bytes = kxtest::TempDir::Read(s.files[i]);
+        const std::string uid = Uid(s.number * 100 + static_cast<int>(i));
+        link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) +
+                "\nNum=" + std::to_string(i + 1) + "\n";
+        Answer image;
+        image.body = bytes;
+        image.basicAuth = s.auth;
+        if (auto special = s.answers.find(static_cast<int>(i)); special != s.answers.end()) image = special->second;
+        routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
+      }
+      Answer file;
+      file.body = link;
+      file.basicAuth = s.auth;
+      routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
+    }
+    return routes;
+  }
+  // Images of series `number` (copies of CT_small with their own UIDs).
+  std::vector<std::string> Images(int number, int count) {
+    std::vector<std::string> out;
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    for (int i = 0; i < count; ++i) {
+      const std::string path = m_files.Write("served/" + std::to_string(number) + "_" + std::to_string(i) + ".dcm", bytes);
+      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(number * 100 + i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      out.push_back(path);
+    }
+    return out;
+  }
+  std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all) {
+    std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+                       "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                       "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=" +
+                       std::to_string(all.size()) + "\n";
+    for (size_t k = 0; k < all.size(); ++k) {
+      const std::string n = std::to_string(k);
+      text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
+              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
+    }
+    return m_files.Write("served.lnk", text);
+  }
+  // The stored login goes over HTTPS only: the server speaks HTTPS with a certificate of
+  // its own, which the fetches are told to trust.
+  void Start(const std::vector<ServedSeries>& all, const std::string& password) {
+    const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
+    ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+    ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    server = std::make_unique<kxtest::HttpServer>(Routes(all), m_files.Path(), cert, key);
+    ASSERT_TRUE(server->Started());
+    const std::string address = "localhost:" + std::to_string(server->Port());
+    AddServer(address, "HTTP/HTTPS", "reader", password, true);
+    DbSetLastImageLayout(2, 2);
+    ASSERT_TRUE(doc->OpenFile(TwoSeriesLink(address, all)));
+    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  }
+  // Waits until every image of the shown series is usable (a loaded image or the error
+  // image), or its link file was refused.
+  bool WaitSeries() {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    return serie && Wait([&] {
+             if (!serie->GetDownloadError().empty() && serie->GetImageCount() == 0) return true;
+             for (int i = 0; i < serie->GetImageCountExpected(); ++i)
+               if (!serie->GetImage(i) || !serie->GetImage(i)->IsAvailable()) return false;
+             return true;
+           });
+  }
+  void SaveView(const std::string& name) {
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+};
+
+TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatLoaded) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  Answer missing;
+  missing.status = 404;
+  first.answers[1] = missing;
+  const std::string bytes = kxtest::TempDir::Read(first.files[2]);
+  Answer cut;
+  cut.body = bytes.substr(0, 1000);
+  cut.contentLength = static_cast<long long>(bytes.size());
+  first.answers[2] = cut;
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "s3cret");
+  ASSERT_EQ(view->GetCaseCount(), 4);
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  CVARNSerie* serie = view->GetCurrentSerie();
+  for (int i : {0, 3}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  for (int i : {1, 2}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_TRUE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_FALSE(serie->GetDownloadError().empty());
+  SaveView("koltoxu_main_view_served_errors");
+
+  // The series behind the login: its images load with the stored login.
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  EXPECT_EQ(view->GetCurrentSerie()->GetDownloadError(), "") << server->Requests();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_EQ(view->GetCaseImage(3), nullptr) << "three images on four cells";
+  SaveView("koltoxu_main_view_served_login");
+}
+
+TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
+  ServedSeries first{1, Images(1, 3), {}, ""};
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "wrong");
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  CVARNSerie* refused = view->GetCurrentSerie();
+  ASSERT_TRUE(WaitSeries());
+  EXPECT_EQ(refused->GetDownloadError(),
+            "Authentification with the HTTP server error. Please configure login and password in the server "
+            "configuration");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(view->GetCaseImage(i), nullptr) << i;
+  SaveView("koltoxu_main_view_served_login_refused");
+  // Back to the first series: its images are still there.
+  view->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 0; }));
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(view->GetCaseImage(i)->IsAvailable()) << i;
+}
+
+// Stopping a study while its images are on their way ends its workers promptly, before
+// its series are freed.
+TEST_F(ServedStudyTest, StoppingAStudyWhileItDownloadsEndsItsWorkers) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  for (int i = 0; i < 4; ++i) {
+    Answer slow;
+    slow.body = kxtest::TempDir::Read(first.files[static_cast<size_t>(i)]);
+    slow.delayMs = 1500;
+    first.answers[i] = slow;
+  }
+  Start({first}, "");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(Wait([&] { return serie->GetWorkerCount() > 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  doc->StopAllDownloads();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(serie->GetWorkerCount(), 0);
+  EXPECT_LT(took.count(), 10000) << "the workers were cancelled, not waited for";
+  EXPECT_LT(serie->GetLoadedCount(), 4);
+  doc->RemoveAllExamens();
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_EQ(view->GetCaseImage(0), nullptr);
+}
+
 }  // namespace
