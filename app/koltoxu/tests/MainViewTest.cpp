@@ -25,6 +25,11 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -369,6 +374,41 @@ TEST_F(MainViewTest, InvertedOrderShowsTheLastStoredImageFirst) {
   EXPECT_EQ(view->GetCaseImage(0), serie->GetImageAt(0));
 }
 
+
+
+// The File menu's Open command asks for the file with the open dialog and shows it.
+TEST_F(MainViewTest, TheOpenCommandOfTheFileMenuShowsTheChosenFile) {
+  const std::string file = m_files.Write("menu/CT_small.dcm",
+                                         kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+  bool typed = false;
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [&, tries, self] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog && dialog->isVisible()) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(file));
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+        return;
+      }
+    }
+    if (++*tries < 1000)
+      if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(); });
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN_STD, 0), 0);
+  EXPECT_TRUE(typed) << "the open dialog did not show";
+  ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  EXPECT_EQ(doc->GetDocumentPath(), file);
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_opened_by_menu");
+}
 
 // ---- a study of the image server: two series, the second behind a login
 
