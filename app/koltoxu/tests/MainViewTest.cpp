@@ -9,6 +9,7 @@
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <cdbrowse/GIconView.h>
 #include <viewer/CGWnd.h>
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNExamen.h>
@@ -108,11 +109,12 @@ class MainViewTest : public ::testing::Test {
   }
 
   // A study link file of one CT series (number 21) of `count` images on the server.
-  std::string StudyLink(const std::string& address, int count, const std::string& name = "study.lnk") {
+  std::string StudyLink(const std::string& address, int count, const std::string& modality = "CT",
+                        const std::string& name = "study.lnk") {
     return m_files.Write(name, "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
                                    "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n"
                                    "[STUDY0]\nStudyInstanceUID=1.2.3.7\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
-                                   "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0=" +
+                                   "Desc=Chest\nNbSe=1\nMod0=" + modality + "\nN0=21\nNbIm0=" +
                                    std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
   }
 
@@ -131,7 +133,7 @@ class MainViewTest : public ::testing::Test {
   }
 
   // Opens a served folder series of `count` images and waits until all are loaded.
-  void OpenFolderStudy(int count) {
+  void OpenFolderStudy(int count, const std::string& modality = "CT") {
     files = MakeFolderSeries(count);
     Answer link;
     link.body = FolderSeriesLink(m_files.Path() + "/folder", files);
@@ -142,7 +144,7 @@ class MainViewTest : public ::testing::Test {
     ASSERT_TRUE(server->Started());
     const std::string address = "127.0.0.1:" + std::to_string(server->Port());
     AddServer(address, "Local");
-    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count)));
+    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count, modality)));
     ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
     CVARNSerie* serie = view->GetCurrentSerie();
     ASSERT_TRUE(Wait([&] {
@@ -159,6 +161,11 @@ class MainViewTest : public ::testing::Test {
     view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
     if (view) frame->SetActiveView(view);
     return view;
+  }
+
+  static std::string Text(const CRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
   }
 
   std::vector<int> Positions() const {
@@ -304,7 +311,7 @@ TEST_F(MainViewTest, PagesOfAFolderSeriesFollowTheGridAndStopAtTheEnds) {
     CRect r;
     ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
     view->ScreenToClient(&r);
-    EXPECT_EQ(r, CRect(rects[i])) << i;
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
   }
   view->UpdateAllCases();
   kxtest::PumpMessages();
@@ -408,6 +415,74 @@ TEST_F(MainViewTest, TheOpenCommandOfTheFileMenuShowsTheChosenFile) {
   view->UpdateAllCases();
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_opened_by_menu");
+}
+
+
+// A CR series shows its thumbnail strip beside its cells; the command 1001 hides
+// and shows it again, the cells taking the strip's width back; a click on a thumbnail
+// shows its image; a CT series never gets a strip.
+TEST_F(MainViewTest, ThumbnailStripBesideTheCellsOfACRSeries) {
+  OpenFolderStudy(6, "CR");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_EQ(serie->GetModality(), nsModality::CR);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  view->UpdateIconView();
+  kxtest::PumpMessages();
+  ASSERT_TRUE(view->IsIconViewShown());
+  cdbrowse::CGIconView* strip = view->GetIconView();
+  EXPECT_EQ(strip->ImageCount(), 6);
+  CRect client, stripRect;
+  view->GetClientRect(&client);
+  strip->GetWindowRect(&stripRect);
+  ASSERT_GT(stripRect.Width(), 0);
+  // The strip stands where the preference DisplayIconsVertically puts it.
+  const bool vertical = strip->IsVertical();
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, stripRect.Width(),
+                                               stripRect.Height(), vertical);
+  for (int i = 0; i < 4; ++i) {
+    CRect r;
+    ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
+    view->ScreenToClient(&r);
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
+  }
+  if (vertical)
+    EXPECT_EQ(rects[3].right, client.Width() - stripRect.Width()) << "the strip's width comes off the cells";
+  else
+    EXPECT_EQ(rects[3].bottom, client.Height() - stripRect.Height()) << "the strip's height comes off the cells";
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_thumbnails");
+
+  // A click on the fifth thumbnail shows its image.
+  cdbrowse::CGIconWnd* icon = strip->Icon(4);
+  ASSERT_NE(icon, nullptr);
+  CRect iconRect;
+  icon->GetClientRect(&iconRect);
+  kxtest::Click(icon->m_hWnd, POINT{iconRect.Width() / 2, iconRect.Height() / 2});
+  ASSERT_TRUE(Wait([&] { return view->GetActiveCaseImageIndex() == 4; }));
+  EXPECT_TRUE(strip->Icon(4)->IsActive());
+
+  // Command 1001 hides the strip: the cells take the whole width.
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_FALSE(serie->GetThumbnailsShown());
+  CRect last;
+  ASSERT_TRUE(view->GetCase(3)->GetWindowRect(&last));
+  view->ScreenToClient(&last);
+  EXPECT_EQ(Text(last), Text(CRect(koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, 0, 0, vertical)[3])));
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(view->IsIconViewShown());
+}
+
+TEST_F(MainViewTest, ACTSeriesNeverGetsAThumbnailStrip) {
+  OpenFolderStudy(3, "CT");
+  view->OnShowIcons();
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_EQ(view->GetIconView(), nullptr);
+  EXPECT_FALSE(view->GetCurrentSerie()->GetThumbnailsShown());
 }
 
 // ---- a study of the image server: two series, the second behind a login
