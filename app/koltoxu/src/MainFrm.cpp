@@ -20,6 +20,7 @@
 #include <shell/SingleInstance.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/ViewerContext.h>
 
 #include <corekit/CFileOperation.h>
 #include <corekit/CRessourcesManagement.h>
@@ -210,6 +211,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 int CMainFrame::OnCreate(LPCREATESTRUCTA lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
   if (!WriteConfigurationFiles()) return -1;
+  // The series' download workers report their progress to this window.
+  viewer::CViewerContext::Get().SetMainWindow(m_hWnd);
   if (HMENU menu = ::GetMenu(m_hWnd)) {
     TranslateMenu(menu);
     ::DrawMenuBar(m_hWnd);
@@ -575,6 +578,9 @@ void CMainFrame::OnClose() {
   KillTimer(kStudyUpdateTimer);
   m_studyTimerPeriod = 0;
   DestroySplash();
+  // The download workers end before the window they report to goes.
+  if (CVARNViewerDoc* doc = GetViewerDocument()) doc->StopAllDownloads();
+  if (viewer::CViewerContext::Get().GetMainWindow() == m_hWnd) viewer::CViewerContext::Get().SetMainWindow(nullptr);
   CFrameWnd::OnClose();
 }
 

@@ -211,7 +211,8 @@ bool CVARNExamen::AddSerie(CVARNSerie* series, int modality) {
 }
 
 CVARNSerie* CVARNExamen::GetSerie(int index) const {
-  if (index < 0 || index > m_seriesCount) return nullptr;
+  // Valid indexes are 0 .. count - 1; a series numbered at the count is not one of the study's.
+  if (index < 0 || index >= m_seriesCount) return nullptr;
   for (CVARNSerie* series : m_series)
     if (series->GetSeriesIndex() == index) return series;
   return nullptr;

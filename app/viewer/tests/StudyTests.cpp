@@ -257,6 +257,26 @@ TEST_F(StudyTest, ADicomFileAloneIsSeriesZeroOfModalityOTUntilLoaded) {
   EXPECT_GE(MessageCount(viewer::UM_IMAGE_LOADED), 1);
 }
 
+// Series indexes run from 0 to the series count - 1: an index equal to the count names
+// no series even when a series carrying that index is held (a series being added).
+TEST_F(StudyTest, SeriesIndexEqualToTheCountIsOutOfRange) {
+  CVARNExamen study;
+  std::string file = MakeImages(1)[0];
+  ASSERT_TRUE(study.OpenDicomFile(file));
+  ASSERT_EQ(study.GetSeriesCount(), 1);
+  CVARNSerie* extra = CreateSerieByModality(nsModality::CT);
+  ASSERT_NE(extra, nullptr);
+  extra->SetStudy(&study);
+  extra->SetSeriesIndex(1);
+  ASSERT_TRUE(study.AddSerie(extra, nsModality::CT));
+  ASSERT_EQ(study.GetSerieListCount(), 2);
+  EXPECT_NE(study.GetSerie(0), nullptr);
+  EXPECT_EQ(study.GetSerie(1), nullptr);
+  study.SetSeriesCount(2);
+  EXPECT_EQ(study.GetSerie(1), extra);
+  EXPECT_EQ(study.GetSerie(2), nullptr);
+}
+
 TEST(LinkProfileTest, ValuesReadAsTheProfileFunctionsDo) {
   kxtest::TempDir dir("kx-viewer-profile");
   std::string path = dir.Write("p.ini", "[General]\n Key = \"quoted value\" \r\nKEY=second\nnum=-42abc\nlong=" +

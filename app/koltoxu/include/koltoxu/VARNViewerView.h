@@ -1,22 +1,35 @@
-// The view of one pane of the series grid, as far as the main frame needs it while the
-// image display is not part of the program yet: it knows its place in the grid, its image
-// layout and cine state, and paints an empty (black) pane. The image cells, series display
-// and mouse handling come with the series views; until then the operations the frame
-// calls on a view act on this state only, and each call is counted for the tests.
+// The main view: one series of one study of the document shown on a grid of layout cells
+// (one CUneImage with its image window per cell), the active cell, the paging through the
+// series, the image layouts, the refresh of the cells as the download workers report,
+// and the routing of the frame's commands and the program's messages to the active image.
+// The view answers its cells' questions through ICaseInfoHost. User-interface thread only.
 #pragma once
+
+#include <viewer/CaseImageInfo.h>
 
 #include <mfcui/CDocument.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDICOMImage;
+class CParametresCase;
 class CParametresImage;
+class CUneImage;
+class CGWnd;
+class CGSlicePlan;
 class CVARNSerie;
 class CVARNExamen;
 class CVARNViewerDoc;
+class CViewerImage;
+class CCmdUI;
+class TI_3Vec;
+namespace cdbrowse {
+class CGIconView;
+}
 
-class CVARNViewerView : public CView {
+class CVARNViewerView : public CView, public ICaseInfoHost {
   DECLARE_DYNCREATE(CVARNViewerView)
 
  public:
@@ -25,64 +38,142 @@ class CVARNViewerView : public CView {
 
   CVARNViewerDoc* GetDocument() const;
   void OnDraw(CDC* pDC) override;
+  void OnInitialUpdate() override;
 
-  // ---- place in the grid and image layout
+  // ---- place in the frame's grid of views
   void SetGridPosition(int row, int column) {
     m_row = row;
     m_column = column;
   }
   int GetGridRow() const { return m_row; }
   int GetGridColumn() const { return m_column; }
-  // Sets the image layout (columns, rows, each at least 1) and refreshes the cells.
-  int SetLayout(int columns, int rows);
-  int GetLayoutColumns() const { return m_layoutColumns; }
-  int GetLayoutRows() const { return m_layoutRows; }
 
-  // ---- what the view shows: the series display sets the current series and the active
-  // image (its DICOM image and display state, neither owned by the view)
-  void SetCurrentSerie(CVARNSerie* serie) { m_serie = serie; }
-  CVARNSerie* GetCurrentSerie() const { return m_serie; }
+  // ---- what the view shows
+  CVARNExamen* GetCurrentExamen() const;
+  int GetSerieCount() const;
+  CVARNSerie* GetCurrentSerie() const override;
+  int GetCurrentExamenIndex() const { return m_nCurrentExamen; }
+  int GetCurrentSerieIndex() const { return m_nCurrentSerie; }
+  // A series shown without the document (tests of the frame's commands): it takes the
+  // place of the document's series until DisplaySerie or a null series.
+  void SetCurrentSerie(CVARNSerie* serie);
+  // The active image's DICOM image and display state given from outside (tests of the
+  // keyboard); without them the active cell's image answers.
   void SetActiveImage(CDICOMImage* image, CParametresImage* state) {
-    m_activeImage = image;
-    m_activeState = state;
+    m_activeImageOverride = image;
+    m_activeStateOverride = state;
   }
-  CDICOMImage* GetActiveDicomImage() const { return m_activeImage; }
-  CParametresImage* GetActiveImageParameters() const { return m_activeState; }
-  // Hanging-protocol series and the mammography layout come with the series display.
-  bool IsHangingProtocolSerie() const { return false; }
-  bool IsMammoLayout() const { return false; }
-  CVARNExamen* GetCurrentExamen() const { return nullptr; }
-  int GetSerieCount() const { return 0; }
-  int GetActiveCaseImageIndex() const { return -1; }
+  CDICOMImage* GetActiveDicomImage() const;
+  CParametresImage* GetActiveImageParameters() const;
+
+  // ---- accessors of the cells and images
+  int GetActiveCaseIndex() const;
+  CUneImage* GetActiveCase() const;
+  CGWnd* GetActiveWnd() const;
+  int GetActiveCaseImageIndex() const;
+  CViewerImage* GetActiveImage(bool loadedOnly) const;
+  CParametresImage* GetActiveParametresImage() const;
+  CViewerImage* GetSerieImage(int index, bool loadedOnly) const;
+  CViewerImage* GetCaseImage(int caseIndex) const;
+  int GetActiveImageAndCase(CViewerImage** image, CUneImage** cell) const;
+  CViewerImage* GetFirstLoadedImage() const;
+  CViewerImage* GetFirstCaseImage() const;
+  bool IsCurrentSerieHP() const;
+  bool IsHangingProtocolSerie() const { return IsCurrentSerieHP(); }
+  bool IsLocalizerImage() const;
+  bool IsMammoLayout() const;
+  CUneImage* GetCase(int index) const;
+  int GetCaseIndex(const CUneImage* cell) const override;
+  int GetCaseCount() const override;
+  // Image position shown in cell `index` (-1 when empty or outside the grid).
+  int GetCasePosition(int index) const;
+  int FindCaseOfImage(const CViewerImage* image) const;
+  int GetCaseAtPoint(POINT viewPoint) const;
+  void GetRequestedLayout(int& columns, int& rows) const;
+  void SetRequestedLayout(int columns, int rows) {
+    m_nRequestedColumns = columns;
+    m_nRequestedRows = rows;
+  }
+  int GetLayoutColumns() const { return m_nColumns; }
+  int GetLayoutRows() const { return m_nRows; }
+  int GetActiveRow() const { return m_nActiveRow; }
+  int GetActiveColumn() const { return m_nActiveColumn; }
+  const RECT& GetLayoutRect() const { return m_rcLayout; }
+
+  // ---- the frame's notifications
+  void NotifyFrameSerieChanged();
+  void UpdateFrameImageSlider();
+  void RefreshFrameCounters();
+
+  // ---- the grid
+  bool SetLayout(int columns, int rows);
+  void SetLayoutSwapped(int rows, int columns) { SetLayout(columns, rows); }
+  void RecalcLayout();
+  void SetActiveCase(int row, int column);
+  bool ApplySerieLayout(CVARNSerie* serie, bool force);
+  void OnImageLayout(int columns, int rows);
+  bool CreateCases(int count);
+  void FillCasesFrom(int first);
+  void DestroyCases();
+  void UpdateCase(int caseIndex, CViewerImage* image, bool now);
+  int UpdateAllCases();
+  void RenderCase(CViewerImage* image, bool immediately);
+  void UpdateCasesSelection();
+  void UpdateLoadedCases();
+  void SetCasesModified();
+  bool GetCaseInfo(CUneImage* cell, CaseImageInfo* record, bool loadedOnly) override;
+  void StartDownloadFromPage(bool restart, bool thumbnail);
+  void UpdateAviExportDialog() override {}
+
+  // ---- the thumbnail strip
+  bool EnsureIconView();
+  void ShowIconView();
+  void UpdateIconView();
+  void OnShowIcons();
+  bool IsIconViewShown() const;
+  cdbrowse::CGIconView* GetIconView() const { return m_pIconView.get(); }
+
+  // ---- series display and navigation
+  bool DisplaySerie(int study, int serie, bool force, bool startDownloads);
+  // The document's call: shows series `serie` of study `study` (`series` is the series
+  // the document found there, null when none).
+  bool DisplaySerie(int study, int serie, CVARNSerie* series);
+  int GetDisplayedStudy() const { return m_nCurrentExamen; }
+  int GetDisplayedSerie() const { return m_nCurrentSerie; }
+  void OnNextPage();
+  void OnPreviousPage();
+  void OnFirstPage();
+  void OnLastPage();
+  void ScrollForwardOneImage();
+  void ScrollBackOneImage();
+  bool ShowImage(int position, bool updateDocument, bool force);
+  void ShowImageObject(CViewerImage* image);
+  void ShowImageMatching(CViewerImage* other);
+  bool ShowImageAtPlane(const CGSlicePlan& plane, const TI_3Vec& reference);
+  void ShowMiddleImage();
+  void AlignPageOnActiveImage();
+  void OnInvertImageOrder();
+  void CloseCurrentSerie();
+  // Whether the cine starts when the series is displayed.
+  void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
+  bool GetCineAtDisplay() const { return m_cineAtDisplay; }
   bool IsCurrentSerieCine() const { return false; }
   bool HasSynchronizedView() const { return false; }
   bool IsFilmComposerUsed() const { return false; }
 
-  // ---- series display the document asks for: shows series `serie` of study `study`
-  // (the series object, null when the study has none at that place) and records the call.
-  bool DisplaySerie(int study, int serie, CVARNSerie* series);
-  int GetDisplayedStudy() const { return m_displayedStudy; }
-  int GetDisplayedSerie() const { return m_displayedSerie; }
-  // Whether the cine starts when the series is displayed.
-  void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
-  bool GetCineAtDisplay() const { return m_cineAtDisplay; }
-
   // ---- refreshes the frame asks for
-  int UpdateAllCases();
-  void UpdateLoadedCases();
-  void UpdateIconView();
-  void RecalcLayout();
-  void SetCasesModified();
   void UpdateImageCounter();
   void ReapplyZoom();
 
   // ---- cine: 0 stops, 1 or -1 plays; true when the state changed
   int SetCine(int direction, bool flag = true);
-  int GetCineDirection() const { return m_cineDirection; }
+  int GetCineDirection() const override { return m_nCineDirection; }
   int GetCineFrameRate() const { return m_cineRate; }
   void SetCineFrameRate(int fps);
-  bool GetCineLoop() const { return m_cineLoop; }
-  void SetCineLoop(bool loop) { m_cineLoop = loop; }
+  bool GetCineLoop() const { return m_bCineLoop != 0; }
+  void SetCineLoop(bool loop) { m_bCineLoop = loop ? 1 : 0; }
+  int GetCineInterval() const override { return m_nCineInterval; }
+  void SetCineInterval(int ms) override { m_nCineInterval = ms > 0 ? ms : 83; }
 
   // ---- windowing of the active image (through its display state)
   void SetWindowing(double centre, double width);
@@ -95,20 +186,18 @@ class CVARNViewerView : public CView {
   static constexpr int kNeutralMode = 0, kWindowingMode = 2, kMagnifierMode = 3, kPanMode = 4, kScrollMode = 8,
                        kInvertedMagnifierMode = 9, kDistanceMode = 11, kArrowMode = 13;
 
-  // ---- operations of the viewer's keyboard. Those on the active image's display state
-  // act on it; the others need the image cells, annotations, film composer and series
-  // navigation of the series display, which fills these hooks. Every call is recorded
-  // (name and argument) for the tests of the keyboard.
+  // ---- operations of the viewer's keyboard. Those of the series display page and move
+  // through the series; those on the active image's display state act on it; the others
+  // belong to the mouse modes, annotations and film composer and only record their call.
+  // Every call is recorded (name and argument) for the tests of the keyboard.
   void OnMouseEvent(UINT message, UINT flags, UINT key, POINT point);
   void OnMarkKeyImage();
-  void OnFirstPage();
-  void OnLastPage();
   void OnPreviousImage(bool repeat);
   void OnNextImage(bool repeat);
+  void PreviousImage(bool cineForward) override { OnPreviousImage(cineForward); }
+  void NextImage(bool cineBackward) override { OnNextImage(cineBackward); }
   void OnPartialView(int direction);
   void OnPreviousSerie();
-  void ScrollBackOneImage();
-  void ScrollForwardOneImage();
   void DeleteActiveAnnotation();
   void OnActionArrow();
   void OnActionScroll();
@@ -121,9 +210,7 @@ class CVARNViewerView : public CView {
   void OnActionWindowing();
   void OnHorizontalFlip();
   void OnVerticalFlip();
-  void OnInvertImageOrder();
   void OnContrastInversion();
-  void ShowMiddleImage();
   void OnReset();
   void OnSynchroMagnifier();
   void OnOneToOne();
@@ -135,7 +222,6 @@ class CVARNViewerView : public CView {
   void SendImageUnderCursorToFilmComposer(bool careExport);
   void SendDisplayedImagesToFilmComposer();
   void OnPrintSerie();
-  void CloseCurrentSerie();
 
   struct Operation {
     std::string name;
@@ -152,24 +238,96 @@ class CVARNViewerView : public CView {
   const Counters& GetCounters() const { return m_counters; }
 
  protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnPrintDialogQuery(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowSerie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowPosition(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadSelectionIntoFilmComposer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSwitchPresentationState(WPARAM wParam, LPARAM lParam);
+  // Commands of the grid and of the navigation.
+  afx_msg void OnImageLayoutCommand(UINT nID);
+  afx_msg void OnUpdateImageLayout(CCmdUI* pCmdUI);
+  afx_msg void OnSeriesLayoutCommand(UINT nID);
+  afx_msg void OnUpdateSeriesLayout(CCmdUI* pCmdUI);
+  afx_msg void OnShowIconsCommand();
+  afx_msg void OnNextStudy();
+  afx_msg void OnPreviousStudy();
+  afx_msg void OnUpdateNextStudy(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePreviousStudy(CCmdUI* pCmdUI);
+  afx_msg void OnNextSerieCommand();
+  afx_msg void OnPreviousSerieCommand();
+  afx_msg void OnUpdateNextSerie(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePreviousSerie(CCmdUI* pCmdUI);
+  afx_msg void OnPreviousPageCommand();
+  afx_msg void OnNextPageCommand();
+  afx_msg void OnUpdatePreviousPage(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNextPage(CCmdUI* pCmdUI);
+  afx_msg void OnPreviousImageCommand();
+  afx_msg void OnNextImageCommand();
+  afx_msg void OnInvertImageOrderCommand();
+  afx_msg void OnUpdateInvertImageOrder(CCmdUI* pCmdUI);
+  afx_msg void OnNoAction();
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Shows the page from `first`: fills the cells, restarts the download from the page,
+  // focuses the view, tells the frame and refreshes the cells.
+  void ShowPageFrom(int first);
+  // The series' first page image, mapped to a display position.
+  int FirstPageImage() const;
+  // The series image at display position `position` (through the inverted order).
+  CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
+  int PositionOfImage(CVARNSerie* serie, CViewerImage* image) const;
+  void OnActiveImageChanged();
+  bool HasCells() const { return m_pParametresCase != nullptr; }
+  // The main frame's series-per-view mode: more than one view in its grid.
+  bool IsSeriesPerViewMode() const;
+  int ThumbnailStripWidth() const;
+  int ThumbnailStripHeight() const;
+  bool IsThumbnailStripWanted(CVARNSerie* serie) const;
+
+  // Members of the view, in the order of the view's state.
+  int m_nWindowingLastX = 0, m_nWindowingLastY = 0;
+  int m_nDragWindowWidth = 0, m_nDragWindowCenter = 0;
+  double m_dScaleFactor = 1.0;
+  int m_bCineLoop = 0;
+  int m_nCineDirection = 0;
+  int m_nCineInterval = 83;
+  int m_nCurrentExamen = -1;
+  CParametresCase* m_pParametresCase = nullptr;
+  int m_nCaseCount = 0;  // cells allocated in m_pParametresCase
+  RECT m_rcLayout{};
+  int m_nActiveColumn = 0, m_nActiveRow = 0;
+  int m_nColumns = 1, m_nRows = 1;
+  int m_bInitialUpdateDone = 0;
+  int m_nLastWindowCenter = -1, m_nLastWindowWidth = -1;
+  int m_nDragStartX = -1, m_nDragStartY = -1;
+  int m_nCurrentSerie = -1;
+  unsigned char m_bCursorShown = 1;
+  int m_nMammoViewType = 0;
+  unsigned char m_bWheelActive = 0;
+  int m_nCineCase = -1;
+  unsigned char m_bCineRequested = 0;
+  unsigned char m_bContextMenuOpen = 0;
+  int m_nRequestedColumns = 1, m_nRequestedRows = 1;
+  std::shared_ptr<cdbrowse::CGIconView> m_pIconView;
+  std::unique_ptr<class CSerieThumbnailSource> m_pThumbnailSource;
+  CVARNSerie* m_pIconViewSerie = nullptr;
+
+  // Beyond the view's own state: the place in the frame's grid, the outside series and
+  // active image of the tests, the cine rate, the recorded calls.
   int m_row = 0, m_column = 0;
-  int m_layoutColumns = 1, m_layoutRows = 1;
-  int m_cineDirection = 0;
-  int m_displayedStudy = -1, m_displayedSerie = -1;
   bool m_cineAtDisplay = false;
   int m_cineRate = 12;
-  bool m_cineLoop = true;
+  CVARNSerie* m_pOutsideSerie = nullptr;
+  CDICOMImage* m_activeImageOverride = nullptr;
+  CParametresImage* m_activeStateOverride = nullptr;
+  CViewerImage* m_pLastActiveImage = nullptr;
   Counters m_counters;
-  CVARNSerie* m_serie = nullptr;
-  CDICOMImage* m_activeImage = nullptr;
-  CParametresImage* m_activeState = nullptr;
   std::vector<Operation> m_operations;
   // Selects the left-button mode of a tool operation.
   void SelectTool(const char* name, int mode);

@@ -1,0 +1,668 @@
+// The main view in the started application: a DICOM file and a served study of a local
+// folder shown on the view's grid of cells, the cells filled as the workers load the
+// images, the paging through the series, the layout changes and the cell rectangles, the
+// accessors before any series, and series with failing images beside working ones.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewLayout.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <cdbrowse/GIconView.h>
+#include <viewer/CGWnd.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+
+#include <settings/LayoutPresets.h>
+#include <settings/ServerSettings.h>
+
+#include <mfcui/CCmdTarget.h>
+#include <testsupport/HttpServer.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+
+namespace {
+
+namespace fs = std::filesystem;
+using Answer = kxtest::HttpServer::Answer;
+
+std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.2." + std::to_string(i); }
+
+class MainViewTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+    // One view: the frame's grid back at 1 x 1.
+    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    DbSetLastImageLayout(1, 1);
+  }
+  void TearDown() override {
+    if (doc) {
+      doc->StopAllDownloads();
+      doc->RemoveAllExamens();
+    }
+    kxtest::PumpMessages();
+  }
+
+  // Handles the thread's messages until done() holds or the time is up.
+  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      kxtest::PumpMessages();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // Copies of pydicom's CT_small with their own SOP Instance UID and Instance Number,
+  // written by DCMTK's dcmodify into folder/sub.
+  std::vector<std::string> MakeFolderSeries(int count) {
+    std::vector<std::string> files;
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    for (int i = 0; i < count; ++i) {
+      std::string path = m_files.Write("folder/sub/" + Uid(i) + ".dicom", bytes);
+      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      files.push_back(path);
+    }
+    return files;
+  }
+
+  // The series link file of a local-folder series of the files.
+  static std::string FolderSeriesLink(const std::string& folder, const std::vector<std::string>& files) {
+    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.21\nLocalPatientsFolder=" + folder +
+                       "\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+    for (size_t i = 0; i < files.size(); ++i)
+      link += "[" + std::to_string(i) + "]\nUID=" + Uid(static_cast<int>(i)) +
+              "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+    return link;
+  }
+
+  // A study link file of one CT series (number 21) of `count` images on the server.
+  std::string StudyLink(const std::string& address, int count, const std::string& modality = "CT",
+                        const std::string& name = "study.lnk") {
+    return m_files.Write(name, "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+                                   "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n"
+                                   "[STUDY0]\nStudyInstanceUID=1.2.3.7\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
+                                   "Desc=Chest\nNbSe=1\nMod0=" + modality + "\nN0=21\nNbIm0=" +
+                                   std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
+  }
+
+  // A server row; "Local" makes its series read their images from a local folder.
+  void AddServer(const std::string& address, const std::string& mode, const std::string& login = "",
+                 const std::string& password = "", bool auth = false) {
+    RemoteServerSettings server;
+    server.connectionMode = mode;
+    server.description = address;
+    server.address = address;
+    server.login = login;
+    server.password = password;
+    server.useApacheAuth = auth;
+    server.maxDownloadThreads = 2;
+    ASSERT_TRUE(DbInsertRemoteServer(server));
+  }
+
+  // Opens a served folder series of `count` images and waits until all are loaded.
+  void OpenFolderStudy(int count, const std::string& modality = "CT") {
+    files = MakeFolderSeries(count);
+    Answer link;
+    link.body = FolderSeriesLink(m_files.Path() + "/folder", files);
+    server = std::make_unique<kxtest::HttpServer>(
+        std::map<std::string, Answer>{
+            {"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", link}},
+        m_files.Path());
+    ASSERT_TRUE(server->Started());
+    const std::string address = "127.0.0.1:" + std::to_string(server->Port());
+    AddServer(address, "Local");
+    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count, modality)));
+    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+    CVARNSerie* serie = view->GetCurrentSerie();
+    ASSERT_TRUE(Wait([&] {
+      // Workers that ended after their share are asked again from 0 for what is left.
+      if (serie->GetLoadedCount() < count && serie->GetWorkerCount() > 0 &&
+          serie->GetExitedWorkers() == serie->GetWorkerCount())
+        serie->StartDownload(0, true, viewer::FORMAT_OWN);
+      return serie->GetLoadedCount() == count;
+    })) << serie->GetLoadedCount() << " " << serie->GetDownloadError() << "\n" << server->Requests();
+  }
+
+  // The view of the frame's first pane (the frame may make its panes again for a study).
+  CVARNViewerView* ActiveView() {
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    if (view) frame->SetActiveView(view);
+    return view;
+  }
+
+  static std::string Text(const CRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  }
+
+  std::vector<int> Positions() const {
+    std::vector<int> p;
+    for (int i = 0; i < view->GetCaseCount(); ++i) p.push_back(view->GetCasePosition(i));
+    return p;
+  }
+
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+  CVARNViewerView* view = nullptr;
+  std::vector<std::string> files;
+  std::unique_ptr<kxtest::HttpServer> server;
+  kxtest::TempDir m_files{"kx-main-view"};
+};
+
+TEST_F(MainViewTest, BeforeAnySeriesTheViewHasOneGridPlaceAndNoCells) {
+  doc->RemoveAllExamens();
+  EXPECT_EQ(view->GetLayoutColumns(), 1);
+  EXPECT_EQ(view->GetLayoutRows(), 1);
+  EXPECT_EQ(view->GetCaseCount(), 0);
+  EXPECT_EQ(view->GetActiveCase(), nullptr);
+  EXPECT_EQ(view->GetActiveWnd(), nullptr);
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), -1);
+  EXPECT_EQ(view->GetActiveImage(false), nullptr);
+  EXPECT_EQ(view->GetActiveParametresImage(), nullptr);
+  EXPECT_EQ(view->GetCurrentExamen(), nullptr);
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_EQ(view->GetSerieCount(), 0);
+  EXPECT_EQ(view->GetFirstLoadedImage(), nullptr);
+  EXPECT_EQ(view->GetCase(0), nullptr);
+  EXPECT_EQ(view->GetCaseAtPoint(POINT{5, 5}), -1);
+  CViewerImage* image = reinterpret_cast<CViewerImage*>(1);
+  CUneImage* cell = reinterpret_cast<CUneImage*>(1);
+  EXPECT_EQ(view->GetActiveImageAndCase(&image, &cell), -1);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(cell, nullptr);
+  // Commands do nothing; a layout needs a series.
+  view->OnNextPage();
+  view->OnLastPage();
+  EXPECT_FALSE(view->ShowImage(0, true, true));
+  EXPECT_FALSE(view->SetLayout(2, 2));
+  EXPECT_EQ(view->GetCaseCount(), 0);
+  int c = 0, r = 0;
+  view->GetRequestedLayout(c, r);
+  EXPECT_EQ(c * 10 + r, 22) << "the request is kept for the next series";
+  CaseImageInfo info;
+  EXPECT_FALSE(view->GetCaseInfo(nullptr, &info, false));
+}
+
+TEST_F(MainViewTest, ADicomFileIsShownInOneCellOnceItsWorkerLoadedIt) {
+  const std::string file = m_files.Write("one/CT_small.dcm",
+                                         kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+  ASSERT_TRUE(doc->OpenFile(file));
+  kxtest::PumpMessages();
+  ASSERT_NE(ActiveView(), nullptr);
+  EXPECT_EQ(view->GetDisplayedStudy(), 0);
+  EXPECT_EQ(view->GetDisplayedSerie(), 0);
+  ASSERT_EQ(view->GetCaseCount(), 1);
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  ASSERT_TRUE(Wait([&] { return serie->IsFullyLoaded(); }));
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  EXPECT_EQ(view->GetActiveImage(true), serie->GetImage(0));
+  EXPECT_NE(view->GetActiveDicomImage(), nullptr);
+  EXPECT_EQ(view->GetActiveParametresImage(), serie->GetImage(0)->GetDisplayState());
+
+  // The cell's record: the image and the numbers of the corner texts.
+  CaseImageInfo info;
+  ASSERT_TRUE(view->GetCaseInfo(view->GetCase(0), &info, true));
+  EXPECT_EQ(info.image, serie->GetImage(0));
+  EXPECT_EQ(info.modality, nsModality::CT);
+  EXPECT_EQ(info.studyNumber, 1);
+  EXPECT_EQ(info.studyCount, 1);
+  EXPECT_EQ(info.seriesNumber, 1);
+  EXPECT_EQ(info.seriesCount, 1);
+  EXPECT_EQ(info.imageCount, 1);
+  EXPECT_DOUBLE_EQ(info.scale, 1.0);
+  EXPECT_FALSE(info.showSeriesProgress) << "not asked when loaded only";
+
+  // The cell covers the view and its window paints the image.
+  CGWnd* wnd = view->GetActiveWnd();
+  ASSERT_NE(wnd, nullptr);
+  CRect client, cell;
+  view->GetClientRect(&client);
+  wnd->GetWindowRect(&cell);
+  EXPECT_EQ(cell.Width(), client.Width());
+  EXPECT_EQ(cell.Height(), client.Height());
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  wnd->UpdateWindow();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_one_dicom_file");
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+  int lit = 0;
+  for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_GT(lit, static_cast<int>(pixels.size()) / 20) << "the image shows in its cell";
+}
+
+// A study of 25 images in a folder, served by its link files: the grid fills as the
+// images arrive, the pages move by the grid and stop at the ends.
+TEST_F(MainViewTest, PagesOfAFolderSeriesFollowTheGridAndStopAtTheEnds) {
+  OpenFolderStudy(25);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  EXPECT_EQ(serie->GetImageSource(), viewer::SOURCE_LOCAL);
+  ASSERT_TRUE(view->SetLayout(3, 3));
+  ASSERT_EQ(view->GetCaseCount(), 9);
+  view->OnFirstPage();
+  EXPECT_EQ(Positions(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 9);
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 18);
+  EXPECT_EQ(Positions(), (std::vector<int>{18, 19, 20, 21, 22, 23, 24, -1, -1}));
+  view->OnNextPage();
+  EXPECT_EQ(view->GetCasePosition(0), 18) << "18 + 9 is not below 25";
+  view->OnLastPage();
+  EXPECT_EQ(view->GetCasePosition(0), 16);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 7);
+  view->ScrollBackOneImage();
+  view->ScrollBackOneImage();
+  EXPECT_EQ(view->GetCasePosition(0), 5);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  view->OnPreviousPage();
+  EXPECT_EQ(view->GetCasePosition(0), 0);
+  // The series keeps the page's first image.
+  view->OnNextPage();
+  EXPECT_EQ(serie->GetFirstImage(), 9);
+
+  // Every cell shows its loaded image; the grid's cells tile the view edge to edge.
+  ASSERT_TRUE(Wait([&] {
+    for (int i = 0; i < 9; ++i)
+      if (!view->GetCaseImage(i) || !view->GetCaseImage(i)->IsAvailable()) return false;
+    return true;
+  }));
+  CRect client;
+  view->GetClientRect(&client);
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 3, 3, 0, 0, 0, true);
+  for (int i = 0; i < 9; ++i) {
+    CRect r;
+    ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
+    view->ScreenToClient(&r);
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
+  }
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_folder_3x3");
+}
+
+TEST_F(MainViewTest, LayoutChangesKeepTheActiveImageAndLeaveCellsPastTheEndEmpty) {
+  OpenFolderStudy(10);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  ASSERT_TRUE(view->SetLayout(1, 1));
+  EXPECT_TRUE(view->ShowImage(5, false, false));
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 5);
+  // 1 x 1 to 2 x 2 while image 5 is shown: image 5 in cell (0, 0), which is active.
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  EXPECT_EQ(Positions(), (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_EQ(view->GetActiveCaseIndex(), 0);
+  EXPECT_TRUE(view->GetCase(0)->IsActive());
+  EXPECT_FALSE(view->GetCase(1)->IsActive());
+  // Showing the image already in the active cell does nothing unless forced elsewhere.
+  EXPECT_FALSE(view->ShowImage(5, false, false));
+  EXPECT_FALSE(view->ShowImage(5, false, true)) << "the active cell is cell 0";
+  // A first page image of 8 on the same grid: 8 and 9, then two empty cells.
+  serie->SetFirstImage(8);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  EXPECT_EQ(Positions(), (std::vector<int>{8, 9, -1, -1}));
+  EXPECT_EQ(view->GetCaseImage(2), nullptr);
+  // The first page image follows the active cell: (its image) - (its index), at least 0.
+  view->SetActiveCase(1, 1);
+  EXPECT_EQ(view->GetActiveCaseIndex(), 3);
+  EXPECT_EQ(serie->GetFirstImage(), 0) << "an empty active cell gives a negative start";
+  view->SetActiveCase(0, 1);
+  EXPECT_EQ(serie->GetFirstImage(), 8);
+  serie->SetFirstImage(3);
+  view->SetActiveCase(5, 0);
+  EXPECT_EQ(view->GetActiveCaseIndex(), 1) << "a row outside the grid keeps the active cell";
+  EXPECT_EQ(serie->GetFirstImage(), 8) << "and still stores the first page image";
+
+  // The image-layout command stores the grid and asks the frame to apply it; its button
+  // shows pushed.
+  frame->SendMessage(WM_COMMAND, 1586, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(view->GetLayoutColumns(), 3);
+  EXPECT_EQ(view->GetLayoutRows(), 2);
+  int imageRows = 0, imageColumns = 0, seriesRows = 0, seriesColumns = 0;
+  ASSERT_TRUE(DbGetLastLayouts(imageRows, imageColumns, seriesRows, seriesColumns));
+  EXPECT_EQ(imageColumns * 10 + imageRows, 32);
+  int c = 0, r = 0;
+  ASSERT_TRUE(DbGetImageTypeLayout("CT", StoredImageType(serie->GetImageType()), c, r) ||
+              serie->GetImageType().empty());
+
+  // Showing a series again applies the stored grid of its modality and image type.
+  EXPECT_EQ(view->GetCaseCount(), 6);
+}
+
+TEST_F(MainViewTest, InvertedOrderShowsTheLastStoredImageFirst) {
+  OpenFolderStudy(10);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(view->SetLayout(1, 1));
+  view->OnFirstPage();
+  ASSERT_EQ(view->GetCaseImage(0), serie->GetImage(0));
+  CViewerImage* last = serie->GetImageAt(9);
+  view->OnInvertImageOrder();
+  EXPECT_TRUE(serie->IsInvertedOrder());
+  EXPECT_EQ(view->GetCaseImage(0), last);
+  view->OnInvertImageOrder();
+  EXPECT_EQ(view->GetCaseImage(0), serie->GetImageAt(0));
+}
+
+
+
+// The File menu's Open command asks for the file with the open dialog and shows it.
+TEST_F(MainViewTest, TheOpenCommandOfTheFileMenuShowsTheChosenFile) {
+  const std::string file = m_files.Write("menu/CT_small.dcm",
+                                         kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+  bool typed = false;
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [&, tries, self] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog && dialog->isVisible()) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(file));
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+        return;
+      }
+    }
+    if (++*tries < 1000)
+      if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(); });
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN_STD, 0), 0);
+  EXPECT_TRUE(typed) << "the open dialog did not show";
+  ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  EXPECT_EQ(doc->GetDocumentPath(), file);
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_opened_by_menu");
+}
+
+
+// A CR series shows its thumbnail strip beside its cells; the command 1001 hides
+// and shows it again, the cells taking the strip's width back; a click on a thumbnail
+// shows its image; a CT series never gets a strip.
+TEST_F(MainViewTest, ThumbnailStripBesideTheCellsOfACRSeries) {
+  OpenFolderStudy(6, "CR");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_EQ(serie->GetModality(), nsModality::CR);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  view->UpdateIconView();
+  kxtest::PumpMessages();
+  ASSERT_TRUE(view->IsIconViewShown());
+  cdbrowse::CGIconView* strip = view->GetIconView();
+  EXPECT_EQ(strip->ImageCount(), 6);
+  CRect client, stripRect;
+  view->GetClientRect(&client);
+  strip->GetWindowRect(&stripRect);
+  ASSERT_GT(stripRect.Width(), 0);
+  // The strip stands where the preference DisplayIconsVertically puts it.
+  const bool vertical = strip->IsVertical();
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, stripRect.Width(),
+                                               stripRect.Height(), vertical);
+  for (int i = 0; i < 4; ++i) {
+    CRect r;
+    ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
+    view->ScreenToClient(&r);
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
+  }
+  if (vertical)
+    EXPECT_EQ(rects[3].right, client.Width() - stripRect.Width()) << "the strip's width comes off the cells";
+  else
+    EXPECT_EQ(rects[3].bottom, client.Height() - stripRect.Height()) << "the strip's height comes off the cells";
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_thumbnails");
+
+  // A click on the fifth thumbnail shows its image.
+  cdbrowse::CGIconWnd* icon = strip->Icon(4);
+  ASSERT_NE(icon, nullptr);
+  CRect iconRect;
+  icon->GetClientRect(&iconRect);
+  kxtest::Click(icon->m_hWnd, POINT{iconRect.Width() / 2, iconRect.Height() / 2});
+  ASSERT_TRUE(Wait([&] { return view->GetActiveCaseImageIndex() == 4; }));
+  EXPECT_TRUE(strip->Icon(4)->IsActive());
+
+  // Command 1001 hides the strip: the cells take the whole width.
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_FALSE(serie->GetThumbnailsShown());
+  CRect last;
+  ASSERT_TRUE(view->GetCase(3)->GetWindowRect(&last));
+  view->ScreenToClient(&last);
+  EXPECT_EQ(Text(last), Text(CRect(koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, 0, 0, vertical)[3])));
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(view->IsIconViewShown());
+}
+
+TEST_F(MainViewTest, ACTSeriesNeverGetsAThumbnailStrip) {
+  OpenFolderStudy(3, "CT");
+  view->OnShowIcons();
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_EQ(view->GetIconView(), nullptr);
+  EXPECT_FALSE(view->GetCurrentSerie()->GetThumbnailsShown());
+}
+
+// ---- a study of the image server: two series, the second behind a login
+
+struct ServedSeries {
+  int number = 1;
+  std::vector<std::string> files;
+  std::map<int, Answer> answers;  // by image: replaces the file's answer
+  std::string auth;               // "login:password" the server asks for
+};
+
+class ServedStudyTest : public MainViewTest {
+ public:
+  void TearDown() override {
+    MainViewTest::TearDown();
+    ::unsetenv("SSL_CERT_FILE");
+  }
+  std::map<std::string, Answer> Routes(const std::vector<ServedSeries>& all) {
+    std::map<std::string, Answer> routes;
+    for (const ServedSeries& s : all) {
+      const std::string n = std::to_string(s.number);
+      std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
+      for (size_t i = 0; i < s.files.size(); ++i) {
+        const std::string bytes = kxtest::TempDir::Read(s.files[i]);
+        const std::string uid = Uid(s.number * 100 + static_cast<int>(i));
+        link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) +
+                "\nNum=" + std::to_string(i + 1) + "\n";
+        Answer image;
+        image.body = bytes;
+        image.basicAuth = s.auth;
+        if (auto special = s.answers.find(static_cast<int>(i)); special != s.answers.end()) image = special->second;
+        routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
+      }
+      Answer file;
+      file.body = link;
+      file.basicAuth = s.auth;
+      routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
+    }
+    return routes;
+  }
+  // Images of series `number` (copies of CT_small with their own UIDs).
+  std::vector<std::string> Images(int number, int count) {
+    std::vector<std::string> out;
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    for (int i = 0; i < count; ++i) {
+      const std::string path = m_files.Write("served/" + std::to_string(number) + "_" + std::to_string(i) + ".dcm", bytes);
+      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(number * 100 + i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      out.push_back(path);
+    }
+    return out;
+  }
+  std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all) {
+    std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+                       "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                       "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=" +
+                       std::to_string(all.size()) + "\n";
+    for (size_t k = 0; k < all.size(); ++k) {
+      const std::string n = std::to_string(k);
+      text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
+              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
+    }
+    return m_files.Write("served.lnk", text);
+  }
+  // The stored login goes over HTTPS only: the server speaks HTTPS with a certificate of
+  // its own, which the fetches are told to trust.
+  void Start(const std::vector<ServedSeries>& all, const std::string& password) {
+    const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
+    ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+    ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    server = std::make_unique<kxtest::HttpServer>(Routes(all), m_files.Path(), cert, key);
+    ASSERT_TRUE(server->Started());
+    const std::string address = "localhost:" + std::to_string(server->Port());
+    AddServer(address, "HTTP/HTTPS", "reader", password, true);
+    DbSetLastImageLayout(2, 2);
+    ASSERT_TRUE(doc->OpenFile(TwoSeriesLink(address, all)));
+    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  }
+  // Waits until every image of the shown series is usable (a loaded image or the error
+  // image), or its link file was refused.
+  bool WaitSeries() {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    return serie && Wait([&] {
+             if (!serie->GetDownloadError().empty() && serie->GetImageCount() == 0) return true;
+             for (int i = 0; i < serie->GetImageCountExpected(); ++i)
+               if (!serie->GetImage(i) || !serie->GetImage(i)->IsAvailable()) return false;
+             return true;
+           });
+  }
+  void SaveView(const std::string& name) {
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+};
+
+TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatLoaded) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  Answer missing;
+  missing.status = 404;
+  first.answers[1] = missing;
+  const std::string bytes = kxtest::TempDir::Read(first.files[2]);
+  Answer cut;
+  cut.body = bytes.substr(0, 1000);
+  cut.contentLength = static_cast<long long>(bytes.size());
+  first.answers[2] = cut;
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "s3cret");
+  ASSERT_EQ(view->GetCaseCount(), 4);
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  CVARNSerie* serie = view->GetCurrentSerie();
+  for (int i : {0, 3}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  for (int i : {1, 2}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_TRUE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_FALSE(serie->GetDownloadError().empty());
+  SaveView("koltoxu_main_view_served_errors");
+
+  // The series behind the login: its images load with the stored login.
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  EXPECT_EQ(view->GetCurrentSerie()->GetDownloadError(), "") << server->Requests();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_EQ(view->GetCaseImage(3), nullptr) << "three images on four cells";
+  SaveView("koltoxu_main_view_served_login");
+}
+
+TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
+  ServedSeries first{1, Images(1, 3), {}, ""};
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "wrong");
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  CVARNSerie* refused = view->GetCurrentSerie();
+  ASSERT_TRUE(WaitSeries());
+  EXPECT_EQ(refused->GetDownloadError(),
+            "Authentification with the HTTP server error. Please configure login and password in the server "
+            "configuration");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(view->GetCaseImage(i), nullptr) << i;
+  SaveView("koltoxu_main_view_served_login_refused");
+  // Back to the first series: its images are still there.
+  view->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 0; }));
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(view->GetCaseImage(i)->IsAvailable()) << i;
+}
+
+// Stopping a study while its images are on their way ends its workers promptly, before
+// its series are freed.
+TEST_F(ServedStudyTest, StoppingAStudyWhileItDownloadsEndsItsWorkers) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  for (int i = 0; i < 4; ++i) {
+    Answer slow;
+    slow.body = kxtest::TempDir::Read(first.files[static_cast<size_t>(i)]);
+    slow.delayMs = 1500;
+    first.answers[i] = slow;
+  }
+  Start({first}, "");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(Wait([&] { return serie->GetWorkerCount() > 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  doc->StopAllDownloads();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(serie->GetWorkerCount(), 0);
+  EXPECT_LT(took.count(), 10000) << "the workers were cancelled, not waited for";
+  EXPECT_LT(serie->GetLoadedCount(), 4);
+  doc->RemoveAllExamens();
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_EQ(view->GetCaseImage(0), nullptr);
+}
+
+}  // namespace
