@@ -277,6 +277,68 @@ TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
+// The share of the rectangle's sampled pixels that are not black.
+double NonBlackShare(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0, total = 0;
+  for (int y = top; y < bottom; y += 5)
+    for (int x = left; x < right; x += 5, ++total)
+      if (screen.pixel(x, y) != qRgb(0, 0, 0)) ++n;
+  return total ? static_cast<double>(n) / total : 0.0;
+}
+
+// "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, which shows at the
+// left of the viewer area although the user's preference hides the bar; opened with a file
+// only, the bar stays hidden and the pane is black there.
+TEST(Program, ADicomDirOnTheCommandLineShowsTheTreeBarWithIt) {
+  ProgramSetUp setUp;
+  const std::string cd = setUp.data + "/cd";
+  fs::create_directories(cd);
+  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/CT1");
+  ASSERT_EQ(kxtest::RunProgram({"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "CT1"}), 0);
+  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
+                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  // The user's preference hides the bar at start (it is shown by default).
+  {
+    nVARNBaseEmbedded::CVARNDbEmbedded db;
+    db.o_InitDataBaseDir((setUp.data + "/db").c_str(), "");
+    ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
+    SetSettingsDatabase(&db);
+    UpdateDatabase();
+    settings::Execute("UPDATE preferences SET ShowTreebar = ?", {std::string("NO")});
+    SetSettingsDatabase(nullptr);
+  }
+  const int left = kMonitorWidth + 10, right = kMonitorWidth + 260, top = 40, bottom = kMonitorHeight - 140;
+  for (const bool withDicomDir : {true, false}) {
+    std::vector<std::string> args;
+    if (withDicomDir) args.push_back("/dicomdir:" + cd + "/DICOMDIR");
+    else args.push_back(cd + "/CT1");
+    kxtest::ChildProcess program(KX_KOLTOXU, args, setUp.Env());
+    ASSERT_TRUE(program.Started());
+    unsigned long frame = 0;
+    ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+    ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
+    QImage screen;
+    const bool barShown = WaitFor(
+        [&] {
+          screen = x.Screen();
+          return NonBlackShare(screen, left, top, right, bottom) > 0.9;
+        },
+        withDicomDir ? 30 : 3);
+    if (withDicomDir) {
+      screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_dicomdir_tree_bar.png"));
+      EXPECT_TRUE(barShown) << "no tree bar at the left of the viewer area";
+    } else {
+      EXPECT_FALSE(barShown);
+      EXPECT_LT(NonBlackShare(screen, left, top, right, bottom), 0.1) << "the pane is black where the bar would be";
+    }
+    x.AskToClose(frame);
+    EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  }
+}
+
 TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   ProgramSetUp setUp;
   // The database folder is a file: the embedded server cannot start on it.
