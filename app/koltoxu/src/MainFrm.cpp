@@ -368,11 +368,13 @@ void CMainFrame::ToggleTreeBar() {
 
 bool CMainFrame::IsTreeBarShown() const { return m_pTreeBar && m_pTreeBar->m_hWnd && m_pTreeBar->IsShown(); }
 
+// The width the docked bar takes from the client area. (The bar has no non-client edge
+// here, so its client width is that width; less 4 the grid would overflow by 4 pixels.)
 int CMainFrame::GetTreeBarWidth() const {
   if (!IsTreeBarShown()) return 0;
-  CRect client;
-  m_pTreeBar->GetClientRect(&client);
-  return client.Width() - 4;
+  CRect window;
+  m_pTreeBar->GetWindowRect(&window);
+  return window.Width();
 }
 
 bool CMainFrame::LoadDicomDir(const std::string& path) {
@@ -1351,6 +1353,7 @@ void CMainFrame::OnUpdateCadSlider(CCmdUI* pCmdUI) {
     }
   }
   const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
+  pCmdUI->Enable(enabled);
   if (m_pToolBar && m_pToolBar->m_hWnd) {
     if (CWnd* slider = m_pToolBar->GetDlgItem(static_cast<int>(pCmdUI->m_nID))) slider->EnableWindow(enabled);
     if (enabled) {
@@ -1362,10 +1365,7 @@ void CMainFrame::OnUpdateCadSlider(CCmdUI* pCmdUI) {
       for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
       m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
     }
-    pCmdUI->m_bEnableChanged = TRUE;
-    return;
   }
-  pCmdUI->Enable(enabled);
 }
 
 // ---- windowing presets

@@ -336,10 +336,14 @@ TEST_F(Frame, UpdateStatesOfTheConfigurationAndSynchronisationCommands) {
   // The printer and transfer configurations are always shown disabled.
   EXPECT_FALSE(Update(ID_PRINTER_CONFIGURATION).enabled);
   EXPECT_FALSE(Update(ID_TRANSFER_CONFIGURATION).enabled);
-  // The DICOM explorer is enabled, not locked while the tree bar is hidden.
+  // The DICOM explorer is enabled, locked while the tree bar is shown (it is, started
+  // without arguments), not locked once hidden.
   RecordingCmdUI explorer = Update(ID_DICOM_EXPLORER);
   EXPECT_TRUE(explorer.enabled);
-  EXPECT_EQ(explorer.checked, 0);
+  EXPECT_TRUE(frame->IsTreeBarShown());
+  EXPECT_EQ(explorer.checked, 1);
+  Command(ID_DICOM_EXPLORER);
+  EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 0);
   // Automatic synchronisation: enabled while the manual one is off, locked while on.
   EXPECT_FALSE(g_app.AutoSynchroFlag());
   RecordingCmdUI autoOff = Update(ID_AUTO_SYNCHRO);

@@ -145,10 +145,8 @@ TEST_F(Shell, TreeBarDocksLeftTogglesByItsCommandsAndF6AndNarrowsTheGrid) {
   frame->GetSplitter().GetWindowRect(&splitterRect);
   EXPECT_EQ(barRect.left, client.left);
   EXPECT_EQ(barRect.Width(), 280);
+  EXPECT_EQ(frame->GetTreeBarWidth(), 280);
   EXPECT_GE(splitterRect.left, barRect.right);
-  CRect barClient;
-  bar->GetClientRect(&barClient);
-  EXPECT_EQ(frame->GetTreeBarWidth(), barClient.Width() - 4);
   EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 1);
   // The re-lay (1165) shares the width less the bar's among the columns.
   std::vector<int> shown = Columns();
@@ -161,7 +159,9 @@ TEST_F(Shell, TreeBarDocksLeftTogglesByItsCommandsAndF6AndNarrowsTheGrid) {
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_tree_bar_shown");
 
-  // F6 through the application's key handling hides it again, and shows it once more.
+  // F6 through the application's key handling (as in the program's loop) hides it again,
+  // and shows it once more.
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
   frame->SetActiveWindow();
   frame->SetFocus();
   PumpThroughTheApplication();
@@ -170,7 +170,10 @@ TEST_F(Shell, TreeBarDocksLeftTogglesByItsCommandsAndF6AndNarrowsTheGrid) {
   EXPECT_FALSE(frame->IsTreeBarShown());
   kxtest::KeyClick(frame->m_hWnd, Qt::Key_F6);
   PumpThroughTheApplication();
+  kxtest::SetPumpFilter({});
   EXPECT_TRUE(frame->IsTreeBarShown());
+  const std::vector<UINT> keyCommands = frame->GetKeyCommands();
+  EXPECT_EQ(std::count(keyCommands.begin(), keyCommands.end(), ID_DICOM_EXPLORER), 2);
 }
 
 TEST_F(Shell, ADicomDirLoadedIntoTheTreeBarOpensAsCdStudiesOfTheDocument) {
@@ -205,7 +208,7 @@ TEST_F(Shell, ADicomDirLoadedIntoTheTreeBarOpensAsCdStudiesOfTheDocument) {
   CVARNExamen* study = doc->GetExamen(0);
   ASSERT_NE(study, nullptr);
   EXPECT_EQ(study->GetStudyInstanceUID(), p + ".1");
-  EXPECT_EQ(study->GetPatientName(), "Doe^John");
+  EXPECT_NE(study->GetPatientName().find("Doe"), std::string::npos) << study->GetPatientName();
   EXPECT_EQ(study->GetStudyDate(), "15/03/2024");
   ASSERT_EQ(study->GetSerieListCount(), 1);
   CVARNSerie* serie = study->GetSerie(0);

@@ -49,7 +49,7 @@ class CMainFrame : public CFrameWnd {
   // time it is shown (commands 1019 and 32859, the F6 key).
   void CreateTreeBar();
   void ToggleTreeBar();
-  // The bar's client width less 4 while it is shown, else 0.
+  // The width the bar takes from the client area while it is shown, else 0.
   int GetTreeBarWidth() const;
   bool IsTreeBarShown() const;
   cdbrowse::CTreeCtrlBar* GetTreeBar() const { return m_pTreeBar.get(); }
