@@ -186,9 +186,10 @@ BOOL CVARNViewerApp::InitInstance() {
     frame->LoadToolBar();
     frame->CreateTreeBar();
     if (emptyCommandLine || m_preferences.showTreebar) frame->ToggleTreeBar();
-    // A DICOMDIR named with "dicomdir:" is loaded into the tree bar, which is then shown.
-    if (!m_switches.dicomDirPath.IsEmpty()) frame->LoadDicomDir(static_cast<const char*>(m_switches.dicomDirPath));
     frame->SendMessageToDescendants(WM_COMMAND, ID_TREE_BAR_REFRESH, 0, TRUE, TRUE);
+    // A DICOMDIR named with "dicomdir:" is loaded into the (refreshed) tree bar, which is
+    // then shown.
+    if (!m_switches.dicomDirPath.IsEmpty()) frame->LoadDicomDir(static_cast<const char*>(m_switches.dicomDirPath));
     if (m_registry.enableSplash) frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
     frame->UpdateWindow();
     std::string listenError;

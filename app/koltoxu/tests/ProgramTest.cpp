@@ -277,7 +277,8 @@ TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
-// The share of the rectangle's sampled pixels that are not black.
+// The share of the rectangle's sampled pixels that are not black, and the number of its
+// dark pixels (text on a light background).
 double NonBlackShare(const QImage& screen, int left, int top, int right, int bottom) {
   int n = 0, total = 0;
   for (int y = top; y < bottom; y += 5)
@@ -285,11 +286,20 @@ double NonBlackShare(const QImage& screen, int left, int top, int right, int bot
       if (screen.pixel(x, y) != qRgb(0, 0, 0)) ++n;
   return total ? static_cast<double>(n) / total : 0.0;
 }
+int DarkPixels(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const QRgb p = screen.pixel(x, y);
+      if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) ++n;
+    }
+  return n;
+}
 
-// "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, which shows at the
-// left of the viewer area although the user's preference hides the bar; opened with a file
-// only, the bar stays hidden and the pane is black there.
-TEST(Program, ADicomDirOnTheCommandLineShowsTheTreeBarWithIt) {
+// "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, whose tree then
+// shows the folder and its patient at the left of the viewer area. Opened with a file
+// only, the bar (shown by the default preference) has an empty tree.
+TEST(Program, ADicomDirOnTheCommandLineIsShownInTheTreeBar) {
   ProgramSetUp setUp;
   const std::string cd = setUp.data + "/cd";
   fs::create_directories(cd);
@@ -300,41 +310,40 @@ TEST(Program, ADicomDirOnTheCommandLineShowsTheTreeBarWithIt) {
   if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
   kxtest::XScreen x;
   ASSERT_TRUE(x.Open());
-  // The user's preference hides the bar at start (it is shown by default).
-  {
-    nVARNBaseEmbedded::CVARNDbEmbedded db;
-    db.o_InitDataBaseDir((setUp.data + "/db").c_str(), "");
-    ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
-    SetSettingsDatabase(&db);
-    UpdateDatabase();
-    settings::Execute("UPDATE preferences SET ShowTreebar = ?", {std::string("NO")});
-    SetSettingsDatabase(nullptr);
-  }
-  const int left = kMonitorWidth + 10, right = kMonitorWidth + 260, top = 40, bottom = kMonitorHeight - 140;
+  // The tree's top band, inside the bar (280 wide at the left of the viewer monitor).
+  const int left = kMonitorWidth + 4, right = kMonitorWidth + 270, top = 2, bottom = 120;
   for (const bool withDicomDir : {true, false}) {
-    std::vector<std::string> args;
-    if (withDicomDir) args.push_back("/dicomdir:" + cd + "/DICOMDIR");
-    else args.push_back(cd + "/CT1");
+    SCOPED_TRACE(withDicomDir ? "dicomdir" : "file");
+    const std::vector<std::string> args{withDicomDir ? "/dicomdir:" + cd + "/DICOMDIR" : cd + "/CT1"};
     kxtest::ChildProcess program(KX_KOLTOXU, args, setUp.Env());
     ASSERT_TRUE(program.Started());
+    bool ended = false;
+    struct KillUnlessEnded {
+      kxtest::ChildProcess& p;
+      bool& ended;
+      ~KillUnlessEnded() {
+        if (!ended) p.Kill();
+      }
+    } guard{program, ended};
     unsigned long frame = 0;
     ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
     ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
     QImage screen;
-    const bool barShown = WaitFor(
+    const bool filled = WaitFor(
         [&] {
           screen = x.Screen();
-          return NonBlackShare(screen, left, top, right, bottom) > 0.9;
+          return NonBlackShare(screen, left, top, right, bottom) > 0.8 && DarkPixels(screen, left, top, right, bottom) > 40;
         },
         withDicomDir ? 30 : 3);
+    EXPECT_GT(NonBlackShare(screen, left, top, right, bottom), 0.8) << "the tree bar is shown";
     if (withDicomDir) {
       screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_dicomdir_tree_bar.png"));
-      EXPECT_TRUE(barShown) << "no tree bar at the left of the viewer area";
+      EXPECT_TRUE(filled) << "the tree shows no DICOMDIR";
     } else {
-      EXPECT_FALSE(barShown);
-      EXPECT_LT(NonBlackShare(screen, left, top, right, bottom), 0.1) << "the pane is black where the bar would be";
+      EXPECT_FALSE(filled) << "the tree is empty";
     }
     x.AskToClose(frame);
+    ended = true;
     EXPECT_TRUE(ExitedCleanly(program.Wait()));
   }
 }
