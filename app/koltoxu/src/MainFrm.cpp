@@ -18,9 +18,16 @@
 #include <settings/DbAccess.h>
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
+#include <viewer/CCadPresentation.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
+#include <viewer/CVARNSerieCAD.h>
+#include <viewer/CViewerImage.h>
+#include <presentation/CardioParams.h>
+#include <presentation/HPConfig.h>
+
+#include <cdbrowse/TreeCtrlBar.h>
 
 #include <corekit/CFileOperation.h>
 #include <corekit/CRessourcesManagement.h>
@@ -32,6 +39,7 @@
 #include <user/controls.h>
 
 #include <libintl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +158,31 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_TRANSFER_CONFIGURATION, OnTransferConfiguration)
   ON_UPDATE_COMMAND_UI(ID_PRINTER_CONFIGURATION, OnAlwaysDisabled)
   ON_UPDATE_COMMAND_UI(ID_TRANSFER_CONFIGURATION, OnAlwaysDisabled)
+  ON_COMMAND(ID_PREVIOUS_IMAGE, OnPreviousImage)
+  ON_COMMAND(ID_NEXT_IMAGE, OnNextImage)
+  ON_COMMAND(ID_REFERENCE_LINES, OnReferenceLines)
+  ON_COMMAND(ID_CARDIO_CALIBRATION, OnCardioCalibration)
+  ON_COMMAND(ID_CARDIO_STENOSIS, OnCardioStenosis)
+  ON_UPDATE_COMMAND_UI(ID_CARDIO_STENOSIS, OnUpdateCardioStenosis)
+  ON_COMMAND(ID_CARDIO_EJECTION_FRACTION, OnCardioEjectionFraction)
+  ON_UPDATE_COMMAND_UI(ID_CARDIO_EJECTION_FRACTION, OnUpdateCardioEjectionFraction)
+  ON_COMMAND(ID_DEFINE_STENOSIS_CONTOUR, OnDefineStenosisContour)
+  ON_COMMAND(ID_ADD_CONTOUR_POINT, OnAddContourPoint)
+  ON_COMMAND(ID_EXCLUDE_CONTOUR_AREA, OnExcludeContourArea)
+  ON_UPDATE_COMMAND_UI(ID_STENOSIS_RESET, OnUpdateStenosisReset)
+  ON_COMMAND_RANGE(ID_VG_SYSTOLE, ID_VG_DIASTOLE, OnVGManual)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_VG_SYSTOLE, ID_VG_DIASTOLE, OnUpdateVGManual)
+  ON_COMMAND_RANGE(ID_VG_SYSTOLE_AUTO, ID_VG_DIASTOLE_AUTO, OnVGAutomatic)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_VG_SYSTOLE_AUTO, ID_VG_DIASTOLE_AUTO, OnUpdateVGAutomatic)
+  ON_COMMAND_RANGE(ID_VG_DELETE_SYSTOLE, ID_VG_DELETE_SYSTOLE, OnVGDelete)
+  ON_COMMAND_RANGE(ID_VG_DELETE_DIASTOLE, ID_VG_DELETE_DIASTOLE, OnVGDelete)
+  ON_UPDATE_COMMAND_UI(ID_ACTIVATE_HANGING_PROTOCOL, OnUpdateActivateHP)
+  ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_PROTOCOL, OnUpdatePreviousHP)
+  ON_UPDATE_COMMAND_UI(ID_NEXT_HANGING_PROTOCOL, OnUpdateNextHP)
+  ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_STEP, OnUpdateHPStep)
+  ON_UPDATE_COMMAND_UI(ID_NEXT_HANGING_STEP, OnUpdateHPStep)
+  ON_UPDATE_COMMAND_UI(ID_CAD_MASSES_SLIDER, OnUpdateCadSlider)
+  ON_UPDATE_COMMAND_UI(ID_CAD_MICROS_SLIDER, OnUpdateCadSlider)
   ON_COMMAND(ID_PREVIOUS_SERIES, OnPreviousSerie)
   ON_COMMAND(ID_NEXT_SERIES, OnNextSerie)
   ON_COMMAND(ID_PREVIOUS_PAGE, OnPreviousPage)
@@ -197,6 +230,7 @@ CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>
 
 CMainFrame::~CMainFrame() {
   DestroySplash();
+  m_pTreeBar.reset();
   m_pToolBar.reset();
 }
 
@@ -311,11 +345,58 @@ int CMainFrame::LoadToolBar() {
   return ok ? 0 : -1;
 }
 
-void CMainFrame::CreateTreeBar() { EnableDocking(CBRS_ALIGN_ANY); }
+void CMainFrame::CreateTreeBar() {
+  EnableDocking(CBRS_ALIGN_ANY);
+  if (m_pTreeBar) return;
+  CVARNViewerDoc* doc = GetViewerDocument();
+  auto bar = std::make_unique<cdbrowse::CTreeCtrlBar>(doc ? doc->GetCdBrowseDocument() : nullptr);
+  const RECT rect{0, 0, 200, 200};
+  if (!bar->Create(this, rect)) {
+    KxDiagnostic("KOLTOXU: the DICOMDIR tree bar cannot be created\n");
+    return;
+  }
+  bar->EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(bar.get(), AFX_IDW_DOCKBAR_LEFT);
+  m_pTreeBar = std::move(bar);
+  m_pTreeBar->Show(false);
+  RecalcLayout();
+}
 
-void CMainFrame::ToggleTreeBar() {}
+void CMainFrame::ToggleTreeBar() {
+  if (!m_pTreeBar || !m_pTreeBar->m_hWnd) return;
+  if (!m_pTreeBar->IsFilled()) m_pTreeBar->RefreshTree();
+  m_pTreeBar->Show(!m_pTreeBar->IsShown());
+  RecalcLayout();
+}
 
-int CMainFrame::GetTreeBarWidth() const { return 0; }
+bool CMainFrame::IsTreeBarShown() const { return m_pTreeBar && m_pTreeBar->m_hWnd && m_pTreeBar->IsShown(); }
+
+// The width the docked bar takes from the client area. (The bar has no non-client edge
+// here, so its client width is that width; less 4 the grid would overflow by 4 pixels.)
+int CMainFrame::GetTreeBarWidth() const {
+  if (!IsTreeBarShown()) return 0;
+  CRect window;
+  m_pTreeBar->GetWindowRect(&window);
+  return window.Width();
+}
+
+bool CMainFrame::LoadDicomDir(const std::string& path) {
+  if (!m_pTreeBar || !m_pTreeBar->m_hWnd || path.empty()) return false;
+  // A DICOMDIR file stands for its folder.
+  std::string folder = path;
+  const size_t slash = folder.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  if (strcasecmp(name.c_str(), "DICOMDIR") == 0) folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+  if (!m_pTreeBar->IsFilled()) m_pTreeBar->RefreshTree();
+  if (!m_pTreeBar->AddDicomDir(folder)) {
+    KxDiagnostic("KOLTOXU: the DICOMDIR of %s cannot be read: %s\n", folder.c_str(), m_pTreeBar->LastError().c_str());
+    return false;
+  }
+  for (const auto& root : m_pTreeBar->Roots())
+    if (root->kind == 1 && !root->item) m_pTreeBar->FillDicomDirRoot(*root, 0);
+  if (!m_pTreeBar->IsShown()) ToggleTreeBar();
+  return true;
+}
 
 bool CMainFrame::TestToolBarTag(void*, int, int, const char*) {
   // The attribute is read from the first loaded image of the active view's current
@@ -604,8 +685,9 @@ LRESULT CMainFrame::OnStopStudyUpdate(WPARAM wParam, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
-  // Each tick re-reads the studies of the link file in the active view (none until the
-  // study model exists).
+  // Each tick runs the active view's study update (its command 16330).
+  if (nIDEvent == kStudyUpdateTimer)
+    if (CVARNViewerView* view = GetActiveViewPane()) view->SendMessage(WM_COMMAND, ID_STUDY_UPDATE, 0);
   CFrameWnd::OnTimer(nIDEvent);
 }
 
@@ -687,6 +769,7 @@ LRESULT CMainFrame::OnCineRate(WPARAM wParam, LPARAM) {
 LRESULT CMainFrame::OnInvertImageOrder(WPARAM, LPARAM) {
   if (m_pToolBar && m_pToolBar->m_hWnd)
     m_pToolBar->o_LockPushButton(ID_INVERT_ORDER, !m_pToolBar->o_IsButtonPushLocked(ID_INVERT_ORDER));
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnInvertImageOrder();
   return 0;
 }
 
@@ -704,7 +787,10 @@ LRESULT CMainFrame::OnImagesArrived(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFrame::OnStartNextDownloads(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnStartNextDownloads(WPARAM, LPARAM) {
+  if (CVARNViewerDoc* doc = GetViewerDocument(); doc && doc->AreViewSeriesDownloaded()) doc->ResumeNextDownload();
+  return 0;
+}
 
 LRESULT CMainFrame::OnUpdateIconViews(WPARAM, LPARAM) {
   RemoveQueued(UM_UPDATE_ICON_VIEWS, false);
@@ -714,8 +800,16 @@ LRESULT CMainFrame::OnUpdateIconViews(WPARAM, LPARAM) {
 
 // The series pointer is only compared with the views' series: views without a series
 // match none.
-LRESULT CMainFrame::OnSeriesDownloadDone(WPARAM, LPARAM) { return 0; }
-LRESULT CMainFrame::OnSeriesDownloadStarts(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnSeriesDownloadDone(WPARAM, LPARAM lParam) {
+  if (CVARNViewerDoc* doc = GetViewerDocument()) doc->StartNextViewDownload(reinterpret_cast<const CVARNSerie*>(lParam));
+  return 0;
+}
+
+LRESULT CMainFrame::OnSeriesDownloadStarts(WPARAM, LPARAM lParam) {
+  if (CVARNViewerDoc* doc = GetViewerDocument())
+    doc->PauseOtherViewDownloads(reinterpret_cast<const CVARNSerie*>(lParam));
+  return 0;
+}
 
 LRESULT CMainFrame::OnShowSplash(WPARAM, LPARAM) {
   ShowSplash();
@@ -801,7 +895,7 @@ void CMainFrame::OnFullScreen() { ToggleFullScreen(); }
 
 void CMainFrame::OnToggleTreeBar() { ToggleTreeBar(); }
 
-void CMainFrame::OnUpdateDicomExplorer(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, true, m_bTreeBarShown); }
+void CMainFrame::OnUpdateDicomExplorer(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, true, IsTreeBarShown()); }
 
 void CMainFrame::OnQuit() {
   CVARNViewerApp* app = GetViewerApp();
@@ -824,7 +918,9 @@ void CMainFrame::OnDictation() {
 
 void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }
 
-void CMainFrame::OnPreviousSerie() {}
+void CMainFrame::OnPreviousSerie() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnPreviousSerie();
+}
 void CMainFrame::OnNextSerie() {}
 void CMainFrame::OnPreviousPage() {}
 void CMainFrame::OnNextPage() {}
@@ -846,7 +942,9 @@ void CMainFrame::OnFirstImage() {
 void CMainFrame::OnLastImage() {
   CVARNViewerView* view = GetActiveViewPane();
   if (!view) return;
-  view->PostMessage(UM_SHOW_IMAGE, static_cast<WPARAM>(-1), 0);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  const int last = serie ? serie->GetImageCount() - 1 : -1;
+  view->PostMessage(UM_SHOW_IMAGE, static_cast<WPARAM>(last), 0);
   view->UpdateImageCounter();
 }
 
@@ -981,14 +1079,27 @@ void CMainFrame::OnUpdateShutterMode(CCmdUI* pCmdUI) {
   UpdateControl(pCmdUI, true, app->GetInteraction().selectedMode() == ShutterModeOf(pCmdUI->m_nID));
 }
 
-void CMainFrame::OnDeleteShutters() {}
+void CMainFrame::OnDeleteShutters() {
+  if (CViewerImage* image = GetActiveImage()) {
+    image->ClearAnnotationManager();
+    RedrawActiveView();
+  }
+}
 
-void CMainFrame::OnLoopSequences() {}
+void CMainFrame::OnLoopSequences() {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie) return;
+  serie->SetLoopSequences(!serie->GetLoopSequences());
+  if (serie->GetLoopSequences()) view->SetCine(1);
+}
 
 void CMainFrame::OnUpdateLoopSequences(CCmdUI* pCmdUI) {
-  // Enabled only for a current series with images.
+  // Enabled for a current series with images; locked while it loops its sequences.
   CVARNViewerView* view = GetActiveViewPane();
-  UpdateControl(pCmdUI, view && view->GetCurrentSerie(), false);
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = serie && serie->GetImageCount() >= 1;
+  UpdateControl(pCmdUI, enabled, enabled && serie->GetLoopSequences());
 }
 
 void CMainFrame::ShowPadrailPage() {
@@ -1010,6 +1121,258 @@ void CMainFrame::OnPadrailNext() {
 }
 
 void CMainFrame::OnSectionTab(UINT) {}
+
+// ---- the active image and the interaction mode
+
+CViewerImage* CMainFrame::GetActiveImage() {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie) return nullptr;
+  const int index = view->GetActiveCaseImageIndex();
+  if (index < 0 || index >= serie->GetImageCount()) return nullptr;
+  CViewerImage* image = serie->GetImage(index);
+  return image && image->IsLoaded() ? image : nullptr;
+}
+
+int CMainFrame::CurrentMode() const {
+  CVARNViewerApp* app = GetViewerApp();
+  return app ? app->GetInteraction().selectedMode() : 0;
+}
+
+void CMainFrame::SetMode(int mode) {
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(mode);
+}
+
+void CMainFrame::RedrawActiveView() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->UpdateAllCases();
+}
+
+// ---- images and reference lines
+
+void CMainFrame::OnPreviousImage() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnPreviousImage(false);
+}
+
+void CMainFrame::OnNextImage() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnNextImage(false);
+}
+
+void CMainFrame::OnReferenceLines() {
+  CVARNViewerDoc* doc = GetViewerDocument();
+  CVARNViewerView* view = GetActiveViewPane();
+  if (doc && view) doc->ToggleReferenceLines(view);
+}
+
+// ---- cardiac analyses
+
+void CMainFrame::OnCardioCalibration() {
+  static const char kSubsection[] = "Cardio Calibration";
+  if (!m_pToolBar) return;
+  if (m_pToolBar->o_GetName() == "ToolBarViewer Option") {
+    m_cardiacSubsection = kSubsection;
+    return;
+  }
+  if (m_pToolBar->o_GetName() != "ToolBarViewer") return;
+  m_pToolBar->o_SetSubSection("StandardSection", "Cardio", kSubsection);
+  if (m_pToolBar->m_hWnd) {
+    m_pToolBar->o_LockPushButton(ID_CARDIO_CALIBRATION, true);
+    m_pToolBar->o_LockPushButton(ID_CARDIO_STENOSIS, false);
+    m_pToolBar->o_LockPushButton(ID_CARDIO_EJECTION_FRACTION, false);
+  }
+  m_cardiacSubsection = kSubsection;
+}
+
+void CMainFrame::OnCardioStenosis() {
+  // Stenosis analysis: the ventriculography of the image is given up.
+  if (CViewerImage* image = GetActiveImage()) {
+    image->ClearVGSystole();
+    image->ClearVGDiastole();
+    image->SetVGActive(false);
+  }
+  if (CurrentMode() == 35 || CurrentMode() == 36) SetMode(0);
+  if (GetActiveImage()) RedrawActiveView();
+}
+
+void CMainFrame::OnUpdateCardioStenosis(CCmdUI* pCmdUI) {
+  CViewerImage* image = GetActiveImage();
+  UpdateControl(pCmdUI, !image || !image->HasVGPoints(), m_pToolBar && m_pToolBar->m_hWnd &&
+                                                              m_pToolBar->o_IsButtonPushLocked(ID_CARDIO_STENOSIS));
+}
+
+void CMainFrame::OnCardioEjectionFraction() {
+  // Ventriculography: the stenosis analysis of the image is given up.
+  if (CViewerImage* image = GetActiveImage()) {
+    image->GetQCAParam().Reset();
+    image->SetQCAActive(false);
+  }
+  if (CurrentMode() == 30) SetMode(0);
+  if (GetActiveImage()) RedrawActiveView();
+}
+
+void CMainFrame::OnUpdateCardioEjectionFraction(CCmdUI* pCmdUI) {
+  CViewerImage* image = GetActiveImage();
+  UpdateControl(pCmdUI, !image || !image->HasStenosisPoints(),
+                m_pToolBar && m_pToolBar->m_hWnd && m_pToolBar->o_IsButtonPushLocked(ID_CARDIO_EJECTION_FRACTION));
+}
+
+void CMainFrame::OnDefineStenosisContour() {
+  SetMode(CurrentMode() != 30 ? 30 : 0);
+  if (CViewerImage* image = GetActiveImage()) {
+    if (CurrentMode() == 30 && image->CanDefineStenosisContour()) image->SetStenosisState(2);
+    RedrawActiveView();
+  }
+}
+
+void CMainFrame::OnAddContourPoint() {
+  CViewerImage* image = GetActiveImage();
+  if (!image) return;
+  SetMode(CurrentMode() != 31 ? 31 : 0);
+  if (CurrentMode() == 31) image->SetStenosisState(2);
+  RedrawActiveView();
+}
+
+void CMainFrame::OnExcludeContourArea() {
+  SetMode(CurrentMode() != 32 ? 32 : 0);
+  if (CViewerImage* image = GetActiveImage(); image && CurrentMode() == 32) image->SetStenosisState(2);
+}
+
+void CMainFrame::OnUpdateStenosisReset(CCmdUI* pCmdUI) {
+  CViewerImage* image = GetActiveImage();
+  UpdateControl(pCmdUI, image && image->HasStenosisPoints(), false);
+}
+
+namespace {
+bool VGModeOf(CViewerImage* image, bool systole) {
+  return image && (systole ? image->GetVGSystoleMode() : image->GetVGDiastoleMode());
+}
+bool VGPointsOf(CViewerImage* image, bool systole) {
+  return image && (systole ? image->HasVGSystolePoints() : image->HasVGDiastolePoints());
+}
+void SetVGModeOf(CViewerImage* image, bool systole, bool on) {
+  if (!image) return;
+  if (systole) image->SetVGSystoleMode(on);
+  else image->SetVGDiastoleMode(on);
+}
+}  // namespace
+
+// Manual definition of the end-systolic (16002, mode 35) or end-diastolic (16003, mode 36)
+// contour: a second press with the definition on returns to mode 0.
+void CMainFrame::OnVGManual(UINT nID) {
+  const bool systole = nID == ID_VG_SYSTOLE;
+  const int mode = systole ? 35 : 36;
+  CViewerImage* image = GetActiveImage();
+  if (CurrentMode() == mode && VGModeOf(image, systole)) {
+    SetMode(0);
+  } else {
+    SetMode(mode);
+    SetVGModeOf(image, systole, true);
+  }
+  if (image) RedrawActiveView();
+}
+
+void CMainFrame::OnUpdateVGManual(CCmdUI* pCmdUI) {
+  const bool systole = pCmdUI->m_nID == ID_VG_SYSTOLE;
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = serie && serie->IsXASerie();
+  UpdateControl(pCmdUI, enabled,
+                enabled && CurrentMode() == (systole ? 35 : 36) && VGModeOf(GetActiveImage(), systole));
+}
+
+// Automatic definition (16098, 16099): the same modes with the manual definition off.
+void CMainFrame::OnVGAutomatic(UINT nID) {
+  const bool systole = nID == ID_VG_SYSTOLE_AUTO;
+  const int mode = systole ? 35 : 36;
+  CViewerImage* image = GetActiveImage();
+  if (CurrentMode() != mode || VGModeOf(image, systole)) {
+    SetMode(mode);
+    SetVGModeOf(image, systole, false);
+  } else {
+    SetMode(0);
+  }
+  if (image) RedrawActiveView();
+}
+
+void CMainFrame::OnUpdateVGAutomatic(CCmdUI* pCmdUI) {
+  const bool systole = pCmdUI->m_nID == ID_VG_SYSTOLE_AUTO;
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  CViewerImage* image = GetActiveImage();
+  const bool enabled =
+      serie && serie->IsXASerie() && !(VGPointsOf(image, systole) && VGModeOf(image, systole));
+  UpdateControl(pCmdUI, enabled,
+                enabled && !VGModeOf(image, systole) && CurrentMode() == (systole ? 35 : 36));
+}
+
+void CMainFrame::OnVGDelete(UINT nID) {
+  CViewerImage* image = GetActiveImage();
+  if (!image) return;
+  if (nID == ID_VG_DELETE_SYSTOLE) image->ClearVGSystole();
+  else image->ClearVGDiastole();
+  RedrawActiveView();
+  SetMode(0);
+}
+
+// ---- hanging protocols and CAD controls (update states)
+
+void CMainFrame::OnUpdateActivateHP(CCmdUI* pCmdUI) {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!GetViewerDocument() || !m_pToolBar) return;
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = serie && serie->GetModality() == nsModality::MG && !serie->HasWorkers();
+  UpdateControl(pCmdUI, enabled, enabled && view->IsHangingProtocolSerie());
+}
+
+void CMainFrame::OnUpdatePreviousHP(CCmdUI* pCmdUI) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  UpdateControl(pCmdUI, view && view->IsHangingProtocolSerie() && config && config->GetCurrentHPIndex() != 0,
+                false);
+}
+
+void CMainFrame::OnUpdateNextHP(CCmdUI* pCmdUI) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  UpdateControl(pCmdUI,
+                view && view->IsHangingProtocolSerie() && config &&
+                    config->GetCurrentHPIndex() < static_cast<int>(config->GetNbHP()) - 1,
+                false);
+}
+
+// The steps of the current series' protocol: only a hanging-protocol series has them.
+void CMainFrame::OnUpdateHPStep(CCmdUI* pCmdUI) {
+  CVARNViewerView* view = GetActiveViewPane();
+  UpdateControl(pCmdUI, view && view->IsHangingProtocolSerie(), false);
+}
+
+void CMainFrame::OnUpdateCadSlider(CCmdUI* pCmdUI) {
+  CVARNViewerApp* app = GetViewerApp();
+  CViewerImage* image = GetActiveImage();
+  bool enabled = false;
+  if (app && app->GetCadControls() != 0 && image) {
+    const boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+    if (IsCadPresentation(presentation.get())) {
+      auto* cad = dynamic_cast<CCadPresentation*>(presentation.get());
+      enabled = cad && cad->GetCadSR() != nullptr;
+    }
+  }
+  const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
+  pCmdUI->Enable(enabled);
+  if (m_pToolBar && m_pToolBar->m_hWnd) {
+    if (CWnd* slider = m_pToolBar->GetDlgItem(static_cast<int>(pCmdUI->m_nID))) slider->EnableWindow(enabled);
+    if (enabled) {
+      const int value = masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity();
+      m_pToolBar->o_SetValueSlider(static_cast<int>(pCmdUI->m_nID), value);
+      char text[128];
+      std::snprintf(text, sizeof text, "%s: %d%%", Tr(masses ? "Mass sensitivity" : "Microcalc. sensitivity"), value);
+      std::wstring wide;
+      for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+      m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
+    }
+  }
+}
 
 // ---- windowing presets
 

@@ -15,6 +15,7 @@
 
 #include <corekit/CFileOperation.h>
 #include <foundation/AppColorsElements.h>
+#include <viewgrid/Dsp_ParameterSet.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CGDicomFrame.h>
@@ -60,10 +61,7 @@ CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") { KxDiagnostic("\nCVARNVie
 
 CVARNViewerApp::~CVARNViewerApp() { SetSettingsDatabase(nullptr); }
 
-FWK::GParameterSet& CVARNViewerApp::DisplayParameters() {
-  static FWK::GParameterSet* set = new FWK::GParameterSet;  // lives as long as the process
-  return *set;
-}
+FWK::GParameterSet& CVARNViewerApp::DisplayParameters() { return Dsp_ParameterSet::Instance(); }
 
 bool CVARNViewerApp::SetUpFolders() {
   // Without the machine's key the program folder is the executable's and the data folder
@@ -190,6 +188,9 @@ BOOL CVARNViewerApp::InitInstance() {
     frame->CreateTreeBar();
     if (emptyCommandLine || m_preferences.showTreebar) frame->ToggleTreeBar();
     frame->SendMessageToDescendants(WM_COMMAND, ID_TREE_BAR_REFRESH, 0, TRUE, TRUE);
+    // A DICOMDIR named with "dicomdir:" is loaded into the (refreshed) tree bar, which is
+    // then shown.
+    if (!m_switches.dicomDirPath.IsEmpty()) frame->LoadDicomDir(static_cast<const char*>(m_switches.dicomDirPath));
     if (m_registry.enableSplash) frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
     frame->UpdateWindow();
     std::string listenError;

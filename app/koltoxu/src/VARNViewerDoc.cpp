@@ -11,6 +11,14 @@
 #include <viewer/LinkProfile.h>
 #include <viewer/ViewerContext.h>
 
+#include <viewer/CImagePresentation.h>
+#include <viewer/CViewerImage.h>
+
+#include <cdbrowse/CdBrowseDocument.h>
+#include <corekit/nsModality.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+
 #include <presentation/DicomProperties.h>
 #include <presentation/HPConfig.h>
 
@@ -400,6 +408,7 @@ bool CVARNViewerDoc::DisplayExamen(int study, int serie, bool continueNext, bool
   CVARNViewerApp* app = GetViewerApp();
   continueNext = continueNext && app && app->GetPreferences().openNextStudy;
   m_referenceLines = false;
+  ClearReferenceLines();
   RefreshAllViews();
   std::vector<CVARNViewerView*> views = Views();
   CVARNExamen* examen = GetExamen(study);
@@ -430,9 +439,11 @@ bool CVARNViewerDoc::DisplayExamen(int study, int serie, bool continueNext, bool
   return UpdateAllSeriesCounters();
 }
 
-void CVARNViewerDoc::PostStudyLayout() {
+void CVARNViewerDoc::PostStudyLayout() { PostStudyLayout(m_linkFileStudy); }
+
+void CVARNViewerDoc::PostStudyLayout(int index) {
   int columns = 1, rows = 1;
-  if (CVARNExamen* study = GetExamen(m_linkFileStudy)) {
+  if (CVARNExamen* study = GetExamen(index)) {
     int c = 0, r = 0;
     if (DbGetModalitySeriesLayoutByCode(static_cast<nsModality::E_MODALITIES>(study->GetMainModality(true)), c, r) &&
         c > 0 && r > 0) {
@@ -516,6 +527,191 @@ bool CVARNViewerDoc::UpdateAllSeriesCounters() {
       serie->StartDownload(std::max(view->GetActiveCaseImageIndex(), 0), true, viewer::FORMAT_OWN);
   ResumeNextDownload();
   return true;
+}
+
+bool CVARNViewerDoc::StartNextViewDownload(const CVARNSerie* finished) {
+  for (CVARNViewerView* view : Views()) {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    if (!serie || serie == finished || serie->GetState() != 1 || serie->IsFullyLoaded()) continue;
+    serie->StartDownload(std::max(view->GetActiveCaseImageIndex(), 0), true, viewer::FORMAT_OWN);
+    return true;
+  }
+  return false;
+}
+
+int CVARNViewerDoc::PauseOtherViewDownloads(const CVARNSerie* starting) {
+  int paused = 0;
+  for (CVARNViewerView* view : Views()) {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    if (!serie || serie == starting || serie->GetState() != 1) continue;
+    serie->PauseDownload();
+    ++paused;
+  }
+  return paused;
+}
+
+void CVARNViewerDoc::SetDisplayedLayers(uint32_t mask) {
+  m_displayedLayers = mask;
+  for (CVARNExamen* study : m_studies)
+    for (int i = 0; i < study->GetSerieListCount(); ++i) {
+      CVARNSerie* serie = study->GetSerie(i);
+      if (!serie) continue;
+      for (int k = 0; k < serie->GetImageCount(); ++k) {
+        CViewerImage* image = serie->GetImageAt(k);
+        if (!image) continue;
+        // The measurement and annotation managers of the image's current presentation.
+        const boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+        if (!presentation) continue;
+        for (const auto& manager : {presentation->GetMeasureManager(), presentation->GetAnnotationManager()})
+          if (manager && manager->GetContainer()) manager->GetContainer()->SetDisplayedLayers(static_cast<int>(mask));
+      }
+    }
+}
+
+namespace {
+// The loaded image at the view's active cell, or null.
+CViewerImage* ActiveImageOf(CVARNViewerView* view) {
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const int index = view ? view->GetActiveCaseImageIndex() : -1;
+  if (!serie || index < 0 || index >= serie->GetImageCount()) return nullptr;
+  CViewerImage* image = serie->GetImage(index);
+  return image && image->IsLoaded() ? image : nullptr;
+}
+}  // namespace
+
+void CVARNViewerDoc::ClearReferenceLines() {
+  for (CVARNViewerView* view : Views()) {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    if (!serie) continue;
+    for (int k = 0; k < serie->GetImageCount(); ++k)
+      if (CViewerImage* image = serie->GetImageAt(k)) image->ResetImageGEManager();
+  }
+}
+
+bool CVARNViewerDoc::ToggleReferenceLines(CVARNViewerView* given) {
+  m_referenceLines = !m_referenceLines;
+  ClearReferenceLines();
+  if (m_referenceLines) {
+    int drawn = 0;
+    const std::vector<CVARNViewerView*> views = Views();
+    for (CVARNViewerView* view : views) {
+      CViewerImage* image = ActiveImageOf(view);
+      if (!image) continue;
+      for (CVARNViewerView* other : views) {
+        CViewerImage* source = other == view ? nullptr : ActiveImageOf(other);
+        if (!source || other->GetCurrentSerie() == view->GetCurrentSerie()) continue;
+        POINT direction{};
+        if (image->ShowReferenceLine(*source, direction)) ++drawn;
+      }
+    }
+    (void)given;
+    if (drawn == 0) m_referenceLines = false;
+  }
+  RefreshAllViews();
+  return m_referenceLines;
+}
+
+// ---------------------------------------------------------------- the DICOMDIR tree bar
+
+// The tree bar's view of the document: the studies it describes become studies of CD
+// series (one image per file, read when shown).
+class CVARNViewerDoc::CdBrowseLink : public cdbrowse::ICdBrowseDocument {
+ public:
+  explicit CdBrowseLink(CVARNViewerDoc& doc) : m_doc(doc) {}
+
+  int FindExamenByStudyUID(const std::string& uid) override {
+    CVARNExamen* study = m_doc.FindExamenByStudyUID(uid);
+    return study ? study->GetStudyNumber() : -1;
+  }
+
+  int AddExamen(const cdbrowse::CdStudy& described) override {
+    auto study = std::make_unique<CVARNExamen>();
+    study->SetStudyInstanceUID(described.instanceUID);
+    study->SetDescription(described.description);
+    study->SetStudyDate(described.date);
+    study->SetPatientName(described.patientName);
+    int index = 0;
+    for (const cdbrowse::CdSeries& s : described.series) {
+      const int modality = nsModality::GetModalityTypeEx(s.modality.c_str());
+      CVARNSerie* serie = CreateSerieByModality(modality < 0 ? nsModality::OT : modality);
+      if (!serie) continue;  // presentation objects are not image series
+      serie->SetSourceKind(viewer::KIND_CD);
+      serie->SetStudy(study.get());
+      serie->SetSeriesIndex(index);
+      serie->SetDescription(s.description);
+      int position = 0;
+      for (const cdbrowse::CdImage& file : s.images) {
+        auto* image = new CViewerImage(serie);
+        if (!image->SetLocalFile(file.path, position)) {
+          delete image;
+          continue;
+        }
+        serie->InsertImage(image);
+        ++position;
+      }
+      serie->SetImageCount(position);
+      serie->UpdateFastScrollStep();
+      study->AddSerie(serie, modality);
+      ++index;
+    }
+    study->SetSeriesCount(study->GetSerieListCount());
+    if (described.selectedSeries >= 0) study->SetSelectedSeries(described.selectedSeries);
+    CVARNExamen* added = study.release();
+    if (!m_doc.AddExamen(added)) {
+      delete added;
+      return -1;
+    }
+    return added->GetStudyNumber();
+  }
+
+  void PostStudyLayout(int study) override { m_doc.PostStudyLayout(study); }
+
+  void DisplayExamen(int study, int series, bool wholeRoot, bool studyOnly) override {
+    // The whole root continues with the next studies; a study fills the views with its series.
+    m_doc.DisplayExamen(study, std::max(series, 0), wholeRoot, studyOnly, nullptr);
+  }
+
+  void SetPathName(const std::string& path) override {
+    m_doc.m_documentPath = path;
+    m_doc.SetTitle(path.c_str());
+  }
+
+  void RefreshAllViews() override { m_doc.RefreshAllViews(); }
+
+  std::vector<cdbrowse::CdServerStudy> GetServerStudies() override {
+    std::vector<cdbrowse::CdServerStudy> studies;
+    for (CVARNExamen* study : m_doc.m_studies) {
+      if (!study->IsLinkFileStudy()) continue;
+      cdbrowse::CdServerStudy out;
+      out.patientName = study->GetPatientName();
+      out.dateText = study->GetStudyDate().substr(0, 10);
+      out.description = study->GetDescription();
+      for (int i = 0; i < study->GetSerieListCount(); ++i) {
+        CVARNSerie* serie = study->GetSerie(i);
+        if (!serie) continue;
+        cdbrowse::CdServerSeries s;
+        s.modality = nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality()));
+        s.description = serie->GetDescription();
+        s.imageCount = serie->GetImageCount();
+        out.series.push_back(std::move(s));
+      }
+      studies.push_back(std::move(out));
+    }
+    return studies;
+  }
+
+  bool IsMergedModality(const std::string& modality) override {
+    const int code = nsModality::GetModalityTypeEx(modality.c_str());
+    return code >= 0 && CVARNSerie::IsMergedModality(code);
+  }
+
+ private:
+  CVARNViewerDoc& m_doc;
+};
+
+cdbrowse::ICdBrowseDocument* CVARNViewerDoc::GetCdBrowseDocument() {
+  if (!m_cdBrowse) m_cdBrowse = std::make_unique<CdBrowseLink>(*this);
+  return m_cdBrowse.get();
 }
 
 // ---------------------------------------------------------------- views

@@ -360,7 +360,8 @@ TEST(CdToolbarGrid, PanesShareTheWidthLeftOfTheRightDockedToolbarAndKeepTheWhole
     s.GetColumnInfo(c, cur, min);
     widths += cur;
   }
-  EXPECT_EQ(widths, client.Width() - barRect.Width() - 2 * s.m_cxBorder - s.m_cxSplitterGap);
+  const int treeBar = frame->IsTreeBarShown() ? frame->GetTreeBarWidth() : 0;
+  EXPECT_EQ(widths, client.Width() - barRect.Width() - 2 * s.m_cxBorder - s.m_cxSplitterGap - treeBar);
   s.GetRowInfo(0, cur, min);
   EXPECT_EQ(cur, client.Height() / 2 - 2 * s.m_cyBorder) << "the toolbar takes no height";
   EXPECT_EQ(ViewerDisplayState().rows, 2);

@@ -195,8 +195,8 @@ TEST_F(Frame, SeriesGridSplitsThePanesSharesTheWidthAndStoresTheLayout) {
   ASSERT_EQ(s.GetRowCount(), 2);
   EXPECT_EQ(ViewerDisplayState().columns, 3);
   EXPECT_EQ(ViewerDisplayState().rows, 2);
-  CRect splitter;
-  s.GetClientRect(&splitter);
+  CRect client;
+  frame->GetClientRect(&client);
   int sum = 0, smallest = 1 << 30, largest = 0;
   for (int c = 0; c < 3; ++c) {
     int cur = 0, min = 0;
@@ -205,7 +205,9 @@ TEST_F(Frame, SeriesGridSplitsThePanesSharesTheWidthAndStoresTheLayout) {
     smallest = std::min(smallest, cur);
     largest = std::max(largest, cur);
   }
-  EXPECT_EQ(sum, splitter.Width() - 2 * s.m_cxSplitterGap);
+  // The free width is the frame's less the splitter's borders and the tree bar, when shown.
+  const int treeBar = frame->IsTreeBarShown() ? frame->GetTreeBarWidth() : 0;
+  EXPECT_EQ(sum, client.Width() - 2 * s.m_cxBorder - treeBar - 2 * s.m_cxSplitterGap);
   EXPECT_LE(largest - smallest, 1);
   // Every pane knows its place.
   for (int r = 0; r < 2; ++r)
@@ -334,10 +336,14 @@ TEST_F(Frame, UpdateStatesOfTheConfigurationAndSynchronisationCommands) {
   // The printer and transfer configurations are always shown disabled.
   EXPECT_FALSE(Update(ID_PRINTER_CONFIGURATION).enabled);
   EXPECT_FALSE(Update(ID_TRANSFER_CONFIGURATION).enabled);
-  // The DICOM explorer is enabled, not locked while the tree bar is hidden.
+  // The DICOM explorer is enabled, locked while the tree bar is shown (it is, started
+  // without arguments), not locked once hidden.
   RecordingCmdUI explorer = Update(ID_DICOM_EXPLORER);
   EXPECT_TRUE(explorer.enabled);
-  EXPECT_EQ(explorer.checked, 0);
+  EXPECT_TRUE(frame->IsTreeBarShown());
+  EXPECT_EQ(explorer.checked, 1);
+  Command(ID_DICOM_EXPLORER);
+  EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 0);
   // Automatic synchronisation: enabled while the manual one is off, locked while on.
   EXPECT_FALSE(g_app.AutoSynchroFlag());
   RecordingCmdUI autoOff = Update(ID_AUTO_SYNCHRO);

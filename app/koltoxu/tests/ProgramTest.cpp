@@ -281,6 +281,77 @@ TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
+// The share of the rectangle's sampled pixels that are not black, and the number of its
+// dark pixels (text on a light background).
+double NonBlackShare(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0, total = 0;
+  for (int y = top; y < bottom; y += 5)
+    for (int x = left; x < right; x += 5, ++total)
+      if (screen.pixel(x, y) != qRgb(0, 0, 0)) ++n;
+  return total ? static_cast<double>(n) / total : 0.0;
+}
+int DarkPixels(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const QRgb p = screen.pixel(x, y);
+      if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) ++n;
+    }
+  return n;
+}
+
+// "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, whose tree then
+// shows the folder and its patient at the left of the viewer area. Opened with a file
+// only, the bar (shown by the default preference) has an empty tree.
+TEST(Program, ADicomDirOnTheCommandLineIsShownInTheTreeBar) {
+  ProgramSetUp setUp;
+  const std::string cd = setUp.data + "/cd";
+  fs::create_directories(cd);
+  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/CT1");
+  ASSERT_EQ(kxtest::RunProgram({"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "CT1"}), 0);
+  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
+                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  // The tree's top band, inside the bar (280 wide at the left of the viewer monitor).
+  const int left = kMonitorWidth + 4, right = kMonitorWidth + 270, top = 2, bottom = 120;
+  for (const bool withDicomDir : {true, false}) {
+    SCOPED_TRACE(withDicomDir ? "dicomdir" : "file");
+    const std::vector<std::string> args{withDicomDir ? "/dicomdir:" + cd + "/DICOMDIR" : cd + "/CT1"};
+    kxtest::ChildProcess program(KX_KOLTOXU, args, setUp.Env());
+    ASSERT_TRUE(program.Started());
+    bool ended = false;
+    struct KillUnlessEnded {
+      kxtest::ChildProcess& p;
+      bool& ended;
+      ~KillUnlessEnded() {
+        if (!ended) p.Kill();
+      }
+    } guard{program, ended};
+    unsigned long frame = 0;
+    ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+    ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
+    QImage screen;
+    const bool filled = WaitFor(
+        [&] {
+          screen = x.Screen();
+          return NonBlackShare(screen, left, top, right, bottom) > 0.8 && DarkPixels(screen, left, top, right, bottom) > 40;
+        },
+        withDicomDir ? 30 : 3);
+    EXPECT_GT(NonBlackShare(screen, left, top, right, bottom), 0.8) << "the tree bar is shown";
+    if (withDicomDir) {
+      screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_dicomdir_tree_bar.png"));
+      EXPECT_TRUE(filled) << "the tree shows no DICOMDIR";
+    } else {
+      EXPECT_FALSE(filled) << "the tree is empty";
+    }
+    x.AskToClose(frame);
+    ended = true;
+    EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  }
+}
+
 TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   ProgramSetUp setUp;
   // The database folder is a file: the embedded server cannot start on it.

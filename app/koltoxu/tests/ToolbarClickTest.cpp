@@ -91,10 +91,16 @@ TEST_F(ToolbarClicks, SectionTabsShowTheirOwnButtonsOnly) {
   ASSERT_NE(zoom, nullptr);
   for (int i = 0; i < static_cast<int>(zoom->m_windows.GetSize()); ++i)
     EXPECT_FALSE(::IsWindowVisible(zoom->m_windows[i]->m_hWnd));
-  // The study explorer, outside the sections, is enabled and not pushed while the tree is hidden.
+  // The study explorer, outside the sections, is enabled and pushed while the tree bar is
+  // shown (started without arguments it is); a click hides the bar and releases it.
   IdleUpdate();
   ASSERT_NE(Control("Ctrl standard Explorateur Dicom", 1019), nullptr);
   EXPECT_TRUE(bar->o_IsButtonEnabled(1019));
+  ASSERT_TRUE(frame->IsTreeBarShown());
+  EXPECT_TRUE(bar->o_IsButtonPushLocked(1019));
+  Click("Ctrl standard Explorateur Dicom", 1019);
+  IdleUpdate();
+  EXPECT_FALSE(frame->IsTreeBarShown());
   EXPECT_FALSE(bar->o_IsButtonPushLocked(1019));
   kxtest::SaveWindowPng(bar->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_toolbar_display_tab");
 }

@@ -16,6 +16,10 @@
 
 class ZRMFC_VarnToolBarSection;
 class CSplashDlg;
+class CViewerImage;
+namespace cdbrowse {
+class CTreeCtrlBar;
+}
 class CVARNViewerDoc;
 class CVARNViewerView;
 
@@ -41,12 +45,17 @@ class CMainFrame : public CFrameWnd {
 
   // Builds and shows the toolbar; 0 on success, -1 on failure.
   int LoadToolBar();
-  // The study tree bar belongs to the CD browsing part, which the program does not have
-  // yet: no bar is made, and toggling it shows nothing.
+  // The DICOMDIR tree bar: docked at the left, hidden; ToggleTreeBar fills it the first
+  // time it is shown (commands 1019 and 32859, the F6 key).
   void CreateTreeBar();
   void ToggleTreeBar();
+  // The width the bar takes from the client area while it is shown, else 0.
   int GetTreeBarWidth() const;
-  bool IsTreeBarShown() const { return m_bTreeBarShown; }
+  bool IsTreeBarShown() const;
+  cdbrowse::CTreeCtrlBar* GetTreeBar() const { return m_pTreeBar.get(); }
+  // Adds the DICOMDIR of a folder, or of the folder of a DICOMDIR file, to the tree bar
+  // and shows the bar; false (the error in the tree bar's LastError) when it cannot be read.
+  bool LoadDicomDir(const std::string& path);
 
   // The active pane's view, or null.
   CVARNViewerView* GetActiveViewPane();
@@ -146,6 +155,28 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnRemoteServers();
   afx_msg void OnPrinterConfiguration();
   afx_msg void OnTransferConfiguration();
+  afx_msg void OnPreviousImage();
+  afx_msg void OnNextImage();
+  afx_msg void OnReferenceLines();
+  afx_msg void OnCardioCalibration();
+  afx_msg void OnCardioStenosis();
+  afx_msg void OnUpdateCardioStenosis(CCmdUI* pCmdUI);
+  afx_msg void OnCardioEjectionFraction();
+  afx_msg void OnUpdateCardioEjectionFraction(CCmdUI* pCmdUI);
+  afx_msg void OnDefineStenosisContour();
+  afx_msg void OnAddContourPoint();
+  afx_msg void OnExcludeContourArea();
+  afx_msg void OnUpdateStenosisReset(CCmdUI* pCmdUI);
+  afx_msg void OnVGManual(UINT nID);
+  afx_msg void OnUpdateVGManual(CCmdUI* pCmdUI);
+  afx_msg void OnVGAutomatic(UINT nID);
+  afx_msg void OnUpdateVGAutomatic(CCmdUI* pCmdUI);
+  afx_msg void OnVGDelete(UINT nID);
+  afx_msg void OnUpdateActivateHP(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePreviousHP(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNextHP(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateHPStep(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCadSlider(CCmdUI* pCmdUI);
   afx_msg void OnPreviousSerie();
   afx_msg void OnNextSerie();
   afx_msg void OnPreviousPage();
@@ -201,6 +232,14 @@ class CMainFrame : public CFrameWnd {
   void SendCtrlToView(CVARNViewerView* view, UINT message);
   // Sends a frame command on behalf of a key.
   void KeyCommand(UINT id);
+  // The active view's active image (its current series' image at the active cell's
+  // index), or null.
+  CViewerImage* GetActiveImage();
+  // The application's interaction mode (0 without application).
+  int CurrentMode() const;
+  void SetMode(int mode);
+  // Redraws every cell of the active view.
+  void RedrawActiveView();
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();
@@ -209,7 +248,7 @@ class CMainFrame : public CFrameWnd {
 
   CDisplayedLayersManager m_layers;
   CVARNSplitterWnd m_wndSplitter;
-  bool m_bTreeBarShown = false;
+  std::unique_ptr<cdbrowse::CTreeCtrlBar> m_pTreeBar;
   int m_nImageCount = 0;
   std::string m_cardiacSubsection;
   std::string m_presetModality;

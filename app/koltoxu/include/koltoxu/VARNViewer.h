@@ -56,8 +56,9 @@ class CVARNViewerApp : public CWinApp {
   int SetInteractionMode(int code);
   nVARNBaseEmbedded::CVARNDbEmbedded& GetDatabase() { return m_db; }
   const CVARNStartSwitches& GetStartSwitches() const { return m_switches; }
-  // The process-wide display parameter set ("APPLICATION_OPTIONS", "INVERT_MENU",
-  // "WINDOWING_PRESET", the context-menu sets of the monitors).
+  // The process-wide display parameter set of the display framework (Dsp_ParameterSet):
+  // "APPLICATION_OPTIONS", "INVERT_MENU", "WINDOWING_PRESET", the context-menu sets of
+  // the monitors.
   static FWK::GParameterSet& DisplayParameters();
 
   // ---- display

@@ -23,6 +23,9 @@ namespace HP {
 class CHPConfig;
 }
 class CVARNSerie;
+namespace cdbrowse {
+class ICdBrowseDocument;
+}
 
 class CVARNViewerDoc : public CDocument, public IDictationDocument {
   DECLARE_DYNCREATE(CVARNViewerDoc)
@@ -79,6 +82,11 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   bool DisplayExamen(int study, int serie, bool continueNext, bool fillAll, CVARNViewerView* first);
   // Posts the series grid of the link-file study's main modality (1164).
   void PostStudyLayout();
+  // The same for the main modality of study `study` (1 by 1 when it has no preset).
+  void PostStudyLayout(int study);
+  // The document as the DICOMDIR tree bar sees it (studies described by the bar are built
+  // into CD series here). Owned by the document.
+  cdbrowse::ICdBrowseDocument* GetCdBrowseDocument();
   // The study update: a fresh link file merged into every study; true when one changed.
   bool UpdateAllStudies();
 
@@ -94,6 +102,12 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   bool AreViewSeriesDownloaded() const;
   void ResumeNextDownload();
   bool UpdateAllSeriesCounters();
+  // Message 1362: the first view whose current series is another one, waiting (state 1)
+  // and not complete, gets its download started; true when one started.
+  bool StartNextViewDownload(const CVARNSerie* finished);
+  // Message 1363: pauses the waiting (state 1) current series of the other views; the
+  // number paused.
+  int PauseOtherViewDownloads(const CVARNSerie* starting);
 
   // ---- the frame's coordination of the views
   void RefreshAllViews();
@@ -104,12 +118,21 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   void ResetFirstViewIndexes() { m_activeRow = m_activeColumn = 0; }
   int GetLinkedCineDirection(CVARNViewerView* view) const;
   bool StopLinkedCines(CVARNViewerView* view);
-  void SetDisplayedLayers(uint32_t mask) { m_displayedLayers = mask; }
+  // Gives the graphic-element containers of every image of every series of every study
+  // that layer mask (command 1017).
+  void SetDisplayedLayers(uint32_t mask);
   uint32_t GetDisplayedLayers() const { return m_displayedLayers; }
   bool GetReferenceLines() const { return m_referenceLines; }
+  // Command 1303: toggles the reference lines. Switched on, the active image of every view
+  // gets the lines where the other views' active images cut it; when none can be drawn the
+  // flag goes back off. Switched off (and before), the lines are removed. True when on.
+  bool ToggleReferenceLines(CVARNViewerView* view);
+  // Removes the reference-line elements of the images of every view's series.
+  void ClearReferenceLines();
 
  private:
   class DictationStudy;
+  class CdBrowseLink;
   std::vector<CVARNViewerView*> Views() const;
   bool DownloadLinkFile(bool study, const std::string& server, int userId, const std::string& key, int studyCode,
                         int type, std::string& path, bool https);
@@ -127,4 +150,5 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   std::vector<std::unique_ptr<DictationStudy>> m_dictationStudies;
   int32_t m_activeRow = 0, m_activeColumn = 0;
   uint32_t m_displayedLayers = 1073741791u;
+  std::unique_ptr<CdBrowseLink> m_cdBrowse;
 };

@@ -95,6 +95,22 @@ inline constexpr UINT ID_RECT_SHUTTER_INTERIOR = 16165;
 inline constexpr UINT ID_CIRCLE_SHUTTER_EXTERIOR = 16166;
 inline constexpr UINT ID_CIRCLE_SHUTTER_INTERIOR = 16167;
 inline constexpr UINT ID_LEGAL_INFORMATION = 16181;
+inline constexpr UINT ID_ACTIVATE_HANGING_PROTOCOL = 16153;
+inline constexpr UINT ID_STUDY_UPDATE = 16330;  // to the active view: run the study update
+// CAD sensitivity sliders and their labels.
+inline constexpr UINT ID_CAD_MASSES_SLIDER = 16286, ID_CAD_MASSES_TEXT = 16287;
+inline constexpr UINT ID_CAD_MICROS_SLIDER = 16296, ID_CAD_MICROS_TEXT = 16297;
+// Cardiac analyses.
+inline constexpr UINT ID_CARDIO_CALIBRATION = 10301;
+inline constexpr UINT ID_CARDIO_STENOSIS = 10302;
+inline constexpr UINT ID_CARDIO_EJECTION_FRACTION = 10303;
+inline constexpr UINT ID_DEFINE_STENOSIS_CONTOUR = 1380;
+inline constexpr UINT ID_ADD_CONTOUR_POINT = 1382;
+inline constexpr UINT ID_EXCLUDE_CONTOUR_AREA = 1384;
+inline constexpr UINT ID_STENOSIS_RESET = 1388;
+inline constexpr UINT ID_VG_SYSTOLE = 16002, ID_VG_DIASTOLE = 16003;
+inline constexpr UINT ID_VG_SYSTOLE_AUTO = 16098, ID_VG_DIASTOLE_AUTO = 16099;
+inline constexpr UINT ID_VG_DELETE_SYSTOLE = 16100, ID_VG_DELETE_DIASTOLE = 16103;
 // The toolbar's windowing sliders: "ACTION_WINDOWING_WIDTH" and "ACTION_WINDOWING_LEVEL".
 inline constexpr UINT ID_WINDOW_WIDTH_SLIDER = 16256;
 inline constexpr UINT ID_WINDOW_CENTRE_SLIDER = 16257;

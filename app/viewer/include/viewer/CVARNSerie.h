@@ -252,6 +252,7 @@ class CVARNSerie : public CVARNSerieBase {
   void SetIconViewPosition(int first, int last) { m_iconRange[0] = first; m_iconRange[1] = last; }
   void GetIconViewPosition(int& first, int& last) const { first = m_iconRange[0]; last = m_iconRange[1]; }
   bool GetLoopSequences() const { return m_loopSequences.load(); }
+  void SetLoopSequences(bool on) { m_loopSequences.store(on); }
   int GetThumbnailLoads() const { return m_thumbnailLoads.load(); }
   bool IsSameFrameOfReference(const std::string& uid) const;
   std::string GetFrameOfReferenceUID() const;

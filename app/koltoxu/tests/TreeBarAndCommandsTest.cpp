@@ -1,0 +1,436 @@
+// The application started in this process: the DICOMDIR tree bar docked in the frame
+// (commands 1019 and 32859, the F6 key, the grid's width, a DICOMDIR opened into the
+// document), the process-wide display parameters, and the frame's image, cine, cardiac,
+// hanging-protocol and CAD commands with their update states, the study-update timer and
+// the download messages 1362 and 1363.
+#include "CdTestData.h"
+
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <cdbrowse/CdBrowseDocument.h>
+#include <cdbrowse/TreeCtrlBar.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+#include <viewgrid/Dsp_ParameterSet.h>
+
+#include <mfcui/CCmdTarget.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <user/controls.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
+
+namespace {
+
+class RecordingCmdUI : public CCmdUI {
+ public:
+  explicit RecordingCmdUI(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  bool enabled = true;
+  int checked = 0;
+};
+
+// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
+void PumpThroughTheApplication() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+  }
+  LRESULT Grid(int columns, int rows) {
+    const LRESULT r = frame->SendMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), rows);
+    kxtest::PumpMessages();
+    return r;
+  }
+  void Command(UINT id) {
+    frame->SendMessage(WM_COMMAND, id, 0);
+    kxtest::PumpMessages();
+  }
+  RecordingCmdUI Update(UINT id) {
+    RecordingCmdUI ui(id);
+    frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
+    if (bar && bar->m_hWnd && bar->o_GetCtrlArray().o_Find(static_cast<int>(id))) {
+      ui.enabled = bar->o_IsButtonEnabled(static_cast<int>(id));
+      ui.checked = bar->o_IsButtonPushLocked(static_cast<int>(id)) ? 1 : 0;
+    }
+    return ui;
+  }
+  // The widths of the grid's columns.
+  std::vector<int> Columns() {
+    std::vector<int> widths;
+    CVARNSplitterWnd& s = frame->GetSplitter();
+    for (int c = 0; c < s.GetColumnCount(); ++c) {
+      int cur = 0, min = 0;
+      s.GetColumnInfo(c, cur, min);
+      widths.push_back(cur);
+    }
+    return widths;
+  }
+  CVARNViewerView* Pane(int row, int column) {
+    return dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(row, column));
+  }
+  // Opens pydicom's sample as the document's one study, shown in the first pane, which
+  // becomes the active view.
+  CVARNSerie* OpenSample(const char* name) {
+    EXPECT_TRUE(doc->OpenFile(kxtest::PydicomTestFiles() + "/" + name));
+    kxtest::PumpMessages();
+    CVARNViewerView* view = Pane(0, 0);
+    frame->SetActiveView(view);
+    return view ? view->GetCurrentSerie() : nullptr;
+  }
+  bool Has(CVARNViewerView* view, const std::string& name, long long argument) {
+    for (const auto& op : view->GetOperations())
+      if (op.name == name && op.argument == argument) return true;
+    return false;
+  }
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+};
+
+// ---- the tree bar
+
+TEST_F(Shell, TreeBarDocksLeftTogglesByItsCommandsAndF6AndNarrowsTheGrid) {
+  cdbrowse::CTreeCtrlBar* bar = frame->GetTreeBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  // Started without arguments, the bar is shown and filled.
+  EXPECT_TRUE(frame->IsTreeBarShown());
+  EXPECT_TRUE(bar->IsFilled());
+  EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 1);
+
+  Command(ID_DICOM_EXPLORER);
+  ASSERT_FALSE(frame->IsTreeBarShown());
+  EXPECT_FALSE(::IsWindowVisible(bar->m_hWnd));
+  EXPECT_EQ(frame->GetTreeBarWidth(), 0);
+  EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 0);
+  ASSERT_EQ(Grid(3, 1), 1);
+  std::vector<int> hidden = Columns();
+  int hiddenSum = 0;
+  for (int w : hidden) hiddenSum += w;
+
+  // The menu's "Explore a DicomDir" shows it at the left of the client area, 280 wide.
+  Command(ID_EXPLORE_DICOMDIR);
+  ASSERT_TRUE(frame->IsTreeBarShown());
+  CRect client, barRect, splitterRect;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  bar->GetWindowRect(&barRect);
+  frame->GetSplitter().GetWindowRect(&splitterRect);
+  EXPECT_EQ(barRect.left, client.left);
+  EXPECT_EQ(barRect.Width(), 280);
+  EXPECT_EQ(frame->GetTreeBarWidth(), 280);
+  EXPECT_GE(splitterRect.left, barRect.right);
+  EXPECT_EQ(Update(ID_DICOM_EXPLORER).checked, 1);
+  // The re-lay (1165) shares the width less the bar's among the columns.
+  std::vector<int> shown = Columns();
+  ASSERT_EQ(shown.size(), 3u);
+  int shownSum = 0;
+  for (int w : shown) shownSum += w;
+  EXPECT_EQ(shownSum, hiddenSum - frame->GetTreeBarWidth());
+  EXPECT_LE(*std::max_element(shown.begin(), shown.end()) - *std::min_element(shown.begin(), shown.end()), 1);
+  frame->UpdateWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_tree_bar_shown");
+
+  // F6 through the application's key handling (as in the program's loop) hides it again,
+  // and shows it once more.
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  frame->SetActiveWindow();
+  frame->SetFocus();
+  PumpThroughTheApplication();
+  kxtest::KeyClick(frame->m_hWnd, Qt::Key_F6);
+  PumpThroughTheApplication();
+  EXPECT_FALSE(frame->IsTreeBarShown());
+  kxtest::KeyClick(frame->m_hWnd, Qt::Key_F6);
+  PumpThroughTheApplication();
+  kxtest::SetPumpFilter({});
+  EXPECT_TRUE(frame->IsTreeBarShown());
+  const std::vector<UINT> keyCommands = frame->GetKeyCommands();
+  EXPECT_EQ(std::count(keyCommands.begin(), keyCommands.end(), ID_DICOM_EXPLORER), 2);
+}
+
+TEST_F(Shell, ADicomDirLoadedIntoTheTreeBarOpensAsCdStudiesOfTheDocument) {
+  kxtest::TempDir tmp("kx-koltoxu-cd");
+  const std::string cd = tmp.File("CD");
+  const std::string p = "1.2.826.0.1.3680043.10.999.39";
+  ASSERT_TRUE(cdtest::MakeMedium(
+      cd, {cdtest::File{"CT_small.dcm", "P1/IM0001", "Doe^John", p + ".1", p + ".1.1", p + ".1.1.1", "CT", "1", "Head"},
+           cdtest::File{"CT_small.dcm", "P1/IM0002", "Doe^John", p + ".1", p + ".1.1", p + ".1.1.2", "CT", "2", "Head"}}));
+  // A folder without DICOMDIR is refused with imagebank's reason.
+  EXPECT_FALSE(frame->LoadDicomDir(tmp.Path()));
+  EXPECT_FALSE(frame->GetTreeBar()->LastError().empty());
+  // The DICOMDIR file stands for its folder.
+  ASSERT_TRUE(frame->LoadDicomDir(cd + "/DICOMDIR")) << frame->GetTreeBar()->LastError();
+  EXPECT_TRUE(frame->IsTreeBarShown());
+  cdbrowse::CTreeCtrlBar* bar = frame->GetTreeBar();
+  const cdbrowse::CdRoot* root = nullptr;
+  for (const auto& r : bar->Roots())
+    if (r->folder == cd + "/") root = r.get();
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->item, nullptr);
+  HTREEITEM patient = bar->Tree().GetChildItem(root->item);
+  ASSERT_NE(patient, nullptr);
+
+  // A double click on the patient opens its study in the document and shows it.
+  RECT label{};
+  std::memcpy(&label, &patient, sizeof(patient));
+  ASSERT_TRUE(bar->Tree().SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+  kxtest::DoubleClick(bar->Tree().m_hWnd, POINT{label.left + 4, (label.top + label.bottom) / 2});
+  kxtest::PumpMessages();
+  ASSERT_EQ(doc->GetExamenCount(), 1);
+  CVARNExamen* study = doc->GetExamen(0);
+  ASSERT_NE(study, nullptr);
+  EXPECT_EQ(study->GetStudyInstanceUID(), p + ".1");
+  EXPECT_NE(study->GetPatientName().find("Doe"), std::string::npos) << study->GetPatientName();
+  EXPECT_EQ(study->GetStudyDate(), "15/03/2024");
+  ASSERT_EQ(study->GetSerieListCount(), 1);
+  CVARNSerie* serie = study->GetSerie(0);
+  EXPECT_EQ(serie->GetSourceKind(), viewer::KIND_CD);
+  EXPECT_EQ(serie->GetModality(), nsModality::CT);
+  ASSERT_EQ(serie->GetImageCount(), 2);
+  EXPECT_EQ(serie->GetImageAt(0)->GetLocalPath(), cd + "/P1/IM0001");
+  EXPECT_EQ(serie->GetImageAt(1)->GetLocalPath(), cd + "/P1/IM0002");
+  EXPECT_EQ(doc->GetDocumentPath(), cd + "/");
+  CVARNViewerView* first = Pane(0, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetCurrentSerie(), serie);
+
+  // The bar finds the study by its UID: opening again adds nothing.
+  cdbrowse::ICdBrowseDocument* link = doc->GetCdBrowseDocument();
+  EXPECT_EQ(link->FindExamenByStudyUID(p + ".1"), 0);
+  EXPECT_EQ(link->FindExamenByStudyUID(p + ".9"), -1);
+  bar->Tree().SelectItem(patient);
+  bar->OpenSelection();
+  kxtest::PumpMessages();
+  EXPECT_EQ(doc->GetExamenCount(), 1);
+  EXPECT_TRUE(link->IsMergedModality("CR") == CVARNSerie::IsMergedModality(nsModality::CR));
+  EXPECT_FALSE(link->IsMergedModality("NOT-A-MODALITY"));
+}
+
+// ---- the process-wide display parameters
+
+TEST_F(Shell, TheDisplayFrameworksParameterSetHoldsTheProgramsSettings) {
+  FWK::GParameterSet& set = Dsp_ParameterSet::Instance();
+  EXPECT_EQ(&set, &CVARNViewerApp::DisplayParameters());
+  FWK::EPS_ERROR_CODE found = FWK::EPS_KEY_NOT_FOUND;
+  set.GetParameterSetValue("APPLICATION_OPTIONS", 0, &found);
+  EXPECT_EQ(found, FWK::EPS_OK);
+  found = FWK::EPS_KEY_NOT_FOUND;
+  auto presets = set.GetParameterSetValue("WINDOWING_PRESET", 0, &found);
+  ASSERT_EQ(found, FWK::EPS_OK);
+  ASSERT_TRUE(presets);
+  found = FWK::EPS_KEY_NOT_FOUND;
+  auto ct = presets->GetParameterSetValue("CT", 0, &found);
+  ASSERT_EQ(found, FWK::EPS_OK) << "the shipped presets have CT windows";
+  ASSERT_TRUE(ct);
+  found = FWK::EPS_KEY_NOT_FOUND;
+  auto first = ct->GetParameterSetValue(ct->GetKey(0), 0, &found);
+  ASSERT_EQ(found, FWK::EPS_OK);
+  EXPECT_GT(first->GetIntValue("WIDTH"), 0);
+  found = FWK::EPS_KEY_NOT_FOUND;
+  auto monitor = set.GetParameterSetValue("MAIN_MONITOR", 0, &found);
+  ASSERT_EQ(found, FWK::EPS_OK);
+  found = FWK::EPS_KEY_NOT_FOUND;
+  monitor->GetParameterSetValue("MENU_CONTEXTUEL", 0, &found);
+  EXPECT_EQ(found, FWK::EPS_OK);
+}
+
+// ---- commands on the active view and image
+
+TEST_F(Shell, ImageCommandsReachTheActiveViewAndTheLastImageIsTheSeriesLast) {
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  CVARNViewerView* view = Pane(0, 0);
+  ASSERT_EQ(frame->GetActiveViewPane(), view);
+  view->ClearOperations();
+  Command(ID_PREVIOUS_IMAGE);
+  Command(ID_NEXT_IMAGE);
+  EXPECT_TRUE(Has(view, "OnPreviousImage", 0));  // no key repeat
+  EXPECT_TRUE(Has(view, "OnNextImage", 0));
+  Command(ID_PREVIOUS_SERIES);
+  EXPECT_TRUE(Has(view, "OnPreviousSerie", 0));
+
+  // 1272 posts 1346: the button is locked and the view inverts its order; again unlocks.
+  ZRMFC_VarnToolBarSection* toolbar = frame->GetToolBar();
+  ASSERT_TRUE(toolbar && toolbar->m_hWnd);
+  const bool locked = toolbar->o_IsButtonPushLocked(ID_INVERT_ORDER);
+  Command(ID_INVERT_ORDER);
+  kxtest::PumpMessages();
+  EXPECT_EQ(toolbar->o_IsButtonPushLocked(ID_INVERT_ORDER), !locked);
+  EXPECT_TRUE(Has(view, "OnInvertImageOrder", 0));
+  Command(ID_INVERT_ORDER);
+  kxtest::PumpMessages();
+  EXPECT_EQ(toolbar->o_IsButtonPushLocked(ID_INVERT_ORDER), locked);
+}
+
+// Records the view's WM_COMMAND and message 1201 on their way to its procedure.
+WNDPROC g_viewProc = nullptr;
+std::vector<std::pair<UINT, WPARAM>> g_viewMessages;
+LRESULT RecordingViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND || message == UM_SHOW_IMAGE) g_viewMessages.push_back({message, wParam});
+  return ::CallWindowProcA(g_viewProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Shell, TheLastImageAndTheStudyUpdateTimerReachTheActiveView) {
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  CVARNViewerView* view = Pane(0, 0);
+  g_viewMessages.clear();
+  g_viewProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingViewProc)));
+  ASSERT_NE(g_viewProc, nullptr);
+  Command(ID_LAST_IMAGE);
+  // Timer 1 ticks: the view runs its study update (16330); another timer does nothing.
+  frame->SendMessage(WM_TIMER, kStudyUpdateTimer, 0);
+  frame->SendMessage(WM_TIMER, 7, 0);
+  kxtest::PumpMessages();
+  ::SetWindowLongPtrA(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {UM_SHOW_IMAGE, static_cast<WPARAM>(serie->GetImageCount() - 1)}, {WM_COMMAND, ID_STUDY_UPDATE}};
+  EXPECT_EQ(g_viewMessages, expected);
+}
+
+TEST_F(Shell, LoopSequencesTogglesTheSeriesFlagStartsTheCineAndLocksItsButton) {
+  EXPECT_FALSE(Update(ID_LOOP_SEQUENCES).enabled);  // no series yet
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  ASSERT_GE(serie->GetImageCount(), 1);
+  CVARNViewerView* view = Pane(0, 0);
+  RecordingCmdUI before = Update(ID_LOOP_SEQUENCES);
+  EXPECT_TRUE(before.enabled);
+  EXPECT_EQ(before.checked, 0);
+  Command(ID_LOOP_SEQUENCES);
+  EXPECT_TRUE(serie->GetLoopSequences());
+  EXPECT_EQ(view->GetCineDirection(), 1);
+  EXPECT_EQ(Update(ID_LOOP_SEQUENCES).checked, 1);
+  Command(ID_LOOP_SEQUENCES);
+  EXPECT_FALSE(serie->GetLoopSequences());
+  EXPECT_EQ(Update(ID_LOOP_SEQUENCES).checked, 0);
+}
+
+TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
+  CVARNViewerApp& app = KxTestApplication();
+  const auto mode = [&] { return app.GetInteraction().selectedMode(); };
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  app.SetInteractionMode(0);
+  // Define the stenosis contour, twice: 30, then back to 0. Exclude contour area: 32, 0.
+  Command(ID_DEFINE_STENOSIS_CONTOUR);
+  EXPECT_EQ(mode(), 30);
+  Command(ID_DEFINE_STENOSIS_CONTOUR);
+  EXPECT_EQ(mode(), 0);
+  Command(ID_EXCLUDE_CONTOUR_AREA);
+  EXPECT_EQ(mode(), 32);
+  Command(ID_EXCLUDE_CONTOUR_AREA);
+  EXPECT_EQ(mode(), 0);
+  // Ejection fraction leaves the stenosis mode; stenosis leaves the ventriculography modes.
+  Command(ID_DEFINE_STENOSIS_CONTOUR);
+  Command(ID_CARDIO_EJECTION_FRACTION);
+  EXPECT_EQ(mode(), 0);
+  // The ventriculography commands need an XA series.
+  for (UINT id : {ID_VG_SYSTOLE, ID_VG_DIASTOLE, ID_VG_SYSTOLE_AUTO, ID_VG_DIASTOLE_AUTO})
+    EXPECT_FALSE(Update(id).enabled) << id;
+  serie->SetModality(nsModality::XA);
+  for (UINT id : {ID_VG_SYSTOLE, ID_VG_DIASTOLE, ID_VG_SYSTOLE_AUTO, ID_VG_DIASTOLE_AUTO})
+    EXPECT_TRUE(Update(id).enabled) << id;
+  struct Step {
+    UINT id;
+    int mode;
+  };
+  // The automatic definitions take their mode, and give it up when pressed again; the
+  // manual ones take theirs; stenosis returns from 35 or 36 to 0.
+  for (const Step& step : {Step{ID_VG_SYSTOLE_AUTO, 35}, Step{ID_VG_SYSTOLE_AUTO, 0}, Step{ID_VG_DIASTOLE_AUTO, 36},
+                           Step{ID_VG_SYSTOLE_AUTO, 35}, Step{ID_CARDIO_STENOSIS, 0}, Step{ID_VG_DIASTOLE, 36},
+                           Step{ID_CARDIO_STENOSIS, 0}, Step{ID_VG_SYSTOLE, 35}}) {
+    Command(step.id);
+    EXPECT_EQ(mode(), step.mode) << step.id;
+  }
+  EXPECT_EQ(Update(ID_VG_SYSTOLE_AUTO).checked, 1) << "automatic systole: mode 35 with the manual definition off";
+  // Without an active image the stenosis reset stays disabled and the contour point does nothing.
+  EXPECT_FALSE(Update(ID_STENOSIS_RESET).enabled);
+  app.SetInteractionMode(0);
+  Command(ID_ADD_CONTOUR_POINT);
+  EXPECT_EQ(mode(), 0);
+  serie->SetModality(nsModality::CT);
+}
+
+TEST_F(Shell, HangingProtocolAndCadControlsAreDisabledOutsideTheirSeries) {
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  for (UINT id : {ID_ACTIVATE_HANGING_PROTOCOL, ID_PREVIOUS_HANGING_PROTOCOL, ID_NEXT_HANGING_PROTOCOL,
+                  ID_PREVIOUS_HANGING_STEP, ID_NEXT_HANGING_STEP}) {
+    RecordingCmdUI ui = Update(id);
+    EXPECT_FALSE(ui.enabled) << id;
+    EXPECT_EQ(ui.checked, 0) << id;
+  }
+  // Without the application's CAD controls the sensitivity sliders stay disabled.
+  ASSERT_EQ(KxTestApplication().GetCadControls(), 0);
+  for (UINT id : {ID_CAD_MASSES_SLIDER, ID_CAD_MICROS_SLIDER}) {
+    RecordingCmdUI ui = Update(id);
+    ZRMFC_VarnToolBarSection* toolbar = frame->GetToolBar();
+    CWnd* slider = toolbar && toolbar->m_hWnd ? toolbar->GetDlgItem(static_cast<int>(id)) : nullptr;
+    if (slider) EXPECT_FALSE(slider->IsWindowEnabled()) << id;
+    else EXPECT_FALSE(ui.enabled) << id;
+  }
+}
+
+TEST_F(Shell, ReferenceLinesWithNothingToCutStayOff) {
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  EXPECT_FALSE(doc->GetReferenceLines());
+  Command(ID_REFERENCE_LINES);
+  EXPECT_FALSE(doc->GetReferenceLines()) << "one view: no line can be drawn";
+}
+
+TEST_F(Shell, DownloadMessagesStartTheNextWaitingViewAndPauseTheOthers) {
+  ASSERT_EQ(Grid(2, 1), 1);
+  CVARNViewerView* left = Pane(0, 0);
+  CVARNViewerView* right = Pane(0, 1);
+  ASSERT_TRUE(left && right);
+  std::unique_ptr<CVARNSerie> a(CreateSerieByModality(nsModality::CT));
+  std::unique_ptr<CVARNSerie> b(CreateSerieByModality(nsModality::CT));
+  ASSERT_TRUE(a && b);
+  left->SetCurrentSerie(a.get());
+  right->SetCurrentSerie(b.get());
+  a->SetState(1);
+  b->SetState(0);
+  // 1363 from a: only waiting series of other views pause (b is not waiting).
+  EXPECT_EQ(doc->PauseOtherViewDownloads(a.get()), 0);
+  b->SetState(1);
+  EXPECT_EQ(doc->PauseOtherViewDownloads(a.get()), 1);
+  // 1362 from b: a is the other waiting series; from a nothing else waits but b.
+  b->SetState(0);
+  EXPECT_FALSE(doc->StartNextViewDownload(a.get()));
+  EXPECT_EQ(frame->SendMessage(UM_SERIES_DOWNLOAD_DONE, 0, reinterpret_cast<LPARAM>(a.get())), 0);
+  EXPECT_EQ(frame->SendMessage(UM_SERIES_DOWNLOAD_STARTS, 0, reinterpret_cast<LPARAM>(b.get())), 0);
+  left->SetCurrentSerie(nullptr);
+  right->SetCurrentSerie(nullptr);
+}
+
+}  // namespace
