@@ -143,6 +143,7 @@ class DisplaySync : public ::testing::Test {
     serie->UpdateFastScrollStep();
     serie->SetSeriesIndex(study->GetSerieListCount());
     study->AddSerie(serie, nsModality::CT);
+    study->SetSeriesCount(study->GetSerieListCount());
     return serie;
   }
 
