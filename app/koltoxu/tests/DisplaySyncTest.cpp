@@ -183,11 +183,11 @@ class DisplaySync : public ::testing::Test {
     Show(study, 2, {12, 12});
   }
 
-  // The command as the frame receives it from a toolbar button or a menu entry.
+  // The command as the frame receives it from a toolbar button or a menu entry. The cells'
+  // renders it asks for wait in the queue (a render clears the cell's changed mark).
   void Command(UINT id) {
     frame->SetActiveView(views[0]);
     frame->SendMessage(WM_COMMAND, id, 0);
-    kxtest::PumpMessages();
   }
 
   void PressShift() {
@@ -260,6 +260,7 @@ TEST_F(DisplaySync, FlipsAndTurnsFollowTheSeriesGeometryFlagAndShift) {
     ClearRefills();
     if (c.shift) PressShift();
     Command(c.command);
+    const std::vector<bool> refills = Refills(v), otherRefills = Refills(views[1]);
     ReleaseShift();
     CParametresImage* active = State(v, 0);
     CParametresImage* other = State(v, 5);
@@ -268,8 +269,8 @@ TEST_F(DisplaySync, FlipsAndTurnsFollowTheSeriesGeometryFlagAndShift) {
     const bool otherChanged = other->GetVerticalFlip() || other->GetHorizontalFlip() || other->rotated;
     EXPECT_EQ(otherChanged, c.copied);
     const std::vector<bool> activeOnly{true, false, false, false};
-    EXPECT_EQ(Refills(v), c.copied ? std::vector<bool>(4, true) : activeOnly);
-    EXPECT_EQ(Refills(views[1]), std::vector<bool>{false}) << "the other view keeps its render";
+    EXPECT_EQ(refills, c.copied ? std::vector<bool>(4, true) : activeOnly);
+    EXPECT_EQ(otherRefills, std::vector<bool>{false}) << "the other view keeps its render";
   }
   // The horizontal flip mirrors left and right: the display state's vertical axis flip.
   for (int i = 0; i < 12; ++i) State(v, i)->Reset();
@@ -292,7 +293,6 @@ TEST_F(DisplaySync, WindowingStaysOnTheActiveCellUnlessTheFlagOrShiftCopiesIt) {
   const double otherCentre = State(v, 1)->GetWindowCenter();
   ClearRefills();
   EXPECT_EQ(v->SetWindowing(-600, 1500), 1);
-  kxtest::PumpMessages();
   EXPECT_DOUBLE_EQ(State(v, 0)->GetWindowCenter(), -600);
   EXPECT_DOUBLE_EQ(State(v, 1)->GetWindowCenter(), otherCentre) << "flag off, no Shift: the active cell only";
   EXPECT_EQ(Refills(v), (std::vector<bool>{true, false}));
