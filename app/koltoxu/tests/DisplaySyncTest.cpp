@@ -530,6 +530,13 @@ TEST_F(DisplaySync, AutomaticScrollingShowsTheMatchingSliceInTheOtherView) {
     EXPECT_EQ(b->GetActiveCaseImageIndex(), position);
   }
   SavePng("koltoxu_display_matching_slices");
+  // Both views paint their slice: the second view of the grid has its cells sized too.
+  for (CVARNViewerView* v : views) {
+    const std::vector<uint32_t> pixels = kxtest::ClientPixels(v->GetActiveWnd()->m_hWnd);
+    int lit = 0;
+    for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(lit, static_cast<int>(pixels.size()) / 4);
+  }
 
   // A cine in a view of several cells does not move the other view.
   ASSERT_TRUE(a->SetLayout(2, 1));

@@ -262,6 +262,10 @@ class CVARNSerie : public CVARNSerieBase {
   // Whether the first two directions of the last computed lines were the same (slices of
   // this series parallel to each other as seen on the other series).
   bool GetReferenceLinesParallel() const { return m_referenceLinesParallel; }
+  // What the lines drawn from this series' images read while they draw: the parallel flag
+  // (their thinning) and the image shown last (their highlight).
+  const bool* ReferenceLinesParallelSlot() const { return &m_referenceLinesParallel; }
+  CViewerImage* const* LastShownImageSlot() const { return &m_lastShownImage; }
   void SetIconViewPosition(int first, int last) { m_iconRange[0] = first; m_iconRange[1] = last; }
   void GetIconViewPosition(int& first, int& last) const { first = m_iconRange[0]; last = m_iconRange[1]; }
   bool GetLoopSequences() const { return m_loopSequences.load(); }
