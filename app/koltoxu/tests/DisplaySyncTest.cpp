@@ -21,6 +21,7 @@
 
 #include <imagebank/CVARNImage.h>
 #include <mfcui/CCmdTarget.h>
+#include <shapekit/GE_Line.h>
 #include <shapekit/GE_Manager.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
@@ -472,6 +473,31 @@ TEST_F(DisplaySync, TheMovieExportNeedsSquarePixels) {
     const std::vector<std::string> warning{"Cannot create AVI file from non-isotropic pixel images"};
     EXPECT_EQ(m_boxes, c.accepted ? std::vector<std::string>() : warning);
   }
+}
+
+TEST_F(DisplaySync, EraseMeasurementsEmptiesTheActiveImageAndDeleteRemovesTheActiveElement) {
+  ShowTwoAxialViews();
+  CVARNViewerView* v = views[0];
+  v->GetCurrentSerie()->SetGeometrySync(false);
+  auto measures = [&](int position) {
+    return v->GetCurrentSerie()->GetImage(position)->GetPresentation()->GetMeasureManager();
+  };
+  for (int position : {0, 1}) {
+    ASSERT_TRUE(measures(position));
+    for (int i = 0; i < 2; ++i) measures(position)->AddElement(new GE_Line());
+    ASSERT_EQ(measures(position)->GetElementsNumber(), 2);
+  }
+  // The context menu's delete removes the active element only.
+  auto* line = new GE_Line();
+  measures(0)->AddElement(line);
+  measures(0)->SetActiveSpecialElement(line);
+  Command(31060);
+  EXPECT_EQ(measures(0)->GetElementsNumber(), 2);
+  // Erasing empties the active image's measurements; with the geometry flag off the
+  // other images keep theirs.
+  Command(1064);
+  EXPECT_EQ(measures(0)->GetElementsNumber(), 0);
+  EXPECT_EQ(measures(1)->GetElementsNumber(), 2);
 }
 
 // ---- synchronisation between views
