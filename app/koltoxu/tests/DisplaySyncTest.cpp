@@ -482,22 +482,25 @@ TEST_F(DisplaySync, EraseMeasurementsEmptiesTheActiveImageAndDeleteRemovesTheAct
   auto measures = [&](int position) {
     return v->GetCurrentSerie()->GetImage(position)->GetPresentation()->GetMeasureManager();
   };
+  int before[2] = {};
   for (int position : {0, 1}) {
     ASSERT_TRUE(measures(position));
+    before[position] = measures(position)->GetElementsNumber();
     for (int i = 0; i < 2; ++i) measures(position)->AddElement(new GE_Line());
-    ASSERT_EQ(measures(position)->GetElementsNumber(), 2);
+    ASSERT_EQ(measures(position)->GetElementsNumber(), before[position] + 2);
   }
   // The context menu's delete removes the active element only.
   auto* line = new GE_Line();
+  line->SetDeletable(true);  // as a measurement drawn by the user is
   measures(0)->AddElement(line);
   measures(0)->SetActiveSpecialElement(line);
   Command(31060);
-  EXPECT_EQ(measures(0)->GetElementsNumber(), 2);
+  EXPECT_EQ(measures(0)->GetElementsNumber(), before[0] + 2);
   // Erasing empties the active image's measurements; with the geometry flag off the
   // other images keep theirs.
   Command(1064);
-  EXPECT_EQ(measures(0)->GetElementsNumber(), 0);
-  EXPECT_EQ(measures(1)->GetElementsNumber(), 2);
+  EXPECT_EQ(measures(0)->GetElementsNumber(), before[0]) << "the measurements added are gone";
+  EXPECT_EQ(measures(1)->GetElementsNumber(), before[1] + 2);
 }
 
 // ---- synchronisation between views
