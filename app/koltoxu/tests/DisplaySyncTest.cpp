@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +474,47 @@ TEST_F(DisplaySync, TheMovieExportNeedsSquarePixels) {
     const std::vector<std::string> warning{"Cannot create AVI file from non-isotropic pixel images"};
     EXPECT_EQ(m_boxes, c.accepted ? std::vector<std::string>() : warning);
   }
+}
+
+// A command's interface as a toolbar button shows it: enabled and pushed.
+class ButtonState : public CCmdUI {
+ public:
+  explicit ButtonState(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { pushed = check; }
+  bool enabled = true;
+  int pushed = 0;
+};
+
+TEST_F(DisplaySync, UpdateHandlersFollowTheSettingTheFlagsAndTheImage) {
+  ShowTwoAxialViews();
+  auto& setting = viewer::CViewerContext::Get().seriesSynchronisation;
+  auto state = [&](UINT id) {
+    ButtonState ui(id);
+    ui.DoUpdate(views[0], FALSE);
+    return std::make_pair(ui.enabled, ui.pushed);
+  };
+  CVARNSerie* serie = views[0]->GetCurrentSerie();
+  serie->SetGeometrySync(true);
+  setting.store(2);
+  EXPECT_EQ(state(1033), std::make_pair(true, 1)) << "CT: the geometry flag";
+  EXPECT_EQ(state(16152), std::make_pair(true, 1));
+  EXPECT_EQ(state(1079), std::make_pair(true, 0));
+  EXPECT_EQ(state(1303), std::make_pair(true, 0));
+  serie->SetGeometrySync(false);
+  EXPECT_EQ(state(1033), std::make_pair(true, 0));
+  setting.store(0);
+  EXPECT_EQ(state(1033).first, false) << "setting 0: series synchronisation is off";
+  EXPECT_EQ(state(16152), std::make_pair(false, 1));
+  EXPECT_EQ(state(1079), std::make_pair(true, 1));
+  setting.store(2);
+  // The inversion button follows the image; loaded as DICOM there is nothing to reload.
+  Command(1015);
+  EXPECT_EQ(state(1015), std::make_pair(true, 1));
+  EXPECT_FALSE(state(1018).first);
 }
 
 TEST_F(DisplaySync, EraseMeasurementsEmptiesTheActiveImageAndDeleteRemovesTheActiveElement) {
