@@ -302,7 +302,6 @@ void CVARNViewerView::OnReset() {
   CParametresImage* state = GetActiveImageParameters();
   if (!state) return;
   state->Reset();
-  CVARNSerie* serie = GetCurrentSerie();
   CVARNViewerDoc* doc = GetDocument();
   CViewerImage* image = GetActiveImage(false);
   if (SyncSetting() == 0 && doc) {
@@ -318,7 +317,6 @@ void CVARNViewerView::OnReset() {
     image->UpdateOrientationLabels();
   }
   if (CMainFrame* frame = Frame(); frame && frame->m_hWnd) frame->SendMessage(WM_COMMAND, ID_CINE_SPEED_RESET, 0);
-  (void)serie;
   RefreshAfterDisplayChange(state, true, true, true, true);
 }
 
