@@ -588,28 +588,6 @@ void CVARNViewerDoc::ClearReferenceLines() {
   }
 }
 
-bool CVARNViewerDoc::ToggleReferenceLines(CVARNViewerView* given) {
-  m_referenceLines = !m_referenceLines;
-  ClearReferenceLines();
-  if (m_referenceLines) {
-    int drawn = 0;
-    const std::vector<CVARNViewerView*> views = Views();
-    for (CVARNViewerView* view : views) {
-      CViewerImage* image = ActiveImageOf(view);
-      if (!image) continue;
-      for (CVARNViewerView* other : views) {
-        CViewerImage* source = other == view ? nullptr : ActiveImageOf(other);
-        if (!source || other->GetCurrentSerie() == view->GetCurrentSerie()) continue;
-        POINT direction{};
-        if (image->ShowReferenceLine(*source, direction)) ++drawn;
-      }
-    }
-    (void)given;
-    if (drawn == 0) m_referenceLines = false;
-  }
-  RefreshAllViews();
-  return m_referenceLines;
-}
 
 // ---------------------------------------------------------------- the DICOMDIR tree bar
 

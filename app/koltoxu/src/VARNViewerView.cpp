@@ -13,6 +13,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
+#include <settings/ContextMenuSettings.h>
 #include <settings/LayoutPresets.h>
 
 #include <imagebank/CVARNImage.h>
@@ -198,6 +199,36 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(16289, OnNoAction)
   ON_COMMAND(16290, OnNoAction)
   ON_COMMAND(32769, OnNoAction)
+  // ---- image display commands and synchronisation ----
+  ON_COMMAND(1007, OnHorizontalFlipCommand)
+  ON_COMMAND(1008, OnVerticalFlipCommand)
+  ON_COMMAND(1009, OnRotateClockwise)
+  ON_COMMAND(1011, OnRotateCounterClockwise)
+  ON_COMMAND(1015, OnContrastInversionCommand)
+  ON_UPDATE_COMMAND_UI(1015, OnUpdateContrastInversion)
+  ON_COMMAND(1025, OnResetCommand)
+  ON_COMMAND(994, OnResetCommand)
+  ON_COMMAND(1064, OnEraseMeasurements)
+  ON_COMMAND(1369, OnFitCommand)
+  ON_COMMAND(1371, OnOneToOneCommand)
+  ON_COMMAND(1018, ReloadAsDicom)
+  ON_UPDATE_COMMAND_UI(1018, OnUpdateReloadAsDicom)
+  ON_COMMAND(16084, OnMovieExportCommand)
+  ON_COMMAND(31311, ToggleFilter)
+  ON_COMMAND(31060, DeleteActiveAnnotation)
+  ON_COMMAND_RANGE(ContextMenuIds::kVoiWindowsFirst, ContextMenuIds::kVoiWindowsFirst + ContextMenuIds::kBlockSize - 1,
+                   OnVOIWindowCommand)
+  ON_COMMAND_RANGE(ContextMenuIds::kVoiLutsFirst, ContextMenuIds::kVoiLutsFirst + ContextMenuIds::kBlockSize - 1,
+                   OnDicomLutCommand)
+  ON_COMMAND(1303, OnShowReferenceLines)
+  ON_UPDATE_COMMAND_UI(1303, OnUpdateShowReferenceLines)
+  ON_COMMAND(1033, OnSeriesSynchro)
+  ON_UPDATE_COMMAND_UI(1033, OnUpdateSeriesSynchro)
+  ON_COMMAND(1079, OnStudiesSynchro)
+  ON_UPDATE_COMMAND_UI(1079, OnUpdateStudiesSynchro)
+  ON_COMMAND(16152, OnSynchroZoom)
+  ON_UPDATE_COMMAND_UI(16152, OnUpdateSynchroZoom)
+  // ---- end of image display commands and synchronisation ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -626,6 +657,7 @@ void CVARNViewerView::SetActiveCase(int row, int column) {
 void CVARNViewerView::OnActiveImageChanged() {
   m_pLastActiveImage = GetActiveImage(false);
   RefreshFrameCounters();
+  SyncOtherViewsAfterImageChange(true, true);
 }
 
 bool CVARNViewerView::ApplySerieLayout(CVARNSerie* serie, bool force) {
@@ -1289,39 +1321,8 @@ int CVARNViewerView::SetCine(int direction, bool) {
 
 void CVARNViewerView::SetCineFrameRate(int fps) { m_cineRate = std::clamp(fps, 1, 100); }
 
-// ---- windowing of the active image
-
-void CVARNViewerView::SetWindowing(double centre, double width) {
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SetWindowCenter(centre);
-  state->SetWindowWidth(width);
-  state->SelectDicomLut(-1);
-  UpdateAllCases();
-}
-
-void CVARNViewerView::ApplyVOIWindow(int index) {
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SelectVOIWindow(index);
-  state->SetModified();
-  UpdateAllCases();
-}
-
-void CVARNViewerView::ApplyDicomLut(int index) {
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SelectDicomLut(index);
-  UpdateAllCases();
-}
-
-void CVARNViewerView::ResetActiveWindowing() {
-  Record("ResetActiveWindowing");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  SetWindowing(state->GetDefaultWindowCenter(), state->GetDefaultWindowWidth());
-  state->UpdateCurrentVOIWindowIndex();
-}
+// The windowing, flips, inversion, zoom and reset commands of the active image are in
+// ViewDisplayCommands.cpp.
 
 // ---- operations of the keyboard
 
@@ -1351,9 +1352,7 @@ void CVARNViewerView::OnNextImage(bool repeat) {
   m_operations.pop_back();
 }
 
-void CVARNViewerView::OnPartialView(int direction) { Record("OnPartialView", direction); }
 void CVARNViewerView::OnPreviousSerie() { Record("OnPreviousSerie"); }
-void CVARNViewerView::DeleteActiveAnnotation() { Record("DeleteActiveAnnotation"); }
 void CVARNViewerView::OnActionArrow() { SelectTool("OnActionArrow", kArrowMode); }
 void CVARNViewerView::OnActionScroll() { SelectTool("OnActionScroll", kScrollMode); }
 void CVARNViewerView::OnActionInvertedMagnifier() { SelectTool("OnActionInvertedMagnifier", kInvertedMagnifierMode); }
@@ -1373,57 +1372,6 @@ void CVARNViewerView::SendImageUnderCursorToFilmComposer(bool careExport) {
 }
 void CVARNViewerView::SendDisplayedImagesToFilmComposer() { Record("SendDisplayedImagesToFilmComposer"); }
 void CVARNViewerView::OnPrintSerie() { Record("OnPrintSerie"); }
-
-// The flips, the contrast inversion, the reset and the zoom policies act on the active
-// image's display state.
-void CVARNViewerView::OnHorizontalFlip() {
-  Record("OnHorizontalFlip");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SwitchHorizontalFlip();
-  UpdateAllCases();
-}
-
-void CVARNViewerView::OnVerticalFlip() {
-  Record("OnVerticalFlip");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SwitchVerticalFlip();
-  UpdateAllCases();
-}
-
-void CVARNViewerView::OnContrastInversion() {
-  Record("OnContrastInversion");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SetInversion(state->GetInversion() == 1 ? 0 : 1);
-  state->SetModified();
-  UpdateAllCases();
-}
-
-void CVARNViewerView::OnReset() {
-  Record("OnReset");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->Reset();
-  UpdateAllCases();
-}
-
-void CVARNViewerView::OnOneToOne() {
-  Record("OnOneToOne");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SetZoomState(1);
-  UpdateAllCases();
-}
-
-void CVARNViewerView::OnFitImageToWindow() {
-  Record("OnFitImageToWindow");
-  CParametresImage* state = GetActiveImageParameters();
-  if (!state) return;
-  state->SetZoomState(0);
-  UpdateAllCases();
-}
 
 // Loading the selected images needs the film composer's selection; without one the user
 // is told what to do.

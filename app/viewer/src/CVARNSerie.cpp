@@ -5,6 +5,7 @@
 #include <viewer/LinkProfile.h>
 
 #include <foundation/GParameterSet.h>
+#include <imagebank/CGSlicePlan.h>
 #include <imagebank/CVARNImage.h>
 #include <settings/Internationalization.h>
 #include <settings/LayoutPresets.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <future>
 
@@ -1064,6 +1066,33 @@ void CVARNSerie::PropagateDisplayState(const CParametresImage& state, bool windo
       target->SetUnsharpStrength(state.GetUnsharpStrength());
     }
   }
+}
+
+void CVARNSerie::ShowReferenceLines(CVARNSerie* other) {
+  if (!other) return;
+  std::vector<CGVector> directions;
+  for (int i = 0; i < GetImageCount(); ++i) {
+    CViewerImage* source = GetImageAt(i);
+    if (!source || !source->IsAvailable()) continue;
+    for (int j = 0; j < other->GetImageCount(); ++j) {
+      CViewerImage* target = other->GetImageAt(j);
+      if (!target || target == source || !target->IsAvailable()) continue;
+      POINT out{};
+      if (!target->ShowReferenceLine(*source, out)) continue;
+      other->m_referenceLinesShown = true;
+      const double length = std::hypot(static_cast<double>(out.x), static_cast<double>(out.y));
+      if (directions.size() < 3 && length > 0.0) {
+        directions.push_back(CGVector(out.x / length, out.y / length, 0.0));
+        if (directions.size() == 2) m_referenceLinesParallel = directions[0].scalar(directions[1]) > 0.9999;
+      }
+    }
+  }
+}
+
+void CVARNSerie::ClearReferenceLines() {
+  for (int i = 0; i < GetImageCount(); ++i)
+    if (CViewerImage* image = GetImageAt(i)) image->ResetImageGEManager();
+  m_referenceLinesShown = false;
 }
 
 void CVARNSerie::ResetZoomStates() {

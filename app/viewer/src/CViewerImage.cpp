@@ -133,6 +133,11 @@ bool CViewerImage::ShowReferenceLine(const CViewerImage& other, POINT& out) {
   line->SetEnds(TI_3Vec(static_cast<float>(first.x), static_cast<float>(first.y), 0, 0),
                 TI_3Vec(static_cast<float>(second.x), static_cast<float>(second.y), 0, 0));
   line->SetSourceImage(&other);
+  line->SetNumber(other.GetImageNumber());
+  if (const CVARNSerie* source = other.GetSerie()) {
+    line->SetParallelFlag(source->ReferenceLinesParallelSlot());
+    line->SetCurrentImageSlot(source->LastShownImageSlot());
+  }
   m_imageGEManager->AddElement(line);
   out.x = first.x - second.x;
   out.y = first.y - second.y;

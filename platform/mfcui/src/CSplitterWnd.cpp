@@ -78,6 +78,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
   }
   // The context given, or the frame's document when none is (a dynamic split).
   CCreateContext context;
+  const bool dynamicSplit = pContext == nullptr;
   if (!pContext) {
     if (CWnd* first = GetPane(0, 0); first && first->IsKindOf(RUNTIME_CLASS(CView))) {
       context.m_pCurrentDoc = static_cast<CView*>(first)->GetDocument();
@@ -89,6 +90,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
                     static_cast<UINT>(IdFromRowCol(row, col)), pContext)) {
     return FALSE;
   }
+  // A pane of a dynamic split comes after the frame's initial update: it gets its own.
+  if (dynamicSplit) view->SendMessage(WM_INITIALUPDATE, 0, 0);
   return TRUE;
 }
 

@@ -215,6 +215,8 @@ class GridView : public CView {
     GetClientRect(&r);
     pDC->FillSolidRect(&r, RGB(10, 20, 30));
   }
+  void OnInitialUpdate() override { ++initialUpdates; }
+  int initialUpdates = 0;
 };
 IMPLEMENT_DYNCREATE(GridView, CView)
 
@@ -241,6 +243,9 @@ TEST(SplitterTest, DynamicSplitterGrowsToItsMaximumGrid) {
       CWnd* pane = splitter.GetPane(row, col);
       ASSERT_NE(pane, nullptr);
       EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(GridView)));
+      // A pane made by a split has had its initial update, as the first one gets it from
+      // its frame.
+      if (row != 0 || col != 0) EXPECT_EQ(static_cast<GridView*>(pane)->initialUpdates, 1) << row << "," << col;
     }
   }
   CRect last;

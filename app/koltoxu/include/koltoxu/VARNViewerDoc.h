@@ -26,6 +26,7 @@ class CVARNSerie;
 namespace cdbrowse {
 class ICdBrowseDocument;
 }
+class CParametresImage;
 
 class CVARNViewerDoc : public CDocument, public IDictationDocument {
   DECLARE_DYNCREATE(CVARNViewerDoc)
@@ -123,12 +124,23 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   void SetDisplayedLayers(uint32_t mask);
   uint32_t GetDisplayedLayers() const { return m_displayedLayers; }
   bool GetReferenceLines() const { return m_referenceLines; }
-  // Command 1303: toggles the reference lines. Switched on, the active image of every view
-  // gets the lines where the other views' active images cut it; when none can be drawn the
-  // flag goes back off. Switched off (and before), the lines are removed. True when on.
-  bool ToggleReferenceLines(CVARNViewerView* view);
   // Removes the reference-line elements of the images of every view's series.
   void ClearReferenceLines();
+
+  // ---- synchronisation of the views ----
+  // Whether another view can locate images from, or draw the reference lines of, `view`.
+  bool HasLocalizationSource(const CVARNViewerView* view) const;
+  bool HasReferenceLineSource(const CVARNViewerView* view) const;
+  // Copies a display state to the series of every view that can share `view`'s display.
+  void PropagateDisplayState(CVARNViewerView* view, const CParametresImage& state, bool windowing,
+                             bool inversionAndVOI, bool geometry, bool filter);
+  void SetAllViewsModified(bool geometry);
+  void RefreshViewsWithSameFrameOfReference(CVARNSerie* serie);
+  void ShowMatchingImageInOtherViews(CVARNViewerView* view);
+  bool LocalizeInOtherViews(CVARNViewerView* view);
+  // Switches the reference lines; switched on, lines are computed between the views that
+  // match, and the flag goes back off when none could be drawn.
+  void ToggleReferenceLines(CVARNViewerView* view);
 
  private:
   class DictationStudy;

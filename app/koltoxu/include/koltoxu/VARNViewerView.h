@@ -158,7 +158,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
   bool GetCineAtDisplay() const { return m_cineAtDisplay; }
   bool IsCurrentSerieCine() const { return false; }
-  bool HasSynchronizedView() const { return false; }
   bool IsFilmComposerUsed() const { return false; }
 
   // ---- refreshes the frame asks for
@@ -176,7 +175,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCineInterval(int ms) override { m_nCineInterval = ms > 0 ? ms : 83; }
 
   // ---- windowing of the active image (through its display state)
-  void SetWindowing(double centre, double width);
+  int SetWindowing(double centre, double width);
   void ApplyVOIWindow(int index);
   void ApplyDicomLut(int index);
   // Back to the image's own window.
@@ -332,4 +331,60 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Selects the left-button mode of a tool operation.
   void SelectTool(const char* name, int mode);
   void Record(const char* name, long long argument = 0) { m_operations.push_back({name, argument}); }
+
+  // ---- image display commands and synchronisation ----
+ public:
+  // Display commands on the active image's display state, each followed by the refresh
+  // rule that decides which cells, series images and other views take the change.
+  void SetColorLevels(int red, int green, int blue);
+  void SetContrastEnhancement(int index);
+  void ToggleFilter();
+  void OnRotateClockwise();
+  void OnRotateCounterClockwise();
+  void SetActiveZoomState(int type);
+  void OnEraseMeasurements();
+  void ReloadAsDicom();
+  // False (with the warning box) when the active image's pixels are not square.
+  bool CheckMovieExport();
+  void EraseActiveMeasurements();
+  void UpdateActiveImageOrientation();
+  void RefreshAfterDisplayChange(CParametresImage* state, bool windowing, bool inversionAndVOI, bool geometry,
+                                 bool filter);
+  void RefreshCasesAfterChange();
+  // Whether the reload command applies to the active image (a DICOM version exists and it
+  // was loaded in another format).
+  bool CanReloadAsDicom() const;
+
+  // Synchronisation with the other views of the document.
+  bool CanSynchronizeWith(const CVARNViewerView* other) const;
+  bool CanShareDisplayWith(const CVARNViewerView* other) const;
+  bool CanShareDisplayWithOther(const CVARNViewerView* other) const;
+  bool MatchSerieWith(CVARNViewerView* other);
+  bool HasSynchronizedView() const;
+  void SyncOtherViewsAfterImageChange(bool refreshSameFrame, bool propagate);
+  void OnShowReferenceLines();
+  void OnSeriesSynchro();
+  void OnStudiesSynchro();
+  void OnSynchroZoom();
+
+  // Command entries of the message map (toolbar ids and context-menu ids).
+  afx_msg void OnHorizontalFlipCommand() { OnHorizontalFlip(); }
+  afx_msg void OnVerticalFlipCommand() { OnVerticalFlip(); }
+  afx_msg void OnContrastInversionCommand() { OnContrastInversion(); }
+  afx_msg void OnResetCommand() { OnReset(); }
+  afx_msg void OnFitCommand() { SetActiveZoomState(0); }
+  afx_msg void OnOneToOneCommand() { SetActiveZoomState(1); }
+  afx_msg void OnMovieExportCommand() { CheckMovieExport(); }
+  afx_msg void OnVOIWindowCommand(UINT id);
+  afx_msg void OnDicomLutCommand(UINT id);
+  afx_msg void OnUpdateContrastInversion(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateReloadAsDicom(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateShowReferenceLines(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSeriesSynchro(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateStudiesSynchro(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSynchroZoom(CCmdUI* pCmdUI);
+
+ private:
+  // Marks every cell, or only the active one, for a new render.
+  void MarkActiveCaseModified();
 };

@@ -249,6 +249,23 @@ class CVARNSerie : public CVARNSerieBase {
   bool GetGeometrySync() const;
   bool GetWindowingSync() const { return m_windowingSync; }
   bool GetVOISync() const { return m_voiSync; }
+  // The stored geometry flag, without the Shift inversion of GetGeometrySync.
+  bool GetStoredGeometrySync() const { return m_geometrySync; }
+  void SetGeometrySync(bool on) { m_geometrySync = on; }
+  void SetWindowingSync(bool on) { m_windowingSync = on; }
+  void SetVOISync(bool on) { m_voiSync = on; }
+  // Reference lines: every image of the other series gets the line where each image of
+  // this series cuts it; the other series' flag tells whether any line was drawn there.
+  void ShowReferenceLines(CVARNSerie* other);
+  void ClearReferenceLines();
+  bool GetReferenceLinesShown() const { return m_referenceLinesShown; }
+  // Whether the first two directions of the last computed lines were the same (slices of
+  // this series parallel to each other as seen on the other series).
+  bool GetReferenceLinesParallel() const { return m_referenceLinesParallel; }
+  // What the lines drawn from this series' images read while they draw: the parallel flag
+  // (their thinning) and the image shown last (their highlight).
+  const bool* ReferenceLinesParallelSlot() const { return &m_referenceLinesParallel; }
+  CViewerImage* const* LastShownImageSlot() const { return &m_lastShownImage; }
   void SetIconViewPosition(int first, int last) { m_iconRange[0] = first; m_iconRange[1] = last; }
   void GetIconViewPosition(int& first, int& last) const { first = m_iconRange[0]; last = m_iconRange[1]; }
   bool GetLoopSequences() const { return m_loopSequences.load(); }
@@ -305,6 +322,7 @@ class CVARNSerie : public CVARNSerieBase {
   mutable std::mutex m_frameMutex;
   std::string m_frameOfReferenceUID;
   bool m_referenceLinesShown = false;
+  bool m_referenceLinesParallel = false;
   int m_fastScrollStep = 1;
   int m_lastLoadedCount = 0;
   std::atomic<int> m_thumbnailLoads{0};
