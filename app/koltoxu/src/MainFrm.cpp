@@ -604,8 +604,11 @@ LRESULT CMainFrame::OnStopStudyUpdate(WPARAM wParam, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
-  // Each tick re-reads the studies of the link file in the active view (none until the
-  // study model exists).
+  // Each tick of the study-update timer has the active view re-read its studies.
+  if (nIDEvent == kStudyUpdateTimer) {
+    if (CVARNViewerView* view = GetActiveViewPane()) view->OnStudyUpdate();
+    return;
+  }
   CFrameWnd::OnTimer(nIDEvent);
 }
 

@@ -198,6 +198,9 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(16289, OnNoAction)
   ON_COMMAND(16290, OnNoAction)
   ON_COMMAND(32769, OnNoAction)
+  // ---- context menus and study update ----
+  ON_COMMAND(16330, OnStudyUpdateCommand)
+  // ---- end of context menus and study update ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
