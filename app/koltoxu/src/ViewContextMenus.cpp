@@ -505,16 +505,29 @@ BOOL CVARNViewerView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
 }
 
 bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
-  CMainFrame* frame = Frame();
   CVARNViewerDoc* doc = GetDocument();
   if (const int entry = ContextMenuIds::UserPresetEntry(static_cast<int>(id)); entry >= 0) {
     // The user's preset as listed: entry 0 the image's own window, entry k preset k - 1
     // of the series' modality (the frame's list shows that modality first).
+    // Applied here rather than through the toolbar's list, which may list another
+    // modality or be disabled while the menu is open.
     CVARNSerie* serie = GetCurrentSerie();
-    if (!frame || !serie) return true;
-    frame->FillWindowingCombo(
-        nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality())), false);
-    frame->ApplyWindowingEntry(entry);
+    CParametresImage* state = GetActiveImageParameters();
+    CVARNViewerApp* app = GetViewerApp();
+    if (!serie || !state || !GetActiveDicomImage() || !app) return true;
+    double centre = static_cast<int>(state->GetDefaultWindowCenter());
+    double width = state->GetDefaultWindowWidth();
+    if (entry > 0) {
+      CWindowingPresetsCollection presets;
+      const std::string modality =
+          nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality()));
+      if (!app->GetWindowingPresets() || !app->GetWindowingPresets()->GetModalityPresets(modality, presets) ||
+          entry - 1 >= presets.GetCount())
+        return true;
+      centre = presets.GetAt(entry - 1).GetLevel();
+      width = presets.GetAt(entry - 1).GetWidth();
+    }
+    SetWindowing(centre, width);
     return true;
   }
   if (const int index = ContextMenuIds::VoiWindowIndex(static_cast<int>(id)); index >= 0) {
