@@ -732,6 +732,7 @@ void CVARNViewerView::UpdateCasesSelection() {
 
 void CVARNViewerView::UpdateLoadedCases() {
   ++m_counters.updateLoadedCases;
+  FollowImageAfterStudyUpdate();  // context menus and study update
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie || !HasCells() || !GetDocument()) return;
   const int source = serie->GetImageSource();

@@ -28,7 +28,11 @@ void CVARNViewerView::OnStudyUpdate() {
     doc->TakeUpdateRecords();  // a failed or empty update leaves nothing behind
     return;
   }
-  if (!uid.empty()) ShowImageByUID(uid);
+  if (!uid.empty()) {
+    ShowImageByUID(uid);
+    m_studyUpdateUid = uid;
+    FollowImageAfterStudyUpdate();
+  }
   UpdateFrameImageSlider();
   RefreshFrameCounters();
 
@@ -54,4 +58,18 @@ bool CVARNViewerView::ShowImageByUID(const std::string& uid) {
     return true;
   }
   return false;
+}
+
+void CVARNViewerView::FollowImageAfterStudyUpdate() {
+  if (m_studyUpdateUid.empty()) return;
+  CVARNSerie* serie = GetCurrentSerie();
+  if (!serie) {
+    m_studyUpdateUid.clear();
+    return;
+  }
+  CViewerImage* shown = GetActiveImage(false);
+  const bool complete = serie->GetImageCount() >= serie->GetImageCountExpected();
+  const std::string uid = m_studyUpdateUid;
+  if (complete) m_studyUpdateUid.clear();
+  if (!shown || shown->GetSOPInstanceUIDText() != uid) ShowImageByUID(uid);
 }

@@ -345,6 +345,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool ShowImageByUID(const std::string& uid);
   // The summary of the last update that changed something (kept, not shown).
   const std::string& GetStudyUpdateSummary() const { return m_studyUpdateSummary; }
+  // After an update the series lists its new images only once its workers re-read its
+  // link file: as images arrive the view shows the remembered image again, until the
+  // series lists all it announced.
+  void FollowImageAfterStudyUpdate();
 
   // Which menu a released button opens: 0 none, 1 the tools menu, 2 the image menu.
   static constexpr int kNoMenu = 0, kToolsMenu = 1, kImageMenu = 2;
@@ -374,6 +378,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
         measurements, orientations, display, layouts, moreLayouts, exportMenu;
   } m_menuCaptions;
   std::string m_studyUpdateSummary;
+  std::string m_studyUpdateUid;  // the image to keep on screen while the update arrives
   // Appends toolbar button id with its text and images from the frame's toolbar
   // descriptions; false (nothing added) when either look-up fails.
   bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);
