@@ -17,6 +17,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
+#include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <mfcui/CCmdTarget.h>
@@ -351,6 +352,29 @@ TEST_F(ContextMenuTest, TheImageMenuListsTheStudyAndItsSeriesThenClosing) {
   EXPECT_EQ(entries[30061], static_cast<UINT>(MF_CHECKED)) << "the series shown is ticked";
   EXPECT_EQ(entries.count(30062), 0u);
   EXPECT_TRUE(entries.count(31382));
+}
+
+TEST_F(ContextMenuTest, ASelectedMeasurementGivesOnlyItsEntriesAlsoWithInvertedMenus) {
+  Open("CT_small.dcm");
+  auto measures = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager();
+  ASSERT_TRUE(measures);
+  // A distance drawn on the image is its active element.
+  measures->SetMode(GE_MODE_LINE);
+  measures->LButtonDown(POINT{20, 20});
+  measures->MouseMove(POINT{60, 60});
+  measures->LButtonUp(POINT{60, 60});
+  ASSERT_NE(measures->GetActive(), nullptr);
+
+  SetInvertMenu(true);
+  EXPECT_EQ(view->ChooseContextMenu(WM_RBUTTONUP, 0, 0), CVARNViewerView::kImageMenu)
+      << "the right button still opens the image menu";
+  std::map<UINT, UINT> entries = Image();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries.count(31060));  // Delete annotation
+  EXPECT_TRUE(entries.count(31061));  // Properties
+  view->ExecuteContextMenuCommand(31060);
+  kxtest::PumpMessages();
+  EXPECT_EQ(view->GetOperations().back().name, "DeleteActiveAnnotation");
 }
 
 // Both menus open at the cursor through the button releases and are chosen from by keys.
