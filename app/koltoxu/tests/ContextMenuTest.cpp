@@ -17,6 +17,8 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
+#include <domkit/CGXML.h>
+#include <domkit/XStr.h>
 #include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
@@ -352,6 +354,40 @@ TEST_F(ContextMenuTest, TheImageMenuListsTheStudyAndItsSeriesThenClosing) {
   EXPECT_EQ(entries[30061], static_cast<UINT>(MF_CHECKED)) << "the series shown is ticked";
   EXPECT_EQ(entries.count(30062), 0u);
   EXPECT_TRUE(entries.count(31382));
+}
+
+TEST_F(ContextMenuTest, ButtonsMissingFromTheToolbarDescriptionsAreLeftOut) {
+  Open("CT_small.dcm");
+  // Takes the "Button" elements of these ids out of the frame's "ConfigID" document for
+  // the time of the check.
+  XML::DOMElement* root = frame->GetConfigIdXml().GetDocument()->getDocumentElement();
+  XML::DOMNode* group = XML::CGXML::GetFirstNode(root, "ButtonsID");
+  ASSERT_NE(group, nullptr);
+  std::vector<std::pair<XML::DOMNode*, XML::DOMNode*>> removed;  // (parent, button)
+  std::function<void(XML::DOMNode*)> take = [&](XML::DOMNode* node) {
+    for (XML::DOMNode* child = node->getFirstChild(); child;) {
+      XML::DOMNode* next = child->getNextSibling();
+      if (child->getNodeType() == XML::DOMNode::ELEMENT_NODE) {
+        auto* element = static_cast<XML::DOMElement*>(child);
+        const std::string id = XML::ToLocal(element->getAttribute(XML::ToUnicode("ID").c_str()));
+        if (XML::ToLocal(element->getNodeName()) == "Button" && (id == "1015" || id == "1026"))
+          removed.push_back({node, node->removeChild(child)});
+        else
+          take(child);
+      }
+      child = next;
+    }
+  };
+  take(group);
+  ASSERT_EQ(removed.size(), 2u);
+  std::map<UINT, UINT> entries = Tools();
+  for (auto& [parent, button] : removed) parent->appendChild(button);
+  EXPECT_EQ(entries.count(1026), 0u) << "Windowing has no description";
+  EXPECT_EQ(entries.count(1015), 0u);
+  for (const auto& [id, flags] : entries) EXPECT_FALSE(id >= 30000 && id < 30020) << "no user presets without 1015";
+  EXPECT_TRUE(entries.count(1022));
+  EXPECT_TRUE(entries.count(16078));
+  EXPECT_TRUE(Tools().count(30000)) << "back with the button";
 }
 
 TEST_F(ContextMenuTest, ASelectedMeasurementGivesOnlyItsEntriesAlsoWithInvertedMenus) {
