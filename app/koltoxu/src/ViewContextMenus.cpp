@@ -135,14 +135,15 @@ UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) {
   TranslateMenuCaptions();
   ZRMFC_MenuXP menu;
   if (!menu.CreatePopupMenu()) return 0;
-  const int added = which == kToolsMenu ? BuildToolsMenu(menu) : BuildImageMenu(menu);
-  if (added == 0) return 0;
-  // The diagnostic monitors' menu font and icon size.
+  // The diagnostic monitors' menu font and icon size, set first: the submenus take
+  // them when they are made.
   FWK::GFont font;
   int menuIconSize = 42;
   GetContextMenuParameters(CVARNViewerApp::DisplayParameters(), font, menuIconSize);
   menu.SetMenuFont(font);
   menu.SetVarnButtonSize(menuIconSize);
+  const int added = which == kToolsMenu ? BuildToolsMenu(menu) : BuildImageMenu(menu);
+  if (added == 0) return 0;
   int iconSize = 42, fontSize = 10;
   DbGetMenuSizes("MAIN_MONITOR", iconSize, fontSize);
   POINT at = screenPoint;

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -439,7 +440,14 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
   EXPECT_FALSE(view->IsContextMenuOpen());
   EXPECT_FALSE(png.empty());
   EXPECT_EQ(shown.left, at.x);
-  EXPECT_LE(shown.top, at.y) << "the tools menu opens at or above the cursor";
+  // Raised by up to three icon rows when the view's parent leaves ten rows below.
+  int icon = 42, fontSize = 10;
+  DbGetMenuSizes("MAIN_MONITOR", icon, fontSize);
+  RECT parent{};
+  view->GetParent()->GetWindowRect(&parent);
+  const int raised = at.y - icon * std::min(at.y / icon, 3);
+  const int expectedTop = raised > 0 && parent.bottom - 10 * icon - at.y > 0 ? raised : at.y;
+  EXPECT_EQ(shown.top, expectedTop) << "cursor " << at.y << " icon " << icon << " parent bottom " << parent.bottom;
   EXPECT_GT(shown.bottom - shown.top, 200) << "the buttons and submenus are listed";
 
   // Right button: the image menu at the cursor; its last entry closes the series.
