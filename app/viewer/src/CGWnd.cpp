@@ -154,10 +154,10 @@ BOOL CGWnd::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 BOOL CGWnd::PreTranslateMessage(MSG* msg) {
-  if (msg && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && m_pParent &&
+  // Only this window's own messages: the magnifier posts its mouse messages here, so a
+  // message for a child forwarded as well would reach the view twice.
+  if (msg && msg->hwnd == m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && m_pParent &&
       m_pParent->GetSafeHwnd()) {
-    // The position is in the client coordinates of the window the message is for (this
-    // one or one of its result windows).
     POINT pt{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
     ::MapWindowPoints(msg->hwnd, m_pParent->GetSafeHwnd(), &pt, 1);
     m_pParent->SendMessage(msg->message, msg->wParam, MAKELPARAM(pt.x, pt.y));

@@ -814,6 +814,20 @@ TEST_F(CellWindowTest, MagnifierFollowsTheCellsScaleAndKeepsItsOwnState) {
   EXPECT_EQ(magnifier->GetGEManager()->GetContainer()->GetElementsNumber(), 3);
   const std::vector<uint32_t> px = kxtest::ClientPixels(magnifier->m_hWnd);
   EXPECT_EQ(px[0], 0x404040u) << "the border";
+  // A click on the magnifier reaches the view once, in the view's coordinates.
+  view.mouse.clear();
+  kxtest::Click(magnifier->m_hWnd, POINT{10, 12});
+  kxtest::PumpMessages();
+  POINT inView{10, 12};
+  ::MapWindowPoints(magnifier->m_hWnd, view.m_hWnd, &inView, 1);
+  int downs = 0;
+  for (auto& m : view.mouse) {
+    if (m.first != WM_LBUTTONDOWN) continue;
+    ++downs;
+    EXPECT_EQ(static_cast<short>(LOWORD(m.second)), inView.x);
+    EXPECT_EQ(static_cast<short>(HIWORD(m.second)), inView.y);
+  }
+  EXPECT_EQ(downs, 1);
   // Moving keeps the size and the centre under the cursor.
   wnd->MoveMagnifier(150, 120);
   magnifier->CWnd::GetWindowRect(&mr);
