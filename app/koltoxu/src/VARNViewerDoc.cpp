@@ -464,11 +464,12 @@ bool CVARNViewerDoc::UpdateAllStudies() {
     return false;
   bool changed = false, allComplete = true;
   std::vector<CVARNViewerView*> views = Views();
+  // One list for the whole update: what every study received.
+  m_updateRecords.clear();
   for (CVARNExamen* study : m_studies) {
     std::vector<std::pair<int, int>> placed;
     for (CVARNViewerView* view : views) placed.push_back({view->GetDisplayedStudy(), view->GetDisplayedSerie()});
     auto records = study->UpdateFromLinkFile(path, placed);
-    m_updateRecords.clear();
     for (const auto& record : records) m_updateRecords.push_back({record.kind, record.text});
     if (!records.empty()) {
       for (size_t i = 0; i < views.size(); ++i)

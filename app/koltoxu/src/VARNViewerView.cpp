@@ -229,6 +229,9 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(16152, OnSynchroZoom)
   ON_UPDATE_COMMAND_UI(16152, OnUpdateSynchroZoom)
   // ---- end of image display commands and synchronisation ----
+  // ---- context menus and study update ----
+  ON_COMMAND(16330, OnStudyUpdateCommand)
+  // ---- end of context menus and study update ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -259,8 +262,12 @@ void CVARNViewerView::OnSize(UINT nType, int cx, int cy) {
   if (!m_bInitialUpdateDone) return;
   if (cx < 0 || cy < 0) return;
   GetClientRect(&m_rcLayout);
-  // The cells take their new size.
-  if (HasCells()) RecalcLayout();
+  // The cells take their new size and show their images again at that size.
+  if (HasCells()) {
+    RecalcLayout();
+    SetCasesModified();
+    UpdateAllCases();
+  }
 }
 
 BOOL CVARNViewerView::OnEraseBkgnd(CDC* pDC) {
@@ -761,6 +768,7 @@ void CVARNViewerView::UpdateCasesSelection() {
 
 void CVARNViewerView::UpdateLoadedCases() {
   ++m_counters.updateLoadedCases;
+  FollowImageAfterStudyUpdate();  // context menus and study update
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie || !HasCells() || !GetDocument()) return;
   const int source = serie->GetImageSource();

@@ -276,11 +276,7 @@ bool CUneImage::ApplyImage(CaseImageInfo& record) {
   CVARNImage* object = image->GetImageObject();
   if (!object) return false;
 
-  int bits = IViewerApplication::CurrentDisplayBitDepth();
-  // Ten bits only reach a monitor through the OpenGL device; the GDI device, chosen when no
-  // monitor shows them, draws eight.
-  if (bits == 10 && !(DeviceManager::HasOpenGLDevice() && COGL_SingletonFacade::GetMonitorsHelper().CanDisplay10bitsOGL()))
-    bits = 8;
+  int bits = CGWnd::ScreenOutputBits();
   if (object->o_nGetNumberOfFrame() > 1 && object->o_bIsMonochrome() && m_pWnd->IsCineRunning()) bits = 8;
   m_pWnd->SetOutputBits(bits);
   m_pWnd->UpdatePipeline(image, m_bRefill != 0, image->GetDisplayState());

@@ -78,6 +78,9 @@ class CMainFrame : public CFrameWnd {
   CRect GetViewerRect(bool enlarged) const;
 
   ZRMFC_VarnToolBarSection* GetToolBar() const { return m_pToolBar.get(); }
+  // The toolbar descriptions: button ids and images ("ConfigID"), texts ("ConfigLanguage").
+  XML::CGXML& GetConfigIdXml() { return m_configIdXml; }
+  XML::CGXML& GetLanguageXml() { return m_langXml; }
   CVARNSplitterWnd& GetSplitter() { return m_wndSplitter; }
   const CDisplayedLayersManager& GetLayersManager() const { return m_layers; }
   bool IsLayoutReady() const { return m_bLayoutReady; }

@@ -94,6 +94,9 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   bool IsUpdating() const { return m_updating; }
   bool IsUpdateRequested() const { return m_updateRequested; }
   const std::vector<std::pair<int, std::string>>& GetUpdateRecords() const { return m_updateRecords; }
+  // Hands over what the last update added (kind 0 a new series, 1 new images, with a
+  // text) and empties the document's list.
+  std::vector<std::pair<int, std::string>> TakeUpdateRecords() { return std::exchange(m_updateRecords, {}); }
   int GetLinkFileStudy() const { return m_linkFileStudy; }
   int GetLinkFileSerie() const { return m_linkFileSerie; }
 

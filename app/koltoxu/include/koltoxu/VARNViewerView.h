@@ -24,6 +24,8 @@ class CVARNExamen;
 class CVARNViewerDoc;
 class CViewerImage;
 class CCmdUI;
+class ZRMFC_MenuXP;
+struct AFX_CMDHANDLERINFO;
 class TI_3Vec;
 namespace cdbrowse {
 class CGIconView;
@@ -387,4 +389,54 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
  private:
   // Marks every cell, or only the active one, for a new render.
   void MarkActiveCaseModified();
+  // ---- context menus and study update ----
+ public:
+  // The study update (command 16330, also the frame's study-update timer): the document
+  // re-reads its studies and the view stays on the image the user was looking at.
+  void OnStudyUpdate();
+  // Shows the first image of the current series whose SOP instance UID is uid; false
+  // when none matches.
+  bool ShowImageByUID(const std::string& uid);
+  // The summary of the last update that changed something (kept, not shown).
+  const std::string& GetStudyUpdateSummary() const { return m_studyUpdateSummary; }
+  // After an update the series lists its new images only once its workers re-read its
+  // link file: as images arrive the view shows the remembered image again, until the
+  // series lists all it announced.
+  void FollowImageAfterStudyUpdate();
+
+  // Which menu a released button opens: 0 none, 1 the tools menu, 2 the image menu.
+  static constexpr int kNoMenu = 0, kToolsMenu = 1, kImageMenu = 2;
+  int ChooseContextMenu(UINT message, int kindBefore, UINT flags);
+  // A right or middle button released at screenPoint: opens the chosen menu there.
+  void OnContextMenuButtonUp(UINT message, int kindBefore, UINT flags, POINT screenPoint);
+  // Builds the menus into an empty popup; the number of entries added.
+  int BuildToolsMenu(ZRMFC_MenuXP& menu);
+  int BuildImageMenu(ZRMFC_MenuXP& menu);
+  // Opens a menu at the screen point, and carries out the chosen entry; its id (0 none).
+  UINT ShowContextMenu(int which, POINT screenPoint);
+  // Carries out a command chosen in a context menu through the ordinary command routing.
+  void ExecuteContextMenuCommand(UINT id);
+  void TranslateMenuCaptions();
+  bool IsContextMenuOpen() const { return m_bContextMenuOpen != 0; }
+  // The decoding of the menus' list entries; every command then goes on to the ordinary
+  // command handling.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  bool RouteContextMenuCommand(UINT id);
+
+ protected:
+  afx_msg void OnStudyUpdateCommand();
+
+ private:
+  struct MenuCaptions {
+    std::string deleteAnnotation, annotations, print, series, dicomPresets, dicomLut, userPresets, closeSerie, zoom,
+        measurements, orientations, display, layouts, moreLayouts, exportMenu;
+  } m_menuCaptions;
+  std::string m_studyUpdateSummary;
+  std::string m_studyUpdateUid;  // the image to keep on screen while the update arrives
+  // Appends toolbar button id with its text and images from the frame's toolbar
+  // descriptions; false (nothing added) when either look-up fails.
+  bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);
+  int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
+  bool ActiveImageShowsDefaultPresentation() const;
+  bool ActiveImageIsFreelyOriented() const;
 };

@@ -1,0 +1,75 @@
+// The main view's study update: the document re-reads the studies of its link file from
+// the image server, merges new series and images, and the view shows again the image the
+// user was looking at, wherever the merge put it.
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+
+#include <libintl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+}  // namespace
+
+void CVARNViewerView::OnStudyUpdateCommand() { OnStudyUpdate(); }
+
+void CVARNViewerView::OnStudyUpdate() {
+  CVARNViewerDoc* doc = GetDocument();
+  if (IsCurrentSerieHP() || !doc || doc->GetExamenCount() == 0) return;
+  std::string uid;
+  if (CViewerImage* shown = GetActiveImage(true)) uid = shown->GetSOPInstanceUIDText();
+  if (!doc->UpdateAllStudies()) {
+    doc->TakeUpdateRecords();  // a failed or empty update leaves nothing behind
+    return;
+  }
+  if (!uid.empty()) {
+    ShowImageByUID(uid);
+    m_studyUpdateUid = uid;
+    FollowImageAfterStudyUpdate();
+  }
+  UpdateFrameImageSlider();
+  RefreshFrameCounters();
+
+  // What the update added, kept as a summary text; the list is the view's to free.
+  const std::vector<std::pair<int, std::string>> records = doc->TakeUpdateRecords();
+  std::string summary = Tr("Update completed\n\n");
+  std::string series, images;
+  for (const auto& record : records) (record.first == 0 ? series : images) += "o\t" + record.second + "\n";
+  if (!series.empty()) summary += Tr("New Series:\n\n") + series;
+  if (!images.empty()) summary += Tr("New Images:\n\n") + images;
+  m_studyUpdateSummary = summary;
+}
+
+bool CVARNViewerView::ShowImageByUID(const std::string& uid) {
+  CVARNSerie* serie = GetCurrentSerie();
+  if (!serie || uid.empty()) return false;
+  // Display positions throughout: ShowImage takes one, also when the order is inverted.
+  const int count = serie->GetImageCountExpected();
+  for (int position = 0; position < count; ++position) {
+    CViewerImage* image = serie->GetImage(position);
+    if (!image || image->GetSOPInstanceUIDText() != uid) continue;
+    ShowImage(position, true, false);
+    return true;
+  }
+  return false;
+}
+
+void CVARNViewerView::FollowImageAfterStudyUpdate() {
+  if (m_studyUpdateUid.empty()) return;
+  CVARNSerie* serie = GetCurrentSerie();
+  if (!serie) {
+    m_studyUpdateUid.clear();
+    return;
+  }
+  CViewerImage* shown = GetActiveImage(false);
+  const bool complete = serie->GetImageCount() >= serie->GetImageCountExpected();
+  const std::string uid = m_studyUpdateUid;
+  if (complete) m_studyUpdateUid.clear();
+  if (!shown || shown->GetSOPInstanceUIDText() != uid) ShowImageByUID(uid);
+}
