@@ -687,7 +687,7 @@ LRESULT CMainFrame::OnStopStudyUpdate(WPARAM wParam, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   // Each tick of the study-update timer has the active view re-read its studies.
   if (nIDEvent == kStudyUpdateTimer) {
-    if (CVARNViewerView* view = GetActiveViewPane()) view->OnStudyUpdate();
+    if (CVARNViewerView* view = GetActiveViewPane()) view->SendMessage(WM_COMMAND, ID_STUDY_UPDATE, 0);
     return;
   }
   CFrameWnd::OnTimer(nIDEvent);
@@ -923,7 +923,9 @@ void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false,
 void CMainFrame::OnPreviousSerie() {
   if (CVARNViewerView* view = GetActiveViewPane()) view->OnPreviousSerie();
 }
-void CMainFrame::OnNextSerie() {}
+void CMainFrame::OnNextSerie() {
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnNextSerie();
+}
 void CMainFrame::OnPreviousPage() {}
 void CMainFrame::OnNextPage() {}
 

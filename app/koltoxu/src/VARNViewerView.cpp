@@ -99,6 +99,9 @@ class CSerieThumbnailSource : public cdbrowse::ICdThumbnailSource {
 IMPLEMENT_DYNCREATE(CVARNViewerView, CView)
 
 BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
+  // Previous and next series (1010, 1016) and the inverted order (1272) are the main frame's
+  // commands: it calls the active view (and locks the order button), the view only answers
+  // their update handlers.
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_WM_SETCURSOR()
@@ -182,8 +185,6 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(ID_PREVIOUS_STUDY, OnPreviousStudy)
   ON_UPDATE_COMMAND_UI(ID_NEXT_STUDY, OnUpdateNextStudy)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_STUDY, OnUpdatePreviousStudy)
-  ON_COMMAND(ID_NEXT_SERIES, OnNextSerieCommand)
-  ON_COMMAND(ID_PREVIOUS_SERIES, OnPreviousSerieCommand)
   ON_UPDATE_COMMAND_UI(ID_NEXT_SERIES, OnUpdateNextSerie)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_SERIES, OnUpdatePreviousSerie)
   ON_COMMAND(ID_PREVIOUS_PAGE, OnPreviousPageCommand)
@@ -192,7 +193,6 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(ID_NEXT_PAGE, OnUpdateNextPage)
   ON_COMMAND(ID_PREVIOUS_IMAGE, OnPreviousImageCommand)
   ON_COMMAND(ID_NEXT_IMAGE, OnNextImageCommand)
-  ON_COMMAND(ID_INVERT_ORDER, OnInvertImageOrderCommand)
   ON_UPDATE_COMMAND_UI(ID_INVERT_ORDER, OnUpdateInvertImageOrder)
   ON_COMMAND(16149, OnNoAction)
   ON_COMMAND(16288, OnNoAction)
@@ -514,7 +514,6 @@ bool CVARNViewerView::CreateCases(int count) {
   if (count < 1 || !m_hWnd) return false;
   m_pParametresCase = new CParametresCase[count];
   m_nCaseCount = count;
-  std::printf("allocation m_pParametresCase = %p\n", static_cast<void*>(m_pParametresCase));
   for (int i = 0; i < count; ++i) {
     CUneImage* cell = m_pParametresCase[i].m_pUneImage;
     if (!cell || !cell->Create(this)) {
@@ -1250,13 +1249,15 @@ void CVARNViewerView::OnUpdatePreviousStudy(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_nCurrentExamen > 0 && !IsCurrentSerieHP());
 }
 
-void CVARNViewerView::OnNextSerieCommand() {
+void CVARNViewerView::OnNextSerie() {
+  Record("OnNextSerie");
   CVARNViewerDoc* doc = GetDocument();
   if (doc && m_nCurrentSerie + 1 < GetSerieCount())
     doc->DisplayExamen(m_nCurrentExamen, m_nCurrentSerie + 1, false, false, this);
 }
 
-void CVARNViewerView::OnPreviousSerieCommand() {
+void CVARNViewerView::OnPreviousSerie() {
+  Record("OnPreviousSerie");
   CVARNViewerDoc* doc = GetDocument();
   if (doc && m_nCurrentSerie != 0) doc->DisplayExamen(m_nCurrentExamen, m_nCurrentSerie - 1, false, false, this);
 }
@@ -1303,7 +1304,6 @@ void CVARNViewerView::OnUpdateNextPage(CCmdUI* pCmdUI) {
 
 void CVARNViewerView::OnPreviousImageCommand() { OnPreviousImage(false); }
 void CVARNViewerView::OnNextImageCommand() { OnNextImage(false); }
-void CVARNViewerView::OnInvertImageOrderCommand() { OnInvertImageOrder(); }
 
 void CVARNViewerView::OnUpdateInvertImageOrder(CCmdUI* pCmdUI) {
   CVARNSerie* serie = GetCurrentSerie();
@@ -1360,7 +1360,6 @@ void CVARNViewerView::OnNextImage(bool repeat) {
   m_operations.pop_back();
 }
 
-void CVARNViewerView::OnPreviousSerie() { Record("OnPreviousSerie"); }
 void CVARNViewerView::OnActionArrow() { SelectTool("OnActionArrow", kArrowMode); }
 void CVARNViewerView::OnActionScroll() { SelectTool("OnActionScroll", kScrollMode); }
 void CVARNViewerView::OnActionInvertedMagnifier() { SelectTool("OnActionInvertedMagnifier", kInvertedMagnifierMode); }

@@ -72,6 +72,9 @@ class MainViewTest : public ::testing::Test {
     kxtest::PumpMessages();
   }
 
+  // The docked tree bar's width, which the view's grid arithmetic takes into account.
+  int TreeWidth() const { return frame->IsTreeBarShown() ? frame->GetTreeBarWidth() : 0; }
+
   // Handles the thread's messages until done() holds or the time is up.
   static bool Wait(const std::function<bool()>& done, int seconds = 60) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -306,7 +309,7 @@ TEST_F(MainViewTest, PagesOfAFolderSeriesFollowTheGridAndStopAtTheEnds) {
   }));
   CRect client;
   view->GetClientRect(&client);
-  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 3, 3, 0, 0, 0, true);
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 3, 3, TreeWidth(), 0, 0, true);
   for (int i = 0; i < 9; ++i) {
     CRect r;
     ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
@@ -437,7 +440,7 @@ TEST_F(MainViewTest, ThumbnailStripBesideTheCellsOfACRSeries) {
   ASSERT_GT(stripRect.Width(), 0);
   // The strip stands where the preference DisplayIconsVertically puts it.
   const bool vertical = strip->IsVertical();
-  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, stripRect.Width(),
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, TreeWidth(), stripRect.Width(),
                                                stripRect.Height(), vertical);
   for (int i = 0; i < 4; ++i) {
     CRect r;
@@ -470,7 +473,7 @@ TEST_F(MainViewTest, ThumbnailStripBesideTheCellsOfACRSeries) {
   CRect last;
   ASSERT_TRUE(view->GetCase(3)->GetWindowRect(&last));
   view->ScreenToClient(&last);
-  EXPECT_EQ(Text(last), Text(CRect(koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, 0, 0, vertical)[3])));
+  EXPECT_EQ(Text(last), Text(CRect(koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, TreeWidth(), 0, 0, vertical)[3])));
   view->SendMessage(WM_COMMAND, 1001, 0);
   kxtest::PumpMessages();
   EXPECT_TRUE(view->IsIconViewShown());

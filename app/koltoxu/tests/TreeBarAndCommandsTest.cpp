@@ -274,8 +274,10 @@ TEST_F(Shell, ImageCommandsReachTheActiveViewAndTheLastImageIsTheSeriesLast) {
   Command(ID_NEXT_IMAGE);
   EXPECT_TRUE(Has(view, "OnPreviousImage", 0));  // no key repeat
   EXPECT_TRUE(Has(view, "OnNextImage", 0));
+  // The study has one series: the view's update handler disables 1010, so the frame's
+  // command never reaches the view.
   Command(ID_PREVIOUS_SERIES);
-  EXPECT_TRUE(Has(view, "OnPreviousSerie", 0));
+  EXPECT_FALSE(Has(view, "OnPreviousSerie", 0));
 
   // 1272 posts 1346: the button is locked and the view inverts its order; again unlocks.
   ZRMFC_VarnToolBarSection* toolbar = frame->GetToolBar();

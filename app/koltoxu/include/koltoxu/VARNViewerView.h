@@ -199,6 +199,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void NextImage(bool cineBackward) override { OnNextImage(cineBackward); }
   void OnPartialView(int direction);
   void OnPreviousSerie();
+  void OnNextSerie();
   void DeleteActiveAnnotation();
   void OnActionArrow();
   void OnActionScroll();
@@ -259,8 +260,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnPreviousStudy();
   afx_msg void OnUpdateNextStudy(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousStudy(CCmdUI* pCmdUI);
-  afx_msg void OnNextSerieCommand();
-  afx_msg void OnPreviousSerieCommand();
   afx_msg void OnUpdateNextSerie(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousSerie(CCmdUI* pCmdUI);
   afx_msg void OnPreviousPageCommand();
@@ -269,7 +268,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateNextPage(CCmdUI* pCmdUI);
   afx_msg void OnPreviousImageCommand();
   afx_msg void OnNextImageCommand();
-  afx_msg void OnInvertImageOrderCommand();
   afx_msg void OnUpdateInvertImageOrder(CCmdUI* pCmdUI);
   afx_msg void OnNoAction();
   DECLARE_MESSAGE_MAP()

@@ -302,7 +302,8 @@ TEST_F(Keyboard, KeyTableDrivesTheViewAndTheFrameCommands) {
       {"Ctrl+pad 8", Qt::Key_8, C | K, "OnMammoML", 0, -1},
       {"pad *", Qt::Key_Asterisk, K, "ResetActiveWindowing", 0, -1},
       {"pad +", Qt::Key_Plus, K, nullptr, ID_NEXT_SERIES, -1},
-      {"pad -", Qt::Key_Minus, K, "OnPreviousSerie", ID_PREVIOUS_SERIES, -1},  // the frame's 1010 calls the view
+      // The frame's 1010 is disabled by the view for a study of one series.
+      {"pad -", Qt::Key_Minus, K, nullptr, ID_PREVIOUS_SERIES, -1},
       {"F4", Qt::Key_F4, {}, "CloseCurrentSerie", 0, -1},
       {"F6", Qt::Key_F6, {}, nullptr, ID_DICOM_EXPLORER, -1},
       {"F7", Qt::Key_F7, {}, nullptr, ID_MIP_MPR, -1},
