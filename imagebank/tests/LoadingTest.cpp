@@ -267,7 +267,7 @@ TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
         first = picture(img, 0);
       });
       ASSERT_EQ(shown.o_bLoadDICOM(path.c_str(), viewer), 1) << shown.GetLoadError();
-      if (plain.IsFrameWise()) {  // frame-wise: the handler has no part in it
+      if (plain.IsFrameWise()) {  // frame-wise loads never call the handler
         EXPECT_EQ(calls, 0);
         continue;
       }
