@@ -2,6 +2,7 @@
 // a served series link file names: the application runs in this process (offscreen, fresh
 // settings), the study link file is opened as the document, and the benchmark reports
 //   - open_to_first_paint_ms: from the open command to the first cell showing its image,
+//     seen on the cells' pixels,
 //   - all_loaded_ms: from the open command until every image is loaded,
 //   - peak_vs_pixels: growth of the peak resident memory over the open, against the pixel data,
 //   - paging_images_per_s: images painted per second while the 2 x 2 grid scrolls one image at
@@ -139,9 +140,11 @@ void BM_MainViewOn300SliceSeries(benchmark::State& state) {
     CVARNViewerView* view = nullptr;
     const bool painted = PumpUntil([&] {
       view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-      if (!view || !view->GetCurrentSerie() || !view->GetActiveImage(true)) return false;
-      CGWnd* wnd = view->GetActiveWnd();
-      return wnd && Painted(wnd->m_hWnd);
+      if (!view || !view->GetCurrentSerie()) return false;
+      for (int i = 0; i < view->GetCaseCount(); ++i)
+        if (CViewerImage* image = view->GetCaseImage(i); image && image->IsAvailable() && Painted(view->GetCase(i)->GetWnd()->m_hWnd))
+          return true;
+      return false;
     });
     const auto firstPaint = std::chrono::steady_clock::now();
     CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
