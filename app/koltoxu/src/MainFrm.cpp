@@ -1013,8 +1013,10 @@ void CMainFrame::OnAutoSynchro() {
 void CMainFrame::OnUpdateAutoSynchro(CCmdUI* pCmdUI) {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  // Without a current series the volume-modality test does not apply.
-  const bool enabled = !app->ManualSynchroFlag();
+  // Enabled while the manual one is off and, with a current series, for CT, MR, NM and PT.
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = !app->ManualSynchroFlag() && (!serie || serie->IsVolumeModality());
   UpdateControl(pCmdUI, enabled, enabled && app->AutoSynchroFlag());
 }
 
@@ -1024,18 +1026,30 @@ void CMainFrame::OnManualSynchro() {
   CVARNViewerView* view = GetActiveViewPane();
   if (!app || !doc || !view) return;
   if (app->ManualSynchroFlag()) {
+    doc->ResetManualSynchro();
     app->ManualSynchroFlag() = false;
     doc->RefreshAllViews();
     return;
   }
-  // Setting it up needs a current series of ten images or more.
-  ::MessageBoxA(m_hWnd, Tr("The current series is empty"), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  std::string message;
+  const bool marked = CVARNViewerDoc::FindSingleKeyImage(view) != nullptr;
+  if (doc->SetupManualSynchro(view, message, marked)) {
+    app->ManualSynchroFlag() = true;
+    doc->RefreshAllViews();
+  } else {
+    ::MessageBoxA(m_hWnd, message.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  }
 }
 
 void CMainFrame::OnUpdateManualSynchro(CCmdUI* pCmdUI) {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  const bool enabled = !app->AutoSynchroFlag();
+  // Enabled while the automatic one is off and, unless it is on, for a volume series of
+  // ten images or more (or without a current series).
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = !app->AutoSynchroFlag() &&
+                       (app->ManualSynchroFlag() || !serie || (serie->IsVolumeModality() && serie->GetImageCount() > 9));
   UpdateControl(pCmdUI, enabled, app->ManualSynchroFlag());
 }
 

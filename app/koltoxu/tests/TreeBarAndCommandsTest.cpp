@@ -11,6 +11,8 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+// The window layer's LoadImage macro would rename the series' LoadImage.
+#undef LoadImage
 #include <cdbrowse/CdBrowseDocument.h>
 #include <cdbrowse/TreeCtrlBar.h>
 #include <viewer/CVARNExamen.h>
@@ -25,13 +27,18 @@
 #include <testsupport/WindowDriver.h>
 #include <user/controls.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#undef LoadImage
 
 CMainFrame* KxStartedFrame();
 CVARNViewerApp& KxTestApplication();
@@ -431,6 +438,144 @@ TEST_F(Shell, DownloadMessagesStartTheNextWaitingViewAndPauseTheOthers) {
   EXPECT_EQ(frame->SendMessage(UM_SERIES_DOWNLOAD_STARTS, 0, reinterpret_cast<LPARAM>(b.get())), 0);
   left->SetCurrentSerie(nullptr);
   right->SetCurrentSerie(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- manual synchronisation (1640)
+
+std::vector<std::string> g_boxes;
+
+// A CD series of `count` images, all the file, with the image at `marked` loaded and
+// carrying the key-image mark (-1: none).
+std::unique_ptr<CVARNSerie> SeriesOf(const std::string& file, int count, int marked) {
+  std::unique_ptr<CVARNSerie> serie(CreateSerieByModality(nsModality::CT));
+  serie->SetSourceKind(viewer::KIND_CD);
+  for (int k = 0; k < count; ++k) {
+    auto* image = new CViewerImage(serie.get());
+    image->SetLocalFile(file, k);
+    serie->InsertImage(image);
+  }
+  serie->SetImageCount(count);
+  if (marked >= 0) {
+    CViewerImage* image = serie->GetImageAt(marked);
+    EXPECT_TRUE(serie->LoadImage(image, viewer::FORMAT_OWN));
+    image->SetKeyImageMark(true);
+  }
+  return serie;
+}
+
+class ManualSynchro : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
+      g_boxes.push_back(text ? text : "");
+      return IDOK;
+    });
+    g_boxes.clear();
+    ASSERT_EQ(Grid(2, 1), 1);
+    left = Pane(0, 0);
+    right = Pane(0, 1);
+    ASSERT_TRUE(left && right);
+    frame->SetActiveView(left);
+    // A sagittal copy of the axial sample: not parallel to it.
+    sagittal = tmp.File("sagittal.dcm");
+    std::filesystem::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", sagittal);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0020,0037)=0\\1\\0\\0\\0\\-1", sagittal}), 0);
+  }
+  void TearDown() override {
+    left->SetCurrentSerie(nullptr);
+    right->SetCurrentSerie(nullptr);
+    if (KxTestApplication().ManualSynchroFlag()) Command(ID_MANUAL_SYNCHRO);
+  }
+  // The message the command showed, up to its method line.
+  std::string Reason() {
+    if (g_boxes.empty()) return "";
+    const std::string text = g_boxes.back();
+    return text.substr(0, text.find(" \n"));
+  }
+  kxtest::TempDir tmp{"kx-koltoxu-synchro"};
+  std::string axial = kxtest::PydicomTestFiles() + "/CT_small.dcm", sagittal;
+  CVARNViewerView* left = nullptr;
+  CVARNViewerView* right = nullptr;
+};
+
+TEST_F(ManualSynchro, RefusalsNameTheirReason) {
+  struct Case {
+    const char* name;
+    int leftCount, leftMark;
+    bool rightSagittal;
+    int rightCount, rightMark;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"too few images", 5, 1, false, 12, 2,
+       "The current series does not contain enough images. The volume must contain at least 10 images"},
+      {"no mark, no selection", 12, -1, false, 12, 2, "There is no SELECTED image in the active series"},
+      {"not parallel", 12, 3, true, 12, 2, "The series are not parallel"},
+      {"other series too short", 12, 3, false, 9, 2, "All synchronized series should have at least 10 images"},
+      {"other series without mark", 12, 3, false, 12, -1, "The current series is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_boxes.clear();
+    auto a = SeriesOf(axial, c.leftCount, c.leftMark);
+    auto b = SeriesOf(c.rightSagittal ? sagittal : axial, c.rightCount, c.rightMark);
+    left->SetCurrentSerie(a.get());
+    right->SetCurrentSerie(b.get());
+    if (Update(ID_MANUAL_SYNCHRO).enabled) {
+      // Through the command: the reason in a message box.
+      Command(ID_MANUAL_SYNCHRO);
+      ASSERT_EQ(g_boxes.size(), 1u);
+    } else {
+      // A disabled command is not dispatched: the document says why.
+      EXPECT_LE(c.leftCount, 9);
+      std::string message;
+      EXPECT_FALSE(doc->SetupManualSynchro(left, message, CVARNViewerDoc::FindSingleKeyImage(left) != nullptr));
+      g_boxes.push_back(message);
+    }
+    EXPECT_FALSE(KxTestApplication().ManualSynchroFlag());
+    EXPECT_EQ(Reason(), c.reason);
+    EXPECT_NE(g_boxes.back().find("METHOD"), std::string::npos);
+    EXPECT_EQ(doc->GetSynchroPlane(a.get()), nullptr);
+    left->SetCurrentSerie(nullptr);
+    right->SetCurrentSerie(nullptr);
+  }
+  // Without a series the command is enabled and the view has nothing to synchronise.
+  g_boxes.clear();
+  EXPECT_TRUE(Update(ID_MANUAL_SYNCHRO).enabled);
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_EQ(Reason(), "The current series is empty");
+}
+
+TEST_F(ManualSynchro, MarkedParallelSeriesSynchroniseAndTheCommandSwitchesItOff) {
+  auto a = SeriesOf(axial, 12, 3);
+  auto b = SeriesOf(axial, 10, 5);
+  left->SetCurrentSerie(a.get());
+  right->SetCurrentSerie(b.get());
+  RecordingCmdUI before = Update(ID_MANUAL_SYNCHRO);
+  EXPECT_TRUE(before.enabled);
+  EXPECT_EQ(before.checked, 0);
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_TRUE(KxTestApplication().ManualSynchroFlag());
+  EXPECT_NE(doc->GetSynchroPlane(a.get()), nullptr);
+  EXPECT_NE(doc->GetSynchroPlane(b.get()), nullptr);
+  EXPECT_FALSE(a->GetImageAt(3)->IsKeyImageMarked()) << "the active view's mark is consumed";
+  EXPECT_TRUE(b->GetImageAt(5)->IsKeyImageMarked());
+  EXPECT_EQ(Update(ID_MANUAL_SYNCHRO).checked, 1);
+  EXPECT_FALSE(Update(ID_AUTO_SYNCHRO).enabled) << "not with the manual one on";
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_FALSE(KxTestApplication().ManualSynchroFlag());
+  EXPECT_EQ(doc->GetSynchroPlane(a.get()), nullptr);
+  EXPECT_EQ(Update(ID_MANUAL_SYNCHRO).checked, 0);
+  // A series of nine images leaves the command disabled.
+  auto shortSeries = SeriesOf(axial, 9, -1);
+  left->SetCurrentSerie(shortSeries.get());
+  EXPECT_FALSE(Update(ID_MANUAL_SYNCHRO).enabled);
 }
 
 }  // namespace
