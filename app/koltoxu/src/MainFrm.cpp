@@ -19,6 +19,7 @@
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
 #include <viewer/CCadPresentation.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CVARNSerieCAD.h>
@@ -904,10 +905,23 @@ void CMainFrame::OnQuit() {
 
 void CMainFrame::OnNothing() {}
 
+CVARNExamen* CMainFrame::GetActiveStudy() {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return nullptr;
+  if (CVARNExamen* study = view->GetCurrentExamen()) return study;
+  CVARNSerie* serie = view->GetCurrentSerie();
+  return serie ? serie->GetStudy() : nullptr;
+}
+
+// The dictation page of the active view's study (with several studies open, the user
+// chooses, the active one preselected).
 void CMainFrame::OnDictation() {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  OpenDictationPage(GetViewerDocument(), nullptr, app->GetWebBrowserPath());
+  const CVARNViewerDoc* doc = GetViewerDocument();
+  const IDictationStudy* current = nullptr;
+  if (CVARNExamen* study = GetActiveStudy(); study && doc) current = doc->GetExamen(study->GetStudyNumber());
+  OpenDictationPage(doc, current, app->GetWebBrowserPath());
 }
 
 void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }

@@ -31,7 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <cstring>
@@ -576,6 +580,46 @@ TEST_F(ManualSynchro, MarkedParallelSeriesSynchroniseAndTheCommandSwitchesItOff)
   auto shortSeries = SeriesOf(axial, 9, -1);
   left->SetCurrentSerie(shortSeries.get());
   EXPECT_FALSE(Update(ID_MANUAL_SYNCHRO).enabled);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the dictation command (1546) opens the page of the active view's study
+
+TEST_F(Shell, DictationOpensThePageOfTheActiveViewsStudy) {
+  kxtest::TempDir dir("kx-koltoxu-dictation");
+  // A stand-in desktop browser on PATH that writes its arguments, one a line.
+  const std::string script = dir.Write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                           dir.File("args.tmp") + "\"\nmv \"" + dir.File("args.tmp") +
+                                                           "\" \"" + dir.File("args") + "\"\n");
+  ::chmod(script.c_str(), 0755);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
+  ASSERT_TRUE(KxTestApplication().GetWebBrowserPath().empty()) << "the desktop's browser";
+  // One study of a link file, with its dictation address, shown by the active view.
+  const std::string link = dir.Write("study.lnk", "[GENERAL]\nCU=7\nClef=K\nPN=DOE^JANE\nSN=localhost\n[SERIE]\nCTI=1\n"
+                                                  "[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                                                  "StudyInstanceUID=1.2.3.4\nSTUDY=12\nNbSe=0\nDesc=Head\n"
+                                                  "DICTATION=https://dictation.example/open?study=12&user=7\n");
+  ASSERT_TRUE(doc->ReadStudies(link));
+  ASSERT_EQ(doc->GetExamenCount(), 1);
+  std::unique_ptr<CVARNSerie> serie(CreateSerieByModality(nsModality::CT));
+  serie->SetStudy(doc->GetExamen(0));
+  CVARNViewerView* view = Pane(0, 0);
+  frame->SetActiveView(view);
+  view->SetCurrentSerie(serie.get());
+  EXPECT_EQ(frame->GetActiveStudy(), doc->GetExamen(0));
+  Command(1546);
+  std::string args;
+  for (int i = 0; i < 500 && args.empty(); ++i) {
+    if (std::filesystem::exists(dir.File("args"))) args = kxtest::TempDir::Read(dir.File("args"));
+    else ::usleep(10000);
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  view->SetCurrentSerie(nullptr);
+  EXPECT_EQ(args, "https://dictation.example/open?study=12&user=7\n") << "the address as one argument";
 }
 
 }  // namespace

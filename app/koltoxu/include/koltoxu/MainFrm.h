@@ -17,6 +17,7 @@
 class ZRMFC_VarnToolBarSection;
 class CSplashDlg;
 class CViewerImage;
+class CVARNExamen;
 namespace cdbrowse {
 class CTreeCtrlBar;
 }
@@ -61,6 +62,8 @@ class CMainFrame : public CFrameWnd {
   CVARNViewerView* GetActiveViewPane();
   CVARNViewerView* GetViewUnderCursor();
   CVARNViewerDoc* GetViewerDocument();
+  // The study the active view shows (its current series' study), or null.
+  CVARNExamen* GetActiveStudy();
   int SetImageLayout(int columns, int rows);
 
   // ---- the series grid
