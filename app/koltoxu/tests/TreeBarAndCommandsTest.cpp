@@ -15,6 +15,9 @@
 #undef LoadImage
 #include <cdbrowse/CdBrowseDocument.h>
 #include <cdbrowse/TreeCtrlBar.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <viewer/CImagePresentation.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
@@ -620,6 +623,32 @@ TEST_F(Shell, DictationOpensThePageOfTheActiveViewsStudy) {
   ::setenv("PATH", oldPath.c_str(), 1);
   view->SetCurrentSerie(nullptr);
   EXPECT_EQ(args, "https://dictation.example/open?study=12&user=7\n") << "the address as one argument";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the overlay command (1017) gives every image's annotation and measurement elements
+// the layer mask of the new state
+
+TEST_F(Shell, OverlayCommandGivesTheImagesElementsTheLayerMask) {
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  CViewerImage* image = serie->GetImageAt(0);
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(serie->LoadImage(image, viewer::FORMAT_OWN));
+  const boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+  ASSERT_TRUE(presentation);
+  const auto measure = presentation->GetMeasureManager();
+  const auto annotation = presentation->GetAnnotationManager();
+  ASSERT_TRUE(measure && measure->GetContainer() && annotation && annotation->GetContainer());
+  for (int mask : {1, 13, 1073741791}) {
+    Command(ID_OVERLAY);
+    EXPECT_EQ(doc->GetDisplayedLayers(), static_cast<uint32_t>(mask));
+    EXPECT_EQ(measure->GetContainer()->GetDisplayedLayers(), mask);
+    EXPECT_EQ(annotation->GetContainer()->GetDisplayedLayers(), mask);
+  }
 }
 
 }  // namespace
