@@ -861,6 +861,13 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
             view->SetWindowing(position, static_cast<double>(std::lround(state->GetWindowWidth())));
         }
         m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      } else if (id == static_cast<int>(ID_CAD_MASSES_SLIDER) || id == static_cast<int>(ID_CAD_MICROS_SLIDER)) {
+        // The CAD sensitivities are stored settings; the marks of the active view follow.
+        const int value = positionOf();
+        if (id == static_cast<int>(ID_CAD_MASSES_SLIDER)) CVARNSerieCAD::SetMassesSensitivity(value);
+        else CVARNSerieCAD::SetMicrosSensitivity(value);
+        RefreshCadTexts();
+        RedrawActiveView();
       } else if (id >= 16271 && id <= 16273) {
         // The colour levels and the window of the active image need an image: the
         // toolbar's states are refreshed in every case.
@@ -1380,19 +1387,31 @@ void CMainFrame::OnUpdateCadSlider(CCmdUI* pCmdUI) {
       enabled = cad && cad->GetCadSR() != nullptr;
     }
   }
-  const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
   pCmdUI->Enable(enabled);
   if (m_pToolBar && m_pToolBar->m_hWnd) {
     if (CWnd* slider = m_pToolBar->GetDlgItem(static_cast<int>(pCmdUI->m_nID))) slider->EnableWindow(enabled);
     if (enabled) {
-      const int value = masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity();
-      m_pToolBar->o_SetValueSlider(static_cast<int>(pCmdUI->m_nID), value);
-      char text[128];
-      std::snprintf(text, sizeof text, "%s: %d%%", Tr(masses ? "Mass sensitivity" : "Microcalc. sensitivity"), value);
-      std::wstring wide;
-      for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-      m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
+      const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
+      m_pToolBar->o_SetValueSlider(static_cast<int>(pCmdUI->m_nID), masses ? CVARNSerieCAD::GetMassesSensitivity()
+                                                                             : CVARNSerieCAD::GetMicrosSensitivity());
+      RefreshCadTexts();
     }
+  }
+}
+
+std::string CMainFrame::CadSensitivityText(bool masses) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s: %d%%", Tr(masses ? "Mass sensitivity" : "Microcalc. sensitivity"),
+                masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity());
+  return text;
+}
+
+void CMainFrame::RefreshCadTexts() {
+  if (!m_pToolBar || !m_pToolBar->m_hWnd) return;
+  for (const bool masses : {true, false}) {
+    std::wstring wide;
+    for (unsigned char c : CadSensitivityText(masses)) wide += static_cast<wchar_t>(c);
+    m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <viewer/CImagePresentation.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/CVARNSerieCAD.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -649,6 +650,33 @@ TEST_F(Shell, OverlayCommandGivesTheImagesElementsTheLayerMask) {
     EXPECT_EQ(measure->GetContainer()->GetDisplayedLayers(), mask);
     EXPECT_EQ(annotation->GetContainer()->GetDisplayedLayers(), mask);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the CAD sensitivity sliders through the toolbar's message 20001
+
+TEST_F(Shell, CadSensitivitySlidersStoreTheSensitivities) {
+  // A trackbar answers its position to WM_USER, as the toolbar's sliders do.
+  CWnd slider;
+  ASSERT_TRUE(slider.CreateEx(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), frame, 4711));
+  slider.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  struct Case {
+    UINT id;
+    int position;
+  };
+  for (const Case& c : {Case{ID_CAD_MASSES_SLIDER, 37}, Case{ID_CAD_MICROS_SLIDER, 64}}) {
+    slider.SendMessage(TBM_SETPOS, TRUE, c.position);
+    frame->PostMessage(UM_TOOLBAR_SLIDER, c.id, reinterpret_cast<LPARAM>(&slider));
+    PumpThroughTheApplication();
+  }
+  EXPECT_EQ(CVARNSerieCAD::GetMassesSensitivity(), 37);
+  EXPECT_EQ(CVARNSerieCAD::GetMicrosSensitivity(), 64);
+  EXPECT_EQ(CMainFrame::CadSensitivityText(true), "Mass sensitivity: 37%");
+  EXPECT_EQ(CMainFrame::CadSensitivityText(false), "Microcalc. sensitivity: 64%");
+  slider.DestroyWindow();
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ class CMainFrame : public CFrameWnd {
   const std::vector<UINT>& GetKeyCommands() const { return m_keyCommands; }
   void ClearKeyCommands() { m_keyCommands.clear(); }
 
+  // A CAD sensitivity label as the toolbar shows it: the masses' or the microcalcifications'.
+  static std::string CadSensitivityText(bool masses);
+
   // The tag test of the adaptable toolbar sections (user pointer: the frame).
   static bool TestToolBarTag(void* user, int group, int element, const char* pattern);
 
@@ -243,6 +246,8 @@ class CMainFrame : public CFrameWnd {
   void SetMode(int mode);
   // Redraws every cell of the active view.
   void RedrawActiveView();
+  // The CAD sensitivity labels of the toolbar ("Mass sensitivity: 40%").
+  void RefreshCadTexts();
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();
