@@ -1246,6 +1246,8 @@ void CMainFrame::OnUpdateCardioEjectionFraction(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnDefineStenosisContour() {
   SetMode(CurrentMode() != 30 ? 30 : 0);
+  // The stenosis segments take the colours of the application's colour file as it is now.
+  if (CVARNViewerApp* app = GetViewerApp()) LoadQCAStenosisColors(app->GetDataConfigFolder() + "AppColors.xml");
   if (CViewerImage* image = GetActiveImage()) {
     if (CurrentMode() == 30 && image->CanDefineStenosisContour()) image->SetStenosisState(2);
     RedrawActiveView();

@@ -18,6 +18,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <viewer/CImagePresentation.h>
+#include <presentation/CardioParams.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CVARNSerieCAD.h>
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -357,7 +359,16 @@ TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
   ASSERT_NE(serie, nullptr);
   app.SetInteractionMode(0);
   // Define the stenosis contour, twice: 30, then back to 0. Exclude contour area: 32, 0.
+  // The first press reloads the stenosis colours from the colour file as the user left it.
+  std::string colours = app.GetDataConfigFolder() + "AppColors.xml";
+  std::replace(colours.begin(), colours.end(), '\\', '/');
+  {
+    std::ofstream out(colours, std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Colors><ColorsGroup name=\"Cardio\">"
+           "<AppColor name=\"cStenosisCenterSegment\" Color=\"00314159\"/></ColorsGroup></Colors></root>\n";
+  }
   Command(ID_DEFINE_STENOSIS_CONTOUR);
+  EXPECT_EQ(GetStenosisCenterColor(), 0x00314159u);
   EXPECT_EQ(mode(), 30);
   Command(ID_DEFINE_STENOSIS_CONTOUR);
   EXPECT_EQ(mode(), 0);
