@@ -121,7 +121,15 @@ class Shell : public ::testing::Test {
     kxtest::PumpMessages();
     CVARNViewerView* view = Pane(0, 0);
     frame->SetActiveView(view);
-    return view ? view->GetCurrentSerie() : nullptr;
+    CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+    // The series' workers load the file (and take its modality) before the test goes on.
+    for (int i = 0; serie && !serie->IsFullyLoaded() && i < 1000; ++i) {
+      kxtest::PumpMessages();
+      ::usleep(10000);
+    }
+    EXPECT_TRUE(!serie || serie->IsFullyLoaded());
+    kxtest::PumpMessages();
+    return serie;
   }
   bool Has(CVARNViewerView* view, const std::string& name, long long argument) {
     for (const auto& op : view->GetOperations())
