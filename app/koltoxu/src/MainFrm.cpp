@@ -19,6 +19,7 @@
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
 #include <viewer/CCadPresentation.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
@@ -868,6 +869,13 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
             view->SetWindowing(position, static_cast<double>(std::lround(state->GetWindowWidth())));
         }
         m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      } else if (id == static_cast<int>(ID_CAD_MASSES_SLIDER) || id == static_cast<int>(ID_CAD_MICROS_SLIDER)) {
+        // The CAD sensitivities are stored settings; the marks of the active view follow.
+        const int value = positionOf();
+        if (id == static_cast<int>(ID_CAD_MASSES_SLIDER)) CVARNSerieCAD::SetMassesSensitivity(value);
+        else CVARNSerieCAD::SetMicrosSensitivity(value);
+        RefreshCadTexts();
+        RedrawActiveView();
       } else if (id >= 16271 && id <= 16273) {
         // The colour levels and the window of the active image need an image: the
         // toolbar's states are refreshed in every case.
@@ -912,10 +920,23 @@ void CMainFrame::OnQuit() {
 
 void CMainFrame::OnNothing() {}
 
+CVARNExamen* CMainFrame::GetActiveStudy() {
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return nullptr;
+  if (CVARNExamen* study = view->GetCurrentExamen()) return study;
+  CVARNSerie* serie = view->GetCurrentSerie();
+  return serie ? serie->GetStudy() : nullptr;
+}
+
+// The dictation page of the active view's study (with several studies open, the user
+// chooses, the active one preselected).
 void CMainFrame::OnDictation() {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  OpenDictationPage(GetViewerDocument(), nullptr, app->GetWebBrowserPath());
+  const CVARNViewerDoc* doc = GetViewerDocument();
+  const IDictationStudy* current = nullptr;
+  if (CVARNExamen* study = GetActiveStudy(); study && doc) current = doc->GetExamen(study->GetStudyNumber());
+  OpenDictationPage(doc, current, app->GetWebBrowserPath());
 }
 
 void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }
@@ -1023,8 +1044,10 @@ void CMainFrame::OnAutoSynchro() {
 void CMainFrame::OnUpdateAutoSynchro(CCmdUI* pCmdUI) {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  // Without a current series the volume-modality test does not apply.
-  const bool enabled = !app->ManualSynchroFlag();
+  // Enabled while the manual one is off and, with a current series, for CT, MR, NM and PT.
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = !app->ManualSynchroFlag() && (!serie || serie->IsVolumeModality());
   UpdateControl(pCmdUI, enabled, enabled && app->AutoSynchroFlag());
 }
 
@@ -1034,18 +1057,30 @@ void CMainFrame::OnManualSynchro() {
   CVARNViewerView* view = GetActiveViewPane();
   if (!app || !doc || !view) return;
   if (app->ManualSynchroFlag()) {
+    doc->ResetManualSynchro();
     app->ManualSynchroFlag() = false;
     doc->RefreshAllViews();
     return;
   }
-  // Setting it up needs a current series of ten images or more.
-  ::MessageBoxA(m_hWnd, Tr("The current series is empty"), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  std::string message;
+  const bool marked = CVARNViewerDoc::FindSingleKeyImage(view) != nullptr;
+  if (doc->SetupManualSynchro(view, message, marked)) {
+    app->ManualSynchroFlag() = true;
+    doc->RefreshAllViews();
+  } else {
+    ::MessageBoxA(m_hWnd, message.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  }
 }
 
 void CMainFrame::OnUpdateManualSynchro(CCmdUI* pCmdUI) {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return;
-  const bool enabled = !app->AutoSynchroFlag();
+  // Enabled while the automatic one is off and, unless it is on, for a volume series of
+  // ten images or more (or without a current series).
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const bool enabled = !app->AutoSynchroFlag() &&
+                       (app->ManualSynchroFlag() || !serie || (serie->IsVolumeModality() && serie->GetImageCount() > 9));
   UpdateControl(pCmdUI, enabled, app->ManualSynchroFlag());
 }
 
@@ -1221,6 +1256,8 @@ void CMainFrame::OnUpdateCardioEjectionFraction(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnDefineStenosisContour() {
   SetMode(CurrentMode() != 30 ? 30 : 0);
+  // The stenosis segments take the colours of the application's colour file as it is now.
+  if (CVARNViewerApp* app = GetViewerApp()) LoadQCAStenosisColors(app->GetDataConfigFolder() + "AppColors.xml");
   if (CViewerImage* image = GetActiveImage()) {
     if (CurrentMode() == 30 && image->CanDefineStenosisContour()) image->SetStenosisState(2);
     RedrawActiveView();
@@ -1362,19 +1399,31 @@ void CMainFrame::OnUpdateCadSlider(CCmdUI* pCmdUI) {
       enabled = cad && cad->GetCadSR() != nullptr;
     }
   }
-  const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
   pCmdUI->Enable(enabled);
   if (m_pToolBar && m_pToolBar->m_hWnd) {
     if (CWnd* slider = m_pToolBar->GetDlgItem(static_cast<int>(pCmdUI->m_nID))) slider->EnableWindow(enabled);
     if (enabled) {
-      const int value = masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity();
-      m_pToolBar->o_SetValueSlider(static_cast<int>(pCmdUI->m_nID), value);
-      char text[128];
-      std::snprintf(text, sizeof text, "%s: %d%%", Tr(masses ? "Mass sensitivity" : "Microcalc. sensitivity"), value);
-      std::wstring wide;
-      for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-      m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
+      const bool masses = pCmdUI->m_nID == ID_CAD_MASSES_SLIDER;
+      m_pToolBar->o_SetValueSlider(static_cast<int>(pCmdUI->m_nID), masses ? CVARNSerieCAD::GetMassesSensitivity()
+                                                                             : CVARNSerieCAD::GetMicrosSensitivity());
+      RefreshCadTexts();
     }
+  }
+}
+
+std::string CMainFrame::CadSensitivityText(bool masses) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s: %d%%", Tr(masses ? "Mass sensitivity" : "Microcalc. sensitivity"),
+                masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity());
+  return text;
+}
+
+void CMainFrame::RefreshCadTexts() {
+  if (!m_pToolBar || !m_pToolBar->m_hWnd) return;
+  for (const bool masses : {true, false}) {
+    std::wstring wide;
+    for (unsigned char c : CadSensitivityText(masses)) wide += static_cast<wchar_t>(c);
+    m_pToolBar->o_SetStaticText(static_cast<int>(masses ? ID_CAD_MASSES_TEXT : ID_CAD_MICROS_TEXT), wide);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <viewer/ViewerContext.h>
 
 #include <viewer/CImagePresentation.h>
+#include <imagebank/CGSlicePlan.h>
+#include <imagebank/CVARNImage.h>
 #include <viewer/CViewerImage.h>
 
 #include <cdbrowse/CdBrowseDocument.h>
@@ -589,6 +591,80 @@ void CVARNViewerDoc::ClearReferenceLines() {
   }
 }
 
+
+// ---------------------------------------------------------------- manual synchronisation
+
+namespace {
+// The slice plane of an image, or null when it has none.
+CGSlicePlan* PlaneOf(CViewerImage* image) {
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  CGSlicePlan* plane = object ? object->GetGSlicePlan() : nullptr;
+  return plane && plane->IsInit() ? plane : nullptr;
+}
+}  // namespace
+
+CViewerImage* CVARNViewerDoc::FindSingleKeyImage(CVARNViewerView* view) {
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie) return nullptr;
+  CViewerImage* found = nullptr;
+  for (int k = 0; k < serie->GetImageCount(); ++k) {
+    CViewerImage* image = serie->GetImageAt(k);
+    if (!image || !image->IsKeyImageMarked()) continue;
+    if (found) return nullptr;  // more than one
+    found = image;
+  }
+  return found;
+}
+
+void CVARNViewerDoc::ResetManualSynchro() { m_synchroPlanes.clear(); }
+
+const CGSlicePlan* CVARNViewerDoc::GetSynchroPlane(const CVARNSerie* serie) const {
+  auto it = m_synchroPlanes.find(serie);
+  return it == m_synchroPlanes.end() ? nullptr : it->second.get();
+}
+
+bool CVARNViewerDoc::SetupManualSynchro(CVARNViewerView* view, std::string& message, bool marked) {
+  message.clear();
+  const auto fail = [&](const char* reason) {
+    message = std::string(Tr(reason)) +
+              Tr(marked ? " \nMETHOD: you must mark exactly one image in each series you want to synchronize.\n"
+                          "The series must be parallel and must contain at least 10 images"
+                        : " \nMETHOD: Open at least 2 parallel series containing at least 10 images each.");
+    return false;
+  };
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  if (!serie) return fail("The current series is empty");
+  if (serie->GetImageCount() <= 9)
+    return fail("The current series does not contain enough images. The volume must contain at least 10 images");
+  CViewerImage* reference = marked ? FindSingleKeyImage(view) : ActiveImageOf(view);
+  if (!reference)
+    return fail(marked ? "Please MARK an image in the active series" : "There is no SELECTED image in the active series");
+  CGSlicePlan* plane = PlaneOf(reference);
+  if (!plane)
+    return fail(marked ? "The series corresponding to the MARKED image cannot be synchronized"
+                       : "The SELECTED series cannot be synchronized");
+  int succeeded = 0;
+  std::vector<std::pair<const CVARNSerie*, CGSlicePlan>> found;
+  for (CVARNViewerView* other : Views()) {
+    CVARNSerie* otherSerie = other->GetCurrentSerie();
+    if (other == view || !otherSerie) continue;
+    CViewerImage* image = marked ? FindSingleKeyImage(other) : ActiveImageOf(other);
+    if (!image) return fail(marked ? "The current series is empty" : "There is no selected image in the second series");
+    CGSlicePlan* otherPlane = PlaneOf(image);
+    if (!otherPlane) return fail("One of the MARKED images cannot be synchronized");
+    if (!plane->IsParallel(otherPlane)) return fail("The series are not parallel");
+    if (otherSerie->GetImageCount() <= 9) return fail("All synchronized series should have at least 10 images");
+    found.push_back({otherSerie, *otherPlane});
+    ++succeeded;
+  }
+  if (succeeded == 0) return fail("There is no selected image in the second series");
+  for (auto& [s, p] : found) m_synchroPlanes[s] = std::make_unique<CGSlicePlan>(p);
+  if (marked)
+    for (int k = 0; k < serie->GetImageCount(); ++k)
+      if (CViewerImage* image = serie->GetImageAt(k)) image->SetKeyImageMark(false);
+  m_synchroPlanes[serie] = std::make_unique<CGSlicePlan>(*plane);
+  return true;
+}
 
 // ---------------------------------------------------------------- the DICOMDIR tree bar
 

@@ -11,10 +11,17 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+// The window layer's LoadImage macro would rename the series' LoadImage.
+#undef LoadImage
 #include <cdbrowse/CdBrowseDocument.h>
 #include <cdbrowse/TreeCtrlBar.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <viewer/CImagePresentation.h>
+#include <presentation/CardioParams.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/CVARNSerieCAD.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -25,13 +32,23 @@
 #include <testsupport/WindowDriver.h>
 #include <user/controls.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#undef LoadImage
 
 CMainFrame* KxStartedFrame();
 CVARNViewerApp& KxTestApplication();
@@ -104,7 +121,15 @@ class Shell : public ::testing::Test {
     kxtest::PumpMessages();
     CVARNViewerView* view = Pane(0, 0);
     frame->SetActiveView(view);
-    return view ? view->GetCurrentSerie() : nullptr;
+    CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+    // The series' workers load the file (and take its modality) before the test goes on.
+    for (int i = 0; serie && !serie->IsFullyLoaded() && i < 1000; ++i) {
+      kxtest::PumpMessages();
+      ::usleep(10000);
+    }
+    EXPECT_TRUE(!serie || serie->IsFullyLoaded());
+    kxtest::PumpMessages();
+    return serie;
   }
   bool Has(CVARNViewerView* view, const std::string& name, long long argument) {
     for (const auto& op : view->GetOperations())
@@ -344,7 +369,16 @@ TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
   ASSERT_NE(serie, nullptr);
   app.SetInteractionMode(0);
   // Define the stenosis contour, twice: 30, then back to 0. Exclude contour area: 32, 0.
+  // The first press reloads the stenosis colours from the colour file as the user left it.
+  std::string colours = app.GetDataConfigFolder() + "AppColors.xml";
+  std::replace(colours.begin(), colours.end(), '\\', '/');
+  {
+    std::ofstream out(colours, std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Colors><ColorsGroup name=\"Cardio\">"
+           "<AppColor name=\"cStenosisCenterSegment\" Color=\"00314159\"/></ColorsGroup></Colors></root>\n";
+  }
   Command(ID_DEFINE_STENOSIS_CONTOUR);
+  EXPECT_EQ(GetStenosisCenterColor(), 0x00314159u);
   EXPECT_EQ(mode(), 30);
   Command(ID_DEFINE_STENOSIS_CONTOUR);
   EXPECT_EQ(mode(), 0);
@@ -433,6 +467,237 @@ TEST_F(Shell, DownloadMessagesStartTheNextWaitingViewAndPauseTheOthers) {
   EXPECT_EQ(frame->SendMessage(UM_SERIES_DOWNLOAD_STARTS, 0, reinterpret_cast<LPARAM>(b.get())), 0);
   left->SetCurrentSerie(nullptr);
   right->SetCurrentSerie(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- manual synchronisation (1640)
+
+std::vector<std::string> g_boxes;
+
+// A CD series of `count` images, all the file, with the image at `marked` loaded and
+// carrying the key-image mark (-1: none).
+std::unique_ptr<CVARNSerie> SeriesOf(const std::string& file, int count, int marked) {
+  std::unique_ptr<CVARNSerie> serie(CreateSerieByModality(nsModality::CT));
+  serie->SetSourceKind(viewer::KIND_CD);
+  for (int k = 0; k < count; ++k) {
+    auto* image = new CViewerImage(serie.get());
+    image->SetLocalFile(file, k);
+    serie->InsertImage(image);
+  }
+  serie->SetImageCount(count);
+  if (marked >= 0) {
+    CViewerImage* image = serie->GetImageAt(marked);
+    EXPECT_TRUE(serie->LoadImage(image, viewer::FORMAT_OWN));
+    image->SetKeyImageMark(true);
+  }
+  return serie;
+}
+
+class ManualSynchro : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
+      g_boxes.push_back(text ? text : "");
+      return IDOK;
+    });
+    g_boxes.clear();
+    ASSERT_EQ(Grid(2, 1), 1);
+    left = Pane(0, 0);
+    right = Pane(0, 1);
+    ASSERT_TRUE(left && right);
+    frame->SetActiveView(left);
+    // A sagittal copy of the axial sample: not parallel to it.
+    sagittal = tmp.File("sagittal.dcm");
+    std::filesystem::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", sagittal);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0020,0037)=0\\1\\0\\0\\0\\-1", sagittal}), 0);
+  }
+  void TearDown() override {
+    left->SetCurrentSerie(nullptr);
+    right->SetCurrentSerie(nullptr);
+    if (KxTestApplication().ManualSynchroFlag()) Command(ID_MANUAL_SYNCHRO);
+  }
+  // The message the command showed, up to its method line.
+  std::string Reason() {
+    if (g_boxes.empty()) return "";
+    const std::string text = g_boxes.back();
+    return text.substr(0, text.find(" \n"));
+  }
+  kxtest::TempDir tmp{"kx-koltoxu-synchro"};
+  std::string axial = kxtest::PydicomTestFiles() + "/CT_small.dcm", sagittal;
+  CVARNViewerView* left = nullptr;
+  CVARNViewerView* right = nullptr;
+};
+
+TEST_F(ManualSynchro, RefusalsNameTheirReason) {
+  struct Case {
+    const char* name;
+    int leftCount, leftMark;
+    bool rightSagittal;
+    int rightCount, rightMark;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"too few images", 5, 1, false, 12, 2,
+       "The current series does not contain enough images. The volume must contain at least 10 images"},
+      {"no mark, no selection", 12, -1, false, 12, 2, "There is no SELECTED image in the active series"},
+      {"not parallel", 12, 3, true, 12, 2, "The series are not parallel"},
+      {"other series too short", 12, 3, false, 9, 2, "All synchronized series should have at least 10 images"},
+      {"other series without mark", 12, 3, false, 12, -1, "The current series is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_boxes.clear();
+    auto a = SeriesOf(axial, c.leftCount, c.leftMark);
+    auto b = SeriesOf(c.rightSagittal ? sagittal : axial, c.rightCount, c.rightMark);
+    left->SetCurrentSerie(a.get());
+    right->SetCurrentSerie(b.get());
+    if (Update(ID_MANUAL_SYNCHRO).enabled) {
+      // Through the command: the reason in a message box.
+      Command(ID_MANUAL_SYNCHRO);
+      ASSERT_EQ(g_boxes.size(), 1u);
+    } else {
+      // A disabled command is not dispatched: the document says why.
+      EXPECT_LE(c.leftCount, 9);
+      std::string message;
+      EXPECT_FALSE(doc->SetupManualSynchro(left, message, CVARNViewerDoc::FindSingleKeyImage(left) != nullptr));
+      g_boxes.push_back(message);
+    }
+    EXPECT_FALSE(KxTestApplication().ManualSynchroFlag());
+    EXPECT_EQ(Reason(), c.reason);
+    EXPECT_NE(g_boxes.back().find("METHOD"), std::string::npos);
+    EXPECT_EQ(doc->GetSynchroPlane(a.get()), nullptr);
+    left->SetCurrentSerie(nullptr);
+    right->SetCurrentSerie(nullptr);
+  }
+  // Without a series the command is enabled and the view has nothing to synchronise.
+  g_boxes.clear();
+  EXPECT_TRUE(Update(ID_MANUAL_SYNCHRO).enabled);
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_EQ(Reason(), "The current series is empty");
+}
+
+TEST_F(ManualSynchro, MarkedParallelSeriesSynchroniseAndTheCommandSwitchesItOff) {
+  auto a = SeriesOf(axial, 12, 3);
+  auto b = SeriesOf(axial, 10, 5);
+  left->SetCurrentSerie(a.get());
+  right->SetCurrentSerie(b.get());
+  RecordingCmdUI before = Update(ID_MANUAL_SYNCHRO);
+  EXPECT_TRUE(before.enabled);
+  EXPECT_EQ(before.checked, 0);
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_TRUE(KxTestApplication().ManualSynchroFlag());
+  EXPECT_NE(doc->GetSynchroPlane(a.get()), nullptr);
+  EXPECT_NE(doc->GetSynchroPlane(b.get()), nullptr);
+  EXPECT_FALSE(a->GetImageAt(3)->IsKeyImageMarked()) << "the active view's mark is consumed";
+  EXPECT_TRUE(b->GetImageAt(5)->IsKeyImageMarked());
+  EXPECT_EQ(Update(ID_MANUAL_SYNCHRO).checked, 1);
+  EXPECT_FALSE(Update(ID_AUTO_SYNCHRO).enabled) << "not with the manual one on";
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_FALSE(KxTestApplication().ManualSynchroFlag());
+  EXPECT_EQ(doc->GetSynchroPlane(a.get()), nullptr);
+  EXPECT_EQ(Update(ID_MANUAL_SYNCHRO).checked, 0);
+  // A series of nine images leaves the command disabled.
+  auto shortSeries = SeriesOf(axial, 9, -1);
+  left->SetCurrentSerie(shortSeries.get());
+  EXPECT_FALSE(Update(ID_MANUAL_SYNCHRO).enabled);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the dictation command (1546) opens the page of the active view's study
+
+TEST_F(Shell, DictationOpensThePageOfTheActiveViewsStudy) {
+  kxtest::TempDir dir("kx-koltoxu-dictation");
+  // A stand-in desktop browser on PATH that writes its arguments, one a line.
+  const std::string script = dir.Write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                           dir.File("args.tmp") + "\"\nmv \"" + dir.File("args.tmp") +
+                                                           "\" \"" + dir.File("args") + "\"\n");
+  ::chmod(script.c_str(), 0755);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
+  ASSERT_TRUE(KxTestApplication().GetWebBrowserPath().empty()) << "the desktop's browser";
+  // One study of a link file, with its dictation address, shown by the active view.
+  const std::string link = dir.Write("study.lnk", "[GENERAL]\nCU=7\nClef=K\nPN=DOE^JANE\nSN=localhost\n[SERIE]\nCTI=1\n"
+                                                  "[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                                                  "StudyInstanceUID=1.2.3.4\nSTUDY=12\nNbSe=0\nDesc=Head\n"
+                                                  "DICTATION=https://dictation.example/open?study=12&user=7\n");
+  ASSERT_TRUE(doc->ReadStudies(link));
+  ASSERT_EQ(doc->GetExamenCount(), 1);
+  std::unique_ptr<CVARNSerie> serie(CreateSerieByModality(nsModality::CT));
+  serie->SetStudy(doc->GetExamen(0));
+  CVARNViewerView* view = Pane(0, 0);
+  frame->SetActiveView(view);
+  view->SetCurrentSerie(serie.get());
+  EXPECT_EQ(frame->GetActiveStudy(), doc->GetExamen(0));
+  Command(1546);
+  std::string args;
+  for (int i = 0; i < 500 && args.empty(); ++i) {
+    if (std::filesystem::exists(dir.File("args"))) args = kxtest::TempDir::Read(dir.File("args"));
+    else ::usleep(10000);
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  view->SetCurrentSerie(nullptr);
+  EXPECT_EQ(args, "https://dictation.example/open?study=12&user=7\n") << "the address as one argument";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the overlay command (1017) gives every image's annotation and measurement elements
+// the layer mask of the new state
+
+TEST_F(Shell, OverlayCommandGivesTheImagesElementsTheLayerMask) {
+  CVARNSerie* serie = OpenSample("CT_small.dcm");
+  ASSERT_NE(serie, nullptr);
+  CViewerImage* image = serie->GetImageAt(0);
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(serie->LoadImage(image, viewer::FORMAT_OWN));
+  const boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+  ASSERT_TRUE(presentation);
+  const auto measure = presentation->GetMeasureManager();
+  const auto annotation = presentation->GetAnnotationManager();
+  ASSERT_TRUE(measure && measure->GetContainer() && annotation && annotation->GetContainer());
+  for (int mask : {1, 13, 1073741791}) {
+    Command(ID_OVERLAY);
+    EXPECT_EQ(doc->GetDisplayedLayers(), static_cast<uint32_t>(mask));
+    EXPECT_EQ(measure->GetContainer()->GetDisplayedLayers(), mask);
+    EXPECT_EQ(annotation->GetContainer()->GetDisplayedLayers(), mask);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the CAD sensitivity sliders through the toolbar's message 20001
+
+TEST_F(Shell, CadSensitivitySlidersStoreTheSensitivities) {
+  // A trackbar answers its position to WM_USER, as the toolbar's sliders do.
+  CWnd slider;
+  ASSERT_TRUE(slider.CreateEx(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), frame, 4711));
+  slider.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  struct Case {
+    UINT id;
+    int position;
+  };
+  for (const Case& c : {Case{ID_CAD_MASSES_SLIDER, 37}, Case{ID_CAD_MICROS_SLIDER, 64}}) {
+    slider.SendMessage(TBM_SETPOS, TRUE, c.position);
+    frame->PostMessage(UM_TOOLBAR_SLIDER, c.id, reinterpret_cast<LPARAM>(&slider));
+    PumpThroughTheApplication();
+  }
+  EXPECT_EQ(CVARNSerieCAD::GetMassesSensitivity(), 37);
+  EXPECT_EQ(CVARNSerieCAD::GetMicrosSensitivity(), 64);
+  EXPECT_EQ(CMainFrame::CadSensitivityText(true), "Mass sensitivity: 37%");
+  EXPECT_EQ(CMainFrame::CadSensitivityText(false), "Microcalc. sensitivity: 64%");
+  slider.DestroyWindow();
 }
 
 }  // namespace

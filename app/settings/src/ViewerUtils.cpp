@@ -54,8 +54,14 @@ bool EjectMedia(char letter) {
     locked = DeviceIoControl(volume, FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr);
     if (!locked && attempt < 19) Sleep(500);
   }
+  if (!locked) {
+    // Another program holds the volume: nothing is ejected, and the caller is told so.
+    KxDiagnostic("Cannot eject.  The volume of drive %c cannot be locked.\n", letter);
+    CloseHandle(volume);
+    return false;
+  }
   bool removable = false, ejected = false;
-  if (locked && DeviceIoControl(volume, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr)) {
+  if (DeviceIoControl(volume, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr)) {
     removable = true;
     PREVENT_MEDIA_REMOVAL allow{FALSE};
     ejected = DeviceIoControl(volume, IOCTL_STORAGE_MEDIA_REMOVAL, &allow, sizeof allow, nullptr, 0, &returned, nullptr) &&

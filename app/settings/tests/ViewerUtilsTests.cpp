@@ -2,6 +2,8 @@
 #include <settings/ViewerUtils.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <testsupport/WindowDriver.h>
 #include <user/window.h>
 #include <win32/volumes.h>
@@ -124,7 +126,11 @@ struct FakeDrive : KxVolumeDevice {
     return 0;
   }
   void Close(int) override { calls.push_back("close"); }
-  int Lock(int) override { calls.push_back("lock"); return 0; }
+  int Lock(int) override {
+    calls.push_back("lock");
+    return lockFails ? 16 : 0;  // EBUSY: another program holds the volume
+  }
+  bool lockFails = false;
   int Unlock(int) override { return 0; }
   int Dismount(int) override { calls.push_back("dismount"); return 0; }
   int PreventRemoval(int, bool prevent) override { calls.push_back(prevent ? "prevent" : "allow"); return 0; }
@@ -146,6 +152,24 @@ TEST(ViewerUtils, EjectMediaOnCdAndFixedDrives) {
   KxSetVolumeDevice(nullptr);
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /dev/fake-cd r", "lock", "dismount", "allow", "eject", "close"}));
   EXPECT_EQ(console, "Media in Drive Q has been ejected safely.\nCannot eject.  Drive type is incorrect.\n");
+}
+
+// A volume that stays locked by another program is not ejected, and the eject says it failed.
+TEST(ViewerUtils, EjectMediaReportsFailureWhenTheVolumeCannotBeLocked) {
+  auto fake = std::make_shared<FakeDrive>();
+  fake->lockFails = true;
+  KxSetVolumeDevice(fake);
+  KxSetDrive('Q', DRIVE_CDROM, "/dev/fake-cd");
+  kxtest::DiagnosticCapture diagnostics;
+  EXPECT_FALSE(EjectMedia('Q'));
+  const std::string console = diagnostics.Take();
+  KxResetDrives();
+  KxSetVolumeDevice(nullptr);
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "lock"), 20) << "it retries before giving up";
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "eject"), 0);
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "dismount"), 0);
+  EXPECT_EQ(fake->calls.back(), "close");
+  EXPECT_EQ(console, "Cannot eject.  The volume of drive Q cannot be locked.\n");
 }
 
 TEST(ViewerUtils, CalibrationFactorOnlyWhenSet) {

@@ -17,6 +17,7 @@
 class ZRMFC_VarnToolBarSection;
 class CSplashDlg;
 class CViewerImage;
+class CVARNExamen;
 namespace cdbrowse {
 class CTreeCtrlBar;
 }
@@ -61,6 +62,8 @@ class CMainFrame : public CFrameWnd {
   CVARNViewerView* GetActiveViewPane();
   CVARNViewerView* GetViewUnderCursor();
   CVARNViewerDoc* GetViewerDocument();
+  // The study the active view shows (its current series' study), or null.
+  CVARNExamen* GetActiveStudy();
   int SetImageLayout(int columns, int rows);
 
   // ---- the series grid
@@ -108,6 +111,9 @@ class CMainFrame : public CFrameWnd {
   // The frame's commands that keys sent (for the tests of the keyboard).
   const std::vector<UINT>& GetKeyCommands() const { return m_keyCommands; }
   void ClearKeyCommands() { m_keyCommands.clear(); }
+
+  // A CAD sensitivity label as the toolbar shows it: the masses' or the microcalcifications'.
+  static std::string CadSensitivityText(bool masses);
 
   // The tag test of the adaptable toolbar sections (user pointer: the frame).
   static bool TestToolBarTag(void* user, int group, int element, const char* pattern);
@@ -243,6 +249,8 @@ class CMainFrame : public CFrameWnd {
   void SetMode(int mode);
   // Redraws every cell of the active view.
   void RedrawActiveView();
+  // The CAD sensitivity labels of the toolbar ("Mass sensitivity: 40%").
+  void RefreshCadTexts();
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();

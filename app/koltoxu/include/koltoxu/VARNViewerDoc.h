@@ -11,6 +11,7 @@
 #include <mfcui/CDocument.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ namespace HP {
 class CHPConfig;
 }
 class CVARNSerie;
+class CViewerImage;
+class CGSlicePlan;
 namespace cdbrowse {
 class ICdBrowseDocument;
 }
@@ -144,6 +147,17 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   // Switches the reference lines; switched on, lines are computed between the views that
   // match, and the flag goes back off when none could be drawn.
   void ToggleReferenceLines(CVARNViewerView* view);
+  // ---- manual synchronisation of parallel series (frame command 1640)
+  // Forgets the synchronisation plane of every series.
+  void ResetManualSynchro();
+  // Sets it up from the view: with `marked`, from the one key image of each view's series,
+  // else from each view's active image. Every other view's series must be parallel to the
+  // view's and hold at least 10 images. False with the reason (and the method) in message.
+  bool SetupManualSynchro(CVARNViewerView* view, std::string& message, bool marked);
+  // The series' synchronisation plane, or null.
+  const CGSlicePlan* GetSynchroPlane(const CVARNSerie* serie) const;
+  // The one image of the view's series that carries the key-image mark, or null.
+  static CViewerImage* FindSingleKeyImage(CVARNViewerView* view);
 
  private:
   class DictationStudy;
@@ -166,4 +180,6 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   int32_t m_activeRow = 0, m_activeColumn = 0;
   uint32_t m_displayedLayers = 1073741791u;
   std::unique_ptr<CdBrowseLink> m_cdBrowse;
+  // Synchronisation planes of the manually synchronised series.
+  std::map<const CVARNSerie*, std::unique_ptr<CGSlicePlan>> m_synchroPlanes;
 };
