@@ -165,6 +165,7 @@ BOOL CVARNViewerApp::InitInstance() {
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
   m_controlScreen = m_preferences.IsControlScreenEnabled() ? 1 : 0;
   m_interaction.SetInteractionMode(m_preferences.selectedMode);
+  ConnectInteraction();
 
   m_i18n.SetDictionariesFolder(m_registry.dictionariesPath);
   const std::string language = DbGetLanguage();
@@ -305,3 +306,34 @@ void CVARNViewerApp::SetModalityPresets(const std::string& modality, const CWind
 void CVARNViewerApp::SaveWindowingPresets() {
   if (m_presets) WriteWindowingPresetsXml(GetDataConfigFolder() + "windowing presets.xml", m_presets);
 }
+
+// ---- mouse translation of the working modes
+
+void CVARNViewerApp::ConnectInteraction() {
+  CInteractionState::Environment environment;
+  environment.cursorPosition = [] {
+    POINT p{};
+    ::GetCursorPos(&p);
+    return CInteractionState::Point{p.x, p.y};
+  };
+  environment.heldButtons = [] {
+    unsigned held = 0;
+    if (::GetKeyState(VK_LBUTTON) < 0) held |= CInteractionState::kLeft;
+    if (::GetKeyState(VK_RBUTTON) < 0) held |= CInteractionState::kRight;
+    if (::GetKeyState(VK_MBUTTON) < 0) held |= CInteractionState::kMiddle;
+    if (::GetKeyState(VK_CONTROL) < 0) held |= CInteractionState::kCtrl;
+    return held;
+  };
+  environment.activeMeasurement = [this] {
+    CVARNViewerView* view = GetActiveView();
+    return view && view->HasActiveMeasurement();
+  };
+  const int selected = m_interaction.selectedMode();
+  m_interaction = CInteractionState(std::move(environment));
+  m_interaction.setSelectedMode(selected);
+  m_interaction.SetInteractionMode(selected);
+  m_interaction.setMouseSensitivity(m_registry.mouseSensitivity);
+  m_interaction.setMinDistance(m_registry.minDistanceToActivateWorkingMode);
+}
+
+// ---- end of mouse translation of the working modes
