@@ -4,6 +4,7 @@
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
+#include <viewer/ViewerDisplayContext.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/DialogsLanguage.h>
@@ -309,7 +310,25 @@ void CVARNViewerApp::SaveWindowingPresets() {
 
 // ---- mouse translation of the working modes
 
+namespace {
+// What the viewer's images and element managers read of the application: the display
+// mode and the working mode (the gonometry steps among others).
+class CViewerApplicationLink : public IViewerApplication {
+ public:
+  explicit CViewerApplicationLink(CVARNViewerApp& app) : m_app(app) {}
+  int GetDisplayMode() const override { return m_app.GetDisplayMode(); }
+  int GetWorkingMode() const override { return m_app.GetInteraction().selectedMode(); }
+  // The application keeps no mammography synchronisation preference yet: off.
+  int GetMammoSyncMode() const override { return 0; }
+
+ private:
+  CVARNViewerApp& m_app;
+};
+}  // namespace
+
 void CVARNViewerApp::ConnectInteraction() {
+  static CViewerApplicationLink link(*this);
+  IViewerApplication::SetCurrent(&link);
   CInteractionState::Environment environment;
   environment.cursorPosition = [] {
     POINT p{};
