@@ -20,10 +20,8 @@
 
 #include <corekit/XB_CalcWindowingValues.h>
 #include <settings/LayoutPresets.h>
-#include <settings/ServerSettings.h>
 
 #include <mfcui/CCmdTarget.h>
-#include <testsupport/HttpServer.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -43,8 +41,6 @@ CVARNViewerApp& KxTestApplication();
 
 namespace {
 
-namespace fs = std::filesystem;
-using Answer = kxtest::HttpServer::Answer;
 
 std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.3." + std::to_string(i); }
 
@@ -101,40 +97,26 @@ class MouseModesTest : public ::testing::Test {
     Render();
   }
 
-  // A served folder series of `count` copies of CT_small (DCMTK's dcmodify gives each its
-  // own UID and number), all loaded.
-  void OpenFolderStudy(int count) {
+  // A series of `count` local copies of CT_small, each with its own UID and number
+  // (DCMTK's dcmodify), all loaded by the series' workers.
+  void OpenLocalSeries(int count) {
     const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
-    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.31\nLocalPatientsFolder=" + m_files.Path() +
-                       "/folder\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+    std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
-      const std::string path = m_files.Write("folder/sub/" + Uid(i) + ".dicom", bytes);
+      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
       ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
                                     "(0020,0013)=" + std::to_string(i + 1), path}),
                 0);
-      link += "[" + std::to_string(i) + "]\nUID=" + Uid(i) + "\nSDN=" + std::to_string(fs::file_size(path)) + "\n";
+      files.push_back(path);
     }
-    Answer answer;
-    answer.body = link;
-    server = std::make_unique<kxtest::HttpServer>(
-        std::map<std::string, Answer>{
-            {"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=31", answer}},
-        m_files.Path());
-    ASSERT_TRUE(server->Started());
-    const std::string address = "127.0.0.1:" + std::to_string(server->Port());
-    RemoteServerSettings settings;
-    settings.description = settings.address = address;
-    settings.maxDownloadThreads = 2;
-    ASSERT_TRUE(DbInsertRemoteServer(settings));
-    const std::string study = m_files.Write(
-        "study.lnk", "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
-                         "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n"
-                         "[STUDY0]\nStudyInstanceUID=1.2.3.8\nSTUDY=56\nDE=03/04/2009 10:11:12\n"
-                         "Desc=Chest\nNbSe=1\nMod0=CT\nN0=31\nNbIm0=" +
-                         std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
-    ASSERT_TRUE(doc->OpenFile(study));
-    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+    ASSERT_TRUE(doc->OpenFile(files[0]));
+    kxtest::PumpMessages();
+    ASSERT_NE(ActiveView(), nullptr);
     CVARNSerie* serie = view->GetCurrentSerie();
+    ASSERT_NE(serie, nullptr);
+    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
+    for (int i = 1; i < count; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
+    serie->SetImageCount(count);
     ASSERT_TRUE(Wait([&] {
       if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
       return serie->GetLoadedCount() == count;
@@ -199,7 +181,6 @@ class MouseModesTest : public ::testing::Test {
   CMainFrame* frame = nullptr;
   CVARNViewerDoc* doc = nullptr;
   CVARNViewerView* view = nullptr;
-  std::unique_ptr<kxtest::HttpServer> server;
   kxtest::TempDir m_files{"kx-mouse-modes"};
 };
 
@@ -276,7 +257,7 @@ TEST_F(MouseModesTest, ZoomAndPanDragsMoveTheImageUnderTheMouse) {
 // The wheel pages one image a notch; the scroll drag moves by its jumps and stops at the
 // ends; Escape ends a drag.
 TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
-  OpenFolderStudy(10);
+  OpenLocalSeries(10);
   const POINT a = CellCentre();
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 0);
   kxtest::Wheel(view->m_hWnd, a, -120);
@@ -321,7 +302,7 @@ TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
 // for an image not loaded; ticks that come while others wait are dropped; stopping lays
 // the page out around the image reached.
 TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
-  OpenFolderStudy(4);
+  OpenLocalSeries(4);
   const auto tick = [&] { view->SendMessage(WM_USER + 221, 0, 0); };
   view->SetCineInterval(60000);  // the steps below are the test's own ticks
   ASSERT_TRUE(view->ShowImage(2, false, false));
@@ -380,7 +361,7 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
 }
 
 TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
-  OpenFolderStudy(10);
+  OpenLocalSeries(10);
   ASSERT_TRUE(view->SetLayout(2, 2));
   view->OnFirstPage();
   view->SetCineInterval(60000);
