@@ -252,9 +252,8 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
       if (!IsCurrentSerieHP()) ScrollDragStep(c);
       break;
     default:
-      if (kind == 0) {
-        if (MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0)) cell->Refresh(false, false);
-      }
+      // No drag under way, or a graphic-element tool: the elements follow the mouse.
+      if (MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0)) cell->Refresh(false, false);
       break;
   }
   if (kind == 2 || kind == 4 || kind == 6 || kind == 8) MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0);

@@ -324,7 +324,8 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
 
   // With loop, from 2 forward again: round.
   ASSERT_EQ(view->SetCine(0), 1);
-  ASSERT_TRUE(view->ShowImage(2, false, false));
+  view->ShowImage(2, false, false);
+  ASSERT_EQ(view->GetCasePosition(0), 2);
   view->SetCineLoop(true);
   ASSERT_EQ(view->SetCine(1), 1);
   seen.clear();
