@@ -6,9 +6,13 @@
 // it says so in one line.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <settings/ServerSettings.h>
 
 #include <localdb/CVARNDbEmbedded.h>
 #include <testsupport/ChildProcess.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/HttpServer.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
@@ -101,8 +105,8 @@ struct ProgramSetUp {
 struct Started {
   std::unique_ptr<kxtest::ChildProcess> process;
   bool ended = false;
-  Started(const std::vector<std::string>& env)
-      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{}, env)) {}
+  Started(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, args, env)) {}
   ~Started() {
     if (!ended && process->Started()) process->Kill();
   }
@@ -296,6 +300,139 @@ TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   // Nothing of the frame was made.
   EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
+}
+
+
+// ---- the program showing studies in its view
+
+// The embedded settings database stays locked by a process that opened it once: the rows a
+// program test needs are written by a child run of this test program (the test below,
+// which does its work only when asked through the environment).
+TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
+  const char* folder = std::getenv("KX_PROGRAM_DB");
+  if (!folder) GTEST_SKIP() << "only run by a program test";
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  db.o_InitDataBaseDir(folder, "");
+  ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
+  SetSettingsDatabase(&db);
+  UpdateDatabase();
+  if (const char* server = std::getenv("KX_PROGRAM_DB_LOCAL_SERVER")) {
+    RemoteServerSettings row;
+    row.description = row.address = server;
+    row.connectionMode = "Local";
+    row.maxDownloadThreads = 2;
+    EXPECT_TRUE(DbInsertRemoteServer(row));
+  }
+  if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT"))
+    EXPECT_TRUE(DbSetLastImageLayout(layout[0] - '0', layout[2] - '0'));
+  SetSettingsDatabase(nullptr);
+}
+
+// Writes the rows through a child run of this program: env holds the KX_PROGRAM_DB_* values.
+void WriteProgramDatabase(const ProgramSetUp& setUp, const std::vector<std::pair<std::string, std::string>>& env) {
+  ::setenv("KX_PROGRAM_DB", (setUp.data + "/db").c_str(), 1);
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  std::string output;
+  const int status = kxtest::RunProgram(
+      {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=ProgramDatabase.WritesTheRowsAProgramTestAsksFor"},
+      &output, true);
+  ::unsetenv("KX_PROGRAM_DB");
+  for (const auto& entry : env) ::unsetenv(entry.first.c_str());
+  ASSERT_EQ(status, 0) << output;
+}
+
+// How many of the cells of a columns x rows grid over the viewer area show something at
+// their centre (the phantom's body is grey there, an empty cell black).
+int CellsShowing(const QImage& screen, int left, int top, int width, int height, int columns, int rows) {
+  int n = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const QRgb p = screen.pixel(left + width * (2 * c + 1) / (2 * columns), top + height * (2 * r + 1) / (2 * rows));
+      if (qRed(p) > 40 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ++n;
+    }
+  return n;
+}
+
+// Opened by its command line with one DICOM file, the program shows it in its view.
+TEST(Program, OpenedWithADicomFileItShowsTheImageInItsView) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  Started program(setUp.Env(), {slice[0]});
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  QImage screen;
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, 0, 0, kMonitorWidth, kMonitorHeight - 120, 1, 1) == 1;
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_one_dicom_file.png"));
+  EXPECT_TRUE(shown) << "the image is not in the view";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+// Opened by its command line with the study link file of a folder holding a 300-slice
+// 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
+// stored 3 x 3 grid, which fills as the workers load the images.
+TEST(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const int count = 300;
+  const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 512);
+  ASSERT_EQ(static_cast<int>(files.size()), count);
+  // The image server only hands out the series link file; the images are read from the folder.
+  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
+                     setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ct%03d", i);
+    link += "[" + std::to_string(i) + "]\nUID=" + name + "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+  }
+  // The folder's files are named by their UID.
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ct%03d", i);
+    fs::rename(files[i], setUp.data + "/patients/sub/" + name + ".dicom");
+  }
+  kxtest::HttpServer::Answer answer;
+  answer.body = link;
+  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", answer}},
+                            setUp.data);
+  ASSERT_TRUE(server.Started());
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOCAL_SERVER", address}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "3x3"}});
+  const std::string study = setUp.data + "/study.lnk";
+  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST^SERIES\nSN=" << address
+                       << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                          "StudyInstanceUID=1.2.826.0.1.3680043.9.7433.5.1000\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
+                          "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0="
+                       << count << "\nDICOM0=1\nDesc0=Folder\n";
+  Started program(setUp.Env(), {study});
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  QImage screen;
+  const bool filled = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, 0, 0, kMonitorWidth, kMonitorHeight - 120, 3, 3) == 9;
+      },
+      90);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_ct_folder_300.png"));
+  EXPECT_TRUE(filled) << "the 3 x 3 grid did not fill";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// A CT series written with DCMTK's dump2dcm: 16-bit slices (12 bits stored) of a round
+// phantom whose two inserts move from slice to slice, one file per slice named
+// <prefix><index>.dcm in the folder, with their own SOP Instance UIDs (uidRoot + "." +
+// index), Instance Numbers and positions. Answers the paths, empty when a file could not
+// be written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kxtest {
+
+std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, int size = 512,
+                                       const std::string& uidRoot = "1.2.826.0.1.3680043.9.7433.5",
+                                       const std::string& prefix = "ct");
+
+}  // namespace kxtest

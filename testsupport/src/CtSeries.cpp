@@ -1,0 +1,86 @@
+#include <testsupport/CtSeries.h>
+
+#include <testsupport/Process.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace kxtest {
+
+namespace {
+
+// Hounsfield values + 1024 of one slice: body, bone and fat inserts, a little noise.
+std::vector<uint16_t> Phantom(int slice, int n) {
+  std::vector<uint16_t> px(static_cast<size_t>(n) * n);
+  uint32_t seed = 12345u + static_cast<uint32_t>(slice);
+  const double c = n / 2.0, scale = n / 512.0, shift = (slice % 40) * scale;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double dx = x - c, dy = y - c;
+      int hu = std::hypot(dx, dy) < 220 * scale ? 40 : -1000;
+      if (std::hypot(dx - 80 * scale - shift, dy) < 30 * scale) hu = 900;
+      if (std::hypot(dx + 80 * scale, dy + 40 * scale + shift) < 25 * scale) hu = -100;
+      seed = seed * 1664525u + 1013904223u;
+      hu += static_cast<int>(seed >> 28) - 8;
+      px[static_cast<size_t>(y) * n + x] = static_cast<uint16_t>(std::clamp(hu + 1024, 0, 4095));
+    }
+  return px;
+}
+
+}  // namespace
+
+std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, int size, const std::string& uidRoot,
+                                       const std::string& prefix) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  fs::create_directories(folder);
+  const std::string raw = folder + "/.slice.raw", dump = folder + "/.slice.dump";
+  for (int s = 0; s < slices; ++s) {
+    const std::vector<uint16_t> px = Phantom(s, size);
+    {
+      std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));
+    }
+    char text[2048];
+    std::snprintf(text, sizeof text,
+                  "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.2]\n"
+                  "(0008,0018) UI [%s.%d]\n"
+                  "(0008,0060) CS [CT]\n"
+                  "(0010,0010) PN [Test^Series]\n"
+                  "(0020,000d) UI [%s.1000]\n"
+                  "(0020,000e) UI [%s.1001]\n"
+                  "(0020,0013) IS [%d]\n"
+                  "(0020,0032) DS [-250\\-250\\%d]\n"
+                  "(0020,0037) DS [1\\0\\0\\0\\1\\0]\n"
+                  "(0028,0002) US 1\n"
+                  "(0028,0004) CS [MONOCHROME2]\n"
+                  "(0028,0010) US %d\n"
+                  "(0028,0011) US %d\n"
+                  "(0028,0030) DS [0.9765625\\0.9765625]\n"
+                  "(0028,0100) US 16\n"
+                  "(0028,0101) US 12\n"
+                  "(0028,0102) US 11\n"
+                  "(0028,0103) US 0\n"
+                  "(0028,1050) DS [40]\n"
+                  "(0028,1051) DS [400]\n"
+                  "(0028,1052) DS [-1024]\n"
+                  "(0028,1053) DS [1]\n"
+                  "(7fe0,0010) OW =%s\n",
+                  uidRoot.c_str(), s, uidRoot.c_str(), uidRoot.c_str(), s + 1, s, size, size, raw.c_str());
+    { std::ofstream(dump, std::ios::trunc) << text; }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%03d.dcm", prefix.c_str(), s);
+    const std::string path = folder + "/" + name;
+    if (RunProgram({"dump2dcm", "+te", dump, path}) != 0) return {};
+    files.push_back(path);
+  }
+  fs::remove(raw);
+  fs::remove(dump);
+  return files;
+}
+
+}  // namespace kxtest
