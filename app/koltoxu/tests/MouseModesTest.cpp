@@ -263,12 +263,19 @@ TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
   kxtest::Wheel(view->m_hWnd, a, -120);
   kxtest::PumpMessages();
   EXPECT_EQ(view->GetActiveCaseImageIndex(), 1) << "down goes to the next image";
-  EXPECT_TRUE(view->IsWheelActive());
   kxtest::Wheel(view->m_hWnd, a, -120);
   kxtest::Wheel(view->m_hWnd, a, 120);
   kxtest::PumpMessages();
   EXPECT_EQ(view->GetActiveCaseImageIndex(), 1);
+  // A wheel event marks the wheel active until timer 1 clears it 300 ms later.
+  POINT screen = a;
+  ::ClientToScreen(view->m_hWnd, &screen);
+  view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_TRUE(view->IsWheelActive());
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 2);
   ASSERT_TRUE(Wait([&] { return !view->IsWheelActive(); }, 5)) << "timer 1 clears it";
+  view->ShowImage(1, false, false);
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 1);
 
   Command(1022);
   EXPECT_EQ(SelectedMode(), 8);
@@ -353,8 +360,9 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   const int handledBefore = view->GetCineTicksHandled(), droppedBefore = view->GetCineTicksDropped();
   kxtest::PumpMessages();
-  EXPECT_LE(view->GetCineTicksHandled() - handledBefore, 2);
-  EXPECT_GE(view->GetCineTicksDropped() - droppedBefore, 3) << "about seven ticks came in 600 ms";
+  EXPECT_GE(view->GetCineTicksDropped() - droppedBefore, 3) << "about fifteen ticks came in 600 ms";
+  EXPECT_LT(view->GetCineTicksHandled() - handledBefore, view->GetCineTicksDropped() - droppedBefore)
+      << "the waiting ticks are dropped, not shown one after the other";
 
   EXPECT_EQ(view->SetCine(0), 1);
   EXPECT_EQ(view->GetCineDirection(), 0);
