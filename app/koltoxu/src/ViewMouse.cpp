@@ -354,6 +354,7 @@ void CVARNViewerView::ScrollActiveCase(int n) {
   cell->SetRefillPending(true);
   cell->UpdateWindow(true);
   OnActiveImageChanged();
+  ResetModeOnImageChange();
 }
 
 // ---------------------------------------------------------------- the wheel and timers
@@ -402,6 +403,7 @@ void CVARNViewerView::OnPreviousImage(bool repeat) {
         ScrollBackOneImage();
     }
   }
+  ResetModeOnImageChange();
   m_operations.resize(recorded);
 }
 
@@ -433,6 +435,7 @@ void CVARNViewerView::OnNextImage(bool repeat) {
         ScrollForwardOneImage();
     }
   }
+  ResetModeOnImageChange();
   m_operations.resize(recorded);
 }
 

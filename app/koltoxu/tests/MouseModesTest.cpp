@@ -178,6 +178,19 @@ class MouseModesTest : public ::testing::Test {
 
   int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
 
+  // The state the view's update handler gives the button of a command: enabled, checked.
+  std::pair<bool, int> ButtonState(UINT id) {
+    struct Probe : CCmdUI {
+      bool enabled = false;
+      int check = -1;
+      void Enable(BOOL on) override { enabled = on != FALSE; }
+      void SetCheck(int state) override { check = state; }
+    } probe;
+    probe.m_nID = id;
+    probe.DoUpdate(view, FALSE);
+    return {probe.enabled, probe.check};
+  }
+
   CMainFrame* frame = nullptr;
   CVARNViewerDoc* doc = nullptr;
   CVARNViewerView* view = nullptr;
@@ -326,6 +339,11 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
     seen.push_back(view->GetCasePosition(0));
   }
   EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0, 1, 2, 3, 2}));
+  // Backward now: the backward button shows pushed, stop is enabled, loop is not pushed.
+  EXPECT_EQ(ButtonState(1239), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(1243), std::make_pair(true, 0));
+  EXPECT_TRUE(ButtonState(1245).first);
+  EXPECT_EQ(ButtonState(1505), std::make_pair(true, 0));
   EXPECT_EQ(view->GetCineTicksHandled(), handled + 8);
   SavePicture("koltoxu_mode_cine");
 
@@ -367,6 +385,8 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   EXPECT_EQ(view->SetCine(0), 1);
   EXPECT_EQ(view->GetCineDirection(), 0);
   EXPECT_EQ(view->GetCineCase(), -1);
+  EXPECT_FALSE(ButtonState(1245).first) << "nothing to stop";
+  EXPECT_EQ(ButtonState(1505), std::make_pair(true, 1)) << "loop on";
 }
 
 TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
@@ -436,8 +456,15 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
     SavePicture(c.picture);
     view->GetActiveImage(true)->ResetMeasureManager();
   }
+  // The button of the mode in force shows pushed, the others not.
+  Command(16079);
+  EXPECT_EQ(ButtonState(16079), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(16078), std::make_pair(true, 0));
+  EXPECT_EQ(ButtonState(1026), std::make_pair(true, 0));
   Command(10405);
   EXPECT_EQ(SelectedMode(), 0);
+  EXPECT_EQ(ButtonState(10405), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(16079), std::make_pair(true, 0));
   Command(16162);
   EXPECT_EQ(SelectedMode(), 9);
   Command(16160);  // the synchronised magnifier keeps the inverted one
@@ -446,6 +473,22 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
   Command(16160);  // switching it off
   Command(16160);  // and on again: the magnifier
   EXPECT_EQ(SelectedMode(), 3);
+}
+
+// A new active image ends the cardiac contour modes; windowing stays on a greyscale image.
+TEST_F(MouseModesTest, ModesThatNeedTheirImageEndWhenTheImageChanges) {
+  OpenLocalSeries(3);
+  const POINT a = CellCentre();
+  ASSERT_TRUE(view->SelectWorkingMode(2));
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 1);
+  EXPECT_EQ(SelectedMode(), 2);
+  ASSERT_TRUE(view->SelectWorkingMode(31));
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
+  EXPECT_EQ(SelectedMode(), 0);
 }
 
 }  // namespace
