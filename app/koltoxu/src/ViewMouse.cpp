@@ -19,7 +19,11 @@
 #include <imagebank/CVARNImage.h>
 #include <mfcui/CCmdTarget.h>
 #include <rastercore/TI_ScreenTransforms.h>
+#include <settings/LayoutPresets.h>
+#include <shapekit/GE_Base.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Properties.h>
 
 #include <algorithm>
 #include <cmath>
@@ -362,8 +366,7 @@ void CVARNViewerView::ScrollActiveCase(int n) {
 void CVARNViewerView::OnMouseWheelScroll(UINT flags, short delta, POINT) {
   if (flags & (MK_LBUTTON | MK_RBUTTON)) return;
   if (flags & MK_CONTROL) {
-    // The text of the graphic elements follows the zoom by a stored coefficient; the
-    // elements of this build keep their text size, so Ctrl + wheel has nothing to scale.
+    ScaleElementTexts(delta / 120, (flags & MK_SHIFT) != 0 || ::GetKeyState(VK_SHIFT) < 0);
     return;
   }
   if (IsCurrentSerieHP()) return;
@@ -371,6 +374,36 @@ void CVARNViewerView::OnMouseWheelScroll(UINT flags, short delta, POINT) {
     OnNextImage(false);
   else
     OnPreviousImage(false);
+}
+
+// The text of the graphic elements follows the zoom by a coefficient of the modality:
+// Ctrl + wheel scales it by 1.1 a notch within [1, 10], on the active image or, with
+// Shift, on every loaded image of the series.
+void CVARNViewerView::ScaleElementTexts(int notches, bool wholeSeries) {
+  if (!GE_Base::GetWysiwygOption()) return;
+  CVARNSerie* serie = GetCurrentSerie();
+  CViewerImage* image = GetActiveImage(true);
+  CImagePresentation* presentation = image ? image->GetPresentation().get() : nullptr;
+  auto annotations = presentation ? presentation->GetAnnotationManager() : nullptr;
+  GE_Properties* properties =
+      annotations && annotations->GetContainer() ? annotations->GetContainer()->GetProperties() : nullptr;
+  if (!serie || !properties) return;
+  const float factor = static_cast<float>(koltoxu::WheelTextCoefficient(notches, properties->GetFollowingZoomExtraCoeff()));
+  DbSetZoomFollowingCoefficient(static_cast<nsModality::E_MODALITIES>(serie->GetModality()), factor);
+  const auto apply = [factor](CViewerImage* target) {
+    GE_ManagerArray managers = target->GetAllGEManagers();
+    for (unsigned i = 0; i < managers.Size(); ++i)
+      if (std::shared_ptr<GE_Manager> m = managers[i]; m && m->GetContainer() && m->GetContainer()->GetProperties())
+        m->GetContainer()->GetProperties()->SetFollowingZoomExtraCoeff(factor);
+  };
+  if (!wholeSeries) {
+    apply(image);
+    if (CUneImage* cell = GetActiveCase()) cell->UpdateWindow(true);
+    return;
+  }
+  for (int i = 0; i < serie->GetImageCountExpected(); ++i)
+    if (CViewerImage* other = serie->GetImage(i); other && other->IsAvailable()) apply(other);
+  UpdateAllCases();
 }
 
 // ---------------------------------------------------------------- previous and next image

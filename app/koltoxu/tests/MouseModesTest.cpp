@@ -19,6 +19,9 @@
 #include <viewer/Vwr_GE_Manager.h>
 
 #include <corekit/XB_CalcWindowingValues.h>
+#include <shapekit/GE_Base.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Properties.h>
 #include <settings/LayoutPresets.h>
 
 #include <mfcui/CCmdTarget.h>
@@ -473,6 +476,38 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
   Command(16160);  // switching it off
   Command(16160);  // and on again: the magnifier
   EXPECT_EQ(SelectedMode(), 3);
+}
+
+// Ctrl + wheel scales the elements' texts only with the WYSIWYG option, by 1.1 a notch,
+// stored for the modality and kept within [1, 10]; the image stays the same.
+TEST_F(MouseModesTest, CtrlWheelScalesTheElementTextsWithinOneAndTen) {
+  OpenOneCt();
+  CViewerImage* image = view->GetActiveImage(true);
+  GE_Properties* properties = image->GetPresentation()->GetAnnotationManager()->GetContainer()->GetProperties();
+  ASSERT_NE(properties, nullptr);
+  properties->SetFollowingZoomExtraCoeff(1.0f);
+  const POINT a = CellCentre();
+  const bool option = GE_Base::GetWysiwygOption();
+  GE_Base::SetWysiwygOption(false);
+  kxtest::Wheel(view->m_hWnd, a, 120, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 1.0f) << "option off: nothing";
+  GE_Base::SetWysiwygOption(true);
+  kxtest::Wheel(view->m_hWnd, a, 360, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_NEAR(properties->GetFollowingZoomExtraCoeff(), 1.331f, 1e-4);
+  float stored = 0.0f;
+  ASSERT_TRUE(DbGetZoomFollowingCoefficient(static_cast<nsModality::E_MODALITIES>(view->GetCurrentSerie()->GetModality()),
+                                            stored));
+  EXPECT_NEAR(stored, 1.331f, 1e-4);
+  for (int i = 0; i < 5; ++i) kxtest::Wheel(view->m_hWnd, a, 1200, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 10.0f);
+  kxtest::Wheel(view->m_hWnd, a, -12000, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 1.0f);
+  EXPECT_EQ(view->GetActiveImage(true), image) << "Ctrl + wheel does not page";
+  GE_Base::SetWysiwygOption(option);
 }
 
 // A new active image ends the cardiac contour modes; windowing stays on a greyscale image.

@@ -402,6 +402,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool ZoomStep(POINT cellPoint);
   bool ScrollDragStep(POINT cellPoint);
   void ScrollActiveCase(int steps);
+  void ScaleElementTexts(int notches, bool wholeSeries);
   void StartElementTool(POINT cellPoint, int interaction);
   bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
   void ButtonUpOnElements(POINT cellPoint, int kind);
