@@ -4,6 +4,7 @@
 #include <koltoxu/VARNViewerView.h>
 
 #include <koltoxu/MainFrm.h>
+#include <koltoxu/SmallDialogs.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/ViewInput.h>
 
@@ -312,6 +313,41 @@ bool CVARNViewerView::ZoomStep(POINT c) {
   state->MovePan(0, after.GetPanX(), 0.5f);
   state->MovePan(1, after.GetPanY(), 0.5f);
   return true;
+}
+
+// A rubber band drawn in the cell: the image rectangle it covers fills the cell (zoom at
+// most 50).
+void CVARNViewerView::ZoomOnRectangle(POINT c) {
+  CViewerImage* image = GetActiveImage(true);
+  CGWnd* wnd = GetActiveWnd();
+  CParametresImage* state = image ? image->GetDisplayState() : nullptr;
+  if (!state || !wnd || !wnd->m_hWnd) return;
+  if (::GetCapture()) ::ReleaseCapture();
+  const float zoom = state->GetZoomFactor();
+  const float panX = state->GetPanX(), panY = state->GetPanY();
+  state->SetZoomState(4);
+  state->SetZoomFactor(zoom);
+  state->SetPan(panX, panY);
+  const CRect imageRect = wnd->GetImageRect();
+  const CPoint start(c.x + imageRect.left, c.y + imageRect.top);
+  CVARNRectTracker tracker;
+  tracker.SetBoundingRect(imageRect);
+  tracker.TrackRubberBand(wnd, start, TRUE);
+  CRect band = tracker.m_rect;
+  band.SetRect(std::min(band.left, band.right), std::min(band.top, band.bottom), std::max(band.left, band.right),
+               std::max(band.top, band.bottom));
+  if (band.left == band.right && band.top == band.bottom) return;
+  CRect pixels;
+  wnd->ClientRectToImage(CPoint(band.left, band.top), CPoint(band.right, band.bottom), pixels);
+  const int left = std::min(pixels.left, pixels.right), right = std::max(pixels.left, pixels.right);
+  const int top = std::min(pixels.top, pixels.bottom), bottom = std::max(pixels.top, pixels.bottom);
+  const double W = state->GetImageWidth(), H = state->GetImageHeight();
+  if (W <= 0 || H <= 0) return;
+  const double w = std::max(1, right - left), h = std::max(1, bottom - top);
+  state->SetZoomFactor(static_cast<float>(std::min(std::min(H / h, W / w), 50.0)));
+  state->SetPan(static_cast<float>((left + right) / 2.0 / W - 0.5), static_cast<float>((top + bottom) / 2.0 / H - 0.5));
+  state->SetGeometryModified();
+  RefreshActiveAfterChange(true);
 }
 
 // ---------------------------------------------------------------- graphic-element tools

@@ -212,6 +212,11 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 6:
       StartPanOrZoom();
       break;
+    case 7:
+      ZoomOnRectangle(c);
+      // The tracker took the release: the drag ends here.
+      HandleMouseEvent(WM_LBUTTONUP, 0, 0, point);
+      break;
     case 8:
       if (m_hWnd) SetCapture();
       break;

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -476,6 +477,52 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
   Command(16160);  // switching it off
   Command(16160);  // and on again: the magnifier
   EXPECT_EQ(SelectedMode(), 3);
+}
+
+// Zoom on a rectangle: the rubber band's image rectangle fills the cell, at most 50 times.
+TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
+  OpenOneCt();
+  CParametresImage* state = view->GetActiveParametresImage();
+  CGWnd* wnd = view->GetActiveWnd();
+  ASSERT_TRUE(state && wnd);
+  struct Case {
+    int dx, dy;
+  } cases[] = {{120, 80}, {1, 1}};
+  for (const Case& c : cases) {
+    state->SetZoomState(0);
+    Render();
+    Command(ID_ZOOM_RECTANGLE);
+    ASSERT_EQ(SelectedMode(), 7);
+    const POINT a = CellCentre();
+    POINT from = a, to{a.x + c.dx, a.y + c.dy};
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &from, 1);
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &to, 1);
+    CRect pixels;
+    ASSERT_TRUE(wnd->ClientRectToImage(CPoint(from), CPoint(to), pixels));
+    // The tracker's own loop takes the band's move and release once the press is in.
+    bool armed = true;
+    kxtest::SetPumpFilter([&](MSG& m) {
+      if (armed && m.message == WM_LBUTTONDOWN) {
+        armed = false;
+        wnd->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        wnd->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+      }
+      return KxTestApplication().PreTranslateMessage(&m) != FALSE;
+    });
+    kxtest::MouseMove(view->m_hWnd, a);
+    kxtest::MousePress(view->m_hWnd, a);
+    kxtest::MouseRelease(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    const double W = state->GetImageWidth(), H = state->GetImageHeight();
+    const double w = std::max(1, pixels.right - pixels.left), h = std::max(1, pixels.bottom - pixels.top);
+    EXPECT_NEAR(state->GetZoomFactor(), std::min(std::min(H / h, W / w), 50.0), 1e-3) << c.dx;
+    EXPECT_EQ(state->GetZoomType(), 4);
+    EXPECT_NEAR(state->GetPanX(), (pixels.left + pixels.right) / 2.0 / W - 0.5, 1e-3);
+    EXPECT_NEAR(state->GetPanY(), (pixels.top + pixels.bottom) / 2.0 / H - 0.5, 1e-3);
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    if (c.dx > 1) SavePicture("koltoxu_mode_zoom_rectangle");
+  }
+  EXPECT_FLOAT_EQ(state->GetZoomFactor(), 50.0f) << "a one-pixel band gives the cap";
 }
 
 // Ctrl + wheel scales the elements' texts only with the WYSIWYG option, by 1.1 a notch,

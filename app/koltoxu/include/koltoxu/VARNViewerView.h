@@ -398,6 +398,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void StartWindowing(POINT cellPoint);
   bool WindowingStep(POINT cellPoint, UINT flags);
   void StartPanOrZoom();
+  void ZoomOnRectangle(POINT cellPoint);
   bool PanStep(POINT cellPoint);
   bool ZoomStep(POINT cellPoint);
   bool ScrollDragStep(POINT cellPoint);
