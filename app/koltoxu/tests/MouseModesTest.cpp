@@ -447,7 +447,7 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
     const char* picture;
   } cases[] = {{303, 11, "koltoxu_mode_distance"},     {305, 15, "koltoxu_mode_rectangle_roi"},
                {1418, 16, "koltoxu_mode_ellipse_roi"}, {308, 13, "koltoxu_mode_arrow"},
-               {1005, 5, "koltoxu_mode_density"},       {16042, 18, "koltoxu_mode_caliper"}};
+               {16042, 18, "koltoxu_mode_caliper"},     {1005, 5, "koltoxu_mode_density"}};
   const POINT a = CellCentre();
   for (const Case& c : cases) {
     GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
@@ -455,7 +455,11 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
     Command(c.command);
     EXPECT_EQ(SelectedMode(), c.code) << c.command;
     int before = manager->GetElementsNumber();
-    Drag({{a.x - 80, a.y - 60}, {a.x - 20, a.y - 10}, {a.x + 70, a.y + 50}});
+    // Each drag starts away from where the previous one ended, so that it makes a new
+    // element rather than taking up one near the press.
+    const int k = static_cast<int>(&c - cases);
+    const POINT start{a.x - 150 + 40 * k, a.y - 100 + 10 * k};
+    Drag({start, {start.x + 40, start.y + 30}, {start.x + 110, start.y + 90}});
     EXPECT_GT(manager->GetElementsNumber(), before) << c.picture;
     SavePicture(c.picture);
     view->GetActiveImage(true)->ResetMeasureManager();
