@@ -21,6 +21,7 @@
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_ScreenTransforms.h>
 #include <rastercore/TI_ZoomParams.h>
+#include <heartkit/CAR_CalibManager.h>
 #include <shapekit/GE_Manager.h>
 
 #include <algorithm>
@@ -80,9 +81,17 @@ GE_Manager* MeasureManagerOf(CViewerImage* image) {
   return presentation ? presentation->GetMeasureManager().get() : nullptr;
 }
 
+// The calibration manager's mode for the working mode: sphere 9, grid 1, else none.
+GE_Mode CalibrationGEMode(int code) { return static_cast<GE_Mode>(code == 38 ? 9 : code == 39 ? 1 : 0); }
+
 GE_Manager* AnnotationManagerOf(CViewerImage* image) {
   CImagePresentation* presentation = image ? image->GetPresentation().get() : nullptr;
   return presentation ? presentation->GetAnnotationManager().get() : nullptr;
+}
+
+int SelectedCode() {
+  CInteractionState* state = Interaction();
+  return state ? state->selectedMode() : 0;
 }
 
 }  // namespace
@@ -366,6 +375,13 @@ void CVARNViewerView::StartElementTool(POINT c, int interaction) {
   if (interaction == 5 && serie && serie->GetModality() == nsModality::CT) manager->SetPointerStringFormat("%d H.U.");
   manager->LButtonDown(c);
   FrameView::Withdraw(manager);
+  if (GE_Manager* calibration = image->GetCalibManager().get()) {
+    frame.HandTo(calibration);
+    calibration->SetI2SMat(i2s);
+    calibration->SetMode(CalibrationGEMode(SelectedCode()));
+    calibration->LButtonDown(c);
+    FrameView::Withdraw(calibration);
+  }
   if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
 }
 
@@ -387,6 +403,12 @@ bool CVARNViewerView::MoveOverGraphicElements(POINT c, bool ctrl) {
     if (m->MouseMove(c)) changed = true;
     FrameView::Withdraw(m.get());
   }
+  if (GE_Manager* calibration = image->GetCalibManager().get()) {
+    frame.HandTo(calibration);
+    calibration->SetMode(CalibrationGEMode(SelectedCode()));
+    if (calibration->MouseMove(c)) changed = true;
+    FrameView::Withdraw(calibration);
+  }
   return changed;
 }
 
@@ -400,6 +422,7 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
   GE_ManagerArray managers = image->GetAllGEManagers();
   for (unsigned i = 0; i < managers.Size(); ++i)
     if (std::shared_ptr<GE_Manager> m = managers[i]; m && m->LButtonUp(c)) changed = true;
+  if (GE_Manager* calibration = image->GetCalibManager().get(); calibration && calibration->LButtonUp(c)) changed = true;
   if (changed || kind != 0) cell->Refresh(false, false);
   (void)AnnotationManagerOf;
 }

@@ -19,6 +19,7 @@
 #include <viewer/Vwr_GE_Manager.h>
 
 #include <corekit/XB_CalcWindowingValues.h>
+#include <heartkit/CAR_CalibManager.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Properties.h>
@@ -464,6 +465,16 @@ TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
     SavePicture(c.picture);
     view->GetActiveImage(true)->ResetMeasureManager();
   }
+  // Calibration by sphere draws on the image's calibration manager.
+  Command(16060);
+  EXPECT_EQ(SelectedMode(), 38);
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  ASSERT_NE(calibration, nullptr);
+  const int circles = calibration->GetElementsNumber();
+  Drag({{a.x + 100, a.y - 120}, {a.x + 130, a.y - 100}, {a.x + 160, a.y - 60}});
+  EXPECT_GT(calibration->GetElementsNumber(), circles);
+  SavePicture("koltoxu_mode_calibration_sphere");
+
   // The button of the mode in force shows pushed, the others not.
   Command(16079);
   EXPECT_EQ(ButtonState(16079), std::make_pair(true, 1));
