@@ -153,11 +153,17 @@ class MouseModesTest : public ::testing::Test {
 
   // A left-button drag through the points (view coordinates).
   void Drag(const std::vector<POINT>& points, Qt::MouseButton button = Qt::LeftButton) {
+    // A second press soon after the last one at the same place is a double click: each
+    // drag starts after the double-click time.
+    const auto since = std::chrono::steady_clock::now() - m_lastPress;
+    const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
+    if (wait.count() > 0) std::this_thread::sleep_for(wait);
     kxtest::MouseMove(view->m_hWnd, points.front());
     kxtest::MousePress(view->m_hWnd, points.front(), button);
     for (size_t i = 1; i < points.size(); ++i) kxtest::MouseMove(view->m_hWnd, points[i]);
     kxtest::MouseRelease(view->m_hWnd, points.back(), button);
     kxtest::PumpMessages();
+    m_lastPress = std::chrono::steady_clock::now();
   }
 
   // The image pixel under a view point.
@@ -200,6 +206,7 @@ class MouseModesTest : public ::testing::Test {
   CVARNViewerDoc* doc = nullptr;
   CVARNViewerView* view = nullptr;
   kxtest::TempDir m_files{"kx-mouse-modes"};
+  std::chrono::steady_clock::time_point m_lastPress{};
 };
 
 // A windowing drag changes centre and width by the drag's rule, step by step, and the
@@ -243,6 +250,12 @@ TEST_F(MouseModesTest, ZoomAndPanDragsMoveTheImageUnderTheMouse) {
   EXPECT_EQ(SelectedMode(), 6);
   const POINT a = CellCentre();
   const POINT start{a.x - 40, a.y + 60};
+  // A mainly horizontal move changes nothing.
+  const float fitted = state->GetZoomFactor();
+  Drag({start, {start.x + 60, start.y + 10}});
+  EXPECT_FLOAT_EQ(state->GetZoomFactor(), fitted);
+  Render();
+
   const CPoint before = ImagePixelAt(start);
   const float zoom = state->GetZoomFactor();
   Drag({start, {start.x, start.y - 50}});
@@ -253,11 +266,6 @@ TEST_F(MouseModesTest, ZoomAndPanDragsMoveTheImageUnderTheMouse) {
   EXPECT_NEAR(after.x, before.x, 1);
   EXPECT_NEAR(after.y, before.y, 1);
   SavePicture("koltoxu_mode_zoom");
-
-  // A mainly horizontal move changes nothing.
-  const float zoomed = state->GetZoomFactor();
-  Drag({start, {start.x + 60, start.y + 10}});
-  EXPECT_FLOAT_EQ(state->GetZoomFactor(), zoomed);
 
   Command(16078);
   EXPECT_EQ(SelectedMode(), 4);
