@@ -4,6 +4,7 @@
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
+#include <viewer/ViewerDisplayContext.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/DialogsLanguage.h>
@@ -164,6 +165,7 @@ BOOL CVARNViewerApp::InitInstance() {
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
   m_controlScreen = m_preferences.IsControlScreenEnabled() ? 1 : 0;
   m_interaction.SetInteractionMode(m_preferences.selectedMode);
+  ConnectInteraction();
 
   m_i18n.SetDictionariesFolder(m_registry.dictionariesPath);
   const std::string language = DbGetLanguage();
@@ -307,3 +309,52 @@ void CVARNViewerApp::SetModalityPresets(const std::string& modality, const CWind
 void CVARNViewerApp::SaveWindowingPresets() {
   if (m_presets) WriteWindowingPresetsXml(GetDataConfigFolder() + "windowing presets.xml", m_presets);
 }
+
+// ---- mouse translation of the working modes
+
+namespace {
+// What the viewer's images and element managers read of the application: the display
+// mode and the working mode (the gonometry steps among others).
+class CViewerApplicationLink : public IViewerApplication {
+ public:
+  explicit CViewerApplicationLink(CVARNViewerApp& app) : m_app(app) {}
+  int GetDisplayMode() const override { return m_app.GetDisplayMode(); }
+  int GetWorkingMode() const override { return m_app.GetInteraction().selectedMode(); }
+  // The application keeps no mammography synchronisation preference yet: off.
+  int GetMammoSyncMode() const override { return 0; }
+
+ private:
+  CVARNViewerApp& m_app;
+};
+}  // namespace
+
+void CVARNViewerApp::ConnectInteraction() {
+  static CViewerApplicationLink link(*this);
+  IViewerApplication::SetCurrent(&link);
+  CInteractionState::Environment environment;
+  environment.cursorPosition = [] {
+    POINT p{};
+    ::GetCursorPos(&p);
+    return CInteractionState::Point{p.x, p.y};
+  };
+  environment.heldButtons = [] {
+    unsigned held = 0;
+    if (::GetKeyState(VK_LBUTTON) < 0) held |= CInteractionState::kLeft;
+    if (::GetKeyState(VK_RBUTTON) < 0) held |= CInteractionState::kRight;
+    if (::GetKeyState(VK_MBUTTON) < 0) held |= CInteractionState::kMiddle;
+    if (::GetKeyState(VK_CONTROL) < 0) held |= CInteractionState::kCtrl;
+    return held;
+  };
+  environment.activeMeasurement = [this] {
+    CVARNViewerView* view = GetActiveView();
+    return view && view->HasActiveMeasurement();
+  };
+  const int selected = m_interaction.selectedMode();
+  m_interaction = CInteractionState(std::move(environment));
+  m_interaction.setSelectedMode(selected);
+  m_interaction.SetInteractionMode(selected);
+  m_interaction.setMouseSensitivity(m_registry.mouseSensitivity);
+  m_interaction.setMinDistance(m_registry.minDistanceToActivateWorkingMode);
+}
+
+// ---- end of mouse translation of the working modes

@@ -232,6 +232,63 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   // ---- context menus and study update ----
   ON_COMMAND(16330, OnStudyUpdateCommand)
   // ---- end of context menus and study update ----
+  // ---- working modes, mouse input and cine
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_MBUTTONDOWN()
+  ON_WM_MBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_MOUSEWHEEL()
+  ON_MESSAGE(WM_USER + 221, OnCineTick)
+  ON_COMMAND_RANGE(303, 303, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(305, 305, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(308, 308, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(1005, 1006, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(1022, 1022, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(1026, 1026, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(1039, 1039, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(1418, 1419, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(10405, 10405, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16042, 16044, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16060, 16062, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16078, 16079, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16162, 16162, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16178, 16178, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16233, 16233, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16251, 16252, OnWorkingModeCommand)
+  ON_COMMAND_RANGE(16306, 16307, OnWorkingModeCommand)
+  ON_UPDATE_COMMAND_UI(303, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(305, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(308, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(1005, 1006, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(1022, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(1026, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(1039, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(1418, 1419, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(10405, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(16042, 16044, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(16060, 16062, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(16078, 16079, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(16162, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(16178, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI(16233, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(16251, 16252, OnUpdateWorkingMode)
+  ON_UPDATE_COMMAND_UI_RANGE(16306, 16307, OnUpdateWorkingMode)
+  ON_COMMAND(16160, OnSynchroMagnifierCommand)
+  ON_UPDATE_COMMAND_UI(16160, OnUpdateSynchroMagnifier)
+  ON_COMMAND(1505, OnCineLoopCommand)
+  ON_COMMAND(16146, OnCineSpeedResetCommand)
+  ON_UPDATE_COMMAND_UI(1239, OnUpdateCinePlay)
+  ON_UPDATE_COMMAND_UI(1243, OnUpdateCinePlay)
+  ON_UPDATE_COMMAND_UI(1245, OnUpdateCineStop)
+  ON_UPDATE_COMMAND_UI(1505, OnUpdateCineLoop)
+  ON_UPDATE_COMMAND_UI(16146, OnUpdateCineSpeedReset)
+  ON_UPDATE_COMMAND_UI(1313, OnUpdatePreviousNextImage)
+  ON_UPDATE_COMMAND_UI(1507, OnUpdatePreviousNextImage)
+  // ---- end of working modes, mouse input and cine
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -1319,18 +1376,8 @@ void CVARNViewerView::UpdateImageCounter() { ++m_counters.imageCounter; }
 
 void CVARNViewerView::ReapplyZoom() { ++m_counters.reapplyZoom; }
 
-int CVARNViewerView::SetCine(int direction, bool) {
-  // A cine needs images; a view without a series has nothing to play.
-  const int wanted = GetCurrentSerie() ? direction : 0;
-  if (wanted == m_nCineDirection) return 0;
-  m_nCineDirection = wanted;
-  return 1;
-}
-
-void CVARNViewerView::SetCineFrameRate(int fps) { m_cineRate = std::clamp(fps, 1, 100); }
-
 // The windowing, flips, inversion, zoom and reset commands of the active image are in
-// ViewDisplayCommands.cpp.
+// ViewDisplayCommands.cpp; the cine and the mouse in ViewMouse.cpp.
 
 // ---- operations of the keyboard
 
@@ -1339,26 +1386,7 @@ void CVARNViewerView::SelectTool(const char* name, int mode) {
   if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(mode);
 }
 
-void CVARNViewerView::OnMouseEvent(UINT message, UINT flags, UINT key, POINT point) {
-  Record(message == WM_KEYDOWN ? "OnMouseEvent:down" : message == WM_KEYUP ? "OnMouseEvent:up" : "OnMouseEvent",
-         static_cast<long long>(key) | (static_cast<long long>(flags) << 16));
-  (void)point;
-}
-
 void CVARNViewerView::OnMarkKeyImage() { Record("OnMarkKeyImage"); }
-
-// The previous and next image: the page moves by one image.
-void CVARNViewerView::OnPreviousImage(bool repeat) {
-  Record("OnPreviousImage", repeat ? 1 : 0);
-  ScrollBackOneImage();
-  m_operations.pop_back();
-}
-
-void CVARNViewerView::OnNextImage(bool repeat) {
-  Record("OnNextImage", repeat ? 1 : 0);
-  ScrollForwardOneImage();
-  m_operations.pop_back();
-}
 
 void CVARNViewerView::OnActionArrow() { SelectTool("OnActionArrow", kArrowMode); }
 void CVARNViewerView::OnActionScroll() { SelectTool("OnActionScroll", kScrollMode); }
@@ -1367,9 +1395,7 @@ void CVARNViewerView::OnActionMagnifier() { SelectTool("OnActionMagnifier", kMag
 void CVARNViewerView::OnActionDistance() { SelectTool("OnActionDistance", kDistanceMode); }
 void CVARNViewerView::OnActionNeutral() { SelectTool("OnActionNeutral", kNeutralMode); }
 void CVARNViewerView::OnActionPan() { SelectTool("OnActionPan", kPanMode); }
-void CVARNViewerView::OnActionText() { Record("OnActionText"); }
 void CVARNViewerView::OnActionWindowing() { SelectTool("OnActionWindowing", kWindowingMode); }
-void CVARNViewerView::OnSynchroMagnifier() { Record("OnSynchroMagnifier"); }
 void CVARNViewerView::OnFitBreastToWindow() { Record("OnFitBreastToWindow"); }
 void CVARNViewerView::OnMammoCC() { Record("OnMammoCC"); }
 void CVARNViewerView::OnMammoMLO() { Record("OnMammoMLO"); }

@@ -106,6 +106,12 @@ class CVARNViewerApp : public CWinApp {
   afx_msg void OnAppAbout();
   DECLARE_MESSAGE_MAP()
 
+  // ---- mouse translation of the working modes
+  // Connects the interaction state to the cursor, the buttons held and the active
+  // image's measurements, with the registry's sensitivity and minimum drag distance.
+  void ConnectInteraction();
+  // ---- end of mouse translation of the working modes
+
  private:
   bool SetUpFolders();
   bool ConnectDatabase();

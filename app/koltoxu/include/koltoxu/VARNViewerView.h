@@ -9,6 +9,8 @@
 
 #include <mfcui/CDocument.h>
 
+#include <imagebank/CMultimediaTimer.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,4 +439,95 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
   bool ActiveImageShowsDefaultPresentation() const;
   bool ActiveImageIsFreelyOriented() const;
+  // ---- working modes, mouse input and cine ----
+ public:
+  // The mouse entry of the view: hit-tests the cells, selects the one under the point,
+  // lets the application translate the event and dispatches it to the working modes.
+  bool HandleMouseEvent(UINT message, UINT flags, UINT key, POINT point);
+  // The wheel as the main frame forwards it to the active view.
+  void OnMouseWheelScroll(UINT flags, short delta, POINT point);
+  // Selects a working mode for the left button (the mode commands and the keyboard);
+  // false when refused (a drag under way, or a gonometry without its six points).
+  bool SelectWorkingMode(int code);
+  // The working-mode cursor; the mode cursor only with the flag.
+  void SetViewCursor(bool useModeCursor);
+  void ResetModeOnImageChange();
+  // Cine of the shown series in the active cell, or of the active multi-frame image.
+  bool StartCine(int direction, bool option);
+  bool StopCineNow();
+  void StopCine();
+  bool IsCinePossible() const;
+  // 0 without cine, else the direction of the running cine.
+  int GetCineState() const;
+  int GetCineCase() const { return m_nCineCase; }
+  bool IsWheelActive() const { return m_bWheelActive != 0; }
+  bool IsPanMoved() const { return m_bPanMoved != 0; }
+  // The active image's measurement manager has an active element.
+  bool HasActiveMeasurement() const;
+  int GetCineTicksHandled() const { return m_nCineTicks; }
+  int GetCineTicksDropped() const { return m_nCineTicksDropped; }
+
+ protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point);
+  afx_msg LRESULT OnCineTick(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnWorkingModeCommand(UINT nID);
+  afx_msg void OnUpdateWorkingMode(CCmdUI* pCmdUI);
+  afx_msg void OnSynchroMagnifierCommand();
+  afx_msg void OnUpdateSynchroMagnifier(CCmdUI* pCmdUI);
+  afx_msg void OnCineLoopCommand();
+  afx_msg void OnCineSpeedResetCommand();
+  afx_msg void OnUpdateCinePlay(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCineStop(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCineLoop(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCineSpeedReset(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePreviousNextImage(CCmdUI* pCmdUI);
+
+ private:
+  bool SelectCaseAt(POINT point);
+  void BeginDrag(POINT point);
+  void OnMouseMoveDispatch(UINT flags, POINT point);
+  void OnButtonUpDispatch(POINT point, int kind);
+  bool IsAnyElementBusy(CViewerImage* image) const;
+  // The point in the active cell's window and in its output (image rectangle).
+  POINT ViewToCell(POINT point) const;
+  // Per-mode actions at button down and at mouse move; the steps answer what changed.
+  void StartWindowing(POINT cellPoint);
+  bool WindowingStep(POINT cellPoint, UINT flags);
+  void StartPanOrZoom();
+  void ZoomOnRectangle(POINT cellPoint);
+  bool PanStep(POINT cellPoint);
+  bool ZoomStep(POINT cellPoint);
+  bool ScrollDragStep(POINT cellPoint);
+  void ScrollActiveCase(int steps);
+  void ScaleElementTexts(int notches, bool wholeSeries);
+  void StartElementTool(POINT cellPoint, int interaction);
+  bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
+  void ButtonUpOnElements(POINT cellPoint, int kind);
+  // After a display change of the active image: the active cell is redrawn at once,
+  // the other cells that show images are asked to follow.
+  void RefreshActiveAfterChange(bool geometry);
+  void FinishDrag();
+  // Lays the page out around the image the cine reached in cell `cell`.
+  void LayOutPageAround(int cell);
+  void ApplyCineInterval();
+  int GetActiveFrameCount() const;
+
+  unsigned char m_bPanMoved = 0;
+  int m_nZoomLastX = 0, m_nZoomLastY = 0;
+  double m_dZoomAtDragStart = 1.0;
+  float m_fPanXAtDragStart = 0.0f, m_fPanYAtDragStart = 0.0f;
+  CMultimediaTimer m_CineTimer;
+  int m_nCineTicks = 0, m_nCineTicksDropped = 0;
+  // The screen point of the last button down (the zoom drag puts the cursor back there).
+  POINT m_ptDragStartScreen{0, 0};
+  bool m_bSynchroMagnifier = false;
+  // ---- end of working modes, mouse input and cine ----
 };

@@ -1,0 +1,599 @@
+// The working modes and the mouse of the main view in the started application, driven by
+// scripted mouse input on the view: a windowing drag and its corner text, zoom and pan
+// drags, wheel and scroll-drag paging, the series cine back and forth and round, ticks
+// dropped while the display is busy, the gonometry that needs six crosses, and the
+// mode buttons. Each mode leaves a picture of its result in the test output folder.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewInput.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <viewer/CGWnd.h>
+#include <viewer/CParametresImage.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+#include <viewer/Vwr_GE_Manager.h>
+
+#include <corekit/XB_CalcWindowingValues.h>
+#include <heartkit/CAR_CalibManager.h>
+#include <shapekit/GE_Base.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Properties.h>
+#include <settings/LayoutPresets.h>
+
+#include <mfcui/CCmdTarget.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
+
+namespace {
+
+
+std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.3." + std::to_string(i); }
+
+class MouseModesTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
+    kxtest::PumpMessages();
+    DbSetLastImageLayout(1, 1);
+    // The messages of the image windows reach the view as in the program's own loop.
+    kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+    KxTestApplication().SetInteractionMode(0);
+  }
+  void TearDown() override {
+    if (view) view->SetCine(0);
+    KxTestApplication().GetInteraction().setWorkingMode(0);
+    KxTestApplication().SetInteractionMode(0);
+    kxtest::SetPumpFilter({});
+    if (doc) {
+      doc->StopAllDownloads();
+      doc->RemoveAllExamens();
+    }
+    kxtest::PumpMessages();
+  }
+
+  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      kxtest::PumpMessages();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  CVARNViewerView* ActiveView() {
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    if (view) frame->SetActiveView(view);
+    return view;
+  }
+
+  // pydicom's CT_small alone, shown in one cell once loaded.
+  void OpenOneCt() {
+    const std::string file =
+        m_files.Write("one/CT_small.dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+    ASSERT_TRUE(doc->OpenFile(file));
+    kxtest::PumpMessages();
+    ASSERT_NE(ActiveView(), nullptr);
+    ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+    Render();
+  }
+
+  // A series of `count` local copies of CT_small, each with its own UID and number
+  // (DCMTK's dcmodify), all loaded by the series' workers.
+  void OpenLocalSeries(int count) {
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
+      ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      files.push_back(path);
+    }
+    ASSERT_TRUE(doc->OpenFile(files[0]));
+    kxtest::PumpMessages();
+    ASSERT_NE(ActiveView(), nullptr);
+    CVARNSerie* serie = view->GetCurrentSerie();
+    ASSERT_NE(serie, nullptr);
+    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
+    for (int i = 1; i < count; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
+    serie->SetImageCount(count);
+    ASSERT_TRUE(Wait([&] {
+      if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
+      return serie->GetLoadedCount() == count;
+    }));
+    ASSERT_TRUE(view->SetLayout(1, 1));
+    view->OnFirstPage();
+    Render();
+  }
+
+  void Render() {
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    if (CUneImage* cell = view->GetActiveCase()) cell->UpdateWindow(true);
+    kxtest::PumpMessages();
+  }
+
+  void Command(UINT id) {
+    frame->SendMessage(WM_COMMAND, id, 0);
+    kxtest::PumpMessages();
+  }
+
+  // The middle of the active cell, in view coordinates.
+  POINT CellCentre() const {
+    CRect r;
+    view->GetActiveCase()->GetWindowRect(&r);
+    view->ScreenToClient(&r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  // A left-button drag through the points (view coordinates).
+  void Drag(const std::vector<POINT>& points, Qt::MouseButton button = Qt::LeftButton) {
+    // A second press soon after the last one at the same place is a double click: each
+    // drag starts after the double-click time.
+    const auto since = std::chrono::steady_clock::now() - m_lastPress;
+    const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
+    if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    kxtest::MouseMove(view->m_hWnd, points.front());
+    kxtest::MousePress(view->m_hWnd, points.front(), button);
+    for (size_t i = 1; i < points.size(); ++i) kxtest::MouseMove(view->m_hWnd, points[i]);
+    kxtest::MouseRelease(view->m_hWnd, points.back(), button);
+    kxtest::PumpMessages();
+    m_lastPress = std::chrono::steady_clock::now();
+  }
+
+  // The image pixel under a view point.
+  CPoint ImagePixelAt(POINT viewPoint) const {
+    CGWnd* wnd = view->GetActiveWnd();
+    POINT p = viewPoint;
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &p, 1);
+    CPoint pixel(-1, -1);
+    wnd->ClientToImage(CPoint(p), pixel);
+    return pixel;
+  }
+
+  void SavePicture(const std::string& name) {
+    Render();
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+
+  std::vector<int> Positions() const {
+    std::vector<int> p;
+    for (int i = 0; i < view->GetCaseCount(); ++i) p.push_back(view->GetCasePosition(i));
+    return p;
+  }
+
+  int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
+
+  // The state the view's update handler gives the button of a command: enabled, checked.
+  std::pair<bool, int> ButtonState(UINT id) {
+    struct Probe : CCmdUI {
+      bool enabled = false;
+      int check = -1;
+      void Enable(BOOL on) override { enabled = on != FALSE; }
+      void SetCheck(int state) override { check = state; }
+    } probe;
+    probe.m_nID = id;
+    probe.DoUpdate(view, FALSE);
+    return {probe.enabled, probe.check};
+  }
+
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+  CVARNViewerView* view = nullptr;
+  kxtest::TempDir m_files{"kx-mouse-modes"};
+  std::chrono::steady_clock::time_point m_lastPress{};
+};
+
+// A windowing drag changes centre and width by the drag's rule, step by step, and the
+// corner text shows the new window.
+TEST_F(MouseModesTest, AWindowingDragFollowsTheRatesAndTheCornerText) {
+  OpenOneCt();
+  Command(1026);
+  EXPECT_EQ(SelectedMode(), 2);
+  CParametresImage* state = view->GetActiveParametresImage();
+  ASSERT_NE(state, nullptr);
+  int centre = static_cast<int>(state->GetWindowCenter()), width = static_cast<int>(state->GetWindowWidth());
+  const POINT a = CellCentre();
+  const std::vector<POINT> path{a, {a.x + 10, a.y + 5}, {a.x + 30, a.y + 25}, {a.x + 60, a.y - 20}};
+  for (size_t i = 1; i < path.size(); ++i)
+    XB_CalcWindowingValues(static_cast<int>(path[i].x - path[i - 1].x), static_cast<int>(path[i].y - path[i - 1].y),
+                           &centre, &width, false, false);
+  Drag(path);
+  EXPECT_EQ(static_cast<int>(state->GetWindowCenter()), centre);
+  EXPECT_EQ(static_cast<int>(state->GetWindowWidth()), width);
+  EXPECT_EQ(state->GetCurrentVOIWindowIndex(), -1) << "a dragged window is no VOI window of the image";
+  std::string text;
+  ASSERT_TRUE(view->GetActiveImage(true)->GetImageInfoText(3, 0, text));
+  EXPECT_EQ(text, "L : " + std::to_string(centre) + ", W : " + std::to_string(width));
+  EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0) << "the drag ended with the release";
+  EXPECT_EQ(::GetCapture(), nullptr);
+  SavePicture("koltoxu_mode_windowing");
+
+  // A drag that ends where it started in one step applies nothing more.
+  const int stamp = state->GetWindowingStamp();
+  Drag({a, {a.x, a.y}});
+  EXPECT_EQ(state->GetWindowingStamp(), stamp);
+}
+
+// Zoom drags multiply by (1 + |dy|/100)^2 round the press point; a pan drag carries the
+// pixel under the press point to the release point.
+TEST_F(MouseModesTest, ZoomAndPanDragsMoveTheImageUnderTheMouse) {
+  OpenOneCt();
+  CParametresImage* state = view->GetActiveParametresImage();
+  ASSERT_NE(state, nullptr);
+  Command(16079);
+  EXPECT_EQ(SelectedMode(), 6);
+  const POINT a = CellCentre();
+  const POINT start{a.x - 40, a.y + 60};
+  // A mainly horizontal move changes nothing.
+  const float fitted = state->GetZoomFactor();
+  Drag({start, {start.x + 60, start.y + 10}});
+  EXPECT_FLOAT_EQ(state->GetZoomFactor(), fitted);
+  Render();
+
+  const CPoint before = ImagePixelAt(start);
+  const float zoom = state->GetZoomFactor();
+  Drag({start, {start.x, start.y - 50}});
+  EXPECT_NEAR(state->GetZoomFactor(), zoom * 1.5f * 1.5f, 1e-3) << "up by 50: x 2.25";
+  EXPECT_EQ(state->GetZoomType(), 4) << "the user's zoom";
+  Render();
+  const CPoint after = ImagePixelAt(start);
+  EXPECT_NEAR(after.x, before.x, 1);
+  EXPECT_NEAR(after.y, before.y, 1);
+  SavePicture("koltoxu_mode_zoom");
+
+  Command(16078);
+  EXPECT_EQ(SelectedMode(), 4);
+  const POINT from{a.x + 10, a.y + 10}, to{a.x + 50, a.y - 20};
+  const CPoint grabbed = ImagePixelAt(from);
+  Drag({from, {a.x + 30, a.y}, to});
+  EXPECT_TRUE(view->IsPanMoved());
+  Render();
+  const CPoint landed = ImagePixelAt(to);
+  EXPECT_NEAR(landed.x, grabbed.x, 1);
+  EXPECT_NEAR(landed.y, grabbed.y, 1);
+  SavePicture("koltoxu_mode_pan");
+}
+
+// The wheel pages one image a notch; the scroll drag moves by its jumps and stops at the
+// ends; Escape ends a drag.
+TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
+  OpenLocalSeries(10);
+  const POINT a = CellCentre();
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 0);
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::PumpMessages();
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 1) << "down goes to the next image";
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::Wheel(view->m_hWnd, a, 120);
+  kxtest::PumpMessages();
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 1);
+  // A wheel event marks the wheel active until timer 1 clears it 300 ms later.
+  POINT screen = a;
+  ::ClientToScreen(view->m_hWnd, &screen);
+  view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_TRUE(view->IsWheelActive());
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 2);
+  ASSERT_TRUE(Wait([&] { return !view->IsWheelActive(); }, 5)) << "timer 1 clears it";
+  view->ShowImage(1, false, false);
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 1);
+
+  Command(1022);
+  EXPECT_EQ(SelectedMode(), 8);
+  Drag({a, {a.x, a.y + 2}});
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 4) << "2 pixels down: three images";
+  Drag({a, {a.x + 1, a.y + 1}});
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 4) << "below the sensitivity";
+  Drag({a, {a.x + 20, a.y + 3}});
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 4) << "mainly horizontal";
+  Drag({a, {a.x, a.y + 40}});
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 9) << "stops at the last image";
+  SavePicture("koltoxu_mode_scroll");
+  view->SetCineLoop(true);
+  Drag({a, {a.x, a.y + 2}});
+  EXPECT_EQ(view->GetActiveCaseImageIndex(), 2) << "with loop: 9 -> 0 -> 1 -> 2";
+  view->SetCineLoop(false);
+
+  // Escape in the middle of a drag ends it.
+  kxtest::MouseMove(view->m_hWnd, a);
+  kxtest::MousePress(view->m_hWnd, a);
+  kxtest::MouseMove(view->m_hWnd, POINT{a.x, a.y - 6});
+  EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 8);
+  EXPECT_EQ(::GetCapture(), view->m_hWnd);
+  view->OnMouseEvent(WM_KEYDOWN, 0, VK_ESCAPE, a);
+  EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  kxtest::MouseRelease(view->m_hWnd, POINT{a.x, a.y - 6});
+}
+
+// The series cine in one cell: back and forth without loop, round with it; a step waits
+// for an image not loaded; ticks that come while others wait are dropped; stopping lays
+// the page out around the image reached.
+TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
+  OpenLocalSeries(4);
+  const auto tick = [&] { view->SendMessage(WM_USER + 221, 0, 0); };
+  view->SetCineInterval(60000);  // the steps below are the test's own ticks
+  ASSERT_TRUE(view->ShowImage(2, false, false));
+  view->SetCineLoop(false);
+  ASSERT_EQ(view->SetCine(1), 1);
+  EXPECT_EQ(view->GetCineCase(), 0);
+  EXPECT_EQ(view->GetCineDirection(), 1);
+  kxtest::PumpMessages();
+  std::vector<int> seen;
+  const int handled = view->GetCineTicksHandled();
+  for (int i = 0; i < 8; ++i) {
+    kxtest::PumpMessages();  // the step is skipped while anything waits in the queue
+    tick();
+    seen.push_back(view->GetCasePosition(0));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0, 1, 2, 3, 2}));
+  // Backward now: the backward button shows pushed, stop is enabled, loop is not pushed.
+  EXPECT_EQ(ButtonState(1239), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(1243), std::make_pair(true, 0));
+  EXPECT_TRUE(ButtonState(1245).first);
+  EXPECT_EQ(ButtonState(1505), std::make_pair(true, 0));
+  EXPECT_EQ(view->GetCineTicksHandled(), handled + 8);
+  SavePicture("koltoxu_mode_cine");
+
+  // With loop, from 2 forward again: round.
+  ASSERT_EQ(view->SetCine(0), 1);
+  view->ShowImage(2, false, false);
+  ASSERT_EQ(view->GetCasePosition(0), 2);
+  view->SetCineLoop(true);
+  ASSERT_EQ(view->SetCine(1), 1);
+  seen.clear();
+  for (int i = 0; i < 6; ++i) {
+    kxtest::PumpMessages();
+    tick();
+    seen.push_back(view->GetCasePosition(0));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{3, 0, 1, 2, 3, 0}));
+
+  // A waiting message makes the step give way.
+  const int dropped = view->GetCineTicksDropped();
+  const int position = view->GetCasePosition(0);
+  view->PostMessage(WM_NULL, 0, 0);
+  tick();
+  EXPECT_EQ(view->GetCasePosition(0), position);
+  EXPECT_EQ(view->GetCineTicksDropped(), dropped + 1);
+
+  // The real timer at 25 images a second: a display kept busy for a while handles one of the ticks that came
+  // meanwhile and drops the rest, so none pile up.
+  view->SetCineFrameRate(25);
+  kxtest::PumpMessages();
+  const int handledNow = view->GetCineTicksHandled();
+  ASSERT_TRUE(Wait([&] { return view->GetCineTicksHandled() > handledNow + 5; }, 10)) << "the timer steps";
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const int handledBefore = view->GetCineTicksHandled(), droppedBefore = view->GetCineTicksDropped();
+  kxtest::PumpMessages();
+  EXPECT_GE(view->GetCineTicksDropped() - droppedBefore, 3) << "about fifteen ticks came in 600 ms";
+  EXPECT_LT(view->GetCineTicksHandled() - handledBefore, view->GetCineTicksDropped() - droppedBefore)
+      << "the waiting ticks are dropped, not shown one after the other";
+
+  EXPECT_EQ(view->SetCine(0), 1);
+  EXPECT_EQ(view->GetCineDirection(), 0);
+  EXPECT_EQ(view->GetCineCase(), -1);
+  EXPECT_FALSE(ButtonState(1245).first) << "nothing to stop";
+  EXPECT_EQ(ButtonState(1505), std::make_pair(true, 1)) << "loop on";
+}
+
+TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
+  OpenLocalSeries(10);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  view->OnFirstPage();
+  view->SetCineInterval(60000);
+  view->SetActiveCase(1, 0);  // cell 2 shows image 2
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
+  view->SetCineLoop(true);
+  ASSERT_EQ(view->SetCine(1), 1);
+  EXPECT_EQ(view->GetCineCase(), 2);
+  for (int i = 0; i < 6; ++i) {
+    kxtest::PumpMessages();
+    view->SendMessage(WM_USER + 221, 0, 0);
+  }
+  const int reached = view->GetCasePosition(2);
+  EXPECT_EQ(reached, 8);
+  EXPECT_EQ(view->SetCine(0), 1);
+  EXPECT_EQ(Positions(), koltoxu::PageAroundCineImage(2, 8, 4, 10));
+  EXPECT_EQ(Positions(), (std::vector<int>{6, 7, 8, 9}));
+}
+
+// The gonometry joins six crosses: the working mode that makes it is refused before.
+TEST_F(MouseModesTest, TheGonometryModeIsRefusedUntilSixCrossesExist) {
+  OpenOneCt();
+  auto* manager =
+      dynamic_cast<Vwr_GE_Manager*>(view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(view->SelectWorkingMode(44));
+  const POINT a = CellCentre();
+  const POINT crosses[] = {{a.x - 120, a.y - 120}, {a.x, a.y - 120}, {a.x + 120, a.y - 120},
+                           {a.x - 120, a.y + 120}, {a.x, a.y + 120}, {a.x + 120, a.y + 120}};
+  for (int i = 0; i < 4; ++i) kxtest::Click(view->m_hWnd, crosses[i]);
+  kxtest::PumpMessages();
+  ASSERT_EQ(manager->GetTemporaryElements().size(), 4u);
+  EXPECT_FALSE(view->SelectWorkingMode(51));
+  EXPECT_EQ(SelectedMode(), 44) << "the mode in force stays";
+  for (int i = 4; i < 6; ++i) kxtest::Click(view->m_hWnd, crosses[i]);
+  kxtest::PumpMessages();
+  ASSERT_EQ(manager->GetTemporaryElements().size(), 6u);
+  SavePicture("koltoxu_mode_gonometry_crosses");
+  EXPECT_TRUE(view->SelectWorkingMode(51));
+  EXPECT_EQ(SelectedMode(), 51);
+}
+
+// Each mode button selects its mode and shows pushed while it is the mode; the tools
+// that draw leave their element on the image.
+TEST_F(MouseModesTest, ModeButtonsSelectTheirModeAndTheToolsDraw) {
+  OpenOneCt();
+  struct Case {
+    UINT command;
+    int code;
+    const char* picture;
+  } cases[] = {{303, 11, "koltoxu_mode_distance"},     {305, 15, "koltoxu_mode_rectangle_roi"},
+               {1418, 16, "koltoxu_mode_ellipse_roi"}, {308, 13, "koltoxu_mode_arrow"},
+               {16042, 18, "koltoxu_mode_caliper"},     {1005, 5, "koltoxu_mode_density"}};
+  const POINT a = CellCentre();
+  for (const Case& c : cases) {
+    GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
+    ASSERT_NE(manager, nullptr);
+    Command(c.command);
+    EXPECT_EQ(SelectedMode(), c.code) << c.command;
+    int before = manager->GetElementsNumber();
+    // Each drag starts away from where the previous one ended, so that it makes a new
+    // element rather than taking up one near the press.
+    const int k = static_cast<int>(&c - cases);
+    const POINT start{a.x - 150 + 40 * k, a.y - 100 + 10 * k};
+    Drag({start, {start.x + 40, start.y + 30}, {start.x + 110, start.y + 90}});
+    EXPECT_GT(manager->GetElementsNumber(), before) << c.picture;
+    SavePicture(c.picture);
+    view->GetActiveImage(true)->ResetMeasureManager();
+  }
+  // Calibration by sphere draws on the image's calibration manager.
+  Command(16060);
+  EXPECT_EQ(SelectedMode(), 38);
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  ASSERT_NE(calibration, nullptr);
+  const int circles = calibration->GetElementsNumber();
+  Drag({{a.x + 100, a.y - 120}, {a.x + 130, a.y - 100}, {a.x + 160, a.y - 60}});
+  EXPECT_GT(calibration->GetElementsNumber(), circles);
+  SavePicture("koltoxu_mode_calibration_sphere");
+
+  // The button of the mode in force shows pushed, the others not.
+  Command(16079);
+  EXPECT_EQ(ButtonState(16079), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(16078), std::make_pair(true, 0));
+  EXPECT_EQ(ButtonState(1026), std::make_pair(true, 0));
+  Command(10405);
+  EXPECT_EQ(SelectedMode(), 0);
+  EXPECT_EQ(ButtonState(10405), std::make_pair(true, 1));
+  EXPECT_EQ(ButtonState(16079), std::make_pair(true, 0));
+  Command(16162);
+  EXPECT_EQ(SelectedMode(), 9);
+  Command(16160);  // the synchronised magnifier keeps the inverted one
+  EXPECT_EQ(SelectedMode(), 9);
+  Command(10405);
+  Command(16160);  // switching it off
+  Command(16160);  // and on again: the magnifier
+  EXPECT_EQ(SelectedMode(), 3);
+}
+
+// Zoom on a rectangle: the rubber band's image rectangle fills the cell, at most 50 times.
+TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
+  OpenOneCt();
+  CParametresImage* state = view->GetActiveParametresImage();
+  CGWnd* wnd = view->GetActiveWnd();
+  ASSERT_TRUE(state && wnd);
+  struct Case {
+    int dx, dy;
+  } cases[] = {{120, 80}, {1, 1}};
+  for (const Case& c : cases) {
+    state->SetZoomState(0);
+    Render();
+    Command(ID_ZOOM_RECTANGLE);
+    ASSERT_EQ(SelectedMode(), 7);
+    const POINT a = CellCentre();
+    POINT from = a, to{a.x + c.dx, a.y + c.dy};
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &from, 1);
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &to, 1);
+    CRect pixels;
+    ASSERT_TRUE(wnd->ClientRectToImage(CPoint(from), CPoint(to), pixels));
+    // The tracker's own loop takes the band's move and release once the press is in.
+    bool armed = true;
+    kxtest::SetPumpFilter([&](MSG& m) {
+      if (armed && m.message == WM_LBUTTONDOWN) {
+        armed = false;
+        wnd->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        wnd->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+      }
+      return KxTestApplication().PreTranslateMessage(&m) != FALSE;
+    });
+    kxtest::MouseMove(view->m_hWnd, a);
+    kxtest::MousePress(view->m_hWnd, a);
+    kxtest::MouseRelease(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    const double W = state->GetImageWidth(), H = state->GetImageHeight();
+    const double w = std::max(1, pixels.right - pixels.left), h = std::max(1, pixels.bottom - pixels.top);
+    EXPECT_NEAR(state->GetZoomFactor(), std::min(std::min(H / h, W / w), 50.0), 1e-3) << c.dx;
+    EXPECT_EQ(state->GetZoomType(), 4);
+    EXPECT_NEAR(state->GetPanX(), (pixels.left + pixels.right) / 2.0 / W - 0.5, 1e-3);
+    EXPECT_NEAR(state->GetPanY(), (pixels.top + pixels.bottom) / 2.0 / H - 0.5, 1e-3);
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    if (c.dx > 1) SavePicture("koltoxu_mode_zoom_rectangle");
+  }
+  EXPECT_FLOAT_EQ(state->GetZoomFactor(), 50.0f) << "a one-pixel band gives the cap";
+}
+
+// Ctrl + wheel scales the elements' texts only with the WYSIWYG option, by 1.1 a notch,
+// stored for the modality and kept within [1, 10]; the image stays the same.
+TEST_F(MouseModesTest, CtrlWheelScalesTheElementTextsWithinOneAndTen) {
+  OpenOneCt();
+  CViewerImage* image = view->GetActiveImage(true);
+  GE_Properties* properties = image->GetPresentation()->GetAnnotationManager()->GetContainer()->GetProperties();
+  ASSERT_NE(properties, nullptr);
+  properties->SetFollowingZoomExtraCoeff(1.0f);
+  const POINT a = CellCentre();
+  const bool option = GE_Base::GetWysiwygOption();
+  GE_Base::SetWysiwygOption(false);
+  kxtest::Wheel(view->m_hWnd, a, 120, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 1.0f) << "option off: nothing";
+  GE_Base::SetWysiwygOption(true);
+  kxtest::Wheel(view->m_hWnd, a, 360, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_NEAR(properties->GetFollowingZoomExtraCoeff(), 1.331f, 1e-4);
+  float stored = 0.0f;
+  ASSERT_TRUE(DbGetZoomFollowingCoefficient(static_cast<nsModality::E_MODALITIES>(view->GetCurrentSerie()->GetModality()),
+                                            stored));
+  EXPECT_NEAR(stored, 1.331f, 1e-4);
+  for (int i = 0; i < 5; ++i) kxtest::Wheel(view->m_hWnd, a, 1200, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 10.0f);
+  kxtest::Wheel(view->m_hWnd, a, -12000, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), 1.0f);
+  EXPECT_EQ(view->GetActiveImage(true), image) << "Ctrl + wheel does not page";
+  GE_Base::SetWysiwygOption(option);
+}
+
+// A new active image ends the cardiac contour modes; windowing stays on a greyscale image.
+TEST_F(MouseModesTest, ModesThatNeedTheirImageEndWhenTheImageChanges) {
+  OpenLocalSeries(3);
+  const POINT a = CellCentre();
+  ASSERT_TRUE(view->SelectWorkingMode(2));
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 1);
+  EXPECT_EQ(SelectedMode(), 2);
+  ASSERT_TRUE(view->SelectWorkingMode(31));
+  kxtest::Wheel(view->m_hWnd, a, -120);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
+  EXPECT_EQ(SelectedMode(), 0);
+}
+
+}  // namespace

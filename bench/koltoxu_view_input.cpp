@@ -1,0 +1,181 @@
+// The main view under the mouse: how long a windowing mouse move takes until the image
+// window shows the new window (pydicom's 512 x 512 CT, four cells), and how many cine
+// images a second the view shows when asked for 25. The application starts once, in
+// folders of its own, on the offscreen platform; input goes through the real input path.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <viewer/CParametresImage.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <win32/messagebox.h>
+#include <win32/registry.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CVARNViewerApp g_app;
+
+struct Started {
+  kxtest::TempDir dir{"kx-bench-view-input"};
+  CMainFrame* frame = nullptr;
+  CVARNViewerView* view = nullptr;
+  bool ok = false;
+
+  Started() {
+    for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
+    ::chmod(dir.File("runtime").c_str(), 0700);
+    ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    const auto text = [&](const char* name, const std::string& value) {
+      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    };
+    text("Exe Path", dir.File("program"));
+    text("ProgramData", dir.File("data"));
+    text("DictionariesPath", KX_LANGUAGES_DIR);
+    text("Embedded DB datadir", dir.File("data/db"));
+    RegCloseKey(key);
+    KxSetMessageBoxHandler([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
+    if (!g_app.InitInstance()) return;
+    kxtest::PumpMessages();
+    frame = g_app.GetMainFrame();
+    kxtest::SetPumpFilter([](MSG& m) { return g_app.PreTranslateMessage(&m) != FALSE; });
+    ok = frame != nullptr;
+  }
+
+  // The CT four times in one series, all loaded, on a 2 x 2 grid.
+  bool OpenSeries() {
+    const std::string file = kxtest::PydicomTestFiles() + "/693_J2KI.dcm";
+    CVARNViewerDoc* doc = frame->GetViewerDocument();
+    if (!doc || !doc->OpenFile(file)) return false;
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    if (!view) return false;
+    frame->SetActiveView(view);
+    CVARNSerie* serie = view->GetCurrentSerie();
+    if (!serie) return false;
+    for (int i = 1; i < 4; ++i) serie->AddImagesFromFile(file);
+    serie->SetImageCount(4);
+    const bool loaded = kxtest::PumpUntil(
+        [&] {
+          if (serie->GetLoadedCount() < 4) serie->StartDownload(0, true, viewer::FORMAT_OWN);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          return serie->GetLoadedCount() == 4;
+        },
+        60000);
+    if (!loaded || !view->SetLayout(2, 2)) return false;
+    view->OnFirstPage();
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    return view->GetActiveImage(true) != nullptr;
+  }
+};
+
+Started& App() {
+  static Started* started = [] {
+    auto* s = new Started;
+    if (s->ok && !s->OpenSeries()) s->ok = false;
+    return s;
+  }();
+  return *started;
+}
+
+POINT CellCentre(CVARNViewerView* view) {
+  RECT r;
+  view->GetActiveCase()->GetWindowRect(&r);
+  ::ScreenToClient(view->m_hWnd, reinterpret_cast<POINT*>(&r.left));
+  ::ScreenToClient(view->m_hWnd, reinterpret_cast<POINT*>(&r.right));
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// One iteration: one mouse move of a windowing drag (back and forth by 6 and 4 pixels), up to the image window repainted
+// with the new window (the view repaints the active cell before the move returns).
+void BM_WindowingMoveToRepaint(benchmark::State& state) {
+  Started& app = App();
+  if (!app.ok) {
+    state.SkipWithError("the application or the CT series did not start");
+    return;
+  }
+  CVARNViewerView* view = app.view;
+  g_app.SetInteractionMode(2);
+  const POINT a = CellCentre(view);
+  kxtest::MouseMove(view->m_hWnd, a);
+  kxtest::MousePress(view->m_hWnd, a);
+  CParametresImage* display = view->GetActiveParametresImage();
+  int step = 0;
+  long applied = 0;
+  for (auto _ : state) {
+    const POINT p{a.x + (step % 2 == 0 ? 6 : 0), a.y + (step % 2 == 0 ? 4 : 0)};
+    const int before = display ? display->GetWindowingStamp() : 0;
+    kxtest::MouseMove(view->m_hWnd, p);
+    if (display && display->GetWindowingStamp() != before) ++applied;
+    ++step;
+  }
+  kxtest::MouseRelease(view->m_hWnd, a);
+  g_app.SetInteractionMode(0);
+  state.counters["windowings_applied"] = static_cast<double>(applied);
+  state.counters["goal_ms"] = 16;
+}
+BENCHMARK(BM_WindowingMoveToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+// The cine at 25 images a second for two seconds: images shown per second, against 25.
+void BM_CineRateSustained(benchmark::State& state) {
+  Started& app = App();
+  if (!app.ok) {
+    state.SkipWithError("the application or the CT series did not start");
+    return;
+  }
+  CVARNViewerView* view = app.view;
+  const int asked = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    view->SetCineLoop(true);
+    view->SetCineFrameRate(asked);
+    const int shown = view->GetCineTicksHandled(), dropped = view->GetCineTicksDropped();
+    view->SetCine(1);
+    const auto start = std::chrono::steady_clock::now();
+    kxtest::PumpUntil([] { return false; }, 2000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    view->SetCine(0);
+    state.counters["images_per_s"] = (view->GetCineTicksHandled() - shown) / seconds;
+    state.counters["dropped_per_s"] = (view->GetCineTicksDropped() - dropped) / seconds;
+    state.counters["asked_per_s"] = asked;
+  }
+}
+BENCHMARK(BM_CineRateSustained)->Arg(12)->Arg(25)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (CMainFrame* frame = g_app.GetMainFrame(); frame && frame->m_hWnd) frame->SendMessage(WM_CLOSE, 0, 0);
+  g_app.ExitInstance();
+  return 0;
+}
