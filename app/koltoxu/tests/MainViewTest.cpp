@@ -625,7 +625,7 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
   SaveView("koltoxu_main_view_served_errors");
 
   // The series behind the login: its images load with the stored login.
-  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  frame->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);  // the frame calls the active view
   ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
   ASSERT_TRUE(WaitSeries()) << server->Requests();
   EXPECT_EQ(view->GetCurrentSerie()->GetDownloadError(), "") << server->Requests();
@@ -643,7 +643,7 @@ TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
   Start({first, second}, "wrong");
   ASSERT_TRUE(WaitSeries());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
-  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  frame->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);  // the frame calls the active view
   ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
   CVARNSerie* refused = view->GetCurrentSerie();
   ASSERT_TRUE(WaitSeries());
@@ -653,7 +653,7 @@ TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(view->GetCaseImage(i), nullptr) << i;
   SaveView("koltoxu_main_view_served_login_refused");
   // Back to the first series: its images are still there.
-  view->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
+  frame->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
   ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 0; }));
   ASSERT_TRUE(WaitSeries());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(view->GetCaseImage(i)->IsAvailable()) << i;

@@ -426,6 +426,10 @@ void WriteProgramDatabase(const ProgramSetUp& setUp, const std::vector<std::pair
 
 // How many of the cells of a columns x rows grid over the viewer area show something at
 // their centre (the phantom's body is grey there, an empty cell black).
+// The tree bar docked at the left when the program starts (the ShowTreebar preference is on
+// by default): the view's cells take the rest of the monitor's width.
+constexpr int kTreeBarWidth = 280;
+
 int CellsShowing(const QImage& screen, int left, int top, int width, int height, int columns, int rows) {
   int n = 0;
   for (int r = 0; r < rows; ++r)
@@ -453,7 +457,7 @@ TEST(Program, OpenedWithADicomFileItShowsTheImageInItsView) {
   const bool shown = WaitFor(
       [&] {
         screen = x.Screen();
-        return CellsShowing(screen, 0, 0, kMonitorWidth, kMonitorHeight - 120, 1, 1) == 1;
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
       },
       60);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_one_dicom_file.png"));
@@ -509,7 +513,7 @@ TEST(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
   const bool filled = WaitFor(
       [&] {
         screen = x.Screen();
-        return CellsShowing(screen, 0, 0, kMonitorWidth, kMonitorHeight - 120, 3, 3) == 9;
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 3, 3) == 9;
       },
       90);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_ct_folder_300.png"));
@@ -577,7 +581,8 @@ TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   // The phantom's grey at the centre of cell 3; the error image, dark, in 1 and 2.
   const int h = kMonitorHeight - 120;
   const auto phantom = [&](int cell) {
-    const QRgb p = screen.pixel(kMonitorWidth / 4 + (cell % 2) * kMonitorWidth / 2, h / 4 + (cell / 2) * h / 2);
+    const int w = kMonitorWidth - kTreeBarWidth;
+    const QRgb p = screen.pixel(kTreeBarWidth + w / 4 + (cell % 2) * w / 2, h / 4 + (cell / 2) * h / 2);
     return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p);
   };
   const bool shown = WaitFor(

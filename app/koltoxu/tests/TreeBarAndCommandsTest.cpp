@@ -295,10 +295,12 @@ TEST_F(Shell, ImageCommandsReachTheActiveViewAndTheLastImageIsTheSeriesLast) {
   CVARNViewerView* view = Pane(0, 0);
   ASSERT_EQ(frame->GetActiveViewPane(), view);
   view->ClearOperations();
+  // A series of one image: the view's update handlers disable 1313 and 1507, so the frame's
+  // commands never reach the view.
   Command(ID_PREVIOUS_IMAGE);
   Command(ID_NEXT_IMAGE);
-  EXPECT_TRUE(Has(view, "OnPreviousImage", 0));  // no key repeat
-  EXPECT_TRUE(Has(view, "OnNextImage", 0));
+  EXPECT_FALSE(Has(view, "OnPreviousImage", 0));
+  EXPECT_FALSE(Has(view, "OnNextImage", 0));
   // The study has one series: the view's update handler disables 1010, so the frame's
   // command never reaches the view.
   Command(ID_PREVIOUS_SERIES);
@@ -408,10 +410,18 @@ TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
     Command(step.id);
     EXPECT_EQ(mode(), step.mode) << step.id;
   }
+  // The active image's manual systole definition is on: the automatic button is not pushed
+  // until it is pressed, which turns the manual definition off.
+  EXPECT_EQ(Update(ID_VG_SYSTOLE_AUTO).checked, 0);
+  Command(ID_VG_SYSTOLE_AUTO);
+  EXPECT_EQ(mode(), 35);
   EXPECT_EQ(Update(ID_VG_SYSTOLE_AUTO).checked, 1) << "automatic systole: mode 35 with the manual definition off";
-  // Without an active image the stenosis reset stays disabled and the contour point does nothing.
+  // An image without stenosis points keeps the reset disabled; the contour point takes mode
+  // 31 on the active image and gives it up when pressed again.
   EXPECT_FALSE(Update(ID_STENOSIS_RESET).enabled);
   app.SetInteractionMode(0);
+  Command(ID_ADD_CONTOUR_POINT);
+  EXPECT_EQ(mode(), 31);
   Command(ID_ADD_CONTOUR_POINT);
   EXPECT_EQ(mode(), 0);
   serie->SetModality(nsModality::CT);
