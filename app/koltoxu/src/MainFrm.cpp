@@ -21,6 +21,8 @@
 #include <viewer/CCadPresentation.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CParametresImage.h>
+#include <viewer/CViewerImageInfo.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/CVARNSerieCAD.h>
@@ -230,6 +232,7 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {}
 
 CMainFrame::~CMainFrame() {
+  CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
   DestroySplash();
   m_pTreeBar.reset();
   m_pToolBar.reset();
@@ -285,7 +288,20 @@ bool CMainFrame::WriteConfigurationFiles() {
   if (!WriteIfMissing(config + "\\" + "Lang" + "FR.xml", IDR_LANG_FR)) return false;
   if (!WriteIfMissing(config + "\\" + "Lang" + "EN.xml", IDR_LANG_EN)) return false;
   if (!WriteIfMissing(config + "\\" + "ImageInfos.xml", IDR_IMAGE_INFOS)) return false;
+  LoadImageInfoBuilders(config + "/ImageInfos.xml");
   return true;
+}
+
+// The image texts' configuration, read once for the screen and once for printing; the
+// images build their texts from these builders as they load.
+void CMainFrame::LoadImageInfoBuilders(const std::string& path) {
+  auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+  auto print = std::make_shared<IIB::CImageInfoBuilder>();
+  if (!screen->Load(path.c_str(), "ImageInfos"))
+    KxDiagnostic("KOLTOXU: the screen texts of %s do not load whole\n", path.c_str());
+  if (!print->Load(path.c_str(), "PrintInfos"))
+    KxDiagnostic("KOLTOXU: the print texts of %s do not load whole\n", path.c_str());
+  CViewerImageInfoFacade::SetBuilders(screen, print);
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTA, CCreateContext* pContext) {

@@ -226,6 +226,7 @@ class CMainFrame : public CFrameWnd {
  private:
   // Writes the missing default configuration files; false when one cannot be written.
   bool WriteConfigurationFiles();
+  void LoadImageInfoBuilders(const std::string& path);
   // The client rectangle less the toolbar's height (when it exists, or when it is shown).
   CRect ClientLessToolbar(bool onlyWhenShown);
   // Enables and locks a toolbar control (or the command's other interface) for MFC's update.
