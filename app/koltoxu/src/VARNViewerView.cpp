@@ -198,6 +198,17 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(16289, OnNoAction)
   ON_COMMAND(16290, OnNoAction)
   ON_COMMAND(32769, OnNoAction)
+  // ---- hanging protocols, mammography views, presentation navigation ----
+  ON_COMMAND(16206, OnMammoCCCommand)
+  ON_COMMAND(16207, OnMammoMLCommand)
+  ON_COMMAND(16208, OnMammoMLOCommand)
+  ON_COMMAND(16159, OnFitBreastCommand)
+  ON_COMMAND(16291, OnFirstCadCommand)
+  ON_COMMAND(16292, OnNextPresentationStateCommand)
+  ON_COMMAND_RANGE(31111, 31209, OnPresentationStateEntry)
+  ON_COMMAND_RANGE(31211, 31309, OnCadEntry)
+  ON_MESSAGE(UM_NEXT_CAD_OBJECT, OnNextCadObject)
+  // ---- end of hanging protocols, mammography views, presentation navigation ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -524,6 +535,7 @@ bool CVARNViewerView::SetLayout(int columns, int rows) {
   DestroyCases();
   if (!CreateCases(columns * rows)) return false;
   FillCasesFrom(first);
+  PlaceHangingProtocolImages(true);  // hanging protocols, mammography views
   if (m_nCineCase >= columns * rows) m_nCineCase = 0;
   RecalcLayout();
   SetActiveCase(m_nActiveRow, m_nActiveColumn);
@@ -731,6 +743,7 @@ void CVARNViewerView::UpdateLoadedCases() {
   ++m_counters.updateLoadedCases;
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie || !HasCells() || !GetDocument()) return;
+  PlaceHangingProtocolImages(false);  // hanging protocols, mammography views: images just loaded
   const int source = serie->GetImageSource();
   const bool remote = source == viewer::SOURCE_HTTP || source == viewer::SOURCE_HTTPS || source == viewer::SOURCE_FTP;
   for (int i = 0; i < m_nCaseCount; ++i) {
@@ -901,7 +914,7 @@ bool CVARNViewerView::DisplaySerie(int study, int serie, bool force, bool startD
     examen->StartPresentationDownloads();
     series = examen->GetSerie(serie);
   }
-  m_nMammoViewType = 0;
+  ExitMammoView();  // hanging protocols, mammography views
   if (!examen || !series) {
     m_nCurrentExamen = m_nCurrentSerie = -1;
     UpdateAllCases();
@@ -1364,10 +1377,6 @@ void CVARNViewerView::OnActionPan() { SelectTool("OnActionPan", kPanMode); }
 void CVARNViewerView::OnActionText() { Record("OnActionText"); }
 void CVARNViewerView::OnActionWindowing() { SelectTool("OnActionWindowing", kWindowingMode); }
 void CVARNViewerView::OnSynchroMagnifier() { Record("OnSynchroMagnifier"); }
-void CVARNViewerView::OnFitBreastToWindow() { Record("OnFitBreastToWindow"); }
-void CVARNViewerView::OnMammoCC() { Record("OnMammoCC"); }
-void CVARNViewerView::OnMammoMLO() { Record("OnMammoMLO"); }
-void CVARNViewerView::OnMammoML() { Record("OnMammoML"); }
 void CVARNViewerView::SendImageUnderCursorToFilmComposer(bool careExport) {
   Record("SendImageUnderCursorToFilmComposer", careExport ? 1 : 0);
 }
@@ -1435,7 +1444,3 @@ LRESULT CVARNViewerView::OnLoadSelectionIntoFilmComposer(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CVARNViewerView::OnSwitchPresentationState(WPARAM, LPARAM) {
-  Record("SwitchPresentationState");
-  return 0;
-}
