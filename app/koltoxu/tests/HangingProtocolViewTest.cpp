@@ -298,12 +298,13 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
   view->SendMessage(WM_COMMAND, 16206, 0);
   EXPECT_EQ(view->GetMammoViewType(), 0);
 
-  // A history that names another date: no box of the current study matches.
-  auto* other = new CVARNExamen();  // never shown; deleted here
-  other->AddHistoryEntry("20010101000000");
-  CVARNExamen* saved = study;
-  (void)saved;
-  delete other;
+  // A newer study in the history: the gathered images are now of study N-1. The current
+  // study's boxes stay empty, the prior study's box takes the left CC image.
+  hpStudy->AddHistoryEntry("20301231235959");
+  EXPECT_FALSE(frame->ApplyHangingProtocol(0, 2));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(frame->ApplyHangingProtocol(1, 4));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", "LCC"}));
   EXPECT_FALSE(frame->ApplyHangingProtocol(5, 0)) << "no such protocol";
   EXPECT_FALSE(frame->ApplyHangingProtocol(-1, 0));
 }
