@@ -76,7 +76,6 @@ void CVARNViewerView::PlaceHangingProtocolImages(bool fresh) {
 }
 
 void CVARNViewerView::ShowMammoView(int type) {
-  Record("ShowMammoView", type);
   if (type == m_nMammoViewType) {
     ExitMammoView();
     return;
@@ -145,7 +144,6 @@ void CVARNViewerView::OnFitBreastCommand() { OnFitBreastToWindow(); }
 // ---------------------------------------------------------------- hanging protocols
 
 bool CVARNViewerView::ApplyHangingProtocol(const HP::CHP& protocol) {
-  Record("ApplyHangingProtocol", protocol.GetCurrentSequenceIndex());
   CVARNViewerDoc* doc = GetDocument();
   if (doc) doc->PauseDownloads();
   // The series places its cells by the protocol it holds.
@@ -254,7 +252,6 @@ CVARNExamen* CVARNViewerView::PresentationStudyOf(CViewerImage* image) const {
 }
 
 void CVARNViewerView::ShowCadObject(int position) {
-  Record("ShowCadObject", position);
   CViewerImage* image = GetActiveImage(true);
   CVARNExamen* study = PresentationStudyOf(image);
   if (!image || !study) return;
@@ -271,7 +268,6 @@ void CVARNViewerView::ShowNextCadObject() {
 }
 
 void CVARNViewerView::ShowPresentationStateObject(int position) {
-  Record("ShowPresentationStateObject", position);
   CViewerImage* image = GetActiveImage(true);
   CVARNExamen* study = PresentationStudyOf(image);
   if (!image || !study) return;
