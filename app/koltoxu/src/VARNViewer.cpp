@@ -51,6 +51,7 @@ HANDLE g_hServerSemaphore = nullptr;
 BEGIN_MESSAGE_MAP(CVARNViewerApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT_STD, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW_STD, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN_STD, OnFileOpen)
 END_MESSAGE_MAP()
 
 CVARNViewerApp* GetViewerApp() { return dynamic_cast<CVARNViewerApp*>(AfxGetApp()); }

@@ -9,6 +9,7 @@
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <cdbrowse/GIconView.h>
 #include <viewer/CGWnd.h>
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNExamen.h>
@@ -25,6 +26,11 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,11 +109,12 @@ class MainViewTest : public ::testing::Test {
   }
 
   // A study link file of one CT series (number 21) of `count` images on the server.
-  std::string StudyLink(const std::string& address, int count, const std::string& name = "study.lnk") {
+  std::string StudyLink(const std::string& address, int count, const std::string& modality = "CT",
+                        const std::string& name = "study.lnk") {
     return m_files.Write(name, "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
                                    "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n"
                                    "[STUDY0]\nStudyInstanceUID=1.2.3.7\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
-                                   "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0=" +
+                                   "Desc=Chest\nNbSe=1\nMod0=" + modality + "\nN0=21\nNbIm0=" +
                                    std::to_string(count) + "\nDICOM0=1\nDesc0=Folder\n");
   }
 
@@ -126,7 +133,7 @@ class MainViewTest : public ::testing::Test {
   }
 
   // Opens a served folder series of `count` images and waits until all are loaded.
-  void OpenFolderStudy(int count) {
+  void OpenFolderStudy(int count, const std::string& modality = "CT") {
     files = MakeFolderSeries(count);
     Answer link;
     link.body = FolderSeriesLink(m_files.Path() + "/folder", files);
@@ -137,7 +144,7 @@ class MainViewTest : public ::testing::Test {
     ASSERT_TRUE(server->Started());
     const std::string address = "127.0.0.1:" + std::to_string(server->Port());
     AddServer(address, "Local");
-    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count)));
+    ASSERT_TRUE(doc->OpenFile(StudyLink(address, count, modality)));
     ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
     CVARNSerie* serie = view->GetCurrentSerie();
     ASSERT_TRUE(Wait([&] {
@@ -154,6 +161,11 @@ class MainViewTest : public ::testing::Test {
     view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
     if (view) frame->SetActiveView(view);
     return view;
+  }
+
+  static std::string Text(const CRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
   }
 
   std::vector<int> Positions() const {
@@ -299,7 +311,7 @@ TEST_F(MainViewTest, PagesOfAFolderSeriesFollowTheGridAndStopAtTheEnds) {
     CRect r;
     ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
     view->ScreenToClient(&r);
-    EXPECT_EQ(r, CRect(rects[i])) << i;
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
   }
   view->UpdateAllCases();
   kxtest::PumpMessages();
@@ -367,6 +379,290 @@ TEST_F(MainViewTest, InvertedOrderShowsTheLastStoredImageFirst) {
   EXPECT_EQ(view->GetCaseImage(0), last);
   view->OnInvertImageOrder();
   EXPECT_EQ(view->GetCaseImage(0), serie->GetImageAt(0));
+}
+
+
+
+// The File menu's Open command asks for the file with the open dialog and shows it.
+TEST_F(MainViewTest, TheOpenCommandOfTheFileMenuShowsTheChosenFile) {
+  const std::string file = m_files.Write("menu/CT_small.dcm",
+                                         kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+  bool typed = false;
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [&, tries, self] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog && dialog->isVisible()) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(file));
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+        return;
+      }
+    }
+    if (++*tries < 1000)
+      if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(); });
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN_STD, 0), 0);
+  EXPECT_TRUE(typed) << "the open dialog did not show";
+  ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  EXPECT_EQ(doc->GetDocumentPath(), file);
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_opened_by_menu");
+}
+
+
+// A CR series shows its thumbnail strip beside its cells; the command 1001 hides
+// and shows it again, the cells taking the strip's width back; a click on a thumbnail
+// shows its image; a CT series never gets a strip.
+TEST_F(MainViewTest, ThumbnailStripBesideTheCellsOfACRSeries) {
+  OpenFolderStudy(6, "CR");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_EQ(serie->GetModality(), nsModality::CR);
+  ASSERT_TRUE(view->SetLayout(2, 2));
+  view->UpdateIconView();
+  kxtest::PumpMessages();
+  ASSERT_TRUE(view->IsIconViewShown());
+  cdbrowse::CGIconView* strip = view->GetIconView();
+  EXPECT_EQ(strip->ImageCount(), 6);
+  CRect client, stripRect;
+  view->GetClientRect(&client);
+  strip->GetWindowRect(&stripRect);
+  ASSERT_GT(stripRect.Width(), 0);
+  // The strip stands where the preference DisplayIconsVertically puts it.
+  const bool vertical = strip->IsVertical();
+  const auto rects = koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, stripRect.Width(),
+                                               stripRect.Height(), vertical);
+  for (int i = 0; i < 4; ++i) {
+    CRect r;
+    ASSERT_TRUE(view->GetCase(i)->GetWindowRect(&r));
+    view->ScreenToClient(&r);
+    EXPECT_EQ(Text(r), Text(CRect(rects[i]))) << i;
+  }
+  if (vertical)
+    EXPECT_EQ(rects[3].right, client.Width() - stripRect.Width()) << "the strip's width comes off the cells";
+  else
+    EXPECT_EQ(rects[3].bottom, client.Height() - stripRect.Height()) << "the strip's height comes off the cells";
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_main_view_thumbnails");
+
+  // A click on the fifth thumbnail shows its image.
+  cdbrowse::CGIconWnd* icon = strip->Icon(4);
+  ASSERT_NE(icon, nullptr);
+  CRect iconRect;
+  icon->GetClientRect(&iconRect);
+  kxtest::Click(icon->m_hWnd, POINT{iconRect.Width() / 2, iconRect.Height() / 2});
+  ASSERT_TRUE(Wait([&] { return view->GetActiveCaseImageIndex() == 4; }));
+  EXPECT_TRUE(strip->Icon(4)->IsActive());
+
+  // Command 1001 hides the strip: the cells take the whole width.
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_FALSE(serie->GetThumbnailsShown());
+  CRect last;
+  ASSERT_TRUE(view->GetCase(3)->GetWindowRect(&last));
+  view->ScreenToClient(&last);
+  EXPECT_EQ(Text(last), Text(CRect(koltoxu::ComputeCaseRects(client.Width(), client.Height(), 2, 2, 0, 0, 0, vertical)[3])));
+  view->SendMessage(WM_COMMAND, 1001, 0);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(view->IsIconViewShown());
+}
+
+TEST_F(MainViewTest, ACTSeriesNeverGetsAThumbnailStrip) {
+  OpenFolderStudy(3, "CT");
+  view->OnShowIcons();
+  kxtest::PumpMessages();
+  EXPECT_FALSE(view->IsIconViewShown());
+  EXPECT_EQ(view->GetIconView(), nullptr);
+  EXPECT_FALSE(view->GetCurrentSerie()->GetThumbnailsShown());
+}
+
+// ---- a study of the image server: two series, the second behind a login
+
+struct ServedSeries {
+  int number = 1;
+  std::vector<std::string> files;
+  std::map<int, Answer> answers;  // by image: replaces the file's answer
+  std::string auth;               // "login:password" the server asks for
+};
+
+class ServedStudyTest : public MainViewTest {
+ public:
+  void TearDown() override {
+    MainViewTest::TearDown();
+    ::unsetenv("SSL_CERT_FILE");
+  }
+  std::map<std::string, Answer> Routes(const std::vector<ServedSeries>& all) {
+    std::map<std::string, Answer> routes;
+    for (const ServedSeries& s : all) {
+      const std::string n = std::to_string(s.number);
+      std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
+      for (size_t i = 0; i < s.files.size(); ++i) {
+        const std::string bytes = kxtest::TempDir::Read(s.files[i]);
+        const std::string uid = Uid(s.number * 100 + static_cast<int>(i));
+        link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) +
+                "\nNum=" + std::to_string(i + 1) + "\n";
+        Answer image;
+        image.body = bytes;
+        image.basicAuth = s.auth;
+        if (auto special = s.answers.find(static_cast<int>(i)); special != s.answers.end()) image = special->second;
+        routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
+      }
+      Answer file;
+      file.body = link;
+      file.basicAuth = s.auth;
+      routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
+    }
+    return routes;
+  }
+  // Images of series `number` (copies of CT_small with their own UIDs).
+  std::vector<std::string> Images(int number, int count) {
+    std::vector<std::string> out;
+    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
+    for (int i = 0; i < count; ++i) {
+      const std::string path = m_files.Write("served/" + std::to_string(number) + "_" + std::to_string(i) + ".dcm", bytes);
+      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(number * 100 + i), "-m",
+                                    "(0020,0013)=" + std::to_string(i + 1), path}),
+                0);
+      out.push_back(path);
+    }
+    return out;
+  }
+  std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all) {
+    std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+                       "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                       "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=" +
+                       std::to_string(all.size()) + "\n";
+    for (size_t k = 0; k < all.size(); ++k) {
+      const std::string n = std::to_string(k);
+      text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
+              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
+    }
+    return m_files.Write("served.lnk", text);
+  }
+  // The stored login goes over HTTPS only: the server speaks HTTPS with a certificate of
+  // its own, which the fetches are told to trust.
+  void Start(const std::vector<ServedSeries>& all, const std::string& password) {
+    const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
+    ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+    ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    server = std::make_unique<kxtest::HttpServer>(Routes(all), m_files.Path(), cert, key);
+    ASSERT_TRUE(server->Started());
+    const std::string address = "localhost:" + std::to_string(server->Port());
+    AddServer(address, "HTTP/HTTPS", "reader", password, true);
+    DbSetLastImageLayout(2, 2);
+    ASSERT_TRUE(doc->OpenFile(TwoSeriesLink(address, all)));
+    ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
+  }
+  // Waits until every image of the shown series is usable (a loaded image or the error
+  // image), or its link file was refused.
+  bool WaitSeries() {
+    CVARNSerie* serie = view->GetCurrentSerie();
+    return serie && Wait([&] {
+             if (!serie->GetDownloadError().empty() && serie->GetImageCount() == 0) return true;
+             for (int i = 0; i < serie->GetImageCountExpected(); ++i)
+               if (!serie->GetImage(i) || !serie->GetImage(i)->IsAvailable()) return false;
+             return true;
+           });
+  }
+  void SaveView(const std::string& name) {
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+};
+
+TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatLoaded) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  Answer missing;
+  missing.status = 404;
+  first.answers[1] = missing;
+  const std::string bytes = kxtest::TempDir::Read(first.files[2]);
+  Answer cut;
+  cut.body = bytes.substr(0, 1000);
+  cut.contentLength = static_cast<long long>(bytes.size());
+  first.answers[2] = cut;
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "s3cret");
+  ASSERT_EQ(view->GetCaseCount(), 4);
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  CVARNSerie* serie = view->GetCurrentSerie();
+  for (int i : {0, 3}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  for (int i : {1, 2}) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_TRUE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_FALSE(serie->GetDownloadError().empty());
+  SaveView("koltoxu_main_view_served_errors");
+
+  // The series behind the login: its images load with the stored login.
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  ASSERT_TRUE(WaitSeries()) << server->Requests();
+  EXPECT_EQ(view->GetCurrentSerie()->GetDownloadError(), "") << server->Requests();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  }
+  EXPECT_EQ(view->GetCaseImage(3), nullptr) << "three images on four cells";
+  SaveView("koltoxu_main_view_served_login");
+}
+
+TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
+  ServedSeries first{1, Images(1, 3), {}, ""};
+  ServedSeries second{2, Images(2, 3), {}, "reader:s3cret"};
+  Start({first, second}, "wrong");
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
+  view->SendMessage(WM_COMMAND, ID_NEXT_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 1; }));
+  CVARNSerie* refused = view->GetCurrentSerie();
+  ASSERT_TRUE(WaitSeries());
+  EXPECT_EQ(refused->GetDownloadError(),
+            "Authentification with the HTTP server error. Please configure login and password in the server "
+            "configuration");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(view->GetCaseImage(i), nullptr) << i;
+  SaveView("koltoxu_main_view_served_login_refused");
+  // Back to the first series: its images are still there.
+  view->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
+  ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 0; }));
+  ASSERT_TRUE(WaitSeries());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(view->GetCaseImage(i)->IsAvailable()) << i;
+}
+
+// Stopping a study while its images are on their way ends its workers promptly, before
+// its series are freed.
+TEST_F(ServedStudyTest, StoppingAStudyWhileItDownloadsEndsItsWorkers) {
+  ServedSeries first{1, Images(1, 4), {}, ""};
+  for (int i = 0; i < 4; ++i) {
+    Answer slow;
+    slow.body = kxtest::TempDir::Read(first.files[static_cast<size_t>(i)]);
+    slow.delayMs = 1500;
+    first.answers[i] = slow;
+  }
+  Start({first}, "");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(Wait([&] { return serie->GetWorkerCount() > 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  doc->StopAllDownloads();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(serie->GetWorkerCount(), 0);
+  EXPECT_LT(took.count(), 10000) << "the workers were cancelled, not waited for";
+  EXPECT_LT(serie->GetLoadedCount(), 4);
+  doc->RemoveAllExamens();
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_EQ(view->GetCaseImage(0), nullptr);
 }
 
 }  // namespace

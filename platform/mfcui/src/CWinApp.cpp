@@ -5,6 +5,7 @@
 #include "MfcInternal.h"
 
 #include <mfc/ModuleState.h>
+#include <user/commdlg.h>
 #include <win32/registry.h>
 #include <win32/sync.h>
 #include <win32/handles.h>
@@ -343,6 +344,18 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
 
 void CWinApp::OnFileNew() {
   if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CWinApp::OnFileOpen() {
+  std::vector<char> file(4096, '\0');
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  ofn.lpstrFilter = "All Files (*.*)\0*\0\0";
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+  if (GetOpenFileNameA(&ofn)) OpenDocumentFile(file.data());
 }
 
 HCURSOR CWinApp::LoadCursor(LPCSTR lpszResourceName) const { return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName); }

@@ -126,6 +126,9 @@ class CWinApp : public CWinThread {
   CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
   virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
   afx_msg void OnFileNew();
+  // Asks for a file with the open dialog (owned by the main window) and opens it as the
+  // document; nothing when the dialog is cancelled.
+  afx_msg void OnFileOpen();
 
   // Reads the program's arguments (those after the program's name) into rCmdInfo.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
