@@ -437,6 +437,21 @@ TEST_F(HangingProtocolViewTest, PresentationNavigationShowsTheActiveImagesObject
   }
   // The left image shows no object of its own.
   EXPECT_EQ(study->GetCadObjectPosition(*images.at("LCC")), -1);
+
+  // Shift held inverts the MG series' flag: every image of the series the object applies
+  // to takes it, and every cell is refreshed at once.
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  const int all = view->GetCounters().updateAllCases;
+  view->SendMessage(WM_COMMAND, 16291, 0);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(cadShown(), 0);
+  EXPECT_EQ(study->GetCadObjectPosition(*images.at("LCC")), 0) << "the report names the left image too";
+  EXPECT_EQ(study->GetCadObjectPosition(*images.at("RMLO")), -1) << "no report names it";
+  EXPECT_GT(view->GetCounters().updateAllCases, all);
   context.presentationStatesEnabled = false;
   context.cadEnabled = false;
 }
