@@ -54,12 +54,17 @@ function(kx_tests lib)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# kx_resources(TARGET MODULE_NAME ENTRIES "TYPE|NAME|file" ...)
+# kx_resources(TARGET MODULE_NAME [FILE name.cpp] ENTRIES "TYPE|NAME|file" ...)
 # Embeds files into TARGET at build time, found at run time by module name, type and
 # name (or number) through FindResource/LoadResource. NAME and TYPE are texts or numbers.
+# FILE names the generated source, so that one target can fill more than one module.
 function(kx_resources target module)
-  cmake_parse_arguments(A "" "" "ENTRIES" ${ARGN})
-  _kx_embed(${target} "${module}" ${target}_resources.cpp ENTRIES ${A_ENTRIES})
+  cmake_parse_arguments(A "" "FILE" "ENTRIES" ${ARGN})
+  set(gen ${target}_resources.cpp)
+  if(A_FILE)
+    set(gen ${A_FILE})
+  endif()
+  _kx_embed(${target} "${module}" ${gen} ENTRIES ${A_ENTRIES})
 endfunction()
 
 # kx_resource_script(TARGET script.rc [MODULE name | PROGRAM] [INCLUDES dirs...])

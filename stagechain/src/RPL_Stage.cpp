@@ -265,6 +265,14 @@ bool RPL_Stage::AllocateOutputRasters(unsigned n, bool sizeOnly) {
     }
     RPL_Stage* outStage = m_sharedOutput ? GetOutStage() : nullptr;
     if (outStage) {
+      // The output stage sizes its pixels from this stage's raster: it sees the new
+      // description before it allocates, so that it never frees pixels this stage still
+      // points at (a change of output depth reallocated them after this stage had written).
+      if (*out != wanted) {
+        out->Free();
+        TakeDescription(*out, wanted);
+        result = true;
+      }
       result = outStage->AllocateOutputRasters(0, sizeOnly) || result;
       TI_Raster* target = outStage->GetOutRaster(static_cast<int>(i));
       // Shared only when the pixels, owned by the first stage down the line that does not

@@ -822,6 +822,40 @@ TEST(SharedOutput, ImageLargerThanTheOutputIsNotWrittenIntoTheBitmap) {
 
 namespace {
 
+// A new output depth reallocates the flatten stage's pixels, which the windowing stage
+// writes into: the windowing stage must write into the new ones, never the freed ones.
+TEST(SharedOutput, OutputDepthChangesMoveTheSharedPixels) {
+  RPL_Pipeline p;
+  auto* src = new RPL_2DSource(nullptr);
+  auto* w = new RPL_Windowing(src);
+  auto* flat = new RPL_Flatten(w);
+  auto* ge = new RPL_GE(flat);
+  auto* blt = new RPL_Blt(ge);
+  p.AddAllPreviousStages(blt, nullptr);
+  w->SetFrom(0);
+  w->SetTo(255);
+  Owned img(16, 8, 8);
+  for (int y = 0; y < 8; ++y) std::memset(img.Row(y), 30 * y, 16);
+  src->SetOutRaster(0, &img.r);
+  for (int depth : {24, 8, 24, 8}) {
+    SCOPED_TRACE(depth);
+    kxtest::DiagnosticCapture capture;
+    const TI_Raster out = Describe(16, 8, depth);
+    p.SetOutputRaster(&out);
+    p.Render(false);
+    EXPECT_EQ(w->GetOutRaster(0)->data, flat->GetOutRaster(0)->data) << "still shared";
+    EXPECT_EQ(flat->GetOutRaster(0)->bitsPerPixel, depth);
+    EXPECT_EQ(capture.Text(), "") << "written in place, nothing copied";
+    for (int y = 0; y < 8; ++y) {
+      // Rows bottom-up, as the windowing stage writes them for the bitmap.
+      const int want = static_cast<int>((30 * (7 - y) + 0.5) * 255.9 / 256);
+      const auto* row = static_cast<const uint8_t*>(flat->GetOutRaster(0)->data) +
+                        static_cast<size_t>(y) * flat->GetOutRaster(0)->GetLineBytes();
+      EXPECT_EQ(row[depth / 8 * 5], want) << "row " << y;
+    }
+  }
+}
+
 TEST(StageBase, AssignmentCopiesSettingsAndLinksButNotRasters) {
   RPL_Pipeline p;
   auto* src = new RPL_2DSource(nullptr);

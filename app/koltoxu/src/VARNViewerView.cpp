@@ -239,8 +239,12 @@ void CVARNViewerView::OnSize(UINT nType, int cx, int cy) {
   if (!m_bInitialUpdateDone) return;
   if (cx < 0 || cy < 0) return;
   GetClientRect(&m_rcLayout);
-  // The cells take their new size.
-  if (HasCells()) RecalcLayout();
+  // The cells take their new size and show their images again at that size.
+  if (HasCells()) {
+    RecalcLayout();
+    SetCasesModified();
+    UpdateAllCases();
+  }
 }
 
 BOOL CVARNViewerView::OnEraseBkgnd(CDC* pDC) {

@@ -573,6 +573,15 @@ class ServedStudyTest : public MainViewTest {
              return true;
            });
   }
+  // Pixels of a window in the mid greys of the images (neither black nor a frame colour).
+  static int Lit(HWND hwnd) {
+    int n = 0;
+    for (uint32_t p : kxtest::ClientPixels(hwnd)) {
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      n += (r > 70 && r < 200 && r == g && g == b) ? 1 : 0;
+    }
+    return n;
+  }
   void SaveView(const std::string& name) {
     view->UpdateAllCases();
     kxtest::PumpMessages();
@@ -604,6 +613,12 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
     EXPECT_TRUE(view->GetCaseImage(i)->IsErrorImage()) << i;
   }
   EXPECT_FALSE(serie->GetDownloadError().empty());
+  // The cells were refreshed by the workers' reports alone: the loaded images show.
+  for (int i = 0; i < 10; ++i) {
+    kxtest::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i : {0, 3}) EXPECT_GT(Lit(view->GetCase(i)->GetWnd()->m_hWnd), 1000) << i;
   SaveView("koltoxu_main_view_served_errors");
 
   // The series behind the login: its images load with the stored login.

@@ -28,8 +28,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -323,6 +325,16 @@ TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
     row.maxDownloadThreads = 2;
     EXPECT_TRUE(DbInsertRemoteServer(row));
   }
+  // "address login password": an image server whose pages ask for that login.
+  if (const char* server = std::getenv("KX_PROGRAM_DB_LOGIN_SERVER")) {
+    std::istringstream in(server);
+    RemoteServerSettings row;
+    in >> row.address >> row.login >> row.password;
+    row.description = row.address;
+    row.useApacheAuth = true;
+    row.maxDownloadThreads = 2;
+    EXPECT_TRUE(DbInsertRemoteServer(row));
+  }
   if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT"))
     EXPECT_TRUE(DbSetLastImageLayout(layout[0] - '0', layout[2] - '0'));
   SetSettingsDatabase(nullptr);
@@ -431,6 +443,82 @@ TEST(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
       90);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_ct_folder_300.png"));
   EXPECT_TRUE(filled) << "the 3 x 3 grid did not fill";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+
+// Opened with the link file of a study on the image server (HTTPS with its own certificate),
+// the program shows the first series of two on the stored 2 x 2 grid: two images, a 404 and a
+// cut download, which show the error image beside the others. The second series, behind the
+// server's login, is the next series of the Navigation commands.
+TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const std::string cert = setUp.data + "/cert.pem", key = setUp.data + "/key.pem";
+  ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
+  std::map<std::string, kxtest::HttpServer::Answer> routes;
+  for (int series : {1, 2}) {
+    const std::vector<std::string> files = kxtest::WriteCtSeries(
+        setUp.data + "/served" + std::to_string(series), 4, 256, "1.2.826.0.1.3680043.9.7433.6." + std::to_string(series));
+    ASSERT_EQ(files.size(), 4u);
+    const std::string n = std::to_string(series);
+    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
+    for (int i = 0; i < 4; ++i) {
+      const std::string bytes = kxtest::TempDir::Read(files[i]);
+      const std::string uid = "1.2.826.0.1.3680043.9.7433.6." + n + "." + std::to_string(i);
+      link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) + "\n";
+      kxtest::HttpServer::Answer image;
+      image.body = bytes;
+      if (series == 2) image.basicAuth = "reader:s3cret";
+      if (series == 1 && i == 1) image = kxtest::HttpServer::Answer{404, "", "", "", -1, 0};
+      if (series == 1 && i == 2) {
+        image.body = bytes.substr(0, 1000);
+        image.contentLength = static_cast<long long>(bytes.size());
+      }
+      routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
+    }
+    kxtest::HttpServer::Answer file;
+    file.body = link;
+    if (series == 2) file.basicAuth = "reader:s3cret";
+    routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
+  }
+  kxtest::HttpServer server(routes, setUp.data, cert, key);
+  ASSERT_TRUE(server.Started());
+  const std::string address = "localhost:" + std::to_string(server.Port());
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOGIN_SERVER", address + " reader s3cret"},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  const std::string study = setUp.data + "/served.lnk";
+  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << address
+                       << "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                          "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=2\n"
+                          "Mod0=CT\nN0=1\nNbIm0=4\nDICOM0=1\nDesc0=Open\nMod1=CT\nN1=2\nNbIm1=4\nDICOM1=1\nDesc1=Login\n";
+  std::vector<std::string> env = setUp.Env();
+  env.push_back("SSL_CERT_FILE=" + cert);
+  Started program(env, {study});
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  QImage screen;
+  // The phantom's grey at the centre of cell 3; the error image, dark, in 1 and 2.
+  const int h = kMonitorHeight - 120;
+  const auto phantom = [&](int cell) {
+    const QRgb p = screen.pixel(kMonitorWidth / 4 + (cell % 2) * kMonitorWidth / 2, h / 4 + (cell / 2) * h / 2);
+    return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p);
+  };
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return phantom(3);
+      },
+      90);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_served_study.png"));
+  EXPECT_TRUE(shown) << server.Requests();
+  EXPECT_FALSE(phantom(1));
+  EXPECT_FALSE(phantom(2));
   x.AskToClose(frame);
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }

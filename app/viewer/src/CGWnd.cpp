@@ -4,6 +4,8 @@
 // conversions and the forwarding of mouse messages to the view.
 #include <viewer/CGWnd.h>
 
+#include <viewer/CMagnifyWnd.h>
+
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNSerie.h>
@@ -13,12 +15,15 @@
 
 #include <presentation/CGGraphWnd.h>
 #include <presentation/CGTextWnd.h>
+#include <settings/LayoutPresets.h>
 #include <settings/ViewerUtils.h>
 
 #include <corekit/nsModality.h>
 #include <foundation/GColor.h>
 #include <foundation/GDevice.h>
 #include <hwcanvas/COGL_Device.h>
+#include <hwcanvas/COGL_MonitorsHelper.h>
+#include <hwcanvas/COGL_RenderingHelper.h>
 #include <hwcanvas/COGL_Renderer.h>
 #include <imagebank/CVARNImage.h>
 #include <mfcui/WindowDC.h>
@@ -149,10 +154,10 @@ BOOL CGWnd::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 BOOL CGWnd::PreTranslateMessage(MSG* msg) {
-  if (msg && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && m_pParent &&
+  // Only this window's own messages: the magnifier posts its mouse messages here, so a
+  // message for a child forwarded as well would reach the view twice.
+  if (msg && msg->hwnd == m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && m_pParent &&
       m_pParent->GetSafeHwnd()) {
-    // The position is in the client coordinates of the window the message is for (this
-    // one or one of its result windows).
     POINT pt{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
     ::MapWindowPoints(msg->hwnd, m_pParent->GetSafeHwnd(), &pt, 1);
     m_pParent->SendMessage(msg->message, msg->wParam, MAKELPARAM(pt.x, pt.y));
@@ -328,7 +333,7 @@ void CGWnd::PrepareBlankDisplay() {
   TI_Raster out;
   out.width = m_rcImage.Width();
   out.height = m_rcImage.Height();
-  out.bitsPerPixel = IViewerApplication::CurrentDisplayBitDepth();
+  out.bitsPerPixel = ScreenOutputBits();
   out.interleaved = true;
   out.RoundWidth();
   pipeline->SetOutputRaster(&out, 0, 0);
@@ -339,6 +344,15 @@ void CGWnd::PrepareBlankDisplay() {
   // drawn over the blank raster.
   if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)))
     ge->SetGEMs(m_pCell->GetGEManager(), nullptr, nullptr, nullptr);
+}
+
+int CGWnd::ScreenOutputBits() {
+  const int bits = IViewerApplication::CurrentDisplayBitDepth();
+  // Ten bits only reach a monitor through the OpenGL device; the GDI device, chosen when no
+  // monitor shows them, draws eight.
+  if (bits == 10 && !(DeviceManager::HasOpenGLDevice() && COGL_SingletonFacade::GetMonitorsHelper().CanDisplay10bitsOGL()))
+    return 8;
+  return bits;
 }
 
 // ---- accessors ---------------------------------------------------------------------------
@@ -396,7 +410,7 @@ bool CGWnd::ScreenToImage(CPoint point, CPoint& image) const {
   const TI_Mat inverse = m_matImageToScreen.Inv();
   const TI_3Vec v = TI_3Vec(point.x + 0.5f, point.y + 0.5f, 0.0f, 0.0f) * inverse;
   image = CPoint(static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
-  CViewerImage* shown = m_pCell ? m_pCell->GetLastImage() : nullptr;
+  CViewerImage* shown = m_pFedImage ? m_pFedImage : (m_pCell ? m_pCell->GetLastImage() : nullptr);
   CParametresImage* state = shown ? shown->GetDisplayState() : nullptr;
   if (!state) return false;
   return v.x >= 0 && v.x < state->GetImageWidth() && v.y >= 0 && v.y < state->GetImageHeight();
@@ -699,9 +713,65 @@ void CGWnd::ClearGEManagers() {
 
 // ---- magnifier ----------------------------------------------------------------------------------
 
-bool CGWnd::ShowMagnifier(int, int, int, int) { return false; }
-void CGWnd::MoveMagnifier(int, int) {}
-void CGWnd::HideMagnifier(int, int) {
+bool CGWnd::CreateMagnifier() {
+  if (m_pMagnifier) return true;
+  if (!m_hWnd || !GetImage(true)) return false;
+  CRect rc;
+  GetClientRect(&rc);
+  const int s = static_cast<int>(std::min(rc.Width(), rc.Height()) / 2.5);
+  auto* magnifier = new CMagnifyWnd();
+  magnifier->SetImageWnd(this);
+  magnifier->SetBorderWidth(1);
+  if (!magnifier->Create(nullptr, "CMagnifyWnd", WS_VISIBLE, CRect(0, 0, s, s), this, 0)) {
+    delete magnifier;
+    return false;
+  }
+  m_pMagnifier = magnifier;
+  return true;
+}
+
+bool CGWnd::ShowMagnifier(int x, int y, int columns, int rows) {
+  CViewerImage* image = GetImage(true);
+  if (!image || !CreateMagnifier()) return false;
+  m_pMagnifier->SetParametres(image->GetDisplayState());
+  if (IViewerApplication::CurrentWorkingMode() == 9) {
+    // The inverted magnifier shows the opposite inversion of the cell.
+    CParametresImage* state = m_pMagnifier->GetParametres();
+    state->SetInversion(state->GetInversion() == 0 ? 1 : 0);
+    state->SetModified();
+  }
+  int size = 0;
+  float zoom = 0.0f;
+  if (DbGetMagnifierSettings(columns, rows, size, zoom)) {
+    m_pMagnifier->SetSize(size, size);
+    m_pMagnifier->SetZoomFactor(zoom);
+  } else {
+    CRect rc;
+    GetClientRect(&rc);
+    const int s = static_cast<int>(std::min(rc.Width(), rc.Height()) / 2.5);
+    m_pMagnifier->SetSize(s, s);
+  }
+  m_pMagnifier->MoveTo(x, y);
+  m_pMagnifier->ApplySize();
+  m_pMagnifier->SetFocus();
+  m_pMagnifier->ShowWindow(SW_SHOW);
+  m_pMagnifier->Refresh();
+  return true;
+}
+
+void CGWnd::MoveMagnifier(int x, int y) {
+  if (!m_pMagnifier) return;
+  m_pMagnifier->MoveTo(x, y);
+  m_pMagnifier->Refresh();
+}
+
+void CGWnd::HideMagnifier(int columns, int rows) {
+  if (m_pMagnifier) {
+    CRect rc;
+    m_pMagnifier->CWnd::GetWindowRect(&rc);
+    DbSetMagnifierSettings(columns, rows, rc.Width(), m_pMagnifier->GetZoomFactor());
+    m_pMagnifier->ShowWindow(SW_HIDE);
+  }
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 

@@ -8,6 +8,7 @@
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/DeviceManager.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/ViewerDisplayContext.h>
 
@@ -16,6 +17,8 @@
 #include <foundation/GColor.h>
 #include <foundation/GDevice.h>
 #include <hwcanvas/COGL_Device.h>
+#include <hwcanvas/COGL_MonitorsHelper.h>
+#include <hwcanvas/COGL_RenderingHelper.h>
 #include <imagebank/CGIconBitmap.h>
 #include <imagebank/CVARNImage.h>
 #include <mfc/CDC.h>
@@ -273,7 +276,7 @@ bool CUneImage::ApplyImage(CaseImageInfo& record) {
   CVARNImage* object = image->GetImageObject();
   if (!object) return false;
 
-  int bits = IViewerApplication::CurrentDisplayBitDepth();
+  int bits = CGWnd::ScreenOutputBits();
   if (object->o_nGetNumberOfFrame() > 1 && object->o_bIsMonochrome() && m_pWnd->IsCineRunning()) bits = 8;
   m_pWnd->SetOutputBits(bits);
   m_pWnd->UpdatePipeline(image, m_bRefill != 0, image->GetDisplayState());
@@ -531,7 +534,7 @@ CFont* CUneImage::CreateScaledFont(CDC* dc, double scale, CFont* restore) {
   if (!dc) return nullptr;
   if (restore) {
     CFont* replaced = dc->SelectObject(restore);
-    if (replaced && replaced == m_pScaledFont) {
+    if (replaced && m_pScaledFont && replaced->GetSafeHandle() == m_pScaledFont->GetSafeHandle()) {
       delete m_pScaledFont;
       m_pScaledFont = nullptr;
       return nullptr;  // the scaled font is gone

@@ -69,6 +69,9 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void SetOutputBits(int bits) { m_nOutputBits = bits; }
   int GetOutputBits() const { return m_nOutputBits; }
   int GetFrameWidth() const { return m_nFrameWidth; }
+  // Bits per pixel of a window's output: the application's display depth, but 8 instead of
+  // 10 when no monitor shows 10 bits through the OpenGL device.
+  static int ScreenOutputBits();
   // Frame width from the view's current series (0 for CR, DX and MG, else 1); answers
   // whether it changed.
   bool UpdateFrameWidth();
@@ -100,7 +103,8 @@ class CGWnd : public CWnd, public ICardioResultHost {
   // Gives the graphic-element stage eight empty manager slots.
   void ClearGEManagers();
 
-  // The magnifier floating in the window (none in this build: these answer false).
+  // The magnifier floating in the window: made on the first show (false without a loaded
+  // image), sized from the settings stored for the layout, kept until the window goes.
   bool ShowMagnifier(int x, int y, int columns, int rows);
   void MoveMagnifier(int x, int y);
   void HideMagnifier(int columns, int rows);
@@ -139,6 +143,7 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void Layout(int cx, int cy);
   // The blank output for a paint without image.
   void PrepareBlankDisplay();
+  bool CreateMagnifier();
 
   CUneImage* m_pCell;
   CWnd* m_pParent = nullptr;
