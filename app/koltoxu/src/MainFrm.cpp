@@ -2,6 +2,8 @@
 // the viewer area, and the private messages and timer of the viewer.
 #include <koltoxu/MainFrm.h>
 
+#include <presentation/HPConfig.h>
+
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
@@ -453,7 +455,10 @@ CVARNViewerView* CMainFrame::GetViewUnderCursor() {
 int CMainFrame::SetImageLayout(int columns, int rows) {
   CVARNViewerView* view = GetActiveViewPane();
   if (!view) return 1;
-  if (view->GetLayoutColumns() == columns && view->GetLayoutRows() == rows) return 0;
+  // A hanging-protocol or mammography layout places its images again on the same grid.
+  if (view->GetLayoutColumns() == columns && view->GetLayoutRows() == rows && !view->IsCurrentSerieHP() &&
+      !view->IsMammoLayout())
+    return 0;
   view->SetLayout(columns, rows);
   view->SetFocus();
   ForEachPane([&](CVARNViewerView* other, int, int) {
@@ -461,6 +466,21 @@ int CMainFrame::SetImageLayout(int columns, int rows) {
   });
   return 1;
 }
+
+// ---- hanging protocols
+
+bool CMainFrame::ApplyHangingProtocol(int protocol, int sequence) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  std::shared_ptr<HP::CHPConfig> config = doc ? doc->GetHPConfig() : nullptr;
+  if (!view || !config || protocol < 0 || static_cast<unsigned>(protocol) >= config->GetNbHP() || sequence < 0)
+    return false;
+  if (!view->IsCurrentSerieHP()) view->ExitMammoView();
+  HP::CHP selected = config->SelectHP(static_cast<unsigned>(protocol));
+  selected.SelectSequence(static_cast<unsigned>(sequence));
+  return view->ApplyHangingProtocol(selected);
+}
+// ---- end of hanging protocols
 
 void CMainFrame::UpdateAllPanesOrientation() {
   ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateAllCases(); });

@@ -289,6 +289,17 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(1313, OnUpdatePreviousNextImage)
   ON_UPDATE_COMMAND_UI(1507, OnUpdatePreviousNextImage)
   // ---- end of working modes, mouse input and cine
+  // ---- hanging protocols, mammography views, presentation navigation ----
+  ON_COMMAND(16206, OnMammoCCCommand)
+  ON_COMMAND(16207, OnMammoMLCommand)
+  ON_COMMAND(16208, OnMammoMLOCommand)
+  ON_COMMAND(16159, OnFitBreastCommand)
+  ON_COMMAND(16291, OnFirstCadCommand)
+  ON_COMMAND(16292, OnNextPresentationStateCommand)
+  ON_COMMAND_RANGE(31111, 31209, OnPresentationStateEntry)
+  ON_COMMAND_RANGE(31211, 31309, OnCadEntry)
+  ON_MESSAGE(UM_NEXT_CAD_OBJECT, OnNextCadObject)
+  // ---- end of hanging protocols, mammography views, presentation navigation ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -618,6 +629,7 @@ bool CVARNViewerView::SetLayout(int columns, int rows) {
   DestroyCases();
   if (!CreateCases(columns * rows)) return false;
   FillCasesFrom(first);
+  PlaceHangingProtocolImages(true);  // hanging protocols, mammography views
   if (m_nCineCase >= columns * rows) m_nCineCase = 0;
   RecalcLayout();
   SetActiveCase(m_nActiveRow, m_nActiveColumn);
@@ -827,6 +839,7 @@ void CVARNViewerView::UpdateLoadedCases() {
   FollowImageAfterStudyUpdate();  // context menus and study update
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie || !HasCells() || !GetDocument()) return;
+  PlaceHangingProtocolImages(false);  // hanging protocols, mammography views: images just loaded
   const int source = serie->GetImageSource();
   const bool remote = source == viewer::SOURCE_HTTP || source == viewer::SOURCE_HTTPS || source == viewer::SOURCE_FTP;
   for (int i = 0; i < m_nCaseCount; ++i) {
@@ -997,7 +1010,7 @@ bool CVARNViewerView::DisplaySerie(int study, int serie, bool force, bool startD
     examen->StartPresentationDownloads();
     series = examen->GetSerie(serie);
   }
-  m_nMammoViewType = 0;
+  ExitMammoView();  // hanging protocols, mammography views
   if (!examen || !series) {
     m_nCurrentExamen = m_nCurrentSerie = -1;
     UpdateAllCases();
@@ -1396,10 +1409,6 @@ void CVARNViewerView::OnActionDistance() { SelectTool("OnActionDistance", kDista
 void CVARNViewerView::OnActionNeutral() { SelectTool("OnActionNeutral", kNeutralMode); }
 void CVARNViewerView::OnActionPan() { SelectTool("OnActionPan", kPanMode); }
 void CVARNViewerView::OnActionWindowing() { SelectTool("OnActionWindowing", kWindowingMode); }
-void CVARNViewerView::OnFitBreastToWindow() { Record("OnFitBreastToWindow"); }
-void CVARNViewerView::OnMammoCC() { Record("OnMammoCC"); }
-void CVARNViewerView::OnMammoMLO() { Record("OnMammoMLO"); }
-void CVARNViewerView::OnMammoML() { Record("OnMammoML"); }
 void CVARNViewerView::SendImageUnderCursorToFilmComposer(bool careExport) {
   Record("SendImageUnderCursorToFilmComposer", careExport ? 1 : 0);
 }
@@ -1416,7 +1425,3 @@ LRESULT CVARNViewerView::OnLoadSelectionIntoFilmComposer(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CVARNViewerView::OnSwitchPresentationState(WPARAM, LPARAM) {
-  Record("SwitchPresentationState");
-  return 0;
-}

@@ -2,6 +2,7 @@
 #include <viewer/CVARNSerie.h>
 
 #include <viewer/CVARNExamen.h>
+#include <viewer/CVARNPresentationSerie.h>
 #include <viewer/LinkProfile.h>
 
 #include <foundation/GParameterSet.h>
@@ -1125,6 +1126,30 @@ bool CVARNSerie::LoadThumbnail(CViewerImage* image) {
 }
 
 // ---- ordinary series ------------------------------------------------------------------
+
+void CVARNSerie::ApplyPresentationObject(CVARNPresentationSerie* series, int index) {
+  for (int i = 0; i < GetImageCount(); ++i) {
+    CViewerImage* image = GetImageAt(i);
+    if (!image) continue;
+    if (!series)
+      image->RestoreDefaultPresentation();
+    else if (series->CanPresent(index, *image))
+      image->ApplyPresentation(series, index);
+  }
+}
+
+bool CVARNSerie::GatherMammoImages(CVARNExamen* study) {
+  if (!study) return false;
+  bool gathered = false;
+  for (int s = 0; s < study->GetSerieListCount(); ++s) {
+    CVARNSerie* series = study->GetSerie(s);
+    if (!series || series == this || series->GetModality() != nsModality::MG) continue;
+    const int count = series->GetImageCount();
+    for (int i = 0; i < count; ++i)
+      if (CViewerImage* image = series->GetImage(i)) gathered = InsertImage(image) == 1 || gathered;
+  }
+  return gathered;
+}
 
 CVARNDefaultSerie::CVARNDefaultSerie(int modality) : CVARNSerie(modality) {}
 

@@ -65,6 +65,13 @@ class CMainFrame : public CFrameWnd {
   // The study the active view shows (its current series' study), or null.
   CVARNExamen* GetActiveStudy();
   int SetImageLayout(int columns, int rows);
+  // ---- hanging protocols
+  // Selects protocol `protocol` of the document's configuration and its sequence
+  // `sequence`, makes it the document's current protocol and has the active view apply it
+  // (a view that shows no hanging-protocol series leaves its mammography view type first).
+  // False without an active view, a configuration or that protocol.
+  bool ApplyHangingProtocol(int protocol, int sequence);
+  // ---- end of hanging protocols
 
   // ---- the series grid
   LRESULT SetSeriesGrid(int columns, int rows);

@@ -32,6 +32,14 @@ class TI_3Vec;
 namespace cdbrowse {
 class CGIconView;
 }
+// ---- hanging protocols, mammography views, presentation navigation ----
+class CVARNPresentationSerie;
+namespace HP {
+class CHP;
+class CHPSequence;
+class CHPImageBox;
+}  // namespace HP
+// ---- end of hanging protocols, mammography views, presentation navigation ----
 
 class CVARNViewerView : public CView, public ICaseInfoHost {
   DECLARE_DYNCREATE(CVARNViewerView)
@@ -530,4 +538,56 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   POINT m_ptDragStartScreen{0, 0};
   bool m_bSynchroMagnifier = false;
   // ---- end of working modes, mouse input and cine ----
+  // ---- hanging protocols, mammography views, presentation navigation ----
+ public:
+  // The mammography view types: 0 none, 1 CC, 2 ML, 4 MLO.
+  static constexpr int kMammoViewCC = 1, kMammoViewML = 2, kMammoViewMLO = 4;
+  // The layout name of a view type in the configuration's definitions ("" for others).
+  static std::string MammoViewTypeName(int type);
+  int GetMammoViewType() const { return m_nMammoViewType; }
+  // The frame's protocol selection: the downloads pause, the protocol's current sequence
+  // is applied, every view's series downloads again from its page.
+  bool ApplyHangingProtocol(const HP::CHP& protocol);
+  // The sequence's grid through the frame, then every cell's image aligned; false as
+  // soon as a cell has no image.
+  bool ApplyHPSequence(const HP::CHPSequence& sequence);
+  // Places the loaded images of the series in the cells of the boxes they match, mirrored
+  // by the boxes' flags, with the sequence's zoom.
+  void ApplyHPImageBoxes(const HP::CHPSequence* sequence);
+  bool ImageMatchesBox(CViewerImage* image, const HP::CHPImageBox& box) const;
+  // The sequence the cells are placed by: the hanging-protocol series' current one, or the
+  // layout of the mammography view type; empty for neither.
+  std::shared_ptr<HP::CHPSequence> GetPlacementSequence() const;
+  // The view type toggles: the same type again leaves it.
+  void ShowMammoView(int type);
+  void ExitMammoView();
+  // Presentation-state and CAD objects of the active image: object `position` over the
+  // study's series (the next one after the shown one with position -1 + 1...), -1 shows
+  // the image's default presentation.
+  void ShowCadObject(int position);
+  void ShowNextCadObject();
+  void ShowPresentationStateObject(int position);
+  void ShowNextPresentationStateObject();
+  // Applies (series, index) -- no series: the default presentation -- to the active image or
+  // to every image of the series, then refreshes all cells 2 seconds later.
+  void ShowPresentationObject(CVARNPresentationSerie* series, int index);
+
+ protected:
+  afx_msg void OnMammoCCCommand();
+  afx_msg void OnMammoMLCommand();
+  afx_msg void OnMammoMLOCommand();
+  afx_msg void OnFitBreastCommand();
+  afx_msg void OnFirstCadCommand();
+  afx_msg void OnNextPresentationStateCommand();
+  afx_msg void OnPresentationStateEntry(UINT nID);
+  afx_msg void OnCadEntry(UINT nID);
+  afx_msg LRESULT OnNextCadObject(WPARAM wParam, LPARAM lParam);
+
+ private:
+  // Places the cells by the placement sequence when the series is a hanging-protocol one
+  // or a mammography view type is set; fresh empties the cells first.
+  void PlaceHangingProtocolImages(bool fresh);
+  // The study whose presentation objects apply to the image (its own series' study).
+  CVARNExamen* PresentationStudyOf(CViewerImage* image) const;
+  // ---- end of hanging protocols, mammography views, presentation navigation ----
 };

@@ -19,6 +19,7 @@ inline constexpr UINT UM_CINE_RATE = 1244;              // wParam frames per sec
 inline constexpr UINT UM_LOAD_SELECTION_TO_FILM_COMPOSER = 1345;  // to a view
 inline constexpr UINT UM_INVERT_IMAGE_ORDER = 1346;
 inline constexpr UINT UM_SWITCH_PRESENTATION_STATE = 1348;        // to a view
+inline constexpr UINT UM_NEXT_CAD_OBJECT = 1349;                  // to a view
 inline constexpr UINT UM_REFRESH_ALL_VIEWS = 1353;
 inline constexpr UINT UM_IMAGES_ARRIVED = 1354;
 inline constexpr UINT UM_START_NEXT_DOWNLOADS = 1355;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class DcmItem;
+
 namespace HP {
 
 // A DICOM attribute and a value (the value is ignored for attributes that must be absent).
@@ -51,6 +53,12 @@ class CHPImageBox {
   // Every element of that name with its hexadecimal group and element and its text; false
   // when one lacks "group" or "element" (it is appended with 0 for what is missing).
   bool ReadTags(const xercesc::DOMNode* element, std::vector<CHPMatchingTag>& tags, const char* elementName);
+  // The dataset tests of an image (HPMatching.cpp): every matching tag holds its value in
+  // the dataset (in some item of a sequence tag), false for an empty list; any missing tag
+  // is present (itself or in an item of a sequence); the kind is one of the box's kinds.
+  bool MatchesTags(DcmItem* dataset) const;
+  bool HasExcludedTag(DcmItem* dataset) const;
+  bool AcceptsKind(const std::string& kind) const;
   // The box as a developer diagnostic; DumpText is that text.
   void Dump() const;
   std::string DumpText() const;

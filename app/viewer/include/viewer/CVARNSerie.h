@@ -23,6 +23,7 @@
 #include <vector>
 
 class CVARNExamen;
+class CVARNPresentationSerie;
 class ZRMFC_MenuXP;
 
 namespace viewer {
@@ -288,6 +289,12 @@ class CVARNSerie : public CVARNSerieBase {
                              bool filter);
   void ResetZoomStates();
   int GetMammoViews() const { return m_mammoViews.load(); }
+  // Every image that the presentation object (index among the image's objects of that
+  // series) applies to takes it as its presentation; with no series every image returns
+  // to its default presentation.
+  void ApplyPresentationObject(CVARNPresentationSerie* series, int index);
+  // Inserts every existing image of the study's MG series; true when any was gathered.
+  bool GatherMammoImages(CVARNExamen* study);
 
   // The series' item of the series menu: "Series n: name (count Im)" or its NEW, UPDATING,
   // UPDATED form; greyed without images. The id is incremented.

@@ -249,6 +249,10 @@ class CViewerImage : public CImageInfoForPresentation,
 
   int GetPosition() const { return m_position; }
   void SetPosition(int position) { m_position = position; }
+  // The hanging-protocol series that gathered the image (it stays in its own series too);
+  // none outside such a series.
+  CVARNSerie* GetHPSerie() const { return m_hpSerie; }
+  void SetHPSerie(CVARNSerie* series) { m_hpSerie = series; }
   int GetImageNumber() const { return m_imageNumber; }
   const std::string& GetSOPInstanceUID() const { return m_uid; }
   const std::string& GetLocalPath() const { return m_localPath; }
@@ -305,6 +309,7 @@ class CViewerImage : public CImageInfoForPresentation,
   long long m_sizeJpeg = -1, m_sizeWavelet = -1, m_sizeDicom = -1, m_sizeNative = -1, m_sizeIcon = -1;
   int m_imageNumber = 0, m_compression = 0, m_width = -1, m_height = -1, m_framesListed = 1;
   int m_position = 0;
+  CVARNSerie* m_hpSerie = nullptr;
   bool m_keyObject = false, m_hasDicom = false;
   bool m_keyImageMark = false;
   std::string m_laterality, m_view;

@@ -1,0 +1,459 @@
+// The main view's hanging protocols, mammography view types and presentation navigation in
+// the started application: a four-image mammography study made with DCMTK's dcmodify
+// (views CC and MLO, laterality L and R, modality MG) placed and mirrored by the shipped
+// HP.xml through the view-type commands and through the frame's protocol selection of a
+// hanging-protocol series; presentation states made by dcmpsmk and CAD reports made by
+// xml2dsr shown on the active image by the commands and messages of the navigation.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include "../../viewer/tests/CadReportXml.h"
+
+#include <viewer/CGWnd.h>
+#include <viewer/CParametresImage.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CVARNSerieCAD.h>
+#include <viewer/CVARNSerieGSPS.h>
+#include <viewer/CVARNSerieHP.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
+
+#include <presentation/CadMarks.h>
+#include <presentation/HPConfig.h>
+
+#include <foundation/GColor.h>
+#include <settings/LayoutPresets.h>
+
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+CMainFrame* KxStartedFrame();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MammoView {
+  const char* name;
+  const char* side;
+  const char* code;  // view code of the View Code Sequence
+  const char* uid;
+};
+// In the series' order: the protocols place them otherwise.
+const MammoView kViews[] = {{"LCC", "L", "R-10242", kLeft},
+                            {"RCC", "R", "R-10242", kRight},
+                            {"LMLO", "L", "R-10226", "1.2.826.0.1.3680043.9.7433.2.5"},
+                            {"RMLO", "R", "R-10226", "1.2.826.0.1.3680043.9.7433.2.6"}};
+
+class HangingProtocolViewTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!kxtest::OnPath("dcmodify")) GTEST_SKIP() << "DCMTK tools missing";
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    doc = frame->GetViewerDocument();
+    ASSERT_NE(doc, nullptr);
+    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    DbSetLastImageLayout(1, 1);
+    ASSERT_TRUE(doc->GetHPConfig()) << "the shipped hanging protocols are loaded";
+    ASSERT_NE(doc->GetDicomProperties(), nullptr) << "the shipped property rules are loaded";
+    viewer::CViewerContext::Get().seriesSynchronisation = 2;
+  }
+  void TearDown() override {
+    if (doc) {
+      doc->StopAllDownloads();
+      doc->RemoveAllExamens();
+    }
+    kxtest::PumpMessages();
+  }
+
+  static bool Wait(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      kxtest::PumpMessages();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // pydicom's CT_small turned into one mammography view by dcmodify.
+  std::string MakeView(const MammoView& v, int number) {
+    const std::string path = m_files.File(std::string(v.name) + ".dcm");
+    fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-q", "-m", std::string("(0008,0018)=") + v.uid, "-m",
+                                  "(0008,0060)=MG", "-i", std::string("(0020,0062)=") + v.side, "-i",
+                                  std::string("(0054,0220)[0].(0008,0100)=") + v.code, "-i",
+                                  "(0054,0220)[0].(0008,0102)=SRT", "-m", "(0020,0013)=" + std::to_string(number),
+                                  path}),
+              0);
+    return path;
+  }
+
+  // A study of one MG series of the four views, loaded, added to the document.
+  void AddMammoStudy() {
+    study = new CVARNExamen();
+    study->SetStudyDate("17/12/2026 10:15:00");
+    mg = new CVARNDefaultSerie(nsModality::MG);
+    mg->SetSeriesIndex(0);
+    mg->SetStudy(study);
+    ASSERT_TRUE(study->AddSerie(mg, nsModality::MG));
+    study->SetSeriesCount(1);
+    mg->SetSourceKind(viewer::KIND_SINGLE_FILE);
+    int i = 0;
+    for (const MammoView& v : kViews) {
+      auto* image = new CViewerImage(mg);
+      ASSERT_TRUE(image->SetLocalFile(MakeView(v, i + 1), i));
+      mg->InsertImage(image);
+      images[v.name] = image;
+      ++i;
+    }
+    mg->SetImageCount(4);
+    // Loaded as a download worker loads a local file.
+    for (auto& [name, image] : images) {
+      ASSERT_TRUE(image->LoadLocalFile()) << name;
+      image->OnImageLoaded();
+      image->SetLoaded(true);
+    }
+    ASSERT_TRUE(doc->AddExamen(study));
+  }
+
+  // The image shown in each cell, by view name ("" for an empty cell).
+  std::vector<std::string> Cells() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < view->GetCaseCount(); ++i) {
+      std::string name;
+      for (const auto& [n, image] : images)
+        if (view->GetCaseImage(i) == image) name = n;
+      names.push_back(name);
+    }
+    return names;
+  }
+  std::map<std::string, bool> Mirrored() const {
+    std::map<std::string, bool> m;
+    for (const auto& [n, image] : images) m[n] = image->IsMammoMirrored();
+    return m;
+  }
+  int ZoomOf(const std::string& name) const {
+    CParametresImage* state = images.at(name)->GetDisplayState();
+    return state && state->GetZoomState() ? state->GetZoomState()->GetType() : -1;
+  }
+
+  void SavePicture(const std::string& name) {
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    for (int i = 0; i < view->GetCaseCount(); ++i)
+      if (CGWnd* wnd = view->GetCase(i)->GetWnd()) wnd->UpdateWindow();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+  }
+
+  CMainFrame* frame = nullptr;
+  CVARNViewerDoc* doc = nullptr;
+  CVARNViewerView* view = nullptr;
+  CVARNExamen* study = nullptr;  // owned by the document
+  CVARNDefaultSerie* mg = nullptr;
+  std::map<std::string, CViewerImage*> images;
+  kxtest::TempDir m_files{"kx-hanging-view"};
+};
+
+// Ctrl+numeric-pad 6 (CC), 7 (MLO), 8 (ML) through their commands: the named layouts of the
+// configuration place the images, mirrored left ones, with the fit-breast zoom; the same
+// command again returns to the series layout with every image fitted to the window.
+TEST_F(HangingProtocolViewTest, ViewTypeCommandsPlaceTheImagesByTheNamedLayouts) {
+  AddMammoStudy();
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetCurrentSerie(), mg);
+  ASSERT_EQ(view->GetCaseCount(), 1);
+  EXPECT_EQ(Cells(), std::vector<std::string>{"LCC"});
+  EXPECT_FALSE(view->IsMammoLayout());
+
+  view->SendMessage(WM_COMMAND, 16206, 0);  // CC
+  EXPECT_EQ(view->GetMammoViewType(), CVARNViewerView::kMammoViewCC);
+  EXPECT_TRUE(view->IsMammoLayout());
+  EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 21);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RCC", "LCC"}));
+  // A left image not mirrored in a box without the flag is mirrored; a right one is left.
+  EXPECT_EQ(Mirrored(), (std::map<std::string, bool>{{"LCC", true}, {"RCC", false}, {"LMLO", false}, {"RMLO", false}}));
+  EXPECT_EQ(ZoomOf("RCC"), HP::ZOOM_FIT_BREAST);
+  EXPECT_EQ(ZoomOf("LCC"), HP::ZOOM_FIT_BREAST);
+  EXPECT_EQ(ZoomOf("RMLO"), HP::ZOOM_FIT_TO_WINDOW) << "an image not placed keeps its zoom";
+  SavePicture("koltoxu_hanging_view_type_cc");
+
+  // MLO: the other pair; placing again never mirrors twice.
+  view->SendMessage(WM_COMMAND, 16208, 0);
+  EXPECT_EQ(view->GetMammoViewType(), CVARNViewerView::kMammoViewMLO);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO"}));
+  EXPECT_EQ(Mirrored(), (std::map<std::string, bool>{{"LCC", true}, {"RCC", false}, {"LMLO", true}, {"RMLO", false}}));
+  view->UpdateLoadedCases();
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO"}));
+  EXPECT_TRUE(Mirrored()["LMLO"]);
+
+  // ML: no image matches, both cells stay empty.
+  view->SendMessage(WM_COMMAND, 16207, 0);
+  EXPECT_EQ(view->GetMammoViewType(), CVARNViewerView::kMammoViewML);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(view->ApplyHPSequence(*doc->GetHPConfig()->GetDefine().Find("VIEW_TYPE_ML")))
+      << "a cell without image";
+
+  // ML again: the view type is left, the series layout (1 x 1) is back, all fitted.
+  view->SendMessage(WM_COMMAND, 16207, 0);
+  EXPECT_EQ(view->GetMammoViewType(), 0);
+  EXPECT_FALSE(view->IsMammoLayout());
+  EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 11);
+  EXPECT_EQ(Cells(), std::vector<std::string>{"LCC"});
+  for (const auto& [name, image] : images) EXPECT_EQ(ZoomOf(name), HP::ZOOM_FIT_TO_WINDOW) << name;
+
+  // Fit breast (16159) on the active image.
+  view->SendMessage(WM_COMMAND, 16159, 0);
+  EXPECT_EQ(ZoomOf("LCC"), HP::ZOOM_FIT_BREAST);
+
+  // CC shown, then another series display leaves the view type.
+  view->SendMessage(WM_COMMAND, 16206, 0);
+  ASSERT_EQ(view->GetMammoViewType(), CVARNViewerView::kMammoViewCC);
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  EXPECT_EQ(view->GetMammoViewType(), 0);
+}
+
+TEST_F(HangingProtocolViewTest, ViewTypeCommandsDoNothingOnASeriesThatIsNotMG) {
+  const std::string path = m_files.File("ct.dcm");
+  fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path);
+  ASSERT_TRUE(doc->OpenFile(path));
+  kxtest::PumpMessages();
+  ASSERT_NE(view->GetCurrentSerie(), nullptr);
+  for (UINT command : {16206u, 16207u, 16208u}) {
+    view->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(view->GetMammoViewType(), 0) << command;
+    EXPECT_EQ(view->GetCaseCount(), 1);
+  }
+}
+
+// A hanging-protocol series gathering the study's MG images: the frame's selection of a
+// protocol and sequence of the shipped file places, mirrors and zooms them; a box with
+// the flip flag shows a left image as it is; a box of a study the history lacks stays empty.
+TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages) {
+  AddMammoStudy();
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  ASSERT_GE(config->GetNbHP(), 2u);
+  auto* hpStudy = new CVARNExamen();
+  auto* hp = new CVARNSerieHP(config->GetHP(0));
+  hp->SetSeriesIndex(0);
+  hp->SetStudy(hpStudy);
+  ASSERT_TRUE(hpStudy->AddSerie(hp, nsModality::MG));
+  hpStudy->SetSeriesCount(1);
+  hpStudy->AddHistoryEntry(study->GetStudyDateText());
+  ASSERT_TRUE(hp->GatherMammoImages(study));
+  ASSERT_TRUE(doc->AddExamen(hpStudy));
+  doc->DisplayExamen(1, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetCurrentSerie(), hp);
+  ASSERT_TRUE(view->IsCurrentSerieHP());
+
+  // Protocol 2, "N.L.Inv_CC-N1.L_CC": the current left CC in a flipped box, as it is; the
+  // prior study's box stays empty (the history has only the current study).
+  EXPECT_FALSE(frame->ApplyHangingProtocol(1, 4)) << "a cell stays without image";
+  EXPECT_EQ(config->GetCurrentHPIndex(), 1) << "the document's current protocol";
+  EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 21);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"LCC", ""}));
+  EXPECT_FALSE(Mirrored()["LCC"]);
+  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 4u);
+
+  // Protocol 1, "N.RL_MLOCC": the four views in one row, left ones mirrored.
+  EXPECT_TRUE(frame->ApplyHangingProtocol(0, 0));
+  EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 41);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO", "RCC", "LCC"}));
+  EXPECT_EQ(Mirrored(), (std::map<std::string, bool>{{"LCC", true}, {"RCC", false}, {"LMLO", true}, {"RMLO", false}}));
+  for (const auto& [name, image] : images) EXPECT_EQ(ZoomOf(name), HP::ZOOM_FIT_BREAST) << name;
+  SavePicture("koltoxu_hanging_protocol_mlo_cc");
+
+  // The same grid again ("N.RL_CC" is 2 x 1, then "N.RL_MLO"): the frame places again.
+  EXPECT_TRUE(frame->ApplyHangingProtocol(0, 2));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RCC", "LCC"}));
+  EXPECT_TRUE(frame->ApplyHangingProtocol(0, 1));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO"}));
+
+  // The view-type commands are not for a hanging-protocol series.
+  view->SendMessage(WM_COMMAND, 16206, 0);
+  EXPECT_EQ(view->GetMammoViewType(), 0);
+
+  // A newer study in the history: the gathered images are now of study N-1. The current
+  // study's boxes stay empty, the prior study's box takes the left CC image.
+  hpStudy->AddHistoryEntry("20301231235959");
+  EXPECT_FALSE(frame->ApplyHangingProtocol(0, 2));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(frame->ApplyHangingProtocol(1, 4));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", "LCC"}));
+  EXPECT_FALSE(frame->ApplyHangingProtocol(5, 0)) << "no such protocol";
+  EXPECT_FALSE(frame->ApplyHangingProtocol(-1, 0));
+}
+
+// Presentation states (dcmpsmk) and CAD reports (xml2dsr) of the right CC image: the first
+// CAD object (16291), the next (1349) up to the default presentation and round again, a
+// context entry (31211 + n); the presentation states by 16292, 1348 and 31111 + n; with the
+// synchronisation setting 0 nothing is applied; 2 seconds later every cell is refreshed.
+TEST_F(HangingProtocolViewTest, PresentationNavigationShowsTheActiveImagesObjects) {
+  if (!kxtest::OnPath("dcmpsmk") || !kxtest::OnPath("xml2dsr")) GTEST_SKIP() << "DCMTK tools missing";
+  auto& context = viewer::CViewerContext::Get();
+  context.presentationStatesEnabled = true;
+  context.cadEnabled = true;
+  CCadSensitivity::SetMassesSensitivity(100);
+  CCadSensitivity::SetMicrosSensitivity(100);
+  FWK::GAppColor::Set(FWK::GAppColor::Add("cCadMassColor"), RGB(255, 255, 255));
+  AddMammoStudy();
+  const std::string rightPath = m_files.File("RCC.dcm");
+
+  // Two states of the right CC image, two CAD reports over both CC images.
+  kxtest::TempDir objects("kx-hanging-objects");
+  const std::vector<std::string> states = {"1.2.826.0.1.3680043.9.7433.3.1", "1.2.826.0.1.3680043.9.7433.3.2"};
+  for (size_t i = 0; i < states.size(); ++i) {
+    const std::string path = objects.File(states[i] + "_PR.dic");
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", rightPath, path}));
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmodify", "-nb", "-q", "-m", "(0008,0018)=" + states[i], "-m",
+                                     "(0070,0080)=LABEL" + std::to_string(i), "-i",
+                                     i == 0 ? "(0070,0042)=90" : "(0070,0042)=180", "-i", "(0070,0041)=N", path}));
+  }
+  const std::vector<std::string> reports = {"1.2.826.0.1.3680043.9.7433.4.1", "1.2.826.0.1.3680043.9.7433.4.2"};
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const std::string xml = objects.Write(
+        reports[i] + ".xml",
+        XmlReport(reports[i],
+                  XmlFinding("F-01796", "Mass",
+                             XmlProbability("87") +
+                                 XmlOutline("POLYLINE", i == 0 ? "20/20,60/20,60/50,20/50,20/20" : "70/70,100/70,85/100,70/70",
+                                            kRightItem)) +
+                      XmlFinding("F-01796", "Mass", XmlProbability("60") + XmlOutline("POLYLINE", "5/5,9/5,9/9,5/5", kLeftItem)),
+                  "CAD " + std::to_string(i)));
+    std::string output;
+    ASSERT_EQ(0, kxtest::RunProgram({"xml2dsr", "-q", xml, objects.File(reports[i] + "_SR.dic")}, &output, true))
+        << output;
+  }
+  auto* gsps = new CVARNSerieGSPS();
+  auto* cad = new CVARNSerieCAD();
+  for (CVARNPresentationSerie* series : {static_cast<CVARNPresentationSerie*>(gsps), static_cast<CVARNPresentationSerie*>(cad)}) {
+    series->SetStudy(study);
+    ASSERT_TRUE(study->AddPresentationSerie(series));
+    auto* record = new SDownloadSeriesInfos();
+    record->imageSource = viewer::SOURCE_LOCAL;
+    record->imageFolder = objects.Path();
+    record->imageCount = 2;
+    series->AddSeriesRecord(record);
+    series->SetImageCount(2);
+    series->SetSourceKind(viewer::KIND_SINGLE_FILE);
+  }
+  // The series link records, read as the download worker reads them.
+  const auto read = [&](CVARNPresentationSerie& series, const std::string& text) {
+    const std::string path = m_files.Write(series.GetModality() == nsModality::PR ? "pr.lnk" : "sr.lnk", text);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    SDownloadSeriesInfos record;
+    int expected = 0;
+    char line[260];
+    fpos_t position;
+    while (std::fgets(line, sizeof line, file)) {
+      if (line[0] == '\n') continue;
+      ASSERT_EQ(fgetpos(file, &position), 0);
+      ASSERT_TRUE(series.ParseImageSection(line, file, &position, expected, record)) << line;
+      ASSERT_EQ(fsetpos(file, &position), 0);
+    }
+    std::fclose(file);
+  };
+  read(*gsps, "[PR0]\nUID=" + states[0] + "\nRSoIUID=" + std::string(kRight) + "\nSeUID=1.2.3\n[PR1]\nUID=" + states[1] +
+                  "\nRSoIUID=" + kRight + "\nSeUID=1.2.3\n");
+  read(*cad, "[0]\nUID=" + reports[0] + "\n[1]\nUID=" + reports[1] + "\n");
+  for (CVARNPresentationSerie* series : {static_cast<CVARNPresentationSerie*>(gsps), static_cast<CVARNPresentationSerie*>(cad)}) {
+    series->StartDownload(0, true, viewer::FORMAT_OWN);
+    ASSERT_TRUE(Wait([&] { return series->GetLoadedCount() == 2; })) << series->GetModality();
+    series->StopDownloadThreads();
+  }
+
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  // The right CC image in the active cell.
+  CViewerImage* right = images.at("RCC");
+  ASSERT_TRUE(view->ShowImage(mg->GetDisplayIndex(right), false, true));
+  ASSERT_EQ(view->GetActiveImage(true), right);
+  ASSERT_EQ(study->GetCadObjectCount(*right), 2);
+  ASSERT_EQ(study->GetPresentationObjectCount(*right), 2);
+  const auto cadShown = [&] { return study->GetCadObjectPosition(*right); };
+  const auto stateShown = [&] { return study->GetPresentationObjectPosition(*right); };
+
+  // Setting 0: nothing is applied, the refresh is still scheduled.
+  context.seriesSynchronisation = 0;
+  const int before = view->GetCounters().updateAllCases;
+  view->SendMessage(WM_COMMAND, 16291, 0);
+  EXPECT_EQ(cadShown(), -1);
+  EXPECT_TRUE(Wait([&] { return view->GetCounters().updateAllCases > before; }, 10)) << "timer 3 refreshes the cells";
+
+  context.seriesSynchronisation = 2;
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    int cad, state;
+    const char* what;
+  } steps[] = {
+      {WM_COMMAND, 16291, 0, -1, "first CAD object"},
+      {UM_NEXT_CAD_OBJECT, 0, 1, -1, "next CAD object"},
+      {UM_NEXT_CAD_OBJECT, 0, -1, -1, "past the last: the default presentation"},
+      {UM_NEXT_CAD_OBJECT, 0, 0, -1, "none shown: the first"},
+      {WM_COMMAND, 31211 + 1, 1, -1, "context entry of CAD object 1"},
+      {WM_COMMAND, 16292, -1, 0, "first presentation state (none of them shown)"},
+      {UM_SWITCH_PRESENTATION_STATE, 0, -1, 1, "next presentation state (F11)"},
+      {WM_COMMAND, 31111 + 0, -1, 0, "context entry of state 0"},
+      {UM_SWITCH_PRESENTATION_STATE, 0, -1, 1, "next"},
+      {UM_SWITCH_PRESENTATION_STATE, 0, -1, -1, "past the last: the default presentation"},
+  };
+  for (const Step& step : steps) {
+    const int refreshes = view->GetCounters().updateAllCases;
+    view->SendMessage(step.message, step.wParam, 0);
+    EXPECT_EQ(cadShown(), step.cad) << step.what;
+    EXPECT_EQ(stateShown(), step.state) << step.what;
+    EXPECT_EQ(view->GetCounters().updateAllCases, refreshes) << "only the active cell at once: " << step.what;
+    if (step.cad == 1 && step.message == WM_COMMAND) {
+      EXPECT_EQ(right->GetPresentation()->GetTypeName(), "CAD");
+      SavePicture("koltoxu_hanging_cad_object");
+    }
+  }
+  // The left image shows no object of its own.
+  EXPECT_EQ(study->GetCadObjectPosition(*images.at("LCC")), -1);
+
+  // Shift held inverts the MG series' flag: every image of the series the object applies
+  // to takes it, and every cell is refreshed at once.
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  const int all = view->GetCounters().updateAllCases;
+  view->SendMessage(WM_COMMAND, 16291, 0);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(cadShown(), 0);
+  EXPECT_EQ(study->GetCadObjectPosition(*images.at("LCC")), 0) << "the report names the left image too";
+  EXPECT_EQ(study->GetCadObjectPosition(*images.at("RMLO")), -1) << "no report names it";
+  EXPECT_GT(view->GetCounters().updateAllCases, all);
+  context.presentationStatesEnabled = false;
+  context.cadEnabled = false;
+}
+
+}  // namespace
