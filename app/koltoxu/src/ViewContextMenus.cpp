@@ -67,8 +67,6 @@ XML::DOMNode* Group(XML::CGXML& xml, const char* root, const char* group) {
 // Ranges of the image menu's list entries.
 constexpr UINT kFirstStudyEntry = 30060, kLastStudyEntry = 31058;
 constexpr UINT kDeleteAnnotation = 31060, kAnnotationProperties = 31061;
-constexpr UINT kFirstPresentation = 31111, kLastPresentation = 31209;
-constexpr UINT kFirstCad = 31211, kLastCad = 31309;
 constexpr UINT kFirstProtocol = 31322, kLastProtocol = 31340;
 constexpr UINT kFirstCurrentMammo = 31342, kLastCurrentMammo = 31360;
 constexpr UINT kFirstPriorMammo = 31362, kLastPriorMammo = 31380;
@@ -558,19 +556,8 @@ bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
       ZRMFC_GE_InteractivePropertyDlg::DisplayAnotationProperty(measures->GetActive(), POINT{0, 0});
     return true;
   }
-  if ((id >= kFirstPresentation && id <= kLastPresentation) || (id >= kFirstCad && id <= kLastCad)) {
-    CViewerImage* image = GetActiveImage(true);
-    CVARNExamen* study = GetCurrentExamen();
-    if (!image || !study) return true;
-    const bool applied = id <= kLastPresentation
-                             ? study->ApplyPresentationObject(static_cast<int>(id - kFirstPresentation), *image)
-                             : study->ApplyCadObject(static_cast<int>(id - kFirstCad), *image);
-    if (applied) {
-      SetCasesModified();
-      UpdateAllCases();
-    }
-    return true;
-  }
+  // Presentation-state and CAD entries (31111.., 31211..) go on to the view's presentation
+  // navigation handlers.
   if (id >= kFirstProtocol && id <= kLastProtocol) {
     CVARNExamen::ResetHistoryOrder();
     return true;

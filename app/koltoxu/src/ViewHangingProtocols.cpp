@@ -1,6 +1,7 @@
 // The main view's hanging protocols and mammography view types (images placed in cells by
 // image boxes, mirrored and zoomed as the boxes say), the fit-breast zoom, and the
 // navigation through the presentation-state and CAD objects of the active image.
+#include <win32/diagnostics.h>
 #include <koltoxu/VARNViewerView.h>
 
 #include <koltoxu/MainFrm.h>
@@ -178,7 +179,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
   const int count = serie->GetImageCount();
   int boxNumber = 0;
   for (const HP::CHPImageBox& box : sequence->GetImageBoxes()) {
-    std::printf("------------ imagebox %d ----------------\n", boxNumber++);
+    KxDiagnostic("------------ imagebox %d ----------------\n", boxNumber++);
     box.Dump();
     const int cell = box.m_nIndexRow * sequence->GetNbColumns() + box.m_nIndexColumn;
     if (cell < 0 || cell >= m_nCaseCount) continue;
@@ -186,7 +187,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
       CViewerImage* image = serie->GetImage(position);
       if (!image || !image->IsAvailable()) continue;
       if (!ImageMatchesBox(image, box)) continue;
-      std::printf("\n----Match with image indiceDICOM %d\n", image->GetImageNumber());
+      KxDiagnostic("\n----Match with image indiceDICOM %d\n", image->GetImageNumber());
       // A filled cell keeps its image: the next matching image is tried.
       if (m_pParametresCase[cell].m_nImageIndex != -1) continue;
       m_pParametresCase[cell].m_nImageIndex = position;
@@ -201,7 +202,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
       break;
     }
   }
-  std::printf("%s\n%s\n", std::string(50, '-').c_str(), std::string(50, '-').c_str());
+  KxDiagnostic("%s\n%s\n", std::string(50, '-').c_str(), std::string(50, '-').c_str());
 }
 
 bool CVARNViewerView::ImageMatchesBox(CViewerImage* image, const HP::CHPImageBox& box) const {

@@ -89,24 +89,8 @@ void CBaseWnd::GetViewSize(int& width, int& height) {
 
 RPL_Pipeline* CBaseWnd::GetPipeline() {
   if (m_pPipeline || !GetImage()) return m_pPipeline;
-  m_pPipeline = new RPL_Pipeline();
-  auto* source = new RPL_2DSource(nullptr);
-  auto* modality = new RPL_LUT(source);
-  modality->SetLabel("ModalityLUT");
-  auto* stretch = new RPL_Stretch(modality);
-  stretch->SetInvisible(true);
-  auto* zoom = new RPL_ZoomPan(stretch);
-  zoom->SetOrder(3);
-  auto* voi = new RPL_LUT(zoom);
-  voi->SetLabel("VOILUT");
-  auto* presentation = new RPL_LUT(voi);
-  presentation->SetLabel("PresentationLUT");
-  auto* windowing = new RPL_Windowing(presentation);
-  auto* flatten = new RPL_Flatten(windowing);
-  auto* ge = new RPL_GE(flatten);
-  auto* blt = new RPL_Blt(ge);
-  blt->SetOffset(m_nBorderWidth);
-  m_pPipeline->AddAllPreviousStages(blt, nullptr);
+  RPL_GE* ge = nullptr;
+  m_pPipeline = CUneImage::NewCellPipeline(m_nBorderWidth, &ge);
   // The image's measurements, the own elements and the calibration managers to start with.
   CViewerImage* image = GetImage();
   std::shared_ptr<GE_Manager> measure;

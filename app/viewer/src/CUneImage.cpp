@@ -231,9 +231,8 @@ void CUneImage::CreateProgressBar() {
 
 GE_Icon* CUneImage::GetIcon(int index) const { return index >= 0 && index < kIconCount ? m_pIcons[index] : nullptr; }
 
-void CUneImage::BuildPipeline() {
-  delete m_pPipeline;
-  m_pPipeline = new RPL_Pipeline();
+RPL_Pipeline* CUneImage::NewCellPipeline(int bltOffset, RPL_GE** ge) {
+  auto* pipeline = new RPL_Pipeline();
   auto* source = new RPL_2DSource(nullptr);
   auto* modality = new RPL_LUT(source);
   modality->SetLabel("ModalityLUT");
@@ -247,11 +246,19 @@ void CUneImage::BuildPipeline() {
   presentation->SetLabel("PresentationLUT");
   auto* windowing = new RPL_Windowing(presentation);
   auto* flatten = new RPL_Flatten(windowing);
-  auto* ge = new RPL_GE(flatten);
-  auto* blt = new RPL_Blt(ge);
-  if (m_pWnd) blt->SetOffset(m_pWnd->GetFrameWidth());
-  m_pPipeline->AddAllPreviousStages(blt, nullptr);
-  source->AddOutRaster(GetBlankRaster());
+  auto* geStage = new RPL_GE(flatten);
+  auto* blt = new RPL_Blt(geStage);
+  blt->SetOffset(bltOffset);
+  pipeline->AddAllPreviousStages(blt, nullptr);
+  if (ge) *ge = geStage;
+  return pipeline;
+}
+
+void CUneImage::BuildPipeline() {
+  delete m_pPipeline;
+  m_pPipeline = NewCellPipeline(m_pWnd ? m_pWnd->GetFrameWidth() : 0, nullptr);
+  if (auto* source = dynamic_cast<RPL_2DSource*>(m_pPipeline->GetStageByType(RPL_TYPE_SOURCE)))
+    source->AddOutRaster(GetBlankRaster());
 }
 
 void CUneImage::SetPipeline(RPL_Pipeline* pipeline) {

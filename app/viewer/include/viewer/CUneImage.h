@@ -26,6 +26,7 @@ class GE_Icon;
 class GE_Manager;
 class GE_ProgressBar;
 class RPL_Pipeline;
+class RPL_GE;
 class TI_Raster;
 
 class CUneImage : public CObject {
@@ -46,6 +47,10 @@ class CUneImage : public CObject {
 
   // Deletes any old pipeline and builds the cell's stage chain.
   void BuildPipeline();
+  // A new chain of the cell's ten stages (source, modality table, stretch, zoom, VOI table,
+  // presentation table, windowing, overlays, elements, blit at bltOffset); ge receives the
+  // element stage when given. The image window and the magnifier draw through it.
+  static RPL_Pipeline* NewCellPipeline(int bltOffset, RPL_GE** ge);
   // Deletes the current pipeline and takes the given one (owned from now on).
   void SetPipeline(RPL_Pipeline* pipeline);
   RPL_Pipeline* GetPipeline() const { return m_pPipeline; }
