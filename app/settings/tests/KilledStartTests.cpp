@@ -6,6 +6,8 @@
 #include <testsupport/TempDir.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <csignal>
 #include <set>
 #include <thread>
@@ -31,7 +33,7 @@ TEST(KilledStart, UpdateKilledMidwayIsFinishedByTheNextStart) {
   Child last("update", folder, dir.Path());
   std::string line, messages;
   while (!(line = last.Line()).empty() && line != "done") messages += line + "\n";
-  EXPECT_EQ(line, "done") << messages;
+  EXPECT_EQ(line, "done") << messages << kxtest::TempDir::Read(folder + "/server.log");
   EXPECT_EQ(messages, "");
   std::string versions = last.Line();
   // The newest version is the current one; an interrupted run may have recorded version 1.
@@ -66,4 +68,20 @@ TEST(KilledStart, ServersWrittenBeforeAKillAreKept) {
     EXPECT_EQ(line.substr(bar + 1), "pw " + description.substr(7, description.find(' ', 7) - 7)) << line;
   }
   for (const auto& d : committed) EXPECT_EQ(found.count(d), 1u) << "lost: " << d;
+}
+
+// A first start killed while the storage engine wrote its control file leaves a short file;
+// the next start makes it again instead of refusing to start for ever.
+TEST(KilledStart, AShortEngineControlFileOfAKilledFirstStartIsMadeAgain) {
+  kxtest::TempDir dir("kx-settings-kill");
+  const std::string folder = dir.Path() + "/db";
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  std::ofstream(folder + "/aria_log_control", std::ios::binary) << std::string(10, '\xfe');
+  Child last("update", folder, dir.Path());
+  std::string line, messages;
+  while (!(line = last.Line()).empty() && line != "done") messages += line + "\n";
+  EXPECT_EQ(line, "done") << messages << kxtest::TempDir::Read(folder + "/server.log");
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(std::filesystem::file_size(folder + "/aria_log_control"), 52u);
 }

@@ -150,6 +150,24 @@ int TakeLock(const std::string& folder, int timeoutMs) {
   return fd;
 }
 
+// The storage engine writes its control file (52 bytes) whole at its first start and only
+// rewrites it in place afterwards. A first start killed while writing it leaves a short file,
+// with which the engine refuses to start ever again; no table was written by then, so the
+// short file and the engine's log of that start are removed and the engine makes them anew.
+void RemoveInterruptedEngineStart(const std::string& folder) {
+  constexpr off_t kControlFileSize = 52;
+  const std::string control = folder + "/aria_log_control";
+  struct stat st {};
+  if (::stat(control.c_str(), &st) != 0 || st.st_size >= kControlFileSize) return;
+  KxDiagnostic("localdb: the storage engine's control file of an interrupted first start is remade\n");
+  ::unlink(control.c_str());
+  for (int n = 1; n < 100; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/aria_log.%08d", n);
+    if (::unlink((folder + name).c_str()) != 0) break;
+  }
+}
+
 void EndServer() {
   {
     std::lock_guard<std::mutex> lock(g_serverMutex);
@@ -205,6 +223,7 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   }
   MakePrivateFolder(folder);
   int fd = TakeLock(folder, lockTimeoutMs);
+  RemoveInterruptedEngineStart(folder);
 
   std::string dataArg = "--datadir=" + folder;
   std::string tmpArg = "--tmpdir=" + folder;
