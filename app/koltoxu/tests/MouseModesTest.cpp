@@ -510,9 +510,7 @@ TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
   ASSERT_TRUE(state && wnd);
   struct Case {
     int dx, dy;
-  // A band of a few pixels (which must give the cap of 50) is left out: in the program as
-  // merged it is not carried out, an open fault of the small-band path.
-  } cases[] = {{120, 80}};
+  } cases[] = {{120, 80}, {1, 1}};
   for (const Case& c : cases) {
     state->SetZoomState(0);
     Render();
@@ -534,6 +532,8 @@ TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
       }
       return KxTestApplication().PreTranslateMessage(&m) != FALSE;
     });
+    // The press of the next case at the same place must not make a double click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
     kxtest::MouseMove(view->m_hWnd, a);
     kxtest::MousePress(view->m_hWnd, a);
     kxtest::MouseRelease(view->m_hWnd, to);
@@ -547,6 +547,7 @@ TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
     EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
     if (c.dx > 1) SavePicture("koltoxu_mode_zoom_rectangle");
   }
+  EXPECT_FLOAT_EQ(state->GetZoomFactor(), 50.0f) << "a one-pixel band gives the cap";
 }
 
 // Ctrl + wheel scales the elements' texts only with the WYSIWYG option, by 1.1 a notch,
