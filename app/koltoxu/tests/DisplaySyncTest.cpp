@@ -3,6 +3,7 @@
 // their own positions, orientations and windows: each command reaches the view through
 // the frame (as a toolbar button or context-menu entry sends it) or through the keyboard,
 // changes the active image's display state and refreshes the cells the refresh rule names.
+#include <win32/cnumbers.h>
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -111,16 +112,16 @@ class DisplaySync : public ::testing::Test {
     serie->SetSourceKind(viewer::KIND_SINGLE_FILE);
     serie->SetImageCount(count + missing);
     char orientation[160];
-    std::snprintf(orientation, sizeof orientation, "%.6f\\%.6f\\%.6f\\%.6f\\%.6f\\%.6f", g.rowX, g.rowY, g.rowZ,
-                  g.colX, g.colY, g.colZ);
+    KxSnprintfC(orientation, sizeof orientation, "%.6f\\%.6f\\%.6f\\%.6f\\%.6f\\%.6f", g.rowX, g.rowY, g.rowZ,
+                g.colX, g.colY, g.colZ);
     for (int i = 0; i < count + missing; ++i) {
       const std::string uid = "1.2.826.0.1.3680043.9.7433.6." + std::to_string(++m_uids);
       const std::string path = m_files.Path() + "/" + name + "/" + std::to_string(i) + ".dcm";
       if (i < count) {
         m_files.Write(name + "/" + std::to_string(i) + ".dcm", bytes);
         char position[120];
-        std::snprintf(position, sizeof position, "%.4f\\%.4f\\%.4f", -158.1358 + g.stepX * i,
-                      -179.0358 + g.stepY * i, g.startZ + g.stepZ * i);
+        KxSnprintfC(position, sizeof position, "%.4f\\%.4f\\%.4f", -158.1358 + g.stepX * i,
+                    -179.0358 + g.stepY * i, g.startZ + g.stepZ * i);
         std::vector<std::string> args{"dcmodify", "-nb", "-m", "(0008,0018)=" + uid, "-m",
                                       "(0020,000e)=1.2.826.0.1.3680043.9.7433.7." + name, "-m",
                                       "(0020,0013)=" + std::to_string(i + 1), "-m",
