@@ -10,11 +10,25 @@
 
 #include <win32/diagnostics.h>
 
+#include <cstdio>
+
 IMPLEMENT_DYNAMIC(CVARNPresentationSerie, CVARNSerieBase)
 
 CVARNPresentationSerie::CVARNPresentationSerie(int modality) : m_modality(modality) {}
 
 CVARNPresentationSerie::~CVARNPresentationSerie() { StopDownloadThreads(); }
+
+bool CVARNPresentationSerie::LoadObjectFile(const std::string& uid, const char* suffix,
+                                            const std::function<bool(const char*)>& load, const char* failure) {
+  bool temporary = false;
+  const std::string path = GetObjectFile(uid, suffix, temporary);
+  Lock();
+  const bool loaded = !path.empty() && load(path.c_str());
+  Unlock();
+  if (temporary) std::remove(path.c_str());
+  if (!loaded) KxDiagnostic("%s\n", failure);
+  return loaded;
+}
 
 std::string CVARNPresentationSerie::GetObjectFile(const std::string& uid, const char* suffix, bool& temporary) {
   temporary = false;

@@ -133,16 +133,9 @@ bool CVARNSerieCAD::LoadSerie(int, int, bool, int) {
   RunLoadPass([this, &failures](int i) {
     std::shared_ptr<CCadSR> report = GetCadSR(i);
     if (!report) return false;
-    bool temporary = false;
-    const std::string path = GetObjectFile(report->GetUID(), "_SR.dic", temporary);
-    Lock();
-    const bool loaded = !path.empty() && report->Load(path.c_str());
-    Unlock();
-    if (temporary) std::remove(path.c_str());
-    if (!loaded) {
+    if (!LoadObjectFile(report->GetUID(), "_SR.dic", [&](const char* path) { return report->Load(path); },
+                        "ERROR (CVARNSerieCAD::LoadSerie) unable to load CAD"))
       ++failures;
-      KxDiagnostic("ERROR (CVARNSerieCAD::LoadSerie) unable to load CAD\n");
-    }
     return true;
   });
   return failures == 0;

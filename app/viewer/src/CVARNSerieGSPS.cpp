@@ -122,17 +122,10 @@ bool CVARNSerieGSPS::LoadSerie(int, int, bool, int) {
   RunLoadPass([this, &failures](int i) {
     boost::shared_ptr<CGsps> gsps = GetGsps(i);
     if (!gsps) return false;
-    bool temporary = false;
-    const std::string path = GetObjectFile(gsps->GetSOPInstanceUID().GetString(), "_PR.dic", temporary);
-    // Loaded under the series' lock: the user-interface thread reads the toolkit state.
-    Lock();
-    const bool loaded = !path.empty() && gsps->Load(path.c_str());
-    Unlock();
-    if (temporary) std::remove(path.c_str());
-    if (!loaded) {
+    if (!LoadObjectFile(gsps->GetSOPInstanceUID().GetString(), "_PR.dic",
+                        [&](const char* path) { return gsps->Load(path); },
+                        "ERROR (CVARNSerieGSPS::LoadSerie) unable to load gsps"))
       ++failures;
-      KxDiagnostic("ERROR (CVARNSerieGSPS::LoadSerie) unable to load gsps\n");
-    }
     return true;
   });
   return failures == 0;

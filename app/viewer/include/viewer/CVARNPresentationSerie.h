@@ -9,6 +9,7 @@
 #include <viewer/CVARNSerie.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class CViewerImage;
@@ -62,6 +63,11 @@ class CVARNPresentationSerie : public CVARNSerieBase, public IImagePresentationF
   // 1353 (nothing at all without a first record); load(i) answers false when there is no object i (the pass stops).
   template <class Load>
   void RunLoadPass(Load load);
+  // Loads one object: its file (GetObjectFile) is handed to load under the series' lock (the
+  // user-interface thread reads the toolkit state), a temporary copy is removed after; false,
+  // with the diagnostic failure, when it did not load.
+  bool LoadObjectFile(const std::string& uid, const char* suffix, const std::function<bool(const char*)>& load,
+                      const char* failure);
 
  private:
   int m_modality;
