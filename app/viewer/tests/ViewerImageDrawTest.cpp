@@ -356,7 +356,8 @@ TEST_F(ViewerImageInfosTest, TheShippedConfigurationsGiveACtImageItsTextsAndScal
   std::string id;
   ASSERT_TRUE(image->GetImageObject()->GetValue(DCM_PatientID, id));
   EXPECT_TRUE(has("PID: " + id));
-  EXPECT_TRUE(has("R") && has("A") && has("L") && has("P")) << "the orientation labels of the four sides";
+  EXPECT_TRUE(has("R") && has("A") && has("P")) << "the orientation labels of three sides";
+  EXPECT_FALSE(has("L")) << "the right side holds the scale bar alone";
   EXPECT_TRUE(has("")) << "TR and TE of a CT are absent: the line stays empty";
   int scales = 0;
   GE_Container* container = info->GetContainer();
