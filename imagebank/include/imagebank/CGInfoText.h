@@ -5,6 +5,7 @@
 
 #include <foundation/GFont.h>
 #include <foundation/IGraphics.h>
+#include <imagebank/CGArray.h>
 #include <mfc/CArray.h>
 
 #include <string>
@@ -33,40 +34,6 @@ class CGInfoText {
   virtual ~CGInfoText();
 
   CGDrawText m_aText[3];
-};
-
-// A list of item pointers that deletes its items in Free while it owns them.
-template <class T>
-class CGArray : public CArray<T*, T*> {
- public:
-  CGArray() : m_bFreeResource(true) {}
-  ~CGArray() override { Free(); }
-
-  void SetFreeResource(bool owns) { m_bFreeResource = owns; }
-  // Deletes the items when the list owns them, then empties it.
-  void Free() {
-    if (m_bFreeResource) {
-      for (INT_PTR i = 0; i < this->GetSize(); ++i) delete this->GetAt(i);
-    }
-    this->RemoveAll();
-  }
-  // Appends copies of the other list's items, up to its first null item.
-  void CopyArray(const CGArray<T>& other) {
-    for (INT_PTR i = 0; i < other.GetSize(); ++i) {
-      const T* item = other.GetAt(i);
-      if (item == nullptr) break;
-      this->Add(new T(*item));
-    }
-  }
-  // A new owning list with copies of the items; the caller deletes it.
-  CGArray<T>* Clone() const {
-    auto* copy = new CGArray<T>;
-    copy->CopyArray(*this);
-    return copy;
-  }
-
- protected:
-  bool m_bFreeResource;
 };
 
 class CGInfoTextArray : public CGArray<CGInfoText> {
