@@ -19,6 +19,8 @@
 #include <settings/ConfigFiles.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
+#include <user/commdlg.h>
+#include <win32/shellfolders.h>
 #include <settings/Preferences.h>
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
@@ -390,6 +392,19 @@ void CMainFrame::CreateTreeBar() {
     KxDiagnostic("KOLTOXU: the DICOMDIR tree bar cannot be created\n");
     return;
   }
+  // "Load DICOMDIR" asks for the folder with the system's folder browser.
+  bar->m_chooseFolder = [this]() -> std::string {
+    BROWSEINFOA info{};
+    info.hwndOwner = m_hWnd;
+    info.lpszTitle = Tr("Please, select the root directory");
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return std::string();
+    char path[MAX_PATH] = {};
+    const bool named = SHGetPathFromIDListA(chosen, path);
+    ILFree(chosen);
+    return named ? std::string(path) : std::string();
+  };
   bar->EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(bar.get(), AFX_IDW_DOCKBAR_LEFT);
   m_pTreeBar = std::move(bar);

@@ -37,6 +37,12 @@
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <win32/messagebox.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -914,6 +920,61 @@ TEST_F(Shell, TheToolbarTagTestReadsTheActiveSeriesFirstImage) {
   for (const Case& c : cases)
     EXPECT_EQ(CMainFrame::TestToolBarTag(frame, c.group, c.element, c.pattern), c.match)
         << std::hex << c.group << "," << c.element << " " << c.pattern;
+}
+
+}  // namespace
+
+namespace {
+
+// The tree bar's "Load DICOMDIR" button asks for a folder with the folder browser; the
+// folder typed there is loaded into the tree.
+TEST_F(Shell, TheLoadButtonAsksForTheFolderAndLoadsItsDicomDir) {
+  cdbrowse::CTreeCtrlBar* bar = frame->GetTreeBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  if (!bar->IsShown()) frame->ToggleTreeBar();
+  kxtest::TempDir tmp("kx-shell-load");
+  const std::string cd = tmp.File("disc");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, {cdtest::File{"CT_small.dcm", "P1/IM0001", "Load^Button", "1.2.826.0.1.3680043.9.7109.1",
+                                                   "1.2.826.0.1.3680043.9.7109.1.1",
+                                                   "1.2.826.0.1.3680043.9.7109.1.1.1", "CT", "1", "Chest"}}));
+  // Types the folder into the browser once it shows (or presses Escape).
+  auto answer = [](const std::string& folder) {
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [=] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        if (!fd || fd->objectName() != "KxFolderDialog" || !fd->isVisible()) continue;
+        if (folder.empty()) {
+          QTest::keyClick(fd, Qt::Key_Escape);
+        } else if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) {
+          // In the folder's parent, the folder's name is typed and Enter pressed.
+          const size_t slash = folder.find_last_of('/');
+          fd->setDirectory(QString::fromStdString(folder.substr(0, slash)));
+          QTest::keyClicks(edit, QString::fromStdString(folder.substr(slash + 1)));
+          QTest::keyClick(edit, Qt::Key_Return);
+        }
+        return;
+      }
+      if (++*tries < 500)
+        if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+  };
+  const size_t roots = bar->Roots().size();
+  HWND load = ::GetDlgItem(bar->m_hWnd, cdbrowse::kCmdLoadDicomDir);
+  ASSERT_NE(load, nullptr);
+  answer("");
+  kxtest::Click(load, POINT{20, 20});
+  kxtest::PumpMessages();
+  EXPECT_EQ(bar->Roots().size(), roots) << "cancelled: nothing loaded";
+  answer(cd);
+  kxtest::Click(load, POINT{20, 20});
+  kxtest::PumpMessages();
+  ASSERT_EQ(bar->Roots().size(), roots + 1);
+  EXPECT_EQ(bar->Roots().back()->folder, cd + "/");
+  kxtest::SaveWindowPng(frame->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_tree_bar_loaded_folder");
 }
 
 }  // namespace
