@@ -781,7 +781,8 @@ BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 // ---- closing and the study-update timer
 
 void CMainFrame::OnClose() {
-  // No workspace and no download worker exist yet; the element styles are kept.
+  // The interactive-element styles are kept for the next start (the program opens no
+  // advanced workspace of its own yet).
   if (CVARNViewerApp* app = GetViewerApp())
     CInteracivePropertiesSerializer().Save(app->GetDataConfigFolder() + "InteractiveProperties.xml");
   KillTimer(kStudyUpdateTimer);
