@@ -5,6 +5,11 @@
 #include <win32/messagebox.h>
 #include <win32/volumes.h>
 
+#include <foundation/GColor.h>
+#include <widgetkit/ZRMFC_CXmlCommonQuery.h>
+
+#include <libintl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -49,6 +54,11 @@ std::string Format(const char* fmt, auto... args) {
 }
 
 bool Is(const char* modality, const char* what) { return std::string(modality) == what; }
+
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// A named application colour, read when it is used so that a changed palette shows at once.
+COLORREF AppColour(const char* name) { return FWK::GAppColor::Get(FWK::GAppColor::Add(name)); }
 
 // Mount table fields escape blanks, tabs, new lines and backslashes as \ooo.
 std::string Unescape(const std::string& field) {
@@ -170,18 +180,19 @@ void CTreeCtrlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 }
 
 CTreeCtrlBar::~CTreeCtrlBar() {
-  if (m_tips) ::DestroyWindow(m_tips);
   if (m_hWnd) DestroyWindow();
+  if (m_menuBrush) ::DeleteObject(m_menuBrush);
   if (m_font) ::DeleteObject(m_font);
   if (m_images) ImageList_Destroy(m_images);
 }
 
-BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT id) {
+BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT id, const std::string& tooltipFont,
+                          int tooltipFontSize) {
   m_largeMode = largeMode;
   m_dockedWidth = largeMode ? 480 : 280;
   m_szDefault = CSize(rect.right - rect.left, rect.bottom - rect.top);
   m_dwStyle = CBRS_ALIGN_LEFT;
-  LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_MENU));
+  LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW), nullptr);
   if (!CWnd::CreateEx(0, cls, "DICOMDIR", WS_CHILD | WS_CLIPCHILDREN, rect, parent, id)) return FALSE;
   const RECT none{0, 0, 10, 10};
   if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS |
@@ -189,9 +200,7 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
                      none, this, kTreeCtrlId))
     return FALSE;
   m_tree.SendMessage(TVM_SETITEMHEIGHT, m_largeMode ? 40 : 20);
-  m_tree.SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
-  m_tree.SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
-  m_tree.SendMessage(TVM_SETLINECOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENUTEXT)));
+  ApplyTreeColours();
   m_images = MakeIcons(m_largeMode ? 32 : 16);
   if (m_images) m_tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
   LOGFONTA lf{};
@@ -200,23 +209,20 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Verdana");
   m_font = ::CreateFontIndirect(&lf);
   if (m_font) m_tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+  // Picture buttons on the menu colour; each one's tooltip says its command.
   static const char* const kTexts[4] = {"Load DICOMDIR", "Refresh tree", "Export images from CD", "Eject CD"};
   static const UINT kIds[4] = {kCmdLoadDicomDir, kCmdRefreshTree, kCmdExportFromCd, kCmdEjectCd};
   for (int i = 0; i < 4; ++i) {
+    ZRMFC_VARNButton& button = m_buttons[i];
+    button.o_SetTooltipText(ZRMFC_ToWide(Tr(kTexts[i])));
+    button.o_SetFontNameTooltip(tooltipFont);
+    button.o_SetFontSize(tooltipFontSize);
+    button.o_SetBkColor(AppColour("cMenu"));
+    button.o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_SMALL, kButtonImages[i]);
+    button.o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_BIG, kButtonImages[i] + 1);
     const RECT r{0, 0, 43, 43};
-    if (!m_buttons[i].Create(kTexts[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, this, kIds[i])) return FALSE;
-  }
-  // Each button's tooltip says its command.
-  m_tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr, nullptr,
-                             nullptr);
-  for (int i = 0; m_tips && i < 4; ++i) {
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = m_hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(m_buttons[i].m_hWnd);
-    ti.lpszText = const_cast<LPSTR>(kTexts[i]);
-    ::SendMessageA(m_tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    if (!button.o_Create(kTexts[i], r, this, kIds[i])) return FALSE;
+    button.o_UpdateRectInterne();
   }
   // Exporting images from the CD is not offered: its button stays disabled.
   m_buttons[2].EnableWindow(FALSE);
@@ -224,6 +230,18 @@ BOOL CTreeCtrlBar::Create(CWnd* parent, const RECT& rect, bool largeMode, UINT i
   GetClientRect(&client);
   Layout(client.right, client.bottom);
   return TRUE;
+}
+
+void CTreeCtrlBar::ApplyTreeColours() {
+  if (!m_tree.m_hWnd) return;
+  // Only a changed colour is set again: setting one repaints the tree.
+  const COLORREF back = AppColour("cMenu"), text = AppColour("cMenuText");
+  if (static_cast<COLORREF>(m_tree.SendMessage(TVM_GETBKCOLOR)) != back)
+    m_tree.SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(back));
+  if (static_cast<COLORREF>(m_tree.SendMessage(TVM_GETTEXTCOLOR)) != text)
+    m_tree.SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(text));
+  if (static_cast<COLORREF>(m_tree.SendMessage(TVM_GETLINECOLOR)) != text)
+    m_tree.SendMessage(TVM_SETLINECOLOR, 0, static_cast<LPARAM>(text));
 }
 
 void CTreeCtrlBar::Layout(int cx, int cy) {
@@ -310,7 +328,7 @@ void CTreeCtrlBar::AddServerRoot() {
   if (studies.empty()) return;
   auto root = std::make_unique<CdRoot>();
   root->kind = 2;
-  root->item = Insert("KOLT4 SERVER", 6, 0, TVI_ROOT);
+  root->item = Insert(Tr("KOLT4 SERVER"), 6, 0, TVI_ROOT);
   HTREEITEM patient = Insert("", 1, 0, root->item);
   m_roots.push_back(std::move(root));
   HTREEITEM firstSeries = nullptr;
@@ -318,14 +336,14 @@ void CTreeCtrlBar::AddServerRoot() {
   for (const CdServerStudy& study : studies) {
     m_tree.SetItemText(patient, study.patientName.c_str());
     HTREEITEM studyItem =
-        Insert(Format("%s %s", study.dateText.substr(0, 10).c_str(), study.description.c_str()), 2, studyNumber++, patient);
+        Insert(Format(Tr("%s %s"), study.dateText.substr(0, 10).c_str(), study.description.c_str()), 2, studyNumber++, patient);
     int position = 0;
     for (const CdServerSeries& series : study.series) {
       int icon = series.nativeDicom ? 3 : series.wavelet ? 7 : series.jpeg ? 8 : 3;
       std::string desc = series.description;
       if (series.imageCount == 0) desc = "[JPEG] " + desc, icon = 8;
-      HTREEITEM item = Insert(Format("[%s] %d: %s (%d %s)", series.modality.c_str(), ++position, desc.c_str(),
-                                     series.imageCount, "Im"),
+      HTREEITEM item = Insert(Format(Tr("[%s] %d: %s (%d %s)"), series.modality.c_str(), ++position, desc.c_str(),
+                                     series.imageCount, Tr("Im")),
                               icon, seriesNumber++, studyItem);
       if (!firstSeries) firstSeries = item;
     }
@@ -340,7 +358,7 @@ void CTreeCtrlBar::OpenFromServer(int level, const std::vector<int>& positions) 
     const std::vector<CdServerStudy> studies = m_document->GetServerStudies();
     if (study < static_cast<int>(studies.size()) && series < static_cast<int>(studies[study].series.size()) &&
         studies[study].series[series].imageCount == 0) {
-      MessageBoxA(m_hWnd, "No DICOM image in this series", "KOLTOXU", MB_OK | MB_ICONINFORMATION);
+      MessageBoxA(m_hWnd, Tr("No DICOM image in this series"), "KOLTOXU", MB_OK | MB_ICONINFORMATION);
       return;
     }
   }
@@ -366,7 +384,7 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
       study.o_bGetStudyDate(date);
       study.o_bGetStudyDescription(desc);
       HTREEITEM studyItem =
-          Insert(Format("%s %s", DayMonthYear(date).c_str(), desc), 2, keep(CDicomDirExamen(study)), patientItem);
+          Insert(Format(Tr("%s %s"), DayMonthYear(date).c_str(), desc), 2, keep(CDicomDirExamen(study)), patientItem);
       // Key images: the documents of the study's first key-object series.
       HTREEITEM keyItem = nullptr;
       for (unsigned k = 0; k < study.o_uiGetNbSeries(); ++k) {
@@ -378,7 +396,7 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
         for (unsigned d = 0; d < series.o_uiGetNbImages(); ++d)
           series.o_GetKODoc(d).o_iFillInstanceUIDArray(CString(root.folder.c_str()), uids);
         for (int u = 0; u < uids.GetSize(); ++u) m_keyImageUids.emplace_back(static_cast<const char*>(uids[u]));
-        if (!m_keyImageUids.empty()) keyItem = Insert("KEY IMAGES", 3, keep(CDicomDirSerie(series)), studyItem);
+        if (!m_keyImageUids.empty()) keyItem = Insert(Tr("KEY IMAGES"), 3, keep(CDicomDirSerie(series)), studyItem);
         break;
       }
       struct Merged {
@@ -401,8 +419,8 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
             if (m.modality == modality) target = &m;
         if (!target) {
           ++number;
-          HTREEITEM item = Insert(Format("[%s] %d: %s (%d %s)", modality, number, sdesc,
-                                         static_cast<int>(series.o_uiGetNbImages()), "Im"),
+          HTREEITEM item = Insert(Format(Tr("[%s] %d: %s (%d %s)"), modality, number, sdesc,
+                                         static_cast<int>(series.o_uiGetNbImages()), Tr("Im")),
                                   3, keep(CDicomDirSerie(series)), studyItem);
           items.push_back({modality, item, 0, 0});
           target = &items.back();
@@ -558,6 +576,32 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout(LOWORD(lParam), HIWORD(lParam));
       break;
+    case WM_ERASEBKGND: {
+      // The bar's background is the menu colour.
+      RECT client{};
+      GetClientRect(&client);
+      HBRUSH brush = ::CreateSolidBrush(AppColour("cMenu"));
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+      ::DeleteObject(brush);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX: {
+      // Child controls paint on the menu colour.
+      const COLORREF menu = AppColour("cMenu");
+      if (!m_menuBrush || m_menuBrushColour != menu) {
+        if (m_menuBrush) ::DeleteObject(m_menuBrush);
+        m_menuBrush = ::CreateSolidBrush(menu);
+        m_menuBrushColour = menu;
+      }
+      ::SetBkColor(reinterpret_cast<HDC>(wParam), menu);
+      return reinterpret_cast<LRESULT>(m_menuBrush);
+    }
+    case WM_LBUTTONDOWN:
+      // A press on the bar does not drag it.
+      return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
     case WM_NOTIFY: {
       auto* nm = reinterpret_cast<NMHDR*>(lParam);
       if (nm->idFrom != kTreeCtrlId) break;
@@ -571,17 +615,20 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (nm->code == NM_CUSTOMDRAW) {
         // Disabled items grey on the menu colour, selected ones highlighted on mid grey.
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
-        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+          ApplyTreeColours();
+          return CDRF_NOTIFYITEMDRAW;
+        }
         if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
           if (cd->nmcd.uItemState & CDIS_DISABLED) {
-            cd->clrText = GetSysColor(COLOR_GRAYTEXT);
-            cd->clrTextBk = GetSysColor(COLOR_MENU);
+            cd->clrText = AppColour("cGrayText");
+            cd->clrTextBk = AppColour("cMenu");
           } else if (cd->nmcd.uItemState & CDIS_SELECTED) {
-            cd->clrText = GetSysColor(COLOR_HIGHLIGHT);
+            cd->clrText = AppColour("cHighlight");
             cd->clrTextBk = RGB(128, 128, 128);
           } else {
-            cd->clrText = GetSysColor(COLOR_MENUTEXT);
-            cd->clrTextBk = GetSysColor(COLOR_MENU);
+            cd->clrText = AppColour("cMenuText");
+            cd->clrTextBk = AppColour("cMenu");
           }
           return CDRF_DODEFAULT;
         }

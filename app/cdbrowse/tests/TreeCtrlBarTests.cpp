@@ -5,6 +5,13 @@
 
 #include <cdbrowse/TreeCtrlBar.h>
 
+#include "ShippedDocs.h"
+
+#include <foundation/GColor.h>
+#include <settings/Internationalization.h>
+#include <widgetkit/ZRMFC_ButtonRcManager.h>
+#include <rastercore/TI_Raster.h>
+
 #include <testsupport/TempDir.h>
 #include <win32/messagebox.h>
 #include <win32/volumes.h>
@@ -289,7 +296,11 @@ TEST_F(TreeBarTest, RefreshReadsTheDrivesAndTheExportButtonStaysDisabled) {
   EXPECT_EQ(Image(bar->Roots()[0]->item), 0) << "found by the drive scan";
   EXPECT_EQ(doc.refreshes, 1);
   EXPECT_TRUE(bar->IsFilled());
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd)));
+  EXPECT_FALSE(bar->Button(2).o_IsEnabled());
+  // A click on the disabled export button issues nothing: the tree stays as it is.
+  doc.refreshes = 0;
+  kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd), POINT{10, 10});
+  EXPECT_EQ(doc.refreshes, 0);
   EXPECT_EQ(bar->Roots()[0]->drive, 'Q');
 }
 
@@ -381,14 +392,13 @@ TEST_F(TreeBarTest, LoadButtonLoadsTheChosenFolderAndTheBarDocksAtItsWidth) {
   EXPECT_EQ(cx, 16);
   ImageList_GetIconSize(large.ImageList(), &cx, &cy);
   EXPECT_EQ(cy, 32);
-  // Each button has its tooltip.
-  ASSERT_NE(bar->ToolTips(), nullptr);
-  EXPECT_EQ(::SendMessageA(bar->ToolTips(), TTM_GETTOOLCOUNT, 0, 0), 4);
+  // Each button has its tooltip, left to right.
+  const std::wstring tips[4] = {L"Load DICOMDIR", L"Refresh tree", L"Export images from CD", L"Eject CD"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bar->Button(i).o_GetTooltipText(), tips[i]) << i;
   // The update handler enables every button but "Export images from CD".
   bar->OnUpdateCmdUI(nullptr, FALSE);
-  for (UINT id : {cdbrowse::kCmdLoadDicomDir, cdbrowse::kCmdRefreshTree, cdbrowse::kCmdEjectCd})
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, static_cast<int>(id)))) << id;
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdExportFromCd)));
+  for (int i : {0, 1, 3}) EXPECT_TRUE(bar->Button(i).o_IsEnabled()) << i;
+  EXPECT_FALSE(bar->Button(2).o_IsEnabled());
   // Hiding and showing only act on a change of state.
   EXPECT_TRUE(bar->IsShown());
   bar->Show(false);
@@ -490,6 +500,118 @@ TEST_F(TreeBarTest, KeyImagesOfAKeyObjectDocumentGetTheirOwnItemAndOpenAsTheKeyO
   EXPECT_TRUE(s[0].images[0].keyObject);
   EXPECT_EQ(s[0].images[0].path, cd + "/P1/IM0002");
   EXPECT_FALSE(s[1].images[0].keyObject);
+}
+
+}  // namespace
+
+namespace {
+
+// The four buttons under the tree are picture buttons: each shows its own picture of artpack
+// on the menu colour, faded when disabled; the tree and the bar take the application colours.
+TEST_F(TreeBarTest, ButtonsShowTheirPicturesAndTheBarTakesTheApplicationColours) {
+  ASSERT_TRUE(XML::CGXML::initXmlAPI());
+  kxtest::ViewerImages images;  // the image module and the shared button backgrounds
+  // A bar made once the images are known, as the program makes it after its toolbar.
+  bar.reset();
+  bar = std::make_unique<CTreeCtrlBar>(&doc);
+  const RECT area{0, 0, 400, 500};
+  ASSERT_TRUE(bar->Create(&frame, area));
+  bar->Show(true);
+  kxtest::PumpMessages();
+  for (int i = 0; i < 4; ++i) {
+    ZRMFC_ButtonRcManager* pictures = bar->Button(i).o_GetbuttonRcManager();
+    EXPECT_EQ(pictures->GetIDRcNorm(ZRMFC_IMAGE_SMALL), 12475 + 2 * i);
+    EXPECT_EQ(pictures->GetIDRcNorm(ZRMFC_IMAGE_BIG), 12476 + 2 * i);
+    for (ZRMFC_eTypeImage type : {ZRMFC_IMAGE_SMALL, ZRMFC_IMAGE_BIG}) {
+      TI_Raster* picture = pictures->o_GetRasterNorm(type);
+      ASSERT_NE(picture, nullptr) << i;
+      EXPECT_EQ(picture->width, type == ZRMFC_IMAGE_BIG ? 128 : 42);
+    }
+  }
+  // The application colours of the menu, set to values no system colour has.
+  const int menu = FWK::GAppColor::Add("cMenu"), menuText = FWK::GAppColor::Add("cMenuText");
+  const COLORREF oldMenu = FWK::GAppColor::Get(menu), oldText = FWK::GAppColor::Get(menuText);
+  FWK::GAppColor::Set(menu, RGB(20, 60, 40));
+  FWK::GAppColor::Set(menuText, RGB(250, 230, 120));
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  ASSERT_EQ(bar->LoadFolder(cd), 1);
+  ::RedrawWindow(frame.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpMessages();
+  EXPECT_EQ(static_cast<COLORREF>(tree().SendMessage(TVM_GETBKCOLOR)), RGB(20, 60, 40));
+  EXPECT_EQ(static_cast<COLORREF>(tree().SendMessage(TVM_GETTEXTCOLOR)), RGB(250, 230, 120));
+  EXPECT_EQ(static_cast<COLORREF>(tree().SendMessage(TVM_GETLINECOLOR)), RGB(250, 230, 120));
+  const QImage shot = kxtest::WindowImage(bar->m_hWnd);
+  ASSERT_FALSE(shot.isNull());
+  // The bar's own background between the tree and the buttons.
+  RECT client{};
+  ::GetClientRect(bar->m_hWnd, &client);
+  EXPECT_EQ(shot.pixelColor(2, client.bottom - 2).rgb() & 0xFFFFFF, 0x143C28u);
+  // Each button's face: its picture over the background (not one flat colour), and the
+  // disabled export button fainter than the enabled refresh button next to it.
+  auto faceStats = [&](int i, double& spread) {
+    RECT r{};
+    ::GetWindowRect(bar->Button(i).m_hWnd, &r);
+    POINT origin{r.left, r.top};
+    ::ScreenToClient(bar->m_hWnd, &origin);
+    double sum = 0, sum2 = 0;
+    int n = 0;
+    for (int y = origin.y + 4; y < origin.y + 39; ++y)
+      for (int x = origin.x + 4; x < origin.x + 39; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        const double v = (c.red() + c.green() + c.blue()) / 3.0;
+        sum += v;
+        sum2 += v * v;
+        ++n;
+      }
+    const double mean = sum / n;
+    spread = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+    return mean;
+  };
+  double spread[4];
+  for (int i = 0; i < 4; ++i) faceStats(i, spread[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(spread[i], 8.0) << "button " << i << " shows a picture";
+  EXPECT_LT(spread[2], spread[1]) << "the disabled export button is faded";
+  // Hovering the refresh button paints its focused state: the face changes.
+  const QImage before = kxtest::WindowImage(bar->Button(1).m_hWnd);
+  kxtest::MouseMove(bar->Button(1).m_hWnd, POINT{20, 20});
+  kxtest::PumpMessages();
+  EXPECT_TRUE(bar->Button(1).o_IsHovered());
+  EXPECT_NE(kxtest::WindowImage(bar->Button(1).m_hWnd), before);
+  Shot("cdbrowse_tree_bar_buttons");
+  FWK::GAppColor::Set(menu, oldMenu);
+  FWK::GAppColor::Set(menuText, oldText);
+}
+
+// With the French catalogue the tooltips of the buttons and the tree's own texts are French.
+TEST(TreeBarLanguage, FrenchCatalogueGivesFrenchButtonTooltips) {
+  CInternationalization language;
+  language.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  if (!language.SetLanguage("FR")) GTEST_SKIP() << "no French locale on this machine";
+  LPCSTR cls = AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, cls, "Frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30, 420, 520, nullptr, nullptr));
+  RecordingDocument doc;
+  doc.server.push_back({});
+  doc.server.back().patientName = "Doe^Jane";
+  doc.server.back().dateText = "2024-03-01";
+  doc.server.back().description = "Thorax";
+  {
+    CTreeCtrlBar bar(&doc);
+    const RECT r{0, 0, 400, 500};
+    ASSERT_TRUE(bar.Create(&frame, r));
+    const std::wstring tips[4] = {L"Charger un DICOMDIR", L"Rafra\u00eechir l'arborescence", L"Exporter les images du CD",
+                                  L"\u00c9jecter le CD"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bar.Button(i).o_GetTooltipText(), tips[i]) << i;
+    bar.RefreshTree();
+    ASSERT_FALSE(bar.Roots().empty());
+    EXPECT_EQ(std::string(static_cast<const char*>(bar.Tree().GetItemText(bar.Roots()[0]->item))), "SERVEUR KOLT4");
+    bar.Show(true);
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(frame.m_hWnd, KX_TEST_OUTPUT_DIR, "cdbrowse_tree_bar_french");
+  }
+  language.SetLanguage("EN");
+  frame.DestroyWindow();
 }
 
 }  // namespace

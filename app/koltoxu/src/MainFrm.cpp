@@ -18,10 +18,17 @@
 #include <dialogs/CStoreConfiguration.h>
 #include <settings/ConfigFiles.h>
 #include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <user/commdlg.h>
+#include <win32/shellfolders.h>
+#include <settings/Preferences.h>
 #include <settings/ServerSettings.h>
 #include <shell/SingleInstance.h>
 #include <viewer/CCadPresentation.h>
 #include <viewer/CVARNExamen.h>
+#include <imagebank/CVARNImage.h>
+#include <imagebank/DicomTextHelpers.h>
+#include <dcmtk/dcmdata/dctag.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CViewerImageInfo.h>
 #include <viewgrid/IIB_ImageInfoBuilder.h>
@@ -236,6 +243,7 @@ CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>
 CMainFrame::~CMainFrame() {
   CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
   DestroySplash();
+  m_pAviExport.reset();
   m_pTreeBar.reset();
   m_pToolBar.reset();
 }
@@ -370,10 +378,33 @@ void CMainFrame::CreateTreeBar() {
   CVARNViewerDoc* doc = GetViewerDocument();
   auto bar = std::make_unique<cdbrowse::CTreeCtrlBar>(doc ? doc->GetCdBrowseDocument() : nullptr);
   const RECT rect{0, 0, 200, 200};
-  if (!bar->Create(this, rect)) {
+  // The large tree goes with a user-interface font above 15; the buttons' tooltips take the
+  // toolbar's font.
+  unsigned int fontSize = 0;
+  const bool large = DbGetFontSize(fontSize) && fontSize > 15;
+  std::string tipFont = "Verdana";
+  int tipSize = 10;
+  if (m_pToolBar && !m_pToolBar->o_GetFontNameDefault().empty()) {
+    tipFont = m_pToolBar->o_GetFontNameDefault();
+    tipSize = m_pToolBar->o_GetFontSizeDefault();
+  }
+  if (!bar->Create(this, rect, large, AFX_IDW_CONTROLBAR_FIRST + 40, tipFont, tipSize)) {
     KxDiagnostic("KOLTOXU: the DICOMDIR tree bar cannot be created\n");
     return;
   }
+  // "Load DICOMDIR" asks for the folder with the system's folder browser.
+  bar->m_chooseFolder = [this]() -> std::string {
+    BROWSEINFOA info{};
+    info.hwndOwner = m_hWnd;
+    info.lpszTitle = Tr("Please, select the root directory");
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return std::string();
+    char path[MAX_PATH] = {};
+    const bool named = SHGetPathFromIDListA(chosen, path);
+    ILFree(chosen);
+    return named ? std::string(path) : std::string();
+  };
   bar->EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(bar.get(), AFX_IDW_DOCKBAR_LEFT);
   m_pTreeBar = std::move(bar);
@@ -417,10 +448,19 @@ bool CMainFrame::LoadDicomDir(const std::string& path) {
   return true;
 }
 
-bool CMainFrame::TestToolBarTag(void*, int, int, const char*) {
-  // The attribute is read from the first loaded image of the active view's current
-  // series. The views show no series yet, so there is no image and the answer is false.
-  return false;
+bool CMainFrame::TestToolBarTag(void* user, int group, int element, const char* pattern) {
+  // The attribute is read from the first loaded image of the active view's current series.
+  auto* frame = static_cast<CMainFrame*>(user);
+  CVARNViewerView* view = frame ? frame->GetActiveViewPane() : nullptr;
+  CViewerImage* image = view ? view->GetFirstLoadedImage() : nullptr;
+  const CDICOMImage* dicom = image ? image->GetImageObject() : nullptr;
+  if (!dicom || !pattern) return false;
+  const DcmTagKey key(static_cast<Uint16>(group), static_cast<Uint16>(element));
+  CString value;
+  const int found = DcmTag(key).getEVR() == EVR_OB ? dicom->GetOB_VRArray(key, value, false)
+                                                    : dicom->GetStringArrayVR(key, value, false);
+  if (found <= 0) return false;
+  return FindStringWithWildCard(value, CString(pattern));
 }
 
 // ---- views
@@ -443,13 +483,60 @@ void CMainFrame::ForEachPane(F&& f) {
 CVARNViewerView* CMainFrame::GetViewUnderCursor() {
   POINT cursor{};
   ::GetCursorPos(&cursor);
+  return GetViewAt(cursor);
+}
+
+CVARNViewerView* CMainFrame::GetViewAt(POINT screen) {
   CVARNViewerView* found = nullptr;
   ForEachPane([&](CVARNViewerView* view, int, int) {
     CRect r;
     view->GetWindowRect(&r);
-    if (!found && r.PtInRect(cursor)) found = view;
+    if (!found && r.PtInRect(screen)) found = view;
   });
   return found;
+}
+
+bool CMainFrame::ForwardMouseWheel(UINT flags, short delta, int x, int y) {
+  CVARNViewerView* view = GetViewAt(POINT{x, y});
+  if (!view) return false;
+  view->OnMouseWheelScroll(flags, delta, POINT{x, y});
+  return true;
+}
+
+void CMainFrame::BeginStudyLoading(int columns, int rows) {
+  m_studyLoading = true;
+  BeginWaitCursor();
+  // The grid is remembered for the modality of the series the active view shows.
+  CVARNViewerView* view = GetActiveViewPane();
+  if (CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr) {
+    const std::string modality =
+        nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality()));
+    if (!modality.empty()) DbSaveModalitySeriesLayout(modality, columns, rows);
+  }
+  SetSeriesGrid(columns, rows);
+  EndWaitCursor();
+  m_studyLoading = false;
+}
+
+namespace {
+CMainFrame::AviExportDialogMaker g_aviExportMaker = nullptr;
+}
+
+void CMainFrame::SetAviExportDialogMaker(AviExportDialogMaker maker) { g_aviExportMaker = maker; }
+
+bool CMainFrame::ToggleAviExportDialog() {
+  if (!m_pAviExport && g_aviExportMaker) m_pAviExport = g_aviExportMaker(this);
+  if (!m_pAviExport) return false;
+  if (m_pAviExport->IsVisible()) {
+    m_pAviExport->Hide();
+    return true;
+  }
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return true;
+  m_pAviExport->Show();
+  m_pAviExport->ApplyCineRange();
+  view->UpdateAviExportDialog();
+  return true;
 }
 
 int CMainFrame::SetImageLayout(int columns, int rows) {
@@ -483,7 +570,11 @@ bool CMainFrame::ApplyHangingProtocol(int protocol, int sequence) {
 // ---- end of hanging protocols
 
 void CMainFrame::UpdateAllPanesOrientation() {
-  ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateAllCases(); });
+  ForEachPane([](CVARNViewerView* view, int, int) { view->UpdateActiveImageOrientation(); });
+}
+
+void CMainFrame::ReleaseAllPanesImages() {
+  ForEachPane([](CVARNViewerView* view, int, int) { view->EraseActiveMeasurements(); });
 }
 
 void CMainFrame::SetAllPanesModified() {
@@ -690,7 +781,8 @@ BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 // ---- closing and the study-update timer
 
 void CMainFrame::OnClose() {
-  // No workspace and no download worker exist yet; the element styles are kept.
+  // The interactive-element styles are kept for the next start (the program opens no
+  // advanced workspace of its own yet).
   if (CVARNViewerApp* app = GetViewerApp())
     CInteracivePropertiesSerializer().Save(app->GetDataConfigFolder() + "InteractiveProperties.xml");
   KillTimer(kStudyUpdateTimer);
@@ -912,10 +1004,19 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         else CVARNSerieCAD::SetMicrosSensitivity(value);
         RefreshCadTexts();
         RedrawActiveView();
-      } else if (id >= 16271 && id <= 16273) {
-        // The colour levels and the window of the active image need an image: the
-        // toolbar's states are refreshed in every case.
+      } else if (id >= static_cast<int>(ID_RED_LEVEL_SLIDER) && id <= static_cast<int>(ID_BLUE_LEVEL_SLIDER)) {
+        // Each colour slider sets its own level of the active image and keeps the other
+        // two; the toolbar's states are refreshed in every case.
+        CVARNViewerView* view = GetActiveViewPane();
+        const CParametresImage* state = view ? view->GetActiveImageParameters() : nullptr;
+        if (state && control && control->m_hWnd) {
+          int levels[3] = {state->GetRedLevel(), state->GetGreenLevel(), state->GetBlueLevel()};
+          levels[id - static_cast<int>(ID_RED_LEVEL_SLIDER)] = positionOf();
+          view->SetColorLevels(levels[0], levels[1], levels[2]);
+        }
         m_pToolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      } else if (id == static_cast<int>(ID_CONTRAST_SLIDER)) {
+        if (CVARNViewerView* view = GetActiveViewPane()) view->SetContrastEnhancement(positionOf());
       }
     }
   }

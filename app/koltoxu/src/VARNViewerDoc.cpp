@@ -193,7 +193,9 @@ int CVARNViewerDoc::GetFileKind(const std::string& path) {
 bool CVARNViewerDoc::OpenFile(const std::string& path) {
   SetModifiedFlag(FALSE);
   RemoveAllExamens();
-  PostToMain(UM_SET_SERIES_GRID, 1, 1);
+  // The frame starts loading on a grid of one view.
+  if (CVARNViewerApp* app = GetViewerApp())
+    if (CMainFrame* frame = app->GetMainFrame(); frame && frame->m_hWnd) frame->BeginStudyLoading(1, 1);
   switch (GetFileKind(path)) {
     case 0: {
       const viewer::CLinkProfile profile(path);

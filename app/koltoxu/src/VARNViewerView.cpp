@@ -1280,8 +1280,7 @@ void CVARNViewerView::OnUpdateImageLayout(CCmdUI* pCmdUI) {
 void CVARNViewerView::OnSeriesLayoutCommand(UINT nID) {
   int columns = 0, rows = 0;
   if (!koltoxu::SeriesLayoutOfCommand(nID, columns, rows)) return;
-  if (CMainFrame* frame = MainFrame(); frame && frame->m_hWnd)
-    frame->PostMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), static_cast<LPARAM>(rows));
+  if (CMainFrame* frame = MainFrame(); frame && frame->m_hWnd) frame->BeginStudyLoading(columns, rows);
 }
 
 void CVARNViewerView::OnUpdateSeriesLayout(CCmdUI* pCmdUI) {

@@ -80,10 +80,9 @@ BOOL CVARNViewerView::OnMouseWheel(UINT nFlags, short zDelta, CPoint point) {
   if (IsMammoLayout()) return TRUE;
   m_bWheelActive = 1;
   if (m_hWnd) SetTimer(kWheelTimer, 300, nullptr);
-  // The main frame hands the wheel to its active view.
+  // The main frame hands the wheel to the view under the cursor.
   CMainFrame* frame = MainFrame();
-  CVARNViewerView* target = frame ? frame->GetActiveViewPane() : nullptr;
-  (target ? target : this)->OnMouseWheelScroll(nFlags, zDelta, point);
+  if (!frame || !frame->ForwardMouseWheel(nFlags, zDelta, point.x, point.y)) OnMouseWheelScroll(nFlags, zDelta, point);
   return TRUE;
 }
 

@@ -120,7 +120,8 @@ TEST_F(DocumentTest, ALinkFileGivesItsStudiesTheLinkStudyAndStartsTheUpdateTimer
   EXPECT_TRUE(m_doc.IsUpdating());
   EXPECT_EQ(MessageCount(UM_START_STUDY_UPDATE), 1);
   EXPECT_EQ(MessageCount(UM_SERIES_DISPLAYED), 1);
-  ASSERT_TRUE(PumpUntil([&] { return MessageCount(UM_SET_SERIES_GRID) >= 2; }));
+  // The study's layout is posted (the one-view start is the main frame's own call).
+  ASSERT_TRUE(PumpUntil([&] { return MessageCount(UM_SET_SERIES_GRID) >= 1; }));
   // The server became a gateway with its protocol.
   bool exists = false;
   ASSERT_TRUE(DbGatewayExists("images.example", exists));

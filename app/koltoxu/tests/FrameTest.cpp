@@ -3,6 +3,7 @@
 // (1165), bursts of image arrivals (1354) and thumbnail updates (1357) handled once, the
 // study-update timer (1388/1389), and the commands with their update-command-UI states.
 #include <koltoxu/MainFrm.h>
+#include <cdbrowse/TreeCtrlBar.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
@@ -466,6 +467,10 @@ TEST(FrenchFrame, TheMenuAndTheToolbarTakeTheUsersLanguage) {
   EXPECT_TRUE(has("&Affichage"));
   EXPECT_TRUE(has("  Plein \xE9" "cran"));  // ISO-8859-15
   EXPECT_FALSE(has("&Display"));
+  // The tree bar's buttons say their commands in French.
+  ASSERT_NE(frame->GetTreeBar(), nullptr);
+  EXPECT_EQ(frame->GetTreeBar()->Button(0).o_GetTooltipText(), L"Charger un DICOMDIR");
+  EXPECT_EQ(frame->GetTreeBar()->Button(3).o_GetTooltipText(), L"\u00c9jecter le CD");
   frame->UpdateWindow();
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_main_frame_fr");

@@ -284,7 +284,7 @@ TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
 }
 
 // The share of the rectangle's sampled pixels that are not black, and the number of its
-// dark pixels (text on a light background).
+// pixels that stand out from the given background (the tree's texts and icons).
 double NonBlackShare(const QImage& screen, int left, int top, int right, int bottom) {
   int n = 0, total = 0;
   for (int y = top; y < bottom; y += 5)
@@ -292,13 +292,12 @@ double NonBlackShare(const QImage& screen, int left, int top, int right, int bot
       if (screen.pixel(x, y) != qRgb(0, 0, 0)) ++n;
   return total ? static_cast<double>(n) / total : 0.0;
 }
-int DarkPixels(const QImage& screen, int left, int top, int right, int bottom) {
+int InkPixels(const QImage& screen, int left, int top, int right, int bottom, QRgb background) {
+  const int back = qGray(background);
   int n = 0;
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const QRgb p = screen.pixel(x, y);
-      if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) ++n;
-    }
+    for (int x = left; x < right; ++x)
+      if (std::abs(qGray(screen.pixel(x, y)) - back) > 60) ++n;
   return n;
 }
 
@@ -338,7 +337,10 @@ TEST(Program, ADicomDirOnTheCommandLineIsShownInTheTreeBar) {
     const bool filled = WaitFor(
         [&] {
           screen = x.Screen();
-          return NonBlackShare(screen, left, top, right, bottom) > 0.8 && DarkPixels(screen, left, top, right, bottom) > 40;
+          // The tree's empty lower part gives its background (the menu colour).
+          const QRgb background = screen.pixel(left, 300);
+          return NonBlackShare(screen, left, top, right, bottom) > 0.8 &&
+                 InkPixels(screen, left, top, right, bottom, background) > 40;
         },
         withDicomDir ? 30 : 3);
     EXPECT_GT(NonBlackShare(screen, left, top, right, bottom), 0.8) << "the tree bar is shown";

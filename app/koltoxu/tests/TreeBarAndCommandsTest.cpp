@@ -15,7 +15,10 @@
 #undef LoadImage
 #include <cdbrowse/CdBrowseDocument.h>
 #include <cdbrowse/TreeCtrlBar.h>
+#include <settings/LayoutPresets.h>
 #include <shapekit/GE_Container.h>
+#include <shapekit/GE_Line.h>
+#include <viewer/CParametresImage.h>
 #include <shapekit/GE_Manager.h>
 #include <viewer/CImagePresentation.h>
 #include <presentation/CardioParams.h>
@@ -33,6 +36,12 @@
 #include <user/controls.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <win32/messagebox.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -708,6 +717,264 @@ TEST_F(Shell, CadSensitivitySlidersStoreTheSensitivities) {
   EXPECT_EQ(CMainFrame::CadSensitivityText(true), "Mass sensitivity: 37%");
   EXPECT_EQ(CMainFrame::CadSensitivityText(false), "Microcalc. sensitivity: 64%");
   slider.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the toolbar's colour and contrast sliders
+
+TEST_F(Shell, ColourSlidersSetTheirOwnLevelAndTheContrastSliderTheEnhancement) {
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  CVARNViewerView* view = Pane(0, 0);
+  const CParametresImage* state = view->GetActiveImageParameters();
+  ASSERT_NE(state, nullptr);
+  CWnd slider;  // answers its position to WM_USER, as the toolbar's sliders do
+  ASSERT_TRUE(slider.CreateEx(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), frame, 4712));
+  slider.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 200));
+  auto move = [&](UINT id, int position) {
+    slider.SendMessage(TBM_SETPOS, TRUE, position);
+    frame->PostMessage(UM_TOOLBAR_SLIDER, id, reinterpret_cast<LPARAM>(&slider));
+    PumpThroughTheApplication();
+  };
+  struct Levels {
+    int red, green, blue;
+  };
+  auto levels = [&] { return Levels{state->GetRedLevel(), state->GetGreenLevel(), state->GetBlueLevel()}; };
+  // Each slider changes its own level and keeps the two others.
+  const Levels start = levels();
+  move(ID_RED_LEVEL_SLIDER, 80);
+  EXPECT_EQ(levels().red, 80);
+  EXPECT_EQ(levels().green, start.green);
+  EXPECT_EQ(levels().blue, start.blue);
+  move(ID_BLUE_LEVEL_SLIDER, 40);
+  move(ID_GREEN_LEVEL_SLIDER, 120);
+  EXPECT_EQ(levels().red, 80);
+  EXPECT_EQ(levels().green, 120);
+  EXPECT_EQ(levels().blue, 40);
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_colour_level_sliders");
+  // The contrast slider's position is the enhancement's index: unsharp masking, none at 0.
+  move(ID_CONTRAST_SLIDER, 3);
+  EXPECT_FLOAT_EQ(state->GetUnsharpStrength(), 2.0f);
+  EXPECT_EQ(state->GetFilterType(), 4);
+  move(ID_CONTRAST_SLIDER, 0);
+  EXPECT_EQ(state->GetFilterType(), 0);
+  move(ID_RED_LEVEL_SLIDER, start.red);
+  move(ID_GREEN_LEVEL_SLIDER, start.green);
+  move(ID_BLUE_LEVEL_SLIDER, start.blue);
+  slider.DestroyWindow();
+}
+
+// ---- the wheel, study loading and the pane walkers
+
+TEST_F(Shell, TheWheelTurnsTheViewUnderTheCursor) {
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  ASSERT_EQ(Grid(2, 1), 1);
+  CVARNViewerView* left = Pane(0, 0);
+  CVARNViewerView* right = Pane(0, 1);
+  ASSERT_TRUE(left && right);
+  frame->SetActiveView(left);
+  left->ClearOperations();
+  right->ClearOperations();
+  // The wheel arrives at the left view while the cursor is over the right one.
+  CRect l, r;
+  left->GetClientRect(&l);
+  right->GetWindowRect(&r);
+  POINT over{r.left + 20, r.top + 20};
+  ::ScreenToClient(left->m_hWnd, &over);
+  ASSERT_GT(over.x, l.right);
+  kxtest::Wheel(left->m_hWnd, over, -120);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(Has(right, "OnNextImage", 0));
+  EXPECT_FALSE(Has(left, "OnNextImage", 0));
+  // Over the left view it is the left view's, active or not.
+  frame->SetActiveView(right);
+  left->ClearOperations();
+  right->ClearOperations();
+  kxtest::Wheel(left->m_hWnd, POINT{20, 20}, 120);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(Has(left, "OnPreviousImage", 0));
+  EXPECT_FALSE(Has(right, "OnPreviousImage", 0));
+  // Over no view, the frame forwards nothing.
+  CRect whole;
+  frame->GetWindowRect(&whole);
+  EXPECT_FALSE(frame->ForwardMouseWheel(0, -120, whole.right + 50, whole.bottom + 50));
+  Grid(1, 1);
+}
+
+TEST_F(Shell, StudyLoadingLaysTheGridOutAndKeepsItForTheSeriesModality) {
+  int columns = 1, rows = 1;
+  DbGetModalitySeriesLayout("CT", columns, rows);
+  const int savedColumns = columns, savedRows = rows;
+  // Opening a file starts on a grid of one view.
+  Grid(2, 1);
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  EXPECT_EQ(ViewerDisplayState().columns, 1);
+  EXPECT_EQ(ViewerDisplayState().rows, 1);
+  // A series layout button of the view: the grid, stored for CT.
+  Command(1696);
+  EXPECT_EQ(ViewerDisplayState().columns, 2);
+  EXPECT_EQ(ViewerDisplayState().rows, 2);
+  EXPECT_FALSE(frame->IsStudyLoading());
+  ASSERT_TRUE(DbGetModalitySeriesLayout("CT", columns, rows));
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(rows, 2);
+  frame->SetActiveView(Pane(0, 0));
+  frame->BeginStudyLoading(1, 2);
+  EXPECT_EQ(ViewerDisplayState().columns, 1);
+  EXPECT_EQ(ViewerDisplayState().rows, 2);
+  ASSERT_TRUE(DbGetModalitySeriesLayout("CT", columns, rows));
+  EXPECT_EQ(columns, 1);
+  EXPECT_EQ(rows, 2);
+  // Without a series nothing is stored: the grid alone changes.
+  doc->RemoveAllExamens();
+  kxtest::PumpMessages();
+  frame->BeginStudyLoading(1, 1);
+  EXPECT_EQ(ViewerDisplayState().rows, 1);
+  ASSERT_TRUE(DbGetModalitySeriesLayout("CT", columns, rows));
+  EXPECT_EQ(rows, 2);
+  DbSaveModalitySeriesLayout("CT", savedColumns, savedRows);
+}
+
+TEST_F(Shell, ThePaneWalkersEraseTheActiveMeasurementsAndTakeTheLabelsAgain) {
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  ASSERT_EQ(Grid(2, 1), 1);  // the second pane shows nothing: the walkers pass over it
+  CViewerImage* image = Pane(0, 0)->GetActiveImage(true);
+  ASSERT_NE(image, nullptr);
+  auto measures = image->GetPresentation()->GetMeasureManager();
+  ASSERT_TRUE(measures);
+  const int before = measures->GetElementsNumber();
+  measures->AddElement(new GE_Line());
+  measures->AddElement(new GE_Line());
+  ASSERT_EQ(measures->GetElementsNumber(), before + 2);
+  frame->ReleaseAllPanesImages();
+  EXPECT_EQ(measures->GetElementsNumber(), before);
+  frame->UpdateAllPanesOrientation();
+  // CT_small is axial: the patient's right on the screen's left, anterior at the top.
+  EXPECT_EQ(image->GetOrientationLabel(0), "R");
+  EXPECT_EQ(image->GetOrientationLabel(1), "A");
+  EXPECT_EQ(image->GetOrientationLabel(2), "L");
+  Grid(1, 1);
+}
+
+// ---- the movie export dialog, as the frame drives it
+
+struct FakeAviExport : IAviExportDialog {
+  static inline int made = 0, shows = 0, hides = 0, cineRanges = 0;
+  bool visible = false;
+  bool IsVisible() const override { return visible; }
+  void Show() override {
+    visible = true;
+    ++shows;
+  }
+  void Hide() override {
+    visible = false;
+    ++hides;
+  }
+  void ApplyCineRange() override { ++cineRanges; }
+  bool SetSliderRange(int first, int last) override { return first < last; }
+  bool SetSliderPosition(int) override { return true; }
+};
+std::unique_ptr<IAviExportDialog> MakeFakeAviExport(CMainFrame*) {
+  ++FakeAviExport::made;
+  return std::make_unique<FakeAviExport>();
+}
+
+TEST_F(Shell, TheMovieExportCommandShowsAndHidesTheFramesOneDialog) {
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  CMainFrame::SetAviExportDialogMaker(MakeFakeAviExport);
+  const int made = FakeAviExport::made, shows = FakeAviExport::shows, hides = FakeAviExport::hides,
+            ranges = FakeAviExport::cineRanges;
+  // The view's command (square pixels) asks the frame: shown with its cine range...
+  Command(16084);
+  ASSERT_NE(frame->GetAviExportDialog(), nullptr);
+  EXPECT_TRUE(frame->GetAviExportDialog()->IsVisible());
+  EXPECT_EQ(FakeAviExport::shows, shows + 1);
+  EXPECT_EQ(FakeAviExport::cineRanges, ranges + 1);
+  // ... then hidden, and the same dialog shown again.
+  Command(16084);
+  EXPECT_FALSE(frame->GetAviExportDialog()->IsVisible());
+  EXPECT_EQ(FakeAviExport::hides, hides + 1);
+  EXPECT_TRUE(frame->ToggleAviExportDialog());
+  EXPECT_TRUE(frame->GetAviExportDialog()->IsVisible());
+  EXPECT_LE(FakeAviExport::made, made + 1) << "made once for the frame";
+  EXPECT_TRUE(frame->ToggleAviExportDialog());
+  EXPECT_FALSE(frame->GetAviExportDialog()->IsVisible());
+  CMainFrame::SetAviExportDialogMaker(nullptr);
+}
+
+// ---- the adaptable sections' tag test
+
+TEST_F(Shell, TheToolbarTagTestReadsTheActiveSeriesFirstImage) {
+  EXPECT_FALSE(CMainFrame::TestToolBarTag(nullptr, 0x0008, 0x0060, "*"));
+  ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
+  struct Case {
+    int group, element;
+    const char* pattern;
+    bool match;
+  };
+  const Case cases[] = {{0x0008, 0x0060, "CT", true},  {0x0008, 0x0060, "C*", true}, {0x0008, 0x0060, "M*", false},
+                        {0x0008, 0x0060, "*", true},   {0x0028, 0x0010, "128", true}, {0x0028, 0x0010, "512", false},
+                        {0x0018, 0x1030, "*", false}};  // not in the file: no value
+  for (const Case& c : cases)
+    EXPECT_EQ(CMainFrame::TestToolBarTag(frame, c.group, c.element, c.pattern), c.match)
+        << std::hex << c.group << "," << c.element << " " << c.pattern;
+}
+
+}  // namespace
+
+namespace {
+
+// The tree bar's "Load DICOMDIR" button asks for a folder with the folder browser; the
+// folder typed there is loaded into the tree.
+TEST_F(Shell, TheLoadButtonAsksForTheFolderAndLoadsItsDicomDir) {
+  cdbrowse::CTreeCtrlBar* bar = frame->GetTreeBar();
+  ASSERT_TRUE(bar && bar->m_hWnd);
+  if (!bar->IsShown()) frame->ToggleTreeBar();
+  kxtest::TempDir tmp("kx-shell-load");
+  const std::string cd = tmp.File("disc");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, {cdtest::File{"CT_small.dcm", "P1/IM0001", "Load^Button", "1.2.826.0.1.3680043.9.7109.1",
+                                                   "1.2.826.0.1.3680043.9.7109.1.1",
+                                                   "1.2.826.0.1.3680043.9.7109.1.1.1", "CT", "1", "Chest"}}));
+  // Types the folder into the browser once it shows (or presses Escape).
+  auto answer = [](const std::string& folder) {
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [=] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        if (!fd || fd->objectName() != "KxFolderDialog" || !fd->isVisible()) continue;
+        if (folder.empty()) {
+          QTest::keyClick(fd, Qt::Key_Escape);
+        } else if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) {
+          // In the folder's parent, the folder's name is typed and Enter pressed.
+          const size_t slash = folder.find_last_of('/');
+          fd->setDirectory(QString::fromStdString(folder.substr(0, slash)));
+          QTest::keyClicks(edit, QString::fromStdString(folder.substr(slash + 1)));
+          QTest::keyClick(edit, Qt::Key_Return);
+        }
+        return;
+      }
+      if (++*tries < 500)
+        if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+  };
+  const size_t roots = bar->Roots().size();
+  HWND load = ::GetDlgItem(bar->m_hWnd, cdbrowse::kCmdLoadDicomDir);
+  ASSERT_NE(load, nullptr);
+  answer("");
+  kxtest::Click(load, POINT{20, 20});
+  kxtest::PumpMessages();
+  EXPECT_EQ(bar->Roots().size(), roots) << "cancelled: nothing loaded";
+  answer(cd);
+  kxtest::Click(load, POINT{20, 20});
+  kxtest::PumpMessages();
+  ASSERT_EQ(bar->Roots().size(), roots + 1);
+  EXPECT_EQ(bar->Roots().back()->folder, cd + "/");
+  kxtest::SaveWindowPng(frame->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_tree_bar_loaded_folder");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <win32/codepage.h>
 #include <win32/errors.h>
+#include <win32/shellfolders.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QColorDialog>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <QFontDialog>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -397,6 +400,30 @@ COLORREF FromQColor(const QColor& c) {
 }
 
 }  // namespace
+
+ITEMIDLIST* SHBrowseForFolderA(LPBROWSEINFOA info) {
+  t_error = 0;
+  if (!info || !kxdlg::EnsureWidgetApplication()) return nullptr;
+  KxFileDialog dlg(kxdlg::ParentWidgetOf(info->hwndOwner),
+                   info->lpszTitle ? kxdlg::ToQt(info->lpszTitle) : QString("Browse For Folder"));
+  dlg.setObjectName("KxFolderDialog");
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly, true);
+  char start[MAX_PATH] = {};
+  if (info->pidlRoot && SHGetPathFromIDListA(info->pidlRoot, start)) dlg.setDirectory(PosixPath(start));
+  if (kxdlg::RunQtDialog(&dlg, info->hwndOwner) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return nullptr;
+  // A folder whose name the code page cannot hold cannot be answered.
+  std::string path;
+  if (!KxUtf8ToLatin9(QDir::cleanPath(dlg.selectedFiles().front()).toStdString(), path) || path.size() >= MAX_PATH)
+    return nullptr;
+  if (info->pszDisplayName) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+    std::snprintf(info->pszDisplayName, MAX_PATH, "%s", name.c_str());
+  }
+  return ILCreateFromPathA(path.c_str());
+}
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, false); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, true); }

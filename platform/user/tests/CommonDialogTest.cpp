@@ -4,6 +4,7 @@
 #include "dialog_internal.h"
 
 #include <user/commdlg.h>
+#include <win32/shellfolders.h>
 
 #include <testsupport/TempDir.h>
 
@@ -257,6 +258,48 @@ TEST(CommonDialogs, OpenDialogCancelledAndBadArguments) {
   bad.lpTemplateName = MAKEINTRESOURCE(4242);
   EXPECT_FALSE(GetOpenFileNameA(&bad));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_FINDRESFAILURE));
+}
+
+TEST(CommonDialogs, FolderBrowserAnswersTheFolderTypedAndNothingWhenCancelled) {
+  kxtest::TempDir tmp("kx-folder-browser");
+  const std::string chosen = tmp.File("Disc One");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(chosen + "/sub")));
+  HWND owner = MakeOwner();
+  LPITEMIDLIST root = ILCreateFromPathA(tmp.Path().c_str());
+  ASSERT_NE(root, nullptr);
+  char name[MAX_PATH] = "";
+  BROWSEINFOA info{};
+  info.hwndOwner = owner;
+  info.pidlRoot = root;
+  info.pszDisplayName = name;
+  info.lpszTitle = "Please, select the root directory";
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  // The dialog starts in the root folder, lists folders only; the folder's name is typed.
+  QString title, start;
+  WhenShown<QFileDialog>("KxFolderDialog", [&](QFileDialog* fd) {
+    title = fd->windowTitle();
+    start = fd->directory().absolutePath();
+    auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    SaveWidget(fd, "platform_folder_browser");
+    QTest::keyClicks(edit, "Disc One");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  LPITEMIDLIST list = SHBrowseForFolderA(&info);
+  ASSERT_NE(list, nullptr);
+  char path[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+  EXPECT_EQ(std::string(path), chosen);
+  EXPECT_STREQ(name, "Disc One");
+  EXPECT_EQ(title, "Please, select the root directory");
+  EXPECT_EQ(start, QString::fromStdString(tmp.Path()));
+  ILFree(list);
+  // Escape: no folder.
+  WhenShown<QFileDialog>("KxFolderDialog", [](QFileDialog* fd) { QTest::keyClick(fd, Qt::Key_Escape); });
+  EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+  EXPECT_EQ(SHBrowseForFolderA(nullptr), nullptr);
+  ILFree(root);
+  DestroyWindow(owner);
 }
 
 TEST(CommonDialogs, ColourDialogStartsFromTheColourAndAnswersTheChoice) {

@@ -136,3 +136,8 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path) {
 }
 
 void ILFree(LPITEMIDLIST list) { delete list; }
+
+LPITEMIDLIST ILCreateFromPathA(LPCSTR path) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  return new ITEMIDLIST{path};
+}

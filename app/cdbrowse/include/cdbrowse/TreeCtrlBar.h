@@ -9,6 +9,7 @@
 #include <mfcui/CFrameWnd.h>
 #include <mfcui/Controls.h>
 #include <mfcui/CWnd.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ constexpr UINT kCmdExportFromCd = 32931;
 constexpr UINT kCmdEjectCd = 32932;
 // Item data of a patient not opened yet.
 constexpr DWORD_PTR kPatientNotOpened = 100000;
+// The pictures of the four buttons in artpack, left to right: small image i, big image i + 1.
+constexpr int kButtonImages[4] = {12475, 12477, 12479, 12481};
 
 // A CD drive with a mounted medium: its letter and the folder the medium is mounted at.
 struct CdDrive {
@@ -59,8 +62,10 @@ class CTreeCtrlBar : public CSizingControlBar {
   explicit CTreeCtrlBar(ICdBrowseDocument* document) : m_document(document) {}
   ~CTreeCtrlBar() override;
 
-  // Creates the bar, hidden, docked at the left of the parent frame.
-  BOOL Create(CWnd* parent, const RECT& rect, bool largeMode = false, UINT id = AFX_IDW_CONTROLBAR_FIRST + 40);
+  // Creates the bar, hidden, docked at the left of the parent frame. The buttons' tooltips
+  // take the font of the frame's toolbar.
+  BOOL Create(CWnd* parent, const RECT& rect, bool largeMode = false, UINT id = AFX_IDW_CONTROLBAR_FIRST + 40,
+              const std::string& tooltipFont = "Verdana", int tooltipFontSize = 10);
   // Enables "Refresh tree", "Load DICOMDIR" and "Eject CD"; "Export images from CD" never.
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
   // The folder "Load DICOMDIR" loads (the program sets its folder chooser; empty: none).
@@ -83,7 +88,8 @@ class CTreeCtrlBar : public CSizingControlBar {
 
   CTreeCtrl& Tree() { return m_tree; }
   HIMAGELIST ImageList() const { return m_images; }
-  HWND ToolTips() const { return m_tips; }
+  // Button i, left to right: load, refresh, export (always disabled), eject.
+  ZRMFC_VARNButton& Button(int i) { return m_buttons[i]; }
   const std::vector<std::unique_ptr<CdRoot>>& Roots() const { return m_roots; }
   const std::vector<std::string>& KeyImageUids() const { return m_keyImageUids; }
   // Why the last AddDicomDir failed (imagebank's error).
@@ -98,6 +104,8 @@ class CTreeCtrlBar : public CSizingControlBar {
 
  private:
   void Layout(int cx, int cy);
+  // The tree's background, text and line colours from the application colours.
+  void ApplyTreeColours();
   void AddServerRoot();
   void OpenFromServer(int level, const std::vector<int>& positions);
   void OpenFromDicomDir(int level, const std::vector<int>& positions, CdRoot& root, HTREEITEM patientItem);
@@ -106,13 +114,14 @@ class CTreeCtrlBar : public CSizingControlBar {
   ICdBrowseDocument* m_document;
   std::vector<std::unique_ptr<CdRoot>> m_roots;
   CTreeCtrl m_tree;
-  CButton m_buttons[4];
+  ZRMFC_VARNButton m_buttons[4];
   std::vector<std::string> m_keyImageUids;
   // Directory records that item data points at, kept alive with the tree.
   std::vector<std::unique_ptr<CDicomDirRecord>> m_records;
   HFONT m_font = nullptr;
   HIMAGELIST m_images = nullptr;
-  HWND m_tips = nullptr;
+  HBRUSH m_menuBrush = nullptr;
+  COLORREF m_menuBrushColour = 0;
   bool m_visible = false;
   bool m_filled = false;
   bool m_largeMode = false;

@@ -24,6 +24,22 @@ class CTreeCtrlBar;
 class CVARNViewerDoc;
 class CVARNViewerView;
 
+// The movie export dialog as the frame drives it: made once on first use, shown and
+// hidden by the view's movie export command. The dialog itself comes with the movie export;
+// it registers its maker with CMainFrame::SetAviExportDialogMaker.
+class IAviExportDialog {
+ public:
+  virtual ~IAviExportDialog() = default;
+  virtual bool IsVisible() const = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  // Gives the selected multi-frame image its stored frame selection again as cine range.
+  virtual void ApplyCineRange() = 0;
+  // The frame slider: its range (refused unless first < last) and its position.
+  virtual bool SetSliderRange(int first, int last) = 0;
+  virtual bool SetSliderPosition(int position) = 0;
+};
+
 // The process-wide display state the frame writes and the views read.
 struct CViewerDisplayState {
   int columns = 1, rows = 1;  // the series grid
@@ -61,6 +77,22 @@ class CMainFrame : public CFrameWnd {
   // The active pane's view, or null.
   CVARNViewerView* GetActiveViewPane();
   CVARNViewerView* GetViewUnderCursor();
+  // The pane whose window holds the screen point, or null.
+  CVARNViewerView* GetViewAt(POINT screen);
+  // Hands a wheel turn to the view under the cursor (screen point x, y); false when the
+  // cursor is over no view.
+  bool ForwardMouseWheel(UINT flags, short delta, int x, int y);
+  // Lays the studies out again on a grid of views: the loading flag is set and the wait
+  // cursor shown meanwhile, and the grid becomes the one stored for the current series'
+  // modality before the grid message's handler runs.
+  void BeginStudyLoading(int columns, int rows);
+  bool IsStudyLoading() const { return m_studyLoading; }
+  // Shows or hides the movie export dialog (made on first use); shown only with an active
+  // view, which then sets its frame slider. False when no dialog can be made.
+  bool ToggleAviExportDialog();
+  IAviExportDialog* GetAviExportDialog() const { return m_pAviExport.get(); }
+  using AviExportDialogMaker = std::unique_ptr<IAviExportDialog> (*)(CMainFrame* parent);
+  static void SetAviExportDialogMaker(AviExportDialogMaker maker);
   CVARNViewerDoc* GetViewerDocument();
   // The study the active view shows (its current series' study), or null.
   CVARNExamen* GetActiveStudy();
@@ -78,7 +110,10 @@ class CMainFrame : public CFrameWnd {
   void DistributeColumns(int width, int columns, int rows, int rowHeight);
   void RecalcSeriesGrid();
   LRESULT ResizeSeriesGrid();
+  // Pane walkers: every pane's active image takes its orientation labels again, loses its
+  // measurements, or every cell is marked for a new render.
   void UpdateAllPanesOrientation();
+  void ReleaseAllPanesImages();
   void SetAllPanesModified();
   void RenderAllCases();
 
@@ -284,4 +319,6 @@ class CMainFrame : public CFrameWnd {
   std::vector<UINT> m_keyCommands;
   std::unique_ptr<CSplashDlg> m_pSplash;
   INT_PTR m_lastDialogResult = 0;
+  std::unique_ptr<IAviExportDialog> m_pAviExport;
+  bool m_studyLoading = false;
 };

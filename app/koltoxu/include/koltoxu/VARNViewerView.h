@@ -384,7 +384,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnResetCommand() { OnReset(); }
   afx_msg void OnFitCommand() { SetActiveZoomState(0); }
   afx_msg void OnOneToOneCommand() { SetActiveZoomState(1); }
-  afx_msg void OnMovieExportCommand() { CheckMovieExport(); }
+  // Command 16084: after the pixel check, the main frame shows or hides the movie export.
+  afx_msg void OnMovieExportCommand();
   afx_msg void OnVOIWindowCommand(UINT id);
   afx_msg void OnDicomLutCommand(UINT id);
   afx_msg void OnUpdateContrastInversion(CCmdUI* pCmdUI);

@@ -101,6 +101,9 @@ inline constexpr UINT ID_STUDY_UPDATE = 16330;  // to the active view: run the s
 // CAD sensitivity sliders and their labels.
 inline constexpr UINT ID_CAD_MASSES_SLIDER = 16286, ID_CAD_MASSES_TEXT = 16287;
 inline constexpr UINT ID_CAD_MICROS_SLIDER = 16296, ID_CAD_MICROS_TEXT = 16297;
+// The toolbar's colour level sliders (red, green, blue) and contrast enhancement slider.
+inline constexpr UINT ID_RED_LEVEL_SLIDER = 16271, ID_GREEN_LEVEL_SLIDER = 16272, ID_BLUE_LEVEL_SLIDER = 16273;
+inline constexpr UINT ID_CONTRAST_SLIDER = 16082;
 // Cardiac analyses.
 inline constexpr UINT ID_CARDIO_CALIBRATION = 10301;
 inline constexpr UINT ID_CARDIO_STENOSIS = 10302;

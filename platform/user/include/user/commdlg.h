@@ -104,6 +104,28 @@ using LPOFNOTIFY = LPOFNOTIFYA;
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 
+// ---- folder browser ---------------------------------------------------------------------
+// A folder chosen in a directory dialog (file-system folders only). The answer is an item
+// list to read with SHGetPathFromIDListA and free with ILFree, or null when cancelled.
+struct ITEMIDLIST;
+using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
+struct BROWSEINFOA {
+  HWND hwndOwner;
+  const ITEMIDLIST* pidlRoot;  // the folder the dialog starts in, or null for the home folder
+  LPSTR pszDisplayName;        // out: the chosen folder's name (MAX_PATH bytes), when given
+  LPCSTR lpszTitle;
+  UINT ulFlags;
+  BFFCALLBACK lpfn;  // not called
+  LPARAM lParam;
+  int iImage;
+};
+using LPBROWSEINFOA = BROWSEINFOA*;
+using BROWSEINFO = BROWSEINFOA;
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_NEWDIALOGSTYLE 0x00000040
+ITEMIDLIST* SHBrowseForFolderA(LPBROWSEINFOA info);
+#define SHBrowseForFolder SHBrowseForFolderA
+
 // ---- colour ---------------------------------------------------------------------------
 using LPCCHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 struct CHOOSECOLORA {

@@ -50,8 +50,10 @@ BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
 HRESULT SHGetFolderPathA(HWND owner, int csidl, HANDLE token, DWORD flags, LPSTR path);
 HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, LPITEMIDLIST* list);
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
-// Frees an item list of SHGetSpecialFolderLocation.
+// Frees an item list of SHGetSpecialFolderLocation, ILCreateFromPathA or SHBrowseForFolderA.
 void ILFree(LPITEMIDLIST list);
+// A new item list naming the folder or file path (ISO-8859-15); null without a path.
+LPITEMIDLIST ILCreateFromPathA(LPCSTR path);
 
 #define SHGetSpecialFolderPath SHGetSpecialFolderPathA
 #define SHGetFolderPath SHGetFolderPathA
