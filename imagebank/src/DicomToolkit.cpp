@@ -421,6 +421,7 @@ class QuickDataset : public DcmDataset {
 }  // namespace
 
 DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
+DcmDataset* NewDataset() { return new QuickDataset(); }
 
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status) {

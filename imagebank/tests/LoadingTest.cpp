@@ -22,6 +22,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,123 @@ TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
   single.SetFirstFrameHandler([&](CDICOMImage&) { ++calls; });
   ASSERT_EQ(single.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
   EXPECT_EQ(calls, 0);
+}
+
+// Whole-image mode builds multi-frame colour frame by frame into the final planes: every plane
+// of every frame is still the toolkit's whole-element rendering, for colour by pixel and by
+// plane, native, RLE and JPEG, and palette colour with 8- and 16-bit tables (one starting
+// above 0, so low values take its first entry), native and RLE. A frame that does not decode
+// fails the load as before.
+TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const int frames = 4, rows = 24, cols = 40;
+  auto write = [&](const std::string& name, const std::string& attributes, const std::string& pixels) {
+    dir_.Write(name + ".raw", pixels);
+    dir_.Write(name + ".dump", "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.2]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.8." +
+                                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0008) IS [" +
+                                   std::to_string(frames) + "]\n(0028,0010) US " + std::to_string(rows) +
+                                   "\n(0028,0011) US " + std::to_string(cols) +
+                                   "\n(0028,0100) US 8\n(0028,0101) US 8\n(0028,0102) US 7\n(0028,0103) US 0\n" +
+                                   attributes + "(7fe0,0010) OB =" + dir_.File(name + ".raw") + "\n");
+    const std::string out = dir_.File(name + ".dcm");
+    return kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), out}) == 0 ? out : std::string();
+  };
+  auto rle = [&](const std::string& path) {
+    const std::string out = path.substr(0, path.size() - 4) + "_rle.dcm";
+    return !path.empty() && kxtest::RunProgram({"dcmcrle", path, out}) == 0 ? out : std::string();
+  };
+  std::string rgb, indices;
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < rows * cols; ++i) {
+      indices.push_back(static_cast<char>((i * 7 + f * 53) % 256));
+      for (int s = 0; s < 3; ++s) rgb.push_back(static_cast<char>((i * (s + 3) + f * 29 + s * 80) % 256));
+    }
+  std::string red16, green16, blue16, red8, green8, blue8;
+  for (int i = 0; i < 256; ++i) {
+    const uint16_t r = static_cast<uint16_t>(i * 257), g = static_cast<uint16_t>((255 - i) * 251), b = static_cast<uint16_t>((i * 91) % 65536);
+    red16.append(reinterpret_cast<const char*>(&r), 2);
+    green16.append(reinterpret_cast<const char*>(&g), 2);
+    blue16.append(reinterpret_cast<const char*>(&b), 2);
+  }
+  for (int i = 0; i < 200; ++i) {  // 8-bit entries, two to a word
+    red8.push_back(static_cast<char>(i));
+    green8.push_back(static_cast<char>(255 - i));
+    blue8.push_back(static_cast<char>((i * 3) % 256));
+  }
+  dir_.Write("r16.raw", red16);
+  dir_.Write("g16.raw", green16);
+  dir_.Write("b16.raw", blue16);
+  dir_.Write("r8.raw", red8);
+  dir_.Write("g8.raw", green8);
+  dir_.Write("b8.raw", blue8);
+  const std::string palette = "(0028,0002) US 1\n(0028,0004) CS [PALETTE COLOR]\n";
+  const std::string table16 = "(0028,1101) US 256\\0\\16\n(0028,1102) US 256\\0\\16\n(0028,1103) US 256\\0\\16\n"
+                              "(0028,1201) OW =" + dir_.File("r16.raw") + "\n(0028,1202) OW =" + dir_.File("g16.raw") +
+                              "\n(0028,1203) OW =" + dir_.File("b16.raw") + "\n";
+  const std::string table8 = "(0028,1101) US 200\\20\\8\n(0028,1102) US 200\\20\\8\n(0028,1103) US 200\\20\\8\n"
+                             "(0028,1201) OW =" + dir_.File("r8.raw") + "\n(0028,1202) OW =" + dir_.File("g8.raw") +
+                             "\n(0028,1203) OW =" + dir_.File("b8.raw") + "\n";
+  std::string planes;  // the same samples by plane, frame after frame
+  for (int f = 0; f < frames; ++f)
+    for (int s = 0; s < 3; ++s)
+      for (int i = 0; i < rows * cols; ++i) planes.push_back(rgb[static_cast<size_t>((f * rows * cols + i) * 3 + s)]);
+  const std::string byPixel = write("rgb0", "(0028,0002) US 3\n(0028,0004) CS [RGB]\n(0028,0006) US 0\n", rgb);
+  const std::string byPlane = write("rgb1", "(0028,0002) US 3\n(0028,0004) CS [RGB]\n(0028,0006) US 1\n", planes);
+  const std::string pal16 = write("pal16", palette + table16, indices);
+  const std::string pal8 = write("pal8", palette + table8, indices);
+  const std::string jpeg = JpegTwoFrames();
+  const std::vector<std::string> files = {byPixel, byPlane,  rle(byPixel), rle(byPlane),
+                                          pal16,   rle(pal16), pal8,       rle(pal8),
+                                          jpeg,    Sample("SC_rgb_rle_2frame.dcm")};
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+    ASSERT_FALSE(img.IsFrameWise());
+    ASSERT_FALSE(img.o_bIsMonochrome());
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    ASSERT_EQ(static_cast<unsigned long>(img.o_nGetNumberOfFrame()), ref.image->getFrameCount());
+    ASSERT_GT(img.o_nGetNumberOfFrame(), 1);
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      for (int p = 0; p < 3; ++p)
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample, false), ref.Plane(f, p)) << "frame " << f;
+    // 8-bit samples: the same picture as the toolkit's own 8-bit output of each frame.
+    for (int f = 0; ref.bytesPerSample == 1 && f < img.o_nGetNumberOfFrame(); ++f) {
+      CGBitmap bitmap;
+      const unsigned w = static_cast<unsigned>(img.GetWidth()), h = static_cast<unsigned>(img.GetHeight());
+      ASSERT_TRUE(img.CreateBitmap(bitmap, w, h, static_cast<unsigned>(f), false, nullptr));
+      const auto* out = static_cast<const unsigned char*>(ref.image->getOutputData(8, static_cast<unsigned long>(f)));
+      ASSERT_NE(out, nullptr);
+      const unsigned char* bits = bitmap.GetData();
+      bool same = true;
+      for (unsigned y = 0; y < h && same; ++y)  // bottom-up B, G, R rows against top-down R, G, B
+        for (unsigned x = 0; x < w && same; ++x)
+          for (int s = 0; s < 3; ++s)
+            same = same && bits[static_cast<size_t>(h - 1 - y) * bitmap.GetNBytesPerLine() + x * 3 + (2 - s)] ==
+                               out[(static_cast<size_t>(y) * w + x) * 3 + s];
+      EXPECT_TRUE(same) << "picture of frame " << f;
+    }
+  }
+  // The last frame's RLE header broken: the load fails (as the toolkit's own does).
+  const std::string cut = rle(pal16);
+  ASSERT_FALSE(cut.empty());
+  std::string bytes;
+  {
+    std::ifstream in(cut, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 200u);
+  // The last fragment's RLE header announces two segments where a palette frame has one.
+  const size_t end = bytes.size() - 8;
+  size_t last = bytes.rfind(std::string("\xfe\xff\x00\xe0", 4), end - 1);
+  ASSERT_NE(last, std::string::npos);
+  const uint32_t two = 2;
+  bytes.replace(last + 8, 4, reinterpret_cast<const char*>(&two), 4);
+  const std::string broken = dir_.Write("pal16_cut.dcm", bytes);
+  CDICOMImage img;
+  EXPECT_EQ(img.o_bLoadDICOM(broken.c_str(), false), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
