@@ -1,5 +1,5 @@
-// Whole-image toolkit images of multi-frame colour files built frame by frame into their final
-// planes (see DicomToolkit.h, CreateWholeColourImage).
+// Whole-image toolkit images of multi-frame files built frame by frame into their final samples
+// (see DicomToolkit.h, CreateWholeImageByFrames).
 #include "DicomToolkit.h"
 #include "WaveletFile.h"
 
@@ -11,7 +11,9 @@
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmimgle/dimopxt.h>
 #include <dcmtk/dcmimgle/dipixel.h>
+#include <dcmtk/dcmimgle/diutils.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include <cstring>
@@ -37,35 +39,40 @@ class BuiltImage : public DicomImage {
   DcmFileFormat* m_file;
 };
 
-// The colour module warns that the stored pixel count (frame 0) differs from the computed one
-// (every frame) while the built image is made: that difference is the point here, so its
+// The image modules warn that the stored pixel count (frame 0) differs from the computed one
+// (every frame) while a built image is made: that difference is the point here, so their
 // warnings are held back meanwhile (errors still show). Loads on several threads share one
-// change of the level; the last to leave restores it.
-class QuietColourWarnings {
+// change of the levels; the last to leave restores them.
+class QuietCountWarnings {
  public:
-  QuietColourWarnings() {
+  QuietCountWarnings() {
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_users++ > 0) return;
-    OFLogger logger = OFLog::getLogger("dcmtk.dcmimage");
-    s_saved = logger.getLogLevel();
-    if (logger.getChainedLogLevel() < OFLogger::ERROR_LOG_LEVEL) logger.setLogLevel(OFLogger::ERROR_LOG_LEVEL);
+    for (int i = 0; i < 2; ++i) {
+      OFLogger logger = OFLog::getLogger(kModules[i]);
+      s_saved[i] = logger.getLogLevel();
+      if (logger.getChainedLogLevel() < OFLogger::ERROR_LOG_LEVEL) logger.setLogLevel(OFLogger::ERROR_LOG_LEVEL);
+    }
   }
-  ~QuietColourWarnings() {
+  ~QuietCountWarnings() {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (--s_users == 0) OFLog::getLogger("dcmtk.dcmimage").setLogLevel(s_saved);
+    if (--s_users == 0)
+      for (int i = 0; i < 2; ++i) OFLog::getLogger(kModules[i]).setLogLevel(s_saved[i]);
   }
-  QuietColourWarnings(const QuietColourWarnings&) = delete;
-  QuietColourWarnings& operator=(const QuietColourWarnings&) = delete;
+  QuietCountWarnings(const QuietCountWarnings&) = delete;
+  QuietCountWarnings& operator=(const QuietCountWarnings&) = delete;
 
  private:
+  static constexpr const char* kModules[2] = {"dcmtk.dcmimgle", "dcmtk.dcmimage"};
   static inline std::mutex s_mutex;
   static inline int s_users = 0;
-  static inline dcmtk::log4cplus::LogLevel s_saved = dcmtk::log4cplus::NOT_SET_LOG_LEVEL;
+  static inline dcmtk::log4cplus::LogLevel s_saved[2] = {dcmtk::log4cplus::NOT_SET_LOG_LEVEL,
+                                                         dcmtk::log4cplus::NOT_SET_LOG_LEVEL};
 };
 
 // A dataset holding every top-level attribute of `source` but the Pixel Data, which is
-// `pixels` (native, little endian) instead.
-DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned long bytes) {
+// `pixels` (native: bytes, or host-order words when `words`) instead.
+DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned long bytes, bool words = false) {
   DcmDataset* built = NewDataset();
   for (unsigned long i = 0; i < source->card(); ++i) {
     DcmElement* e = source->getElement(i);
@@ -78,7 +85,9 @@ DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned l
     }
   }
   auto* px = new DcmPixelData(DCM_PixelData);
-  if (px->putUint8Array(pixels, bytes).bad() || built->insert(px, OFTrue).bad()) {
+  const OFCondition put = words ? px->putUint16Array(reinterpret_cast<const Uint16*>(pixels), bytes / 2)
+                                : px->putUint8Array(pixels, bytes);
+  if (put.bad() || built->insert(px, OFTrue).bad()) {
     delete px;
     delete built;
     return nullptr;
@@ -209,12 +218,226 @@ bool FillRgb(FrameReader& reader, Uint8* const* planes, unsigned long frames, un
   return true;
 }
 
+
+// ---- grey ------------------------------------------------------------------------------
+// With the display-LUT flags the toolkit's grey samples are the stored values themselves
+// (masked to Bits Stored below the High Bit, sign-extended when signed) in the narrowest type
+// holding the range of every frame, with that range as the image's minimum and maximum.
+
+struct GreyForm {
+  unsigned shift = 0;
+  Uint32 mask = 0;
+  Uint32 signBit = 0;
+  bool isSigned = false;
+  Sint32 Value(Uint32 raw) const {
+    const Uint32 v = (raw >> shift) & mask;
+    return (isSigned && (v & signBit)) ? static_cast<Sint32>(v | ~mask) : static_cast<Sint32>(v);
+  }
+  Uint32 Raw(Sint32 value) const { return (static_cast<Uint32>(value) & mask) << shift; }
+};
+
+// Sets the image's minimum and maximum through the toolkit's own (protected) set-up step, as
+// its set-up does with the range of every frame; reached through a member pointer formed in a
+// derived class.
+template <typename T>
+struct GreyRange : DiMonoPixelTemplate<T> {
+  static void Set(const DiPixel* pixel, T min, T max) {
+    auto* grey = const_cast<DiMonoPixelTemplate<T>*>(static_cast<const DiMonoPixelTemplate<T>*>(pixel));
+    void (DiMonoPixelTemplate<T>::*determine)(T, T, const int) = &GreyRange::determineMinMax;
+    (grey->*determine)(min, max, 0x1);
+  }
+};
+
+// The built image of a dataset copy whose one frame holds `low` and `high` (the rest `low`):
+// the toolkit gives it the type and the range of those two values, with room for every frame.
+BuiltImage* GreyImage(DcmDataset* ds, const GreyForm& form, bool words, unsigned long pixels, unsigned long frames,
+                      Sint32 low, Sint32 high, DcmFileFormat* file) {
+  std::vector<Uint8> frame;
+  try {
+    frame.resize(pixels * (words ? 2 : 1));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  for (unsigned long i = 0; i < pixels; ++i) {
+    const Uint32 raw = form.Raw(i == 1 ? high : low);
+    if (words) reinterpret_cast<Uint16*>(frame.data())[i] = static_cast<Uint16>(raw);
+    else frame[i] = static_cast<Uint8>(raw);
+  }
+  DcmDataset* built = HeaderWithPixels(ds, frame.data(), frame.size(), words);
+  if (!built) return nullptr;
+  BuiltImage* image = nullptr;
+  {
+    QuietCountWarnings quiet;
+    image = new (std::nothrow)
+        BuiltImage(built, CIF_UsePresentationState | CIF_IgnoreModalityTransformation, frames, file);
+  }
+  if (!image) delete built;
+  return image;
+}
+
+bool GreyTarget(const DiPixel* pixel, unsigned long count) {
+  return pixel && pixel->getPlanes() == 1 && pixel->getCount() == count && const_cast<DiPixel*>(pixel)->getDataPtr();
+}
+
+// Decodes every frame into the image's samples of type T; the range of every frame's values.
+template <typename T>
+bool FillGrey(FrameReader& reader, const GreyForm& form, bool words, DiPixel* pixel, unsigned long frames,
+              unsigned long pixels, Sint32& low, Sint32& high) {
+  T* out = static_cast<T*>(pixel->getDataPtr());
+  low = form.Value(words ? reinterpret_cast<const Uint16*>(reader.Data())[0] : reader.Data()[0]);
+  high = low;
+  OFString model;
+  for (unsigned long f = 0; f < frames; ++f, out += pixels) {
+    if (f > 0 && !reader.Read(f, model)) return false;
+    Sint32 lo = low, hi = high;
+    if (words) {
+      const Uint16* in = reinterpret_cast<const Uint16*>(reader.Data());
+      for (unsigned long i = 0; i < pixels; ++i) {
+        const Sint32 v = form.Value(in[i]);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        out[i] = static_cast<T>(v);
+      }
+    } else {
+      const Uint8* in = reader.Data();
+      for (unsigned long i = 0; i < pixels; ++i) {
+        const Sint32 v = form.Value(in[i]);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        out[i] = static_cast<T>(v);
+      }
+    }
+    low = lo;
+    high = hi;
+  }
+  return true;
+}
+
+template <typename From, typename To>
+void CopyGrey(const DiPixel* from, DiPixel* to, unsigned long count) {
+  const From* in = static_cast<const From*>(from->getData());
+  To* out = static_cast<To*>(to->getDataPtr());
+  for (unsigned long i = 0; i < count; ++i) out[i] = static_cast<To>(in[i]);
+}
+
+template <typename From>
+bool CopyGreyTo(const DiPixel* from, DiPixel* to, unsigned long count) {
+  switch (to->getRepresentation()) {
+    case EPR_Uint8: CopyGrey<From, Uint8>(from, to, count); return true;
+    case EPR_Sint8: CopyGrey<From, Sint8>(from, to, count); return true;
+    case EPR_Uint16: CopyGrey<From, Uint16>(from, to, count); return true;
+    case EPR_Sint16: CopyGrey<From, Sint16>(from, to, count); return true;
+    default: return false;
+  }
+}
+
+DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
+  DcmDataset* ds = file->getDataset();
+  if (ibwave::NeedsWaveletDecode(file)) return nullptr;
+  Sint32 frames = 1;
+  Uint16 rows = 0, cols = 0, spp = 1, allocated = 0, stored = 0, high = 0, sign = 0;
+  if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 2) return nullptr;
+  if (ds->findAndGetUint16(DCM_Rows, rows).bad() || ds->findAndGetUint16(DCM_Columns, cols).bad() ||
+      ds->findAndGetUint16(DCM_BitsAllocated, allocated).bad() || ds->findAndGetUint16(DCM_BitsStored, stored).bad() ||
+      ds->findAndGetUint16(DCM_HighBit, high).bad() || ds->findAndGetUint16(DCM_PixelRepresentation, sign).bad())
+    return nullptr;
+  if (ds->findAndGetUint16(DCM_SamplesPerPixel, spp).good() && spp != 1) return nullptr;
+  if (rows == 0 || cols == 0 || sign > 1 || stored == 0 || high >= allocated || stored > high + 1) return nullptr;
+  if (!((allocated == 8 && stored <= 8) || (allocated == 16 && stored <= 16))) return nullptr;
+  if (HasOverlayGroup(ds)) return nullptr;
+  DcmElement* element = nullptr;
+  if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element) return nullptr;
+  auto* px = dynamic_cast<DcmPixelData*>(element);
+  if (!px) return nullptr;
+
+  GreyForm form;
+  form.shift = static_cast<unsigned>(high + 1 - stored);
+  form.mask = stored >= 32 ? 0xFFFFFFFFu : ((1u << stored) - 1u);
+  form.signBit = 1u << (stored - 1);
+  form.isSigned = sign == 1;
+  const bool words = allocated == 16;
+  const unsigned long pixels = static_cast<unsigned long>(rows) * cols;
+  const unsigned long count = pixels * static_cast<unsigned long>(frames);
+  std::unique_ptr<FrameReader> reader;
+  try {
+    reader = std::make_unique<FrameReader>(ds, px, pixels * (words ? 2 : 1));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  OFString model;
+  if (!reader->Read(0, model) || (model != "MONOCHROME1" && model != "MONOCHROME2")) return nullptr;
+
+  // The type the samples most likely take (wider than 8 bits when more are stored, signed
+  // when the file is); the toolkit's image is made for it before the frames are decoded into it.
+  const bool wide = stored > 8;
+  const Sint32 guessLow = form.isSigned ? (wide ? -200 : -1) : 0;
+  const Sint32 guessHigh = form.isSigned ? (wide ? 200 : 0) : (wide ? 256 : 1);
+  BuiltImage* image = GreyImage(ds, form, words, pixels, static_cast<unsigned long>(frames), guessLow, guessHigh, file);
+  if (!image) return nullptr;
+  auto fail = [&](BuiltImage* which) -> DicomImage* {
+    which->Disown();  // the file object stays the caller's
+    delete which;
+    return nullptr;
+  };
+  const DiPixel* inter = image->getInterData();
+  if (image->getStatus() != EIS_Normal || !GreyTarget(inter, count) ||
+      image->getFrameCount() != static_cast<unsigned long>(frames))
+    return fail(image);
+  const EP_Representation guessed = inter->getRepresentation();
+  DiPixel* target = const_cast<DiPixel*>(inter);
+  Sint32 low = 0, highest = 0;
+  bool ok = false;
+  switch (guessed) {
+    case EPR_Uint8: ok = FillGrey<Uint8>(*reader, form, words, target, frames, pixels, low, highest); break;
+    case EPR_Sint8: ok = FillGrey<Sint8>(*reader, form, words, target, frames, pixels, low, highest); break;
+    case EPR_Uint16: ok = FillGrey<Uint16>(*reader, form, words, target, frames, pixels, low, highest); break;
+    case EPR_Sint16: ok = FillGrey<Sint16>(*reader, form, words, target, frames, pixels, low, highest); break;
+    default: break;
+  }
+  if (!ok) return fail(image);
+  if (DicomImageClass::determineRepresentation(low, highest) == guessed) {
+    switch (guessed) {
+      case EPR_Uint8: GreyRange<Uint8>::Set(inter, static_cast<Uint8>(low), static_cast<Uint8>(highest)); break;
+      case EPR_Sint8: GreyRange<Sint8>::Set(inter, static_cast<Sint8>(low), static_cast<Sint8>(highest)); break;
+      case EPR_Uint16: GreyRange<Uint16>::Set(inter, static_cast<Uint16>(low), static_cast<Uint16>(highest)); break;
+      default: GreyRange<Sint16>::Set(inter, static_cast<Sint16>(low), static_cast<Sint16>(highest)); break;
+    }
+    return image;
+  }
+  // Another type after all (the frames' range fits 8 bits, or is unsigned after all): the
+  // toolkit's image of the real range, the samples copied over.
+  BuiltImage* exact = GreyImage(ds, form, words, pixels, static_cast<unsigned long>(frames), low, highest, file);
+  if (!exact) return fail(image);
+  const DiPixel* samples = exact->getInterData();
+  if (exact->getStatus() != EIS_Normal || !GreyTarget(samples, count)) {
+    exact->Disown();
+    delete exact;
+    return fail(image);
+  }
+  DiPixel* to = const_cast<DiPixel*>(samples);
+  switch (guessed) {
+    case EPR_Uint8: ok = CopyGreyTo<Uint8>(inter, to, count); break;
+    case EPR_Sint8: ok = CopyGreyTo<Sint8>(inter, to, count); break;
+    case EPR_Uint16: ok = CopyGreyTo<Uint16>(inter, to, count); break;
+    default: ok = CopyGreyTo<Sint16>(inter, to, count); break;
+  }
+  image->Disown();
+  delete image;
+  if (!ok) return fail(exact);
+  return exact;
+}
+
 }  // namespace
 
-DicomImage* CreateWholeColourImage(DcmFileFormat* file, unsigned long flags, OFCondition* status) {
+DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status) {
   if (status) *status = EC_Normal;
   DcmDataset* ds = file ? file->getDataset() : nullptr;
-  if (!ds || !(flags & IB_CIF_TakeOverExternalDataset) || (flags & IB_CIF_UsePresentationState)) return nullptr;
+  if (!ds || !(flags & IB_CIF_TakeOverExternalDataset)) return nullptr;
+  OFString grey;
+  if (ds->findAndGetOFString(DCM_PhotometricInterpretation, grey).good() &&
+      (grey == "MONOCHROME1" || grey == "MONOCHROME2"))
+    return (flags & IB_CIF_UsePresentationState) ? CreateWholeGreyImage(file) : nullptr;
+  if (flags & IB_CIF_UsePresentationState) return nullptr;
   if (ibwave::NeedsWaveletDecode(file)) return nullptr;
   Sint32 frames = 1;
   Uint16 rows = 0, cols = 0, spp = 0, allocated = 0, stored = 0, high = 0, sign = 1, planar = 0;
@@ -255,7 +478,7 @@ DicomImage* CreateWholeColourImage(DcmFileFormat* file, unsigned long flags, OFC
   unsigned long tk = 0;
   BuiltImage* image = nullptr;
   {
-    QuietColourWarnings quiet;
+    QuietCountWarnings quiet;
     image = new (std::nothrow) BuiltImage(built, tk, static_cast<unsigned long>(frames), file);
   }
   if (!image) {
