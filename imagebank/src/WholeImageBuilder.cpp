@@ -17,6 +17,9 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <mutex>
 #include <new>
@@ -279,6 +282,58 @@ bool GreyTarget(const DiPixel* pixel, unsigned long count) {
   return pixel && pixel->getPlanes() == 1 && pixel->getCount() == count && const_cast<DiPixel*>(pixel)->getDataPtr();
 }
 
+// One frame's stored values into samples of type T (the sign extended without a branch, so
+// that the loop vectorises), widening [low, high] to their range.
+template <typename Raw, typename T, bool Signed>
+void ConvertGrey(const Raw* in, T* out, unsigned long n, const GreyForm& form, Sint32& low, Sint32& high) {
+  const Uint32 shift = form.shift, mask = form.mask, sign = form.signBit;
+  Sint32 lo = low, hi = high;
+  for (unsigned long i = 0; i < n; ++i) {
+    const Uint32 bits = (static_cast<Uint32>(in[i]) >> shift) & mask;
+    const Sint32 v = Signed ? static_cast<Sint32>(bits ^ sign) - static_cast<Sint32>(sign) : static_cast<Sint32>(bits);
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+    out[i] = static_cast<T>(v);
+  }
+  low = lo;
+  high = hi;
+}
+
+#ifdef __SSE2__
+// 16-bit stored values into 16-bit samples eight at a time: the same shift, mask and sign
+// extension in 16-bit lanes (a value of at most 16 bits has the same 16 bits in either type),
+// the range kept in signed lanes (unsigned values offset by 0x8000 to keep their order).
+template <bool Signed>
+unsigned long ConvertGreyWords(const Uint16* in, Uint16* out, unsigned long n, const GreyForm& form, Sint32& low,
+                               Sint32& high) {
+  if (n < 8) return 0;
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(form.shift));
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(form.mask));
+  const __m128i sign = _mm_set1_epi16(static_cast<short>(form.signBit));
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  __m128i lo = _mm_set1_epi16(0x7fff), hi = _mm_set1_epi16(static_cast<short>(0x8000));
+  unsigned long i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i x = _mm_and_si128(_mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), count), mask);
+    if (Signed) x = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    const __m128i ordered = Signed ? x : _mm_xor_si128(x, flip);
+    lo = _mm_min_epi16(lo, ordered);
+    hi = _mm_max_epi16(hi, ordered);
+  }
+  alignas(16) Sint16 los[8], his[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(los), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(his), hi);
+  for (int k = 0; k < 8; ++k) {
+    const Sint32 a = Signed ? los[k] : static_cast<Sint32>(static_cast<Uint16>(los[k] ^ 0x8000));
+    const Sint32 b = Signed ? his[k] : static_cast<Sint32>(static_cast<Uint16>(his[k] ^ 0x8000));
+    low = a < low ? a : low;
+    high = b > high ? b : high;
+  }
+  return i;
+}
+#endif
+
 // Decodes every frame into the image's samples of type T; the range of every frame's values.
 template <typename T>
 bool FillGrey(FrameReader& reader, const GreyForm& form, bool words, DiPixel* pixel, unsigned long frames,
@@ -289,26 +344,22 @@ bool FillGrey(FrameReader& reader, const GreyForm& form, bool words, DiPixel* pi
   OFString model;
   for (unsigned long f = 0; f < frames; ++f, out += pixels) {
     if (f > 0 && !reader.Read(f, model)) return false;
-    Sint32 lo = low, hi = high;
     if (words) {
       const Uint16* in = reinterpret_cast<const Uint16*>(reader.Data());
-      for (unsigned long i = 0; i < pixels; ++i) {
-        const Sint32 v = form.Value(in[i]);
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-        out[i] = static_cast<T>(v);
+      unsigned long done = 0;
+#ifdef __SSE2__
+      if constexpr (sizeof(T) == 2) {
+        Uint16* words16 = reinterpret_cast<Uint16*>(out);
+        done = form.isSigned ? ConvertGreyWords<true>(in, words16, pixels, form, low, high)
+                             : ConvertGreyWords<false>(in, words16, pixels, form, low, high);
       }
+#endif
+      if (form.isSigned) ConvertGrey<Uint16, T, true>(in + done, out + done, pixels - done, form, low, high);
+      else ConvertGrey<Uint16, T, false>(in + done, out + done, pixels - done, form, low, high);
     } else {
-      const Uint8* in = reader.Data();
-      for (unsigned long i = 0; i < pixels; ++i) {
-        const Sint32 v = form.Value(in[i]);
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-        out[i] = static_cast<T>(v);
-      }
+      if (form.isSigned) ConvertGrey<Uint8, T, true>(reader.Data(), out, pixels, form, low, high);
+      else ConvertGrey<Uint8, T, false>(reader.Data(), out, pixels, form, low, high);
     }
-    low = lo;
-    high = hi;
   }
   return true;
 }

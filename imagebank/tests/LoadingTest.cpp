@@ -418,7 +418,7 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
 // native and RLE.
 TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   CDICOMImage::SetNewMultiFrame(false);
-  const int frames = 3, rows = 16, cols = 20;
+  const int frames = 3, rows = 17, cols = 21;  // 357 pixels: eight at a time and the rest
   struct Form {
     const char* name;
     int allocated, stored, high, sign;
