@@ -475,6 +475,13 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   image->Disown();
   delete image;
   if (!ok) return fail(exact);
+  // The range of every frame (the built frame may hold a padding value beside the two).
+  switch (samples->getRepresentation()) {
+    case EPR_Uint8: GreyRange<Uint8>::Set(samples, static_cast<Uint8>(low), static_cast<Uint8>(highest)); break;
+    case EPR_Sint8: GreyRange<Sint8>::Set(samples, static_cast<Sint8>(low), static_cast<Sint8>(highest)); break;
+    case EPR_Uint16: GreyRange<Uint16>::Set(samples, static_cast<Uint16>(low), static_cast<Uint16>(highest)); break;
+    default: GreyRange<Sint16>::Set(samples, static_cast<Sint16>(low), static_cast<Sint16>(highest)); break;
+  }
   return exact;
 }
 

@@ -418,7 +418,9 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
 // native and RLE.
 TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   CDICOMImage::SetNewMultiFrame(false);
-  const int frames = 3, rows = 17, cols = 21;  // 357 pixels: eight at a time and the rest
+  // 357 pixels: eight at a time and the rest; an odd byte count for one 8-bit frame (padded),
+  // an even one for every frame (as the toolkit counts a padding byte as a pixel).
+  const int frames = 4, rows = 17, cols = 21;
   struct Form {
     const char* name;
     int allocated, stored, high, sign;
@@ -435,6 +437,7 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
       {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
       {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
       {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
+      {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
   };
   for (const Form& form : forms) {
     std::string pixels;
@@ -467,8 +470,10 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
       const DiPixel* ours = img.o_pGetDicomImage()->getInterData();
       ASSERT_NE(ours, nullptr);
       EXPECT_EQ(ours->getRepresentation(), ref.pixels->getRepresentation());
-      // Built from one frame's samples (the display-LUT path), else the toolkit's image of all.
-      EXPECT_EQ(ours->getInputCount(), static_cast<unsigned long>(rows * cols) * (GetParam() ? 1 : frames));
+      // Built from one frame's samples (the display-LUT path; an odd byte count is padded),
+      // else the toolkit's image of all.
+      if (GetParam()) EXPECT_LE(ours->getInputCount(), static_cast<unsigned long>(rows * cols) + 1);
+      else EXPECT_EQ(ours->getInputCount(), static_cast<unsigned long>(rows * cols) * frames);
       double low = 0, high = 0, refLow = 0, refHigh = 0;
       for (int mode : {0, 1}) {
         EXPECT_EQ(img.o_pGetDicomImage()->getMinMaxValues(low, high, mode),
