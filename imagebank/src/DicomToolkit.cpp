@@ -451,7 +451,18 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   // RLE decoder is quicker on the whole element than frame by frame, so a whole RLE image
   // is decoded at once and its decompressed copy dropped afterwards.
   const bool wholeRle = xfer == VXS_RLELossless && frameCount != 1;
-  if (!wholeRle) tk |= CIF_UsePartialAccessToPixelData;
+  // The toolkit's partial read of native samples keeps the file open (with its buffer) for as
+  // long as the image lives: a viewer holding a series would hold one open file per image. A
+  // native image of every frame is read from the whole value instead (the same samples, and
+  // no more memory at once: the value in place of the partial read's buffer), the value
+  // released again below; only a native image of some of the frames reads them alone.
+  DcmFileFormat* asFile = dynamic_cast<DcmFileFormat*>(object);
+  DcmItem* data = asFile ? asFile->getDataset() : dynamic_cast<DcmItem*>(object);
+  Sint32 framesInFile = 1;
+  if (data && (data->findAndGetSint32(DCM_NumberOfFrames, framesInFile).bad() || framesInFile < 1)) framesInFile = 1;
+  const bool nativeAll = data && xfer >= VXS_LittleEndianImplicit && xfer <= VXS_BigEndianExplicit && firstFrame == 0 &&
+                         (frameCount == 0 || frameCount >= static_cast<unsigned long>(framesInFile));
+  if (!wholeRle && !nativeAll) tk |= CIF_UsePartialAccessToPixelData;
   int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;
@@ -463,12 +474,16 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   }
   if (image->getStatus() != EIS_Normal) {
     st = makeOFCondition(OFM_dcmimgle, 2, OF_error, DicomImage::getString(image->getStatus()));
-  } else if (wholeRle) {
-    DcmFileFormat* file = dynamic_cast<DcmFileFormat*>(object);
-    DcmItem* data = file ? file->getDataset() : dynamic_cast<DcmItem*>(object);
+  } else if (wholeRle || nativeAll) {
     DcmElement* element = nullptr;
-    if (data && data->findAndGetElement(DCM_PixelData, element, OFFalse).good())
-      if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element)) pixels->removeAllButOriginalRepresentations();
+    if (data && data->findAndGetElement(DCM_PixelData, element, OFFalse).good()) {
+      if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element); pixels && wholeRle)
+        pixels->removeAllButOriginalRepresentations();
+      // The value read for the image goes when the file can give it again (a detached value
+      // is already gone); a value read with the dataset stays, as with a partial read.
+      else if (element && nativeAll)
+        element->compact();
+    }
   }
   return image;
 }

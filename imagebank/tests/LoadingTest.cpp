@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,43 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
         ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
     }
   }
+}
+
+// Loaded images hold no file open, in either mode, whatever their form (a viewer holding a
+// long series would otherwise run out of file handles); a whole single-frame image keeps no
+// copy of its samples in the dataset, which reads them again from the file when asked.
+TEST_P(Loading, LoadedImagesKeepNoFileOpen) {
+  auto openFiles = [] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) n += entry.is_symlink() ? 1 : 0;
+    return n;
+  };
+  const std::vector<std::string> files = {Sample("CT_small.dcm"), Sample("MR_small.dcm"), Sample("ExplVR_BigEnd.dcm"),
+                                          GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
+                                          Sample("SC_rgb_rle_2frame.dcm")};
+  for (bool viewer : {false, true}) {
+    CDICOMImage::SetNewMultiFrame(viewer);
+    std::vector<std::unique_ptr<CDICOMImage>> held;
+    const size_t before = openFiles();
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& path : files) {
+        ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+        auto img = std::make_unique<CDICOMImage>();
+        ASSERT_EQ(img->o_bLoadDICOM(path.c_str(), viewer), 1) << path << ": " << img->GetLoadError();
+        held.push_back(std::move(img));
+      }
+    EXPECT_EQ(openFiles(), before) << (viewer ? "viewer mode" : "whole-image mode");
+  }
+  CDICOMImage::SetNewMultiFrame(false);
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
+  DcmElement* px = nullptr;
+  ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+  EXPECT_FALSE(px->valueLoaded());
+  Uint16* words = nullptr;
+  ASSERT_TRUE(px->getUint16Array(words).good());
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(px->getLength(), 128u * 128u * 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
