@@ -15,13 +15,14 @@
 #include <dcmtk/dcmimgle/dipixel.h>
 #include <dcmtk/dcmimgle/diutils.h>
 #include <dcmtk/oflog/oflog.h>
+#include <dcmtk/oflog/spi/filter.h>
+#include <dcmtk/oflog/spi/logevent.h>
 
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -42,35 +43,45 @@ class BuiltImage : public DicomImage {
   DcmFileFormat* m_file;
 };
 
-// The image modules warn that the stored pixel count (frame 0) differs from the computed one
-// (every frame) while a built image is made: that difference is the point here, so their
-// warnings are held back meanwhile (errors still show). Loads on several threads share one
-// change of the levels; the last to leave restores them.
+// The image modules warn that the stored pixel count (one frame) differs from the computed one
+// (every frame) while a built image is made: that difference is the point here. A filter put
+// in front of the toolkit's appenders once, when the library is loaded (before any thread
+// logs), drops the image modules' warnings of the thread making a built image meanwhile;
+// levels, other threads and other messages are untouched. A logging set-up made later (new
+// appenders) shows those warnings again.
+thread_local bool t_makingBuiltImage = false;
+
+class BuiltImageWarnings : public dcmtk::log4cplus::spi::Filter {
+ public:
+  dcmtk::log4cplus::spi::FilterResult decide(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) const override {
+    if (!t_makingBuiltImage || event.getLogLevel() != OFLogger::WARN_LOG_LEVEL)
+      return dcmtk::log4cplus::spi::NEUTRAL;
+    const auto& name = event.getLoggerName();
+    return (name.compare(0, 14, "dcmtk.dcmimgle") == 0 || name.compare(0, 14, "dcmtk.dcmimage") == 0)
+               ? dcmtk::log4cplus::spi::DENY
+               : dcmtk::log4cplus::spi::NEUTRAL;
+  }
+};
+
+const bool g_builtImageFilter = [] {
+  dcmtk::log4cplus::SharedAppenderPtrList appenders = dcmtk::log4cplus::Logger::getRoot().getAllAppenders();
+  for (auto& appender : appenders) {
+    dcmtk::log4cplus::spi::FilterPtr filter(new BuiltImageWarnings);
+    if (dcmtk::log4cplus::spi::FilterPtr before = appender->getFilter()) filter->appendFilter(before);
+    appender->setFilter(filter);
+  }
+  return true;
+}();
+
 class QuietCountWarnings {
  public:
-  QuietCountWarnings() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_users++ > 0) return;
-    for (int i = 0; i < 2; ++i) {
-      OFLogger logger = OFLog::getLogger(kModules[i]);
-      s_saved[i] = logger.getLogLevel();
-      if (logger.getChainedLogLevel() < OFLogger::ERROR_LOG_LEVEL) logger.setLogLevel(OFLogger::ERROR_LOG_LEVEL);
-    }
-  }
-  ~QuietCountWarnings() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (--s_users == 0)
-      for (int i = 0; i < 2; ++i) OFLog::getLogger(kModules[i]).setLogLevel(s_saved[i]);
-  }
+  QuietCountWarnings() : m_was(t_makingBuiltImage) { t_makingBuiltImage = true; }
+  ~QuietCountWarnings() { t_makingBuiltImage = m_was; }
   QuietCountWarnings(const QuietCountWarnings&) = delete;
   QuietCountWarnings& operator=(const QuietCountWarnings&) = delete;
 
  private:
-  static constexpr const char* kModules[2] = {"dcmtk.dcmimgle", "dcmtk.dcmimage"};
-  static inline std::mutex s_mutex;
-  static inline int s_users = 0;
-  static inline dcmtk::log4cplus::LogLevel s_saved[2] = {dcmtk::log4cplus::NOT_SET_LOG_LEVEL,
-                                                         dcmtk::log4cplus::NOT_SET_LOG_LEVEL};
+  bool m_was;
 };
 
 // A dataset holding every top-level attribute of `source` but the Pixel Data, which is

@@ -411,6 +411,32 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   EXPECT_EQ(img.o_bLoadDICOM(broken.c_str(), false), 0);
 }
 
+// Making a built image (a copy holding one frame of an image of several) does not show the
+// toolkit's warning that the stored and computed pixel counts differ; a file truly short of
+// pixels still does, and another thread's warnings are untouched.
+TEST(LoadingWarnings, BuiltImagesWarnOfNoPixelCountDifference) {
+  if (!fs::exists(Sample("SC_rgb_rle_2frame.dcm"))) GTEST_SKIP() << "pydicom samples missing";
+  CDICOMImage::SetNewMultiFrame(false);
+  ::testing::internal::CaptureStderr();
+  {
+    CDICOMImage img;
+    EXPECT_EQ(img.o_bLoadDICOM(Sample("SC_rgb_rle_2frame.dcm").c_str(), false), 1);
+  }
+  const std::string built = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(built.find("pixel count differ"), std::string::npos) << built;
+  // The toolkit's own image of a frame count the pixels do not fill still warns.
+  auto* file = new DcmFileFormat();
+  ASSERT_TRUE(file->loadFile(Sample("SC_rgb_rle_2frame.dcm").c_str()).good());
+  ASSERT_TRUE(file->getDataset()->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good());
+  file->getDataset()->putAndInsertString(DCM_NumberOfFrames, "3");
+  ::testing::internal::CaptureStderr();
+  {
+    ::DicomImage image(file, EXS_LittleEndianExplicit, CIF_TakeOverExternalDataset, 0UL, 0UL);
+  }
+  const std::string toolkit = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(toolkit.find("pixel count differ"), std::string::npos) << toolkit;
+}
+
 // Whole-image grey multi-frame built frame by frame (display-LUT path): the samples, their
 // type and the image's range are the toolkit's whole-element rendering for each form of
 // stored value: 8 and 16 bits allocated, masked and shifted below the High Bit, signed and
