@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,43 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   const std::string broken = dir_.Write("pal16_cut.dcm", bytes);
   CDICOMImage img;
   EXPECT_EQ(img.o_bLoadDICOM(broken.c_str(), false), 0);
+}
+
+// Built images made on several threads at once (as the viewer's download workers load) hold
+// the same samples as one made alone.
+TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
+                                          Sample("SC_rgb_rle_2frame.dcm")};
+  auto samples = [](const std::string& path) {
+    CDICOMImage img;
+    std::vector<unsigned char> out;
+    if (img.o_bLoadDICOM(path.c_str(), false) != 1) return out;
+    const bool grey = img.o_bIsMonochrome();
+    const size_t plane = static_cast<size_t>(img.GetWidth()) * img.GetHeight() * (grey ? 2 : 1);
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      for (int p = 0; p < (grey ? 1 : 3); ++p) {
+        const std::vector<unsigned char> part = OurPlane(img, f, p, plane, grey);
+        out.insert(out.end(), part.begin(), part.end());
+      }
+    return out;
+  };
+  std::vector<std::vector<unsigned char>> alone;
+  for (const std::string& path : files) {
+    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+    alone.push_back(samples(path));
+    ASSERT_FALSE(alone.back().empty()) << path;
+  }
+  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(files.size()));
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < files.size(); ++i) seen[t][(i + t) % files.size()] = samples(files[(i + t) % files.size()]);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < seen.size(); ++t)
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << files[i] << ", thread " << t;
 }
 
 // Making a built image (a copy holding one frame of an image of several) does not show the
