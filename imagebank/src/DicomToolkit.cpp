@@ -20,7 +20,14 @@
 #include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmimage/diregist.h>  // colour images (registers the colour image module)
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmjpeg/djcparam.h>
+#include <dcmtk/dcmjpeg/djdecbas.h>
+#include <dcmtk/dcmjpeg/djdecext.h>
+#include <dcmtk/dcmjpeg/djdeclol.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpeg/djdecpro.h>
+#include <dcmtk/dcmjpeg/djdecsps.h>
+#include <dcmtk/dcmjpeg/djdecsv1.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmimgle/dipixel.h>
@@ -29,6 +36,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -173,11 +182,130 @@ DcmElement* NewElement(const DcmTag& tag) {
 namespace {
 std::mutex g_codecMutex;
 int g_codecCount = 0;
+
+// The toolkit's image set-up asks the JPEG decoder for the colour model of the decoded
+// samples, which it finds by decoding frame 0 and throwing the result away; the image then
+// decodes its frames. When an image of one frame is made (a single-frame file, or one frame
+// of a multi-frame file), that frame is the one asked for next: the decoders below decode it
+// for the colour-model question instead of frame 0, keep it for this thread, and hand it out
+// when it is asked for right after. One decode per frame shown instead of two.
+struct FrameAhead {
+  const DcmPixelSequence* sequence = nullptr;  // the frame ahead is asked for in this sequence
+  Uint32 frame = 0;
+  bool decoded = false;
+  std::vector<Uint8> samples;
+  Uint32 bytes = 0;
+  Uint32 nextFragment = 0;
+  OFString model;
+  void Clear() {
+    sequence = nullptr;
+    decoded = false;
+    samples.clear();
+    samples.shrink_to_fit();
+  }
+};
+thread_local FrameAhead t_ahead;
+
+template <class Decoder>
+class FrameAheadDecoder : public Decoder {
+ public:
+  OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* fromParam, DcmPixelSequence* fromPixSeq,
+                                              const DcmCodecParameter* cp, DcmItem* dataset,
+                                              OFString& decompressedColorModel) const override {
+    FrameAhead& ahead = t_ahead;
+    if (ahead.sequence && ahead.sequence == fromPixSeq && !ahead.decoded && dataset) {
+      Uint32 bytes = 0;
+      if (fromPixSeq->getUncompressedFrameSize(dataset, bytes).good() && bytes > 0) {
+        try {
+          ahead.samples.resize(bytes + (bytes & 1));
+        } catch (const std::bad_alloc&) {
+          ahead.Clear();
+        }
+        Uint32 fragment = 0;
+        OFString model;
+        if (!ahead.samples.empty() &&
+            Decoder::decodeFrame(fromParam, fromPixSeq, cp, dataset, ahead.frame, fragment, ahead.samples.data(),
+                                 static_cast<Uint32>(ahead.samples.size()), model)
+                .good()) {
+          ahead.decoded = true;
+          ahead.bytes = bytes;
+          ahead.nextFragment = fragment;
+          ahead.model = model;
+          decompressedColorModel = model;
+          return EC_Normal;
+        }
+      }
+      ahead.Clear();  // the toolkit's own way, and its error
+    }
+    return Decoder::determineDecompressedColorModel(fromParam, fromPixSeq, cp, dataset, decompressedColorModel);
+  }
+
+  OFCondition decodeFrame(const DcmRepresentationParameter* fromParam, DcmPixelSequence* fromPixSeq,
+                          const DcmCodecParameter* cp, DcmItem* dataset, Uint32 frameNo, Uint32& startFragment,
+                          void* buffer, Uint32 bufSize, OFString& decompressedColorModel) const override {
+    FrameAhead& ahead = t_ahead;
+    if (ahead.decoded && ahead.sequence == fromPixSeq && ahead.frame == frameNo && buffer && bufSize >= ahead.bytes) {
+      std::memcpy(buffer, ahead.samples.data(), ahead.bytes);
+      startFragment = ahead.nextFragment;
+      decompressedColorModel = ahead.model;
+      ahead.Clear();
+      return EC_Normal;
+    }
+    return Decoder::decodeFrame(fromParam, fromPixSeq, cp, dataset, frameNo, startFragment, buffer, bufSize,
+                                decompressedColorModel);
+  }
+};
+
+// Our JPEG decoders come first in the toolkit's list (it takes the first that decodes a
+// syntax), with the parameters of the toolkit's own registration's defaults.
+DJCodecParameter* g_aheadParameter = nullptr;
+std::vector<DcmCodec*> g_aheadDecoders;
+
+void RegisterFrameAheadDecoders() {
+  g_aheadParameter = new DJCodecParameter(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default, EPC_default,
+                                          OFFalse, OFFalse, OFFalse);
+  g_aheadDecoders = {new FrameAheadDecoder<DJDecoderBaseline>(), new FrameAheadDecoder<DJDecoderExtended>(),
+                     new FrameAheadDecoder<DJDecoderSpectralSelection>(), new FrameAheadDecoder<DJDecoderProgressive>(),
+                     new FrameAheadDecoder<DJDecoderP14SV1>(), new FrameAheadDecoder<DJDecoderLossless>()};
+  for (DcmCodec* codec : g_aheadDecoders) DcmCodecList::registerCodec(codec, nullptr, g_aheadParameter);
+}
+
+void DeregisterFrameAheadDecoders() {
+  for (DcmCodec* codec : g_aheadDecoders) {
+    DcmCodecList::deregisterCodec(codec);
+    delete codec;
+  }
+  g_aheadDecoders.clear();
+  delete g_aheadParameter;
+  g_aheadParameter = nullptr;
+}
+
+// Names the frame an image of one frame is about to decode, for the time the image is made.
+class FrameAheadHint {
+ public:
+  FrameAheadHint(DcmItem* data, E_TransferSyntax xfer, Uint32 frame) {
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (!data || data->findAndGetElement(DCM_PixelData, element, OFFalse).bad()) return;
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    if (!pixels || !DcmXfer(xfer).isEncapsulated() ||
+        pixels->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
+      return;
+    t_ahead.Clear();
+    t_ahead.sequence = sequence;
+    t_ahead.frame = frame;
+  }
+  ~FrameAheadHint() { t_ahead.Clear(); }
+  FrameAheadHint(const FrameAheadHint&) = delete;
+  FrameAheadHint& operator=(const FrameAheadHint&) = delete;
+};
+
 }  // namespace
 
 void RegisterCodecs() {
   std::lock_guard<std::mutex> lock(g_codecMutex);
   if (g_codecCount++ > 0) return;
+  RegisterFrameAheadDecoders();
   DcmRLEDecoderRegistration::registerCodecs();
   DcmRLEEncoderRegistration::registerCodecs();
   DJDecoderRegistration::registerCodecs();
@@ -191,6 +319,7 @@ void DeregisterCodecs() {
   DcmRLEEncoderRegistration::cleanup();
   DJDecoderRegistration::cleanup();
   DJEncoderRegistration::cleanup();
+  DeregisterFrameAheadDecoders();
 }
 
 bool HasKeepValue(const DcmObject* element) {
@@ -467,6 +596,10 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;
   try {
+    // An image of one frame: that frame answers the colour-model question (see FrameAheadHint).
+    const bool oneFrame = frameCount == 1 || (framesInFile == 1 && firstFrame == 0);
+    std::optional<FrameAheadHint> hint;
+    if (oneFrame && (tk & CIF_UsePartialAccessToPixelData)) hint.emplace(data, static_cast<E_TransferSyntax>(t), static_cast<Uint32>(firstFrame));
     image = new DicomImage(object, static_cast<E_TransferSyntax>(t), tk, firstFrame, frameCount);
   } catch (...) {
     st = makeOFCondition(OFM_dcmimgle, 1, OF_error, "exception while creating the image");

@@ -412,6 +412,71 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   EXPECT_EQ(img.o_bLoadDICOM(broken.c_str(), false), 0);
 }
 
+// An image of one JPEG frame decodes that frame alone: the toolkit's colour-model question is
+// answered by the frame itself (no decode of frame 0 beside it), so frame 1 of a file whose
+// frame 0 is not JPEG data loads, with frame 1's samples; frame 0 still fails, and frame 1
+// of the intact file is the same frame. In the viewer's mode the first frame shown of a
+// single-frame JPEG file is the toolkit's whole decoding.
+TEST_P(Loading, OneJpegFrameIsDecodedAlone) {
+  const std::string jpeg = JpegTwoFrames();
+  ASSERT_FALSE(jpeg.empty());
+  std::string bytes;
+  {
+    std::ifstream in(jpeg, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The first fragment that starts a JPEG stream (after the offset table) is frame 0's.
+  size_t at = std::string::npos;
+  for (size_t i = bytes.find(std::string("\xfe\xff\x00\xe0", 4)); i != std::string::npos;
+       i = bytes.find(std::string("\xfe\xff\x00\xe0", 4), i + 4))
+    if (i + 10 <= bytes.size() && static_cast<unsigned char>(bytes[i + 8]) == 0xff &&
+        static_cast<unsigned char>(bytes[i + 9]) == 0xd8) {
+      at = i + 8;
+      break;
+    }
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 0;  // no start-of-image marker
+  bytes[at + 1] = 0;
+  const std::string broken = dir_.Write("rgb2_jpeg_frame0_broken.dcm", bytes);
+  auto frameImage = [](const std::string& path, unsigned long frame) {
+    DcmFileFormat* file = ibdcm::NewFileFormat();
+    EXPECT_TRUE(file->loadFile(path.c_str()).good());
+    OFCondition st;
+    return std::unique_ptr<::DicomImage>(ibdcm::CreateImage(
+        file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()),
+        ibdcm::IB_CIF_TakeOverExternalDataset | ibdcm::IB_CIF_MayDetachPixelData, frame, 1, &st));
+  };
+  auto one = frameImage(broken, 1), intact = frameImage(jpeg, 1);
+  ASSERT_TRUE(one && intact);
+  ASSERT_EQ(one->getStatus(), EIS_Normal);
+  ASSERT_EQ(intact->getStatus(), EIS_Normal);
+  ibdcm::InterPixels a, b;
+  ASSERT_TRUE(ibdcm::GetInterPixels(one.get(), a));
+  ASSERT_TRUE(ibdcm::GetInterPixels(intact.get(), b));
+  ASSERT_EQ(a.planes, 3);
+  ASSERT_EQ(a.count, b.count);
+  for (int p = 0; p < 3; ++p) {
+    const auto* pa = static_cast<const unsigned char* const*>(a.data)[p];
+    const auto* pb = static_cast<const unsigned char* const*>(b.data)[p];
+    EXPECT_EQ(std::vector<unsigned char>(pa, pa + a.count), std::vector<unsigned char>(pb, pb + b.count)) << "plane " << p;
+  }
+  Reference ref(jpeg);
+  for (int p = 0; p < 3; ++p) {
+    const auto* pb = static_cast<const unsigned char* const*>(b.data)[p];
+    EXPECT_EQ(std::vector<unsigned char>(pb, pb + b.count), ref.Plane(1, p)) << "plane " << p;
+  }
+  auto zero = frameImage(broken, 0);
+  EXPECT_TRUE(!zero || zero->getStatus() != EIS_Normal);
+  // A single-frame JPEG file in the viewer's mode: the first frame as the toolkit decodes it.
+  CDICOMImage::SetNewMultiFrame(true);
+  const std::string single = Sample("SC_rgb_jpeg_dcmtk.dcm");
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(single.c_str(), true), 1) << img.GetLoadError();
+  Reference whole(single);
+  for (int p = 0; p < 3; ++p)
+    EXPECT_EQ(OurPlane(img, 0, p, whole.planeSamples * whole.bytesPerSample, false), whole.Plane(0, p)) << "plane " << p;
+}
+
 // Built images made on several threads at once (as the viewer's download workers load) hold
 // the same samples as one made alone.
 TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
