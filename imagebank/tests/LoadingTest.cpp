@@ -375,6 +375,20 @@ TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
     for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
       for (int p = 0; p < 3; ++p)
         ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample, false), ref.Plane(f, p)) << "frame " << f;
+    // The same from the bytes of the load buffer (no file behind the dataset).
+    {
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      CDICOMImage buffered;
+      ASSERT_TRUE(buffered.o_bAllocateMemoryForLoadBuffer(static_cast<uint32_t>(bytes.size())));
+      ASSERT_TRUE(buffered.o_bSetLoadBuffer(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<uint32_t>(bytes.size())));
+      ASSERT_EQ(buffered.o_bLoadDICOM(), 1) << buffered.GetLoadError();
+      for (int f = 0; f < buffered.o_nGetNumberOfFrame(); ++f)
+        for (int p = 0; p < 3; ++p)
+          ASSERT_EQ(OurPlane(buffered, f, p, ref.planeSamples * ref.bytesPerSample, false), ref.Plane(f, p))
+              << "load buffer, frame " << f;
+    }
     // 8-bit samples: the same picture as the toolkit's own 8-bit output of each frame.
     for (int f = 0; ref.bytesPerSample == 1 && f < img.o_nGetNumberOfFrame(); ++f) {
       CGBitmap bitmap;
