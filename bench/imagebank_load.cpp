@@ -8,7 +8,8 @@
 // and the first picture) and that whole load's time (shown_ms), the time to read the
 // file's bytes from the page cache (the floor no loader can beat), and the peak heap of each side
 // (counted by the allocation hooks below) against the size of the decoded pixel data (every frame,
-// every stored sample: a palette image decodes to three colour samples per stored one).
+// every stored sample: a palette image decodes to three colour samples of its table's entry
+// width per stored index).
 //
 // Files: pydicom's CT_small and MR_small, and files the benchmark writes with DCMTK's tools
 // (dump2dcm, dcmcrle, dcmcjpeg) into a private temporary folder: a 512 x 512 CT slice and its RLE
@@ -387,7 +388,13 @@ struct Files {
         ds->findAndGetUint16(DCM_SamplesPerPixel, spp);
         if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1) frames = 1;
         OFString pi;
-        if (ds->findAndGetOFString(DCM_PhotometricInterpretation, pi).good() && pi == "PALETTE COLOR") spp = 3;
+        Uint16 entryBits = 0;
+        if (ds->findAndGetOFString(DCM_PhotometricInterpretation, pi).good() && pi == "PALETTE COLOR") {
+          // Each stored index decodes to three colour samples of the table's entry width.
+          spp = 3;
+          if (ds->findAndGetUint16(DCM_RedPaletteColorLookupTableDescriptor, entryBits, 2).good() && entryBits > 0)
+            bits = entryBits;
+        }
         c.pixelBytes += static_cast<double>(rows) * cols * spp * ((bits + 7) / 8) * frames;
       }
     }

@@ -65,6 +65,35 @@ fi
 if command -v dcmdrle >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
   dcmdrle "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rgb-2frames-native.dcm" >/dev/null 2>&1 || true
 fi
+# Multi-frame colour loaded whole frame by frame into the final planes: the native one in
+# JPEG baseline (dcmcjpeg), and a palette-colour file of four frames with 16-bit tables
+# (dump2dcm, samples written here) native and in RLE (dcmcrle).
+if command -v dcmcjpeg >/dev/null && [ -f "$seeds/dicom/rgb-2frames-native.dcm" ]; then
+  dcmcjpeg +eb "$seeds/dicom/rgb-2frames-native.dcm" "$seeds/dicom/rgb-2frames-jpeg.dcm" >/dev/null 2>&1 || true
+fi
+if command -v dump2dcm >/dev/null && command -v dcmcrle >/dev/null; then
+  pal=$work/palette
+  mkdir -p "$pal"
+  python3 -c '
+import struct, sys
+d = sys.argv[1]
+open(d + "/idx.raw", "wb").write(bytes((i * 7 + f * 53) % 256 for f in range(4) for i in range(24 * 32)))
+for n, k in (("r", 257), ("g", 129), ("b", 61)):
+    open(d + "/" + n + ".raw", "wb").write(b"".join(struct.pack("<H", (i * k) % 65536) for i in range(256)))
+' "$pal" 2>/dev/null && {
+    printf '(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.2]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.5.1]\n'
+    printf '(0028,0002) US 1\n(0028,0004) CS [PALETTE COLOR]\n(0028,0008) IS [4]\n(0028,0010) US 24\n'
+    printf '(0028,0011) US 32\n(0028,0100) US 8\n(0028,0101) US 8\n(0028,0102) US 7\n(0028,0103) US 0\n'
+    for c in 1 2 3; do printf '(0028,110%s) US 256\\0\\16\n' "$c"; done
+    printf '(0028,1201) OW =%s/r.raw\n(0028,1202) OW =%s/g.raw\n(0028,1203) OW =%s/b.raw\n' "$pal" "$pal" "$pal"
+    printf '(7fe0,0010) OB =%s/idx.raw\n' "$pal"; } > "$pal/palette.dump" &&
+    dump2dcm +te "$pal/palette.dump" "$seeds/dicom/palette-4frames.dcm" >/dev/null 2>&1 &&
+    dcmcrle "$seeds/dicom/palette-4frames.dcm" "$seeds/dicom/palette-4frames-rle.dcm" >/dev/null 2>&1 || true
+  # The same samples as grey (built frame by frame too), 6 of 8 bits stored.
+  [ -f "$pal/idx.raw" ] && sed -e 's/PALETTE COLOR/MONOCHROME2/' -e 's/(0028,0101) US 8/(0028,0101) US 6/' \
+    -e '/(0028,1[12]0[123])/d' "$pal/palette.dump" > "$pal/grey.dump" &&
+    dump2dcm +te "$pal/grey.dump" "$seeds/dicom/grey-4frames.dcm" >/dev/null 2>&1 || true
+fi
 # An RLE file that announces far more frames than its fragments hold (dcmodify).
 if command -v dcmodify >/dev/null && [ -f "$samples/SC_rgb_rle_2frame.dcm" ]; then
   cp "$samples/SC_rgb_rle_2frame.dcm" "$seeds/dicom/rle-frames-announced.dcm"

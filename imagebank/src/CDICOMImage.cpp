@@ -334,8 +334,13 @@ int CDICOMImage::LoadDicomImage(DcmFileFormat*& file) {
     unsigned long flags = ibdcm::IB_CIF_TakeOverExternalDataset;
     if (CGLUT::IsNewDrawing() && !colour) flags |= ibdcm::IB_CIF_UsePresentationState;
     if (m_firstFrameHandler && GetNumberOfFrameEx(file) > 1) ShowFirstFrameAhead(file, flags);
-    m_pDicomImage = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()), flags, 0, 0,
-                                       &st);
+    // A multi-frame image is built frame by frame into its final samples where its form
+    // allows; other forms (or a frame that does not decode there) go through the toolkit's
+    // image as before.
+    m_pDicomImage = ibdcm::CreateWholeImageByFrames(file, flags, &st);
+    if (!m_pDicomImage)
+      m_pDicomImage = ibdcm::CreateImage(file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()), flags, 0,
+                                         0, &st);
     if (m_pDicomImage) {
       m_pFileFormat = file;
       // The display-LUT path takes its window from the file (or its own histogram) in

@@ -20,7 +20,14 @@
 #include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmimage/diregist.h>  // colour images (registers the colour image module)
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmjpeg/djcparam.h>
+#include <dcmtk/dcmjpeg/djdecbas.h>
+#include <dcmtk/dcmjpeg/djdecext.h>
+#include <dcmtk/dcmjpeg/djdeclol.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpeg/djdecpro.h>
+#include <dcmtk/dcmjpeg/djdecsps.h>
+#include <dcmtk/dcmjpeg/djdecsv1.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmimgle/dipixel.h>
@@ -29,6 +36,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -173,11 +182,130 @@ DcmElement* NewElement(const DcmTag& tag) {
 namespace {
 std::mutex g_codecMutex;
 int g_codecCount = 0;
+
+// The toolkit's image set-up asks the JPEG decoder for the colour model of the decoded
+// samples, which it finds by decoding frame 0 and throwing the result away; the image then
+// decodes its frames. When an image of one frame is made (a single-frame file, or one frame
+// of a multi-frame file), that frame is the one asked for next: the decoders below decode it
+// for the colour-model question instead of frame 0, keep it for this thread, and hand it out
+// when it is asked for right after. One decode per frame shown instead of two.
+struct FrameAhead {
+  const DcmPixelSequence* sequence = nullptr;  // the frame ahead is asked for in this sequence
+  Uint32 frame = 0;
+  bool decoded = false;
+  std::vector<Uint8> samples;
+  Uint32 bytes = 0;
+  Uint32 nextFragment = 0;
+  OFString model;
+  void Clear() {
+    sequence = nullptr;
+    decoded = false;
+    samples.clear();
+    samples.shrink_to_fit();
+  }
+};
+thread_local FrameAhead t_ahead;
+
+template <class Decoder>
+class FrameAheadDecoder : public Decoder {
+ public:
+  OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* fromParam, DcmPixelSequence* fromPixSeq,
+                                              const DcmCodecParameter* cp, DcmItem* dataset,
+                                              OFString& decompressedColorModel) const override {
+    FrameAhead& ahead = t_ahead;
+    if (ahead.sequence && ahead.sequence == fromPixSeq && !ahead.decoded && dataset) {
+      Uint32 bytes = 0;
+      if (fromPixSeq->getUncompressedFrameSize(dataset, bytes).good() && bytes > 0) {
+        try {
+          ahead.samples.resize(bytes + (bytes & 1));
+        } catch (const std::bad_alloc&) {
+          ahead.Clear();
+        }
+        Uint32 fragment = 0;
+        OFString model;
+        if (!ahead.samples.empty() &&
+            Decoder::decodeFrame(fromParam, fromPixSeq, cp, dataset, ahead.frame, fragment, ahead.samples.data(),
+                                 static_cast<Uint32>(ahead.samples.size()), model)
+                .good()) {
+          ahead.decoded = true;
+          ahead.bytes = bytes;
+          ahead.nextFragment = fragment;
+          ahead.model = model;
+          decompressedColorModel = model;
+          return EC_Normal;
+        }
+      }
+      ahead.Clear();  // the toolkit's own way, and its error
+    }
+    return Decoder::determineDecompressedColorModel(fromParam, fromPixSeq, cp, dataset, decompressedColorModel);
+  }
+
+  OFCondition decodeFrame(const DcmRepresentationParameter* fromParam, DcmPixelSequence* fromPixSeq,
+                          const DcmCodecParameter* cp, DcmItem* dataset, Uint32 frameNo, Uint32& startFragment,
+                          void* buffer, Uint32 bufSize, OFString& decompressedColorModel) const override {
+    FrameAhead& ahead = t_ahead;
+    if (ahead.decoded && ahead.sequence == fromPixSeq && ahead.frame == frameNo && buffer && bufSize >= ahead.bytes) {
+      std::memcpy(buffer, ahead.samples.data(), ahead.bytes);
+      startFragment = ahead.nextFragment;
+      decompressedColorModel = ahead.model;
+      ahead.Clear();
+      return EC_Normal;
+    }
+    return Decoder::decodeFrame(fromParam, fromPixSeq, cp, dataset, frameNo, startFragment, buffer, bufSize,
+                                decompressedColorModel);
+  }
+};
+
+// Our JPEG decoders come first in the toolkit's list (it takes the first that decodes a
+// syntax), with the parameters of the toolkit's own registration's defaults.
+DJCodecParameter* g_aheadParameter = nullptr;
+std::vector<DcmCodec*> g_aheadDecoders;
+
+void RegisterFrameAheadDecoders() {
+  g_aheadParameter = new DJCodecParameter(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default, EPC_default,
+                                          OFFalse, OFFalse, OFFalse);
+  g_aheadDecoders = {new FrameAheadDecoder<DJDecoderBaseline>(), new FrameAheadDecoder<DJDecoderExtended>(),
+                     new FrameAheadDecoder<DJDecoderSpectralSelection>(), new FrameAheadDecoder<DJDecoderProgressive>(),
+                     new FrameAheadDecoder<DJDecoderP14SV1>(), new FrameAheadDecoder<DJDecoderLossless>()};
+  for (DcmCodec* codec : g_aheadDecoders) DcmCodecList::registerCodec(codec, nullptr, g_aheadParameter);
+}
+
+void DeregisterFrameAheadDecoders() {
+  for (DcmCodec* codec : g_aheadDecoders) {
+    DcmCodecList::deregisterCodec(codec);
+    delete codec;
+  }
+  g_aheadDecoders.clear();
+  delete g_aheadParameter;
+  g_aheadParameter = nullptr;
+}
+
+// Names the frame an image of one frame is about to decode, for the time the image is made.
+class FrameAheadHint {
+ public:
+  FrameAheadHint(DcmItem* data, E_TransferSyntax xfer, Uint32 frame) {
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (!data || data->findAndGetElement(DCM_PixelData, element, OFFalse).bad()) return;
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    if (!pixels || !DcmXfer(xfer).isEncapsulated() ||
+        pixels->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
+      return;
+    t_ahead.Clear();
+    t_ahead.sequence = sequence;
+    t_ahead.frame = frame;
+  }
+  ~FrameAheadHint() { t_ahead.Clear(); }
+  FrameAheadHint(const FrameAheadHint&) = delete;
+  FrameAheadHint& operator=(const FrameAheadHint&) = delete;
+};
+
 }  // namespace
 
 void RegisterCodecs() {
   std::lock_guard<std::mutex> lock(g_codecMutex);
   if (g_codecCount++ > 0) return;
+  RegisterFrameAheadDecoders();
   DcmRLEDecoderRegistration::registerCodecs();
   DcmRLEEncoderRegistration::registerCodecs();
   DJDecoderRegistration::registerCodecs();
@@ -191,6 +319,7 @@ void DeregisterCodecs() {
   DcmRLEEncoderRegistration::cleanup();
   DJDecoderRegistration::cleanup();
   DJEncoderRegistration::cleanup();
+  DeregisterFrameAheadDecoders();
 }
 
 bool HasKeepValue(const DcmObject* element) {
@@ -421,6 +550,7 @@ class QuickDataset : public DcmDataset {
 }  // namespace
 
 DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
+DcmDataset* NewDataset() { return new QuickDataset(); }
 
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status) {
@@ -450,11 +580,26 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   // RLE decoder is quicker on the whole element than frame by frame, so a whole RLE image
   // is decoded at once and its decompressed copy dropped afterwards.
   const bool wholeRle = xfer == VXS_RLELossless && frameCount != 1;
-  if (!wholeRle) tk |= CIF_UsePartialAccessToPixelData;
+  // The toolkit's partial read of native samples keeps the file open (with its buffer) for as
+  // long as the image lives: a viewer holding a series would hold one open file per image. A
+  // native image of every frame is read from the whole value instead (the same samples, and
+  // no more memory at once: the value in place of the partial read's buffer), the value
+  // released again below; only a native image of some of the frames reads them alone.
+  DcmFileFormat* asFile = dynamic_cast<DcmFileFormat*>(object);
+  DcmItem* data = asFile ? asFile->getDataset() : dynamic_cast<DcmItem*>(object);
+  Sint32 framesInFile = 1;
+  if (data && (data->findAndGetSint32(DCM_NumberOfFrames, framesInFile).bad() || framesInFile < 1)) framesInFile = 1;
+  const bool nativeAll = data && xfer >= VXS_LittleEndianImplicit && xfer <= VXS_BigEndianExplicit && firstFrame == 0 &&
+                         (frameCount == 0 || frameCount >= static_cast<unsigned long>(framesInFile));
+  if (!wholeRle && !nativeAll) tk |= CIF_UsePartialAccessToPixelData;
   int t = ToToolkitXfer(xfer);
   if (t == EXS_Unknown) t = EXS_Unknown;
   DicomImage* image = nullptr;
   try {
+    // An image of one frame: that frame answers the colour-model question (see FrameAheadHint).
+    const bool oneFrame = frameCount == 1 || (framesInFile == 1 && firstFrame == 0);
+    std::optional<FrameAheadHint> hint;
+    if (oneFrame && (tk & CIF_UsePartialAccessToPixelData)) hint.emplace(data, static_cast<E_TransferSyntax>(t), static_cast<Uint32>(firstFrame));
     image = new DicomImage(object, static_cast<E_TransferSyntax>(t), tk, firstFrame, frameCount);
   } catch (...) {
     st = makeOFCondition(OFM_dcmimgle, 1, OF_error, "exception while creating the image");
@@ -462,12 +607,16 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
   }
   if (image->getStatus() != EIS_Normal) {
     st = makeOFCondition(OFM_dcmimgle, 2, OF_error, DicomImage::getString(image->getStatus()));
-  } else if (wholeRle) {
-    DcmFileFormat* file = dynamic_cast<DcmFileFormat*>(object);
-    DcmItem* data = file ? file->getDataset() : dynamic_cast<DcmItem*>(object);
+  } else if (wholeRle || nativeAll) {
     DcmElement* element = nullptr;
-    if (data && data->findAndGetElement(DCM_PixelData, element, OFFalse).good())
-      if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element)) pixels->removeAllButOriginalRepresentations();
+    if (data && data->findAndGetElement(DCM_PixelData, element, OFFalse).good()) {
+      if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element); pixels && wholeRle)
+        pixels->removeAllButOriginalRepresentations();
+      // The value read for the image goes when the file can give it again (a detached value
+      // is already gone); a value read with the dataset stays, as with a partial read.
+      else if (element && nativeAll)
+        element->compact();
+    }
   }
   return image;
 }

@@ -82,6 +82,8 @@ std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 // set-up asks for many absent attributes (overlay groups, optional modules), which the stock
 // scan walks the whole list for. Results are the stock search's.
 DcmFileFormat* NewFileFormat();
+// An empty dataset with the same search.
+DcmDataset* NewDataset();
 
 // Creates a toolkit image of `object` (a file format or a bare dataset). Frames are read and
 // decoded one by one into the image (partial access): with frame count 1 only that frame,
@@ -92,6 +94,20 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
                         unsigned long frameCount, OFCondition* status);
 
 bool GetInterPixels(const DicomImage* image, InterPixels& out);
+
+// The whole-image toolkit image of a multi-frame file built into its final samples frame by
+// frame: 8-bit RGB (once decoded) or 8-bit palette colour, and grey of 8 or 16 bits allocated
+// with the display-LUT flags; no overlay groups. The toolkit renders a copy of the attributes
+// holding one frame, whose samples have room for every frame, and each frame is decoded alone
+// and placed with the toolkit's conversion (palette colour: its table of the 256 stored
+// values; grey: the stored values, in the type and with the range of every frame). Neither the
+// file's samples of every frame nor a decompressed copy are held beside the image, frame 0 is
+// decoded once, and the encoded fragments of a frame are released once decoded when the file
+// holds them. The samples are the toolkit's whole-element rendering, byte for byte. Takes over
+// `file` when it returns an image (deleting the image deletes the file object); nullptr for
+// another form or when a frame cannot be decoded, with `file` left to the caller. `flags` as
+// CreateImage's.
+DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status);
 
 // JPEG compression of a bottom-up device-independent bitmap (8-bit grey or 24-bit B, G, R
 // rows padded to 4 bytes) into an open file. Errors carry module 5, code 256.

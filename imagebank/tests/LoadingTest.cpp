@@ -22,6 +22,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -287,6 +291,382 @@ TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
   single.SetFirstFrameHandler([&](CDICOMImage&) { ++calls; });
   ASSERT_EQ(single.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
   EXPECT_EQ(calls, 0);
+}
+
+// Whole-image mode builds multi-frame colour frame by frame into the final planes: every plane
+// of every frame is still the toolkit's whole-element rendering, for colour by pixel and by
+// plane, native, RLE and JPEG, and palette colour with 8- and 16-bit tables (one starting
+// above 0, so low values take its first entry), native and RLE. A frame that does not decode
+// fails the load as before.
+TEST_P(Loading, WholeColourBuiltFrameByFrameIsTheToolkitsFullDecoding) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const int frames = 4, rows = 24, cols = 40;
+  auto write = [&](const std::string& name, const std::string& attributes, const std::string& pixels) {
+    dir_.Write(name + ".raw", pixels);
+    dir_.Write(name + ".dump", "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.2]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.8." +
+                                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0008) IS [" +
+                                   std::to_string(frames) + "]\n(0028,0010) US " + std::to_string(rows) +
+                                   "\n(0028,0011) US " + std::to_string(cols) +
+                                   "\n(0028,0100) US 8\n(0028,0101) US 8\n(0028,0102) US 7\n(0028,0103) US 0\n" +
+                                   attributes + "(7fe0,0010) OB =" + dir_.File(name + ".raw") + "\n");
+    const std::string out = dir_.File(name + ".dcm");
+    return kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), out}) == 0 ? out : std::string();
+  };
+  auto rle = [&](const std::string& path) {
+    const std::string out = path.substr(0, path.size() - 4) + "_rle.dcm";
+    return !path.empty() && kxtest::RunProgram({"dcmcrle", path, out}) == 0 ? out : std::string();
+  };
+  std::string rgb, indices;
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < rows * cols; ++i) {
+      indices.push_back(static_cast<char>((i * 7 + f * 53) % 256));
+      for (int s = 0; s < 3; ++s) rgb.push_back(static_cast<char>((i * (s + 3) + f * 29 + s * 80) % 256));
+    }
+  std::string red16, green16, blue16, red8, green8, blue8;
+  for (int i = 0; i < 256; ++i) {
+    const uint16_t r = static_cast<uint16_t>(i * 257), g = static_cast<uint16_t>((255 - i) * 251), b = static_cast<uint16_t>((i * 91) % 65536);
+    red16.append(reinterpret_cast<const char*>(&r), 2);
+    green16.append(reinterpret_cast<const char*>(&g), 2);
+    blue16.append(reinterpret_cast<const char*>(&b), 2);
+  }
+  for (int i = 0; i < 200; ++i) {  // 8-bit entries, two to a word
+    red8.push_back(static_cast<char>(i));
+    green8.push_back(static_cast<char>(255 - i));
+    blue8.push_back(static_cast<char>((i * 3) % 256));
+  }
+  dir_.Write("r16.raw", red16);
+  dir_.Write("g16.raw", green16);
+  dir_.Write("b16.raw", blue16);
+  dir_.Write("r8.raw", red8);
+  dir_.Write("g8.raw", green8);
+  dir_.Write("b8.raw", blue8);
+  const std::string palette = "(0028,0002) US 1\n(0028,0004) CS [PALETTE COLOR]\n";
+  const std::string table16 = "(0028,1101) US 256\\0\\16\n(0028,1102) US 256\\0\\16\n(0028,1103) US 256\\0\\16\n"
+                              "(0028,1201) OW =" + dir_.File("r16.raw") + "\n(0028,1202) OW =" + dir_.File("g16.raw") +
+                              "\n(0028,1203) OW =" + dir_.File("b16.raw") + "\n";
+  const std::string table8 = "(0028,1101) US 200\\20\\8\n(0028,1102) US 200\\20\\8\n(0028,1103) US 200\\20\\8\n"
+                             "(0028,1201) OW =" + dir_.File("r8.raw") + "\n(0028,1202) OW =" + dir_.File("g8.raw") +
+                             "\n(0028,1203) OW =" + dir_.File("b8.raw") + "\n";
+  std::string planes;  // the same samples by plane, frame after frame
+  for (int f = 0; f < frames; ++f)
+    for (int s = 0; s < 3; ++s)
+      for (int i = 0; i < rows * cols; ++i) planes.push_back(rgb[static_cast<size_t>((f * rows * cols + i) * 3 + s)]);
+  const std::string byPixel = write("rgb0", "(0028,0002) US 3\n(0028,0004) CS [RGB]\n(0028,0006) US 0\n", rgb);
+  const std::string byPlane = write("rgb1", "(0028,0002) US 3\n(0028,0004) CS [RGB]\n(0028,0006) US 1\n", planes);
+  const std::string pal16 = write("pal16", palette + table16, indices);
+  const std::string pal8 = write("pal8", palette + table8, indices);
+  const std::string jpeg = JpegTwoFrames();
+  const std::vector<std::string> files = {byPixel, byPlane,  rle(byPixel), rle(byPlane),
+                                          pal16,   rle(pal16), pal8,       rle(pal8),
+                                          jpeg,    Sample("SC_rgb_rle_2frame.dcm")};
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+    ASSERT_FALSE(img.IsFrameWise());
+    ASSERT_FALSE(img.o_bIsMonochrome());
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    ASSERT_EQ(static_cast<unsigned long>(img.o_nGetNumberOfFrame()), ref.image->getFrameCount());
+    ASSERT_GT(img.o_nGetNumberOfFrame(), 1);
+    // Built from the samples of one frame.
+    EXPECT_EQ(img.o_pGetDicomImage()->getInterData()->getInputCount(), ref.planeSamples);
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      for (int p = 0; p < 3; ++p)
+        ASSERT_EQ(OurPlane(img, f, p, ref.planeSamples * ref.bytesPerSample, false), ref.Plane(f, p)) << "frame " << f;
+    // The same from the bytes of the load buffer (no file behind the dataset).
+    {
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      CDICOMImage buffered;
+      ASSERT_TRUE(buffered.o_bAllocateMemoryForLoadBuffer(static_cast<uint32_t>(bytes.size())));
+      ASSERT_TRUE(buffered.o_bSetLoadBuffer(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<uint32_t>(bytes.size())));
+      ASSERT_EQ(buffered.o_bLoadDICOM(), 1) << buffered.GetLoadError();
+      for (int f = 0; f < buffered.o_nGetNumberOfFrame(); ++f)
+        for (int p = 0; p < 3; ++p)
+          ASSERT_EQ(OurPlane(buffered, f, p, ref.planeSamples * ref.bytesPerSample, false), ref.Plane(f, p))
+              << "load buffer, frame " << f;
+    }
+    // 8-bit samples: the same picture as the toolkit's own 8-bit output of each frame.
+    for (int f = 0; ref.bytesPerSample == 1 && f < img.o_nGetNumberOfFrame(); ++f) {
+      CGBitmap bitmap;
+      const unsigned w = static_cast<unsigned>(img.GetWidth()), h = static_cast<unsigned>(img.GetHeight());
+      ASSERT_TRUE(img.CreateBitmap(bitmap, w, h, static_cast<unsigned>(f), false, nullptr));
+      const auto* out = static_cast<const unsigned char*>(ref.image->getOutputData(8, static_cast<unsigned long>(f)));
+      ASSERT_NE(out, nullptr);
+      const unsigned char* bits = bitmap.GetData();
+      bool same = true;
+      for (unsigned y = 0; y < h && same; ++y)  // bottom-up B, G, R rows against top-down R, G, B
+        for (unsigned x = 0; x < w && same; ++x)
+          for (int s = 0; s < 3; ++s)
+            same = same && bits[static_cast<size_t>(h - 1 - y) * bitmap.GetNBytesPerLine() + x * 3 + (2 - s)] ==
+                               out[(static_cast<size_t>(y) * w + x) * 3 + s];
+      EXPECT_TRUE(same) << "picture of frame " << f;
+    }
+  }
+  // The last frame's RLE header broken: the load fails (as the toolkit's own does).
+  const std::string cut = rle(pal16);
+  ASSERT_FALSE(cut.empty());
+  std::string bytes;
+  {
+    std::ifstream in(cut, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 200u);
+  // The last fragment's RLE header announces two segments where a palette frame has one.
+  const size_t end = bytes.size() - 8;
+  size_t last = bytes.rfind(std::string("\xfe\xff\x00\xe0", 4), end - 1);
+  ASSERT_NE(last, std::string::npos);
+  const uint32_t two = 2;
+  bytes.replace(last + 8, 4, reinterpret_cast<const char*>(&two), 4);
+  const std::string broken = dir_.Write("pal16_cut.dcm", bytes);
+  CDICOMImage img;
+  EXPECT_EQ(img.o_bLoadDICOM(broken.c_str(), false), 0);
+}
+
+// An image of one JPEG frame decodes that frame alone: the toolkit's colour-model question is
+// answered by the frame itself (no decode of frame 0 beside it), so frame 1 of a file whose
+// frame 0 is not JPEG data loads, with frame 1's samples; frame 0 still fails, and frame 1
+// of the intact file is the same frame. In the viewer's mode the first frame shown of a
+// single-frame JPEG file is the toolkit's whole decoding.
+TEST_P(Loading, OneJpegFrameIsDecodedAlone) {
+  const std::string jpeg = JpegTwoFrames();
+  ASSERT_FALSE(jpeg.empty());
+  std::string bytes;
+  {
+    std::ifstream in(jpeg, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The first fragment that starts a JPEG stream (after the offset table) is frame 0's.
+  size_t at = std::string::npos;
+  for (size_t i = bytes.find(std::string("\xfe\xff\x00\xe0", 4)); i != std::string::npos;
+       i = bytes.find(std::string("\xfe\xff\x00\xe0", 4), i + 4))
+    if (i + 10 <= bytes.size() && static_cast<unsigned char>(bytes[i + 8]) == 0xff &&
+        static_cast<unsigned char>(bytes[i + 9]) == 0xd8) {
+      at = i + 8;
+      break;
+    }
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 0;  // no start-of-image marker
+  bytes[at + 1] = 0;
+  const std::string broken = dir_.Write("rgb2_jpeg_frame0_broken.dcm", bytes);
+  auto frameImage = [](const std::string& path, unsigned long frame) {
+    DcmFileFormat* file = ibdcm::NewFileFormat();
+    EXPECT_TRUE(file->loadFile(path.c_str()).good());
+    OFCondition st;
+    return std::unique_ptr<::DicomImage>(ibdcm::CreateImage(
+        file, ibdcm::FromToolkitXfer(file->getDataset()->getOriginalXfer()),
+        ibdcm::IB_CIF_TakeOverExternalDataset | ibdcm::IB_CIF_MayDetachPixelData, frame, 1, &st));
+  };
+  auto one = frameImage(broken, 1), intact = frameImage(jpeg, 1);
+  ASSERT_TRUE(one && intact);
+  ASSERT_EQ(one->getStatus(), EIS_Normal);
+  ASSERT_EQ(intact->getStatus(), EIS_Normal);
+  ibdcm::InterPixels a, b;
+  ASSERT_TRUE(ibdcm::GetInterPixels(one.get(), a));
+  ASSERT_TRUE(ibdcm::GetInterPixels(intact.get(), b));
+  ASSERT_EQ(a.planes, 3);
+  ASSERT_EQ(a.count, b.count);
+  for (int p = 0; p < 3; ++p) {
+    const auto* pa = static_cast<const unsigned char* const*>(a.data)[p];
+    const auto* pb = static_cast<const unsigned char* const*>(b.data)[p];
+    EXPECT_EQ(std::vector<unsigned char>(pa, pa + a.count), std::vector<unsigned char>(pb, pb + b.count)) << "plane " << p;
+  }
+  Reference ref(jpeg);
+  for (int p = 0; p < 3; ++p) {
+    const auto* pb = static_cast<const unsigned char* const*>(b.data)[p];
+    EXPECT_EQ(std::vector<unsigned char>(pb, pb + b.count), ref.Plane(1, p)) << "plane " << p;
+  }
+  auto zero = frameImage(broken, 0);
+  EXPECT_TRUE(!zero || zero->getStatus() != EIS_Normal);
+  // A single-frame JPEG file in the viewer's mode: the first frame as the toolkit decodes it.
+  CDICOMImage::SetNewMultiFrame(true);
+  const std::string single = Sample("SC_rgb_jpeg_dcmtk.dcm");
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(single.c_str(), true), 1) << img.GetLoadError();
+  Reference whole(single);
+  for (int p = 0; p < 3; ++p)
+    EXPECT_EQ(OurPlane(img, 0, p, whole.planeSamples * whole.bytesPerSample, false), whole.Plane(0, p)) << "plane " << p;
+}
+
+// Built images made on several threads at once (as the viewer's download workers load) hold
+// the same samples as one made alone.
+TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
+                                          Sample("SC_rgb_rle_2frame.dcm")};
+  auto samples = [](const std::string& path) {
+    CDICOMImage img;
+    std::vector<unsigned char> out;
+    if (img.o_bLoadDICOM(path.c_str(), false) != 1) return out;
+    const bool grey = img.o_bIsMonochrome();
+    const size_t plane = static_cast<size_t>(img.GetWidth()) * img.GetHeight() * (grey ? 2 : 1);
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      for (int p = 0; p < (grey ? 1 : 3); ++p) {
+        const std::vector<unsigned char> part = OurPlane(img, f, p, plane, grey);
+        out.insert(out.end(), part.begin(), part.end());
+      }
+    return out;
+  };
+  std::vector<std::vector<unsigned char>> alone;
+  for (const std::string& path : files) {
+    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+    alone.push_back(samples(path));
+    ASSERT_FALSE(alone.back().empty()) << path;
+  }
+  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(files.size()));
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < files.size(); ++i) seen[t][(i + t) % files.size()] = samples(files[(i + t) % files.size()]);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < seen.size(); ++t)
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << files[i] << ", thread " << t;
+}
+
+// Making a built image (a copy holding one frame of an image of several) does not show the
+// toolkit's warning that the stored and computed pixel counts differ; a file truly short of
+// pixels still does, and another thread's warnings are untouched.
+TEST(LoadingWarnings, BuiltImagesWarnOfNoPixelCountDifference) {
+  if (!fs::exists(Sample("SC_rgb_rle_2frame.dcm"))) GTEST_SKIP() << "pydicom samples missing";
+  CDICOMImage::SetNewMultiFrame(false);
+  ::testing::internal::CaptureStderr();
+  {
+    CDICOMImage img;
+    EXPECT_EQ(img.o_bLoadDICOM(Sample("SC_rgb_rle_2frame.dcm").c_str(), false), 1);
+  }
+  const std::string built = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(built.find("pixel count differ"), std::string::npos) << built;
+  // The toolkit's own image of a frame count the pixels do not fill still warns.
+  auto* file = new DcmFileFormat();
+  ASSERT_TRUE(file->loadFile(Sample("SC_rgb_rle_2frame.dcm").c_str()).good());
+  ASSERT_TRUE(file->getDataset()->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good());
+  file->getDataset()->putAndInsertString(DCM_NumberOfFrames, "3");
+  ::testing::internal::CaptureStderr();
+  {
+    ::DicomImage image(file, EXS_LittleEndianExplicit, CIF_TakeOverExternalDataset, 0UL, 0UL);
+  }
+  const std::string toolkit = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(toolkit.find("pixel count differ"), std::string::npos) << toolkit;
+}
+
+// Whole-image grey multi-frame built frame by frame (display-LUT path): the samples, their
+// type and the image's range are the toolkit's whole-element rendering for each form of
+// stored value: 8 and 16 bits allocated, masked and shifted below the High Bit, signed and
+// unsigned, a signed file whose values are all positive (unsigned samples), a 12-bit file
+// whose values fit 8 bits (8-bit samples), values growing past frame 0's range, MONOCHROME1,
+// native and RLE.
+TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
+  CDICOMImage::SetNewMultiFrame(false);
+  // 357 pixels: eight at a time and the rest; an odd byte count for one 8-bit frame (padded),
+  // an even one for every frame (as the toolkit counts a padding byte as a pixel).
+  const int frames = 4, rows = 17, cols = 21;
+  struct Form {
+    const char* name;
+    int allocated, stored, high, sign;
+    const char* photometric;
+    int (*value)(int frame, int i);  // stored value (before masking) of a pixel
+  };
+  const Form forms[] = {
+      {"u16_12", 16, 12, 11, 0, "MONOCHROME2", [](int f, int i) { return (i * 13 + f * 700) % 4096; }},
+      {"s16_12_high", 16, 12, 13, 1, "MONOCHROME2",
+       [](int f, int i) { return (((i * 29 + f * 911) % 4096) << 2) | 0x8001; }},  // bits outside the value set
+      {"s16_positive", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return 300 + (i * 7 + f) % 2000; }},
+      {"u16_small", 16, 12, 11, 0, "MONOCHROME1", [](int f, int i) { return (i + f * 50) % 200; }},
+      {"u16_growing", 16, 16, 15, 0, "MONOCHROME2", [](int f, int i) { return f == 0 ? i % 100 : (i * 97 + f) % 60000; }},
+      {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
+      {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
+      {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
+      {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
+  };
+  for (const Form& form : forms) {
+    std::string pixels;
+    for (int f = 0; f < frames; ++f)
+      for (int i = 0; i < rows * cols; ++i) {
+        const int v = form.value(f, i);
+        pixels.push_back(static_cast<char>(v & 0xff));
+        if (form.allocated == 16) pixels.push_back(static_cast<char>((v >> 8) & 0xff));
+      }
+    const std::string name = std::string("grey_") + form.name;
+    dir_.Write(name + ".raw", pixels);
+    dir_.Write(name + ".dump",
+               "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.3]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.9." +
+                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [" +
+                   form.photometric + "]\n(0028,0008) IS [" + std::to_string(frames) + "]\n(0028,0010) US " +
+                   std::to_string(rows) + "\n(0028,0011) US " + std::to_string(cols) + "\n(0028,0100) US " +
+                   std::to_string(form.allocated) + "\n(0028,0101) US " + std::to_string(form.stored) +
+                   "\n(0028,0102) US " + std::to_string(form.high) + "\n(0028,0103) US " + std::to_string(form.sign) +
+                   "\n(7fe0,0010) " + (form.allocated == 16 ? "OW" : "OB") + " =" + dir_.File(name + ".raw") + "\n");
+    const std::string plain = dir_.File(name + ".dcm"), rle = dir_.File(name + "_rle.dcm");
+    ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), plain}), 0) << name;
+    ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0) << name;
+    for (const std::string& path : {plain, rle}) {
+      SCOPED_TRACE(path);
+      CDICOMImage img;
+      ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+      ASSERT_FALSE(img.IsFrameWise());
+      Reference ref(path);
+      ASSERT_NE(ref.pixels, nullptr);
+      const DiPixel* ours = img.o_pGetDicomImage()->getInterData();
+      ASSERT_NE(ours, nullptr);
+      EXPECT_EQ(ours->getRepresentation(), ref.pixels->getRepresentation());
+      // Built from one frame's samples (the display-LUT path; an odd byte count is padded),
+      // else the toolkit's image of all.
+      if (GetParam()) EXPECT_LE(ours->getInputCount(), static_cast<unsigned long>(rows * cols) + 1);
+      else EXPECT_EQ(ours->getInputCount(), static_cast<unsigned long>(rows * cols) * frames);
+      double low = 0, high = 0, refLow = 0, refHigh = 0;
+      for (int mode : {0, 1}) {
+        EXPECT_EQ(img.o_pGetDicomImage()->getMinMaxValues(low, high, mode),
+                  ref.image->getMinMaxValues(refLow, refHigh, mode));
+        EXPECT_EQ(low, refLow) << "mode " << mode;
+        EXPECT_EQ(high, refHigh) << "mode " << mode;
+      }
+      EXPECT_EQ(img.o_pGetDicomImage()->getFrameCount(), ref.image->getFrameCount());
+      for (int f = 0; f < frames; ++f)
+        ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
+    }
+  }
+}
+
+// Loaded images hold no file open, in either mode, whatever their form (a viewer holding a
+// long series would otherwise run out of file handles); a whole single-frame image keeps no
+// copy of its samples in the dataset, which reads them again from the file when asked.
+TEST_P(Loading, LoadedImagesKeepNoFileOpen) {
+  auto openFiles = [] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) n += entry.is_symlink() ? 1 : 0;
+    return n;
+  };
+  const std::vector<std::string> files = {Sample("CT_small.dcm"), Sample("MR_small.dcm"), Sample("ExplVR_BigEnd.dcm"),
+                                          GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
+                                          Sample("SC_rgb_rle_2frame.dcm")};
+  for (bool viewer : {false, true}) {
+    CDICOMImage::SetNewMultiFrame(viewer);
+    std::vector<std::unique_ptr<CDICOMImage>> held;
+    const size_t before = openFiles();
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& path : files) {
+        ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
+        auto img = std::make_unique<CDICOMImage>();
+        ASSERT_EQ(img->o_bLoadDICOM(path.c_str(), viewer), 1) << path << ": " << img->GetLoadError();
+        held.push_back(std::move(img));
+      }
+    EXPECT_EQ(openFiles(), before) << (viewer ? "viewer mode" : "whole-image mode");
+  }
+  CDICOMImage::SetNewMultiFrame(false);
+  CDICOMImage img;
+  ASSERT_EQ(img.o_bLoadDICOM(Sample("CT_small.dcm").c_str(), false), 1);
+  DcmElement* px = nullptr;
+  ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+  EXPECT_FALSE(px->valueLoaded());
+  Uint16* words = nullptr;
+  ASSERT_TRUE(px->getUint16Array(words).good());
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(px->getLength(), 128u * 128u * 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
