@@ -331,6 +331,7 @@ TEST_F(CardiacToolsTest, TwoClicksTraceAStenosisAndGiveItsDiameters) {
   ASSERT_GT(q.wall1.VertexCount(), 50);
   ASSERT_GT(q.wall2.VertexCount(), 50);
   ASSERT_GT(q.centreLine.VertexCount(), 50);
+  EXPECT_GT(q.profile.GetFLen(), 0) << "the result graph draws the profile's smoothed copy";
   EXPECT_TRUE(image->IsStenosisShown());
   // The narrowest place lies at the stenosis.
   const int n = q.centreLine.VertexCount();
@@ -488,13 +489,21 @@ TEST_F(CardiacToolsTest, ControlPointsAreRemovedByAClickAndMovedByADrag) {
   Command(ID_VG_DIASTOLE);
   ASSERT_EQ(SelectedMode(), 36);
   ASSERT_TRUE(image->GetVGDiastoleMode());
-  const double angles[] = {0.6, 1.7, M_PI, 4.6, 5.7};
+  // Points clicked in turn round the ventricle, from one end of the base to the other:
+  // each continues the contour.
+  const double angles[] = {0.5, 1.2, 1.9, 2.6, M_PI, 3.7, 4.4, 5.1, 5.8};
   for (double a : angles) {
     int x = 0, y = 0;
     Angiogram::VentriclePoint(0, a, x, y);
     ClickPixel(x, y);
   }
-  ASSERT_EQ(vg.diastoleSpline.GetNVertices(), 5);
+  ASSERT_EQ(vg.diastoleSpline.GetNVertices(), 9);
+  for (int i = 0; i < 9; ++i) {
+    int x = 0, y = 0;
+    Angiogram::VentriclePoint(0, angles[i], x, y);
+    EXPECT_NEAR(vg.diastoleSpline.GetVertex(i)[0], x, 1) << i;
+    EXPECT_NEAR(vg.diastoleSpline.GetVertex(i)[1], y, 1) << i;
+  }
   ASSERT_EQ(vg.diastoleState, 1);
   EXPECT_GT(vg.diastoleVolume, 0.0f);
   SavePicture("koltoxu_cardiac_control_points");
@@ -505,18 +514,19 @@ TEST_F(CardiacToolsTest, ControlPointsAreRemovedByAClickAndMovedByADrag) {
   int index = -1;
   ASSERT_TRUE(image->HitTestVGPoint(POINT{ax, ay}, index));
   ClickPixel(ax, ay);
-  EXPECT_EQ(vg.diastoleSpline.GetNVertices(), 4);
+  EXPECT_EQ(vg.diastoleSpline.GetNVertices(), 8);
   EXPECT_FALSE(image->HitTestVGPoint(POINT{ax, ay}, index));
 
-  // Put it back, then drag it 12 pixels down.
+  // Put it back (in its place on the contour), then drag it 12 pixels down.
   ClickPixel(ax, ay);
-  ASSERT_EQ(vg.diastoleSpline.GetNVertices(), 5);
+  ASSERT_EQ(vg.diastoleSpline.GetNVertices(), 9);
+  EXPECT_NEAR(vg.diastoleSpline.GetVertex(4)[1], ay, 1) << "between its neighbours again";
   const float volume = vg.diastoleVolume;
   std::vector<MSG> drag;
   for (int d = 4; d <= 12; d += 4) drag.push_back(Message(WM_MOUSEMOVE, MK_LBUTTON, WndPointOf(ax, ay + d)));
   drag.push_back(Message(WM_LBUTTONUP, 0, WndPointOf(ax, ay + 12)));
   PressWithQueued(ax, ay, drag, {ViewPointOf(ax, ay + 2)});
-  EXPECT_EQ(vg.diastoleSpline.GetNVertices(), 5) << "the dragged point stays";
+  EXPECT_EQ(vg.diastoleSpline.GetNVertices(), 9) << "the dragged point stays";
   EXPECT_TRUE(image->HitTestVGPoint(POINT{ax, ay + 12}, index));
   EXPECT_FALSE(image->HitTestVGPoint(POINT{ax, ay}, index));
   EXPECT_GT(vg.diastoleVolume, volume) << "the apex moved away from the base";

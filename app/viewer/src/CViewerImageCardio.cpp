@@ -233,6 +233,8 @@ void CViewerImage::ComputeVesselCenterline() {
   p.centreLine.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
                             m_image->GetInternalBufferDepth(), &p.profile, m_image->GetUnstrechedImageHeight());
   p.centreLine.Smoothen(2);
+  // The result graph draws the profile's smoothed copy.
+  p.profile.Smoothen(2);
 }
 
 int CViewerImage::CheckVesselCenterline() {
