@@ -184,7 +184,6 @@ void CVARNViewerView::OnValidCalibration() {
     measured = manager->GetCalibrationResult();
   RunCalibrationDialog(measured);
   manager->Reset();
-  image->GetCalibrationParam().Reset();
   if (CUneImage* cell = GetCase(FindCaseOfImage(image))) cell->UpdateWindow(true);
 }
 

@@ -34,6 +34,18 @@ bool IsEscape(const MSG& msg) {
   return (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) && msg.wParam == kEscape;
 }
 
+// The tools' own loops take the mouse and the keyboard; every other message (painting,
+// the download workers' reports, timers) still goes where it was sent, so that nothing
+// the rest of the program waits for is lost while the tool runs.
+void PassOn(MSG& msg) {
+  // Mouse messages 0x200-0x20E, key messages 0x100-0x109.
+  const bool input = (msg.message >= WM_MOUSEMOVE && msg.message <= 0x020E) ||
+                     (msg.message >= WM_KEYDOWN && msg.message <= 0x0109);
+  if (input) return;
+  ::TranslateMessage(&msg);
+  ::DispatchMessageA(&msg);
+}
+
 // The contour of a ventricle mode: its state, definition mode and control points.
 struct Contour {
   int& state;
@@ -102,6 +114,7 @@ void CGWnd::OnQCAClick(CViewerImage* image, CPoint pixel, int mode) {
   }
   // Adding a contour point (31) or excluding an area (32) reshapes the traced walls.
   q.auxPoint = p;
+  if (q.wall1.VertexCount() == 0 || q.wall2.VertexCount() == 0) return;
   image->EditVesselContour(mode == kModeQCAInclude, q);
   image->AnalyzeStenosis();
   RedrawCardiac(image, true);
@@ -129,7 +142,10 @@ void CGWnd::OnCalibrationClick(CViewerImage* image, CPoint pixel) {
       break;
     }
     if (IsEscape(msg)) break;
-    if (msg.message != WM_LBUTTONDOWN) continue;
+    if (msg.message != WM_LBUTTONDOWN) {
+      PassOn(msg);
+      continue;
+    }
     CPoint second;
     if (!ClientToImage(MessagePoint(msg), second)) continue;
     c.endPoint = CG2DPoint(second.x, second.y);
@@ -313,7 +329,10 @@ bool CGWnd::DragVGVertex(CViewerImage* image, int mode) {
       break;
     }
     if (IsEscape(msg) || msg.message == WM_LBUTTONUP) break;
-    if (msg.message != WM_MOUSEMOVE) continue;
+    if (msg.message != WM_MOUSEMOVE) {
+      PassOn(msg);
+      continue;
+    }
     CPoint pixel;
     if (!ClientToImage(MessagePoint(msg), pixel)) continue;
     if (CVGParam::MoveSplineVertex(contour.spline, index, pixel.x, pixel.y)) {
