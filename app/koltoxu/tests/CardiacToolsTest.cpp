@@ -201,7 +201,7 @@ class CardiacToolsTest : public ::testing::Test {
       if (m.message == WM_LBUTTONDOWN) pressed = true;
       if (armed && pressed && m.message == trigger && (trigger == WM_LBUTTONDOWN || (m.wParam & MK_LBUTTON))) {
         armed = false;
-        for (const MSG& q : queued) wnd->PostMessage(q.message, q.wParam, q.lParam);
+        for (const MSG& q : queued) ::PostMessageA(q.hwnd ? q.hwnd : wnd->m_hWnd, q.message, q.wParam, q.lParam);
       }
       return KxTestApplication().PreTranslateMessage(&m) != FALSE;
     });
@@ -271,10 +271,15 @@ TEST_F(CardiacToolsTest, CatheterCalibrationSetsThePixelSize) {
   EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
   SavePicture("koltoxu_cardiac_calibration_cross");
 
-  // The second press inside the image traces the catheter between the two points.
+  // The second press inside the image traces the catheter between the two points. A
+  // worker's report that arrives meanwhile is not lost: the frame still handles it.
+  MSG report = Message(UM_IMAGES_ARRIVED, 0, POINT{0, 0});
+  report.hwnd = frame->m_hWnd;
+  const int loadedUpdates = view->GetCounters().updateLoadedCases;
   PressWithQueued(80, Angiogram::kCatheterY,
-                  {Message(WM_LBUTTONDOWN, MK_LBUTTON, WndPointOf(300, Angiogram::kCatheterY)),
+                  {report, Message(WM_LBUTTONDOWN, MK_LBUTTON, WndPointOf(300, Angiogram::kCatheterY)),
                    Message(WM_LBUTTONUP, 0, WndPointOf(300, Angiogram::kCatheterY))});
+  EXPECT_GT(view->GetCounters().updateLoadedCases, loadedUpdates) << "the report reached the view";
   ASSERT_EQ(c.state, 2);
   EXPECT_EQ(c.contourFrame, 0);
   EXPECT_EQ(manager->GetElementsNumber(), 2) << "the two catheter walls replace the cross";
