@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -411,6 +412,46 @@ TEST_F(CardiacToolsTest, TwoClicksTraceAStenosisAndGiveItsDiameters) {
   EXPECT_EQ(q.state, 0);
   EXPECT_FALSE(image->IsQCAActive());
   EXPECT_EQ(image->GetDisplayState()->GetZoomType(), 0);
+}
+
+// After the trace, a click in mode 31 makes the nearer wall pass through it; a click in
+// mode 32 on a wall pushes that wall away from it. The narrowing is measured again.
+TEST_F(CardiacToolsTest, WallEditsFollowTheClicks) {
+  OpenAngiogram();
+  CQCAParam& q = image->GetQCAParam();
+  Command(1380);
+  ClickPixel(60, Angiogram::VesselCentre(60));
+  ClickPixel(320, Angiogram::VesselCentre(320));
+  ASSERT_EQ(q.state, 2);
+  ASSERT_GT(q.wall1.VertexCount(), 50);
+  auto nearest = [&](double x, double y) {
+    double best = 1e9;
+    for (const TI_List* wall : {&q.wall1, &q.wall2})
+      for (int i = 0; i < wall->VertexCount(); ++i)
+        best = std::min(best, std::hypot(wall->X(i) - x, wall->Y(i) - y));
+    return best;
+  };
+  // Five pixels below the lower wall, away from the narrowing.
+  const double ix = 110, iy = std::floor(Angiogram::VesselCentre(110) + Angiogram::kVesselHalfWidth + 5);
+  ASSERT_GT(nearest(ix, iy), 3.0);
+  Command(1382);
+  ASSERT_EQ(SelectedMode(), 31);
+  EXPECT_EQ(ButtonState(1382), std::make_pair(true, 1));
+  ClickPixel(ix, iy);
+  EXPECT_LE(nearest(ix, iy), 2.0) << "the lower wall runs through the added point";
+  EXPECT_GT(q.centreLine.VertexCount(), 50) << "measured again";
+  SavePicture("koltoxu_cardiac_wall_point_added");
+
+  // A click on the upper wall beyond the narrowing pushes it away.
+  const double ex = 270, ey = std::floor(Angiogram::VesselCentre(270) - Angiogram::kVesselHalfWidth);
+  const double before = nearest(ex, ey);
+  ASSERT_LE(before, 2.0);
+  Command(1384);
+  ASSERT_EQ(SelectedMode(), 32);
+  ClickPixel(ex, ey);
+  EXPECT_GT(nearest(ex, ey), before) << "the wall left the excluded place";
+  EXPECT_GT(q.centreLine.VertexCount(), 50);
+  EXPECT_EQ(q.state, 2);
 }
 
 // Seed clicks round the ventricle on the end-diastolic and the end-systolic frame trace both
