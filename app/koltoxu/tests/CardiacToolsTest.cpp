@@ -347,6 +347,17 @@ TEST_F(CardiacToolsTest, TwoClicksTraceAStenosisAndGiveItsDiameters) {
   // The reference walls run through the narrowing as wide as the vessel beside it.
   ASSERT_GT(q.referenceWall1.VertexCount(), 0);
   ASSERT_GT(q.referenceWall2.VertexCount(), 0);
+  auto yAt = [](const TI_List& wall, double x) {
+    int best = 0;
+    for (int i = 1; i < wall.VertexCount(); ++i)
+      if (std::fabs(wall.X(i) - x) < std::fabs(wall.X(best) - x)) best = i;
+    return static_cast<double>(wall.Y(best));
+  };
+  const double x = Angiogram::kStenosisX;
+  EXPECT_NEAR(std::fabs(yAt(q.referenceWall1, x) - yAt(q.referenceWall2, x)), 2 * Angiogram::kVesselHalfWidth, 3)
+      << "the healthy width through the narrowing";
+  EXPECT_NEAR(std::fabs(yAt(q.wall1, x) - yAt(q.wall2, x)), 2 * Angiogram::kStenosisHalfWidth, 3)
+      << "the walls themselves narrow";
 
   // The analysis on: the mode returns to 0 and the results show beside the image.
   EXPECT_EQ(ButtonState(16040), std::make_pair(true, 0));
