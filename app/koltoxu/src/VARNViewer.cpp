@@ -320,6 +320,7 @@ class CViewerApplicationLink : public IViewerApplication {
   explicit CViewerApplicationLink(CVARNViewerApp& app) : m_app(app) {}
   int GetDisplayMode() const override { return m_app.GetDisplayMode(); }
   int GetWorkingMode() const override { return m_app.GetInteraction().selectedMode(); }
+  int GetInteractionUnderWay() const override { return m_app.GetInteraction().workingMode(); }
   // The application keeps no mammography synchronisation preference yet: off.
   int GetMammoSyncMode() const override { return 0; }
 

@@ -300,6 +300,28 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND_RANGE(31211, 31309, OnCadEntry)
   ON_MESSAGE(UM_NEXT_CAD_OBJECT, OnNextCadObject)
   // ---- end of hanging protocols, mammography views, presentation navigation ----
+  // ---- cardiac analyses ----
+  ON_COMMAND(16040, OnStenosisAnalysis)
+  ON_COMMAND(1390, OnVGAnalysis)
+  ON_COMMAND(16054, OnStenosisArea)
+  ON_COMMAND(16053, OnWallMotion)
+  ON_COMMAND(1388, OnCardioReset)
+  ON_COMMAND(16035, OnStenosisZoom)
+  ON_COMMAND(16177, OnHeightAndWeight)
+  ON_COMMAND(16091, OnValidCalibration)
+  ON_UPDATE_COMMAND_UI(16040, OnUpdateStenosisAnalysis)
+  ON_UPDATE_COMMAND_UI(1390, OnUpdateVGAnalysis)
+  ON_UPDATE_COMMAND_UI(16054, OnUpdateStenosisArea)
+  ON_UPDATE_COMMAND_UI(16053, OnUpdateWallMotion)
+  ON_UPDATE_COMMAND_UI(16035, OnUpdateStenosisZoom)
+  ON_UPDATE_COMMAND_UI(1380, OnUpdateDefineStenosisContour)
+  ON_UPDATE_COMMAND_UI(1382, OnUpdateEditStenosisContour)
+  ON_UPDATE_COMMAND_UI(1384, OnUpdateEditStenosisContour)
+  ON_UPDATE_COMMAND_UI(1385, OnUpdateVGContourEdition)
+  ON_UPDATE_COMMAND_UI(1736, OnUpdateActiveImageCommand)
+  ON_UPDATE_COMMAND_UI(16045, OnUpdateCareExport)
+  ON_UPDATE_COMMAND_UI(16177, OnUpdateHeightAndWeight)
+  // ---- end of cardiac analyses ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;

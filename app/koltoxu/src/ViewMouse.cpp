@@ -220,7 +220,9 @@ void CVARNViewerView::BeginDrag(POINT point) {
       if (m_hWnd) SetCapture();
       break;
     default:
-      if (koltoxu::GEModeForInteraction(click) != 0 || click == 38 || click == 39 || (click >= 27 && click <= 28))
+      if (IsCardiacToolMode(click))
+        CardiacToolDown(c);
+      else if (koltoxu::GEModeForInteraction(click) != 0 || click == 38 || click == 39 || (click >= 27 && click <= 28))
         StartElementTool(c, click);
       break;
   }
@@ -260,7 +262,9 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
       if (!IsCurrentSerieHP()) ScrollDragStep(c);
       break;
     default:
-      // No drag under way, or a graphic-element tool: the elements follow the mouse.
+      // The cardiac tools take their own moves; otherwise (no drag under way, or a
+      // graphic-element tool) the elements follow the mouse.
+      if (CardiacMouseMove(c, kind)) break;
       if (MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0)) cell->Refresh(false, false);
       break;
   }
@@ -299,6 +303,7 @@ void CVARNViewerView::OnButtonUpDispatch(POINT point, int kind) {
       if (IsCurrentSerieHP() && cell) cell->UpdateWindow(true);
       break;
     default:
+      if (IsCardiacToolMode(kind)) CardiacToolUp(c, kind);
       FinishDrag();
       break;
   }

@@ -14,9 +14,19 @@
 #include <viewer/ViewerDisplayContext.h>
 
 #include <presentation/CGGraphWnd.h>
+#include <presentation/CardioParams.h>
 #include <presentation/CGTextWnd.h>
 #include <settings/LayoutPresets.h>
 #include <settings/ViewerUtils.h>
+
+// The cardiac manager's header reaches its fixed elements through inline casts: their
+// classes first.
+#include <heartkit/CAR_QCA_Area.h>
+#include <heartkit/Car_GE_WallMotion.h>
+#include <shapekit/GE_Cross.h>
+#include <heartkit/CAR_CalibManager.h>
+#include <heartkit/CAR_GE_Manager.h>
+#include <heartkit/Car_GE_Points.h>
 
 #include <corekit/nsModality.h>
 #include <foundation/GColor.h>
@@ -103,6 +113,13 @@ bool SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut) {
 void SetManagerColor(const boost::shared_ptr<GE_Manager>& manager, COLORREF color, GE_ColorMode mode) {
   if (manager && manager->GetContainer() && manager->GetContainer()->GetProperties())
     manager->GetContainer()->GetProperties()->SetColor(static_cast<unsigned long>(color), mode);
+}
+
+// A manager the image holds through boost, as the element stage takes it.
+template <class Manager>
+std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<Manager>& manager) {
+  if (!manager) return nullptr;
+  return std::shared_ptr<GE_Manager>(manager.get(), [keep = manager](GE_Manager*) mutable { keep.reset(); });
 }
 
 COLORREF AppColor(const char* name) { return FWK::GAppColor::Get(FWK::GAppColor::Add(name)); }
@@ -224,8 +241,11 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
   m_pFedImage = image;
 
-  // Graphic elements: the image's managers, then the cell's own.
+  // Graphic elements: the image's managers, its calibration and cardiac elements, then the
+  // cell's own.
   GE_ManagerArray managers = image->GetAllGEManagers();
+  managers.AddManager(ShareManager(image->GetCalibManager()));
+  if (image->GetQCAParam().state > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
   managers.AddManager(m_pCell->GetGEManager());
   ge->SetGEMs(managers);
 

@@ -566,5 +566,7 @@ CString CUneImage::GetResultTextSample() {
 
 void CUneImage::UpdateCardiacContours(CViewerImage* image) {
   if (!image) return;
+  // The reference walls first, so that the stenosis area drawn with this feed is current.
+  if (image->GetQCAParam().state == 2) image->ComputeReferenceWalls();
   if (image->GetQCAParam().state > 0 || image->HasVGPoints()) image->UpdateCardioGraphics(false);
 }

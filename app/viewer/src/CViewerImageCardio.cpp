@@ -233,6 +233,8 @@ void CViewerImage::ComputeVesselCenterline() {
   p.centreLine.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
                             m_image->GetInternalBufferDepth(), &p.profile, m_image->GetUnstrechedImageHeight());
   p.centreLine.Smoothen(2);
+  // The result graph draws the profile's smoothed copy.
+  p.profile.Smoothen(2);
 }
 
 int CViewerImage::CheckVesselCenterline() {
@@ -254,10 +256,39 @@ void CViewerImage::AnalyzeStenosis() {
   // limit, reference (widest) and stenosis (narrowest), as centre-line indices.
   p.profile.AnalyzeThickness(&p.positions[0], &p.positions[1], &p.positions[3], &p.positions[2]);
   p.ComputeSegments();
-  p.referenceWall1 = p.wall1;
-  p.referenceWall1.FixContour(&p.wall2);
-  p.referenceWall2 = p.wall2;
-  p.referenceWall2.FixContour(&p.wall1);
+  ComputeReferenceWalls();
+}
+
+void CViewerImage::ComputeReferenceWalls() {
+  CQCAParam& p = *m_qcaParam;
+  p.referenceWall1.Reset();
+  p.referenceWall2.Reset();
+  const int n = p.centreLine.VertexCount();
+  if (p.state != 2 || n == 0 || p.profile.VertexCount() != n || p.wall1.VertexCount() == 0 ||
+      p.wall2.VertexCount() == 0)
+    return;
+  // The healthy vessel through the narrowing: the side contours of the centre line between
+  // the two limits, as wide as the vessel at those limits.
+  const int i = std::clamp(p.positions[0], 0, n - 1), j = std::clamp(p.positions[1], 0, n - 1);
+  const double wi = std::sqrt(std::max(0, static_cast<int>(p.profile.X(i))));
+  const double wj = std::sqrt(std::max(0, static_cast<int>(p.profile.X(j))));
+  const int width = static_cast<int>((wi + wj) * 0.5 + 0.5);
+  TI_List side1, side2;
+  if (width < 2 || !p.centreLine.SideContours(width, std::min(i, j), std::max(i, j), &side1, &side2)) return;
+  if (side1.VertexCount() == 0 || side2.VertexCount() == 0) return;
+  // Each side goes with the wall it runs along, and is joined to it at both ends.
+  auto distance = [](const TI_List& side, const TI_List& wall) {
+    int offset = 0;
+    const short v[2] = {side.X(side.VertexCount() / 2), side.Y(side.VertexCount() / 2)};
+    wall.FindNearestVertex(2, v, &offset);
+    const int dx = wall.X(offset / 2) - v[0], dy = wall.Y(offset / 2) - v[1];
+    return dx * dx + dy * dy;
+  };
+  if (distance(side1, p.wall1) > distance(side1, p.wall2)) std::swap(side1, side2);
+  p.referenceWall1 = side1;
+  p.referenceWall1.FixContour(&p.wall1);
+  p.referenceWall2 = side2;
+  p.referenceWall2.FixContour(&p.wall2);
 }
 
 void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
@@ -285,6 +316,33 @@ void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
   params.wall2.Smoothen(2);
   params.centreLine.Reset();
   params.profile.Reset();
+}
+
+float CViewerImage::MeasureCatheterWidth() {
+  m_catheterWidth = 0.0f;
+  CQCAParam& c = *m_calibrationParam;
+  if (c.state < 2 || c.contourFrame < 0 || !HasPixelDescription(m_image.get())) return 0.0f;
+  FrameAccess pixels(m_image.get(), c.contourFrame);
+  if (!pixels.Pixels()) return 0.0f;
+  c.centreLine.Reset();
+  // The centre line's median distance to the walls, in chamfer units (two per pixel), is
+  // the distance between the walls in pixels.
+  const int median = c.centreLine.Centerline2D(&c.wall1, &c.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
+                                               m_image->GetInternalBufferDepth(), &c.profile,
+                                               m_image->GetUnstrechedImageHeight());
+  if (median > 0) m_catheterWidth = static_cast<float>(median);
+  return m_catheterWidth;
+}
+
+void CViewerImage::SetCalibratedPixelSize(float millimetres) {
+  if (!(millimetres > 0.0f) || !m_image) return;
+  m_image->SetPixelSize(millimetres, millimetres);
+  if (CParametresImage* state = GetDisplayState()) {
+    state->SetPixelSpacing(millimetres);
+  }
+  if (m_presentation)
+    for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+      if (manager) manager->SetPixelSize(millimetres, millimetres);
 }
 
 // ---- ventriculography ----

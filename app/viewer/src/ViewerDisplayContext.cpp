@@ -8,5 +8,8 @@ void IViewerApplication::SetCurrent(IViewerApplication* application) { g_applica
 IViewerApplication* IViewerApplication::GetCurrent() { return g_application; }
 int IViewerApplication::CurrentDisplayMode() { return g_application ? g_application->GetDisplayMode() : 0; }
 int IViewerApplication::CurrentWorkingMode() { return g_application ? g_application->GetWorkingMode() : 0; }
+int IViewerApplication::CurrentInteractionUnderWay() {
+  return g_application ? g_application->GetInteractionUnderWay() : 0;
+}
 int IViewerApplication::CurrentMammoSyncMode() { return g_application ? g_application->GetMammoSyncMode() : 0; }
 int IViewerApplication::CurrentDisplayBitDepth() { return g_application ? g_application->GetDisplayBitDepth() : 8; }

@@ -591,4 +591,53 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // The study whose presentation objects apply to the image (its own series' study).
   CVARNExamen* PresentationStudyOf(CViewerImage* image) const;
   // ---- end of hanging protocols, mammography views, presentation navigation ----
+  // ---- cardiac analyses ----
+ public:
+  // The cardiac working modes handed to the active cell's image window: 30 to 32 (stenosis
+  // contour), 35 and 36 (ventricle contours), 37 (catheter calibration).
+  static bool IsCardiacToolMode(int code);
+  // The press, the move and the release of the mouse in those modes (point relative to
+  // the active cell's image rectangle); the move answers whether it was the tools'.
+  void CardiacToolDown(POINT cellPoint);
+  bool CardiacMouseMove(POINT cellPoint, int kind);
+  void CardiacToolUp(POINT cellPoint, int kind);
+  // The analysis switches of the active image (each redraws every cell and updates the
+  // image's cell): stenosis analysis, ventriculography, stenosis area, wall motion.
+  void OnStenosisAnalysis();
+  void OnVGAnalysis();
+  void OnStenosisArea();
+  void OnWallMotion();
+  // Ends both analyses of the active image and fits it again.
+  void OnCardioReset();
+  void OnStenosisZoom();
+  // The patient's height and weight for the analyses of the current study.
+  void OnHeightAndWeight();
+  // "Valid Calibration": the calibration dialog with the catheter width (mode 37) or the
+  // calibration manager's size (38, 39); then the calibration elements go.
+  void OnValidCalibration();
+  // The dialog with a measured size in pixels; on OK the pixel size goes to the active
+  // image or the whole study. The working mode returns to 0 whatever the outcome.
+  bool RunCalibrationDialog(float measured);
+  // The last pixel size the calibration dialog gave (the dialog offers it again).
+  static float GetLastCalibration();
+
+ protected:
+  afx_msg void OnUpdateStenosisAnalysis(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateVGAnalysis(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateStenosisArea(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateWallMotion(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateStenosisZoom(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateDefineStenosisContour(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateEditStenosisContour(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateVGContourEdition(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateActiveImageCommand(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCareExport(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateHeightAndWeight(CCmdUI* pCmdUI);
+
+ private:
+  // The active image for a cardiac command (loaded, not being reloaded) and its series.
+  CViewerImage* CardiacImage(CVARNSerie** serie) const;
+  // Every cell's window redrawn, then the image's cell updated (forced with `force`).
+  void RedrawAfterCardiacCommand(CViewerImage* image, bool force);
+  // ---- end of cardiac analyses ----
 };

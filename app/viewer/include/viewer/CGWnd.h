@@ -167,4 +167,34 @@ class CGWnd : public CWnd, public ICardioResultHost {
   CViewerImage* m_pFedImage = nullptr;
   // The result texts' font, kept until the next request.
   std::unique_ptr<CFont> m_resultFont;
+
+  // ---- cardiac tool input ----
+ public:
+  // A press in a cardiac working mode (point relative to the image rectangle): by the
+  // interaction under way, the stenosis (30-32), ventricle (35, 36) or catheter (37) tool.
+  // Nothing without image object, on an image with a pixel aspect ratio, or outside it.
+  void OnToolClick(CPoint point, CViewerImage* image);
+  // The mouse over a ventricle contour (point relative to the image rectangle): a held
+  // button on a control point drags it, a free mouse highlights the point under it.
+  void OnVGMouseMove(CViewerImage* image, CPoint point);
+  // The release of a press that neither added nor moved a control point removes the
+  // control point under it.
+  void OnVGButtonUp(CViewerImage* image, CPoint point);
+  // "Cardio Stenose Target": zooms onto the analysed vessel, or back to the whole image.
+  void ToggleStenosisZoom();
+  // True while a ventricle point under the cursor is highlighted in any window.
+  static bool IsVGHighlighted();
+
+ private:
+  void OnQCAClick(CViewerImage* image, CPoint pixel, int mode);
+  void OnCalibrationClick(CViewerImage* image, CPoint pixel);
+  void OnVGClick(CViewerImage* image, CPoint pixel, int mode);
+  // Moves the selected control point with the mouse until the release (or Escape);
+  // answers whether it moved.
+  bool DragVGVertex(CViewerImage* image, int mode);
+  // The cell drawn again with the image's cardiac elements, and the result windows with it.
+  void RedrawCardiac(CViewerImage* image, bool results);
+  // A message's cursor in this window's client coordinates.
+  CPoint MessagePoint(const MSG& msg) const;
+  // ---- end cardiac tool input ----
 };

@@ -199,10 +199,22 @@ class CViewerImage : public CImageInfoForPresentation,
   // The same search on the current frame into spare lists; its status (-1 without pixel
   // description or when it fails, 0 without frame, else the median half-width).
   int CheckVesselCenterline();
-  // Centre line if needed, narrowing positions, cross-sections, closed wall contours.
+  // Centre line if needed, narrowing positions, cross-sections, reference walls.
   void AnalyzeStenosis();
+  // The reference (healthy) walls of the narrowing: the side contours of the centre line
+  // between the two limits at the vessel's width there, each joined to its wall; empty
+  // without a traced stenosis.
+  void ComputeReferenceWalls();
   // Moves the walls through (include) or away from (exclude) the block's edit point.
   void EditVesselContour(bool include, CQCAParam& params);
+  // The catheter calibration value: the width in pixels of the catheter traced on the
+  // calibration walls, read on their centre line (the median distance between the walls);
+  // 0 when no catheter was traced or the centre line cannot be found.
+  float MeasureCatheterWidth();
+  float GetCatheterWidth() const { return m_catheterWidth; }
+  // A pixel size (millimetres, square pixels) set by a calibration: the image object, the
+  // display state and the measurement and information managers take it.
+  void SetCalibratedPixelSize(float millimetres);
 
   // Ventriculography (35: end-systolic contour, 36: end-diastolic contour).
   bool HasVGSystolePoints() const;
@@ -337,4 +349,5 @@ class CViewerImage : public CImageInfoForPresentation,
   std::unique_ptr<CQCAParam> m_calibrationParam;
   std::unique_ptr<CVGParam> m_vgParam;
   std::shared_ptr<ICardioResultImage> m_cardioResult;
+  float m_catheterWidth = 0.0f;
 };

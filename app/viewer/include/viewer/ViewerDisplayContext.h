@@ -11,6 +11,9 @@ class IViewerApplication {
   virtual int GetDisplayMode() const = 0;
   // The working mode (interaction code) the user is in, such as the gonometry steps 44 to 51.
   virtual int GetWorkingMode() const = 0;
+  // The interaction a held mouse button keeps under way (0 when none): the cardiac tools
+  // of the image windows act by it.
+  virtual int GetInteractionUnderWay() const { return 0; }
   // The mammography synchronisation preference: 0 off, 1 all images, 2 images of the same view.
   virtual int GetMammoSyncMode() const = 0;
   // Bits per pixel of the image windows' output: 8 in display mode 0, 10 in mode 3 (10-bit
@@ -26,6 +29,7 @@ class IViewerApplication {
   // The current application's answers, 0 without one.
   static int CurrentDisplayMode();
   static int CurrentWorkingMode();
+  static int CurrentInteractionUnderWay();
   static int CurrentMammoSyncMode();
   // The current application's output depth; 8 without one (display mode 0).
   static int CurrentDisplayBitDepth();
