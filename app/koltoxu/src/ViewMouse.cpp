@@ -24,6 +24,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_Properties.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +63,32 @@ void CVARNViewerView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CVARNViewerView::OnLButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_LBUTTONUP, nFlags, 0, point); }
 void CVARNViewerView::OnRButtonDown(UINT nFlags, CPoint point) { HandleMouseEvent(WM_RBUTTONDOWN, nFlags, 0, point); }
-void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_RBUTTONUP, nFlags, 0, point); }
-void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MBUTTONDOWN, nFlags, 0, point); }
-void CVARNViewerView::OnMButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MBUTTONUP, nFlags, 0, point); }
+
+// A right or middle release first ends what the press started, then opens the context
+// menu the release asks for (none after a drag) at the cursor.
+void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_RBUTTONUP, nFlags, point); }
+
+void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) {
+  if (m_bContextMenuOpen && m_hWnd) {
+    // An open menu takes the click first: it closes, and a click outside the view goes
+    // on to the window under it.
+    POINT screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    if (ZRMFC_MenuXP::ManageMButtonDown(screen, this)) return;
+  }
+  HandleMouseEvent(WM_MBUTTONDOWN, nFlags, 0, point);
+}
+
+void CVARNViewerView::OnMButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_MBUTTONUP, nFlags, point); }
+
+void CVARNViewerView::ReleaseAndOpenMenu(UINT message, UINT flags, POINT point) {
+  CInteractionState* state = Interaction();
+  const int kindBefore = state ? state->workingMode() : 0;
+  HandleMouseEvent(message, flags, 0, point);
+  POINT screen = point;
+  if (m_hWnd) ::ClientToScreen(m_hWnd, &screen);
+  OnContextMenuButtonUp(message, kindBefore, flags, screen);
+}
 void CVARNViewerView::OnMouseMove(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MOUSEMOVE, nFlags, 0, point); }
 void CVARNViewerView::OnLButtonDblClk(UINT nFlags, CPoint point) {
   HandleMouseEvent(WM_LBUTTONDBLCLK, nFlags, 0, point);
@@ -88,6 +112,14 @@ BOOL CVARNViewerView::OnMouseWheel(UINT nFlags, short zDelta, CPoint point) {
 }
 
 // ---------------------------------------------------------------- the mouse entry
+
+POINT CVARNViewerView::ViewToCellClient(POINT point) const {
+  CGWnd* wnd = GetActiveWnd();
+  if (!wnd || !wnd->m_hWnd || !m_hWnd) return point;
+  POINT p = point;
+  ::MapWindowPoints(m_hWnd, wnd->m_hWnd, &p, 1);
+  return p;
+}
 
 POINT CVARNViewerView::ViewToCell(POINT point) const {
   CGWnd* wnd = GetActiveWnd();
@@ -205,7 +237,8 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 9:
       if ((kind == 3 || kind == 9) && cell->GetWnd()) {
         const int columns = ViewerDisplayState().columns, rows = ViewerDisplayState().rows;
-        cell->GetWnd()->ShowMagnifier(c.x, c.y, m_nColumns * columns, m_nRows * rows);
+        const POINT client = ViewToCellClient(point);
+        cell->GetWnd()->ShowMagnifier(client.x, client.y, m_nColumns * columns, m_nRows * rows);
       }
       break;
     case 4:
@@ -220,8 +253,15 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 8:
       if (m_hWnd) SetCapture();
       break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+      StartShutterTool(c, click);
+      break;
     default:
-      if (koltoxu::GEModeForInteraction(click) != 0 || click == 38 || click == 39 || (click >= 27 && click <= 28))
+      if ((click == 5 || (click >= 11 && click <= 23) || (click >= 25 && click <= 28) || click == 38 || click == 39 ||
+           (click >= 44 && click <= 50)))
         StartElementTool(c, click);
       break;
   }
@@ -249,7 +289,10 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
       break;
     case 3:
     case 9:
-      if (cell->GetWnd()) cell->GetWnd()->MoveMagnifier(c.x, c.y);
+      if (cell->GetWnd()) {
+        const POINT client = ViewToCellClient(point);
+        cell->GetWnd()->MoveMagnifier(client.x, client.y);
+      }
       break;
     case 4:
       geometry = PanStep(c);
@@ -260,10 +303,17 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
     case 8:
       if (!IsCurrentSerieHP()) ScrollDragStep(c);
       break;
-    default:
+    default: {
       // No drag under way, or a graphic-element tool: the elements follow the mouse.
-      if (MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0)) cell->Refresh(false, false);
+      const int click = interaction->effectiveMode();
+      const bool ctrl = (flags & MK_CONTROL) != 0;
+      if (click >= 40 && click <= 43) {
+        MoveShutter(c, ctrl);
+      } else if (MoveOverGraphicElements(c, ctrl)) {
+        cell->Refresh(false, false);
+      }
       break;
+    }
   }
   if (kind == 2 || kind == 4 || kind == 6 || kind == 8) MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0);
   if (kind == 8) StartDownloadFromPage(false, false);

@@ -7,6 +7,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
+#include <heartkit/CAR_CalibManager.h>
 #include <presentation/CardioParams.h>
 #include <settings/WindowingPresets.h>
 #include <shapekit/GE_Bars.h>
@@ -154,6 +155,8 @@ std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<GE_Manager>& ma
 GE_ManagerArray CViewerImage::GetAllGEManagers() const {
   GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
   managers.AddManager(ShareManager(m_imageGEManager));
+  // The calibration elements (sphere, grid, catheter) are drawn with the image as well.
+  managers.AddManager(ShareManager(boost::shared_ptr<GE_Manager>(m_calibManager)));
   return managers;
 }
 

@@ -32,6 +32,9 @@ class TI_3Vec;
 namespace cdbrowse {
 class CGIconView;
 }
+// ---- working modes, mouse input and cine ----
+class CGonometryDlg;
+// ---- end of working modes, mouse input and cine ----
 // ---- hanging protocols, mammography views, presentation navigation ----
 class CVARNPresentationSerie;
 namespace HP {
@@ -474,6 +477,12 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool HasActiveMeasurement() const;
   int GetCineTicksHandled() const { return m_nCineTicks; }
   int GetCineTicksDropped() const { return m_nCineTicksDropped; }
+  // 16253: starts the gonometry wizard on the active image (made on first use), or brings
+  // the wizard under way forward.
+  void OnGonometry();
+  CGonometryDlg* GetGonometryDlg() const { return m_pGonometryDlg.get(); }
+  // The synchronised-magnifier flag (16160), one for the program.
+  static bool IsMagnifierSynchronised() { return s_bSynchroMagnifier; }
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -497,6 +506,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateCineLoop(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCineSpeedReset(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousNextImage(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateGonometry(CCmdUI* pCmdUI);
 
  private:
   bool SelectCaseAt(POINT point);
@@ -519,6 +529,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void StartElementTool(POINT cellPoint, int interaction);
   bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
   void ButtonUpOnElements(POINT cellPoint, int kind);
+  // The shutter tools (40 to 43) on the image's annotation manager.
+  void StartShutterTool(POINT cellPoint, int interaction);
+  bool MoveShutter(POINT cellPoint, bool ctrl);
+  // The point in the active cell's window client coordinates.
+  POINT ViewToCellClient(POINT point) const;
+  // A right or middle release: the mouse entry, then the context menu it asks for.
+  void ReleaseAndOpenMenu(UINT message, UINT flags, POINT point);
+  // Tells an open gonometry wizard that the elements changed.
+  void NotifyGonometryWizard();
   // After a display change of the active image: the active cell is redrawn at once,
   // the other cells that show images are asked to follow.
   void RefreshActiveAfterChange(bool geometry);
@@ -536,7 +555,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nCineTicks = 0, m_nCineTicksDropped = 0;
   // The screen point of the last button down (the zoom drag puts the cursor back there).
   POINT m_ptDragStartScreen{0, 0};
-  bool m_bSynchroMagnifier = false;
+  static bool s_bSynchroMagnifier;
+  class CGonometryLink;
+  std::shared_ptr<CGonometryLink> m_pGonometryLink;
+  std::shared_ptr<CGonometryDlg> m_pGonometryDlg;
   // ---- end of working modes, mouse input and cine ----
   // ---- hanging protocols, mammography views, presentation navigation ----
  public:

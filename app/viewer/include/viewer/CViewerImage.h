@@ -114,7 +114,7 @@ class CViewerImage : public CImageInfoForPresentation,
   // an image object is missing, the other image is a localizer or the slices do not cut.
   bool ShowReferenceLine(const CViewerImage& other, POINT& out);
   boost::shared_ptr<GE_Manager> GetImageGEManager() const { return m_imageGEManager; }
-  // The current presentation's managers, then the image GE manager.
+  // The current presentation's managers, then the image GE manager and the calibration manager.
   GE_ManagerArray GetAllGEManagers() const;
   // Deletes the active element of the measurement manager, else of the annotation manager.
   void DeleteActiveElement();
