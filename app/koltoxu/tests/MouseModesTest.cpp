@@ -20,6 +20,9 @@
 
 #include <corekit/XB_CalcWindowingValues.h>
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/CGonometryDlg.h>
+#include <viewer/CMagnifyWnd.h>
+#include <shapekit/GE_Shape.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Properties.h>
@@ -188,6 +191,18 @@ class MouseModesTest : public ::testing::Test {
   }
 
   int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
+
+  // The colour of the active cell's window at a view point.
+  uint32_t CellPixel(POINT viewPoint) {
+    CGWnd* wnd = view->GetActiveWnd();
+    POINT p = viewPoint;
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &p, 1);
+    CRect client;
+    wnd->GetClientRect(&client);
+    const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+    const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(client.Width()) + static_cast<size_t>(p.x);
+    return at < pixels.size() ? pixels[at] & 0xffffffu : 0u;
+  }
 
   // The state the view's update handler gives the button of a command: enabled, checked.
   std::pair<bool, int> ButtonState(UINT id) {
@@ -596,6 +611,171 @@ TEST_F(MouseModesTest, ModesThatNeedTheirImageEndWhenTheImageChanges) {
   kxtest::PumpMessages();
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
   EXPECT_EQ(SelectedMode(), 0);
+}
+
+// The shutter tools draw on the image's annotation manager: a rectangle or a circle
+// that covers the image inside it (interior) or around it (exterior).
+TEST_F(MouseModesTest, ShutterToolsCoverTheImageInsideOrAroundTheirShape) {
+  OpenOneCt();
+  struct Case {
+    UINT command;
+    int code;
+    GE_Mode shape;
+    GE_ShutterMode shutter;
+    const char* picture;
+  } cases[] = {{16164, 40, GE_MODE_RECTANGLE, GE_SHUTTER_OUTSIDE, "koltoxu_mode_shutter_rectangle_exterior"},
+               {16165, 41, GE_MODE_RECTANGLE, GE_SHUTTER_INSIDE, "koltoxu_mode_shutter_rectangle_interior"},
+               {16166, 42, GE_MODE_CIRCLE, GE_SHUTTER_OUTSIDE, "koltoxu_mode_shutter_circle_exterior"},
+               {16167, 43, GE_MODE_CIRCLE, GE_SHUTTER_INSIDE, "koltoxu_mode_shutter_circle_interior"}};
+  const POINT a = CellCentre();
+  // Inside the shape drawn below, and outside it but still on the body of the image.
+  const POINT inside{a.x + 30, a.y + 30}, outside{a.x + 120, a.y + 60};
+  Render();
+  const uint32_t inBefore = CellPixel(inside), outBefore = CellPixel(outside);
+  ASSERT_NE(inBefore, 0u) << "the points lie on the body";
+  ASSERT_NE(outBefore, 0u);
+  for (const Case& c : cases) {
+    CViewerImage* image = view->GetActiveImage(true);
+    image->ClearAnnotationManager();
+    GE_Manager* annotations = image->GetPresentation()->GetAnnotationManager().get();
+    GE_Manager* measures = image->GetPresentation()->GetMeasureManager().get();
+    const int measuresBefore = measures->GetElementsNumber();
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code);
+    Drag({{a.x - 60, a.y - 60}, {a.x, a.y}, {a.x + 60, a.y + 60}});
+    ASSERT_EQ(annotations->GetElementsNumber(), 1) << c.picture;
+    auto* shape = dynamic_cast<GE_Shape*>(annotations->GetContainer()->GetElement(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetType(), c.shape) << c.picture;
+    EXPECT_EQ(shape->GetShutterMode(), c.shutter) << c.picture;
+    EXPECT_EQ(measures->GetElementsNumber(), measuresBefore) << "no measurement made";
+    Render();
+    const bool interior = c.shutter == GE_SHUTTER_INSIDE;
+    EXPECT_NE(CellPixel(inside) == inBefore, interior) << c.picture << ": inside covered only by an interior one";
+    EXPECT_NE(CellPixel(outside) == outBefore, !interior) << c.picture << ": outside covered only by an exterior one";
+    SavePicture(c.picture);
+  }
+  view->GetActiveImage(true)->ClearAnnotationManager();
+}
+
+// The calibration elements are drawn in the cell with the image.
+TEST_F(MouseModesTest, CalibrationElementsAreDrawnInTheCell) {
+  OpenOneCt();
+  Render();
+  const std::vector<uint32_t> before = kxtest::ClientPixels(view->GetActiveWnd()->m_hWnd);
+  Command(16060);
+  ASSERT_EQ(SelectedMode(), 38);
+  const POINT a = CellCentre();
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  ASSERT_NE(calibration, nullptr);
+  Drag({{a.x - 50, a.y - 40}, {a.x, a.y}, {a.x + 50, a.y + 40}});
+  ASSERT_GT(calibration->GetElementsNumber(), 0);
+  Render();
+  const std::vector<uint32_t> after = kxtest::ClientPixels(view->GetActiveWnd()->m_hWnd);
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+  EXPECT_GT(changed, 50) << "the calibration circle shows";
+  SavePicture("koltoxu_mode_calibration_drawn");
+}
+
+// The gonometry command opens the wizard on the active image; six clicked crosses enable
+// its OK button, which builds the gonometry on the image's measurement manager.
+TEST_F(MouseModesTest, TheGonometryWizardBuildsTheGonometryFromSixClickedPoints) {
+  OpenOneCt();
+  auto* manager =
+      dynamic_cast<Vwr_GE_Manager*>(view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get());
+  ASSERT_NE(manager, nullptr);
+  Command(2);  // nothing selected yet: the mode in force is the neutral one
+  Command(10405);
+  Command(16253);
+  CGonometryDlg* wizard = view->GetGonometryDlg();
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(wizard->GetSafeHwnd());
+  EXPECT_TRUE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 44) << "the wizard places the points";
+  EXPECT_EQ(ButtonState(16253), std::make_pair(true, 1));
+  CWnd* ok = wizard->GetDlgItem(IDOK);
+  ASSERT_NE(ok, nullptr);
+  const POINT a = CellCentre();
+  // The wizard opens over the image: it is moved aside, as the user would, so that the
+  // clicks below reach the image.
+  wizard->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const POINT crosses[] = {{a.x - 120, a.y - 120}, {a.x + 120, a.y - 110}, {a.x - 110, a.y},
+                           {a.x + 115, a.y + 5},     {a.x - 100, a.y + 120}, {a.x + 105, a.y + 125}};
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    kxtest::Click(view->m_hWnd, crosses[i]);
+    kxtest::PumpMessages();
+    EXPECT_EQ(manager->GetTemporaryElements().size(), static_cast<size_t>(i + 1)) << "cross " << i;
+    if (i == 4) EXPECT_FALSE(ok->IsWindowEnabled()) << "five points: not yet";
+  }
+  ASSERT_EQ(manager->GetTemporaryElements().size(), 6u);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(ok->IsWindowEnabled()) << "six points";
+  kxtest::SaveWindowPng(wizard->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_mode_gonometry_wizard");
+  // The command again while the wizard is under way keeps it.
+  Command(16253);
+  EXPECT_TRUE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 44);
+
+  CRect r;
+  ok->GetClientRect(&r);
+  kxtest::Click(ok->m_hWnd, POINT{r.Width() / 2, r.Height() / 2});
+  kxtest::PumpMessages();
+  EXPECT_NE(manager->GetGonometry(), nullptr) << "the gonometry is built";
+  EXPECT_FALSE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 0) << "the mode before the wizard is back";
+  SavePicture("koltoxu_mode_gonometry");
+}
+
+// The magnifier follows the pressed mouse at the size stored for the layout, shows the
+// inverse contrast in the inverted mode, and stores its size when it closes.
+TEST_F(MouseModesTest, TheMagnifierFollowsTheMouseWithItsStoredSize) {
+  OpenOneCt();
+  const int columns = view->GetLayoutColumns(), rows = view->GetLayoutRows();
+  DbSetMagnifierSettings(columns, rows, 161, 2.5f);
+  struct Case {
+    UINT command;
+    int code;
+    const char* picture;
+  } cases[] = {{1006, 3, "koltoxu_mode_magnifier"}, {16162, 9, "koltoxu_mode_magnifier_inverted"}};
+  const POINT a = CellCentre();
+  CParametresImage* cellState = view->GetActiveParametresImage();
+  for (const Case& c : cases) {
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    const POINT to{a.x + 70, a.y - 40};
+    kxtest::MouseMove(view->m_hWnd, a);
+    kxtest::MousePress(view->m_hWnd, a);
+    kxtest::MouseMove(view->m_hWnd, POINT{a.x + 30, a.y - 20});
+    kxtest::MouseMove(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    CMagnifyWnd* magnifier = view->GetActiveWnd()->GetMagnifier();
+    ASSERT_NE(magnifier, nullptr);
+    EXPECT_TRUE(magnifier->IsWindowVisible());
+    CRect shown;
+    magnifier->GetWindowRect(&shown);
+    POINT centre{shown.left + shown.Width() / 2, shown.top + shown.Height() / 2};
+    ::ScreenToClient(view->m_hWnd, &centre);
+    EXPECT_EQ(shown.Width(), 161) << "the stored size";
+    EXPECT_NEAR(centre.x, to.x, 1) << "centred on the mouse";
+    EXPECT_NEAR(centre.y, to.y, 1);
+    EXPECT_FLOAT_EQ(magnifier->GetZoomFactor(), 2.5f);
+    EXPECT_EQ(magnifier->GetParametres()->GetInversion() != cellState->GetInversion(), c.code == 9);
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, c.picture);
+    kxtest::MouseRelease(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    EXPECT_FALSE(magnifier->IsWindowVisible());
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    int size = 0;
+    float zoom = 0.0f;
+    ASSERT_TRUE(DbGetMagnifierSettings(columns, rows, size, zoom));
+    EXPECT_EQ(size, 161);
+  }
+  EXPECT_EQ(cellState->GetInversion(), 0) << "the cell keeps its contrast";
+  Command(10405);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // them through IGonometryMeasures.
 #pragma once
 
-#include <presentation/CGonometryDlg.h>
+#include <presentation/GonometryMeasures.h>
 #include <shapekit/GE_Manager.h>
 
 #include <rastercore/TI_Vec.h>
