@@ -450,6 +450,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
   bool ActiveImageShowsDefaultPresentation() const;
   bool ActiveImageIsFreelyOriented() const;
+  // The study of the shown hanging-protocol series (it holds the history), else null.
+  CVARNExamen* HangingProtocolStudy() const;
   // ---- working modes, mouse input and cine ----
  public:
   // The mouse entry of the view: hit-tests the cells, selects the one under the point,
