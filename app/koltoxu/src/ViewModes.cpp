@@ -488,10 +488,53 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
     }
   }
   bool changed = false;
-  for (GE_Manager* m : {own, measures, calibration, annotations})
+  // The 3D reference manager took the press of a point drag: it takes the release too.
+  for (GE_Manager* m : {own, measures, calibration, annotations, image->Get3DRefManager().get()})
     if (m && m->LButtonUp(c)) changed = true;
   if (changed || kind != 0) cell->Refresh(false, false);
   NotifyGonometryWizard();
+}
+
+// ---------------------------------------------------------------- 3D reference points
+
+bool CVARNViewerView::Is3DPointUnder(CViewerImage* image, CGWnd* wnd, POINT cellPoint) const {
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  GE_Container* container = manager ? manager->GetContainer() : nullptr;
+  if (!container || container->GetElementsNumber() == 0 || !wnd) return false;
+  TI_Mat i2s = wnd->GetImageToScreen();
+  manager->SetI2SMat(i2s);
+  float v[3] = {cellPoint.x + 0.5f, cellPoint.y + 0.5f, 0.0f};
+  TI_Mul(v, container->GetS2IMat());
+  GE_Interactive* near = container->GetNearbyElement(TI_3Vec(v[0], v[1], 0.0f, 1.0f), nullptr);
+  return near && near->GetType() == GE_MODE_3DREFPOINT;
+}
+
+void CVARNViewerView::Start3DPointDrag(POINT c) {
+  CViewerImage* image = GetActiveImage(true);
+  CGWnd* wnd = GetActiveWnd();
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  if (!manager || !wnd || !object) return;
+  FrameView frame(image);
+  frame.HandTo(manager);
+  TI_Mat i2s = wnd->GetImageToScreen();
+  manager->SetI2SMat(i2s);
+  manager->SetMode(GE_MODE_3DREFPOINT);
+  if (object->HasPixelSize()) manager->SetPixelSize(object->GetXPixelSize(), object->GetYPixelSize());
+  manager->LButtonDown(c);
+  FrameView::Withdraw(manager);
+}
+
+bool CVARNViewerView::Move3DPoint(POINT c) {
+  CViewerImage* image = GetActiveImage(true);
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  if (!manager) return false;
+  FrameView frame(image);
+  frame.HandTo(manager);
+  manager->SetMode(GE_MODE_3DREFPOINT);
+  const bool changed = manager->MouseMove(c);
+  FrameView::Withdraw(manager);
+  return changed;
 }
 
 // ---------------------------------------------------------------- the gonometry wizard

@@ -143,6 +143,7 @@ bool CVARNViewerView::HandleMouseEvent(UINT message, UINT flags, UINT key, POINT
   if (!state) return false;
   const int k0 = state->workingMode();
   bool onImage = true, onCineBar = false, allowed = true;
+  int forced = 0;
   const bool ctrl = (flags & MK_CONTROL) != 0;
 
   if (k0 == 0) {
@@ -173,12 +174,16 @@ bool CVARNViewerView::HandleMouseEvent(UINT message, UINT flags, UINT key, POINT
     }
     const int click = state->effectiveMode();
     if ((click == 3 || click == 9) && wnd) allowed = !wnd->IsCineRunning();
-    (void)ctrl;
+    // A 3D reference point under the mouse is dragged in its own mode when the mode in
+    // force draws nothing, or with Ctrl.
+    if ((!state->IsInteractionModeSelectable() || ctrl) && image && wnd && onImage &&
+        Is3DPointUnder(image, wnd, output))
+      forced = 29;
   }
 
   CViewerImage* active = GetActiveImage(true);
   const bool busy = IsAnyElementBusy(active);
-  state->TranslateMouseToInteraction(message, flags, key, allowed && onImage && !onCineBar, busy, 0);
+  state->TranslateMouseToInteraction(message, flags, key, allowed && onImage && !onCineBar, busy, forced);
   const int kind = state->workingMode();
   if (k0 == 0 && kind != 0 && m_hWnd) SetCapture();
   if (kind == 0 && m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
@@ -253,6 +258,9 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 8:
       if (m_hWnd) SetCapture();
       break;
+    case 29:
+      Start3DPointDrag(c);
+      break;
     case 40:
     case 41:
     case 42:
@@ -307,7 +315,10 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
       // No drag under way, or a graphic-element tool: the elements follow the mouse.
       const int click = interaction->effectiveMode();
       const bool ctrl = (flags & MK_CONTROL) != 0;
-      if (click >= 40 && click <= 43) {
+      if (click == 29) {
+        // The shared 3D point moves: every cell shows its new trace.
+        if (Move3DPoint(c)) UpdateAllCases();
+      } else if (click >= 40 && click <= 43) {
         MoveShutter(c, ctrl);
       } else if (MoveOverGraphicElements(c, ctrl)) {
         cell->Refresh(false, false);

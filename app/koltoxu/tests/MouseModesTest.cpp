@@ -13,6 +13,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
@@ -23,6 +24,8 @@
 #include <presentation/CGonometryDlg.h>
 #include <viewer/CMagnifyWnd.h>
 #include <shapekit/GE_Shape.h>
+#include <imagebank/CVARNImage.h>
+#include <imagebank/CGSlicePlan.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Properties.h>
@@ -775,6 +778,86 @@ TEST_F(MouseModesTest, TheMagnifierFollowsTheMouseWithItsStoredSize) {
     EXPECT_EQ(size, 161);
   }
   EXPECT_EQ(cellState->GetInversion(), 0) << "the cell keeps its contrast";
+  Command(10405);
+}
+
+// A 3D reference point the study carries shows its trace on the slice; in a mode that
+// draws nothing (or with Ctrl) a drag on the trace moves the shared point, and the trace
+// follows the mouse.
+TEST_F(MouseModesTest, ADragOnA3DReferencePointMovesTheSharedPoint) {
+  OpenOneCt();
+  CViewerImage* image = view->GetActiveImage(true);
+  CGSlicePlan* plane = image->GetImageObject()->GetGSlicePlan();
+  ASSERT_TRUE(plane->IsInit()) << "CT_small has its slice geometry";
+  // The patient position of an image pixel, and back.
+  const auto toPatient = [&](double x, double y) {
+    return TI_3Vec(static_cast<float>(plane->m_position.x + x * plane->m_rowDirection.x * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.x * plane->m_dSpacingY),
+                   static_cast<float>(plane->m_position.y + x * plane->m_rowDirection.y * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.y * plane->m_dSpacingY),
+                   static_cast<float>(plane->m_position.z + x * plane->m_rowDirection.z * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.z * plane->m_dSpacingY),
+                   1.0f);
+  };
+  const auto toImage = [&](const TI_3Vec& p) {
+    const double dx = p.x - plane->m_position.x, dy = p.y - plane->m_position.y, dz = p.z - plane->m_position.z;
+    return std::make_pair((dx * plane->m_rowDirection.x + dy * plane->m_rowDirection.y + dz * plane->m_rowDirection.z) /
+                              plane->m_dSpacingX,
+                          (dx * plane->m_columnDirection.x + dy * plane->m_columnDirection.y +
+                           dz * plane->m_columnDirection.z) /
+                              plane->m_dSpacingY);
+  };
+  CVARNExamen* study = view->GetCurrentSerie()->GetStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetReferencePoint(toPatient(40.5, 60.5));
+  image->AddStudyReferencePoint();
+  ASSERT_EQ(image->Get3DRefManager()->GetElementsNumber(), 1);
+  Render();
+
+  // The view point over the trace: the pixel (40, 60).
+  POINT over{0, 0};
+  {
+    CGWnd* wnd = view->GetActiveWnd();
+    float v[3] = {40.5f, 60.5f, 0.0f};
+    TI_Mul(v, wnd->GetImageToScreen());
+    const CRect r = wnd->GetImageRect();
+    over = POINT{static_cast<LONG>(v[0]) + r.left, static_cast<LONG>(v[1]) + r.top};
+    ::MapWindowPoints(wnd->m_hWnd, view->m_hWnd, &over, 1);
+  }
+  EXPECT_EQ(ImagePixelAt(over), CPoint(40, 60));
+  SavePicture("koltoxu_mode_3d_point_before");
+
+  struct Case {
+    UINT command;
+    int mode;
+    Qt::KeyboardModifiers mods;
+    POINT by;
+  } cases[] = {{10405, 0, {}, {60, 30}}, {303, 11, Qt::ControlModifier, {-30, 50}}};
+  for (const Case& c : cases) {
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.mode);
+    GE_Manager* measures = image->GetPresentation()->GetMeasureManager().get();
+    const int measuresBefore = measures->GetElementsNumber();
+    const POINT to{over.x + c.by.x, over.y + c.by.y};
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    kxtest::MouseMove(view->m_hWnd, over, c.mods);
+    kxtest::MousePress(view->m_hWnd, over, Qt::LeftButton, c.mods);
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 29) << c.mode;
+    kxtest::MouseMove(view->m_hWnd, POINT{over.x + c.by.x / 2, over.y + c.by.y / 2}, c.mods);
+    kxtest::MouseMove(view->m_hWnd, to, c.mods);
+    kxtest::MouseRelease(view->m_hWnd, to, Qt::LeftButton, c.mods);
+    kxtest::PumpMessages();
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    EXPECT_EQ(SelectedMode(), c.mode) << "the mode in force stays";
+    EXPECT_EQ(measures->GetElementsNumber(), measuresBefore) << "no measurement drawn";
+    // The shared point now lies under the release point.
+    const auto [x, y] = toImage(study->GetReferencePoint()->Vec());
+    const CPoint under = ImagePixelAt(to);
+    EXPECT_NEAR(x, under.x + 0.5, 1.0) << c.mode;
+    EXPECT_NEAR(y, under.y + 0.5, 1.0) << c.mode;
+    over = to;
+  }
+  SavePicture("koltoxu_mode_3d_point_moved");
   Command(10405);
 }
 

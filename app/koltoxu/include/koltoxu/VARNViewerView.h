@@ -534,6 +534,11 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // The shutter tools (40 to 43) on the image's annotation manager.
   void StartShutterTool(POINT cellPoint, int interaction);
   bool MoveShutter(POINT cellPoint, bool ctrl);
+  // 3D reference points (mode 29): whether the image shows one under the point (image
+  // rectangle coordinates of the cell window), the drag's press and moves.
+  bool Is3DPointUnder(CViewerImage* image, CGWnd* wnd, POINT cellPoint) const;
+  void Start3DPointDrag(POINT cellPoint);
+  bool Move3DPoint(POINT cellPoint);
   // The point in the active cell's window client coordinates.
   POINT ViewToCellClient(POINT point) const;
   // A right or middle release: the mouse entry, then the context menu it asks for.
