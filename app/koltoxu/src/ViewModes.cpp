@@ -11,6 +11,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/Vwr_GE_Manager.h>
@@ -22,7 +23,9 @@
 #include <rastercore/TI_ScreenTransforms.h>
 #include <rastercore/TI_ZoomParams.h>
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/CCalibrationDlg.h>
 #include <presentation/CGonometryDlg.h>
+#include <presentation/CardioParams.h>
 #include <presentation/GonometryElements.h>
 #include <shapekit/GE_Manager.h>
 
@@ -493,6 +496,87 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
     if (m && m->LButtonUp(c)) changed = true;
   if (changed || kind != 0) cell->Refresh(false, false);
   NotifyGonometryWizard();
+}
+
+// ---------------------------------------------------------------- calibration
+
+namespace {
+
+// The catheter's width in image pixels: the mean distance from each point of one traced
+// wall to the nearest point of the other (0 until both walls are traced).
+float CatheterWidth(CViewerImage& image) {
+  const CQCAParam& params = image.GetCalibrationParam();
+  const int n1 = params.wall1.GetLen() / 2, n2 = params.wall2.GetLen() / 2;
+  if (params.state < 2 || n1 <= 0 || n2 <= 0) return 0.0f;
+  const short* a = params.wall1.GetFirst();
+  const short* b = params.wall2.GetFirst();
+  double sum = 0.0;
+  for (int i = 0; i < n1; ++i) {
+    double best = -1.0;
+    for (int j = 0; j < n2; ++j) {
+      const double dx = a[2 * i] - b[2 * j], dy = a[2 * i + 1] - b[2 * j + 1];
+      const double d = dx * dx + dy * dy;
+      if (best < 0 || d < best) best = d;
+    }
+    sum += std::sqrt(best);
+  }
+  return static_cast<float>(sum / n1);
+}
+
+}  // namespace
+
+float CVARNViewerView::s_fLastCalibration = -1.0f;
+
+void CVARNViewerView::OnValidateCalibration() {
+  Record("OnValidateCalibration");
+  CViewerImage* image = GetActiveImage(true);
+  CAR_CalibManager* calibration = image ? image->GetCalibManager().get() : nullptr;
+  if (!calibration) return;
+  const int code = SelectedCode();
+  float value = 0.0f;
+  if (code == 37)
+    value = CatheterWidth(*image);
+  else if (code == 38 || code == 39)
+    value = calibration->GetCalibrationResult();
+  RunCalibrationDialog(value);
+  calibration->Reset();
+  if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
+}
+
+bool CVARNViewerView::RunCalibrationDialog(float value) {
+  CViewerImage* image = GetActiveImage(true);
+  if (!image) return false;
+  const int code = SelectedCode();
+  bool applied = false;
+  if (!m_pCalibrationDlg) m_pCalibrationDlg = std::make_shared<CCalibrationDlg>(this);
+  CCalibrationDlg& dialog = *m_pCalibrationDlg;
+  dialog.SetCalibrationMode(value > 0 ? code : 0);
+  dialog.SetMeasuredSize(value);
+  dialog.SetPreviousResult(s_fLastCalibration);
+  if (dialog.DoModal() == IDOK) {
+    const float p = dialog.GetResult();
+    s_fLastCalibration = p;
+    if (p > 0) {
+      applied = true;
+      CVARNExamen* study = GetCurrentExamen();
+      if (dialog.GetApplyToAll() && study) {
+        // Every series of the study takes the pixel size, also for images loaded later.
+        for (int i = 0; i < study->GetSerieListCount(); ++i)
+          if (CVARNSerie* serie = study->GetSerie(i)) serie->SetManualCalibration(p, p);
+        SetCasesModified();
+        UpdateAllCases();
+      } else {
+        image->SetManualCalibration(p, p);
+        if (CUneImage* cell = GetActiveCase()) {
+          cell->SetRefillPending(true);
+          cell->UpdateWindow(true);
+        }
+      }
+    }
+  }
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(0);
+  RenderCase(image, true);
+  return applied;
 }
 
 // ---------------------------------------------------------------- 3D reference points

@@ -21,7 +21,9 @@
 
 #include <corekit/XB_CalcWindowingValues.h>
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/CCalibrationDlg.h>
 #include <presentation/CGonometryDlg.h>
+#include <presentation/CalibrationIds.h>
 #include <viewer/CMagnifyWnd.h>
 #include <shapekit/GE_Shape.h>
 #include <imagebank/CVARNImage.h>
@@ -54,6 +56,53 @@ namespace {
 
 
 std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.3." + std::to_string(i); }
+
+// Acts once on a modal dialog from inside its loop, as soon as the dialog shows.
+class ModalDriver : public CWnd {
+ public:
+  std::function<HWND()> dialog;
+  std::function<void(HWND)> act;
+  bool Create() {
+    return CreateEx(0, AfxRegisterWndClass(0), "modal driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
+  }
+  void Arm(std::function<HWND()> which, std::function<void(HWND)> action) {
+    dialog = std::move(which);
+    act = std::move(action);
+    SetTimer(1, 30, nullptr);
+  }
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR) {
+    HWND h = dialog ? dialog() : nullptr;
+    if (!h || !::IsWindowVisible(h) || !act) return;
+    KillTimer(1);
+    auto action = std::move(act);
+    act = nullptr;
+    action(h);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ModalDriver, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Types into an edit of a dialog through the keyboard, over its whole text.
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  HWND edit = ::GetDlgItem(dialog, id);
+  ASSERT_NE(edit, nullptr) << id;
+  kxtest::Click(edit, POINT{4, 4});
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
+  kxtest::TypeText(edit, text);
+  kxtest::PumpMessages();
+}
+
+void ClickItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr) << id;
+  RECT r;
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{std::min<LONG>(6, r.right / 2), r.bottom / 2});
+}
 
 class MouseModesTest : public ::testing::Test {
  public:
@@ -859,6 +908,46 @@ TEST_F(MouseModesTest, ADragOnA3DReferencePointMovesTheSharedPoint) {
   }
   SavePicture("koltoxu_mode_3d_point_moved");
   Command(10405);
+}
+
+// Validating a sphere calibration (16091) opens the calibration dialog with the measured
+// diameter; the length typed there gives the pixel size, on the active image only or on
+// every image of the study; the calibration elements go and the mode returns to neutral.
+TEST_F(MouseModesTest, ValidatingACalibrationSetsThePixelSize) {
+  OpenLocalSeries(3);
+  ModalDriver driver;
+  ASSERT_TRUE(driver.Create());
+  CVARNSerie* serie = view->GetCurrentSerie();
+  const float original = serie->GetImage(1)->GetImageObject()->GetXPixelSize();
+  ASSERT_GT(original, 0.0f);
+  const POINT a = CellCentre();
+  for (bool wholeStudy : {false, true}) {
+    Command(16060);
+    ASSERT_EQ(SelectedMode(), 38);
+    Drag({{a.x - 60, a.y - 50}, {a.x, a.y}, {a.x + 60, a.y + 50}});
+    CViewerImage* image = view->GetActiveImage(true);
+    CAR_CalibManager* calibration = image->GetCalibManager().get();
+    const float diameter = calibration->GetCalibrationResult();
+    ASSERT_GT(diameter, 0.0f);
+    std::string measured;
+    driver.Arm([&] { return view->GetCalibrationDlg() ? view->GetCalibrationDlg()->GetSafeHwnd() : nullptr; },
+               [&](HWND h) {
+                 TypeInto(h, IDC_CAL_LENGTH, "20");
+                 if (wholeStudy) ClickItem(h, IDC_CAL_APPLY_ALL);
+                 kxtest::SaveWindowPng(h, KX_TEST_OUTPUT_DIR, "koltoxu_mode_calibration_dialog");
+                 ClickItem(h, IDOK);
+               });
+    Command(16091);
+    const float expected = 20.0f / diameter;
+    EXPECT_NEAR(image->GetImageObject()->GetXPixelSize(), expected, 1e-4) << wholeStudy;
+    EXPECT_NEAR(image->GetImageObject()->GetYPixelSize(), expected, 1e-4);
+    EXPECT_NEAR(serie->GetImage(1)->GetImageObject()->GetXPixelSize(), wholeStudy ? expected : original, 1e-4)
+        << "another image of the series: " << (wholeStudy ? "calibrated with the study" : "as it was");
+    EXPECT_EQ(SelectedMode(), 0);
+    EXPECT_EQ(calibration->GetElementsNumber(), 0) << "the calibration elements go";
+  }
+  SavePicture("koltoxu_mode_calibrated");
+  driver.DestroyWindow();
 }
 
 }  // namespace

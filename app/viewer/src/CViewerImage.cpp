@@ -13,6 +13,7 @@
 #include <shapekit/GE_Bars.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Point.h>
+#include <shapekit/GE_Ruler.h>
 #include <shapekit/GE_TextBox.h>
 
 #include <corekit/nsModality.h>
@@ -184,6 +185,22 @@ bool CViewerImage::Add3DReferencePoint(TI_IDVec* point) {
   trace->SetThickness(m_image->GetSliceThickness());
   m_3DRefManager->AddElement(trace);
   return true;
+}
+
+void CViewerImage::SetManualCalibration(float x, float y) {
+  if (!m_image || !(x > 0 && y > 0)) return;
+  m_image->ModifyPixelSize(x, y);
+  if (!m_presentation) return;
+  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+    if (manager) manager->SetPixelSize(x, y);
+  if (auto info = m_presentation->GetInfoManager(); info && info->GetContainer()) {
+    GE_Container* container = info->GetContainer();
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      if (auto* ruler = dynamic_cast<GE_Scale*>(container->GetElement(i))) {
+        ruler->SetAdditionalText(dgettext("KoltOXU", "Manual Calibration"));
+        ruler->Invalidate();
+      }
+  }
 }
 
 void CViewerImage::AddStudyReferencePoint() {

@@ -33,6 +33,7 @@ namespace cdbrowse {
 class CGIconView;
 }
 // ---- working modes, mouse input and cine ----
+class CCalibrationDlg;
 class CGonometryDlg;
 // ---- end of working modes, mouse input and cine ----
 // ---- hanging protocols, mammography views, presentation navigation ----
@@ -483,6 +484,13 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // the wizard under way forward.
   void OnGonometry();
   CGonometryDlg* GetGonometryDlg() const { return m_pGonometryDlg.get(); }
+  // 16091: the calibration dialog with what the calibration mode measured (catheter width,
+  // sphere diameter, grid length, in image pixels); then the calibration elements go.
+  void OnValidateCalibration();
+  // The dialog on a measured value; true when a pixel size was applied (to the active
+  // image, or to every series of the study). The mode returns to neutral in every case.
+  bool RunCalibrationDialog(float value);
+  CCalibrationDlg* GetCalibrationDlg() const { return m_pCalibrationDlg.get(); }
   // The synchronised-magnifier flag (16160), one for the program.
   static bool IsMagnifierSynchronised() { return s_bSynchroMagnifier; }
 
@@ -566,6 +574,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   class CGonometryLink;
   std::shared_ptr<CGonometryLink> m_pGonometryLink;
   std::shared_ptr<CGonometryDlg> m_pGonometryDlg;
+  // The calibration dialog and the pixel size it gave last (for the whole program).
+  std::shared_ptr<CCalibrationDlg> m_pCalibrationDlg;
+  static float s_fLastCalibration;
   // ---- end of working modes, mouse input and cine ----
   // ---- hanging protocols, mammography views, presentation navigation ----
  public:

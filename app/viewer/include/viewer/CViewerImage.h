@@ -125,6 +125,9 @@ class CViewerImage : public CImageInfoForPresentation,
   bool Add3DReferencePoint(TI_IDVec* point);
   // The study's 3D reference point on this slice, when the study carries one.
   void AddStudyReferencePoint();
+  // The user's calibration: the pixel size (mm) of the image object, its measurement and
+  // information managers, and the scale's "Manual Calibration" text.
+  void SetManualCalibration(float x, float y);
   // Deletes the active element of the measurement manager, else of the annotation manager.
   void DeleteActiveElement();
   void ResetMeasureManager();
