@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -948,6 +949,52 @@ TEST_F(MouseModesTest, ValidatingACalibrationSetsThePixelSize) {
   }
   SavePicture("koltoxu_mode_calibrated");
   driver.DestroyWindow();
+}
+
+// The other drawing tools, each selected by its button and drawn by a drag: each leaves
+// its element on the image and a picture of it.
+TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
+  OpenOneCt();
+  struct Case {
+    UINT command;
+    int code;
+    const char* picture;
+  } cases[] = {{1039, 17, "koltoxu_mode_angle"},
+               {16251, 19, "koltoxu_mode_distance_point_to_line"},
+               {16306, 20, "koltoxu_mode_recist_manual"},
+               {16307, 21, "koltoxu_mode_recist_contour"},
+               {16252, 22, "koltoxu_mode_distance_ratio"},
+               {16178, 23, "koltoxu_mode_step"},
+               {16043, 25, "koltoxu_mode_angles"},
+               {16044, 26, "koltoxu_mode_successive_angles"},
+               {16233, 14, "koltoxu_mode_arrow_text"}};
+  const POINT a = CellCentre();
+  for (const Case& c : cases) {
+    GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code) << c.picture;
+    const int before = manager->GetElementsNumber();
+    std::vector<POINT> path{{a.x - 90, a.y - 60}, {a.x - 20, a.y - 10}, {a.x + 40, a.y + 30}, {a.x + 90, a.y + 70}};
+    if (c.code == 21) {
+      // The contour tool takes a closed outline.
+      path.clear();
+      for (int k = 0; k <= 24; ++k)
+        path.push_back(POINT{a.x + static_cast<LONG>(80 * std::cos(k * M_PI / 12)),
+                             a.y + static_cast<LONG>(60 * std::sin(k * M_PI / 12))});
+    }
+    Drag(path);
+    EXPECT_GT(manager->GetElementsNumber(), before) << c.picture;
+    SavePicture(c.picture);
+    view->GetActiveImage(true)->ResetMeasureManager();
+  }
+  // Calibration by grid: a line on the calibration manager.
+  Command(16061);
+  ASSERT_EQ(SelectedMode(), 39);
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  Drag({{a.x - 100, a.y + 80}, {a.x, a.y + 80}, {a.x + 100, a.y + 80}});
+  EXPECT_GT(calibration->GetElementsNumber(), 0);
+  SavePicture("koltoxu_mode_calibration_grid");
+  Command(10405);
 }
 
 }  // namespace
