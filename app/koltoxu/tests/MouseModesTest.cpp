@@ -997,4 +997,54 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
   Command(10405);
 }
 
+// A multi-frame XA image plays in its own window at its frame time: the held key starts
+// it, the speed controls show the image's rate, a new rate goes to the image, the reset
+// brings the frame time back, and stopping leaves the frame reached.
+TEST_F(MouseModesTest, AMultiFrameImagePlaysAtItsFrameTime) {
+  const std::string file =
+      m_files.Write("xa/rtdose.dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/rtdose.dcm"));
+  ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0008,0060)=XA", "-m",
+                                "(0008,0016)=1.2.840.10008.5.1.4.1.1.7.3", "-m", "(0028,0009)=(0018,1063)", "-i",
+                                "(0018,1063)=200", file}),
+            0);
+  ASSERT_TRUE(doc->OpenFile(file));
+  kxtest::PumpMessages();
+  ASSERT_NE(ActiveView(), nullptr);
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  Render();
+  CViewerImage* image = view->GetActiveImage(true);
+  ASSERT_EQ(image->GetFrameCount(), 15);
+  CGWnd* wnd = view->GetActiveWnd();
+  // A slow rate, so that the test's own message pumping keeps up with the ticks.
+  EXPECT_EQ(wnd->GetCineDelay(), 200) << "the image's frame time";
+  EXPECT_TRUE(view->IsCinePossible());
+
+  // The next-image key held down: forward cine in the image's window.
+  const int first = image->GetCurrentFrame();
+  view->OnNextImage(true);
+  EXPECT_TRUE(wnd->IsCineRunning());
+  EXPECT_EQ(view->GetCineState(), 1);
+  EXPECT_EQ(ButtonState(1243), std::make_pair(true, 1));
+  EXPECT_EQ(view->GetCineDirection(), 0) << "not the series cine";
+  ASSERT_TRUE(Wait([&] { return image->GetCurrentFrame() != first; }, 10)) << "the frames run";
+  SavePicture("koltoxu_mode_cine_multiframe");
+
+  // A new rate (the frame's 1244) goes to the image; the reset gives the frame time back.
+  view->SetCineFrameRate(4);
+  EXPECT_EQ(image->GetDisplayState()->GetCineFrameDelay(), 250);
+  EXPECT_EQ(wnd->GetCineDelay(), 250);
+  Command(16146);
+  EXPECT_EQ(image->GetDisplayState()->GetCineFrameDelay(), 200);
+
+  // The key again without repeat stops it where it is.
+  view->OnNextImage(false);
+  EXPECT_FALSE(wnd->IsCineRunning());
+  const int reached = image->GetCurrentFrame();
+  kxtest::PumpMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  kxtest::PumpMessages();
+  EXPECT_EQ(image->GetCurrentFrame(), reached);
+  EXPECT_EQ(view->GetCineState(), 0);
+}
+
 }  // namespace
