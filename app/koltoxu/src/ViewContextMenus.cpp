@@ -156,6 +156,8 @@ UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) {
   }
   if (CMainFrame* frame = Frame(); frame && frame->m_hWnd && frame->GetActiveView() != this) frame->SetActiveView(this);
   m_bContextMenuOpen = 1;
+  // The view shows the arrow over the menu, whatever the mode.
+  SetViewCursor(true);
   const UINT chosen = static_cast<UINT>(
       menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, this));
   m_bContextMenuOpen = 0;

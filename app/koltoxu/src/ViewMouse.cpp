@@ -13,6 +13,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
@@ -213,6 +214,10 @@ bool CVARNViewerView::SelectCaseAt(POINT point) {
   if (index >= 0 && m_nColumns > 0) SetActiveCase(index / m_nColumns, index % m_nColumns);
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie) return false;
+  // The series clicked is the study's selected one; a click ends the consecutive play of
+  // its sequences.
+  if (CVARNExamen* study = GetCurrentExamen(); study && m_nCurrentSerie >= 0) study->SetSelectedSeries(m_nCurrentSerie);
+  serie->SetLoopSequences(false);
   return true;
 }
 
