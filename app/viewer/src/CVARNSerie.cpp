@@ -1046,8 +1046,9 @@ bool CVARNSerie::LoadImage(CViewerImage* image, int format) {
     if (auto parameters = state ? state->GetParameterSet() : nullptr)
       if (const char* view = parameters->GetStringValue("View")) m_mammoViews |= MammoViewCodeFromText(view);
   }
-  image->SetLoaded(true);
+  // Prepared before it counts as loaded: the cells do not show it half calibrated.
   PrepareLoadedImage(image);
+  image->SetLoaded(true);
   PostToMainWindow(UM_IMAGE_LOADED, 100, 0);
   return loaded;
 }
