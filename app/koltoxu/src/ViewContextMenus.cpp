@@ -17,6 +17,7 @@
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/CVARNSerieHP.h>
 #include <viewer/CViewerImage.h>
 
 #include <artpack/RC_ButtonDesc.h>
@@ -155,6 +156,8 @@ UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) {
   }
   if (CMainFrame* frame = Frame(); frame && frame->m_hWnd && frame->GetActiveView() != this) frame->SetActiveView(this);
   m_bContextMenuOpen = 1;
+  // The view shows the arrow over the menu, whatever the mode.
+  SetViewCursor(true);
   const UINT chosen = static_cast<UINT>(
       menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, this));
   m_bContextMenuOpen = 0;
@@ -189,6 +192,11 @@ bool CVARNViewerView::AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked
   button.bigImageId = big;
   const UINT flags = MF_STRING | (checked ? MF_CHECKED : 0) | (disabled ? MF_GRAYED : 0);
   return menu.AppendButton(flags, button, accel) != FALSE;
+}
+
+CVARNExamen* CVARNViewerView::HangingProtocolStudy() const {
+  // The hanging-protocol series belongs to the study that holds the history.
+  return IsCurrentSerieHP() ? GetCurrentExamen() : nullptr;
 }
 
 bool CVARNViewerView::ActiveImageShowsDefaultPresentation() const {
@@ -433,17 +441,21 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
       menu.AppendMenuString(MF_STRING | (current ? MF_CHECKED : 0), kFirstProtocol + i, config->GetHP(i).GetName());
       ++added;
     }
-    CVARNExamen* hpStudy = doc->GetHangingProtocolExamen();
+    CVARNExamen* hpStudy = HangingProtocolStudy();
     const int history = hpStudy ? hpStudy->GetHistoryCount() : 0;
-    // For each history position, the study whose date is that entry adds its item.
+    // For each history position, the study whose date is that entry adds its item. The
+    // item's id is the first id plus its history position, which the command routing
+    // reads back: a position without an open study leaves its id unused rather than
+    // shifting the ids of the positions after it.
     auto fill = [&](ZRMFC_MenuXP& sub, UINT first, int slot) {
-      UINT id = first;
-      for (int position = 0; position < history; ++position) {
+      for (int position = 0; position < history && position <= static_cast<int>(kLastCurrentMammo - kFirstCurrentMammo);
+           ++position) {
         std::string date;
         if (!hpStudy->GetHistoryEntry(position, date, true)) continue;
         for (int s = 0; s < doc->GetExamenCount(); ++s) {
           CVARNExamen* candidate = doc->GetExamen(s);
-          if (candidate && candidate->GetStudyDateText() == date) {
+          if (candidate && candidate != hpStudy && candidate->GetStudyDateText() == date) {
+            UINT id = first + static_cast<UINT>(position);
             candidate->AddMammoMenuItems(position, position == CVARNExamen::GetHistoryOrder(slot), sub, id);
             break;
           }
@@ -559,15 +571,24 @@ bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
   // Presentation-state and CAD entries (31111.., 31211..) go on to the view's presentation
   // navigation handlers.
   if (id >= kFirstProtocol && id <= kLastProtocol) {
+    // Another protocol from its first step, the history in its own order again.
     CVARNExamen::ResetHistoryOrder();
+    if (CMainFrame* frame = Frame()) frame->ApplyHangingProtocol(static_cast<int>(id - kFirstProtocol), 0);
     return true;
   }
   if ((id >= kFirstCurrentMammo && id <= kLastCurrentMammo) || (id >= kFirstPriorMammo && id <= kLastPriorMammo)) {
     if (!IsCurrentSerieHP()) return true;
     const int slot = id >= kFirstPriorMammo ? 1 : 0;
     const int position = static_cast<int>(id - (slot == 1 ? kFirstPriorMammo : kFirstCurrentMammo));
-    if (CVARNExamen::GetHistoryOrder(slot) != position)
-      if (CVARNExamen* study = doc ? doc->GetHangingProtocolExamen() : nullptr) study->SetHistoryOrder(slot, position);
+    CVARNExamen* study = HangingProtocolStudy();
+    if (!study || CVARNExamen::GetHistoryOrder(slot) == position) return true;
+    study->SetHistoryOrder(slot, position);
+    // The current protocol again at its current step, now with that study in the slot.
+    std::shared_ptr<HP::CHPConfig> config = doc ? doc->GetHPConfig() : nullptr;
+    auto* hp = dynamic_cast<CVARNSerieHP*>(GetCurrentSerie());
+    std::shared_ptr<HP::CHP> protocol = hp ? hp->GetHangingProtocol() : nullptr;
+    if (CMainFrame* frame = Frame(); frame && config && protocol)
+      frame->ApplyHangingProtocol(config->GetCurrentHPIndex(), static_cast<int>(protocol->GetCurrentSequenceIndex()));
     return true;
   }
   if (id == kCloseSerie) {

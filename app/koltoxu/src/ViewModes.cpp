@@ -11,6 +11,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/Vwr_GE_Manager.h>
@@ -22,6 +23,10 @@
 #include <rastercore/TI_ScreenTransforms.h>
 #include <rastercore/TI_ZoomParams.h>
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/CCalibrationDlg.h>
+#include <presentation/CGonometryDlg.h>
+#include <presentation/CardioParams.h>
+#include <presentation/GonometryElements.h>
 #include <shapekit/GE_Manager.h>
 
 #include <algorithm>
@@ -131,18 +136,20 @@ void CVARNViewerView::OnActionText() {
   SelectWorkingMode(12);
 }
 
+bool CVARNViewerView::s_bSynchroMagnifier = false;
+
 void CVARNViewerView::OnSynchroMagnifier() {
   Record("OnSynchroMagnifier");
-  m_bSynchroMagnifier = !m_bSynchroMagnifier;
+  s_bSynchroMagnifier = !s_bSynchroMagnifier;
   CVARNViewerApp* app = GetViewerApp();
-  if (m_bSynchroMagnifier && app && app->GetInteraction().selectedMode() != 9) SelectWorkingMode(3);
+  if (s_bSynchroMagnifier && app && app->GetInteraction().selectedMode() != 9) SelectWorkingMode(3);
 }
 
 void CVARNViewerView::OnSynchroMagnifierCommand() { OnSynchroMagnifier(); }
 
 void CVARNViewerView::OnUpdateSynchroMagnifier(CCmdUI* pCmdUI) {
   pCmdUI->Enable(GetActiveImage(true) != nullptr);
-  pCmdUI->SetCheck(m_bSynchroMagnifier);
+  pCmdUI->SetCheck(s_bSynchroMagnifier);
 }
 
 bool CVARNViewerView::HasActiveMeasurement() const {
@@ -383,26 +390,69 @@ void CVARNViewerView::StartElementTool(POINT c, int interaction) {
     FrameView::Withdraw(calibration);
   }
   if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
+  NotifyGonometryWizard();
+}
+
+// The shutter tools draw on the image's annotation manager: a rectangle or a circle that
+// covers its inside (interior) or everything around it (exterior).
+void CVARNViewerView::StartShutterTool(POINT c, int interaction) {
+  CViewerImage* image = GetActiveImage(true);
+  CGWnd* wnd = GetActiveWnd();
+  GE_Manager* annotations = AnnotationManagerOf(image);
+  CInteractionState* state = Interaction();
+  if (!image || !wnd || !annotations || !state) return;
+  FrameView frame(image);
+  frame.HandTo(annotations);
+  TI_Mat i2s = wnd->GetImageToScreen();
+  annotations->SetI2SMat(i2s);
+  annotations->SetMode(static_cast<GE_Mode>(koltoxu::GEModeForInteraction(interaction)));
+  annotations->SetShutterMode(static_cast<GE_ShutterMode>(koltoxu::ControlStateForKind(state->workingMode())));
+  annotations->LButtonDown(c);
+  FrameView::Withdraw(annotations);
+  if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
+}
+
+bool CVARNViewerView::MoveShutter(POINT c, bool ctrl) {
+  CViewerImage* image = GetActiveImage(true);
+  GE_Manager* annotations = AnnotationManagerOf(image);
+  CInteractionState* state = Interaction();
+  if (!image || !annotations || !state) return false;
+  FrameView frame(image);
+  frame.HandTo(annotations);
+  annotations->SetCtrlState(ctrl);
+  annotations->SetShutterMode(static_cast<GE_ShutterMode>(koltoxu::ControlStateForKind(state->workingMode())));
+  annotations->SetMode(static_cast<GE_Mode>(koltoxu::GEModeForInteraction(state->effectiveMode())));
+  const bool changed = annotations->MouseMove(c);
+  FrameView::Withdraw(annotations);
+  if (changed)
+    if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
+  return changed;
 }
 
 bool CVARNViewerView::MoveOverGraphicElements(POINT c, bool ctrl) {
   CViewerImage* image = GetActiveImage(true);
   CInteractionState* interaction = Interaction();
-  if (!image || !interaction) return false;
+  CImagePresentation* presentation = image ? image->GetPresentation().get() : nullptr;
+  if (!image || !interaction || !presentation) return false;
   const int click = interaction->effectiveMode();
+  const GE_Mode mode = static_cast<GE_Mode>(koltoxu::GEModeForInteraction(click));
+  CVARNSerie* serie = GetCurrentSerie();
+  const bool ct = serie && serie->GetModality() == nsModality::CT;
   FrameView frame(image);
   bool changed = false;
-  GE_ManagerArray managers = image->GetAllGEManagers();
-  GE_Manager* measures = MeasureManagerOf(image);
-  for (unsigned i = 0; i < managers.Size(); ++i) {
-    std::shared_ptr<GE_Manager> m = managers[i];
+  // The measurement managers follow the mouse in the mode of the click.
+  GE_ManagerArray measures = presentation->GetMeasureManagers();
+  for (unsigned i = 0; i < measures.Size(); ++i) {
+    std::shared_ptr<GE_Manager> m = measures[i];
     if (!m) continue;
     frame.HandTo(m.get());
-    if (m.get() == measures) m->SetMode(static_cast<GE_Mode>(koltoxu::GEModeForInteraction(click)));
+    m->SetMode(mode);
     m->SetCtrlState(ctrl);
+    if (mode == GE_MODE_PIXELVALUE && ct) m->SetPointerStringFormat("%d H.U.");
     if (m->MouseMove(c)) changed = true;
     FrameView::Withdraw(m.get());
   }
+  // The calibration manager in its own mode, in every case.
   if (GE_Manager* calibration = image->GetCalibManager().get()) {
     frame.HandTo(calibration);
     calibration->SetMode(CalibrationGEMode(SelectedCode()));
@@ -417,12 +467,250 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
   CUneImage* cell = GetActiveCase();
   if (!image || !cell) return;
   GE_Manager* measures = MeasureManagerOf(image);
-  if (kind == 0 && measures) measures->SetActiveElement(c);
+  GE_Manager* annotations = AnnotationManagerOf(image);
+  GE_Manager* own = image->GetImageGEManager().get();
+  GE_Manager* calibration = image->GetCalibManager().get();
+  if (kind == 0) {
+    // A click selects the element under it: the image's own elements first (the
+    // measurements held back meanwhile), then measurements and annotations in the mode in
+    // force, then the calibration elements.
+    CInteractionState* state = Interaction();
+    const GE_Mode inForce = static_cast<GE_Mode>(koltoxu::GEModeForInteraction(state ? state->effectiveMode() : 0));
+    if (measures) measures->SetMode(GE_MODE_3DREFPOINT);
+    const bool ownHit = own && own->SetActiveElement(c);
+    if (!ownHit) {
+      if (measures) measures->SetMode(inForce);
+      if (annotations) annotations->SetMode(inForce);
+      const bool hit = (measures && measures->SetActiveElement(c)) | (annotations && annotations->SetActiveElement(c));
+      if (!hit && calibration) {
+        calibration->SetMode(CalibrationGEMode(SelectedCode()));
+        calibration->SetActiveElement(c);
+      }
+    } else if (measures) {
+      measures->SetMode(inForce);
+    }
+  }
   bool changed = false;
-  GE_ManagerArray managers = image->GetAllGEManagers();
-  for (unsigned i = 0; i < managers.Size(); ++i)
-    if (std::shared_ptr<GE_Manager> m = managers[i]; m && m->LButtonUp(c)) changed = true;
-  if (GE_Manager* calibration = image->GetCalibManager().get(); calibration && calibration->LButtonUp(c)) changed = true;
+  // The 3D reference manager took the press of a point drag: it takes the release too.
+  for (GE_Manager* m : {own, measures, calibration, annotations, image->Get3DRefManager().get()})
+    if (m && m->LButtonUp(c)) changed = true;
   if (changed || kind != 0) cell->Refresh(false, false);
-  (void)AnnotationManagerOf;
+  NotifyGonometryWizard();
+}
+
+// ---------------------------------------------------------------- calibration
+
+namespace {
+
+// The catheter's width in image pixels: the mean distance from each point of one traced
+// wall to the nearest point of the other (0 until both walls are traced).
+float CatheterWidth(CViewerImage& image) {
+  const CQCAParam& params = image.GetCalibrationParam();
+  const int n1 = params.wall1.GetLen() / 2, n2 = params.wall2.GetLen() / 2;
+  if (params.state < 2 || n1 <= 0 || n2 <= 0) return 0.0f;
+  const short* a = params.wall1.GetFirst();
+  const short* b = params.wall2.GetFirst();
+  double sum = 0.0;
+  for (int i = 0; i < n1; ++i) {
+    double best = -1.0;
+    for (int j = 0; j < n2; ++j) {
+      const double dx = a[2 * i] - b[2 * j], dy = a[2 * i + 1] - b[2 * j + 1];
+      const double d = dx * dx + dy * dy;
+      if (best < 0 || d < best) best = d;
+    }
+    sum += std::sqrt(best);
+  }
+  return static_cast<float>(sum / n1);
+}
+
+}  // namespace
+
+float CVARNViewerView::s_fLastCalibration = -1.0f;
+
+void CVARNViewerView::OnValidateCalibration() {
+  Record("OnValidateCalibration");
+  CViewerImage* image = GetActiveImage(true);
+  CAR_CalibManager* calibration = image ? image->GetCalibManager().get() : nullptr;
+  if (!calibration) return;
+  const int code = SelectedCode();
+  float value = 0.0f;
+  if (code == 37)
+    value = CatheterWidth(*image);
+  else if (code == 38 || code == 39)
+    value = calibration->GetCalibrationResult();
+  RunCalibrationDialog(value);
+  calibration->Reset();
+  if (CUneImage* cell = GetActiveCase()) cell->Refresh(false, false);
+}
+
+bool CVARNViewerView::RunCalibrationDialog(float value) {
+  CViewerImage* image = GetActiveImage(true);
+  if (!image) return false;
+  const int code = SelectedCode();
+  bool applied = false;
+  if (!m_pCalibrationDlg) m_pCalibrationDlg = std::make_shared<CCalibrationDlg>(this);
+  CCalibrationDlg& dialog = *m_pCalibrationDlg;
+  dialog.SetCalibrationMode(value > 0 ? code : 0);
+  dialog.SetMeasuredSize(value);
+  dialog.SetPreviousResult(s_fLastCalibration);
+  if (dialog.DoModal() == IDOK) {
+    const float p = dialog.GetResult();
+    s_fLastCalibration = p;
+    if (p > 0) {
+      applied = true;
+      CVARNExamen* study = GetCurrentExamen();
+      if (dialog.GetApplyToAll() && study) {
+        // Every series of the study takes the pixel size, also for images loaded later.
+        for (int i = 0; i < study->GetSerieListCount(); ++i)
+          if (CVARNSerie* serie = study->GetSerie(i)) serie->SetManualCalibration(p, p);
+        SetCasesModified();
+        UpdateAllCases();
+      } else {
+        image->SetManualCalibration(p, p);
+        if (CUneImage* cell = GetActiveCase()) {
+          cell->SetRefillPending(true);
+          cell->UpdateWindow(true);
+        }
+      }
+    }
+  }
+  if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(0);
+  RenderCase(image, true);
+  return applied;
+}
+
+// ---------------------------------------------------------------- 3D reference points
+
+bool CVARNViewerView::Is3DPointUnder(CViewerImage* image, CGWnd* wnd, POINT cellPoint) const {
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  GE_Container* container = manager ? manager->GetContainer() : nullptr;
+  if (!container || container->GetElementsNumber() == 0 || !wnd) return false;
+  TI_Mat i2s = wnd->GetImageToScreen();
+  manager->SetI2SMat(i2s);
+  float v[3] = {cellPoint.x + 0.5f, cellPoint.y + 0.5f, 0.0f};
+  TI_Mul(v, container->GetS2IMat());
+  GE_Interactive* near = container->GetNearbyElement(TI_3Vec(v[0], v[1], 0.0f, 1.0f), nullptr);
+  return near && near->GetType() == GE_MODE_3DREFPOINT;
+}
+
+void CVARNViewerView::Start3DPointDrag(POINT c) {
+  CViewerImage* image = GetActiveImage(true);
+  CGWnd* wnd = GetActiveWnd();
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  if (!manager || !wnd || !object) return;
+  FrameView frame(image);
+  frame.HandTo(manager);
+  TI_Mat i2s = wnd->GetImageToScreen();
+  manager->SetI2SMat(i2s);
+  manager->SetMode(GE_MODE_3DREFPOINT);
+  if (object->HasPixelSize()) manager->SetPixelSize(object->GetXPixelSize(), object->GetYPixelSize());
+  manager->LButtonDown(c);
+  FrameView::Withdraw(manager);
+}
+
+bool CVARNViewerView::Move3DPoint(POINT c) {
+  CViewerImage* image = GetActiveImage(true);
+  GE_Manager* manager = image ? image->Get3DRefManager().get() : nullptr;
+  if (!manager) return false;
+  FrameView frame(image);
+  frame.HandTo(manager);
+  manager->SetMode(GE_MODE_3DREFPOINT);
+  const bool changed = manager->MouseMove(c);
+  FrameView::Withdraw(manager);
+  return changed;
+}
+
+// ---------------------------------------------------------------- the gonometry wizard
+
+namespace {
+
+// The wizard's elements (knee centre, gonometry) are made by its own module for the
+// viewer's measurement manager.
+class CGonometryElements : public IVwrGonometryElementFactory {
+ public:
+  GE_Interactive* CreateKneeCenter(GE_Container* container) override { return m_maker.CreateKneeCenter(container); }
+  GE_Interactive* CreateGonometry(GE_Container* container, const std::vector<TI_3Vec>& points) override {
+    return m_maker.CreateGonometry(container, points);
+  }
+
+ private:
+  CGonometryElementMaker m_maker;
+};
+
+}  // namespace
+
+// What the wizard asks of the view: the working mode, the active image's measurement
+// manager, refreshes and the zoom on the point being refined.
+class CVARNViewerView::CGonometryLink : public IGonometryView {
+ public:
+  explicit CGonometryLink(CVARNViewerView& view) : m_view(view) {}
+  int GetInteractionMode() const override { return SelectedCode(); }
+  void SetInteractionMode(int code) override {
+    if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(code);
+  }
+  GE_Manager* GetMeasureManager() override { return MeasureManagerOf(m_view.GetActiveImage(true)); }
+  void InvalidateView() override {
+    if (CUneImage* cell = m_view.GetActiveCase()) {
+      cell->SetRefillPending(true);
+      cell->UpdateWindow(true);
+    }
+  }
+  void RefreshCasesAfterChange() override { m_view.RefreshCasesAfterChange(); }
+  void RenderActiveImage() override {
+    if (CViewerImage* image = m_view.GetActiveImage(true)) m_view.RenderCase(image, true);
+  }
+  void ZoomOnImageCorners(const TI_3Vec& topLeft, const TI_3Vec& bottomRight) override {
+    CParametresImage* state = m_view.GetActiveParametresImage();
+    if (!state || state->GetImageWidth() <= 0 || state->GetImageHeight() <= 0) return;
+    // The image rectangle of the two corners fills the cell, as a rubber band would.
+    const double W = state->GetImageWidth(), H = state->GetImageHeight();
+    const double w = std::max(1.0, static_cast<double>(std::fabs(bottomRight.x - topLeft.x)));
+    const double h = std::max(1.0, static_cast<double>(std::fabs(bottomRight.y - topLeft.y)));
+    state->SetZoomState(4);
+    state->SetZoomFactor(static_cast<float>(std::min(std::min(H / h, W / w), 50.0)));
+    state->SetPan(static_cast<float>((topLeft.x + bottomRight.x) / 2.0 / W - 0.5),
+                  static_cast<float>((topLeft.y + bottomRight.y) / 2.0 / H - 0.5));
+    state->SetGeometryModified();
+    m_view.RefreshActiveAfterChange(true);
+  }
+  void FitZoom() override {
+    CParametresImage* state = m_view.GetActiveParametresImage();
+    if (!state) return;
+    state->SetZoomState(0);
+    state->SetPan(0.0f, 0.0f);
+    state->SetGeometryModified();
+    m_view.RefreshActiveAfterChange(true);
+  }
+
+ private:
+  CVARNViewerView& m_view;
+};
+
+void CVARNViewerView::OnGonometry() {
+  Record("OnGonometry");
+  static CGonometryElements elements;
+  if (!Vwr_GE_Manager::GetGonometryElementFactory()) Vwr_GE_Manager::SetGonometryElementFactory(&elements);
+  if (!m_pGonometryLink) m_pGonometryLink = std::make_shared<CGonometryLink>(*this);
+  if (!m_pGonometryDlg) m_pGonometryDlg = std::make_shared<CGonometryDlg>(this);
+  if (!m_pGonometryDlg->GetSafeHwnd() && !m_pGonometryDlg->Create(2313, this)) return;
+  const int code = SelectedCode();
+  if (m_pGonometryDlg->IsWindowVisible() && code >= 44 && code <= 50) {
+    // The wizard is under way: it comes forward with its controls up to date.
+    m_pGonometryDlg->UpdateControls();
+    m_pGonometryDlg->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return;
+  }
+  m_pGonometryDlg->Start(m_pGonometryLink.get());
+}
+
+void CVARNViewerView::OnUpdateGonometry(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(MeasureManagerOf(GetActiveImage(true)) != nullptr);
+  const int code = SelectedCode();
+  pCmdUI->SetCheck(m_pGonometryDlg && m_pGonometryDlg->GetSafeHwnd() && m_pGonometryDlg->IsWindowVisible() &&
+                   code >= 44 && code <= 51);
+}
+
+void CVARNViewerView::NotifyGonometryWizard() {
+  if (m_pGonometryDlg && m_pGonometryDlg->GetSafeHwnd()) m_pGonometryDlg->PostMessage(WM_UPDATEUISTATE, 0, 0);
 }

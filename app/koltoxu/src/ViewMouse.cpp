@@ -13,6 +13,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
@@ -24,6 +25,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_Properties.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +64,32 @@ void CVARNViewerView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CVARNViewerView::OnLButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_LBUTTONUP, nFlags, 0, point); }
 void CVARNViewerView::OnRButtonDown(UINT nFlags, CPoint point) { HandleMouseEvent(WM_RBUTTONDOWN, nFlags, 0, point); }
-void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_RBUTTONUP, nFlags, 0, point); }
-void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MBUTTONDOWN, nFlags, 0, point); }
-void CVARNViewerView::OnMButtonUp(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MBUTTONUP, nFlags, 0, point); }
+
+// A right or middle release first ends what the press started, then opens the context
+// menu the release asks for (none after a drag) at the cursor.
+void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_RBUTTONUP, nFlags, point); }
+
+void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) {
+  if (m_bContextMenuOpen && m_hWnd) {
+    // An open menu takes the click first: it closes, and a click outside the view goes
+    // on to the window under it.
+    POINT screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    if (ZRMFC_MenuXP::ManageMButtonDown(screen, this)) return;
+  }
+  HandleMouseEvent(WM_MBUTTONDOWN, nFlags, 0, point);
+}
+
+void CVARNViewerView::OnMButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_MBUTTONUP, nFlags, point); }
+
+void CVARNViewerView::ReleaseAndOpenMenu(UINT message, UINT flags, POINT point) {
+  CInteractionState* state = Interaction();
+  const int kindBefore = state ? state->workingMode() : 0;
+  HandleMouseEvent(message, flags, 0, point);
+  POINT screen = point;
+  if (m_hWnd) ::ClientToScreen(m_hWnd, &screen);
+  OnContextMenuButtonUp(message, kindBefore, flags, screen);
+}
 void CVARNViewerView::OnMouseMove(UINT nFlags, CPoint point) { HandleMouseEvent(WM_MOUSEMOVE, nFlags, 0, point); }
 void CVARNViewerView::OnLButtonDblClk(UINT nFlags, CPoint point) {
   HandleMouseEvent(WM_LBUTTONDBLCLK, nFlags, 0, point);
@@ -88,6 +113,14 @@ BOOL CVARNViewerView::OnMouseWheel(UINT nFlags, short zDelta, CPoint point) {
 
 // ---------------------------------------------------------------- the mouse entry
 
+POINT CVARNViewerView::ViewToCellClient(POINT point) const {
+  CGWnd* wnd = GetActiveWnd();
+  if (!wnd || !wnd->m_hWnd || !m_hWnd) return point;
+  POINT p = point;
+  ::MapWindowPoints(m_hWnd, wnd->m_hWnd, &p, 1);
+  return p;
+}
+
 POINT CVARNViewerView::ViewToCell(POINT point) const {
   CGWnd* wnd = GetActiveWnd();
   if (!wnd || !wnd->m_hWnd || !m_hWnd) return point;
@@ -110,6 +143,7 @@ bool CVARNViewerView::HandleMouseEvent(UINT message, UINT flags, UINT key, POINT
   if (!state) return false;
   const int k0 = state->workingMode();
   bool onImage = true, onCineBar = false, allowed = true;
+  int forced = 0;
   const bool ctrl = (flags & MK_CONTROL) != 0;
 
   if (k0 == 0) {
@@ -140,12 +174,16 @@ bool CVARNViewerView::HandleMouseEvent(UINT message, UINT flags, UINT key, POINT
     }
     const int click = state->effectiveMode();
     if ((click == 3 || click == 9) && wnd) allowed = !wnd->IsCineRunning();
-    (void)ctrl;
+    // A 3D reference point under the mouse is dragged in its own mode when the mode in
+    // force draws nothing, or with Ctrl.
+    if ((!state->IsInteractionModeSelectable() || ctrl) && image && wnd && onImage &&
+        Is3DPointUnder(image, wnd, output))
+      forced = 29;
   }
 
   CViewerImage* active = GetActiveImage(true);
   const bool busy = IsAnyElementBusy(active);
-  state->TranslateMouseToInteraction(message, flags, key, allowed && onImage && !onCineBar, busy, 0);
+  state->TranslateMouseToInteraction(message, flags, key, allowed && onImage && !onCineBar, busy, forced);
   const int kind = state->workingMode();
   if (k0 == 0 && kind != 0 && m_hWnd) SetCapture();
   if (kind == 0 && m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
@@ -175,6 +213,10 @@ bool CVARNViewerView::SelectCaseAt(POINT point) {
   if (index >= 0 && m_nColumns > 0) SetActiveCase(index / m_nColumns, index % m_nColumns);
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie) return false;
+  // The series clicked is the study's selected one; a click ends the consecutive play of
+  // its sequences.
+  if (CVARNExamen* study = GetCurrentExamen(); study && m_nCurrentSerie >= 0) study->SetSelectedSeries(m_nCurrentSerie);
+  serie->SetLoopSequences(false);
   return true;
 }
 
@@ -204,7 +246,8 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 9:
       if ((kind == 3 || kind == 9) && cell->GetWnd()) {
         const int columns = ViewerDisplayState().columns, rows = ViewerDisplayState().rows;
-        cell->GetWnd()->ShowMagnifier(c.x, c.y, m_nColumns * columns, m_nRows * rows);
+        const POINT client = ViewToCellClient(point);
+        cell->GetWnd()->ShowMagnifier(client.x, client.y, m_nColumns * columns, m_nRows * rows);
       }
       break;
     case 4:
@@ -219,10 +262,20 @@ void CVARNViewerView::BeginDrag(POINT point) {
     case 8:
       if (m_hWnd) SetCapture();
       break;
+    case 29:
+      Start3DPointDrag(c);
+      break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+      StartShutterTool(c, click);
+      break;
     default:
       if (IsCardiacToolMode(click))
         CardiacToolDown(c);
-      else if (koltoxu::GEModeForInteraction(click) != 0 || click == 38 || click == 39 || (click >= 27 && click <= 28))
+      else if ((click == 5 || (click >= 11 && click <= 23) || (click >= 25 && click <= 28) || click == 38 ||
+                click == 39 || (click >= 44 && click <= 50)))
         StartElementTool(c, click);
       break;
   }
@@ -250,7 +303,10 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
       break;
     case 3:
     case 9:
-      if (cell->GetWnd()) cell->GetWnd()->MoveMagnifier(c.x, c.y);
+      if (cell->GetWnd()) {
+        const POINT client = ViewToCellClient(point);
+        cell->GetWnd()->MoveMagnifier(client.x, client.y);
+      }
       break;
     case 4:
       geometry = PanStep(c);
@@ -261,12 +317,22 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
     case 8:
       if (!IsCurrentSerieHP()) ScrollDragStep(c);
       break;
-    default:
+    default: {
       // The cardiac tools take their own moves; otherwise (no drag under way, or a
       // graphic-element tool) the elements follow the mouse.
       if (CardiacMouseMove(c, kind)) break;
-      if (MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0)) cell->Refresh(false, false);
+      const int click = interaction->effectiveMode();
+      const bool ctrl = (flags & MK_CONTROL) != 0;
+      if (click == 29) {
+        // The shared 3D point moves: every cell shows its new trace.
+        if (Move3DPoint(c)) UpdateAllCases();
+      } else if (click >= 40 && click <= 43) {
+        MoveShutter(c, ctrl);
+      } else if (MoveOverGraphicElements(c, ctrl)) {
+        cell->Refresh(false, false);
+      }
       break;
+    }
   }
   if (kind == 2 || kind == 4 || kind == 6 || kind == 8) MoveOverGraphicElements(c, (flags & MK_CONTROL) != 0);
   if (kind == 8) StartDownloadFromPage(false, false);

@@ -40,6 +40,7 @@
 #include <vector>
 
 CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
 
 namespace {
 
@@ -470,6 +471,91 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
   view->OnContextMenuButtonUp(WM_RBUTTONUP, 2, 0, at);
   kxtest::PumpMessages();
   driver.onShown = nullptr;
+  driver.DestroyWindow();
+}
+
+// The menus open from the mouse itself: a middle click on the image opens the tools menu,
+// a right click the image menu, each at the cursor; a right drag windows the image and
+// opens nothing; a middle click just after the wheel opens nothing.
+TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
+  Open("CT_small.dcm");
+  // The image windows' messages reach the view as in the program's own loop.
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  MenuDriver driver;
+  ASSERT_TRUE(driver.Create());
+  CRect client;
+  view->GetClientRect(&client);
+  const POINT at{client.Width() / 2, client.Height() / 2};
+  POINT screen = at;
+  view->ClientToScreen(&screen);
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50)); };
+
+  // Middle click: the tools menu at the cursor; its first entry (Image Scroll) is chosen.
+  RECT shown{};
+  int opened = 0;
+  driver.Arm([&](HWND popup) {
+    ++opened;
+    GetWindowRect(popup, &shown);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+  });
+  kxtest::MouseMove(view->m_hWnd, at);
+  kxtest::Click(view->m_hWnd, at, Qt::MiddleButton);
+  kxtest::PumpMessages();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shown.left, screen.x);
+  EXPECT_EQ(app->GetInteraction().selectedMode(), 8) << "Image Scroll chosen";
+  EXPECT_EQ(app->GetInteraction().workingMode(), 0);
+
+  // A right drag windows the image: no menu.
+  pause();
+  driver.Arm([&](HWND) {
+    ADD_FAILURE() << "no menu after a drag";
+    Key(VK_ESCAPE);
+  });
+  const int stamp = state->GetWindowingStamp();
+  kxtest::MouseMove(view->m_hWnd, at);
+  kxtest::MousePress(view->m_hWnd, at, Qt::RightButton);
+  kxtest::MouseMove(view->m_hWnd, POINT{at.x + 20, at.y + 10});
+  kxtest::MouseMove(view->m_hWnd, POINT{at.x + 40, at.y + 30});
+  kxtest::MouseRelease(view->m_hWnd, POINT{at.x + 40, at.y + 30}, Qt::RightButton);
+  kxtest::PumpMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kxtest::PumpMessages();
+  EXPECT_NE(state->GetWindowingStamp(), stamp) << "the right drag windowed";
+  driver.onShown = nullptr;
+
+  // The wheel, then a middle click within 300 ms: no menu.
+  pause();
+  driver.Arm([&](HWND) {
+    ADD_FAILURE() << "no menu right after the wheel";
+    Key(VK_ESCAPE);
+  });
+  view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+  kxtest::Click(view->m_hWnd, at, Qt::MiddleButton);
+  kxtest::PumpMessages();
+  driver.onShown = nullptr;
+  EXPECT_FALSE(view->IsWheelActive()) << "the release clears it";
+
+  // Right click: the image menu at the cursor; its last entry closes the series.
+  pause();
+  opened = 0;
+  driver.Arm([&](HWND popup) {
+    ++opened;
+    GetWindowRect(popup, &shown);
+    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "koltoxu_context_menu_right_click");
+    Key(VK_UP);
+    Key(VK_RETURN);
+  });
+  kxtest::MouseMove(view->m_hWnd, at);
+  kxtest::Click(view->m_hWnd, at, Qt::RightButton);
+  kxtest::PumpMessages();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shown.left, screen.x);
+  EXPECT_EQ(shown.top, screen.y);
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr) << "Close current series ran";
+  kxtest::SetPumpFilter({});
+  app->SetInteractionMode(0);
   driver.DestroyWindow();
 }
 

@@ -22,6 +22,7 @@
 #include <viewer/CVARNSerieHP.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 
 #include <presentation/CadMarks.h>
 #include <presentation/HPConfig.h>
@@ -307,6 +308,83 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
   EXPECT_EQ(Cells(), (std::vector<std::string>{"", "LCC"}));
   EXPECT_FALSE(frame->ApplyHangingProtocol(5, 0)) << "no such protocol";
   EXPECT_FALSE(frame->ApplyHangingProtocol(-1, 0));
+}
+
+// The image menu of a hanging-protocol series lists the configuration's protocols and the
+// history's studies; its entries hang the chosen protocol from its first step, or put the
+// chosen study in the N slot and hang the current step again.
+TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain) {
+  AddMammoStudy();
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  auto* hpStudy = new CVARNExamen();
+  auto* hp = new CVARNSerieHP(config->GetHP(0));
+  hp->SetSeriesIndex(0);
+  hp->SetStudy(hpStudy);
+  ASSERT_TRUE(hpStudy->AddSerie(hp, nsModality::MG));
+  hpStudy->SetSeriesCount(1);
+  // The history: the open study, then a newer one that is not open.
+  hpStudy->AddHistoryEntry(study->GetStudyDateText());
+  hpStudy->AddHistoryEntry("20301231235959");
+  ASSERT_TRUE(hp->GatherMammoImages(study));
+  ASSERT_TRUE(doc->AddExamen(hpStudy));
+  doc->DisplayExamen(1, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  ASSERT_TRUE(view->IsCurrentSerieHP());
+  CVARNExamen::ResetHistoryOrder();
+  frame->ApplyHangingProtocol(0, 0);
+
+  // Every entry of the image menu: id -> checked.
+  const auto entries = [&] {
+    view->TranslateMenuCaptions();
+    ZRMFC_MenuXP menu;
+    EXPECT_TRUE(menu.CreatePopupMenu());
+    view->BuildImageMenu(menu);
+    std::map<UINT, bool> found;
+    std::function<void(HMENU)> walk = [&](HMENU m) {
+      for (int i = 0; i < GetMenuItemCount(m); ++i) {
+        if (HMENU sub = GetSubMenu(m, i)) {
+          walk(sub);
+          continue;
+        }
+        const UINT id = GetMenuItemID(m, i);
+        if (id != 0 && id != static_cast<UINT>(-1))
+          found[id] = (GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+      }
+    };
+    walk(menu.m_hMenu);
+    return found;
+  };
+  std::map<UINT, bool> menu = entries();
+  for (unsigned i = 0; i < config->GetNbHP(); ++i) {
+    ASSERT_TRUE(menu.count(31322 + i)) << "protocol " << i;
+    EXPECT_EQ(menu[31322 + i], static_cast<int>(i) == config->GetCurrentHPIndex());
+  }
+  // History position 0 (the newer study) is not open: no entry of its own; position 1 (the
+  // open study) keeps its own id.
+  EXPECT_EQ(menu.count(31342), 0u);
+  ASSERT_TRUE(menu.count(31343)) << "the open study's entry";
+  EXPECT_FALSE(menu[31343]);
+
+  // Protocol 1 sequence "N.RL_CC" (2 x 1) shows no image while N is the newer study.
+  ASSERT_FALSE(frame->ApplyHangingProtocol(0, 2));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
+  // The open study chosen as N: the same step is hung again with its images.
+  view->ExecuteContextMenuCommand(31343);
+  kxtest::PumpMessages();
+  EXPECT_EQ(CVARNExamen::GetHistoryOrder(0), 1);
+  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 2u);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RCC", "LCC"}));
+  EXPECT_TRUE(entries()[31343]) << "ticked now";
+  SavePicture("koltoxu_hanging_menu_history");
+
+  // The second protocol from the menu: its first step, the history order reset.
+  view->ExecuteContextMenuCommand(31323);
+  kxtest::PumpMessages();
+  EXPECT_EQ(config->GetCurrentHPIndex(), 1);
+  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 0u);
+  EXPECT_EQ(CVARNExamen::GetHistoryOrder(0), 0) << "reset";
+  EXPECT_TRUE(entries()[31323]);
+  CVARNExamen::ResetHistoryOrder();
 }
 
 // Presentation states (dcmpsmk) and CAD reports (xml2dsr) of the right CC image: the first

@@ -13,6 +13,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerContext.h>
@@ -20,6 +21,13 @@
 
 #include <corekit/XB_CalcWindowingValues.h>
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/CCalibrationDlg.h>
+#include <presentation/CGonometryDlg.h>
+#include <presentation/CalibrationIds.h>
+#include <viewer/CMagnifyWnd.h>
+#include <shapekit/GE_Shape.h>
+#include <imagebank/CVARNImage.h>
+#include <imagebank/CGSlicePlan.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Properties.h>
@@ -34,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -48,6 +57,53 @@ namespace {
 
 
 std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.3." + std::to_string(i); }
+
+// Acts once on a modal dialog from inside its loop, as soon as the dialog shows.
+class ModalDriver : public CWnd {
+ public:
+  std::function<HWND()> dialog;
+  std::function<void(HWND)> act;
+  bool Create() {
+    return CreateEx(0, AfxRegisterWndClass(0), "modal driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
+  }
+  void Arm(std::function<HWND()> which, std::function<void(HWND)> action) {
+    dialog = std::move(which);
+    act = std::move(action);
+    SetTimer(1, 30, nullptr);
+  }
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR) {
+    HWND h = dialog ? dialog() : nullptr;
+    if (!h || !::IsWindowVisible(h) || !act) return;
+    KillTimer(1);
+    auto action = std::move(act);
+    act = nullptr;
+    action(h);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ModalDriver, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Types into an edit of a dialog through the keyboard, over its whole text.
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  HWND edit = ::GetDlgItem(dialog, id);
+  ASSERT_NE(edit, nullptr) << id;
+  kxtest::Click(edit, POINT{4, 4});
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
+  kxtest::TypeText(edit, text);
+  kxtest::PumpMessages();
+}
+
+void ClickItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr) << id;
+  RECT r;
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{std::min<LONG>(6, r.right / 2), r.bottom / 2});
+}
 
 class MouseModesTest : public ::testing::Test {
  public:
@@ -188,6 +244,18 @@ class MouseModesTest : public ::testing::Test {
   }
 
   int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
+
+  // The colour of the active cell's window at a view point.
+  uint32_t CellPixel(POINT viewPoint) {
+    CGWnd* wnd = view->GetActiveWnd();
+    POINT p = viewPoint;
+    ::MapWindowPoints(view->m_hWnd, wnd->m_hWnd, &p, 1);
+    CRect client;
+    wnd->GetClientRect(&client);
+    const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+    const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(client.Width()) + static_cast<size_t>(p.x);
+    return at < pixels.size() ? pixels[at] & 0xffffffu : 0u;
+  }
 
   // The state the view's update handler gives the button of a command: enabled, checked.
   std::pair<bool, int> ButtonState(UINT id) {
@@ -596,6 +664,387 @@ TEST_F(MouseModesTest, ModesThatNeedTheirImageEndWhenTheImageChanges) {
   kxtest::PumpMessages();
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
   EXPECT_EQ(SelectedMode(), 0);
+}
+
+// The shutter tools draw on the image's annotation manager: a rectangle or a circle
+// that covers the image inside it (interior) or around it (exterior).
+TEST_F(MouseModesTest, ShutterToolsCoverTheImageInsideOrAroundTheirShape) {
+  OpenOneCt();
+  struct Case {
+    UINT command;
+    int code;
+    GE_Mode shape;
+    GE_ShutterMode shutter;
+    const char* picture;
+  } cases[] = {{16164, 40, GE_MODE_RECTANGLE, GE_SHUTTER_OUTSIDE, "koltoxu_mode_shutter_rectangle_exterior"},
+               {16165, 41, GE_MODE_RECTANGLE, GE_SHUTTER_INSIDE, "koltoxu_mode_shutter_rectangle_interior"},
+               {16166, 42, GE_MODE_CIRCLE, GE_SHUTTER_OUTSIDE, "koltoxu_mode_shutter_circle_exterior"},
+               {16167, 43, GE_MODE_CIRCLE, GE_SHUTTER_INSIDE, "koltoxu_mode_shutter_circle_interior"}};
+  const POINT a = CellCentre();
+  // Inside the shape drawn below, and outside it but still on the body of the image.
+  const POINT inside{a.x + 30, a.y + 30}, outside{a.x + 120, a.y + 60};
+  Render();
+  const uint32_t inBefore = CellPixel(inside), outBefore = CellPixel(outside);
+  ASSERT_NE(inBefore, 0u) << "the points lie on the body";
+  ASSERT_NE(outBefore, 0u);
+  for (const Case& c : cases) {
+    CViewerImage* image = view->GetActiveImage(true);
+    image->ClearAnnotationManager();
+    GE_Manager* annotations = image->GetPresentation()->GetAnnotationManager().get();
+    GE_Manager* measures = image->GetPresentation()->GetMeasureManager().get();
+    const int measuresBefore = measures->GetElementsNumber();
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code);
+    Drag({{a.x - 60, a.y - 60}, {a.x, a.y}, {a.x + 60, a.y + 60}});
+    ASSERT_EQ(annotations->GetElementsNumber(), 1) << c.picture;
+    auto* shape = dynamic_cast<GE_Shape*>(annotations->GetContainer()->GetElement(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetType(), c.shape) << c.picture;
+    EXPECT_EQ(shape->GetShutterMode(), c.shutter) << c.picture;
+    EXPECT_EQ(measures->GetElementsNumber(), measuresBefore) << "no measurement made";
+    Render();
+    const bool interior = c.shutter == GE_SHUTTER_INSIDE;
+    EXPECT_NE(CellPixel(inside) == inBefore, interior) << c.picture << ": inside covered only by an interior one";
+    EXPECT_NE(CellPixel(outside) == outBefore, !interior) << c.picture << ": outside covered only by an exterior one";
+    SavePicture(c.picture);
+  }
+  view->GetActiveImage(true)->ClearAnnotationManager();
+}
+
+// The calibration elements are drawn in the cell with the image.
+TEST_F(MouseModesTest, CalibrationElementsAreDrawnInTheCell) {
+  OpenOneCt();
+  Render();
+  const std::vector<uint32_t> before = kxtest::ClientPixels(view->GetActiveWnd()->m_hWnd);
+  Command(16060);
+  ASSERT_EQ(SelectedMode(), 38);
+  const POINT a = CellCentre();
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  ASSERT_NE(calibration, nullptr);
+  Drag({{a.x - 50, a.y - 40}, {a.x, a.y}, {a.x + 50, a.y + 40}});
+  ASSERT_GT(calibration->GetElementsNumber(), 0);
+  Render();
+  const std::vector<uint32_t> after = kxtest::ClientPixels(view->GetActiveWnd()->m_hWnd);
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+  EXPECT_GT(changed, 50) << "the calibration circle shows";
+  SavePicture("koltoxu_mode_calibration_drawn");
+}
+
+// The gonometry command opens the wizard on the active image; six clicked crosses enable
+// its OK button, which builds the gonometry on the image's measurement manager.
+TEST_F(MouseModesTest, TheGonometryWizardBuildsTheGonometryFromSixClickedPoints) {
+  OpenOneCt();
+  auto* manager =
+      dynamic_cast<Vwr_GE_Manager*>(view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get());
+  ASSERT_NE(manager, nullptr);
+  Command(2);  // nothing selected yet: the mode in force is the neutral one
+  Command(10405);
+  Command(16253);
+  CGonometryDlg* wizard = view->GetGonometryDlg();
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(wizard->GetSafeHwnd());
+  EXPECT_TRUE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 44) << "the wizard places the points";
+  EXPECT_EQ(ButtonState(16253), std::make_pair(true, 1));
+  CWnd* ok = wizard->GetDlgItem(IDOK);
+  ASSERT_NE(ok, nullptr);
+  const POINT a = CellCentre();
+  // The wizard opens over the image: it is moved aside, as the user would, so that the
+  // clicks below reach the image.
+  wizard->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const POINT crosses[] = {{a.x - 120, a.y - 120}, {a.x + 120, a.y - 110}, {a.x - 110, a.y},
+                           {a.x + 115, a.y + 5},     {a.x - 100, a.y + 120}, {a.x + 105, a.y + 125}};
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    kxtest::Click(view->m_hWnd, crosses[i]);
+    kxtest::PumpMessages();
+    EXPECT_EQ(manager->GetTemporaryElements().size(), static_cast<size_t>(i + 1)) << "cross " << i;
+    if (i == 4) EXPECT_FALSE(ok->IsWindowEnabled()) << "five points: not yet";
+  }
+  ASSERT_EQ(manager->GetTemporaryElements().size(), 6u);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(ok->IsWindowEnabled()) << "six points";
+  kxtest::SaveWindowPng(wizard->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_mode_gonometry_wizard");
+  // The command again while the wizard is under way keeps it.
+  Command(16253);
+  EXPECT_TRUE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 44);
+
+  CRect r;
+  ok->GetClientRect(&r);
+  kxtest::Click(ok->m_hWnd, POINT{r.Width() / 2, r.Height() / 2});
+  kxtest::PumpMessages();
+  EXPECT_NE(manager->GetGonometry(), nullptr) << "the gonometry is built";
+  EXPECT_FALSE(wizard->IsWindowVisible());
+  EXPECT_EQ(SelectedMode(), 0) << "the mode before the wizard is back";
+  SavePicture("koltoxu_mode_gonometry");
+}
+
+// The magnifier follows the pressed mouse at the size stored for the layout, shows the
+// inverse contrast in the inverted mode, and stores its size when it closes.
+TEST_F(MouseModesTest, TheMagnifierFollowsTheMouseWithItsStoredSize) {
+  OpenOneCt();
+  const int columns = view->GetLayoutColumns(), rows = view->GetLayoutRows();
+  DbSetMagnifierSettings(columns, rows, 161, 2.5f);
+  struct Case {
+    UINT command;
+    int code;
+    const char* picture;
+  } cases[] = {{1006, 3, "koltoxu_mode_magnifier"}, {16162, 9, "koltoxu_mode_magnifier_inverted"}};
+  const POINT a = CellCentre();
+  CParametresImage* cellState = view->GetActiveParametresImage();
+  for (const Case& c : cases) {
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    const POINT to{a.x + 70, a.y - 40};
+    kxtest::MouseMove(view->m_hWnd, a);
+    kxtest::MousePress(view->m_hWnd, a);
+    kxtest::MouseMove(view->m_hWnd, POINT{a.x + 30, a.y - 20});
+    kxtest::MouseMove(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    CMagnifyWnd* magnifier = view->GetActiveWnd()->GetMagnifier();
+    ASSERT_NE(magnifier, nullptr);
+    EXPECT_TRUE(magnifier->IsWindowVisible());
+    CRect shown;
+    magnifier->GetWindowRect(&shown);
+    POINT centre{shown.left + shown.Width() / 2, shown.top + shown.Height() / 2};
+    ::ScreenToClient(view->m_hWnd, &centre);
+    EXPECT_EQ(shown.Width(), 161) << "the stored size";
+    EXPECT_NEAR(centre.x, to.x, 1) << "centred on the mouse";
+    EXPECT_NEAR(centre.y, to.y, 1);
+    EXPECT_FLOAT_EQ(magnifier->GetZoomFactor(), 2.5f);
+    EXPECT_EQ(magnifier->GetParametres()->GetInversion() != cellState->GetInversion(), c.code == 9);
+    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, c.picture);
+    kxtest::MouseRelease(view->m_hWnd, to);
+    kxtest::PumpMessages();
+    EXPECT_FALSE(magnifier->IsWindowVisible());
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    int size = 0;
+    float zoom = 0.0f;
+    ASSERT_TRUE(DbGetMagnifierSettings(columns, rows, size, zoom));
+    EXPECT_EQ(size, 161);
+  }
+  EXPECT_EQ(cellState->GetInversion(), 0) << "the cell keeps its contrast";
+  Command(10405);
+}
+
+// A 3D reference point the study carries shows its trace on the slice; in a mode that
+// draws nothing (or with Ctrl) a drag on the trace moves the shared point, and the trace
+// follows the mouse.
+TEST_F(MouseModesTest, ADragOnA3DReferencePointMovesTheSharedPoint) {
+  OpenOneCt();
+  CViewerImage* image = view->GetActiveImage(true);
+  CGSlicePlan* plane = image->GetImageObject()->GetGSlicePlan();
+  ASSERT_TRUE(plane->IsInit()) << "CT_small has its slice geometry";
+  // The patient position of an image pixel, and back.
+  const auto toPatient = [&](double x, double y) {
+    return TI_3Vec(static_cast<float>(plane->m_position.x + x * plane->m_rowDirection.x * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.x * plane->m_dSpacingY),
+                   static_cast<float>(plane->m_position.y + x * plane->m_rowDirection.y * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.y * plane->m_dSpacingY),
+                   static_cast<float>(plane->m_position.z + x * plane->m_rowDirection.z * plane->m_dSpacingX +
+                                      y * plane->m_columnDirection.z * plane->m_dSpacingY),
+                   1.0f);
+  };
+  const auto toImage = [&](const TI_3Vec& p) {
+    const double dx = p.x - plane->m_position.x, dy = p.y - plane->m_position.y, dz = p.z - plane->m_position.z;
+    return std::make_pair((dx * plane->m_rowDirection.x + dy * plane->m_rowDirection.y + dz * plane->m_rowDirection.z) /
+                              plane->m_dSpacingX,
+                          (dx * plane->m_columnDirection.x + dy * plane->m_columnDirection.y +
+                           dz * plane->m_columnDirection.z) /
+                              plane->m_dSpacingY);
+  };
+  CVARNExamen* study = view->GetCurrentSerie()->GetStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetReferencePoint(toPatient(40.5, 60.5));
+  image->AddStudyReferencePoint();
+  ASSERT_EQ(image->Get3DRefManager()->GetElementsNumber(), 1);
+  Render();
+
+  // The view point over the trace: the pixel (40, 60).
+  POINT over{0, 0};
+  {
+    CGWnd* wnd = view->GetActiveWnd();
+    float v[3] = {40.5f, 60.5f, 0.0f};
+    TI_Mul(v, wnd->GetImageToScreen());
+    const CRect r = wnd->GetImageRect();
+    over = POINT{static_cast<LONG>(v[0]) + r.left, static_cast<LONG>(v[1]) + r.top};
+    ::MapWindowPoints(wnd->m_hWnd, view->m_hWnd, &over, 1);
+  }
+  EXPECT_EQ(ImagePixelAt(over), CPoint(40, 60));
+  SavePicture("koltoxu_mode_3d_point_before");
+
+  struct Case {
+    UINT command;
+    int mode;
+    Qt::KeyboardModifiers mods;
+    POINT by;
+  } cases[] = {{10405, 0, {}, {60, 30}}, {303, 11, Qt::ControlModifier, {-30, 50}}};
+  for (const Case& c : cases) {
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.mode);
+    GE_Manager* measures = image->GetPresentation()->GetMeasureManager().get();
+    const int measuresBefore = measures->GetElementsNumber();
+    const POINT to{over.x + c.by.x, over.y + c.by.y};
+    std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+    kxtest::MouseMove(view->m_hWnd, over, c.mods);
+    kxtest::MousePress(view->m_hWnd, over, Qt::LeftButton, c.mods);
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 29) << c.mode;
+    kxtest::MouseMove(view->m_hWnd, POINT{over.x + c.by.x / 2, over.y + c.by.y / 2}, c.mods);
+    kxtest::MouseMove(view->m_hWnd, to, c.mods);
+    kxtest::MouseRelease(view->m_hWnd, to, Qt::LeftButton, c.mods);
+    kxtest::PumpMessages();
+    EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
+    EXPECT_EQ(SelectedMode(), c.mode) << "the mode in force stays";
+    EXPECT_EQ(measures->GetElementsNumber(), measuresBefore) << "no measurement drawn";
+    // The shared point now lies under the release point.
+    const auto [x, y] = toImage(study->GetReferencePoint()->Vec());
+    const CPoint under = ImagePixelAt(to);
+    EXPECT_NEAR(x, under.x + 0.5, 1.0) << c.mode;
+    EXPECT_NEAR(y, under.y + 0.5, 1.0) << c.mode;
+    over = to;
+  }
+  SavePicture("koltoxu_mode_3d_point_moved");
+  Command(10405);
+}
+
+// Validating a sphere calibration (16091) opens the calibration dialog with the measured
+// diameter; the length typed there gives the pixel size, on the active image only or on
+// every image of the study; the calibration elements go and the mode returns to neutral.
+TEST_F(MouseModesTest, ValidatingACalibrationSetsThePixelSize) {
+  OpenLocalSeries(3);
+  ModalDriver driver;
+  ASSERT_TRUE(driver.Create());
+  CVARNSerie* serie = view->GetCurrentSerie();
+  const float original = serie->GetImage(1)->GetImageObject()->GetXPixelSize();
+  ASSERT_GT(original, 0.0f);
+  const POINT a = CellCentre();
+  for (bool wholeStudy : {false, true}) {
+    Command(16060);
+    ASSERT_EQ(SelectedMode(), 38);
+    Drag({{a.x - 60, a.y - 50}, {a.x, a.y}, {a.x + 60, a.y + 50}});
+    CViewerImage* image = view->GetActiveImage(true);
+    CAR_CalibManager* calibration = image->GetCalibManager().get();
+    const float diameter = calibration->GetCalibrationResult();
+    ASSERT_GT(diameter, 0.0f);
+    std::string measured;
+    driver.Arm([&] { return view->GetCalibrationDlg() ? view->GetCalibrationDlg()->GetSafeHwnd() : nullptr; },
+               [&](HWND h) {
+                 TypeInto(h, IDC_CAL_LENGTH, "20");
+                 if (wholeStudy) ClickItem(h, IDC_CAL_APPLY_ALL);
+                 kxtest::SaveWindowPng(h, KX_TEST_OUTPUT_DIR, "koltoxu_mode_calibration_dialog");
+                 ClickItem(h, IDOK);
+               });
+    Command(16091);
+    const float expected = 20.0f / diameter;
+    EXPECT_NEAR(image->GetImageObject()->GetXPixelSize(), expected, 1e-4) << wholeStudy;
+    EXPECT_NEAR(image->GetImageObject()->GetYPixelSize(), expected, 1e-4);
+    EXPECT_NEAR(serie->GetImage(1)->GetImageObject()->GetXPixelSize(), wholeStudy ? expected : original, 1e-4)
+        << "another image of the series: " << (wholeStudy ? "calibrated with the study" : "as it was");
+    EXPECT_EQ(SelectedMode(), 0);
+    EXPECT_EQ(calibration->GetElementsNumber(), 0) << "the calibration elements go";
+  }
+  SavePicture("koltoxu_mode_calibrated");
+  driver.DestroyWindow();
+}
+
+// The other drawing tools, each selected by its button and drawn by a drag: each leaves
+// its element on the image and a picture of it.
+TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
+  OpenOneCt();
+  struct Case {
+    UINT command;
+    int code;
+    const char* picture;
+  } cases[] = {{1039, 17, "koltoxu_mode_angle"},
+               {16251, 19, "koltoxu_mode_distance_point_to_line"},
+               {16306, 20, "koltoxu_mode_recist_manual"},
+               {16307, 21, "koltoxu_mode_recist_contour"},
+               {16252, 22, "koltoxu_mode_distance_ratio"},
+               {16178, 23, "koltoxu_mode_step"},
+               {16043, 25, "koltoxu_mode_angles"},
+               {16044, 26, "koltoxu_mode_successive_angles"},
+               {16233, 14, "koltoxu_mode_arrow_text"}};
+  const POINT a = CellCentre();
+  for (const Case& c : cases) {
+    GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
+    Command(c.command);
+    ASSERT_EQ(SelectedMode(), c.code) << c.picture;
+    const int before = manager->GetElementsNumber();
+    std::vector<POINT> path{{a.x - 90, a.y - 60}, {a.x - 20, a.y - 10}, {a.x + 40, a.y + 30}, {a.x + 90, a.y + 70}};
+    if (c.code == 21) {
+      // The contour tool takes a closed outline.
+      path.clear();
+      for (int k = 0; k <= 24; ++k)
+        path.push_back(POINT{a.x + static_cast<LONG>(80 * std::cos(k * M_PI / 12)),
+                             a.y + static_cast<LONG>(60 * std::sin(k * M_PI / 12))});
+    }
+    Drag(path);
+    EXPECT_GT(manager->GetElementsNumber(), before) << c.picture;
+    SavePicture(c.picture);
+    view->GetActiveImage(true)->ResetMeasureManager();
+  }
+  // Calibration by grid: a line on the calibration manager.
+  Command(16061);
+  ASSERT_EQ(SelectedMode(), 39);
+  GE_Manager* calibration = view->GetActiveImage(true)->GetCalibManager().get();
+  Drag({{a.x - 100, a.y + 80}, {a.x, a.y + 80}, {a.x + 100, a.y + 80}});
+  EXPECT_GT(calibration->GetElementsNumber(), 0);
+  SavePicture("koltoxu_mode_calibration_grid");
+  Command(10405);
+}
+
+// A multi-frame XA image plays in its own window at its frame time: the held key starts
+// it, the speed controls show the image's rate, a new rate goes to the image, the reset
+// brings the frame time back, and stopping leaves the frame reached.
+TEST_F(MouseModesTest, AMultiFrameImagePlaysAtItsFrameTime) {
+  const std::string file =
+      m_files.Write("xa/rtdose.dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/rtdose.dcm"));
+  ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0008,0060)=XA", "-m",
+                                "(0008,0016)=1.2.840.10008.5.1.4.1.1.7.3", "-m", "(0028,0009)=(0018,1063)", "-i",
+                                "(0018,1063)=200", file}),
+            0);
+  ASSERT_TRUE(doc->OpenFile(file));
+  kxtest::PumpMessages();
+  ASSERT_NE(ActiveView(), nullptr);
+  ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+  Render();
+  CViewerImage* image = view->GetActiveImage(true);
+  ASSERT_EQ(image->GetFrameCount(), 15);
+  CGWnd* wnd = view->GetActiveWnd();
+  // A slow rate, so that the test's own message pumping keeps up with the ticks.
+  EXPECT_EQ(wnd->GetCineDelay(), 200) << "the image's frame time";
+  EXPECT_TRUE(view->IsCinePossible());
+
+  // The next-image key held down: forward cine in the image's window.
+  const int first = image->GetCurrentFrame();
+  view->OnNextImage(true);
+  EXPECT_TRUE(wnd->IsCineRunning());
+  EXPECT_EQ(view->GetCineState(), 1);
+  EXPECT_EQ(ButtonState(1243), std::make_pair(true, 1));
+  EXPECT_EQ(view->GetCineDirection(), 0) << "not the series cine";
+  ASSERT_TRUE(Wait([&] { return image->GetCurrentFrame() != first; }, 10)) << "the frames run";
+  SavePicture("koltoxu_mode_cine_multiframe");
+
+  // A new rate (the frame's 1244) goes to the image; the reset gives the frame time back.
+  view->SetCineFrameRate(4);
+  EXPECT_EQ(image->GetDisplayState()->GetCineFrameDelay(), 250);
+  EXPECT_EQ(wnd->GetCineDelay(), 250);
+  Command(16146);
+  EXPECT_EQ(image->GetDisplayState()->GetCineFrameDelay(), 200);
+
+  // The key again without repeat stops it where it is.
+  view->OnNextImage(false);
+  EXPECT_FALSE(wnd->IsCineRunning());
+  const int reached = image->GetCurrentFrame();
+  kxtest::PumpMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  kxtest::PumpMessages();
+  EXPECT_EQ(image->GetCurrentFrame(), reached);
+  EXPECT_EQ(view->GetCineState(), 0);
 }
 
 }  // namespace

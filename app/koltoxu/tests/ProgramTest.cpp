@@ -468,6 +468,95 @@ TEST(Program, OpenedWithADicomFileItShowsTheImageInItsView) {
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
+// The real program under the mouse of the X server: a right-button drag over the image
+// windows it (the picture and the window text in the corner change), a right click opens
+// the image menu at the cursor and a click beside the menu closes it.
+TEST(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  if (!x.HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  Started program(setUp.Env(), {slice[0]});
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  const int left = kTreeBarWidth, width = kMonitorWidth - kTreeBarWidth, height = kMonitorHeight - 120;
+  QImage before;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        before = x.Screen();
+        return CellsShowing(before, left, 0, width, height, 1, 1) == 1;
+      },
+      60))
+      << "the image is not in the view";
+  // Let the first paints settle: the picture compared below must be the final one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  before = x.Screen();
+  const int cx = left + width / 2, cy = height / 2;
+  // The pixels of a region that differ between two pictures.
+  const auto changed = [](const QImage& a, const QImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) n += a.pixel(xx, y) != b.pixel(xx, y) ? 1 : 0;
+    return n;
+  };
+
+  // A right-button drag: windowing.
+  x.MovePointer(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x.Button(3, true);
+  for (int step = 1; step <= 8; ++step) {
+    x.MovePointer(cx + 10 * step, cy + 6 * step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  x.Button(3, false);
+  QImage windowed;
+  const bool imageChanged = WaitFor(
+      [&] {
+        windowed = x.Screen();
+        return changed(before, windowed, cx - 100, cy - 100, cx + 100, cy + 100) > 1000;
+      },
+      20);
+  windowed.save(QString::fromStdString(OutputDir() + "/koltoxu_program_mouse_windowing.png"));
+  EXPECT_TRUE(imageChanged) << "the drag windowed the image";
+  // The window text sits in the lower right corner of the cell.
+  EXPECT_GT(changed(before, windowed, left + width - 260, height - 90, left + width, height), 20)
+      << "the corner text shows the new window";
+
+  // A right click without moving: the image menu at the cursor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
+  const int mx = cx - 200, my = cy - 150;
+  x.MovePointer(mx, my);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const QImage beforeMenu = x.Screen();
+  x.Button(3, true);
+  x.Button(3, false);
+  QImage menu;
+  const bool opened = WaitFor(
+      [&] {
+        menu = x.Screen();
+        return changed(beforeMenu, menu, mx, my, mx + 150, my + 40) > 500;
+      },
+      20);
+  menu.save(QString::fromStdString(OutputDir() + "/koltoxu_program_mouse_image_menu.png"));
+  EXPECT_TRUE(opened) << "the image menu opened at the cursor";
+  EXPECT_EQ(changed(beforeMenu, menu, mx - 60, my - 60, mx - 2, my - 2), 0) << "nothing opened above and left of it";
+  // A left click beside the menu closes it.
+  x.MovePointer(left + 20, height - 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x.Button(1, true);
+  x.Button(1, false);
+  EXPECT_TRUE(WaitFor([&] { return changed(beforeMenu, x.Screen(), mx, my, mx + 150, my + 40) < 50; }, 20))
+      << "the menu closed";
+
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
 // Opened by its command line with the study link file of a folder holding a 300-slice
 // 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
 // stored 3 x 3 grid, which fills as the workers load the images.

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace kxtest {
 
@@ -80,6 +81,21 @@ void XScreen::AskToClose(unsigned long w) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
+}
+
+bool XScreen::HasInput() {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return m_display && XTestQueryExtension(D(m_display), &event, &error, &major, &minor);
+}
+
+void XScreen::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(D(m_display), DefaultScreen(D(m_display)), x, y, CurrentTime);
+  XFlush(D(m_display));
+}
+
+void XScreen::Button(unsigned button, bool press) {
+  XTestFakeButtonEvent(D(m_display), button, press ? True : False, CurrentTime);
+  XFlush(D(m_display));
 }
 
 }  // namespace kxtest

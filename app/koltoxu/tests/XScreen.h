@@ -27,6 +27,11 @@ class XScreen {
   QImage Screen();
   // What the desktop sends when the user closes a window (WM_DELETE_WINDOW).
   void AskToClose(unsigned long window);
+  // The user's mouse through the server's input (XTEST): the pointer to a screen point,
+  // a button (1 left, 2 middle, 3 right, 4 and 5 the wheel) pressed or released.
+  bool HasInput();
+  void MovePointer(int x, int y);
+  void Button(unsigned button, bool press);
 
  private:
   void* m_display;

@@ -25,22 +25,8 @@ namespace {
 
 using namespace kxdlgtest;
 
-// The viewer's measure manager seen through the wizard's interface.
-class TestMeasures : public Vwr_GE_Manager, public IGonometryMeasures {
- public:
-  std::list<GE_Interactive*>& GetTemporaryElements() override { return Vwr_GE_Manager::GetTemporaryElements(); }
-  GE_Interactive* GetKneeCenter() const override { return Vwr_GE_Manager::GetKneeCenter(); }
-  GE_3PointCircle* GetCircle() const override { return Vwr_GE_Manager::GetCircle(); }
-  GE_LineCenter* GetLineCenter() const override { return Vwr_GE_Manager::GetLineCenter(); }
-  GE_Interactive* GetGonometry() const override { return Vwr_GE_Manager::GetGonometry(); }
-  GE_Interactive* DeleteKneeCenter() override { return Vwr_GE_Manager::DeleteKneeCenter(); }
-  GE_3PointCircle* DeleteCircle() override { return Vwr_GE_Manager::DeleteCircle(); }
-  GE_LineCenter* DeleteLineCenter() override { return Vwr_GE_Manager::DeleteLineCenter(); }
-  void DeleteConstructionElements() override { Vwr_GE_Manager::DeleteConstructionElements(); }
-  void DeleteGonometry() override { Vwr_GE_Manager::DeleteGonometry(); }
-  void DeleteTemporaryElements() override { Vwr_GE_Manager::DeleteTemporaryElements(); }
-  GE_Interactive* CreateNewElement() override { return Vwr_GE_Manager::CreateNewElement(); }
-};
+// The viewer's measure manager: it serves the wizard's interface itself.
+using TestMeasures = Vwr_GE_Manager;
 
 // The program's adapter: the viewer's manager makes the wizard's elements through it.
 class Maker : public IVwrGonometryElementFactory {

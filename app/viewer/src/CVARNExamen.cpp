@@ -458,3 +458,9 @@ void CVARNExamen::StartPresentationDownloads() {
   startAll(m_presentationSeries);
   startAll(m_reportSeries);
 }
+
+void CVARNExamen::SetReferencePoint(const TI_3Vec& point) {
+  // The traces hold the point itself: it is changed in place, never replaced.
+  if (!m_referencePoint) m_referencePoint = std::make_unique<TI_IDVec>();
+  *m_referencePoint = point;
+}

@@ -827,6 +827,8 @@ void CVARNSerie::TakeFrameOfReference(CVARNImage* image) {
 void CVARNSerie::SetManualCalibration(float x, float y) {
   m_calibration[0] = x;
   m_calibration[1] = y;
+  for (int i = 0; i < GetImageCount(); ++i)
+    if (CViewerImage* image = GetImageAt(i); image && image->IsAvailable()) image->SetManualCalibration(x, y);
 }
 
 void CVARNSerie::PostToAllWorkers(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1044,8 +1046,9 @@ bool CVARNSerie::LoadImage(CViewerImage* image, int format) {
     if (auto parameters = state ? state->GetParameterSet() : nullptr)
       if (const char* view = parameters->GetStringValue("View")) m_mammoViews |= MammoViewCodeFromText(view);
   }
-  image->SetLoaded(true);
+  // Prepared before it counts as loaded: the cells do not show it half calibrated.
   PrepareLoadedImage(image);
+  image->SetLoaded(true);
   PostToMainWindow(UM_IMAGE_LOADED, 100, 0);
   return loaded;
 }
@@ -1104,7 +1107,7 @@ void CVARNSerie::ResetZoomStates() {
 
 void CVARNSerie::PrepareLoadedImage(CViewerImage* image) {
   // The user's calibration applies to images loaded after it was given.
-  (void)image;
+  if (image && m_calibration[0] > 0 && m_calibration[1] > 0) image->SetManualCalibration(m_calibration[0], m_calibration[1]);
 }
 
 bool CVARNSerie::LoadThumbnail(CViewerImage* image) {

@@ -7,10 +7,13 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 
+#include <heartkit/CAR_CalibManager.h>
 #include <presentation/CardioParams.h>
 #include <settings/WindowingPresets.h>
 #include <shapekit/GE_Bars.h>
 #include <shapekit/GE_Container.h>
+#include <shapekit/GE_Point.h>
+#include <shapekit/GE_Ruler.h>
 #include <shapekit/GE_TextBox.h>
 
 #include <corekit/nsModality.h>
@@ -154,7 +157,55 @@ std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<GE_Manager>& ma
 GE_ManagerArray CViewerImage::GetAllGEManagers() const {
   GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
   managers.AddManager(ShareManager(m_imageGEManager));
+  // The calibration elements (sphere, grid, catheter) are drawn with the image as well.
+  managers.AddManager(ShareManager(boost::shared_ptr<GE_Manager>(m_calibManager)));
+  managers.AddManager(ShareManager(m_3DRefManager));
   return managers;
+}
+
+bool CViewerImage::Add3DReferencePoint(TI_IDVec* point) {
+  CGSlicePlan* plane = m_image ? m_image->GetGSlicePlan() : nullptr;
+  if (!point || !plane || !plane->IsInit() || !m_3DRefManager || !m_3DRefManager->GetContainer()) return false;
+  // Image to patient: a pixel step along the row and the column, the slice normal, the
+  // position of the first pixel (row vectors).
+  const float r0[3] = {static_cast<float>(plane->m_rowDirection.x * plane->m_dSpacingX),
+                       static_cast<float>(plane->m_rowDirection.y * plane->m_dSpacingX),
+                       static_cast<float>(plane->m_rowDirection.z * plane->m_dSpacingX)};
+  const float r1[3] = {static_cast<float>(plane->m_columnDirection.x * plane->m_dSpacingY),
+                       static_cast<float>(plane->m_columnDirection.y * plane->m_dSpacingY),
+                       static_cast<float>(plane->m_columnDirection.z * plane->m_dSpacingY)};
+  const float r2[3] = {static_cast<float>(plane->m_normal.x), static_cast<float>(plane->m_normal.y),
+                       static_cast<float>(plane->m_normal.z)};
+  const float t[3] = {static_cast<float>(plane->m_position.x), static_cast<float>(plane->m_position.y),
+                      static_cast<float>(plane->m_position.z)};
+  const TI_Mat imageToPatient(r0, r1, r2, t);
+  auto* trace = new GE_3DRefPoint(m_3DRefManager->GetContainer());
+  trace->Set3DRefPoint(point);
+  trace->SetTransformationMatrix(imageToPatient.Inv());
+  trace->SetThickness(m_image->GetSliceThickness());
+  m_3DRefManager->AddElement(trace);
+  return true;
+}
+
+void CViewerImage::SetManualCalibration(float x, float y) {
+  if (!m_image || !(x > 0 && y > 0)) return;
+  m_image->ModifyPixelSize(x, y);
+  if (!m_presentation) return;
+  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+    if (manager) manager->SetPixelSize(x, y);
+  if (auto info = m_presentation->GetInfoManager(); info && info->GetContainer()) {
+    GE_Container* container = info->GetContainer();
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      if (auto* ruler = dynamic_cast<GE_Scale*>(container->GetElement(i))) {
+        ruler->SetAdditionalText(dgettext("KoltOXU", "Manual Calibration"));
+        ruler->Invalidate();
+      }
+  }
+}
+
+void CViewerImage::AddStudyReferencePoint() {
+  CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
+  if (study && study->GetReferencePoint()) Add3DReferencePoint(study->GetReferencePoint());
 }
 
 void CViewerImage::DeleteActiveElement() {
@@ -437,6 +488,7 @@ void CViewerImage::OnImageLoaded() {
   UpdateOrientationLabels();
   InitDisplayStateFromImage();
   InitPresentationElements();
+  AddStudyReferencePoint();
 }
 
 void CViewerImage::InitPresentationElements() {

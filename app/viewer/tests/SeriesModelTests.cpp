@@ -1,13 +1,16 @@
 // The series model without downloads: fast scrolling, display order, modality defaults,
 // inserting during an update, worker shares, link-file entries and remote names.
 #include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
 
 #include <corekit/nsModality.h>
 #include <imagebank/CVARNImage.h>
 #include <gtest/gtest.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -295,3 +298,30 @@ TEST(SeriesDisplayTest, ADisplayChangeReachesEveryImageAndTheSeriesDefault) {
   viewer::CViewerContext::Get().seriesSynchronisation = 0;
 }
 }  // namespace
+
+// The user's calibration of a series reaches its loaded images at once and the images
+// loaded after it as they load.
+TEST(SeriesModelTest, AManualCalibrationReachesTheImagesLoadedAfterIt) {
+  kxtest::TempDir dir{"kx-series-calibration"};
+  CVARNDefaultSerie series(nsModality::CT);
+  series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  std::vector<CViewerImage*> images;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path =
+        dir.Write(std::to_string(i) + ".dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
+    auto* image = new CViewerImage(&series);
+    ASSERT_TRUE(image->SetLocalFile(path, i));
+    series.InsertImage(image);
+    images.push_back(image);
+  }
+  series.SetImageCount(2);
+  ASSERT_TRUE(series.LoadImage(images[0], viewer::FORMAT_OWN));
+  const float original = images[0]->GetImageObject()->GetXPixelSize();
+  ASSERT_GT(original, 0.0f);
+  ASSERT_NE(original, 0.25f);
+  series.SetManualCalibration(0.25f, 0.25f);
+  EXPECT_FLOAT_EQ(images[0]->GetImageObject()->GetXPixelSize(), 0.25f) << "a loaded image at once";
+  ASSERT_TRUE(series.LoadImage(images[1], viewer::FORMAT_OWN));
+  EXPECT_FLOAT_EQ(images[1]->GetImageObject()->GetXPixelSize(), 0.25f) << "an image loaded later";
+  EXPECT_FLOAT_EQ(images[1]->GetImageObject()->GetYPixelSize(), 0.25f);
+}

@@ -6,6 +6,7 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <heartkit/CAR_CalibManager.h>
 #include <viewer/VWR_GE_RefLine.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/Vwr_GE_Manager.h>
@@ -410,10 +411,13 @@ TEST_F(ViewerImageTest, ReferenceLineOfASagittalSliceOnTheAxialCT) {
   auto* line = dynamic_cast<VWR_GE_RefLine*>(container->GetElement(0));
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetSourceImage(), sagittal);
-  // Every manager of the image: the presentation's three, then the image's own.
+  // Every manager of the image: the presentation's three, then the image's own, its
+  // calibration manager and its 3D reference manager.
   GE_ManagerArray all = axial->GetAllGEManagers();
-  ASSERT_EQ(all.Size(), 4u);
+  ASSERT_EQ(all.Size(), 6u);
   EXPECT_EQ(all[3].get(), axial->GetImageGEManager().get());
+  EXPECT_EQ(all[4].get(), static_cast<GE_Manager*>(axial->GetCalibManager().get()));
+  EXPECT_EQ(all[5].get(), axial->Get3DRefManager().get());
   axial->ResetImageGEManager();
   EXPECT_EQ(container->GetElementsNumber(), 0);
 

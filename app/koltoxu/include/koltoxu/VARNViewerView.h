@@ -32,6 +32,10 @@ class TI_3Vec;
 namespace cdbrowse {
 class CGIconView;
 }
+// ---- working modes, mouse input and cine ----
+class CCalibrationDlg;
+class CGonometryDlg;
+// ---- end of working modes, mouse input and cine ----
 // ---- hanging protocols, mammography views, presentation navigation ----
 class CVARNPresentationSerie;
 namespace HP {
@@ -448,6 +452,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
   bool ActiveImageShowsDefaultPresentation() const;
   bool ActiveImageIsFreelyOriented() const;
+  // The study of the shown hanging-protocol series (it holds the history), else null.
+  CVARNExamen* HangingProtocolStudy() const;
   // ---- working modes, mouse input and cine ----
  public:
   // The mouse entry of the view: hit-tests the cells, selects the one under the point,
@@ -475,6 +481,19 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool HasActiveMeasurement() const;
   int GetCineTicksHandled() const { return m_nCineTicks; }
   int GetCineTicksDropped() const { return m_nCineTicksDropped; }
+  // 16253: starts the gonometry wizard on the active image (made on first use), or brings
+  // the wizard under way forward.
+  void OnGonometry();
+  CGonometryDlg* GetGonometryDlg() const { return m_pGonometryDlg.get(); }
+  // 16091: the calibration dialog with what the calibration mode measured (catheter width,
+  // sphere diameter, grid length, in image pixels); then the calibration elements go.
+  void OnValidateCalibration();
+  // The dialog on a measured value; true when a pixel size was applied (to the active
+  // image, or to every series of the study). The mode returns to neutral in every case.
+  bool RunCalibrationDialog(float value);
+  CCalibrationDlg* GetCalibrationDlg() const { return m_pCalibrationDlg.get(); }
+  // The synchronised-magnifier flag (16160), one for the program.
+  static bool IsMagnifierSynchronised() { return s_bSynchroMagnifier; }
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -498,6 +517,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateCineLoop(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCineSpeedReset(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousNextImage(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateGonometry(CCmdUI* pCmdUI);
 
  private:
   bool SelectCaseAt(POINT point);
@@ -520,6 +540,20 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void StartElementTool(POINT cellPoint, int interaction);
   bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
   void ButtonUpOnElements(POINT cellPoint, int kind);
+  // The shutter tools (40 to 43) on the image's annotation manager.
+  void StartShutterTool(POINT cellPoint, int interaction);
+  bool MoveShutter(POINT cellPoint, bool ctrl);
+  // 3D reference points (mode 29): whether the image shows one under the point (image
+  // rectangle coordinates of the cell window), the drag's press and moves.
+  bool Is3DPointUnder(CViewerImage* image, CGWnd* wnd, POINT cellPoint) const;
+  void Start3DPointDrag(POINT cellPoint);
+  bool Move3DPoint(POINT cellPoint);
+  // The point in the active cell's window client coordinates.
+  POINT ViewToCellClient(POINT point) const;
+  // A right or middle release: the mouse entry, then the context menu it asks for.
+  void ReleaseAndOpenMenu(UINT message, UINT flags, POINT point);
+  // Tells an open gonometry wizard that the elements changed.
+  void NotifyGonometryWizard();
   // After a display change of the active image: the active cell is redrawn at once,
   // the other cells that show images are asked to follow.
   void RefreshActiveAfterChange(bool geometry);
@@ -537,7 +571,13 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nCineTicks = 0, m_nCineTicksDropped = 0;
   // The screen point of the last button down (the zoom drag puts the cursor back there).
   POINT m_ptDragStartScreen{0, 0};
-  bool m_bSynchroMagnifier = false;
+  static bool s_bSynchroMagnifier;
+  class CGonometryLink;
+  std::shared_ptr<CGonometryLink> m_pGonometryLink;
+  std::shared_ptr<CGonometryDlg> m_pGonometryDlg;
+  // The calibration dialog and the pixel size it gave last (for the whole program).
+  std::shared_ptr<CCalibrationDlg> m_pCalibrationDlg;
+  static float s_fLastCalibration;
   // ---- end of working modes, mouse input and cine ----
   // ---- hanging protocols, mammography views, presentation navigation ----
  public:

@@ -6,6 +6,7 @@
 // and IGonometryMeasures.
 #pragma once
 
+#include <presentation/GonometryMeasures.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
 #include <rastercore/TI_Vec.h>
@@ -17,27 +18,6 @@ class GE_Manager;
 class GE_Interactive;
 class GE_3PointCircle;
 class GE_LineCenter;
-
-// The wizard's operations on the measure manager of the active image (the viewer's
-// measure manager implements them).
-class IGonometryMeasures {
- public:
-  virtual ~IGonometryMeasures() = default;
-  // The six crosses (temporary elements), in creation order.
-  virtual std::list<GE_Interactive*>& GetTemporaryElements() = 0;
-  virtual GE_Interactive* GetKneeCenter() const = 0;
-  virtual GE_3PointCircle* GetCircle() const = 0;
-  virtual GE_LineCenter* GetLineCenter() const = 0;
-  virtual GE_Interactive* GetGonometry() const = 0;
-  virtual GE_Interactive* DeleteKneeCenter() = 0;
-  virtual GE_3PointCircle* DeleteCircle() = 0;
-  virtual GE_LineCenter* DeleteLineCenter() = 0;
-  virtual void DeleteConstructionElements() = 0;
-  virtual void DeleteGonometry() = 0;
-  virtual void DeleteTemporaryElements() = 0;
-  // The element the current interaction code asks for (the gonometry at code 51).
-  virtual GE_Interactive* CreateNewElement() = 0;
-};
 
 // What the wizard asks of the view and the application.
 class IGonometryView {

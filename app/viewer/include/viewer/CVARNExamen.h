@@ -9,6 +9,9 @@
 #include <viewer/CVARNPresentationSerie.h>
 #include <viewer/CVARNSerie.h>
 
+#include <rastercore/TI_ID.h>
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +62,10 @@ class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   void SetUpdateState(int state) { m_updateState = state; }
   void ReadUpdateFlag(const std::string& path);
 
+  // The 3D reference point the study carries (patient coordinates), shared by the traces
+  // its images show; null when it carries none.
+  TI_IDVec* GetReferencePoint() const { return m_referencePoint.get(); }
+  void SetReferencePoint(const TI_3Vec& point);
   // History of the hanging-protocol study.
   void AddHistoryEntry(const std::string& key);
   int GetHistoryCount() const { return static_cast<int>(m_history.size()); }
@@ -158,6 +165,7 @@ class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   bool m_linkFileStudy = false;
   bool m_loadAllSeries = false;
   std::vector<std::string> m_history;  // ascending
+  std::unique_ptr<TI_IDVec> m_referencePoint;
   LF_ServerInfos m_serverInfos;
   int m_updateState = 0;
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CAR_CalibManager;
+class TI_IDVec;
 class ICardioResultImage;
 class CAR_GE_Manager;
 class CQCAParam;
@@ -114,8 +115,19 @@ class CViewerImage : public CImageInfoForPresentation,
   // an image object is missing, the other image is a localizer or the slices do not cut.
   bool ShowReferenceLine(const CViewerImage& other, POINT& out);
   boost::shared_ptr<GE_Manager> GetImageGEManager() const { return m_imageGEManager; }
-  // The current presentation's managers, then the image GE manager.
+  // The current presentation's managers, then the image GE manager, the calibration
+  // manager and the 3D reference manager.
   GE_ManagerArray GetAllGEManagers() const;
+  // The manager of the traces of 3D reference points on this slice.
+  boost::shared_ptr<GE_Manager> Get3DRefManager() const { return m_3DRefManager; }
+  // Adds the trace of a 3D point shared between views (patient coordinates; not owned,
+  // it must outlive the image's elements) on this slice; false without slice geometry.
+  bool Add3DReferencePoint(TI_IDVec* point);
+  // The study's 3D reference point on this slice, when the study carries one.
+  void AddStudyReferencePoint();
+  // The user's calibration: the pixel size (mm) of the image object, its measurement and
+  // information managers, and the scale's "Manual Calibration" text.
+  void SetManualCalibration(float x, float y);
   // Deletes the active element of the measurement manager, else of the annotation manager.
   void DeleteActiveElement();
   void ResetMeasureManager();
@@ -328,6 +340,7 @@ class CViewerImage : public CImageInfoForPresentation,
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false}, m_iconsShown{false};
   boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
+  boost::shared_ptr<GE_Manager> m_3DRefManager{new GE_Manager()};
   // Owned by the measurement manager's container it was added to.
   GE_CineBar* m_cineBar = nullptr;
   boost::shared_ptr<GE_Manager> m_cineBarManager;

@@ -1,9 +1,11 @@
 // The measurement manager of the viewer's image presentations: a GE_Manager that also
 // builds the construction elements of the knee-angle (gonometry) wizard from the current
 // working mode: up to six crosses, the knee-centre marker, the three-point circle, the
-// centre line, and the gonometry composite made from the six crosses.
+// centre line, and the gonometry composite made from the six crosses. The wizard reaches
+// them through IGonometryMeasures.
 #pragma once
 
+#include <presentation/GonometryMeasures.h>
 #include <shapekit/GE_Manager.h>
 
 #include <rastercore/TI_Vec.h>
@@ -24,7 +26,7 @@ class IVwrGonometryElementFactory {
   virtual GE_Interactive* CreateGonometry(GE_Container* container, const std::vector<TI_3Vec>& points) = 0;
 };
 
-class Vwr_GE_Manager : public GE_Manager {
+class Vwr_GE_Manager : public GE_Manager, public IGonometryMeasures {
  public:
   static constexpr GE_Mode kModeKneeCenter = static_cast<GE_Mode>(401);
   static constexpr GE_Mode kModeGonometry = static_cast<GE_Mode>(402);
@@ -42,23 +44,23 @@ class Vwr_GE_Manager : public GE_Manager {
   void DeleteActive(bool onlyCreatedHere) override;
 
   // The crosses of the wizard, in creation order.
-  std::list<GE_Interactive*>& GetTemporaryElements() { return m_temporary; }
+  std::list<GE_Interactive*>& GetTemporaryElements() override { return m_temporary; }
   const std::list<GE_Interactive*>& GetTemporaryElements() const { return m_temporary; }
-  GE_Interactive* GetKneeCenter() const { return m_kneeCenter; }
-  GE_3PointCircle* GetCircle() const { return m_circle; }
-  GE_LineCenter* GetLineCenter() const { return m_lineCenter; }
-  GE_Interactive* GetGonometry() const { return m_gonometry; }
+  GE_Interactive* GetKneeCenter() const override { return m_kneeCenter; }
+  GE_3PointCircle* GetCircle() const override { return m_circle; }
+  GE_LineCenter* GetLineCenter() const override { return m_lineCenter; }
+  GE_Interactive* GetGonometry() const override { return m_gonometry; }
 
   // Each removes its element from the container (when it still holds it), clears the field
   // and returns the pointer it held (no longer valid when the container held it).
-  GE_Interactive* DeleteKneeCenter();
-  GE_3PointCircle* DeleteCircle();
-  GE_LineCenter* DeleteLineCenter();
+  GE_Interactive* DeleteKneeCenter() override;
+  GE_3PointCircle* DeleteCircle() override;
+  GE_LineCenter* DeleteLineCenter() override;
   // Circle, centre line, knee centre, in that order.
-  void DeleteConstructionElements();
-  void DeleteGonometry();
+  void DeleteConstructionElements() override;
+  void DeleteGonometry() override;
   // Removes every listed element from the container and empties the list.
-  void DeleteTemporaryElements();
+  void DeleteTemporaryElements() override;
 
   // The process-wide maker of the knee-centre and gonometry elements; null removes it.
   static void SetGonometryElementFactory(IVwrGonometryElementFactory* factory);
