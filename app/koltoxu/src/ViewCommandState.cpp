@@ -261,32 +261,37 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
     case ID_INTERIOR_SHUTTER: SetCommandState(pCmdUI, image != nullptr, mode == 27); return;
     case ID_EXTERIOR_SHUTTER: SetCommandState(pCmdUI, image != nullptr, mode == 28); return;
     case ID_ZOOM_RECTANGLE: SetCommandState(pCmdUI, image != nullptr, mode == 7); return;
-    // Tools the toolbar never offers; their buttons still show the selected mode.
-    case 16042: SetCommandState(pCmdUI, false, mode == 18); return;
-    case 16178: SetCommandState(pCmdUI, false, mode == 23); return;
-    case 16043: SetCommandState(pCmdUI, false, mode == 25); return;
-    case 16044: SetCommandState(pCmdUI, false, mode == 26); return;
+    // Tools whose buttons are given as never enabled. The command routing refuses a
+    // disabled command sent by a menu, a key or a context menu, and these tools work in
+    // this program: they are enabled with an active image, their pushed state as given.
+    case 16042: SetCommandState(pCmdUI, image != nullptr, mode == 18); return;
+    case 16178: SetCommandState(pCmdUI, image != nullptr, mode == 23); return;
+    case 16043: SetCommandState(pCmdUI, image != nullptr, mode == 25); return;
+    case 16044: SetCommandState(pCmdUI, image != nullptr, mode == 26); return;
     case 16060:
     case 16061:
     case 16062:
     case 16091:
     case 16160:
-    case 16200:
     case 16251:
     case 16252:
     case 16253:
+    case 16306:
+    case 16307:
+    case 16159:
+      SetCommandState(pCmdUI, image != nullptr, 0);
+      return;
+    case 16162: SetCommandState(pCmdUI, image != nullptr, -1); return;
+    // Commands that do nothing in the view (or belong to windows this program lacks).
+    case 16200:
     case 16265:
     case 16288:
     case 16289:
     case 16290:
-    case 16306:
-    case 16307:
-    case 16159:
       SetCommandState(pCmdUI, false, 0);
       return;
     case ID_MIP_MPR_COMPARE:
     case 16149:
-    case 16162:
     case 16180:
     case 16298:
     case 16299:
