@@ -17,6 +17,7 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
 
 #include <settings/Preferences.h>
 
@@ -336,13 +337,15 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
                       thumbnails && serie->GetThumbnailsShown() && app->GetPreferences().showIcons);
       return;
     }
+    // The CAD and presentation-state options are the viewer's gates of those series kinds.
     case 16291: {
-      const bool cad = app->GetCadControls() == 1 && study && image && study->HasCadObject(*image);
+      const bool cad = viewer::CViewerContext::Get().cadEnabled.load() && study && image && study->HasCadObject(*image);
       SetCommandState(pCmdUI, cad, PresentationIsOfKind(image, CImagePresentation::kKindCad));
       return;
     }
     case 16292: {
-      const bool pr = registry.enablePR && study && image && study->HasPresentationObject(*image);
+      const bool pr = viewer::CViewerContext::Get().presentationStatesEnabled.load() && study && image &&
+                      study->HasPresentationObject(*image);
       SetCommandState(pCmdUI, pr, PresentationIsOfKind(image, CImagePresentation::kKindPresentationState));
       return;
     }

@@ -16,6 +16,7 @@
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/ViewerContext.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
 
@@ -451,6 +452,36 @@ TEST_F(CommandStateTest, SlidersAndTextsShowTheActiveImagesValues) {
   SaveToolbar("koltoxu_command_state_colour_levels");
 }
 
+// A windowing drag on the image (scripted mouse): the toolbar's window texts and sliders
+// follow each step at once, without waiting for the idle update.
+TEST_F(CommandStateTest, AWindowingDragMovesTheWindowControlsAsItGoes) {
+  Open("CT_small.dcm");
+  Click(1026);
+  ASSERT_EQ(Mode(), 2);
+  CParametresImage* state = view->GetActiveParametresImage();
+  ASSERT_NE(state, nullptr);
+  CRect r;
+  view->GetActiveCase()->GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  const POINT a{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  const double widthBefore = state->GetWindowWidth(), centreBefore = state->GetWindowCenter();
+  std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+  kxtest::MouseMove(view->m_hWnd, a);
+  kxtest::MousePress(view->m_hWnd, a, Qt::LeftButton);
+  for (int step = 1; step <= 3; ++step) {
+    const POINT p{a.x + 25 * step, a.y - 10 * step};
+    kxtest::MouseMove(view->m_hWnd, p);
+    kxtest::PumpMessages();
+    EXPECT_EQ(Text(16254), std::to_wstring(std::lround(state->GetWindowWidth()))) << "step " << step;
+    EXPECT_EQ(Text(16255), std::to_wstring(std::lround(state->GetWindowCenter()))) << "step " << step;
+    EXPECT_EQ(SliderValue(16256), std::lround(state->GetWindowWidth())) << "step " << step;
+  }
+  kxtest::MouseRelease(view->m_hWnd, POINT{a.x + 75, a.y - 30}, Qt::LeftButton);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(state->GetWindowWidth() != widthBefore || state->GetWindowCenter() != centreBefore) << "the drag windowed";
+  SaveToolbar("koltoxu_command_state_after_windowing_drag");
+}
+
 // The image counter and slider: position i + 1 of N, N - i in inverted order, through the
 // next-image button and the inverted-order button of the toolbar.
 TEST_F(CommandStateTest, TheImageCounterFollowsTheImageAndTheInvertedOrder) {
@@ -567,8 +598,9 @@ TEST_F(CommandStateTest, OptionCommandsNeedTheirSwitchAndTheirObject) {
       {ID_HELP_DIALOG, [&](bool on) { registry.helpDocumentsDirectory = on ? "/help" : ""; }, true},
       // Dictation also needs the study's dictation page, which a local file has not.
       {1546, [&](bool on) { registry.useDictation = on; }, false},
-      // Presentation states also need one for the image; CT_small has none.
-      {16292, [&](bool on) { registry.enablePR = on; }, false},
+      // Presentation states and CAD reports also need one for the image; CT_small has none.
+      {16292, [&](bool on) { viewer::CViewerContext::Get().presentationStatesEnabled = on; }, false},
+      {16291, [&](bool on) { viewer::CViewerContext::Get().cadEnabled = on; }, false},
   };
   for (const OptionCase& c : cases) {
     c.set(false);
@@ -578,8 +610,7 @@ TEST_F(CommandStateTest, OptionCommandsNeedTheirSwitchAndTheirObject) {
     c.set(false);
   }
   registry = saved;
-  // No CAD report, no update announced by a link file, no advanced workspace.
-  EXPECT_FALSE(Routed(16291).enabled);
+  // No update announced by a link file, no advanced workspace.
   EXPECT_FALSE(Routed(ID_STUDY_UPDATE).enabled);
   EXPECT_EQ(Routed(ID_STUDY_UPDATE).check, 0);
   EXPECT_FALSE(Routed(ID_MIP_MPR).enabled);
@@ -605,6 +636,36 @@ TEST_F(CommandStateTest, OptionCommandsNeedTheirSwitchAndTheirObject) {
   EXPECT_EQ(DbReadYesNo("preferences", "Display3dOnControlScreen"), before);
   // The thumbnails button: CT shows no thumbnail strip.
   EXPECT_FALSE(Routed(1001).enabled);
+}
+
+// The study update is offered only for a study its link file says the server may still
+// add to (the document's request and the study's own flag), never shown pushed.
+TEST_F(CommandStateTest, TheStudyUpdateNeedsAStudyTheServerMayStillUpdate) {
+  struct Case {
+    const char* general;
+    const char* study;
+    bool enabled;
+  } cases[] = {{"", "", false}, {"", "UPDATE=1\n", true}, {"", "UPDATE=0\n", false}};
+  for (const Case& c : cases) {
+    // A server that answers nothing: the study is read, its series stays unloaded.
+    const std::string link = std::string("[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=127.0.0.1:9\nSSL=0\n") + c.general +
+                             "[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                             "StudyInstanceUID=1.2.3.7\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Chest\nNbSe=1\nMod0=CT\n"
+                             "N0=21\nNbIm0=3\nDICOM0=1\nDesc0=Folder\n" +
+                             c.study;
+    ASSERT_TRUE(doc->OpenFile(m_files.Write("study.lnk", link)));
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    ASSERT_NE(view->GetCurrentExamen(), nullptr) << c.study;
+    const Probe probe = Routed(ID_STUDY_UPDATE);
+    EXPECT_EQ(probe.enabled, c.enabled) << c.study;
+    EXPECT_EQ(probe.check, 0) << c.study;
+    doc->StopAllDownloads();
+    doc->RemoveAllExamens();
+    kxtest::PumpMessages();
+  }
 }
 
 }  // namespace
