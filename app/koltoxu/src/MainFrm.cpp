@@ -724,7 +724,7 @@ LRESULT CMainFrame::OnStopStudyUpdate(WPARAM wParam, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   // Each tick of the study-update timer has the active view re-read its studies.
   if (nIDEvent == kStudyUpdateTimer) {
-    if (CVARNViewerView* view = GetActiveViewPane()) view->OnStudyUpdate();
+    if (CVARNViewerView* view = GetActiveViewPane()) view->SendMessage(WM_COMMAND, ID_STUDY_UPDATE, 0);
     return;
   }
   CFrameWnd::OnTimer(nIDEvent);

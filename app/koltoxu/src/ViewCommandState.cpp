@@ -86,6 +86,8 @@ void CVARNViewerView::RefreshToolBarNow() {
 }
 
 void CVARNViewerView::SetCommandState(CCmdUI* pCmdUI, bool enable, int pushed) {
+  // The toolbar's controls of the command (every replica and section), then the command's
+  // own interface: the control being updated, a menu item.
   const int id = static_cast<int>(pCmdUI->m_nID);
   ZRMFC_VarnToolBarSection* bar = GetToolBar();
   if (bar && !pCmdUI->m_pMenu && bar->o_GetCtrlArray().o_Find(id)) {
@@ -228,6 +230,10 @@ bool CVARNViewerView::UpdateSliderOrText(CCmdUI* pCmdUI) {
 void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
   CVARNViewerApp* app = GetViewerApp();
   if (!app || !GetToolBar()) return;
+  // These states are shown on the toolbar and the menus; they do not stop a command sent
+  // by a key, a menu or a context menu (the router asks before each one): each command
+  // checks what it needs itself.
+  if (dynamic_cast<CTestCmdUI*>(pCmdUI)) return;
   pCmdUI->m_bEnableChanged = TRUE;  // the view answers for the command, whatever it sets
   if (UpdateSliderOrText(pCmdUI)) return;
 
@@ -262,37 +268,32 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
     case ID_INTERIOR_SHUTTER: SetCommandState(pCmdUI, image != nullptr, mode == 27); return;
     case ID_EXTERIOR_SHUTTER: SetCommandState(pCmdUI, image != nullptr, mode == 28); return;
     case ID_ZOOM_RECTANGLE: SetCommandState(pCmdUI, image != nullptr, mode == 7); return;
-    // Tools whose buttons are given as never enabled. The command routing refuses a
-    // disabled command sent by a menu, a key or a context menu, and these tools work in
-    // this program: they are enabled with an active image, their pushed state as given.
-    case 16042: SetCommandState(pCmdUI, image != nullptr, mode == 18); return;
-    case 16178: SetCommandState(pCmdUI, image != nullptr, mode == 23); return;
-    case 16043: SetCommandState(pCmdUI, image != nullptr, mode == 25); return;
-    case 16044: SetCommandState(pCmdUI, image != nullptr, mode == 26); return;
+    // Tools the toolbar never offers; their buttons still show the selected mode.
+    case 16042: SetCommandState(pCmdUI, false, mode == 18); return;
+    case 16178: SetCommandState(pCmdUI, false, mode == 23); return;
+    case 16043: SetCommandState(pCmdUI, false, mode == 25); return;
+    case 16044: SetCommandState(pCmdUI, false, mode == 26); return;
     case 16060:
     case 16061:
     case 16062:
     case 16091:
     case 16160:
+    case 16200:
     case 16251:
     case 16252:
     case 16253:
-    case 16306:
-    case 16307:
-    case 16159:
-      SetCommandState(pCmdUI, image != nullptr, 0);
-      return;
-    case 16162: SetCommandState(pCmdUI, image != nullptr, -1); return;
-    // Commands that do nothing in the view (or belong to windows this program lacks).
-    case 16200:
     case 16265:
     case 16288:
     case 16289:
     case 16290:
+    case 16306:
+    case 16307:
+    case 16159:
       SetCommandState(pCmdUI, false, 0);
       return;
     case ID_MIP_MPR_COMPARE:
     case 16149:
+    case 16162:
     case 16180:
     case 16298:
     case 16299:

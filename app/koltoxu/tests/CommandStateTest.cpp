@@ -220,10 +220,16 @@ class CommandStateTest : public ::testing::Test {
     return {static_cast<int>(::SendMessageA(control, TBM_GETRANGEMIN, 0, 0)),
             static_cast<int>(::SendMessageA(control, TBM_GETRANGEMAX, 0, 0))};
   }
+  // The state the routed update gives a command: read back from the toolbar's control
+  // when the toolbar carries the command, else from the command's own interface.
   Probe Routed(UINT id) {
     Probe probe;
     probe.m_nID = id;
     probe.DoUpdate(frame, FALSE);
+    if (bar->o_GetCtrlArray().o_Find(static_cast<int>(id))) {
+      EXPECT_EQ(probe.enabled, bar->o_IsButtonEnabled(static_cast<int>(id))) << "the toolbar shows it too: " << id;
+      EXPECT_EQ(probe.check == 1, bar->o_IsButtonPushLocked(static_cast<int>(id))) << "the toolbar shows it too: " << id;
+    }
     return probe;
   }
 
@@ -284,11 +290,11 @@ TEST_F(CommandStateTest, ButtonsFollowTheWorkingModeAndTheKindOfTheActiveImage) 
                  {16046, false, false}, {16047, false, false}, {1372, false, false}, {1006, false, false},
                  {1022, true, false},   {1007, true, false},   {1008, true, false},  {1009, false, false},
                  {1011, false, false},  {1369, false, false},  {1371, false, false}, {1015, false, false},
-                 {16177, true, false},  {16084, false, false}, {16042, false, false}, {16060, false, false},
-                 {16160, false, false}, {16162, false, false}, {2305, false, false}},
+                 {16177, true, false},  {16084, false, false}},
                 "without an image");
-  // Without an image the rubber-band zoom is refused, whichever way it is asked for.
-  frame->SendMessage(WM_COMMAND, ID_ZOOM_RECTANGLE, 0);
+  // Without an image the rubber-band zoom's button is disabled: its click selects nothing.
+  ShowSection(10109);  // "Section ZoomPan"
+  Click(static_cast<int>(ID_ZOOM_RECTANGLE));
   EXPECT_EQ(KxTestApplication().GetInteraction().selectedMode(), 0);
 
   Open("CT_small.dcm");
@@ -310,13 +316,15 @@ TEST_F(CommandStateTest, ButtonsFollowTheWorkingModeAndTheKindOfTheActiveImage) 
   frame->SendMessage(WM_COMMAND, ID_EXTERIOR_SHUTTER, 0);
   EXPECT_EQ(KxTestApplication().GetInteraction().selectedMode(), 28);
   KxTestApplication().SetInteractionMode(0);
-  // Commands without an action here stay disabled; the calibration, magnifier and
-  // measurement tools work once there is an image, never shown pushed.
-  for (int id : {2305, 16180}) EXPECT_FALSE(Enabled(id)) << id;
-  for (int id : {16060, 16061, 16062, 16091, 16160, 16162}) {
-    EXPECT_TRUE(Enabled(id)) << id;
+  // Tools the toolbar never offers stay disabled whatever the image, and never pushed...
+  for (int id : {16042, 16060, 16061, 16062, 16091, 16160, 16162, 2305, 16180}) {
+    EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_FALSE(Pushed(id)) << id;
   }
+  // ... but a key, a menu or a context menu still reaches them: the caliper's command.
+  frame->SendMessage(WM_COMMAND, 16042, 0);
+  EXPECT_EQ(Mode(), 18);
+  KxTestApplication().SetInteractionMode(0);
 
   // Each mode pushes its own button only (selected as the commands select them).
   struct ModeCase {
@@ -625,7 +633,8 @@ TEST_F(CommandStateTest, OptionCommandsNeedTheirSwitchAndTheirObject) {
   const bool before = app.GetPreferences().display3dOnControlScreen;
   ASSERT_FALSE(app.IsControlScreenEnabled());
   EXPECT_FALSE(Routed(16302).enabled);
-  frame->SendMessage(WM_COMMAND, 16302, 0);
+  ShowSection(10107);  // "Section Configuration"
+  Click(16302);
   EXPECT_EQ(app.GetPreferences().display3dOnControlScreen, before);
   ASSERT_TRUE(view->OnCmdMsg(16302, CN_COMMAND, nullptr, nullptr));
   EXPECT_NE(app.GetPreferences().display3dOnControlScreen, before);

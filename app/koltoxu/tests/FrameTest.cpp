@@ -322,11 +322,12 @@ TEST_F(Frame, ShutterAndZoomCommandsSetTheModeAndTheirButtonsFollowIt) {
       EXPECT_EQ(ui.checked, other == c.id ? 1 : 0) << other << " after " << c.id;
     }
   }
-  // The view enables these three only with an active image (there is none): refused.
-  for (UINT id : {ID_INTERIOR_SHUTTER, ID_EXTERIOR_SHUTTER, ID_ZOOM_RECTANGLE}) {
-    Command(id);
-    EXPECT_EQ(g_app.GetInteraction().selectedMode(), 43) << id;
-  }
+  Command(ID_INTERIOR_SHUTTER);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 27);
+  Command(ID_EXTERIOR_SHUTTER);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 28);
+  Command(ID_ZOOM_RECTANGLE);
+  EXPECT_EQ(g_app.GetInteraction().selectedMode(), 7);
   Command(ID_ZOOM_MODE);
   EXPECT_EQ(g_app.GetInteraction().selectedMode(), 6);
 }
