@@ -70,7 +70,7 @@ bool PresentationIsOfKind(CViewerImage* image, int kind) {
 ZRMFC_VarnToolBarSection* CVARNViewerView::GetToolBar() const {
   auto* frame = m_hWnd ? dynamic_cast<CMainFrame*>(GetParentFrame()) : nullptr;
   if (!frame) {
-    // A view made without a window (the tests of the frame's commands) asks the main frame.
+    // A view without a window of its own yet asks the application's main frame.
     CVARNViewerApp* app = GetViewerApp();
     frame = app ? app->GetMainFrame() : nullptr;
   }

@@ -376,6 +376,9 @@ TEST_F(CommandStateTest, ButtonsFollowTheWorkingModeAndTheKindOfTheActiveImage) 
                  {1419, true, false}, {1039, true, false}, {1369, true, false}, {10405, true, true}},
                 "with a colour image");
   SaveToolbar("koltoxu_command_state_colour_image");
+  // The colour image itself in its cell (its interleaved pixels through the cell's zoom).
+  Render();
+  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_command_state_colour_image_cell");
 }
 
 // The window, contrast-enhancement, colour and cine-speed controls with a monochrome image,
