@@ -325,6 +325,44 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(16045, OnUpdateCareExport)
   ON_UPDATE_COMMAND_UI(16177, OnUpdateHeightAndWeight)
   // ---- end of cardiac analyses ----
+  // ---- toolbar and command state ----
+  ON_UPDATE_COMMAND_UI(ID_ZOOM_MODE, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_ZOOM_RECTANGLE, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INTERIOR_SHUTTER, ID_EXTERIOR_SHUTTER, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16091, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_MIP_MPR_COMPARE, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16200, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16253, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16265, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16288, 16290, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16149, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16159, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16180, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16298, 16299, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(1007, 1009, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1011, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1369, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1371, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1020, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_HELP_DIALOG, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1546, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_MIP_MPR, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_SHOW_ICONS, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16291, 16292, OnUpdateCommandState)
+  ON_COMMAND(16302, OnDisplay3dOnControlScreen)
+  ON_UPDATE_COMMAND_UI(16302, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_STUDY_UPDATE, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16045, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16177, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(16084, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16206, 16208, OnUpdateMammoViewButton)
+  ON_UPDATE_COMMAND_UI(ID_IMAGE_SLIDER, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16254, 16257, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16082, 16083, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI_RANGE(16271, 16279, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(ID_CINE_RATE_SLIDER, OnUpdateCommandState)
+  ON_UPDATE_COMMAND_UI(1071, OnUpdateCommandState)
+  // ---- end of toolbar and command state ----
 END_MESSAGE_MAP()
 
 CVARNViewerView::CVARNViewerView() = default;
@@ -1409,7 +1447,6 @@ void CVARNViewerView::OnNoAction() {}
 
 // ---------------------------------------------------------------- refreshes and cine
 
-void CVARNViewerView::UpdateImageCounter() { ++m_counters.imageCounter; }
 
 void CVARNViewerView::ReapplyZoom() { ++m_counters.reapplyZoom; }
 

@@ -7,6 +7,7 @@
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/ViewInput.h>
 
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
@@ -45,7 +46,7 @@ bool Flag(bool stored) { return stored != IsShiftKeyDown(); }
 
 constexpr UINT ID_CONTRAST_INVERSION = 1015;
 constexpr UINT ID_CINE_SPEED_RESET = 16146;
-constexpr float kUnsharpStrengths[] = {0.0f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
+constexpr const auto& kUnsharpStrengths = koltoxu::kContrastEnhancementStrengths;
 
 }  // namespace
 
@@ -178,11 +179,7 @@ void CVARNViewerView::OnContrastInversion() {
   RefreshAfterDisplayChange(state, false, true, false, false);
 }
 
-void CVARNViewerView::OnUpdateContrastInversion(CCmdUI* pCmdUI) {
-  CParametresImage* state = GetActiveImageParameters();
-  pCmdUI->Enable(state != nullptr);
-  pCmdUI->SetCheck(state && state->GetInversion() == 1 ? 1 : 0);
-}
+void CVARNViewerView::OnUpdateContrastInversion(CCmdUI* pCmdUI) { OnUpdateCommandState(pCmdUI); }
 
 void CVARNViewerView::SetColorLevels(int red, int green, int blue) {
   CParametresImage* state = GetActiveImageParameters();

@@ -123,13 +123,7 @@ void CVARNViewerView::OnWorkingModeCommand(UINT nID) {
   if (code >= 0) SelectWorkingMode(code);
 }
 
-void CVARNViewerView::OnUpdateWorkingMode(CCmdUI* pCmdUI) {
-  const int code = koltoxu::WorkingModeOfCommand(pCmdUI->m_nID);
-  CVARNViewerApp* app = GetViewerApp();
-  CViewerImage* image = GetActiveImage(true);
-  pCmdUI->Enable(image != nullptr && code >= 0);
-  pCmdUI->SetCheck(app && code >= 0 && app->GetInteraction().selectedMode() == code);
-}
+void CVARNViewerView::OnUpdateWorkingMode(CCmdUI* pCmdUI) { OnUpdateCommandState(pCmdUI); }
 
 void CVARNViewerView::OnActionText() {
   Record("OnActionText");
@@ -147,10 +141,7 @@ void CVARNViewerView::OnSynchroMagnifier() {
 
 void CVARNViewerView::OnSynchroMagnifierCommand() { OnSynchroMagnifier(); }
 
-void CVARNViewerView::OnUpdateSynchroMagnifier(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(GetActiveImage(true) != nullptr);
-  pCmdUI->SetCheck(s_bSynchroMagnifier);
-}
+void CVARNViewerView::OnUpdateSynchroMagnifier(CCmdUI* pCmdUI) { OnUpdateCommandState(pCmdUI); }
 
 bool CVARNViewerView::HasActiveMeasurement() const {
   GE_Manager* manager = MeasureManagerOf(GetActiveImage(true));

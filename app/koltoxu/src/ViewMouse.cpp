@@ -297,9 +297,8 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
   switch (kind) {
     case 2:
       state->SelectVOIWindow(-1);
-      if (CMainFrame* frame = MainFrame(); frame && frame->m_hWnd)
-        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, 1, 0, TRUE, TRUE);
       windowing = WindowingStep(c, flags);
+      RefreshToolBarNow();  // the window texts and sliders follow the drag
       break;
     case 3:
     case 9:

@@ -135,6 +135,10 @@ class ZRMFC_VARNButton : public CBitmapButton, public ZRMFC_ToolbarControl, publ
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnEnable(BOOL bEnable);
+  // The check state of an image button is its locked-pushed state, so that the commands'
+  // update handlers (CCmdUI::SetCheck) show on the toolbar.
+  afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

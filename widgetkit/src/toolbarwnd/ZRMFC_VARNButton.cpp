@@ -195,6 +195,8 @@ BEGIN_MESSAGE_MAP(ZRMFC_VARNButton, CBitmapButton)
   ON_WM_LBUTTONUP()
   ON_WM_SETFOCUS()
   ON_WM_ENABLE()
+  ON_MESSAGE(BM_SETCHECK, OnSetCheck)
+  ON_MESSAGE(BM_GETCHECK, OnGetCheck)
 END_MESSAGE_MAP()
 
 ZRMFC_VARNButton::ZRMFC_VARNButton() : ZRMFC_VARNButton(ZRMFC_FontDesc{}) {}
@@ -343,6 +345,13 @@ BOOL ZRMFC_VARNButton::EnableWindow(int enable) {
 }
 
 void ZRMFC_VARNButton::OnEnable(BOOL bEnable) { SetEnabled(bEnable != 0); }
+
+LRESULT ZRMFC_VARNButton::OnSetCheck(WPARAM wParam, LPARAM) {
+  o_LockPush(wParam == BST_CHECKED);
+  return 0;
+}
+
+LRESULT ZRMFC_VARNButton::OnGetCheck(WPARAM, LPARAM) { return m_lockPush ? BST_CHECKED : BST_UNCHECKED; }
 
 ZRMFC_eStateButton ZRMFC_VARNButton::o_GetPaintState() const {
   if (!m_enabled) return ZRMFC_STATE_DISABLED;

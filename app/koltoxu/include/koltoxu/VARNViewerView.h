@@ -680,4 +680,26 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Every cell's window redrawn, then the image's cell updated (forced with `force`).
   void RedrawAfterCardiacCommand(CViewerImage* image, bool force);
   // ---- end of cardiac analyses ----
+  // ---- toolbar and command state ----
+ public:
+  // The toolbar of the view's parent frame, null without one (or before its window exists).
+  class ZRMFC_VarnToolBarSection* GetToolBar() const;
+  // Makes the toolbar refresh its controls at once (sliders moved by a windowing drag or
+  // by the colour levels), even while mouse moves hold its idle refresh back.
+  void RefreshToolBarNow();
+
+ protected:
+  // The enabled and pushed state of every command the view answers for, by its id, and
+  // the values of the toolbar's sliders and texts; nothing without a toolbar.
+  afx_msg void OnUpdateCommandState(CCmdUI* pCmdUI);
+  // The mammography view buttons keep the state their commands gave them.
+  afx_msg void OnUpdateMammoViewButton(CCmdUI* pCmdUI) { (void)pCmdUI; }
+  afx_msg void OnDisplay3dOnControlScreen();
+
+ private:
+  // Gives the command its enabled state and, unless pushed is negative, its pushed state,
+  // on the toolbar's controls of that id and on the command's own interface.
+  void SetCommandState(CCmdUI* pCmdUI, bool enable, int pushed);
+  bool UpdateSliderOrText(CCmdUI* pCmdUI);
+  // ---- end of toolbar and command state ----
 };

@@ -44,4 +44,8 @@ int ControlStateForKind(int kind);
 // The working mode the view's command `id` selects, -1 when the command selects none.
 int WorkingModeOfCommand(unsigned id);
 
+// The contrast-enhancement (unsharp mask) strength of each level of its slider.
+inline constexpr int kContrastEnhancementLevels = 6;
+inline constexpr float kContrastEnhancementStrengths[kContrastEnhancementLevels] = {0.0f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
+
 }  // namespace koltoxu
