@@ -6,7 +6,7 @@
 //   - all_loaded_ms: from the open command until every image is loaded,
 //   - peak_vs_pixels: growth of the peak resident memory over the open, against the pixel data,
 //   - paging_images_per_s: images painted per second while the 2 x 2 grid scrolls one image at
-//     a time through the series (each step renders the four cells).
+//     a time through the series (each step ends when the four cells show their new images).
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -53,13 +53,24 @@ long PeakKiB() {
   return 0;
 }
 
+// Handles one queued message; false when the queue is empty.
+bool PumpOne() {
+  MSG m{};
+  if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+  TranslateMessage(&m);
+  DispatchMessageA(&m);
+  return true;
+}
+
+// Looks at `done` after every message: while the workers post a message per image the
+// queue is never empty, and a pump that drains it first would see the first painted image
+// only once the whole series is loaded.
 bool PumpUntil(const std::function<bool()>& done, int seconds = 300) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
-    kxtest::PumpMessages();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!PumpOne()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
@@ -161,19 +172,25 @@ void BM_MainViewOn300SliceSeries(benchmark::State& state) {
     const auto loaded = std::chrono::steady_clock::now();
     const long peakAfter = PeakKiB();
 
-    // Paging: one image at a time, every cell rendered at each step.
+    // Paging: one image at a time as the arrow key moves the page; the view refreshes its
+    // cells itself, and each step ends when every cell has drawn its new image.
     view->SetLayout(2, 2);
     view->OnFirstPage();
     kxtest::PumpMessages();
-    int steps = 0;
+    int steps = 0, stale = 0;
     const auto pageStart = std::chrono::steady_clock::now();
     while (steps < kSlices - 4) {
       view->ScrollForwardOneImage();
-      for (int i = 0; i < view->GetCaseCount(); ++i) view->GetCase(i)->UpdateWindow(false);
       kxtest::PumpMessages();
+      for (int i = 0; i < view->GetCaseCount(); ++i)
+        stale += view->GetCase(i)->GetLastImage() != view->GetCaseImage(i) ? 1 : 0;
       ++steps;
     }
     const auto pageEnd = std::chrono::steady_clock::now();
+    if (stale > 0) {
+      state.SkipWithError("a cell did not show its image after a paging step");
+      return;
+    }
 
     const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     state.counters["open_to_first_paint_ms"] = ms(start, firstPaint);

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -165,6 +166,38 @@ void RegisterPrivateDictionary() {
     dcmDataDict.wrunlock();
   });
 }
+
+namespace {
+
+// The dictionary's reading thread; joined before the toolkit's globals go at exit.
+struct DictionaryPreload {
+  std::mutex mutex;
+  std::thread thread;
+  bool started = false;
+  void Join() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (thread.joinable()) thread.join();
+  }
+  ~DictionaryPreload() { Join(); }
+};
+
+DictionaryPreload& Preload() {
+  static DictionaryPreload preload;
+  return preload;
+}
+
+}  // namespace
+
+void PreloadDictionary() {
+  DictionaryPreload& p = Preload();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.started) return;
+  p.started = true;
+  // The first look-up reads the dictionary under the toolkit's own lock.
+  p.thread = std::thread([] { (void)dcmDataDict.isDictionaryLoaded(); });
+}
+
+void JoinDictionaryPreload() { Preload().Join(); }
 
 DcmElement* NewElement(const DcmTag& tag) {
   DcmElement* elem = nullptr;

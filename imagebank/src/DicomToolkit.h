@@ -26,6 +26,11 @@ namespace ibdcm {
 // Adds the system's private dictionary rows to the toolkit's dictionary (once).
 void RegisterPrivateDictionary();
 
+// Starts reading the toolkit's dictionary on a thread of its own (once per process), and
+// waits for that thread to end.
+void PreloadDictionary();
+void JoinDictionaryPreload();
+
 // A new element for a tag; a dictionary row whose VR is "US or SS" gives an unsigned short.
 DcmElement* NewElement(const DcmTag& tag);
 

@@ -634,7 +634,10 @@ void o_vRegisterCodecs() {
   RegisterWaveletCodecs(false);
 }
 
+void o_vPreloadDicomDictionary() { ibdcm::PreloadDictionary(); }
+
 void o_vDeregisterCodecs() {
+  ibdcm::JoinDictionaryPreload();
   {
     std::lock_guard<std::mutex> lock(g_waveMutex);
     if (!g_allRegistered) return;

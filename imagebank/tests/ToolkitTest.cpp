@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include <jpeglib.h>
@@ -134,6 +135,30 @@ TEST_F(ToolkitTest, PrivateDictionaryRowsResolve) {
   ASSERT_NE(elem, nullptr);
   EXPECT_EQ(elem->ident(), EVR_US);
   delete elem;
+}
+
+// The dictionary read ahead on its own thread while this thread already reads a file and
+// adds the private rows: the file reads as it does once the dictionary is complete, and the
+// private rows resolve.
+TEST_F(ToolkitTest, DictionaryReadAheadRacesTheFirstFileRead) {
+  const std::string file = (Samples() / "CT_small.dcm").string();
+  const auto dump = [&] {
+    DcmFileFormat ff;
+    EXPECT_TRUE(ff.loadFile(file.c_str()).good());
+    std::ostringstream text;
+    ff.print(text);
+    return text.str();
+  };
+  o_vPreloadDicomDictionary();
+  const std::string during = dump();
+  ibdcm::RegisterPrivateDictionary();
+  o_vPreloadDicomDictionary();  // once per process: a second call starts nothing
+  ibdcm::JoinDictionaryPreload();
+  EXPECT_TRUE(dcmDataDict.isDictionaryLoaded());
+  EXPECT_EQ(during, dump());
+  EXPECT_NE(during.find("PatientName"), std::string::npos);
+  EXPECT_STREQ(DcmTag(0x0029, 0x1006, "VARN").getTagName(), "PRIVATE_SmallestImagePixelValue");
+  EXPECT_STREQ(DcmTag(DCM_WindowCenter).getTagName(), "WindowCenter");
 }
 
 TEST(ToolkitXfer, OurNumberingMapsBothWays) {

@@ -53,11 +53,17 @@ void LookupRows(const TI_Raster* in, TI_Raster* out, const Entry* table, int n, 
   }
 }
 
-// The same over eight bands of rows, run concurrently (the bands never share a row).
+// Below this many samples a lookup stays on the calling thread: a display cell takes a
+// fraction of a millisecond, and a team of threads that the machine schedules late would
+// hold the painting thread at the region's end for far longer.
+constexpr long long kParallelSamples = 1LL << 20;
+
+// The same over eight bands of rows, run concurrently for large areas (the bands never
+// share a row).
 template <class In, class Entry, int OutBytes>
 void LookupBands(const TI_Raster* in, TI_Raster* out, const Entry* table, int n, int zero, int x, int y, int w,
                  int h, bool flip) {
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for schedule(static, 1) if (static_cast<long long>(w) * h >= kParallelSamples)
   for (int k = 0; k < 8; ++k) {
     const int a = y + h * k / 8, b = y + h * (k + 1) / 8;
     LookupRows<In, Entry, OutBytes>(in, out, table, n, zero, x, w, a, b, flip);

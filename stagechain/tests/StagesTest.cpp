@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -154,6 +155,47 @@ TEST(LUTStage, OnlyTheDisplayRectangleIsLookedUp) {
     // The first output row of the rectangle comes from its last input row when reversed.
     EXPECT_EQ(Pixel(o, 20, 10), ((20 + 300 * (flip ? 89 : 10)) % 251));
   }
+}
+
+// A display cell is looked up on the calling thread, a large area in bands on several
+// threads: both give the direct lookup of every sample (signed input, grey 24-bit output
+// as the windowing stage writes it, rows in order and reversed).
+TEST(LUTStage, SmallAndLargeAreasGiveTheDirectLookup) {
+  const struct {
+    int w, h;
+  } sizes[] = {{301, 217}, {1100, 1000}};
+  std::vector<uint8_t> table(4096);
+  for (int i = 0; i < 4096; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) % 253);
+  for (const auto& size : sizes)
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (flip ? " reversed" : ""));
+      RPL_Pipeline p;
+      auto* src = new RPL_2DSource(nullptr);
+      auto* lut = new RPL_LUT(src);
+      p.AddAllPreviousStages(lut, nullptr);
+      Owned in(size.w, size.h, 16, /*isSigned=*/true);
+      for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x)
+          reinterpret_cast<int16_t*>(in.Row(y))[x] = static_cast<int16_t>((x * 13 + y * 31) % 5000 - 2500);
+      src->SetOutRaster(0, &in.r);
+      const TI_Raster out = Describe(size.w, size.h, 24);
+      p.SetOutputRaster(&out);
+      ASSERT_TRUE(lut->SetLUT(table.data(), -2048, 4096, 16, true, 8, false));
+      lut->SetOutputType(24, false);
+      lut->SetYInversion(flip);
+      p.Render(false);
+      const TI_Raster* o = lut->GetOutRaster(0);
+      ASSERT_EQ(o->bitsPerPixel, 24);
+      for (int y = 0; y < size.h; ++y) {
+        const int r = flip ? size.h - 1 - y : y;
+        const auto* d = static_cast<const uint8_t*>(o->data) + static_cast<size_t>(y) * o->GetLineBytes();
+        for (int x = 0; x < size.w; ++x) {
+          const int idx = std::clamp((x * 13 + r * 31) % 5000 - 2500 + 2048, 0, 4095);
+          const uint8_t e = table[static_cast<size_t>(idx)];
+          ASSERT_TRUE(d[3 * x] == e && d[3 * x + 1] == e && d[3 * x + 2] == e) << x << "," << y;
+        }
+      }
+    }
 }
 
 TEST(LUTStage, OneBitOverlayPassesThroughAndValuesMapThroughTwoStages) {

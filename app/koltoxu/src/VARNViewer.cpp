@@ -146,6 +146,7 @@ BOOL CVARNViewerApp::InitInstance() {
 
   SetRegistryKey("Local AppWizard-Generated Applications");
   o_vRegisterCodecs();
+  o_vPreloadDicomDictionary();
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVARNViewerDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CVARNViewerView)));

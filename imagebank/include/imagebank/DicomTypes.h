@@ -102,3 +102,8 @@ struct InterPixels {
 // Idempotent: a second registration or a deregistration without registration changes nothing.
 void o_vRegisterCodecs();
 void o_vDeregisterCodecs();
+
+// Reads the toolkit's data dictionary on a thread of its own, so that the first image a
+// study opens does not wait for it; a read that comes earlier waits for the dictionary as
+// it would anyway. Once per process; the thread is joined by o_vDeregisterCodecs or at exit.
+void o_vPreloadDicomDictionary();

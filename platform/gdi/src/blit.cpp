@@ -48,6 +48,9 @@ class Converter {
   std::unordered_map<uint32_t, uint32_t> cache_;
 };
 
+// 24-bit pixels, or 32-bit pixels without bit-field masks: bytes B, G, R (and one more).
+bool PlainRgb(const Bitmap& b) { return b.bpp == 24 || (b.bpp == 32 && b.compression != BI_BITFIELDS); }
+
 bool NeedsSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
 bool NeedsPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
 
@@ -118,6 +121,35 @@ BOOL Blit(Dc& d, const Span& sx, const Span& sy, const Bitmap* s, const Dc* sdc,
       std::memmove(dst->Row(y) + static_cast<ptrdiff_t>(xa) * bytesPerPixel,
                    s->Row(ys) + static_cast<ptrdiff_t>(sx.src + (xa - sx.dst)) * bytesPerPixel,
                    static_cast<size_t>(xb - xa) * bytesPerPixel);
+    }
+    return TRUE;
+  }
+  // Fast path: plain copy between 24-bit and 32-bit RGB without stretching (a pipeline's
+  // bitmap into a window surface): the bytes B, G, R move as the colour conversion would
+  // move them, and a 32-bit destination's fourth byte becomes 0.
+  if (rop == SRCCOPY && !stretched && s != dst && PlainRgb(*s) && PlainRgb(*dst) && s->bpp != dst->bpp) {
+    const int sb = s->bpp / 8, db = dst->bpp / 8;
+    for (int y = y0; y < y1; ++y) {
+      const int ys = sy.src + (y - sy.dst);
+      if (ys < 0 || ys >= s->height) continue;
+      const int xa = std::max(x0, sx.dst - sx.src), xb = std::min(x1, sx.dst - sx.src + s->width);
+      if (xa >= xb) continue;
+      const unsigned char* sp = s->Row(ys) + static_cast<ptrdiff_t>(sx.src + (xa - sx.dst)) * sb;
+      unsigned char* dp = dst->Row(y) + static_cast<ptrdiff_t>(xa) * db;
+      if (db == 4) {
+        for (int x = xa; x < xb; ++x, sp += 3, dp += 4) {
+          dp[0] = sp[0];
+          dp[1] = sp[1];
+          dp[2] = sp[2];
+          dp[3] = 0;
+        }
+      } else {
+        for (int x = xa; x < xb; ++x, sp += 4, dp += 3) {
+          dp[0] = sp[0];
+          dp[1] = sp[1];
+          dp[2] = sp[2];
+        }
+      }
     }
     return TRUE;
   }

@@ -110,6 +110,44 @@ TEST(BitBlt, ClipsToTheDestinationAndSkipsPixelsOutsideTheSource) {
   EXPECT_EQ(dst.row(0)[1], 0) << "source column 2 does not exist";
 }
 
+// Copies between 24-bit and 32-bit sections (a pipeline bitmap into a window surface)
+// give the same bytes as the per-pixel colour conversion: the ternary code 0x00CC0000 has
+// the source copy's truth table but is not SRCCOPY, so it takes the per-pixel loop.
+TEST(BitBlt, CopiesBetweenTwentyFourAndThirtyTwoBitsMatchThePerPixelConversion) {
+  const struct {
+    int srcBpp, dstBpp;
+    bool srcTopDown, dstTopDown;
+    int x, y, w, h, xs, ys;  // destination rectangle and source origin
+  } cases[] = {
+      {24, 32, false, false, 0, 0, 7, 5, 0, 0},   // whole picture
+      {24, 32, false, true, 2, 1, 7, 5, 1, 2},    // offsets, clipped at the right and bottom
+      {24, 32, true, false, -2, -1, 9, 9, 0, 0},  // starts outside the destination, overruns the source
+      {32, 24, false, false, 1, 1, 4, 3, 3, 2},
+      {32, 24, true, true, 0, 0, 9, 6, 0, 0},
+  };
+  for (const auto& c : cases) {
+    DibCanvas src(7, 5, c.srcBpp, c.srcTopDown);
+    for (int i = 0; i < src.size(); ++i) src.bits()[i] = static_cast<unsigned char>(37 * i + 11);
+    DibCanvas fast(8, 6, c.dstBpp, c.dstTopDown), slow(8, 6, c.dstBpp, c.dstTopDown);
+    for (int i = 0; i < fast.size(); ++i) fast.bits()[i] = slow.bits()[i] = static_cast<unsigned char>(0xA5 ^ i);
+    ASSERT_TRUE(BitBlt(fast.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, SRCCOPY));
+    ASSERT_TRUE(BitBlt(slow.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, 0x00CC0000u));
+    EXPECT_EQ(fast.bytes(), slow.bytes()) << c.srcBpp << " to " << c.dstBpp << " at " << c.x << "," << c.y;
+    const int dx = std::max(c.x, 0), dy = std::max(c.y, 0);
+    EXPECT_EQ(GetPixel(fast.dc(), dx, dy), GetPixel(src.dc(), c.xs + dx - c.x, c.ys + dy - c.y));
+  }
+  // A clip rectangle on the destination bounds the copy in both paths.
+  DibCanvas src(7, 5, 24), fast(8, 6, 32), slow(8, 6, 32);
+  for (int i = 0; i < src.size(); ++i) src.bits()[i] = static_cast<unsigned char>(i);
+  for (HDC dc : {fast.dc(), slow.dc()}) IntersectClipRect(dc, 1, 1, 4, 3);
+  ASSERT_TRUE(BitBlt(fast.dc(), 0, 0, 7, 5, src.dc(), 0, 0, SRCCOPY));
+  ASSERT_TRUE(BitBlt(slow.dc(), 0, 0, 7, 5, src.dc(), 0, 0, 0x00CC0000u));
+  EXPECT_EQ(fast.bytes(), slow.bytes());
+  EXPECT_EQ(std::vector<unsigned char>(fast.row(0), fast.row(0) + 4), std::vector<unsigned char>(4, 0))
+      << "outside the clip stays";
+  EXPECT_EQ(GetPixel(fast.dc(), 1, 1), GetPixel(src.dc(), 1, 1));
+}
+
 // The two-step mask drawing of colour-keyed icons: colour to monochrome makes the
 // source's background colour white, monochrome to colour maps 0 to the text colour and
 // 1 to the background colour.
