@@ -578,7 +578,7 @@ TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   unsigned long frame = 0;
   ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
   QImage screen;
-  // The phantom's grey at the centre of cell 3; the error image, dark, in 1 and 2.
+  // The phantom's grey at the centre of cells 0 and 3; the error image, dark, in 1 and 2.
   const int h = kMonitorHeight - 120;
   const auto phantom = [&](int cell) {
     const int w = kMonitorWidth - kTreeBarWidth;
@@ -588,7 +588,7 @@ TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   const bool shown = WaitFor(
       [&] {
         screen = x.Screen();
-        return phantom(3);
+        return phantom(0) && phantom(3);
       },
       90);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_served_study.png"));
