@@ -300,9 +300,14 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND_RANGE(31211, 31309, OnCadEntry)
   ON_MESSAGE(UM_NEXT_CAD_OBJECT, OnNextCadObject)
   // ---- end of hanging protocols, mammography views, presentation navigation ----
+  // ---- printing ----
+  ON_COMMAND(57607, CView::OnFilePrint)
+  ON_COMMAND(57608, CView::OnFilePrintDirect)
+  ON_COMMAND(57609, CView::OnFilePrintPreview)
+  // ---- end printing ----
 END_MESSAGE_MAP()
 
-CVARNViewerView::CVARNViewerView() = default;
+CVARNViewerView::CVARNViewerView() { SelectLastPrinter(); }
 
 CVARNViewerView::~CVARNViewerView() {
   DestroyCases();
