@@ -190,7 +190,11 @@ bool RPL_GE::AllocateOutputRasters([[maybe_unused]] unsigned n, [[maybe_unused]]
                                m_canvas.bitsPerPixel == depth)
                             : (m_bitmap->GetWidth() == wanted.width && m_bitmap->GetHeight() == wanted.height &&
                                m_bitmap->GetDstDepth() == depth));
-  if (same) {
+  // A reset releases the output raster while the bitmap stays: the raster kept for the same
+  // bitmap must still describe it, or it is described again below.
+  const bool described = !m_outRasters.empty() && m_outRasters[0] && m_outRasters[0]->width == wanted.width &&
+                         m_outRasters[0]->height == wanted.height && m_outRasters[0]->bitsPerPixel == depth;
+  if (same && described) {
     if (!m_pipeline || !m_pipeline->IsUpToDateUpToStage(this, true)) {
       EnsureOutRasters(1);
       m_outRasters[0]->data = CanvasBits();

@@ -352,6 +352,28 @@ TEST_F(CtChain, ChangesReRunOnlyTheStagesDownstream) {
   EXPECT_FALSE(pipeline.GetSourceChange());
 }
 
+// A cell shows its blank raster by resetting its chain; the image fed again afterwards is
+// drawn whole, whether the element bitmap is kept or its clean copy was in use.
+TEST_F(CtChain, AResetChainFedAgainDrawsTheImage) {
+  for (int rendersBefore : {1, 2}) {
+    SCOPED_TRACE(rendersBefore);
+    std::shared_ptr<GE_Manager> manager;
+    AddLine(manager);
+    for (int k = 0; k < rendersBefore; ++k) pipeline.Render(false);
+    ExpectTable(864, 1264, 0);
+    pipeline.Reset();
+    std::memset(out.data, 0, static_cast<size_t>(out.GetSize()));
+    factory.painted.clear();
+    src->SetOutRaster(0, &frame);
+    windowing->SetFrom(864);
+    windowing->SetTo(1264);
+    AddLine(manager);
+    pipeline.Render(false);
+    ASSERT_FALSE(factory.painted.empty());
+    ExpectTable(864, 1264, 0);
+  }
+}
+
 TEST_F(CtChain, TwoPassRenderMatchesTheOnePassRender) {
   pipeline.SetQuality(1);
   ASSERT_TRUE(pipeline.PreRender(true));

@@ -363,9 +363,14 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(ID_CINE_RATE_SLIDER, OnUpdateCommandState)
   ON_UPDATE_COMMAND_UI(1071, OnUpdateCommandState)
   // ---- end of toolbar and command state ----
+  // ---- printing ----
+  ON_COMMAND(57607, CView::OnFilePrint)
+  ON_COMMAND(57608, CView::OnFilePrintDirect)
+  ON_COMMAND(57609, CView::OnFilePrintPreview)
+  // ---- end printing ----
 END_MESSAGE_MAP()
 
-CVARNViewerView::CVARNViewerView() = default;
+CVARNViewerView::CVARNViewerView() { SelectLastPrinter(); }
 
 CVARNViewerView::~CVARNViewerView() {
   DestroyCases();

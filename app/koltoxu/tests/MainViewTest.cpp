@@ -630,9 +630,9 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
     kxtest::PumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Cell 0 is left out: a progress request that reaches it before its image has loaded can
-  // leave it black (an open fault of the image window, also seen in the program test).
-  EXPECT_GT(Lit(view->GetCase(3)->GetWnd()->m_hWnd), 1000);
+  // Every cell that shows a loaded image shows its pixels, cell 0 too: its progress request
+  // may have come before its image.
+  for (int i : {0, 3}) EXPECT_GT(Lit(view->GetCase(i)->GetWnd()->m_hWnd), 1000) << i;
   SaveView("koltoxu_main_view_served_errors");
 
   // The series behind the login: its images load with the stored login.
@@ -645,6 +645,13 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
     EXPECT_FALSE(view->GetCaseImage(i)->IsErrorImage()) << i;
   }
   EXPECT_EQ(view->GetCaseImage(3), nullptr) << "three images on four cells";
+  for (int i = 0; i < 10; ++i) {
+    kxtest::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_GT(Lit(view->GetCase(i)->GetWnd()->m_hWnd), 1000) << i;
+  // The empty cell shows its grey one-pixel frame (about 2600 pixels) and nothing inside.
+  EXPECT_LT(Lit(view->GetCase(3)->GetWnd()->m_hWnd), 3000) << "the empty cell";
   SaveView("koltoxu_main_view_served_login");
 }
 
@@ -662,7 +669,25 @@ TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {
             "Authentification with the HTTP server error. Please configure login and password in the server "
             "configuration");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(view->GetCaseImage(i), nullptr) << i;
+  for (int i = 0; i < 10; ++i) {
+    kxtest::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // No cell keeps the first series' pixels: each shows its frame on black.
+  for (int i = 0; i < 4; ++i) EXPECT_LT(Lit(view->GetCase(i)->GetWnd()->m_hWnd), 3000) << i;
   SaveView("koltoxu_main_view_served_login_refused");
+  // The first cell says why the series shows nothing: the refusal's text across its middle.
+  const auto textPixels = [](HWND hwnd) {
+    RECT rc;
+    ::GetClientRect(hwnd, &rc);
+    const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+    int n = 0;
+    for (int y = rc.bottom / 2 - 30; y < rc.bottom / 2 + 30; ++y)
+      for (int x = 1; x < rc.right - 1; ++x) n += (px[static_cast<size_t>(y * rc.right + x)] & 0xFFFFFF) != 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(textPixels(view->GetCase(0)->GetWnd()->m_hWnd), 200);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(textPixels(view->GetCase(i)->GetWnd()->m_hWnd), 0) << i;
   // Back to the first series: its images are still there.
   frame->SendMessage(WM_COMMAND, ID_PREVIOUS_SERIES, 0);
   ASSERT_TRUE(Wait([&] { return view->GetDisplayedSerie() == 0; }));

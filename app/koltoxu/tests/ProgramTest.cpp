@@ -669,7 +669,7 @@ TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   unsigned long frame = 0;
   ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
   QImage screen;
-  // The phantom's grey at the centre of cell 3; the error image, dark, in 1 and 2.
+  // The phantom's grey at the centre of cells 0 and 3; the error image, dark, in 1 and 2.
   const int h = kMonitorHeight - 120;
   const auto phantom = [&](int cell) {
     const int w = kMonitorWidth - kTreeBarWidth;
@@ -679,13 +679,130 @@ TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   const bool shown = WaitFor(
       [&] {
         screen = x.Screen();
-        return phantom(3);
+        return phantom(0) && phantom(3);
       },
       90);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_served_study.png"));
   EXPECT_TRUE(shown) << server.Requests();
   EXPECT_FALSE(phantom(1));
   EXPECT_FALSE(phantom(2));
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the program driven through its menus and its tree bar with real X input
+
+// Whether the toolbar's background fills most of the bottom band of a single monitor.
+bool ToolbarPaintedOnOneMonitor(const QImage& screen) {
+  int hits = 0, total = 0;
+  for (int y = kMonitorHeight - 100; y < kMonitorHeight; y += 7)
+    for (int x = 0; x < kMonitorWidth; x += 13, ++total)
+      if (screen.pixel(x, y) == qRgb(92, 103, 104)) ++hits;
+  return hits * 4 > total;
+}
+
+// Opens the File menu with Alt+F and takes its "Open..." entry by its mnemonic; in the file
+// dialog that comes, the path is typed and Return pressed.
+void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::string& shot) {
+  // A click in the empty view gives the frame the keyboard.
+  x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
+  x.Key("f", {"Alt_L"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  x.Screen().save(QString::fromStdString(OutputDir() + "/" + shot + "_menu.png"));
+  x.Key("o");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  x.Screen().save(QString::fromStdString(OutputDir() + "/" + shot + "_dialog.png"));
+  x.Type(path);
+  x.Key("Return");
+}
+
+TEST(ProgramMenus, OpensADicomFileByTheFileMenuAndItsFileDialog) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
+  OpenByTheFileMenu(x, slice[0], "koltoxu_program_menu_open_file");
+  QImage screen;
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_open_file.png"));
+  EXPECT_TRUE(shown) << "the image is not in the view";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+}  // namespace
+
+namespace {
+
+// A DICOMDIR made by dcmmkdir over four CR images (pydicom's CT_small turned into CR by
+// dcmodify), given on the command line: a double click on its series in the tree bar shows
+// the series on the grid with its thumbnail strip.
+TEST(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThumbnails) {
+  ProgramSetUp setUp;
+  const std::string cd = setUp.data + "/cd";
+  fs::create_directories(cd);
+  std::vector<std::string> args{"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "CR" + std::to_string(i + 1);
+    fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/" + name);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0060)=CR", "-m",
+                                  "(0008,0018)=1.2.826.0.1.3680043.9.7433.9." + std::to_string(i), "-m",
+                                  "(0020,0013)=" + std::to_string(i + 1), cd + "/" + name}),
+              0);
+    args.push_back(name);
+  }
+  ASSERT_EQ(kxtest::RunProgram(args), 0);
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  Started program(setUp.Env(), {"/dicomdir:" + cd + "/DICOMDIR"});
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  // The tree shows the folder, the patient, the study and the series, one row of 20
+  // pixels each from the top of the bar; the series is the fourth row.
+  ASSERT_TRUE(WaitFor([&] { return DarkPixels(x.Screen(), 4, 62, 270, 84) > 20; }, 60)) << "no series row";
+  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_before.png"));
+  x.Click(110, 73, 2);
+  QImage screen;
+  // The grid right of the tree bar above the thumbnail strip, which lies along the bottom
+  // (the preference's default) and fills as the thumbnails arrive: grey pictures in it.
+  const auto thumbnails = [&] {
+    int n = 0;
+    for (int y = 575; y < 660; y += 4)
+      for (int x = kTreeBarWidth + 4; x < kMonitorWidth; x += 6) {
+        const QRgb p = screen.pixel(x, y);
+        n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
+      }
+    return n;
+  };
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, 565, 1, 1) == 1 && thumbnails() > 100;
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_series.png"));
+  EXPECT_EQ(CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, 565, 1, 1), 1) << "not on the grid";
+  EXPECT_GT(thumbnails(), 100) << "no thumbnails";
   x.AskToClose(frame);
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }

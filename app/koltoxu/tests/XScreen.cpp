@@ -1,9 +1,14 @@
 #include "XScreen.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace kxtest {
 
@@ -96,6 +101,62 @@ void XScreen::MovePointer(int x, int y) {
 void XScreen::Button(unsigned button, bool press) {
   XTestFakeButtonEvent(D(m_display), button, press ? True : False, CurrentTime);
   XFlush(D(m_display));
+namespace {
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
+
+void XScreen::MoveTo(int x, int y) {
+  Display* d = D(m_display);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XFlush(d);
+  Pause(50);
+}
+
+void XScreen::Click(int x, int y, int clicks) {
+  Display* d = D(m_display);
+  MoveTo(x, y);
+  for (int i = 0; i < clicks; ++i) {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+    Pause(clicks > 1 ? 30 : 80);
+  }
+  Pause(100);
+}
+
+void XScreen::Key(const char* name, const std::vector<const char*>& modifiers) {
+  Display* d = D(m_display);
+  std::vector<KeyCode> held;
+  for (const char* m : modifiers) {
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(m));
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    held.push_back(code);
+  }
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  XFlush(d);
+  Pause(60);
+}
+
+void XScreen::Type(const std::string& text) {
+  Display* d = D(m_display);
+  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (const char c : text) {
+    const KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(c));  // Latin-1 keysyms are their codes
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (!code) continue;
+    // The shifted symbols and capitals need the shift key.
+    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XFlush(d);
+    Pause(8);
+  }
+  Pause(60);
 }
 
 }  // namespace kxtest

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace kxtest {
@@ -32,6 +33,14 @@ class XScreen {
   bool HasInput();
   void MovePointer(int x, int y);
   void Button(unsigned button, bool press);
+
+  // Real input through the X server's test extension: the pointer moved to a screen
+  // point, a left click there (two for a double click), a key with its modifiers held
+  // ("Alt_L", "Control_L", ...; key names as X names them), and text typed key by key.
+  void MoveTo(int x, int y);
+  void Click(int x, int y, int clicks = 1);
+  void Key(const char* name, const std::vector<const char*>& modifiers = {});
+  void Type(const std::string& text);
 
  private:
   void* m_display;

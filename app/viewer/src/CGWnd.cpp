@@ -338,18 +338,18 @@ void CGWnd::ShowBlank() {
   if (m_bBlankShown) return;
   m_bBlankShown = true;
   m_pFedImage = nullptr;
-  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
-  if (!pipeline) return;
-  pipeline->Reset();
-  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE))) {
-    source->SetOutRaster(0, CUneImage::GetBlankRaster());
-    source->Invalidate();
-  }
+  if (!m_pCell || !m_pCell->GetPipeline()) return;
+  // A new chain on the blank raster: a reset chain kept the change counts and the shared
+  // rasters of the image shown before, so that a stage could skip its work and the cell
+  // went on showing that image's pixels.
+  m_pCell->BuildPipeline();
+  m_pCell->SetRefillPending(true);
 }
 
 void CGWnd::PrepareBlankDisplay() {
-  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
-  if (!pipeline) return;
+  if (!m_pCell || !m_pCell->GetPipeline()) return;
+  ShowBlank();
+  RPL_Pipeline* pipeline = m_pCell->GetPipeline();
   TI_Raster out;
   out.width = m_rcImage.Width();
   out.height = m_rcImage.Height();
@@ -359,7 +359,6 @@ void CGWnd::PrepareBlankDisplay() {
   pipeline->SetOutputRaster(&out, 0, 0);
   if (RPL_Stage* stretch = pipeline->GetStageByType(RPL_TYPE_STRETCH)) stretch->SetInvisible(true);
   for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) SetStageLut(pipeline, label, nullptr);
-  ShowBlank();
   // Only the cell's own overlays stay: the elements of an image no longer shown are not
   // drawn over the blank raster.
   if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)))
@@ -621,6 +620,7 @@ void CGWnd::OnPaint() {
   // reload may be replacing them, and another image's pixels are not in the chain.
   if (!image || image != m_pFedImage || !image->IsAvailable()) {
     PrepareBlankDisplay();
+    pipeline = m_pCell->GetPipeline();  // the blank display may have made a new chain
   } else {
     CVARNImage* object = image->GetImageObject();
     if (frame.Take(object, image->GetCurrentFrame())) {
@@ -632,7 +632,10 @@ void CGWnd::OnPaint() {
         source->SetOutRaster(0, &moved);
       }
     }
-    if (pipeline->GetOutputRaster()->width == 0) PrepareBlankDisplay();
+    if (pipeline->GetOutputRaster()->width == 0) {
+      PrepareBlankDisplay();
+      pipeline = m_pCell->GetPipeline();
+    }
   }
 
   pipeline->SetOutputDC(&dc);
@@ -659,11 +662,32 @@ void CGWnd::OnPaint() {
     CVARNSerie* series = image->GetSerie();
     if (image->IsReloading() || (!image->IsLoaded() && series && !series->IsFullyLoaded()))
       m_pCell->DrawProgress(true, false);
+  } else {
+    DrawDownloadError(dc);
   }
   frame.Release();
   // The paint context ends with the paint.
   pipeline->SetOutputDC(nullptr);
   if (device && device->IsKindOf("COGL_Device")) static_cast<COGL_Device*>(device)->SetOutputDC(nullptr);
+}
+
+void CGWnd::DrawDownloadError(CDC& dc) {
+  // A series whose images could not be listed (its link file was refused) says why in its
+  // first cell, which has no image to show.
+  ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr;
+  CVARNSerie* series = GetCurrentSerie();
+  if (!host || !series || host->GetCaseIndex(m_pCell) != 0 || series->GetImageCount() > 0) return;
+  const std::string error = series->GetDownloadError();
+  if (error.empty()) return;
+  CRect rc = m_rcImage;
+  rc.left += 8;
+  rc.right -= 8;
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(m_crText ? m_crText : RGB(255, 255, 255));
+  CRect measured = rc;
+  const int height = dc.DrawText(error.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  rc.top += std::max(0, (rc.Height() - height) / 2);
+  dc.DrawText(error.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK);
 }
 
 BOOL CGWnd::OnEraseBkgnd(CDC* /*dc*/) {

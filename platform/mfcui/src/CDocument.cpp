@@ -9,7 +9,13 @@
 #include <mfc/CFile.h>
 #include <mfc/ModuleState.h>
 
+#include <gdi/gdi.h>
+#include <gdi/globalmem.h>
+
+#include <QImage>
+
 #include <algorithm>
+#include <cstring>
 
 // ---- CDocument ----------------------------------------------------------------------------
 
@@ -206,6 +212,153 @@ void CView::OnPaint() {
 }
 
 void CView::OnPrepareDC(CDC*, void*) {}
+
+// ---- printing -------------------------------------------------------------------------------
+
+namespace {
+
+// A copy of a global memory block (null for null).
+HGLOBAL CopyBlock(HGLOBAL block) {
+  if (!block) return nullptr;
+  const size_t size = GlobalSize(block);
+  HGLOBAL copy = GlobalAlloc(GHND, size);
+  void* to = GlobalLock(copy);
+  const void* from = GlobalLock(block);
+  if (to && from) std::memcpy(to, from, size);
+  GlobalUnlock(block);
+  GlobalUnlock(copy);
+  return copy;
+}
+
+}  // namespace
+
+CPrintInfo::CPrintInfo() {
+  std::memset(&m_pd, 0, sizeof m_pd);
+  m_pd.lStructSize = sizeof m_pd;
+  m_pd.nMinPage = m_pd.nMaxPage = 1;
+  m_pd.nCopies = 1;
+}
+
+CPrintInfo::~CPrintInfo() {
+  if (m_pd.hDevMode) GlobalFree(m_pd.hDevMode);
+  if (m_pd.hDevNames) GlobalFree(m_pd.hDevNames);
+}
+
+CString CPrintInfo::GetDeviceName() const { return CString(KxDevNamesDevice(m_pd.hDevNames).c_str()); }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
+  if (!pInfo) return FALSE;
+  CWinApp* app = AfxGetApp();
+  pInfo->m_pd.hDevMode = CopyBlock(app ? app->m_hDevMode : nullptr);
+  pInfo->m_pd.hDevNames = CopyBlock(app ? app->m_hDevNames : nullptr);
+  if (pInfo->m_bDirect || pInfo->m_bPreview) return TRUE;
+  CFrameWnd* frame = GetParentFrame();
+  pInfo->m_pd.hwndOwner = frame ? frame->GetSafeHwnd() : m_hWnd;
+  pInfo->m_pd.Flags |= PD_NOSELECTION;
+  pInfo->m_pd.nMinPage = static_cast<WORD>(pInfo->GetMinPage());
+  pInfo->m_pd.nMaxPage = static_cast<WORD>(pInfo->GetMaxPage());
+  pInfo->m_pd.nFromPage = pInfo->m_pd.nMinPage;
+  pInfo->m_pd.nToPage = pInfo->m_pd.nMaxPage;
+  if (!PrintDlgA(&pInfo->m_pd)) return FALSE;
+  if (!(pInfo->m_pd.Flags & PD_PAGENUMS)) pInfo->m_pd.nFromPage = pInfo->m_pd.nToPage = 0;
+  if (app) app->SelectPrinter(CopyBlock(pInfo->m_pd.hDevNames), CopyBlock(pInfo->m_pd.hDevMode));
+  return TRUE;
+}
+
+BOOL CView::DrawPrintPages(CPrintInfo* pInfo, HANDLE job, SIZE page, std::vector<QImage>* pages) {
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  BITMAPINFO bi;
+  std::memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = page.cx;
+  bi.bmiHeader.biHeight = -page.cy;  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!memory || !bitmap || !bits) {
+    if (bitmap) ::DeleteObject(bitmap);
+    if (memory) ::DeleteDC(memory);
+    m_lastPrintError = "The page could not be made";
+    return FALSE;
+  }
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  CDC dc;
+  dc.Attach(memory);
+  const size_t bytes = static_cast<size_t>(page.cx) * static_cast<size_t>(page.cy) * 4;
+  pInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
+  OnBeginPrinting(&dc, pInfo);
+  BOOL ok = TRUE;
+  const UINT last = pInfo->GetToPage();
+  for (UINT n = pInfo->GetFromPage(); n <= last && pInfo->m_bContinuePrinting; ++n) {
+    pInfo->m_nCurPage = n;
+    OnPrepareDC(&dc, pInfo);
+    if (!pInfo->m_bContinuePrinting) break;
+    std::memset(bits, 0xFF, bytes);  // white paper
+    pInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
+    OnPrint(&dc, pInfo);
+    if (job) {
+      if (!KxPrintJobPage(job, bits, page.cx, page.cy, page.cx * 4)) ok = FALSE;
+    } else if (pages) {
+      pages->push_back(QImage(static_cast<const uchar*>(bits), page.cx, page.cy, page.cx * 4, QImage::Format_RGB32).copy());
+    }
+  }
+  OnEndPrinting(&dc, pInfo);
+  dc.Detach();
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return ok;
+}
+
+void CView::RunPrint(BOOL direct) {
+  m_lastPrintError.clear();
+  CPrintInfo info;
+  info.m_bDirect = direct;
+  if (!OnPreparePrinting(&info)) return;
+  CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+  SIZE page{0, 0};
+  std::string error;
+  HANDLE job = KxOpenPrintJob(info.m_pd.hDevMode, info.m_pd.hDevNames, title, &page, &error);
+  BOOL ok = job != nullptr;
+  if (ok) ok = DrawPrintPages(&info, job, page, nullptr);
+  if (job && !KxClosePrintJob(job, !ok) && ok) {
+    ok = FALSE;
+    error = "The pages could not be printed";
+  }
+  if (!ok) {
+    if (m_lastPrintError.empty()) m_lastPrintError = error.empty() ? "The pages could not be printed" : error;
+    CFrameWnd* frame = GetParentFrame();
+    ::MessageBoxA(frame ? frame->GetSafeHwnd() : m_hWnd, m_lastPrintError.c_str(), nullptr, MB_OK | MB_ICONSTOP);
+  }
+}
+
+void CView::OnFilePrint() { RunPrint(FALSE); }
+
+void CView::OnFilePrintDirect() { RunPrint(TRUE); }
+
+void CView::OnFilePrintPreview() {
+  m_lastPrintError.clear();
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  if (!OnPreparePrinting(&info)) return;
+  // The page of the program's printer; without an installed printer, a PDF page.
+  SIZE page{0, 0};
+  HANDLE job = KxOpenPrintJob(info.m_pd.hDevMode, info.m_pd.hDevNames, nullptr, &page);
+  if (!job) {
+    HGLOBAL names = KxMakeDevNames("", "preview.pdf");
+    job = KxOpenPrintJob(info.m_pd.hDevMode, names, nullptr, &page, &m_lastPrintError);
+    GlobalFree(names);
+  }
+  if (!job) return;
+  KxClosePrintJob(job, TRUE);
+  std::vector<QImage> pages;
+  if (!DrawPrintPages(&info, nullptr, page, &pages)) return;
+  CFrameWnd* frame = GetParentFrame();
+  if (KxShowPrintPreview(frame ? frame->GetSafeHwnd() : m_hWnd, &pages, m_pDocument ? m_pDocument->GetTitle() : ""))
+    OnFilePrint();
+}
 
 int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
   const int result = CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);

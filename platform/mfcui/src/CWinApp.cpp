@@ -288,11 +288,21 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 CWinApp::~CWinApp() {
   for (CDocTemplate* t : m_templates) delete t;
   m_templates.clear();
+  SelectPrinter(nullptr, nullptr, TRUE);
   CWinApp* self = this;
   theApp.compare_exchange_strong(self, nullptr);
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
+
+void CWinApp::SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld) {
+  if (bFreeOld) {
+    if (m_hDevNames && m_hDevNames != hDevNames) GlobalFree(m_hDevNames);
+    if (m_hDevMode && m_hDevMode != hDevMode) GlobalFree(m_hDevMode);
+  }
+  m_hDevNames = static_cast<HGLOBAL>(hDevNames);
+  m_hDevMode = static_cast<HGLOBAL>(hDevMode);
+}
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {

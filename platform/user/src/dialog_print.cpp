@@ -7,16 +7,27 @@
 
 #include <gdi/globalmem.h>
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 DWORD KxSetCommDlgError(DWORD error);  // dialog_common.cpp
 
@@ -108,8 +119,11 @@ void WriteSettings(const QPrinter& printer, HGLOBAL& devMode, HGLOBAL& devNames)
   }
   // DEVNAMES: the header, then driver, device and port names.
   static const char driver[] = "winspool";
+  // Printing to a file: the file is the output (port) name.
+  const std::string output =
+      printer.outputFormat() == QPrinter::PdfFormat ? kxdlg::FromQt(printer.outputFileName()) : std::string();
   const size_t header = sizeof(DEVNAMES);
-  const size_t size = header + sizeof driver + name.size() + 1 + 1;
+  const size_t size = header + sizeof driver + name.size() + 1 + output.size() + 1;
   devNames = Block(devNames, size);
   if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(devNames))) {
     char* base = reinterpret_cast<char*>(dn);
@@ -121,6 +135,7 @@ void WriteSettings(const QPrinter& printer, HGLOBAL& devMode, HGLOBAL& devNames)
     dn->wDefault = !def.isNull() && def.printerName() == printer.printerName() ? DN_DEFAULTPRN : 0;
     std::memcpy(base + dn->wDriverOffset, driver, sizeof driver);
     std::memcpy(base + dn->wDeviceOffset, name.c_str(), name.size() + 1);
+    std::memcpy(base + dn->wOutputOffset, output.c_str(), output.size() + 1);
     GlobalUnlock(devNames);
   }
 }
@@ -208,4 +223,168 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA psd) {
   if (!(psd->Flags & (PSD_INTHOUSANDTHSOFINCHES | PSD_INHUNDREDTHSOFMILLIMETERS)))
     psd->Flags |= PSD_INHUNDREDTHSOFMILLIMETERS;
   return TRUE;
+}
+
+// ---- print jobs ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPageDpi = 96;
+
+struct PrintJob {
+  std::unique_ptr<QPrinter> printer;  // null when the pages go to PNG files
+  std::string pngFile;
+  QRect page;  // page pixels at kPageDpi, relative to the printable area
+  std::vector<QImage> pages;
+};
+
+std::string DevNamesString(HGLOBAL devNames, bool output) {
+  if (!devNames) return {};
+  auto* dn = static_cast<const DEVNAMES*>(GlobalLock(devNames));
+  if (!dn) return {};
+  std::string text = reinterpret_cast<const char*>(dn) + (output ? dn->wOutputOffset : dn->wDeviceOffset);
+  GlobalUnlock(devNames);
+  return text;
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+QString PngName(const std::string& file, size_t index) {
+  if (index == 0) return kxdlg::ToQt(file);
+  return kxdlg::ToQt(file.substr(0, file.size() - 4) + "-" + std::to_string(index + 1) + ".png");
+}
+
+}  // namespace
+
+std::string KxDevNamesDevice(HGLOBAL devNames) { return DevNamesString(devNames, false); }
+std::string KxDevNamesOutput(HGLOBAL devNames) { return DevNamesString(devNames, true); }
+
+HGLOBAL KxMakeDevNames(const std::string& device, const std::string& output) {
+  static const char driver[] = "winspool";
+  const size_t header = sizeof(DEVNAMES);
+  const size_t size = header + sizeof driver + device.size() + 1 + output.size() + 1;
+  HGLOBAL block = GlobalAlloc(GHND, size);
+  if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(block))) {
+    char* base = reinterpret_cast<char*>(dn);
+    dn->wDriverOffset = static_cast<WORD>(header);
+    dn->wDeviceOffset = static_cast<WORD>(header + sizeof driver);
+    dn->wOutputOffset = static_cast<WORD>(header + sizeof driver + device.size() + 1);
+    dn->wDefault = 0;
+    std::memcpy(base + dn->wDriverOffset, driver, sizeof driver);
+    std::memcpy(base + dn->wDeviceOffset, device.c_str(), device.size() + 1);
+    std::memcpy(base + dn->wOutputOffset, output.c_str(), output.size() + 1);
+    GlobalUnlock(block);
+  }
+  return block;
+}
+
+HANDLE KxOpenPrintJob(HGLOBAL devMode, HGLOBAL devNames, LPCSTR title, SIZE* page, std::string* error) {
+  const auto fail = [&](const char* why) -> HANDLE {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!kxdlg::EnsureWidgetApplication()) return fail("no user interface");
+  auto job = std::make_unique<PrintJob>();
+  const std::string output = KxDevNamesOutput(devNames);
+  const std::string device = KxDevNamesDevice(devNames);
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (EndsWith(output, ".png") || EndsWith(output, ".pdf")) {
+    printer->setOutputFormat(QPrinter::PdfFormat);  // the paper and margins of a PDF page
+    ReadSettings(devMode, nullptr, *printer);
+    if (EndsWith(output, ".png"))
+      job->pngFile = output;
+    else
+      printer->setOutputFileName(kxdlg::ToQt(output));
+  } else {
+    if (!device.empty() && !QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
+      return fail("The printer is not available");
+    if (device.empty() && QPrinterInfo::defaultPrinter().isNull()) return fail("No printer is installed");
+    ReadSettings(devMode, devNames, *printer);
+  }
+  if (title) printer->setDocName(kxdlg::ToQt(title));
+  const QRectF inches = printer->pageLayout().paintRect(QPageLayout::Inch);
+  job->page = QRect(0, 0, static_cast<int>(inches.width() * kPageDpi), static_cast<int>(inches.height() * kPageDpi));
+  if (job->page.isEmpty()) return fail("The page has no printable area");
+  if (job->pngFile.empty()) job->printer = std::move(printer);
+  if (page) *page = SIZE{job->page.width(), job->page.height()};
+  return job.release();
+}
+
+BOOL KxPrintJobPage(HANDLE handle, const void* bgra, int width, int height, int stride) {
+  auto* job = static_cast<PrintJob*>(handle);
+  if (!job || !bgra || width <= 0 || height <= 0 || stride < width * 4) return FALSE;
+  QImage image(static_cast<const uchar*>(bgra), width, height, stride, QImage::Format_RGB32);
+  job->pages.push_back(image.copy());
+  return TRUE;
+}
+
+BOOL KxClosePrintJob(HANDLE handle, BOOL abort) {
+  std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(handle));
+  if (!job) return FALSE;
+  if (abort || job->pages.empty()) return !abort;
+  if (!job->printer) {
+    for (size_t i = 0; i < job->pages.size(); ++i)
+      if (!job->pages[i].save(PngName(job->pngFile, i), "PNG")) return FALSE;
+    return TRUE;
+  }
+  QPainter painter;
+  if (!painter.begin(job->printer.get())) return FALSE;
+  // Each page bitmap covers the printable area.
+  const QRect target = painter.viewport();
+  for (size_t i = 0; i < job->pages.size(); ++i) {
+    if (i > 0 && !job->printer->newPage()) return FALSE;
+    painter.drawImage(target, job->pages[i]);
+  }
+  return painter.end() ? TRUE : FALSE;
+}
+
+BOOL KxShowPrintPreview(HWND owner, const std::vector<QImage>* pages, LPCSTR title) {
+  if (!pages || pages->empty() || !kxdlg::EnsureWidgetApplication()) return FALSE;
+  QDialog dlg(kxdlg::ParentWidgetOf(owner));
+  dlg.setObjectName("KxPrintPreview");
+  dlg.setWindowTitle(kxdlg::ToQt(title ? title : ""));
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* area = new QScrollArea(&dlg);
+  auto* sheets = new QWidget(area);
+  auto* column = new QVBoxLayout(sheets);
+  // Each page at half its size on a grey desk, as the paper would show.
+  for (const QImage& page : *pages) {
+    auto* sheet = new QLabel(sheets);
+    sheet->setObjectName("KxPreviewPage");
+    sheet->setPixmap(QPixmap::fromImage(page.scaled(page.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    sheet->setFrameShape(QFrame::Box);
+    column->addWidget(sheet, 0, Qt::AlignHCenter);
+  }
+  sheets->setStyleSheet("background: rgb(128, 128, 128);");
+  area->setWidget(sheets);
+  area->setWidgetResizable(true);
+  layout->addWidget(area);
+  auto* buttons = new QDialogButtonBox(&dlg);
+  QPushButton* print = buttons->addButton(kxdlg::ToQt("Print..."), QDialogButtonBox::AcceptRole);
+  print->setObjectName("KxPreviewPrint");
+  QPushButton* close = buttons->addButton(kxdlg::ToQt("Close"), QDialogButtonBox::RejectRole);
+  close->setObjectName("KxPreviewClose");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  layout->addWidget(buttons);
+  const QSize first = pages->front().size() / 2;
+  dlg.resize(first.width() + 60, std::min(first.height() + 90, 900));
+  return kxdlg::RunQtDialog(&dlg, owner) == QDialog::Accepted ? TRUE : FALSE;
+}
+
+BOOL KxGetPrinterDevice(LPCSTR name, HGLOBAL* devMode, HGLOBAL* devNames) {
+  if (!name || !*name || !devMode || !devNames || !kxdlg::EnsureWidgetApplication()) return FALSE;
+  const QPrinterInfo info = QPrinterInfo::printerInfo(kxdlg::ToQt(name));
+  if (info.isNull()) return FALSE;
+  QPrinter printer(info);
+  *devMode = nullptr;
+  *devNames = nullptr;
+  WriteSettings(printer, *devMode, *devNames);
+  return *devMode && *devNames;
 }

@@ -702,4 +702,24 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCommandState(CCmdUI* pCmdUI, bool enable, int pushed);
   bool UpdateSliderOrText(CCmdUI* pCmdUI);
   // ---- end of toolbar and command state ----
+  // ---- printing ----
+ public:
+  // The print run: the print dialog stores the chosen printer as the last printer; the
+  // page less its 154 right pixels is the layout rectangle; each cell's picture is drawn
+  // into its rectangle of the page; the screen layout comes back at the end.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  // The cells' rectangles on the page being printed (empty when not printing).
+  std::vector<RECT> GetPrintedCaseRects() const;
+  // The preferences' last printer made the program's printer (when it exists).
+  void SelectLastPrinter();
+  static std::string GetLastPrinter();
+  static void SaveLastPrinter(const std::string& name);
+
+ private:
+  bool m_bPrinting = false;
+  RECT m_rcScreenLayout{};
+  // ---- end printing ----
 };

@@ -143,6 +143,7 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void Layout(int cx, int cy);
   // The blank output for a paint without image.
   void PrepareBlankDisplay();
+  void DrawDownloadError(CDC& dc);
   bool CreateMagnifier();
 
   CUneImage* m_pCell;

@@ -7,7 +7,13 @@
 
 #include <mfcui/CFrameWnd.h>
 
+#include <user/commdlg.h>
+
 #include <list>
+#include <string>
+#include <vector>
+
+class QImage;
 
 class CView;
 class CDocTemplate;
@@ -56,6 +62,38 @@ class CDocument : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+// What a print run knows: the printer chosen (PRINTDLG record with its DEVMODE and DEVNAMES),
+// direct printing (no dialog) or preview, the page range, the page being printed and its
+// drawing rectangle.
+struct CPrintInfo {
+  CPrintInfo();
+  ~CPrintInfo();
+  CPrintInfo(const CPrintInfo&) = delete;
+  CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+  void SetMinPage(UINT nMinPage) { m_nMinPage = nMinPage; }
+  void SetMaxPage(UINT nMaxPage) { m_nMaxPage = nMaxPage; }
+  UINT GetMinPage() const { return m_nMinPage; }
+  UINT GetMaxPage() const { return m_nMaxPage; }
+  UINT GetFromPage() const { return m_pd.nFromPage ? m_pd.nFromPage : m_nMinPage; }
+  UINT GetToPage() const { return m_pd.nToPage ? m_pd.nToPage : m_nMaxPage; }
+  // The chosen printer's device name ("" for the default printer).
+  CString GetDeviceName() const;
+
+  PRINTDLGA m_pd;  // hDevMode and hDevNames belong to the print info
+  BOOL m_bDirect = FALSE;
+  BOOL m_bPreview = FALSE;
+  BOOL m_bContinuePrinting = TRUE;
+  UINT m_nCurPage = 1;
+  UINT m_nNumPreviewPages = 1;
+  CRect m_rectDraw;
+  LPVOID m_lpUserData = nullptr;
+
+ private:
+  UINT m_nMinPage = 1;
+  UINT m_nMaxPage = 1;
+};
+
 class CView : public CWnd {
   DECLARE_DYNAMIC(CView)
 
@@ -76,7 +114,31 @@ class CView : public CWnd {
 
   CDocument* m_pDocument = nullptr;
 
+  // Printing. OnFilePrint runs the print dialog (none for a direct print) through
+  // OnPreparePrinting, then draws each page through OnBeginPrinting, OnPrepareDC, OnPrint
+  // (OnDraw) and OnEndPrinting into a page bitmap handed to the print job.
+  // OnFilePrintPreview draws the pages the same way and shows them; the preview's "Print"
+  // prints them on the program's printer.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+  virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+  virtual void OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+  virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+  // The printer of the print run: the print dialog over the program's printer, or that
+  // printer as it is for a direct print or a preview; the choice becomes the program's
+  // printer. FALSE when the dialog is cancelled.
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintDirect();
+  afx_msg void OnFilePrintPreview();
+  // The error of the last print run that failed ("" when it succeeded).
+  const std::string& GetLastPrintError() const { return m_lastPrintError; }
+
  protected:
+  // Draws the run's pages; with a job, hands each to it. FALSE when a page failed.
+  BOOL DrawPrintPages(CPrintInfo* pInfo, HANDLE job, SIZE page, std::vector<QImage>* pages);
+  void RunPrint(BOOL direct);
+  std::string m_lastPrintError;
+
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnDestroy();
   afx_msg void OnPaint();

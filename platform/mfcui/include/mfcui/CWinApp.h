@@ -130,6 +130,12 @@ class CWinApp : public CWinThread {
   // document; nothing when the dialog is cancelled.
   afx_msg void OnFileOpen();
 
+  // The program's printer: DEVMODE and DEVNAMES blocks (null: the default printer).
+  // SelectPrinter takes the blocks over and frees the old ones when asked.
+  void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+
   // Reads the program's arguments (those after the program's name) into rCmdInfo.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
   // The same for a given list of arguments (the program's name excluded).

@@ -5,6 +5,11 @@
 
 #include <user/dialogs.h>
 
+#include <string>
+#include <vector>
+
+class QImage;
+
 #if __has_include(<user/controls.h>)
 #include <user/controls.h>  // NMHDR
 #else
@@ -333,6 +338,30 @@ using PRINTDLG = PRINTDLGA;
 // hDevMode and hDevNames, with the copies, collation and pages. The drawing layer has no
 // printer contexts: PD_RETURNDC and PD_RETURNIC leave hDC null.
 BOOL PrintDlgA(LPPRINTDLGA pd);
+
+// ---- print jobs -------------------------------------------------------------------------
+// The drawing layer has no printer contexts: a view draws each page into a 32-bit
+// top-down page bitmap of the size KxOpenPrintJob answers (96 pixels per inch, the paper
+// of the device mode less the printer's margins) and hands its pixels to the job. The job
+// goes to the printer named in DEVNAMES (the default printer without one), or, when the
+// DEVNAMES output names a file, to that file: a PDF file (".pdf"), or PNG pictures (".png";
+// the second page and later ones as "name-2.png", ...). Null, with the error in
+// *error, when there is no such printer or file.
+HANDLE KxOpenPrintJob(HGLOBAL devMode, HGLOBAL devNames, LPCSTR title, SIZE* page, std::string* error = nullptr);
+BOOL KxPrintJobPage(HANDLE job, const void* bgra, int width, int height, int stride);
+// Ends the job: its pages are printed or written (none when abort is set).
+BOOL KxClosePrintJob(HANDLE job, BOOL abort);
+// The device name and output file of a DEVNAMES block.
+std::string KxDevNamesDevice(HGLOBAL devNames);
+std::string KxDevNamesOutput(HGLOBAL devNames);
+// The DEVMODE and DEVNAMES blocks of an installed printer by its name; FALSE when the
+// print service has no such printer.
+BOOL KxGetPrinterDevice(LPCSTR name, HGLOBAL* devMode, HGLOBAL* devNames);
+// A DEVNAMES block of the device and output (GlobalFree by the caller).
+HGLOBAL KxMakeDevNames(const std::string& device, const std::string& output);
+// The print preview: the pages scaled into a modal window with "Print" and "Close"; TRUE
+// when the user asked to print them.
+BOOL KxShowPrintPreview(HWND owner, const std::vector<QImage>* pages, LPCSTR title);
 
 using LPPAGESETUPHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using LPPAGEPAINTHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
