@@ -102,64 +102,11 @@ void OneBitZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p) {
   out |= in;
 }
 
-bool IsInterleaved24(const TI_Raster* r) { return r->bitsPerPixel == 24 && r->interleaved; }
-
-// A planar copy (three planes, lines of the width) of a 24-bit raster, planar or not.
-void CopyToPlanar(const TI_Raster& src, TI_Raster& planar) {
-  planar.bitsPerPixel = 24;
-  planar.interleaved = false;
-  planar.isSigned = src.isSigned;
-  planar.bgValue = src.bgValue;
-  planar.width = src.width;
-  planar.height = src.height;
-  planar.lineBytes = src.width;
-  planar.Allocate();
-  const int line = src.GetLineBytes();
-  for (int k = 0; k < 3; ++k) {
-    auto* out = static_cast<uint8_t**>(planar.data)[k];
-    for (int y = 0; y < src.height; ++y) {
-      const uint8_t* in = static_cast<const uint8_t*>(src.data) + static_cast<size_t>(y) * line + k;
-      uint8_t* o = out + static_cast<size_t>(y) * src.width;
-      for (int x = 0; x < src.width; ++x) o[x] = in[3 * x];
-    }
-  }
-}
-
-void CopyFromPlanar(const TI_Raster& planar, TI_Raster& dst) {
-  const int line = dst.GetLineBytes();
-  for (int k = 0; k < 3; ++k) {
-    const auto* in = static_cast<uint8_t* const*>(planar.data)[k];
-    for (int y = 0; y < dst.height; ++y) {
-      uint8_t* out = static_cast<uint8_t*>(dst.data) + static_cast<size_t>(y) * line + k;
-      const uint8_t* i = in + static_cast<size_t>(y) * planar.width;
-      for (int x = 0; x < dst.width; ++x) out[3 * x] = i[x];
-    }
-  }
-}
-
 }  // namespace
 
 void TI_HighLevelZoom(TI_Raster* I, TI_Raster* O, TI_ZoomParams* p, int interpolation) {
   if (I->bitsPerPixel == 1) {
     OneBitZoom(I, O, p);
-    return;
-  }
-  // The colour kernels and the orientation work on planes: interleaved colour pixels are
-  // resampled through planar copies (the output keeps what the zoom does not cover).
-  if (I->bitsPerPixel == 24 && O->bitsPerPixel == 24 && (IsInterleaved24(I) || IsInterleaved24(O))) {
-    TI_Raster in, out;
-    const TI_Raster* source = I;
-    if (IsInterleaved24(I)) {
-      CopyToPlanar(*I, in);
-      source = &in;
-    }
-    TI_Raster* target = O;
-    if (IsInterleaved24(O)) {
-      CopyToPlanar(*O, out);
-      target = &out;
-    }
-    TI_HighLevelZoom(const_cast<TI_Raster*>(source), target, p, interpolation);
-    if (target == &out) CopyFromPlanar(out, *O);
     return;
   }
   const bool rot = p->IsRotated();

@@ -114,57 +114,6 @@ TEST(ZoomHighLevel, EveryDepthInEveryOrientationFollowsTheScreenTransform) {
   }
 }
 
-// Interleaved colour pixels (as a colour DICOM image gives them, with padded lines) come out
-// as the planar path gives them, in every orientation, into interleaved or planar outputs;
-// unrotated, the output outside the image keeps what it held.
-TEST(ZoomHighLevel, InterleavedColourImagesMatchThePlanarPath) {
-  const int w = 23, h = 11, pad = 5;
-  RasterPtr planar = Image(w, h, 24);
-  TI_Raster interleaved;
-  interleaved.width = w;
-  interleaved.height = h;
-  interleaved.bitsPerPixel = 24;
-  interleaved.interleaved = true;
-  interleaved.lineBytes = 3 * w + pad;
-  interleaved.Allocate();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int k = 0; k < 3; ++k)
-        static_cast<uint8_t*>(interleaved.data)[y * interleaved.lineBytes + 3 * x + k] =
-            static_cast<uint8_t**>(planar->data)[k][y * w + x];
-  for (int orient = 0; orient < 8; ++orient) {
-    for (bool interleavedOut : {true, false}) {
-      TI_ZoomParams p;
-      p.SetRotation(orient & 4);
-      p.SetFlip(orient & 2, orient & 1);
-      p.SetPan(0.1f, -0.05f);
-      p.SetZoomFactor(0.7f);
-      TI_ZoomParams q = p;
-      RasterPtr expected(NewRaster(31, 27, 24, false, false)), actual(NewRaster(31, 27, 24, false, interleavedOut));
-      // A marker outside the image must stay.
-      if (interleavedOut) static_cast<uint8_t*>(actual->data)[0] = 200;
-      else static_cast<uint8_t**>(actual->data)[0][0] = 200;
-      static_cast<uint8_t**>(expected->data)[0][0] = 200;
-      TI_HighLevelZoom(planar.get(), expected.get(), &p, TI_ZOOM_BILINEAR);
-      TI_HighLevelZoom(&interleaved, actual.get(), &q, TI_ZOOM_BILINEAR);
-      EXPECT_EQ(q.imageRect, p.imageRect) << orient;
-      ASSERT_GT(p.imageRect.width, 0);
-      const TI_Rect& r = p.imageRect;
-      const bool rotated = (orient & 4) != 0;
-      for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 31; ++x)
-          for (int k = 0; k < 3; ++k) {
-            const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-            if (!inside && rotated) continue;  // a rotated rendering leaves the outside unset
-            const uint8_t want = static_cast<uint8_t**>(expected->data)[k][y * 31 + x];
-            const uint8_t got = interleavedOut ? static_cast<uint8_t*>(actual->data)[y * actual->GetLineBytes() + 3 * x + k]
-                                               : static_cast<uint8_t**>(actual->data)[k][y * 31 + x];
-            ASSERT_EQ(got, want) << "orientation " << orient << " at " << x << "," << y << " channel " << k;
-          }
-    }
-  }
-}
-
 TEST(ZoomHighLevel, RotatedImageTopLineBecomesTheRightmostColumn) {
   RasterPtr I = Image(6, 6, 8), O(NewRaster(6, 6, 8));
   TI_ZoomParams p;

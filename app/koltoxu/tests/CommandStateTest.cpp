@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -147,6 +149,22 @@ class CommandStateTest : public ::testing::Test {
   void Open(const std::string& name) {
     const std::string file = m_files.Write("one/" + name, kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/" + name));
     ASSERT_TRUE(doc->OpenFile(file));
+    kxtest::PumpMessages();
+    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+    Render();
+  }
+
+  // pydicom's RLE colour bars, decompressed by DCMTK's dcmdrle (pixels by pixel, RGB),
+  // shown in the one cell.
+  void OpenColour() {
+    const std::string rle =
+        m_files.Write("colour/rle.dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/SC_rgb_rle.dcm"));
+    const std::string plain = m_files.File("colour/SC_rgb.dcm");
+    ASSERT_EQ(kxtest::RunProgram({"dcmdrle", rle, plain}), 0);
+    ASSERT_TRUE(doc->OpenFile(plain));
     kxtest::PumpMessages();
     view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
     ASSERT_NE(view, nullptr);
@@ -368,7 +386,7 @@ TEST_F(CommandStateTest, ButtonsFollowTheWorkingModeAndTheKindOfTheActiveImage) 
   doc->StopAllDownloads();
   doc->RemoveAllExamens();
   KxTestApplication().SetInteractionMode(0);
-  Open("SC_rgb_rle.dcm");
+  OpenColour();
   ASSERT_FALSE(view->GetActiveImage(true)->GetImageObject()->o_bIsMonochrome());
   IdleUpdate();
   ExpectButtons(*this,
@@ -378,7 +396,15 @@ TEST_F(CommandStateTest, ButtonsFollowTheWorkingModeAndTheKindOfTheActiveImage) 
   SaveToolbar("koltoxu_command_state_colour_image");
   // The colour image itself in its cell (its interleaved pixels through the cell's zoom).
   Render();
-  kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_command_state_colour_image_cell");
+  const QImage cell(QString::fromStdString(
+      kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_command_state_colour_image_cell")));
+  ASSERT_FALSE(cell.isNull());
+  // The bars from the top: red, light red, green, light green, blue (ten bars in all).
+  const std::pair<double, QRgb> bars[] = {{0.05, qRgb(255, 0, 0)}, {0.25, qRgb(0, 255, 0)}, {0.45, qRgb(0, 0, 255)}};
+  for (const auto& [y, colour] : bars) {
+    const QRgb pixel = cell.pixel(cell.width() / 2, static_cast<int>(y * cell.height()));
+    EXPECT_EQ(pixel & 0xFFFFFF, colour & 0xFFFFFF) << "bar at " << y;
+  }
 }
 
 // The window, contrast-enhancement, colour and cine-speed controls with a monochrome image,
@@ -441,7 +467,7 @@ TEST_F(CommandStateTest, SlidersAndTextsShowTheActiveImagesValues) {
 
   doc->StopAllDownloads();
   doc->RemoveAllExamens();
-  Open("SC_rgb_rle.dcm");
+  OpenColour();
   state = view->GetActiveParametresImage();
   ASSERT_NE(state, nullptr);
   state->SetRedLevel(120);
@@ -582,7 +608,7 @@ TEST_F(CommandStateTest, ClickedButtonsRunTheirCommandsAndShowTheirState) {
 
   doc->StopAllDownloads();
   doc->RemoveAllExamens();
-  Open("SC_rgb_rle.dcm");
+  OpenColour();
   KxTestApplication().SetInteractionMode(0);
   IdleUpdate();
   ASSERT_FALSE(Enabled(1005));

@@ -233,8 +233,9 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   src.height = object->GetUnstrechedImageHeight();
   src.bitsPerPixel = depth;
   src.isSigned = isSigned;
-  src.interleaved = true;
-  src.lineBytes = src.width * (depth == 24 ? 3 : (depth + 7) / 8);
+  // A colour frame comes as three planes (the image object's plane pointers).
+  src.interleaved = depth != 24;
+  src.lineBytes = depth == 24 ? src.width : src.width * ((depth + 7) / 8);
   src.data = frame.Data();
   src.ownsData = false;
   if (refill && state->GetFilterType() != 0) source->Invalidate();

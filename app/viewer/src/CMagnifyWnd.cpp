@@ -138,8 +138,9 @@ bool CBaseWnd::SetImage(bool refill, int frame, CVARNImage* object, CParametresI
   src.height = object->GetUnstrechedImageHeight();
   src.bitsPerPixel = depth;
   src.isSigned = isSigned;
-  src.interleaved = true;
-  src.lineBytes = src.width * (depth == 24 ? 3 : (depth + 7) / 8);
+  // A colour frame comes as three planes (the image object's plane pointers).
+  src.interleaved = depth != 24;
+  src.lineBytes = depth == 24 ? src.width : src.width * ((depth + 7) / 8);
   src.data = pixels;
   if (refill && state->GetFilterType() != 0) source->Invalidate();
   if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
