@@ -559,4 +559,41 @@ TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
   driver.DestroyWindow();
 }
 
+// The tools menu's own entries, carried out as the menu carries them out: each mode entry
+// selects its working mode, the zoom and orientation entries change the display state.
+TEST_F(ContextMenuTest, EveryToolsMenuEntryReachesItsAction) {
+  Open("CT_small.dcm");
+  const std::map<UINT, UINT> listed = Tools();
+  struct Mode {
+    UINT id;
+    int code;
+  } modes[] = {{1022, 8},   {16079, 6},  {16078, 4},  {1006, 3},   {1026, 2},   {10405, 0},
+               {303, 11},   {1419, 12},  {308, 13},   {1039, 17},  {1005, 5},   {305, 15},
+               {1418, 16},  {16233, 14}, {16164, 40}, {16165, 41}, {16166, 42}, {16167, 43}};
+  for (const Mode& m : modes) {
+    ASSERT_TRUE(listed.count(m.id)) << "entry " << m.id << " is in the menu";
+    app->SetInteractionMode(m.code == 0 ? 2 : 0);
+    view->ExecuteContextMenuCommand(m.id);
+    kxtest::PumpMessages();
+    EXPECT_EQ(app->GetInteraction().selectedMode(), m.code) << "entry " << m.id;
+  }
+  app->SetInteractionMode(0);
+  struct Display {
+    UINT id;
+    std::function<bool()> effect;
+  } display[] = {
+      {1371, [&] { return state->GetZoomType() == 1; }},  // one image pixel per screen pixel
+      {1369, [&] { return state->GetZoomType() == 0; }},  // fit to the window
+      {1007, [&] { return state->GetHorizontalFlip() || state->GetVerticalFlip(); }},
+      {1007, [&] { return !state->GetHorizontalFlip() && !state->GetVerticalFlip(); }},
+      {1009, [&] { return state->IsRotated(); }},
+      {1011, [&] { return !state->IsRotated(); }},
+  };
+  for (const Display& d : display) {
+    ASSERT_TRUE(listed.count(d.id)) << "entry " << d.id << " is in the menu";
+    view->ExecuteContextMenuCommand(d.id);
+    EXPECT_TRUE(kxtest::PumpUntil(d.effect, 5000)) << "entry " << d.id;
+  }
+}
+
 }  // namespace
