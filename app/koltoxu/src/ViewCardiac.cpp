@@ -16,7 +16,6 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
-#include <presentation/CCalibrationDlg.h>
 #include <presentation/CardioGraphs.h>
 #include <presentation/CardioParams.h>
 #include <presentation/CardioResultHost.h>
@@ -28,9 +27,6 @@
 #include <cmath>
 
 namespace {
-
-// The pixel size the calibration dialog gave last (offered again by the dialog).
-float g_lastCalibration = -1.0f;
 
 CInteractionState* Interaction() {
   CVARNViewerApp* app = GetViewerApp();
@@ -52,8 +48,6 @@ bool IsMonochrome(CViewerImage* image) {
 }
 
 }  // namespace
-
-float CVARNViewerView::GetLastCalibration() { return g_lastCalibration; }
 
 bool CVARNViewerView::IsCardiacToolMode(int code) { return (code >= 30 && code <= 32) || (code >= 35 && code <= 37); }
 
@@ -171,51 +165,6 @@ void CVARNViewerView::OnHeightAndWeight() {
 }
 
 // ---------------------------------------------------------------- calibration
-
-void CVARNViewerView::OnValidCalibration() {
-  CViewerImage* image = GetActiveImage(true);
-  boost::shared_ptr<CAR_CalibManager> manager = image ? image->GetCalibManager() : nullptr;
-  if (!manager) return;
-  const int code = SelectedMode();
-  float measured = 0.0f;
-  if (code == 37)
-    measured = image->GetCatheterWidth();
-  else if (code == 38 || code == 39)
-    measured = manager->GetCalibrationResult();
-  RunCalibrationDialog(measured);
-  manager->Reset();
-  if (CUneImage* cell = GetCase(FindCaseOfImage(image))) cell->UpdateWindow(true);
-}
-
-bool CVARNViewerView::RunCalibrationDialog(float measured) {
-  CViewerImage* image = GetActiveImage(true);
-  CCalibrationDlg dialog(this);
-  dialog.SetCalibrationMode(measured > 0.0f ? SelectedMode() : 0);
-  dialog.SetMeasuredSize(measured);
-  dialog.SetPreviousResult(g_lastCalibration);
-  bool done = false;
-  if (dialog.DoModal() == IDOK) {
-    const float p = dialog.GetResult();
-    g_lastCalibration = p;
-    done = p > 0.0f;
-    if (done && dialog.GetApplyToAll()) {
-      // Every image of every series of the study takes the pixel size.
-      if (CVARNExamen* study = GetCurrentExamen())
-        for (int s = 0; s < study->GetSeriesCount(); ++s)
-          if (CVARNSerie* serie = study->GetSerie(s))
-            for (int i = 0; i < serie->GetImageCount(); ++i)
-              if (CViewerImage* other = serie->GetImageAt(i); other && other->IsAvailable())
-                other->SetCalibratedPixelSize(p);
-      UpdateAllCases();
-    } else if (done && image) {
-      image->SetCalibratedPixelSize(p);
-      if (CGWnd* wnd = GetActiveWnd()) wnd->RequestRedraw(false);
-    }
-  }
-  SetMode(0);
-  if (image) RenderCase(image, true);
-  return done;
-}
 
 // ---------------------------------------------------------------- button states
 

@@ -491,30 +491,6 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
 
 // ---------------------------------------------------------------- calibration
 
-namespace {
-
-// The catheter's width in image pixels: the mean distance from each point of one traced
-// wall to the nearest point of the other (0 until both walls are traced).
-float CatheterWidth(CViewerImage& image) {
-  const CQCAParam& params = image.GetCalibrationParam();
-  const int n1 = params.wall1.GetLen() / 2, n2 = params.wall2.GetLen() / 2;
-  if (params.state < 2 || n1 <= 0 || n2 <= 0) return 0.0f;
-  const short* a = params.wall1.GetFirst();
-  const short* b = params.wall2.GetFirst();
-  double sum = 0.0;
-  for (int i = 0; i < n1; ++i) {
-    double best = -1.0;
-    for (int j = 0; j < n2; ++j) {
-      const double dx = a[2 * i] - b[2 * j], dy = a[2 * i + 1] - b[2 * j + 1];
-      const double d = dx * dx + dy * dy;
-      if (best < 0 || d < best) best = d;
-    }
-    sum += std::sqrt(best);
-  }
-  return static_cast<float>(sum / n1);
-}
-
-}  // namespace
 
 float CVARNViewerView::s_fLastCalibration = -1.0f;
 
@@ -526,7 +502,7 @@ void CVARNViewerView::OnValidateCalibration() {
   const int code = SelectedCode();
   float value = 0.0f;
   if (code == 37)
-    value = CatheterWidth(*image);
+    value = image->GetCatheterWidth();
   else if (code == 38 || code == 39)
     value = calibration->GetCalibrationResult();
   RunCalibrationDialog(value);

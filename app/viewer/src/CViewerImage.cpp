@@ -190,6 +190,7 @@ bool CViewerImage::Add3DReferencePoint(TI_IDVec* point) {
 void CViewerImage::SetManualCalibration(float x, float y) {
   if (!m_image || !(x > 0 && y > 0)) return;
   m_image->ModifyPixelSize(x, y);
+  if (CParametresImage* state = GetDisplayState()) state->SetPixelSpacing(x);
   if (!m_presentation) return;
   for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
     if (manager) manager->SetPixelSize(x, y);

@@ -492,6 +492,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // image, or to every series of the study). The mode returns to neutral in every case.
   bool RunCalibrationDialog(float value);
   CCalibrationDlg* GetCalibrationDlg() const { return m_pCalibrationDlg.get(); }
+  // The last pixel size the calibration dialog gave (the dialog offers it again).
+  static float GetLastCalibration() { return s_fLastCalibration; }
   // The synchronised-magnifier flag (16160), one for the program.
   static bool IsMagnifierSynchronised() { return s_bSynchroMagnifier; }
 
@@ -652,14 +654,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnStenosisZoom();
   // The patient's height and weight for the analyses of the current study.
   void OnHeightAndWeight();
-  // "Valid Calibration": the calibration dialog with the catheter width (mode 37) or the
-  // calibration manager's size (38, 39); then the calibration elements go.
-  void OnValidCalibration();
-  // The dialog with a measured size in pixels; on OK the pixel size goes to the active
-  // image or the whole study. The working mode returns to 0 whatever the outcome.
-  bool RunCalibrationDialog(float measured);
-  // The last pixel size the calibration dialog gave (the dialog offers it again).
-  static float GetLastCalibration();
 
  protected:
   afx_msg void OnUpdateStenosisAnalysis(CCmdUI* pCmdUI);
