@@ -393,10 +393,18 @@ TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
   EXPECT_EQ(mode(), 30);
   Command(ID_DEFINE_STENOSIS_CONTOUR);
   EXPECT_EQ(mode(), 0);
+  // The wall edits apply to a stenosis shown on the image (the view's button state).
+  CViewerImage* image = Pane(0, 0)->GetActiveImage(true);
+  ASSERT_NE(image, nullptr);
+  Command(ID_EXCLUDE_CONTOUR_AREA);
+  EXPECT_EQ(mode(), 0) << "no stenosis shown";
+  image->GetQCAParam().state = 2;
+  image->GetQCAParam().contourFrame = image->GetCurrentFrame();
   Command(ID_EXCLUDE_CONTOUR_AREA);
   EXPECT_EQ(mode(), 32);
   Command(ID_EXCLUDE_CONTOUR_AREA);
   EXPECT_EQ(mode(), 0);
+  image->GetQCAParam().Reset();
   // Ejection fraction leaves the stenosis mode; stenosis leaves the ventriculography modes.
   Command(ID_DEFINE_STENOSIS_CONTOUR);
   Command(ID_CARDIO_EJECTION_FRACTION);
@@ -429,10 +437,13 @@ TEST_F(Shell, CardiacCommandsSwitchTheInteractionModesAndFollowTheSeries) {
   // 31 on the active image and gives it up when pressed again.
   EXPECT_FALSE(Update(ID_STENOSIS_RESET).enabled);
   app.SetInteractionMode(0);
+  image->GetQCAParam().state = 2;
+  image->GetQCAParam().contourFrame = image->GetCurrentFrame();
   Command(ID_ADD_CONTOUR_POINT);
   EXPECT_EQ(mode(), 31);
   Command(ID_ADD_CONTOUR_POINT);
   EXPECT_EQ(mode(), 0);
+  image->GetQCAParam().Reset();
   serie->SetModality(nsModality::CT);
 }
 
