@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr UINT ID_CONTRAST_SLIDER = 16082, ID_CONTRAST_TEXT = 16083;
+constexpr UINT ID_CONTRAST_TEXT = 16083;
 constexpr UINT ID_WINDOW_WIDTH_TEXT = 16254, ID_WINDOW_CENTRE_TEXT = 16255;
-constexpr UINT ID_RED_SLIDER = 16271, ID_BLUE_SLIDER = 16273, ID_RED_LABEL = 16274, ID_BLUE_LABEL = 16276,
+constexpr UINT ID_RED_LABEL = 16274, ID_BLUE_LABEL = 16276,
                ID_RED_TEXT = 16277, ID_BLUE_TEXT = 16279;
 constexpr UINT ID_CINE_RATE_TEXT = 1071;
 
@@ -200,11 +200,11 @@ bool CVARNViewerView::UpdateSliderOrText(CCmdUI* pCmdUI) {
     default:
       break;
   }
-  if (id >= ID_RED_SLIDER && id <= ID_BLUE_SLIDER) {
+  if (id >= ID_RED_LEVEL_SLIDER && id <= ID_BLUE_LEVEL_SLIDER) {
     bar->o_EnableSlider(nId, colour ? 1 : 0);
     if (colour) {
-      const int level = id == ID_RED_SLIDER ? state->GetRedLevel()
-                        : id == ID_BLUE_SLIDER ? state->GetBlueLevel()
+      const int level = id == ID_RED_LEVEL_SLIDER ? state->GetRedLevel()
+                        : id == ID_BLUE_LEVEL_SLIDER ? state->GetBlueLevel()
                                                : state->GetGreenLevel();
       bar->o_SetValueSlider(nId, level);
     }

@@ -779,7 +779,14 @@ TEST(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThum
   ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
   // The tree shows the folder, the patient, the study and the series, one row of 20
   // pixels each from the top of the bar; the series is the fourth row.
-  ASSERT_TRUE(WaitFor([&] { return DarkPixels(x.Screen(), 4, 62, 270, 84) > 20; }, 60)) << "no series row";
+  // The tree's empty lower part gives its background.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QImage s = x.Screen();
+        return InkPixels(s, 4, 62, 270, 84, s.pixel(4, 300)) > 20;
+      },
+      60))
+      << "no series row";
   x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_before.png"));
   x.Click(110, 73, 2);
   QImage screen;

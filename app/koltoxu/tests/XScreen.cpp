@@ -101,6 +101,8 @@ void XScreen::MovePointer(int x, int y) {
 void XScreen::Button(unsigned button, bool press) {
   XTestFakeButtonEvent(D(m_display), button, press ? True : False, CurrentTime);
   XFlush(D(m_display));
+}
+
 namespace {
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace

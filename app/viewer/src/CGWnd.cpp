@@ -242,10 +242,9 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
   m_pFedImage = image;
 
-  // Graphic elements: the image's managers, its calibration and cardiac elements, then the
-  // cell's own.
+  // Graphic elements: the image's managers (its calibration elements among them), its
+  // cardiac elements, then the cell's own.
   GE_ManagerArray managers = image->GetAllGEManagers();
-  managers.AddManager(ShareManager(image->GetCalibManager()));
   if (image->GetQCAParam().state > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
   managers.AddManager(m_pCell->GetGEManager());
   ge->SetGEMs(managers);
