@@ -321,8 +321,6 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(1384, OnUpdateEditStenosisContour)
   ON_UPDATE_COMMAND_UI(1385, OnUpdateVGContourEdition)
   ON_UPDATE_COMMAND_UI(1736, OnUpdateActiveImageCommand)
-  ON_UPDATE_COMMAND_UI(16045, OnUpdateCareExport)
-  ON_UPDATE_COMMAND_UI(16177, OnUpdateHeightAndWeight)
   // ---- end of cardiac analyses ----
   // ---- toolbar and command state ----
   ON_UPDATE_COMMAND_UI(ID_ZOOM_MODE, OnUpdateCommandState)

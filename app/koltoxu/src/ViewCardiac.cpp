@@ -228,9 +228,3 @@ void CVARNViewerView::OnUpdateActiveImageCommand(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(0);
 }
 
-void CVARNViewerView::OnUpdateCareExport(CCmdUI* pCmdUI) {
-  CVARNViewerApp* app = GetViewerApp();
-  pCmdUI->Enable(app && app->IsCareExportEnabled());
-}
-
-void CVARNViewerView::OnUpdateHeightAndWeight(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

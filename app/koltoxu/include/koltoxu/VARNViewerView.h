@@ -665,8 +665,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateEditStenosisContour(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVGContourEdition(CCmdUI* pCmdUI);
   afx_msg void OnUpdateActiveImageCommand(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateCareExport(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateHeightAndWeight(CCmdUI* pCmdUI);
 
  private:
   // The active image for a cardiac command (loaded, not being reloaded) and its series.
