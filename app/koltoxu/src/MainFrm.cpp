@@ -41,6 +41,7 @@
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
+#include <user/commdlg.h>
 #include <user/controls.h>
 
 #include <libintl.h>
@@ -374,6 +375,8 @@ void CMainFrame::CreateTreeBar() {
     KxDiagnostic("KOLTOXU: the DICOMDIR tree bar cannot be created\n");
     return;
   }
+  // "Load DICOMDIR" asks for the folder with the folder browser.
+  bar->m_chooseFolder = [this] { return KxChooseFolder(m_hWnd, Tr("Please, select the root directory")); };
   bar->EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(bar.get(), AFX_IDW_DOCKBAR_LEFT);
   m_pTreeBar = std::move(bar);

@@ -399,6 +399,24 @@ COLORREF FromQColor(const QColor& c) {
 }  // namespace
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, false); }
+
+DWORD KxSetCommDlgError(DWORD error);
+
+std::string KxChooseFolder(HWND owner, LPCSTR title, const std::string& start) {
+  KxSetCommDlgError(0);
+  if (!kxdlg::EnsureWidgetApplication()) {
+    KxSetCommDlgError(CDERR_DIALOGFAILURE);
+    return {};
+  }
+  QFileDialog dlg(kxdlg::ParentWidgetOf(owner), kxdlg::ToQt(title ? title : ""));
+  dlg.setObjectName("KxFolderDialog");
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setOption(QFileDialog::ShowDirsOnly, true);
+  dlg.setFileMode(QFileDialog::Directory);
+  if (!start.empty()) dlg.setDirectory(kxdlg::ToQt(start));
+  if (kxdlg::RunQtDialog(&dlg, owner) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return kxdlg::FromQt(dlg.selectedFiles().front());
+}
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, true); }
 
 DWORD CommDlgExtendedError() { return t_error; }

@@ -317,6 +317,9 @@ using PRINTDLG = PRINTDLGA;
 // printer contexts: PD_RETURNDC and PD_RETURNIC leave hDC null.
 BOOL PrintDlgA(LPPRINTDLGA pd);
 
+// The folder browser: a folder of the file system chosen by the user ("" when cancelled).
+std::string KxChooseFolder(HWND owner, LPCSTR title, const std::string& start = {});
+
 // ---- print jobs -------------------------------------------------------------------------
 // The drawing layer has no printer contexts: a view draws each page into a 32-bit
 // top-down page bitmap of the size KxOpenPrintJob answers (96 pixels per inch, the paper
