@@ -6,7 +6,7 @@ if(TARGET KOLTOXU AND TARGET kx_testsupport)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   kx_bench(bench_koltoxu_start ${CMAKE_CURRENT_SOURCE_DIR}/koltoxu_start.cpp
            ${CMAKE_SOURCE_DIR}/app/koltoxu/tests/XScreen.cpp
-           DEPS kx_testsupport X11::X11 Qt6::Gui platform_win32)
+           DEPS kx_testsupport X11::X11 X11::Xtst Qt6::Gui platform_win32)
   target_include_directories(bench_koltoxu_start PRIVATE ${CMAKE_SOURCE_DIR}/app/koltoxu/tests)
   target_compile_definitions(bench_koltoxu_start PRIVATE KX_KOLTOXU="$<TARGET_FILE:KOLTOXU>"
     KX_LANGUAGES_DIR="${CMAKE_BINARY_DIR}/Languages")

@@ -48,6 +48,7 @@
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
+#include <user/commdlg.h>
 #include <user/controls.h>
 
 #include <libintl.h>

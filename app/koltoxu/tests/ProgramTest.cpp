@@ -705,14 +705,15 @@ bool ToolbarPaintedOnOneMonitor(const QImage& screen) {
   return hits * 4 > total;
 }
 
-// Opens the File menu with Alt+F and takes its "Open..." entry by its mnemonic; in the file
-// dialog that comes, the path is typed and Return pressed.
+// Opens the File menu with Alt then F (the menu bar lies above the monitor with the
+// caption) and takes its "Open..." entry by its mnemonic; in the file dialog that comes,
+// the path is typed and Return pressed. The dialog is left as a picture.
 void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::string& shot) {
   // A click in the empty view gives the frame the keyboard.
   x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
-  x.Key("f", {"Alt_L"});
+  x.Key("Alt_L");
+  x.Key("f");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  x.Screen().save(QString::fromStdString(OutputDir() + "/" + shot + "_menu.png"));
   x.Key("o");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   x.Screen().save(QString::fromStdString(OutputDir() + "/" + shot + "_dialog.png"));
@@ -750,6 +751,106 @@ TEST(ProgramMenus, OpensADicomFileByTheFileMenuAndItsFileDialog) {
 }  // namespace
 
 namespace {
+
+// Opened by the File menu with the link file of a folder study (a 12-slice CT series
+// written with dump2dcm, read from the folder the series link file names), the program
+// fills its stored 2 x 2 grid.
+TEST(ProgramMenus, OpensAFolderStudyByTheFileMenu) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const int count = 12;
+  const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 256);
+  ASSERT_EQ(static_cast<int>(files.size()), count);
+  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
+                     setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ct%03d", i);
+    link += "[" + std::to_string(i) + "]\nUID=" + name + "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+    fs::rename(files[i], setUp.data + "/patients/sub/" + name + ".dicom");
+  }
+  kxtest::HttpServer::Answer answer;
+  answer.body = link;
+  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", answer}},
+                            setUp.data);
+  ASSERT_TRUE(server.Started());
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOCAL_SERVER", address}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  const std::string study = setUp.data + "/study.lnk";
+  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST^SERIES\nSN=" << address
+                       << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                          "StudyInstanceUID=1.2.826.0.1.3680043.9.7433.5.1000\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
+                          "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0="
+                       << count << "\nDICOM0=1\nDesc0=Folder\n";
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
+  OpenByTheFileMenu(x, study, "koltoxu_program_menu_open_folder_study");
+  QImage screen;
+  const bool filled = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 2, 2) == 4;
+      },
+      90);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_open_folder_study.png"));
+  EXPECT_TRUE(filled) << "the 2 x 2 grid did not fill";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+// Through the menus to a DICOMDIR: F6 hides the tree bar, File > "Explore a DicomDir"
+// brings it back, its "Load DICOMDIR" button asks for the folder (typed into the folder
+// browser), and a double click on the series shows it on the grid.
+TEST(ProgramMenus, OpensADicomDirByTheFileMenuAndTheTreeBarsLoadButton) {
+  ProgramSetUp setUp;
+  const std::string cd = setUp.data + "/cd";
+  fs::create_directories(cd);
+  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/CT1");
+  ASSERT_EQ(kxtest::RunProgram({"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "CT1"}), 0);
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  Started program(setUp.Env());
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
+  const auto barShown = [&] { return NonBlackShare(x.Screen(), 4, 100, 270, 500) > 0.8; };
+  ASSERT_TRUE(WaitFor(barShown, 30));
+  x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
+  x.Key("F6");
+  ASSERT_TRUE(WaitFor([&] { return !barShown(); }, 10)) << "F6 hides the tree bar";
+  x.Key("Alt_L");
+  x.Key("f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  x.Key("e");  // "&Explore a DicomDir"
+  ASSERT_TRUE(WaitFor(barShown, 10)) << "the menu brings the tree bar";
+  x.Click(30, 633);  // "Load DICOMDIR", the first button under the tree
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_dicomdir_folder_dialog.png"));
+  x.Type(cd);
+  x.Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return DarkPixels(x.Screen(), 4, 62, 270, 84) > 20; }, 30)) << "no series row";
+  x.Click(110, 73, 2);
+  QImage screen;
+  const bool shown = WaitFor(
+      [&] {
+        screen = x.Screen();
+        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
+      },
+      60);
+  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_dicomdir.png"));
+  EXPECT_TRUE(shown) << "the DICOMDIR's series is not on the grid";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
 
 // A DICOMDIR made by dcmmkdir over four CR images (pydicom's CT_small turned into CR by
 // dcmodify), given on the command line: a double click on its series in the tree bar shows
