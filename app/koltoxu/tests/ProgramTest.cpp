@@ -300,6 +300,9 @@ int InkPixels(const QImage& screen, int left, int top, int right, int bottom, QR
       if (std::abs(qGray(screen.pixel(x, y)) - back) > 60) ++n;
   return n;
 }
+// The tree bar at the left of a one-monitor screen shows its fourth row (the series):
+// texts and icons against the background of the tree's empty lower part.
+bool SeriesRowShown(const QImage& screen) { return InkPixels(screen, 4, 62, 270, 84, screen.pixel(4, 300)) > 20; }
 
 // "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, whose tree then
 // shows the folder and its patient at the left of the viewer area. Opened with a file
@@ -837,7 +840,7 @@ TEST(ProgramMenus, OpensADicomDirByTheFileMenuAndTheTreeBarsLoadButton) {
   x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_dicomdir_folder_dialog.png"));
   x.Type(cd);
   x.Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return DarkPixels(x.Screen(), 4, 62, 270, 84) > 20; }, 30)) << "no series row";
+  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x.Screen()); }, 30)) << "no series row";
   x.Click(110, 73, 2);
   QImage screen;
   const bool shown = WaitFor(
@@ -880,14 +883,7 @@ TEST(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThum
   ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
   // The tree shows the folder, the patient, the study and the series, one row of 20
   // pixels each from the top of the bar; the series is the fourth row.
-  // The tree's empty lower part gives its background.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const QImage s = x.Screen();
-        return InkPixels(s, 4, 62, 270, 84, s.pixel(4, 300)) > 20;
-      },
-      60))
-      << "no series row";
+  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x.Screen()); }, 60)) << "no series row";
   x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_before.png"));
   x.Click(110, 73, 2);
   QImage screen;

@@ -427,8 +427,6 @@ ITEMIDLIST* SHBrowseForFolderA(LPBROWSEINFOA info) {
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, false); }
 
-DWORD KxSetCommDlgError(DWORD error);
-
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return RunFileDialog(ofn, true); }
 
 DWORD CommDlgExtendedError() { return t_error; }
