@@ -109,14 +109,6 @@ DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned l
   return built;
 }
 
-bool HasOverlayGroup(DcmDataset* ds) {
-  for (unsigned long i = 0; i < ds->card(); ++i) {
-    const Uint16 g = ds->getElement(i)->getTag().getGroup();
-    if (g >= 0x6000 && g <= 0x60FF) return true;
-  }
-  return false;
-}
-
 int SampleBytes(const DiPixel* pixels) {
   switch (pixels->getRepresentation()) {
     case EPR_Uint8: return 1;
@@ -406,7 +398,7 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   if (ds->findAndGetUint16(DCM_SamplesPerPixel, spp).good() && spp != 1) return nullptr;
   if (rows == 0 || cols == 0 || sign > 1 || stored == 0 || high >= allocated || stored > high + 1) return nullptr;
   if (!((allocated == 8 && stored <= 8) || (allocated == 16 && stored <= 16))) return nullptr;
-  if (HasOverlayGroup(ds)) return nullptr;
+  if (HasOverlayGroups(ds)) return nullptr;
   DcmElement* element = nullptr;
   if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element) return nullptr;
   auto* px = dynamic_cast<DcmPixelData*>(element);
@@ -522,7 +514,7 @@ DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, O
   const bool palette = spp == 1 && pi == "PALETTE COLOR";
   if (!palette && spp != 3) return nullptr;
   if (spp == 3 && (ds->findAndGetUint16(DCM_PlanarConfiguration, planar).bad() || planar > 1)) return nullptr;
-  if (HasOverlayGroup(ds)) return nullptr;
+  if (HasOverlayGroups(ds)) return nullptr;
   DcmElement* element = nullptr;
   if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element) return nullptr;
   auto* px = dynamic_cast<DcmPixelData*>(element);
