@@ -491,16 +491,18 @@ TEST_P(Loading, OneJpegFrameIsDecodedAlone) {
     EXPECT_EQ(OurPlane(img, 0, p, whole.planeSamples * whole.bytesPerSample, false), whole.Plane(0, p)) << "plane " << p;
 }
 
-// Built images made on several threads at once (as the viewer's download workers load) hold
-// the same samples as one made alone.
-TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
+// Images made on several threads at once (as the viewer's download workers load) hold the
+// same samples as one made alone: whole images built by frames, and frame-wise images whose
+// JPEG frame answers the colour-model question.
+TEST_P(Loading, ImagesOnSeveralThreadsAreTheSame) {
   CDICOMImage::SetNewMultiFrame(false);
   const std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
-                                          Sample("SC_rgb_rle_2frame.dcm")};
-  auto samples = [](const std::string& path) {
+                                          Sample("SC_rgb_rle_2frame.dcm"), Sample("SC_rgb_jpeg_dcmtk.dcm"),
+                                          GreyFrames("dcmcjpeg", "+e1")};
+  auto samples = [](const std::string& path, bool frameWise) {
     CDICOMImage img;
     std::vector<unsigned char> out;
-    if (img.o_bLoadDICOM(path.c_str(), false) != 1) return out;
+    if (img.o_bLoadDICOM(path.c_str(), frameWise) != 1) return out;
     const bool grey = img.o_bIsMonochrome();
     const size_t plane = static_cast<size_t>(img.GetWidth()) * img.GetHeight() * (grey ? 2 : 1);
     for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
@@ -510,22 +512,27 @@ TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
       }
     return out;
   };
+  const size_t n = files.size() * 2;  // each file whole and frame-wise
   std::vector<std::vector<unsigned char>> alone;
-  for (const std::string& path : files) {
-    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
-    alone.push_back(samples(path));
-    ASSERT_FALSE(alone.back().empty()) << path;
+  for (size_t k = 0; k < n; ++k) {
+    ASSERT_FALSE(files[k / 2].empty()) << "a DCMTK tool failed";
+    alone.push_back(samples(files[k / 2], k % 2 == 1));
+    ASSERT_FALSE(alone.back().empty()) << files[k / 2];
   }
-  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(files.size()));
+  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(n));
   std::vector<std::thread> threads;
   for (size_t t = 0; t < seen.size(); ++t)
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 3; ++round)
-        for (size_t i = 0; i < files.size(); ++i) seen[t][(i + t) % files.size()] = samples(files[(i + t) % files.size()]);
+      for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < n; ++i) {
+          const size_t k = (i + t) % n;
+          seen[t][k] = samples(files[k / 2], k % 2 == 1);
+        }
     });
   for (std::thread& thread : threads) thread.join();
   for (size_t t = 0; t < seen.size(); ++t)
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << files[i] << ", thread " << t;
+    for (size_t k = 0; k < n; ++k)
+      EXPECT_EQ(seen[t][k], alone[k]) << files[k / 2] << (k % 2 ? " frame-wise" : " whole") << ", thread " << t;
 }
 
 // Making a built image (a copy holding one frame of an image of several) does not show the
