@@ -703,6 +703,43 @@ TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
   }
 }
 
+// 8-bit grey of an odd sample count over every frame (3 frames of 17 x 21) carries a padding
+// byte that the toolkit counts as a sample: a whole image's range takes it in as the toolkit's
+// does (values all above the padding's), native and RLE.
+TEST_P(Loading, WholeGreyOfAnOddByteCountKeepsTheToolkitsRange) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const int frames = 3, rows = 17, cols = 21;
+  std::string pixels;
+  for (int i = 0; i < frames * rows * cols; ++i) pixels.push_back(static_cast<char>(10 + i % 90));
+  dir_.Write("odd8.raw", pixels);
+  dir_.Write("odd8.dump",
+             "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.2]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.11.1]\n"
+             "(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [MONOCHROME2]\n(0028,0008) IS [3]\n"
+             "(0028,0010) US 17\n(0028,0011) US 21\n(0028,0100) US 8\n(0028,0101) US 8\n(0028,0102) US 7\n"
+             "(0028,0103) US 1\n(7fe0,0010) OB =" +
+                 dir_.File("odd8.raw") + "\n");
+  const std::string plain = dir_.File("odd8.dcm"), rle = dir_.File("odd8_rle.dcm");
+  ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File("odd8.dump"), plain}), 0);
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0);
+  for (const std::string& path : {plain, rle}) {
+    SCOPED_TRACE(path);
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    EXPECT_EQ(img.o_pGetDicomImage()->getInterData()->getRepresentation(), ref.pixels->getRepresentation());
+    double low = 0, high = 0, refLow = 0, refHigh = 0;
+    for (int mode : {0, 1}) {
+      EXPECT_EQ(img.o_pGetDicomImage()->getMinMaxValues(low, high, mode),
+                ref.image->getMinMaxValues(refLow, refHigh, mode));
+      EXPECT_EQ(low, refLow) << "mode " << mode;
+      EXPECT_EQ(high, refHigh) << "mode " << mode;
+    }
+    for (int f = 0; f < frames; ++f)
+      ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
+  }
+}
+
 // Loaded images hold no file open, in either mode, whatever their form (a viewer holding a
 // long series would otherwise run out of file handles); a whole single-frame image keeps no
 // copy of its samples in the dataset, which reads them again from the file when asked.
