@@ -14,6 +14,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
@@ -698,6 +700,25 @@ TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
           EXPECT_EQ(high, refHigh) << "mode " << mode;
         }
         EXPECT_EQ(img.o_pGetDicomImage()->getFrameCount(), 1u);
+        // Neither the file's samples nor (RLE) the encoded fragment stay in memory once built:
+        // they are read again from the file when asked for.
+        if (GetParam() && form.allocated == 16) {
+          DcmElement* element = nullptr;
+          ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, element).good());
+          auto* px = static_cast<DcmPixelData*>(element);
+          DcmPixelSequence* seq = nullptr;
+          const E_TransferSyntax xfer = img.o_pGetDcmFileFormat()->getDataset()->getOriginalXfer();
+          if (path == rle) {
+            ASSERT_TRUE(px->getEncapsulatedRepresentation(xfer, nullptr, seq).good());
+            ASSERT_EQ(seq->card(), 2u);
+            DcmPixelItem* fragment = nullptr;
+            ASSERT_TRUE(seq->getItem(fragment, 1).good());
+            EXPECT_FALSE(fragment->valueLoaded());
+            EXPECT_FALSE(px->hasRepresentation(EXS_LittleEndianExplicit));
+          } else {
+            EXPECT_FALSE(px->valueLoaded());
+          }
+        }
         ASSERT_EQ(OurPlane(img, 0, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(0, 0));
       }
   }
