@@ -406,7 +406,11 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
     if (CGLUT::IsNewDrawing() && !colour) flags |= ibdcm::IB_CIF_UsePresentationState;
     const ibdcm::E_VarnTransferSyntax xfer = ibdcm::FromToolkitXfer(ds->getOriginalXfer());
     OFCondition st;
-    m_pDicomImage = ibdcm::CreateImage(file, xfer, flags, m_ulFirstFrameLoaded, m_nFrameCount > 1 ? 1 : 0, &st);
+    // A single-frame grey image is built straight into its final samples where its form allows
+    // (the file's samples are not held beside them); else the toolkit's image as before.
+    if (m_nFrameCount <= 1) m_pDicomImage = ibdcm::CreateWholeImageByFrames(file, flags, &st);
+    if (!m_pDicomImage)
+      m_pDicomImage = ibdcm::CreateImage(file, xfer, flags, m_ulFirstFrameLoaded, m_nFrameCount > 1 ? 1 : 0, &st);
     if (!m_pDicomImage) {
       file = nullptr;  // taken over and released
       m_strLoadError = std::string("the toolkit cannot decode the image: ") + st.text();

@@ -583,6 +583,14 @@ class QuickDataset : public DcmDataset {
 }  // namespace
 
 DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
+
+bool HasOverlayGroups(DcmItem* data) {
+  for (unsigned long i = 0; data && i < data->card(); ++i) {
+    const Uint16 g = data->getElement(i)->getTag().getGroup();
+    if (g >= 0x6000 && g <= 0x60FF) return true;
+  }
+  return false;
+}
 DcmDataset* NewDataset() { return new QuickDataset(); }
 
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
@@ -646,8 +654,10 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
       if (DcmPixelData* pixels = dynamic_cast<DcmPixelData*>(element); pixels && wholeRle)
         pixels->removeAllButOriginalRepresentations();
       // The value read for the image goes when the file can give it again (a detached value
-      // is already gone); a value read with the dataset stays, as with a partial read.
-      else if (element && nativeAll)
+      // is already gone); a value read with the dataset stays, as with a partial read. An
+      // overlay plane embedded in the pixels points into the value: with overlay groups the
+      // value stays (as the toolkit's overlay set-up keeps it after a partial read).
+      else if (element && nativeAll && !HasOverlayGroups(data))
         element->compact();
     }
   }

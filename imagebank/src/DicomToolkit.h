@@ -89,6 +89,8 @@ std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 DcmFileFormat* NewFileFormat();
 // An empty dataset with the same search.
 DcmDataset* NewDataset();
+// True when the item holds an element of an overlay group (6000 to 60FF).
+bool HasOverlayGroups(DcmItem* data);
 
 // Creates a toolkit image of `object` (a file format or a bare dataset). Frames are read and
 // decoded one by one into the image (partial access): with frame count 1 only that frame,

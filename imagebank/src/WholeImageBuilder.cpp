@@ -109,10 +109,19 @@ DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned l
   return built;
 }
 
-bool HasOverlayGroup(DcmDataset* ds) {
-  for (unsigned long i = 0; i < ds->card(); ++i) {
-    const Uint16 g = ds->getElement(i)->getTag().getGroup();
-    if (g >= 0x6000 && g <= 0x60FF) return true;
+// The smallest single frame built into its samples (a 512 x 512 frame of 8 bits and more).
+constexpr unsigned long kSingleFrameBuildBytes = 256 * 1024;
+
+// Whether the Pixel Data's value (native) or any of its fragments (encapsulated) is left in the
+// file, to be read when asked for.
+bool SamplesOnFile(DcmDataset* ds, DcmPixelData* px) {
+  const E_TransferSyntax xfer = ds->getOriginalXfer();
+  DcmPixelSequence* seq = nullptr;
+  if (!DcmXfer(xfer).isEncapsulated()) return !px->valueLoaded();
+  if (px->getEncapsulatedRepresentation(xfer, nullptr, seq).bad() || !seq) return false;
+  for (unsigned long i = 0; i < seq->card(); ++i) {
+    DcmPixelItem* item = nullptr;
+    if (seq->getItem(item, i).good() && item && !item->valueLoaded()) return true;
   }
   return false;
 }
@@ -131,17 +140,28 @@ int SampleBytes(const DiPixel* pixels) {
 // again from the file.
 class FrameReader {
  public:
+  // The frame buffer is made when a frame is first read into it (frames read straight into
+  // their final samples need none).
   FrameReader(DcmDataset* ds, DcmPixelData* px, unsigned long frameBytes)
-      : m_ds(ds), m_px(px), m_buffer(frameBytes + (frameBytes & 1)), m_bytes(frameBytes) {
+      : m_ds(ds), m_px(px), m_bytes(frameBytes) {
     DcmPixelSequence* seq = nullptr;
     const E_TransferSyntax xfer = ds->getOriginalXfer();
     if (DcmXfer(xfer).isEncapsulated() && px->getEncapsulatedRepresentation(xfer, nullptr, seq).good()) m_seq = seq;
   }
-  bool Read(unsigned long frame, OFString& model) {
+  // Reads `frame` into the reader's buffer, or into `into` (of the frame's even size in bytes).
+  bool Read(unsigned long frame, OFString& model, Uint8* into = nullptr) {
     model.clear();
+    if (!into) {
+      try {
+        m_buffer.resize(m_bytes + (m_bytes & 1));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      into = m_buffer.data();
+    }
     const Uint32 before = m_fragment;
-    if (m_px->getUncompressedFrame(m_ds, static_cast<Uint32>(frame), m_fragment, m_buffer.data(),
-                                   static_cast<Uint32>(m_buffer.size()), model, &m_cache)
+    if (m_px->getUncompressedFrame(m_ds, static_cast<Uint32>(frame), m_fragment, into,
+                                   static_cast<Uint32>(m_bytes + (m_bytes & 1)), model, &m_cache)
             .bad())
       return false;
     if (m_seq && before != 0)
@@ -262,22 +282,15 @@ struct GreyRange : DiMonoPixelTemplate<T> {
   }
 };
 
-// The built image of a dataset copy whose one frame holds `low` and `high` (the rest `low`):
-// the toolkit gives it the type and the range of those two values, with room for every frame.
-BuiltImage* GreyImage(DcmDataset* ds, const GreyForm& form, bool words, unsigned long pixels, unsigned long frames,
-                      Sint32 low, Sint32 high, DcmFileFormat* file) {
-  std::vector<Uint8> frame;
-  try {
-    frame.resize(pixels * (words ? 2 : 1));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  for (unsigned long i = 0; i < pixels; ++i) {
-    const Uint32 raw = form.Raw(i == 1 ? high : low);
-    if (words) reinterpret_cast<Uint16*>(frame.data())[i] = static_cast<Uint16>(raw);
-    else frame[i] = static_cast<Uint8>(raw);
-  }
-  DcmDataset* built = HeaderWithPixels(ds, frame.data(), frame.size(), words);
+// The built image of a dataset copy whose Pixel Data holds `low` and `high` alone: the toolkit
+// gives it the type and the range of those two values, with room for every frame (the rest
+// padded), and no frame of samples is made beside it.
+BuiltImage* GreyImage(DcmDataset* ds, const GreyForm& form, bool words, unsigned long frames, Sint32 low, Sint32 high,
+                      DcmFileFormat* file) {
+  Uint16 two[2] = {static_cast<Uint16>(form.Raw(low)), static_cast<Uint16>(form.Raw(high))};
+  Uint8 twoBytes[2] = {static_cast<Uint8>(two[0]), static_cast<Uint8>(two[1])};
+  DcmDataset* built = words ? HeaderWithPixels(ds, reinterpret_cast<const Uint8*>(two), sizeof two, true)
+                            : HeaderWithPixels(ds, twoBytes, sizeof twoBytes);
   if (!built) return nullptr;
   BuiltImage* image = nullptr;
   {
@@ -346,17 +359,25 @@ unsigned long ConvertGreyWords(const Uint16* in, Uint16* out, unsigned long n, c
 #endif
 
 // Decodes every frame into the image's samples of type T; the range of every frame's values.
+// 16-bit stored values bound for 16-bit samples are read straight into the samples and
+// converted where they lie; others pass through the reader's one-frame buffer. Frame 0 must
+// decode to a grey model.
 template <typename T>
 bool FillGrey(FrameReader& reader, const GreyForm& form, bool words, DiPixel* pixel, unsigned long frames,
               unsigned long pixels, Sint32& low, Sint32& high) {
   T* out = static_cast<T*>(pixel->getDataPtr());
-  low = form.Value(words ? reinterpret_cast<const Uint16*>(reader.Data())[0] : reader.Data()[0]);
-  high = low;
+  const bool inPlace = words && sizeof(T) == 2;
   OFString model;
   for (unsigned long f = 0; f < frames; ++f, out += pixels) {
-    if (f > 0 && !reader.Read(f, model)) return false;
+    if (!reader.Read(f, model, inPlace ? reinterpret_cast<Uint8*>(out) : nullptr)) return false;
+    if (f == 0) {
+      if (model != "MONOCHROME1" && model != "MONOCHROME2") return false;
+      const Uint8* first = inPlace ? reinterpret_cast<const Uint8*>(out) : reader.Data();
+      low = form.Value(words ? reinterpret_cast<const Uint16*>(first)[0] : first[0]);
+      high = low;
+    }
     if (words) {
-      const Uint16* in = reinterpret_cast<const Uint16*>(reader.Data());
+      const Uint16* in = inPlace ? reinterpret_cast<const Uint16*>(out) : reinterpret_cast<const Uint16*>(reader.Data());
       unsigned long done = 0;
 #ifdef __SSE2__
       if constexpr (sizeof(T) == 2) {
@@ -396,9 +417,11 @@ bool CopyGreyTo(const DiPixel* from, DiPixel* to, unsigned long count) {
 DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   DcmDataset* ds = file->getDataset();
   if (ibwave::NeedsWaveletDecode(file)) return nullptr;
+  // A file without Number of Frames holds one frame.
   Sint32 frames = 1;
   Uint16 rows = 0, cols = 0, spp = 1, allocated = 0, stored = 0, high = 0, sign = 0;
-  if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 2) return nullptr;
+  if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad()) frames = 1;
+  if (frames < 1) return nullptr;
   if (ds->findAndGetUint16(DCM_Rows, rows).bad() || ds->findAndGetUint16(DCM_Columns, cols).bad() ||
       ds->findAndGetUint16(DCM_BitsAllocated, allocated).bad() || ds->findAndGetUint16(DCM_BitsStored, stored).bad() ||
       ds->findAndGetUint16(DCM_HighBit, high).bad() || ds->findAndGetUint16(DCM_PixelRepresentation, sign).bad())
@@ -406,11 +429,18 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   if (ds->findAndGetUint16(DCM_SamplesPerPixel, spp).good() && spp != 1) return nullptr;
   if (rows == 0 || cols == 0 || sign > 1 || stored == 0 || high >= allocated || stored > high + 1) return nullptr;
   if (!((allocated == 8 && stored <= 8) || (allocated == 16 && stored <= 16))) return nullptr;
-  if (HasOverlayGroup(ds)) return nullptr;
+  if (HasOverlayGroups(ds)) return nullptr;
   DcmElement* element = nullptr;
   if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element) return nullptr;
   auto* px = dynamic_cast<DcmPixelData*>(element);
   if (!px) return nullptr;
+
+  // One frame is built only when its samples are large and still on file: the image then holds
+  // the only copy. Samples read with the dataset stay there anyway, and below some hundreds of
+  // KB the copy of the attributes and the second image set-up cost more than the samples saved
+  // (the toolkit's image of the file needs neither).
+  const unsigned long frameBytes = static_cast<unsigned long>(rows) * cols * (allocated / 8);
+  if (frames == 1 && (frameBytes < kSingleFrameBuildBytes || !SamplesOnFile(ds, px))) return nullptr;
 
   GreyForm form;
   form.shift = static_cast<unsigned>(high + 1 - stored);
@@ -420,21 +450,22 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   const bool words = allocated == 16;
   const unsigned long pixels = static_cast<unsigned long>(rows) * cols;
   const unsigned long count = pixels * static_cast<unsigned long>(frames);
+  // An odd count of 8-bit samples has a padding byte, which the toolkit counts as a sample (its
+  // range takes it in): such images stay the toolkit's.
+  if (count < 2 || (!words && (count & 1))) return nullptr;
   std::unique_ptr<FrameReader> reader;
   try {
     reader = std::make_unique<FrameReader>(ds, px, pixels * (words ? 2 : 1));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  OFString model;
-  if (!reader->Read(0, model) || (model != "MONOCHROME1" && model != "MONOCHROME2")) return nullptr;
 
   // The type the samples most likely take (wider than 8 bits when more are stored, signed
   // when the file is); the toolkit's image is made for it before the frames are decoded into it.
   const bool wide = stored > 8;
   const Sint32 guessLow = form.isSigned ? (wide ? -200 : -1) : 0;
   const Sint32 guessHigh = form.isSigned ? (wide ? 200 : 0) : (wide ? 256 : 1);
-  BuiltImage* image = GreyImage(ds, form, words, pixels, static_cast<unsigned long>(frames), guessLow, guessHigh, file);
+  BuiltImage* image = GreyImage(ds, form, words, static_cast<unsigned long>(frames), guessLow, guessHigh, file);
   if (!image) return nullptr;
   auto fail = [&](BuiltImage* which) -> DicomImage* {
     which->Disown();  // the file object stays the caller's
@@ -468,7 +499,7 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
   }
   // Another type after all (the frames' range fits 8 bits, or is unsigned after all): the
   // toolkit's image of the real range, the samples copied over.
-  BuiltImage* exact = GreyImage(ds, form, words, pixels, static_cast<unsigned long>(frames), low, highest, file);
+  BuiltImage* exact = GreyImage(ds, form, words, static_cast<unsigned long>(frames), low, highest, file);
   if (!exact) return fail(image);
   const DiPixel* samples = exact->getInterData();
   if (exact->getStatus() != EIS_Normal || !GreyTarget(samples, count)) {
@@ -522,7 +553,7 @@ DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, O
   const bool palette = spp == 1 && pi == "PALETTE COLOR";
   if (!palette && spp != 3) return nullptr;
   if (spp == 3 && (ds->findAndGetUint16(DCM_PlanarConfiguration, planar).bad() || planar > 1)) return nullptr;
-  if (HasOverlayGroup(ds)) return nullptr;
+  if (HasOverlayGroups(ds)) return nullptr;
   DcmElement* element = nullptr;
   if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element) return nullptr;
   auto* px = dynamic_cast<DcmPixelData*>(element);

@@ -14,6 +14,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
@@ -491,16 +493,18 @@ TEST_P(Loading, OneJpegFrameIsDecodedAlone) {
     EXPECT_EQ(OurPlane(img, 0, p, whole.planeSamples * whole.bytesPerSample, false), whole.Plane(0, p)) << "plane " << p;
 }
 
-// Built images made on several threads at once (as the viewer's download workers load) hold
-// the same samples as one made alone.
-TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
+// Images made on several threads at once (as the viewer's download workers load) hold the
+// same samples as one made alone: whole images built by frames, and frame-wise images whose
+// JPEG frame answers the colour-model question.
+TEST_P(Loading, ImagesOnSeveralThreadsAreTheSame) {
   CDICOMImage::SetNewMultiFrame(false);
   const std::vector<std::string> files = {GreyFrames(), GreyFrames("dcmcrle"), JpegTwoFrames(),
-                                          Sample("SC_rgb_rle_2frame.dcm")};
-  auto samples = [](const std::string& path) {
+                                          Sample("SC_rgb_rle_2frame.dcm"), Sample("SC_rgb_jpeg_dcmtk.dcm"),
+                                          GreyFrames("dcmcjpeg", "+e1")};
+  auto samples = [](const std::string& path, bool frameWise) {
     CDICOMImage img;
     std::vector<unsigned char> out;
-    if (img.o_bLoadDICOM(path.c_str(), false) != 1) return out;
+    if (img.o_bLoadDICOM(path.c_str(), frameWise) != 1) return out;
     const bool grey = img.o_bIsMonochrome();
     const size_t plane = static_cast<size_t>(img.GetWidth()) * img.GetHeight() * (grey ? 2 : 1);
     for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
@@ -510,22 +514,27 @@ TEST_P(Loading, BuiltImagesOnSeveralThreadsAreTheSame) {
       }
     return out;
   };
+  const size_t n = files.size() * 2;  // each file whole and frame-wise
   std::vector<std::vector<unsigned char>> alone;
-  for (const std::string& path : files) {
-    ASSERT_FALSE(path.empty()) << "a DCMTK tool failed";
-    alone.push_back(samples(path));
-    ASSERT_FALSE(alone.back().empty()) << path;
+  for (size_t k = 0; k < n; ++k) {
+    ASSERT_FALSE(files[k / 2].empty()) << "a DCMTK tool failed";
+    alone.push_back(samples(files[k / 2], k % 2 == 1));
+    ASSERT_FALSE(alone.back().empty()) << files[k / 2];
   }
-  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(files.size()));
+  std::vector<std::vector<std::vector<unsigned char>>> seen(4, std::vector<std::vector<unsigned char>>(n));
   std::vector<std::thread> threads;
   for (size_t t = 0; t < seen.size(); ++t)
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 3; ++round)
-        for (size_t i = 0; i < files.size(); ++i) seen[t][(i + t) % files.size()] = samples(files[(i + t) % files.size()]);
+      for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < n; ++i) {
+          const size_t k = (i + t) % n;
+          seen[t][k] = samples(files[k / 2], k % 2 == 1);
+        }
     });
   for (std::thread& thread : threads) thread.join();
   for (size_t t = 0; t < seen.size(); ++t)
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << files[i] << ", thread " << t;
+    for (size_t k = 0; k < n; ++k)
+      EXPECT_EQ(seen[t][k], alone[k]) << files[k / 2] << (k % 2 ? " frame-wise" : " whole") << ", thread " << t;
 }
 
 // Making a built image (a copy holding one frame of an image of several) does not show the
@@ -554,6 +563,29 @@ TEST(LoadingWarnings, BuiltImagesWarnOfNoPixelCountDifference) {
   EXPECT_NE(toolkit.find("pixel count differ"), std::string::npos) << toolkit;
 }
 
+// Forms of grey stored values the built images are checked with: 8 and 16 bits allocated,
+// masked and shifted below the High Bit, signed and unsigned, a signed file whose values are
+// all positive (unsigned samples), a 12-bit file whose values fit 8 bits (8-bit samples),
+// values growing past frame 0's range, MONOCHROME1.
+struct GreyStoredForm {
+  const char* name;
+  int allocated, stored, high, sign;
+  const char* photometric;
+  int (*value)(int frame, int i);  // stored value (before masking) of a pixel
+};
+const GreyStoredForm kGreyForms[] = {
+    {"u16_12", 16, 12, 11, 0, "MONOCHROME2", [](int f, int i) { return (i * 13 + f * 700) % 4096; }},
+    {"s16_12_high", 16, 12, 13, 1, "MONOCHROME2",
+     [](int f, int i) { return (((i * 29 + f * 911) % 4096) << 2) | 0x8001; }},  // bits outside the value set
+    {"s16_positive", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return 300 + (i * 7 + f) % 2000; }},
+    {"u16_small", 16, 12, 11, 0, "MONOCHROME1", [](int f, int i) { return (i + f * 50) % 200; }},
+    {"u16_growing", 16, 16, 15, 0, "MONOCHROME2", [](int f, int i) { return f == 0 ? i % 100 : (i * 97 + f) % 60000; }},
+    {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
+    {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
+    {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
+    {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
+};
+
 // Whole-image grey multi-frame built frame by frame (display-LUT path): the samples, their
 // type and the image's range are the toolkit's whole-element rendering for each form of
 // stored value: 8 and 16 bits allocated, masked and shifted below the High Bit, signed and
@@ -565,24 +597,8 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   // 357 pixels: eight at a time and the rest; an odd byte count for one 8-bit frame (padded),
   // an even one for every frame (as the toolkit counts a padding byte as a pixel).
   const int frames = 4, rows = 17, cols = 21;
-  struct Form {
-    const char* name;
-    int allocated, stored, high, sign;
-    const char* photometric;
-    int (*value)(int frame, int i);  // stored value (before masking) of a pixel
-  };
-  const Form forms[] = {
-      {"u16_12", 16, 12, 11, 0, "MONOCHROME2", [](int f, int i) { return (i * 13 + f * 700) % 4096; }},
-      {"s16_12_high", 16, 12, 13, 1, "MONOCHROME2",
-       [](int f, int i) { return (((i * 29 + f * 911) % 4096) << 2) | 0x8001; }},  // bits outside the value set
-      {"s16_positive", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return 300 + (i * 7 + f) % 2000; }},
-      {"u16_small", 16, 12, 11, 0, "MONOCHROME1", [](int f, int i) { return (i + f * 50) % 200; }},
-      {"u16_growing", 16, 16, 15, 0, "MONOCHROME2", [](int f, int i) { return f == 0 ? i % 100 : (i * 97 + f) % 60000; }},
-      {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
-      {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
-      {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
-      {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
-  };
+  using Form = GreyStoredForm;
+  const auto& forms = kGreyForms;
   for (const Form& form : forms) {
     std::string pixels;
     for (int f = 0; f < frames; ++f)
@@ -629,6 +645,119 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
       for (int f = 0; f < frames; ++f)
         ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
     }
+  }
+}
+
+// A large single-frame grey image (no Number of Frames; native and RLE) on the display-LUT path
+// is built straight into its samples in either loading mode, from no copy of the file's samples
+// (small ones, as pydicom's, keep the toolkit's image of the file: see LoadedImagesKeepNoFileOpen);
+// the samples, their type and the range are the toolkit's whole-element rendering (the old
+// drawing path keeps the toolkit's image of the file).
+TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
+  // Above the smallest frame built (256 KB); eight at a time and the rest; an odd byte count at
+  // 8 bits.
+  const int rows = 513, cols = 521;
+  for (const GreyStoredForm& form : kGreyForms) {
+    std::string pixels;
+    for (int i = 0; i < rows * cols; ++i) {
+      const int v = form.value(0, i);
+      pixels.push_back(static_cast<char>(v & 0xff));
+      if (form.allocated == 16) pixels.push_back(static_cast<char>((v >> 8) & 0xff));
+    }
+    const std::string name = std::string("one_") + form.name;
+    dir_.Write(name + ".raw", pixels);
+    dir_.Write(name + ".dump",
+               "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.10." +
+                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [" +
+                   form.photometric + "]\n(0028,0010) US " + std::to_string(rows) + "\n(0028,0011) US " +
+                   std::to_string(cols) + "\n(0028,0100) US " + std::to_string(form.allocated) +
+                   "\n(0028,0101) US " + std::to_string(form.stored) + "\n(0028,0102) US " +
+                   std::to_string(form.high) + "\n(0028,0103) US " + std::to_string(form.sign) + "\n(7fe0,0010) " +
+                   (form.allocated == 16 ? "OW" : "OB") + " =" + dir_.File(name + ".raw") + "\n");
+    const std::string plain = dir_.File(name + ".dcm"), rle = dir_.File(name + "_rle.dcm");
+    ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), plain}), 0) << name;
+    ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0) << name;
+    for (const std::string& path : {plain, rle})
+      for (bool viewer : {false, true}) {
+        SCOPED_TRACE(path + (viewer ? " (viewer mode)" : " (whole-image mode)"));
+        CDICOMImage::SetNewMultiFrame(viewer);
+        CDICOMImage img;
+        ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), viewer), 1) << img.GetLoadError();
+        Reference ref(path);
+        ASSERT_NE(ref.pixels, nullptr);
+        const DiPixel* ours = img.o_pGetDicomImage()->getInterData();
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(ours->getRepresentation(), ref.pixels->getRepresentation());
+        // Built from no frame of samples; 8-bit samples of an odd count (a padding byte the
+        // toolkit counts as a sample, here below the range of s8_positive) stay the toolkit's.
+        if (GetParam() && form.allocated == 16) EXPECT_LE(ours->getInputCount(), 2u);
+        else EXPECT_EQ(ours->getInputCount(), ref.pixels->getInputCount());
+        double low = 0, high = 0, refLow = 0, refHigh = 0;
+        for (int mode : {0, 1}) {
+          EXPECT_EQ(img.o_pGetDicomImage()->getMinMaxValues(low, high, mode),
+                    ref.image->getMinMaxValues(refLow, refHigh, mode));
+          EXPECT_EQ(low, refLow) << "mode " << mode;
+          EXPECT_EQ(high, refHigh) << "mode " << mode;
+        }
+        EXPECT_EQ(img.o_pGetDicomImage()->getFrameCount(), 1u);
+        // Neither the file's samples nor (RLE) the encoded fragment stay in memory once built:
+        // they are read again from the file when asked for.
+        if (GetParam() && form.allocated == 16) {
+          DcmElement* element = nullptr;
+          ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, element).good());
+          auto* px = static_cast<DcmPixelData*>(element);
+          DcmPixelSequence* seq = nullptr;
+          const E_TransferSyntax xfer = img.o_pGetDcmFileFormat()->getDataset()->getOriginalXfer();
+          if (path == rle) {
+            ASSERT_TRUE(px->getEncapsulatedRepresentation(xfer, nullptr, seq).good());
+            ASSERT_EQ(seq->card(), 2u);
+            DcmPixelItem* fragment = nullptr;
+            ASSERT_TRUE(seq->getItem(fragment, 1).good());
+            EXPECT_FALSE(fragment->valueLoaded());
+            EXPECT_FALSE(px->hasRepresentation(EXS_LittleEndianExplicit));
+          } else {
+            EXPECT_FALSE(px->valueLoaded());
+          }
+        }
+        ASSERT_EQ(OurPlane(img, 0, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(0, 0));
+      }
+  }
+}
+
+// 8-bit grey of an odd sample count over every frame (3 frames of 17 x 21) carries a padding
+// byte that the toolkit counts as a sample: a whole image's range takes it in as the toolkit's
+// does (values all above the padding's), native and RLE.
+TEST_P(Loading, WholeGreyOfAnOddByteCountKeepsTheToolkitsRange) {
+  CDICOMImage::SetNewMultiFrame(false);
+  const int frames = 3, rows = 17, cols = 21;
+  std::string pixels;
+  for (int i = 0; i < frames * rows * cols; ++i) pixels.push_back(static_cast<char>(10 + i % 90));
+  dir_.Write("odd8.raw", pixels);
+  dir_.Write("odd8.dump",
+             "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.2]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.11.1]\n"
+             "(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [MONOCHROME2]\n(0028,0008) IS [3]\n"
+             "(0028,0010) US 17\n(0028,0011) US 21\n(0028,0100) US 8\n(0028,0101) US 8\n(0028,0102) US 7\n"
+             "(0028,0103) US 1\n(7fe0,0010) OB =" +
+                 dir_.File("odd8.raw") + "\n");
+  const std::string plain = dir_.File("odd8.dcm"), rle = dir_.File("odd8_rle.dcm");
+  ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File("odd8.dump"), plain}), 0);
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0);
+  for (const std::string& path : {plain, rle}) {
+    SCOPED_TRACE(path);
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
+    Reference ref(path);
+    ASSERT_NE(ref.pixels, nullptr);
+    EXPECT_EQ(img.o_pGetDicomImage()->getInterData()->getRepresentation(), ref.pixels->getRepresentation());
+    double low = 0, high = 0, refLow = 0, refHigh = 0;
+    for (int mode : {0, 1}) {
+      EXPECT_EQ(img.o_pGetDicomImage()->getMinMaxValues(low, high, mode),
+                ref.image->getMinMaxValues(refLow, refHigh, mode));
+      EXPECT_EQ(low, refLow) << "mode " << mode;
+      EXPECT_EQ(high, refHigh) << "mode " << mode;
+    }
+    for (int f = 0; f < frames; ++f)
+      ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
   }
 }
 

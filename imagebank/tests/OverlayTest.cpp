@@ -240,6 +240,51 @@ TEST_F(Overlays, PlaneEmbeddedInThePixelDataOnEveryLoadingPath) {
     }
 }
 
+// The same plane in a Pixel Data too long to be read with the dataset (its value is read
+// for the image): the plane still reads its bits from the value once the image is made.
+TEST_F(Overlays, PlaneEmbeddedInALongPixelDataOnEveryLoadingPath) {
+  std::set<std::pair<int, int>> expected;
+  kxtest::GreyImage g = EmbeddedPlaneImage(expected);
+  const int columns = 96, rows = 64;  // 12 KB of pixels
+  g.columns = columns;
+  g.rows = rows;
+  g.values.clear();
+  expected.clear();
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const bool on = x == 7 || y == 40 || x + y == 60;
+      if (on) expected.insert({x, y});
+      g.values.push_back(100 + (x % 50) + (on ? 0x8000 : 0));
+    }
+  const auto edit = g.edit;
+  g.edit = [edit, rows, columns](DcmDataset& d) {
+    edit(d);
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), static_cast<Uint16>(rows));
+    d.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), static_cast<Uint16>(columns));
+  };
+  const fs::path file = dir_ / "embedded-long.dcm";
+  ASSERT_TRUE(kxtest::WriteGreyImage(g, file.string()));
+  for (bool lutPath : {false, true})
+    for (LoadWay how : kLoadWays) {
+      SCOPED_TRACE(std::string(lutPath ? "display-LUT path, " : "toolkit path, ") + "loading way " +
+                   std::to_string(static_cast<int>(how)));
+      CGLUT::InitNewDrawing(lutPath);
+      CDICOMImage img;
+      ASSERT_TRUE(LoadBy(img, file, how));
+      // The toolkit's plane of the rendered image points into the Pixel Data's value: the
+      // value stays in memory while the image lives.
+      if (img.o_pGetDicomImage() && img.o_pGetDcmFileFormat()) {
+        DcmElement* px = nullptr;
+        ASSERT_TRUE(img.o_pGetDcmFileFormat()->getDataset()->findAndGetElement(DCM_PixelData, px).good());
+        EXPECT_TRUE(px->valueLoaded());
+        EXPECT_EQ(px->getLength(), static_cast<Uint32>(columns * rows * 2));
+      }
+      img.LoadOverlays();
+      ASSERT_EQ(img.GetOverlays().size(), 1u);
+      EXPECT_EQ(SetBits(*img.GetOverlays().front()), expected);
+    }
+}
+
 // Releasing the Pixel Data keeps it while an overlay lives in its unused bits, unless
 // forced.
 TEST_F(Overlays, DetachingThePixelDataKeepsItForAnEmbeddedPlaneUnlessForced) {
