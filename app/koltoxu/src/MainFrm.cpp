@@ -35,6 +35,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/CVARNSerieCAD.h>
+#include <viewer/CVARNSerieHP.h>
 #include <viewer/CViewerImage.h>
 #include <presentation/CardioParams.h>
 #include <presentation/HPConfig.h>
@@ -189,6 +190,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_VG_DELETE_SYSTOLE, ID_VG_DELETE_SYSTOLE, OnVGDelete)
   ON_COMMAND_RANGE(ID_VG_DELETE_DIASTOLE, ID_VG_DELETE_DIASTOLE, OnVGDelete)
   ON_UPDATE_COMMAND_UI(ID_ACTIVATE_HANGING_PROTOCOL, OnUpdateActivateHP)
+  ON_COMMAND(ID_PREVIOUS_HANGING_PROTOCOL, OnPreviousHP)
+  ON_COMMAND(ID_NEXT_HANGING_PROTOCOL, OnNextHP)
+  ON_COMMAND(ID_PREVIOUS_HANGING_STEP, OnPreviousHPStep)
+  ON_COMMAND(ID_NEXT_HANGING_STEP, OnNextHPStep)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_PROTOCOL, OnUpdatePreviousHP)
   ON_UPDATE_COMMAND_UI(ID_NEXT_HANGING_PROTOCOL, OnUpdateNextHP)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_STEP, OnUpdateHPStep)
@@ -1519,6 +1524,38 @@ void CMainFrame::OnUpdateNextHP(CCmdUI* pCmdUI) {
                 false);
 }
 
+// Previous and next protocol of the document's configuration, from its first sequence;
+// the order wraps round (the keyboard reaches them where the buttons are disabled).
+void CMainFrame::OnPreviousHP() { StepHangingProtocol(-1); }
+void CMainFrame::OnNextHP() { StepHangingProtocol(1); }
+
+void CMainFrame::StepHangingProtocol(int direction) {
+  CVARNExamen::ResetHistoryOrder();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  if (!config || !GetActiveViewPane() || config->GetNbHP() == 0) return;
+  const int n = static_cast<int>(config->GetNbHP());
+  const int c = std::clamp(config->GetCurrentHPIndex(), 0, n - 1);
+  ApplyHangingProtocol(direction < 0 ? (c == 0 ? n - 1 : c - 1) : (c + 1 >= n ? 0 : c + 1), 0);
+}
+
+// Previous and next sequence of the protocol the current hanging-protocol series shows.
+void CMainFrame::OnPreviousHPStep() { StepHangingSequence(-1); }
+void CMainFrame::OnNextHPStep() { StepHangingSequence(1); }
+
+void CMainFrame::StepHangingSequence(int direction) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  auto* serie = view ? dynamic_cast<CVARNSerieHP*>(view->GetCurrentSerie()) : nullptr;
+  const std::shared_ptr<HP::CHP> protocol = serie ? serie->GetHangingProtocol() : nullptr;
+  if (!config || !protocol) return;
+  const int s = static_cast<int>(protocol->GetCurrentSequenceIndex());
+  const int steps = static_cast<int>(protocol->GetNbSequences());
+  if (direction < 0 ? s <= 0 : s >= steps - 1) return;
+  ApplyHangingProtocol(config->GetCurrentHPIndex(), s + direction);
+}
+
 // The steps of the current series' protocol: only a hanging-protocol series has them.
 void CMainFrame::OnUpdateHPStep(CCmdUI* pCmdUI) {
   CVARNViewerView* view = GetActiveViewPane();
@@ -1708,6 +1745,11 @@ void CMainFrame::OnEditWindowingPresets() {
 
 void CMainFrame::KeyCommand(UINT id) {
   m_keyCommands.push_back(id);
+  // The protocol keys act where their buttons are disabled too: the order wraps round.
+  if (id == ID_PREVIOUS_HANGING_PROTOCOL || id == ID_NEXT_HANGING_PROTOCOL) {
+    StepHangingProtocol(id == ID_NEXT_HANGING_PROTOCOL ? 1 : -1);
+    return;
+  }
   SendMessage(WM_COMMAND, id, 0);
 }
 

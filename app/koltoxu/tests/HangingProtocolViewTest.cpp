@@ -45,6 +45,7 @@
 #include <vector>
 
 CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
 
 namespace {
 
@@ -454,6 +455,75 @@ TEST_F(HangingProtocolViewTest, PresentationNavigationShowsTheActiveImagesObject
   EXPECT_GT(view->GetCounters().updateAllCases, all);
   context.presentationStatesEnabled = false;
   context.cadEnabled = false;
+}
+
+// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
+void PumpThroughTheApplicationQueue() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+}
+
+// The frame's protocol and sequence commands: the keypad's plus and minus step through the
+// configuration's protocols and wrap round; the steps move through the current protocol's
+// sequences and stop at its ends.
+TEST_F(HangingProtocolViewTest, TheFramesProtocolAndSequenceCommandsStepAndTheKeysWrapRound) {
+  AddMammoStudy();
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  const int n = static_cast<int>(config->GetNbHP());
+  ASSERT_GE(n, 2);
+  auto* hpStudy = new CVARNExamen();
+  auto* hp = new CVARNSerieHP(config->GetHP(0));
+  hp->SetSeriesIndex(0);
+  hp->SetStudy(hpStudy);
+  ASSERT_TRUE(hpStudy->AddSerie(hp, nsModality::MG));
+  hpStudy->SetSeriesCount(1);
+  hpStudy->AddHistoryEntry(study->GetStudyDateText());
+  ASSERT_TRUE(hp->GatherMammoImages(study));
+  ASSERT_TRUE(doc->AddExamen(hpStudy));
+  doc->DisplayExamen(1, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  ASSERT_TRUE(view->IsCurrentSerieHP());
+  frame->ApplyHangingProtocol(0, 0);
+  ASSERT_EQ(config->GetCurrentHPIndex(), 0);
+  const int steps = static_cast<int>(hp->GetHangingProtocol()->GetNbSequences());
+  ASSERT_GE(steps, 2);
+  auto step = [&] { return static_cast<int>(hp->GetHangingProtocol()->GetCurrentSequenceIndex()); };
+  // The sequence steps: forward to the last, no further; back to the first, no further.
+  frame->SetActiveWindow();
+  view->SetFocus();
+  PumpThroughTheApplicationQueue();
+  for (int s = 1; s < steps; ++s) {
+    frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_STEP, 0);
+    EXPECT_EQ(step(), s);
+  }
+  frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_STEP, 0);
+  EXPECT_EQ(step(), steps - 1);
+  // The Left key inside the view is the previous step.
+  auto target = [&] { return ::GetFocus() ? ::GetFocus() : view->m_hWnd; };
+  // Keys go through the application's key handling, as in the program's loop.
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  kxtest::KeyClick(target(), Qt::Key_Left);
+  PumpThroughTheApplicationQueue();
+  EXPECT_EQ(step(), steps - 2);
+  while (step() > 0) frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_STEP, 0);
+  frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_STEP, 0);
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0) << "the steps keep the protocol";
+  // The protocols: the keypad's minus before the first goes to the last, plus after the
+  // last to the first; each starts at its first sequence.
+  kxtest::KeyClick(target(), Qt::Key_Minus, Qt::KeypadModifier);
+  PumpThroughTheApplicationQueue();
+  EXPECT_EQ(config->GetCurrentHPIndex(), n - 1);
+  EXPECT_EQ(step(), 0);
+  kxtest::KeyClick(target(), Qt::Key_Plus, Qt::KeypadModifier);
+  PumpThroughTheApplicationQueue();
+  kxtest::SetPumpFilter({});
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0);
+  frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_PROTOCOL, 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 1);
+  frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_PROTOCOL, 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0);
+  SavePicture("koltoxu_hanging_protocol_commands");
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnVGAutomatic(UINT nID);
   afx_msg void OnUpdateVGAutomatic(CCmdUI* pCmdUI);
   afx_msg void OnVGDelete(UINT nID);
+  afx_msg void OnPreviousHP();
+  afx_msg void OnNextHP();
+  afx_msg void OnPreviousHPStep();
+  afx_msg void OnNextHPStep();
   afx_msg void OnUpdateActivateHP(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousHP(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNextHP(CCmdUI* pCmdUI);
@@ -297,6 +301,10 @@ class CMainFrame : public CFrameWnd {
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();
+  // The protocol before or after the current one, and the sequence before or after the
+  // current series' one.
+  void StepHangingProtocol(int direction);
+  void StepHangingSequence(int direction);
   void InvalidateToolBar();
   void DestroySplash();
 
