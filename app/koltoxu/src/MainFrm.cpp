@@ -562,15 +562,36 @@ int CMainFrame::SetImageLayout(int columns, int rows) {
 // ---- hanging protocols
 
 bool CMainFrame::ApplyHangingProtocol(int protocol, int sequence) {
-  CVARNViewerView* view = GetActiveViewPane();
   CVARNViewerDoc* doc = GetViewerDocument();
-  std::shared_ptr<HP::CHPConfig> config = doc ? doc->GetHPConfig() : nullptr;
-  if (!view || !config || protocol < 0 || static_cast<unsigned>(protocol) >= config->GetNbHP() || sequence < 0)
+  if (!doc) return false;
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) {
+    doc->RemoveHangingProtocolExamen();
     return false;
-  if (!view->IsCurrentSerieHP()) view->ExitMammoView();
+  }
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  if (!config || protocol < 0 || static_cast<unsigned>(protocol) >= config->GetNbHP() || sequence < 0) return false;
+  if (!view->IsCurrentSerieHP()) {
+    // Leaving an ordinary series: its mammography zoom is reset, and the view's layout and
+    // position and the frame's grid are kept before the protocol takes one view.
+    view->ExitMammoView();
+    int columns = 1, rows = 1;
+    view->GetRequestedLayout(columns, rows);
+    view->SaveLayout(columns, rows);
+    view->SaveCurrentPosition();
+    const CViewerDisplayState& grid = ViewerDisplayState();
+    m_savedColumns = grid.columns;
+    m_savedRows = grid.rows;
+    BeginStudyLoading(1, 1);
+    view = GetActiveViewPane();
+    if (!view) return false;
+  }
+  doc->RemoveHangingProtocolExamen();
   HP::CHP selected = config->SelectHP(static_cast<unsigned>(protocol));
   selected.SelectSequence(static_cast<unsigned>(sequence));
-  return view->ApplyHangingProtocol(selected);
+  if (!doc->AddHangingProtocolExamen(selected)) return false;
+  view = GetActiveViewPane();
+  return view && view->ApplyHangingProtocol(selected);
 }
 // ---- end of hanging protocols
 

@@ -99,10 +99,15 @@ class CMainFrame : public CFrameWnd {
   int SetImageLayout(int columns, int rows);
   // ---- hanging protocols
   // Selects protocol `protocol` of the document's configuration and its sequence
-  // `sequence`, makes it the document's current protocol and has the active view apply it
-  // (a view that shows no hanging-protocol series leaves its mammography view type first).
-  // False without an active view, a configuration or that protocol.
+  // `sequence`, makes it the document's current protocol, builds the document's
+  // hanging-protocol study anew for it and has the active view apply it. Coming from an
+  // ordinary series, the view's layout and position and the frame's grid are saved first
+  // and the grid becomes one view. Without an active view the hanging-protocol study is
+  // removed. False when nothing was applied or a cell stays without image.
   bool ApplyHangingProtocol(int protocol, int sequence);
+  // The series grid saved when a hanging protocol replaced an ordinary series.
+  int GetSavedGridColumns() const { return m_savedColumns; }
+  int GetSavedGridRows() const { return m_savedRows; }
   // ---- end of hanging protocols
 
   // ---- the series grid
