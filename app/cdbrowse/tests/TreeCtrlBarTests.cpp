@@ -588,6 +588,14 @@ TEST(TreeBarLanguage, FrenchCatalogueGivesFrenchButtonTooltips) {
   CInternationalization language;
   language.SetDictionariesFolder(KX_LANGUAGES_DIR);
   if (!language.SetLanguage("FR")) GTEST_SKIP() << "no French locale on this machine";
+  // The menu colours of the shipped palette, as the program loads them.
+  const char* names[] = {"cMenu", "cMenuText", "cHighlight", "cGrayText"};
+  const COLORREF shipped[] = {RGB(45, 45, 45), RGB(200, 200, 200), RGB(220, 220, 220), RGB(128, 128, 128)};
+  COLORREF saved[4];
+  for (int i = 0; i < 4; ++i) {
+    saved[i] = FWK::GAppColor::Get(FWK::GAppColor::Add(names[i]));
+    FWK::GAppColor::Set(FWK::GAppColor::Add(names[i]), shipped[i]);
+  }
   LPCSTR cls = AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
   CWnd frame;
   ASSERT_TRUE(frame.CreateEx(0, cls, "Frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30, 420, 520, nullptr, nullptr));
@@ -596,6 +604,7 @@ TEST(TreeBarLanguage, FrenchCatalogueGivesFrenchButtonTooltips) {
   doc.server.back().patientName = "Doe^Jane";
   doc.server.back().dateText = "2024-03-01";
   doc.server.back().description = "Thorax";
+  doc.server.back().series.push_back({"CT", "Axial", 3, true, false, false});
   {
     CTreeCtrlBar bar(&doc);
     const RECT r{0, 0, 400, 500};
@@ -606,12 +615,19 @@ TEST(TreeBarLanguage, FrenchCatalogueGivesFrenchButtonTooltips) {
     bar.RefreshTree();
     ASSERT_FALSE(bar.Roots().empty());
     EXPECT_EQ(std::string(static_cast<const char*>(bar.Tree().GetItemText(bar.Roots()[0]->item))), "SERVEUR KOLT4");
+    // The series item in the French form: "[CT] 1 : Axial (3 Im)".
+    HTREEITEM patient = bar.Tree().GetChildItem(bar.Roots()[0]->item);
+    HTREEITEM study = patient ? bar.Tree().GetChildItem(patient) : nullptr;
+    HTREEITEM series = study ? bar.Tree().GetChildItem(study) : nullptr;
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(bar.Tree().GetItemText(series))), "[CT] 1 : Axial (3 Im)");
     bar.Show(true);
     kxtest::PumpMessages();
     kxtest::SaveWindowPng(frame.m_hWnd, KX_TEST_OUTPUT_DIR, "cdbrowse_tree_bar_french");
   }
   language.SetLanguage("EN");
   frame.DestroyWindow();
+  for (int i = 0; i < 4; ++i) FWK::GAppColor::Set(FWK::GAppColor::Add(names[i]), saved[i]);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
 #include <viewer/CVARNSerieCAD.h>
+#include <viewer/CVARNSerieHP.h>
 #include <viewer/CViewerImage.h>
 #include <presentation/CardioParams.h>
 #include <presentation/HPConfig.h>
@@ -190,6 +191,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_VG_DELETE_SYSTOLE, ID_VG_DELETE_SYSTOLE, OnVGDelete)
   ON_COMMAND_RANGE(ID_VG_DELETE_DIASTOLE, ID_VG_DELETE_DIASTOLE, OnVGDelete)
   ON_UPDATE_COMMAND_UI(ID_ACTIVATE_HANGING_PROTOCOL, OnUpdateActivateHP)
+  ON_COMMAND(ID_PREVIOUS_HANGING_PROTOCOL, OnPreviousHP)
+  ON_COMMAND(ID_NEXT_HANGING_PROTOCOL, OnNextHP)
+  ON_COMMAND(ID_PREVIOUS_HANGING_STEP, OnPreviousHPStep)
+  ON_COMMAND(ID_NEXT_HANGING_STEP, OnNextHPStep)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_PROTOCOL, OnUpdatePreviousHP)
   ON_UPDATE_COMMAND_UI(ID_NEXT_HANGING_PROTOCOL, OnUpdateNextHP)
   ON_UPDATE_COMMAND_UI(ID_PREVIOUS_HANGING_STEP, OnUpdateHPStep)
@@ -558,15 +563,36 @@ int CMainFrame::SetImageLayout(int columns, int rows) {
 // ---- hanging protocols
 
 bool CMainFrame::ApplyHangingProtocol(int protocol, int sequence) {
-  CVARNViewerView* view = GetActiveViewPane();
   CVARNViewerDoc* doc = GetViewerDocument();
-  std::shared_ptr<HP::CHPConfig> config = doc ? doc->GetHPConfig() : nullptr;
-  if (!view || !config || protocol < 0 || static_cast<unsigned>(protocol) >= config->GetNbHP() || sequence < 0)
+  if (!doc) return false;
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) {
+    doc->RemoveHangingProtocolExamen();
     return false;
-  if (!view->IsCurrentSerieHP()) view->ExitMammoView();
+  }
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  if (!config || protocol < 0 || static_cast<unsigned>(protocol) >= config->GetNbHP() || sequence < 0) return false;
+  if (!view->IsCurrentSerieHP()) {
+    // Leaving an ordinary series: its mammography zoom is reset, and the view's layout and
+    // position and the frame's grid are kept before the protocol takes one view.
+    view->ExitMammoView();
+    int columns = 1, rows = 1;
+    view->GetRequestedLayout(columns, rows);
+    view->SaveLayout(columns, rows);
+    view->SaveCurrentPosition();
+    const CViewerDisplayState& grid = ViewerDisplayState();
+    m_savedColumns = grid.columns;
+    m_savedRows = grid.rows;
+    BeginStudyLoading(1, 1);
+    view = GetActiveViewPane();
+    if (!view) return false;
+  }
+  doc->RemoveHangingProtocolExamen();
   HP::CHP selected = config->SelectHP(static_cast<unsigned>(protocol));
   selected.SelectSequence(static_cast<unsigned>(sequence));
-  return view->ApplyHangingProtocol(selected);
+  if (!doc->AddHangingProtocolExamen(selected)) return false;
+  view = GetActiveViewPane();
+  return view && view->ApplyHangingProtocol(selected);
 }
 // ---- end of hanging protocols
 
@@ -1520,6 +1546,38 @@ void CMainFrame::OnUpdateNextHP(CCmdUI* pCmdUI) {
                 false);
 }
 
+// Previous and next protocol of the document's configuration, from its first sequence;
+// the order wraps round (the keyboard reaches them where the buttons are disabled).
+void CMainFrame::OnPreviousHP() { StepHangingProtocol(-1); }
+void CMainFrame::OnNextHP() { StepHangingProtocol(1); }
+
+void CMainFrame::StepHangingProtocol(int direction) {
+  CVARNExamen::ResetHistoryOrder();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  if (!config || !GetActiveViewPane() || config->GetNbHP() == 0) return;
+  const int n = static_cast<int>(config->GetNbHP());
+  const int c = std::clamp(config->GetCurrentHPIndex(), 0, n - 1);
+  ApplyHangingProtocol(direction < 0 ? (c == 0 ? n - 1 : c - 1) : (c + 1 >= n ? 0 : c + 1), 0);
+}
+
+// Previous and next sequence of the protocol the current hanging-protocol series shows.
+void CMainFrame::OnPreviousHPStep() { StepHangingSequence(-1); }
+void CMainFrame::OnNextHPStep() { StepHangingSequence(1); }
+
+void CMainFrame::StepHangingSequence(int direction) {
+  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerDoc* doc = GetViewerDocument();
+  const auto config = doc ? doc->GetHPConfig() : nullptr;
+  auto* serie = view ? dynamic_cast<CVARNSerieHP*>(view->GetCurrentSerie()) : nullptr;
+  const std::shared_ptr<HP::CHP> protocol = serie ? serie->GetHangingProtocol() : nullptr;
+  if (!config || !protocol) return;
+  const int s = static_cast<int>(protocol->GetCurrentSequenceIndex());
+  const int steps = static_cast<int>(protocol->GetNbSequences());
+  if (direction < 0 ? s <= 0 : s >= steps - 1) return;
+  ApplyHangingProtocol(config->GetCurrentHPIndex(), s + direction);
+}
+
 // The steps of the current series' protocol: only a hanging-protocol series has them.
 void CMainFrame::OnUpdateHPStep(CCmdUI* pCmdUI) {
   CVARNViewerView* view = GetActiveViewPane();
@@ -1709,6 +1767,11 @@ void CMainFrame::OnEditWindowingPresets() {
 
 void CMainFrame::KeyCommand(UINT id) {
   m_keyCommands.push_back(id);
+  // The protocol keys act where their buttons are disabled too: the order wraps round.
+  if (id == ID_PREVIOUS_HANGING_PROTOCOL || id == ID_NEXT_HANGING_PROTOCOL) {
+    StepHangingProtocol(id == ID_NEXT_HANGING_PROTOCOL ? 1 : -1);
+    return;
+  }
   SendMessage(WM_COMMAND, id, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
 #include <viewer/ViewerDisplayContext.h>
+#include <viewer/ViewerContext.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/DialogsLanguage.h>
@@ -122,6 +123,7 @@ BOOL CVARNViewerApp::InitInstance() {
   CGDicomFrame::o_InitializeCriticalSectionCsList();
   m_frameCacheStarted = true;
   m_registry.ReadPass2(parameters);
+  PublishSeriesKinds();
 
   // The main frame's class, by which a later start finds this instance's window.
   WNDCLASSA wc{};
@@ -277,6 +279,17 @@ bool CVARNViewerApp::IsSeriesKindEnabled(int kind) const {
   if (kind == 9) return m_registry.enablePR;
   if (kind == 15) return m_cadControls == 1;
   return true;
+}
+
+void CVARNViewerApp::SetCadControls(int flag) {
+  m_cadControls = flag;
+  PublishSeriesKinds();
+}
+
+void CVARNViewerApp::PublishSeriesKinds() const {
+  viewer::CViewerContext& context = viewer::CViewerContext::Get();
+  context.presentationStatesEnabled = IsSeriesKindEnabled(9);
+  context.cadEnabled = IsSeriesKindEnabled(15);
 }
 
 CMainFrame* CVARNViewerApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }

@@ -7,6 +7,7 @@
 
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/CVARNSerieHP.h>
 #include <viewer/ImageFetcher.h>
 #include <viewer/LinkProfile.h>
 #include <viewer/ViewerContext.h>
@@ -46,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <strings.h>
 
 IMPLEMENT_DYNCREATE(CVARNViewerDoc, CDocument)
@@ -370,9 +372,59 @@ CVARNExamen* CVARNViewerDoc::FindExamenByStudyUID(const std::string& uid) {
 }
 
 CVARNExamen* CVARNViewerDoc::GetHangingProtocolExamen() {
-  if (m_studies.empty()) return nullptr;
-  CVARNSerie* first = m_studies.front()->GetSerie(0);
-  return first && first->IsHPSerie() ? m_studies.front() : nullptr;
+  // Added after the studies it gathers, so it is usually the last one.
+  for (CVARNExamen* study : m_studies) {
+    CVARNSerie* first = study->GetSerie(0);
+    if (first && first->IsHPSerie()) return study;
+  }
+  return nullptr;
+}
+
+CVARNExamen* CVARNViewerDoc::AddHangingProtocolExamen(const HP::CHP& protocol) {
+  RemoveHangingProtocolExamen();
+  auto study = std::make_unique<CVARNExamen>();
+  auto* series = new CVARNSerieHP(protocol);
+  series->SetSeriesIndex(0);
+  series->SetStudy(study.get());
+  if (!study->AddSerie(series, nsModality::MG)) {
+    delete series;
+    return nullptr;
+  }
+  study->SetSeriesCount(1);
+  bool gathered = false;
+  for (CVARNExamen* open : m_studies) {
+    CVARNSerie* first = open->GetSerie(0);
+    if (!first || first->GetSourceKind() == viewer::KIND_CD) continue;
+    if (series->GatherMammoImages(open)) {
+      study->AddHistoryEntry(open->GetStudyDateText());
+      gathered = true;
+    }
+  }
+  if (!gathered) return nullptr;
+  series->SetImageCount(series->GetImageCount());
+  CVARNExamen* added = study.release();
+  AddExamen(added);
+  CMainFrame* frame = GetViewerApp() ? GetViewerApp()->GetMainFrame() : nullptr;
+  if (CVARNViewerView* view = frame ? frame->GetActiveViewPane() : nullptr)
+    view->DisplaySerie(added->GetStudyNumber(), 0, added->GetSerie(0));
+  return added;
+}
+
+bool CVARNViewerDoc::RemoveHangingProtocolExamen() {
+  CVARNExamen* study = GetHangingProtocolExamen();
+  if (!study) return false;
+  const auto at = std::find(m_studies.begin(), m_studies.end(), study);
+  const int index = static_cast<int>(at - m_studies.begin());
+  for (CVARNViewerView* view : Views())
+    if (view->GetCurrentExamenIndex() == index) view->SetCurrentSerie(nullptr);
+  if (CVARNSerie* first = study->GetSerie(0)) first->StopDownloadThreads();
+  m_dictationStudies.erase(m_dictationStudies.begin() + index);
+  m_studies.erase(at);
+  delete study;
+  m_studyCount = static_cast<int>(m_studies.size());
+  // The studies after it take their new positions.
+  for (int i = index; i < m_studyCount; ++i) m_studies[i]->SetStudyNumber(i);
+  return true;
 }
 
 bool CVARNViewerDoc::AddExamen(CVARNExamen* study) {

@@ -63,6 +63,8 @@ std::vector<std::string> g_boxes;
 // ("Francais") is stored in the preferences first.
 // A shipped toolbar document put in place of the program's toolbar file before the start.
 std::string g_toolbarDocument;
+// DWORD values written under the program's registry key before the first start.
+std::map<std::string, DWORD> g_registryDwords;
 
 CMainFrame* StartedFrame(const char* language = nullptr) {
   static CMainFrame* frame = [language] {
@@ -87,6 +89,8 @@ CMainFrame* StartedFrame(const char* language = nullptr) {
     text("ProgramData", dir.File("data"));
     text("DictionariesPath", KX_LANGUAGES_DIR);
     text("Embedded DB datadir", dir.File("data/db"));
+    for (const auto& [name, value] : g_registryDwords)
+      RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
       std::lock_guard<std::mutex> lock(g_boxesLock);
@@ -520,4 +524,5 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 // given before the first start replaces the program's toolbar file.
 CMainFrame* KxStartedFrame() { return StartedFrame(); }
 void KxUseToolbarDocument(const std::string& path) { g_toolbarDocument = path; }
+void KxUseRegistryDword(const std::string& name, DWORD value) { g_registryDwords[name] = value; }
 CVARNViewerApp& KxTestApplication() { return g_app; }

@@ -46,6 +46,7 @@
 #include <vector>
 
 CMainFrame* KxStartedFrame();
+CVARNViewerApp& KxTestApplication();
 
 namespace {
 
@@ -99,11 +100,13 @@ class HangingProtocolViewTest : public ::testing::Test {
     }
   }
 
-  // pydicom's CT_small turned into one mammography view by dcmodify.
-  std::string MakeView(const MammoView& v, int number) {
-    const std::string path = m_files.File(std::string(v.name) + ".dcm");
+  // pydicom's CT_small turned into one mammography view by dcmodify (a prefix gives
+  // another study's copy its own file and instance UID).
+  std::string MakeView(const MammoView& v, int number, const std::string& prefix = "") {
+    const std::string path = m_files.File(prefix + v.name + ".dcm");
+    const std::string uid = prefix.empty() ? std::string(v.uid) : std::string(v.uid) + ".9";
     fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-q", "-m", std::string("(0008,0018)=") + v.uid, "-m",
+    EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-q", "-m", "(0008,0018)=" + uid, "-m",
                                   "(0008,0060)=MG", "-i", std::string("(0020,0062)=") + v.side, "-i",
                                   std::string("(0054,0220)[0].(0008,0100)=") + v.code, "-i",
                                   "(0054,0220)[0].(0008,0102)=SRT", "-m", "(0020,0013)=" + std::to_string(number),
@@ -112,10 +115,11 @@ class HangingProtocolViewTest : public ::testing::Test {
     return path;
   }
 
-  // A study of one MG series of the four views, loaded, added to the document.
-  void AddMammoStudy() {
+  // A study of one MG series of the four views, loaded, added to the document; its
+  // images are named by the prefix and the view.
+  void AddMammoStudy(const std::string& date = "17/12/2026 10:15:00", const std::string& prefix = "") {
     study = new CVARNExamen();
-    study->SetStudyDate("17/12/2026 10:15:00");
+    study->SetStudyDate(date);
     mg = new CVARNDefaultSerie(nsModality::MG);
     mg->SetSeriesIndex(0);
     mg->SetStudy(study);
@@ -123,17 +127,19 @@ class HangingProtocolViewTest : public ::testing::Test {
     study->SetSeriesCount(1);
     mg->SetSourceKind(viewer::KIND_SINGLE_FILE);
     int i = 0;
+    std::vector<CViewerImage*> added;
     for (const MammoView& v : kViews) {
       auto* image = new CViewerImage(mg);
-      ASSERT_TRUE(image->SetLocalFile(MakeView(v, i + 1), i));
+      ASSERT_TRUE(image->SetLocalFile(MakeView(v, i + 1, prefix), i));
       mg->InsertImage(image);
-      images[v.name] = image;
+      images[prefix + v.name] = image;
+      added.push_back(image);
       ++i;
     }
     mg->SetImageCount(4);
     // Loaded as a download worker loads a local file.
-    for (auto& [name, image] : images) {
-      ASSERT_TRUE(image->LoadLocalFile()) << name;
+    for (CViewerImage* image : added) {
+      ASSERT_TRUE(image->LoadLocalFile());
       image->OnImageLoaded();
       image->SetLoaded(true);
     }
@@ -150,6 +156,11 @@ class HangingProtocolViewTest : public ::testing::Test {
       names.push_back(name);
     }
     return names;
+  }
+  // The document's hanging-protocol series, or null.
+  CVARNSerieHP* HpSerie() const {
+    CVARNExamen* hpStudy = doc->GetHangingProtocolExamen();
+    return hpStudy ? dynamic_cast<CVARNSerieHP*>(hpStudy->GetSerie(0)) : nullptr;
   }
   std::map<std::string, bool> Mirrored() const {
     std::map<std::string, bool> m;
@@ -251,38 +262,61 @@ TEST_F(HangingProtocolViewTest, ViewTypeCommandsDoNothingOnASeriesThatIsNotMG) {
   }
 }
 
-// A hanging-protocol series gathering the study's MG images: the frame's selection of a
-// protocol and sequence of the shipped file places, mirrors and zooms them; a box with
-// the flip flag shows a left image as it is; a box of a study the history lacks stays empty.
+// The frame's selection of a protocol and sequence of the shipped file, from the MG series
+// shown in a grid of two views: the view's layout and position and the frame's grid are
+// saved, the grid becomes one view, and the document's hanging-protocol study is built for
+// the protocol from the open studies; it places, mirrors and zooms their images. A box
+// with the flip flag shows a left image as it is; a box of a study the history lacks stays
+// empty; a newer study moves the older one to N-1. Without an active view the study goes.
 TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages) {
   AddMammoStudy();
   std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
   ASSERT_GE(config->GetNbHP(), 2u);
-  auto* hpStudy = new CVARNExamen();
-  auto* hp = new CVARNSerieHP(config->GetHP(0));
-  hp->SetSeriesIndex(0);
-  hp->SetStudy(hpStudy);
-  ASSERT_TRUE(hpStudy->AddSerie(hp, nsModality::MG));
-  hpStudy->SetSeriesCount(1);
-  hpStudy->AddHistoryEntry(study->GetStudyDateText());
-  ASSERT_TRUE(hp->GatherMammoImages(study));
-  ASSERT_TRUE(doc->AddExamen(hpStudy));
-  doc->DisplayExamen(1, 0, false, false, nullptr);
+  frame->SendMessage(UM_SET_SERIES_GRID, 2, 1);
   kxtest::PumpMessages();
-  ASSERT_EQ(view->GetCurrentSerie(), hp);
-  ASSERT_TRUE(view->IsCurrentSerieHP());
+  ASSERT_EQ(frame->GetSplitter().GetColumnCount(), 2);
+  view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
+  ASSERT_NE(view, nullptr);
+  frame->SetActiveView(view);
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  ASSERT_EQ(view->GetCurrentSerie(), mg);
+  view->SetRequestedLayout(2, 2);
+  EXPECT_EQ(doc->GetHangingProtocolExamen(), nullptr);
 
   // Protocol 2, "N.L.Inv_CC-N1.L_CC": the current left CC in a flipped box, as it is; the
   // prior study's box stays empty (the history has only the current study).
   EXPECT_FALSE(frame->ApplyHangingProtocol(1, 4)) << "a cell stays without image";
+  ASSERT_NE(HpSerie(), nullptr);
+  EXPECT_EQ(doc->GetExamenCount(), 2);
+  EXPECT_EQ(doc->GetHangingProtocolExamen(), doc->GetExamen(1));
+  EXPECT_EQ(doc->GetHangingProtocolExamen()->GetHistoryCount(), 1);
+  EXPECT_EQ(HpSerie()->GetImageCount(), 4);
+  EXPECT_EQ(frame->GetSplitter().GetColumnCount() * 10 + frame->GetSplitter().GetRowCount(), 11) << "one view";
+  EXPECT_EQ(frame->GetSavedGridColumns() * 10 + frame->GetSavedGridRows(), 21);
+  view = frame->GetActiveViewPane();
+  ASSERT_NE(view, nullptr);
+  int columns = 0, rows = 0;
+  view->GetSavedLayout(columns, rows);
+  EXPECT_EQ(columns * 10 + rows, 22) << "the view's requested layout";
+  EXPECT_EQ(view->GetSavedExamen(), 0);
+  EXPECT_EQ(view->GetSavedSerie(), 0);
+  ASSERT_EQ(view->GetCurrentSerie(), HpSerie()) << "the active view shows the hanging-protocol study";
   EXPECT_EQ(config->GetCurrentHPIndex(), 1) << "the document's current protocol";
   EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 21);
   EXPECT_EQ(Cells(), (std::vector<std::string>{"LCC", ""}));
   EXPECT_FALSE(Mirrored()["LCC"]);
-  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 4u);
+  EXPECT_EQ(HpSerie()->GetHangingProtocol()->GetCurrentSequenceIndex(), 4u);
 
-  // Protocol 1, "N.RL_MLOCC": the four views in one row, left ones mirrored.
+  // Protocol 1, "N.RL_MLOCC", from the hanging-protocol series: the study is built anew
+  // (one of it), the saved layout and grid stay; the four views in one row, left ones mirrored.
+  view->SaveLayout(7, 7);
   EXPECT_TRUE(frame->ApplyHangingProtocol(0, 0));
+  EXPECT_EQ(doc->GetExamenCount(), 2);
+  view->GetSavedLayout(columns, rows);
+  EXPECT_EQ(columns * 10 + rows, 77) << "nothing saved from a hanging-protocol series";
+  EXPECT_EQ(frame->GetSavedGridColumns() * 10 + frame->GetSavedGridRows(), 21);
+  EXPECT_EQ(view->GetCurrentSerie(), HpSerie());
   EXPECT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 41);
   EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO", "RCC", "LCC"}));
   EXPECT_EQ(Mirrored(), (std::map<std::string, bool>{{"LCC", true}, {"RCC", false}, {"LMLO", true}, {"RMLO", false}}));
@@ -299,15 +333,33 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
   view->SendMessage(WM_COMMAND, 16206, 0);
   EXPECT_EQ(view->GetMammoViewType(), 0);
 
-  // A newer study in the history: the gathered images are now of study N-1. The current
-  // study's boxes stay empty, the prior study's box takes the left CC image.
-  hpStudy->AddHistoryEntry("20301231235959");
-  EXPECT_FALSE(frame->ApplyHangingProtocol(0, 2));
-  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
-  EXPECT_FALSE(frame->ApplyHangingProtocol(1, 4));
-  EXPECT_EQ(Cells(), (std::vector<std::string>{"", "LCC"}));
+  // A newer study opened (it takes the hanging-protocol study's place) and shown: the next
+  // protocol gathers both; the newer is N, the first study N-1.
+  AddMammoStudy("31/12/2030 23:59:59", "new");
+  EXPECT_EQ(doc->GetHangingProtocolExamen(), nullptr);
+  ASSERT_EQ(doc->GetExamenCount(), 2);
+  doc->DisplayExamen(1, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  view = frame->GetActiveViewPane();
+  ASSERT_EQ(view->GetCurrentSerie(), mg);
+  EXPECT_TRUE(frame->ApplyHangingProtocol(0, 2));
+  ASSERT_NE(HpSerie(), nullptr);
+  EXPECT_EQ(doc->GetHangingProtocolExamen()->GetHistoryCount(), 2);
+  EXPECT_EQ(HpSerie()->GetImageCount(), 8);
+  view->GetSavedLayout(columns, rows);
+  EXPECT_EQ(view->GetSavedExamen(), 1) << "the newer study's position is saved";
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"newRCC", "newLCC"}));
+  EXPECT_TRUE(frame->ApplyHangingProtocol(1, 4));
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"newLCC", "LCC"}));
   EXPECT_FALSE(frame->ApplyHangingProtocol(5, 0)) << "no such protocol";
   EXPECT_FALSE(frame->ApplyHangingProtocol(-1, 0));
+  EXPECT_NE(HpSerie(), nullptr) << "a refused protocol changes nothing";
+
+  // The study goes when it is removed; the view that showed it shows nothing.
+  EXPECT_TRUE(doc->RemoveHangingProtocolExamen());
+  EXPECT_EQ(doc->GetExamenCount(), 2);
+  EXPECT_EQ(view->GetCurrentSerie(), nullptr);
+  EXPECT_FALSE(doc->RemoveHangingProtocolExamen());
 }
 
 // The image menu of a hanging-protocol series lists the configuration's protocols and the
@@ -532,6 +584,72 @@ TEST_F(HangingProtocolViewTest, PresentationNavigationShowsTheActiveImagesObject
   EXPECT_GT(view->GetCounters().updateAllCases, all);
   context.presentationStatesEnabled = false;
   context.cadEnabled = false;
+}
+
+// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
+void PumpThroughTheApplicationQueue() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+}
+
+// The frame's protocol and sequence commands: the keypad's plus and minus step through the
+// configuration's protocols and wrap round; the steps move through the current protocol's
+// sequences and stop at its ends.
+TEST_F(HangingProtocolViewTest, TheFramesProtocolAndSequenceCommandsStepAndTheKeysWrapRound) {
+  AddMammoStudy();
+  std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
+  const int n = static_cast<int>(config->GetNbHP());
+  ASSERT_GE(n, 2);
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  // From the MG series: the last protocol's next command starts the first from the
+  // series shown (the study is built by the frame).
+  config->SelectHP(static_cast<unsigned>(n - 1));
+  frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_PROTOCOL, 0);
+  ASSERT_NE(HpSerie(), nullptr);
+  view = frame->GetActiveViewPane();
+  ASSERT_TRUE(view->IsCurrentSerieHP());
+  ASSERT_EQ(config->GetCurrentHPIndex(), 0);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"RMLO", "LMLO", "RCC", "LCC"}));
+  const int steps = static_cast<int>(HpSerie()->GetHangingProtocol()->GetNbSequences());
+  ASSERT_GE(steps, 2);
+  auto step = [&] { return static_cast<int>(HpSerie()->GetHangingProtocol()->GetCurrentSequenceIndex()); };
+  // The sequence steps: forward to the last, no further; back to the first, no further.
+  frame->SetActiveWindow();
+  view->SetFocus();
+  PumpThroughTheApplicationQueue();
+  for (int s = 1; s < steps; ++s) {
+    frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_STEP, 0);
+    EXPECT_EQ(step(), s);
+  }
+  frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_STEP, 0);
+  EXPECT_EQ(step(), steps - 1);
+  // The Left key inside the view is the previous step.
+  auto target = [&] { return ::GetFocus() ? ::GetFocus() : view->m_hWnd; };
+  // Keys go through the application's key handling, as in the program's loop.
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  kxtest::KeyClick(target(), Qt::Key_Left);
+  PumpThroughTheApplicationQueue();
+  EXPECT_EQ(step(), steps - 2);
+  while (step() > 0) frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_STEP, 0);
+  frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_STEP, 0);
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0) << "the steps keep the protocol";
+  // The protocols: the keypad's minus before the first goes to the last, plus after the
+  // last to the first; each starts at its first sequence.
+  kxtest::KeyClick(target(), Qt::Key_Minus, Qt::KeypadModifier);
+  PumpThroughTheApplicationQueue();
+  EXPECT_EQ(config->GetCurrentHPIndex(), n - 1);
+  EXPECT_EQ(step(), 0);
+  kxtest::KeyClick(target(), Qt::Key_Plus, Qt::KeypadModifier);
+  PumpThroughTheApplicationQueue();
+  kxtest::SetPumpFilter({});
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0);
+  frame->SendMessage(WM_COMMAND, ID_NEXT_HANGING_PROTOCOL, 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 1);
+  frame->SendMessage(WM_COMMAND, ID_PREVIOUS_HANGING_PROTOCOL, 0);
+  EXPECT_EQ(config->GetCurrentHPIndex(), 0);
+  SavePicture("koltoxu_hanging_protocol_commands");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gdi/gdi.h>
 #include <mfc/CDC.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
 
@@ -111,6 +113,76 @@ TEST(RectTracker, NoPreviewUpToFivePixelsAndEachModeDrawsItsShape) {
   t.mode = 15;
   const int rectangle = PreviewPixels(t, RECT{20, 20, 80, 70});
   EXPECT_LT(ellipse, rectangle);
+}
+
+// The four-image button: the image of each state (disabled first, then pressed or held
+// down, then hover) painted over the item rectangle, and the hover that follows the mouse.
+TEST(ImageButton, EachStatePaintsItsImageAndTheHoverFollowsTheMouse) {
+  kxtest::TempDir tmp("kx-image-button");
+  CVARNButton button;
+  const char* colours[4] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00"};  // normal, pressed, disabled, hover
+  for (int i = 0; i < 4; ++i) {
+    const std::string gif = tmp.File("state" + std::to_string(i) + ".gif");
+    ASSERT_EQ(kxtest::RunProgram({"convert", "-size", "8x8", std::string("xc:") + colours[i], gif}), 0);
+    ASSERT_TRUE(button.m_images[i].o_bLoadGIF(gif.c_str())) << gif;
+  }
+  struct Case {
+    UINT itemState;
+    int heldDown, hover;
+    uint32_t colour;  // 0x00RRGGBB
+  };
+  const Case cases[] = {{0, 0, 0, 0xFF0000},           {ODS_SELECTED, 0, 0, 0x00FF00}, {0, 1, 0, 0x00FF00},
+                        {0, 0, 1, 0xFFFF00},           {ODS_SELECTED, 0, 1, 0x00FF00}, {ODS_DISABLED, 1, 1, 0x0000FF},
+                        {ODS_DISABLED, 0, 0, 0x0000FF}};
+  for (const Case& c : cases) {
+    button.m_bHeldDown = c.heldDown;
+    button.m_bHover = c.hover;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    auto* px = static_cast<uint32_t*>(bits);
+    std::fill(px, px + 32 * 32, 0u);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.itemState = c.itemState;
+    item.rcItem = RECT{4, 4, 28, 28};
+    button.DrawItem(&item);
+    // The image covers the item rectangle, scaled, and nothing outside it.
+    EXPECT_EQ(px[16 * 32 + 16] & 0xFFFFFFu, c.colour) << c.itemState << " " << c.heldDown << " " << c.hover;
+    EXPECT_EQ(px[5 * 32 + 26] & 0xFFFFFFu, c.colour);
+    EXPECT_EQ(px[1 * 32 + 1] & 0xFFFFFFu, 0u);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+  button.m_bHeldDown = 0;
+  button.m_bHover = 0;
+  // The mouse over the button takes the capture and the hover; leaving gives both back.
+  LPCSTR cls = AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, cls, "Owner", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr));
+  ASSERT_TRUE(button.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &parent, 4321));
+  kxtest::PumpMessages();
+  kxtest::MouseMove(button.m_hWnd, POINT{20, 15});
+  kxtest::PumpMessages();
+  EXPECT_EQ(button.m_bHover, 1);
+  EXPECT_EQ(::GetCapture(), button.m_hWnd);
+  kxtest::MouseMove(button.m_hWnd, POINT{25, 16});  // still inside
+  kxtest::PumpMessages();
+  EXPECT_EQ(button.m_bHover, 1);
+  kxtest::MouseMove(button.m_hWnd, POINT{120, 16});  // outside (captured, so still ours)
+  kxtest::PumpMessages();
+  EXPECT_EQ(button.m_bHover, 0);
+  EXPECT_NE(::GetCapture(), button.m_hWnd);
+  button.DestroyWindow();
+  parent.DestroyWindow();
 }
 
 TEST(DisplayedLayers, ThreeAdvancesBringTheFirstMaskBack) {

@@ -99,10 +99,15 @@ class CMainFrame : public CFrameWnd {
   int SetImageLayout(int columns, int rows);
   // ---- hanging protocols
   // Selects protocol `protocol` of the document's configuration and its sequence
-  // `sequence`, makes it the document's current protocol and has the active view apply it
-  // (a view that shows no hanging-protocol series leaves its mammography view type first).
-  // False without an active view, a configuration or that protocol.
+  // `sequence`, makes it the document's current protocol, builds the document's
+  // hanging-protocol study anew for it and has the active view apply it. Coming from an
+  // ordinary series, the view's layout and position and the frame's grid are saved first
+  // and the grid becomes one view. Without an active view the hanging-protocol study is
+  // removed. False when nothing was applied or a cell stays without image.
   bool ApplyHangingProtocol(int protocol, int sequence);
+  // The series grid saved when a hanging protocol replaced an ordinary series.
+  int GetSavedGridColumns() const { return m_savedColumns; }
+  int GetSavedGridRows() const { return m_savedRows; }
   // ---- end of hanging protocols
 
   // ---- the series grid
@@ -223,6 +228,10 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnVGAutomatic(UINT nID);
   afx_msg void OnUpdateVGAutomatic(CCmdUI* pCmdUI);
   afx_msg void OnVGDelete(UINT nID);
+  afx_msg void OnPreviousHP();
+  afx_msg void OnNextHP();
+  afx_msg void OnPreviousHPStep();
+  afx_msg void OnNextHPStep();
   afx_msg void OnUpdateActivateHP(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousHP(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNextHP(CCmdUI* pCmdUI);
@@ -297,6 +306,10 @@ class CMainFrame : public CFrameWnd {
   // The windowing combo of the toolbar, or null.
   CWnd* WindowingCombo() const;
   void ShowPadrailPage();
+  // The protocol before or after the current one, and the sequence before or after the
+  // current series' one.
+  void StepHangingProtocol(int direction);
+  void StepHangingSequence(int direction);
   void InvalidateToolBar();
   void DestroySplash();
 

@@ -77,7 +77,13 @@ class CVARNViewerApp : public CWinApp {
   bool IsToolbarVisible() const { return m_toolbarVisible; }
   bool IsPadrailMode() const { return m_padrail; }
   int GetCadControls() const { return m_cadControls; }
+  // The CAD-controls flag (off at construction; nothing in the program's settings sets
+  // it); the viewer context follows it at once.
+  void SetCadControls(int flag);
   bool IsSeriesKindEnabled(int kind) const;
+  // Tells the studies (through the viewer context) whether they may make presentation-state
+  // series ("EnablePR") and CAD report series (the CAD-controls flag).
+  void PublishSeriesKinds() const;
   bool& OverlayFlag() { return m_overlay; }
   bool& AutoSynchroFlag() { return m_autoSynchro; }
   bool& ManualSynchroFlag() { return m_manualSynchro; }

@@ -21,6 +21,7 @@ class CVARNViewerView;
 class CVARNExamen;
 class CDicomProperties;
 namespace HP {
+class CHP;
 class CHPConfig;
 }
 class CVARNSerie;
@@ -77,7 +78,16 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   CVARNExamen* FindExamenByStudyUID(const std::string& uid);
   bool AddExamen(CVARNExamen* study);
   void RemoveAllExamens();
+  // The study whose first series is a hanging-protocol series (there is at most one), or null.
   CVARNExamen* GetHangingProtocolExamen();
+  // A new study of one hanging-protocol series on the protocol, gathering the MG images
+  // of every open study that is not on a CD (each gathering study's date goes into its
+  // history); appended to the list and shown in the frame's active view. Null without a
+  // study to gather from.
+  CVARNExamen* AddHangingProtocolExamen(const HP::CHP& protocol);
+  // Removes and deletes the hanging-protocol study; the views that showed it show nothing.
+  // False when there is none.
+  bool RemoveHangingProtocolExamen();
   // The document path up to its last backslash or slash, empty without one.
   std::string GetDocumentFolder() const;
   const std::string& GetDocumentPath() const { return m_documentPath; }

@@ -110,6 +110,21 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
     m_nRequestedColumns = columns;
     m_nRequestedRows = rows;
   }
+  // The layout and the study and series shown, kept when a hanging protocol takes the view.
+  void SaveLayout(int columns, int rows) {
+    m_nSavedColumns = columns;
+    m_nSavedRows = rows;
+  }
+  void SaveCurrentPosition() {
+    m_nSavedExamen = m_nCurrentExamen;
+    m_nSavedSerie = m_nCurrentSerie;
+  }
+  void GetSavedLayout(int& columns, int& rows) const {
+    columns = m_nSavedColumns;
+    rows = m_nSavedRows;
+  }
+  int GetSavedExamen() const { return m_nSavedExamen; }
+  int GetSavedSerie() const { return m_nSavedSerie; }
   int GetLayoutColumns() const { return m_nColumns; }
   int GetLayoutRows() const { return m_nRows; }
   int GetActiveRow() const { return m_nActiveRow; }
@@ -327,6 +342,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   unsigned char m_bCineRequested = 0;
   unsigned char m_bContextMenuOpen = 0;
   int m_nRequestedColumns = 1, m_nRequestedRows = 1;
+  int m_nSavedColumns = 1, m_nSavedRows = 1;
+  int m_nSavedExamen = -1, m_nSavedSerie = -1;
   std::shared_ptr<cdbrowse::CGIconView> m_pIconView;
   std::unique_ptr<class CSerieThumbnailSource> m_pThumbnailSource;
   CVARNSerie* m_pIconViewSerie = nullptr;
