@@ -368,22 +368,23 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
 TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain) {
   AddMammoStudy();
   std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
-  auto* hpStudy = new CVARNExamen();
-  auto* hp = new CVARNSerieHP(config->GetHP(0));
-  hp->SetSeriesIndex(0);
-  hp->SetStudy(hpStudy);
-  ASSERT_TRUE(hpStudy->AddSerie(hp, nsModality::MG));
-  hpStudy->SetSeriesCount(1);
-  // The history: the open study, then a newer one that is not open.
-  hpStudy->AddHistoryEntry(study->GetStudyDateText());
-  hpStudy->AddHistoryEntry("20301231235959");
-  ASSERT_TRUE(hp->GatherMammoImages(study));
-  ASSERT_TRUE(doc->AddExamen(hpStudy));
-  doc->DisplayExamen(1, 0, false, false, nullptr);
-  kxtest::PumpMessages();
-  ASSERT_TRUE(view->IsCurrentSerieHP());
   CVARNExamen::ResetHistoryOrder();
-  frame->ApplyHangingProtocol(0, 0);
+  // The frame gathers the open study's images into the hanging-protocol study.
+  ASSERT_TRUE(frame->ApplyHangingProtocol(0, 0));
+  kxtest::PumpMessages();
+  CVARNExamen* hpStudy = doc->GetHangingProtocolExamen();
+  ASSERT_NE(hpStudy, nullptr);
+  auto* hp = dynamic_cast<CVARNSerieHP*>(hpStudy->GetSerie(0));
+  ASSERT_NE(hp, nullptr);
+  ASSERT_TRUE(view->IsCurrentSerieHP());
+  // The history: the open study, then a newer one that is not open.
+  hpStudy->AddHistoryEntry("20301231235959");
+  // A step hung on the view as it is (the frame's operation would gather the study again).
+  const auto hang = [&](unsigned protocol, unsigned sequence) {
+    HP::CHP selected = config->SelectHP(protocol);
+    selected.SelectSequence(sequence);
+    return view->ApplyHangingProtocol(selected);
+  };
 
   // Every entry of the image menu: id -> checked.
   const auto entries = [&] {
@@ -418,7 +419,7 @@ TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain)
   EXPECT_FALSE(menu[31343]);
 
   // Protocol 1 sequence "N.RL_CC" (2 x 1) shows no image while N is the newer study.
-  ASSERT_FALSE(frame->ApplyHangingProtocol(0, 2));
+  ASSERT_FALSE(hang(0, 2));
   EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
   // The open study chosen as N: the same step is hung again with its images.
   view->ExecuteContextMenuCommand(31343);
