@@ -2046,6 +2046,7 @@ void CMainFrame::OnPreferences() {
   host.preferences = &app->GetPreferences();
   host.globalParameters = &CVARNViewerApp::DisplayParameters();
   host.monitorCount = app->GetMonitorCount();
+  host.mammographyZoomSync = app->GetMammoSyncMode();
   host.currentSeries = [this](std::string& modality, std::string& imageType) {
     CVARNViewerView* view = GetActiveViewPane();
     CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
@@ -2064,7 +2065,11 @@ void CMainFrame::OnPreferences() {
   };
   CPreferences dialog(host, this);
   m_lastDialogResult = dialog.DoModal();
-  if (m_lastDialogResult == IDOK) RenderAllCases();
+  if (m_lastDialogResult == IDOK) {
+    // The series and views read the new values from the viewer context.
+    app->PublishPreferences();
+    RenderAllCases();
+  }
 }
 
 void CMainFrame::OnRemoteServers() {

@@ -166,6 +166,7 @@ BOOL CVARNViewerApp::InitInstance() {
   if (!ConnectDatabase()) return FALSE;
   UpdateDatabase();
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
+  PublishPreferences();
   m_controlScreen = m_preferences.IsControlScreenEnabled() ? 1 : 0;
   m_interaction.SetInteractionMode(m_preferences.selectedMode);
   ConnectInteraction();
@@ -292,6 +293,15 @@ void CVARNViewerApp::PublishSeriesKinds() const {
   context.cadEnabled = IsSeriesKindEnabled(15);
 }
 
+void CVARNViewerApp::PublishPreferences() const {
+  viewer::CViewerContext& context = viewer::CViewerContext::Get();
+  context.studyMode = m_preferences.studyMode;
+  context.showIcons = m_preferences.showIcons;
+  context.loopSequences = m_preferences.loopSequences;
+  context.useBrightnessForSelection = m_preferences.useBrightnessForSelection;
+  context.mammoSyncMode = m_mammoSyncMode;
+}
+
 CMainFrame* CVARNViewerApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
 
 CVARNViewerView* CVARNViewerApp::GetActiveView() const {
@@ -335,8 +345,7 @@ class CViewerApplicationLink : public IViewerApplication {
   int GetDisplayMode() const override { return m_app.GetDisplayMode(); }
   int GetWorkingMode() const override { return m_app.GetInteraction().selectedMode(); }
   int GetInteractionUnderWay() const override { return m_app.GetInteraction().workingMode(); }
-  // The application keeps no mammography synchronisation preference yet: off.
-  int GetMammoSyncMode() const override { return 0; }
+  int GetMammoSyncMode() const override { return m_app.GetMammoSyncMode(); }
 
  private:
   CVARNViewerApp& m_app;

@@ -65,6 +65,8 @@ std::vector<std::string> g_boxes;
 std::string g_toolbarDocument;
 // DWORD values written under the program's registry key before the first start.
 std::map<std::string, DWORD> g_registryDwords;
+// Preference columns (column, stored text) written in the settings database before the start.
+std::vector<std::pair<std::string, std::string>> g_preferences;
 
 CMainFrame* StartedFrame(const char* language = nullptr) {
   static CMainFrame* frame = [language] {
@@ -97,14 +99,16 @@ CMainFrame* StartedFrame(const char* language = nullptr) {
       g_boxes.push_back(text ? text : "");
       return IDOK;
     });
-    if (language) {
-      // The settings database made beforehand, with the user's language.
+    if (language || !g_preferences.empty()) {
+      // The settings database made beforehand, with the user's language and preferences.
       nVARNBaseEmbedded::CVARNDbEmbedded db;
       db.o_InitDataBaseDir(dir.File("data/db").c_str(), "");
       EXPECT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1);
       SetSettingsDatabase(&db);
       UpdateDatabase();
-      settings::Execute("UPDATE preferences SET Language = ?", {std::string(language)});
+      if (language) settings::Execute("UPDATE preferences SET Language = ?", {std::string(language)});
+      for (const auto& [column, value] : g_preferences)
+        settings::Execute(("UPDATE preferences SET " + column + " = ?").c_str(), {value});
       SetSettingsDatabase(nullptr);
     }
     EXPECT_TRUE(g_app.InitInstance());
@@ -525,4 +529,5 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 CMainFrame* KxStartedFrame() { return StartedFrame(); }
 void KxUseToolbarDocument(const std::string& path) { g_toolbarDocument = path; }
 void KxUseRegistryDword(const std::string& name, DWORD value) { g_registryDwords[name] = value; }
+void KxUsePreference(const std::string& column, const std::string& value) { g_preferences.emplace_back(column, value); }
 CVARNViewerApp& KxTestApplication() { return g_app; }

@@ -1,16 +1,22 @@
 // The presentation-state switch ("EnablePR" of the registry) and the CAD-controls flag of
 // the started application reach the studies: a study link file's PR entry becomes a
 // presentation-state series only with the switch set at start, its SR entry a CAD series
-// only while the flag is set. Each test starts the application in its own process.
+// only while the flag is set. The preferences the series and views read reach them from
+// the settings at start and from the preferences dialog's OK. Each test starts the
+// application in its own process.
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CVARNSerieCAD.h>
 #include <viewer/CVARNSerieGSPS.h>
 #include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
+
+#include <dialogs/DialogIds.h>
 
 #include <corekit/nsModality.h>
 #include <testsupport/TempDir.h>
@@ -18,11 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 CMainFrame* KxStartedFrame();
 CVARNViewerApp& KxTestApplication();
 void KxUseRegistryDword(const std::string& name, DWORD value);
+void KxUsePreference(const std::string& column, const std::string& value);
 
 namespace {
 
@@ -100,6 +109,103 @@ TEST(SeriesKinds, WithoutEnablePRTheLinkFileGivesNoPresentationSeries) {
   EXPECT_EQ(read.images, 1) << "the image series is read all the same";
   EXPECT_EQ(read.states, 0);
   EXPECT_EQ(read.reports, 0);
+}
+
+// ---- the preferences dialog run by the frame: the frame hears the modal loop go idle
+// (WM_ENTERIDLE with the dialog) and the script acts on the dialog once.
+
+std::function<void(HWND)> g_dialogScript;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && g_dialogScript) {
+    auto script = std::move(g_dialogScript);
+    g_dialogScript = nullptr;
+    script(reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
+  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+void ClickItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr) << "no control " << id;
+  RECT r{};
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
+}
+
+struct Published {
+  bool studyMode, showIcons, loopSequences, brightness;
+};
+
+Published ContextValues() {
+  const auto& c = viewer::CViewerContext::Get();
+  return {c.studyMode.load(), c.showIcons.load(), c.loopSequences.load(), c.useBrightnessForSelection.load()};
+}
+
+TEST(SeriesKinds, PreferencesReachTheViewerAtStartAndAfterThePreferencesDialogsOk) {
+  // Each stored value is the opposite of the viewer context's own default.
+  KxUsePreference("StudyMode", "YES");
+  KxUsePreference("ShowIcons", "NO");
+  KxUsePreference("LoopSequences", "YES");
+  KxUsePreference("UseBrightnessForSelection", "NO");
+  CMainFrame* frame = KxStartedFrame();
+  ASSERT_NE(frame, nullptr);
+  CVARNViewerApp& app = KxTestApplication();
+  if (!app.GetPreferences().studyMode) GTEST_SKIP() << "the application was started earlier in this process";
+
+  Published at = ContextValues();
+  EXPECT_TRUE(at.studyMode);
+  EXPECT_FALSE(at.showIcons);
+  EXPECT_TRUE(at.loopSequences);
+  EXPECT_FALSE(at.brightness);
+  EXPECT_EQ(viewer::CViewerContext::Get().mammoSyncMode.load(), app.GetMammoSyncMode());
+  EXPECT_EQ(IViewerApplication::CurrentMammoSyncMode(), app.GetMammoSyncMode());
+  {
+    // What a series made now takes from them.
+    CVARNDefaultSerie cr(nsModality::CR);
+    EXPECT_TRUE(cr.GetLoopSequences());
+    EXPECT_FALSE(cr.GetThumbnailsShown()) << "ShowIcons off";
+    EXPECT_TRUE(CVARNSerie::IsMergedModality(nsModality::CR)) << "StudyMode on";
+  }
+
+  // The four boxes of the dialog ticked the other way, then OK.
+  g_frameProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
+  ASSERT_NE(g_frameProc, nullptr);
+  const auto runDialog = [&](int closeWith) {
+    g_dialogScript = [closeWith](HWND h) {
+      for (int id : {IDC_PREF_STUDY_MODE, IDC_PREF_SHOW_ICONS, IDC_PREF_LOOP_SEQUENCES, IDC_PREF_BRIGHTNESS_SELECTION})
+        ClickItem(h, id);
+      ClickItem(h, closeWith);
+    };
+    frame->SendMessage(WM_COMMAND, ID_PREFERENCES, 0);
+    EXPECT_FALSE(g_dialogScript) << "the dialog did not open";
+    g_dialogScript = nullptr;
+  };
+  // Cancel changes nothing.
+  runDialog(IDCANCEL);
+  EXPECT_EQ(frame->GetLastDialogResult(), IDCANCEL);
+  Published after = ContextValues();
+  EXPECT_TRUE(after.studyMode && after.loopSequences);
+  EXPECT_FALSE(after.showIcons || after.brightness);
+
+  runDialog(IDOK);
+  ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+  EXPECT_EQ(frame->GetLastDialogResult(), IDOK);
+  EXPECT_FALSE(app.GetPreferences().studyMode);
+  after = ContextValues();
+  EXPECT_FALSE(after.studyMode);
+  EXPECT_TRUE(after.showIcons);
+  EXPECT_FALSE(after.loopSequences);
+  EXPECT_TRUE(after.brightness);
+  EXPECT_EQ(viewer::CViewerContext::Get().mammoSyncMode.load(), app.GetMammoSyncMode())
+      << "the mammography choice has no immediate effect";
+  CVARNDefaultSerie cr(nsModality::CR);
+  EXPECT_FALSE(cr.GetLoopSequences());
+  EXPECT_TRUE(cr.GetThumbnailsShown());
+  EXPECT_FALSE(CVARNSerie::IsMergedModality(nsModality::CR));
 }
 
 }  // namespace

@@ -84,6 +84,13 @@ class CVARNViewerApp : public CWinApp {
   // Tells the studies (through the viewer context) whether they may make presentation-state
   // series ("EnablePR") and CAD report series (the CAD-controls flag).
   void PublishSeriesKinds() const;
+  // Copies the preferences the series and views read (StudyMode, ShowIcons, LoopSequences,
+  // UseBrightnessForSelection) and the mammography synchronisation into the viewer context:
+  // after the preferences are read at start and after the preferences dialog's OK.
+  void PublishPreferences() const;
+  // The mammography synchronisation preference: 0 off, 1 all images, 2 images of the same
+  // view. Not read at start nor changed by the preferences dialog: it keeps this value.
+  int GetMammoSyncMode() const { return m_mammoSyncMode; }
   bool& OverlayFlag() { return m_overlay; }
   bool& AutoSynchroFlag() { return m_autoSynchro; }
   bool& ManualSynchroFlag() { return m_manualSynchro; }
@@ -128,6 +135,7 @@ class CVARNViewerApp : public CWinApp {
   unsigned int m_viewerWidth = 0, m_viewerHeight = 0;
   CRegistryOptions m_registry;
   CViewerPreferences m_preferences;
+  int m_mammoSyncMode = 0;
   CInteractionState m_interaction;
   nVARNBaseEmbedded::CVARNDbEmbedded m_db;
   std::string m_toolbarFileName = "ToolbarDiffusion.xml";
