@@ -366,25 +366,21 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
 // history's studies; its entries hang the chosen protocol from its first step, or put the
 // chosen study in the N slot and hang the current step again.
 TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain) {
+  // Two studies of the patient: the newer one is N, the first one N-1.
   AddMammoStudy();
+  AddMammoStudy("31/12/2030 23:59:59", "new");
   std::shared_ptr<HP::CHPConfig> config = doc->GetHPConfig();
   CVARNExamen::ResetHistoryOrder();
-  // The frame gathers the open study's images into the hanging-protocol study.
-  ASSERT_TRUE(frame->ApplyHangingProtocol(0, 0));
+  doc->DisplayExamen(1, 0, false, false, nullptr);
   kxtest::PumpMessages();
-  CVARNExamen* hpStudy = doc->GetHangingProtocolExamen();
-  ASSERT_NE(hpStudy, nullptr);
-  auto* hp = dynamic_cast<CVARNSerieHP*>(hpStudy->GetSerie(0));
-  ASSERT_NE(hp, nullptr);
+  view = frame->GetActiveViewPane();
+  // Protocol 1 sequence "N.RL_CC" (2 x 1): the newer study's craniocaudal images.
+  ASSERT_TRUE(frame->ApplyHangingProtocol(0, 2));
+  kxtest::PumpMessages();
+  view = frame->GetActiveViewPane();
   ASSERT_TRUE(view->IsCurrentSerieHP());
-  // The history: the open study, then a newer one that is not open.
-  hpStudy->AddHistoryEntry("20301231235959");
-  // A step hung on the view as it is (the frame's operation would gather the study again).
-  const auto hang = [&](unsigned protocol, unsigned sequence) {
-    HP::CHP selected = config->SelectHP(protocol);
-    selected.SelectSequence(sequence);
-    return view->ApplyHangingProtocol(selected);
-  };
+  ASSERT_EQ(doc->GetHangingProtocolExamen()->GetHistoryCount(), 2);
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"newRCC", "newLCC"}));
 
   // Every entry of the image menu: id -> checked.
   const auto entries = [&] {
@@ -412,20 +408,18 @@ TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain)
     ASSERT_TRUE(menu.count(31322 + i)) << "protocol " << i;
     EXPECT_EQ(menu[31322 + i], static_cast<int>(i) == config->GetCurrentHPIndex());
   }
-  // History position 0 (the newer study) is not open: no entry of its own; position 1 (the
-  // open study) keeps its own id.
-  EXPECT_EQ(menu.count(31342), 0u);
-  ASSERT_TRUE(menu.count(31343)) << "the open study's entry";
+  // Both history positions have their entry; the first study is not in the N slot yet.
+  ASSERT_TRUE(menu.count(31342)) << "the newer study's entry";
+  ASSERT_TRUE(menu.count(31343)) << "the first study's entry";
   EXPECT_FALSE(menu[31343]);
 
-  // Protocol 1 sequence "N.RL_CC" (2 x 1) shows no image while N is the newer study.
-  ASSERT_FALSE(hang(0, 2));
-  EXPECT_EQ(Cells(), (std::vector<std::string>{"", ""}));
-  // The open study chosen as N: the same step is hung again with its images.
+  // The first study chosen as N: the same step is hung again with its images.
   view->ExecuteContextMenuCommand(31343);
   kxtest::PumpMessages();
+  view = frame->GetActiveViewPane();
   EXPECT_EQ(CVARNExamen::GetHistoryOrder(0), 1);
-  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 2u);
+  ASSERT_NE(HpSerie(), nullptr);
+  EXPECT_EQ(HpSerie()->GetHangingProtocol()->GetCurrentSequenceIndex(), 2u);
   EXPECT_EQ(Cells(), (std::vector<std::string>{"RCC", "LCC"}));
   EXPECT_TRUE(entries()[31343]) << "ticked now";
   SavePicture("koltoxu_hanging_menu_history");
@@ -433,8 +427,10 @@ TEST_F(HangingProtocolViewTest, TheImageMenusProtocolAndHistoryEntriesHangAgain)
   // The second protocol from the menu: its first step, the history order reset.
   view->ExecuteContextMenuCommand(31323);
   kxtest::PumpMessages();
+  view = frame->GetActiveViewPane();
   EXPECT_EQ(config->GetCurrentHPIndex(), 1);
-  EXPECT_EQ(hp->GetHangingProtocol()->GetCurrentSequenceIndex(), 0u);
+  ASSERT_NE(HpSerie(), nullptr);
+  EXPECT_EQ(HpSerie()->GetHangingProtocol()->GetCurrentSequenceIndex(), 0u);
   EXPECT_EQ(CVARNExamen::GetHistoryOrder(0), 0) << "reset";
   EXPECT_TRUE(entries()[31323]);
   CVARNExamen::ResetHistoryOrder();
