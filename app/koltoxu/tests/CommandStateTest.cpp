@@ -136,13 +136,7 @@ class CommandStateTest : public ::testing::Test {
   }
 
   static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      kxtest::PumpMessages();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return kxtest::PumpUntil(done, seconds * 1000);
   }
 
   // One of pydicom's samples alone, shown in the one cell once loaded.

@@ -91,13 +91,7 @@ class HangingProtocolViewTest : public ::testing::Test {
   }
 
   static bool Wait(const std::function<bool()>& done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      kxtest::PumpMessages();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return kxtest::PumpUntil(done, seconds * 1000);
   }
 
   // pydicom's CT_small turned into one mammography view by dcmodify (a prefix gives

@@ -80,13 +80,7 @@ class MainViewTest : public ::testing::Test {
 
   // Handles the thread's messages until done() holds or the time is up.
   static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      kxtest::PumpMessages();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return kxtest::PumpUntil(done, seconds * 1000);
   }
 
   // Copies of pydicom's CT_small with their own SOP Instance UID and Instance Number,
