@@ -617,78 +617,101 @@ TEST(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
 }
 
 
-// Opened with the link file of a study on the image server (HTTPS with its own certificate),
-// the program shows the first series of two on the stored 2 x 2 grid: two images, a 404 and a
-// cut download, which show the error image beside the others. The second series, behind the
-// server's login, is the next series of the Navigation commands.
+// A study on the image server (HTTPS with its own certificate) and its link file: two
+// series of four CT images, the first with two good images, a 404 and a cut download, the
+// second behind the server's login (which the settings database holds). The program's
+// database gets a 2 x 2 grid.
+struct ServedStudy {
+  std::string cert, key, study;
+  std::unique_ptr<kxtest::HttpServer> server;
+
+  explicit ServedStudy(ProgramSetUp& setUp) : cert(setUp.data + "/cert.pem"), key(setUp.data + "/key.pem") {
+    if (!kxtest::MakeSelfSignedCertificate(cert, key)) return;
+    std::map<std::string, kxtest::HttpServer::Answer> routes;
+    for (int series : {1, 2}) {
+      const std::vector<std::string> files =
+          kxtest::WriteCtSeries(setUp.data + "/served" + std::to_string(series), 4, 256,
+                                "1.2.826.0.1.3680043.9.7433.6." + std::to_string(series));
+      if (files.size() != 4u) return;
+      const std::string n = std::to_string(series);
+      std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
+      for (int i = 0; i < 4; ++i) {
+        const std::string bytes = kxtest::TempDir::Read(files[i]);
+        const std::string uid = "1.2.826.0.1.3680043.9.7433.6." + n + "." + std::to_string(i);
+        link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) + "\n";
+        kxtest::HttpServer::Answer image;
+        image.body = bytes;
+        if (series == 2) image.basicAuth = "reader:s3cret";
+        if (series == 1 && i == 1) image = kxtest::HttpServer::Answer{404, "", "", "", -1, 0};
+        if (series == 1 && i == 2) {
+          image.body = bytes.substr(0, 1000);
+          image.contentLength = static_cast<long long>(bytes.size());
+        }
+        routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
+      }
+      kxtest::HttpServer::Answer file;
+      file.body = link;
+      if (series == 2) file.basicAuth = "reader:s3cret";
+      routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
+    }
+    server = std::make_unique<kxtest::HttpServer>(routes, setUp.data, cert, key);
+    if (!server->Started()) return;
+    const std::string address = "localhost:" + std::to_string(server->Port());
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOGIN_SERVER", address + " reader s3cret"},
+                                 {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    study = setUp.data + "/served.lnk";
+    std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << address
+                         << "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                            "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=2\n"
+                            "Mod0=CT\nN0=1\nNbIm0=4\nDICOM0=1\nDesc0=Open\nMod1=CT\nN1=2\nNbIm1=4\nDICOM1=1\nDesc1=Login\n";
+  }
+  bool Ready() const { return !study.empty(); }
+  // The program's environment trusts the server's certificate.
+  std::vector<std::string> Env(const ProgramSetUp& setUp) const {
+    std::vector<std::string> env = setUp.Env();
+    env.push_back("SSL_CERT_FILE=" + cert);
+    return env;
+  }
+  // Waits for the first series on the 2 x 2 grid right of the tree bar: the phantom's grey
+  // at the centre of cells 0 and 3, the error image (dark) in cells 1 and 2. The last
+  // screen is saved as the PNG.
+  void ExpectShown(kxtest::XScreen& x, const std::string& png) const {
+    QImage screen;
+    const int h = kMonitorHeight - 120;
+    const auto phantom = [&](int cell) {
+      const int w = kMonitorWidth - kTreeBarWidth;
+      const QRgb p = screen.pixel(kTreeBarWidth + w / 4 + (cell % 2) * w / 2, h / 4 + (cell / 2) * h / 2);
+      return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p);
+    };
+    const bool shown = WaitFor(
+        [&] {
+          screen = x.Screen();
+          return phantom(0) && phantom(3);
+        },
+        90);
+    screen.save(QString::fromStdString(OutputDir() + "/" + png));
+    EXPECT_TRUE(shown) << server->Requests();
+    EXPECT_FALSE(phantom(1));
+    EXPECT_FALSE(phantom(2));
+  }
+};
+
+// Opened with the link file of the served study, the program shows the first series of
+// two on the stored 2 x 2 grid with the error image beside the others. The second series,
+// behind the server's login, is the next series of the Navigation commands.
 TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   ProgramSetUp setUp;
   kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
   if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
   kxtest::XScreen x;
   ASSERT_TRUE(x.Open());
-  const std::string cert = setUp.data + "/cert.pem", key = setUp.data + "/key.pem";
-  ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
-  std::map<std::string, kxtest::HttpServer::Answer> routes;
-  for (int series : {1, 2}) {
-    const std::vector<std::string> files = kxtest::WriteCtSeries(
-        setUp.data + "/served" + std::to_string(series), 4, 256, "1.2.826.0.1.3680043.9.7433.6." + std::to_string(series));
-    ASSERT_EQ(files.size(), 4u);
-    const std::string n = std::to_string(series);
-    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3." + n + "\nRS=img/" + n + "\n[SERIE]\nType=DICOM\n";
-    for (int i = 0; i < 4; ++i) {
-      const std::string bytes = kxtest::TempDir::Read(files[i]);
-      const std::string uid = "1.2.826.0.1.3680043.9.7433.6." + n + "." + std::to_string(i);
-      link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) + "\n";
-      kxtest::HttpServer::Answer image;
-      image.body = bytes;
-      if (series == 2) image.basicAuth = "reader:s3cret";
-      if (series == 1 && i == 1) image = kxtest::HttpServer::Answer{404, "", "", "", -1, 0};
-      if (series == 1 && i == 2) {
-        image.body = bytes.substr(0, 1000);
-        image.contentLength = static_cast<long long>(bytes.size());
-      }
-      routes["/img/" + n + "/" + uid + "_IMAGE.dic"] = image;
-    }
-    kxtest::HttpServer::Answer file;
-    file.body = link;
-    if (series == 2) file.basicAuth = "reader:s3cret";
-    routes["/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=" + n] = file;
-  }
-  kxtest::HttpServer server(routes, setUp.data, cert, key);
-  ASSERT_TRUE(server.Started());
-  const std::string address = "localhost:" + std::to_string(server.Port());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOGIN_SERVER", address + " reader s3cret"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  const std::string study = setUp.data + "/served.lnk";
-  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << address
-                       << "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
-                          "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=2\n"
-                          "Mod0=CT\nN0=1\nNbIm0=4\nDICOM0=1\nDesc0=Open\nMod1=CT\nN1=2\nNbIm1=4\nDICOM1=1\nDesc1=Login\n";
-  std::vector<std::string> env = setUp.Env();
-  env.push_back("SSL_CERT_FILE=" + cert);
-  Started program(env, {study});
+  const ServedStudy served(setUp);
+  ASSERT_TRUE(served.Ready());
+  Started program(served.Env(setUp), {served.study});
   ASSERT_TRUE(program.process->Started());
   unsigned long frame = 0;
   ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  QImage screen;
-  // The phantom's grey at the centre of cells 0 and 3; the error image, dark, in 1 and 2.
-  const int h = kMonitorHeight - 120;
-  const auto phantom = [&](int cell) {
-    const int w = kMonitorWidth - kTreeBarWidth;
-    const QRgb p = screen.pixel(kTreeBarWidth + w / 4 + (cell % 2) * w / 2, h / 4 + (cell / 2) * h / 2);
-    return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p);
-  };
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return phantom(0) && phantom(3);
-      },
-      90);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_served_study.png"));
-  EXPECT_TRUE(shown) << server.Requests();
-  EXPECT_FALSE(phantom(1));
-  EXPECT_FALSE(phantom(2));
+  served.ExpectShown(x, "koltoxu_program_served_study.png");
   x.AskToClose(frame);
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
@@ -803,6 +826,28 @@ TEST(ProgramMenus, OpensAFolderStudyByTheFileMenu) {
       90);
   screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_open_folder_study.png"));
   EXPECT_TRUE(filled) << "the 2 x 2 grid did not fill";
+  x.AskToClose(frame);
+  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+}
+
+// Opened by the File menu with the link file of the served study (the file dialog lists
+// all files), the program shows the first series with its error images as from the
+// command line.
+TEST(ProgramMenus, OpensAServedStudyByTheFileMenu) {
+  ProgramSetUp setUp;
+  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
+  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
+  kxtest::XScreen x;
+  ASSERT_TRUE(x.Open());
+  const ServedStudy served(setUp);
+  ASSERT_TRUE(served.Ready());
+  Started program(served.Env(setUp));
+  ASSERT_TRUE(program.process->Started());
+  unsigned long frame = 0;
+  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
+  OpenByTheFileMenu(x, served.study, "koltoxu_program_menu_open_served_study");
+  served.ExpectShown(x, "koltoxu_program_menu_open_served_study.png");
   x.AskToClose(frame);
   EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }

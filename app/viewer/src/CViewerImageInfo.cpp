@@ -83,7 +83,9 @@ GE_Scale* CViewerImageInfoFactory::CreateScale(const char* position, int layers)
 GE_StaticText* CViewerImageInfoFactory::CreateStaticText(const char* position) const {
   bool turns = false;
   GE_Dir direction = GetPosition(position ? position : "", turns);
-  return new Vwr_GE_StaticText(nullptr, direction, turns, nullptr);
+  // Only the top-left texts know the image's cell, so only they move aside for its side
+  // controls.
+  return new Vwr_GE_StaticText(nullptr, direction, turns, direction == GE_DIR_TOPLEFT ? &m_image : nullptr);
 }
 
 bool CViewerImageInfoFactory::BuildNonDicomString(std::string name, GE_StaticText& element) const {

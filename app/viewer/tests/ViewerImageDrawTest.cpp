@@ -31,6 +31,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <testsupport/ImageEnvironment.h>
+#include <testsupport/RecordingGraphics.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
@@ -274,6 +275,41 @@ TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
   sides.clear();
   for (int i = 4; i < 8; ++i) sides.push_back(screen[static_cast<size_t>(i)]->GetText());
   EXPECT_EQ(sides, (std::vector<std::string>{"P", "R", "A", "L"}));
+}
+
+// Only the factory's top-left texts know the image as their cell: drawn in a container with
+// a side inset, they move aside while the cell shows a status icon; the other corners stay.
+TEST_F(ViewerImageInfosTest, TheFactorysTopLeftTextsMoveAsideForTheCellsSideControls) {
+  CViewerImageInfoFactory factory(*image);
+  const struct {
+    const char* position;
+    int shift;  // x change of the drawn text when the cell shows its side controls
+  } kCases[] = {{"TopLeft", 24}, {"TopRight", 0}, {"BottomLeft", 0}, {"BottomRight", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.position);
+    const auto drawnAt = [&](bool icons) {
+      image->SetIconsShown(icons);
+      GE_Manager m;
+      SetView(m, 300, 200);
+      m.GetContainer()->SetSideInset(24);
+      GE_StaticText* text = factory.CreateStaticText(c.position);
+      EXPECT_NE(text, nullptr);
+      if (!text) return -1000;
+      const auto* corner = dynamic_cast<Vwr_GE_StaticText*>(text);
+      EXPECT_NE(corner, nullptr);
+      if (corner) EXPECT_EQ(corner->GetViewerImage() != nullptr, c.shift != 0);
+      text->SetText("W : 400");
+      m.AddElement(text);
+      kxtest::RecordingGraphics g;
+      text->Draw(&g);
+      const auto texts = g.Find("DrawTextShadow");
+      return texts.empty() ? -1000 : texts[0].args[0];
+    };
+    const int plain = drawnAt(false);
+    ASSERT_NE(plain, -1000);
+    EXPECT_EQ(drawnAt(true) - plain, c.shift);
+  }
+  image->SetIconsShown(false);
 }
 
 // The factory's objects and computed items by position and image: the scale bar only at

@@ -7,6 +7,7 @@
 #include <viewer/CZoomState.h>
 #include <viewer/ImageFetcher.h>
 #include <viewer/SDownloadSeriesInfos.h>
+#include <viewer/ViewerDisplayContext.h>
 
 #include <imagebank/CGArray.h>
 #include <imagebank/CGDicomLut.h>
@@ -33,7 +34,8 @@ class CVARNSerie;
 
 class CViewerImage : public CImageInfoForPresentation,
                      public viewer::IProgressReporter,
-                     public IZoomPolicyImage {
+                     public IZoomPolicyImage,
+                     public IViewerImageCell {
  public:
   // record: the series record the image comes from (copied); may be null.
   explicit CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record = nullptr);
@@ -302,6 +304,9 @@ class CViewerImage : public CImageInfoForPresentation,
   // At least one status icon of the cell that shows the image is displayed.
   bool AreIconsShown() const { return m_iconsShown.load(); }
   void SetIconsShown(bool shown) { m_iconsShown.store(shown); }
+  // The cell showing the image draws its side controls while one of its status icons is
+  // shown: the image's top-left texts then move aside.
+  bool ShowsSideControls() const override { return AreIconsShown(); }
   // Loaded and not being reloaded: the cells may show it.
   bool IsAvailable() const { return m_loaded.load() && !m_reloading.load(); }
   bool IsErrorImage() const { return m_errorImage.load(); }

@@ -30,7 +30,8 @@ class CViewerImageInfoFactory : public IIB::CDefaultImageInfoFactory {
   // The scale bar at a middle anchor: none at the corners; at the top, bottom or no anchor
   // only for a single-frame image; at the sides it turns with a mammography image.
   GE_Scale* CreateScale(const char* position, int layers) const;
-  // A viewer corner text at the image's position code of the name.
+  // A viewer corner text at the image's position code of the name; a top-left one is
+  // given the image as its cell, so that it moves aside for the cell's side controls.
   GE_StaticText* CreateStaticText(const char* position) const override;
   // Registers the image's text callback with the item's kind; false for an unknown name
   // (the element then stays empty), and for the frame number and frame rate of a
