@@ -28,6 +28,7 @@
 #include <presentation/CardioParams.h>
 #include <presentation/GonometryElements.h>
 #include <shapekit/GE_Manager.h>
+#include <widgetkit/ZRMFC_GE_InteractivePropertyDlg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -453,7 +454,7 @@ bool CVARNViewerView::MoveOverGraphicElements(POINT c, bool ctrl) {
   return changed;
 }
 
-void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
+void CVARNViewerView::ButtonUpOnElements(POINT c, int kind, POINT screenPoint) {
   CViewerImage* image = GetActiveImage(true);
   CUneImage* cell = GetActiveCase();
   if (!image || !cell) return;
@@ -486,6 +487,19 @@ void CVARNViewerView::ButtonUpOnElements(POINT c, int kind) {
   for (GE_Manager* m : {own, measures, calibration, annotations, image->Get3DRefManager().get()})
     if (m && m->LButtonUp(c)) changed = true;
   if (changed || kind != 0) cell->Refresh(false, false);
+  // A text or arrow just created asks for its properties: the dialog opens at the release
+  // point; a cancelled dialog removes the element.
+  if (measures && measures->GetTextNeeded()) {
+    measures->SetTextNeeded(false);
+    if (GE_Interactive* element = measures->GetActive()) {
+      // The drag's capture goes first, so that the dialog gets its own clicks.
+      if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+      POINT anchor = screenPoint;
+      if (!ZRMFC_GE_InteractivePropertyDlg::DisplayAnotationProperty(element, anchor))
+        measures->DeleteActive(true);
+      cell->Refresh(false, false);
+    }
+  }
   NotifyGonometryWizard();
 }
 

@@ -347,7 +347,11 @@ void CVARNViewerView::OnButtonUpDispatch(POINT point, int kind) {
     return;
   }
   const POINT c = ViewToCell(point);
-  if (hasActive) ButtonUpOnElements(c, kind);
+  if (hasActive) {
+    POINT screen = point;
+    if (m_hWnd) ::ClientToScreen(m_hWnd, &screen);
+    ButtonUpOnElements(c, kind, screen);
+  }
   switch (kind) {
     case 3:
     case 9:

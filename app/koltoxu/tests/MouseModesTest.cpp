@@ -26,6 +26,7 @@
 #include <presentation/CalibrationIds.h>
 #include <viewer/CMagnifyWnd.h>
 #include <shapekit/GE_Shape.h>
+#include <shapekit/GE_Text.h>
 #include <imagebank/CVARNImage.h>
 #include <imagebank/CGSlicePlan.h>
 #include <shapekit/GE_Base.h>
@@ -95,6 +96,19 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
   ::SendMessageA(edit, EM_SETSEL, 0, -1);
   kxtest::TypeText(edit, text);
   kxtest::PumpMessages();
+}
+
+// The annotation property dialog while it is the active window (its "set as default" box).
+HWND PropertyDialog() {
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND h, LPARAM data) -> BOOL {
+        if (!::IsWindowVisible(h) || !::GetDlgItem(h, 11001)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void ClickItem(HWND dialog, int id) {
@@ -963,10 +977,14 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
                {16044, 26, "koltoxu_mode_successive_angles"},
                {16233, 14, "koltoxu_mode_arrow_text"}};
   const POINT a = CellCentre();
+  ModalDriver driver;
+  ASSERT_TRUE(driver.Create());
   for (const Case& c : cases) {
     GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
     Command(c.command);
     ASSERT_EQ(SelectedMode(), c.code) << c.picture;
+    // The arrow with text asks for its text when drawn: the dialog is validated.
+    if (c.code == 14) driver.Arm(PropertyDialog, [](HWND h) { ClickItem(h, IDOK); });
     const int before = manager->GetElementsNumber();
     std::vector<POINT> path{{a.x - 90, a.y - 60}, {a.x - 20, a.y - 10}, {a.x + 40, a.y + 30}, {a.x + 90, a.y + 70}};
     if (c.code == 21) {
@@ -989,6 +1007,61 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
   EXPECT_GT(calibration->GetElementsNumber(), 0);
   SavePicture("koltoxu_mode_calibration_grid");
   Command(10405);
+  driver.DestroyWindow();
+}
+
+// The text tool: the click that makes the text opens the property dialog at once; the
+// text typed there is the element's, and a cancelled dialog takes the new element away.
+TEST_F(MouseModesTest, ANewTextAsksForItsTextAndCancelRemovesIt) {
+  OpenOneCt();
+  ModalDriver driver;
+  ASSERT_TRUE(driver.Create());
+  const POINT a = CellCentre();
+  GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
+  ASSERT_NE(manager, nullptr);
+  Command(1419);
+  ASSERT_EQ(SelectedMode(), 12);
+  const int before = manager->GetElementsNumber();
+  bool shown = false;
+  driver.Arm(PropertyDialog, [&](HWND h) {
+    shown = true;
+    TypeInto(h, 101, "lesion");
+    kxtest::SaveWindowPng(h, KX_TEST_OUTPUT_DIR, "koltoxu_mode_text_properties");
+    ClickItem(h, IDOK);
+  });
+  Drag({{a.x - 40, a.y - 30}, {a.x - 40, a.y - 30}});
+  ASSERT_TRUE(shown) << "the new text opens its property dialog";
+  EXPECT_FALSE(manager->GetTextNeeded()) << "the request is cleared";
+  ASSERT_EQ(manager->GetElementsNumber(), before + 1);
+  auto* text = dynamic_cast<GE_Text*>(manager->GetActive());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "LESION");
+  SavePicture("koltoxu_mode_text");
+
+  // A second text, cancelled: it goes, the first stays.
+  shown = false;
+  driver.Arm(PropertyDialog, [&](HWND h) {
+    shown = true;
+    ClickItem(h, IDCANCEL);
+  });
+  Drag({{a.x + 60, a.y + 50}, {a.x + 60, a.y + 50}});
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(manager->GetTextNeeded());
+  ASSERT_EQ(manager->GetElementsNumber(), before + 1);
+  int texts = 0;
+  for (int i = 0; i < manager->GetElementsNumber(); ++i)
+    if (auto* kept = dynamic_cast<GE_Text*>(manager->GetContainer()->GetElement(i))) {
+      ++texts;
+      EXPECT_EQ(kept->GetText(), "LESION");
+    }
+  EXPECT_EQ(texts, 1);
+
+  // Selecting the kept text again in the neutral mode opens no dialog.
+  Command(10405);
+  driver.Arm(PropertyDialog, [&](HWND h) { ADD_FAILURE() << "no dialog expected"; ClickItem(h, IDCANCEL); });
+  Drag({{a.x - 40, a.y - 30}, {a.x - 40, a.y - 30}});
+  EXPECT_EQ(manager->GetElementsNumber(), before + 1);
+  driver.DestroyWindow();
 }
 
 // A multi-frame XA image plays in its own window at its frame time: the held key starts

@@ -558,7 +558,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void ScaleElementTexts(int notches, bool wholeSeries);
   void StartElementTool(POINT cellPoint, int interaction);
   bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
-  void ButtonUpOnElements(POINT cellPoint, int kind);
+  // screenPoint: the release on the screen, where a requested property dialog opens.
+  void ButtonUpOnElements(POINT cellPoint, int kind, POINT screenPoint);
   // The shutter tools (40 to 43) on the image's annotation manager.
   void StartShutterTool(POINT cellPoint, int interaction);
   bool MoveShutter(POINT cellPoint, bool ctrl);
