@@ -457,6 +457,12 @@ int CVARNViewerView::GetSerieCount() const {
   return study ? study->GetSerieListCount() : 0;
 }
 
+bool CVARNViewerView::IsCurrentSerieCine() const {
+  CVARNViewerApp* app = GetViewerApp();
+  CVARNSerie* serie = GetCurrentSerie();
+  return app && app->GetPreferences().launchCineAtStart && serie && serie->IsCineModality();
+}
+
 CVARNSerie* CVARNViewerView::GetCurrentSerie() const {
   if (m_pOutsideSerie) return m_pOutsideSerie;
   CVARNExamen* study = GetCurrentExamen();

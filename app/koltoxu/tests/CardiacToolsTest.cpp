@@ -636,3 +636,22 @@ TEST_F(CardiacToolsTest, HeightAndWeightGoToTheStudy) {
 }
 
 }  // namespace
+
+// An XA series shown by the document gets the view's cine-at-display flag from the cine
+// option ("Automatic launch of first sequence").
+TEST_F(CardiacToolsTest, AnXASeriesTakesTheCineFlagOfTheCineOption) {
+  CViewerPreferences& preferences = GetViewerApp()->GetPreferences();
+  const bool saved = preferences.launchCineAtStart;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "option on" : "option off");
+    preferences.launchCineAtStart = on;
+    OpenAngiogram();
+    EXPECT_EQ(view->IsCurrentSerieCine(), on);
+    // The document shows the study's series again: the first view takes the flag.
+    view->SetCineAtDisplay(!on);
+    doc->DisplayExamen(doc->GetExamenCount() - 1, 0, false, false, nullptr);
+    kxtest::PumpMessages();
+    EXPECT_EQ(view->GetCineAtDisplay(), on) << "the document sets the view's flag from it";
+  }
+  preferences.launchCineAtStart = saved;
+}

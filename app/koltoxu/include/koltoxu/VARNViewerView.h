@@ -188,7 +188,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Whether the cine starts when the series is displayed.
   void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
   bool GetCineAtDisplay() const { return m_cineAtDisplay; }
-  bool IsCurrentSerieCine() const { return false; }
+  // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
+  bool IsCurrentSerieCine() const;
   bool IsFilmComposerUsed() const { return false; }
 
   // ---- refreshes the frame asks for
