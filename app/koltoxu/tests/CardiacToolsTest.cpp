@@ -28,6 +28,7 @@
 #include <testsupport/Angiogram.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <win32/cnumbers.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
@@ -302,7 +303,7 @@ TEST_F(CardiacToolsTest, CatheterCalibrationSetsThePixelSize) {
   EXPECT_NEAR(state->GetPixelSpacing(), expected, 1e-5f);
   EXPECT_NEAR(state->GetPixelSpacing(), 0.2f, 0.03f) << "2 mm over about 10 pixels";
   EXPECT_NEAR(image->GetImageObject()->GetXPixelSize(), expected, 1e-5f);
-  EXPECT_NEAR(std::stof(result), expected, 1e-3f) << "the dialog showed the result";
+  EXPECT_NEAR(KxAtofC(result.c_str()), expected, 1e-3f) << "the dialog showed the result";
   EXPECT_NEAR(CVARNViewerView::GetLastCalibration(), expected, 1e-6f);
   EXPECT_EQ(SelectedMode(), 0) << "the calibration ends the mode";
   EXPECT_EQ(manager->GetElementsNumber(), 0) << "the calibration elements go";
@@ -365,8 +366,8 @@ TEST_F(CardiacToolsTest, TwoClicksTraceAStenosisAndGiveItsDiameters) {
   CGWnd* wnd = view->GetActiveWnd();
   EXPECT_TRUE(wnd->IsGraphShown());
   EXPECT_TRUE(wnd->IsTextShown());
-  const double mld = std::stod(ResultValue(image, "MLD"));
-  const double reference = std::stod(ResultValue(image, "Reference Diameter"));
+  const double mld = KxAtofC(ResultValue(image, "MLD").c_str());
+  const double reference = KxAtofC(ResultValue(image, "Reference Diameter").c_str());
   const int percent = std::stoi(ResultValue(image, "Stenosis Diameter"));
   // The vessel is 14 pixels wide, 6 at the stenosis (one pixel of soft edge each side).
   EXPECT_NEAR(mld, 2 * Angiogram::kStenosisHalfWidth * pixel, 2 * pixel);
