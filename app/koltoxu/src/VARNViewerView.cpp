@@ -290,7 +290,6 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(1507, OnUpdatePreviousNextImage)
   ON_COMMAND(16253, OnGonometry)
   ON_COMMAND(16091, OnValidateCalibration)
-  ON_UPDATE_COMMAND_UI(16253, OnUpdateGonometry)
   // ---- end of working modes, mouse input and cine
   // ---- hanging protocols, mammography views, presentation navigation ----
   ON_COMMAND(16206, OnMammoCCCommand)

@@ -685,13 +685,6 @@ void CVARNViewerView::OnGonometry() {
   m_pGonometryDlg->Start(m_pGonometryLink.get());
 }
 
-void CVARNViewerView::OnUpdateGonometry(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(MeasureManagerOf(GetActiveImage(true)) != nullptr);
-  const int code = SelectedCode();
-  pCmdUI->SetCheck(m_pGonometryDlg && m_pGonometryDlg->GetSafeHwnd() && m_pGonometryDlg->IsWindowVisible() &&
-                   code >= 44 && code <= 51);
-}
-
 void CVARNViewerView::NotifyGonometryWizard() {
   if (m_pGonometryDlg && m_pGonometryDlg->GetSafeHwnd()) m_pGonometryDlg->PostMessage(WM_UPDATEUISTATE, 0, 0);
 }

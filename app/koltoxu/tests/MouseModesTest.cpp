@@ -755,7 +755,9 @@ TEST_F(MouseModesTest, TheGonometryWizardBuildsTheGonometryFromSixClickedPoints)
   ASSERT_TRUE(wizard->GetSafeHwnd());
   EXPECT_TRUE(wizard->IsWindowVisible());
   EXPECT_EQ(SelectedMode(), 44) << "the wizard places the points";
-  EXPECT_EQ(ButtonState(16253), std::make_pair(true, 1));
+  // The toolbar never offers the wizard: it is reached by its command, and its button stays
+  // disabled and not pushed while the wizard runs.
+  EXPECT_EQ(ButtonState(16253), std::make_pair(false, 0));
   CWnd* ok = wizard->GetDlgItem(IDOK);
   ASSERT_NE(ok, nullptr);
   const POINT a = CellCentre();

@@ -537,7 +537,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateCineLoop(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCineSpeedReset(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePreviousNextImage(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateGonometry(CCmdUI* pCmdUI);
 
  private:
   bool SelectCaseAt(POINT point);
