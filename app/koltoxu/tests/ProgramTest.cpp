@@ -145,83 +145,6 @@ bool ToolbarPainted(const QImage& screen, int monitorLeft) {
   return hits * 4 > total;
 }
 
-// A program test on its own X server: the program's folders, a private Xvfb with one
-// monitor (or two side by side, the second the viewer's), the connection to it, and the
-// program started on it with its window.
-class OnXvfb : public ::testing::Test {
- protected:
-  // Starts the X server at the first call, then the program with the arguments (its
-  // environment: the folders' and the given entries) and waits for its window: the frame,
-  // or the message it starts with. False when the test cannot go on: without an X server
-  // the test is skipped, without a window it fails.
-  bool Run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}, int monitors = 1) {
-    if (!xvfb) {
-      viewerLeft = monitors == 2 ? kMonitorWidth : 0;
-      std::vector<kxtest::TestMonitor> screens{{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}};
-      if (monitors == 2) screens.push_back({"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false});
-      xvfb = std::make_unique<kxtest::XvfbMonitors>(screens);
-      if (!xvfb->Ready()) {
-        [&] { GTEST_SKIP() << xvfb->Why(); }();
-        return false;
-      }
-      x = std::make_unique<kxtest::XScreen>();
-      if (!x->Open()) {
-        ADD_FAILURE() << "no connection to the X server";
-        return false;
-      }
-    }
-    std::vector<std::string> all = setUp.Env();
-    all.insert(all.end(), env.begin(), env.end());
-    program = std::make_unique<Started>(all, args);
-    if (!program->process->Started()) {
-      ADD_FAILURE() << "the program did not start";
-      return false;
-    }
-    frame = 0;
-    if (!WaitFor([&] { return (frame = x->FrameOf(program->Pid())) != 0; })) {
-      ADD_FAILURE() << "no window of the program";
-      return false;
-    }
-    return true;
-  }
-  // Takes pictures of the screen until one shows what is asked or the time is up; the last
-  // picture stays in `screen` and, given a name, is left as that PNG.
-  bool Shows(const std::function<bool(const QImage&)>& done, int seconds, const std::string& png = "") {
-    const bool shown = WaitFor(
-        [&] {
-          screen = x->Screen();
-          return done(screen);
-        },
-        seconds);
-    if (!png.empty()) Save(screen, png);
-    return shown;
-  }
-  // The frame has built its toolbar (after it wrote its files) and painted it.
-  bool ShowsToolbar(int seconds = 60) {
-    return Shows([&](const QImage& s) { return ToolbarPainted(s, viewerLeft); }, seconds);
-  }
-  // Closes the window as the desktop does: the program ends cleanly.
-  void Close() {
-    x->AskToClose(frame);
-    EXPECT_TRUE(ExitedCleanly(program->Wait()));
-  }
-
-  ProgramSetUp setUp;
-  std::unique_ptr<kxtest::XvfbMonitors> xvfb;
-  std::unique_ptr<kxtest::XScreen> x;
-  std::unique_ptr<Started> program;
-  unsigned long frame = 0;
-  int viewerLeft = 0;  // the viewer monitor's left edge on the screen
-  QImage screen;
-};
-
-// The test suites of the program under X: started by its command line, driven through
-// its menus, and through its tree bar.
-class Program : public OnXvfb {};
-class ProgramMenus : public OnXvfb {};
-class ProgramTreeBar : public OnXvfb {};
-
-
 // The number of pixels of the colour in the rectangle.
 int CountColour(const QImage& screen, QRgb colour, int left, int top, int right, int bottom) {
   int n = 0;
@@ -301,6 +224,92 @@ int Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, int y1) {
     for (int x = x0; x < x1; ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
   return n;
 }
+
+// A program test on its own X server: the program's folders, a private Xvfb with one
+// monitor (or two side by side, the second the viewer's), the connection to it, and the
+// program started on it with its window.
+class OnXvfb : public ::testing::Test {
+ protected:
+  // Starts the X server at the first call, then the program with the arguments (its
+  // environment: the folders' and the given entries) and waits for its window: the frame,
+  // or the message it starts with. False when the test cannot go on: without an X server
+  // the test is skipped, without a window it fails.
+  bool Run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}, int monitors = 1) {
+    if (!xvfb) {
+      viewerLeft = monitors == 2 ? kMonitorWidth : 0;
+      std::vector<kxtest::TestMonitor> screens{{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}};
+      if (monitors == 2) screens.push_back({"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false});
+      xvfb = std::make_unique<kxtest::XvfbMonitors>(screens);
+      if (!xvfb->Ready()) {
+        [&] { GTEST_SKIP() << xvfb->Why(); }();
+        return false;
+      }
+      x = std::make_unique<kxtest::XScreen>();
+      if (!x->Open()) {
+        ADD_FAILURE() << "no connection to the X server";
+        return false;
+      }
+    }
+    std::vector<std::string> all = setUp.Env();
+    all.insert(all.end(), env.begin(), env.end());
+    program = std::make_unique<Started>(all, args);
+    if (!program->process->Started()) {
+      ADD_FAILURE() << "the program did not start";
+      return false;
+    }
+    frame = 0;
+    if (!WaitFor([&] { return (frame = x->FrameOf(program->Pid())) != 0; })) {
+      ADD_FAILURE() << "no window of the program";
+      return false;
+    }
+    return true;
+  }
+  // Takes pictures of the screen until one shows what is asked or the time is up; the last
+  // picture stays in `screen` and, given a name, is left as that PNG.
+  bool Shows(const std::function<bool(const QImage&)>& done, int seconds, const std::string& png = "") {
+    const bool shown = WaitFor(
+        [&] {
+          screen = x->Screen();
+          return done(screen);
+        },
+        seconds);
+    if (!png.empty()) Save(screen, png);
+    return shown;
+  }
+  // Waits for the 2 x 2 grid to show the phantom in the given cells (as PhantomCells
+  // writes them); says which cells showed it and what the server was asked when it did not.
+  ::testing::AssertionResult ShowsCells(const std::string& cells, const kxtest::HttpServer& server, int seconds,
+                                        const std::string& png = "") {
+    if (Shows([&](const QImage& s) { return PhantomCells(s) == cells; }, seconds, png))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cells " << PhantomCells(screen) << " instead of " << cells << "\n"
+                                         << server.Requests();
+  }
+  // The frame has built its toolbar (after it wrote its files) and painted it.
+  bool ShowsToolbar(int seconds = 60) {
+    return Shows([&](const QImage& s) { return ToolbarPainted(s, viewerLeft); }, seconds);
+  }
+  // Closes the window as the desktop does: the program ends cleanly.
+  void Close() {
+    x->AskToClose(frame);
+    EXPECT_TRUE(ExitedCleanly(program->Wait()));
+  }
+
+  ProgramSetUp setUp;
+  std::unique_ptr<kxtest::XvfbMonitors> xvfb;
+  std::unique_ptr<kxtest::XScreen> x;
+  std::unique_ptr<Started> program;
+  unsigned long frame = 0;
+  int viewerLeft = 0;  // the viewer monitor's left edge on the screen
+  QImage screen;
+};
+
+// The test suites of the program under X: started by its command line, driven through
+// its menus, and through its tree bar.
+class Program : public OnXvfb {};
+class ProgramMenus : public OnXvfb {};
+class ProgramTreeBar : public OnXvfb {};
+
 
 // ---- the program started by its command line
 
@@ -684,16 +693,10 @@ TEST_F(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   const ServedStudy served(setUp);
   ASSERT_TRUE(served.Ready());
   if (!Run({served.study}, served.Env())) return;
-  ASSERT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == kFirstSeriesCells; }, 90,
-                    "koltoxu_program_served_study.png"))
-      << PhantomCells(screen) << "\n"
-      << served.server->Requests();
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_served_study.png"));
   x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
   x->Key("KP_Add");
-  EXPECT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == "1111"; }, 90,
-                    "koltoxu_program_served_login_series.png"))
-      << PhantomCells(screen) << "\n"
-      << served.server->Requests();
+  EXPECT_TRUE(ShowsCells("1111", *served.server, 90, "koltoxu_program_served_login_series.png"));
   Close();
 }
 
@@ -704,9 +707,7 @@ TEST_F(Program, ARefusedLoginIsShownInTheGridAndTheOtherSeriesStillShows) {
   const ServedStudy served(setUp, "wrong");
   ASSERT_TRUE(served.Ready());
   if (!Run({served.study}, served.Env())) return;
-  ASSERT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == kFirstSeriesCells; }, 90))
-      << PhantomCells(screen) << "\n"
-      << served.server->Requests();
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90));
   x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
   x->Key("KP_Add");
   EXPECT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == "0000" && MiddleBandInk(s, 0) > 200; }, 60,
@@ -725,9 +726,7 @@ TEST_F(Program, ARefusedLoginIsShownInTheGridAndTheOtherSeriesStillShows) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(linkRequests(), asked) << served.server->Requests();
   x->Key("KP_Subtract");
-  EXPECT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == kFirstSeriesCells; }, 60,
-                    "koltoxu_program_served_login_refused_back.png"))
-      << PhantomCells(screen);
+  EXPECT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 60, "koltoxu_program_served_login_refused_back.png"));
   Close();
 }
 
@@ -798,15 +797,9 @@ TEST_F(ProgramMenus, OpensAServedStudyByTheFileMenu) {
   if (!Run({}, served.Env())) return;
   ASSERT_TRUE(ShowsToolbar());
   OpenByTheFileMenu(*x, served.study, "koltoxu_program_menu_open_served_study");
-  ASSERT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == kFirstSeriesCells; }, 90,
-                    "koltoxu_program_menu_open_served_study.png"))
-      << PhantomCells(screen) << "\n"
-      << served.server->Requests();
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_menu_open_served_study.png"));
   x->Click(86, 742);  // "next series": second row, second column of the Navigation section
-  EXPECT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == "1111"; }, 90,
-                    "koltoxu_program_menu_served_login_series.png"))
-      << PhantomCells(screen) << "\n"
-      << served.server->Requests();
+  EXPECT_TRUE(ShowsCells("1111", *served.server, 90, "koltoxu_program_menu_served_login_series.png"));
   Close();
 }
 
