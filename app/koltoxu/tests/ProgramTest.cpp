@@ -310,16 +310,15 @@ class Program : public OnXvfb {};
 class ProgramMenus : public OnXvfb {};
 class ProgramTreeBar : public OnXvfb {};
 
-
 // ---- the program started by its command line
 
 TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
-  kxtest::ChildProcess program(KX_KOLTOXU, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
-  ASSERT_TRUE(program.Started());
-  const std::string line = program.Line();
+  kxtest::ChildProcess child(KX_KOLTOXU, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+  ASSERT_TRUE(child.Started());
+  const std::string line = child.Line();
   EXPECT_NE(line.find("no display"), std::string::npos) << line;
-  EXPECT_EQ(program.Line(), "");  // nothing more on its output
-  const int status = program.Wait();
+  EXPECT_EQ(child.Line(), "");  // nothing more on its output
+  const int status = child.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
 }
 
