@@ -672,6 +672,78 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   Close();
 }
 
+// The real program under the mouse of the X server, on a 12-slice series in the 2 x 2 grid:
+// a middle-button drag pans the image, both buttons held zoom it, a wheel turn pages the
+// series (the cells and the toolbar's image slider follow), and a middle click without
+// moving opens the tools menu at the cursor, which Escape closes.
+TEST_F(Program, TheMousePansZoomsAndPagesTheSeriesAndOpensTheToolsMenu) {
+  const FolderStudy folder(setUp, 12, "2x2");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(ShowsCells("1111", *folder.server, 90));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first paints settle
+  // The first cell's picture (its frame left out) and the toolbar's band.
+  const int x0 = kTreeBarWidth + 3, y0 = 3, x1 = kTreeBarWidth + kViewWidth / 2 - 3, y1 = kViewHeight / 2 - 3;
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  const auto drag = [&](std::initializer_list<unsigned> buttons, int dx, int dy) {
+    x->MoveTo(cx, cy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (unsigned b : buttons) x->Button(b, true);
+    for (int step = 1; step <= 8; ++step) {
+      x->MoveTo(cx + dx * step / 8, cy + dy * step / 8);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (unsigned b : buttons) x->Button(b, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // no double click next
+  };
+
+  // The middle button dragged: the picture moves with the mouse.
+  QImage before = x->Screen();
+  drag({2}, 80, 50);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, x0, y0, x1, y1) > 2000; }, 20,
+                    "koltoxu_program_mouse_pan.png"))
+      << "the middle-button drag panned the image";
+  // Both buttons held and dragged up: the zoom changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  before = x->Screen();
+  drag({1, 3}, 0, -90);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, x0, y0, x1, y1) > 2000; }, 20,
+                    "koltoxu_program_mouse_zoom.png"))
+      << "the drag with both buttons zoomed the image";
+
+  // A wheel turn down: the next image, in the cells and on the toolbar's image slider.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  before = x->Screen();
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x->Button(5, true);
+  x->Button(5, false);
+  EXPECT_TRUE(Shows(
+      [&](const QImage& s) {
+        return Changed(before, s, kTreeBarWidth, 0, kMonitorWidth, kViewHeight) > 200 &&
+               Changed(before, s, 0, kMonitorHeight - 100, kMonitorWidth, kMonitorHeight) > 20;
+      },
+      20, "koltoxu_program_mouse_wheel_paging.png"))
+      << "the wheel paged the series and the slider followed";
+
+  // A middle click without moving, well after the wheel: the tools menu at the cursor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const int mx = cx - 100, my = cy - 60;
+  x->MoveTo(mx, my);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const QImage beforeMenu = x->Screen();
+  x->Click(mx, my, 1, 2);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) > 500; }, 20,
+                    "koltoxu_program_mouse_tools_menu.png"))
+      << "the tools menu opened at the cursor";
+  EXPECT_EQ(Changed(beforeMenu, screen, mx - 60, my - 60, mx - 2, my - 2), 0) << "nothing opened above and left of it";
+  x->Key("Escape");
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) < 50; }, 20))
+      << "Escape closed the menu";
+  Close();
+}
+
 // Opened by its command line with the study link file of a folder holding a 300-slice
 // 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
 // stored 3 x 3 grid, which fills as the workers load the images.
