@@ -801,7 +801,12 @@ class CVARNViewerDoc::CdBrowseLink : public cdbrowse::ICdBrowseDocument {
         cdbrowse::CdServerSeries s;
         s.modality = nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(serie->GetModality()));
         s.description = serie->GetDescription();
-        s.imageCount = serie->GetImageCount();
+        // The count the study link file announces (no image exists before the series'
+        // download starts) and the formats the server holds the series in.
+        s.imageCount = std::max(serie->GetImageCountExpected(), serie->GetImageCount());
+        s.nativeDicom = serie->HasNativeDicom() || serie->HasDicom();
+        s.wavelet = serie->HasWavelet();
+        s.jpeg = serie->HasJpeg();
         out.series.push_back(std::move(s));
       }
       studies.push_back(std::move(out));

@@ -910,6 +910,8 @@ void CVARNViewerView::UpdateLoadedCases() {
   CVARNSerie* serie = GetCurrentSerie();
   if (!serie || !HasCells() || !GetDocument()) return;
   PlaceHangingProtocolImages(false);  // hanging protocols, mammography views: images just loaded
+  // A series whose images could not be listed writes why in its first cell, which has no image.
+  if (serie->GetImageCount() == 0 && !serie->GetDownloadError().empty()) UpdateCase(0, nullptr, false);
   const int source = serie->GetImageSource();
   const bool remote = source == viewer::SOURCE_HTTP || source == viewer::SOURCE_HTTPS || source == viewer::SOURCE_FTP;
   for (int i = 0; i < m_nCaseCount; ++i) {

@@ -1,9 +1,11 @@
-// The real program under a private Xvfb with two monitors, started with fresh settings,
+// The real program under a private Xvfb (one monitor or two), started with fresh settings,
 // registry and configuration folders: it brings the settings database to the current
-// version, writes the configuration files once, covers the first monitor with its frame
+// version, writes the configuration files once, covers the viewer monitor with its frame
 // (toolbar at the bottom, the view pane above), closes cleanly when the desktop asks its
 // window to close, and a second start closes the first and takes over. Without a display
-// it says so in one line.
+// it says so in one line. Opened by its command line, its menus or its tree bar with a
+// DICOM file, a folder study, a DICOMDIR or a study on the image server, it shows the
+// images on its grid; the tests drive it through the X server's input as a user would.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
@@ -28,6 +30,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,16 +123,6 @@ struct Started {
   pid_t Pid() const { return process->Pid(); }
 };
 
-// Whether most of the bottom band of the viewer monitor (where the toolbar docks) is
-// painted in the toolbar's background colour.
-bool ToolbarPainted(const QImage& screen, QRgb background) {
-  int hits = 0, total = 0;
-  for (int y = kMonitorHeight - 100; y < kMonitorHeight; y += 7)
-    for (int x = kMonitorWidth; x < 2 * kMonitorWidth; x += 13, ++total)
-      if (screen.pixel(x, y) == background) ++hits;
-  return hits * 4 > total;
-}
-
 bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 std::string OutputDir() {
@@ -137,85 +131,18 @@ std::string OutputDir() {
   return dir;
 }
 
-TEST(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
-  ProgramSetUp setUp;
-  kxtest::ChildProcess program(KX_KOLTOXU, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
-  ASSERT_TRUE(program.Started());
-  const std::string line = program.Line();
-  EXPECT_NE(line.find("no display"), std::string::npos) << line;
-  EXPECT_EQ(program.Line(), "");  // nothing more on its output
-  const int status = program.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+void Save(const QImage& screen, const std::string& png) {
+  screen.save(QString::fromStdString(OutputDir() + "/" + png));
 }
 
-TEST(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStartTakesOver) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
-                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-
-  // First start: fresh folders.
-  Started first(setUp.Env());
-  ASSERT_TRUE(first.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(first.Pid())) != 0; })) << "no window of the program";
-  // With two monitors the first is the control screen (the preference's default) and the
-  // viewer area is the second: the frame's client area covers it exactly, the caption and
-  // borders lie outside it.
-  const std::vector<int> g = x.Geometry(frame);
-  const int border = kMonitorWidth - g[0];
-  EXPECT_GE(border, 0);
-  EXPECT_LT(g[1], 0) << "the caption lies above the monitor";
-  EXPECT_EQ(g[0] + g[2], 2 * kMonitorWidth + border);
-  EXPECT_EQ(g[1] + g[3], kMonitorHeight + border);
-
-  // The toolbar paints its background at the bottom; the empty view pane above is black.
-  const QRgb toolbarBackground = qRgb(92, 103, 104);
-  QImage screen;
-  const bool painted = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return ToolbarPainted(screen, toolbarBackground);
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_two_monitors.png"));
-  ASSERT_TRUE(painted) << "the toolbar was not painted";
-  EXPECT_EQ(screen.pixel(kMonitorWidth + kMonitorWidth / 2, 100), qRgb(0, 0, 0));
-
-  // The configuration files are written at the first start.
-  for (const std::string& file : setUp.ConfigFiles()) EXPECT_TRUE(fs::is_regular_file(file)) << file;
-  // A file the user edited is kept, a deleted one comes back at the next start.
-  const std::string edited = setUp.program + "/Config/ImageInfos.xml";
-  { std::ofstream(edited, std::ios::app) << "<!-- edited -->\n"; }
-  const std::string editedText = kxtest::TempDir::Read(edited);
-  fs::remove(setUp.program + "/Config/LangFR.xml");
-
-  // A second start closes the first (which ends cleanly) and takes over.
-  Started second(setUp.Env());
-  ASSERT_TRUE(second.process->Started());
-  EXPECT_TRUE(ExitedCleanly(first.Wait()));
-  unsigned long secondFrame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (secondFrame = x.FrameOf(second.Pid())) != 0; }));
-  // The frame shows before it writes the files; its toolbar is built after them.
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), toolbarBackground); }));
-  EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config/LangFR.xml"));
-  EXPECT_EQ(kxtest::TempDir::Read(edited), editedText);
-
-  // Closing the window as the desktop does ends the program cleanly.
-  x.AskToClose(secondFrame);
-  EXPECT_TRUE(ExitedCleanly(second.Wait()));
-
-  // The settings database reached the current version.
-  nVARNBaseEmbedded::CVARNDbEmbedded db;
-  db.o_InitDataBaseDir((setUp.data + "/db").c_str(), "");
-  ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
-  SetSettingsDatabase(&db);
-  auto row = settings::FirstRow("SELECT MAX(DBVersion) FROM version");
-  ASSERT_TRUE(row && (*row)[0]);
-  EXPECT_EQ(std::atoi((*row)[0]->c_str()), kCurrentDbVersion);
-  SetSettingsDatabase(nullptr);
+// Whether most of the bottom band of the viewer monitor (its left edge given), where the
+// toolbar docks, is painted in the toolbar's background colour.
+bool ToolbarPainted(const QImage& screen, int monitorLeft) {
+  int hits = 0, total = 0;
+  for (int y = kMonitorHeight - 100; y < kMonitorHeight; y += 7)
+    for (int x = monitorLeft; x < monitorLeft + kMonitorWidth; x += 13, ++total)
+      if (screen.pixel(x, y) == qRgb(92, 103, 104)) ++hits;
+  return hits * 4 > total;
 }
 
 // The number of pixels of the colour in the rectangle.
@@ -225,62 +152,6 @@ int CountColour(const QImage& screen, QRgb colour, int left, int top, int right,
     for (int x = std::max(left, 0); x < std::min(right, screen.width()); ++x)
       if (screen.pixel(x, y) == colour) ++n;
   return n;
-}
-
-TEST(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {
-  ProgramSetUp setUp;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            0);
-  const DWORD one = 1;
-  RegSetValueExA(key, "Enable Splash", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-  RegCloseKey(key);
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  Started program(setUp.Env());
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  // The splash (640 by 320, the shipped description) is framed in blue and lies over the
-  // middle of the monitor: its frame shows there and nowhere near the monitor's edges.
-  const QRgb frameBlue = qRgb(5, 101, 182);
-  const int left = (kMonitorWidth - 640) / 2, top = (kMonitorHeight - 320) / 2;
-  QImage screen;
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CountColour(screen, frameBlue, left - 4, top - 4, left + 640 + 4, top + 320 + 4) > 2 * (640 + 320);
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_splash.png"));
-  ASSERT_TRUE(shown) << "no splash over the middle of the monitor";
-  EXPECT_EQ(CountColour(screen, frameBlue, left + 8, top + 8, left + 632, top + 312), 0) << "the frame is the splash's edge";
-  EXPECT_EQ(screen.pixel(left + 320, top + 300), qRgb(200, 200, 200)) << "the splash's background";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
-}
-
-// Opened with a DICOM file, the program has download workers when it is closed: their stop
-// must leave the quit request to the program's own loop, or the program never ends.
-TEST(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
-                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  const std::string file = setUp.data + "/CT_small.dcm";
-  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", file);
-  kxtest::ChildProcess program(KX_KOLTOXU, {file}, setUp.Env());
-  ASSERT_TRUE(program.Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
 }
 
 // The share of the rectangle's sampled pixels that are not black, and the number of its
@@ -304,82 +175,281 @@ int InkPixels(const QImage& screen, int left, int top, int right, int bottom, QR
 // texts and icons against the background of the tree's empty lower part.
 bool SeriesRowShown(const QImage& screen) { return InkPixels(screen, 4, 62, 270, 84, screen.pixel(4, 300)) > 20; }
 
+// The tree bar docked at the left when the program starts (the ShowTreebar preference is on
+// by default): the view's cells take the rest of the monitor's width, above the toolbar.
+constexpr int kTreeBarWidth = 280;
+constexpr int kViewWidth = kMonitorWidth - kTreeBarWidth, kViewHeight = kMonitorHeight - 120;
+
+// How many of the cells of a columns x rows grid over the viewer area show something at
+// their centre (the phantom's body is grey there, an empty cell black).
+int CellsShowing(const QImage& screen, int left, int top, int width, int height, int columns, int rows) {
+  int n = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const QRgb p = screen.pixel(left + width * (2 * c + 1) / (2 * columns), top + height * (2 * r + 1) / (2 * rows));
+      if (qRed(p) > 40 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ++n;
+    }
+  return n;
+}
+// The same over the view right of the tree bar (down to the given bottom).
+int GridShowing(const QImage& screen, int columns, int rows, int bottom = kViewHeight) {
+  return CellsShowing(screen, kTreeBarWidth, 0, kViewWidth, bottom, columns, rows);
+}
+
+// The cells of the 2 x 2 grid whose centre shows the phantom's grey body, one character a
+// cell ("1" shows it): "1001" for the first and the last cell. An error image is dark
+// there, an empty cell black.
+std::string PhantomCells(const QImage& screen) {
+  std::string cells;
+  for (int cell = 0; cell < 4; ++cell) {
+    const QRgb p = screen.pixel(kTreeBarWidth + kViewWidth / 4 + (cell % 2) * kViewWidth / 2,
+                                kViewHeight / 4 + (cell / 2) * kViewHeight / 2);
+    cells += qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) ? '1' : '0';
+  }
+  return cells;
+}
+// The pixels that are not black in a band of 60 rows across the middle of a cell of the
+// 2 x 2 grid, its frame left out: where a cell writes why its series shows nothing.
+int MiddleBandInk(const QImage& screen, int cell) {
+  const int left = kTreeBarWidth + (cell % 2) * kViewWidth / 2, middle = kViewHeight / 4 + (cell / 2) * kViewHeight / 2;
+  int n = 0;
+  for (int y = middle - 30; y < middle + 30; ++y)
+    for (int x = left + 3; x < left + kViewWidth / 2 - 3; ++x) n += (screen.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+  return n;
+}
+// The pixels of a region that differ between two pictures.
+int Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return n;
+}
+
+// A program test on its own X server: the program's folders, a private Xvfb with one
+// monitor (or two side by side, the second the viewer's), the connection to it, and the
+// program started on it with its window.
+class OnXvfb : public ::testing::Test {
+ protected:
+  // Starts the X server at the first call, then the program with the arguments (its
+  // environment: the folders' and the given entries) and waits for its window: the frame,
+  // or the message it starts with. False when the test cannot go on: without an X server
+  // the test is skipped, without a window it fails.
+  bool Run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}, int monitors = 1) {
+    if (!xvfb) {
+      viewerLeft = monitors == 2 ? kMonitorWidth : 0;
+      std::vector<kxtest::TestMonitor> screens{{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}};
+      if (monitors == 2) screens.push_back({"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false});
+      xvfb = std::make_unique<kxtest::XvfbMonitors>(screens);
+      if (!xvfb->Ready()) {
+        [&] { GTEST_SKIP() << xvfb->Why(); }();
+        return false;
+      }
+      x = std::make_unique<kxtest::XScreen>();
+      if (!x->Open()) {
+        ADD_FAILURE() << "no connection to the X server";
+        return false;
+      }
+    }
+    std::vector<std::string> all = setUp.Env();
+    all.insert(all.end(), env.begin(), env.end());
+    program = std::make_unique<Started>(all, args);
+    if (!program->process->Started()) {
+      ADD_FAILURE() << "the program did not start";
+      return false;
+    }
+    frame = 0;
+    if (!WaitFor([&] { return (frame = x->FrameOf(program->Pid())) != 0; })) {
+      ADD_FAILURE() << "no window of the program";
+      return false;
+    }
+    return true;
+  }
+  // Takes pictures of the screen until one shows what is asked or the time is up; the last
+  // picture stays in `screen` and, given a name, is left as that PNG.
+  bool Shows(const std::function<bool(const QImage&)>& done, int seconds, const std::string& png = "") {
+    const bool shown = WaitFor(
+        [&] {
+          screen = x->Screen();
+          return done(screen);
+        },
+        seconds);
+    if (!png.empty()) Save(screen, png);
+    return shown;
+  }
+  // Waits for the 2 x 2 grid to show the phantom in the given cells (as PhantomCells
+  // writes them); says which cells showed it and what the server was asked when it did not.
+  ::testing::AssertionResult ShowsCells(const std::string& cells, const kxtest::HttpServer& server, int seconds,
+                                        const std::string& png = "") {
+    if (Shows([&](const QImage& s) { return PhantomCells(s) == cells; }, seconds, png))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cells " << PhantomCells(screen) << " instead of " << cells << "\n"
+                                         << server.Requests();
+  }
+  // The frame has built its toolbar (after it wrote its files) and painted it.
+  bool ShowsToolbar(int seconds = 60) {
+    return Shows([&](const QImage& s) { return ToolbarPainted(s, viewerLeft); }, seconds);
+  }
+  // Closes the window as the desktop does: the program ends cleanly.
+  void Close() {
+    x->AskToClose(frame);
+    EXPECT_TRUE(ExitedCleanly(program->Wait()));
+  }
+
+  ProgramSetUp setUp;
+  std::unique_ptr<kxtest::XvfbMonitors> xvfb;
+  std::unique_ptr<kxtest::XScreen> x;
+  std::unique_ptr<Started> program;
+  unsigned long frame = 0;
+  int viewerLeft = 0;  // the viewer monitor's left edge on the screen
+  QImage screen;
+};
+
+// The test suites of the program under X: started by its command line, driven through
+// its menus, and through its tree bar.
+class Program : public OnXvfb {};
+class ProgramMenus : public OnXvfb {};
+class ProgramTreeBar : public OnXvfb {};
+
+// ---- the program started by its command line
+
+TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
+  kxtest::ChildProcess child(KX_KOLTOXU, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+  ASSERT_TRUE(child.Started());
+  const std::string line = child.Line();
+  EXPECT_NE(line.find("no display"), std::string::npos) << line;
+  EXPECT_EQ(child.Line(), "");  // nothing more on its output
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStartTakesOver) {
+  // First start: fresh folders.
+  if (!Run({}, {}, 2)) return;
+  // With two monitors the first is the control screen (the preference's default) and the
+  // viewer area is the second: the frame's client area covers it exactly, the caption and
+  // borders lie outside it.
+  const std::vector<int> g = x->Geometry(frame);
+  const int border = kMonitorWidth - g[0];
+  EXPECT_GE(border, 0);
+  EXPECT_LT(g[1], 0) << "the caption lies above the monitor";
+  EXPECT_EQ(g[0] + g[2], 2 * kMonitorWidth + border);
+  EXPECT_EQ(g[1] + g[3], kMonitorHeight + border);
+
+  // The toolbar paints its background at the bottom; the empty view pane above is black.
+  const bool painted = ShowsToolbar();
+  Save(screen, "koltoxu_program_two_monitors.png");
+  ASSERT_TRUE(painted) << "the toolbar was not painted";
+  EXPECT_EQ(screen.pixel(kMonitorWidth + kMonitorWidth / 2, 100), qRgb(0, 0, 0));
+
+  // The configuration files are written at the first start.
+  for (const std::string& file : setUp.ConfigFiles()) EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  // A file the user edited is kept, a deleted one comes back at the next start.
+  const std::string edited = setUp.program + "/Config/ImageInfos.xml";
+  { std::ofstream(edited, std::ios::app) << "<!-- edited -->\n"; }
+  const std::string editedText = kxtest::TempDir::Read(edited);
+  fs::remove(setUp.program + "/Config/LangFR.xml");
+
+  // A second start closes the first (which ends cleanly) and takes over.
+  const std::unique_ptr<Started> first = std::move(program);
+  if (!Run({}, {}, 2)) return;
+  EXPECT_TRUE(ExitedCleanly(first->Wait()));
+  // The frame shows before it writes the files; its toolbar is built after them.
+  ASSERT_TRUE(ShowsToolbar());
+  EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config/LangFR.xml"));
+  EXPECT_EQ(kxtest::TempDir::Read(edited), editedText);
+
+  // Closing the window as the desktop does ends the program cleanly.
+  Close();
+
+  // The settings database reached the current version.
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  db.o_InitDataBaseDir((setUp.data + "/db").c_str(), "");
+  ASSERT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1) << db.o_strGetLastError();
+  SetSettingsDatabase(&db);
+  auto row = settings::FirstRow("SELECT MAX(DBVersion) FROM version");
+  ASSERT_TRUE(row && (*row)[0]);
+  EXPECT_EQ(std::atoi((*row)[0]->c_str()), kCurrentDbVersion);
+  SetSettingsDatabase(nullptr);
+}
+
+TEST_F(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            0);
+  const DWORD one = 1;
+  RegSetValueExA(key, "Enable Splash", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+  RegCloseKey(key);
+  if (!Run()) return;
+  // The splash (640 by 320, the shipped description) is framed in blue and lies over the
+  // middle of the monitor: its frame shows there and nowhere near the monitor's edges.
+  const QRgb frameBlue = qRgb(5, 101, 182);
+  const int left = (kMonitorWidth - 640) / 2, top = (kMonitorHeight - 320) / 2;
+  ASSERT_TRUE(Shows(
+      [&](const QImage& s) {
+        return CountColour(s, frameBlue, left - 4, top - 4, left + 640 + 4, top + 320 + 4) > 2 * (640 + 320);
+      },
+      60, "koltoxu_program_splash.png"))
+      << "no splash over the middle of the monitor";
+  EXPECT_EQ(CountColour(screen, frameBlue, left + 8, top + 8, left + 632, top + 312), 0) << "the frame is the splash's edge";
+  EXPECT_EQ(screen.pixel(left + 320, top + 300), qRgb(200, 200, 200)) << "the splash's background";
+  Close();
+}
+
+// Opened with a DICOM file, the program has download workers when it is closed: their stop
+// must leave the quit request to the program's own loop, or the program never ends.
+TEST_F(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
+  const std::string file = setUp.data + "/CT_small.dcm";
+  fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", file);
+  if (!Run({file}, {}, 2)) return;
+  ASSERT_TRUE(ShowsToolbar());
+  Close();
+}
+
 // "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, whose tree then
 // shows the folder and its patient at the left of the viewer area. Opened with a file
 // only, the bar (shown by the default preference) has an empty tree.
-TEST(Program, ADicomDirOnTheCommandLineIsShownInTheTreeBar) {
-  ProgramSetUp setUp;
+TEST_F(Program, ADicomDirOnTheCommandLineIsShownInTheTreeBar) {
   const std::string cd = setUp.data + "/cd";
   fs::create_directories(cd);
   fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/CT1");
   ASSERT_EQ(kxtest::RunProgram({"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "CT1"}), 0);
-  kxtest::XvfbMonitors xvfb({{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true},
-                             {"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
   // The tree's top band, inside the bar (280 wide at the left of the viewer monitor).
   const int left = kMonitorWidth + 4, right = kMonitorWidth + 270, top = 2, bottom = 120;
   for (const bool withDicomDir : {true, false}) {
     SCOPED_TRACE(withDicomDir ? "dicomdir" : "file");
-    const std::vector<std::string> args{withDicomDir ? "/dicomdir:" + cd + "/DICOMDIR" : cd + "/CT1"};
-    kxtest::ChildProcess program(KX_KOLTOXU, args, setUp.Env());
-    ASSERT_TRUE(program.Started());
-    bool ended = false;
-    struct KillUnlessEnded {
-      kxtest::ChildProcess& p;
-      bool& ended;
-      ~KillUnlessEnded() {
-        if (!ended) p.Kill();
-      }
-    } guard{program, ended};
-    unsigned long frame = 0;
-    ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-    ASSERT_TRUE(WaitFor([&] { return ToolbarPainted(x.Screen(), qRgb(92, 103, 104)); }, 60));
-    QImage screen;
-    const bool filled = WaitFor(
-        [&] {
-          screen = x.Screen();
+    if (!Run({withDicomDir ? "/dicomdir:" + cd + "/DICOMDIR" : cd + "/CT1"}, {}, 2)) return;
+    ASSERT_TRUE(ShowsToolbar());
+    const bool filled = Shows(
+        [&](const QImage& s) {
           // The tree's empty lower part gives its background (the menu colour).
-          const QRgb background = screen.pixel(left, 300);
-          return NonBlackShare(screen, left, top, right, bottom) > 0.8 &&
-                 InkPixels(screen, left, top, right, bottom, background) > 40;
+          const QRgb background = s.pixel(left, 300);
+          return NonBlackShare(s, left, top, right, bottom) > 0.8 && InkPixels(s, left, top, right, bottom, background) > 40;
         },
         withDicomDir ? 30 : 3);
     EXPECT_GT(NonBlackShare(screen, left, top, right, bottom), 0.8) << "the tree bar is shown";
     if (withDicomDir) {
-      screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_dicomdir_tree_bar.png"));
+      Save(screen, "koltoxu_program_dicomdir_tree_bar.png");
       EXPECT_TRUE(filled) << "the tree shows no DICOMDIR";
     } else {
       EXPECT_FALSE(filled) << "the tree is empty";
     }
-    x.AskToClose(frame);
-    ended = true;
-    EXPECT_TRUE(ExitedCleanly(program.Wait()));
+    Close();
   }
 }
 
-TEST(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
-  ProgramSetUp setUp;
+TEST_F(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   // The database folder is a file: the embedded server cannot start on it.
   { std::ofstream(setUp.data + "/db") << "not a folder\n"; }
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  Started program(setUp.Env());
-  ASSERT_TRUE(program.process->Started());
   // The message box is the program's only window; the user closes it.
-  unsigned long box = 0;
-  ASSERT_TRUE(WaitFor([&] { return (box = x.FrameOf(program.Pid())) != 0; })) << "no message";
-  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_database_refused.png"));
-  x.AskToClose(box);
-  const int status = program.Wait();
+  if (!Run()) return;
+  Save(x->Screen(), "koltoxu_program_database_refused.png");
+  x->AskToClose(frame);
+  const int status = program->Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   // Nothing of the frame was made.
   EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
 }
-
 
 // ---- the program showing studies in its view
 
@@ -411,221 +481,88 @@ TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
     row.maxDownloadThreads = 2;
     EXPECT_TRUE(DbInsertRemoteServer(row));
   }
-  if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT"))
+  if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT")) {
     EXPECT_TRUE(DbSetLastImageLayout(layout[0] - '0', layout[2] - '0'));
+  }
   SetSettingsDatabase(nullptr);
 }
 
 // Writes the rows through a child run of this program: env holds the KX_PROGRAM_DB_* values.
-void WriteProgramDatabase(const ProgramSetUp& setUp, const std::vector<std::pair<std::string, std::string>>& env) {
-  ::setenv("KX_PROGRAM_DB", (setUp.data + "/db").c_str(), 1);
-  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+// The child has the program's configuration folder, whose station key protects the stored
+// passwords: the program can read them, and the user's own folder is left alone.
+void WriteProgramDatabase(const ProgramSetUp& setUp, const std::vector<std::pair<std::string, std::string>>& given) {
+  std::vector<std::pair<std::string, std::string>> env = given;
+  env.emplace_back("KX_PROGRAM_DB", setUp.data + "/db");
+  env.emplace_back("XDG_CONFIG_HOME", setUp.xdg);
+  env.emplace_back("XDG_DATA_HOME", setUp.xdg);
+  std::map<std::string, std::string> before;
+  for (const auto& [name, value] : env) {
+    if (const char* old = std::getenv(name.c_str())) before[name] = old;
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
   std::string output;
   const int status = kxtest::RunProgram(
       {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=ProgramDatabase.WritesTheRowsAProgramTestAsksFor"},
       &output, true);
-  ::unsetenv("KX_PROGRAM_DB");
-  for (const auto& entry : env) ::unsetenv(entry.first.c_str());
+  for (const auto& entry : env) {
+    const auto old = before.find(entry.first);
+    if (old != before.end())
+      ::setenv(entry.first.c_str(), old->second.c_str(), 1);
+    else
+      ::unsetenv(entry.first.c_str());
+  }
   ASSERT_EQ(status, 0) << output;
 }
 
-// How many of the cells of a columns x rows grid over the viewer area show something at
-// their centre (the phantom's body is grey there, an empty cell black).
-// The tree bar docked at the left when the program starts (the ShowTreebar preference is on
-// by default): the view's cells take the rest of the monitor's width.
-constexpr int kTreeBarWidth = 280;
+// A folder study: a series of 512 x 512 CT slices written with dump2dcm into a patients'
+// folder, the files named by their UIDs. The image server hands out only the series link
+// file; the images are read from the folder. The program's database gets the server and
+// the grid ("3x3"), and `study` is the study's link file.
+struct FolderStudy {
+  std::string study;
+  std::unique_ptr<kxtest::HttpServer> server;
 
-int CellsShowing(const QImage& screen, int left, int top, int width, int height, int columns, int rows) {
-  int n = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const QRgb p = screen.pixel(left + width * (2 * c + 1) / (2 * columns), top + height * (2 * r + 1) / (2 * rows));
-      if (qRed(p) > 40 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ++n;
+  FolderStudy(const ProgramSetUp& setUp, int count, const char* layout) {
+    const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 512);
+    if (static_cast<int>(files.size()) != count) return;
+    std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
+                       setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "ct%03d", i);
+      link += "[" + std::to_string(i) + "]\nUID=" + name + "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+      fs::rename(files[i], setUp.data + "/patients/sub/" + name + ".dicom");
     }
-  return n;
-}
-
-// Opened by its command line with one DICOM file, the program shows it in its view.
-TEST(Program, OpenedWithADicomFileItShowsTheImageInItsView) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
-  ASSERT_EQ(slice.size(), 1u);
-  Started program(setUp.Env(), {slice[0]});
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  QImage screen;
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_one_dicom_file.png"));
-  EXPECT_TRUE(shown) << "the image is not in the view";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
-}
-
-// The real program under the mouse of the X server: a right-button drag over the image
-// windows it (the picture and the window text in the corner change), a right click opens
-// the image menu at the cursor and a click beside the menu closes it.
-TEST(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  if (!x.HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
-  ASSERT_EQ(slice.size(), 1u);
-  Started program(setUp.Env(), {slice[0]});
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  const int left = kTreeBarWidth, width = kMonitorWidth - kTreeBarWidth, height = kMonitorHeight - 120;
-  QImage before;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        before = x.Screen();
-        return CellsShowing(before, left, 0, width, height, 1, 1) == 1;
-      },
-      60))
-      << "the image is not in the view";
-  // Let the first paints settle: the picture compared below must be the final one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  before = x.Screen();
-  const int cx = left + width / 2, cy = height / 2;
-  // The pixels of a region that differ between two pictures.
-  const auto changed = [](const QImage& a, const QImage& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int xx = x0; xx < x1; ++xx) n += a.pixel(xx, y) != b.pixel(xx, y) ? 1 : 0;
-    return n;
-  };
-
-  // A right-button drag: windowing.
-  x.MovePointer(cx, cy);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  x.Button(3, true);
-  for (int step = 1; step <= 8; ++step) {
-    x.MovePointer(cx + 10 * step, cy + 6 * step);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kxtest::HttpServer::Answer answer;
+    answer.body = link;
+    server = std::make_unique<kxtest::HttpServer>(
+        std::map<std::string, kxtest::HttpServer::Answer>{
+            {"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", answer}},
+        setUp.data);
+    if (!server->Started()) return;
+    const std::string address = "127.0.0.1:" + std::to_string(server->Port());
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOCAL_SERVER", address}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", layout}});
+    if (::testing::Test::HasFatalFailure()) return;
+    study = setUp.data + "/study.lnk";
+    std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST^SERIES\nSN=" << address
+                         << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                            "StudyInstanceUID=1.2.826.0.1.3680043.9.7433.5.1000\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
+                            "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0="
+                         << count << "\nDICOM0=1\nDesc0=Folder\n";
   }
-  x.Button(3, false);
-  QImage windowed;
-  const bool imageChanged = WaitFor(
-      [&] {
-        windowed = x.Screen();
-        return changed(before, windowed, cx - 100, cy - 100, cx + 100, cy + 100) > 1000;
-      },
-      20);
-  windowed.save(QString::fromStdString(OutputDir() + "/koltoxu_program_mouse_windowing.png"));
-  EXPECT_TRUE(imageChanged) << "the drag windowed the image";
-  // The window text sits in the lower right corner of the cell.
-  EXPECT_GT(changed(before, windowed, left + width - 260, height - 90, left + width, height), 20)
-      << "the corner text shows the new window";
-
-  // A right click without moving: the image menu at the cursor.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
-  const int mx = cx - 200, my = cy - 150;
-  x.MovePointer(mx, my);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const QImage beforeMenu = x.Screen();
-  x.Button(3, true);
-  x.Button(3, false);
-  QImage menu;
-  const bool opened = WaitFor(
-      [&] {
-        menu = x.Screen();
-        return changed(beforeMenu, menu, mx, my, mx + 150, my + 40) > 500;
-      },
-      20);
-  menu.save(QString::fromStdString(OutputDir() + "/koltoxu_program_mouse_image_menu.png"));
-  EXPECT_TRUE(opened) << "the image menu opened at the cursor";
-  EXPECT_EQ(changed(beforeMenu, menu, mx - 60, my - 60, mx - 2, my - 2), 0) << "nothing opened above and left of it";
-  // A left click beside the menu closes it.
-  x.MovePointer(left + 20, height - 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  x.Button(1, true);
-  x.Button(1, false);
-  EXPECT_TRUE(WaitFor([&] { return changed(beforeMenu, x.Screen(), mx, my, mx + 150, my + 40) < 50; }, 20))
-      << "the menu closed";
-
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
-}
-
-// Opened by its command line with the study link file of a folder holding a 300-slice
-// 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
-// stored 3 x 3 grid, which fills as the workers load the images.
-TEST(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  const int count = 300;
-  const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 512);
-  ASSERT_EQ(static_cast<int>(files.size()), count);
-  // The image server only hands out the series link file; the images are read from the folder.
-  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
-                     setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ct%03d", i);
-    link += "[" + std::to_string(i) + "]\nUID=" + name + "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
-  }
-  // The folder's files are named by their UID.
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ct%03d", i);
-    fs::rename(files[i], setUp.data + "/patients/sub/" + name + ".dicom");
-  }
-  kxtest::HttpServer::Answer answer;
-  answer.body = link;
-  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", answer}},
-                            setUp.data);
-  ASSERT_TRUE(server.Started());
-  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOCAL_SERVER", address}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "3x3"}});
-  const std::string study = setUp.data + "/study.lnk";
-  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST^SERIES\nSN=" << address
-                       << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
-                          "StudyInstanceUID=1.2.826.0.1.3680043.9.7433.5.1000\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
-                          "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0="
-                       << count << "\nDICOM0=1\nDesc0=Folder\n";
-  Started program(setUp.Env(), {study});
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  QImage screen;
-  const bool filled = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 3, 3) == 9;
-      },
-      90);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_ct_folder_300.png"));
-  EXPECT_TRUE(filled) << "the 3 x 3 grid did not fill";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
-}
-
+  bool Ready() const { return !study.empty(); }
+};
 
 // A study on the image server (HTTPS with its own certificate) and its link file: two
 // series of four CT images, the first with two good images, a 404 and a cut download, the
-// second behind the server's login (which the settings database holds). The program's
-// database gets a 2 x 2 grid.
+// second behind the server's login "reader" / "s3cret". The program's database holds the
+// login with the given password and a 2 x 2 grid.
 struct ServedStudy {
   std::string cert, key, study;
   std::unique_ptr<kxtest::HttpServer> server;
 
-  explicit ServedStudy(ProgramSetUp& setUp) : cert(setUp.data + "/cert.pem"), key(setUp.data + "/key.pem") {
+  explicit ServedStudy(const ProgramSetUp& setUp, const std::string& storedPassword = "s3cret")
+      : cert(setUp.data + "/cert.pem"), key(setUp.data + "/key.pem") {
     if (!kxtest::MakeSelfSignedCertificate(cert, key)) return;
     std::map<std::string, kxtest::HttpServer::Answer> routes;
     for (int series : {1, 2}) {
@@ -657,8 +594,9 @@ struct ServedStudy {
     server = std::make_unique<kxtest::HttpServer>(routes, setUp.data, cert, key);
     if (!server->Started()) return;
     const std::string address = "localhost:" + std::to_string(server->Port());
-    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOGIN_SERVER", address + " reader s3cret"},
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOGIN_SERVER", address + " reader " + storedPassword},
                                  {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    if (::testing::Test::HasFatalFailure()) return;
     study = setUp.data + "/served.lnk";
     std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << address
                          << "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
@@ -667,69 +605,203 @@ struct ServedStudy {
   }
   bool Ready() const { return !study.empty(); }
   // The program's environment trusts the server's certificate.
-  std::vector<std::string> Env(const ProgramSetUp& setUp) const {
-    std::vector<std::string> env = setUp.Env();
-    env.push_back("SSL_CERT_FILE=" + cert);
-    return env;
-  }
-  // Waits for the first series on the 2 x 2 grid right of the tree bar: the phantom's grey
-  // at the centre of cells 0 and 3, the error image (dark) in cells 1 and 2. The last
-  // screen is saved as the PNG.
-  void ExpectShown(kxtest::XScreen& x, const std::string& png) const {
-    QImage screen;
-    const int h = kMonitorHeight - 120;
-    const auto phantom = [&](int cell) {
-      const int w = kMonitorWidth - kTreeBarWidth;
-      const QRgb p = screen.pixel(kTreeBarWidth + w / 4 + (cell % 2) * w / 2, h / 4 + (cell / 2) * h / 2);
-      return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p);
-    };
-    const bool shown = WaitFor(
-        [&] {
-          screen = x.Screen();
-          return phantom(0) && phantom(3);
-        },
-        90);
-    screen.save(QString::fromStdString(OutputDir() + "/" + png));
-    EXPECT_TRUE(shown) << server->Requests();
-    EXPECT_FALSE(phantom(1));
-    EXPECT_FALSE(phantom(2));
-  }
+  std::vector<std::string> Env() const { return {"SSL_CERT_FILE=" + cert}; }
 };
+
+// The served study's first series on the 2 x 2 grid: the phantom in cells 0 and 3, the
+// error image (dark) or the progress of its retried download in cells 1 and 2.
+constexpr const char* kFirstSeriesCells = "1001";
+
+// Opened by its command line with one DICOM file, the program shows it in its view.
+TEST_F(Program, OpenedWithADicomFileItShowsTheImageInItsView) {
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  if (!Run({slice[0]})) return;
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60,
+                    "koltoxu_program_one_dicom_file.png"))
+      << "the image is not in the view";
+  Close();
+}
+
+// The real program under the mouse of the X server: a right-button drag over the image
+// windows it (the picture and the window text in the corner change), a right click opens
+// the image menu at the cursor and a click beside the menu closes it.
+TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  if (!Run({slice[0]})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const int left = kTreeBarWidth, width = kViewWidth, height = kViewHeight;
+  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60)) << "the image is not in the view";
+  // Let the first paints settle: the picture compared below must be the final one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const QImage before = x->Screen();
+  const int cx = left + width / 2, cy = height / 2;
+
+  // A right-button drag: windowing.
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x->Button(3, true);
+  for (int step = 1; step <= 8; ++step) {
+    x->MoveTo(cx + 10 * step, cy + 6 * step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  x->Button(3, false);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, cx - 100, cy - 100, cx + 100, cy + 100) > 1000; },
+                    20, "koltoxu_program_mouse_windowing.png"))
+      << "the drag windowed the image";
+  // The window text sits in the lower right corner of the cell.
+  EXPECT_GT(Changed(before, screen, left + width - 260, height - 90, left + width, height), 20)
+      << "the corner text shows the new window";
+
+  // A right click without moving: the image menu at the cursor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
+  const int mx = cx - 200, my = cy - 150;
+  x->MoveTo(mx, my);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const QImage beforeMenu = x->Screen();
+  x->Click(mx, my, 1, 3);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) > 500; }, 20,
+                    "koltoxu_program_mouse_image_menu.png"))
+      << "the image menu opened at the cursor";
+  EXPECT_EQ(Changed(beforeMenu, screen, mx - 60, my - 60, mx - 2, my - 2), 0) << "nothing opened above and left of it";
+  // A left click beside the menu closes it.
+  x->Click(left + 20, height - 20);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) < 50; }, 20))
+      << "the menu closed";
+  Close();
+}
+
+// The real program under the mouse of the X server, on a 12-slice series in the 2 x 2 grid:
+// a middle-button drag pans the image, both buttons held zoom it, a wheel turn pages the
+// series (the cells and the toolbar's image slider follow), and a middle click without
+// moving opens the tools menu at the cursor, which Escape closes.
+TEST_F(Program, TheMousePansZoomsAndPagesTheSeriesAndOpensTheToolsMenu) {
+  const FolderStudy folder(setUp, 12, "2x2");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(ShowsCells("1111", *folder.server, 90));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first paints settle
+  // The first cell's picture (its frame left out) and the toolbar's band.
+  const int x0 = kTreeBarWidth + 3, y0 = 3, x1 = kTreeBarWidth + kViewWidth / 2 - 3, y1 = kViewHeight / 2 - 3;
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  const auto drag = [&](std::initializer_list<unsigned> buttons, int dx, int dy) {
+    x->MoveTo(cx, cy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (unsigned b : buttons) x->Button(b, true);
+    for (int step = 1; step <= 8; ++step) {
+      x->MoveTo(cx + dx * step / 8, cy + dy * step / 8);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (unsigned b : buttons) x->Button(b, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // no double click next
+  };
+
+  // The middle button dragged: the picture moves with the mouse.
+  QImage before = x->Screen();
+  drag({2}, 80, 50);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, x0, y0, x1, y1) > 2000; }, 20,
+                    "koltoxu_program_mouse_pan.png"))
+      << "the middle-button drag panned the image";
+  // Both buttons held and dragged up: the zoom changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  before = x->Screen();
+  drag({1, 3}, 0, -90);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, x0, y0, x1, y1) > 2000; }, 20,
+                    "koltoxu_program_mouse_zoom.png"))
+      << "the drag with both buttons zoomed the image";
+
+  // A wheel turn down: the next image, in the cells and on the toolbar's image slider.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  before = x->Screen();
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x->Button(5, true);
+  x->Button(5, false);
+  EXPECT_TRUE(Shows(
+      [&](const QImage& s) {
+        return Changed(before, s, kTreeBarWidth, 0, kMonitorWidth, kViewHeight) > 200 &&
+               Changed(before, s, 0, kMonitorHeight - 100, kMonitorWidth, kMonitorHeight) > 20;
+      },
+      20, "koltoxu_program_mouse_wheel_paging.png"))
+      << "the wheel paged the series and the slider followed";
+
+  // A middle click without moving, well after the wheel: the tools menu at the cursor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const int mx = cx - 100, my = cy - 60;
+  x->MoveTo(mx, my);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const QImage beforeMenu = x->Screen();
+  x->Click(mx, my, 1, 2);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) > 500; }, 20,
+                    "koltoxu_program_mouse_tools_menu.png"))
+      << "the tools menu opened at the cursor";
+  EXPECT_EQ(Changed(beforeMenu, screen, mx - 60, my - 60, mx - 2, my - 2), 0) << "nothing opened above and left of it";
+  x->Key("Escape");
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) < 50; }, 20))
+      << "Escape closed the menu";
+  Close();
+}
+
+// Opened by its command line with the study link file of a folder holding a 300-slice
+// 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
+// stored 3 x 3 grid, which fills as the workers load the images.
+TEST_F(Program, OpenedWithAFolderStudyItFillsItsGridAsTheImagesArrive) {
+  const FolderStudy folder(setUp, 300, "3x3");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 3, 3) == 9; }, 90, "koltoxu_program_ct_folder_300.png"))
+      << "the 3 x 3 grid did not fill";
+  Close();
+}
 
 // Opened with the link file of the served study, the program shows the first series of
 // two on the stored 2 x 2 grid with the error image beside the others. The second series,
-// behind the server's login, is the next series of the Navigation commands.
-TEST(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
+// behind the server's login, is the next series: the numeric pad's plus key brings it,
+// and its four images fill the grid.
+TEST_F(Program, OpenedWithAServedStudyItShowsItsImagesAndTheErrorImage) {
   const ServedStudy served(setUp);
   ASSERT_TRUE(served.Ready());
-  Started program(served.Env(setUp), {served.study});
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  served.ExpectShown(x, "koltoxu_program_served_study.png");
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  if (!Run({served.study}, served.Env())) return;
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_served_study.png"));
+  x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+  x->Key("KP_Add");
+  EXPECT_TRUE(ShowsCells("1111", *served.server, 90, "koltoxu_program_served_login_series.png"));
+  Close();
 }
 
-}  // namespace
-
-namespace {
+// With a wrong password stored for the server, the series behind its login is refused: the
+// grid's first cell says why and no cell shows an image; going back with the numeric
+// pad's minus key, the first series still shows its images.
+TEST_F(Program, ARefusedLoginIsShownInTheGridAndTheOtherSeriesStillShows) {
+  const ServedStudy served(setUp, "wrong");
+  ASSERT_TRUE(served.Ready());
+  if (!Run({served.study}, served.Env())) return;
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90));
+  x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+  x->Key("KP_Add");
+  EXPECT_TRUE(Shows([](const QImage& s) { return PhantomCells(s) == "0000" && MiddleBandInk(s, 0) > 200; }, 60,
+                    "koltoxu_program_served_login_refused.png"))
+      << PhantomCells(screen) << " " << MiddleBandInk(screen, 0) << "\n"
+      << served.server->Requests();
+  for (int cell = 1; cell < 4; ++cell) EXPECT_EQ(MiddleBandInk(screen, cell), 0) << cell;
+  // Shown, the refusal asks the server no more: its link file is not fetched in a loop.
+  const auto linkRequests = [&] {
+    const std::string all = served.server->Requests();
+    int n = 0;
+    for (size_t at = all.find("serie_code=2"); at != std::string::npos; at = all.find("serie_code=2", at + 1)) ++n;
+    return n;
+  };
+  const int asked = linkRequests();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(linkRequests(), asked) << served.server->Requests();
+  x->Key("KP_Subtract");
+  EXPECT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 60, "koltoxu_program_served_login_refused_back.png"));
+  Close();
+}
 
 // ---- the program driven through its menus and its tree bar with real X input
-
-// Whether the toolbar's background fills most of the bottom band of a single monitor.
-bool ToolbarPaintedOnOneMonitor(const QImage& screen) {
-  int hits = 0, total = 0;
-  for (int y = kMonitorHeight - 100; y < kMonitorHeight; y += 7)
-    for (int x = 0; x < kMonitorWidth; x += 13, ++total)
-      if (screen.pixel(x, y) == qRgb(92, 103, 104)) ++hits;
-  return hits * 4 > total;
-}
 
 // Opens the File menu with Alt then F (the menu bar lies above the monitor with the
 // caption) and takes its "Open..." entry by its mnemonic; in the file dialog that comes,
@@ -742,169 +814,102 @@ void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::s
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   x.Key("o");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  x.Screen().save(QString::fromStdString(OutputDir() + "/" + shot + "_dialog.png"));
+  Save(x.Screen(), shot + "_dialog.png");
   x.Type(path);
   x.Key("Return");
 }
 
-TEST(ProgramMenus, OpensADicomFileByTheFileMenuAndItsFileDialog) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
+TEST_F(ProgramMenus, OpensADicomFileByTheFileMenuAndItsFileDialog) {
   const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
   ASSERT_EQ(slice.size(), 1u);
-  Started program(setUp.Env());
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
-  OpenByTheFileMenu(x, slice[0], "koltoxu_program_menu_open_file");
-  QImage screen;
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_open_file.png"));
-  EXPECT_TRUE(shown) << "the image is not in the view";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  if (!Run()) return;
+  ASSERT_TRUE(ShowsToolbar());
+  OpenByTheFileMenu(*x, slice[0], "koltoxu_program_menu_open_file");
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60,
+                    "koltoxu_program_menu_open_file.png"))
+      << "the image is not in the view";
+  Close();
 }
 
-}  // namespace
-
-namespace {
-
-// Opened by the File menu with the link file of a folder study (a 12-slice CT series
-// written with dump2dcm, read from the folder the series link file names), the program
-// fills its stored 2 x 2 grid.
-TEST(ProgramMenus, OpensAFolderStudyByTheFileMenu) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  const int count = 12;
-  const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 256);
-  ASSERT_EQ(static_cast<int>(files.size()), count);
-  std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
-                     setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ct%03d", i);
-    link += "[" + std::to_string(i) + "]\nUID=" + name + "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
-    fs::rename(files[i], setUp.data + "/patients/sub/" + name + ".dicom");
-  }
-  kxtest::HttpServer::Answer answer;
-  answer.body = link;
-  kxtest::HttpServer server({{"/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21", answer}},
-                            setUp.data);
-  ASSERT_TRUE(server.Started());
-  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_LOCAL_SERVER", address}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  const std::string study = setUp.data + "/study.lnk";
-  std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=TEST^SERIES\nSN=" << address
-                       << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
-                          "StudyInstanceUID=1.2.826.0.1.3680043.9.7433.5.1000\nSTUDY=55\nDE=03/04/2009 10:11:12\n"
-                          "Desc=Chest\nNbSe=1\nMod0=CT\nN0=21\nNbIm0="
-                       << count << "\nDICOM0=1\nDesc0=Folder\n";
-  Started program(setUp.Env());
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
-  OpenByTheFileMenu(x, study, "koltoxu_program_menu_open_folder_study");
-  QImage screen;
-  const bool filled = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 2, 2) == 4;
+// Opened by the File menu with the link file of the folder study of 300 slices of 512 x 512
+// (read from the folder the series link file names), the program fills its stored 2 x 2
+// grid; the End key shows the last page, whose images fill the grid too (the image
+// counters in the cells' corners change).
+TEST_F(ProgramMenus, OpensAFolderStudyByTheFileMenu) {
+  const FolderStudy folder(setUp, 300, "2x2");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run()) return;
+  ASSERT_TRUE(ShowsToolbar());
+  OpenByTheFileMenu(*x, folder.study, "koltoxu_program_menu_open_folder_study");
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 2, 2) == 4; }, 90,
+                    "koltoxu_program_menu_open_folder_study.png"))
+      << "the 2 x 2 grid did not fill";
+  const QImage firstPage = screen;
+  // The lower right corner of the first cell: its image counter.
+  const int cornerLeft = kTreeBarWidth + kViewWidth / 2 - 130, cornerTop = kViewHeight / 2 - 45;
+  const int cornerRight = kTreeBarWidth + kViewWidth / 2 - 2, cornerBottom = kViewHeight / 2 - 2;
+  x->Key("End");
+  EXPECT_TRUE(Shows(
+      [&](const QImage& s) {
+        return GridShowing(s, 2, 2) == 4 && Changed(firstPage, s, cornerLeft, cornerTop, cornerRight, cornerBottom) > 20;
       },
-      90);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_open_folder_study.png"));
-  EXPECT_TRUE(filled) << "the 2 x 2 grid did not fill";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+      90, "koltoxu_program_menu_open_folder_study_last_page.png"))
+      << "the last page did not show";
+  Close();
 }
 
 // Opened by the File menu with the link file of the served study (the file dialog lists
 // all files), the program shows the first series with its error images as from the
-// command line.
-TEST(ProgramMenus, OpensAServedStudyByTheFileMenu) {
-  ProgramSetUp setUp;
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
+// command line; the Navigation section's next-series button brings the series behind the
+// login, whose four images fill the grid.
+TEST_F(ProgramMenus, OpensAServedStudyByTheFileMenu) {
   const ServedStudy served(setUp);
   ASSERT_TRUE(served.Ready());
-  Started program(served.Env(setUp));
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
-  OpenByTheFileMenu(x, served.study, "koltoxu_program_menu_open_served_study");
-  served.ExpectShown(x, "koltoxu_program_menu_open_served_study.png");
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  if (!Run({}, served.Env())) return;
+  ASSERT_TRUE(ShowsToolbar());
+  OpenByTheFileMenu(*x, served.study, "koltoxu_program_menu_open_served_study");
+  ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_menu_open_served_study.png"));
+  x->Click(86, 742);  // "next series": second row, second column of the Navigation section
+  EXPECT_TRUE(ShowsCells("1111", *served.server, 90, "koltoxu_program_menu_served_login_series.png"));
+  Close();
 }
 
 // Through the menus to a DICOMDIR: F6 hides the tree bar, File > "Explore a DicomDir"
 // brings it back, its "Load DICOMDIR" button asks for the folder (typed into the folder
 // browser), and a double click on the series shows it on the grid.
-TEST(ProgramMenus, OpensADicomDirByTheFileMenuAndTheTreeBarsLoadButton) {
-  ProgramSetUp setUp;
+TEST_F(ProgramMenus, OpensADicomDirByTheFileMenuAndTheTreeBarsLoadButton) {
   const std::string cd = setUp.data + "/cd";
   fs::create_directories(cd);
   fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/CT1");
   ASSERT_EQ(kxtest::RunProgram({"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "CT1"}), 0);
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  Started program(setUp.Env());
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
-  ASSERT_TRUE(WaitFor([&] { return ToolbarPaintedOnOneMonitor(x.Screen()); }, 60));
-  const auto barShown = [&] { return NonBlackShare(x.Screen(), 4, 100, 270, 500) > 0.8; };
+  if (!Run()) return;
+  ASSERT_TRUE(ShowsToolbar());
+  const auto barShown = [&] { return NonBlackShare(x->Screen(), 4, 100, 270, 500) > 0.8; };
   ASSERT_TRUE(WaitFor(barShown, 30));
-  x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
-  x.Key("F6");
+  x->Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
+  x->Key("F6");
   ASSERT_TRUE(WaitFor([&] { return !barShown(); }, 10)) << "F6 hides the tree bar";
-  x.Key("Alt_L");
-  x.Key("f");
+  x->Key("Alt_L");
+  x->Key("f");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  x.Key("e");  // "&Explore a DicomDir"
+  x->Key("e");  // "&Explore a DicomDir"
   ASSERT_TRUE(WaitFor(barShown, 10)) << "the menu brings the tree bar";
-  x.Click(30, 633);  // "Load DICOMDIR", the first button under the tree
+  x->Click(30, 633);  // "Load DICOMDIR", the first button under the tree
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_dicomdir_folder_dialog.png"));
-  x.Type(cd);
-  x.Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x.Screen()); }, 30)) << "no series row";
-  x.Click(110, 73, 2);
-  QImage screen;
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, kMonitorHeight - 120, 1, 1) == 1;
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_menu_dicomdir.png"));
-  EXPECT_TRUE(shown) << "the DICOMDIR's series is not on the grid";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  Save(x->Screen(), "koltoxu_program_menu_dicomdir_folder_dialog.png");
+  x->Type(cd);
+  x->Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x->Screen()); }, 30)) << "no series row";
+  x->Click(110, 73, 2);
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60, "koltoxu_program_menu_dicomdir.png"))
+      << "the DICOMDIR's series is not on the grid";
+  Close();
 }
 
 // A DICOMDIR made by dcmmkdir over four CR images (pydicom's CT_small turned into CR by
 // dcmodify), given on the command line: a double click on its series in the tree bar shows
 // the series on the grid with its thumbnail strip.
-TEST(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThumbnails) {
-  ProgramSetUp setUp;
+TEST_F(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThumbnails) {
   const std::string cd = setUp.data + "/cd";
   fs::create_directories(cd);
   std::vector<std::string> args{"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp"};
@@ -918,42 +923,28 @@ TEST(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsThum
     args.push_back(name);
   }
   ASSERT_EQ(kxtest::RunProgram(args), 0);
-  kxtest::XvfbMonitors xvfb({{"ONLY", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}});
-  if (!xvfb.Ready()) GTEST_SKIP() << xvfb.Why();
-  kxtest::XScreen x;
-  ASSERT_TRUE(x.Open());
-  Started program(setUp.Env(), {"/dicomdir:" + cd + "/DICOMDIR"});
-  ASSERT_TRUE(program.process->Started());
-  unsigned long frame = 0;
-  ASSERT_TRUE(WaitFor([&] { return (frame = x.FrameOf(program.Pid())) != 0; })) << "no window of the program";
+  if (!Run({"/dicomdir:" + cd + "/DICOMDIR"})) return;
   // The tree shows the folder, the patient, the study and the series, one row of 20
   // pixels each from the top of the bar; the series is the fourth row.
-  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x.Screen()); }, 60)) << "no series row";
-  x.Screen().save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_before.png"));
-  x.Click(110, 73, 2);
-  QImage screen;
+  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x->Screen()); }, 60)) << "no series row";
+  Save(x->Screen(), "koltoxu_program_tree_bar_before.png");
+  x->Click(110, 73, 2);
   // The grid right of the tree bar above the thumbnail strip, which lies along the bottom
   // (the preference's default) and fills as the thumbnails arrive: grey pictures in it.
-  const auto thumbnails = [&] {
+  const auto thumbnails = [](const QImage& s) {
     int n = 0;
     for (int y = 575; y < 660; y += 4)
-      for (int x = kTreeBarWidth + 4; x < kMonitorWidth; x += 6) {
-        const QRgb p = screen.pixel(x, y);
+      for (int px = kTreeBarWidth + 4; px < kMonitorWidth; px += 6) {
+        const QRgb p = s.pixel(px, y);
         n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
       }
     return n;
   };
-  const bool shown = WaitFor(
-      [&] {
-        screen = x.Screen();
-        return CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, 565, 1, 1) == 1 && thumbnails() > 100;
-      },
-      60);
-  screen.save(QString::fromStdString(OutputDir() + "/koltoxu_program_tree_bar_series.png"));
-  EXPECT_EQ(CellsShowing(screen, kTreeBarWidth, 0, kMonitorWidth - kTreeBarWidth, 565, 1, 1), 1) << "not on the grid";
-  EXPECT_GT(thumbnails(), 100) << "no thumbnails";
-  x.AskToClose(frame);
-  EXPECT_TRUE(ExitedCleanly(program.Wait()));
+  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && thumbnails(s) > 100; }, 60,
+        "koltoxu_program_tree_bar_series.png");
+  EXPECT_EQ(GridShowing(screen, 1, 1, 565), 1) << "not on the grid";
+  EXPECT_GT(thumbnails(screen), 100) << "no thumbnails";
+  Close();
 }
 
 }  // namespace

@@ -681,6 +681,37 @@ TEST_F(Shell, DictationOpensThePageOfTheActiveViewsStudy) {
 
 namespace {
 
+// ---- the tree bar's server studies: each series with the image count and the formats its
+// study link file announces (no image exists before the series' download starts)
+
+TEST_F(Shell, TheTreeBarsServerSeriesCarryTheAnnouncedCountAndFormats) {
+  kxtest::TempDir dir("kx-koltoxu-server-tree");
+  const std::string link = dir.Write(
+      "study.lnk",
+      "[GENERAL]\nCU=7\nClef=K\nPN=DOE^JANE\nSN=localhost\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\n"
+      "COUNT=1\n[STUDY0]\nStudyInstanceUID=1.2.3.4\nSTUDY=12\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=3\n"
+      "Mod0=CT\nN0=1\nNbIm0=12\nDICOM0=1\nDesc0=Dicom\n"
+      "Mod1=CT\nN1=2\nNbIm1=5\nNbImV2_1=7\nWAVELET1=1\nDesc1=Wavelet\n"
+      "Mod2=CT\nN2=3\nNbIm2=0\nJPEG2=1\nDesc2=Empty\n");
+  ASSERT_TRUE(doc->ReadStudies(link));
+  const std::vector<cdbrowse::CdServerStudy> studies = doc->GetCdBrowseDocument()->GetServerStudies();
+  ASSERT_EQ(studies.size(), 1u);
+  ASSERT_EQ(studies[0].series.size(), 3u);
+  struct Expected {
+    const char* description;
+    int count;
+    bool dicom, wavelet, jpeg;
+  } const expected[] = {{"Dicom", 12, true, false, false}, {"Wavelet", 7, false, true, false}, {"Empty", 0, false, false, true}};
+  for (size_t i = 0; i < 3; ++i) {
+    const cdbrowse::CdServerSeries& s = studies[0].series[i];
+    EXPECT_EQ(s.description, expected[i].description) << i;
+    EXPECT_EQ(s.imageCount, expected[i].count) << i;
+    EXPECT_EQ(s.nativeDicom, expected[i].dicom) << i;
+    EXPECT_EQ(s.wavelet, expected[i].wavelet) << i;
+    EXPECT_EQ(s.jpeg, expected[i].jpeg) << i;
+  }
+}
+
 // ---- the overlay command (1017) gives every image's annotation and measurement elements
 // the layer mask of the new state
 

@@ -93,16 +93,6 @@ bool XScreen::HasInput() {
   return m_display && XTestQueryExtension(D(m_display), &event, &error, &major, &minor);
 }
 
-void XScreen::MovePointer(int x, int y) {
-  XTestFakeMotionEvent(D(m_display), DefaultScreen(D(m_display)), x, y, CurrentTime);
-  XFlush(D(m_display));
-}
-
-void XScreen::Button(unsigned button, bool press) {
-  XTestFakeButtonEvent(D(m_display), button, press ? True : False, CurrentTime);
-  XFlush(D(m_display));
-}
-
 namespace {
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
@@ -114,13 +104,16 @@ void XScreen::MoveTo(int x, int y) {
   Pause(50);
 }
 
-void XScreen::Click(int x, int y, int clicks) {
-  Display* d = D(m_display);
+void XScreen::Button(unsigned button, bool press) {
+  XTestFakeButtonEvent(D(m_display), button, press ? True : False, CurrentTime);
+  XFlush(D(m_display));
+}
+
+void XScreen::Click(int x, int y, int clicks, unsigned button) {
   MoveTo(x, y);
   for (int i = 0; i < clicks; ++i) {
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
+    Button(button, true);
+    Button(button, false);
     Pause(clicks > 1 ? 30 : 80);
   }
   Pause(100);

@@ -28,17 +28,15 @@ class XScreen {
   QImage Screen();
   // What the desktop sends when the user closes a window (WM_DELETE_WINDOW).
   void AskToClose(unsigned long window);
-  // The user's mouse through the server's input (XTEST): the pointer to a screen point,
-  // a button (1 left, 2 middle, 3 right, 4 and 5 the wheel) pressed or released.
+  // Real input through the X server's test extension (XTEST): the pointer moved to a
+  // screen point, a mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel) pressed or
+  // released where the pointer is, a click of a button at a point (two for a double
+  // click), a key with its modifiers held ("Alt_L", "Control_L", ...; key names as X names
+  // them), and text typed key by key.
   bool HasInput();
-  void MovePointer(int x, int y);
-  void Button(unsigned button, bool press);
-
-  // Real input through the X server's test extension: the pointer moved to a screen
-  // point, a left click there (two for a double click), a key with its modifiers held
-  // ("Alt_L", "Control_L", ...; key names as X names them), and text typed key by key.
   void MoveTo(int x, int y);
-  void Click(int x, int y, int clicks = 1);
+  void Button(unsigned button, bool press);
+  void Click(int x, int y, int clicks = 1, unsigned button = 1);
   void Key(const char* name, const std::vector<const char*>& modifiers = {});
   void Type(const std::string& text);
 

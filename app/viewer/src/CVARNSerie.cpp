@@ -275,6 +275,8 @@ void CVARNSerieBase::RunWorker(int index) {
         if (IsFullyLoaded() && GetState() == 2) SetState(3);
       } else {
         KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex.load(), worker);
+        // The views are told, so that the series' first cell shows why nothing comes.
+        PostToMainWindow(UM_IMAGE_LOADED, 0, 0);
       }
     } else if (msg.message == UM_DT_WAIT) {
       KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex.load(), worker);
