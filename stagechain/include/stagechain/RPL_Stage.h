@@ -114,9 +114,6 @@ class RPL_Stage : public FWK::GObject {
   void SetPlaceHolder(bool on);
   void UpdateIDs();
   void PrintStageName();
-  // The work this stage's output rasters come from: a number of a process-wide sequence,
-  // new at every work, 0 before the first.
-  uint64_t GetWorkSerial() const { return m_workSerial; }
 
  protected:
   RPL_Stage(const RPL_Stage& other);
@@ -158,6 +155,8 @@ class RPL_Stage : public FWK::GObject {
   bool m_yInvertedAfterWork;
   FWK::IGraphicsAbstractFactory* m_graphics;
   bool m_invisible;
+  // The work this stage's output rasters come from: a number of a process-wide sequence,
+  // new at every work, 0 before the first.
   uint64_t m_workSerial = 0;
   int m_ownCountAtWork = 0;
   std::vector<uint64_t> m_inputSerialsAtWork;
