@@ -12,7 +12,10 @@ bool RPL_2DSource::IsKindOf(const char* name) const {
 const char* RPL_2DSource::GClassName() const { return "RPL_2DSource"; }
 
 void RPL_2DSource::Render(bool sizeOnly) {
-  if (!sizeOnly) external_id = m_ownCount;
+  if (sizeOnly) return;
+  // A new raster (or an invalidation) is a new work for the stages that read this one.
+  if (!SameAsLastWork()) RecordWork();
+  external_id = m_ownCount;
 }
 
 void RPL_2DSource::CalcOutRasterProps(int i, TI_Raster* r) {

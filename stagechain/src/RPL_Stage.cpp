@@ -4,6 +4,14 @@
 #include <win32/diagnostics.h>
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Work serials of every stage of the process: pipelines render on several threads.
+std::atomic<uint64_t> g_workSerials{0};
+
+}  // namespace
 
 const char* RPL_StageTypeName(int type) {
   switch (type) {
@@ -52,6 +60,9 @@ void RPL_Stage::Init(RPL_Stage* input) {
   m_yInvertedAfterWork = false;
   m_graphics = nullptr;
   m_invisible = false;
+  m_workSerial = 0;
+  m_ownCountAtWork = 0;
+  m_inputSerialsAtWork.clear();
   if (input) m_inputs.push_back(input);
 }
 
@@ -75,6 +86,10 @@ RPL_Stage& RPL_Stage::operator=(const RPL_Stage& other) {
   m_yInvertedAfterWork = other.m_yInvertedAfterWork;
   m_graphics = other.m_graphics;
   m_invisible = other.m_invisible;
+  // The rasters stay this stage's own and were not made from the other stage's inputs:
+  // the next render works.
+  m_ownCountAtWork = 0;
+  m_inputSerialsAtWork.clear();
   return *this;
 }
 
@@ -183,7 +198,9 @@ bool RPL_Stage::GetParam(RPL_ParamType kind, void* p) {
 void RPL_Stage::SetInvisible(bool on) {
   if (on == m_invisible) return;
   m_invisible = on;
-  if (!m_inputs.empty() && m_inputs[0]) m_inputs[0]->Invalidate();
+  // The first visible stage above works again: when it writes into its output stage's
+  // pixels, those now belong to another stage. A hidden input would not count it.
+  if (RPL_Stage* in = GetInputStage(0)) in->Invalidate();
 }
 
 void RPL_Stage::SetPlaceHolder(bool on) {
@@ -197,26 +214,53 @@ void RPL_Stage::Reset() {
   Invalidate();
 }
 
+RPL_Stage* RPL_Stage::CountedInput(size_t i) const {
+  RPL_Stage* in = m_inputs[i];
+  return in && in->IsInvisible() ? in->GetInputStage(0) : in;
+}
+
 int RPL_Stage::CalcExternalID(bool params) {
   int id = params ? m_paramsID : m_ownCount;
-  for (RPL_Stage* in : m_inputs) {
-    if (!in) continue;
-    RPL_Stage* s = in->IsInvisible() ? in->GetInputStage(0) : in;
+  for (size_t i = 0; i < m_inputs.size(); ++i) {
+    RPL_Stage* s = CountedInput(i);
     if (!s) continue;
     id += params ? s->external_params_id : s->external_id;
   }
   return id;
 }
 
+void RPL_Stage::RecordWork() {
+  m_workSerial = ++g_workSerials;
+  m_ownCountAtWork = m_ownCount;
+  m_inputSerialsAtWork.resize(m_inputs.size());
+  for (size_t i = 0; i < m_inputs.size(); ++i) {
+    RPL_Stage* s = CountedInput(i);
+    m_inputSerialsAtWork[i] = s ? s->m_workSerial : 0;
+  }
+}
+
+bool RPL_Stage::SameAsLastWork() const {
+  if (m_ownCountAtWork != m_ownCount || m_inputSerialsAtWork.size() != m_inputs.size()) return false;
+  for (size_t i = 0; i < m_inputs.size(); ++i) {
+    RPL_Stage* s = CountedInput(i);
+    if ((s ? s->m_workSerial : 0) != m_inputSerialsAtWork[i]) return false;
+  }
+  return true;
+}
+
 void RPL_Stage::UpdateIDs() {
   Invalidate();
   external_params_id = CalcExternalID(true);
   external_id = CalcExternalID(false);
+  RecordWork();
 }
 
 bool RPL_Stage::IsUpToDate() {
   if (m_pipeline && m_pipeline->GetExportClass()) return false;
-  return CalcExternalID(true) == external_params_id && CalcExternalID(false) == external_id;
+  // The sums alone can come back to the recorded values when a stage between this one and
+  // its source is hidden (its count leaves the sum) while counts above grow by as much: the
+  // stage would keep the previous image. What was read at the last work is checked too.
+  return CalcExternalID(true) == external_params_id && CalcExternalID(false) == external_id && SameAsLastWork();
 }
 
 void RPL_Stage::PrintStageName() {

@@ -49,6 +49,8 @@ class CountingStage : public RPL_Stage {
   }
 
   void SetMFC(bool on) { m_mfcDependent = on; }
+  // Writes straight into the output stage's pixels.
+  void SetShared(bool on) { m_sharedOutput = on; }
   void SetToggleY(bool on) { m_toggleY = on; }
   void SetInapplicable(int i) { m_inapplicable = i; }
   int ExternalID() const { return external_id; }

@@ -139,6 +139,77 @@ TEST(StageProtocol, InvisibleStageIsReadThroughAndItsToggleReRunsDownstream) {
   EXPECT_EQ(Pixel(ch.c->GetOutRaster(0), 0, 0), ch.image.At(0, 0) + 111);
 }
 
+// Hiding the stages between a stage and its source takes their counts out of what the
+// stage compares; a reset and a few changes of the stage's own settings can make up the
+// difference exactly. Whatever that count, the stage works on the new image.
+TEST(StageProtocol, AStageReadingThroughTwoHiddenStagesWorksOnTheNewImage) {
+  for (const bool reset : {false, true})
+    for (int changes = 0; changes <= 6; ++changes) {
+      SCOPED_TRACE(testing::Message() << (reset ? "reset, " : "kept, ") << changes << " changes of c");
+      Chain ch;
+      ch.pipeline.Render(false);
+      if (reset) ch.pipeline.Reset();
+      SmallImage other(4, 2);
+      for (int k = 0; k < 8; ++k) static_cast<unsigned char*>(other.r.data)[k] = static_cast<unsigned char>(60 + k);
+      ch.source->SetOutRaster(0, &other.r);
+      ch.a->SetInvisible(true);
+      ch.b->SetInvisible(true);
+      for (int k = 0; k < changes; ++k) ch.c->Invalidate();
+      ch.journal.clear();
+      ch.pipeline.Render(false);
+      EXPECT_EQ(ch.journal, (Journal{"c"}));
+      ASSERT_EQ(ch.c->GetInputStage(0), ch.source);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(ch.c->GetOutRaster(0), x, y), other.At(x, y) + 100) << x << "," << y;
+      // Shown again, they work on the new image too.
+      ch.a->SetInvisible(false);
+      ch.b->SetInvisible(false);
+      ch.journal.clear();
+      ch.pipeline.Render(false);
+      EXPECT_EQ(ch.journal, (Journal{"a", "b", "c"}));
+      EXPECT_EQ(Pixel(ch.c->GetOutRaster(0), 2, 1), other.At(2, 1) + 111);
+    }
+}
+
+// A stage hidden behind another hidden stage: the stage above both, which writes into the
+// pixels of the stage it feeds, must write again into the pixels of its new reader.
+TEST(StageProtocol, HidingAStageBehindAHiddenOneMovesTheSharedWriterToItsNewReader) {
+  SmallImage image(4, 2);
+  Journal journal;
+  RPL_Pipeline pipeline;
+  auto* source = new RPL_2DSource(nullptr);
+  auto* writer = new CountingStage(source, "writer", &journal, 1);
+  auto* hidden = new CountingStage(writer, "hidden", &journal, 10);
+  auto* middle = new CountingStage(hidden, "middle", &journal, 100);
+  auto* reader = new CountingStage(middle, "reader", &journal, 50);
+  pipeline.AddAllPreviousStages(reader, nullptr);
+  writer->SetShared(true);
+  hidden->SetInvisible(true);
+  source->SetOutRaster(0, &image.r);
+  TI_Raster out;
+  out.width = 4;
+  out.height = 2;
+  out.bitsPerPixel = 8;
+  pipeline.SetOutputRaster(&out);
+  pipeline.Render(false);
+  EXPECT_EQ(journal, (Journal{"writer", "middle", "reader"}));
+  EXPECT_EQ(writer->GetOutRaster(0)->data, middle->GetOutRaster(0)->data) << "written into middle's pixels";
+  EXPECT_EQ(Pixel(reader->GetOutRaster(0), 1, 0), image.At(1, 0) + 151);
+
+  middle->SetInvisible(true);
+  journal.clear();
+  pipeline.Render(false);
+  EXPECT_EQ(journal, (Journal{"writer", "reader"}));
+  EXPECT_EQ(writer->GetOutRaster(0)->data, reader->GetOutRaster(0)->data);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(reader->GetOutRaster(0), x, 1), image.At(x, 1) + 51) << x;
+
+  middle->SetInvisible(false);
+  journal.clear();
+  pipeline.Render(false);
+  EXPECT_EQ(journal, (Journal{"writer", "middle", "reader"}));
+  EXPECT_EQ(Pixel(reader->GetOutRaster(0), 3, 1), image.At(3, 1) + 151);
+}
+
 TEST(StageProtocol, InapplicableRasterPassesThrough) {
   Chain ch;
   SmallImage overlay(4, 2);

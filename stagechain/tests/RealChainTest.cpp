@@ -374,6 +374,66 @@ TEST_F(CtChain, AResetChainFedAgainDrawsTheImage) {
   }
 }
 
+// A cell without image keeps its chain: it hides the stretch and the LUT stages, resets
+// every stage and gives the source the blank raster. The windowing stage then reads the
+// zoom through two hidden LUT stages; however often the VOI table changed before (each
+// change adds to the counts that leave its sum), the blank replaces the image, and the
+// image fed again afterwards is drawn whole.
+class CtChainBlank : public CtChain, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CtChainBlank, TheBlankOfAResetChainReplacesTheImageAndTheImageComesBack) {
+  std::vector<uint16_t> halved(voiTable);
+  for (uint16_t& v : halved) v = static_cast<uint16_t>(v / 2);
+  std::shared_ptr<GE_Manager> manager;
+  AddLine(manager);
+  pipeline.Render(false);
+  for (int k = 0; k < GetParam(); ++k) {
+    voi->SetLUT(k % 2 ? voiTable.data() : halved.data(), kFirst, kCount, 16, true, 16, false);
+    pipeline.Render(false);
+  }
+
+  // The blank display, as the cell prepares it.
+  stretch->SetInvisible(true);
+  for (RPL_LUT* lut : {modality, voi, presentation}) lut->SetLUT(nullptr, 0, 0, 0, false, 0, false);
+  pipeline.Reset();
+  TI_Raster blank;
+  blank.width = 100;
+  blank.height = 100;
+  blank.bitsPerPixel = 8;
+  blank.RoundWidth();
+  blank.Allocate();
+  std::memset(blank.data, 0, static_cast<size_t>(blank.GetSize()));
+  src->SetOutRaster(0, &blank);
+  src->Invalidate();
+  auto cellOverlays = std::make_shared<GE_Manager>();
+  ge->SetGEMs(cellOverlays, nullptr, nullptr, nullptr);
+  journal.Take();
+  pipeline.Render(false);
+  EXPECT_EQ(journal.Take(), (Names{"ZoomPan", "Windowing", "Flatten", "GE", "Blt"}));
+  // Black where the blank raster lies, the background elsewhere: nothing of the image.
+  std::set<int> levels;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) levels.insert(static_cast<uint8_t*>(out.data)[static_cast<size_t>(y) * out.lineBytes + x]);
+  EXPECT_TRUE(levels == std::set<int>({0}) || levels == std::set<int>({0, 7})) << levels.size() << " grey levels";
+
+  // The image fed again, as the cell feeds it.
+  src->SetOutRaster(0, &frame);
+  windowing->RecalcLUT();
+  modality->SetLUT(modalityTable.data(), -2048, 8192, 16, frame.isSigned, 16, true);
+  stretch->SetInvisible(false);
+  voi->SetLUT(voiTable.data(), kFirst, kCount, 16, true, 16, false);
+  windowing->SetFrom(864);
+  windowing->SetTo(1264);
+  factory.painted.clear();
+  AddLine(manager);
+  pipeline.Render(false);
+  ASSERT_FALSE(factory.painted.empty());
+  ExpectTable(864, 1264, 0);
+  blank.Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(VoiTableChanges, CtChainBlank, ::testing::Range(0, 6));
+
 TEST_F(CtChain, TwoPassRenderMatchesTheOnePassRender) {
   pipeline.SetQuality(1);
   ASSERT_TRUE(pipeline.PreRender(true));

@@ -915,6 +915,18 @@ TEST(StageBase, AssignmentCopiesSettingsAndLinksButNotRasters) {
   EXPECT_EQ(b.GetPipeline(), &p);
   EXPECT_EQ(b.GetNOutRasters(), 0);
   EXPECT_EQ(b.GetID(), a->GetID());
+  // After a render: the ids are copied, yet b's own rasters were never worked on.
+  TI_Raster out;
+  out.width = 4;
+  out.height = 2;
+  out.bitsPerPixel = 8;
+  p.SetOutputRaster(&out);
+  p.Render(false);
+  ASSERT_TRUE(a->IsUpToDate());
+  CountingStage c(nullptr, "c", nullptr);
+  c = *a;
+  EXPECT_EQ(c.GetID(), a->GetID());
+  EXPECT_FALSE(c.IsUpToDate());
 }
 
 }  // namespace

@@ -338,18 +338,19 @@ void CGWnd::ShowBlank() {
   if (m_bBlankShown) return;
   m_bBlankShown = true;
   m_pFedImage = nullptr;
-  if (!m_pCell || !m_pCell->GetPipeline()) return;
-  // A new chain on the blank raster: a reset chain kept the change counts and the shared
-  // rasters of the image shown before, so that a stage could skip its work and the cell
-  // went on showing that image's pixels.
-  m_pCell->BuildPipeline();
-  m_pCell->SetRefillPending(true);
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  if (!pipeline) return;
+  // The cell keeps its chain: every stage lets its rasters go and works again on the blank.
+  pipeline->Reset();
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE))) {
+    source->SetOutRaster(0, CUneImage::GetBlankRaster());
+    source->Invalidate();
+  }
 }
 
 void CGWnd::PrepareBlankDisplay() {
-  if (!m_pCell || !m_pCell->GetPipeline()) return;
-  ShowBlank();
-  RPL_Pipeline* pipeline = m_pCell->GetPipeline();
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  if (!pipeline) return;
   TI_Raster out;
   out.width = m_rcImage.Width();
   out.height = m_rcImage.Height();
@@ -359,6 +360,7 @@ void CGWnd::PrepareBlankDisplay() {
   pipeline->SetOutputRaster(&out, 0, 0);
   if (RPL_Stage* stretch = pipeline->GetStageByType(RPL_TYPE_STRETCH)) stretch->SetInvisible(true);
   for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) SetStageLut(pipeline, label, nullptr);
+  ShowBlank();
   // Only the cell's own overlays stay: the elements of an image no longer shown are not
   // drawn over the blank raster.
   if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)))
@@ -620,7 +622,6 @@ void CGWnd::OnPaint() {
   // reload may be replacing them, and another image's pixels are not in the chain.
   if (!image || image != m_pFedImage || !image->IsAvailable()) {
     PrepareBlankDisplay();
-    pipeline = m_pCell->GetPipeline();  // the blank display may have made a new chain
   } else {
     CVARNImage* object = image->GetImageObject();
     if (frame.Take(object, image->GetCurrentFrame())) {
@@ -632,10 +633,7 @@ void CGWnd::OnPaint() {
         source->SetOutRaster(0, &moved);
       }
     }
-    if (pipeline->GetOutputRaster()->width == 0) {
-      PrepareBlankDisplay();
-      pipeline = m_pCell->GetPipeline();
-    }
+    if (pipeline->GetOutputRaster()->width == 0) PrepareBlankDisplay();
   }
 
   pipeline->SetOutputDC(&dc);

@@ -404,6 +404,52 @@ TEST_F(CellWindowTest, ACellWithoutImageShowsTheBlankRasterOnce) {
   (void)image;
 }
 
+// A cell whose image goes away keeps its chain and shows the blank raster: nothing of the
+// image stays, whatever the window changes made before; the image shown again is drawn as
+// it was the first time. The pixels are not square, so the blank hides the stretch stage
+// too, and the zoom reads the source through two hidden stages.
+TEST_F(CellWindowTest, ACellLeftWithoutImageKeepsItsChainAndShowsNothingOfTheImage) {
+  CVARNDefaultSerie series(nsModality::CT);
+  CViewerImage* image = Load(series, "CT_small.dcm", {"(0028,1050)=40", "(0028,1051)=400", "(0028,0030)=0.5\\0.7"});
+  ASSERT_NEAR(image->GetImageObject()->GetPixelRatio(), 1.4f, 1e-5);
+  CUneImage* cell = OneCell(series, 200, 150);
+  Show(cell);
+  CGWnd* wnd = cell->GetWnd();
+  const std::vector<uint32_t> first = kxtest::ClientPixels(wnd->m_hWnd);
+  RPL_Pipeline* chain = cell->GetPipeline();
+  const CRect r = wnd->GetImageRect();
+  const auto lit = [&] {
+    const std::vector<uint32_t> px = kxtest::ClientPixels(wnd->m_hWnd);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += px[static_cast<size_t>(y * 200 + x)] != 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_GT(lit(), 100 * 100);
+  CParametresImage* state = image->GetDisplayState();
+  const double centre = state->GetWindowCenter(), width = state->GetWindowWidth();
+  for (int changes = 0; changes <= 5; ++changes) {
+    SCOPED_TRACE(testing::Message() << changes << " window changes");
+    for (int k = 0; k < changes; ++k) {
+      state->SetWindowCenter(centre + 10 * (k + 1));
+      Show(cell);
+    }
+    state->SetWindowCenter(centre);
+    state->SetWindowWidth(width);
+    Show(cell);
+    view.cells[0]->m_nImageIndex = -1;
+    Show(cell);
+    EXPECT_TRUE(wnd->IsBlankShown());
+    EXPECT_EQ(cell->GetPipeline(), chain) << "the cell keeps its chain";
+    EXPECT_EQ(lit(), 0) << "nothing of the image";
+    if (changes == 5) kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, "viewer_cell_window_blank_after_image");
+    view.cells[0]->m_nImageIndex = 0;
+    Show(cell);
+    EXPECT_FALSE(wnd->IsBlankShown());
+    EXPECT_EQ(kxtest::ClientPixels(wnd->m_hWnd), first);
+  }
+}
+
 TEST_F(CellWindowTest, FramelessModalitiesAndTheFrameWidthRebuild) {
   CVARNDefaultSerie cr(nsModality::CR), ct(nsModality::CT);
   Load(cr, "CT_small.dcm", {"(0008,0060)=CR"});

@@ -1,12 +1,14 @@
 // One step of a rendering pipeline: a stage reads the output rasters of its input stages,
 // computes its own output rasters in Work, and works again only when something it
-// depends on changed since its last work (change counts summed along the chain).
+// depends on changed since its last work (change counts summed along the chain, and what
+// the last work read: its own count and which work of which stage each input raster was).
 #pragma once
 
 #include <foundation/GObject.h>
 #include <foundation/IGraphics.h>
 #include <rastercore/TI_Raster.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,13 @@ class RPL_Stage : public FWK::GObject {
   static void TakeDescription(TI_Raster& dst, const TI_Raster& src);
   // Input stage 0's output raster i (through invisible inputs), or null.
   TI_Raster* InputRaster(int i) const;
+  // Input i as the change ids read it: an invisible input is replaced by its input 0.
+  RPL_Stage* CountedInput(size_t i) const;
+  // Records a work: a new work serial, the own count and the serials of the inputs read.
+  void RecordWork();
+  // True when nothing was invalidated since the last work and every input is still the
+  // work of the same stage that was read then.
+  bool SameAsLastWork() const;
 
   int m_ownCount;
   int m_paramsID;
@@ -146,6 +155,11 @@ class RPL_Stage : public FWK::GObject {
   bool m_yInvertedAfterWork;
   FWK::IGraphicsAbstractFactory* m_graphics;
   bool m_invisible;
+  // The work this stage's output rasters come from: a number of a process-wide sequence,
+  // new at every work, 0 before the first.
+  uint64_t m_workSerial = 0;
+  int m_ownCountAtWork = 0;
+  std::vector<uint64_t> m_inputSerialsAtWork;
 };
 
 // The name of a whole type value ("SOURCE", ..., "UNKNOWN").
