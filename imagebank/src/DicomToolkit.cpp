@@ -584,10 +584,23 @@ class QuickDataset : public DcmDataset {
 
 DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
 
+// An item's element list, reached through a member pointer formed in a derived class.
+struct ItemElements : DcmItem {
+  static DcmList* Of(DcmItem* item) {
+    DcmList* DcmItem::*list = &ItemElements::elementList;
+    return item->*list;
+  }
+};
+
 bool HasOverlayGroups(DcmItem* data) {
-  for (unsigned long i = 0; data && i < data->card(); ++i) {
-    const Uint16 g = data->getElement(i)->getTag().getGroup();
-    if (g >= 0x6000 && g <= 0x60FF) return true;
+  // The elements are in ascending tag order: the overlay groups lie just before the pixel
+  // groups, a few steps from the back (getElement(i) walks from the front at every call).
+  DcmList* list = data ? ItemElements::Of(data) : nullptr;
+  if (!list || list->empty()) return false;
+  for (DcmObject* at = list->seek(ELP_last); at; at = list->seek(ELP_prev)) {
+    const Uint16 g = at->getTag().getGroup();
+    if (g < 0x6000) return false;
+    if (g <= 0x60FF) return true;
   }
   return false;
 }
