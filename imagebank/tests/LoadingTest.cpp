@@ -23,11 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <thread>
 #include <string>
 #include <vector>
@@ -824,13 +826,24 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
       tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() + 1)));
       tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() - 1)));
     }
-    for (const DcmTagKey& tag : tags) {
-      DcmStack quick, stock;
-      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
+    // In tag order, backwards and shuffled: the quick search starts from where the last one
+    // stopped when that is nearer.
+    std::vector<DcmTagKey> order = tags;
+    order.insert(order.end(), tags.rbegin(), tags.rend());
+    std::vector<DcmTagKey> shuffled = tags;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(static_cast<unsigned>(tags.size())));
+    order.insert(order.end(), shuffled.begin(), shuffled.end());
+    for (const DcmTagKey& tag : order) {
+      DcmStack stock, quick;
       const OFCondition s = ds->DcmDataset::search(tag, stock, ESM_fromHere, OFFalse);
+      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
       ASSERT_EQ(q.good(), s.good()) << entry.path() << " " << tag.toString();
       ASSERT_EQ(quick.card(), stock.card()) << entry.path() << " " << tag.toString();
       if (q.good()) EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+      // Read through the toolkit's own getters too (which search as well).
+      DcmElement* element = nullptr;
+      EXPECT_EQ(ds->findAndGetElement(tag, element, OFFalse).good(), s.good()) << entry.path() << " " << tag.toString();
+      if (s.good()) EXPECT_EQ(element, stock.top()) << entry.path() << " " << tag.toString();
     }
     // A copy of the file object keeps the quick dataset, and attributes inserted later are found.
     DcmFileFormat copy(*file);
