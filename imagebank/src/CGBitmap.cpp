@@ -22,13 +22,14 @@
 
 namespace {
 std::atomic<unsigned long> g_rgbDicomOverlayColor{0xFFFFFF};
-constexpr uint32_t kBitmapInfoSize = 40 + 256 * 4;
+constexpr uint32_t kBitmapHeaderSize = 40;
+constexpr uint32_t kBitmapInfoSize = kBitmapHeaderSize + 256 * 4;
 }  // namespace
 
 CGBitmap::CGBitmap()
     : m_pBits(nullptr), m_nWidth(-1), m_nHeight(-1), m_nOffsetX(0), m_nOffsetY(0), m_nBytesPerLine(0), m_nPadding(0),
       m_nBytesPerPixel(3), m_nDepth(24), m_bGrayOutput(false), m_nSavedDC(0), m_pBitmapInfo(nullptr),
-      m_nBitmapInfoSize(kBitmapInfoSize), m_hBitmap(nullptr), m_hDC(nullptr), m_nInternalBorder(0), m_nBackRed(0),
+      m_nBitmapInfoSize(0), m_hBitmap(nullptr), m_hDC(nullptr), m_nInternalBorder(0), m_nBackRed(0),
       m_nBackGreen(0), m_nBackBlue(0), m_nExtraLine(0), m_bBGR(true) {}
 
 CGBitmap::CGBitmap(const CGBitmap& other) : CGBitmap() { *this = other; }
@@ -116,7 +117,12 @@ int CGBitmap::GetGrayscaleBackground() const {
 }
 
 void CGBitmap::AllocBitmapInfo() {
-  if (!m_pBitmapInfo) m_pBitmapInfo = new unsigned char[kBitmapInfoSize];
+  // The header, and the grey colour table of an 8-bit bitmap (a 24-bit one has none).
+  const uint32_t size = m_nDepth == 8 ? kBitmapInfoSize : kBitmapHeaderSize;
+  if (m_pBitmapInfo && m_nBitmapInfoSize == size) return;
+  delete[] m_pBitmapInfo;
+  m_pBitmapInfo = new unsigned char[size];
+  m_nBitmapInfoSize = size;
 }
 
 bool CGBitmap::Allocate() {
@@ -126,7 +132,7 @@ bool CGBitmap::Allocate() {
     return false;
   }
   AllocBitmapInfo();
-  std::memset(m_pBitmapInfo, 0, kBitmapInfoSize);
+  std::memset(m_pBitmapInfo, 0, m_nBitmapInfoSize);
   BITMAPINFOHEADER* h = GetBitmapInfoHeader();
   h->biSize = 40;
   h->biWidth = m_nWidth;

@@ -551,8 +551,9 @@ namespace {
 
 // The toolkit keeps an item's elements in ascending tag order (its insertion sorts them), so a
 // search of the top level can stop at the first element past the tag and may start from
-// either end. Attributes of groups before the image module are sought from the front, the
-// others (image, overlay and pixel groups, mostly absent) from the back.
+// either end, or from any element on the tag's side. Attributes of groups before the image
+// module are sought from the front, the others (image, overlay and pixel groups, mostly
+// absent) from the back.
 class QuickDataset : public DcmDataset {
  public:
   QuickDataset() = default;
@@ -566,7 +567,11 @@ class QuickDataset : public DcmDataset {
       return DcmDataset::search(tag, resultStack, mode, searchIntoSub);
     resultStack.clear();
     const bool fromBack = tag.getGroup() >= 0x0028;
-    DcmObject* at = elementList->seek(fromBack ? ELP_last : ELP_first);
+    // The element of the last search (the list's current one) is a nearer start when it lies
+    // between that end and the tag: lookups of one module follow each other.
+    DcmObject* at = elementList->get(ELP_atpos);
+    if (!at || (fromBack ? at->getTag() < tag : at->getTag() > tag))
+      at = elementList->seek(fromBack ? ELP_last : ELP_first);
     while (at) {
       const DcmTagKey here = at->getTag();
       if (here == tag) {
@@ -584,10 +589,23 @@ class QuickDataset : public DcmDataset {
 
 DcmFileFormat* NewFileFormat() { return new DcmFileFormat(new QuickDataset(), OFFalse); }
 
+// An item's element list, reached through a member pointer formed in a derived class.
+struct ItemElements : DcmItem {
+  static DcmList* Of(DcmItem* item) {
+    DcmList* DcmItem::*list = &ItemElements::elementList;
+    return item->*list;
+  }
+};
+
 bool HasOverlayGroups(DcmItem* data) {
-  for (unsigned long i = 0; data && i < data->card(); ++i) {
-    const Uint16 g = data->getElement(i)->getTag().getGroup();
-    if (g >= 0x6000 && g <= 0x60FF) return true;
+  // The elements are in ascending tag order: the overlay groups lie just before the pixel
+  // groups, a few steps from the back (getElement(i) walks from the front at every call).
+  DcmList* list = data ? ItemElements::Of(data) : nullptr;
+  if (!list || list->empty()) return false;
+  for (DcmObject* at = list->seek(ELP_last); at; at = list->seek(ELP_prev)) {
+    const Uint16 g = at->getTag().getGroup();
+    if (g < 0x6000) return false;
+    if (g <= 0x60FF) return true;
   }
   return false;
 }

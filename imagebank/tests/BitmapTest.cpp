@@ -52,6 +52,35 @@ TEST(OutputBitmap, SizesAndMemory) {
   EXPECT_EQ(none.GetData(), nullptr);
 }
 
+// An 8-bit bitmap has the grey colour table, a 24-bit one none; a bitmap whose depth changes
+// either way (and a copy of it) gets the table of its new depth.
+TEST(OutputBitmap, ColourTableFollowsTheDepth) {
+  auto tableOf = [](const CGBitmap& b) {
+    std::vector<RGBQUAD> t(256);
+    t.resize(GetDIBColorTable(b.GetDC(), 0, 256, t.data()));
+    return t;
+  };
+  auto isGrey = [](const std::vector<RGBQUAD>& t) {
+    if (t.size() != 256) return false;
+    for (int i = 0; i < 256; ++i)
+      if (t[i].rgbRed != i || t[i].rgbGreen != i || t[i].rgbBlue != i) return false;
+    return true;
+  };
+  CGBitmap b;
+  ASSERT_TRUE(b.SetSize(7, 3, 24, false, 0, 0));
+  EXPECT_TRUE(tableOf(b).empty());
+  ASSERT_TRUE(b.SetDstDepth(8));
+  EXPECT_TRUE(isGrey(tableOf(b)));
+  EXPECT_EQ(b.GetBitmapInfoHeader()->biBitCount, 8);
+  CGBitmap copy(b);
+  EXPECT_TRUE(isGrey(tableOf(copy)));
+  ASSERT_TRUE(b.SetDstDepth(24));
+  EXPECT_TRUE(tableOf(b).empty());
+  EXPECT_EQ(b.GetBitmapInfoHeader()->biBitCount, 24);
+  ASSERT_TRUE(b.SetDstDepth(8));
+  EXPECT_TRUE(isGrey(tableOf(b)));
+}
+
 TEST(OutputBitmap, GreyBackground) {
   CGBitmap b;
   b.SetBackgroundColor(255, 255, 255);

@@ -17,16 +17,19 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcstack.h>
+#include <dcmtk/dcmdata/dcvrlo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <thread>
 #include <string>
 #include <vector>
@@ -823,13 +826,24 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
       tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() + 1)));
       tags.push_back(DcmTagKey(t.getGroup(), static_cast<Uint16>(t.getElement() - 1)));
     }
-    for (const DcmTagKey& tag : tags) {
-      DcmStack quick, stock;
-      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
+    // In tag order, backwards and shuffled: the quick search starts from where the last one
+    // stopped when that is nearer.
+    std::vector<DcmTagKey> order = tags;
+    order.insert(order.end(), tags.rbegin(), tags.rend());
+    std::vector<DcmTagKey> shuffled = tags;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(static_cast<unsigned>(tags.size())));
+    order.insert(order.end(), shuffled.begin(), shuffled.end());
+    for (const DcmTagKey& tag : order) {
+      DcmStack stock, quick;
       const OFCondition s = ds->DcmDataset::search(tag, stock, ESM_fromHere, OFFalse);
+      const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
       ASSERT_EQ(q.good(), s.good()) << entry.path() << " " << tag.toString();
       ASSERT_EQ(quick.card(), stock.card()) << entry.path() << " " << tag.toString();
       if (q.good()) EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+      // Read through the toolkit's own getters too (which search as well).
+      DcmElement* element = nullptr;
+      EXPECT_EQ(ds->findAndGetElement(tag, element, OFFalse).good(), s.good()) << entry.path() << " " << tag.toString();
+      if (s.good()) EXPECT_EQ(element, stock.top()) << entry.path() << " " << tag.toString();
     }
     // A copy of the file object keeps the quick dataset, and attributes inserted later are found.
     DcmFileFormat copy(*file);
@@ -841,6 +855,42 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
     EXPECT_TRUE(copy.getDataset()->findAndGetOFString(DcmTagKey(0x6000, 0x0022), added).bad());
   }
   EXPECT_GT(files, 50u);
+}
+
+// Overlay groups (6000-60FF, even or odd) are found wherever they lie among the groups that
+// sort after them; groups just outside the range, and an empty item, have none.
+TEST(LoadingLookup, OverlayGroupsAreFoundAmongTheLastGroups) {
+  struct Case {
+    std::vector<Uint16> groups;
+    bool overlay;
+  };
+  const std::vector<Case> cases = {
+      {{}, false},
+      {{0x0028}, false},
+      {{0x0028, 0x5FFF, 0x6100, 0x7FE0}, false},
+      {{0x0028, 0x6000}, true},
+      {{0x6000}, true},
+      {{0x0028, 0x6001, 0x7FE0, 0x7FE1, 0xFFFA}, true},
+      {{0x0010, 0x60FF, 0x6100, 0x7FE0}, true},
+      {{0x0008, 0x5000, 0x601E, 0x7FE0}, true},
+  };
+  auto element = [](Uint16 group) { return new DcmLongString(DcmTag(group, 0x1010, EVR_LO)); };
+  for (const Case& c : cases) {
+    std::unique_ptr<DcmDataset> ds(ibdcm::NewDataset());
+    // Inserted out of order: the item sorts them.
+    for (auto g = c.groups.rbegin(); g != c.groups.rend(); ++g) ASSERT_TRUE(ds->insert(element(*g)).good());
+    EXPECT_EQ(ibdcm::HasOverlayGroups(ds.get()), c.overlay) << c.groups.size() << " groups";
+    DcmItem plain;  // not the quick dataset: the same answer
+    for (Uint16 g : c.groups) ASSERT_TRUE(plain.insert(element(g)).good());
+    EXPECT_EQ(ibdcm::HasOverlayGroups(&plain), c.overlay) << c.groups.size() << " groups";
+  }
+  EXPECT_FALSE(ibdcm::HasOverlayGroups(nullptr));
+  // A real file with many private groups: none, then one overlay attribute added.
+  std::unique_ptr<DcmFileFormat> file(ibdcm::NewFileFormat());
+  ASSERT_TRUE(file->loadFile((fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm").c_str()).good());
+  EXPECT_FALSE(ibdcm::HasOverlayGroups(file->getDataset()));
+  ASSERT_TRUE(file->getDataset()->putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 128).good());
+  EXPECT_TRUE(ibdcm::HasOverlayGroups(file->getDataset()));
 }
 
 // A picture drawn into a new bitmap (not cleared before the fill) holds the bytes of the same

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include <unordered_map>
+#include <utility>
 
 using namespace kxgdi;
 
@@ -72,7 +73,7 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
   if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
   const Bitmap* ref = dc->memory ? dc->st.bitmapObj.get() : nullptr;
   auto b = std::make_shared<Bitmap>();
-  if (!AllocateBitmap(*b, width, height, ref ? ref->bpp : 32, !(ref && ref->dib), false)) {
+  if (!AllocateBitmap(*b, width, height, ref ? ref->bpp : 32, !(ref && ref->dib), false, !ref)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -97,11 +98,11 @@ HBITMAP CreateDIBSection(HDC handle, const BITMAPINFO* info, UINT usage, void** 
     return nullptr;
   }
   auto b = std::make_shared<Bitmap>();
-  if (!AllocateBitmap(*b, f.width, f.height, f.bpp, f.topDown, true)) {
+  if (!AllocateBitmap(*b, f.width, f.height, f.bpp, f.topDown, true, false)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  b->colors = f.colors;
+  b->colors = std::move(f.colors);
   b->compression = f.compression;
   std::memcpy(b->masks, f.masks, sizeof b->masks);
   if (bits) *bits = b->bits;

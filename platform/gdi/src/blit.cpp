@@ -163,7 +163,7 @@ BOOL Blit(Dc& d, const Span& sx, const Span& sy, const Bitmap* s, const Dc* sdc,
   std::unique_ptr<Bitmap> copy;
   if (needS && s == dst) {
     copy = std::make_unique<Bitmap>();
-    AllocateBitmap(*copy, s->width, s->height, s->bpp, true, s->dib);
+    AllocateBitmap(*copy, s->width, s->height, s->bpp, true, s->dib, false);
     copy->colors = s->colors;
     copy->compression = s->compression;
     std::memcpy(copy->masks, s->masks, sizeof copy->masks);

@@ -105,10 +105,11 @@ struct Bitmap : Object {
 };
 
 // Allocates the pixels (zeroed); the colour table of indexed formats defaults to grey
-// levels for 8 bits, the 16 standard colours for 4 bits, black and white for 1 bit.
-bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, bool dib);
-// Table of `n` entries of the default palette used for new indexed bitmaps.
-std::vector<RGBQUAD> DefaultColors(int bpp);
+// levels for 8 bits, the 16 standard colours for 4 bits, black and white for 1 bit (not set
+// when `defaultColors` is false: the caller gives the table).
+bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, bool dib, bool defaultColors = true);
+// The default colour table of new indexed bitmaps of `bpp` bits (empty for the others).
+const std::vector<RGBQUAD>& DefaultColors(int bpp);
 
 struct DcState {
   HPEN pen = nullptr;

@@ -54,7 +54,8 @@ void Unregister(const void* handle) {
 
 // ---- bitmaps --------------------------------------------------------------------------
 
-std::vector<RGBQUAD> DefaultColors(int bpp) {
+namespace {
+std::vector<RGBQUAD> MakeDefaultColors(int bpp) {
   std::vector<RGBQUAD> c;
   if (bpp == 1) {
     c = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -66,12 +67,26 @@ std::vector<RGBQUAD> DefaultColors(int bpp) {
                                   {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
     for (const auto& e : v) c.push_back({e[2], e[1], e[0], 0});
   } else if (bpp == 8) {
+    c.reserve(256);
     for (int i = 0; i < 256; ++i) c.push_back({BYTE(i), BYTE(i), BYTE(i), 0});
   }
   return c;
 }
+}  // namespace
 
-bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, bool dib) {
+const std::vector<RGBQUAD>& DefaultColors(int bpp) {
+  // Built once per process; every new indexed bitmap copies its own.
+  static const std::vector<RGBQUAD> one = MakeDefaultColors(1), four = MakeDefaultColors(4),
+                                    eight = MakeDefaultColors(8), none;
+  switch (bpp) {
+    case 1: return one;
+    case 4: return four;
+    case 8: return eight;
+    default: return none;
+  }
+}
+
+bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, bool dib, bool defaultColors) {
   if (width <= 0 || height <= 0) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
   const uint64_t stride = KxDibRowBytes(width, static_cast<WORD>(bpp));
@@ -86,7 +101,7 @@ bool AllocateBitmap(Bitmap& b, int width, int height, int bpp, bool topDown, boo
   b.stride = static_cast<int>(stride);
   b.topDown = topDown;
   b.dib = dib;
-  b.colors = DefaultColors(bpp);
+  if (defaultColors) b.colors = DefaultColors(bpp);
   return true;
 }
 

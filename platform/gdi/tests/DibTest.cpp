@@ -205,3 +205,50 @@ TEST(Palettes, LogicalPalettesAndPaletteColours) {
   SelectPalette(c.dc(), old, FALSE);
   EXPECT_TRUE(DeleteObject(pal));
 }
+
+// The colour table a new bitmap starts with: the one given to CreateDIBSection (a short one
+// padded with black, none for 24 bits), the selected DIB's for a compatible bitmap, and the
+// grey levels of an 8-bit DIB given no table of its own through CreateCompatibleBitmap's copy.
+TEST(DibBits, NewBitmapsStartWithTheirOwnColourTable) {
+  struct Case {
+    int bpp;
+    int given;  // entries in the header's table (0: all of them for indexed formats)
+    UINT expected;
+  };
+  const Case cases[] = {{8, 0, 256}, {8, 16, 256}, {4, 0, 16}, {1, 0, 2}, {24, 0, 0}, {32, 0, 0}};
+  for (const Case& c : cases) {
+    const int entries = c.bpp <= 8 ? (c.given ? c.given : 1 << c.bpp) : 0;
+    PackedDib dib(5, 3, c.bpp, c.given);
+    if (c.bpp <= 8 && !c.given) dib.data.insert(dib.data.begin() + 40, static_cast<size_t>(entries) * 4, 0);
+    for (int i = 0; i < entries; ++i)
+      dib.table()[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), static_cast<BYTE>(7), 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, dib.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr) << c.bpp;
+    ASSERT_NE(bits, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    std::vector<RGBQUAD> table(256, RGBQUAD{1, 1, 1, 1});
+    EXPECT_EQ(GetDIBColorTable(dc, 0, 256, table.data()), c.expected) << c.bpp;
+    for (UINT i = 0; i < c.expected; ++i) {
+      const RGBQUAD want = static_cast<int>(i) < entries
+                               ? RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 7, 0}
+                               : RGBQUAD{0, 0, 0, 0};
+      EXPECT_EQ(std::memcmp(&table[i], &want, sizeof want), 0) << c.bpp << " entry " << i;
+    }
+    // A compatible bitmap of the context takes the selected DIB's table.
+    HBITMAP compatible = CreateCompatibleBitmap(dc, 2, 2);
+    ASSERT_NE(compatible, nullptr);
+    HDC other = CreateCompatibleDC(nullptr);
+    HGDIOBJ otherOld = SelectObject(other, compatible);
+    std::vector<RGBQUAD> copied(256);
+    EXPECT_EQ(GetDIBColorTable(other, 0, 256, copied.data()), c.expected) << c.bpp;
+    EXPECT_EQ(std::memcmp(copied.data(), table.data(), c.expected * sizeof(RGBQUAD)), 0) << c.bpp;
+    SelectObject(other, otherOld);
+    DeleteDC(other);
+    DeleteObject(compatible);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(section);
+  }
+}
