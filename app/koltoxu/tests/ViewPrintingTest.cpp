@@ -3,12 +3,9 @@
 // less its right 154 pixels, with the print texts, the screen cells and layout unchanged
 // afterwards, the printer remembered as the last printer), the print preview window, the
 // print dialog cancelled, and the last printer of the preferences at the view's start.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewLayout.h>
-#include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CGWnd.h>
 #include <viewer/CImagePresentation.h>
@@ -48,24 +45,16 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.8." + std::to_string(i); }
-
-class ViewPrintingTest : public ::testing::Test {
+class ViewPrintingTest : public StartedFrameFixture {
  public:
+  ViewPrintingTest() : StartedFrameFixture("kx-view-printing") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     app = AfxGetApp();
     ASSERT_NE(app, nullptr);
     app->SelectPrinter(nullptr, nullptr, TRUE);
@@ -73,48 +62,18 @@ class ViewPrintingTest : public ::testing::Test {
   void TearDown() override {
     if (app) app->SelectPrinter(nullptr, nullptr, TRUE);
     CVARNViewerView::SaveLastPrinter("");
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
+    StartedFrameFixture::TearDown();
   }
 
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
-  }
-
-  // Four local copies of pydicom's CT_small, the second to fourth turned by DCMTK's dcmodify
-  // to other window values (so that the cells differ), all loaded, on a 2 x 2 grid.
+  // Four local copies of pydicom's CT_small, the second to fourth with other window values
+  // (so that the cells differ), all loaded, on a 2 x 2 grid.
   void OpenFourImages() {
-    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
-    std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i) {
-      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
-      ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
-                                    "(0020,0013)=" + std::to_string(i + 1), "-i", "(0028,1050)=" + std::to_string(40 + 150 * i),
-                                    "-i", "(0028,1051)=400", path}),
-                0);
-      files.push_back(path);
-    }
-    ASSERT_TRUE(doc->OpenFile(files[0]));
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    CVARNSerie* serie = view->GetCurrentSerie();
-    ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
-    for (int i = 1; i < 4; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
-    serie->SetImageCount(4);
-    ASSERT_TRUE(Wait([&] {
-      if (serie->GetLoadedCount() < 4) serie->StartDownload(0, true, viewer::FORMAT_OWN);
-      return serie->GetLoadedCount() == 4;
-    }));
-    ASSERT_TRUE(view->SetLayout(2, 2));
-    view->OnFirstPage();
-    view->UpdateAllCases();
-    kxtest::PumpMessages();
+    const std::vector<std::string> files = WriteCtCopies(4, "1.2.826.0.1.3680043.9.7433.8.", [](int i) {
+      return std::vector<std::string>{"(0028,1050)=" + std::to_string(40 + 150 * i), "(0028,1051)=400"};
+    });
+    ASSERT_FALSE(HasFailure());
+    OpenLocalSeries(files, 2, 2);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 4; ++i) ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
   }
 
@@ -183,11 +142,7 @@ class ViewPrintingTest : public ::testing::Test {
     kxtest::PumpMessages();
   }
 
-  kxtest::TempDir m_files{"kx-view-printing"};
   int m_pages = 0;
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   CWinApp* app = nullptr;
 };
 
