@@ -4,10 +4,8 @@
 // image menu's study list and closing entry, the disjoint id blocks of the list entries,
 // each entry carried out through the command routing (id -> observed effect), and both
 // menus opened at the cursor and chosen from by keyboard (a PNG of each open menu).
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <settings/ContextMenuSettings.h>
@@ -38,9 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
 
 namespace {
 
@@ -95,16 +90,12 @@ void Key(UINT vk) {
   kxuser::InjectKey(vk, false, false, false);
 }
 
-class ContextMenuTest : public ::testing::Test {
+class ContextMenuTest : public StartedFrameFixture {
  public:
+  ContextMenuTest() : StartedFrameFixture("kx-context-menus") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     app = GetViewerApp();
     ASSERT_NE(app, nullptr);
     app->GetInteraction().setWorkingMode(0);
@@ -115,37 +106,13 @@ class ContextMenuTest : public ::testing::Test {
     FWK::GParameterSet& parameters = CVARNViewerApp::DisplayParameters();
     if (parameters.SetBoolValue("INVERT_MENU", on, 0) != FWK::EPS_OK) parameters.AddBoolValue("INVERT_MENU", on);
   }
-  void TearDown() override {
-    doc->StopAllDownloads();
-    doc->RemoveAllExamens();
-    kxtest::PumpMessages();
-  }
 
-  CVARNViewerView* ActiveView() {
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    if (view) frame->SetActiveView(view);
-    return view;
-  }
-
-  // A pydicom sample, optionally changed by dcmodify (-m arguments), opened and loaded.
+  // A pydicom sample, optionally changed by dcmodify (-i arguments), opened and loaded.
   void Open(const std::string& sample, const std::vector<std::string>& modifications = {}) {
-    const std::string file =
-        m_files.Write("one/" + sample, kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/" + sample));
-    if (!modifications.empty()) {
-      std::vector<std::string> command{"dcmodify", "-nb"};
-      for (const std::string& m : modifications) {
-        command.push_back("-i");
-        command.push_back(m);
-      }
-      command.push_back(file);
-      ASSERT_EQ(kxtest::RunProgram(command), 0);
-    }
-    ASSERT_TRUE(doc->OpenFile(file));
-    kxtest::PumpMessages();
-    ASSERT_NE(ActiveView(), nullptr);
+    OpenSample(sample, modifications);
+    if (HasFatalFailure()) return;
     serie = view->GetCurrentSerie();
     ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(kxtest::PumpUntil([&] { return view->GetActiveImage(true) != nullptr; }, 60000));
     state = view->GetActiveImageParameters();
     ASSERT_NE(state, nullptr);
   }
@@ -169,13 +136,9 @@ class ContextMenuTest : public ::testing::Test {
     return entries;
   }
 
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   CVARNViewerApp* app = nullptr;
   CVARNSerie* serie = nullptr;
   CParametresImage* state = nullptr;
-  kxtest::TempDir m_files{"kx-context-menus"};
 };
 
 TEST_F(ContextMenuTest, AReleasedButtonOpensTheMenuItsSettingAndTheDragAllow) {
