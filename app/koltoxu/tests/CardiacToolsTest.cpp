@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,30 +46,6 @@ std::vector<std::array<std::string, 3>> KxCardiacResultLines(ICardioResultImage*
 namespace {
 
 using kxtest::Angiogram;
-
-// ---- a dialog the view runs modally: its owner hears the modal loop go idle
-// (WM_ENTERIDLE with the dialog) and the script's step acts on it.
-using Step = std::function<void(HWND)>;
-std::vector<Step> g_steps;
-WNDPROC g_frameProc = nullptr;
-
-LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !g_steps.empty()) {
-    Step step = g_steps.front();
-    g_steps.erase(g_steps.begin());
-    step(reinterpret_cast<HWND>(lParam));
-    return 0;
-  }
-  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
-}
-
-void ClickItem(HWND dialog, int id) {
-  HWND item = ::GetDlgItem(dialog, id);
-  ASSERT_NE(item, nullptr) << "no control " << id;
-  RECT r{};
-  ::GetClientRect(item, &r);
-  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
-}
 
 // The notification a push button sends its dialog when pressed.
 void PressButton(HWND dialog, int id) {
@@ -95,13 +72,12 @@ class CardiacToolsTest : public StartedFrameFixture {
     StartedFrameFixture::SetUp();
     if (HasFatalFailure()) return;
     RouteThroughTheApplication();
-    g_frameProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
+    // The calibration and height-and-weight dialogs are run modally by the view.
+    script = std::make_unique<FrameDialogScript>(frame);
+    ASSERT_TRUE(script->Started());
   }
   void TearDown() override {
-    if (frame && g_frameProc) ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
-    g_frameProc = nullptr;
-    g_steps.clear();
+    script.reset();
     StartedFrameFixture::TearDown();
   }
 
@@ -182,6 +158,7 @@ class CardiacToolsTest : public StartedFrameFixture {
 
   CViewerImage* image = nullptr;
   int m_count = 0;
+  std::unique_ptr<FrameDialogScript> script;
 };
 
 // Two clicks on the catheter trace its walls; the calibration dialog turns its measured
@@ -224,16 +201,16 @@ TEST_F(CardiacToolsTest, CatheterCalibrationSetsThePixelSize) {
   // "Valid Calibration" with a 6 French catheter (2 mm): the dialog gives 2 / width.
   HWND seen = nullptr;
   std::string result;
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     seen = dialog;
     ::SetDlgItemTextA(dialog, IDC_CAL_CATHETER_SIZE, "6");
     kxtest::PumpMessages();
     result = ItemText(dialog, IDC_CAL_RESULT);
-    ClickItem(dialog, IDOK);
+    ClickDialogItem(dialog, IDOK);
   }};
   Command(16091);
   ASSERT_NE(seen, nullptr) << "the calibration dialog did not open";
-  EXPECT_TRUE(g_steps.empty());
+  EXPECT_TRUE(script->steps.empty());
   const float expected = 6.0f / width / 3.0f;
   CParametresImage* state = image->GetDisplayState();
   ASSERT_NE(state, nullptr);
@@ -549,7 +526,7 @@ TEST_F(CardiacToolsTest, HeightAndWeightGoToTheStudy) {
   });
   EXPECT_TRUE(ButtonState(16177).first);
   std::string height, weight;
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     height = ItemText(dialog, IDC_PATIENT_HEIGHT);
     weight = ItemText(dialog, IDC_PATIENT_WEIGHT);
     ::SetDlgItemTextA(dialog, IDC_PATIENT_HEIGHT, "182");
@@ -557,17 +534,17 @@ TEST_F(CardiacToolsTest, HeightAndWeightGoToTheStudy) {
     PressButton(dialog, IDOK);
   }};
   Command(16177);
-  EXPECT_TRUE(g_steps.empty()) << "the dialog did not open";
+  EXPECT_TRUE(script->steps.empty()) << "the dialog did not open";
   EXPECT_EQ(height, "175");
   EXPECT_EQ(weight, "70");
   EXPECT_NEAR(image->GetImageObject()->GetPatientsSize(), 1.82f, 1e-5f);
   EXPECT_NEAR(image->GetImageObject()->GetPatientsWeight(), 81.0f, 1e-5f);
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     ::SetDlgItemTextA(dialog, IDC_PATIENT_HEIGHT, "150");
     PressButton(dialog, IDCANCEL);
   }};
   Command(16177);
-  EXPECT_TRUE(g_steps.empty()) << "the dialog did not open again";
+  EXPECT_TRUE(script->steps.empty()) << "the dialog did not open again";
   EXPECT_NEAR(image->GetImageObject()->GetPatientsSize(), 1.82f, 1e-5f);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   KxSetMessageBoxHandler({});

@@ -147,3 +147,45 @@ void StartedFrameFixture::WaitBeforePress() {
   const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
   if (wait.count() > 0) std::this_thread::sleep_for(wait);
 }
+
+namespace {
+FrameDialogScript* g_script = nullptr;
+}  // namespace
+
+FrameDialogScript::FrameDialogScript(CMainFrame* frame) {
+  if (!frame || !frame->m_hWnd || g_script) return;
+  m_frame = frame->m_hWnd;
+  g_script = this;
+  m_previous = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(m_frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameDialogScript::FrameProc)));
+  if (!m_previous) g_script = nullptr;
+}
+
+FrameDialogScript::~FrameDialogScript() {
+  if (!m_previous) return;
+  ::SetWindowLongPtrA(m_frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+  g_script = nullptr;
+}
+
+LRESULT FrameDialogScript::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  FrameDialogScript* script = g_script;
+  if (!script) return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !script->steps.empty()) {
+    Step step = script->steps.front();
+    script->steps.erase(script->steps.begin());
+    HWND dialog = reinterpret_cast<HWND>(lParam);
+    ++script->dialogsSeen;
+    step(dialog);
+    if (g_script == script && !script->steps.empty() && ::IsWindow(dialog)) ::PostMessageA(dialog, WM_NULL, 0, 0);
+    return 0;
+  }
+  return ::CallWindowProcA(script->m_previous, hwnd, msg, wParam, lParam);
+}
+
+void ClickDialogItem(HWND dialog, int id) {
+  HWND item = ::GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr) << "no control " << id;
+  RECT r{};
+  ::GetClientRect(item, &r);
+  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
+}

@@ -3,7 +3,8 @@
 // layout 1 x 1; afterwards every study is closed and the modes, the pump filter and the
 // mouse capture are put back. Helpers open pydicom's samples and series of CT_small copies
 // (DCMTK's dcmodify) into the view, render the cells, send commands, read a command's
-// update state and keep scripted presses apart by the double-click time.
+// update state and keep scripted presses apart by the double-click time. A dialog script
+// acts on the dialogs the frame runs modally.
 #pragma once
 
 #include <koltoxu/MainFrm.h>
@@ -75,3 +76,28 @@ class StartedFrameFixture : public ::testing::Test {
   kxtest::TempDir m_files;
   std::chrono::steady_clock::time_point m_lastPress{};
 };
+
+// Acts on the dialogs the frame runs modally: while it lives the frame's window procedure
+// is wrapped, so that each time a modal loop goes idle (WM_ENTERIDLE with its dialog) the
+// next step acts on that dialog; while steps remain the dialog gets a null message, so that
+// its loop goes idle again. One script at a time.
+class FrameDialogScript {
+ public:
+  using Step = std::function<void(HWND)>;
+  explicit FrameDialogScript(CMainFrame* frame);
+  ~FrameDialogScript();
+  FrameDialogScript(const FrameDialogScript&) = delete;
+  FrameDialogScript& operator=(const FrameDialogScript&) = delete;
+  bool Started() const { return m_previous != nullptr; }
+
+  std::vector<Step> steps;
+  int dialogsSeen = 0;
+
+ private:
+  static LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND m_frame = nullptr;
+  WNDPROC m_previous = nullptr;
+};
+
+// A left click in the middle of a dialog's control.
+void ClickDialogItem(HWND dialog, int id);
