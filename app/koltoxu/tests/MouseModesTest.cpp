@@ -51,35 +51,6 @@
 
 namespace {
 
-// Acts once on a modal dialog from inside its loop, as soon as the dialog shows.
-class ModalDriver : public CWnd {
- public:
-  std::function<HWND()> dialog;
-  std::function<void(HWND)> act;
-  bool Create() {
-    return CreateEx(0, AfxRegisterWndClass(0), "modal driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
-  }
-  void Arm(std::function<HWND()> which, std::function<void(HWND)> action) {
-    dialog = std::move(which);
-    act = std::move(action);
-    SetTimer(1, 30, nullptr);
-  }
-
- protected:
-  afx_msg void OnTimer(UINT_PTR) {
-    HWND h = dialog ? dialog() : nullptr;
-    if (!h || !::IsWindowVisible(h) || !act) return;
-    KillTimer(1);
-    auto action = std::move(act);
-    act = nullptr;
-    action(h);
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(ModalDriver, CWnd)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
-
 // Types into an edit of a dialog through the keyboard, over its whole text.
 void TypeInto(HWND dialog, int id, const std::string& text) {
   HWND edit = ::GetDlgItem(dialog, id);
@@ -821,7 +792,7 @@ TEST_F(MouseModesTest, ADragOnA3DReferencePointMovesTheSharedPoint) {
 // every image of the study; the calibration elements go and the mode returns to neutral.
 TEST_F(MouseModesTest, ValidatingACalibrationSetsThePixelSize) {
   OpenLocalSeries(3);
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   CVARNSerie* serie = view->GetCurrentSerie();
   const float original = serie->GetImage(1)->GetImageObject()->GetXPixelSize();
@@ -874,7 +845,7 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
                {16044, 26, "koltoxu_mode_successive_angles"},
                {16233, 14, "koltoxu_mode_arrow_text"}};
   const POINT a = CellCentre();
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   for (const Case& c : cases) {
     GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
@@ -911,7 +882,7 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
 // text typed there is the element's, and a cancelled dialog takes the new element away.
 TEST_F(MouseModesTest, ANewTextAsksForItsTextAndCancelRemovesIt) {
   OpenOneCt();
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   const POINT a = CellCentre();
   GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();

@@ -189,3 +189,32 @@ void ClickDialogItem(HWND dialog, int id) {
   ::GetClientRect(item, &r);
   kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
 }
+
+BEGIN_MESSAGE_MAP(ShownWindowDriver, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+bool ShownWindowDriver::Create() {
+  return CreateEx(0, AfxRegisterWndClass(0), "shown window driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
+}
+
+void ShownWindowDriver::Arm(std::function<HWND()> which, std::function<void(HWND)> action) {
+  m_which = std::move(which);
+  m_action = std::move(action);
+  SetTimer(1, 30, nullptr);
+}
+
+void ShownWindowDriver::ArmMenu(std::function<void(HWND)> action) {
+  Arm([] { return ::FindWindowA("#32768", nullptr); }, std::move(action));
+}
+
+void ShownWindowDriver::Disarm() { m_action = nullptr; }
+
+void ShownWindowDriver::OnTimer(UINT_PTR) {
+  HWND shown = m_which ? m_which() : nullptr;
+  if (!shown || !::IsWindowVisible(shown) || !m_action) return;
+  KillTimer(1);
+  auto action = std::move(m_action);
+  m_action = nullptr;
+  action(shown);
+}

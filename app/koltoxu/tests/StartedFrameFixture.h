@@ -4,13 +4,15 @@
 // mouse capture are put back. Helpers open pydicom's samples and series of CT_small copies
 // (DCMTK's dcmodify) into the view, render the cells, send commands, read a command's
 // update state and keep scripted presses apart by the double-click time. A dialog script
-// acts on the dialogs the frame runs modally.
+// acts on the dialogs the frame runs modally, a driver on a window as soon as it shows.
 #pragma once
 
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
+
+#include <mfcui/CWnd.h>
 
 #include <testsupport/TempDir.h>
 
@@ -101,3 +103,22 @@ class FrameDialogScript {
 
 // A left click in the middle of a dialog's control.
 void ClickDialogItem(HWND dialog, int id);
+
+// Acts once, from inside a modal dialog's or a menu's own loop, as soon as the window it
+// looks for shows (its timer looks every 30 ms).
+class ShownWindowDriver : public CWnd {
+ public:
+  bool Create();
+  void Arm(std::function<HWND()> which, std::function<void(HWND)> action);
+  // The popup menu as soon as it shows.
+  void ArmMenu(std::function<void(HWND)> action);
+  void Disarm();
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::function<HWND()> m_which;
+  std::function<void(HWND)> m_action;
+};
