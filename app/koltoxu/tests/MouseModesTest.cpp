@@ -102,26 +102,6 @@ class MouseModesTest : public StartedFrameFixture {
     StartedFrameFixture::OpenLocalSeries(files);
   }
 
-  // The middle of the active cell, in view coordinates.
-  POINT CellCentre() const {
-    CRect r;
-    view->GetActiveCase()->GetWindowRect(&r);
-    view->ScreenToClient(&r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
-
-  // A left-button drag through the points (view coordinates).
-  void Drag(const std::vector<POINT>& points, Qt::MouseButton button = Qt::LeftButton) {
-    // Each drag starts after the double-click time.
-    WaitBeforePress();
-    kxtest::MouseMove(view->m_hWnd, points.front());
-    kxtest::MousePress(view->m_hWnd, points.front(), button);
-    for (size_t i = 1; i < points.size(); ++i) kxtest::MouseMove(view->m_hWnd, points[i]);
-    kxtest::MouseRelease(view->m_hWnd, points.back(), button);
-    kxtest::PumpMessages();
-    PressDone();
-  }
-
   // The image pixel under a view point.
   CPoint ImagePixelAt(POINT viewPoint) const {
     CGWnd* wnd = view->GetActiveWnd();

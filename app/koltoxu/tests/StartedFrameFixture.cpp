@@ -142,6 +142,24 @@ void StartedFrameFixture::SavePicture(const std::string& name) {
   kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
 }
 
+void StartedFrameFixture::Drag(const std::vector<POINT>& points, Qt::MouseButton button) {
+  if (points.empty()) return;
+  WaitBeforePress();
+  kxtest::MouseMove(view->m_hWnd, points.front());
+  kxtest::MousePress(view->m_hWnd, points.front(), button);
+  for (size_t i = 1; i < points.size(); ++i) kxtest::MouseMove(view->m_hWnd, points[i]);
+  kxtest::MouseRelease(view->m_hWnd, points.back(), button);
+  kxtest::PumpMessages();
+  PressDone();
+}
+
+POINT StartedFrameFixture::CellCentre() const {
+  CRect r;
+  view->GetActiveCase()->GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 void StartedFrameFixture::WaitBeforePress() {
   const auto since = std::chrono::steady_clock::now() - m_lastPress;
   const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;

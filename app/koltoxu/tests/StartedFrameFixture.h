@@ -15,6 +15,7 @@
 #include <mfcui/CWnd.h>
 
 #include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,11 @@ class StartedFrameFixture : public ::testing::Test {
   // double-click time since the last press, and PressDone() notes a press.
   void WaitBeforePress();
   void PressDone() { m_lastPress = std::chrono::steady_clock::now(); }
+  // A drag of the button through the points (view coordinates), after the double-click
+  // time.
+  void Drag(const std::vector<POINT>& points, Qt::MouseButton button = Qt::LeftButton);
+  // The middle of the active cell, in view coordinates.
+  POINT CellCentre() const;
 
   CMainFrame* frame = nullptr;
   CVARNViewerDoc* doc = nullptr;

@@ -224,6 +224,17 @@ TEST_F(ViewPrintingTest, EachPageCellShowsItsImageFittedToThePageCellNotTheScree
 
 TEST_F(ViewPrintingTest, APrintedCellHasThePixelsOfItsImageRenderedAtThePageCellSizeWithThePrintTexts) {
   OpenFourImages();
+  // The first cell's image flipped and measured on screen beforehand.
+  RouteThroughTheApplication();
+  Command(1007);
+  GE_Manager* measures = view->GetCaseImage(0)->GetPresentation()->GetMeasureManager().get();
+  const int measured = measures->GetElementsNumber();
+  Command(303);
+  const POINT a = CellCentre();
+  Drag({{a.x - 40, a.y - 20}, {a.x, a.y}, {a.x + 40, a.y + 30}});
+  ASSERT_GT(measures->GetElementsNumber(), measured) << "a distance was drawn";
+  Command(10405);
+  Render();
   const QImage page = PrintedPage("koltoxu_view_printed_page_cells");
   ASSERT_FALSE(page.isNull());
   const std::vector<QRect> rects = PageCells(page);
@@ -257,6 +268,21 @@ TEST_F(ViewPrintingTest, APrintedCellHasThePixelsOfItsImageRenderedAtThePageCell
     EXPECT_GT(differing(withScreenTexts), 50) << "with the print texts, not the screen texts";
     EXPECT_EQ(texts->GetDisplayedLayers(), screenLayers);
   }
+}
+
+TEST_F(ViewPrintingTest, ACellWithoutImageStaysBlackOnThePage) {
+  OpenLocalSeries(WriteCtCopies(3, "1.2.826.0.1.3680043.9.7433.8."), 2, 2);
+  ASSERT_EQ(view->GetCaseImage(3), nullptr);
+  const QImage page = PrintedPage("koltoxu_view_printed_page_three_images");
+  ASSERT_FALSE(page.isNull());
+  const std::vector<QRect> rects = PageCells(page);
+  ASSERT_EQ(rects.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(CentreGrey(page, rects[static_cast<size_t>(i)]), 20.0) << i;
+  const QRect& empty = rects[3];
+  int lit = 0;
+  for (int y = empty.top(); y <= empty.bottom(); ++y)
+    for (int x = empty.left(); x <= empty.right(); ++x) lit += (page.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_EQ(lit, 0);
 }
 
 TEST_F(ViewPrintingTest, PrintingLeavesTheScreenCellsAndTheirDisplayStatesAsTheyWere) {
