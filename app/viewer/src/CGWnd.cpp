@@ -417,7 +417,10 @@ bool CGWnd::DrawAtSize(CDC* dc, const CRect& target, bool printTexts) {
                     m_rcImage.bottom + target.top);
   m_nOutputBits = 24;
   CParametresImage state(*shown);
+  m_pFedImage = nullptr;
   UpdatePipeline(image, false, &state);
+  // A feed that stopped before the image's frame reached the chain draws nothing.
+  const bool fed = m_pFedImage == image;
   RPL_Pipeline* pipeline = m_pCell->GetPipeline();
   if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) zoom->SetOrder(order);
   // The source reads the frame held here for the whole drawing.
@@ -445,7 +448,7 @@ bool CGWnd::DrawAtSize(CDC* dc, const CRect& target, bool printTexts) {
   }
   pipeline->SetDeviceSelector(&gdi);
   pipeline->SetOutputDC(dc);
-  pipeline->Render(false);
+  if (fed) pipeline->Render(false);
   pipeline->SetOutputDC(nullptr);
   pipeline->SetDeviceSelector(nullptr);
   if (ge) ge->SetGraphics(nullptr);
@@ -462,7 +465,7 @@ bool CGWnd::DrawAtSize(CDC* dc, const CRect& target, bool printTexts) {
   // The elements keep the geometry they were last drawn with (hit tests read it): the
   // screen draws them again with its own.
   if (screen && m_hWnd) m_pCell->Refresh(false, false);
-  return true;
+  return fed;
 }
 
 int CGWnd::ScreenOutputBits() {
