@@ -1,7 +1,6 @@
 // Printing of the main view: the last printer of the preferences, the print dialog that
 // stores the printer chosen, and the page: the cells laid out on the page less its right
-// 154 pixels, each cell's picture (as its window shows it, no new render) scaled into its
-// rectangle on a black ground.
+// 154 pixels, each cell's image drawn anew for its page rectangle on a black ground.
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerView.h>
@@ -13,10 +12,8 @@
 #include <viewer/CUneImage.h>
 
 #include <gdi/gdi.h>
-#include <mfcui/WindowDC.h>
 #include <user/commdlg.h>
 
-#include <algorithm>
 #include <exception>
 
 namespace {
@@ -91,20 +88,8 @@ void CVARNViewerView::OnPrint(CDC* pDC, CPrintInfo*) {
     pDC->FillSolidRect(&target, RGB(0, 0, 0));
     CUneImage* cell = GetCase(i);
     CGWnd* wnd = cell ? cell->GetWnd() : nullptr;
-    if (!wnd || !wnd->GetSafeHwnd()) continue;
-    // The cell draws itself once more (its last render), then its picture goes to paper
-    // at the largest size that keeps its proportions.
-    cell->Refresh(false, true);
-    CRect client;
-    wnd->GetClientRect(&client);
-    if (client.Width() <= 0 || client.Height() <= 0) continue;
-    const double scale = std::min(static_cast<double>(target.Width()) / client.Width(),
-                                  static_cast<double>(target.Height()) / client.Height());
-    const int w = static_cast<int>(client.Width() * scale), h = static_cast<int>(client.Height() * scale);
-    const int x = target.left + (target.Width() - w) / 2, y = target.top + (target.Height() - h) / 2;
-    CClientDC source(wnd);
-    const int oldMode = ::SetStretchBltMode(pDC->GetSafeHdc(), HALFTONE);
-    ::StretchBlt(pDC->GetSafeHdc(), x, y, w, h, source.GetSafeHdc(), 0, 0, client.Width(), client.Height(), SRCCOPY);
-    ::SetStretchBltMode(pDC->GetSafeHdc(), oldMode);
+    // The cell's image drawn for its page rectangle (fitted, windowed and overlaid for
+    // that shape, with the print texts); the screen cell is left as it was.
+    if (wnd) wnd->DrawAtSize(pDC, target, true);
   }
 }

@@ -4,11 +4,9 @@
 // give its diameters; seed clicks on both frames of the ventricle give the ejection
 // fraction; control points of a ventricle contour are removed and dragged. The analysis
 // commands and their button states follow. Each result leaves a picture.
-#include <koltoxu/MainFrm.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/SmallDialogs.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CGWnd.h>
@@ -38,41 +36,16 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
 std::vector<std::array<std::string, 3>> KxCardiacResultLines(ICardioResultImage* result);
 
 namespace {
 
 using kxtest::Angiogram;
-
-// ---- a dialog the view runs modally: its owner hears the modal loop go idle
-// (WM_ENTERIDLE with the dialog) and the script's step acts on it.
-using Step = std::function<void(HWND)>;
-std::vector<Step> g_steps;
-WNDPROC g_frameProc = nullptr;
-
-LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !g_steps.empty()) {
-    Step step = g_steps.front();
-    g_steps.erase(g_steps.begin());
-    step(reinterpret_cast<HWND>(lParam));
-    return 0;
-  }
-  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
-}
-
-void ClickItem(HWND dialog, int id) {
-  HWND item = ::GetDlgItem(dialog, id);
-  ASSERT_NE(item, nullptr) << "no control " << id;
-  RECT r{};
-  ::GetClientRect(item, &r);
-  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
-}
 
 // The notification a push button sends its dialog when pressed.
 void PressButton(HWND dialog, int id) {
@@ -92,38 +65,20 @@ std::string ResultValue(CViewerImage* image, const std::string& label) {
   return "";
 }
 
-class CardiacToolsTest : public ::testing::Test {
+class CardiacToolsTest : public StartedFrameFixture {
  public:
+  CardiacToolsTest() : StartedFrameFixture("kx-cardiac-tools") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
-    kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
-    KxTestApplication().SetInteractionMode(0);
-    g_frameProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    RouteThroughTheApplication();
+    // The calibration and height-and-weight dialogs are run modally by the view.
+    script = std::make_unique<FrameDialogScript>(frame);
+    ASSERT_TRUE(script->Started());
   }
   void TearDown() override {
-    if (frame && g_frameProc) ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
-    g_frameProc = nullptr;
-    g_steps.clear();
-    KxTestApplication().GetInteraction().setWorkingMode(0);
-    KxTestApplication().SetInteractionMode(0);
-    kxtest::SetPumpFilter({});
-    if (::GetCapture()) ::ReleaseCapture();
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
-  }
-
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
+    script.reset();
+    StartedFrameFixture::TearDown();
   }
 
   // The angiogram alone, shown in one cell once loaded.
@@ -132,26 +87,12 @@ class CardiacToolsTest : public ::testing::Test {
     ASSERT_TRUE(Angiogram::Write(path, "1.2.826.0.1.3680043.9.7433.43." + std::to_string(m_count), pixelAspect));
     ASSERT_TRUE(doc->OpenFile(path));
     kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
+    ASSERT_NE(ActiveView(), nullptr);
     ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
     image = view->GetActiveImage(true);
     ASSERT_EQ(image->GetFrameCount(), Angiogram::kFrames);
     ASSERT_TRUE(view->GetCurrentSerie()->IsXASerie());
     Render();
-  }
-
-  void Render() {
-    view->UpdateAllCases();
-    kxtest::PumpMessages();
-    if (CUneImage* cell = view->GetActiveCase()) cell->UpdateWindow(true);
-    kxtest::PumpMessages();
-  }
-
-  void Command(UINT id) {
-    frame->SendMessage(WM_COMMAND, id, 0);
-    kxtest::PumpMessages();
   }
 
   // The point of the active cell's window over an image pixel (window client coordinates).
@@ -172,24 +113,20 @@ class CardiacToolsTest : public ::testing::Test {
 
   // A click on the view over an image pixel, after the double-click time since the last.
   void ClickPixel(double x, double y) {
-    const auto since = std::chrono::steady_clock::now() - m_lastPress;
-    const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
-    if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    WaitBeforePress();
     const POINT p = ViewPointOf(x, y);
     kxtest::MouseMove(view->m_hWnd, p);
     kxtest::MousePress(view->m_hWnd, p);
     kxtest::MouseRelease(view->m_hWnd, p);
     kxtest::PumpMessages();
-    m_lastPress = std::chrono::steady_clock::now();
+    PressDone();
   }
 
   // A press whose first message makes a tool read the queue itself: `queued` is posted to
   // the cell's window as the press arrives, so that the tool's own loop finds it.
   void PressWithQueued(double x, double y, const std::vector<MSG>& queued, const std::vector<POINT>& moves = {},
                        POINT release = {-1, -1}) {
-    const auto since = std::chrono::steady_clock::now() - m_lastPress;
-    const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
-    if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    WaitBeforePress();
     CGWnd* wnd = view->GetActiveWnd();
     const UINT trigger = moves.empty() ? WM_LBUTTONDOWN : WM_MOUSEMOVE;
     bool armed = true, pressed = false;
@@ -208,7 +145,7 @@ class CardiacToolsTest : public ::testing::Test {
     kxtest::MouseRelease(view->m_hWnd, release.x >= 0 ? release : (moves.empty() ? p : moves.back()));
     kxtest::PumpMessages();
     kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
-    m_lastPress = std::chrono::steady_clock::now();
+    PressDone();
   }
 
   static MSG Message(UINT message, WPARAM wParam, POINT p) {
@@ -219,32 +156,9 @@ class CardiacToolsTest : public ::testing::Test {
     return m;
   }
 
-  void SavePicture(const std::string& name) {
-    Render();
-    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
-  }
-
-  int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
-
-  std::pair<bool, int> ButtonState(UINT id) {
-    struct Probe : CCmdUI {
-      bool enabled = false;
-      int check = -1;
-      void Enable(BOOL on) override { enabled = on != FALSE; }
-      void SetCheck(int state) override { check = state; }
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(view, FALSE);
-    return {probe.enabled, probe.check};
-  }
-
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   CViewerImage* image = nullptr;
-  kxtest::TempDir m_files{"kx-cardiac-tools"};
   int m_count = 0;
-  std::chrono::steady_clock::time_point m_lastPress{};
+  std::unique_ptr<FrameDialogScript> script;
 };
 
 // Two clicks on the catheter trace its walls; the calibration dialog turns its measured
@@ -287,16 +201,16 @@ TEST_F(CardiacToolsTest, CatheterCalibrationSetsThePixelSize) {
   // "Valid Calibration" with a 6 French catheter (2 mm): the dialog gives 2 / width.
   HWND seen = nullptr;
   std::string result;
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     seen = dialog;
     ::SetDlgItemTextA(dialog, IDC_CAL_CATHETER_SIZE, "6");
     kxtest::PumpMessages();
     result = ItemText(dialog, IDC_CAL_RESULT);
-    ClickItem(dialog, IDOK);
+    ClickDialogItem(dialog, IDOK);
   }};
   Command(16091);
   ASSERT_NE(seen, nullptr) << "the calibration dialog did not open";
-  EXPECT_TRUE(g_steps.empty());
+  EXPECT_TRUE(script->steps.empty());
   const float expected = 6.0f / width / 3.0f;
   CParametresImage* state = image->GetDisplayState();
   ASSERT_NE(state, nullptr);
@@ -612,7 +526,7 @@ TEST_F(CardiacToolsTest, HeightAndWeightGoToTheStudy) {
   });
   EXPECT_TRUE(ButtonState(16177).first);
   std::string height, weight;
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     height = ItemText(dialog, IDC_PATIENT_HEIGHT);
     weight = ItemText(dialog, IDC_PATIENT_WEIGHT);
     ::SetDlgItemTextA(dialog, IDC_PATIENT_HEIGHT, "182");
@@ -620,17 +534,17 @@ TEST_F(CardiacToolsTest, HeightAndWeightGoToTheStudy) {
     PressButton(dialog, IDOK);
   }};
   Command(16177);
-  EXPECT_TRUE(g_steps.empty()) << "the dialog did not open";
+  EXPECT_TRUE(script->steps.empty()) << "the dialog did not open";
   EXPECT_EQ(height, "175");
   EXPECT_EQ(weight, "70");
   EXPECT_NEAR(image->GetImageObject()->GetPatientsSize(), 1.82f, 1e-5f);
   EXPECT_NEAR(image->GetImageObject()->GetPatientsWeight(), 81.0f, 1e-5f);
-  g_steps = {[&](HWND dialog) {
+  script->steps = {[&](HWND dialog) {
     ::SetDlgItemTextA(dialog, IDC_PATIENT_HEIGHT, "150");
     PressButton(dialog, IDCANCEL);
   }};
   Command(16177);
-  EXPECT_TRUE(g_steps.empty()) << "the dialog did not open again";
+  EXPECT_TRUE(script->steps.empty()) << "the dialog did not open again";
   EXPECT_NEAR(image->GetImageObject()->GetPatientsSize(), 1.82f, 1e-5f);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   KxSetMessageBoxHandler({});

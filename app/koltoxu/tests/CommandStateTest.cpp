@@ -5,10 +5,8 @@
 // command. The toolbar is the shipped viewer toolbar with a row of the counter, contrast
 // and colour controls added below it (no shipped description carries those). Pictures of
 // the toolbar in a few states go to the test output folder.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CGWnd.h>
@@ -39,8 +37,6 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
 void KxUseToolbarDocument(const std::string& path);
 
 namespace {
@@ -86,8 +82,6 @@ std::string ToolbarWithStateRow(kxtest::TempDir& dir) {
   return dir.Write("ToolBar_ViewerState.xml", xml);
 }
 
-std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.43." + std::to_string(i); }
-
 // A command's state as its handler answers it through the command routing, for the
 // commands no toolbar control carries.
 struct Probe : CCmdUI {
@@ -100,8 +94,9 @@ struct Probe : CCmdUI {
   void SetCheck(int state) override { check = state; }
 };
 
-class CommandStateTest : public ::testing::Test {
+class CommandStateTest : public StartedFrameFixture {
  public:
+  CommandStateTest() : StartedFrameFixture("kx-command-state") {}
   void SetUp() override {
     static kxtest::TempDir toolbarDir("kx-command-state-toolbar");
     static const std::string document = ToolbarWithStateRow(toolbarDir);
@@ -113,43 +108,14 @@ class CommandStateTest : public ::testing::Test {
     ASSERT_TRUE(bar && bar->m_hWnd);
     // The program was started earlier in this process with its own toolbar.
     if (!bar->o_GetCtrlArray().o_Find(static_cast<int>(ID_IMAGE_COUNTER_TEXT))) GTEST_SKIP() << "needs a process of its own";
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
-    kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
-    KxTestApplication().SetInteractionMode(0);
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-  }
-  void TearDown() override {
-    if (view) view->SetCine(0);
-    KxTestApplication().SetInteractionMode(0);
-    kxtest::SetPumpFilter({});
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
-  }
-
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    RouteThroughTheApplication();
+    ASSERT_NE(ActiveView(), nullptr);
   }
 
   // One of pydicom's samples alone, shown in the one cell once loaded.
-  void Open(const std::string& name) {
-    const std::string file = m_files.Write("one/" + name, kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/" + name));
-    ASSERT_TRUE(doc->OpenFile(file));
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
-    Render();
-  }
+  void Open(const std::string& name) { OpenSample(name); }
 
   // pydicom's RLE colour bars, decompressed by DCMTK's dcmdrle (pixels by pixel, RGB),
   // shown in the one cell.
@@ -160,9 +126,7 @@ class CommandStateTest : public ::testing::Test {
     ASSERT_EQ(kxtest::RunProgram({"dcmdrle", rle, plain}), 0);
     ASSERT_TRUE(doc->OpenFile(plain));
     kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
+    ASSERT_NE(ActiveView(), nullptr);
     ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
     Render();
   }
@@ -170,39 +134,9 @@ class CommandStateTest : public ::testing::Test {
   // `count` copies of CT_small, each with its own UID and number (DCMTK's dcmodify),
   // loaded by the series' workers and shown one per page.
   void OpenSeries(int count) {
-    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
-    std::vector<std::string> files;
-    for (int i = 0; i < count; ++i) {
-      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
-      ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
-                                    "(0020,0013)=" + std::to_string(i + 1), path}),
-                0);
-      files.push_back(path);
-    }
-    ASSERT_TRUE(doc->OpenFile(files[0]));
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    CVARNSerie* serie = view->GetCurrentSerie();
-    ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
-    for (int i = 1; i < count; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
-    serie->SetImageCount(count);
-    ASSERT_TRUE(Wait([&] {
-      if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
-      return serie->GetLoadedCount() == count;
-    }));
-    ASSERT_TRUE(view->SetLayout(1, 1));
-    view->OnFirstPage();
-    Render();
-  }
-
-  void Render() {
-    view->UpdateAllCases();
-    kxtest::PumpMessages();
-    if (CUneImage* cell = view->GetActiveCase()) cell->UpdateWindow(true);
-    kxtest::PumpMessages();
+    const std::vector<std::string> files = WriteCtCopies(count, "1.2.826.0.1.3680043.9.7433.43.");
+    ASSERT_FALSE(HasFailure());
+    OpenLocalSeries(files);
   }
 
   // What the program's idle time does: every control bar asks the frame for its states.
@@ -263,19 +197,15 @@ class CommandStateTest : public ::testing::Test {
   }
   void ShowSection(int sectionButton) { Click(sectionButton); }
 
-  int Mode() { return KxTestApplication().GetInteraction().selectedMode(); }
+  int Mode() { return SelectedMode(); }
 
   void SaveToolbar(const std::string& name) {
     IdleUpdate();
     kxtest::SaveWindowPng(bar->m_hWnd, KX_TEST_OUTPUT_DIR, name);
   }
 
-  CMainFrame* frame = nullptr;
   ZRMFC_VarnToolBarSection* bar = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   bool flip = false;
-  kxtest::TempDir m_files{"kx-command-state"};
 };
 
 struct ButtonCase {

@@ -4,10 +4,8 @@
 // configurations invalidate the toolbar as each one should; the splash screen of message
 // 1384; the series grid's refusal stores nothing; the interface language switched shows
 // in the dialogs the frame opens.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/CSplashDlg.h>
@@ -22,48 +20,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
 void KxUseToolbarDocument(const std::string& path);
 
 namespace {
-
-// ---- a dialog the frame runs modally: its owner (the frame) hears the modal loop go idle
-// (WM_ENTERIDLE with the dialog), and the script's steps act on the dialog in turn.
-
-using Step = std::function<void(HWND)>;
-std::vector<Step> g_steps;
-WNDPROC g_frameProc = nullptr;
-int g_dialogsSeen = 0;
-
-LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !g_steps.empty()) {
-    Step step = g_steps.front();
-    g_steps.erase(g_steps.begin());
-    HWND dialog = reinterpret_cast<HWND>(lParam);
-    ++g_dialogsSeen;
-    step(dialog);
-    if (!g_steps.empty() && ::IsWindow(dialog)) ::PostMessageA(dialog, WM_NULL, 0, 0);
-    return 0;
-  }
-  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
-}
 
 std::string Text(HWND wnd) {
   char text[512] = {};
   ::GetWindowTextA(wnd, text, sizeof text);
   return text;
-}
-
-void ClickItem(HWND dialog, int id) {
-  HWND item = ::GetDlgItem(dialog, id);
-  ASSERT_NE(item, nullptr) << "no control " << id;
-  RECT r{};
-  ::GetClientRect(item, &r);
-  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
 }
 
 bool IsChecked(HWND dialog, int id) {
@@ -82,22 +50,16 @@ class ConfigurationCommands : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     bar = frame->GetToolBar();
     ASSERT_TRUE(bar && bar->m_hWnd);
-    g_frameProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
-    ASSERT_NE(g_frameProc, nullptr);
-    g_dialogsSeen = 0;
+    script = std::make_unique<FrameDialogScript>(frame);
+    ASSERT_TRUE(script->Started());
   }
-  void TearDown() override {
-    if (frame && g_frameProc) ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
-    g_frameProc = nullptr;
-    g_steps.clear();
-  }
+  void TearDown() override { script.reset(); }
   // Sends the command to the frame as a menu or button would; the steps close its dialog.
-  void Command(UINT id, std::vector<Step> steps) {
-    g_steps = std::move(steps);
+  void Command(UINT id, std::vector<FrameDialogScript::Step> steps) {
+    script->steps = std::move(steps);
     frame->SendMessage(WM_COMMAND, id, 0);
-    EXPECT_TRUE(g_steps.empty()) << g_steps.size() << " script steps did not run for command " << id;
-    g_steps.clear();
+    EXPECT_TRUE(script->steps.empty()) << script->steps.size() << " script steps did not run for command " << id;
+    script->steps.clear();
   }
   // A left click on the toolbar's shown control of the identifier.
   void ClickButton(int id) {
@@ -129,6 +91,7 @@ class ConfigurationCommands : public ::testing::Test {
 
   CMainFrame* frame = nullptr;
   ZRMFC_VarnToolBarSection* bar = nullptr;
+  std::unique_ptr<FrameDialogScript> script;
 };
 
 TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkRedrawsTheCells) {
@@ -143,16 +106,16 @@ TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkR
   kxtest::PumpMessages();
   std::string caption;
   bool checkedInDialog = !showTreebar;
-  g_steps = {[&](HWND h) {
+  script->steps = {[&](HWND h) {
     caption = Text(h);
     checkedInDialog = IsChecked(h, IDC_PREF_SHOW_TREEBAR);
-    ClickItem(h, IDC_PREF_SHOW_TREEBAR);
-    ClickItem(h, IDCANCEL);
+    ClickDialogItem(h, IDC_PREF_SHOW_TREEBAR);
+    ClickDialogItem(h, IDCANCEL);
   }};
   ClickButton(static_cast<int>(ID_PREFERENCES));
   kxtest::PumpMessages();
-  EXPECT_TRUE(g_steps.empty()) << "the button did not open the dialog";
-  g_steps.clear();
+  EXPECT_TRUE(script->steps.empty()) << "the button did not open the dialog";
+  script->steps.clear();
   EXPECT_EQ(caption, "Preferences");
   EXPECT_EQ(checkedInDialog, showTreebar) << "the dialog shows the application's values";
   EXPECT_EQ(frame->GetLastDialogResult(), IDCANCEL);
@@ -162,8 +125,8 @@ TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkR
 
   // OK stores the change and redraws every cell of the active view.
   Command(ID_PREFERENCES, {[&](HWND h) {
-            ClickItem(h, IDC_PREF_SHOW_TREEBAR);
-            ClickItem(h, IDOK);
+            ClickDialogItem(h, IDC_PREF_SHOW_TREEBAR);
+            ClickDialogItem(h, IDOK);
           }});
   EXPECT_EQ(frame->GetLastDialogResult(), IDOK);
   EXPECT_EQ(KxTestApplication().GetPreferences().showTreebar, !showTreebar);
@@ -173,8 +136,8 @@ TEST_F(ConfigurationCommands, PreferencesButtonRunsTheDialogCancelKeepsTheRowOkR
 
   // Back as it was for the other tests.
   Command(ID_PREFERENCES, {[&](HWND h) {
-            ClickItem(h, IDC_PREF_SHOW_TREEBAR);
-            ClickItem(h, IDOK);
+            ClickDialogItem(h, IDC_PREF_SHOW_TREEBAR);
+            ClickDialogItem(h, IDOK);
           }});
   EXPECT_EQ(StoredShowTreebar(), stored);
   EXPECT_EQ(view->GetCounters().updateAllCases, renders + 1);
@@ -191,8 +154,8 @@ TEST_F(ConfigurationCommands, PreferencesBilinearZoomActsOnTheActiveViewsSeries)
   // The click is stored at once; Cancel keeps it.
   Command(ID_PREFERENCES, {[&](HWND h) {
             enabled = ::IsWindowEnabled(::GetDlgItem(h, IDC_PREF_BILINEAR_ZOOM)) != FALSE;
-            ClickItem(h, IDC_PREF_BILINEAR_ZOOM);
-            ClickItem(h, IDCANCEL);
+            ClickDialogItem(h, IDC_PREF_BILINEAR_ZOOM);
+            ClickDialogItem(h, IDCANCEL);
           }});
   view->SetCurrentSerie(nullptr);
   EXPECT_TRUE(enabled) << "enabled for a series with a modality and an image type";
@@ -227,7 +190,7 @@ TEST_F(ConfigurationCommands, EachCommandRunsItsDialogOverTheFrameAndInvalidates
               caption = Text(h);
               owner = ::GetWindow(h, GW_OWNER);
               frameDisabled = !frame->IsWindowEnabled();
-              ClickItem(h, c.closeWith);
+              ClickDialogItem(h, c.closeWith);
             }});
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(owner, frame->m_hWnd) << "modal over the frame";
@@ -246,14 +209,14 @@ TEST_F(ConfigurationCommands, PrinterAndTransferButtonsAreDisabledButTheirComman
   EXPECT_FALSE(bar->o_IsButtonEnabled(static_cast<int>(ID_TRANSFER_CONFIGURATION)));
   EXPECT_TRUE(bar->o_IsButtonEnabled(static_cast<int>(ID_PREFERENCES)));
   // A click on the disabled button opens nothing.
-  g_steps = {[](HWND h) { ClickItem(h, IDCANCEL); }};
+  script->steps = {[](HWND h) { ClickDialogItem(h, IDCANCEL); }};
   ClickButton(static_cast<int>(ID_PRINTER_CONFIGURATION));
   kxtest::PumpMessages();
-  EXPECT_EQ(g_dialogsSeen, 0);
-  g_steps.clear();
+  EXPECT_EQ(script->dialogsSeen, 0);
+  script->steps.clear();
   // Sent as a command it does.
-  Command(ID_PRINTER_CONFIGURATION, {[](HWND h) { ClickItem(h, IDCANCEL); }});
-  EXPECT_EQ(g_dialogsSeen, 1);
+  Command(ID_PRINTER_CONFIGURATION, {[](HWND h) { ClickDialogItem(h, IDCANCEL); }});
+  EXPECT_EQ(script->dialogsSeen, 1);
 }
 
 TEST_F(ConfigurationCommands, SplashMessageShowsTheSplashCentredOnTheViewerArea) {
@@ -326,7 +289,7 @@ TEST_F(ConfigurationCommands, SwitchingTheLanguageShowsInTheDialogsTheFrameOpens
               ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
               kxtest::PumpMessages();
               kxtest::SaveWindowPng(h, std::string(KX_BINARY_DIR) + "/test-output", e.png);
-              ClickItem(h, IDCANCEL);
+              ClickDialogItem(h, IDCANCEL);
             }});
     EXPECT_EQ(caption, e.caption);
     captions.push_back(caption + "|" + okText);

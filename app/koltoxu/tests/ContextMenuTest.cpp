@@ -4,10 +4,8 @@
 // image menu's study list and closing entry, the disjoint id blocks of the list entries,
 // each entry carried out through the command routing (id -> observed effect), and both
 // menus opened at the cursor and chosen from by keyboard (a PNG of each open menu).
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <settings/ContextMenuSettings.h>
@@ -39,9 +37,6 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
-
 namespace {
 
 // Every entry of a menu and its submenus: id -> menu flags (MF_CHECKED, MF_GRAYED).
@@ -63,48 +58,17 @@ void CollectEntries(HMENU menu, std::map<UINT, UINT>& entries, std::vector<std::
   }
 }
 
-// Acts once, from inside the menu loop, as soon as the popup shows.
-class MenuDriver : public CWnd {
- public:
-  std::function<void(HWND popup)> onShown;
-  bool Create() {
-    return CreateEx(0, AfxRegisterWndClass(0), "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
-  }
-  void Arm(std::function<void(HWND)> action) {
-    onShown = std::move(action);
-    SetTimer(1, 30, nullptr);
-  }
-
- protected:
-  afx_msg void OnTimer(UINT_PTR) {
-    HWND popup = ::FindWindowA("#32768", nullptr);
-    if (!popup || !::IsWindowVisible(popup) || !onShown) return;
-    KillTimer(1);
-    auto act = std::move(onShown);
-    onShown = nullptr;
-    act(popup);
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(MenuDriver, CWnd)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
-
 void Key(UINT vk) {
   kxuser::InjectKey(vk, true, false, false);
   kxuser::InjectKey(vk, false, false, false);
 }
 
-class ContextMenuTest : public ::testing::Test {
+class ContextMenuTest : public StartedFrameFixture {
  public:
+  ContextMenuTest() : StartedFrameFixture("kx-context-menus") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     app = GetViewerApp();
     ASSERT_NE(app, nullptr);
     app->GetInteraction().setWorkingMode(0);
@@ -115,37 +79,13 @@ class ContextMenuTest : public ::testing::Test {
     FWK::GParameterSet& parameters = CVARNViewerApp::DisplayParameters();
     if (parameters.SetBoolValue("INVERT_MENU", on, 0) != FWK::EPS_OK) parameters.AddBoolValue("INVERT_MENU", on);
   }
-  void TearDown() override {
-    doc->StopAllDownloads();
-    doc->RemoveAllExamens();
-    kxtest::PumpMessages();
-  }
 
-  CVARNViewerView* ActiveView() {
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    if (view) frame->SetActiveView(view);
-    return view;
-  }
-
-  // A pydicom sample, optionally changed by dcmodify (-m arguments), opened and loaded.
+  // A pydicom sample, optionally changed by dcmodify (-i arguments), opened and loaded.
   void Open(const std::string& sample, const std::vector<std::string>& modifications = {}) {
-    const std::string file =
-        m_files.Write("one/" + sample, kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/" + sample));
-    if (!modifications.empty()) {
-      std::vector<std::string> command{"dcmodify", "-nb"};
-      for (const std::string& m : modifications) {
-        command.push_back("-i");
-        command.push_back(m);
-      }
-      command.push_back(file);
-      ASSERT_EQ(kxtest::RunProgram(command), 0);
-    }
-    ASSERT_TRUE(doc->OpenFile(file));
-    kxtest::PumpMessages();
-    ASSERT_NE(ActiveView(), nullptr);
+    OpenSample(sample, modifications);
+    if (HasFatalFailure()) return;
     serie = view->GetCurrentSerie();
     ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(kxtest::PumpUntil([&] { return view->GetActiveImage(true) != nullptr; }, 60000));
     state = view->GetActiveImageParameters();
     ASSERT_NE(state, nullptr);
   }
@@ -169,13 +109,9 @@ class ContextMenuTest : public ::testing::Test {
     return entries;
   }
 
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   CVARNViewerApp* app = nullptr;
   CVARNSerie* serie = nullptr;
   CParametresImage* state = nullptr;
-  kxtest::TempDir m_files{"kx-context-menus"};
 };
 
 TEST_F(ContextMenuTest, AReleasedButtonOpensTheMenuItsSettingAndTheDragAllow) {
@@ -418,7 +354,7 @@ TEST_F(ContextMenuTest, ASelectedMeasurementGivesOnlyItsEntriesAlsoWithInvertedM
 // Both menus open at the cursor through the button releases and are chosen from by keys.
 TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
   Open("CT_small.dcm");
-  MenuDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   CRect client;
   view->GetClientRect(&client);
@@ -428,7 +364,7 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
   // The tools menu as the middle button opens it: its first entry is Image Scroll.
   RECT shown{};
   std::string png;
-  driver.Arm([&](HWND popup) {
+  driver.ArmMenu([&](HWND popup) {
     GetWindowRect(popup, &shown);
     png = kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "koltoxu_context_menu_tools");
     EXPECT_TRUE(view->IsContextMenuOpen());
@@ -453,7 +389,7 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
 
   // Right button: the image menu at the cursor; its last entry closes the series.
   png.clear();
-  driver.Arm([&](HWND popup) {
+  driver.ArmMenu([&](HWND popup) {
     GetWindowRect(popup, &shown);
     png = kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "koltoxu_context_menu_image");
     Key(VK_UP);
@@ -467,10 +403,10 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
   EXPECT_EQ(view->GetCurrentSerie(), nullptr) << "Close current series ran";
 
   // A release that ends a windowing drag opens nothing.
-  driver.Arm([&](HWND) { ADD_FAILURE() << "no menu expected"; Key(VK_ESCAPE); });
+  driver.ArmMenu([&](HWND) { ADD_FAILURE() << "no menu expected"; Key(VK_ESCAPE); });
   view->OnContextMenuButtonUp(WM_RBUTTONUP, 2, 0, at);
   kxtest::PumpMessages();
-  driver.onShown = nullptr;
+  driver.Disarm();
   driver.DestroyWindow();
 }
 
@@ -481,7 +417,7 @@ TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
   Open("CT_small.dcm");
   // The image windows' messages reach the view as in the program's own loop.
   kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
-  MenuDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   CRect client;
   view->GetClientRect(&client);
@@ -493,7 +429,7 @@ TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
   // Middle click: the tools menu at the cursor; its first entry (Image Scroll) is chosen.
   RECT shown{};
   int opened = 0;
-  driver.Arm([&](HWND popup) {
+  driver.ArmMenu([&](HWND popup) {
     ++opened;
     GetWindowRect(popup, &shown);
     Key(VK_DOWN);
@@ -509,7 +445,7 @@ TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
 
   // A right drag windows the image: no menu.
   pause();
-  driver.Arm([&](HWND) {
+  driver.ArmMenu([&](HWND) {
     ADD_FAILURE() << "no menu after a drag";
     Key(VK_ESCAPE);
   });
@@ -523,24 +459,24 @@ TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kxtest::PumpMessages();
   EXPECT_NE(state->GetWindowingStamp(), stamp) << "the right drag windowed";
-  driver.onShown = nullptr;
+  driver.Disarm();
 
   // The wheel, then a middle click within 300 ms: no menu.
   pause();
-  driver.Arm([&](HWND) {
+  driver.ArmMenu([&](HWND) {
     ADD_FAILURE() << "no menu right after the wheel";
     Key(VK_ESCAPE);
   });
   view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
   kxtest::Click(view->m_hWnd, at, Qt::MiddleButton);
   kxtest::PumpMessages();
-  driver.onShown = nullptr;
+  driver.Disarm();
   EXPECT_FALSE(view->IsWheelActive()) << "the release clears it";
 
   // Right click: the image menu at the cursor; its last entry closes the series.
   pause();
   opened = 0;
-  driver.Arm([&](HWND popup) {
+  driver.ArmMenu([&](HWND popup) {
     ++opened;
     GetWindowRect(popup, &shown);
     kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "koltoxu_context_menu_right_click");

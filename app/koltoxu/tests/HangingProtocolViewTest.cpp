@@ -4,10 +4,8 @@
 // HP.xml through the view-type commands and through the frame's protocol selection of a
 // hanging-protocol series; presentation states made by dcmpsmk and CAD reports made by
 // xml2dsr shown on the active image by the commands and messages of the navigation.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include "../../viewer/tests/CadReportXml.h"
@@ -45,9 +43,6 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,35 +59,21 @@ const MammoView kViews[] = {{"LCC", "L", "R-10242", kLeft},
                             {"LMLO", "L", "R-10226", "1.2.826.0.1.3680043.9.7433.2.5"},
                             {"RMLO", "R", "R-10226", "1.2.826.0.1.3680043.9.7433.2.6"}};
 
-class HangingProtocolViewTest : public ::testing::Test {
+class HangingProtocolViewTest : public StartedFrameFixture {
  public:
+  HangingProtocolViewTest() : StartedFrameFixture("kx-hanging-view") {}
   void SetUp() override {
     if (!kxtest::OnPath("dcmodify")) GTEST_SKIP() << "DCMTK tools missing";
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    DbSetLastImageLayout(1, 1);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(ActiveView(), nullptr);
     ASSERT_TRUE(doc->GetHPConfig()) << "the shipped hanging protocols are loaded";
     ASSERT_NE(doc->GetDicomProperties(), nullptr) << "the shipped property rules are loaded";
     viewer::CViewerContext::Get().seriesSynchronisation = 2;
   }
-  void TearDown() override {
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
-  }
 
-  static bool Wait(const std::function<bool()>& done, int seconds = 30) {
-    return kxtest::PumpUntil(done, seconds * 1000);
-  }
+  // The hanging protocols' waits are shorter than the fixture's.
+  static bool Wait(const std::function<bool()>& done, int seconds = 30) { return StartedFrameFixture::Wait(done, seconds); }
 
   // pydicom's CT_small turned into one mammography view by dcmodify (a prefix gives
   // another study's copy its own file and instance UID).
@@ -175,13 +156,9 @@ class HangingProtocolViewTest : public ::testing::Test {
     kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
   }
 
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   CVARNExamen* study = nullptr;  // owned by the document
   CVARNDefaultSerie* mg = nullptr;
   std::map<std::string, CViewerImage*> images;
-  kxtest::TempDir m_files{"kx-hanging-view"};
 };
 
 // Ctrl+numeric-pad 6 (CC), 7 (MLO), 8 (ML) through their commands: the named layouts of the

@@ -2,10 +2,8 @@
 // folder shown on the view's grid of cells, the cells filled as the workers load the
 // images, the paging through the series, the layout changes and the cell rectangles, the
 // accessors before any series, and series with failing images beside working ones.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -43,8 +41,6 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,36 +48,17 @@ using Answer = kxtest::HttpServer::Answer;
 
 std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.2." + std::to_string(i); }
 
-class MainViewTest : public ::testing::Test {
+class MainViewTest : public StartedFrameFixture {
  public:
+  MainViewTest() : StartedFrameFixture("kx-main-view") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    // One view: the frame's grid back at 1 x 1.
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    DbSetLastImageLayout(1, 1);
-  }
-  void TearDown() override {
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(ActiveView(), nullptr);
   }
 
   // The docked tree bar's width, which the view's grid arithmetic takes into account.
   int TreeWidth() const { return frame->IsTreeBarShown() ? frame->GetTreeBarWidth() : 0; }
-
-  // Handles the thread's messages until done() holds or the time is up.
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
-  }
 
   // Copies of pydicom's CT_small with their own SOP Instance UID and Instance Number,
   // written by DCMTK's dcmodify into folder/sub.
@@ -156,13 +133,6 @@ class MainViewTest : public ::testing::Test {
     })) << serie->GetLoadedCount() << " " << serie->GetDownloadError() << "\n" << server->Requests();
   }
 
-  // The view of the frame's first pane (the frame may make its panes again for a study).
-  CVARNViewerView* ActiveView() {
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    if (view) frame->SetActiveView(view);
-    return view;
-  }
-
   static std::string Text(const CRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -174,12 +144,8 @@ class MainViewTest : public ::testing::Test {
     return p;
   }
 
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
   std::vector<std::string> files;
   std::unique_ptr<kxtest::HttpServer> server;
-  kxtest::TempDir m_files{"kx-main-view"};
 };
 
 TEST_F(MainViewTest, BeforeAnySeriesTheViewHasOneGridPlaceAndNoCells) {

@@ -3,10 +3,8 @@
 // drags, wheel and scroll-drag paging, the series cine back and forth and round, ticks
 // dropped while the display is busy, the gonometry that needs six crosses, and the
 // mode buttons. Each mode leaves a picture of its result in the test output folder.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewInput.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -51,42 +49,7 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
-
 namespace {
-
-
-std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.3." + std::to_string(i); }
-
-// Acts once on a modal dialog from inside its loop, as soon as the dialog shows.
-class ModalDriver : public CWnd {
- public:
-  std::function<HWND()> dialog;
-  std::function<void(HWND)> act;
-  bool Create() {
-    return CreateEx(0, AfxRegisterWndClass(0), "modal driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE;
-  }
-  void Arm(std::function<HWND()> which, std::function<void(HWND)> action) {
-    dialog = std::move(which);
-    act = std::move(action);
-    SetTimer(1, 30, nullptr);
-  }
-
- protected:
-  afx_msg void OnTimer(UINT_PTR) {
-    HWND h = dialog ? dialog() : nullptr;
-    if (!h || !::IsWindowVisible(h) || !act) return;
-    KillTimer(1);
-    auto action = std::move(act);
-    act = nullptr;
-    action(h);
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(ModalDriver, CWnd)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
 
 // Types into an edit of a dialog through the keyboard, over its whole text.
 void TypeInto(HWND dialog, int id, const std::string& text) {
@@ -119,115 +82,24 @@ void ClickItem(HWND dialog, int id) {
   kxtest::Click(item, POINT{std::min<LONG>(6, r.right / 2), r.bottom / 2});
 }
 
-class MouseModesTest : public ::testing::Test {
+class MouseModesTest : public StartedFrameFixture {
  public:
+  MouseModesTest() : StartedFrameFixture("kx-mouse-modes") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
-    // The messages of the image windows reach the view as in the program's own loop.
-    kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
-    KxTestApplication().SetInteractionMode(0);
-  }
-  void TearDown() override {
-    if (view) view->SetCine(0);
-    KxTestApplication().GetInteraction().setWorkingMode(0);
-    KxTestApplication().SetInteractionMode(0);
-    kxtest::SetPumpFilter({});
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
-  }
-
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
-  }
-
-  CVARNViewerView* ActiveView() {
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    if (view) frame->SetActiveView(view);
-    return view;
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    RouteThroughTheApplication();
   }
 
   // pydicom's CT_small alone, shown in one cell once loaded.
-  void OpenOneCt() {
-    const std::string file =
-        m_files.Write("one/CT_small.dcm", kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm"));
-    ASSERT_TRUE(doc->OpenFile(file));
-    kxtest::PumpMessages();
-    ASSERT_NE(ActiveView(), nullptr);
-    ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
-    Render();
-  }
+  void OpenOneCt() { OpenSample("CT_small.dcm"); }
 
   // A series of `count` local copies of CT_small, each with its own UID and number
   // (DCMTK's dcmodify), all loaded by the series' workers.
   void OpenLocalSeries(int count) {
-    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
-    std::vector<std::string> files;
-    for (int i = 0; i < count; ++i) {
-      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
-      ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
-                                    "(0020,0013)=" + std::to_string(i + 1), path}),
-                0);
-      files.push_back(path);
-    }
-    ASSERT_TRUE(doc->OpenFile(files[0]));
-    kxtest::PumpMessages();
-    ASSERT_NE(ActiveView(), nullptr);
-    CVARNSerie* serie = view->GetCurrentSerie();
-    ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
-    for (int i = 1; i < count; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
-    serie->SetImageCount(count);
-    ASSERT_TRUE(Wait([&] {
-      if (serie->GetLoadedCount() < count) serie->StartDownload(0, true, viewer::FORMAT_OWN);
-      return serie->GetLoadedCount() == count;
-    }));
-    ASSERT_TRUE(view->SetLayout(1, 1));
-    view->OnFirstPage();
-    Render();
-  }
-
-  void Render() {
-    view->UpdateAllCases();
-    kxtest::PumpMessages();
-    if (CUneImage* cell = view->GetActiveCase()) cell->UpdateWindow(true);
-    kxtest::PumpMessages();
-  }
-
-  void Command(UINT id) {
-    frame->SendMessage(WM_COMMAND, id, 0);
-    kxtest::PumpMessages();
-  }
-
-  // The middle of the active cell, in view coordinates.
-  POINT CellCentre() const {
-    CRect r;
-    view->GetActiveCase()->GetWindowRect(&r);
-    view->ScreenToClient(&r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
-
-  // A left-button drag through the points (view coordinates).
-  void Drag(const std::vector<POINT>& points, Qt::MouseButton button = Qt::LeftButton) {
-    // A second press soon after the last one at the same place is a double click: each
-    // drag starts after the double-click time.
-    const auto since = std::chrono::steady_clock::now() - m_lastPress;
-    const auto wait = std::chrono::milliseconds(::GetDoubleClickTime() + 50) - since;
-    if (wait.count() > 0) std::this_thread::sleep_for(wait);
-    kxtest::MouseMove(view->m_hWnd, points.front());
-    kxtest::MousePress(view->m_hWnd, points.front(), button);
-    for (size_t i = 1; i < points.size(); ++i) kxtest::MouseMove(view->m_hWnd, points[i]);
-    kxtest::MouseRelease(view->m_hWnd, points.back(), button);
-    kxtest::PumpMessages();
-    m_lastPress = std::chrono::steady_clock::now();
+    const std::vector<std::string> files = WriteCtCopies(count, "1.2.826.0.1.3680043.9.7433.3.");
+    ASSERT_FALSE(HasFailure());
+    StartedFrameFixture::OpenLocalSeries(files);
   }
 
   // The image pixel under a view point.
@@ -240,18 +112,11 @@ class MouseModesTest : public ::testing::Test {
     return pixel;
   }
 
-  void SavePicture(const std::string& name) {
-    Render();
-    kxtest::SaveWindowPng(view->m_hWnd, KX_TEST_OUTPUT_DIR, name);
-  }
-
   std::vector<int> Positions() const {
     std::vector<int> p;
     for (int i = 0; i < view->GetCaseCount(); ++i) p.push_back(view->GetCasePosition(i));
     return p;
   }
-
-  int SelectedMode() { return KxTestApplication().GetInteraction().selectedMode(); }
 
   // The colour of the active cell's window at a view point.
   uint32_t CellPixel(POINT viewPoint) {
@@ -264,25 +129,6 @@ class MouseModesTest : public ::testing::Test {
     const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(client.Width()) + static_cast<size_t>(p.x);
     return at < pixels.size() ? pixels[at] & 0xffffffu : 0u;
   }
-
-  // The state the view's update handler gives the button of a command: enabled, checked.
-  std::pair<bool, int> ButtonState(UINT id) {
-    struct Probe : CCmdUI {
-      bool enabled = false;
-      int check = -1;
-      void Enable(BOOL on) override { enabled = on != FALSE; }
-      void SetCheck(int state) override { check = state; }
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(view, FALSE);
-    return {probe.enabled, probe.check};
-  }
-
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
-  kxtest::TempDir m_files{"kx-mouse-modes"};
-  std::chrono::steady_clock::time_point m_lastPress{};
 };
 
 // A windowing drag changes centre and width by the drag's rule, step by step, and the
@@ -926,7 +772,7 @@ TEST_F(MouseModesTest, ADragOnA3DReferencePointMovesTheSharedPoint) {
 // every image of the study; the calibration elements go and the mode returns to neutral.
 TEST_F(MouseModesTest, ValidatingACalibrationSetsThePixelSize) {
   OpenLocalSeries(3);
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   CVARNSerie* serie = view->GetCurrentSerie();
   const float original = serie->GetImage(1)->GetImageObject()->GetXPixelSize();
@@ -979,7 +825,7 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
                {16044, 26, "koltoxu_mode_successive_angles"},
                {16233, 14, "koltoxu_mode_arrow_text"}};
   const POINT a = CellCentre();
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   for (const Case& c : cases) {
     GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();
@@ -1016,7 +862,7 @@ TEST_F(MouseModesTest, EveryDrawingToolLeavesItsElement) {
 // text typed there is the element's, and a cancelled dialog takes the new element away.
 TEST_F(MouseModesTest, ANewTextAsksForItsTextAndCancelRemovesIt) {
   OpenOneCt();
-  ModalDriver driver;
+  ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
   const POINT a = CellCentre();
   GE_Manager* manager = view->GetActiveImage(true)->GetPresentation()->GetMeasureManager().get();

@@ -4,9 +4,8 @@
 // only while the flag is set. The preferences the series and views read reach them from
 // the settings at start and from the preferences dialog's OK. Each test starts the
 // application in its own process.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CVARNExamen.h>
@@ -25,11 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-CVARNViewerApp& KxTestApplication();
 void KxUseRegistryDword(const std::string& name, DWORD value);
 void KxUsePreference(const std::string& column, const std::string& value);
 
@@ -111,30 +109,6 @@ TEST(SeriesKinds, WithoutEnablePRTheLinkFileGivesNoPresentationSeries) {
   EXPECT_EQ(read.reports, 0);
 }
 
-// ---- the preferences dialog run by the frame: the frame hears the modal loop go idle
-// (WM_ENTERIDLE with the dialog) and the script acts on the dialog once.
-
-std::function<void(HWND)> g_dialogScript;
-WNDPROC g_frameProc = nullptr;
-
-LRESULT ScriptedFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && g_dialogScript) {
-    auto script = std::move(g_dialogScript);
-    g_dialogScript = nullptr;
-    script(reinterpret_cast<HWND>(lParam));
-    return 0;
-  }
-  return ::CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
-}
-
-void ClickItem(HWND dialog, int id) {
-  HWND item = ::GetDlgItem(dialog, id);
-  ASSERT_NE(item, nullptr) << "no control " << id;
-  RECT r{};
-  ::GetClientRect(item, &r);
-  kxtest::Click(item, POINT{r.right / 2, r.bottom / 2});
-}
-
 struct Published {
   bool studyMode, showIcons, loopSequences, brightness;
 };
@@ -171,18 +145,17 @@ TEST(SeriesKinds, PreferencesReachTheViewerAtStartAndAfterThePreferencesDialogsO
   }
 
   // The four boxes of the dialog ticked the other way, then OK.
-  g_frameProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptedFrameProc)));
-  ASSERT_NE(g_frameProc, nullptr);
+  auto script = std::make_unique<FrameDialogScript>(frame);
+  ASSERT_TRUE(script->Started());
   const auto runDialog = [&](int closeWith) {
-    g_dialogScript = [closeWith](HWND h) {
+    script->steps = {[closeWith](HWND h) {
       for (int id : {IDC_PREF_STUDY_MODE, IDC_PREF_SHOW_ICONS, IDC_PREF_LOOP_SEQUENCES, IDC_PREF_BRIGHTNESS_SELECTION})
-        ClickItem(h, id);
-      ClickItem(h, closeWith);
-    };
+        ClickDialogItem(h, id);
+      ClickDialogItem(h, closeWith);
+    }};
     frame->SendMessage(WM_COMMAND, ID_PREFERENCES, 0);
-    EXPECT_FALSE(g_dialogScript) << "the dialog did not open";
-    g_dialogScript = nullptr;
+    EXPECT_TRUE(script->steps.empty()) << "the dialog did not open";
+    script->steps.clear();
   };
   // Cancel changes nothing.
   runDialog(IDCANCEL);
@@ -192,7 +165,7 @@ TEST(SeriesKinds, PreferencesReachTheViewerAtStartAndAfterThePreferencesDialogsO
   EXPECT_FALSE(after.showIcons || after.brightness);
 
   runDialog(IDOK);
-  ::SetWindowLongPtrA(frame->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+  script.reset();
   EXPECT_EQ(frame->GetLastDialogResult(), IDOK);
   EXPECT_FALSE(app.GetPreferences().studyMode);
   after = ContextValues();

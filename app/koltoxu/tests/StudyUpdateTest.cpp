@@ -2,10 +2,8 @@
 // folder served by its link files grows on the image server (a new image listed before the
 // one on screen); the frame's study-update timer has the document re-read the study link
 // file, the series takes the new image and the view stays on the image the user looked at.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CVARNSerie.h>
@@ -28,8 +26,6 @@
 #include <string>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,28 +35,9 @@ std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.5." + std::to_string
 
 const char* kSeriesRoute = "/kolt4/link_image_php.php?user_ID=7&key=K3y&action=serie&type=1&serie_code=21";
 
-class StudyUpdateTest : public ::testing::Test {
+class StudyUpdateTest : public StartedFrameFixture {
  public:
-  void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
-  }
-  void TearDown() override {
-    doc->StopAllDownloads();
-    doc->RemoveAllExamens();
-    kxtest::PumpMessages();
-  }
-
-  CVARNViewerView* ActiveView() {
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    if (view) frame->SetActiveView(view);
-    return view;
-  }
+  StudyUpdateTest() : StartedFrameFixture("kx-study-update") {}
 
   // A copy of pydicom's CT_small with its own SOP Instance UID and Instance Number,
   // written by DCMTK's dcmodify into the served folder.
@@ -131,10 +108,6 @@ class StudyUpdateTest : public ::testing::Test {
         60000);
   }
 
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
-  kxtest::TempDir m_files{"kx-study-update"};
 };
 
 TEST_F(StudyUpdateTest, ANewImageBeforeTheShownOneKeepsTheShownImageOnScreen) {

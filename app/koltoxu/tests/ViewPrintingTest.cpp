@@ -1,18 +1,22 @@
 // Printing of the main view in the started application: direct printing of a 2 x 2 grid to
-// a picture file and to a PDF file (every cell's picture in its rectangle of the page less
-// its right 154 pixels, the screen layout back afterwards, the printer remembered as the
-// last printer), the print preview window, the print dialog cancelled, and the last printer
-// of the preferences at the view's start.
-#include <koltoxu/MainFrm.h>
-#include <koltoxu/VARNViewer.h>
-#include <koltoxu/VARNViewerDoc.h>
-#include <koltoxu/VARNViewerView.h>
+// a picture file and to a PDF file (every cell's image drawn for its rectangle of the page
+// less its right 154 pixels, with the print texts, the screen cells and layout unchanged
+// afterwards, the printer remembered as the last printer), the print preview window, the
+// print dialog cancelled, and the last printer of the preferences at the view's start.
+#include "StartedFrameFixture.h"
+
 #include <koltoxu/ViewLayout.h>
-#include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CGWnd.h>
+#include <viewer/CImagePresentation.h>
+#include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
 #include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+
+#include <shapekit/GE_Base.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 
 #include <settings/LayoutPresets.h>
 
@@ -41,24 +45,16 @@
 #include <thread>
 #include <vector>
 
-CMainFrame* KxStartedFrame();
-
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.8." + std::to_string(i); }
-
-class ViewPrintingTest : public ::testing::Test {
+class ViewPrintingTest : public StartedFrameFixture {
  public:
+  ViewPrintingTest() : StartedFrameFixture("kx-view-printing") {}
   void SetUp() override {
-    frame = KxStartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-    frame->SendMessage(UM_SET_SERIES_GRID, 1, 1);
-    kxtest::PumpMessages();
-    DbSetLastImageLayout(1, 1);
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     app = AfxGetApp();
     ASSERT_NE(app, nullptr);
     app->SelectPrinter(nullptr, nullptr, TRUE);
@@ -66,48 +62,18 @@ class ViewPrintingTest : public ::testing::Test {
   void TearDown() override {
     if (app) app->SelectPrinter(nullptr, nullptr, TRUE);
     CVARNViewerView::SaveLastPrinter("");
-    if (doc) {
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
-    kxtest::PumpMessages();
+    StartedFrameFixture::TearDown();
   }
 
-  static bool Wait(const std::function<bool()>& done, int seconds = 60) {
-    return kxtest::PumpUntil(done, seconds * 1000);
-  }
-
-  // Four local copies of pydicom's CT_small, the second to fourth turned by DCMTK's dcmodify
-  // to other window values (so that the cells differ), all loaded, on a 2 x 2 grid.
+  // Four local copies of pydicom's CT_small, the second to fourth with other window values
+  // (so that the cells differ), all loaded, on a 2 x 2 grid.
   void OpenFourImages() {
-    const std::string bytes = kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/CT_small.dcm");
-    std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i) {
-      const std::string path = m_files.Write("series/" + Uid(i) + ".dcm", bytes);
-      ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0018)=" + Uid(i), "-m",
-                                    "(0020,0013)=" + std::to_string(i + 1), "-i", "(0028,1050)=" + std::to_string(40 + 150 * i),
-                                    "-i", "(0028,1051)=400", path}),
-                0);
-      files.push_back(path);
-    }
-    ASSERT_TRUE(doc->OpenFile(files[0]));
-    kxtest::PumpMessages();
-    view = dynamic_cast<CVARNViewerView*>(frame->GetSplitter().GetPane(0, 0));
-    ASSERT_NE(view, nullptr);
-    frame->SetActiveView(view);
-    CVARNSerie* serie = view->GetCurrentSerie();
-    ASSERT_NE(serie, nullptr);
-    ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 1; }));
-    for (int i = 1; i < 4; ++i) ASSERT_TRUE(serie->AddImagesFromFile(files[static_cast<size_t>(i)]));
-    serie->SetImageCount(4);
-    ASSERT_TRUE(Wait([&] {
-      if (serie->GetLoadedCount() < 4) serie->StartDownload(0, true, viewer::FORMAT_OWN);
-      return serie->GetLoadedCount() == 4;
-    }));
-    ASSERT_TRUE(view->SetLayout(2, 2));
-    view->OnFirstPage();
-    view->UpdateAllCases();
-    kxtest::PumpMessages();
+    const std::vector<std::string> files = WriteCtCopies(4, "1.2.826.0.1.3680043.9.7433.8.", [](int i) {
+      return std::vector<std::string>{"(0028,1050)=" + std::to_string(40 + 150 * i), "(0028,1051)=400"};
+    });
+    ASSERT_FALSE(HasFailure());
+    OpenLocalSeries(files, 2, 2);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 4; ++i) ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
   }
 
@@ -129,6 +95,46 @@ class ViewPrintingTest : public ::testing::Test {
     return image;
   }
 
+  // Prints the view to a picture file and reads the page; a name leaves it in test-output.
+  QImage PrintedPage(const std::string& name) {
+    const std::string png = m_files.File("page" + std::to_string(++m_pages) + ".png");
+    PrintTo(png);
+    QImage page(QString::fromStdString(png));
+    if (!name.empty() && !page.isNull())
+      page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/" + name + ".png"));
+    return page;
+  }
+  // The 2 x 2 cells of a page less its right 154 pixels.
+  static std::vector<QRect> PageCells(const QImage& page) {
+    std::vector<QRect> cells;
+    for (const RECT& r : koltoxu::ComputeCaseRects(page.width() - 154, page.height(), 2, 2, 0, 0, 0, true))
+      cells.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return cells;
+  }
+  // Cell i's window made the given size with the image's information texts of the given
+  // layers, its picture, then the window and the texts as they were.
+  QImage CellRenderedAt(int i, const QSize& size, int layers) {
+    CUneImage* cell = view->GetCase(i);
+    CGWnd* wnd = cell->GetWnd();
+    GE_Container* texts = view->GetCaseImage(i)->GetPresentation()->GetInfoManager()->GetContainer();
+    const int screenLayers = texts->GetDisplayedLayers();
+    RECT placed;
+    ::GetWindowRect(wnd->m_hWnd, &placed);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+    texts->SetDisplayedLayers(layers);
+    cell->MoveWindow(0, 0, size.width(), size.height());
+    cell->UpdateWindow(true);
+    kxtest::PumpMessages();
+    ::RedrawWindow(wnd->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    kxtest::PumpMessages();
+    const QImage picture = WindowPicture(wnd->m_hWnd);
+    texts->SetDisplayedLayers(screenLayers);
+    cell->MoveWindow(placed.left, placed.top, placed.right, placed.bottom);
+    cell->UpdateWindow(true);
+    kxtest::PumpMessages();
+    return picture;
+  }
+
   // The printer of the program: a named printer whose output is the file.
   void PrintTo(const std::string& file) {
     app->SelectPrinter(KxMakeDevNames("Film Room", file), nullptr, TRUE);
@@ -136,49 +142,29 @@ class ViewPrintingTest : public ::testing::Test {
     kxtest::PumpMessages();
   }
 
-  kxtest::TempDir m_files{"kx-view-printing"};
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
-  CVARNViewerView* view = nullptr;
+  int m_pages = 0;
   CWinApp* app = nullptr;
 };
 
 TEST_F(ViewPrintingTest, DirectPrintingPutsEveryCellOnThePageBesideTheFreeRightBand) {
   OpenFourImages();
   const RECT screenLayout = view->GetLayoutRect();
-  const std::string png = m_files.File("page.png");
-  PrintTo(png);
-  EXPECT_EQ(view->GetLastPrintError(), "");
-  QImage page(QString::fromStdString(png));
+  const QImage page = PrintedPage("koltoxu_view_printed_page");
   ASSERT_FALSE(page.isNull()) << "no page was written";
-  page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/koltoxu_view_printed_page.png"));
+  EXPECT_EQ(view->GetLastPrintError(), "");
   // A4 paper at 96 pixels per inch less the printer's margins: portrait, a few hundred pixels.
   EXPECT_GT(page.width(), 500);
   EXPECT_GT(page.height(), page.width());
-  // The cells as the page's layout places them; each holds its window's picture scaled
-  // to the largest size that keeps its proportions, centred on a black ground.
-  const std::vector<RECT> rects = koltoxu::ComputeCaseRects(page.width() - 154, page.height(), 2, 2, 0, 0, 0, true);
+  // The cells as the page's layout places them: each shows its image on a black ground.
+  const std::vector<QRect> rects = PageCells(page);
   ASSERT_EQ(rects.size(), 4u);
   std::vector<double> centres;
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const QRect r(rects[i].left, rects[i].top, rects[i].right - rects[i].left, rects[i].bottom - rects[i].top);
-    const QImage screen = WindowPicture(view->GetCase(i)->GetWnd()->m_hWnd);
-    const double scale = std::min(static_cast<double>(r.width()) / screen.width(),
-                                  static_cast<double>(r.height()) / screen.height());
-    const QSize size(static_cast<int>(screen.width() * scale), static_cast<int>(screen.height() * scale));
-    const QRect placed(r.left() + (r.width() - size.width()) / 2, r.top() + (r.height() - size.height()) / 2,
-                       size.width(), size.height());
-    const QImage expected = screen.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    double difference = 0;
-    for (int y = 0; y < size.height(); ++y)
-      for (int x = 0; x < size.width(); ++x)
-        difference += std::abs(qGray(expected.pixel(x, y)) - qGray(page.pixel(placed.left() + x, placed.top() + y)));
-    difference /= static_cast<double>(size.width()) * size.height();
-    EXPECT_LT(difference, 8.0) << "the page shows the cell's picture";
-    EXPECT_GT(CentreGrey(page, placed), 20.0) << "the image, not black";
+    const QRect& r = rects[static_cast<size_t>(i)];
+    EXPECT_GT(CentreGrey(page, r), 20.0) << "the image, not black";
     EXPECT_EQ(page.pixel(r.left() + r.width() / 2, r.top() + 2) & 0xFFFFFF, 0u) << "the cell's black ground";
-    centres.push_back(CentreGrey(page, placed));
+    centres.push_back(CentreGrey(page, r));
   }
   // The cells differ as their windows do: a higher window centre shows darker.
   EXPECT_GT(centres[0], centres[3] + 20);
@@ -191,6 +177,157 @@ TEST_F(ViewPrintingTest, DirectPrintingPutsEveryCellOnThePageBesideTheFreeRightB
   EXPECT_EQ(after.bottom - after.top, screenLayout.bottom - screenLayout.top);
   EXPECT_EQ(CVARNViewerView::GetLastPrinter(), "Film Room");
   EXPECT_TRUE(view->GetPrintedCaseRects().empty()) << "printing has ended";
+}
+
+TEST_F(ViewPrintingTest, EachPageCellShowsItsImageFittedToThePageCellNotTheScreenCell) {
+  OpenFourImages();
+  // Every pixel of the images above the window: the images show white, their bands black.
+  for (int i = 0; i < 4; ++i) {
+    CParametresImage* state = view->GetCaseImage(i)->GetDisplayState();
+    state->SetWindowCenter(-30000);
+    state->SetWindowWidth(2);
+    state->SetModified();
+  }
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  // The screen cells are wider than tall; the page cells taller than wide.
+  CRect screenCell;
+  view->GetCase(0)->GetWnd()->GetClientRect(&screenCell);
+  ASSERT_GT(screenCell.Width(), screenCell.Height());
+  const QImage page = PrintedPage("koltoxu_view_printed_page_fitted");
+  ASSERT_FALSE(page.isNull());
+  const std::vector<QRect> rects = PageCells(page);
+  ASSERT_EQ(rects.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QRect& r = rects[static_cast<size_t>(i)];
+    ASSERT_GT(r.height(), r.width());
+    auto lit = [&](int x, int y) { return (page.pixel(x, y) & 0xFFFFFF) != 0; };
+    // Across the middle the square image spans the cell's whole width inside its
+    // one-pixel frame (the scale's dark outline crosses it near the right) ...
+    const int cy = r.top() + r.height() / 2, cx = r.left() + r.width() / 2;
+    EXPECT_TRUE(lit(r.left() + 1, cy));
+    EXPECT_TRUE(lit(r.right() - 1, cy));
+    int across = 0;
+    for (int x = r.left() + 1; x < r.right(); ++x) across += lit(x, cy) ? 1 : 0;
+    EXPECT_GE(across, r.width() - 2 - 8);
+    // ... and down the middle it is as tall as it is wide: the bands above and below are
+    // the room the square leaves in a tall cell, nothing more.
+    int top = cy, bottom = cy;
+    while (top > r.top() && lit(cx, top - 1)) --top;
+    while (bottom < r.bottom() && lit(cx, bottom + 1)) ++bottom;
+    const int side = r.width() - 2;
+    EXPECT_NEAR(bottom - top + 1, side, 2);
+    EXPECT_NEAR(top - r.top(), (r.height() - side) / 2, 2);
+  }
+}
+
+TEST_F(ViewPrintingTest, APrintedCellHasThePixelsOfItsImageRenderedAtThePageCellSizeWithThePrintTexts) {
+  OpenFourImages();
+  // The first cell's image flipped and measured on screen beforehand.
+  RouteThroughTheApplication();
+  Command(1007);
+  GE_Manager* measures = view->GetCaseImage(0)->GetPresentation()->GetMeasureManager().get();
+  const int measured = measures->GetElementsNumber();
+  Command(303);
+  const POINT a = CellCentre();
+  Drag({{a.x - 40, a.y - 20}, {a.x, a.y}, {a.x + 40, a.y + 30}});
+  ASSERT_GT(measures->GetElementsNumber(), measured) << "a distance was drawn";
+  Command(10405);
+  Render();
+  const QImage page = PrintedPage("koltoxu_view_printed_page_cells");
+  ASSERT_FALSE(page.isNull());
+  const std::vector<QRect> rects = PageCells(page);
+  ASSERT_EQ(rects.size(), 4u);
+  for (int i : {0, 3}) {
+    SCOPED_TRACE(i);
+    const QRect& r = rects[static_cast<size_t>(i)];
+    CViewerImage* image = view->GetCaseImage(i);
+    GE_Container* texts = image->GetPresentation()->GetInfoManager()->GetContainer();
+    const int screenLayers = texts->GetDisplayedLayers();
+    // The image carries print texts (layer 32) beside its screen texts (layer 4).
+    bool printTexts = false;
+    for (int k = 0; k < texts->GetElementsNumber(); ++k) printTexts = printTexts || (texts->GetElement(k)->GetLayers() & 32);
+    ASSERT_TRUE(printTexts);
+    // The same image in a screen cell of the page cell's size, once with the print texts
+    // and once with the screen texts.
+    const QImage withPrintTexts = CellRenderedAt(i, r.size(), (screenLayers & ~4) | 32);
+    const QImage withScreenTexts = CellRenderedAt(i, r.size(), screenLayers);
+    withPrintTexts.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/koltoxu_view_print_cell_reference_" +
+                                               std::to_string(i) + ".png"));
+    const QImage printed = page.copy(r);
+    // The frame's ring is the screen's highlight colour and black paper: left out.
+    auto differing = [&](const QImage& expected) {
+      int n = 0;
+      for (int y = 1; y < r.height() - 1; ++y)
+        for (int x = 1; x < r.width() - 1; ++x)
+          if ((expected.pixel(x, y) & 0xFFFFFF) != (printed.pixel(x, y) & 0xFFFFFF)) ++n;
+      return n;
+    };
+    EXPECT_EQ(differing(withPrintTexts), 0) << "the page cell is the image rendered at its size";
+    EXPECT_GT(differing(withScreenTexts), 50) << "with the print texts, not the screen texts";
+    EXPECT_EQ(texts->GetDisplayedLayers(), screenLayers);
+  }
+}
+
+TEST_F(ViewPrintingTest, ACellWithoutImageStaysBlackOnThePage) {
+  OpenLocalSeries(WriteCtCopies(3, "1.2.826.0.1.3680043.9.7433.8."), 2, 2);
+  ASSERT_EQ(view->GetCaseImage(3), nullptr);
+  const QImage page = PrintedPage("koltoxu_view_printed_page_three_images");
+  ASSERT_FALSE(page.isNull());
+  const std::vector<QRect> rects = PageCells(page);
+  ASSERT_EQ(rects.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(CentreGrey(page, rects[static_cast<size_t>(i)]), 20.0) << i;
+  const QRect& empty = rects[3];
+  int lit = 0;
+  for (int y = empty.top(); y <= empty.bottom(); ++y)
+    for (int x = empty.left(); x <= empty.right(); ++x) lit += (page.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_EQ(lit, 0);
+}
+
+TEST_F(ViewPrintingTest, PrintingLeavesTheScreenCellsAndTheirDisplayStatesAsTheyWere) {
+  OpenFourImages();
+  struct Shown {
+    std::vector<uint32_t> pixels;
+    CRect imageRect;
+    float zoom, panX, panY;
+    double centre, width;
+    int outputWidth, outputHeight;
+  };
+  auto shown = [&] {
+    std::vector<Shown> cells;
+    for (int i = 0; i < 4; ++i) {
+      CGWnd* wnd = view->GetCase(i)->GetWnd();
+      const CParametresImage* state = view->GetCaseImage(i)->GetDisplayState();
+      const int w = state->GetOutputWidth(), h = state->GetOutputHeight();
+      cells.push_back(Shown{kxtest::ClientPixels(wnd->m_hWnd), wnd->GetImageRect(), state->GetZoomFactor(), state->GetPanX(),
+                            state->GetPanY(), state->GetWindowCenter(), state->GetWindowWidth(), w, h});
+    }
+    return cells;
+  };
+  const std::vector<Shown> before = shown();
+  PrintedPage("");
+  const std::vector<Shown> after = shown();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Shown &b = before[static_cast<size_t>(i)], &a = after[static_cast<size_t>(i)];
+    EXPECT_TRUE(a.pixels == b.pixels) << "the screen cell shows the same pixels";
+    EXPECT_EQ(a.imageRect, b.imageRect);
+    EXPECT_FLOAT_EQ(a.zoom, b.zoom);
+    EXPECT_FLOAT_EQ(a.panX, b.panX);
+    EXPECT_FLOAT_EQ(a.panY, b.panY);
+    EXPECT_DOUBLE_EQ(a.centre, b.centre);
+    EXPECT_DOUBLE_EQ(a.width, b.width);
+    EXPECT_EQ(a.outputWidth, b.outputWidth);
+    EXPECT_EQ(a.outputHeight, b.outputHeight);
+  }
+  // A display change after printing still reaches the screen cell.
+  CParametresImage* state = view->GetCaseImage(0)->GetDisplayState();
+  state->SetWindowCenter(state->GetWindowCenter() + 300);
+  state->SetModified();
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  EXPECT_FALSE(kxtest::ClientPixels(view->GetCase(0)->GetWnd()->m_hWnd) == before[0].pixels);
 }
 
 TEST_F(ViewPrintingTest, DirectPrintingToAPdfFileWritesOnePage) {

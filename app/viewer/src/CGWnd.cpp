@@ -38,6 +38,7 @@
 #include <imagebank/CVARNImage.h>
 #include <mfcui/WindowDC.h>
 #include <rastercore/TI_ScreenTransforms.h>
+#include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_Properties.h>
@@ -367,6 +368,108 @@ void CGWnd::PrepareBlankDisplay() {
     ge->SetGEMs(m_pCell->GetGEManager(), nullptr, nullptr, nullptr);
 }
 
+// ---- drawing at another size (the printed page) -------------------------------------------
+
+namespace {
+
+// Paper is drawn through the GDI device, whatever device the screen uses.
+struct GdiDeviceSelector : FWK::InstanceSelector<std::string> {
+  void Init(int, ...) override {}
+  std::string Select() override { return kGdiScreenDeviceName; }
+};
+
+bool HoldsLayer(const GE_Container& container, int layer) {
+  for (int i = 0; i < container.GetElementsNumber(); ++i)
+    if (const GE_Base* element = container.GetElement(i); element && (element->GetLayers() & layer)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CGWnd::DrawAtSize(CDC* dc, const CRect& target, bool printTexts) {
+  if (!dc || !m_pCell || target.Width() <= 2 * m_nFrameWidth || target.Height() <= 2 * m_nFrameWidth) return false;
+  CViewerImage* image = GetImage(true);
+  CParametresImage* shown = image ? image->GetDisplayState() : nullptr;
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  if (!shown || !object || !image->IsAvailable()) return false;
+  FrameLock frame;
+  if (!frame.Take(object, image->GetCurrentFrame())) return false;
+
+  // What the screen's feed set, put back afterwards: the chain, the image rectangle, the
+  // transforms and the output depth.
+  const CRect screenImageRect = m_rcImage;
+  const TI_Mat screenMatrix = m_matImageToScreen, screenStretch = m_matStretch;
+  CViewerImage* const screenFed = m_pFedImage;
+  const bool screenBlank = m_bBlankShown;
+  const int screenBits = m_nOutputBits;
+  RPL_Pipeline* screen = m_pCell->TakePipeline();
+  int order = 3;
+  if (auto* zoom = screen ? dynamic_cast<RPL_ZoomPan*>(screen->GetStageByType(RPL_TYPE_ZOOM)) : nullptr)
+    order = zoom->GetOrder();
+
+  // A chain of the cell's stages fed for the target's size, with a copy of the display
+  // state (the zoom policy fits the image to this rectangle, not to the screen's).
+  m_pCell->BuildPipeline();
+  bool graphShown = false, textShown = false;
+  int mode = 16;
+  ResultWindowsFor(target.Width(), target.Height(), graphShown, textShown, mode);
+  CRect graphRect, textRect;
+  ComputeLayout(target.Width(), target.Height(), graphShown, textShown, mode, m_rcImage, graphRect, textRect);
+  m_rcImage = CRect(m_rcImage.left + target.left, m_rcImage.top + target.top, m_rcImage.right + target.left,
+                    m_rcImage.bottom + target.top);
+  m_nOutputBits = 24;
+  CParametresImage state(*shown);
+  m_pFedImage = nullptr;
+  UpdatePipeline(image, false, &state);
+  // A feed that stopped before the image's frame reached the chain draws nothing.
+  const bool fed = m_pFedImage == image;
+  RPL_Pipeline* pipeline = m_pCell->GetPipeline();
+  if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) zoom->SetOrder(order);
+  // The source reads the frame held here for the whole drawing.
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE)))
+    if (TI_Raster* raster = source->GetOutRaster(0); raster && raster->data != frame.Data()) {
+      TI_Raster moved = *raster;
+      moved.data = frame.Data();
+      source->SetOutRaster(0, &moved);
+    }
+
+  // The print texts in place of the screen texts, when the image has them.
+  boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+  boost::shared_ptr<GE_Manager> info = presentation ? presentation->GetInfoManager() : nullptr;
+  GE_Container* texts = info ? info->GetContainer() : nullptr;
+  const int screenLayers = texts ? texts->GetDisplayedLayers() : 0;
+  const bool swapTexts = printTexts && texts && HoldsLayer(*texts, IIBFacade::kPrintLayer);
+  if (swapTexts) texts->SetDisplayedLayers((screenLayers & ~IIBFacade::kScreenLayer) | IIBFacade::kPrintLayer);
+
+  GdiDeviceSelector gdi;
+  ZRMFC_GAFactory factory;
+  auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE));
+  if (ge) {
+    ge->SetGraphics(&factory);
+    ge->SetOutRasterMMPerPixel(GlobalCalibration());
+  }
+  pipeline->SetDeviceSelector(&gdi);
+  pipeline->SetOutputDC(dc);
+  if (fed) pipeline->Render(false);
+  pipeline->SetOutputDC(nullptr);
+  pipeline->SetDeviceSelector(nullptr);
+  if (ge) ge->SetGraphics(nullptr);
+  if (swapTexts) texts->SetDisplayedLayers(screenLayers);
+  frame.Release();
+
+  m_pCell->SetPipeline(screen);
+  m_rcImage = screenImageRect;
+  m_matImageToScreen = screenMatrix;
+  m_matStretch = screenStretch;
+  m_pFedImage = screenFed;
+  m_bBlankShown = screenBlank;
+  m_nOutputBits = screenBits;
+  // The elements keep the geometry they were last drawn with (hit tests read it): the
+  // screen draws them again with its own.
+  if (screen && m_hWnd) m_pCell->Refresh(false, false);
+  return fed;
+}
+
 int CGWnd::ScreenOutputBits() {
   const int bits = IViewerApplication::CurrentDisplayBitDepth();
   // Ten bits only reach a monitor through the OpenGL device; the GDI device, chosen when no
@@ -531,10 +634,9 @@ void CGWnd::OnSize(UINT type, int cx, int cy) {
   Layout(cx, cy);
 }
 
-void CGWnd::Layout(int cx, int cy) {
-  if (cx == 0 || cy == 0 || !m_pCell) return;
-  bool graphShown = false, textShown = false;
-  int mode = 16;
+void CGWnd::ResultWindowsFor(int cx, int cy, bool& graphShown, bool& textShown, int& mode) {
+  graphShown = textShown = false;
+  mode = 16;
   CViewerImage* image = GetImage(true);
   if (image && image->GetSerie()) {
     if (image->IsVGActive()) {
@@ -546,6 +648,50 @@ void CGWnd::Layout(int cx, int cy) {
       mode = cx <= 2 * cy ? 16 : 6;
     }
   }
+}
+
+void CGWnd::ComputeLayout(int cx, int cy, bool graphShown, bool textShown, int mode, CRect& image, CRect& graph,
+                          CRect& text) const {
+  const int f = m_nFrameWidth;
+  const int W = cx - 2 * f, H = cy - 2 * f;
+  CRect imageRect(f, f, f + W, f + H), graphRect = imageRect, textRect = imageRect;
+  if (graphShown) {
+    const int g = 2 * H / 9;
+    imageRect.bottom = imageRect.top + H - g;
+    graphRect.top = f + H - g;
+    graphRect.bottom = graphRect.top + g;
+  }
+  if (textShown) {
+    const int t = m_pTextWnd ? m_pTextWnd->GetTextWidth() : 0;
+    if (mode == 6) {
+      textRect = CRect(f, f, f + t, f + H);
+      imageRect.left = f + t;
+      imageRect.right = f + W;
+      graphRect.left = f + t;
+      graphRect.right = f + W;
+    } else if (mode == 16) {
+      const int s = H / 9;
+      graphRect.top -= s;
+      graphRect.bottom -= s;
+      imageRect.bottom -= s;
+      textRect = CRect(graphRect.left, graphRect.bottom, graphRect.right, graphRect.bottom + s);
+    } else {
+      textRect = CRect(graphRect.left, graphRect.top, graphRect.left + t, graphRect.bottom);
+      graphRect.left += t;
+      graphRect.right = f + W;
+    }
+  }
+  image = CRect(std::min(imageRect.left, imageRect.right), std::min(imageRect.top, imageRect.bottom),
+                std::max(imageRect.left, imageRect.right), std::max(imageRect.top, imageRect.bottom));
+  graph = graphRect;
+  text = textRect;
+}
+
+void CGWnd::Layout(int cx, int cy) {
+  if (cx == 0 || cy == 0 || !m_pCell) return;
+  bool graphShown = false, textShown = false;
+  int mode = 16;
+  ResultWindowsFor(cx, cy, graphShown, textShown, mode);
   if (graphShown && !m_pGraphWnd) {
     auto* graph = new CGGraphWnd();
     if (!graph->Create(nullptr, "CGGraphWnd", WS_VISIBLE, CRect(0, 0, 0, 0), this, 0)) {
@@ -567,38 +713,8 @@ void CGWnd::Layout(int cx, int cy) {
 
   if (UpdateFrameWidth() || !m_pCell->GetPipeline()) m_pCell->BuildPipeline();
 
-  const int f = m_nFrameWidth;
-  const int W = cx - 2 * f, H = cy - 2 * f;
-  CRect imageRect(f, f, f + W, f + H), graphRect = imageRect, textRect = imageRect;
-  if (graphShown) {
-    const int g = 2 * H / 9;
-    imageRect.bottom = imageRect.top + H - g;
-    graphRect.top = f + H - g;
-    graphRect.bottom = graphRect.top + g;
-  }
-  if (textShown) {
-    if (mode == 6) {
-      const int t = m_pTextWnd->GetTextWidth();
-      textRect = CRect(f, f, f + t, f + H);
-      imageRect.left = f + t;
-      imageRect.right = f + W;
-      graphRect.left = f + t;
-      graphRect.right = f + W;
-    } else if (mode == 16) {
-      const int s = H / 9;
-      graphRect.top -= s;
-      graphRect.bottom -= s;
-      imageRect.bottom -= s;
-      textRect = CRect(graphRect.left, graphRect.bottom, graphRect.right, graphRect.bottom + s);
-    } else {
-      const int t = m_pTextWnd->GetTextWidth();
-      textRect = CRect(graphRect.left, graphRect.top, graphRect.left + t, graphRect.bottom);
-      graphRect.left += t;
-      graphRect.right = f + W;
-    }
-  }
-  m_rcImage = CRect(std::min(imageRect.left, imageRect.right), std::min(imageRect.top, imageRect.bottom),
-                    std::max(imageRect.left, imageRect.right), std::max(imageRect.top, imageRect.bottom));
+  CRect graphRect, textRect;
+  ComputeLayout(cx, cy, graphShown, textShown, mode, m_rcImage, graphRect, textRect);
 
   if (m_pTextWnd) {
     m_pTextWnd->SetBorderStyle(mode);

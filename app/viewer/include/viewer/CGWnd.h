@@ -54,6 +54,12 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* state);
   // Makes the pipeline show the blank raster (once until the next feed).
   void ShowBlank();
+  // Draws the cell's image into dc as this window would show it at the size of target
+  // (laid out, fitted by the zoom policy, windowed and overlaid for that rectangle) at
+  // target's place, through a chain of its own and the GDI device. With printTexts the
+  // image's print texts replace its screen texts when it has some. The window, its chain
+  // and the image's display state are left as they were; false without a usable image.
+  bool DrawAtSize(CDC* dc, const CRect& target, bool printTexts);
   bool IsBlankShown() const { return m_bBlankShown; }
 
   CViewerImage* GetImage(bool loadedOnly);
@@ -141,6 +147,12 @@ class CGWnd : public CWnd, public ICardioResultHost {
 
   // Lays out the image rectangle and the result windows for a client size.
   void Layout(int cx, int cy);
+  // Which result windows a client size shows for the cell's image, and their mode (6, 16
+  // or 20).
+  void ResultWindowsFor(int cx, int cy, bool& graphShown, bool& textShown, int& mode);
+  // The image, graph and text rectangles of a client size.
+  void ComputeLayout(int cx, int cy, bool graphShown, bool textShown, int mode, CRect& image, CRect& graph,
+                     CRect& text) const;
   // The blank output for a paint without image.
   void PrepareBlankDisplay();
   void DrawDownloadError(CDC& dc);

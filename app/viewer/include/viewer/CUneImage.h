@@ -54,6 +54,12 @@ class CUneImage : public CObject {
   // Deletes the current pipeline and takes the given one (owned from now on).
   void SetPipeline(RPL_Pipeline* pipeline);
   RPL_Pipeline* GetPipeline() const { return m_pPipeline; }
+  // Hands the current pipeline to the caller (the cell has none afterwards).
+  RPL_Pipeline* TakePipeline() {
+    RPL_Pipeline* pipeline = m_pPipeline;
+    m_pPipeline = nullptr;
+    return pipeline;
+  }
 
   // Asks the view to fill the record for this cell; false without view or record.
   bool GetCaseInfo(CaseImageInfo* record, bool loadedOnly);
