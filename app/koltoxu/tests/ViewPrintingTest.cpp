@@ -340,14 +340,17 @@ TEST_F(ViewPrintingTest, DirectPrintingToAPdfFileWritesOnePage) {
   EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
   EXPECT_NE(bytes.find("/Type /Page\n"), std::string::npos);
   EXPECT_EQ(bytes.find("/Count 2"), std::string::npos) << "one page";
-  // pdftoppm (poppler) shows the page, when it is installed.
-  if (kxtest::RunProgram({"pdftoppm", "-v"}) == 0) {
-    ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "48", "-singlefile", pdf, m_files.File("pdfpage")}), 0);
-    QImage page(QString::fromStdString(m_files.File("pdfpage.png")));
-    ASSERT_FALSE(page.isNull());
-    page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/koltoxu_view_printed_pdf.png"));
-    EXPECT_LT(qGray(page.pixel(page.width() / 4, page.height() / 4)), 250) << "a cell, not white paper";
-  }
+  // An independent reader (poppler's pdftoppm) shows the page with the cells on it.
+  ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "48", "-singlefile", pdf, m_files.File("pdfpage")}), 0);
+  QImage page(QString::fromStdString(m_files.File("pdfpage.png")));
+  ASSERT_FALSE(page.isNull());
+  page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/koltoxu_view_printed_pdf.png"));
+  // The first cell's quarter of the page is mostly its black ground and dark image, not
+  // white paper.
+  int dark = 0, all = 0;
+  for (int y = 0; y < page.height() / 2; y += 2)
+    for (int x = 0; x < page.width() / 3; x += 2, ++all) dark += qGray(page.pixel(x, y)) < 60 ? 1 : 0;
+  EXPECT_GT(dark * 2, all) << "a cell, not white paper";
 }
 
 TEST_F(ViewPrintingTest, ThePreviewShowsThePageAndItsCloseButtonPrintsNothing) {
