@@ -175,11 +175,13 @@ Outcome DecodeFrame(FrameStream& in, const FrameForm& form, uint8_t* out) {
   uint32_t offsets[15];
   for (uint32_t s = 0; s < segments; ++s) {
     offsets[s] = LittleEndian32(header + 4 + 4 * s);
+    if (offsets[s] > size) outcome.error = Error::OffsetPastEnd;  // told first: the worst damage
+  }
+  for (uint32_t s = 0; s < segments && outcome.ok(); ++s) {
     if (offsets[s] < kHeaderBytes) outcome.error = Error::OffsetInHeader;
     else if (s > 0 && offsets[s] < offsets[s - 1]) outcome.error = Error::OffsetOrder;
-    else if (offsets[s] > size) outcome.error = Error::OffsetPastEnd;
-    if (!outcome.ok()) return outcome;
   }
+  if (!outcome.ok()) return outcome;
 
   const size_t pixels = static_cast<size_t>(form.rows) * form.columns;
   const bool little = HostIsLittleEndian();
