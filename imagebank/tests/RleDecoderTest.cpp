@@ -50,7 +50,8 @@ std::string Hex(const Bytes& b) {
 enum class Expect {
   Same,          // both decode, to the same samples, colour model and next fragment
   BothRefuse,    // neither decodes
-  OursRefuses,   // the toolkit decodes (cutting a run, or reading outside the fragment); ours refuses
+  OursRefuses,   // the toolkit decodes (cutting a run, or decoding header bytes); ours refuses
+  OutsideData,   // the toolkit would read outside the fragment (never asked here); ours refuses
 };
 
 struct Case {
@@ -112,7 +113,8 @@ TEST(RleDecoder, DecodesAsTheToolkitAndRefusesWhatItMisreads) {
        Text(Error::SegmentCount)},
       {"offsets going down", Image(1, 3, 1, 16, 0, {Header({2, 70, 64}, {2, 1, 2, 3, 0, 0, 2, 4, 5, 6})}),
        Expect::BothRefuse, Text(Error::OffsetOrder)},
-      // Damage the toolkit decodes into made-up samples; ours refuses with the reason.
+      // Damage the toolkit decodes into made-up samples (cut runs, header bytes, bytes past the
+      // fragment); ours refuses with the reason.
       {"replicate run past the plane", Image(2, 3, 1, 8, 0, {RleFrame({{2, 1, 2, 3, 0xFC, 9}})}), Expect::OursRefuses,
        Text(Error::RunOverflow)},
       {"literal run past the plane", Image(2, 3, 1, 8, 0, {RleFrame({{2, 1, 2, 3, 3, 4, 5, 6, 7}})}),
@@ -121,18 +123,23 @@ TEST(RleDecoder, DecodesAsTheToolkitAndRefusesWhatItMisreads) {
        Text(Error::OffsetInHeader)},
       {"segment inside the header", Image(2, 3, 1, 8, 0, {Header({1, 60}, {5, 1, 2, 3, 4, 5, 6})}), Expect::OursRefuses,
        Text(Error::OffsetInHeader)},
-      {"segment past the end", Image(2, 3, 1, 8, 0, {Header({1, 500}, {5, 1, 2, 3, 4, 5, 6})}), Expect::OursRefuses,
+      {"segment past the end", Image(2, 3, 1, 8, 0, {Header({1, 500}, {5, 1, 2, 3, 4, 5, 6})}), Expect::OutsideData,
        Text(Error::OffsetPastEnd)},
       {"second segment past the end", Image(1, 3, 1, 16, 0, {Header({2, 64, 900}, {2, 1, 2, 3})}),
-       Expect::OursRefuses, Text(Error::OffsetPastEnd)},
+       Expect::OutsideData, Text(Error::OffsetPastEnd)},
       {"fragment shorter than the header", Image(2, 3, 1, 8, 0, {Bytes{1, 0, 0, 0, 64, 0, 0, 0}}),
-       Expect::OursRefuses, Text(Error::ShortHeader)},
+       Expect::OutsideData, Text(Error::ShortHeader)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto ds = kxtest::RleDataset(c.image);
-    const auto theirs = kxtest::DecodeRleFrame(*ds, 0, false);
     const auto ours = kxtest::DecodeRleFrame(*ds, 0, true);
+    if (c.expect == Expect::OutsideData) {
+      EXPECT_FALSE(ours.ok);
+      EXPECT_EQ(ours.error, c.ourError);
+      continue;
+    }
+    const auto theirs = kxtest::DecodeRleFrame(*ds, 0, false);
     switch (c.expect) {
       case Expect::Same:
         ASSERT_TRUE(theirs.ok) << theirs.error;
@@ -150,6 +157,8 @@ TEST(RleDecoder, DecodesAsTheToolkitAndRefusesWhatItMisreads) {
         EXPECT_TRUE(theirs.ok) << "the toolkit refuses it too: make the case BothRefuse";
         EXPECT_FALSE(ours.ok);
         EXPECT_EQ(ours.error, c.ourError);
+        break;
+      case Expect::OutsideData:
         break;
     }
   }
