@@ -62,7 +62,8 @@ inline void Copy(const Plane& plane, size_t done, const uint8_t* from, size_t n)
 }
 
 // Decodes the PackBits bytes [begin, end) of the stream into the plane, stopping once the plane
-// is full (bytes after that are padding and ignored). A plane left short is zero-filled.
+// is full (bytes after that are padding and ignored). A run announcing more bytes than the
+// plane has left is an error; a plane left short is filled and reported (ShortSegment).
 Error DecodeSegment(FrameStream& in, uint64_t begin, uint64_t end, const Plane& plane, Outcome& outcome) {
   size_t done = 0;
   size_t literal = 0;  // literal bytes still to copy from the stream
@@ -105,7 +106,6 @@ Error DecodeSegment(FrameStream& in, uint64_t begin, uint64_t end, const Plane& 
   if (done < plane.count) {
     // The rest of a short plane repeats its last byte (zero when it has none), as the
     // toolkit fills it; whether a short plane is accepted at all is the caller's rule.
-    ++outcome.shortSegments;
     const uint8_t last = done ? plane.base[(done - 1) * plane.stride] : 0;
     Fill(plane, done, last, plane.count - done);
     return Error::ShortSegment;

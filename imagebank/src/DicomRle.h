@@ -75,9 +75,6 @@ const char* ErrorText(Error error);
 
 struct Outcome {
   Error error = Error::None;
-  // Segments that ended before their byte plane was full (the rest of the plane repeats the
-  // plane's last byte, zero when it has none, as the toolkit fills it).
-  unsigned shortSegments = 0;
   // A -128 control byte was met (a no-op: nothing is written).
   bool noOpControl = false;
   bool ok() const { return error == Error::None; }
