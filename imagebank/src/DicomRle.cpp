@@ -222,7 +222,7 @@ namespace {
 // cache, never loaded into the dataset whole.
 class ItemStream : public FrameStream {
  public:
-  ItemStream(DcmPixelSequence* seq, Uint32 first, Uint32 last) : m_seq(seq), m_first(first) {
+  ItemStream(DcmPixelSequence* seq, Uint32 first, Uint32 last) : m_first(first) {
     uint64_t start = 0;
     for (Uint32 i = first; i < last; ++i) {
       DcmPixelItem* item = nullptr;
@@ -270,7 +270,6 @@ class ItemStream : public FrameStream {
 
  private:
   static constexpr Uint32 kChunk = 64 * 1024;
-  DcmPixelSequence* m_seq;
   Uint32 m_first;
   std::vector<DcmPixelItem*> m_items;
   std::vector<uint64_t> m_starts;
