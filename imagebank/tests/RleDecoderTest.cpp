@@ -2,6 +2,7 @@
 // ones) through the same frame access of the same dataset.
 #include "DicomRle.h"
 
+#include <testsupport/CtSeries.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
 #include <testsupport/RleFrames.h>
@@ -247,8 +248,8 @@ TEST(RleDecoder, EncodedPlanesDecodeToThemselvesLikeTheToolkit) {
     }
 }
 
-// Real RLE files, pydicom's and DCMTK's dcmcrle output (one fragment per frame, and frames cut
-// into 1 KB fragments), every frame through both decoders, read from the file piece by piece
+// Real RLE files, pydicom's and DCMTK's dcmcrle output (one fragment per frame, frames cut
+// into 1 KB fragments, a 512 x 512 CT slice), every frame through both decoders, read from the file piece by piece
 // (fragments left on file) and from memory: ours gives the bytes of the toolkit's decoding of
 // the whole element, and of its frame access wherever a frame is one fragment. Forms the library leaves to the
 // toolkit (16-bit colour, 32 bits) answer as the toolkit does, since they are the toolkit's.
@@ -290,6 +291,14 @@ TEST(RleDecoder, RealFilesDecodeAsTheToolkit) {
   ASSERT_EQ(kxtest::RunProgram({"dcmcrle", "+fs", "1", (samples / "CT_small.dcm").string(), ctCut}), 0);
   ASSERT_EQ(kxtest::RunProgram({"dcmcrle", "+fs", "1", dir.File("pal.dcm"), palCut}), 0);
   files.insert(files.end(), {ct, ctCut, palCut});
+  // A 512 x 512 CT slice: its fragment, some hundreds of KB, is read from the file in several
+  // pieces, segments starting and runs going on across the pieces' ends.
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(dir.File("ct512"), 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  const std::string ct512 = dir.File("ct512_rle.dcm");
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", slice[0], ct512}), 0);
+  ASSERT_GT(fs::file_size(ct512), 3u * 64 * 1024);
+  files.push_back(ct512);
   const std::string planar = dir.File("rgb_by_plane.dcm");
   fs::copy_file(samples / "SC_rgb_rle_2frame.dcm", planar);
   ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0028,0006)=1", planar}), 0);
