@@ -34,6 +34,8 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include <testsupport/CtSeries.h>
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -152,26 +154,8 @@ void WriteBytes(const std::filesystem::path &path, const void *data, size_t size
   out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
 }
 
-// A CT-like phantom slice: air around a water disc holding bone and fat inserts
-// that move with the slice, with noise; 12 bits stored.
-std::vector<uint16_t> Phantom(int slice) {
-  constexpr int n = 512;
-  std::vector<uint16_t> px(static_cast<size_t>(n) * n);
-  uint32_t seed = 12345u + static_cast<uint32_t>(slice);
-  const double shift = 40.0 * std::sin(slice * 0.05);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const double dx = x - 256.0, dy = y - 256.0;
-      int hu = std::hypot(dx, dy) < 220 ? 40 : -1000;
-      if (std::hypot(dx - 80 - shift, dy) < 30) hu = 900;
-      if (std::hypot(dx + 80, dy + 40 + shift) < 25) hu = -100;
-      seed = seed * 1664525u + 1013904223u;
-      hu += static_cast<int>(seed >> 28) - 8;
-      px[static_cast<size_t>(y) * n + x] = static_cast<uint16_t>(std::clamp(hu + 1024, 0, 4095));
-    }
-  return px;
-}
-
+// The header of a multi-frame file of the series' phantom slices (the series itself and its
+// single slice are written by the test support's CT-series writer).
 std::string CtDump(int slice, const std::string &pixels, int frames) {
   char text[2048];
   std::snprintf(text, sizeof text,
@@ -259,11 +243,13 @@ struct Files {
   void Write() {
     const std::string d = dir.string() + "/";
 
-    // 512 x 512 CT slice, and its RLE form.
-    auto ct = Phantom(0);
-    WriteBytes(dir / "ct.raw", ct.data(), ct.size() * 2);
-    std::ofstream(dir / "ct.dump") << CtDump(0, d + "ct.raw", 1);
-    Run("dump2dcm +te '" + d + "ct.dump' '" + d + "ct512.dcm'");
+    // A 300-slice CT series; its first slice is the 512 x 512 CT, also in RLE.
+    if (kxtest::WriteCtSeries(d + "series", 300, 512, "1.2.826.0.1.3680043.9.7433.3", "ct").size() != 300) {
+      std::fprintf(stderr, "imagebank_load: the CT series could not be written\n");
+      std::exit(1);
+    }
+    std::filesystem::copy_file(dir / "series" / "ct000.dcm", dir / "ct512.dcm",
+                               std::filesystem::copy_options::overwrite_existing);
     Run("dcmcrle '" + d + "ct512.dcm' '" + d + "ct512_rle.dcm'");
 
     // 200 frames of 512 x 512, uncompressed (100 MB of pixels), and 64 frames
@@ -271,7 +257,7 @@ struct Files {
     {
       std::ofstream raw(dir / "multi.raw", std::ios::binary);
       for (int f = 0; f < 200; ++f) {
-        auto px = Phantom(f);
+        auto px = kxtest::CtPhantomSlice(f);
         raw.write(reinterpret_cast<const char *>(px.data()), static_cast<std::streamsize>(px.size() * 2));
       }
     }
@@ -280,7 +266,7 @@ struct Files {
     {
       std::ofstream raw(dir / "multi64.raw", std::ios::binary);
       for (int f = 0; f < 64; ++f) {
-        auto px = Phantom(f);
+        auto px = kxtest::CtPhantomSlice(f);
         raw.write(reinterpret_cast<const char *>(px.data()), static_cast<std::streamsize>(px.size() * 2));
       }
     }
@@ -345,18 +331,7 @@ struct Files {
       Run("dump2dcm +te '" + d + "us_pal.dump' '" + d + "us_pal.dcm'");
       Run("dcmcrle '" + d + "us_pal.dcm' '" + d + "us_pal_rle10.dcm'");
     }
-    // A 300-slice CT series.
-    for (int s = 0; s < 300; ++s) {
-      auto px = Phantom(s);
-      const std::string raw = d + "slice.raw", dump = d + "slice.dump";
-      char name[64];
-      std::snprintf(name, sizeof name, "series/ct%03d.dcm", s);
-      if (s == 0) std::filesystem::create_directories(dir / "series");
-      WriteBytes(raw, px.data(), px.size() * 2);
-      std::ofstream(dump) << CtDump(s, raw, 1);
-      Run("dump2dcm +te '" + dump + "' '" + d + name + "'");
-    }
-    for (const char *f : {"ct.raw", "multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "slice.raw"})
+    for (const char *f : {"multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw"})
       std::filesystem::remove(dir / f);
   }
 

@@ -11,7 +11,7 @@ bin=$build/fuzz
 work=$build/fuzz-work
 seeds=$work/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps,display,wavelet} "$work/artifacts"
+mkdir -p "$seeds"/{bmp,gif,pcx,tga,jpeg,dicom,dicomdir,allformat,gsps,display,wavelet,rle} "$work/artifacts"
 
 # Pictures: ImageMagick's built-in rose in every variant the readers know.
 im=$(command -v convert-im6.q16 || command -v convert || true)
@@ -143,6 +143,11 @@ cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
 cp "$seeds"/dicom/* "$seeds/display/" 2>/dev/null || true
 if [ -x "$bin/fuzz_wavelet" ] && [ -d "$seeds/dicom" ]; then
   KX_FUZZ_WAVELET_SEEDS="$seeds/wavelet" KX_FUZZ_SAMPLES="$seeds/dicom" "$bin/fuzz_wavelet" -runs=0 >/dev/null 2>&1 || true
+fi
+# The RLE decoder's target writes its seeds when it starts: frames of pydicom's RLE samples
+# and frames it encodes.
+if [ -x "$bin/fuzz_rle" ]; then
+  KX_FUZZ_RLE_SEEDS="$seeds/rle" KX_FUZZ_SAMPLES="$samples" "$bin/fuzz_rle" -runs=0 >/dev/null 2>&1 || true
 fi
 
 # Toolbar documents: the shipped identifier, language and layout documents.

@@ -1,6 +1,7 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
 #include "DicomToolkit.h"
 #include <win32/diagnostics.h>
+#include "DicomRle.h"
 #include "WaveletFile.h"
 
 #include <corekit/VARNAccesRegistres.h>
@@ -339,6 +340,7 @@ void RegisterCodecs() {
   std::lock_guard<std::mutex> lock(g_codecMutex);
   if (g_codecCount++ > 0) return;
   RegisterFrameAheadDecoders();
+  rle::RegisterCodec();  // ahead of the toolkit's RLE decoder
   DcmRLEDecoderRegistration::registerCodecs();
   DcmRLEEncoderRegistration::registerCodecs();
   DJDecoderRegistration::registerCodecs();
@@ -353,6 +355,7 @@ void DeregisterCodecs() {
   DJDecoderRegistration::cleanup();
   DJEncoderRegistration::cleanup();
   DeregisterFrameAheadDecoders();
+  rle::DeregisterCodec();
 }
 
 bool HasKeepValue(const DcmObject* element) {
@@ -659,6 +662,7 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
     const bool oneFrame = frameCount == 1 || (framesInFile == 1 && firstFrame == 0);
     std::optional<FrameAheadHint> hint;
     if (oneFrame && (tk & CIF_UsePartialAccessToPixelData)) hint.emplace(data, static_cast<E_TransferSyntax>(t), static_cast<Uint32>(firstFrame));
+    const rle::OwnDecoding ownRle;  // RLE frames read one by one are decoded by our decoder
     image = new DicomImage(object, static_cast<E_TransferSyntax>(t), tk, firstFrame, frameCount);
   } catch (...) {
     st = makeOFCondition(OFM_dcmimgle, 1, OF_error, "exception while creating the image");

@@ -1,6 +1,7 @@
 // Whole-image toolkit images of multi-frame files built frame by frame into their final samples
 // (see DicomToolkit.h, CreateWholeImageByFrames).
 #include "DicomToolkit.h"
+#include "DicomRle.h"
 #include "WaveletFile.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -531,6 +532,7 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
 
 DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status) {
   if (status) *status = EC_Normal;
+  const rle::OwnDecoding ownRle;  // RLE frames are decoded by our decoder
   DcmDataset* ds = file ? file->getDataset() : nullptr;
   if (!ds || !(flags & IB_CIF_TakeOverExternalDataset)) return nullptr;
   OFString grey;

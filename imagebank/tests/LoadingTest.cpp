@@ -801,6 +801,27 @@ TEST_P(Loading, LoadedImagesKeepNoFileOpen) {
   EXPECT_EQ(px->getLength(), 128u * 128u * 2u);
 }
 
+// RLE frames cut into several fragments (dcmcrle limiting fragments to 1 KB): every loading
+// path reads each frame whole, as the toolkit's decoding of the whole element does (its frame
+// access read a frame's first fragment alone and filled the rest of each segment).
+TEST_P(Loading, RleFramesCutIntoFragmentsAreTheToolkitsFullDecoding) {
+  const std::string plain = GreyFrames(), cut = dir_.File("grey_rle_cut.dcm");
+  ASSERT_FALSE(plain.empty()) << "dump2dcm failed";
+  ASSERT_EQ(kxtest::RunProgram({"dcmcrle", "+fs", "1", plain, cut}), 0);
+  Reference ref(cut);
+  ASSERT_NE(ref.pixels, nullptr);
+  for (const bool frameWise : {true, false}) {
+    SCOPED_TRACE(frameWise ? "frame-wise" : "whole image");
+    CDICOMImage::SetNewMultiFrame(frameWise);
+    CDICOMImage img;
+    ASSERT_EQ(img.o_bLoadDICOM(cut.c_str(), frameWise), 1) << img.GetLoadError();
+    ASSERT_EQ(img.IsFrameWise(), frameWise);
+    ASSERT_EQ(static_cast<unsigned long>(img.o_nGetNumberOfFrame()), ref.image->getFrameCount());
+    for (int f = 0; f < img.o_nGetNumberOfFrame(); ++f)
+      ASSERT_EQ(OurPlane(img, f, 0, ref.planeSamples * ref.bytesPerSample, true), ref.Plane(f, 0)) << "frame " << f;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(DrawingModes, Loading, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "LutPath" : "OldDrawing"; });
 

@@ -11,10 +11,8 @@
 
 namespace kxtest {
 
-namespace {
-
 // Hounsfield values + 1024 of one slice: body, bone and fat inserts, a little noise.
-std::vector<uint16_t> Phantom(int slice, int n) {
+std::vector<uint16_t> CtPhantomSlice(int slice, int n) {
   std::vector<uint16_t> px(static_cast<size_t>(n) * n);
   uint32_t seed = 12345u + static_cast<uint32_t>(slice);
   const double c = n / 2.0, scale = n / 512.0, shift = (slice % 40) * scale;
@@ -31,8 +29,6 @@ std::vector<uint16_t> Phantom(int slice, int n) {
   return px;
 }
 
-}  // namespace
-
 std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, int size, const std::string& uidRoot,
                                        const std::string& prefix) {
   namespace fs = std::filesystem;
@@ -40,7 +36,7 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, in
   fs::create_directories(folder);
   const std::string raw = folder + "/.slice.raw", dump = folder + "/.slice.dump";
   for (int s = 0; s < slices; ++s) {
-    const std::vector<uint16_t> px = Phantom(s, size);
+    const std::vector<uint16_t> px = CtPhantomSlice(s, size);
     {
       std::ofstream out(raw, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));

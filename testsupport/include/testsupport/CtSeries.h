@@ -5,10 +5,15 @@
 // be written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kxtest {
+
+// The stored values (Hounsfield + 1024, 12 bits) of slice `slice` of that phantom, size x size,
+// row by row: for writers of other forms of the same images (multi-frame files).
+std::vector<uint16_t> CtPhantomSlice(int slice, int size = 512);
 
 std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, int size = 512,
                                        const std::string& uidRoot = "1.2.826.0.1.3680043.9.7433.5",
