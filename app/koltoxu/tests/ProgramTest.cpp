@@ -43,9 +43,10 @@
 
 namespace fs = std::filesystem;
 
-// The test program's leak-checker suppressions (outside libraries only), handed to the
-// program it starts in sanitizer builds.
+// The test program's leak-checker and thread-checker suppressions (outside libraries only),
+// handed to the program it starts in sanitizer builds.
 extern "C" const char* __lsan_default_suppressions() __attribute__((weak));
+extern "C" const char* __tsan_default_suppressions() __attribute__((weak));
 
 namespace {
 
@@ -89,12 +90,16 @@ struct ProgramSetUp {
   std::vector<std::string> Env(const std::string& platform = "xcb") const {
     std::vector<std::string> env = {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime,
                                     "XDG_DATA_HOME=" + xdg, "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
-    if (__lsan_default_suppressions) {
-      const std::string file = dir.Write("lsan.supp", __lsan_default_suppressions());
-      const char* options = std::getenv("LSAN_OPTIONS");
-      env.push_back("LSAN_OPTIONS=" + std::string(options ? options : "") + (options ? ":" : "") +
-                    "suppressions=" + file);
-    }
+    // The sanitizer's options of this run, with the suppressions file added.
+    const auto suppressions = [&](const char* variable, const char* file, const char* (*list)()) {
+      if (!list) return;
+      const std::string path = dir.Write(file, list());
+      const char* options = std::getenv(variable);
+      env.push_back(std::string(variable) + "=" + (options ? options : "") + (options ? ":" : "") +
+                    "suppressions=" + path);
+    };
+    suppressions("LSAN_OPTIONS", "lsan.supp", __lsan_default_suppressions);
+    suppressions("TSAN_OPTIONS", "tsan.supp", __tsan_default_suppressions);
     return env;
   }
   std::vector<std::string> ConfigFiles() const {
