@@ -29,11 +29,15 @@ extern "C" const char* __lsan_default_suppressions() {
 // drawImage returns, under its own semaphores) and the allocations of those pool threads
 // are left out, and likewise the copies, allocations and releases of Qt's other worker
 // threads inside Qt Core and Qt Gui (the file dialog's file-information and icon threads).
+// Under a real X server (the program tests), Qt's xcb event-queue thread reads the events
+// and hands them to the main thread through its own lock-free queue: their release by the
+// main thread is left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
          "deadlock:libmariadbd.so\n"
          "race:QCoreApplicationPrivate::sendPostedEvents\n"
+         "race:QXcbConnection::processXcbEvents\n"
          "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n";
 }
