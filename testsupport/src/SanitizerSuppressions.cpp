@@ -37,7 +37,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "mutex:libarcher.so\n"
          "deadlock:libmariadbd.so\n"
          "race:QCoreApplicationPrivate::sendPostedEvents\n"
-         "race:QXcbConnection::processXcbEvents\n"
+         "called_from_lib:libQt6XcbQpa.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n";
 }
