@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 namespace {
@@ -66,7 +68,9 @@ class AnnotationDialogs : public ::testing::Test {
 };
 
 TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
-  auto* text = new GE_Text(&container, GE_MODE_TEXT);
+  // The element is not in the container, which would delete it: the test owns it.
+  std::unique_ptr<GE_Text> textOwner = std::make_unique<GE_Text>(&container, GE_MODE_TEXT);
+  GE_Text* text = textOwner.get();
   GE_InteractiveProperties before = text->GetProperties();
   ASSERT_NE(0, before.m_validity & GE_InteractiveProperties::VALID_TEXT);
   int clientWidth = 0;
@@ -88,7 +92,9 @@ TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
   EXPECT_FALSE(hasArrowCombo);
   EXPECT_EQ("ABC", text->GetProperties().m_text);
   // A later element of the same class starts with the edited properties.
-  auto* later = new GE_Text(&container, GE_MODE_TEXT);
+  // The element is not in the container, which would delete it: the test owns it.
+  std::unique_ptr<GE_Text> laterOwner = std::make_unique<GE_Text>(&container, GE_MODE_TEXT);
+  GE_Text* later = laterOwner.get();
   const GE_InteractiveProperties defaults =
       FWK::Singleton<GE_InteractivePropertiesLibrary>::instance().GetDefaultProperties(*later);
   EXPECT_EQ("ABC", defaults.m_text);
@@ -96,7 +102,9 @@ TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
 }
 
 TEST_F(AnnotationDialogs, CtrlEnterValidatesAndCancelLeavesTheElement) {
-  auto* text = new GE_Text(&container, GE_MODE_TEXT);
+  // The element is not in the container, which would delete it: the test owns it.
+  std::unique_ptr<GE_Text> textOwner = std::make_unique<GE_Text>(&container, GE_MODE_TEXT);
+  GE_Text* text = textOwner.get();
   RunWhenShown([&](HWND) {
     Type("xy");
     kxuser::InjectKey(VK_CONTROL, true, false, false);
@@ -121,7 +129,9 @@ TEST_F(AnnotationDialogs, CtrlEnterValidatesAndCancelLeavesTheElement) {
 }
 
 TEST_F(AnnotationDialogs, ArrowPropertiesOpenAboveLeftOfAnAnchorNearTheCorner) {
-  auto* arrow = new GE_SimpleArrow(&container);
+  // The element is not in the container, which would delete it: the test owns it.
+  std::unique_ptr<GE_SimpleArrow> arrowOwner = std::make_unique<GE_SimpleArrow>(&container);
+  GE_SimpleArrow* arrow = arrowOwner.get();
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   const POINT anchor{sw - 20, sh - 20};
   RECT placed{};

@@ -468,6 +468,8 @@ TEST_F(MouseModesTest, ARubberBandZoomsOnItsImageRectangle) {
     EXPECT_NEAR(state->GetPanY(), (pixels.top + pixels.bottom) / 2.0 / H - 0.5, 1e-3);
     EXPECT_EQ(KxTestApplication().GetInteraction().workingMode(), 0);
     if (c.dx > 1) SavePicture("koltoxu_mode_zoom_rectangle");
+    // The filter reads this case's locals: the next case's pumping must not call it.
+    RouteThroughTheApplication();
   }
   EXPECT_FLOAT_EQ(state->GetZoomFactor(), 50.0f) << "a one-pixel band gives the cap";
 }

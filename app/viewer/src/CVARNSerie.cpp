@@ -18,6 +18,9 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -26,6 +29,17 @@
 #define _(text) gettext(text)
 
 using namespace viewer;
+
+namespace {
+// The window layer's system command message and its close command (its header's own
+// names clash with this file's LoadImage).
+constexpr UINT kSysCommand = 0x0112;
+constexpr WPARAM kSysClose = 0xF060;
+// Workers whose loop has ended and whose queue was emptied: a request posted to them would
+// never be read nor freed, so it is refused (the poster frees it).
+std::mutex g_endedWorkersMutex;
+std::unordered_set<DWORD> g_endedWorkers;
+}  // namespace
 
 namespace viewer {
 
@@ -79,6 +93,8 @@ bool CVARNDownloadThread::StartThreads(int count) {
       break;
     }
     m_workerIds.push_back(id.get());
+    std::lock_guard<std::mutex> lock(g_endedWorkersMutex);
+    g_endedWorkers.erase(m_workerIds.back());
   }
   m_workerCount.store(static_cast<int>(m_threads.size()));
   m_stop.store(m_threads.empty());
@@ -110,6 +126,9 @@ void CVARNDownloadThread::JoinWorkers() {
   // once the workers are gone, or the program would never end.
   bool quit = false;
   int quitCode = 0;
+  // So is a window's close request: closing deletes the documents, and this series with
+  // them, while this loop still runs on it.
+  std::vector<MSG> closes;
   while (m_exitedWorkers.load() < started) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -126,6 +145,10 @@ void CVARNDownloadThread::JoinWorkers() {
         delete reinterpret_cast<viewer::CDownloadRequest*>(msg.lParam);
         continue;
       }
+      if (msg.message == WM_CLOSE || (msg.message == kSysCommand && (msg.wParam & 0xFFF0) == kSysClose)) {
+        closes.push_back(msg);
+        continue;
+      }
       DispatchMessageA(&msg);
     }
     if (wait == WAIT_TIMEOUT) break;
@@ -137,9 +160,14 @@ void CVARNDownloadThread::JoinWorkers() {
   for (auto& thread : m_threads)
     if (thread.joinable()) thread.join();
   m_threads.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_endedWorkersMutex);
+    for (DWORD id : m_workerIds) g_endedWorkers.erase(id);
+  }
   m_workerIds.clear();
   m_workerCount.store(0);
   m_joiningThread.store(0);
+  for (const MSG& close : closes) PostMessageA(close.hwnd, close.message, close.wParam, close.lParam);
   if (quit) PostQuitMessage(quitCode);
   viewer::DiscardDownloadRequests();
 }
@@ -229,8 +257,12 @@ void CVARNSerieBase::RestartDownload(int firstImage, bool allWorkers, int format
 void CVARNSerieBase::StopDownloadThreads() { JoinWorkers(); }
 
 bool CVARNSerieBase::PostToWorker(int worker, UINT message, WPARAM wParam, LPARAM lParam) {
-  bool posted = worker >= 0 && worker < static_cast<int>(m_workerIds.size()) &&
-                PostThreadMessageA(m_workerIds[worker], message, wParam, lParam);
+  bool posted = false;
+  if (worker >= 0 && worker < static_cast<int>(m_workerIds.size())) {
+    std::lock_guard<std::mutex> lock(g_endedWorkersMutex);
+    const DWORD id = m_workerIds[worker];
+    if (message != UM_DT_DOWNLOAD || !g_endedWorkers.count(id)) posted = PostThreadMessageA(id, message, wParam, lParam);
+  }
   if (!posted && message == UM_DT_DOWNLOAD) delete reinterpret_cast<CDownloadRequest*>(lParam);
   return posted;
 }
@@ -293,8 +325,12 @@ void CVARNSerieBase::RunWorker(int index) {
     Unlock();
     if (shareLoaded && formatDone) break;
   }
-  // Requests that reached this queue are freed with it.
-  DiscardDownloadRequests();
+  // Requests that reached this queue are freed with it; later ones are refused.
+  {
+    std::lock_guard<std::mutex> lock(g_endedWorkersMutex);
+    g_endedWorkers.insert(GetCurrentThreadId());
+    DiscardDownloadRequests();
+  }
   KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex.load(), worker);
   ++m_exitedWorkers;
   if (DWORD joining = m_joiningThread.load()) KxWakeQueue(joining);

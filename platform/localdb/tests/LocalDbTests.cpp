@@ -280,3 +280,13 @@ TEST(LocalDbProcesses, EmptySettingUsesTheUserDataFolder) {
   ASSERT_EQ(stat((dir.Path() + "/koltoxu/db").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
+
+// The server writes its start messages to its log, and the program keeps its own standard
+// error (its diagnostics and sanitizer reports went into the server's log before).
+TEST(LocalDbProcesses, TheProgramKeepsItsStandardErrorAndTheServerItsLog) {
+  kxtest::TempDir dir("kx-localdb-stderr");
+  Child child({"stderr", dir.Path() + "/db"});
+  EXPECT_EQ(child.Line(), "kept");
+  struct stat st {};
+  EXPECT_EQ(stat((dir.Path() + "/db/server.log").c_str(), &st), 0);
+}

@@ -30,7 +30,12 @@ END_MESSAGE_MAP()
 ZRMFC_Edit::ZRMFC_Edit() : m_ctrlReturn{}, m_controler(nullptr) {}
 ZRMFC_Edit::~ZRMFC_Edit() { delete m_controler; }
 
-void ZRMFC_Edit::SetEditControler(IEditControler* controler) { m_controler = controler; }
+void ZRMFC_Edit::SetEditControler(IEditControler* controler) {
+  // The edit owns its policy: a replaced one is deleted (it was leaked).
+  if (controler == m_controler) return;
+  delete m_controler;
+  m_controler = controler;
+}
 void ZRMFC_Edit::AvertiseByMessageCtrlReturn(const MSG& message) { m_ctrlReturn = message; }
 
 void ZRMFC_Edit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {

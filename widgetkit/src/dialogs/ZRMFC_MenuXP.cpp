@@ -8,8 +8,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 // ---- items ---------------------------------------------------------------------------
+namespace {
+// The items alive in the process: a menu's item data is taken for one of them only when
+// it is listed here, never by reading memory a foreign pointer points to.
+std::mutex g_itemsMutex;
+std::unordered_set<const ZRMFC_MenuXPItem*>& LiveItems() {
+  static std::unordered_set<const ZRMFC_MenuXPItem*> items;
+  return items;
+}
+}  // namespace
+
 ZRMFC_MenuXPItem::ZRMFC_MenuXPItem()
     : m_marker(kMarker),
       m_separator(false),
@@ -21,9 +33,16 @@ ZRMFC_MenuXPItem::ZRMFC_MenuXPItem()
       m_smallImageId(0),
       m_bigImageId(0),
       m_stageReady(false),
-      m_stage(std::make_unique<ZRMFC_ButtonStage>()) {}
+      m_stage(std::make_unique<ZRMFC_ButtonStage>()) {
+  std::lock_guard<std::mutex> lock(g_itemsMutex);
+  LiveItems().insert(this);
+}
 
 ZRMFC_MenuXPItem::~ZRMFC_MenuXPItem() {
+  {
+    std::lock_guard<std::mutex> lock(g_itemsMutex);
+    LiveItems().erase(this);
+  }
   if (m_icon) DestroyIcon(m_icon);
   m_marker = 0;
 }
@@ -281,7 +300,12 @@ bool ZRMFC_MenuXP::ManageMButtonDown(POINT screenPoint, CWnd* window) {
 namespace {
 ZRMFC_MenuXPItem* ItemOf(ULONG_PTR data) {
   auto* item = reinterpret_cast<ZRMFC_MenuXPItem*>(data);
-  return item && item->IsMyData() ? item : nullptr;
+  if (!item) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_itemsMutex);
+    if (!LiveItems().count(item)) return nullptr;
+  }
+  return item->IsMyData() ? item : nullptr;
 }
 }  // namespace
 

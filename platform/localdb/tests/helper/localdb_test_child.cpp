@@ -5,13 +5,16 @@
 //                  updated, one a line; or "error: <text>";
 //   hold FOLDER    opens the database, prints "ready" and keeps it until stdin closes;
 //   open FOLDER MS opens the database waiting at most MS for the lock; prints "ok" or
-//                  "error: <text>".
+//                  "error: <text>";
+//   stderr FOLDER  opens the database; prints "kept" when the standard error is still the
+//                  file it was before, else "moved".
 #include <localdb/CVARNDbEmbedded.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 using namespace nVARNBaseEmbedded;
 
@@ -31,7 +34,15 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   CVARNDbEmbedded db;
   int timeout = argc > 3 ? std::atoi(argv[3]) : 10000;
+  struct stat before {};
+  ::fstat(2, &before);
   if (Connect(db, argv[2], timeout)) return 1;
+  if (mode == "stderr") {
+    struct stat after {};
+    ::fstat(2, &after);
+    std::printf("%s\n", before.st_dev == after.st_dev && before.st_ino == after.st_ino ? "kept" : "moved");
+    return 0;
+  }
   try {
     db.o_ExecuteRequete("CREATE TABLE IF NOT EXISTS kv (k int NOT NULL PRIMARY KEY, v varchar(200))");
     if (mode == "write") {
