@@ -249,13 +249,8 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   argv.push_back(nullptr);
   // The server reopens the standard error on its log file: its start messages stay there,
   // and the process gets its own standard error back (its diagnostics, sanitizer reports).
-  const int ownErr = ::dup(STDERR_FILENO);
-  int started = Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); });
-  if (ownErr >= 0) {
-    std::fflush(stderr);
-    ::dup2(ownErr, STDERR_FILENO);
-    ::close(ownErr);
-  }
+  const int started = KxKeepingStandardError(
+      [&] { return Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); }); });
   if (started != 0) {
     ::close(fd);
     Fail(kErrServer, "The settings database server did not start on " + folder + " (see " + folder + "/server.log)");

@@ -2,6 +2,7 @@
 #include <win32/diagnostics.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 
@@ -49,4 +50,15 @@ void KxConsoleWrite(const char* text) {
   if (text == nullptr) return;
   std::fputs(text, stdout);
   std::fflush(stdout);
+}
+
+int KxKeepingStandardError(const std::function<int()>& run) {
+  const int own = ::dup(STDERR_FILENO);
+  const int result = run();
+  if (own >= 0) {
+    std::fflush(stderr);
+    ::dup2(own, STDERR_FILENO);
+    ::close(own);
+  }
+  return result;
 }

@@ -5,6 +5,8 @@
 // error): dumps a caller asks for and the journal's echo go through KxConsoleWrite.
 #pragma once
 
+#include <functional>
+
 // Receives one message as the library wrote it (it may hold '\r' or '\n').
 using KxDiagnosticHook = void (*)(const char* text, void* context);
 
@@ -17,3 +19,8 @@ void KxDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // Writes text as it stands to the process's console (standard output) and flushes it:
 // the dumps of Print and Debug members and the journal's echo of its entries.
 void KxConsoleWrite(const char* text);
+
+// Runs a call that reopens the process's standard error on a file of its own (an embedded
+// server's log) and gives the process its standard error back afterwards, so that its
+// diagnostics and sanitizer reports still reach it; answers the call's result.
+int KxKeepingStandardError(const std::function<int()>& run);
