@@ -18,6 +18,16 @@ using stagetest::SmallImage;
 
 namespace {
 
+// The source's 4 x 2 image and a 4 x 2, 8-bit pipeline output.
+void FeedSmallImage(RPL_Pipeline& pipeline, RPL_2DSource* source, SmallImage& image) {
+  source->SetOutRaster(0, &image.r);
+  TI_Raster out;
+  out.width = 4;
+  out.height = 2;
+  out.bitsPerPixel = 8;
+  pipeline.SetOutputRaster(&out);
+}
+
 // source -> a -> b -> c, on a 4 x 2 image, with a 4 x 2 pipeline output.
 struct Chain {
   Chain() : image(4, 2) {
@@ -26,12 +36,7 @@ struct Chain {
     b = new CountingStage(a, "b", &journal, 10);
     c = new CountingStage(b, "c", &journal, 100);
     pipeline.AddAllPreviousStages(c, nullptr);
-    source->SetOutRaster(0, &image.r);
-    TI_Raster out;
-    out.width = 4;
-    out.height = 2;
-    out.bitsPerPixel = 8;
-    pipeline.SetOutputRaster(&out);
+    FeedSmallImage(pipeline, source, image);
   }
   int Works() const { return a->works + b->works + c->works; }
   SmallImage image;
@@ -185,12 +190,7 @@ TEST(StageProtocol, HidingAStageBehindAHiddenOneMovesTheSharedWriterToItsNewRead
   pipeline.AddAllPreviousStages(reader, nullptr);
   writer->SetShared(true);
   hidden->SetInvisible(true);
-  source->SetOutRaster(0, &image.r);
-  TI_Raster out;
-  out.width = 4;
-  out.height = 2;
-  out.bitsPerPixel = 8;
-  pipeline.SetOutputRaster(&out);
+  FeedSmallImage(pipeline, source, image);
   pipeline.Render(false);
   EXPECT_EQ(journal, (Journal{"writer", "middle", "reader"}));
   EXPECT_EQ(writer->GetOutRaster(0)->data, middle->GetOutRaster(0)->data) << "written into middle's pixels";
