@@ -92,6 +92,29 @@ std::vector<unsigned char> OurPlane(CDICOMImage& img, int frame, int plane, size
   return out;
 }
 
+// Forms of grey stored values the built images are checked with: 8 and 16 bits allocated,
+// masked and shifted below the High Bit, signed and unsigned, a signed file whose values are
+// all positive (unsigned samples), a 12-bit file whose values fit 8 bits (8-bit samples),
+// values growing past frame 0's range, MONOCHROME1.
+struct GreyStoredForm {
+  const char* name;
+  int allocated, stored, high, sign;
+  const char* photometric;
+  int (*value)(int frame, int i);  // stored value (before masking) of a pixel
+};
+const GreyStoredForm kGreyForms[] = {
+    {"u16_12", 16, 12, 11, 0, "MONOCHROME2", [](int f, int i) { return (i * 13 + f * 700) % 4096; }},
+    {"s16_12_high", 16, 12, 13, 1, "MONOCHROME2",
+     [](int f, int i) { return (((i * 29 + f * 911) % 4096) << 2) | 0x8001; }},  // bits outside the value set
+    {"s16_positive", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return 300 + (i * 7 + f) % 2000; }},
+    {"u16_small", 16, 12, 11, 0, "MONOCHROME1", [](int f, int i) { return (i + f * 50) % 200; }},
+    {"u16_growing", 16, 16, 15, 0, "MONOCHROME2", [](int f, int i) { return f == 0 ? i % 100 : (i * 97 + f) % 60000; }},
+    {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
+    {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
+    {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
+    {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
+};
+
 class Loading : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -101,6 +124,35 @@ class Loading : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     CGLUT::InitNewDrawing(false);
     CDICOMImage::SetNewMultiFrame(true);
+  }
+  // A grey image of the stored form, `frames` frames of rows x cols (0: no Number of Frames),
+  // written with dump2dcm as `name`.dcm and compressed by dcmcrle as `name`_rle.dcm; answers
+  // the two paths, empty when a tool failed.
+  std::vector<std::string> GreyFormFiles(const GreyStoredForm& form, const std::string& name, int frames, int rows,
+                                         int cols) {
+    std::string pixels;
+    for (int f = 0; f < std::max(frames, 1); ++f)
+      for (int i = 0; i < rows * cols; ++i) {
+        const int v = form.value(f, i);
+        pixels.push_back(static_cast<char>(v & 0xff));
+        if (form.allocated == 16) pixels.push_back(static_cast<char>((v >> 8) & 0xff));
+      }
+    dir_.Write(name + ".raw", pixels);
+    const std::string sopClass = frames > 0 ? "1.2.840.10008.5.1.4.1.1.7.3" : "1.2.840.10008.5.1.4.1.1.7";
+    const std::string uidRoot = frames > 0 ? "1.2.826.0.1.3680043.9.7433.9." : "1.2.826.0.1.3680043.9.7433.10.";
+    dir_.Write(name + ".dump",
+               "(0008,0016) UI [" + sopClass + "]\n(0008,0018) UI [" + uidRoot + std::to_string(name.size()) +
+                   "]\n(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [" + form.photometric + "]\n" +
+                   (frames > 0 ? "(0028,0008) IS [" + std::to_string(frames) + "]\n" : std::string()) +
+                   "(0028,0010) US " + std::to_string(rows) + "\n(0028,0011) US " + std::to_string(cols) +
+                   "\n(0028,0100) US " + std::to_string(form.allocated) + "\n(0028,0101) US " +
+                   std::to_string(form.stored) + "\n(0028,0102) US " + std::to_string(form.high) +
+                   "\n(0028,0103) US " + std::to_string(form.sign) + "\n(7fe0,0010) " +
+                   (form.allocated == 16 ? "OW" : "OB") + " =" + dir_.File(name + ".raw") + "\n");
+    const std::string plain = dir_.File(name + ".dcm"), rle = dir_.File(name + "_rle.dcm");
+    if (kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), plain}) != 0) return {};
+    if (kxtest::RunProgram({"dcmcrle", plain, rle}) != 0) return {};
+    return {plain, rle};
   }
   // A grey multi-frame image of 5 frames of 48 x 64 signed 16-bit samples (12 stored),
   // written by DCMTK's tools, then converted by `tool` with `option` when given.
@@ -566,29 +618,6 @@ TEST(LoadingWarnings, BuiltImagesWarnOfNoPixelCountDifference) {
   EXPECT_NE(toolkit.find("pixel count differ"), std::string::npos) << toolkit;
 }
 
-// Forms of grey stored values the built images are checked with: 8 and 16 bits allocated,
-// masked and shifted below the High Bit, signed and unsigned, a signed file whose values are
-// all positive (unsigned samples), a 12-bit file whose values fit 8 bits (8-bit samples),
-// values growing past frame 0's range, MONOCHROME1.
-struct GreyStoredForm {
-  const char* name;
-  int allocated, stored, high, sign;
-  const char* photometric;
-  int (*value)(int frame, int i);  // stored value (before masking) of a pixel
-};
-const GreyStoredForm kGreyForms[] = {
-    {"u16_12", 16, 12, 11, 0, "MONOCHROME2", [](int f, int i) { return (i * 13 + f * 700) % 4096; }},
-    {"s16_12_high", 16, 12, 13, 1, "MONOCHROME2",
-     [](int f, int i) { return (((i * 29 + f * 911) % 4096) << 2) | 0x8001; }},  // bits outside the value set
-    {"s16_positive", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return 300 + (i * 7 + f) % 2000; }},
-    {"u16_small", 16, 12, 11, 0, "MONOCHROME1", [](int f, int i) { return (i + f * 50) % 200; }},
-    {"u16_growing", 16, 16, 15, 0, "MONOCHROME2", [](int f, int i) { return f == 0 ? i % 100 : (i * 97 + f) % 60000; }},
-    {"s16_full", 16, 16, 15, 1, "MONOCHROME2", [](int f, int i) { return ((i * 331 + f * 4099) % 65536); }},
-    {"u8", 8, 8, 7, 0, "MONOCHROME2", [](int f, int i) { return (i * 3 + f * 40) % 256; }},
-    {"s8_6", 8, 6, 6, 1, "MONOCHROME2", [](int f, int i) { return ((i * 5 + f * 9) % 64) << 1; }},
-    {"s8_positive", 8, 8, 7, 1, "MONOCHROME2", [](int f, int i) { return 10 + (i * 3 + f) % 90; }},
-};
-
 // Whole-image grey multi-frame built frame by frame (display-LUT path): the samples, their
 // type and the image's range are the toolkit's whole-element rendering for each form of
 // stored value: 8 and 16 bits allocated, masked and shifted below the High Bit, signed and
@@ -603,27 +632,10 @@ TEST_P(Loading, WholeGreyBuiltFrameByFrameIsTheToolkitsFullDecoding) {
   using Form = GreyStoredForm;
   const auto& forms = kGreyForms;
   for (const Form& form : forms) {
-    std::string pixels;
-    for (int f = 0; f < frames; ++f)
-      for (int i = 0; i < rows * cols; ++i) {
-        const int v = form.value(f, i);
-        pixels.push_back(static_cast<char>(v & 0xff));
-        if (form.allocated == 16) pixels.push_back(static_cast<char>((v >> 8) & 0xff));
-      }
     const std::string name = std::string("grey_") + form.name;
-    dir_.Write(name + ".raw", pixels);
-    dir_.Write(name + ".dump",
-               "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7.3]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.9." +
-                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [" +
-                   form.photometric + "]\n(0028,0008) IS [" + std::to_string(frames) + "]\n(0028,0010) US " +
-                   std::to_string(rows) + "\n(0028,0011) US " + std::to_string(cols) + "\n(0028,0100) US " +
-                   std::to_string(form.allocated) + "\n(0028,0101) US " + std::to_string(form.stored) +
-                   "\n(0028,0102) US " + std::to_string(form.high) + "\n(0028,0103) US " + std::to_string(form.sign) +
-                   "\n(7fe0,0010) " + (form.allocated == 16 ? "OW" : "OB") + " =" + dir_.File(name + ".raw") + "\n");
-    const std::string plain = dir_.File(name + ".dcm"), rle = dir_.File(name + "_rle.dcm");
-    ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), plain}), 0) << name;
-    ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0) << name;
-    for (const std::string& path : {plain, rle}) {
+    const std::vector<std::string> files = GreyFormFiles(form, name, frames, rows, cols);
+    ASSERT_EQ(files.size(), 2u) << name;
+    for (const std::string& path : files) {
       SCOPED_TRACE(path);
       CDICOMImage img;
       ASSERT_EQ(img.o_bLoadDICOM(path.c_str(), false), 1) << img.GetLoadError();
@@ -661,26 +673,10 @@ TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
   // 8 bits.
   const int rows = 513, cols = 521;
   for (const GreyStoredForm& form : kGreyForms) {
-    std::string pixels;
-    for (int i = 0; i < rows * cols; ++i) {
-      const int v = form.value(0, i);
-      pixels.push_back(static_cast<char>(v & 0xff));
-      if (form.allocated == 16) pixels.push_back(static_cast<char>((v >> 8) & 0xff));
-    }
     const std::string name = std::string("one_") + form.name;
-    dir_.Write(name + ".raw", pixels);
-    dir_.Write(name + ".dump",
-               "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]\n(0008,0018) UI [1.2.826.0.1.3680043.9.7433.10." +
-                   std::to_string(name.size()) + "]\n(0008,0060) CS [OT]\n(0028,0002) US 1\n(0028,0004) CS [" +
-                   form.photometric + "]\n(0028,0010) US " + std::to_string(rows) + "\n(0028,0011) US " +
-                   std::to_string(cols) + "\n(0028,0100) US " + std::to_string(form.allocated) +
-                   "\n(0028,0101) US " + std::to_string(form.stored) + "\n(0028,0102) US " +
-                   std::to_string(form.high) + "\n(0028,0103) US " + std::to_string(form.sign) + "\n(7fe0,0010) " +
-                   (form.allocated == 16 ? "OW" : "OB") + " =" + dir_.File(name + ".raw") + "\n");
-    const std::string plain = dir_.File(name + ".dcm"), rle = dir_.File(name + "_rle.dcm");
-    ASSERT_EQ(kxtest::RunProgram({"dump2dcm", "+te", dir_.File(name + ".dump"), plain}), 0) << name;
-    ASSERT_EQ(kxtest::RunProgram({"dcmcrle", plain, rle}), 0) << name;
-    for (const std::string& path : {plain, rle})
+    const std::vector<std::string> files = GreyFormFiles(form, name, 0, rows, cols);
+    ASSERT_EQ(files.size(), 2u) << name;
+    for (const std::string& path : files)
       for (bool viewer : {false, true}) {
         SCOPED_TRACE(path + (viewer ? " (viewer mode)" : " (whole-image mode)"));
         CDICOMImage::SetNewMultiFrame(viewer);
@@ -711,7 +707,7 @@ TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
           auto* px = static_cast<DcmPixelData*>(element);
           DcmPixelSequence* seq = nullptr;
           const E_TransferSyntax xfer = img.o_pGetDcmFileFormat()->getDataset()->getOriginalXfer();
-          if (path == rle) {
+          if (path == files[1]) {  // the RLE file
             ASSERT_TRUE(px->getEncapsulatedRepresentation(xfer, nullptr, seq).good());
             ASSERT_EQ(seq->card(), 2u);
             DcmPixelItem* fragment = nullptr;

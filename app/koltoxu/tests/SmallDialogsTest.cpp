@@ -68,20 +68,40 @@ TEST(RectTracker, ArrowBarbsFollowTheDragDirection) {
   EXPECT_EQ(barbs[1].y, 34);
 }
 
+// A side x side, 32-bit top-down surface selected into a memory device context, filled
+// with one colour; its pixels are read as 0x00RRGGBB.
+struct Surface {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* px = nullptr;
+  Surface(int side, uint32_t fill) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old = ::SelectObject(dc, bitmap);
+    px = static_cast<uint32_t*>(bits);
+    std::fill(px, px + side * side, fill);
+  }
+  ~Surface() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+};
+
 // Draws the preview on a white surface; answers the number of pixels it changed.
 int PreviewPixels(ModeTracker& t, RECT r) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 100;
-  info.bmiHeader.biHeight = -100;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  auto* px = static_cast<uint32_t*>(bits);
-  std::fill(px, px + 100 * 100, 0x00FFFFFFu);
+  Surface surface(100, 0x00FFFFFFu);
+  HDC dc = surface.dc;
+  const uint32_t* px = surface.px;
   CDC cdc;
   cdc.Attach(dc);
   t.DrawTrackerRect(&r, nullptr, &cdc, nullptr);
@@ -93,9 +113,6 @@ int PreviewPixels(ModeTracker& t, RECT r) {
   t.DrawTrackerRect(&r, nullptr, &cdc, nullptr);
   cdc.Detach();
   for (int i = 0; i < 100 * 100; ++i) EXPECT_EQ(px[i] & 0xFFFFFFu, 0xFFFFFFu) << i;
-  ::SelectObject(dc, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
   return changed;
 }
 
@@ -137,20 +154,10 @@ TEST(ImageButton, EachStatePaintsItsImageAndTheHoverFollowsTheMouse) {
   for (const Case& c : cases) {
     button.m_bHeldDown = c.heldDown;
     button.m_bHover = c.hover;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = -32;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    auto* px = static_cast<uint32_t*>(bits);
-    std::fill(px, px + 32 * 32, 0u);
+    Surface surface(32, 0u);
+    const uint32_t* px = surface.px;
     DRAWITEMSTRUCT item{};
-    item.hDC = dc;
+    item.hDC = surface.dc;
     item.itemState = c.itemState;
     item.rcItem = RECT{4, 4, 28, 28};
     button.DrawItem(&item);
@@ -158,9 +165,6 @@ TEST(ImageButton, EachStatePaintsItsImageAndTheHoverFollowsTheMouse) {
     EXPECT_EQ(px[16 * 32 + 16] & 0xFFFFFFu, c.colour) << c.itemState << " " << c.heldDown << " " << c.hover;
     EXPECT_EQ(px[5 * 32 + 26] & 0xFFFFFFu, c.colour);
     EXPECT_EQ(px[1 * 32 + 1] & 0xFFFFFFu, 0u);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
   }
   button.m_bHeldDown = 0;
   button.m_bHover = 0;
