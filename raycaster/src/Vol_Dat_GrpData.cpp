@@ -2,6 +2,7 @@
 
 #include <catalog/Dat_Data.h>
 #include <catalog/Dat_ImageData.h>
+#include <imagebank/CDICOMImage.h>
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_SlicePhysicalData.h>
 #include <rastercore/TI_VolData.h>
@@ -50,6 +51,16 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
       error = "an image of the series has no position or orientation";
       return false;
     }
+    // The volume's slices are the images' own buffers read as signed 16-bit samples.
+    if (image->IsLoaded()) {
+      CDICOMImage* dicom = image->GetDicomImage();
+      if (!dicom || !dicom->o_bIsMonochrome() || dicom->GetInternalBufferDepth() != 16 ||
+          (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
+        KxDiagnostic("Error in %s : the pixels are not 16-bit grey values\n", caller);
+        error = "the images' pixels are not 16-bit grey values";
+        return false;
+      }
+    }
     stack.images.push_back(image);
     stack.records.push_back(record);
   }
@@ -59,7 +70,7 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
 // The stack chooser accepts a run whose slices drift from the equal spacing by up to a
 // hundredth of a millimetre per slice, and spreads the run evenly between its first and
 // last slice: over a long run a slice could so be shown millimetres away from where it
-// was acquired. Every chosen slice must lie on its voxel plane within a twentieth of the
+// was acquired. Every chosen slice must lie on its voxel plane within a tenth of the
 // spacing (at least 0.05 mm, the precision of the positions written by scanners).
 bool SlicesInPlace(Stack& stack, std::string& error) {
   const TI_Mat toPhys = stack.box.GetIntToPhysTrans();
@@ -68,7 +79,7 @@ bool SlicesInPlace(Stack& stack, std::string& error) {
   const TI_3Vec b = TI_3Vec(0.5f, 0.5f, 1.5f, 1.0f) * toPhys;
   TI_3Vec step = b - a;
   const float spacing = step.Abs();
-  const float tolerance = std::max(0.05f, 0.05f * spacing);
+  const float tolerance = std::max(0.05f, 0.1f * spacing);
   for (int k = 0; k < n; ++k) {
     const TI_SlicePhysicalData& r = stack.records[static_cast<size_t>(stack.order[static_cast<size_t>(k)])];
     const TI_3Vec expected = TI_3Vec(0.5f, 0.5f, static_cast<float>(k) + 0.5f, 1.0f) * toPhys;
@@ -147,7 +158,9 @@ bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
   bool refused = false;
   const bool built = BuildStack(series, "CreateVolume", stack, m_lastError, refused);
   if (!built && refused) {
-    ::MessageBoxA(nullptr, kCannotCreate, "KOLT OXU", MB_OK | MB_ICONERROR);
+    // The reason follows on its own line: the user learns what is wrong with the series.
+    const std::string text = std::string(kCannotCreate) + "\n(" + m_lastError + ")";
+    ::MessageBoxA(nullptr, text.c_str(), "KOLT OXU", MB_OK | MB_ICONERROR);
     return false;
   }
   KxDiagnostic("slices loaded: %d, in box: %d\n", static_cast<int>(stack.images.size()),
