@@ -5,6 +5,7 @@
 #include <raycaster/Vol_ProtocolForm.h>
 
 #include <foundation/GColor.h>
+#include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,12 @@ constexpr UINT kFormId = 500;
 class Host : public CWnd {
  public:
   std::vector<int> codes;  // the high words of the form's notifications
+  int cancels = 0;         // IDCANCEL from the form
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM) override {
     if (LOWORD(wParam) == kFormId) codes.push_back(static_cast<short>(HIWORD(wParam)));
+    if (wParam == IDCANCEL) ++cancels;
     return TRUE;
   }
 };
@@ -40,7 +43,13 @@ struct Protocol : Vol_ExportProtocol {
 class ProtocolForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    FWK::GAppColor::Set(FWK::GAppColor::Add("cBtnFace"), RGB(48, 48, 52));
+    // The skinned dialog paints in the named application colours the program loads.
+    for (auto [name, value] : {std::pair<const char*, COLORREF>{"cBtnFace", RGB(48, 48, 52)},
+                               {"cBtnText", RGB(230, 230, 230)}, {"cWindow", RGB(32, 32, 36)},
+                               {"cWindowText", RGB(240, 240, 240)}, {"cBtnShadow", RGB(16, 16, 16)},
+                               {"cBtnHighLight", RGB(110, 110, 120)}, {"cHighlight", RGB(40, 90, 160)},
+                               {"cGrayText", RGB(120, 120, 120)}, {"cWindowFrame", RGB(0, 0, 0)}})
+      FWK::GAppColor::Set(FWK::GAppColor::Add(name), value);
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "export", WS_POPUP | WS_VISIBLE, 40, 40, 600, 200, nullptr,
                               nullptr));
     ASSERT_TRUE(form.Create(POINT{10, 20}, kFormId, &host));
@@ -104,6 +113,25 @@ TEST_F(ProtocolForm, DeleteNeedsASelection) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left.front()->GetName(), "Thorax");
   EXPECT_FALSE(form.HaveProtoNamed("Abdomen"));
+}
+
+// Through the mouse and the keyboard: the Delete button removes the selected protocol,
+// Enter and Escape ask the parent to cancel.
+TEST_F(ProtocolForm, DeleteByMouseAndKeysToTheParent) {
+  Select(0);
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(host.m_hWnd, KX_BINARY_DIR "/test-output", "raycaster_protocol_form");
+  host.codes.clear();
+  HWND del = form.GetDlgItem(Vol_ProtocolForm::kDelete)->m_hWnd;
+  RECT r{};
+  ::GetClientRect(del, &r);
+  kxtest::Click(del, POINT{r.right / 2, r.bottom / 2});
+  EXPECT_EQ(host.codes, (std::vector<int>{-2}));
+  EXPECT_FALSE(form.HaveProtoNamed("Abdomen"));
+  form.SendMessage(WM_COMMAND, IDOK, 0);
+  form.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(host.cancels, 2);
 }
 
 TEST_F(ProtocolForm, CurrentProtocolGoesToTheCallerAndBack) {
