@@ -75,6 +75,11 @@ TEST(VolElements, VoxelProbeShowsHounsfieldUnitsAndItsCloneKeepsThem) {
   struct Probe : Vol_GE_VoxelValue {
     using Vol_GE_VoxelValue::RetrieveValue;
     using Vol_GE_VoxelValue::Vol_GE_VoxelValue;
+    // The protected read-out of any voxel probe (a clone is a plain probe).
+    static bool Read(Vol_GE_VoxelValue& element, int& value) {
+      bool (Vol_GE_VoxelValue::*read)(int&) = &Probe::RetrieveValue;
+      return (element.*read)(value);
+    }
   };
   Probe probe(view.elements.GetContainer(), static_cast<GE_Mode>(Vol_GE_ModeVoxelValue));
   probe.SetImageCoords(0, TI_3Vec(3.5f, 2.5f, 4.5f, 0));
@@ -82,11 +87,12 @@ TEST(VolElements, VoxelProbeShowsHounsfieldUnitsAndItsCloneKeepsThem) {
   ASSERT_TRUE(probe.RetrieveValue(value));
   EXPECT_EQ(value, 1003 - 1024);
   std::unique_ptr<GE_Base> clone(probe.Clone());
-  auto* frozen = static_cast<Probe*>(clone.get());
+  auto* frozen = dynamic_cast<Vol_GE_VoxelValue*>(clone.get());
+  ASSERT_NE(frozen, nullptr);
   frozen->SetImageCoords(0, TI_3Vec(50, 50, 50, 0));
   probe.SetImageCoords(0, TI_3Vec(50, 50, 50, 0));
   EXPECT_FALSE(probe.RetrieveValue(value));  // outside: no value
-  ASSERT_TRUE(frozen->RetrieveValue(value));  // the clone keeps the one it had
+  ASSERT_TRUE(Probe::Read(*frozen, value));  // the clone keeps the one it had
   EXPECT_EQ(value, -21);
 }
 
