@@ -9,9 +9,12 @@
 #include <wsbridge/Ext_OXU_View.h>
 #include <wsbridge/Ext_Snapshot.h>
 
+#include "WorkspaceSite.h"
+
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <catalog/Dat_Data.h>
 #include <corekit/VARNAccesRegistres.h>
+#include <corekit/XB_MonitorsInformation.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
 #include <rastercore/TI_Raster.h>
@@ -35,21 +38,12 @@
 
 namespace {
 
-// Every registry value of this program lands in its own folder.
-class RegistryFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir = std::make_unique<kxtest::TempDir>("wsbridge-registry");
-    ::setenv("KX_REGISTRY_DIR", dir->Path().c_str(), 1);
-    ASSERT_TRUE(XML::CGXML::initXmlAPI());
-  }
-  std::unique_ptr<kxtest::TempDir> dir;
-};
-::testing::Environment* const registryFolder = ::testing::AddGlobalTestEnvironment(new RegistryFolder);
+::testing::Environment* const registryFolder = ::testing::AddGlobalTestEnvironment(new wstest::RegistryFolder);
 
-void SetMachineValue(const char* name, const std::string& value) {
-  ASSERT_TRUE(Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, name, value));
-}
+using wstest::Caller;
+using wstest::SetMachineValue;
+using wstest::ViewerSeries;
+using Workspace = wstest::Workspace;
 
 TEST(BridgeConfiguration, FoldersComeFromTheProgramsRegistryValues) {
   SetMachineValue("Exe Path", "/opt/station");
@@ -99,31 +93,6 @@ TEST(BridgeView, LayoutNamesByNumberOfSeriesCommandsAndModes) {
     EXPECT_EQ(OXU_View::ModeOf(c.layout), c.mode) << c.id;
   }
 }
-
-// A loaded CT slice of the phantom, as the viewer holds it.
-struct ViewerSeries {
-  explicit ViewerSeries(int slices, int size = 64) {
-    files = kxtest::WriteCtSeries(dir.Path(), slices, size);
-    for (const std::string& file : files) {
-      auto image = std::make_unique<CDICOMImage>();
-      image->o_bLoadDICOM(file.c_str(), false);
-      images.push_back(std::move(image));
-    }
-  }
-  // A patient / study / series tree over the images (the caller takes the reference).
-  Dat_PatientData* Patient() {
-    auto* patient = new Dat_PatientData(nullptr);
-    auto* study = new Dat_StudyData(patient);
-    patient->AddData(study);
-    auto* series = new Dat_SeriesData(study);
-    study->AddData(series);
-    for (auto& image : images) series->AddData(new Ext_ImageData(image.get(), series));
-    return patient;
-  }
-  kxtest::TempDir dir{"wsbridge-series"};
-  std::vector<std::string> files;
-  std::vector<std::unique_ptr<CDICOMImage>> images;
-};
 
 class LoadProbe : public Ext_ImageData {
  public:
@@ -247,93 +216,6 @@ TEST(BridgeSnapshot, SecondaryCaptureOfAGreyWindowPassesTheStandardsChecker) {
   }
 }
 
-// The window of the main program that opens the workspace: it records what it is sent
-// and deletes its entry object when the frame is destroyed, as the program does.
-class Caller : public CWnd {
- public:
-  std::vector<UINT> received;
-  std::unique_ptr<Ext_Interface>* entry = nullptr;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= 1324 && message <= 1387) {
-      received.push_back(message);
-      if (message == UM_WS_DESTROYED && entry) entry->reset();
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
-// A group that takes any series with images: it stands for the volume groups, so that the
-// host's life is tested apart from the volume libraries.
-class SeriesStruct : public Dsp_DataStruct {
- public:
-  bool Init(Dsp_Manager*, Dat_SeriesData* series) override { return series && series->GetCount() > 0; }
-  Dsp_DataStruct* Clone() override { return new SeriesStruct(*this); }
-};
-
-class TestFactory : public Dsp_ManagerFactory {
- public:
-  std::shared_ptr<Dsp_Manager> CreateManager(std::string type) override {
-    if (type != "Grp") return Dsp_ManagerFactory::CreateManager(type);
-    auto group = std::make_shared<Dsp_GrpManager>();
-    group->SetDataStruct(0, new SeriesStruct);
-    return group;
-  }
-};
-
-// A site whose layout file holds test groups under the names of the workspace's layouts.
-class Workspace : public ::testing::Test {
- protected:
-  void SetUp() override {
-    OXU_ManagerTreeFactory::RegisterProject("TST", [] { return new TestFactory; });
-    SetMachineValue("Exe Path", site.Path());
-    SetMachineValue("ProgramData", site.Path());
-    site.Write("config/OxuLayouts.xml", LayoutFile());
-    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(
-                                            0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
-    Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
-    previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
-      messages.push_back(text);
-      return IDOK;
-    });
-    ASSERT_TRUE(caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-  }
-  void TearDown() override {
-    entry.reset();
-    if (caller.GetSafeHwnd()) caller.DestroyWindow();
-    KxSetMessageBoxHandler(previous);
-  }
-  static std::string LayoutFile() {
-    std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
-                       "<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                       "xsi:noNamespaceSchemaLocation=\"OxuLayouts.xsd\">\n";
-    for (const char* root : {"MPR3+1_Landscape_Root", "MPR2x2_Root", "Main_3D_MIP_Root"})
-      text += std::string("  <Manager name=\"") + root +
-              "\" project=\"DSP\" type=\"Root\">\n    <SubManager name=\"Group\" x=\"0\" y=\"0\" w=\"360\" h=\"360\"/>\n"
-              "  </Manager>\n";
-    text += "  <Manager name=\"Group\" project=\"TST\" type=\"Grp\"/>\n</Root>\n";
-    return text;
-  }
-  bool Open(ViewerSeries& series) {
-    entry = std::make_unique<Ext_Interface>();
-    caller.entry = &entry;
-    if (!entry->CreateFrame(DM_MAIN_MONITOR, site.File("Languages/LangEN.xml"), false)) return false;
-    bool shown = entry->Show(series.Patient());
-    if (entry) entry->SetCallerWindow(caller.GetSafeHwnd());
-    return shown;
-  }
-  Ext_OXU_View* View() {
-    CWnd* frame = entry ? entry->getWnd() : nullptr;
-    return frame ? dynamic_cast<Ext_OXU_View*>(static_cast<CFrameWnd*>(frame)->GetActiveView()) : nullptr;
-  }
-
-  kxtest::TempDir site{"wsbridge-site"};
-  Caller caller;
-  std::unique_ptr<Ext_Interface> entry;
-  std::vector<std::string> messages;
-  KxMessageBoxHandler previous;
-};
-
 TEST_F(Workspace, AnEntryWithoutFrameDoesNothing) {
   Ext_Interface empty;
   EXPECT_EQ(empty.getWnd(), nullptr);
@@ -362,6 +244,15 @@ TEST_F(Workspace, OpensOnTheSeriesRemembersTheLayoutAndClosesByF7) {
   ASSERT_TRUE(Ext_Configuration::ReadSetting("ExtDisplayLayoutFor1Study", remembered));
   EXPECT_EQ(remembered, "MPR2x2_Root");
   kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_workspace_open");
+  // Display mode 2 on the one screen: the frame covers the main monitor.
+  VARN_Utils::XB_MonitorsInformation monitors;
+  int left = 0, top = 0;
+  unsigned int width = 0, height = 0;
+  ASSERT_TRUE(monitors.GetMonitorCoordinates(monitors.GetMainMonitorIndex(), &left, &top, &width, &height));
+  RECT placed;
+  ::GetWindowRect(entry->getWnd()->GetSafeHwnd(), &placed);
+  EXPECT_EQ((std::vector<long>{placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}),
+            (std::vector<long>{left, top, static_cast<long>(width), static_cast<long>(height)}));
 
   // F7 closes: the caller hears that the workspace closes, then that its frame is gone,
   // and deletes its entry object in answer.
