@@ -61,9 +61,12 @@ bool OXU_LayoutXmlParser::FileOpen(std::string path) {
     // Which file and why: the user must be able to find the file a site broke.
     Fail(why);
     std::string message = std::string(kGrammarError) + why + "\n" + path;
-    AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
+    // The host tries other layouts after a failure: the same fault is told once.
+    if (message != m_lastReported) AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
+    m_lastReported = message;
     return false;
   }
+  m_lastReported.clear();
   for (XML::DOMNode* node = top->getFirstChild(); node; node = node->getNextSibling()) {
     if (node->getNodeType() != XML::DOMNode::ELEMENT_NODE) continue;
     std::string tag = XML::ToLocal(node->getNodeName());

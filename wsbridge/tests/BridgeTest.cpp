@@ -273,6 +273,27 @@ TEST_F(Workspace, OpensOnTheSeriesRemembersTheLayoutAndClosesByF7) {
   EXPECT_FALSE(entry);  // deleted by the caller when the frame went
 }
 
+TEST_F(Workspace, TenOpeningsAndClosingsLeaveNothingBehindAndSaveTheConfiguration) {
+  ViewerSeries series(4);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(Open(series)) << i;
+    EXPECT_EQ(ViewerSeries::Live(), 4) << i;
+    if (i % 2) {
+      entry->Close();
+    } else {
+      entry->getWnd()->SendMessage(WM_COMMAND, 13000, 0);  // the Exit button
+      ASSERT_TRUE(kxtest::PumpUntil([&] { return !entry; })) << i;
+    }
+    EXPECT_FALSE(entry) << i;
+    // The workspace released the patient data the viewer handed over.
+    EXPECT_EQ(ViewerSeries::Live(), 0) << i;
+  }
+  // The configuration read by the layouts is saved where the program's data lives.
+  std::string config = kxtest::TempDir::Read(site.File("config/config.xml"));
+  EXPECT_NE(config.find("ProtocoleExportList"), std::string::npos);
+  EXPECT_NE(config.find("3D VRT 360"), std::string::npos);
+}
+
 TEST_F(Workspace, AnEntryOutlivingItsFrameAndAFrameOutlivingItsCallerAreHarmless) {
   ViewerSeries series(1);
   ASSERT_TRUE(Open(series));
@@ -299,7 +320,7 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
   site.Write("config/OxuLayouts.xml", "<Root><Manager name=\"x\"/></Root>");
   ViewerSeries series(1);
   bool shown = Open(series);
-  ASSERT_FALSE(messages.empty());
+  ASSERT_EQ(messages.size(), 1u);  // told once, though every fall-back reads the file again
   EXPECT_NE(messages[0].find(site.File("config/OxuLayouts.xml")), std::string::npos) << messages[0];
   if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
     ASSERT_TRUE(shown);

@@ -55,6 +55,16 @@ struct ViewerSeries {
       images.push_back(std::move(image));
     }
   }
+  // Viewer images handed to a workspace and not yet released.
+  static int& Live() {
+    static int live = 0;
+    return live;
+  }
+  class CountedImage : public Ext_ImageData {
+   public:
+    CountedImage(CDICOMImage* image, Dat_Data* parent) : Ext_ImageData(image, parent) { ++Live(); }
+    ~CountedImage() override { --Live(); }
+  };
   // A patient / study / series tree over the images (the caller takes the reference).
   Dat_PatientData* Patient() {
     auto* patient = new Dat_PatientData(nullptr);
@@ -62,7 +72,7 @@ struct ViewerSeries {
     patient->AddData(study);
     auto* series = new Dat_SeriesData(study);
     study->AddData(series);
-    for (auto& image : images) series->AddData(new Ext_ImageData(image.get(), series));
+    for (auto& image : images) series->AddData(new CountedImage(image.get(), series));
     return patient;
   }
   kxtest::TempDir dir{"wsbridge-series"};

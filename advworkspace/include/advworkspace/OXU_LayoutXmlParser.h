@@ -44,4 +44,5 @@ class OXU_LayoutXmlParser : public Dsp_LayoutParser {
   std::map<std::string, Entry> m_entries;
   std::string m_current;  // empty: no current entry
   bool m_hasCurrent = false;
+  std::string m_lastReported;  // the last load failure shown to the user
 };
