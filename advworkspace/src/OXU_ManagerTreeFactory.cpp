@@ -12,8 +12,8 @@
 
 // The volume and 3D libraries are found when this build has them (the workspace
 // libraries are built apart and join as they come).
-#if __has_include(<raycaster/Vol_ManagerFactory.h>)
-#include <raycaster/Vol_ManagerFactory.h>
+#if __has_include(<raycaster/Vol_Managers.h>)
+#include <raycaster/Vol_Managers.h>
 #define OXU_HAVE_VOL 1
 #endif
 #if __has_include(<tissue3d/DDD_ManagerFactory.h>)

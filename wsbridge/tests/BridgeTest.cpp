@@ -318,13 +318,16 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
   // The site's file is broken: the user is told which file and why; the built-in layouts
   // are tried, and without their libraries the workspace does not open.
   site.Write("config/OxuLayouts.xml", "<Root><Manager name=\"x\"/></Root>");
-  ViewerSeries series(1);
+  ViewerSeries series(16, 128);
   bool shown = Open(series);
   ASSERT_EQ(messages.size(), 1u);  // told once, though every fall-back reads the file again
   EXPECT_NE(messages[0].find(site.File("config/OxuLayouts.xml")), std::string::npos) << messages[0];
   if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
-    ASSERT_TRUE(shown);
+    // The built-in volume-rendering layout of the volume and 3D libraries takes the series.
+    ASSERT_TRUE(shown) << View()->GetLayoutError();
     EXPECT_EQ(View()->GetLayoutName(), "Main_3D_VolR_Root");
+    kxtest::PumpUntil([] { return false; }, 1500);
+    kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_fallback_volume_rendering");
   } else {
     EXPECT_FALSE(shown);
     ASSERT_TRUE(entry);
