@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 bool FileExists(const std::string& path) {
@@ -66,6 +69,10 @@ bool OXU_Doc::CreateXmlLayoutFileAndSchema(std::string layoutPath, std::string s
   bool layoutMissing = !FileExists(layoutPath);
   bool schemaMissing = !FileExists(schemaPath);
   if (!layoutMissing && !schemaMissing) return true;
+  // The program's configuration folder is made when missing, as the program makes its own.
+  std::error_code ignored;
+  for (const std::string& path : {layoutPath, schemaPath})
+    if (!path.empty()) std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   HINSTANCE previous = AfxGetResourceHandle();
   if (HMODULE module = GetModuleHandleA("advworkspace")) AfxSetResourceHandle(module);
   if (layoutMissing) VARN_Utils::CRessourcesManagement::GenerateFileFromRessource(layoutPath.c_str(), kLayoutResource, "XML");

@@ -198,6 +198,10 @@ TEST_F(LayoutFile, TheDocumentWritesMissingLayoutFilesAndKeepsASiteCopy) {
   EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(layout, schema));
   EXPECT_EQ(kxtest::TempDir::Read(layout), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
   EXPECT_EQ(kxtest::TempDir::Read(schema), "edited on site");
+  // A first start: the configuration folder does not exist yet.
+  std::string fresh = dir.File("new/program/config/OxuLayouts.xml");
+  EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(fresh, dir.File("new/program/config/OxuLayouts.xsd")));
+  EXPECT_EQ(kxtest::TempDir::Read(fresh), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
 }
 
 }  // namespace
