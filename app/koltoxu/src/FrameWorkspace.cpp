@@ -21,16 +21,13 @@
 namespace {
 
 // The current series as the patient tree the workspace takes: its images as loaded by the
-// viewer, all of them 9 bits or deeper, forming a volume. Null (with the reason) otherwise.
-Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why) {
-  if (!serie || !serie->IsVolumeCandidate()) {
-    why = "not a volume series";
-    return nullptr;
-  }
-  if (!serie->IsFullyLoaded()) {
-    why = "the series is still loading";
-    return nullptr;
-  }
+// viewer, all of them 9 bits or deeper, forming a volume. Null otherwise: silently for a
+// series that is no volume candidate or still loading (the command does not act on it),
+// with the volume builder's reason for one it refuses.
+Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool& refused) {
+  refused = false;
+  if (!serie || !serie->IsVolumeCandidate() || !serie->IsFullyLoaded()) return nullptr;
+  refused = true;
   auto* patient = new Dat_PatientData(nullptr);
   if (CVARNExamen* study = serie->GetStudy()) patient->SetPatientName(study->GetPatientName());
   auto* studyNode = new Dat_StudyData(patient);
@@ -74,9 +71,11 @@ void CMainFrame::OpenWorkspace(bool /*comparative*/) {
   CVARNViewerView* view = GetActiveViewPane();
   if (!view) return;
   std::string why;
-  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why);
+  bool refused = false;
+  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why, refused);
   if (!patient) {
-    AfxMessageBox((std::string("Cannot create volume from this series") + (why.empty() ? "" : ": " + why)).c_str(),
+    if (refused)
+      AfxMessageBox((std::string("Cannot create volume from this series") + (why.empty() ? "" : ": " + why)).c_str(),
                   MB_OK | MB_ICONWARNING);
     return;
   }
