@@ -19,7 +19,8 @@ constexpr int kSiteWindow = 700;  // our check points of the background computat
 }  // namespace
 
 // The first stage of both pipelines: the picture of the window's renderer for the view
-// handed over by the window (on the user-interface thread, before each drawing).
+// handed over by the window (on the user-interface thread, before each drawing). Its
+// 24-bit rows run from the bottom up, as the display's pictures do.
 class DDD_RenderStage : public RPL_Stage {
  public:
   DDD_RenderStage(DDD_Renderer* renderer, bool quick) : m_renderer(renderer), m_quick(quick), m_count(0) {
@@ -54,6 +55,10 @@ class DDD_RenderStage : public RPL_Stage {
     }
     if (m_renderer->Render(m_view, m_quick, out)) ++m_count;
   }
+
+  // The volume shown, for the stages after this one (the element stage hands it to the
+  // elements).
+  TI_VolData* GetVolData(int) override { return m_renderer->GetVolume(); }
 
   void SetView(const DDD_View& view) { m_view = view; }
   int GetCount() const { return m_count.load(); }
@@ -140,7 +145,10 @@ void DDD_Window::UpdateStages() {
   const int preset = protocol ? protocol->GetPreset() : DDD_PRESET_BONE;
   const auto key = params->GetRenderKey();
   if (key == m_lastKey && volume == m_lastVolume && mask.get() == m_lastMask && preset == m_lastPreset) return;
+  // A pass still reading the stages ends first; the request is then taken back, since
+  // this runs inside the drawing whose full pass is about to start.
   m_background.StopBackgroundWait(kSiteWindow);
+  m_background.SetInterruptRequest(false);
   m_lastKey = key;
   m_lastVolume = volume;
   m_lastMask = mask.get();

@@ -22,6 +22,8 @@
 
 #include <artpack/RC_Library.h>
 #include <foundation/GColor.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/TempDir.h>
@@ -155,6 +157,7 @@ TEST_F(Views3D, TheLayoutShowsTheMipFirstTheRightWayRound) {
   EXPECT_TRUE(mip->GetDDDParams()->SharesViewWith(*volr->GetDDDParams()));
   EXPECT_EQ(mip->GetDDDParams()->GetProtocol(), volr->GetDDDParams()->GetProtocol());
   Png(mip, "mip_anterior");
+  EXPECT_EQ(Window(mip)->GetGEM()->GetVolData(), volume.get());  // no "no data" message
   // Anterior view: the bone insert (on the patient's left) shows right of the middle.
   const double x = BrightCentreX(mip);
   EXPECT_GT(x, 0.55);
