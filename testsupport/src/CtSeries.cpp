@@ -31,32 +31,48 @@ std::vector<uint16_t> CtPhantomSlice(int slice, int n) {
 
 std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, int size, const std::string& uidRoot,
                                        const std::string& prefix) {
+  std::vector<CtSliceGeometry> geometry(static_cast<size_t>(std::max(slices, 0)));
+  for (int s = 0; s < slices; ++s) {
+    geometry[static_cast<size_t>(s)].position[2] = s;
+    geometry[static_cast<size_t>(s)].size = size;
+    geometry[static_cast<size_t>(s)].phantom = s;
+  }
+  return WriteCtSeries(folder, geometry, uidRoot, prefix);
+}
+
+std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vector<CtSliceGeometry>& slices,
+                                       const std::string& uidRoot, const std::string& prefix) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   fs::create_directories(folder);
   const std::string raw = folder + "/.slice.raw", dump = folder + "/.slice.dump";
-  for (int s = 0; s < slices; ++s) {
-    const std::vector<uint16_t> px = CtPhantomSlice(s, size);
+  for (size_t s = 0; s < slices.size(); ++s) {
+    const CtSliceGeometry& g = slices[s];
+    const int size = g.size;
+    const std::vector<uint16_t> px = CtPhantomSlice(g.phantom, size);
     {
       std::ofstream out(raw, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));
     }
+    char thickness[64] = "";
+    if (g.thickness > 0.0) std::snprintf(thickness, sizeof thickness, "(0018,0050) DS [%.10g]\n", g.thickness);
     char text[2048];
     std::snprintf(text, sizeof text,
                   "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.2]\n"
                   "(0008,0018) UI [%s.%d]\n"
                   "(0008,0060) CS [CT]\n"
                   "(0010,0010) PN [Test^Series]\n"
+                  "%s"
                   "(0020,000d) UI [%s.1000]\n"
                   "(0020,000e) UI [%s.1001]\n"
                   "(0020,0013) IS [%d]\n"
-                  "(0020,0032) DS [-250\\-250\\%d]\n"
-                  "(0020,0037) DS [1\\0\\0\\0\\1\\0]\n"
+                  "(0020,0032) DS [%.10g\\%.10g\\%.10g]\n"
+                  "(0020,0037) DS [%.10g\\%.10g\\%.10g\\%.10g\\%.10g\\%.10g]\n"
                   "(0028,0002) US 1\n"
                   "(0028,0004) CS [MONOCHROME2]\n"
                   "(0028,0010) US %d\n"
                   "(0028,0011) US %d\n"
-                  "(0028,0030) DS [0.9765625\\0.9765625]\n"
+                  "(0028,0030) DS [%.10g\\%.10g]\n"
                   "(0028,0100) US 16\n"
                   "(0028,0101) US 12\n"
                   "(0028,0102) US 11\n"
@@ -66,10 +82,12 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, in
                   "(0028,1052) DS [-1024]\n"
                   "(0028,1053) DS [1]\n"
                   "(7fe0,0010) OW =%s\n",
-                  uidRoot.c_str(), s, uidRoot.c_str(), uidRoot.c_str(), s + 1, s, size, size, raw.c_str());
+                  uidRoot.c_str(), static_cast<int>(s), thickness, uidRoot.c_str(), uidRoot.c_str(), static_cast<int>(s) + 1,
+                  g.position[0], g.position[1], g.position[2], g.orientation[0], g.orientation[1], g.orientation[2],
+                  g.orientation[3], g.orientation[4], g.orientation[5], size, size, g.spacing, g.spacing, raw.c_str());
     { std::ofstream(dump, std::ios::trunc) << text; }
     char name[64];
-    std::snprintf(name, sizeof name, "%s%03d.dcm", prefix.c_str(), s);
+    std::snprintf(name, sizeof name, "%s%03d.dcm", prefix.c_str(), static_cast<int>(s));
     const std::string path = folder + "/" + name;
     if (RunProgram({"dump2dcm", "+te", dump, path}) != 0) return {};
     files.push_back(path);

@@ -19,4 +19,20 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, int slices, in
                                        const std::string& uidRoot = "1.2.826.0.1.3680043.9.7433.5",
                                        const std::string& prefix = "ct");
 
+// Where one slice of a series lies and what it shows: Image Position and Orientation
+// (Patient), its size and pixel spacing, its slice thickness (0: not written) and which
+// slice of the phantom gives its pixels.
+struct CtSliceGeometry {
+  double position[3] = {-250.0, -250.0, 0.0};
+  double orientation[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+  int size = 512;
+  double spacing = 0.9765625;
+  double thickness = 0.0;
+  int phantom = 0;
+};
+
+// The same phantom series with a geometry per slice (files numbered in the given order).
+std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vector<CtSliceGeometry>& slices,
+                                       const std::string& uidRoot, const std::string& prefix = "ct");
+
 }  // namespace kxtest

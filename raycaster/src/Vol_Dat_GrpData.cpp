@@ -1,0 +1,248 @@
+#include <raycaster/Vol_Dat_GrpData.h>
+
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <imagebank/CDICOMImage.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_SlicePhysicalData.h>
+#include <rastercore/TI_VolData.h>
+#include <win32/diagnostics.h>
+#include <win32/messagebox.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kCannotCreate = "Cannot create volume from this series";
+
+// The stack the volume is built on: the chosen images in volume order and the voxel box.
+struct Stack {
+  std::vector<Dat_ImageData*> images;      // one per image of the series, in its order
+  std::vector<TI_SlicePhysicalData> records;
+  std::vector<int> order;                  // indices into images, in volume order
+  TI_Box box;
+};
+
+// Copies the geometry record of every image of the series. False (with the reason) at the
+// first missing image or the first image whose geometry is not known.
+bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::string& error) {
+  if (!series) {
+    error = "no series";
+    return false;
+  }
+  const std::vector<Dat_Data*> objects = series->CopyData();
+  stack.images.reserve(objects.size());
+  stack.records.reserve(objects.size());
+  for (Dat_Data* object : objects) {
+    auto* image = dynamic_cast<Dat_ImageData*>(object);
+    if (!image) {
+      KxDiagnostic("Error in %s : impossible to get data\n", caller);
+      error = "an object of the series is not an image";
+      return false;
+    }
+    const TI_SlicePhysicalData& record = *image->GetSlice();
+    if (!record.IsInit()) {
+      KxDiagnostic("Error in %s : The slices are not initialize\n", caller);
+      error = "an image of the series has no position or orientation";
+      return false;
+    }
+    // The volume's slices are the images' own buffers read as signed 16-bit samples.
+    if (image->IsLoaded()) {
+      CDICOMImage* dicom = image->GetDicomImage();
+      if (!dicom || !dicom->o_bIsMonochrome() || dicom->GetInternalBufferDepth() != 16 ||
+          (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
+        KxDiagnostic("Error in %s : the pixels are not 16-bit grey values\n", caller);
+        error = "the images' pixels are not 16-bit grey values";
+        return false;
+      }
+    }
+    stack.images.push_back(image);
+    stack.records.push_back(record);
+  }
+  return true;
+}
+
+// The stack chooser accepts a run whose slices drift from the equal spacing by up to a
+// hundredth of a millimetre per slice, and spreads the run evenly between its first and
+// last slice: over a long run a slice could so be shown millimetres away from where it
+// was acquired. Every chosen slice must lie on its voxel plane within a tenth of the
+// spacing (at least 0.05 mm, the precision of the positions written by scanners).
+bool SlicesInPlace(Stack& stack, std::string& error) {
+  const TI_Mat toPhys = stack.box.GetIntToPhysTrans();
+  const int n = static_cast<int>(stack.order.size());
+  const TI_3Vec a = TI_3Vec(0.5f, 0.5f, 0.5f, 1.0f) * toPhys;
+  const TI_3Vec b = TI_3Vec(0.5f, 0.5f, 1.5f, 1.0f) * toPhys;
+  TI_3Vec step = b - a;
+  const float spacing = step.Abs();
+  const float tolerance = std::max(0.05f, 0.1f * spacing);
+  for (int k = 0; k < n; ++k) {
+    const TI_SlicePhysicalData& r = stack.records[static_cast<size_t>(stack.order[static_cast<size_t>(k)])];
+    const TI_3Vec expected = TI_3Vec(0.5f, 0.5f, static_cast<float>(k) + 0.5f, 1.0f) * toPhys;
+    const double dx = static_cast<double>(r.position[0]) - expected.x;
+    const double dy = static_cast<double>(r.position[1]) - expected.y;
+    const double dz = static_cast<double>(r.position[2]) - expected.z;
+    const double off = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (off > tolerance) {
+      char text[160];
+      std::snprintf(text, sizeof text, "the slices are not equally spaced (slice %d lies %.2f mm from its place)",
+                    k + 1, off);
+      error = text;
+      KxDiagnostic("Volume refused: %s\n", text);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Steps shared by IsVolumetric and CreateVolume: the records, the stack chooser and the
+// placement check. False when the series cannot give a stack; `refused` tells whether a
+// record was refused (as opposed to a stack too small or misplaced).
+bool BuildStack(Dat_SeriesData* series, const char* caller, Stack& stack, std::string& error, bool& refused) {
+  refused = false;
+  if (!ReadRecords(series, caller, stack, error)) {
+    refused = true;
+    return false;
+  }
+  int16_t* order = nullptr;
+  int count = 0;
+  TI_CreateVolume(stack.records.data(), static_cast<int>(stack.records.size()), &order, &count, &stack.box);
+  std::unique_ptr<int16_t[]> owned(order);
+  for (int i = 0; i < count; ++i) stack.order.push_back(order[i]);
+  if (count < 4) {
+    error = "fewer than 4 slices form a regular stack";
+    return false;
+  }
+  if (!SlicesInPlace(stack, error)) {
+    refused = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Vol_Dat_GrpData::Vol_Dat_GrpData(Dat_Data* parent) : Dsp_Dat_GrpData(parent) {}
+
+Vol_Dat_GrpData::~Vol_Dat_GrpData() {
+  ReleasePixelData();
+  Dsp_Dat_GrpData::DeleteData();
+  delete m_volume;
+  m_volume = nullptr;
+}
+
+bool Vol_Dat_GrpData::IsVolumetric(Dat_SeriesData* series) {
+  Stack stack;
+  bool refused = false;
+  m_lastError.clear();
+  return BuildStack(series, "IsVolumetric", stack, m_lastError, refused);
+}
+
+bool Vol_Dat_GrpData::SetData(Dat_SeriesData* series, HWND window, unsigned int message, unsigned int extra) {
+  m_lastError.clear();
+  if (!series || !series->MayBeVolume()) {
+    m_lastError = "fewer than 10 images";
+    return false;
+  }
+  if (!CreateVolume(series)) return false;
+  return Dsp_Dat_GrpData::SetData(series, window, message, extra);
+}
+
+bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
+  DeleteData();
+  Stack stack;
+  bool refused = false;
+  const bool built = BuildStack(series, "CreateVolume", stack, m_lastError, refused);
+  if (!built && refused) {
+    // The reason follows on its own line: the user learns what is wrong with the series.
+    const std::string text = std::string(kCannotCreate) + "\n(" + m_lastError + ")";
+    ::MessageBoxA(nullptr, text.c_str(), "KOLT OXU", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  KxDiagnostic("slices loaded: %d, in box: %d\n", static_cast<int>(stack.images.size()),
+               static_cast<int>(stack.order.size()));
+  if (!built) return false;
+
+  const int n = static_cast<int>(stack.order.size());
+  m_volume = new TI_VolData(&stack.box);
+  m_volume->Init();
+  int low = INT_MAX, high = INT_MIN;
+  bool rescaleTaken = false;
+  for (int k = 0; k < n; ++k) {
+    Dat_ImageData* image = stack.images[static_cast<size_t>(stack.order[static_cast<size_t>(k)])];
+    AddObjectData(image);
+    low = std::min(low, image->GetMinPixelValue());
+    high = std::max(high, image->GetMaxPixelValue());
+    if (image->IsLoaded()) {
+      if (!rescaleTaken) {
+        m_volume->SetRescaleSlope(image->GetRescaleSlope());
+        m_volume->SetRescaleIntercept(image->GetRescaleIntercept());
+        rescaleTaken = true;
+      }
+      if (int16_t* pixels = GetPixelData(image)) m_volume->SetSlice(k, pixels);
+    }
+    if (k == 0) m_volume->SetThickness(image->GetSlice()->sliceThickness);
+  }
+  m_volume->SetMinPixelValue(low);
+  m_volume->SetMaxPixelValue(high);
+  return true;
+}
+
+bool Vol_Dat_GrpData::SetObjectLoaded(unsigned int index) {
+  auto* image = dynamic_cast<Dat_ImageData*>(GetData(index));
+  if (!image || !image->IsLoaded() || !m_volume) return false;
+  if (index >= static_cast<unsigned int>(m_volume->GetBox()->GetDims()[2])) return false;
+  if (int16_t* pixels = GetPixelData(image)) m_volume->SetSlice(static_cast<int>(index), pixels);
+  return true;
+}
+
+Dat_Data* Vol_Dat_GrpData::GetTypicalObject() {
+  if (!m_volume) return GetData(0u);
+  return GetData(static_cast<unsigned int>(m_volume->GetBox()->GetDims()[2] / 2));
+}
+
+bool Vol_Dat_GrpData::GetInitParam(int* centre, int* width, bool* inverted) {
+  if (!m_volume) return false;
+  const int n = m_volume->GetBox()->GetDims()[2];
+  for (int i = 0; i < n; ++i)
+    if (GetInitParam(static_cast<unsigned int>((n / 2 + i) % n), centre, width, inverted)) return true;
+  return false;
+}
+
+bool Vol_Dat_GrpData::GetInitParam(unsigned int index, int* centre, int* width, bool* inverted) {
+  Dat_Data* object = GetData(index);
+  if (!object) return false;
+  auto* series = dynamic_cast<Dat_SeriesData*>(object->GetParent());
+  if (series && series->DoesWindowingExist()) {
+    if (centre) *centre = series->GetWindowCenter();
+    if (width) *width = series->GetWindowWidth();
+    if (inverted) *inverted = series->IsWindowingInverted();
+    return true;
+  }
+  return Dsp_Dat_GrpData::GetInitParam(index, centre, width, inverted);
+}
+
+void Vol_Dat_GrpData::DeleteData() {
+  // The slices are the held images' buffers: released with the objects, before the volume.
+  ReleasePixelData();
+  Dsp_Dat_GrpData::DeleteData();
+  delete m_volume;
+  m_volume = nullptr;
+}
+
+int16_t* Vol_Dat_GrpData::GetPixelData(Dat_ImageData* image) {
+  if (!image || !image->IsLoaded()) return nullptr;
+  unsigned char* data = image->GetPixelData(0);
+  if (!data) return nullptr;
+  m_held.push_back(image);
+  return reinterpret_cast<int16_t*>(data);
+}
+
+void Vol_Dat_GrpData::ReleasePixelData() {
+  for (auto it = m_held.rbegin(); it != m_held.rend(); ++it) (*it)->ReleasePixelData(0);
+  m_held.clear();
+}

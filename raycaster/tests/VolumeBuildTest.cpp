@@ -1,0 +1,347 @@
+// The volume built from the images the viewer holds: voxel for voxel the files' pixels, and
+// every slice where the files' Image Position and Orientation (Patient) put it, for axial,
+// sagittal, oblique, reversed and gantry-tilted series; series that cannot form a volume
+// (too few slices, unknown geometry, unequally spaced, missing or mixed slices) refused or
+// reduced to a regular stack, never a volume with misplaced slices.
+#include <raycaster/Vol_Dat_GrpData.h>
+
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_VolData.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/SeriesImages.h>
+#include <testsupport/TempDir.h>
+#include <win32/messagebox.h>
+
+#include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 48;
+constexpr double kSpacing = 0.8;
+
+// What a file says, read straight from it with the toolkit.
+struct FileSlice {
+  double position[3];
+  double row[3], col[3];
+  double spacing[2];  // between rows, between columns
+  double slope = 1.0, intercept = 0.0;
+  std::vector<uint16_t> pixels;
+};
+
+FileSlice ReadFile(const std::string& path) {
+  FileSlice f{};
+  DcmFileFormat file;
+  EXPECT_TRUE(file.loadFile(path.c_str()).good()) << path;
+  DcmDataset* ds = file.getDataset();
+  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImagePositionPatient, f.position[i], i);
+  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.row[i], i);
+  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.col[i], i + 3);
+  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[0], 0);
+  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[1], 1);
+  ds->findAndGetFloat64(DCM_RescaleSlope, f.slope);
+  ds->findAndGetFloat64(DCM_RescaleIntercept, f.intercept);
+  const Uint16* data = nullptr;
+  unsigned long count = 0;
+  EXPECT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, data, &count).good());
+  f.pixels.assign(data, data + count);
+  return f;
+}
+
+// A slice geometry: position origin + k * step, the given direction cosines.
+kxtest::CtSliceGeometry Slice(const double origin[3], const double step[3], double k, const double row[3],
+                              const double col[3], int phantom) {
+  kxtest::CtSliceGeometry g;
+  for (int i = 0; i < 3; ++i) {
+    g.position[i] = origin[i] + k * step[i];
+    g.orientation[i] = row[i];
+    g.orientation[3 + i] = col[i];
+  }
+  g.size = kSize;
+  g.spacing = kSpacing;
+  g.phantom = phantom;
+  return g;
+}
+
+std::vector<kxtest::CtSliceGeometry> Stack(int n, const double origin[3], const double step[3], const double row[3],
+                                           const double col[3]) {
+  std::vector<kxtest::CtSliceGeometry> slices;
+  for (int k = 0; k < n; ++k) slices.push_back(Slice(origin, step, k, row, col, k));
+  return slices;
+}
+
+// Message boxes are counted, never shown.
+struct Boxes {
+  Boxes() {
+    KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      texts.push_back(text ? text : "");
+      return IDOK;
+    });
+  }
+  ~Boxes() { KxSetMessageBoxHandler({}); }
+  std::vector<std::string> texts;
+};
+
+class VolumeBuild : public ::testing::Test {
+ protected:
+  // Writes the slices, loads them as the viewer's images and builds the group's volume.
+  bool Build(const std::vector<kxtest::CtSliceGeometry>& slices) {
+    files = kxtest::WriteCtSeries(dir.File("s" + std::to_string(++written)), slices, "1.2.826.0.1.3680043.9.7433.57", "v");
+    EXPECT_EQ(files.size(), slices.size());
+    series = kxtest::LoadSeriesImages(files);
+    EXPECT_NE(series, nullptr);
+    if (!series) return false;
+    for (unsigned i = 0; i < series->GetCount(); ++i) pathOf[series->GetData(i)] = files[i];
+    volumetric = Vol_Dat_GrpData(nullptr).IsVolumetric(series);
+    group = new Vol_Dat_GrpData(nullptr);
+    return group->SetData(series, nullptr, 0, 0);
+  }
+
+  // Every slice of the volume: the pixels of its image's file, and every voxel centre where
+  // the file's position, direction cosines and spacing put that pixel (within 0.01 mm).
+  void ExpectVolumeMatchesFiles() {
+    TI_VolData* volume = group->GetVolData();
+    ASSERT_NE(volume, nullptr);
+    const int* dims = volume->GetBox()->GetDims();
+    ASSERT_EQ(static_cast<unsigned>(dims[2]), group->GetCount());
+    EXPECT_EQ(dims[0], kSize);
+    EXPECT_EQ(dims[1], kSize);
+    EXPECT_TRUE(volume->IsLoaded());
+    const TI_Mat toPhys = volume->GetBox()->GetIntToPhysTrans();
+    for (int k = 0; k < dims[2]; ++k) {
+      const FileSlice f = ReadFile(pathOf.at(group->GetData(static_cast<unsigned>(k))));
+      ASSERT_EQ(f.pixels.size(), static_cast<size_t>(kSize * kSize));
+      // Equal in Hounsfield units: the file's stored values through its rescale, the
+      // volume's voxels through the volume's.
+      int differing = 0;
+      for (size_t p = 0; p < f.pixels.size(); ++p) {
+        const double fromFile = f.pixels[p] * f.slope + f.intercept;
+        if (std::fabs(volume->RawToHU(static_cast<float>(volume->GetSlices()[k][p])) - fromFile) > 1e-3) ++differing;
+      }
+      EXPECT_EQ(differing, 0) << "slice " << k;
+      for (int j : {0, kSize - 1})
+        for (int i : {0, kSize / 2, kSize - 1}) {
+          const TI_3Vec p = TI_3Vec(i + 0.5f, j + 0.5f, k + 0.5f, 1.0f) * toPhys;
+          const double expected[3] = {f.position[0] + i * f.spacing[1] * f.row[0] + j * f.spacing[0] * f.col[0],
+                                      f.position[1] + i * f.spacing[1] * f.row[1] + j * f.spacing[0] * f.col[1],
+                                      f.position[2] + i * f.spacing[1] * f.row[2] + j * f.spacing[0] * f.col[2]};
+          EXPECT_NEAR(p.x, expected[0], 0.01) << "slice " << k << " voxel " << i << "," << j;
+          EXPECT_NEAR(p.y, expected[1], 0.01) << "slice " << k << " voxel " << i << "," << j;
+          EXPECT_NEAR(p.z, expected[2], 0.01) << "slice " << k << " voxel " << i << "," << j;
+        }
+    }
+  }
+
+  void TearDown() override {
+    if (group) group->Release();
+    if (series) series->Release();
+  }
+
+  kxtest::TempDir dir{"raycaster-volume"};
+  int written = 0;
+  std::vector<std::string> files;
+  std::map<Dat_Data*, std::string> pathOf;
+  Dat_SeriesData* series = nullptr;
+  Vol_Dat_GrpData* group = nullptr;
+  bool volumetric = false;
+};
+
+
+struct Acquisition {
+  const char* name;
+  double origin[3];
+  double step[3];
+  double row[3];
+  double col[3];
+  bool reversed;  // the files given from the last slice to the first
+};
+
+// Oblique: rows and columns turned about two axes, the slices stacked along their normal.
+const double c30 = std::cos(0.5235987756), s30 = std::sin(0.5235987756);
+const Acquisition kAcquisitions[] = {
+    {"axial", {-19.2, -19.2, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, false},
+    {"sagittal", {12.5, -19.2, 19.2}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
+    {"oblique", {3.3, -7.1, 20.6}, {0, 0, 0}, {c30, s30, 0}, {-s30 * c30, c30 * c30, -s30}, false},
+    {"axial reversed", {-19.2, -19.2, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, true},
+    {"sagittal reversed", {12.5, -19.2, 19.2}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, true},
+};
+
+TEST_F(VolumeBuild, VolumeFromTheViewersImagesEqualsTheFilesVoxelForVoxel) {
+  for (const Acquisition& a : kAcquisitions) {
+    SCOPED_TRACE(a.name);
+    double step[3] = {a.step[0], a.step[1], a.step[2]};
+    if (std::string(a.name) == "oblique") {
+      // Along the normal row x col.
+      const double n[3] = {a.row[1] * a.col[2] - a.row[2] * a.col[1], a.row[2] * a.col[0] - a.row[0] * a.col[2],
+                           a.row[0] * a.col[1] - a.row[1] * a.col[0]};
+      for (int i = 0; i < 3; ++i) step[i] = 1.5 * n[i];
+    }
+    std::vector<kxtest::CtSliceGeometry> slices = Stack(24, a.origin, step, a.row, a.col);
+    if (a.reversed) std::reverse(slices.begin(), slices.end());
+    ASSERT_TRUE(Build(slices)) << group->GetLastError();
+    EXPECT_TRUE(volumetric);
+    ExpectVolumeMatchesFiles();
+    TearDown();
+    group = nullptr;
+    series = nullptr;
+    pathOf.clear();
+  }
+}
+
+const double kZ[3] = {0, 0, 1}, kRow[3] = {1, 0, 0}, kCol[3] = {0, 1, 0}, kOrigin[3] = {-19.2, -19.2, -40.0};
+
+// A gantry-tilted acquisition: the image plane turned about the row direction while the
+// table moves the slices along z; the volume is the sheared stack, every voxel in place.
+TEST_F(VolumeBuild, GantryTiltGivesTheShearedStackWithEverySliceInPlace) {
+  const double tilt = 15.0 * 3.14159265358979 / 180.0;
+  const double col[3] = {0, std::cos(tilt), std::sin(tilt)};
+  const double step[3] = {0, 0, 1.5};
+  ASSERT_TRUE(Build(Stack(16, kOrigin, step, kRow, col))) << group->GetLastError();
+  EXPECT_TRUE(volumetric);
+  EXPECT_EQ(group->GetCount(), 16u);
+  ExpectVolumeMatchesFiles();
+}
+
+// Slices whose positions stray from the equal spacing by less than the stack chooser's
+// tolerance (which grows by a hundredth of a millimetre per slice) would be shown where
+// they were not acquired: the series is refused, with the reason.
+TEST_F(VolumeBuild, ASliceOffItsPlaceRefusesTheSeriesWithTheReason) {
+  std::vector<kxtest::CtSliceGeometry> slices = Stack(40, kOrigin, kZ, kRow, kCol);
+  slices[30].position[2] += 0.3;
+  Boxes boxes;
+  EXPECT_FALSE(Build(slices));
+  EXPECT_FALSE(volumetric);
+  EXPECT_EQ(group->GetVolData(), nullptr);
+  EXPECT_EQ(group->GetCount(), 0u);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0].rfind("Cannot create volume from this series", 0), 0u);
+  EXPECT_NE(boxes.texts[0].find("not equally spaced"), std::string::npos) << boxes.texts[0];
+}
+
+// Series that are not one regular stack: the volume is the longest regular run of the
+// series' most common slice form, every slice of it in place, never the whole series
+// spread over one box.
+TEST_F(VolumeBuild, IrregularSeriesGiveTheirLongestRegularRun) {
+  struct Case {
+    const char* name;
+    std::vector<kxtest::CtSliceGeometry> slices;
+    unsigned expected;
+  };
+  std::vector<Case> cases;
+  {  // a gap: slice 12 of 30 missing
+    auto s = Stack(30, kOrigin, kZ, kRow, kCol);
+    s.erase(s.begin() + 12);
+    cases.push_back({"missing slice", s, 17});
+  }
+  {  // two spacings: 12 slices 1 mm apart, then 20 slices 2 mm apart
+    std::vector<kxtest::CtSliceGeometry> s;
+    for (int k = 0; k < 12; ++k) s.push_back(Slice(kOrigin, kZ, k, kRow, kCol, k));
+    for (int k = 1; k <= 20; ++k) s.push_back(Slice(kOrigin, kZ, 11 + 2 * k, kRow, kCol, 11 + k));
+    // The 2 mm grid holds the odd slices of the first part and the whole second part.
+    cases.push_back({"unequal spacing", s, 26});
+  }
+  {  // mixed sizes: three smaller images among twenty
+    auto s = Stack(20, kOrigin, kZ, kRow, kCol);
+    for (int k : {3, 9, 15}) {
+      kxtest::CtSliceGeometry small = Slice(kOrigin, kZ, k + 0.5, kRow, kCol, k);
+      small.size = 32;
+      s.push_back(small);
+    }
+    cases.push_back({"mixed sizes", s, 20});
+  }
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boxes boxes;
+    ASSERT_TRUE(Build(c.slices)) << group->GetLastError();
+    EXPECT_TRUE(volumetric);
+    EXPECT_EQ(group->GetCount(), c.expected);
+    EXPECT_TRUE(boxes.texts.empty());
+    ExpectVolumeMatchesFiles();
+    TearDown();
+    group = nullptr;
+    series = nullptr;
+    pathOf.clear();
+  }
+}
+
+TEST_F(VolumeBuild, SeriesThatCannotFormAVolumeAreRefused) {
+  {  // twelve images of four sizes: no form has enough slices for a stack; no message
+    std::vector<kxtest::CtSliceGeometry> s;
+    for (int k = 0; k < 12; ++k) {
+      s.push_back(Slice(kOrigin, kZ, k, kRow, kCol, k));
+      s.back().size = 48 - 8 * (k / 3);
+    }
+    Boxes boxes;
+    EXPECT_FALSE(Build(s));
+    EXPECT_FALSE(volumetric);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(group->GetVolData(), nullptr);
+    TearDown();
+    group = nullptr;
+    series = nullptr;
+  }
+  {  // eight images: a volume, but a series of fewer than 10 objects is not opened
+    Boxes boxes;
+    EXPECT_FALSE(Build(Stack(8, kOrigin, kZ, kRow, kCol)));
+    EXPECT_TRUE(volumetric);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(group->GetCount(), 0u);
+    TearDown();
+    group = nullptr;
+    series = nullptr;
+  }
+  {  // an image without geometry: refused by both, one message
+    files = kxtest::WriteCtSeries(dir.File("nogeo"), Stack(12, kOrigin, kZ, kRow, kCol), "1.2.826.0.1.3680043.9.7433.58", "g");
+    series = kxtest::LoadSeriesImages(files);
+    ASSERT_NE(series, nullptr);
+    static_cast<Dat_ImageData*>(series->GetData(5u))->GetSlice()->columns = 0;
+    Vol_Dat_GrpData probe(nullptr);
+    EXPECT_FALSE(probe.IsVolumetric(series));
+    Boxes boxes;
+    group = new Vol_Dat_GrpData(nullptr);
+    EXPECT_FALSE(group->SetData(series, nullptr, 0, 0));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Cannot create volume from this series", 0), 0u);
+  }
+}
+
+// Seven slices of a stack among ten images: the middle slice is the typical object, the
+// series' own windowing answers for every slice, and a report past the last object is
+// refused without touching the volume.
+TEST_F(VolumeBuild, TypicalObjectWindowingAndLoadReports) {
+  auto s = Stack(7, kOrigin, kZ, kRow, kCol);
+  for (int k = 0; k < 3; ++k) {
+    s.push_back(Slice(kOrigin, kZ, 20 + k, kRow, kCol, k));
+    s.back().size = 32;
+  }
+  ASSERT_TRUE(Build(s)) << group->GetLastError();
+  ASSERT_EQ(group->GetCount(), 7u);
+  EXPECT_EQ(group->GetTypicalObject(), group->GetData(3u));
+  int centre = 0, width = 0;
+  bool inverted = true;
+  ASSERT_TRUE(group->GetInitParam(&centre, &width, &inverted));
+  EXPECT_EQ(centre, 40);  // the images' own
+  EXPECT_EQ(width, 400);
+  EXPECT_FALSE(inverted);
+  series->SetWindowing(-600, 1500, true);
+  for (unsigned i = 0; i < 7; ++i) {
+    ASSERT_TRUE(group->GetInitParam(i, &centre, &width, &inverted));
+    EXPECT_EQ(centre, -600);
+    EXPECT_EQ(width, 1500);
+    EXPECT_TRUE(inverted);
+  }
+  int16_t* before = group->GetVolData()->GetSlices()[6];
+  EXPECT_FALSE(group->SetObjectLoaded(7u));
+  EXPECT_TRUE(group->SetObjectLoaded(6u));
+  EXPECT_EQ(group->GetVolData()->GetSlices()[6], before);
+  ExpectVolumeMatchesFiles();
+}
+
+}  // namespace
