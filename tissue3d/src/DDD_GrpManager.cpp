@@ -38,14 +38,14 @@ bool Holds3DWindow(Dsp_Manager* child) {
 }  // namespace
 
 DDD_GrpManager::DDD_GrpManager(const std::string& type)
-    : m_type(type), m_params(std::make_shared<DDD_Params>()), m_mode(DDD_RENDERING_MIP), m_volume(nullptr) {
+    : Vol_GrpManager(nullptr), m_type(type), m_params(std::make_shared<DDD_Params>()), m_mode(DDD_RENDERING_MIP), m_volume(nullptr) {
   m_params->SetProtocol(std::make_shared<DDD_Protocol>());
 }
 
 DDD_GrpManager::~DDD_GrpManager() = default;
 
 bool DDD_GrpManager::IsKindOf(const char* name) const {
-  return std::strcmp(name, "DDD_GrpManager") == 0 || Dsp_GrpManager::IsKindOf(name);
+  return std::strcmp(name, "DDD_GrpManager") == 0 || Vol_GrpManager::IsKindOf(name);
 }
 const char* DDD_GrpManager::GClassName() const { return "DDD_GrpManager"; }
 
@@ -61,15 +61,16 @@ DDD_WndManager* DDD_GrpManager::GetWndManager(DDD_RenderingMode mode) {
   return nullptr;
 }
 
-TI_VolData* DDD_GrpManager::GetVolData() {
+TI_VolData* DDD_GrpManager::GetShownVolume() {
   if (m_volume) return m_volume;
+  if (TI_VolData* own = GetVolData(0)) return own;
   // A 3D group inside another 3D group (the volume-rendering part) shows its parent's.
-  if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) return parent->GetVolData();
+  if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) return parent->GetShownVolume();
   return nullptr;
 }
 
 void DDD_GrpManager::Initialize() {
-  Dsp_GrpManager::Initialize();
+  Vol_GrpManager::Initialize();
   // A 3D group inside another one follows its parent's view and protocol.
   if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) {
     m_params->ShareViewOf(*parent->GetDDDParams());
@@ -98,7 +99,7 @@ void DDD_GrpManager::Initialize() {
 }
 
 void DDD_GrpManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager* window) {
-  Dsp_GrpManager::InitializeGEM(elements, window);
+  Vol_GrpManager::InitializeGEM(elements, window);
 }
 
 bool DDD_GrpManager::InterpretCommand(Dsp_Command* command, bool onPath) {
@@ -106,7 +107,7 @@ bool DDD_GrpManager::InterpretCommand(Dsp_Command* command, bool onPath) {
     ResetAll();
     return true;
   }
-  return Dsp_GrpManager::InterpretCommand(command, onPath);
+  return Vol_GrpManager::InterpretCommand(command, onPath);
 }
 
 void DDD_GrpManager::SetRenderingMode(DDD_RenderingMode mode) {

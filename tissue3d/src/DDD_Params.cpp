@@ -18,12 +18,12 @@ DDD_Params& DDD_Params::operator=(const DDD_Params& other) = default;
 DDD_Params::~DDD_Params() = default;
 
 void DDD_Params::Reset() {
-  Dsp_Params::Reset();
+  Vol_Params::Reset();
   SetViewAxes(DDD_View::AnteriorAxes());
 }
 
 void DDD_Params::LocalizePointers() {
-  Dsp_Params::LocalizePointers();
+  Vol_Params::LocalizePointers();
   m_view = std::make_shared<DDD_SharedView>(*m_view);
 }
 

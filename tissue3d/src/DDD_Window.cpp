@@ -70,12 +70,12 @@ class DDD_RenderStage : public RPL_Stage {
   std::atomic<int> m_count;
 };
 
-IMPLEMENT_DYNAMIC(DDD_Window, Dsp_Window)
+IMPLEMENT_DYNAMIC(DDD_Window, Vol_Window)
 IMPLEMENT_DYNAMIC(DDD_MIPWindow, DDD_Window)
 IMPLEMENT_DYNAMIC(DDD_VolRWindow, DDD_Window)
 
 DDD_Window::DDD_Window(DDD_WndManager* manager)
-    : Dsp_Window(manager),
+    : Vol_Window(manager),
       m_renderer(new DDD_Renderer),
       m_renderStages{nullptr, nullptr},
       m_lastKey{},
@@ -138,7 +138,7 @@ void DDD_Window::UpdateStages() {
   if (!manager) return;
   std::shared_ptr<DDD_Params> params = manager->GetDDDParams();
   if (!params) return;
-  TI_VolData* volume = manager->GetVolData();
+  TI_VolData* volume = manager->GetShownVolume();
   std::shared_ptr<DDD_Protocol> protocol = params->GetProtocol();
   std::shared_ptr<DDD_Tissue> tissue = protocol ? protocol->GetCurrentTissue() : nullptr;
   std::shared_ptr<TI_RealBitVol> mask = tissue ? tissue->GetMask() : nullptr;
@@ -168,7 +168,7 @@ void DDD_Window::UpdateStages() {
 
 bool DDD_Window::Draw(int pass) {
   if (pass == 0) UpdateStages();
-  return Dsp_Window::Draw(pass);
+  return Vol_Window::Draw(pass);
 }
 
 BOOL DDD_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
@@ -179,10 +179,16 @@ BOOL DDD_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
     m_manager->GetApplier()->ApplyFunctionality(kPresets[id - first]);
     return TRUE;
   }
-  return Dsp_Window::OnCmdMsg(id, code, extra, handlerInfo);
+  return Vol_Window::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 bool DDD_Window::MyMouseWheel(UINT flags, short delta, CPoint point) {
-  if (Dsp_Window::MyMouseWheel(flags, delta, point)) return true;  // a button is held
+  if (Vol_Window::MyMouseWheel(flags, delta, point)) return true;  // a button is held
   return m_manager && m_manager->MyMouseWheel(flags, delta, point);
 }
+
+TI_Mat DDD_Window::GetPhys2Screen() {
+  return m_renderer->GetPhysToScreen(GetRenderCount(1) == 0);
+}
+
+TI_VolData* DDD_Window::GetVolData() { return m_renderer->GetVolume(); }

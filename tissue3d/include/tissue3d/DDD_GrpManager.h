@@ -6,7 +6,7 @@
 
 #include <tissue3d/DDD_Params.h>
 
-#include <viewgrid/Dsp_GrpManager.h>
+#include <raycaster/Vol_Managers.h>
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@
 class DDD_WndManager;
 class TI_VolData;
 
-class DDD_GrpManager : public Dsp_GrpManager {
+class DDD_GrpManager : public Vol_GrpManager {
  public:
   explicit DDD_GrpManager(const std::string& type = "Grp");
   ~DDD_GrpManager() override;
@@ -41,8 +41,10 @@ class DDD_GrpManager : public Dsp_GrpManager {
   virtual void ResetAll();
 
   std::shared_ptr<DDD_Params> GetDDDParams() const { return m_params; }
-  // The volume the windows show: the one given here, else the group's data's.
-  TI_VolData* GetVolData();
+  Vol_Params* GetVolParams() override { return m_params.get(); }
+  // The volume the windows show: the one given here, else that of the group's data (or
+  // of the 3D group around this one).
+  TI_VolData* GetShownVolume();
   void SetVolData(TI_VolData* volume) { m_volume = volume; }
   // Every 3D window manager of the group, in tree order.
   std::vector<DDD_WndManager*> GetWndManagers();

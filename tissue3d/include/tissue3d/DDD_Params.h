@@ -8,7 +8,7 @@
 
 #include <tissue3d/DDD_Renderer.h>
 
-#include <viewgrid/Dsp_Params.h>
+#include <raycaster/Vol_Params.h>
 
 #include <rastercore/TI_ID.h>
 #include <rastercore/TI_Mat.h>
@@ -27,7 +27,7 @@ struct DDD_SharedView {
   TI_ID stamp{1u};
 };
 
-class DDD_Params : public Dsp_Params {
+class DDD_Params : public Vol_Params {
  public:
   DDD_Params();
   // Copies share the view axes and the protocol of the source.

@@ -9,7 +9,7 @@
 
 #include <tissue3d/DDD_Renderer.h>
 
-#include <viewgrid/Dsp_Window.h>
+#include <raycaster/Vol_Window.h>
 
 #include <array>
 #include <memory>
@@ -17,7 +17,7 @@
 class DDD_RenderStage;
 class DDD_WndManager;
 
-class DDD_Window : public Dsp_Window {
+class DDD_Window : public Vol_Window {
   DECLARE_DYNAMIC(DDD_Window)
 
  public:
@@ -32,6 +32,10 @@ class DDD_Window : public Dsp_Window {
   bool MyMouseWheel(UINT flags, short delta, CPoint point) override;
   // The rendering presets of the volume-rendering menus; the rest as every display window.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+  // The geometry of the last full picture (of the quick one before the first).
+  TI_Mat GetPhys2Screen() override;
+  TI_VolData* GetVolData() override;
 
   DDD_Renderer& GetRenderer() { return *m_renderer; }
   // How many pictures each pipeline's rendering stage made (0 quick, 1 full).
