@@ -1,10 +1,16 @@
 #include <tissue3d/DDD_GrpManager.h>
 
+#include <tissue3d/DDD_ExportProtocol.h>
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
 
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_Layout.h>
+#include <viewgrid/Dsp_RootManager.h>
+
+#include <domkit/CGXML.h>
+
+#include <cstdio>
 #include <viewgrid/Dsp_Window.h>
 
 #include <cstring>
@@ -71,6 +77,20 @@ TI_VolData* DDD_GrpManager::GetShownVolume() {
 
 void DDD_GrpManager::Initialize() {
   Vol_GrpManager::Initialize();
+  // The export protocols of the 3D views, from the configuration the host hands the root.
+  Dsp_RootManager* root = GetRootManager();
+  XML::DOMNode* config = root ? root->o_getNodeConfig() : nullptr;
+  const XML::DOMNode* ddd = config ? XML::CGXML::GetFirstNode(config, "DDDConfig") : nullptr;
+  if (ddd) {
+    std::vector<std::string> errors;
+    m_exportProtocols = DDD_ExportProtocol::ReadList(ddd, &errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (auto& p : m_exportProtocols)
+      if (!p->IsPermanent()) {
+        m_params->SetExportProtocol(p.get());
+        break;
+      }
+  }
   // A 3D group inside another one follows its parent's view and protocol.
   if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) {
     m_params->ShareViewOf(*parent->GetDDDParams());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class DDD_ExportProtocol;
 class DDD_WndManager;
 class TI_VolData;
 
@@ -46,6 +47,10 @@ class DDD_GrpManager : public Vol_GrpManager {
   // of the 3D group around this one).
   TI_VolData* GetShownVolume();
   void SetVolData(TI_VolData* volume) { m_volume = volume; }
+  // The 3D export protocols read from the workspace's configuration ("DDDConfig") when
+  // the group was initialised; the current one is the first that is not permanent.
+  const std::vector<std::unique_ptr<DDD_ExportProtocol>>& GetExportProtocols() const { return m_exportProtocols; }
+
   // Every 3D window manager of the group, in tree order.
   std::vector<DDD_WndManager*> GetWndManagers();
   // The window manager shown in a rendering mode (the MIP or sum window for 3, the
@@ -57,4 +62,5 @@ class DDD_GrpManager : public Vol_GrpManager {
   std::shared_ptr<DDD_Params> m_params;
   DDD_RenderingMode m_mode;
   TI_VolData* m_volume;  // not owned
+  std::vector<std::unique_ptr<DDD_ExportProtocol>> m_exportProtocols;
 };
