@@ -11,6 +11,10 @@
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
 
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_VolData.h>
+
 #include <atomic>
 
 namespace {
@@ -77,6 +81,8 @@ IMPLEMENT_DYNAMIC(DDD_VolRWindow, DDD_Window)
 DDD_Window::DDD_Window(DDD_WndManager* manager)
     : Vol_Window(manager),
       m_renderer(new DDD_Renderer),
+      m_clippedKey{},
+      m_clippedFrom(nullptr),
       m_renderStages{nullptr, nullptr},
       m_lastKey{},
       m_lastVolume(nullptr),
@@ -142,6 +148,7 @@ void DDD_Window::UpdateStages() {
   std::shared_ptr<DDD_Protocol> protocol = params->GetProtocol();
   std::shared_ptr<DDD_Tissue> tissue = protocol ? protocol->GetCurrentTissue() : nullptr;
   std::shared_ptr<TI_RealBitVol> mask = tissue ? tissue->GetMask() : nullptr;
+  if (params->GetClippingSphere() && volume) mask = ClippedMask(volume, mask, *params);
   const int preset = protocol ? protocol->GetPreset() : DDD_PRESET_BONE;
   const auto key = params->GetRenderKey();
   if (key == m_lastKey && volume == m_lastVolume && mask.get() == m_lastMask && preset == m_lastPreset) return;
@@ -164,6 +171,27 @@ void DDD_Window::UpdateStages() {
       stage->SetView(view);
       stage->Invalidate();
     }
+}
+
+std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
+                                                       const DDD_Params& params) {
+  TI_3Vec centre = volume->GetBox()->GetCenter();
+  // The reference point of the volume views, when it lies in the volume.
+  if (TI_IDVec* ref = params.GetRefPoint()) {
+    TI_3Vec p = ref->Vec();
+    if (volume->GetBox()->IsInBox(&p)) centre = p;
+  }
+  const std::array<float, 5> key{centre.x, centre.y, centre.z, params.GetClippingRadius(),
+                                 static_cast<float>(reinterpret_cast<uintptr_t>(volume) & 0xFFFFFF)};
+  if (m_clipped && key == m_clippedKey && m_clippedFrom == tissue.get()) return m_clipped;
+  auto sphere = std::make_shared<TI_RealBitVol>(volume->GetBox());
+  float c[3] = {centre.x, centre.y, centre.z};
+  sphere->RealSphere(c, params.GetClippingRadius());
+  if (tissue) *sphere &= *tissue;
+  m_clipped = sphere;
+  m_clippedKey = key;
+  m_clippedFrom = tissue.get();
+  return m_clipped;
 }
 
 bool DDD_Window::Draw(int pass) {

@@ -286,6 +286,29 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   EXPECT_TRUE(tissue->IsWholeVolume());
 }
 
+// The clipping sphere (around the volume's centre here) leaves the inserts and the ball
+// outside: nothing bright remains; its zoom fills the window with it; off again, all back.
+TEST_F(Views3D, ClippingSphereAndItsZoom) {
+  auto applier = mip->GetApplier();
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(volr->GetDDDParams()->GetClippingSphere());  // the whole group
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE_ZOOM"));
+  EXPECT_GT(mip->GetDDDParams()->GetZoom(), 1.5f);
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere_zoomed");
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingSphere());
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
 TEST_F(Views3D, FactoryTypesAndMenus) {
   DDD_ManagerFactory f;
   for (const char* type : {"Grp", "VolRGrp", "ExportGrp"})
@@ -305,7 +328,7 @@ TEST_F(Views3D, FactoryTypesAndMenus) {
         "ACTION_SAGITTAL_RIGHT", "ACTION_AXIAL_SUPERIOR", "ACTION_AXIAL_INFERIOR", "ACTION_VOI_FREEHAND_REMOVE",
         "ACTION_VOI_RECTANGLE_REMOVE", "ACTION_VOI_FREEHAND_KEEP", "ACTION_VOI_RECTANGLE_KEEP", "ACTION_UNDO_VOI",
         "ACTION_RESET_VOI", "ACTION_FIT_IMAGE_TO_WINDOW", "ACTION_CONTRAST_INVERSION", "ACTION_SHOW_HIDE_OVERLAY",
-        "ACTION_RESET", "ACTION_RESET_PROTOCOLE"}) {
+        "ACTION_RESET", "ACTION_RESET_PROTOCOLE", "ACTION_CLIPPING_SPHERE"}) {
     auto set = std::make_shared<FWK::GParameterSet>();
     set->AddIntValue("BUTTON_ID", id++);
     set->AddStringValue("BUTTON_NAME", name);
