@@ -4,6 +4,8 @@
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <raycaster/Vol_GE.h>
+#include <shapekit/GE_Manager.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_Layout.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -119,6 +121,8 @@ void DDD_GrpManager::Initialize() {
 }
 
 void DDD_GrpManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager* window) {
+  // The group's own elements first: the reference point in its 3D windows.
+  if (auto* w = dynamic_cast<DDD_WndManager*>(window)) AddGERefPoint(w);
   Vol_GrpManager::InitializeGEM(elements, window);
 }
 
@@ -155,7 +159,14 @@ void DDD_GrpManager::SetRenderingMode(DDD_RenderingMode mode) {
 
 DDD_RenderingMode DDD_GrpManager::GetRenderingMode() { return m_mode; }
 
-void DDD_GrpManager::AddGERefPoint(DDD_WndManager*) {}
+void DDD_GrpManager::AddGERefPoint(DDD_WndManager* window) {
+  GE_Manager* elements = window ? window->GetGEM() : nullptr;
+  TI_IDVec* point = window ? window->GetDDDParams()->GetRefPoint() : nullptr;
+  if (!elements || !point) return;
+  auto* marker = new Vol_GE_RefPoint(elements->GetContainer());
+  marker->SetRefPoint(point);
+  elements->AddElement(marker);
+}
 
 void DDD_GrpManager::ResetAll() {
   m_params->SetViewAxes(DDD_View::AnteriorAxes());

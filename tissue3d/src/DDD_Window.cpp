@@ -60,6 +60,14 @@ class DDD_RenderStage : public RPL_Stage {
     if (m_renderer->Render(m_view, m_quick, out)) ++m_count;
   }
 
+  // The elements live in patient millimetres: their image-to-screen matrix is the
+  // geometry of this stage's last picture.
+  bool GetParam(RPL_ParamType kind, void* p) override {
+    if (kind != RPL_PARAM_I2S_MATRIX || !p) return RPL_Stage::GetParam(kind, p);
+    *static_cast<TI_Mat*>(p) = m_renderer->GetPhysToScreen(m_quick);
+    return true;
+  }
+
   // The volume shown, for the stages after this one (the element stage hands it to the
   // elements).
   TI_VolData* GetVolData(int) override { return m_renderer->GetVolume(); }

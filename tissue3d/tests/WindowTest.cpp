@@ -158,6 +158,13 @@ TEST_F(Views3D, TheLayoutShowsTheMipFirstTheRightWayRound) {
   EXPECT_EQ(mip->GetDDDParams()->GetProtocol(), volr->GetDDDParams()->GetProtocol());
   Png(mip, "mip_anterior");
   EXPECT_EQ(Window(mip)->GetGEM()->GetVolData(), volume.get());  // no "no data" message
+  // Without an MPR view in the layout there is no reference point to mark.
+  EXPECT_EQ(mip->GetDDDParams()->GetRefPoint(), nullptr);
+  // The window's geometry (that of its elements): the volume's centre in the middle.
+  const TI_3Vec centre = volume->GetBox()->GetCenter();
+  const TI_3Vec at = centre * Window(mip)->GetPhys2Screen();
+  EXPECT_NEAR(at.x, Window(mip)->GetRaster()->width / 2.0f, 2.0f);
+  EXPECT_NEAR(at.y, Window(mip)->GetRaster()->height / 2.0f, 2.0f);
   // Anterior view: the bone insert (on the patient's left) shows right of the middle.
   const double x = BrightCentreX(mip);
   EXPECT_GT(x, 0.55);
@@ -307,6 +314,36 @@ TEST_F(Views3D, ClippingSphereAndItsZoom) {
   ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
   Settle(mip);
   EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// With the reference point of MPR views shared in, the group marks it in its 3D window
+// where the view projects it: the ticks around the volume's centre, in the window's middle.
+TEST_F(Views3D, ReferencePointMarker) {
+  static TI_IDVec point(0.0f, 0.0f, 0.0f, 0.0f);  // outlives the marker that links to it
+  static_cast<TI_3Vec&>(point) = volume->GetBox()->GetCenter();
+  mip->GetDDDParams()->SetRefPointPointer(&point);
+  const int before = Window(mip)->GetGEM()->GetElementsNumber();
+  group->AddGERefPoint(mip);
+  EXPECT_EQ(Window(mip)->GetGEM()->GetElementsNumber(), before + 1);
+  Window(mip)->InvalidateGEMs();
+  Window(mip)->GetPipeline(1)->GetFirstStage()->Invalidate();
+  Settle(mip);
+  Png(mip, "mip_reference_point");
+  // Element colour pixels (yellow) on the arms 10 to 12 pixels from the middle, none at it.
+  RECT r;
+  ::GetClientRect(Hwnd(mip), &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(Hwnd(mip));
+  auto yellow = [&](int x, int y) {
+    const uint32_t p = px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF;
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100;
+  };
+  int near = 0;
+  const int cx = r.right / 2, cy = r.bottom / 2;
+  for (int y = cy - 20; y <= cy + 20; ++y)
+    for (int x = cx - 20; x <= cx + 20; ++x) near += yellow(x, y);
+  EXPECT_GT(near, 8);
+  EXPECT_FALSE(yellow(cx, cy));
+  mip->GetDDDParams()->SetRefPointPointer(nullptr);
 }
 
 TEST_F(Views3D, FactoryTypesAndMenus) {
