@@ -103,4 +103,44 @@ TEST(VolElements, OrientationLettersOfAnAxialView) {
   EXPECT_FALSE(letters.IsResettable());
 }
 
+// A drawn volume-of-interest shape goes to the window and leaves the view; the mouse mode
+// is reset afterwards. Other shapes stay with the base's handling.
+TEST(VolElements, FinishedVolumeOfInterestShapeGoesToTheWindow) {
+  struct Calls {
+    int voi = 0, reset = 0;
+    int voiMode = -1;
+    GE_Interactive* resetWith = reinterpret_cast<GE_Interactive*>(1);
+  } calls;
+  View view;
+  view.elements.SetVOICB([](void* u, GE_Interactive* e) {
+    auto* c = static_cast<Calls*>(u);
+    ++c->voi;
+    c->voiMode = e->GetType();
+  }, &calls);
+  view.elements.SetResetModeCB([](void* u, GE_Interactive* e) {
+    auto* c = static_cast<Calls*>(u);
+    ++c->reset;
+    c->resetWith = e;
+  }, &calls);
+  auto drag = [&view](GE_Mode mode) {
+    view.elements.SetMode(mode);
+    view.elements.LButtonDown(POINT{10, 10});
+    view.elements.MouseMove(POINT{25, 20});
+    view.elements.MouseMove(POINT{40, 30});
+    view.elements.LButtonUp(POINT{40, 30});
+  };
+  drag(GE_MODE_RECTANGLE);
+  EXPECT_EQ(calls.voi, 1);
+  EXPECT_EQ(calls.voiMode, GE_MODE_RECTANGLE);
+  EXPECT_EQ(calls.reset, 1);
+  EXPECT_EQ(calls.resetWith, nullptr);
+  EXPECT_EQ(view.elements.GetContainer()->GetElementsNumber(), 0);
+  EXPECT_EQ(view.elements.GetActive(), nullptr);
+
+  drag(GE_MODE_LINE);
+  EXPECT_EQ(view.elements.GetContainer()->GetElementsNumber(), 1);  // the line stays
+  EXPECT_EQ(calls.voi, 1);
+  EXPECT_EQ(calls.reset, 1);
+}
+
 }  // namespace
