@@ -191,3 +191,4 @@ BENCHMARK(BM_DragRotate)
     ->UseRealTime();
 BENCHMARK(BM_Core_MIP)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Core_VR)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

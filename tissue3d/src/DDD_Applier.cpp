@@ -7,6 +7,10 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_VolData.h>
+
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -69,6 +73,8 @@ bool DDD_Applier::IsFunctionalityAvailable(std::string action) const {
     return tissue && !tissue->IsWholeVolume();
   }
   if (PresetActions().count(action) || action == "ACTION_RESET_PROTOCOLE") return m_manager->IsVolR();
+  if (action == "ACTION_CLIPPING_SPHERE") return m_manager->GetShownVolume() != nullptr;
+  if (action == "ACTION_CLIPPING_SPHERE_ZOOM") return m_manager->GetDDDParams()->GetClippingSphere();
   return Dsp_WndApplier::IsFunctionalityAvailable(action);
 }
 
@@ -113,6 +119,21 @@ bool DDD_Applier::ApplyFunctionality(std::string action) {
     if (!protocol || !m_manager->IsVolR()) return false;
     protocol->SetPreset(action == "ACTION_RESET_PROTOCOLE" ? DDD_PRESET_BONE : PresetActions().at(action));
     m_manager->ResetWindowing();
+  } else if (action == "ACTION_CLIPPING_SPHERE") {
+    // The sphere of every view of the group together.
+    const bool on = !params->GetClippingSphere();
+    if (group)
+      for (DDD_WndManager* w : group->GetWndManagers()) w->GetDDDParams()->SetClippingSphere(on);
+    else
+      params->SetClippingSphere(on);
+  } else if (action == "ACTION_CLIPPING_SPHERE_ZOOM") {
+    // The sphere fills the window: its diameter spans what the volume's diagonal spans
+    // at zoom 1.
+    TI_VolData* volume = m_manager->GetShownVolume();
+    if (!volume || !params->GetClippingSphere()) return false;
+    const float diagonal = volume->GetBox()->GetBoundingSphereRadius();
+    params->SetZoom(std::clamp(diagonal / (2.0f * params->GetClippingRadius() * DDD_Renderer::kBaseZoom), 0.5f, 30.0f));
+    params->Invalidate();
   } else {
     return Dsp_WndApplier::ApplyFunctionality(action);
   }
@@ -136,6 +157,7 @@ bool DDD_Applier::IsModeActive(std::string action) const {
     if (action == "ACTION_ROTATION_3D") return mode == DDD_MOUSE_ROTATION || mode == DDD_MOUSE_NEUTRAL;
     return mode == Tools().at(action);
   }
+  if (action == "ACTION_CLIPPING_SPHERE") return params->GetClippingSphere();
   if (PresetActions().count(action)) {
     auto protocol = params->GetProtocol();
     return protocol && protocol->GetPreset() == PresetActions().at(action);

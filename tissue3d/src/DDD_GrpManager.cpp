@@ -1,10 +1,18 @@
 #include <tissue3d/DDD_GrpManager.h>
 
+#include <tissue3d/DDD_ExportProtocol.h>
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <raycaster/Vol_GE.h>
+#include <shapekit/GE_Manager.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_Layout.h>
+#include <viewgrid/Dsp_RootManager.h>
+
+#include <domkit/CGXML.h>
+
+#include <cstdio>
 #include <viewgrid/Dsp_Window.h>
 
 #include <cstring>
@@ -38,14 +46,14 @@ bool Holds3DWindow(Dsp_Manager* child) {
 }  // namespace
 
 DDD_GrpManager::DDD_GrpManager(const std::string& type)
-    : m_type(type), m_params(std::make_shared<DDD_Params>()), m_mode(DDD_RENDERING_MIP), m_volume(nullptr) {
+    : Vol_GrpManager(nullptr), m_type(type), m_params(std::make_shared<DDD_Params>()), m_mode(DDD_RENDERING_MIP), m_volume(nullptr) {
   m_params->SetProtocol(std::make_shared<DDD_Protocol>());
 }
 
 DDD_GrpManager::~DDD_GrpManager() = default;
 
 bool DDD_GrpManager::IsKindOf(const char* name) const {
-  return std::strcmp(name, "DDD_GrpManager") == 0 || Dsp_GrpManager::IsKindOf(name);
+  return std::strcmp(name, "DDD_GrpManager") == 0 || Vol_GrpManager::IsKindOf(name);
 }
 const char* DDD_GrpManager::GClassName() const { return "DDD_GrpManager"; }
 
@@ -61,15 +69,30 @@ DDD_WndManager* DDD_GrpManager::GetWndManager(DDD_RenderingMode mode) {
   return nullptr;
 }
 
-TI_VolData* DDD_GrpManager::GetVolData() {
+TI_VolData* DDD_GrpManager::GetShownVolume() {
   if (m_volume) return m_volume;
+  if (TI_VolData* own = GetVolData(0)) return own;
   // A 3D group inside another 3D group (the volume-rendering part) shows its parent's.
-  if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) return parent->GetVolData();
+  if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) return parent->GetShownVolume();
   return nullptr;
 }
 
 void DDD_GrpManager::Initialize() {
-  Dsp_GrpManager::Initialize();
+  Vol_GrpManager::Initialize();
+  // The export protocols of the 3D views, from the configuration the host hands the root.
+  Dsp_RootManager* root = GetRootManager();
+  XML::DOMNode* config = root ? root->o_getNodeConfig() : nullptr;
+  const XML::DOMNode* ddd = config ? XML::CGXML::GetFirstNode(config, "DDDConfig") : nullptr;
+  if (ddd) {
+    std::vector<std::string> errors;
+    m_exportProtocols = DDD_ExportProtocol::ReadList(ddd, &errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (auto& p : m_exportProtocols)
+      if (!p->IsPermanent()) {
+        m_params->SetExportProtocol(p.get());
+        break;
+      }
+  }
   // A 3D group inside another one follows its parent's view and protocol.
   if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) {
     m_params->ShareViewOf(*parent->GetDDDParams());
@@ -98,7 +121,9 @@ void DDD_GrpManager::Initialize() {
 }
 
 void DDD_GrpManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager* window) {
-  Dsp_GrpManager::InitializeGEM(elements, window);
+  // The group's own elements first: the reference point in its 3D windows.
+  if (auto* w = dynamic_cast<DDD_WndManager*>(window)) AddGERefPoint(w);
+  Vol_GrpManager::InitializeGEM(elements, window);
 }
 
 bool DDD_GrpManager::InterpretCommand(Dsp_Command* command, bool onPath) {
@@ -106,7 +131,7 @@ bool DDD_GrpManager::InterpretCommand(Dsp_Command* command, bool onPath) {
     ResetAll();
     return true;
   }
-  return Dsp_GrpManager::InterpretCommand(command, onPath);
+  return Vol_GrpManager::InterpretCommand(command, onPath);
 }
 
 void DDD_GrpManager::SetRenderingMode(DDD_RenderingMode mode) {
@@ -134,7 +159,14 @@ void DDD_GrpManager::SetRenderingMode(DDD_RenderingMode mode) {
 
 DDD_RenderingMode DDD_GrpManager::GetRenderingMode() { return m_mode; }
 
-void DDD_GrpManager::AddGERefPoint(DDD_WndManager*) {}
+void DDD_GrpManager::AddGERefPoint(DDD_WndManager* window) {
+  GE_Manager* elements = window ? window->GetGEM() : nullptr;
+  TI_IDVec* point = window ? window->GetDDDParams()->GetRefPoint() : nullptr;
+  if (!elements || !point) return;
+  auto* marker = new Vol_GE_RefPoint(elements->GetContainer());
+  marker->SetRefPoint(point);
+  elements->AddElement(marker);
+}
 
 void DDD_GrpManager::ResetAll() {
   m_params->SetViewAxes(DDD_View::AnteriorAxes());

@@ -11,6 +11,8 @@ DDD_Params::DDD_Params()
       m_fitOnInitialize(true),
       m_quickReduction(2),
       m_yawOffset(0.0f),
+      m_clippingSphere(false),
+      m_clippingRadius(60.0f),
       m_ownStamp(1u) {}
 
 DDD_Params::DDD_Params(const DDD_Params& other) = default;
@@ -18,12 +20,12 @@ DDD_Params& DDD_Params::operator=(const DDD_Params& other) = default;
 DDD_Params::~DDD_Params() = default;
 
 void DDD_Params::Reset() {
-  Dsp_Params::Reset();
+  Vol_Params::Reset();
   SetViewAxes(DDD_View::AnteriorAxes());
 }
 
 void DDD_Params::LocalizePointers() {
-  Dsp_Params::LocalizePointers();
+  Vol_Params::LocalizePointers();
   m_view = std::make_shared<DDD_SharedView>(*m_view);
 }
 
@@ -55,6 +57,17 @@ void DDD_Params::SetProtocol(std::shared_ptr<DDD_Protocol> protocol) {
 
 void DDD_Params::SetQuickReduction(int factor) {
   m_quickReduction = std::clamp(factor, 2, 4);
+  m_ownStamp.Invalidate();
+}
+
+void DDD_Params::SetClippingSphere(bool on) {
+  if (on == m_clippingSphere) return;
+  m_clippingSphere = on;
+  m_ownStamp.Invalidate();
+}
+
+void DDD_Params::SetClippingRadius(float mm) {
+  m_clippingRadius = std::max(1.0f, mm);
   m_ownStamp.Invalidate();
 }
 

@@ -214,9 +214,11 @@ void DDD_Renderer::WindowToGrey(const DDD_View& view, const TI_Raster& projectio
   const int srcLine = projection.GetLineBytes() / 2, dstLine = out->GetLineBytes();
   const auto* src = static_cast<const int16_t*>(projection.data);
   auto* dst = static_cast<uint8_t*>(out->data);
+  // The projection's rows run from the top; the picture's from the bottom, as the volume
+  // rendering writes them and the display shows them.
   for (int y = 0; y < h; ++y) {
     const int16_t* s = src + static_cast<ptrdiff_t>(y) * srcLine;
-    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstLine;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(h - 1 - y) * dstLine;
     for (int x = 0; x < w; ++x) {
       const uint8_t g = table[static_cast<size_t>(s[x] + 32768)];
       d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = g;

@@ -11,6 +11,10 @@
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
 
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_VolData.h>
+
 #include <atomic>
 
 namespace {
@@ -19,7 +23,8 @@ constexpr int kSiteWindow = 700;  // our check points of the background computat
 }  // namespace
 
 // The first stage of both pipelines: the picture of the window's renderer for the view
-// handed over by the window (on the user-interface thread, before each drawing).
+// handed over by the window (on the user-interface thread, before each drawing). Its
+// 24-bit rows run from the bottom up, as the display's pictures do.
 class DDD_RenderStage : public RPL_Stage {
  public:
   DDD_RenderStage(DDD_Renderer* renderer, bool quick) : m_renderer(renderer), m_quick(quick), m_count(0) {
@@ -55,6 +60,18 @@ class DDD_RenderStage : public RPL_Stage {
     if (m_renderer->Render(m_view, m_quick, out)) ++m_count;
   }
 
+  // The elements live in patient millimetres: their image-to-screen matrix is the
+  // geometry of this stage's last picture.
+  bool GetParam(RPL_ParamType kind, void* p) override {
+    if (kind != RPL_PARAM_I2S_MATRIX || !p) return RPL_Stage::GetParam(kind, p);
+    *static_cast<TI_Mat*>(p) = m_renderer->GetPhysToScreen(m_quick);
+    return true;
+  }
+
+  // The volume shown, for the stages after this one (the element stage hands it to the
+  // elements).
+  TI_VolData* GetVolData(int) override { return m_renderer->GetVolume(); }
+
   void SetView(const DDD_View& view) { m_view = view; }
   int GetCount() const { return m_count.load(); }
 
@@ -65,13 +82,15 @@ class DDD_RenderStage : public RPL_Stage {
   std::atomic<int> m_count;
 };
 
-IMPLEMENT_DYNAMIC(DDD_Window, Dsp_Window)
+IMPLEMENT_DYNAMIC(DDD_Window, Vol_Window)
 IMPLEMENT_DYNAMIC(DDD_MIPWindow, DDD_Window)
 IMPLEMENT_DYNAMIC(DDD_VolRWindow, DDD_Window)
 
 DDD_Window::DDD_Window(DDD_WndManager* manager)
-    : Dsp_Window(manager),
+    : Vol_Window(manager),
       m_renderer(new DDD_Renderer),
+      m_clippedKey{},
+      m_clippedFrom(nullptr),
       m_renderStages{nullptr, nullptr},
       m_lastKey{},
       m_lastVolume(nullptr),
@@ -133,14 +152,18 @@ void DDD_Window::UpdateStages() {
   if (!manager) return;
   std::shared_ptr<DDD_Params> params = manager->GetDDDParams();
   if (!params) return;
-  TI_VolData* volume = manager->GetVolData();
+  TI_VolData* volume = manager->GetShownVolume();
   std::shared_ptr<DDD_Protocol> protocol = params->GetProtocol();
   std::shared_ptr<DDD_Tissue> tissue = protocol ? protocol->GetCurrentTissue() : nullptr;
   std::shared_ptr<TI_RealBitVol> mask = tissue ? tissue->GetMask() : nullptr;
+  if (params->GetClippingSphere() && volume) mask = ClippedMask(volume, mask, *params);
   const int preset = protocol ? protocol->GetPreset() : DDD_PRESET_BONE;
   const auto key = params->GetRenderKey();
   if (key == m_lastKey && volume == m_lastVolume && mask.get() == m_lastMask && preset == m_lastPreset) return;
+  // A pass still reading the stages ends first; the request is then taken back, since
+  // this runs inside the drawing whose full pass is about to start.
   m_background.StopBackgroundWait(kSiteWindow);
+  m_background.SetInterruptRequest(false);
   m_lastKey = key;
   m_lastVolume = volume;
   m_lastMask = mask.get();
@@ -158,9 +181,30 @@ void DDD_Window::UpdateStages() {
     }
 }
 
+std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
+                                                       const DDD_Params& params) {
+  TI_3Vec centre = volume->GetBox()->GetCenter();
+  // The reference point of the volume views, when it lies in the volume.
+  if (TI_IDVec* ref = params.GetRefPoint()) {
+    TI_3Vec p = ref->Vec();
+    if (volume->GetBox()->IsInBox(&p)) centre = p;
+  }
+  const std::array<float, 5> key{centre.x, centre.y, centre.z, params.GetClippingRadius(),
+                                 static_cast<float>(reinterpret_cast<uintptr_t>(volume) & 0xFFFFFF)};
+  if (m_clipped && key == m_clippedKey && m_clippedFrom == tissue.get()) return m_clipped;
+  auto sphere = std::make_shared<TI_RealBitVol>(volume->GetBox());
+  float c[3] = {centre.x, centre.y, centre.z};
+  sphere->RealSphere(c, params.GetClippingRadius());
+  if (tissue) *sphere &= *tissue;
+  m_clipped = sphere;
+  m_clippedKey = key;
+  m_clippedFrom = tissue.get();
+  return m_clipped;
+}
+
 bool DDD_Window::Draw(int pass) {
   if (pass == 0) UpdateStages();
-  return Dsp_Window::Draw(pass);
+  return Vol_Window::Draw(pass);
 }
 
 BOOL DDD_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
@@ -171,10 +215,16 @@ BOOL DDD_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
     m_manager->GetApplier()->ApplyFunctionality(kPresets[id - first]);
     return TRUE;
   }
-  return Dsp_Window::OnCmdMsg(id, code, extra, handlerInfo);
+  return Vol_Window::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 bool DDD_Window::MyMouseWheel(UINT flags, short delta, CPoint point) {
-  if (Dsp_Window::MyMouseWheel(flags, delta, point)) return true;  // a button is held
+  if (Vol_Window::MyMouseWheel(flags, delta, point)) return true;  // a button is held
   return m_manager && m_manager->MyMouseWheel(flags, delta, point);
 }
+
+TI_Mat DDD_Window::GetPhys2Screen() {
+  return m_renderer->GetPhysToScreen(GetRenderCount(1) == 0);
+}
+
+TI_VolData* DDD_Window::GetVolData() { return m_renderer->GetVolume(); }

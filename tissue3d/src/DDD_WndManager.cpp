@@ -63,7 +63,8 @@ bool IsVoiMode(int mode) { return mode >= DDD_MOUSE_VOI_RECT_KEEP && mode <= DDD
 
 }  // namespace
 
-DDD_WndManager::DDD_WndManager(const std::string& type) : m_type(type), m_params(std::make_shared<DDD_Params>()) {
+DDD_WndManager::DDD_WndManager(const std::string& type)
+    : Vol_WndManager(nullptr), m_type(type), m_params(std::make_shared<DDD_Params>()) {
   m_params->SetProjection(type == "VolR" ? DDD_PROJ_VOLR : (type == "Sum" ? DDD_PROJ_SUM : DDD_PROJ_MIP));
   m_params->SetProtocol(std::make_shared<DDD_Protocol>());
   m_applier = std::make_shared<DDD_Applier>(this);
@@ -79,7 +80,7 @@ DDD_WndManager::DDD_WndManager(const std::string& type) : m_type(type), m_params
 DDD_WndManager::~DDD_WndManager() = default;
 
 bool DDD_WndManager::IsKindOf(const char* name) const {
-  return std::strcmp(name, "DDD_WndManager") == 0 || Dsp_WndManager::IsKindOf(name);
+  return std::strcmp(name, "DDD_WndManager") == 0 || Vol_WndManager::IsKindOf(name);
 }
 const char* DDD_WndManager::GClassName() const { return "DDD_WndManager"; }
 
@@ -101,9 +102,9 @@ DDD_GrpManager* DDD_WndManager::GetDDDGroup() {
   return found;
 }
 
-TI_VolData* DDD_WndManager::GetVolData() {
+TI_VolData* DDD_WndManager::GetShownVolume() {
   DDD_GrpManager* group = GetDDDGroup();
-  return group ? group->GetVolData() : nullptr;
+  return group ? group->GetShownVolume() : GetVolData(0);
 }
 
 GE_Manager* DDD_WndManager::GetGEM() {
@@ -118,11 +119,11 @@ bool DDD_WndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
     auto* sender = dynamic_cast<DDD_Params*>(static_cast<Dsp_Params*>(command->GetPointer()));
     if (sender && (sender->GetProjection() == DDD_PROJ_VOLR) != IsVolR()) return true;
   }
-  return Dsp_WndManager::InterpretCommand(command, onPath);
+  return Vol_WndManager::InterpretCommand(command, onPath);
 }
 
 bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
-  const bool result = Dsp_WndManager::MyMouseButton(button, down, point);
+  const bool result = Vol_WndManager::MyMouseButton(button, down, point);
   if (button != kLeft || !IsVoiMode(m_params->GetMouseMode())) return result;
   if (down) {
     m_voiPath.assign(1, point);
@@ -161,7 +162,7 @@ bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
       return false;
     }
   }
-  return Dsp_WndManager::MyMouseMove(mode, point);
+  return Vol_WndManager::MyMouseMove(mode, point);
 }
 
 bool DDD_WndManager::MyMouseWheel(unsigned flags, short delta, CPoint point) {
@@ -205,7 +206,7 @@ void DDD_WndManager::GUIResetDir(int direction) {
 
 bool DDD_WndManager::CutVolumeOfInterest(const std::vector<CPoint>& polygon, bool keep) {
   auto* window = dynamic_cast<DDD_Window*>(GetWindow());
-  TI_VolData* volume = GetVolData();
+  TI_VolData* volume = GetShownVolume();
   const auto protocol = m_params->GetProtocol();
   const auto tissue = protocol ? protocol->GetCurrentTissue() : nullptr;
   if (!window || !volume || !tissue || polygon.size() < 3) return false;
@@ -217,9 +218,7 @@ bool DDD_WndManager::CutVolumeOfInterest(const std::vector<CPoint>& polygon, boo
   std::vector<CPoint> outline;
   for (const CPoint& p : polygon) outline.emplace_back(p.x - window->GetBorderWidth(), p.y - window->GetBorderWidth());
   const std::vector<uint8_t> inside = FillPolygon(outline, w, h);
-  // The picture's geometry: that of the full picture, else of the quick one.
-  TI_Mat toScreen = window->GetRenderer().GetPhysToScreen(false);
-  if (toScreen.m0 == 1.0f && toScreen.m5 == 1.0f && toScreen.m12 == 0.0f) toScreen = window->GetRenderer().GetPhysToScreen(true);
+  const TI_Mat toScreen = window->GetPhys2Screen();
   TI_Box* box = volume->GetBox();
   const TI_Mat voxelToScreen = box->GetIntToPhysTrans() * toScreen;
   const TI_3Vec o = TI_3Vec(0.5f, 0.5f, 0.5f) * voxelToScreen;

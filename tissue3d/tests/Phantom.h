@@ -68,9 +68,9 @@ inline TI_Raster Rgb(int w, int h) {
   return r;
 }
 
-// Channel c of pixel (x, y).
+// Channel c of pixel (x, y), y counted from the top (the rows are stored bottom first).
 inline int Pixel(const TI_Raster& r, int x, int y, int c = 0) {
-  return static_cast<const uint8_t*>(r.data)[static_cast<size_t>(y) * r.GetLineBytes() + 3 * x + c];
+  return static_cast<const uint8_t*>(r.data)[static_cast<size_t>(r.height - 1 - y) * r.GetLineBytes() + 3 * x + c];
 }
 
 inline void SavePng(const TI_Raster& r, const std::string& name) {

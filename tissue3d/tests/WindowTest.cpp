@@ -22,6 +22,8 @@
 
 #include <artpack/RC_Library.h>
 #include <foundation/GColor.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/TempDir.h>
@@ -155,6 +157,14 @@ TEST_F(Views3D, TheLayoutShowsTheMipFirstTheRightWayRound) {
   EXPECT_TRUE(mip->GetDDDParams()->SharesViewWith(*volr->GetDDDParams()));
   EXPECT_EQ(mip->GetDDDParams()->GetProtocol(), volr->GetDDDParams()->GetProtocol());
   Png(mip, "mip_anterior");
+  EXPECT_EQ(Window(mip)->GetGEM()->GetVolData(), volume.get());  // no "no data" message
+  // Without an MPR view in the layout there is no reference point to mark.
+  EXPECT_EQ(mip->GetDDDParams()->GetRefPoint(), nullptr);
+  // The window's geometry (that of its elements): the volume's centre in the middle.
+  const TI_3Vec centre = volume->GetBox()->GetCenter();
+  const TI_3Vec at = centre * Window(mip)->GetPhys2Screen();
+  EXPECT_NEAR(at.x, Window(mip)->GetRaster()->width / 2.0f, 2.0f);
+  EXPECT_NEAR(at.y, Window(mip)->GetRaster()->height / 2.0f, 2.0f);
   // Anterior view: the bone insert (on the patient's left) shows right of the middle.
   const double x = BrightCentreX(mip);
   EXPECT_GT(x, 0.55);
@@ -283,6 +293,59 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   EXPECT_TRUE(tissue->IsWholeVolume());
 }
 
+// The clipping sphere (around the volume's centre here) leaves the inserts and the ball
+// outside: nothing bright remains; its zoom fills the window with it; off again, all back.
+TEST_F(Views3D, ClippingSphereAndItsZoom) {
+  auto applier = mip->GetApplier();
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(volr->GetDDDParams()->GetClippingSphere());  // the whole group
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE_ZOOM"));
+  EXPECT_GT(mip->GetDDDParams()->GetZoom(), 1.5f);
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere_zoomed");
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingSphere());
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// With the reference point of MPR views shared in, the group marks it in its 3D window
+// where the view projects it: the ticks around the volume's centre, in the window's middle.
+TEST_F(Views3D, ReferencePointMarker) {
+  static TI_IDVec point(0.0f, 0.0f, 0.0f, 0.0f);  // outlives the marker that links to it
+  static_cast<TI_3Vec&>(point) = volume->GetBox()->GetCenter();
+  mip->GetDDDParams()->SetRefPointPointer(&point);
+  const int before = Window(mip)->GetGEM()->GetElementsNumber();
+  group->AddGERefPoint(mip);
+  EXPECT_EQ(Window(mip)->GetGEM()->GetElementsNumber(), before + 1);
+  Window(mip)->InvalidateGEMs();
+  Window(mip)->GetPipeline(1)->GetFirstStage()->Invalidate();
+  Settle(mip);
+  Png(mip, "mip_reference_point");
+  // Element colour pixels (yellow) on the arms 10 to 12 pixels from the middle, none at it.
+  RECT r;
+  ::GetClientRect(Hwnd(mip), &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(Hwnd(mip));
+  auto yellow = [&](int x, int y) {
+    const uint32_t p = px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF;
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100;
+  };
+  int near = 0;
+  const int cx = r.right / 2, cy = r.bottom / 2;
+  for (int y = cy - 20; y <= cy + 20; ++y)
+    for (int x = cx - 20; x <= cx + 20; ++x) near += yellow(x, y);
+  EXPECT_GT(near, 8);
+  EXPECT_FALSE(yellow(cx, cy));
+  mip->GetDDDParams()->SetRefPointPointer(nullptr);
+}
+
 TEST_F(Views3D, FactoryTypesAndMenus) {
   DDD_ManagerFactory f;
   for (const char* type : {"Grp", "VolRGrp", "ExportGrp"})
@@ -302,7 +365,7 @@ TEST_F(Views3D, FactoryTypesAndMenus) {
         "ACTION_SAGITTAL_RIGHT", "ACTION_AXIAL_SUPERIOR", "ACTION_AXIAL_INFERIOR", "ACTION_VOI_FREEHAND_REMOVE",
         "ACTION_VOI_RECTANGLE_REMOVE", "ACTION_VOI_FREEHAND_KEEP", "ACTION_VOI_RECTANGLE_KEEP", "ACTION_UNDO_VOI",
         "ACTION_RESET_VOI", "ACTION_FIT_IMAGE_TO_WINDOW", "ACTION_CONTRAST_INVERSION", "ACTION_SHOW_HIDE_OVERLAY",
-        "ACTION_RESET", "ACTION_RESET_PROTOCOLE"}) {
+        "ACTION_RESET", "ACTION_RESET_PROTOCOLE", "ACTION_CLIPPING_SPHERE"}) {
     auto set = std::make_shared<FWK::GParameterSet>();
     set->AddIntValue("BUTTON_ID", id++);
     set->AddStringValue("BUTTON_NAME", name);

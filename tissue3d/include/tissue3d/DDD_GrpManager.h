@@ -6,16 +6,17 @@
 
 #include <tissue3d/DDD_Params.h>
 
-#include <viewgrid/Dsp_GrpManager.h>
+#include <raycaster/Vol_Managers.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class DDD_ExportProtocol;
 class DDD_WndManager;
 class TI_VolData;
 
-class DDD_GrpManager : public Dsp_GrpManager {
+class DDD_GrpManager : public Vol_GrpManager {
  public:
   explicit DDD_GrpManager(const std::string& type = "Grp");
   ~DDD_GrpManager() override;
@@ -41,9 +42,15 @@ class DDD_GrpManager : public Dsp_GrpManager {
   virtual void ResetAll();
 
   std::shared_ptr<DDD_Params> GetDDDParams() const { return m_params; }
-  // The volume the windows show: the one given here, else the group's data's.
-  TI_VolData* GetVolData();
+  Vol_Params* GetVolParams() override { return m_params.get(); }
+  // The volume the windows show: the one given here, else that of the group's data (or
+  // of the 3D group around this one).
+  TI_VolData* GetShownVolume();
   void SetVolData(TI_VolData* volume) { m_volume = volume; }
+  // The 3D export protocols read from the workspace's configuration ("DDDConfig") when
+  // the group was initialised; the current one is the first that is not permanent.
+  const std::vector<std::unique_ptr<DDD_ExportProtocol>>& GetExportProtocols() const { return m_exportProtocols; }
+
   // Every 3D window manager of the group, in tree order.
   std::vector<DDD_WndManager*> GetWndManagers();
   // The window manager shown in a rendering mode (the MIP or sum window for 3, the
@@ -55,4 +62,5 @@ class DDD_GrpManager : public Dsp_GrpManager {
   std::shared_ptr<DDD_Params> m_params;
   DDD_RenderingMode m_mode;
   TI_VolData* m_volume;  // not owned
+  std::vector<std::unique_ptr<DDD_ExportProtocol>> m_exportProtocols;
 };

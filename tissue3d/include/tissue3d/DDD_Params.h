@@ -8,7 +8,7 @@
 
 #include <tissue3d/DDD_Renderer.h>
 
-#include <viewgrid/Dsp_Params.h>
+#include <raycaster/Vol_Params.h>
 
 #include <rastercore/TI_ID.h>
 #include <rastercore/TI_Mat.h>
@@ -27,7 +27,7 @@ struct DDD_SharedView {
   TI_ID stamp{1u};
 };
 
-class DDD_Params : public Dsp_Params {
+class DDD_Params : public Vol_Params {
  public:
   DDD_Params();
   // Copies share the view axes and the protocol of the source.
@@ -67,6 +67,13 @@ class DDD_Params : public Dsp_Params {
   float GetYawOffset() const { return m_yawOffset; }
   void SetYawOffset(float degrees);
 
+  // The clipping sphere: only what lies inside it is shown (centred on the reference point
+  // of the volume views, else on the volume's centre); radius in millimetres.
+  bool GetClippingSphere() const { return m_clippingSphere; }
+  void SetClippingSphere(bool on);
+  float GetClippingRadius() const { return m_clippingRadius; }
+  void SetClippingRadius(float mm);
+
   // The picture's description for the renderer.
   DDD_View GetView() const;
   // Changes whenever anything the picture depends on changed (compared whole).
@@ -79,5 +86,7 @@ class DDD_Params : public Dsp_Params {
   bool m_fitOnInitialize;
   int m_quickReduction;
   float m_yawOffset;
+  bool m_clippingSphere;
+  float m_clippingRadius;
   TI_ID m_ownStamp;
 };

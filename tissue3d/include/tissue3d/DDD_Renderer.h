@@ -55,12 +55,13 @@ class DDD_Renderer {
   // moves the transfer function by its centre and stretches it by its width.
   static bool GetPresetWindow(int preset, int& centre, int& width);
 
-  // Renders into out (24-bit interleaved, the caller's size). False when there is no
+  // Renders into out (24-bit interleaved, the caller's size, rows from the bottom up as
+  // the display's pictures run). False when there is no
   // volume or raster, or when the pass was interrupted (the raster is then incomplete).
   bool Render(const DDD_View& view, bool quick, TI_Raster* out);
 
   // Patient millimetres to output pixels of the last picture of that quality (row
-  // vectors on the left); the identity before the first.
+  // vectors on the left; pixel rows counted from the top); the identity before the first.
   TI_Mat GetPhysToScreen(bool quick) const;
 
   // The volume of the quick pass is reduced by this factor on every axis (2, 3 or 4).

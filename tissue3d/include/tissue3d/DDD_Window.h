@@ -9,15 +9,18 @@
 
 #include <tissue3d/DDD_Renderer.h>
 
-#include <viewgrid/Dsp_Window.h>
+#include <raycaster/Vol_Window.h>
 
 #include <array>
 #include <memory>
 
+class DDD_Params;
 class DDD_RenderStage;
+class TI_RealBitVol;
+class TI_VolData;
 class DDD_WndManager;
 
-class DDD_Window : public Dsp_Window {
+class DDD_Window : public Vol_Window {
   DECLARE_DYNAMIC(DDD_Window)
 
  public:
@@ -33,6 +36,10 @@ class DDD_Window : public Dsp_Window {
   // The rendering presets of the volume-rendering menus; the rest as every display window.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
+  // The geometry of the last full picture (of the quick one before the first).
+  TI_Mat GetPhys2Screen() override;
+  TI_VolData* GetVolData() override;
+
   DDD_Renderer& GetRenderer() { return *m_renderer; }
   // How many pictures each pipeline's rendering stage made (0 quick, 1 full).
   int GetRenderCount(int index) const;
@@ -43,7 +50,14 @@ class DDD_Window : public Dsp_Window {
  private:
   void UpdateStages();
 
+  // The tissue's mask cut by the clipping sphere (null: no sphere).
+  std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
+                                             const DDD_Params& params);
+
   std::unique_ptr<DDD_Renderer> m_renderer;
+  std::shared_ptr<TI_RealBitVol> m_clipped;  // the last clipped mask and what it was made of
+  std::array<float, 5> m_clippedKey;
+  const void* m_clippedFrom;
   DDD_RenderStage* m_renderStages[2];  // owned by the pipelines
   std::array<unsigned int, 8> m_lastKey;
   const void* m_lastVolume;

@@ -7,7 +7,7 @@
 
 #include <tissue3d/DDD_Params.h>
 
-#include <viewgrid/Dsp_WndManager.h>
+#include <raycaster/Vol_WndManager.h>
 
 #include <memory>
 #include <string>
@@ -30,7 +30,7 @@ enum DDD_MouseMode : int {
   DDD_MOUSE_VOI_FREEHAND_REMOVE = 23,
 };
 
-class DDD_WndManager : public Dsp_WndManager {
+class DDD_WndManager : public Vol_WndManager {
  public:
   // type: "MIP", "Sum" or "VolR".
   explicit DDD_WndManager(const std::string& type);
@@ -41,6 +41,7 @@ class DDD_WndManager : public Dsp_WndManager {
 
   std::shared_ptr<Dsp_Params> GetParams() override { return m_params; }
   std::shared_ptr<DDD_Params> GetDDDParams() const { return m_params; }
+  Vol_Params* GetVolParams() override { return m_params.get(); }
   // Creates the window (a DDD_VolRWindow for "VolR", else a DDD_MIPWindow).
   void Initialize() override;
   bool InterpretCommand(Dsp_Command* command, bool onPath) override;
@@ -52,14 +53,14 @@ class DDD_WndManager : public Dsp_WndManager {
   void FitToWindow() override;
 
   // The volume of the 3D group above (null while it has none).
-  TI_VolData* GetVolData();
+  TI_VolData* GetShownVolume();
   DDD_GrpManager* GetDDDGroup();
   GE_Manager* GetGEM();
   bool IsVolR() const { return m_type == "VolR"; }
   const std::string& GetTypeName() const { return m_type; }
   // Orients the view: 0 axial from below, 1 axial from above, 2 sagittal from the
   // patient's left, 3 from the right, 4 coronal from the front, 5 from the back.
-  void GUIResetDir(int direction);
+  void GUIResetDir(int direction) override;
   // The tissue keeps (or loses) the voxels that the view shows inside the polygon of
   // window pixels; false when there is no volume, tissue or picture yet.
   bool CutVolumeOfInterest(const std::vector<CPoint>& polygon, bool keep);
