@@ -30,6 +30,7 @@
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -212,6 +213,7 @@ TEST(BridgeSnapshot, SecondaryCaptureOfAGreyWindowPassesTheStandardsChecker) {
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) report += buffer;
     ::pclose(pipe);
+    EXPECT_NE(report.find("SCImage\n"), std::string::npos) << report;  // read as a Secondary Capture
     EXPECT_EQ(report.find("Error"), std::string::npos) << report;
   }
 }
@@ -328,6 +330,30 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
     EXPECT_EQ(View()->GetLayoutName(), "Main_3D_VolR_Root");
     kxtest::PumpUntil([] { return false; }, 1500);
     kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_fallback_volume_rendering");
+    // F1 over the 3D window: its snapshot reaches the caller as a Secondary Capture that
+    // the standard's checker accepts, its annotations apart.
+    RECT client;
+    ::GetClientRect(View()->GetSafeHwnd(), &client);
+    POINT centre{client.right / 3, client.bottom / 2};
+    ASSERT_NE(Ext_FindSnapshotWindow(View(), CPoint(centre)), nullptr);
+    ::ClientToScreen(View()->GetSafeHwnd(), &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
+    kxtest::KeyClick(View()->GetSafeHwnd(), Qt::Key_F1);
+    kxtest::SetPumpFilter({});
+    ASSERT_EQ(std::count(caller.received.begin(), caller.received.end(), UM_WS_ADD_FILE), 1);
+    EXPECT_TRUE(caller.withAnnotations);
+    ASSERT_GT(caller.fileBytes.size(), 132u);
+    EXPECT_EQ(caller.fileBytes.substr(128, 4), "DICM");
+    std::string copy = site.Write("snapshot.dcm", caller.fileBytes);
+    FILE* pipe = ::popen(("dciodvfy '" + copy + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string report;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) report += buffer;
+    ::pclose(pipe);
+    EXPECT_NE(report.find("SCImage\n"), std::string::npos) << report;  // read as a Secondary Capture
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report;
   } else {
     EXPECT_FALSE(shown);
     ASSERT_TRUE(entry);

@@ -13,6 +13,7 @@
 #include <catalog/Dat_Data.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
+#include <shapekit/GE_Manager.h>
 #include <mfcui/CWnd.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
@@ -87,9 +88,21 @@ class Caller : public CWnd {
  public:
   std::vector<UINT> received;
   std::unique_ptr<Ext_Interface>* entry = nullptr;
+  // What a file handed over by 1324 held when it arrived: its bytes and whether it came
+  // with annotations (taken, as the receiver does).
+  std::string fileBytes;
+  bool withAnnotations = false;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= 1324 && message <= 1387) {
       received.push_back(message);
+      if (message == UM_WS_ADD_FILE && wParam) {
+        auto* request = reinterpret_cast<Ext_AddFileRequest*>(wParam);
+        fileBytes = kxtest::TempDir::Read(request->m_strFilePath);
+        withAnnotations = request->m_pGEManager != nullptr;
+        std::unique_ptr<GE_Manager> taken(request->m_pGEManager);
+        request->m_pGEManager = nullptr;
+        return 1;
+      }
       if (message == UM_WS_DESTROYED && entry) entry->reset();
       return 0;
     }
