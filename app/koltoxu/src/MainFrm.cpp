@@ -7,6 +7,7 @@
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
+#include <wsbridge/Ext_Messages.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/CHelp.h>
@@ -164,6 +165,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_QUIT, OnQuit)
   ON_COMMAND(ID_COMMAND_NOTHING, OnNothing)
   ON_COMMAND(1546, OnDictation)
+  ON_COMMAND(ID_MIP_MPR, OnOpenWorkspace)
+  ON_COMMAND(ID_MIP_MPR_COMPARE, OnOpenWorkspaceCompare)
+  ON_MESSAGE(UM_WS_DESTROYED, OnWorkspaceDestroyed)
+  ON_MESSAGE(UM_WS_CLOSING, OnWorkspaceClosing)
+  ON_MESSAGE(UM_WS_SHOW_HELP, OnWorkspaceHelp)
+  ON_MESSAGE(UM_WS_LAUNCH_DICTATION, OnWorkspaceDictation)
   ON_COMMAND(ID_HELP_DIALOG, OnHelpDialog)
   ON_COMMAND(ID_LEGAL_INFORMATION, OnLegalInformation)
   ON_COMMAND(ID_PREFERENCES, OnPreferences)
@@ -247,6 +254,7 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame() : m_pToolBar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {}
 
 CMainFrame::~CMainFrame() {
+  CloseWorkspaceAtExit();
   CViewerImageInfoFacade::SetBuilders(nullptr, nullptr);
   DestroySplash();
   m_pAviExport.reset();

@@ -327,10 +327,13 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
     case 1546:
       SetCommandState(pCmdUI, registry.useDictation && study && image && !study->GetDictationURL().empty(), -1);
       return;
-    case ID_MIP_MPR:
-      // No series opens in the advanced workspace: this program has none.
-      SetCommandState(pCmdUI, false, -1);
+    case ID_MIP_MPR: {
+      // The advanced workspace: closes the open one, or opens on a loaded volume series
+      // (the command itself builds the volume and refuses a series that forms none).
+      const bool open = app->GetMainFrame() && app->GetMainFrame()->IsWorkspaceOpen();
+      SetCommandState(pCmdUI, open || (serie && serie->IsVolumeCandidate() && serie->IsFullyLoaded()), -1);
       return;
+    }
     case 1001: {
       if (!app->GetMainFrame()) return;
       const bool thumbnails = serie && serie->HasThumbnailModality();

@@ -47,6 +47,8 @@ struct CViewerDisplayState {
 };
 CViewerDisplayState& ViewerDisplayState();
 
+class Ext_Interface;
+
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 
@@ -156,6 +158,10 @@ class CMainFrame : public CFrameWnd {
   const std::string& GetPresetModality() const { return m_presetModality; }
 
   // The frame's commands that keys sent (for the tests of the keyboard).
+  // The advanced workspace on the current series (FrameWorkspace.cpp): opens it, or closes
+  // the one that is open.
+  void OpenWorkspace(bool comparative);
+  bool IsWorkspaceOpen() const { return m_pWorkspace != nullptr; }
   const std::vector<UINT>& GetKeyCommands() const { return m_keyCommands; }
   void ClearKeyCommands() { m_keyCommands.clear(); }
 
@@ -198,6 +204,13 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnStopStudyUpdate(WPARAM wParam, LPARAM lParam);
 
   // Commands.
+  afx_msg void OnOpenWorkspace();
+  afx_msg void OnOpenWorkspaceCompare();
+  afx_msg LRESULT OnWorkspaceDestroyed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkspaceClosing(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkspaceHelp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkspaceDictation(WPARAM wParam, LPARAM lParam);
+  void CloseWorkspaceAtExit();
   afx_msg void OnFullScreen();
   afx_msg void OnToggleTreeBar();
   afx_msg void OnUpdateDicomExplorer(CCmdUI* pCmdUI);
@@ -330,6 +343,7 @@ class CMainFrame : public CFrameWnd {
   UINT m_studyTimerPeriod = 0;
   bool m_updateToolbarUI = false;
   std::vector<UINT> m_keyCommands;
+  Ext_Interface* m_pWorkspace = nullptr;  // owned; the open workspace, or none
   std::unique_ptr<CSplashDlg> m_pSplash;
   INT_PTR m_lastDialogResult = 0;
   std::unique_ptr<IAviExportDialog> m_pAviExport;

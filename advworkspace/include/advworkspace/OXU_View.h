@@ -1,0 +1,63 @@
+// The workspace view: it owns the manager tree of the current root layout, feeds it the
+// series of the document, and hands wheel turns to the window under the cursor.
+#pragma once
+
+#include <mfcui/CDocument.h>
+
+#include <memory>
+#include <string>
+
+class Dsp_RootManager;
+class Dat_Manager;
+class OXU_Doc;
+
+// The mode of the current root layout.
+enum E_OXU_MODE {
+  OXU_MODE_UNDEFINED = 0,
+  OXU_MODE_MPR = 1,
+  OXU_MODE_CURVILINEAR = 2,
+  OXU_MODE_EXPORT = 3,
+  OXU_MODE_COMPARE = 4,
+  OXU_MODE_MPR_3D = 6,
+  OXU_MODE_VA = 7
+};
+
+class OXU_View : public CView {
+  DECLARE_DYNAMIC(OXU_View)
+
+ public:
+  OXU_View();
+  ~OXU_View() override;
+
+  virtual bool Init() { return true; }
+  // Builds the named root layout and places the document's first series (at most four)
+  // in its groups; true when at least one series was placed. A layout that does not
+  // build leaves the view without tree.
+  virtual bool SelectLayout(const std::string& rootName);
+  virtual std::string GetLayoutFilePath() = 0;
+
+  E_OXU_MODE GetMode() const { return ModeOf(m_layoutName); }
+  static E_OXU_MODE ModeOf(const std::string& rootName);
+  const std::string& GetLayoutName() const { return m_layoutName; }
+  Dat_Manager* GetDataManager();
+  std::shared_ptr<Dsp_RootManager> GetRootManager() const { return m_root; }
+  OXU_Doc* GetOxuDocument() const;
+  // Why the last layout did not build (empty after a success).
+  const std::string& GetLayoutError() const { return m_layoutError; }
+
+  void OnDraw(CDC*) override {}
+  void OnInitialUpdate() override;
+
+ protected:
+  void CalculateRect();
+  CFrameWnd* GetWorkspaceFrame() const;
+
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  DECLARE_MESSAGE_MAP()
+
+  std::shared_ptr<Dsp_RootManager> m_root;
+  std::string m_layoutName;
+  std::string m_layoutError;
+};

@@ -1,0 +1,123 @@
+#include <advworkspace/OXU_LayoutXmlParser.h>
+
+#include <domkit/CGXML.h>
+#include <mfc/ModuleState.h>
+#include <win32/diagnostics.h>
+
+#include <sys/stat.h>
+
+#include <new>
+
+OXU_LayoutXmlParser::OXU_LayoutXmlParser() = default;
+
+OXU_LayoutXmlParser::OXU_LayoutXmlParser(const OXU_LayoutXmlParser& other)
+    : Dsp_LayoutParser(), m_entries(other.m_entries), m_current(other.m_current), m_hasCurrent(other.m_hasCurrent) {}
+
+OXU_LayoutXmlParser& OXU_LayoutXmlParser::operator=(const OXU_LayoutXmlParser& other) {
+  if (this != &other) {
+    m_entries = other.m_entries;
+    m_current = other.m_current;
+    m_hasCurrent = other.m_hasCurrent;
+  }
+  return *this;
+}
+
+OXU_LayoutXmlParser::~OXU_LayoutXmlParser() = default;
+
+namespace {
+
+std::string FirstError(XML::CGXML& xml) {
+  const XML::CError* errors = xml.GetErrors();
+  if (errors && errors->HasError()) return errors->GetFirstErrorString();
+  return "the file does not read";
+}
+
+std::string Attribute(const XML::DOMNode* node, const char* name) {
+  // Names, projects and types are read up to 511 characters.
+  char buffer[512];
+  if (!XML::CGXML::GetAttributeValue(node, name, buffer, sizeof buffer)) return {};
+  return buffer;
+}
+
+}  // namespace
+
+bool OXU_LayoutXmlParser::FileOpen(std::string path) {
+  m_hasCurrent = false;
+  // The base's opening records the path for the error texts and clears the error of
+  // an earlier load; a file that does not exist is reported there.
+  struct stat info;
+  bool exists = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::string why;
+  XML::CGXML xml;
+  if (!Dsp_LayoutParser::FileOpen(path)) {
+    why = "the file is missing or cannot be read";
+  } else {
+    Dsp_LayoutParser::FileClose();
+    if (!exists || !xml.Load(path.c_str(), true)) why = FirstError(xml);
+  }
+  XML::DOMNode* top = why.empty() ? xml.GetRootNode("Root") : nullptr;
+  if (why.empty() && !top) why = "no element \"Root\"";
+  if (!why.empty()) {
+    // Which file and why: the user must be able to find the file a site broke.
+    Fail(why);
+    std::string message = std::string(kGrammarError) + why + "\n" + path;
+    // The host tries other layouts after a failure: the same fault is told once.
+    if (message != m_lastReported) AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
+    m_lastReported = message;
+    return false;
+  }
+  m_lastReported.clear();
+  for (XML::DOMNode* node = top->getFirstChild(); node; node = node->getNextSibling()) {
+    if (node->getNodeType() != XML::DOMNode::ELEMENT_NODE) continue;
+    std::string tag = XML::ToLocal(node->getNodeName());
+    if (tag != "Manager") continue;
+    std::string name = Attribute(node, "name");
+    Entry entry;
+    std::string project = Attribute(node, "project");
+    std::string type = Attribute(node, "type");
+    if (!project.empty() && !type.empty()) {
+      entry.info.project = project;
+      entry.info.type = type;
+      for (XML::DOMNode* sub = node->getFirstChild(); sub; sub = sub->getNextSibling()) {
+        if (sub->getNodeType() != XML::DOMNode::ELEMENT_NODE) continue;
+        if (XML::ToLocal(sub->getNodeName()) != "SubManager") continue;
+        Dsp_SubManagerInfo record;
+        XML::CGXML::GetAttributeValue(sub, "name", record.submanager);
+        XML::CGXML::GetAttributeValue(sub, "ExtendIfHidden", record.extendLayout);
+        XML::CGXML::GetAttributeValue(sub, "x", record.x);
+        XML::CGXML::GetAttributeValue(sub, "y", record.y);
+        XML::CGXML::GetAttributeValue(sub, "w", record.w);
+        XML::CGXML::GetAttributeValue(sub, "h", record.h);
+        entry.subs.push_back(record);
+      }
+    }
+    m_entries.emplace(name, std::move(entry));  // a name already known keeps its entry
+  }
+  return true;
+}
+
+bool OXU_LayoutXmlParser::SeekLabel(std::string name) {
+  auto it = m_entries.find(name);
+  if (it == m_entries.end()) {
+    m_hasCurrent = false;
+    return false;
+  }
+  m_current = name;
+  m_hasCurrent = true;
+  it->second.cursor = 0;
+  return true;
+}
+
+Dsp_SubManagerInfo* OXU_LayoutXmlParser::GetNextSubManagerInfo() {
+  if (!m_hasCurrent) return nullptr;
+  Entry& entry = m_entries[m_current];
+  if (entry.cursor >= entry.subs.size()) return nullptr;
+  Dsp_SubManagerInfo* copy = new (std::nothrow) Dsp_SubManagerInfo(entry.subs[entry.cursor]);
+  if (copy) ++entry.cursor;
+  return copy;
+}
+
+void OXU_LayoutXmlParser::GetManagerInfo(Dsp_ManagerInfo* info) {
+  if (!info || !m_hasCurrent) return;
+  *info = m_entries[m_current].info;
+}

@@ -1,0 +1,163 @@
+#include <advworkspace/OXU_View.h>
+
+#include <advworkspace/OXU_Doc.h>
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <catalog/Dat_Data.h>
+#include <corekit/XB_XmlFile.h>
+#include <domkit/CGXML.h>
+#include <viewgrid/Dsp_ParamsModel.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(OXU_View, CView)
+
+BEGIN_MESSAGE_MAP(OXU_View, CView)
+  ON_WM_SIZE()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+OXU_View::OXU_View() = default;
+
+OXU_View::~OXU_View() = default;
+
+E_OXU_MODE OXU_View::ModeOf(const std::string& name) {
+  static const struct {
+    const char* name;
+    E_OXU_MODE mode;
+  } kModes[] = {{"MPR3+1_Landscape_Root", OXU_MODE_MPR},     {"MPR3+1_Portrait_Root", OXU_MODE_MPR},
+                {"MPR2x2_Root", OXU_MODE_MPR},               {"MPR_Curve_Complete_Root", OXU_MODE_CURVILINEAR},
+                {"MPR_Curve_Root", OXU_MODE_CURVILINEAR},    {"MPR_Export_Root", OXU_MODE_EXPORT},
+                {"MPR3+1_Compare2_Root", OXU_MODE_COMPARE},  {"MPR2x2_Compare2_Root", OXU_MODE_COMPARE},
+                {"MPR3+1_Compare4_Root", OXU_MODE_COMPARE},  {"MPR2x2_Compare4_Root", OXU_MODE_COMPARE},
+                {"Compare2_VolR_Root", OXU_MODE_COMPARE},    {"Compare4_VolR_Root", OXU_MODE_COMPARE},
+                {"MPR+MIP_Root", OXU_MODE_MPR_3D},           {"VA_Root", OXU_MODE_VA}};
+  for (const auto& entry : kModes)
+    if (name == entry.name) return entry.mode;
+  return OXU_MODE_UNDEFINED;
+}
+
+OXU_Doc* OXU_View::GetOxuDocument() const { return dynamic_cast<OXU_Doc*>(GetDocument()); }
+
+Dat_Manager* OXU_View::GetDataManager() {
+  OXU_Doc* doc = GetOxuDocument();
+  return doc ? doc->GetDataManager() : nullptr;
+}
+
+CFrameWnd* OXU_View::GetWorkspaceFrame() const {
+  CWnd* owner = GetOwner();
+  if (!owner) owner = GetParent();
+  return dynamic_cast<CFrameWnd*>(owner);
+}
+
+bool OXU_View::SelectLayout(const std::string& rootName) {
+  OXU_Doc* doc = GetOxuDocument();
+  if (!doc) return false;
+  // The series of the data tree under the numbers by which the root finds them:
+  // patients, studies and series counted together, depth first, from 1.
+  std::vector<unsigned int> seriesNumbers;
+  if (Dat_Manager* data = doc->GetDataManager()) {
+    unsigned int number = 0;
+    for (Dat_Data* patient : data->GetData()) {
+      ++number;
+      for (Dat_Data* study : patient->GetData()) {
+        ++number;
+        for (size_t i = 0; i < study->GetCount(); ++i) seriesNumbers.push_back(++number);
+      }
+    }
+  }
+  // The managers' parameters travel from the old layout to the new one through a model.
+  Dsp_ParamsModel model;
+  auto* display = new Dsp_ParamsModel();
+  display->SetType(200);
+  display->CreateSubMPs();
+  model.AddSubPM(display);
+  Dsp_ManagerTreeFactory* factory = nullptr;
+  if (m_root) {
+    m_root->LayoutIsAboutToChange();
+    m_root->RecursivelyFillParamsModels(&model);
+    factory = m_root->GetMetaFactory();
+  }
+  model.FillSubtree();
+  if (!factory) factory = &OXU_ManagerTreeFactory::Instance();
+
+  std::shared_ptr<Dsp_Manager> tree = OXU_BuildLayout(*factory, GetLayoutFilePath(), rootName, &m_layoutError);
+  m_root.reset();  // the old tree goes even when the new one did not build
+  m_root = std::dynamic_pointer_cast<Dsp_RootManager>(tree);
+  if (tree && !m_root) m_layoutError = "the layout \"" + rootName + "\" has no root manager at its top";
+  if (!m_root) return false;
+  m_layoutError.clear();
+
+  if (CFrameWnd* frame = GetWorkspaceFrame())
+    if (auto* notifier = dynamic_cast<Dsp_IClientNotifier*>(frame)) m_root->SetClientNotifier(notifier);
+  if (VARN_Utils::XB_XmlFile* config = doc->GetConfigFile())
+    if (XML::CGXML* xml = config->GetXml()) m_root->o_setNodeConfig(xml, config->GetFirstNode("DSPConfig"));
+  m_root->SetParamsModel(&model);
+  m_root->SetCWnd(this);
+  m_root->SetDataManager(doc->GetDataManager());
+  m_root->SetDataResponsibility(false);
+  CalculateRect();
+
+  bool placed = false;
+  for (size_t group = 0; group < seriesNumbers.size() && group < 4; ++group)
+    placed = m_root->SelectData(static_cast<unsigned int>(group), seriesNumbers[group]) || placed;
+  if (placed) m_layoutName = rootName;
+  m_root->Initialize();
+  m_root->SetParamsModel(nullptr);
+  return placed;
+}
+
+void OXU_View::CalculateRect() {
+  if (!m_root || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  m_root->CalcAbsRect(TI_Rect(0, 0, client.Width(), client.Height()));
+}
+
+void OXU_View::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+}
+
+void OXU_View::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  CalculateRect();
+}
+
+BOOL OXU_View::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  if (m_root) {
+    // A fast turn reaches the window as one call with the summed delta.
+    int sum = delta;
+    MSG pending;
+    while (::PeekMessageA(&pending, GetSafeHwnd(), WM_MOUSEWHEEL, WM_MOUSEWHEEL, PM_REMOVE))
+      sum += static_cast<short>(HIWORD(pending.wParam));
+    CPoint client = point;
+    ScreenToClient(&client);
+    if (Dsp_Window* window = m_root->GetWindowUnderCursor(client.x, client.y)) {
+      // The window takes the point in its own coordinates, as the framework's windows do.
+      CPoint inWindow = client;
+      MapWindowPoints(window, &inWindow, 1);
+      window->MyMouseWheel(flags, static_cast<short>(sum), inWindow);
+    }
+    return TRUE;
+  }
+  return CView::OnMouseWheel(flags, delta, point);
+}
+
+BOOL OXU_View::OnEraseBkgnd(CDC* dc) {
+  if (!m_root || !dc) return TRUE;
+  // What the layout does not cover is black.
+  CRect client;
+  GetClientRect(&client);
+  TI_Rect area = m_root->GetRect();
+  CBrush black(RGB(0, 0, 0));
+  CRect parts[] = {CRect(client.left, client.top, client.right, area.y),
+                   CRect(client.left, area.y + area.height, client.right, client.bottom),
+                   CRect(client.left, area.y, area.x, area.y + area.height),
+                   CRect(area.x + area.width, area.y, client.right, area.y + area.height)};
+  for (CRect& part : parts)
+    if (part.Width() > 0 && part.Height() > 0) dc->FillRect(&part, &black);
+  return TRUE;
+}

@@ -1,0 +1,207 @@
+// The workspace's layout file: the built-in layouts against their schema, a site's edits
+// (a layout added, one broken), the registry of project factories, and the fall-back to
+// the built-in layouts when a site's file cannot build a layout.
+#include <advworkspace/OXU_Doc.h>
+#include <advworkspace/OXU_LayoutXmlParser.h>
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <domkit/CGXML.h>
+#include <gtest/gtest.h>
+#include <testsupport/TempDir.h>
+#include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_Layout.h>
+#include <win32/messagebox.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LayoutFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(XML::CGXML::initXmlAPI());
+    previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override { KxSetMessageBoxHandler(previous); }
+
+  // A site's copy of the built-in file and schema, with the manager block replaced or
+  // added before the closing element.
+  std::string SiteFile(const std::string& extra, const std::string& from = "", const std::string& to = "") {
+    std::string text = kxtest::TempDir::Read(OXU_BuiltInLayoutFile());
+    if (!from.empty()) {
+      size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    text.insert(text.rfind("</Root>"), extra);
+    dir.Write("OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
+    return dir.Write("OxuLayouts.xml", text);
+  }
+
+  kxtest::TempDir dir{"advworkspace-layout"};
+  std::vector<std::string> messages;
+  KxMessageBoxHandler previous;
+};
+
+TEST_F(LayoutFile, BuiltInLayoutsPassTheirSchemaAndReadWhole) {
+  std::string file = OXU_BuiltInLayoutFile();
+  ASSERT_FALSE(file.empty());
+  OXU_LayoutXmlParser parser;
+  ASSERT_TRUE(parser.FileOpen(file)) << parser.GetError();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(parser.GetManagerCount(), 73u);
+  const char* roots[] = {"MPR_Export_Root", "DDD_Export_Root", "DDD_Export_Portrait_Root", "MPR_Curve_Root",
+                         "MPR_Curve_Complete_Root", "MPR3+1_Compare2_Root", "MPR3+1_Compare4_Root",
+                         "MPR2x2_Compare2_Root", "MPR2x2_Compare4_Root", "MPR3+1_Landscape_Root",
+                         "MPR3+1_Portrait_Root", "MPR2x2_Root", "VA_Root", "Compare2_VolR_Root", "Compare4_VolR_Root",
+                         "MPR+MIP_Root", "Main_3D_MIP_Root", "Main_3D_Sum_Root", "Main_3D_VolR_Root"};
+  for (const char* root : roots) {
+    ASSERT_TRUE(parser.SeekLabel(root)) << root;
+    Dsp_ManagerInfo info;
+    parser.GetManagerInfo(&info);
+    EXPECT_EQ(info.project, "Vol") << root;
+    EXPECT_EQ(info.type, "Root") << root;
+  }
+  // Not a root, but a manager of the file.
+  EXPECT_TRUE(parser.SeekLabel("VA_Grp_Step3"));
+  // A leaf has no sub-managers.
+  ASSERT_TRUE(parser.SeekLabel("DDD_Window_MIP"));
+  EXPECT_EQ(parser.GetNextSubManagerInfo(), nullptr);
+  // Sub-managers in file order, with their rectangles and the area they hand on.
+  ASSERT_TRUE(parser.SeekLabel("DDD_VolR_near_Protocols_Horizontally"));
+  std::unique_ptr<Dsp_SubManagerInfo> first(parser.GetNextSubManagerInfo());
+  std::unique_ptr<Dsp_SubManagerInfo> second(parser.GetNextSubManagerInfo());
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(parser.GetNextSubManagerInfo(), nullptr);
+  EXPECT_EQ(first->submanager, "DDD_Window_VolR");
+  EXPECT_EQ(first->extendLayout, "");
+  EXPECT_EQ((std::vector<int>{first->x, first->y, first->w, first->h}), (std::vector<int>{0, 0, 288, 360}));
+  EXPECT_EQ(second->submanager, "ProtocolControl");
+  EXPECT_EQ(second->extendLayout, "DDD_Window_VolR");
+  EXPECT_EQ((std::vector<int>{second->x, second->y, second->w, second->h}), (std::vector<int>{288, 0, 72, 360}));
+  // SeekLabel rewinds; an unknown name leaves no current entry.
+  ASSERT_TRUE(parser.SeekLabel("DDD_VolR_near_Protocols_Horizontally"));
+  std::unique_ptr<Dsp_SubManagerInfo> again(parser.GetNextSubManagerInfo());
+  EXPECT_EQ(again->submanager, "DDD_Window_VolR");
+  EXPECT_FALSE(parser.SeekLabel("No_Such_Root"));
+  EXPECT_EQ(parser.GetNextSubManagerInfo(), nullptr);
+  // A second load of the same file changes nothing.
+  ASSERT_TRUE(parser.FileOpen(file));
+  EXPECT_EQ(parser.GetManagerCount(), 73u);
+}
+
+TEST_F(LayoutFile, ASiteLayoutAddedIsReadAndEditsOfKnownNamesWaitForTheNextReader) {
+  std::string file = SiteFile(
+      "  <Manager name=\"Site_Root\" project=\"DSP\" type=\"Root\">\n"
+      "    <SubManager name=\"Site_Grp\" x=\"0\" y=\"0\" w=\"360\" h=\"360\"/>\n  </Manager>\n"
+      "  <Manager name=\"Site_Grp\" project=\"DSP\" type=\"Grp\"/>\n");
+  OXU_LayoutXmlParser parser;
+  ASSERT_TRUE(parser.FileOpen(file)) << parser.GetError();
+  EXPECT_EQ(parser.GetManagerCount(), 75u);
+  ASSERT_TRUE(parser.SeekLabel("Site_Root"));
+  std::unique_ptr<Dsp_SubManagerInfo> sub(parser.GetNextSubManagerInfo());
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->submanager, "Site_Grp");
+
+  // The site's layout builds through the tree factory.
+  OXU_ManagerTreeFactory factory;
+  std::string error;
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, file, "Site_Root", &error);
+  ASSERT_TRUE(root) << error;
+  EXPECT_EQ(root->GetName(), "Site_Root");
+  EXPECT_TRUE(messages.empty());
+}
+
+struct BrokenCase {
+  const char* what;
+  const char* from;  // text of the built-in file replaced ...
+  const char* to;    // ... by this
+};
+
+class BrokenSiteFile : public LayoutFile, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenSiteFile, IsRefusedNamingTheFileAndWhy) {
+  const BrokenCase& c = GetParam();
+  std::string file = SiteFile("", c.from, c.to);
+  OXU_LayoutXmlParser parser;
+  EXPECT_FALSE(parser.FileOpen(file));
+  EXPECT_TRUE(parser.HasError());
+  EXPECT_EQ(parser.GetManagerCount(), 0u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(OXU_LayoutXmlParser::kGrammarError, 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSiteFile,
+    ::testing::Values(
+        BrokenCase{"sub-manager naming no manager", "<SubManager name=\"MPR_Export\"",
+                   "<SubManager name=\"MPR_Exprot\""},
+        BrokenCase{"negative rectangle", "x=\"288\"", "x=\"-288\""},
+        BrokenCase{"manager without type", "project=\"DDD\" type=\"MIP\"", "project=\"DDD\""},
+        BrokenCase{"duplicate manager name", "<Manager name=\"DDD_Window_Sum\"", "<Manager name=\"DDD_Window_MIP\""},
+        BrokenCase{"not well formed", "</Manager>", "</Manger>"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(LayoutFile, AMissingFileIsRefusedNamingIt) {
+  OXU_LayoutXmlParser parser;
+  std::string file = dir.File("absent/OxuLayouts.xml");
+  EXPECT_FALSE(parser.FileOpen(file));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(file), std::string::npos);
+}
+
+TEST_F(LayoutFile, ProjectNamesAreExactAndOnlyTheLibrariesBuiltMakeFactories) {
+  OXU_ManagerTreeFactory factory;
+  std::unique_ptr<Dsp_ManagerFactory> dsp(factory.CreateProjectFactory("DSP"));
+  EXPECT_TRUE(dsp);
+  for (const char* name : {"vol", "dsp", "", "Volume", "ddd"}) {
+    std::unique_ptr<Dsp_ManagerFactory> none(factory.CreateProjectFactory(name));
+    EXPECT_FALSE(none) << name;
+  }
+  EXPECT_EQ(&OXU_ManagerTreeFactory::Instance(), &OXU_ManagerTreeFactory::Instance());
+}
+
+TEST_F(LayoutFile, ASiteFileWithAnUnknownProjectFallsBackToTheBuiltInLayout) {
+  // The site's copy names an unknown project in the MIP window of the 3D layout.
+  std::string file = SiteFile("", "name=\"DDD_Window_MIP\" project=\"DDD\"", "name=\"DDD_Window_MIP\" project=\"DDX\"");
+  OXU_ManagerTreeFactory factory;
+  std::string error;
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, file, "Main_3D_MIP_Root", &error);
+  if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
+    ASSERT_TRUE(root) << error;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("DDX"), std::string::npos) << messages[0];
+  } else {
+    // Without the volume and 3D libraries neither file builds it (its root is a volume
+    // manager), and both files' reasons are told.
+    EXPECT_FALSE(root);
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+    EXPECT_NE(error.find("built-in layouts: layout " + OXU_BuiltInLayoutFile()), std::string::npos) << error;
+  }
+}
+
+TEST_F(LayoutFile, TheDocumentWritesMissingLayoutFilesAndKeepsASiteCopy) {
+  std::string layout = dir.File("config/OxuLayouts.xml");
+  std::string schema = dir.File("config/OxuLayouts.xsd");
+  dir.Write("config/OxuLayouts.xsd", "edited on site");
+  EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(layout, schema));
+  EXPECT_EQ(kxtest::TempDir::Read(layout), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  EXPECT_EQ(kxtest::TempDir::Read(schema), "edited on site");
+  // A first start: the configuration folder does not exist yet.
+  std::string fresh = dir.File("new/program/config/OxuLayouts.xml");
+  EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(fresh, dir.File("new/program/config/OxuLayouts.xsd")));
+  EXPECT_EQ(kxtest::TempDir::Read(fresh), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+}
+
+}  // namespace

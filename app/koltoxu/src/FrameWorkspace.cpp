@@ -1,0 +1,136 @@
+// The advanced workspace opened from the viewer: commands 1429 (the current series) and
+// 2305 (comparative), the F7 key that runs 1429, and the workspace's messages to the
+// frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
+// one entry object and forgets it when the workspace frame is destroyed.
+#include <koltoxu/MainFrm.h>
+#include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerView.h>
+#include <koltoxu/ViewerMessages.h>
+
+#include <catalog/Dat_Data.h>
+#include <imagebank/CVARNImage.h>
+#include <mfc/ModuleState.h>
+#include <raycaster/Vol_Dat_GrpData.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <wsbridge/Ext_ImageData.h>
+#include <wsbridge/Ext_Interface.h>
+#include <wsbridge/Ext_Messages.h>
+
+namespace {
+
+// The current series as the patient tree the workspace takes: its images as loaded by the
+// viewer, all of them 9 bits or deeper, forming a volume. Null otherwise: silently for a
+// series that is no volume candidate or still loading (the command does not act on it),
+// with the volume builder's reason for one it refuses.
+Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool& refused) {
+  refused = false;
+  if (!serie || !serie->IsVolumeCandidate() || !serie->IsFullyLoaded()) return nullptr;
+  refused = true;
+  auto* patient = new Dat_PatientData(nullptr);
+  if (CVARNExamen* study = serie->GetStudy()) patient->SetPatientName(study->GetPatientName());
+  auto* studyNode = new Dat_StudyData(patient);
+  patient->AddData(studyNode);
+  auto* seriesNode = new Dat_SeriesData(studyNode);
+  studyNode->AddData(seriesNode);
+  const int count = serie->GetImageCount();
+  for (int i = 0; i < count; ++i) {
+    CViewerImage* image = serie->GetImageAt(i);
+    CVARNImage* object = image ? image->GetImageObject() : nullptr;
+    if (!object || object->o_usGetBitsAllocated() < 9) break;
+    seriesNode->AddData(new Ext_ImageData(object, seriesNode));
+  }
+  Vol_Dat_GrpData check(nullptr);
+  if (static_cast<int>(seriesNode->GetCount()) != count || !check.IsVolumetric(seriesNode)) {
+    why = check.GetLastError();
+    patient->Release();
+    return nullptr;
+  }
+  return patient;
+}
+
+}  // namespace
+
+void CMainFrame::OnOpenWorkspace() { OpenWorkspace(false); }
+
+void CMainFrame::OnOpenWorkspaceCompare() { OpenWorkspace(true); }
+
+void CMainFrame::OpenWorkspace(bool /*comparative*/) {
+  if (m_pWorkspace) {
+    // The close half of the toggle.
+    Ext_Interface* workspace = m_pWorkspace;
+    OnWorkspaceClosing(0, 0);
+    workspace->Close();  // its frame's destruction may delete it (message 1327)
+    if (m_pWorkspace == workspace) {
+      delete workspace;
+      m_pWorkspace = nullptr;
+    }
+    return;
+  }
+  CVARNViewerView* view = GetActiveViewPane();
+  if (!view) return;
+  std::string why;
+  bool refused = false;
+  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why, refused);
+  if (!patient) {
+    if (refused)
+      AfxMessageBox((std::string("Cannot create volume from this series") + (why.empty() ? "" : ": " + why)).c_str(),
+                  MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CVARNViewerApp* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  const E_OXU_DISPLAY_MODE mode = app && app->IsControlScreenEnabled() ? DM_FIRST_VIEWER_MONITOR : DM_MAIN_MONITOR;
+  const std::string language =
+      app ? app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml" : "";
+  m_pWorkspace = new Ext_Interface();
+  if (!m_pWorkspace->CreateFrame(mode, language, true)) {
+    patient->Release();
+    delete m_pWorkspace;
+    m_pWorkspace = nullptr;
+    return;
+  }
+  if (!m_pWorkspace->Show(patient)) {
+    // No layout of the workspace takes the series: the workspace is not left open empty.
+    AfxMessageBox("Cannot create volume from this series", MB_OK | MB_ICONWARNING);
+    Ext_Interface* workspace = m_pWorkspace;
+    workspace->Close();
+    if (m_pWorkspace == workspace) {
+      delete workspace;
+      m_pWorkspace = nullptr;
+    }
+    return;
+  }
+  m_pWorkspace->SetCallerWindow(GetSafeHwnd());
+}
+
+void CMainFrame::CloseWorkspaceAtExit() {
+  if (!m_pWorkspace) return;
+  Ext_Interface* workspace = m_pWorkspace;
+  m_pWorkspace = nullptr;
+  workspace->SetCallerWindow(nullptr);
+  workspace->Close();
+  delete workspace;
+}
+
+LRESULT CMainFrame::OnWorkspaceDestroyed(WPARAM, LPARAM) {
+  if (m_pWorkspace) {
+    delete m_pWorkspace;
+    m_pWorkspace = nullptr;
+  }
+  ShowWindow(SW_SHOW);
+  if (CVARNViewerView* view = GetActiveViewPane()) view->SetFocus();
+  return 1;
+}
+
+LRESULT CMainFrame::OnWorkspaceClosing(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnWorkspaceHelp(WPARAM, LPARAM) {
+  SendMessage(WM_COMMAND, ID_HELP_DIALOG, 0);
+  return 0;
+}
+
+LRESULT CMainFrame::OnWorkspaceDictation(WPARAM, LPARAM) {
+  SendMessage(WM_COMMAND, 1546, 0);
+  return 0;
+}

@@ -1,0 +1,74 @@
+// The advanced workspace from the running viewer: command 1429 opens it on the current
+// series (the F7 key and the command state reach the same command), the workspace's own
+// close returns to the viewer with the series still shown, the same command closes an open
+// workspace, and a series that cannot form a volume is refused with the message.
+#include "StartedFrameFixture.h"
+
+#include <koltoxu/ViewerMessages.h>
+#include <testsupport/CtSeries.h>
+#include <viewer/CVARNSerie.h>
+#include <win32/messagebox.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkspaceEntryTest : public StartedFrameFixture {
+ public:
+  WorkspaceEntryTest() : StartedFrameFixture("kx-workspace-entry") {}
+  void SetUp() override {
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
+    KxSetMessageBoxHandler(previous);
+    StartedFrameFixture::TearDown();
+  }
+  CMainFrame* frame = nullptr;
+  std::vector<std::string> messages;
+  KxMessageBoxHandler previous;
+};
+
+TEST_F(WorkspaceEntryTest, OpensOnTheCurrentVolumeSeriesAndClosesBackToTheViewer) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
+  ASSERT_EQ(files.size(), 16u);
+  OpenLocalSeries(files);
+  CVARNViewerView* view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_TRUE(frame->IsWorkspaceOpen()) << i << (messages.empty() ? "" : messages.back());
+    if (i == 0) {
+      kxtest::PumpUntil([] { return false; }, 1000);
+      HWND workspace = ::GetForegroundWindow();
+      if (workspace) kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_workspace_opened");
+    }
+    // The same command closes it; the viewer keeps its series.
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    EXPECT_FALSE(frame->IsWorkspaceOpen()) << i;
+    EXPECT_EQ(view->GetCurrentSerie(), serie) << i;
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(WorkspaceEntryTest, ASeriesThatFormsNoVolumeIsRefusedWithTheMessage) {
+  // Twelve copies of one slice at one position: no stack.
+  std::vector<std::string> files = WriteCtCopies(12, "1.2.826.0.1.3680043.9.7433.57.");
+  ASSERT_FALSE(HasFailure());
+  OpenLocalSeries(files);
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Cannot create volume from this series", 0), 0u) << messages[0];
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The 3D views as the workspace builds them: a layout of a 3D group (the MIP window
+// stacked on the volume-rendering part, itself the rendering window beside the protocol
+// panel) read from a layout file through the 3D factory, on the CT phantom, driven
+// through the real input path offscreen: a left drag turns the view (quick pictures while
+// the mouse moves, the full picture after it through the background pass and message
+// 1036), a right drag windows, the wheel zooms, the rectangle tool keeps a volume of
+// interest, the toolbar actions switch to the volume rendering and orient the view, the
+// protocol panel's button changes the preset. Each step leaves a PNG.
+#include <tissue3d/DDD_Applier.h>
+#include <tissue3d/DDD_GrpManager.h>
+#include <tissue3d/DDD_ManagerFactory.h>
+#include <tissue3d/DDD_MenuFactory.h>
+#include <tissue3d/DDD_ProtocolWndManager.h>
+#include <tissue3d/DDD_Tissue.h>
+#include <tissue3d/DDD_ViewRotation.h>
+#include <tissue3d/DDD_Window.h>
+#include <tissue3d/DDD_WndManager.h>
+
+#include <viewgrid/Dsp_LayoutParser.h>
+#include <viewgrid/Dsp_ManagerFactory.h>
+#include <viewgrid/Dsp_RootManager.h>
+
+#include <artpack/RC_Library.h>
+#include <foundation/GColor.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include "Phantom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace t3d;
+
+struct TreeFactory : Dsp_ManagerTreeFactory {
+  Dsp_ManagerFactory* CreateProjectFactory(std::string project) override {
+    if (project == "DSP") return new Dsp_ManagerFactory();
+    if (project == "DDD") return new DDD_ManagerFactory();
+    return nullptr;
+  }
+};
+
+const char* kLayout =
+    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Main3D\n}\n"
+    "Main3D\n{\n project=DDD type=Grp\n x=0 y=0 w=360 h=360 submanager=DDD_Window_MIP\n"
+    " x=0 y=0 w=360 h=360 submanager=VolRPart\n}\n"
+    "VolRPart\n{\n project=DDD type=VolRGrp\n x=0 y=0 w=288 h=360 submanager=DDD_Window_VolR\n"
+    " x=288 y=0 w=72 h=360 submanager=ProtocolControl\n}\n"
+    "DDD_Window_MIP\n{\n project=DDD type=MIP\n}\n"
+    "DDD_Window_VolR\n{\n project=DDD type=VolR\n}\n"
+    "ProtocolControl\n{\n project=DDD type=Protocol\n}\n";
+
+constexpr int kWidth = 400, kHeight = 300;
+
+class Views3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FWK::GAppColor::Set("cInteractiveElement", RGB(255, 200, 0));
+    FWK::GAppColor::Set("cStaticElement", RGB(230, 230, 230));
+    FWK::GAppColor::Set("cUserInterfaceNormal", RGB(120, 200, 255));
+    FWK::GAppColor::Set("cUserInterfaceHighlight", RGB(255, 255, 255));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
+    volume = Phantom();
+    factory.SetFile(dir.Write("layout.txt", kLayout));
+    factory.SetParser(&parser);
+    tree = factory.CreateManagerStructure("Root");
+    ASSERT_NE(tree, nullptr) << factory.GetError();
+    root = dynamic_cast<Dsp_RootManager*>(tree.get());
+    ASSERT_NE(root, nullptr);
+    root->SetCWnd(&host);
+    group = dynamic_cast<DDD_GrpManager*>(root->GetSubManager(0).get());
+    ASSERT_NE(group, nullptr);
+    group->SetVolData(volume.get());
+    root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
+    root->Initialize();
+    mip = group->GetWndManager(DDD_RENDERING_MIP);
+    volr = group->GetWndManager(DDD_RENDERING_VOLR);
+    ASSERT_NE(mip, nullptr);
+    ASSERT_NE(volr, nullptr);
+    Settle(mip);
+  }
+  void TearDown() override {
+    tree.reset();
+    host.DestroyWindow();
+  }
+  DDD_Window* Window(DDD_WndManager* m) { return dynamic_cast<DDD_Window*>(m->GetWindow()); }
+  HWND Hwnd(DDD_WndManager* m) { return m->GetWindow()->GetSafeHwnd(); }
+  // Paints and waits until the window's full-quality picture is finished and shown.
+  void Settle(DDD_WndManager* m) {
+    DDD_Window* w = Window(m);
+    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ASSERT_TRUE(kxtest::PumpUntil([&] {
+      RPL_Pipeline* full = w->GetPipeline(1);
+      return full && w->GetRenderCount(1) > 0 && full->IsUpToDateUpToStage(nullptr, false);
+    }, 20000));
+    kxtest::PumpMessages();
+  }
+  std::string Png(DDD_WndManager* m, const std::string& name) {
+    return kxtest::SaveWindowPng(Hwnd(m), KX_TEST_OUTPUT_DIR, "tissue3d_window_" + name);
+  }
+  // Centre of mass (x) of the bright pixels (bone) of the window's picture, relative to
+  // its width (0 left, 1 right); -1 without any.
+  double BrightCentreX(DDD_WndManager* m, int threshold = 200) {
+    RECT r;
+    ::GetClientRect(Hwnd(m), &r);
+    const std::vector<uint32_t> px = kxtest::ClientPixels(Hwnd(m));
+    double sum = 0;
+    long n = 0;
+    for (int y = 4; y < r.bottom - 4; ++y)
+      for (int x = 4; x < r.right - 4; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * r.right + x];
+        if (static_cast<int>((p >> 8) & 0xFF) > threshold) {
+          sum += x;
+          ++n;
+        }
+      }
+    return n > 50 ? sum / n / r.right : -1.0;
+  }
+  long Brightness(DDD_WndManager* m) {
+    RECT r;
+    ::GetClientRect(Hwnd(m), &r);
+    long s = 0;
+    for (uint32_t p : kxtest::ClientPixels(Hwnd(m))) s += (p >> 8) & 0xFF;
+    return s / std::max<long>(1, r.right * r.bottom / 100);
+  }
+
+  CWnd host;
+  kxtest::TempDir dir{"tissue3d-views"};
+  Dsp_LayoutParser parser;
+  TreeFactory factory;
+  std::unique_ptr<TI_VolData> volume;
+  std::shared_ptr<Dsp_Manager> tree;
+  Dsp_RootManager* root = nullptr;
+  DDD_GrpManager* group = nullptr;
+  DDD_WndManager* mip = nullptr;
+  DDD_WndManager* volr = nullptr;
+};
+
+TEST_F(Views3D, TheLayoutShowsTheMipFirstTheRightWayRound) {
+  EXPECT_EQ(group->GetRenderingMode(), DDD_RENDERING_MIP);
+  EXPECT_TRUE(Window(mip)->IsKindOf(RUNTIME_CLASS(DDD_MIPWindow)));
+  EXPECT_TRUE(Window(mip)->IsKindOf(RUNTIME_CLASS(DDD_Window)));
+  EXPECT_TRUE(Window(volr)->IsKindOf(RUNTIME_CLASS(DDD_VolRWindow)));
+  // The volume-rendering part lends its place: its window has no picture.
+  EXPECT_GT(Window(mip)->GetRaster()->width, 300);
+  EXPECT_EQ(Window(volr)->GetRaster()->width, 0);
+  // The views share one direction and one protocol.
+  EXPECT_TRUE(mip->GetDDDParams()->SharesViewWith(*volr->GetDDDParams()));
+  EXPECT_EQ(mip->GetDDDParams()->GetProtocol(), volr->GetDDDParams()->GetProtocol());
+  Png(mip, "mip_anterior");
+  EXPECT_EQ(Window(mip)->GetGEM()->GetVolData(), volume.get());  // no "no data" message
+  // Without an MPR view in the layout there is no reference point to mark.
+  EXPECT_EQ(mip->GetDDDParams()->GetRefPoint(), nullptr);
+  // The window's geometry (that of its elements): the volume's centre in the middle.
+  const TI_3Vec centre = volume->GetBox()->GetCenter();
+  const TI_3Vec at = centre * Window(mip)->GetPhys2Screen();
+  EXPECT_NEAR(at.x, Window(mip)->GetRaster()->width / 2.0f, 2.0f);
+  EXPECT_NEAR(at.y, Window(mip)->GetRaster()->height / 2.0f, 2.0f);
+  // Anterior view: the bone insert (on the patient's left) shows right of the middle.
+  const double x = BrightCentreX(mip);
+  EXPECT_GT(x, 0.55);
+  EXPECT_LT(x, 0.8);
+}
+
+TEST_F(Views3D, LeftDragTurnsTheViewQuickWhileMovingFullAfter) {
+  const HWND w = Hwnd(mip);
+  const int quick0 = Window(mip)->GetRenderCount(0), full0 = Window(mip)->GetRenderCount(1);
+  kxtest::MouseMove(w, POINT{60, 150});
+  kxtest::MousePress(w, POINT{60, 150});
+  for (int x = 80; x <= 240; x += 20) kxtest::MouseMove(w, POINT{x, 150}, {});
+  // While the button is held the view shows quick pictures.
+  EXPECT_GT(Window(mip)->GetRenderCount(0), quick0 + 3);
+  kxtest::MouseRelease(w, POINT{240, 150});
+  // 180 pixels to the right: a quarter turn, the view now from the patient's right.
+  const TI_Mat expected = DDD_RotateView(DDD_View::AnteriorAxes(), 180 * DDD_kDegreesPerPixel, 0.0f);
+  const TI_Mat& axes = mip->GetDDDParams()->GetViewAxes();
+  for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) EXPECT_NEAR(axes.m[i], expected.m[i], 1e-3f) << i;
+  Settle(mip);
+  EXPECT_GT(Window(mip)->GetRenderCount(1), full0);
+  Png(mip, "mip_after_drag");
+  // From the right the bone insert lies behind the body's middle: near the centre.
+  const double x = BrightCentreX(mip);
+  EXPECT_GT(x, 0.35);
+  EXPECT_LT(x, 0.65);
+  // The volume rendering follows the same direction.
+  EXPECT_NEAR(volr->GetDDDParams()->GetViewAxes().m8, expected.m8, 1e-3f);
+}
+
+TEST_F(Views3D, RightDragWindowsAndTheWheelZooms) {
+  int c0, w0;
+  bool inv;
+  mip->GetDDDParams()->GetWindowing(c0, w0, inv);
+  const HWND w = Hwnd(mip);
+  kxtest::MouseMove(w, POINT{150, 150});
+  kxtest::MousePress(w, POINT{150, 150}, Qt::RightButton);
+  for (int y = 150; y >= 90; y -= 15) kxtest::MouseMove(w, POINT{150 + (150 - y), y}, {});
+  kxtest::MouseRelease(w, POINT{210, 90}, Qt::RightButton);
+  int c1, w1;
+  mip->GetDDDParams()->GetWindowing(c1, w1, inv);
+  EXPECT_TRUE(c1 != c0 || w1 != w0);
+  // The volume rendering keeps its own window.
+  int cv, wv, bc, bw;
+  volr->GetDDDParams()->GetWindowing(cv, wv, inv);
+  ASSERT_TRUE(DDD_Renderer::GetPresetWindow(DDD_PRESET_BONE, bc, bw));
+  EXPECT_EQ(cv, bc);
+  EXPECT_EQ(wv, bw);
+
+  const float z0 = mip->GetDDDParams()->GetZoom();
+  Window(mip)->MyMouseWheel(0, 240, CPoint(150, 150));
+  EXPECT_NEAR(mip->GetDDDParams()->GetZoom(), z0 * 1.21f, 1e-3f);
+  Settle(mip);
+  Png(mip, "mip_windowed_zoomed");
+}
+
+TEST_F(Views3D, ToolbarActionsSwitchOrientAndThePanelSetsThePreset) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_3D_VOLR"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_3D_MIP"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_3D_VOLR"));
+  EXPECT_EQ(group->GetRenderingMode(), DDD_RENDERING_VOLR);
+  EXPECT_EQ(Window(mip)->GetRaster()->width, 0);
+  EXPECT_GT(Window(volr)->GetRaster()->width, 200);
+  Settle(volr);
+  Png(volr, "vr_bone");
+  const long bone = Brightness(volr);
+  EXPECT_GT(BrightCentreX(volr, 150), 0.5);  // the insert on the patient's left, screen right
+
+  // The panel's "Soft tissue" button, clicked where it is drawn.
+  auto* panel = dynamic_cast<DDD_ProtocolWndManager*>(root->SeekSubManagerByName("ProtocolControl"));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->ApplyButton(2));
+  EXPECT_EQ(volr->GetDDDParams()->GetProtocol()->GetPreset(), DDD_PRESET_SOFT_TISSUE);
+  Settle(volr);
+  Png(volr, "vr_soft_tissue");
+  EXPECT_GT(Brightness(volr), bone);  // the body shows, not only the bone
+
+  // Orientation from the back: the insert moves to the screen's left.
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality(DDD_Applier::kPresetBone));
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_CORONAL_POSTERIOR"));
+  Settle(volr);
+  Png(volr, "vr_posterior");
+  const double x = BrightCentreX(volr, 150);
+  EXPECT_GT(x, 0.0);
+  EXPECT_LT(x, 0.5);
+
+  // Back to the sum projection.
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_3D_SUM"));
+  EXPECT_EQ(group->GetRenderingMode(), DDD_RENDERING_MIP);
+  EXPECT_EQ(mip->GetDDDParams()->GetProjection(), DDD_PROJ_SUM);
+  EXPECT_TRUE(mip->GetApplier()->IsModeActive("ACTION_3D_SUM"));
+  EXPECT_FALSE(mip->GetApplier()->IsModeActive("ACTION_3D_MIP"));
+  Settle(mip);
+  Png(mip, "sum_posterior");
+}
+
+TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_VOI_RECTANGLE_KEEP"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_VOI_RECTANGLE_KEEP"));
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_UNDO_VOI"));
+  // Keep the left half of the picture: the patient's right, without the bone insert.
+  const HWND w = Hwnd(mip);
+  RECT r;
+  ::GetClientRect(w, &r);
+  kxtest::MouseMove(w, POINT{5, 5});
+  kxtest::MousePress(w, POINT{5, 5});
+  kxtest::MouseMove(w, POINT{r.right / 4, r.bottom / 2}, {});
+  kxtest::MouseMove(w, POINT{r.right / 2, r.bottom - 5}, {});
+  kxtest::MouseRelease(w, POINT{r.right / 2, r.bottom - 5});
+  auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+  ASSERT_FALSE(tissue->IsWholeVolume());
+  EXPECT_TRUE(applier->IsFunctionalityAvailable("ACTION_UNDO_VOI"));
+  Settle(mip);
+  Png(mip, "mip_voi_kept");
+  // The bone insert (on the right) is gone; the ball high on the left stays.
+  const double kept = BrightCentreX(mip);
+  EXPECT_GT(kept, 0.0);
+  EXPECT_LT(kept, 0.45);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_RESET_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+}
+
+// The clipping sphere (around the volume's centre here) leaves the inserts and the ball
+// outside: nothing bright remains; its zoom fills the window with it; off again, all back.
+TEST_F(Views3D, ClippingSphereAndItsZoom) {
+  auto applier = mip->GetApplier();
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_CLIPPING_SPHERE"));
+  EXPECT_TRUE(volr->GetDDDParams()->GetClippingSphere());  // the whole group
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_SPHERE_ZOOM"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE_ZOOM"));
+  EXPECT_GT(mip->GetDDDParams()->GetZoom(), 1.5f);
+  Settle(mip);
+  Png(mip, "mip_clipping_sphere_zoomed");
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingSphere());
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// With the reference point of MPR views shared in, the group marks it in its 3D window
+// where the view projects it: the ticks around the volume's centre, in the window's middle.
+TEST_F(Views3D, ReferencePointMarker) {
+  static TI_IDVec point(0.0f, 0.0f, 0.0f, 0.0f);  // outlives the marker that links to it
+  static_cast<TI_3Vec&>(point) = volume->GetBox()->GetCenter();
+  mip->GetDDDParams()->SetRefPointPointer(&point);
+  const int before = Window(mip)->GetGEM()->GetElementsNumber();
+  group->AddGERefPoint(mip);
+  EXPECT_EQ(Window(mip)->GetGEM()->GetElementsNumber(), before + 1);
+  Window(mip)->InvalidateGEMs();
+  Window(mip)->GetPipeline(1)->GetFirstStage()->Invalidate();
+  Settle(mip);
+  Png(mip, "mip_reference_point");
+  // Element colour pixels (yellow) on the arms 10 to 12 pixels from the middle, none at it.
+  RECT r;
+  ::GetClientRect(Hwnd(mip), &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(Hwnd(mip));
+  auto yellow = [&](int x, int y) {
+    const uint32_t p = px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF;
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100;
+  };
+  int near = 0;
+  const int cx = r.right / 2, cy = r.bottom / 2;
+  for (int y = cy - 20; y <= cy + 20; ++y)
+    for (int x = cx - 20; x <= cx + 20; ++x) near += yellow(x, y);
+  EXPECT_GT(near, 8);
+  EXPECT_FALSE(yellow(cx, cy));
+  mip->GetDDDParams()->SetRefPointPointer(nullptr);
+}
+
+TEST_F(Views3D, FactoryTypesAndMenus) {
+  DDD_ManagerFactory f;
+  for (const char* type : {"Grp", "VolRGrp", "ExportGrp"})
+    EXPECT_NE(dynamic_cast<DDD_GrpManager*>(f.CreateManager(type).get()), nullptr) << type;
+  for (const char* type : {"MIP", "Sum", "VolR"}) EXPECT_NE(dynamic_cast<DDD_WndManager*>(f.CreateManager(type).get()), nullptr) << type;
+  EXPECT_NE(dynamic_cast<DDD_ProtocolWndManager*>(f.CreateManager("Protocol").get()), nullptr);
+  EXPECT_EQ(f.CreateManager("mip"), nullptr);
+  EXPECT_EQ(f.CreateManager(""), nullptr);
+
+  // The menus: sections appended only with entries, separators after them. The button
+  // registry describes the actions as the workspace's configuration does.
+  RC_Library::InitButton();
+  int id = 50001;
+  for (const char* name :
+       {"ACTION_3D_VOLR", "ACTION_3D_MIP", "ACTION_3D_SUM", "ACTION_ROTATION_3D", "ACTION_ZOOM", "ACTION_PAN",
+        "ACTION_WINDOWING", "ACTION_CORONAL_ANTERIOR", "ACTION_CORONAL_POSTERIOR", "ACTION_SAGITTAL_LEFT",
+        "ACTION_SAGITTAL_RIGHT", "ACTION_AXIAL_SUPERIOR", "ACTION_AXIAL_INFERIOR", "ACTION_VOI_FREEHAND_REMOVE",
+        "ACTION_VOI_RECTANGLE_REMOVE", "ACTION_VOI_FREEHAND_KEEP", "ACTION_VOI_RECTANGLE_KEEP", "ACTION_UNDO_VOI",
+        "ACTION_RESET_VOI", "ACTION_FIT_IMAGE_TO_WINDOW", "ACTION_CONTRAST_INVERSION", "ACTION_SHOW_HIDE_OVERLAY",
+        "ACTION_RESET", "ACTION_RESET_PROTOCOLE", "ACTION_CLIPPING_SPHERE"}) {
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddIntValue("BUTTON_ID", id++);
+    set->AddStringValue("BUTTON_NAME", name);
+    set->AddStringValue("BUTTON_ACTION_TYPE", "active");
+    set->AddStringValue("BUTTON_TEXT", name);
+    RC_Library::Buttons().AddParameterSetValue(name, set);
+  }
+  struct Case {
+    Dsp_MenuFactory* (*create)();
+    const char* name;
+    bool presets;
+  };
+  const Case cases[] = {{&DDD_MenuFactory::create, "DDD_MenuFactory", false},
+                        {&DDD_MenuFactoryMPVR3D::create, "DDD_MenuFactoryMPVR3D", false},
+                        {&DDD_MenuFactoryCompareMode::create, "DDD_MenuFactoryCompareMode", false},
+                        {&DDD_MenuFactoryVRT::create, "DDD_MenuFactoryVRT", true},
+                        {&DDD_MenuFactoryVRTMPVR3D::create, "DDD_MenuFactoryVRTMPVR3D", true},
+                        {&DDD_MenuFactoryVRTCompareMode::create, "DDD_MenuFactoryVRTCompareMode", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Dsp_MenuFactory> factory(c.create());
+    EXPECT_STREQ(factory->GClassName(), c.name);
+    EXPECT_TRUE(factory->IsKindOf("DDD_MenuFactory"));
+    factory->SetWndManager(c.presets ? volr : mip);
+    ZRMFC_MenuXP menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(factory->BuildMenu(&menu));
+    const UINT n = menu.GetMenuItemCount();
+    EXPECT_GT(n, 10u);
+    // No empty section: never two separators in a row, none first.
+    bool lastSeparator = true;
+    int presets = 0;
+    for (UINT i = 0; i < n; ++i) {
+      const bool separator = (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+      EXPECT_FALSE(separator && lastSeparator) << i;
+      lastSeparator = separator;
+      const UINT id = menu.GetMenuItemID(static_cast<int>(i));
+      if (id >= DDD_MenuFactory::kFirstPresetCommand && id < DDD_MenuFactory::kFirstPresetCommand + 3) ++presets;
+    }
+    EXPECT_EQ(presets, c.presets ? 3 : 0);
+  }
+  RC_Library::InitButton();
+}
+
+}  // namespace

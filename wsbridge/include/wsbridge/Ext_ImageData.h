@@ -1,0 +1,25 @@
+// A data-tree image over a DICOM image the viewer already holds in memory, so that the
+// viewer hands its series to the workspace without reading the files again. It is always
+// loaded; its slice geometry is that of the image.
+#pragma once
+
+#include <catalog/Dat_ImageData.h>
+
+class CDICOMImage;
+
+class Ext_ImageData : public Dat_ImageData {
+ public:
+  // Copies an initialised image (pixels and attributes, never shared with the viewer's);
+  // an image that is not initialised leaves the object empty, with no slice geometry.
+  Ext_ImageData(CDICOMImage* image, Dat_Data* parent);
+  ~Ext_ImageData() override;
+
+  std::string GetFileName() override { return {}; }
+  std::string GetFilePath() override { return {}; }
+  bool IsLoaded() override { return true; }
+
+ protected:
+  // Nothing to load: the image came loaded.
+  bool Load() override { return false; }
+  void InitSlice();
+};

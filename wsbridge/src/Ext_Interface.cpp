@@ -1,0 +1,97 @@
+#include <wsbridge/Ext_Interface.h>
+
+#include <catalog/Dat_Data.h>
+#include <mfc/ModuleState.h>
+#include <mfcui/CDocument.h>
+#include <wsbridge/Ext_OXU_Doc.h>
+#include <wsbridge/Ext_OXU_Frame.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+namespace {
+
+// The workspace's own single-document template: the frame it created is the document's
+// frame (the application's main window is the main program's).
+class Ext_SingleDocTemplate : public CSingleDocTemplate {
+ public:
+  static constexpr UINT kResource = 13001;
+
+  Ext_SingleDocTemplate()
+      : CSingleDocTemplate(kResource, RUNTIME_CLASS(Ext_OXU_Doc), RUNTIME_CLASS(Ext_OXU_Frame),
+                           RUNTIME_CLASS(Ext_OXU_View)) {}
+
+  CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other) override {
+    CFrameWnd* frame = CSingleDocTemplate::CreateNewFrame(doc, other);
+    if (!frame) AfxMessageBox("Cannot load frame", MB_OK | MB_ICONERROR);
+    m_frame = frame;
+    return frame;
+  }
+
+  CFrameWnd* m_frame = nullptr;
+};
+
+}  // namespace
+
+Ext_Interface::Ext_Interface() = default;
+Ext_Interface::Ext_Interface(const Ext_Interface& other) = default;
+Ext_Interface& Ext_Interface::operator=(const Ext_Interface& other) = default;
+Ext_Interface::~Ext_Interface() = default;
+
+bool Ext_Interface::CreateFrame(E_OXU_DISPLAY_MODE mode, const std::string& languageFile, bool mprExport) {
+  Ext_OXU_Frame::SetStartValues(mode, languageFile, mprExport);
+  auto templ = std::make_shared<Ext_SingleDocTemplate>();
+  m_template = templ;
+  CDocument* doc = templ->OpenDocumentFile(nullptr, TRUE);
+  m_document = dynamic_cast<Ext_OXU_Doc*>(doc);
+  if (!m_document) return false;
+  m_frame = m_document->GetFrame();
+  if (!m_frame) {
+    m_document = nullptr;
+    return false;
+  }
+  m_alive = m_frame->GetLiveness();
+  m_frame->ModifyStyle(WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0);
+  return true;
+}
+
+bool Ext_Interface::Show(Dat_PatientData* patient) {
+  if (!Alive() || !m_document) {
+    if (patient) patient->Release();
+    return false;
+  }
+  m_document->AddPatient(patient);
+  POSITION pos = m_document->GetFirstViewPosition();
+  if (auto* view = dynamic_cast<OXU_View*>(m_document->GetNextView(pos))) {
+    if (!view->Init()) {
+      // No layout: the frame that placement showed is hidden, never left empty on screen.
+      m_frame->ShowWindow(SW_HIDE);
+      return false;
+    }
+  }
+  if (patient) m_document->SetTitle(patient->GetPatientName().c_str());
+  Show();
+  return true;
+}
+
+void Ext_Interface::SetCallerWindow(HWND caller) {
+  if (Alive()) m_frame->SetCallerWindow(caller);
+}
+
+CWnd* Ext_Interface::getWnd() const { return Alive() ? m_frame : nullptr; }
+
+void Ext_Interface::Show() {
+  if (!Alive()) return;
+  m_frame->ShowWindow(SW_SHOW);
+  if (CView* view = m_frame->GetActiveView())
+    view->SetFocus();
+  else
+    m_frame->SetFocus();
+}
+
+void Ext_Interface::Close() {
+  if (!Alive()) return;
+  Ext_OXU_Frame* frame = m_frame;
+  m_frame = nullptr;
+  m_document = nullptr;
+  frame->ShowWindow(SW_MINIMIZE);
+  frame->DestroyWindow();  // this object may be deleted by now (UM_WS_DESTROYED)
+}

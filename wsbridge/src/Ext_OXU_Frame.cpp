@@ -1,0 +1,158 @@
+#include <wsbridge/Ext_OXU_Frame.h>
+
+#include <foundation/GParameterSet.h>
+#include <viewgrid/Dsp_ParameterSet.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
+#include <wsbridge/Ext_Configuration.h>
+#include <wsbridge/Ext_Messages.h>
+#include <wsbridge/Ext_OXU_Doc.h>
+#include <wsbridge/Ext_OXU_View.h>
+#include <wsbridge/Ext_Snapshot.h>
+
+IMPLEMENT_DYNCREATE(Ext_OXU_Frame, OXU_Frame)
+
+BEGIN_MESSAGE_MAP(Ext_OXU_Frame, OXU_Frame)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_ERASEBKGND()
+  ON_COMMAND(32785, OnCloseCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+struct StartValues {
+  E_OXU_DISPLAY_MODE mode = DM_MAIN_MONITOR;
+  std::string languageFile;
+  bool mprExport = false;
+};
+
+StartValues& Start() {
+  static StartValues values;
+  return values;
+}
+
+constexpr const char* kMouseModeValue = "MPR_LEFT_BUTTON_MOUSE_MODE";
+
+}  // namespace
+
+void Ext_OXU_Frame::SetStartValues(E_OXU_DISPLAY_MODE mode, const std::string& languageFile, bool mprExport) {
+  Start() = StartValues{mode, languageFile, mprExport};
+}
+
+bool Ext_OXU_Frame::MprExportEnabled() { return Start().mprExport; }
+
+Ext_OXU_Frame::Ext_OXU_Frame() = default;
+
+Ext_OXU_Frame::~Ext_OXU_Frame() {
+  StoreMouseMode();
+  *m_alive = false;
+  SendToCaller(UM_WS_DESTROYED, 0, 0);
+}
+
+std::string Ext_OXU_Frame::GetLanguageFilePath() { return Start().languageFile; }
+
+E_OXU_DISPLAY_MODE Ext_OXU_Frame::GetDisplayMode() { return Start().mode; }
+
+LRESULT Ext_OXU_Frame::SendToCaller(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A caller window that is gone gets nothing (never a message to a dead window).
+  if (!m_caller || !::IsWindow(m_caller)) return 0;
+  return ::SendMessageA(m_caller, message, wParam, lParam);
+}
+
+void Ext_OXU_Frame::Notify(const char*, const char* value) { SetActiveWindowSection(value); }
+
+BOOL Ext_OXU_Frame::OnCreateClient(LPCREATESTRUCTA lpcs, CCreateContext* context) {
+  if (context)
+    if (auto* doc = dynamic_cast<Ext_OXU_Doc*>(context->m_pCurrentDoc)) doc->SetFrame(this);
+  return OXU_Frame::OnCreateClient(lpcs, context);
+}
+
+int Ext_OXU_Frame::OnCreate(LPCREATESTRUCTA lpcs) {
+  RestoreMouseMode();
+  if (OXU_Frame::OnCreate(lpcs) == -1) return -1;
+  BuildMenus();
+  return 0;
+}
+
+void Ext_OXU_Frame::RestoreMouseMode() {
+  std::string mode;
+  if (!Ext_Configuration::ReadSetting(kMouseModeValue, mode)) mode.clear();
+  auto set = std::make_shared<FWK::GParameterSet>();
+  set->AddStringValue("MPR_LEFT_BUTTON", mode);
+  FWK::GParameterSet& global = Dsp_ParameterSet::Instance();
+  if (global.SetParameterSetValue("MOUSE_MODE", set, 0) != FWK::EPS_OK) global.AddParameterSetValue("MOUSE_MODE", set);
+}
+
+void Ext_OXU_Frame::StoreMouseMode() {
+  FWK::EPS_ERROR_CODE error = FWK::EPS_OK;
+  std::shared_ptr<FWK::GParameterSet> set = Dsp_ParameterSet::Instance().GetParameterSetValue("MOUSE_MODE", 0, &error);
+  if (error != FWK::EPS_OK || !set) return;
+  const char* mode = set->GetStringValue("MPR_LEFT_BUTTON", 0, &error);
+  if (error != FWK::EPS_OK || !mode) return;
+  Ext_Configuration::WriteSetting(kMouseModeValue, mode);
+}
+
+void Ext_OXU_Frame::BuildMenus() {
+  struct Item {
+    UINT id;  // 0: separator
+    const char* text;
+  };
+  struct DropDown {
+    const char* title;
+    std::vector<Item> items;
+  };
+  const DropDown menus[] = {
+      {"MPR", {{32774, "3 + 1 (Landscape)"}, {32788, "3 + 1 (Portrait)"}, {32773, "2 x 2"}}},
+      {"Curvilinear", {{32777, "Normal"}, {32781, "Aorta"}}},
+      {"3D",
+       {{32803, "VR (Volume Rendering)"}, {32800, "MIP"}, {32804, "Radio"}, {32801, "MPR + 3D"},
+        {32802, "MPR + 3D (Sphere)"}}},
+      {"Compare",
+       {{32778, "2 studies MPR 3+1"}, {32799, "2 studies MPR 2x2"}, {32780, "4 studies MPR 3+1"},
+        {32783, "4 studies MPR 2x2"}, {0, nullptr}, {32797, "2 studies 3D"}, {32798, "4 studies 3D"}}},
+      {"Series", {{32776, "New MPR Series"}, {32805, "New 3D Series (Landscape)"}, {32806, "New 3D Series (Portrait)"}}},
+      {"Vessel Analysis", {{32796, "Aorta"}}},
+      {"Display", {{32807, "Archiving queue"}}},
+  };
+  m_menuBar = std::make_unique<CMenu>();
+  if (!m_menuBar->CreateMenu()) return;
+  for (const DropDown& menu : menus) {
+    auto popup = std::make_unique<CMenu>();
+    popup->CreatePopupMenu();
+    for (const Item& item : menu.items) {
+      if (!item.id) {
+        popup->AppendMenu(MF_SEPARATOR);
+        continue;
+      }
+      UINT flags = MF_STRING;
+      if (item.id == 32776 && !MprExportEnabled()) flags |= MF_GRAYED;
+      popup->AppendMenu(flags, item.id, item.text);
+    }
+    m_menuBar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), menu.title);
+    m_dropDowns.push_back(std::move(popup));
+  }
+  SetMenu(m_menuBar.get());
+}
+
+void Ext_OXU_Frame::OnClose() {
+  SendToCaller(UM_WS_CLOSING, 0, 0);
+  SetMenu(nullptr);
+  OXU_Frame::OnClose();
+}
+
+void Ext_OXU_Frame::OnCloseCommand() { PostMessage(WM_CLOSE); }
+
+BOOL Ext_OXU_Frame::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void Ext_OXU_Frame::SnapshotWindowUnder(CPoint screenPoint) {
+  auto* view = dynamic_cast<OXU_View*>(GetActiveView());
+  if (!view) return;
+  CPoint client = screenPoint;
+  view->ScreenToClient(&client);
+  Dsp_Window* window = Ext_FindSnapshotWindow(view, client);
+  if (!window) return;
+  Ext_AddFileRequest request;
+  if (Ext_WriteWindowSnapshot(window, request, Ext_IsColourWindow(window)))
+    SendToCaller(UM_WS_ADD_FILE, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(this));
+}

@@ -1,0 +1,180 @@
+#include <wsbridge/Ext_OXU_View.h>
+
+#include <mfc/ModuleState.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <wsbridge/Ext_Messages.h>
+#include <wsbridge/Ext_OXU_Doc.h>
+#include <wsbridge/Ext_OXU_Frame.h>
+
+#include <viewgrid/Dsp_Interaction.h>
+#include <viewgrid/Dsp_InteractionSpread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+IMPLEMENT_DYNCREATE(Ext_OXU_View, OXU_View)
+
+BEGIN_MESSAGE_MAP(Ext_OXU_View, OXU_View)
+  ON_COMMAND_RANGE(32773, 32806, OnLayoutCommand)
+  ON_COMMAND(13000, OnExit)
+  ON_COMMAND_RANGE(13001, 13002, OnCallerCommand)
+  ON_COMMAND_RANGE(13018, 13018, OnCallerCommand)
+  ON_COMMAND(32807, OnArchivingQueue)
+END_MESSAGE_MAP()
+
+Ext_OXU_View::Ext_OXU_View() = default;
+
+Ext_OXU_View::~Ext_OXU_View() = default;
+
+std::string Ext_OXU_View::RememberedLayoutValue(unsigned int n) {
+  if (n >= 3) n = 4;
+  char name[64];
+  std::snprintf(name, sizeof name, "ExtDisplayLayoutFor%uStud%s", n, n <= 1 ? "y" : "ies");
+  return name;
+}
+
+std::string Ext_OXU_View::DefaultLayout(unsigned int n) {
+  if (n >= 3) n = 4;
+  switch (n) {
+    case 1: return "MPR3+1_Landscape_Root";
+    case 2: return "MPR3+1_Compare2_Root";
+    case 4: return "MPR3+1_Compare4_Root";
+    default: return "undefined layout";
+  }
+}
+
+const char* Ext_OXU_View::LayoutOfCommand(UINT id) {
+  switch (id) {
+    case 32774: return "MPR3+1_Landscape_Root";
+    case 32788: return "MPR3+1_Portrait_Root";
+    case 32773: return "MPR2x2_Root";
+    case 32777: return "MPR_Curve_Complete_Root";
+    case 32781: return "MPR_Curve_Root";
+    case 32778: return "MPR3+1_Compare2_Root";
+    case 32799: return "MPR2x2_Compare2_Root";
+    case 32780: return "MPR3+1_Compare4_Root";
+    case 32783: return "MPR2x2_Compare4_Root";
+    case 32797: return "Compare2_VolR_Root";
+    case 32798: return "Compare4_VolR_Root";
+    case 32776: return "MPR_Export_Root";
+    case 32805: return "DDD_Export_Root";
+    case 32806: return "DDD_Export_Portrait_Root";
+    case 32803: return "Main_3D_VolR_Root";
+    case 32800: return "Main_3D_MIP_Root";
+    case 32804: return "Main_3D_Sum_Root";
+    case 32801: return "MPR+MIP_Root";
+    case 32802: return "MPR+MIP_Root";
+    case 32796: return "VA_Root";
+    default: return "";
+  }
+}
+
+unsigned int Ext_OXU_View::CountedSeries() {
+  auto* doc = dynamic_cast<Ext_OXU_Doc*>(GetDocument());
+  unsigned int n = doc ? doc->GetSeriesCount() : 0;
+  return n >= 3 ? 4 : n;
+}
+
+bool Ext_OXU_View::Init() {
+  if (!OXU_View::Init()) return false;
+  unsigned int n = CountedSeries();
+  std::string name;
+  ReadSetting(RememberedLayoutValue(n).c_str(), name);
+  if (name.empty() || name == "undefined layout") name = DefaultLayout(n);
+  bool selected = n > 0 && SelectLayout(name);
+  // A layout that does not build never leaves an empty workspace: the built-in layouts
+  // whose libraries this program has are tried in turn.
+  for (const char* fallback : kFallbackLayouts) {
+    if (selected || n == 0) break;
+    if (name == fallback) continue;
+    selected = SelectLayout(fallback);
+  }
+  if (selected && m_root) m_root->Draw();
+  return selected;
+}
+
+bool Ext_OXU_View::SelectLayout(const std::string& rootName) {
+  if (!OXU_View::SelectLayout(rootName)) return false;
+  unsigned int n = CountedSeries();
+  E_OXU_MODE mode = GetMode();
+  bool remember = (n == 1 && mode == OXU_MODE_MPR) ||
+                  (n == 2 && (rootName == "MPR3+1_Compare2_Root" || rootName == "MPR2x2_Compare2_Root")) ||
+                  (n == 4 && (rootName == "MPR3+1_Compare4_Root" || rootName == "MPR2x2_Compare4_Root"));
+  if (remember) WriteSetting(RememberedLayoutValue(n).c_str(), rootName);
+  return true;
+}
+
+void Ext_OXU_View::OnLayoutCommand(UINT id) {
+  const char* name = LayoutOfCommand(id);
+  if (!*name) return;
+  if (id == 32776 && !Ext_OXU_Frame::MprExportEnabled()) return;
+  bool selected = SelectLayout(name);
+  if (selected && id == 32802) StartClippingSphereZoom();
+  if (!selected && !m_root) {
+    // The command's layout did not build: say why and go back to one that does.
+    AfxMessageBox(("The layout \"" + std::string(name) + "\" cannot be shown: " + GetLayoutError()).c_str(),
+                  MB_OK | MB_ICONWARNING);
+    Init();
+  }
+  if (m_root) m_root->Draw();
+}
+
+void Ext_OXU_View::OnExit() {
+  if (m_root && m_root->IsCurrentlyExporting()) return;
+  if (CFrameWnd* frame = GetWorkspaceFrame()) frame->PostMessage(WM_CLOSE);
+}
+
+void Ext_OXU_View::OnCallerCommand(UINT id) {
+  auto* frame = dynamic_cast<Ext_OXU_Frame*>(GetWorkspaceFrame());
+  if (!frame) return;
+  if (id == 13001) frame->SendToCaller(UM_WS_SHOW_HELP, 0, reinterpret_cast<LPARAM>(frame));
+  if (id == 13002) frame->SendToCaller(UM_WS_SHOW_FILM_COMPOSER, 0, reinterpret_cast<LPARAM>(frame));
+  if (id == 13018) frame->SendToCaller(UM_WS_LAUNCH_DICTATION, 0, reinterpret_cast<LPARAM>(frame));
+}
+
+void Ext_OXU_View::StartClippingSphereZoom() {
+  if (!m_root) return;
+  Dsp_ActionModeChanger action("ACTION_CLIPPING_SPHERE_ZOOM");
+  std::unique_ptr<Dsp_InteractionSpread> spread(Dsp_InteractionSpreadFactory::CreateNew(&action, "global"));
+  if (spread) m_root->Accept(*spread);
+}
+
+void Ext_OXU_View::OnArchivingQueue() {
+  // The spooler client's command line, run without a shell, in its program's folder.
+  std::string commandLine;
+  if (!ReadRegistryString("SOFTWARE\\Varnworks\\Spooler", "Client", commandLine) || commandLine.empty()) return;
+  std::string folder = commandLine;
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  size_t cut = folder.find_first_of(" \t");
+  if (cut != std::string::npos) folder.erase(cut);
+  size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  std::vector<std::string> words;
+  std::istringstream in(commandLine);
+  for (std::string word; in >> word;) {
+    for (char& c : word)
+      if (c == '\\') c = '/';
+    words.push_back(word);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    // The client runs on its own; a thread reaps it so that no zombie stays.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}

@@ -1,0 +1,186 @@
+// The workspace's test site, shared by the bridge's test programs: the viewer's series of
+// the CT phantom, the caller window of the main program, test groups standing for the
+// volume groups, and a site whose layout file builds them under the workspace's names.
+#pragma once
+
+#include <wsbridge/Ext_Configuration.h>
+#include <wsbridge/Ext_ImageData.h>
+#include <wsbridge/Ext_Interface.h>
+#include <wsbridge/Ext_Messages.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <catalog/Dat_Data.h>
+#include <domkit/CGXML.h>
+#include <imagebank/CDICOMImage.h>
+#include <shapekit/GE_Manager.h>
+#include <mfcui/CWnd.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/TempDir.h>
+#include <viewgrid/Dsp_DataStruct.h>
+#include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_ManagerFactory.h>
+#include <win32/messagebox.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wstest {
+
+// Every registry value of the test program lands in its own folder.
+class RegistryFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir = std::make_unique<kxtest::TempDir>("wsbridge-registry");
+    ::setenv("KX_REGISTRY_DIR", dir->Path().c_str(), 1);
+    ASSERT_TRUE(XML::CGXML::initXmlAPI());
+  }
+  std::unique_ptr<kxtest::TempDir> dir;
+};
+
+inline void SetMachineValue(const char* name, const std::string& value) {
+  ASSERT_TRUE(Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, name, value));
+}
+
+// A loaded CT slice of the phantom, as the viewer holds it.
+struct ViewerSeries {
+  explicit ViewerSeries(int slices, int size = 64) {
+    files = kxtest::WriteCtSeries(dir.Path(), slices, size);
+    for (const std::string& file : files) {
+      auto image = std::make_unique<CDICOMImage>();
+      image->o_bLoadDICOM(file.c_str(), false);
+      images.push_back(std::move(image));
+    }
+  }
+  // Viewer images handed to a workspace and not yet released.
+  static int& Live() {
+    static int live = 0;
+    return live;
+  }
+  class CountedImage : public Ext_ImageData {
+   public:
+    CountedImage(CDICOMImage* image, Dat_Data* parent) : Ext_ImageData(image, parent) { ++Live(); }
+    ~CountedImage() override { --Live(); }
+  };
+  // A patient / study / series tree over the images (the caller takes the reference).
+  Dat_PatientData* Patient() {
+    auto* patient = new Dat_PatientData(nullptr);
+    auto* study = new Dat_StudyData(patient);
+    patient->AddData(study);
+    auto* series = new Dat_SeriesData(study);
+    study->AddData(series);
+    for (auto& image : images) series->AddData(new CountedImage(image.get(), series));
+    return patient;
+  }
+  kxtest::TempDir dir{"wsbridge-series"};
+  std::vector<std::string> files;
+  std::vector<std::unique_ptr<CDICOMImage>> images;
+};
+
+
+// The window of the main program that opens the workspace: it records what it is sent
+// and deletes its entry object when the frame is destroyed, as the program does.
+class Caller : public CWnd {
+ public:
+  std::vector<UINT> received;
+  std::unique_ptr<Ext_Interface>* entry = nullptr;
+  // What a file handed over by 1324 held when it arrived: its bytes and whether it came
+  // with annotations (taken, as the receiver does).
+  std::string fileBytes;
+  bool withAnnotations = false;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= 1324 && message <= 1387) {
+      received.push_back(message);
+      if (message == UM_WS_ADD_FILE && wParam) {
+        auto* request = reinterpret_cast<Ext_AddFileRequest*>(wParam);
+        fileBytes = kxtest::TempDir::Read(request->m_strFilePath);
+        withAnnotations = request->m_pGEManager != nullptr;
+        std::unique_ptr<GE_Manager> taken(request->m_pGEManager);
+        request->m_pGEManager = nullptr;
+        return 1;
+      }
+      if (message == UM_WS_DESTROYED && entry) entry->reset();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A group that takes any series with images: it stands for the volume groups, so that the
+// host's life is tested apart from the volume libraries.
+class SeriesStruct : public Dsp_DataStruct {
+ public:
+  bool Init(Dsp_Manager*, Dat_SeriesData* series) override { return series && series->GetCount() > 0; }
+  Dsp_DataStruct* Clone() override { return new SeriesStruct(*this); }
+};
+
+class TestFactory : public Dsp_ManagerFactory {
+ public:
+  std::shared_ptr<Dsp_Manager> CreateManager(std::string type) override {
+    if (type != "Grp") return Dsp_ManagerFactory::CreateManager(type);
+    auto group = std::make_shared<Dsp_GrpManager>();
+    group->SetDataStruct(0, new SeriesStruct);
+    return group;
+  }
+};
+
+// A site whose layout file holds test groups under the names of the workspace's layouts.
+class Workspace : public ::testing::Test {
+ public:
+ protected:
+  void SetUp() override {
+    OXU_ManagerTreeFactory::RegisterProject("TST", [] { return new TestFactory; });
+    SetMachineValue("Exe Path", site.Path());
+    SetMachineValue("ProgramData", site.Path());
+    site.Write("config/OxuLayouts.xml", LayoutFile());
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(
+                                            0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
+    Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
+    previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+    ASSERT_TRUE(caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  }
+  void TearDown() override {
+    entry.reset();
+    if (caller.GetSafeHwnd()) caller.DestroyWindow();
+    KxSetMessageBoxHandler(previous);
+  }
+  static std::string LayoutFile() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+                       "<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xsi:noNamespaceSchemaLocation=\"OxuLayouts.xsd\">\n";
+    for (const char* root : {"MPR3+1_Landscape_Root", "MPR2x2_Root", "Main_3D_MIP_Root"})
+      text += std::string("  <Manager name=\"") + root +
+              "\" project=\"DSP\" type=\"Root\">\n    <SubManager name=\"Group\" x=\"0\" y=\"0\" w=\"360\" h=\"360\"/>\n"
+              "  </Manager>\n";
+    text += "  <Manager name=\"Group\" project=\"TST\" type=\"Grp\"/>\n</Root>\n";
+    return text;
+  }
+  bool Open(ViewerSeries& series) {
+    entry = std::make_unique<Ext_Interface>();
+    caller.entry = &entry;
+    if (!entry->CreateFrame(DM_MAIN_MONITOR, site.File("Languages/LangEN.xml"), false)) return false;
+    bool shown = entry->Show(series.Patient());
+    if (entry) entry->SetCallerWindow(caller.GetSafeHwnd());
+    return shown;
+  }
+  Ext_OXU_View* View() {
+    CWnd* frame = entry ? entry->getWnd() : nullptr;
+    return frame ? dynamic_cast<Ext_OXU_View*>(static_cast<CFrameWnd*>(frame)->GetActiveView()) : nullptr;
+  }
+
+  kxtest::TempDir site{"wsbridge-site"};
+  Caller caller;
+  std::unique_ptr<Ext_Interface> entry;
+  std::vector<std::string> messages;
+  KxMessageBoxHandler previous;
+};
+
+
+}  // namespace wstest
