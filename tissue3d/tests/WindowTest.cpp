@@ -97,11 +97,9 @@ class Views3D : public ::testing::Test {
   // Paints and waits until the window's full-quality picture is finished and shown.
   void Settle(DDD_WndManager* m) {
     DDD_Window* w = Window(m);
+    w->ClearFullPictureShown();
     host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    ASSERT_TRUE(kxtest::PumpUntil([&] {
-      RPL_Pipeline* full = w->GetPipeline(1);
-      return full && w->GetRenderCount(1) > 0 && full->IsUpToDateUpToStage(nullptr, false);
-    }, 20000));
+    ASSERT_TRUE(kxtest::PumpUntil([&] { return w->IsFullPictureShown() && w->GetRenderCount(1) > 0; }, 20000));
     kxtest::PumpMessages();
   }
   std::string Png(DDD_WndManager* m, const std::string& name) {
