@@ -174,6 +174,7 @@ void DDD_Window::UpdateStages() {
   m_renderer->SetProjection(params->GetProjection());
   m_renderer->SetPreset(preset);
   m_renderer->SetQuickReduction(params->GetQuickReduction());
+  m_renderer->SetLighting(params->GetLighting());
   const DDD_View view = params->GetView();
   for (DDD_RenderStage* stage : m_renderStages)
     if (stage) {

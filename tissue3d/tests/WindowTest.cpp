@@ -232,7 +232,17 @@ TEST_F(Views3D, ToolbarActionsSwitchOrientAndThePanelSetsThePreset) {
   const long bone = Brightness(volr);
   EXPECT_GT(BrightCentreX(volr, 150), 0.5);  // the insert on the patient's left, screen right
 
-  // The panel's "Soft tissue" button, clicked where it is drawn.
+  // The headlight off: a flatter picture, then on again.
+  ASSERT_TRUE(volr->GetApplier()->IsModeActive("ACTION_LIGHT"));
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_LIGHT"));
+  EXPECT_FALSE(volr->GetApplier()->IsModeActive("ACTION_LIGHT"));
+  EXPECT_FALSE(mip->GetApplier()->IsFunctionalityAvailable("ACTION_LIGHT"));
+  Settle(volr);
+  Png(volr, "vr_bone_unlit");
+  EXPECT_NE(Brightness(volr), bone);
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_LIGHT"));
+
+  // The panel's "Soft tissue" button.
   auto* panel = dynamic_cast<DDD_ProtocolWndManager*>(root->SeekSubManagerByName("ProtocolControl"));
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->ApplyButton(2));
