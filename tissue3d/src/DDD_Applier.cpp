@@ -74,6 +74,7 @@ bool DDD_Applier::IsFunctionalityAvailable(std::string action) const {
   }
   if (PresetActions().count(action) || action == "ACTION_RESET_PROTOCOLE") return m_manager->IsVolR();
   if (action == "ACTION_CLIPPING_SPHERE") return m_manager->GetShownVolume() != nullptr;
+  if (action == "ACTION_LIGHT") return m_manager->IsVolR();
   if (action == "ACTION_CLIPPING_SPHERE_ZOOM") return m_manager->GetDDDParams()->GetClippingSphere();
   return Dsp_WndApplier::IsFunctionalityAvailable(action);
 }
@@ -119,6 +120,9 @@ bool DDD_Applier::ApplyFunctionality(std::string action) {
     if (!protocol || !m_manager->IsVolR()) return false;
     protocol->SetPreset(action == "ACTION_RESET_PROTOCOLE" ? DDD_PRESET_BONE : PresetActions().at(action));
     m_manager->ResetWindowing();
+  } else if (action == "ACTION_LIGHT") {
+    if (!m_manager->IsVolR()) return false;
+    params->SetLighting(!params->GetLighting());
   } else if (action == "ACTION_CLIPPING_SPHERE") {
     // The sphere of every view of the group together.
     const bool on = !params->GetClippingSphere();
@@ -158,6 +162,7 @@ bool DDD_Applier::IsModeActive(std::string action) const {
     return mode == Tools().at(action);
   }
   if (action == "ACTION_CLIPPING_SPHERE") return params->GetClippingSphere();
+  if (action == "ACTION_LIGHT") return m_manager->IsVolR() && params->GetLighting();
   if (PresetActions().count(action)) {
     auto protocol = params->GetProtocol();
     return protocol && protocol->GetPreset() == PresetActions().at(action);

@@ -12,6 +12,7 @@ DDD_Params::DDD_Params()
       m_quickReduction(2),
       m_yawOffset(0.0f),
       m_clippingSphere(false),
+      m_lighting(true),
       m_clippingRadius(60.0f),
       m_ownStamp(1u) {}
 
@@ -63,6 +64,12 @@ void DDD_Params::SetQuickReduction(int factor) {
 void DDD_Params::SetClippingSphere(bool on) {
   if (on == m_clippingSphere) return;
   m_clippingSphere = on;
+  m_ownStamp.Invalidate();
+}
+
+void DDD_Params::SetLighting(bool on) {
+  if (on == m_lighting) return;
+  m_lighting = on;
   m_ownStamp.Invalidate();
 }
 

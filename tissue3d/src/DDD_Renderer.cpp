@@ -153,7 +153,7 @@ TI_Mat DDD_View::AnteriorAxes() {
 }
 
 DDD_Renderer::DDD_Renderer()
-    : m_impl(new Impl), m_volume(nullptr), m_projection(DDD_PROJ_MIP), m_preset(DDD_PRESET_BONE), m_reduction(2) {}
+    : m_impl(new Impl), m_volume(nullptr), m_projection(DDD_PROJ_MIP), m_preset(DDD_PRESET_BONE), m_reduction(2), m_lighting(true) {}
 
 DDD_Renderer::~DDD_Renderer() = default;
 
@@ -263,6 +263,7 @@ bool DDD_Renderer::Render(const DDD_View& view, bool quick, TI_Raster* out) {
       key[2] = view.width;
     }
     vr.m_spMask = volume == m_volume ? m_mask : nullptr;
+    vr.m_bLighting = m_lighting;
     vr.m_pOutRaster = out;
     projector = &vr;
   } else {

@@ -95,7 +95,8 @@ DDD_Window::DDD_Window(DDD_WndManager* manager)
       m_lastKey{},
       m_lastVolume(nullptr),
       m_lastMask(nullptr),
-      m_lastPreset(-1) {}
+      m_lastPreset(-1),
+      m_fullShown(false) {}
 
 DDD_Window::~DDD_Window() {
   // The stages render with this window's renderer: the pass ends and the pipelines go
@@ -173,6 +174,7 @@ void DDD_Window::UpdateStages() {
   m_renderer->SetProjection(params->GetProjection());
   m_renderer->SetPreset(preset);
   m_renderer->SetQuickReduction(params->GetQuickReduction());
+  m_renderer->SetLighting(params->GetLighting());
   const DDD_View view = params->GetView();
   for (DDD_RenderStage* stage : m_renderStages)
     if (stage) {
@@ -200,6 +202,15 @@ std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const
   m_clippedKey = key;
   m_clippedFrom = tissue.get();
   return m_clipped;
+}
+
+LRESULT DDD_Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = Vol_Window::WindowProc(message, wParam, lParam);
+  // No pass runs while these are handled: the pipeline may be read.
+  if ((message == DSP_WM_FINISH_FULL || message == DSP_WM_PAINT_NOW) && GetPipeline(1) &&
+      GetPipeline(1)->IsUpToDateUpToStage(nullptr, false))
+    m_fullShown = true;
+  return result;
 }
 
 bool DDD_Window::Draw(int pass) {

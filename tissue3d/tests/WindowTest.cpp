@@ -97,11 +97,9 @@ class Views3D : public ::testing::Test {
   // Paints and waits until the window's full-quality picture is finished and shown.
   void Settle(DDD_WndManager* m) {
     DDD_Window* w = Window(m);
+    w->ClearFullPictureShown();
     host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    ASSERT_TRUE(kxtest::PumpUntil([&] {
-      RPL_Pipeline* full = w->GetPipeline(1);
-      return full && w->GetRenderCount(1) > 0 && full->IsUpToDateUpToStage(nullptr, false);
-    }, 20000));
+    ASSERT_TRUE(kxtest::PumpUntil([&] { return w->IsFullPictureShown() && w->GetRenderCount(1) > 0; }, 20000));
     kxtest::PumpMessages();
   }
   std::string Png(DDD_WndManager* m, const std::string& name) {
@@ -234,7 +232,17 @@ TEST_F(Views3D, ToolbarActionsSwitchOrientAndThePanelSetsThePreset) {
   const long bone = Brightness(volr);
   EXPECT_GT(BrightCentreX(volr, 150), 0.5);  // the insert on the patient's left, screen right
 
-  // The panel's "Soft tissue" button, clicked where it is drawn.
+  // The headlight off: a flatter picture, then on again.
+  ASSERT_TRUE(volr->GetApplier()->IsModeActive("ACTION_LIGHT"));
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_LIGHT"));
+  EXPECT_FALSE(volr->GetApplier()->IsModeActive("ACTION_LIGHT"));
+  EXPECT_FALSE(mip->GetApplier()->IsFunctionalityAvailable("ACTION_LIGHT"));
+  Settle(volr);
+  Png(volr, "vr_bone_unlit");
+  EXPECT_NE(Brightness(volr), bone);
+  ASSERT_TRUE(volr->GetApplier()->ApplyFunctionality("ACTION_LIGHT"));
+
+  // The panel's "Soft tissue" button.
   auto* panel = dynamic_cast<DDD_ProtocolWndManager*>(root->SeekSubManagerByName("ProtocolControl"));
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->ApplyButton(2));

@@ -74,6 +74,10 @@ class DDD_Params : public Vol_Params {
   float GetClippingRadius() const { return m_clippingRadius; }
   void SetClippingRadius(float mm);
 
+  // The headlight shading of the volume rendering ("ACTION_LIGHT").
+  bool GetLighting() const { return m_lighting; }
+  void SetLighting(bool on);
+
   // The picture's description for the renderer.
   DDD_View GetView() const;
   // Changes whenever anything the picture depends on changed (compared whole).
@@ -87,6 +91,7 @@ class DDD_Params : public Vol_Params {
   int m_quickReduction;
   float m_yawOffset;
   bool m_clippingSphere;
+  bool m_lighting;
   float m_clippingRadius;
   TI_ID m_ownStamp;
 };

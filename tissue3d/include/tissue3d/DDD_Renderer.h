@@ -64,6 +64,10 @@ class DDD_Renderer {
   // vectors on the left; pixel rows counted from the top); the identity before the first.
   TI_Mat GetPhysToScreen(bool quick) const;
 
+  // The headlight shading of the volume rendering (on at start).
+  void SetLighting(bool on) { m_lighting = on; }
+  bool GetLighting() const { return m_lighting; }
+
   // The volume of the quick pass is reduced by this factor on every axis (2, 3 or 4).
   void SetQuickReduction(int factor);
   int GetQuickReduction() const { return m_reduction; }
@@ -82,4 +86,5 @@ class DDD_Renderer {
   DDD_Projection m_projection;
   int m_preset;
   int m_reduction;
+  bool m_lighting;
 };

@@ -43,6 +43,11 @@ class DDD_Window : public Vol_Window {
   DDD_Renderer& GetRenderer() { return *m_renderer; }
   // How many pictures each pipeline's rendering stage made (0 quick, 1 full).
   int GetRenderCount(int index) const;
+  // Whether the full-quality picture has been finished on the screen since the flag was
+  // last cleared (user-interface thread: set while handling 1035 or 1036).
+  bool IsFullPictureShown() const { return m_fullShown; }
+  void ClearFullPictureShown() { m_fullShown = false; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void CreatePipeline(int index) override;
@@ -63,6 +68,7 @@ class DDD_Window : public Vol_Window {
   const void* m_lastVolume;
   const void* m_lastMask;
   int m_lastPreset;
+  bool m_fullShown;
 };
 
 class DDD_MIPWindow : public DDD_Window {
