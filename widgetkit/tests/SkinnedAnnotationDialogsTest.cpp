@@ -75,6 +75,7 @@ TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
   ASSERT_NE(0, before.m_validity & GE_InteractiveProperties::VALID_TEXT);
   int clientWidth = 0;
   bool editFocused = false, hasArrowCombo = true;
+  int captionPixels = 0;
   RunWhenShown([&](HWND dlg) {
     RECT c;
     GetClientRect(dlg, &c);
@@ -82,6 +83,17 @@ TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
     editFocused = GetDlgCtrlID(GetFocus()) == 101;
     hasArrowCombo = GetDlgItem(dlg, 100) != nullptr;
     kxtest::SaveWindowPng(dlg, kxtest::PictureFolder(), "annotation_properties");
+    // Its title ("Properties.") shows in the caption strip above the client area.
+    const QImage picture = kxtest::WindowImage(dlg).convertToFormat(QImage::Format_RGB32);
+    RECT w, c2;
+    GetWindowRect(dlg, &w);
+    GetClientRect(dlg, &c2);
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    const QRgb face = picture.pixel(picture.width() - 6, (origin.y - w.top) / 2);
+    for (int y = 3; y < origin.y - w.top; ++y)
+      for (int x = 4; x < picture.width() / 2; ++x)
+        if (picture.pixel(x, y) != face) ++captionPixels;
     Type("abc");  // the edit shows capitals
     ClickItem(dlg, 11001);
     ClickItem(dlg, IDOK);
@@ -89,6 +101,7 @@ TEST_F(AnnotationDialogs, SetAsDefaultUpdatesThePropertiesLibrary) {
   EXPECT_TRUE(ZRMFC_GE_InteractivePropertyDlg::DisplayAnotationProperty(text, POINT{0, 0}));
   EXPECT_GE(clientWidth, 430);
   EXPECT_TRUE(editFocused);
+  EXPECT_GT(captionPixels, 30) << "the dialog shows its title";
   EXPECT_FALSE(hasArrowCombo);
   EXPECT_EQ("ABC", text->GetProperties().m_text);
   // A later element of the same class starts with the edited properties.

@@ -370,12 +370,18 @@ def adaptable(name, criteria, rect, rows, cols, indent='  '):
     return ''.join(out)
 
 
+# The container of a section whose name is not itself a container's: the windowing section
+# is headed by the windowing container's title, the layout sections by the layout's.
+SECTION_CONTAINERS = {'Windowing': 'Fenetrage'}
+
+
 def section_group(name, default, sections, rect, rows, cols, tab=None, extras=None):
     """extras: section name -> controls placed after its buttons."""
     out = ['  <SectionGroup name="%s"%s>\n' % (name, ' DefaultSection="%s"' % default if default else '')]
     for section, _, names in sections:
         out.append('    <section name="%s">\n' % section)
-        out.append(container(section if section in CONTAINER_TITLES else 'Decoupage', rect, rows, cols,
+        out.append(container(SECTION_CONTAINERS.get(section, section if section in CONTAINER_TITLES else 'Decoupage'),
+                             rect, rows, cols,
                              grid_buttons(names, cols) + (extras or {}).get(section, []), indent='      ',
                              mode='LeftAligned'))
         out.append('    </section>\n')

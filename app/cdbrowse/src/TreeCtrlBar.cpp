@@ -57,6 +57,17 @@ bool Is(const char* modality, const char* what) { return std::string(modality) =
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
+// The text of a patient record: its name; for an anonymised record with an empty name, its
+// patient ID; with neither, the translated "Unnamed patient". Every record gets an item,
+// so that its studies and series can be opened.
+std::string PatientLabel(const CDicomDirPatient& patient) {
+  char text[kDicomDirTextMax] = "";
+  if (patient.o_bGetPatientsName(text) && text[0]) return text;
+  text[0] = 0;
+  if (patient.o_bGetPatientID(text) && text[0]) return text;
+  return Tr("Unnamed patient");
+}
+
 // A named application colour, read when it is used so that a changed palette shows at once.
 COLORREF AppColour(const char* name) { return FWK::GAppColor::Get(FWK::GAppColor::Add(name)); }
 
@@ -368,7 +379,6 @@ void CTreeCtrlBar::OpenFromServer(int level, const std::vector<int>& positions) 
 void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
   root.item = Insert(root.folder, icon, 0, TVI_ROOT);
   const CDicomDir& dir = *root.dicomDir;
-  char text[kDicomDirTextMax];
   auto keep = [this](auto record) {
     using R = decltype(record);
     m_records.push_back(std::make_unique<R>(record));
@@ -376,8 +386,7 @@ void CTreeCtrlBar::FillDicomDirRoot(CdRoot& root, int icon) {
   };
   for (unsigned p = 0; p < dir.o_uiGetNbPatients(); ++p) {
     const CDicomDirPatient patient = dir.o_GetPatient(p);
-    if (!patient.o_bGetPatientsName(text) || !text[0]) continue;
-    HTREEITEM patientItem = Insert(text, 1, kPatientNotOpened, root.item);
+    HTREEITEM patientItem = Insert(PatientLabel(patient), 1, kPatientNotOpened, root.item);
     for (unsigned s = 0; s < patient.o_uiGetNbExamens(); ++s) {
       const CDicomDirExamen study = patient.o_GetExamen(s);
       char date[kDicomDirTextMax] = "", desc[kDicomDirTextMax] = "";
@@ -500,27 +509,16 @@ void CTreeCtrlBar::OpenSelection() {
 void CTreeCtrlBar::OpenFromDicomDir(int level, const std::vector<int>& positions, CdRoot& root, HTREEITEM patientItem) {
   if (!m_document || !patientItem) return;
   const CDicomDir& dir = *root.dicomDir;
-  // The patient record of the patient item: patients without a name have no item.
-  int patientIndex = -1, seen = -1;
-  {
-    int wanted = 0;
-    for (HTREEITEM p = m_tree.GetPrevSiblingItem(patientItem); p; p = m_tree.GetPrevSiblingItem(p)) ++wanted;
-    char text[kDicomDirTextMax];
-    for (unsigned p = 0; p < dir.o_uiGetNbPatients(); ++p) {
-      if (!dir.o_GetPatient(p).o_bGetPatientsName(text) || !text[0]) continue;
-      if (++seen == wanted) {
-        patientIndex = static_cast<int>(p);
-        break;
-      }
-    }
-  }
-  if (patientIndex < 0) return;
+  // The patient record of the patient item: every record has its item, in record order.
+  int patientIndex = 0;
+  for (HTREEITEM p = m_tree.GetPrevSiblingItem(patientItem); p; p = m_tree.GetPrevSiblingItem(p)) ++patientIndex;
+  if (patientIndex >= static_cast<int>(dir.o_uiGetNbPatients())) return;
   const CDicomDirPatient patient = dir.o_GetPatient(static_cast<unsigned>(patientIndex));
   int selStudy = 0, selSeries = 0;
   if (level == 0) selStudy = positions[2], selSeries = positions[3];
   if (level == 1) selStudy = positions[2];
   char name[kDicomDirTextMax] = "";
-  patient.o_bGetPatientsName(name);
+  patient.o_bGetPatientsName(name);  // the record's own name, empty or not, goes with the study
   HTREEITEM studyItem = m_tree.GetChildItem(patientItem);
   for (unsigned s = 0; s < patient.o_uiGetNbExamens(); ++s, studyItem = studyItem ? m_tree.GetNextSiblingItem(studyItem) : nullptr) {
     const CDicomDirExamen study = patient.o_GetExamen(s);

@@ -16,6 +16,7 @@ struct File {
   std::string rel;     // path under the medium's folder ('/'-separated, 8-character parts)
   std::string patient, studyUid, seriesUid, sopUid, modality, instance, studyDesc;
   std::string seriesDesc = "";
+  std::string patientId = "";  // empty: the patient's name stands for the ID too
 };
 
 // Writes a key object selection document (dump2dcm) at folder/rel that selects the image
@@ -55,7 +56,7 @@ inline bool MakeMedium(const std::string& folder, const std::vector<File>& files
     const std::string out = folder + "/" + f.rel;
     std::filesystem::create_directories(std::filesystem::path(out).parent_path());
     if (kxtest::RunProgram({"dcmconv", "+te", samples + "/" + f.sample, out}) != 0) return false;
-    std::vector<std::string> mod{"dcmodify", "-nb", "-i", "(0010,0010)=" + f.patient, "-i", "(0010,0020)=" + f.patient,
+    std::vector<std::string> mod{"dcmodify", "-nb", "-i", "(0010,0010)=" + f.patient, "-i", "(0010,0020)=" + (f.patientId.empty() ? f.patient : f.patientId),
                                  "-i", "(0020,000d)=" + f.studyUid, "-i", "(0020,000e)=" + f.seriesUid,
                                  "-i", "(0008,0018)=" + f.sopUid, "-i", "(0008,0060)=" + f.modality,
                                  "-i", "(0020,0013)=" + f.instance, "-i", "(0008,1030)=" + f.studyDesc,

@@ -169,20 +169,69 @@ TEST_F(TreeBarTest, FillsPatientsStudiesSeriesAndImagesAndSelectsTheFirstSeries)
   Shot("CdBrowse_TreeBar");
 }
 
-TEST_F(TreeBarTest, ThreePatientsSelectTheRootAndANamelessPatientIsLeftOut) {
+TEST_F(TreeBarTest, FourPatientsSelectTheRootAndANamelessPatientIsShownByItsId) {
   const std::string cd = tmp.File("CD");
   const std::string p = "1.2.826.0.1.3680043.9.7002";
   ASSERT_TRUE(cdtest::MakeMedium(cd, {F("CT_small.dcm", "A/IM1", "Alpha^Ann", p + ".1", p + ".1.1", p + ".1.1.1", "CT", "1"),
                                       F("CT_small.dcm", "B/IM1", "Beta^Bob", p + ".2", p + ".2.1", p + ".2.1.1", "CT", "1"),
                                       F("MR_small.dcm", "C/IM1", "Gamma^Cy", p + ".3", p + ".3.1", p + ".3.1.1", "MR", "1"),
-                                      F("MR_small.dcm", "D/IM1", "", p + ".4", p + ".4.1", p + ".4.1.1", "MR", "1")}));
+                                      [&] {
+                                        // Anonymised: no name, an ID only (a DICOMDIR requires the ID).
+                                        cdtest::File f = F("MR_small.dcm", "D/IM1", "", p + ".4", p + ".4.1", p + ".4.1.1", "MR", "1");
+                                        f.patientId = "ANON-D";
+                                        return f;
+                                      }()}));
   ASSERT_TRUE(bar->AddDicomDir(cd)) << bar->LastError();
   bar->FillDicomDirRoot(*bar->Roots()[0], 0);
   HTREEITEM root = bar->Roots()[0]->item;
   const auto patients = Children(root);
-  ASSERT_EQ(patients.size(), 3u) << "the nameless patient has no item";
+  ASSERT_EQ(patients.size(), 4u) << "every patient record has its item";
   EXPECT_EQ(Text(patients[0]), "Ann Alpha");
+  EXPECT_EQ(Text(patients[3]), "ANON-D") << "no name: the patient ID";
+  EXPECT_EQ(Children(patients[3]).size(), 1u) << "its study";
   EXPECT_EQ(tree().GetSelectedItem(), root);
+}
+
+// An anonymised CD (empty patient names) with its files in an IMAGES sub-folder: each
+// patient shows by its ID with its study and series, and a double click on a series opens
+// it with its images.
+TEST_F(TreeBarTest, AnAnonymisedCdShowsItsPatientsByIdAndOpensTheirSeries) {
+  const std::string cd = tmp.File("CD");
+  const std::string p = "1.2.826.0.1.3680043.9.7009";
+  auto anonymous = [&](const char* sample, const char* rel, const std::string& id, const std::string& study,
+                       const std::string& series, const std::string& sop, const char* modality, const char* number) {
+    cdtest::File f = F(sample, rel, "", study, series, sop, modality, number);
+    f.patientId = id;
+    return f;
+  };
+  ASSERT_TRUE(cdtest::MakeMedium(
+      cd, {anonymous("CT_small.dcm", "IMAGES/IM00001", "ANON0001", p + ".1", p + ".1.1", p + ".1.1.1", "CT", "1"),
+           anonymous("CT_small.dcm", "IMAGES/IM00002", "ANON0001", p + ".1", p + ".1.1", p + ".1.1.2", "CT", "2"),
+           anonymous("MR_small.dcm", "IMAGES/IM00003", "ANON0002", p + ".2", p + ".2.1", p + ".2.1.1", "MR", "1")}));
+  ASSERT_EQ(bar->LoadFolder(cd), 1) << bar->LastError();
+  const auto patients = Children(bar->Roots()[0]->item);
+  ASSERT_EQ(patients.size(), 2u);
+  EXPECT_EQ(Text(patients[0]), "ANON0001");
+  EXPECT_EQ(Text(patients[1]), "ANON0002");
+  const auto studies = Children(patients[1]);
+  ASSERT_EQ(studies.size(), 1u);
+  tree().Expand(patients[1], TVE_EXPAND);
+  tree().Expand(studies[0], TVE_EXPAND);
+  kxtest::PumpMessages();
+  const auto series = Children(studies[0]);
+  ASSERT_EQ(series.size(), 1u);
+  EXPECT_EQ(Text(series[0]).substr(0, 4), "[MR]");
+  Shot("cdbrowse_tree_anonymised_cd");
+  tree().SelectItem(series[0]);
+  DoubleClickItem(series[0]);
+  ASSERT_EQ(doc.studies.size(), 1u) << "the second patient's study opens";
+  EXPECT_EQ(doc.studies[0].instanceUID, p + ".2");
+  EXPECT_EQ(doc.studies[0].patientName, "") << "the record's own (empty) name goes with the study";
+  ASSERT_EQ(doc.studies[0].series.size(), 1u);
+  ASSERT_EQ(doc.studies[0].series[0].images.size(), 1u);
+  EXPECT_EQ(doc.studies[0].series[0].images[0].path, cd + "/IMAGES/IM00003");
+  ASSERT_EQ(doc.displays.size(), 1u);
+  EXPECT_EQ(doc.displays[0].series, 0);
 }
 
 TEST_F(TreeBarTest, MergedModalityGathersTheSeriesOfAStudyInOneItem) {

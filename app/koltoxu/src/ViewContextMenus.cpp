@@ -490,7 +490,9 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
       if (first || each->GetPatientName() != lastName) {
         const int icon = each->IsLinkFileStudy() ? 1634 : 1633;
         HICON hicon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(icon));
-        menu.AppendMenuHiconString(MF_STRING | MF_GRAYED, 0, RGB(128, 128, 128), each->GetPatientName(), hicon);
+        // A grey header; enabled so that its name is drawn in the menu's text colour (a
+        // greyed item's text takes the grey of the header itself). Its id 0 runs nothing.
+        menu.AppendMenuHiconString(MF_STRING, 0, RGB(128, 128, 128), each->GetPatientName(), hicon);
         lastName = each->GetPatientName();
         first = false;
       }

@@ -292,9 +292,12 @@ bool CVARNViewerView::ZoomStep(POINT c) {
   if (std::abs(dx) < sensitivity && std::abs(dy) < sensitivity) return false;
   m_nZoomLastX = c.x;
   m_nZoomLastY = c.y;
-  const double f = koltoxu::ZoomDragFactor(dx, dy);
-  if (f == 1.0) return false;
-  double zoom = state->GetZoomFactor() * f;
+  if (koltoxu::ZoomDragFactor(dx, dy) == 1.0) return false;  // a mainly horizontal step
+  // The zoom follows the whole vertical distance from the press point, taken from the zoom
+  // at the press: a drag of 100 pixels multiplies or divides by 4 whether the mouse
+  // reported it in one move or in fifty (compounding each move's factor took a 200-pixel
+  // drag ten times further than one move of 200 pixels).
+  double zoom = m_dZoomAtDragStart * koltoxu::ZoomDragFactor(0, c.y - m_nDragStartY);
 
   // The image point under the drag start stays there.
   const TI_Raster image = Sized(state->GetImageWidth(), state->GetImageHeight());

@@ -12,6 +12,7 @@
 #include <settings/LayoutPresets.h>
 #include <settings/WindowingPresets.h>
 #include <viewer/CParametresImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
@@ -413,6 +414,45 @@ TEST_F(ContextMenuTest, BothMenusOpenAtTheCursorAndRunTheChosenEntry) {
 // The menus open from the mouse itself: a middle click on the image opens the tools menu,
 // a right click the image menu, each at the cursor; a right drag windows the image and
 // opens nothing; a middle click just after the wheel opens nothing.
+// The patient's name heading the image menu's study list reads: its text stands out from
+// the header's grey (a right click on the image, the menu as drawn on the screen).
+TEST_F(ContextMenuTest, ThePatientHeaderOfTheImageMenuIsReadable) {
+  Open("CT_small.dcm");
+  // A file opened alone carries no study name of its own; the CD and link-file readers set it.
+  ASSERT_NE(doc->GetExamen(0), nullptr);
+  doc->GetExamen(0)->SetPatientName("DOE^JANE");
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  ShownWindowDriver driver;
+  ASSERT_TRUE(driver.Create());
+  CRect client;
+  view->GetClientRect(&client);
+  const POINT at{client.Width() / 2, client.Height() / 2};
+  int headerRows = 0, textPixels = 0;
+  driver.ArmMenu([&](HWND popup) {
+    const QImage picture = kxtest::WindowImage(popup).convertToFormat(QImage::Format_RGB32);
+    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "koltoxu_context_menu_patient_header");
+    // The header is the row band filled with its grey (128, 128, 128); its text lies to the
+    // right of the icon square.
+    for (int y = 0; y < picture.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      int grey = 0;
+      for (int x = 0; x < picture.width(); ++x) grey += (row[x] & 0xFFFFFF) == 0x808080 ? 1 : 0;
+      if (grey < picture.width() / 2) continue;
+      ++headerRows;
+      for (int x = 40; x < picture.width(); ++x)
+        if (qGray(row[x]) > 170) ++textPixels;
+    }
+    Key(VK_ESCAPE);
+  });
+  kxtest::MouseMove(view->m_hWnd, at);
+  kxtest::Click(view->m_hWnd, at, Qt::RightButton);
+  kxtest::PumpMessages();
+  driver.Disarm();
+  driver.DestroyWindow();
+  EXPECT_GT(headerRows, 8) << "the header row is shown";
+  EXPECT_GT(textPixels, 20) << "the patient's name stands out from the header's grey";
+}
+
 TEST_F(ContextMenuTest, RightAndMiddleClicksOnTheImageOpenTheirMenus) {
   Open("CT_small.dcm");
   // The image windows' messages reach the view as in the program's own loop.

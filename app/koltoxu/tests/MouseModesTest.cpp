@@ -189,6 +189,24 @@ TEST_F(MouseModesTest, ZoomAndPanDragsMoveTheImageUnderTheMouse) {
   EXPECT_NEAR(after.y, before.y, 1);
   SavePicture("koltoxu_mode_zoom");
 
+  // The zoom follows the distance from the press point, not the number of moves the mouse
+  // reported: 100 pixels up in fifty moves of 2 pixels multiplies by 4, as in one move, and
+  // back down to the press point gives the zoom at the press again.
+  for (const int moves : {1, 50}) {
+    SCOPED_TRACE(moves);
+    const float pressed = state->GetZoomFactor();
+    std::vector<POINT> path{start};
+    for (int i = 1; i <= moves; ++i) path.push_back(POINT{start.x, start.y - 100 * i / moves});
+    Drag(path);
+    EXPECT_NEAR(state->GetZoomFactor(), pressed * 4.0f, 1e-3 * pressed);
+    path.push_back(POINT{start.x, start.y - 100});
+    for (int i = 1; i <= moves; ++i) path.push_back(POINT{start.x, start.y - 100 + 100 * i / moves});
+    state->SetZoomFactor(pressed);
+    Drag(path);
+    EXPECT_NEAR(state->GetZoomFactor(), pressed, 1e-3 * pressed) << "up and back down";
+    state->SetZoomFactor(pressed);
+  }
+
   Command(16078);
   EXPECT_EQ(SelectedMode(), 4);
   const POINT from{a.x + 10, a.y + 10}, to{a.x + 50, a.y - 20};
@@ -962,6 +980,55 @@ TEST_F(MouseModesTest, AMultiFrameImagePlaysAtItsFrameTime) {
   kxtest::PumpMessages();
   EXPECT_EQ(image->GetCurrentFrame(), reached);
   EXPECT_EQ(view->GetCineState(), 0);
+}
+
+// The Play button of the cine bar drawn in a multi-frame image plays the image as the
+// frame's Play command does, and a second click stops it (a click on the image, through the
+// view's mouse path; an XA and an ultrasound multi-frame file).
+TEST_F(MouseModesTest, TheCineBarsPlayButtonPlaysAndStopsAMultiFrameImage) {
+  struct Case {
+    const char* modality;
+    const char* sopClass;
+  };
+  const Case cases[] = {{"XA", "1.2.840.10008.5.1.4.1.1.12.1"}, {"US", "1.2.840.10008.5.1.4.1.1.3.1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modality);
+    const std::string file = m_files.Write(std::string("bar/") + c.modality + ".dcm",
+                                           kxtest::TempDir::Read(kxtest::PydicomTestFiles() + "/rtdose.dcm"));
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", std::string("(0008,0060)=") + c.modality, "-m",
+                                  std::string("(0008,0016)=") + c.sopClass, "-m", "(0028,0009)=(0018,1063)", "-i",
+                                  "(0018,1063)=200", "-gin", file}),
+              0);
+    ASSERT_TRUE(doc->OpenFile(file));
+    kxtest::PumpMessages();
+    ASSERT_NE(ActiveView(), nullptr);
+    ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
+    Render();
+    CViewerImage* image = view->GetActiveImage(true);
+    ASSERT_GT(image->GetFrameCount(), 1);
+    CGWnd* wnd = view->GetActiveWnd();
+    ASSERT_FALSE(wnd->IsCineRunning());
+
+    // The Play button: the bar's first button, a quarter of the image's width in, near the
+    // bottom edge (the same point serves the big and the small bar).
+    const CRect r = wnd->GetImageRect();
+    ASSERT_GE(r.Width() / 3, 100) << "the cell is wide enough to show the bar";
+    POINT play{r.left + r.Width() / 4 + 3, r.top + r.Height() - 12};
+    ::MapWindowPoints(wnd->m_hWnd, view->m_hWnd, &play, 1);
+    Drag({play});
+    EXPECT_TRUE(wnd->IsCineRunning()) << "the Play button starts the image's cine";
+    EXPECT_EQ(view->GetCineState(), 1);
+    const int first = image->GetCurrentFrame();
+    EXPECT_TRUE(Wait([&] { return image->GetCurrentFrame() != first; }, 10)) << "the frames run";
+    SavePicture(std::string("koltoxu_cine_bar_play_") + c.modality);
+
+    Drag({play});
+    EXPECT_FALSE(wnd->IsCineRunning()) << "the button again stops it";
+    EXPECT_EQ(view->GetCineState(), 0);
+    doc->StopAllDownloads();
+    doc->RemoveAllExamens();
+    kxtest::PumpMessages();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <koltoxu/VARNViewerDoc.h>
 
 #include <testsupport/WindowDriver.h>
+#include <widgetkit/ZRMFC_Section.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,24 @@ TEST_F(ToolbarClicks, SectionTabsShowTheirOwnButtonsOnly) {
   EXPECT_FALSE(frame->IsTreeBarShown());
   EXPECT_FALSE(bar->o_IsButtonPushLocked(1019));
   kxtest::SaveWindowPng(bar->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_toolbar_display_tab");
+}
+
+// The windowing tab's buttons sit under the windowing title, not the layout's (a click on
+// the tab, then the shown section's container as the bar draws it).
+TEST_F(ToolbarClicks, TheWindowingTabIsHeadedByTheWindowingTitle) {
+  Click("Section Windowing", 10110);
+  ASSERT_NE(Control("SynchroFenetrage", 16015), nullptr);
+  ZRMFC_SectionGroup* group = nullptr;
+  for (int g = 0; g < bar->o_GetNbGroups() && !group; ++g)
+    if (bar->o_GetGroup(g) && bar->o_GetGroup(g)->o_GetName() == "StandardSection") group = bar->o_GetGroup(g);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->o_GetCurrentSectionName(), "Windowing");
+  ZRMFC_Section* shown = group->o_GetSectionAt(group->o_GetCurrentSection());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->o_GetNbContainers(), 1);
+  EXPECT_EQ(shown->o_GetContainer(0)->o_GetName(), "Fenetrage");
+  EXPECT_EQ(shown->o_GetContainer(0)->o_GetTitle(), L"Windowing");
+  kxtest::SaveWindowPng(bar->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_toolbar_windowing_tab");
 }
 
 TEST_F(ToolbarClicks, ConfigurationTabShowsThePrinterAndTransferButtonsDisabled) {

@@ -1,6 +1,8 @@
 // Per-thread user-interface language over the built French and English catalogues.
 #include <settings/Internationalization.h>
 
+#include <corekit/CDate.h>
+
 #include <gtest/gtest.h>
 #include <testsupport/Locale.h>
 
@@ -119,4 +121,17 @@ TEST(Internationalization, MissingCataloguesGiveTheMessageIds) {
   i18n.SetDictionariesFolder("/nonexistent/languages");
   EXPECT_TRUE(i18n.SetLanguage("FR"));
   EXPECT_STREQ(gettext("Head"), "Head");
+}
+
+// Dates show day first in both languages, in the image texts as in the study tree and the
+// study files (the catalogue decides the display form).
+TEST(Internationalization, DatesShowDayFirstInBothLanguages) {
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  for (const char* code : {"FR", "EN"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(i18n.SetLanguage(code));
+    EXPECT_EQ(std::string(VARN_Utils::CDateDICOM("20261217").o_strGetDisplayString()), "17/12/2026");
+    EXPECT_STREQ(dgettext("KoltOXU", "%m/%d/%Y %H:%M:%S"), "%d/%m/%Y %H:%M:%S");
+  }
 }

@@ -318,7 +318,7 @@ void CUneImage::UpdateWindow(bool force) {
     if (CVARNSerie* series = image->GetSerie()) series->SetLastShownImage(image);
     if ((image != m_pLastImage || force) && m_pWnd) m_pWnd->RequestRedraw(force);
     ApplyImage(info);
-    if (info.startCine) m_host->SetCine(1);
+    if (info.startCine) m_host->PlayCine(1);
     if (!m_pLastImage && m_bActive) m_host->UpdateToolbarSections();
     m_pLastImage = image;
     m_host->UpdateAviExportDialog();
@@ -442,9 +442,9 @@ bool CUneImage::OnCineBarClick(CViewerImage* image, int x, int y) {
   const CineBarLayout bar = LayOutCineBar(r, *size, FrameCountOf(image));
   const int m = size->hitMargin;
 
-  const int direction = m_host ? m_host->GetCineDirection() : 0;
+  const int direction = m_host ? m_host->GetCineState() : 0;
   if (Inside(bar.buttons[0], m, x, y)) {
-    if (m_host) m_host->SetCine(direction == 0 ? 1 : 0);
+    if (m_host) m_host->PlayCine(direction == 0 ? 1 : 0);
     return true;
   }
   if (Inside(bar.buttons[1], m, x, y)) {

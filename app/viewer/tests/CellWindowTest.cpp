@@ -118,8 +118,8 @@ class TestView : public CWnd, public ICaseInfoHost {
   }
   int GetCaseCount() const override { return caseCount ? caseCount : static_cast<int>(cells.size()); }
   CVARNSerie* GetCurrentSerie() const override { return series; }
-  void SetCine(int direction) override { cineCalls.push_back(direction); cineDirection = direction; }
-  int GetCineDirection() const override { return cineDirection; }
+  void PlayCine(int direction) override { cineCalls.push_back(direction); cineDirection = direction; }
+  int GetCineState() const override { return cineDirection; }
   void PreviousImage(bool forward) override { previous.push_back(forward); }
   void NextImage(bool backward) override { next.push_back(backward); }
   void UpdateAviExportDialog() override { ++aviUpdates; }

@@ -341,7 +341,13 @@ void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch) {
     target = ts.active;
     sys = true;  // without a focus window the active window gets system keys
   }
-  if (!target || !IsWindow(target)) return;
+  if (!target || !IsWindow(target)) {
+    // No window of ours takes the key (it went to another program's window or to none):
+    // no message carries it, so the thread's keyboard state follows at once. Otherwise a
+    // modifier let go meanwhile would stay down for every later key and click.
+    SetKey(ts.keys, static_cast<int>(vk & 0xFF), down);
+    return;
+  }
   const UINT msg = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   LPARAM lp = 1 | (static_cast<LPARAM>(scan) << 16);
   if (extended) lp |= 1 << 24;
@@ -351,6 +357,22 @@ void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch) {
   POINT pt;
   CursorPos(&pt);
   KxPostInputMessage(MSG{target, msg, vk, static_cast<LPARAM>(static_cast<uint32_t>(lp)), Now(), pt});
+}
+
+void ReleaseStaleModifiers(bool shift, bool ctrl, bool alt) {
+  const struct {
+    bool held;
+    int generic, left, right;
+  } modifiers[] = {{shift, VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+                   {ctrl, VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                   {alt, VK_MENU, VK_LMENU, VK_RMENU}};
+  ThreadState& ts = ThisThread();
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  for (const auto& m : modifiers) {
+    if (m.held) continue;
+    for (BYTE* keys : {In().async, ts.keys})
+      for (int vk : {m.left, m.right, m.generic}) SetDown(keys, vk, false);
+  }
 }
 
 void InjectKey(UINT virtualKey, bool down, bool repeat, bool extended) {

@@ -474,3 +474,39 @@ TEST_F(QueueTest, GetMessageAndWaitMessageWakeForTimersAndWorkers) {
   EXPECT_FALSE(IsWindow(gone));
   EXPECT_EQ(FindWindowA("KxRec", "short"), nullptr);
 }
+
+namespace {
+
+// A key let go where no message reaches a reader (its window closed with the release still
+// unread, or no window of ours had the keyboard) is up afterwards: a Ctrl let go so must
+// not turn the next Return into Ctrl+Return.
+TEST_F(QueueTest, AKeyReleaseThatNoWindowReadsStillLetsTheKeyUp) {
+  struct Case {
+    const char* name;
+    bool closeBeforeRelease;  // else the release is queued, then its window closes
+  };
+  for (const Case& c : {Case{"release queued for a closing window", false}, Case{"release with no window", true}}) {
+    SCOPED_TRACE(c.name);
+    HWND w = CreateWindowExA(0, rec::ClassName(), "keys", WS_POPUP | WS_VISIBLE, 30, 30, 100, 60, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(w);
+    SetActiveWindow(w);
+    SetFocus(w);
+    kxuser::InjectKey(VK_CONTROL, true, false, false);
+    kxtest::PumpMessages();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0) << "held";
+    if (c.closeBeforeRelease) {
+      DestroyWindow(w);
+      kxtest::PumpMessages();
+      kxuser::InjectKey(VK_CONTROL, false, false, false);
+    } else {
+      kxuser::InjectKey(VK_CONTROL, false, false, false);
+      DestroyWindow(w);
+    }
+    kxtest::PumpMessages();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "let go";
+    EXPECT_GE(GetKeyState(VK_LCONTROL), 0);
+  }
+}
+
+}  // namespace

@@ -404,8 +404,12 @@ HWND KxCreateWindowHandle(WNDPROC proc, void* userData, DWORD flags) {
   return h;
 }
 
+// The keyboard messages (WM_KEYFIRST .. WM_KEYLAST of the window layer).
+constexpr UINT kKeyFirst = 0x0100, kKeyLast = 0x0109;
+
 BOOL KxDestroyWindowHandle(HWND hwnd) {
   std::shared_ptr<Queue> q;
+  DWORD owner = 0;
   {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
@@ -414,17 +418,30 @@ BOOL KxDestroyWindowHandle(HWND hwnd) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    auto qi = r.queues.find(it->second.threadId);
+    owner = it->second.threadId;
+    auto qi = r.queues.find(owner);
     if (qi != r.queues.end()) q = qi->second;
     r.windows.erase(it);
   }
+  std::vector<MSG> keys;
   if (q) {
     std::lock_guard<std::mutex> g(q->lock);
     q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                     q->timers.end());
-    q->input.erase(std::remove_if(q->input.begin(), q->input.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+    q->input.erase(std::remove_if(q->input.begin(), q->input.end(),
+                                  [&](const MSG& m) {
+                                    if (m.hwnd != hwnd) return false;
+                                    if (m.message >= kKeyFirst && m.message <= kKeyLast) keys.push_back(m);
+                                    return true;
+                                  }),
                    q->input.end());
   }
+  // The unread key messages of the window go with it, but the thread's keyboard state
+  // still follows them, as if they had been read: a key released just before its window
+  // closed is up afterwards.
+  const KxWindowHooks hooks = Hooks();
+  if (hooks.inputRemoved && owner == GetCurrentThreadId())
+    for (MSG& m : keys) hooks.inputRemoved(m);
   return TRUE;
 }
 

@@ -265,6 +265,21 @@ void ZRMFC_Dialog::OnNcPaint() {
     dc.FillSolidRect(client.right, client.top, window.right - client.right, client.bottom - client.top, face);
   skin::Draw3dRect(&dc, window, skin::App("cBtnHighLight"), skin::App("cBtnShadow"));
   skin::Draw3dRect(&dc, skin::Deflate(window, 1, 1), skin::App("cBtnHighLight"), skin::App("cBtnShadow"));
+  // A dialog that kept its system caption (no title bar of its own) would lose its title
+  // under the flat frame: its caption text is written in the caption's strip.
+  if (!m_ownTitleBar && (GetStyle() & WS_CAPTION) == WS_CAPTION && client.top - window.top > 4) {
+    CString caption;
+    GetWindowText(caption);
+    CFont font;
+    font.CreateFont(-GetFontSize(), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, FF_SWISS, "Verdana");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(skin::App("cCaptionText"));
+    RECT strip{client.left + 2, window.top + 2, client.right - 2, client.top};
+    dc.DrawText(caption, &strip, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.SelectObject(old);
+  }
 }
 
 HBRUSH ZRMFC_Dialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) {

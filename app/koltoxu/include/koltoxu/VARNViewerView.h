@@ -198,7 +198,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
 
   // ---- cine: 0 stops, 1 or -1 plays; true when the state changed
   int SetCine(int direction, bool flag = true);
-  int GetCineDirection() const override { return m_nCineDirection; }
+  int GetCineDirection() const { return m_nCineDirection; }
+  // The cells' cine bar: plays or stops the view's cine as the frame's Play command does.
+  void PlayCine(int direction) override { SetCine(direction); }
   int GetCineFrameRate() const { return m_cineRate; }
   void SetCineFrameRate(int fps);
   bool GetCineLoop() const { return m_bCineLoop != 0; }
@@ -491,7 +493,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void StopCine();
   bool IsCinePossible() const;
   // 0 without cine, else the direction of the running cine.
-  int GetCineState() const;
+  int GetCineState() const override;
   int GetCineCase() const { return m_nCineCase; }
   bool IsWheelActive() const { return m_bWheelActive != 0; }
   bool IsPanMoved() const { return m_bPanMoved != 0; }

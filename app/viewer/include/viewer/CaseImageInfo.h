@@ -41,10 +41,12 @@ class ICaseInfoHost {
   // The series the view shows; null when none.
   virtual CVARNSerie* GetCurrentSerie() const = 0;
 
-  // The view's series cine: direction 1 forward, -1 backward, 0 stops.
-  virtual void SetCine(int direction) { (void)direction; }
-  // 1 forward, -1 backward, 0 while the view's cine is stopped.
-  virtual int GetCineDirection() const { return 0; }
+  // The view's cine (the series' or, for a multi-frame image, the image window's):
+  // direction 1 forward, -1 backward, 0 stops. Named apart from the view's own cine calls
+  // so that an override cannot be hidden by an overload of another signature.
+  virtual void PlayCine(int direction) { (void)direction; }
+  // 1 forward, -1 backward, 0 while no cine of the view runs.
+  virtual int GetCineState() const { return 0; }
   // The view's previous-image and next-image commands (the cine bar's buttons), told
   // whether the cine runs forward (previous) or backward (next).
   virtual void PreviousImage(bool cineForward) { (void)cineForward; }
