@@ -304,6 +304,9 @@ bool CGDicomLut::CreateModalityLut(int inputDepth, bool inputSigned, int first, 
   int bits = 1;
   while (bits < 16 && ((value >> bits) != 0 || (lowValue >> bits) != 0)) ++bits;
   bits = std::max(8, (bits + 1) / 2 * 2);
+  // Signed bytes hold -128 .. 127 only: wider signed values take 16-bit entries, or they
+  // would come back with another sign (-156 read as 100).
+  if (bits == 8 && low < 0 && (low < -128.0f || high > 127.0f)) bits = 10;
   m_nBits = bits;
   m_bInputSigned = inputSigned;
   m_bOutputSigned = low < 0;
