@@ -187,6 +187,10 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
   state.SetLUTParams(image->o_usGetBitsStored(), frameSigned, first, last, frame);
 
   m_frameModalityLut.reset();
+  // The range of the state's modality output over every value a stored sample can hold:
+  // the window of a state without VOI.
+  bool rescaled = false;
+  double outputLow = 0.0, outputHigh = 0.0;
   if (state.HasRescaling()) {
     double slope = state.GetRescaleSlope(), intercept = state.GetRescaleIntercept();
     if (!CGLUT::IsNewDrawing()) {
@@ -198,6 +202,10 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
       intercept -= slope * i0 / s0;
       slope /= s0;
     }
+    const double a = slope * image->o_dGetAbsMinimum() + intercept, b = slope * image->o_dGetAbsMaximum() + intercept;
+    outputLow = std::min(a, b);
+    outputHigh = std::max(a, b);
+    rescaled = true;
     // Equal rescales leave the frame's samples as they are: no table.
     auto lut = std::make_shared<CGDicomLut>();
     if (lut->CreateModalityLut(depth, frameSigned, first, last, slope, intercept)) m_frameModalityLut = lut;
@@ -230,6 +238,9 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
   } else if (m_presentationLut != nullptr) {
     center = m_presentationLut->GetCenter();
     windowWidth = m_presentationLut->GetWitdh();
+  } else if (rescaled) {
+    windowWidth = outputHigh - outputLow;
+    center = outputHigh - windowWidth * 0.5;
   } else if (GetModalityLut() != nullptr) {
     center = GetModalityLut()->GetCenter();
     windowWidth = GetModalityLut()->GetWitdh();

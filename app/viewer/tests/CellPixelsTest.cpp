@@ -104,7 +104,7 @@ struct Case {
   std::vector<std::string> image_edits;  // dcmodify insertions into the image
   bool state;                       // shown with a presentation state made by dcmpsmk
   std::vector<std::string> edits;   // dcmodify insertions into the state
-  double centre, width;             // the window the cell shows (NaN: from the stored range)
+  double centre, width;             // the window the cell shows
   bool halfStep;                    // the windowing stage reads bytes (its byte table)
 };
 
@@ -188,8 +188,6 @@ class CellPixelsTest : public displaytest::ViewerTest {
   viewertest::TestView view;
 };
 
-const double kFromRange = std::nan("");
-
 TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
   const std::vector<std::string> window40{"(0028,3110)[0].(0028,1050)=40", "(0028,3110)[0].(0028,1051)=400"};
   auto with = [&](std::vector<std::string> edits) {
@@ -215,7 +213,12 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       {"ps_voi_lut8", "ct", {}, true,
        {"(0028,3110)[0].(0028,3010)[0].(0028,3002)=256\\0\\8", "(0028,3110)[0].(0028,3010)[0].(0028,3006)=@8"}, 127.5,
        255, true},
-      {"ps_fractional_rescale", "ct", {}, true, {"(0028,1052)=10.7", "(0028,1053)=0.3"}, kFromRange, 0, false},
+      // A rescale of the state's own: without VOI the window spans its output over every
+      // stored value (the toolkit's "no VOI").
+      {"ps_fractional_rescale", "ct", {}, true, {"(0028,1052)=10.7", "(0028,1053)=0.3"}, 10.55, 19660.5, false},
+      {"ps_fractional_rescale_window", "ct", {}, true,
+       {"(0028,1052)=10.7", "(0028,1053)=0.3", "(0028,3110)[0].(0028,1050)=250", "(0028,3110)[0].(0028,1051)=400"},
+       250, 400, false},
       {"ps_rectangular_shutter", "ct", {}, true,
        with({"(0018,1600)=RECTANGULAR", "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40",
              "(0018,1622)=0"}),
@@ -242,9 +245,14 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
           edits.push_back(e);
           continue;
         }
+        // LUT Data is OW: dcmodify reads its words in hexadecimal.
         const int step = e.substr(at + 2) == "16" ? 257 : 1;
         std::string values;
-        for (int k = 0; k < 256; ++k) values += (k ? "\\" : "") + std::to_string(k * step);
+        char word[8];
+        for (int k = 0; k < 256; ++k) {
+          std::snprintf(word, sizeof word, "%04x", k * step);
+          values += (k ? "\\" : "") + std::string(word);
+        }
         edits.push_back(e.substr(0, at + 1) + values);
       }
       Modify(edits, ps);
@@ -283,6 +291,8 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
                   o->o_dGetAbsMinimum(), o->o_dGetAbsMaximum(), o->o_usGetBitsStored());
       dump("default", image->GetDefaultPresentation()->GetParametresImage().GetModalityLut());
       dump("shown", image->GetDisplayState()->GetModalityLut());
+      dump("voi", image->GetDisplayState()->GetCurrentVOILutIndex() >= 0 ? image->GetDisplayState()->GetCurrentDicomLut() : nullptr);
+      std::printf("window %g %g\n", image->GetDisplayState()->GetWindowCenter(), image->GetDisplayState()->GetWindowWidth());
     }
     CUneImage* cell = ShowCell(series);
     CGWnd* wnd = cell->GetWnd();
@@ -292,15 +302,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     // The window the cell shows, and the bound of the two formulas over it.
     auto* windowing = dynamic_cast<RPL_Windowing*>(cell->GetPipeline()->GetStageByType(RPL_TYPE_WINDOWING));
     ASSERT_NE(windowing, nullptr);
-    double centre = c.centre, width = c.width;
-    if (std::isnan(centre)) {
-      // No VOI in the state: the range of the state's modality output.
-      const std::vector<Sint16> v = StoredValues(imagePath);
-      const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-      const double a = 10.7 + 0.3 * *lo, b = 10.7 + 0.3 * *hi;
-      width = b - a;
-      centre = b - width / 2;
-    }
+    const double centre = c.centre, width = c.width;
     EXPECT_EQ(windowing->GetFrom(), static_cast<int>(centre - width * 0.5)) << "the window's lower end";
     EXPECT_EQ(windowing->GetTo(), static_cast<int>(centre + width * 0.5)) << "the window's upper end";
     const int tolerance = FormulaBound(centre, width, c.halfStep);
