@@ -75,27 +75,36 @@ std::vector<Sint16> StoredValues(const std::string& path) {
 }
 
 // Grey level of modality value x in a window (c, w): DICOM's window function (the toolkit's),
-// and the windowing stage's formula of its 16-bit table (255.9 / (to - from + 1)) or of its
-// byte table (the same with a half step).
-double DicomGrey(double x, double c, double w) {
-  if (x <= c - 0.5 - (w - 1) / 2) return 0;
-  if (x > c - 0.5 + (w - 1) / 2) return 255;
-  return ((x - (c - 0.5)) / (w - 1) + 0.5) * 255;
+// and the windowing stage's formula of its 16-bit table (255.9 / (to - from + 1), inverted
+// from 255.99) or of its byte table (the same with a half step).
+double DicomGrey(double x, double c, double w, bool inverse) {
+  double y = ((x - (c - 0.5)) / (w - 1) + 0.5) * 255;
+  if (x <= c - 0.5 - (w - 1) / 2) y = 0;
+  if (x > c - 0.5 + (w - 1) / 2) y = 255;
+  return inverse ? 255 - y : y;
 }
-int FormulaGrey(int x, double c, double w, bool halfStep) {
+int FormulaGrey(int x, double c, double w, bool halfStep, bool inverse) {
   const int from = static_cast<int>(c - w * 0.5), to = static_cast<int>(c + w * 0.5);
   const double o = 255.9 / (to - from + 1.0);
-  if (x < from) return 0;
-  if (x > to) return 255;
-  return std::clamp(static_cast<int>((x - from + (halfStep ? 0.5 : 0.0)) * o), 0, 255);
+  if (x < from) return inverse ? 255 : 0;
+  if (x > to) return inverse ? 0 : 255;
+  const double step = (x - from + (halfStep ? 0.5 : 0.0)) * o;
+  return std::clamp(static_cast<int>(inverse ? 255.99 - step : step), 0, 255);
 }
-// The largest difference of the two over the window's ramp and its ends, plus the
-// toolkit's rounding.
-int FormulaBound(double c, double w, bool halfStep) {
+// The grey levels a cell may differ from the toolkit's: one where the two formulas agree
+// (the toolkit truncates or rounds), else the largest difference of the two over the
+// window's ramp and its ends. dcmp2pgm quantises a state's window twice (the window, then
+// the presentation LUT's table): one level more where the formulas part.
+int FormulaBound(double c, double w, bool halfStep, bool inverse, bool state) {
   const int from = static_cast<int>(c - w * 0.5) - 2, to = static_cast<int>(c + w * 0.5) + 2;
   double worst = 0;
-  for (int x = from; x <= to; ++x) worst = std::max(worst, std::fabs(FormulaGrey(x, c, w, halfStep) - DicomGrey(x, c, w)));
-  return static_cast<int>(std::ceil(worst)) + 1;
+  for (int x = from; x <= to; ++x) {
+    const double d = DicomGrey(x, c, w, inverse);
+    const int ours = FormulaGrey(x, c, w, halfStep, inverse);
+    worst = std::max({worst, std::fabs(ours - std::floor(d)), std::fabs(ours - std::round(d))});
+  }
+  const int bound = static_cast<int>(worst);
+  return bound <= 1 ? 1 : bound + (state ? 1 : 0);
 }
 
 struct Case {
@@ -106,6 +115,7 @@ struct Case {
   std::vector<std::string> edits;   // dcmodify insertions into the state
   double centre, width;             // the window the cell shows
   bool halfStep;                    // the windowing stage reads bytes (its byte table)
+  bool inverse = false;             // shown inverted
 };
 
 class CellPixelsTest : public displaytest::ViewerTest {
@@ -206,7 +216,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
        100, false},
       {"ps_rotate90_flip", "ct", {}, true, with({"(0070,0042)=90", "(0070,0041)=Y"}), 40, 400, false},
       {"ps_rotate270", "ct", {}, true, with({"(0070,0042)=270", "(0070,0041)=N"}), 40, 400, false},
-      {"ps_inverse_plut", "ct", {}, true, with({"(2050,0020)=INVERSE"}), 40, 400, false},
+      {"ps_inverse_plut", "ct", {}, true, with({"(2050,0020)=INVERSE"}), 40, 400, false, true},
       {"ps_voi_lut16", "ct", {}, true,
        {"(0028,3110)[0].(0028,3010)[0].(0028,3002)=256\\0\\16", "(0028,3110)[0].(0028,3010)[0].(0028,3006)=@16"},
        32767.5, 65535, false},
@@ -279,21 +289,6 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       image->SetPresentation(
           boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject()));
 
-    {  // DEBUG
-      auto dump = [](const char* what, CGDicomLut* l) {
-        if (!l) { std::printf("%s: none\n", what); return; }
-        std::printf("%s: first %d entries %d inDepth %d inSigned %d outDepth %d outSigned %d min %d max %d c %g w %g\n", what,
-                    l->GetFirstEntry(), l->GetNumberOfEntry(), l->GetInputDepth(), l->IsInputSigned(), l->GetOutputDepth(),
-                    l->IsOutputSigned(), l->GetMin(), l->GetMax(), l->GetCenter(), l->GetWitdh());
-      };
-      CVARNImage* o = image->GetImageObject();
-      std::printf("image signed %d depth %d absmin %g absmax %g bits %d\n", o->IsSigned(), o->GetInternalBufferDepth(),
-                  o->o_dGetAbsMinimum(), o->o_dGetAbsMaximum(), o->o_usGetBitsStored());
-      dump("default", image->GetDefaultPresentation()->GetParametresImage().GetModalityLut());
-      dump("shown", image->GetDisplayState()->GetModalityLut());
-      dump("voi", image->GetDisplayState()->GetCurrentVOILutIndex() >= 0 ? image->GetDisplayState()->GetCurrentDicomLut() : nullptr);
-      std::printf("window %g %g\n", image->GetDisplayState()->GetWindowCenter(), image->GetDisplayState()->GetWindowWidth());
-    }
     CUneImage* cell = ShowCell(series);
     CGWnd* wnd = cell->GetWnd();
     kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, std::string("cell_pixels_") + c.name);
@@ -305,7 +300,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     const double centre = c.centre, width = c.width;
     EXPECT_EQ(windowing->GetFrom(), static_cast<int>(centre - width * 0.5)) << "the window's lower end";
     EXPECT_EQ(windowing->GetTo(), static_cast<int>(centre + width * 0.5)) << "the window's upper end";
-    const int tolerance = FormulaBound(centre, width, c.halfStep);
+    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state);
     RecordProperty(std::string(c.name) + "_tolerance", tolerance);
 
     const int rotation = !state                                   ? 0
@@ -314,9 +309,11 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
                          : state->getRotation() == DVPSR_270_deg ? 270
                                                                  : 0;
     const bool flip = state && state->getFlip() != OFFalse;
+    const bool shuttered = state && (state->haveShutter(DVPSU_rectangular) || state->haveShutter(DVPSU_circular) ||
+                                     state->haveShutter(DVPSU_polygonal));
     const std::vector<uint32_t> px = kxtest::ClientPixels(wnd->m_hWnd);
     const int stride = N + 2;
-    int differing = 0, worst = 0, shutterWrong = 0, compared = 0, near = 0;
+    int differing = 0, worst = 0, shutterWrong = 0, compared = 0, near = 0, edgeWrong = 0;
     for (int y = 0; y < N; ++y) {
       for (int x = 0; x < N; ++x) {
         // The image pixel shown at (x, y): the turn, then the mirror of the turned picture.
@@ -332,17 +329,23 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
         ASSERT_TRUE(viewertest::ToolkitPixel(expected, N, N, rotation, flip, ix, iy, grey));
         const uint32_t shown = px[static_cast<size_t>((y + 1) * stride + x + 1)];
         const int ours = static_cast<int>((shown >> 16) & 255);
+        // The shutter's geometry: a pixel is covered when its centre lies outside the
+        // opening. Rectangles are drawn to the pixel; pixels whose centre lies within one
+        // pixel of a round or slanted edge are counted apart (the drawing rounds there).
         bool edge = false;
-        if (state && viewertest::Shuttered(*state, ix, iy, edge)) {
-          if (edge) {
-            ++near;
-            continue;
-          }
-          shutterWrong += ours != (state->getShutterPresentationValue() >> 8);
-          continue;
-        }
+        const int shutterGrey = state ? state->getShutterPresentationValue() >> 8 : -1;
+        const bool covered = state && viewertest::Shuttered(*state, ix, iy, edge);
         if (edge) {
           ++near;
+          edgeWrong += covered != (ours == shutterGrey && std::abs(grey - shutterGrey) > tolerance);
+          continue;
+        }
+        if (covered) {
+          shutterWrong += ours != shutterGrey;
+          continue;
+        }
+        if (shuttered && ours == shutterGrey && std::abs(grey - shutterGrey) > tolerance) {
+          ++shutterWrong;
           continue;
         }
         ++compared;
@@ -351,12 +354,13 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
         differing += diff > tolerance;
       }
     }
-    EXPECT_EQ(shutterWrong, 0) << "covered pixels of the shutter that show image";
+    EXPECT_EQ(shutterWrong, 0) << "pixels where the shutter's opening departs from its geometry";
+    EXPECT_LE(edgeWrong, near / 3) << "pixels at round or slanted shutter edges on the other side of the edge";
     EXPECT_EQ(differing, 0) << "pixels more than " << tolerance << " grey levels from the toolkit's (worst " << worst
                             << ") of " << compared;
     EXPECT_LE(worst, tolerance);
-    std::printf("%-24s window %g/%g tolerance %d worst %d compared %d near %d\n", c.name, centre, width, tolerance,
-                worst, compared, near);
+    std::printf("%-28s window %g/%g: tolerance %d, worst %d over %d pixels; %d of %d at shutter edges drawn across\n",
+                c.name, centre, width, tolerance, worst, compared, edgeWrong, near);
     view.cells.clear();
     view.series = nullptr;
   }
