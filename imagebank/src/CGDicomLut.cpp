@@ -89,7 +89,10 @@ void CGDicomLut::Free() {
 
 int CGDicomLut::GetEntry(int i) const {
   if (!m_pLut || i < 0) return 0;
-  if (m_nBits <= 8) return i < m_nTableBytes ? m_pLut[i] : 0;
+  if (m_nBits <= 8) {
+    if (i >= m_nTableBytes) return 0;
+    return m_bOutputSigned ? static_cast<int>(static_cast<int8_t>(m_pLut[i])) : static_cast<int>(m_pLut[i]);
+  }
   if (2 * i + 1 >= m_nTableBytes) return 0;
   uint16_t v;
   std::memcpy(&v, m_pLut + 2 * i, 2);
@@ -223,7 +226,10 @@ bool CGDicomLut::FillLut(int byteCount, const unsigned char* data) {
 
 bool CGDicomLut::ScanRange(int low, int high, int& smallest, int& largest) const {
   if (!m_pLut) return false;
-  if (m_nBits <= 8) {
+  if (m_nBits <= 8 && m_bOutputSigned) {
+    smallest = 127;
+    largest = -128;
+  } else if (m_nBits <= 8) {
     smallest = 255;
     largest = 0;
   } else if (m_nBits <= 16 && m_bOutputSigned) {

@@ -179,7 +179,7 @@ bool RPL_LUT::SetLUT(void* table, int first, int count, int inDepth, bool inSign
   // Signed entries of a byte are widened to signed 16-bit samples: every later stage (the
   // zoom's interpolation, the windowing) then reads them with their sign.
   const bool widen = outSigned && outDepth <= 8;
-  const int sourceSize = outDepth <= 8 ? 1 : 2;
+  const int sourceSize = outDepth >= 9 && outDepth <= 16 ? 2 : 1;  // 8 and 24 bits: bytes
   m_inDepth = inDepth;
   m_inSigned = inSigned;
   SetOutputType(widen ? 16 : outDepth, outSigned);
