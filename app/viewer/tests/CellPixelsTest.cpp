@@ -26,6 +26,7 @@
 
 #include <corekit/nsModality.h>
 #include <shapekit/GE_Icon.h>
+#include <imagebank/CGLUT.h>
 #include <imagebank/CVARNImage.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
@@ -116,6 +117,9 @@ struct Case {
   double centre, width;             // the window the cell shows
   bool halfStep;                    // the windowing stage reads bytes (its byte table)
   bool inverse = false;             // shown inverted
+  bool newDrawing = false;          // the image hands out stored values (its modality LUT in the chain)
+  int wholeUnits = 0;               // levels lost to a fractional rescale's whole output units in the
+                                    // chain's tables (one unit is 255 / width levels)
 };
 
 class CellPixelsTest : public displaytest::ViewerTest {
@@ -131,6 +135,7 @@ class CellPixelsTest : public displaytest::ViewerTest {
   }
   void TearDown() override {
     KxSetMessageBoxHandler({});
+    CGLUT::InitNewDrawing(false);
     view.cells.clear();
     if (view.m_hWnd) view.DestroyWindow();
     ViewerTest::TearDown();
@@ -209,6 +214,10 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       {"ct8_signed_window", "ct8", {"(0028,1050)=-50", "(0028,1051)=200"}, false, {}, -50, 200, false},
       {"ct8_unsigned_window", "ct8u", {"(0028,1050)=-50", "(0028,1051)=200"}, false, {}, -50, 200, false},
       {"ct8_narrow_window", "ct8", {"(0028,1050)=-20", "(0028,1051)=40"}, false, {}, -20, 40, false},
+      {"ct8_signed_new_drawing", "ct8", {"(0028,1050)=-50", "(0028,1051)=200"}, false, {}, -50, 200, false, false,
+       true},
+      {"ct8_unsigned_new_drawing", "ct8u", {"(0028,1050)=-50", "(0028,1051)=200"}, false, {}, -50, 200, false, false,
+       true},
       {"ct_own_window", "ct", {"(0028,1050)=40", "(0028,1051)=400"}, false, {}, 40, 400, false},
       // States on the signed 16-bit CT.
       {"ps_window", "ct", {}, true, window40, 40, 400, false},
@@ -229,6 +238,10 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       {"ps_fractional_rescale_window", "ct", {}, true,
        {"(0028,1052)=10.7", "(0028,1053)=0.3", "(0028,3110)[0].(0028,1050)=250", "(0028,3110)[0].(0028,1051)=400"},
        250, 400, false},
+      {"ps_window_new_drawing", "ct", {}, true, window40, 40, 400, false, false, true},
+      {"ps_fractional_rescale_window_new_drawing", "ct", {}, true,
+       {"(0028,1052)=10.7", "(0028,1053)=0.3", "(0028,3110)[0].(0028,1050)=250", "(0028,3110)[0].(0028,1051)=400"},
+       250, 400, false, false, true, 1},
       {"ps_rectangular_shutter", "ct", {}, true,
        with({"(0018,1600)=RECTANGULAR", "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40",
              "(0018,1622)=0"}),
@@ -277,6 +290,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     QImage reference(expected.grey.data(), expected.width, expected.height, expected.width, QImage::Format_Grayscale8);
     reference.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/cell_pixels_" + c.name + "_dcmtk.png"));
 
+    CGLUT::InitNewDrawing(c.newDrawing);
     CVARNDefaultSerie series(nsModality::CT);
     series.SetSourceKind(viewer::KIND_SINGLE_FILE);
     auto* image = new CViewerImage(&series);
@@ -300,7 +314,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     const double centre = c.centre, width = c.width;
     EXPECT_EQ(windowing->GetFrom(), static_cast<int>(centre - width * 0.5)) << "the window's lower end";
     EXPECT_EQ(windowing->GetTo(), static_cast<int>(centre + width * 0.5)) << "the window's upper end";
-    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state);
+    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state) + c.wholeUnits;
     RecordProperty(std::string(c.name) + "_tolerance", tolerance);
 
     const int rotation = !state                                   ? 0
@@ -363,6 +377,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
                 c.name, centre, width, tolerance, worst, compared, edgeWrong, near);
     view.cells.clear();
     view.series = nullptr;
+    CGLUT::InitNewDrawing(false);
   }
 }
 
