@@ -343,25 +343,21 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
         ASSERT_TRUE(viewertest::ToolkitPixel(expected, N, N, rotation, flip, ix, iy, grey));
         const uint32_t shown = px[static_cast<size_t>((y + 1) * stride + x + 1)];
         const int ours = static_cast<int>((shown >> 16) & 255);
-        // The shutter's geometry: a pixel is covered when its centre lies outside the
-        // opening. Rectangles are drawn to the pixel; pixels whose centre lies within one
-        // pixel of a round or slanted edge are counted apart (the drawing rounds there).
+        // The shutter's geometry to the pixel: a pixel is covered when its centre lies
+        // outside the opening. Where the image itself shows the shutter's grey the two
+        // cannot be told apart. Pixels within one pixel of a round or slanted edge are
+        // counted apart as well (they show how the edge is drawn).
         bool edge = false;
         const int shutterGrey = state ? state->getShutterPresentationValue() >> 8 : -1;
         const bool covered = state && viewertest::Shuttered(*state, ix, iy, edge);
-        if (edge) {
-          ++near;
-          edgeWrong += covered != (ours == shutterGrey && std::abs(grey - shutterGrey) > tolerance);
+        const bool distinct = std::abs(grey - shutterGrey) > tolerance;
+        near += edge;
+        if (covered || (shuttered && distinct && ours == shutterGrey)) {
+          const bool wrong = covered ? ours != shutterGrey : true;
+          (edge ? edgeWrong : shutterWrong) += wrong;
           continue;
         }
-        if (covered) {
-          shutterWrong += ours != shutterGrey;
-          continue;
-        }
-        if (shuttered && ours == shutterGrey && std::abs(grey - shutterGrey) > tolerance) {
-          ++shutterWrong;
-          continue;
-        }
+        if (edge) continue;
         ++compared;
         const int diff = std::abs(ours - grey);
         worst = std::max(worst, diff);
@@ -369,7 +365,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       }
     }
     EXPECT_EQ(shutterWrong, 0) << "pixels where the shutter's opening departs from its geometry";
-    EXPECT_LE(edgeWrong, near / 3) << "pixels at round or slanted shutter edges on the other side of the edge";
+    EXPECT_EQ(edgeWrong, 0) << "pixels at round or slanted shutter edges on the wrong side";
     EXPECT_EQ(differing, 0) << "pixels more than " << tolerance << " grey levels from the toolkit's (worst " << worst
                             << ") of " << compared;
     EXPECT_LE(worst, tolerance);
