@@ -89,7 +89,10 @@ void CGDicomLut::Free() {
 
 int CGDicomLut::GetEntry(int i) const {
   if (!m_pLut || i < 0) return 0;
-  if (m_nBits <= 8) return i < m_nTableBytes ? m_pLut[i] : 0;
+  if (m_nBits <= 8) {
+    if (i >= m_nTableBytes) return 0;
+    return m_bOutputSigned ? static_cast<int>(static_cast<int8_t>(m_pLut[i])) : static_cast<int>(m_pLut[i]);
+  }
   if (2 * i + 1 >= m_nTableBytes) return 0;
   uint16_t v;
   std::memcpy(&v, m_pLut + 2 * i, 2);
@@ -223,7 +226,10 @@ bool CGDicomLut::FillLut(int byteCount, const unsigned char* data) {
 
 bool CGDicomLut::ScanRange(int low, int high, int& smallest, int& largest) const {
   if (!m_pLut) return false;
-  if (m_nBits <= 8) {
+  if (m_nBits <= 8 && m_bOutputSigned) {
+    smallest = 127;
+    largest = -128;
+  } else if (m_nBits <= 8) {
     smallest = 255;
     largest = 0;
   } else if (m_nBits <= 16 && m_bOutputSigned) {
@@ -304,6 +310,9 @@ bool CGDicomLut::CreateModalityLut(int inputDepth, bool inputSigned, int first, 
   int bits = 1;
   while (bits < 16 && ((value >> bits) != 0 || (lowValue >> bits) != 0)) ++bits;
   bits = std::max(8, (bits + 1) / 2 * 2);
+  // Signed bytes hold -128 .. 127 only: wider signed values take 16-bit entries, or they
+  // would come back with another sign (-156 read as 100).
+  if (bits == 8 && low < 0 && (low < -128.0f || high > 127.0f)) bits = 10;
   m_nBits = bits;
   m_bInputSigned = inputSigned;
   m_bOutputSigned = low < 0;

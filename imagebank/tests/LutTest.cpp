@@ -72,6 +72,21 @@ TEST(DicomLut, RefusesWrongSizesAndConstantTables) {
   EXPECT_FALSE(lut.HasLut());
 }
 
+// Signed outputs take a byte only when they fit in one: -156 .. 50 needs 16-bit entries.
+TEST(DicomLut, SignedModalityOutputsKeepTheirSign) {
+  CGDicomLut wide;
+  ASSERT_TRUE(wide.CreateModalityLut(16, true, 868, 1074, 1.0, -1024.0));
+  EXPECT_TRUE(wide.IsOutputSigned());
+  EXPECT_EQ(wide.GetNumberOfBits(), 10);
+  EXPECT_EQ(wide.GetEntry(0), -156);
+  EXPECT_EQ(wide.GetEntry(206), 50);
+  CGDicomLut narrow;
+  ASSERT_TRUE(narrow.CreateModalityLut(16, true, 998, 1074, 1.0, -1024.0));
+  EXPECT_EQ(narrow.GetNumberOfBits(), 8);
+  EXPECT_EQ(narrow.GetEntry(0), -26);
+  EXPECT_EQ(narrow.GetEntry(76), 50);
+}
+
 TEST(DicomLut, ModalityLutFromRescale) {
   CGDicomLut lut;
   ASSERT_TRUE(lut.CreateModalityLut(12, false, 0, 4095, 1.0, -1024.0));

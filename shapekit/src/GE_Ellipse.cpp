@@ -241,8 +241,42 @@ void GE_Ellipse::DrawShutter(FWK::IGraphics* graphics) {
   FWK::GBrush brush(brushColour, FWK::GBrush::NORMAL);
   FWK::GPen pen(FWK::GPen::SOLID, 1, penColour);
   if (m_shutterMode == GE_SHUTTER_OUTSIDE) {
-    graphics->DrawRectangle(ge::Round(lo.x), ge::Round(lo.y), ge::Round(hi.x), ge::Round(top), nullptr, &brush);
-    graphics->DrawRectangle(ge::Round(lo.x), ge::Round(bottom), ge::Round(hi.x), ge::Round(hi.y), nullptr, &brush);
+    // Pixel by pixel: a screen pixel is covered when its centre lies outside the ellipse
+    // (a pixel whose centre lies on it stays open), each covered run of a row as a
+    // rectangle one pixel high.
+    const int X0 = static_cast<int>(std::floor(lo.x)), X1 = static_cast<int>(std::ceil(hi.x)) - 1;
+    const int Y0 = static_cast<int>(std::floor(lo.y)), Y1 = static_cast<int>(std::ceil(hi.y)) - 1;
+    auto cover = [&](int a, int b, int Y) {
+      a = std::max(a, X0);
+      b = std::min(b, X1);
+      if (a <= b) graphics->DrawRectangle(a, Y, b, Y, &pen, &brush);
+    };
+    const double ay = A.y, ax = A.x, by = B.y, bx = B.x;
+    const double qa = ay * ay + by * by;
+    for (int Y = Y0; Y <= Y1; ++Y) {
+      const double dy = Y + 0.5 - c.y;
+      const double disc = 4.0 * dy * dy * by * by - 4.0 * qa * (dy * dy - ay * ay);
+      if (ay == 0.0 || !(disc >= 0.0)) {
+        cover(X0, X1, Y);
+        continue;
+      }
+      const double root = std::sqrt(disc);
+      double xs[2];
+      for (int r = 0; r < 2; ++r) {
+        const double sv = (2.0 * dy * by + (r == 0 ? -root : root)) / (2.0 * qa);
+        const double ct = (dy - sv * by) / ay;
+        xs[r] = c.x + ct * ax + sv * bx;
+      }
+      const int first = static_cast<int>(std::ceil(std::min(xs[0], xs[1]) - 0.5 - 1e-9));
+      const int last = static_cast<int>(std::floor(std::max(xs[0], xs[1]) - 0.5 + 1e-9));
+      if (first > last) {
+        cover(X0, X1, Y);
+        continue;
+      }
+      cover(X0, first - 1, Y);
+      cover(last + 1, X1, Y);
+    }
+    return;
   }
   FWK::PointList segments;
   // A flat ellipse (no vertical extent of its longer axis) has no rows to paint.

@@ -122,16 +122,41 @@ void GE_Polygon::DrawShutter(FWK::IGraphics* graphics) {
     hi.Max(p.back());
   }
   if (m_shutterMode == GE_SHUTTER_OUTSIDE) {
+    // Pixel by pixel over the image: a screen pixel is covered when its centre lies outside
+    // the polygon (even-odd rule; a centre on a left edge is inside, on a right edge
+    // outside), each covered run of a row as a rectangle one pixel high.
     TI_3Vec ilo, ihi;
     ImageScreenBounds(ilo, ihi);
-    for (int t = ge::Trunc(ilo.y); static_cast<float>(t) < ihi.y; ++t) {
-      if (lo.y > t + 0.5f || hi.y < t + 0.5f) {
-        graphics->DrawLine(ge::Trunc(ilo.x), t, ge::Trunc(ihi.x), t, &pen);
-      } else {
-        graphics->DrawLine(ge::Trunc(ilo.x), t, ge::Trunc(lo.x) - 1, t, &pen);
-        graphics->DrawLine(ge::Trunc(hi.x), t, ge::Trunc(ihi.x), t, &pen);
+    const int X0 = static_cast<int>(std::floor(ilo.x)), X1 = static_cast<int>(std::ceil(ihi.x)) - 1;
+    const int Y0 = static_cast<int>(std::floor(ilo.y)), Y1 = static_cast<int>(std::ceil(ihi.y)) - 1;
+    FWK::GBrush brush(pen.GetColor(), FWK::GBrush::NORMAL);
+    auto cover = [&](int a, int b, int Y) {
+      a = std::max(a, X0);
+      b = std::min(b, X1);
+      if (a <= b) graphics->DrawRectangle(a, Y, b, Y, &pen, &brush);
+    };
+    std::vector<double> xs;
+    for (int Y = Y0; Y <= Y1; ++Y) {
+      const double yc = Y + 0.5;
+      xs.clear();
+      for (int i = 0; i < n; ++i) {
+        const TI_3Vec& a = p[static_cast<size_t>(i)];
+        const TI_3Vec& b = p[static_cast<size_t>((i + 1) % n)];
+        if ((a.y > yc) != (b.y > yc))
+          xs.push_back(a.x + (yc - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
       }
+      std::sort(xs.begin(), xs.end());
+      int next = X0;  // the first pixel not yet decided
+      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+        const int first = static_cast<int>(std::ceil(xs[k] - 0.5));
+        const int last = static_cast<int>(std::ceil(xs[k + 1] - 0.5)) - 1;
+        if (first > last) continue;
+        cover(next, first - 1, Y);
+        next = std::max(next, last + 1);
+      }
+      cover(next, X1, Y);
     }
+    return;
   }
   lo -= TI_3Vec(2.0f, 2.0f, 0.0f, 0.0f);
   hi += TI_3Vec(2.0f, 2.0f, 0.0f, 0.0f);

@@ -93,12 +93,22 @@ TEST_F(ShapeTest, PolygonShutterPaintsInsideOrOutside) {
   polygon.SetShutterMode(GE_SHUTTER_OUTSIDE);
   g.Clear();
   polygon.DrawShutter(&g);
-  const auto outside = g.Find("DrawLine");
-  // The image rows: 30 rows, rows 10..19 in two pieces, the others whole.
-  int firstRows = 0;
-  for (const auto& line : outside)
-    if (line.args[0] == 0 && line.args[2] == 40) ++firstRows;
-  EXPECT_EQ(firstRows, 20);
+  const auto outside = g.Find("DrawRectangle");
+  // The image's 30 rows of 40 pixels, one pixel high each: rows 10..19 (pixel centres
+  // inside the square) in two pieces, columns 0..9 and 20..39, the others whole.
+  int wholeRows = 0, pieces = 0;
+  for (const auto& run : outside) {
+    EXPECT_EQ(run.args[1], run.args[3]);
+    if (run.args[0] == 0 && run.args[2] == 39) {
+      ++wholeRows;
+      EXPECT_TRUE(run.args[1] < 10 || run.args[1] > 19) << run.args[1];
+    } else {
+      ++pieces;
+      EXPECT_TRUE((run.args[0] == 0 && run.args[2] == 9) || (run.args[0] == 20 && run.args[2] == 39));
+    }
+  }
+  EXPECT_EQ(wholeRows, 20);
+  EXPECT_EQ(pieces, 20);
   GE_Polygon small(view.container());
   small.AddVertex(Image(1, 1));
   small.AddVertex(Image(5, 1));

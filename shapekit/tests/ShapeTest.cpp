@@ -453,9 +453,17 @@ TEST_F(ShapeTest, RectangleDrawnThroughTheManagerWithItsShutters) {
   EXPECT_EQ(circle->GetShutterMode(), GE_SHUTTER_OUTSIDE);
   g.Clear();
   circle->DrawShutter(&g);
-  ASSERT_EQ(g.Count("DrawSegments"), 1u);
-  const auto rows = g.Find("DrawSegments")[0].points;
-  ASSERT_EQ(rows.size() % 4, 0u);
-  EXPECT_EQ(rows.size() / 4, 21u);  // rows from the top to the bottom of the circle
-  EXPECT_EQ(g.Count("DrawRectangle"), 2u);
+  // Covered pixel by pixel, each run one pixel high: the row through the centre (150.5,
+  // 20.5) stays open over the circle's width, pixel centres 140.5 .. 160.5 (those on the
+  // circle stay open).
+  EXPECT_EQ(g.Count("DrawSegments"), 0u);
+  bool left = false, right = false;
+  for (const auto& run : g.Find("DrawRectangle")) {
+    EXPECT_EQ(run.args[1], run.args[3]);
+    if (run.args[1] != 20) continue;
+    left = left || run.args[2] == 139;
+    right = right || run.args[0] == 161;
+    EXPECT_TRUE(run.args[2] < 140 || run.args[0] > 160) << run.args[0] << ".." << run.args[2];
+  }
+  EXPECT_TRUE(left && right);
 }

@@ -23,7 +23,7 @@ inline uint8_t* PlaneRow(const TI_Raster* r, int plane, int y) {
   return p + static_cast<size_t>(line) * static_cast<size_t>(y);
 }
 
-// Input sample c of a row: unsigned bytes, or 16-bit samples after the raster's sign.
+// Input sample c of a row: bytes or 16-bit samples, after the raster's sign.
 template <class In>
 inline int Sample(const uint8_t* row, int c) {
   return static_cast<int>(reinterpret_cast<const In*>(row)[c]);
@@ -74,7 +74,10 @@ void LookupBands(const TI_Raster* in, TI_Raster* out, const Entry* table, int n,
 template <class Entry, int OutBytes>
 void Lookup(const TI_Raster* in, TI_Raster* out, const Entry* table, int n, int zero, int x, int y, int w, int h,
             bool flip) {
-  if (in->bitsPerPixel == 8)
+  // A signed raster keeps its sign at every width: its bytes are signed samples too.
+  if (in->bitsPerPixel == 8 && in->isSigned)
+    LookupRows<int8_t, Entry, OutBytes>(in, out, table, n, zero, x, w, y, y + h, flip);
+  else if (in->bitsPerPixel == 8)
     LookupRows<uint8_t, Entry, OutBytes>(in, out, table, n, zero, x, w, y, y + h, flip);
   else if (in->isSigned)
     LookupBands<int16_t, Entry, OutBytes>(in, out, table, n, zero, x, y, w, h, flip);
@@ -173,18 +176,38 @@ bool RPL_LUT::SetLUT(void* table, int first, int count, int inDepth, bool inSign
   }
   SetInvisible(false);
   if (same) return false;
+  // Signed entries of a byte are widened to signed 16-bit samples: every later stage (the
+  // zoom's interpolation, the windowing) then reads them with their sign.
+  const bool widen = outSigned && outDepth <= 8;
+  const int sourceSize = outDepth >= 9 && outDepth <= 16 ? 2 : 1;  // 8 and 24 bits: bytes
   m_inDepth = inDepth;
   m_inSigned = inSigned;
-  SetOutputType(outDepth, outSigned);
+  SetOutputType(widen ? 16 : outDepth, outSigned);
   Allocate();
   if (m_table.empty() || count <= 0) return true;
-  FillOutside(table, first, count);
   const auto* src = static_cast<const uint8_t*>(table);
+  auto entry = [&](int k, uint8_t* to) {
+    const uint8_t* from = src + static_cast<size_t>(k) * sourceSize;
+    if (widen) {
+      const auto v = static_cast<int16_t>(static_cast<int8_t>(*from));
+      std::memcpy(to, &v, 2);
+    } else {
+      std::memcpy(to, from, static_cast<size_t>(m_entrySize));
+    }
+  };
+  // The first and last entries hold for inputs below and above the table.
+  if (widen) {
+    const int from = std::clamp(m_zero + first, 0, m_entries);
+    const int to = std::clamp(m_zero + first + count, 0, m_entries);
+    for (int k = 0; k < from; ++k) entry(0, &m_table[static_cast<size_t>(k) * m_entrySize]);
+    for (int k = to; k < m_entries; ++k) entry(count - 1, &m_table[static_cast<size_t>(k) * m_entrySize]);
+  } else {
+    FillOutside(table, first, count);
+  }
   for (int k = 0; k < count; ++k) {
     const int idx = m_zero + first + k;
     if (idx < 0 || idx >= m_entries) continue;
-    std::memcpy(&m_table[static_cast<size_t>(idx) * m_entrySize], src + static_cast<size_t>(k) * m_entrySize,
-                static_cast<size_t>(m_entrySize));
+    entry(k, &m_table[static_cast<size_t>(idx) * m_entrySize]);
   }
   return true;
 }

@@ -315,6 +315,7 @@ void RPL_Windowing::BuildTable(int inDepth, bool inSigned, int outDepth) {
   const int rs = rampStart(), re = rampEnd();
   const double o = (M - 0.1) / (static_cast<double>(to) - from + 1.0);
   const bool deep = inDepth > 8 && inDepth <= 16;
+  const int byteMin = inSigned ? -128 : 0, byteMax = inSigned ? 127 : 255;
 
   // Main-table helpers; index k is the input value, placed after the zero point.
   auto shape = [&](int entries, int size, bool zeroMid) {
@@ -341,7 +342,7 @@ void RPL_Windowing::BuildTable(int inDepth, bool inSigned, int outDepth) {
   const int vMin = signed16 ? -32768 : 0, vMax = signed16 ? 32767 : 65535;
   auto blackRange = [&] {
     if (!m_blackOn) return;
-    for (int v = std::max(m_blackFrom, inDepth == 8 ? 0 : vMin); v <= m_blackTo; ++v) {
+    for (int v = std::max(m_blackFrom, inDepth == 8 ? byteMin : vMin); v <= m_blackTo; ++v) {
       if (m_zero + v >= m_entries) break;
       set(v, 0);
     }
@@ -427,16 +428,17 @@ void RPL_Windowing::BuildTable(int inDepth, bool inSigned, int outDepth) {
     if (deep) {
       if (!deepTable(255.99, false)) return;
     } else {
-      shape(256, 1, false);
+      // Bytes: unsigned 0 .. 255, or signed -128 .. 127 placed after the middle entry.
+      shape(256, 1, inSigned);
       fillAll(lo);
-      if (from > 255) return;
-      if (to < 0) {
+      if (from > byteMax) return;
+      if (to < byteMin) {
         fillAll(hi);
         return;
       }
-      if (to < 256)
-        for (int i = to; i < 256; ++i) set(i, hi);
-      for (int i = std::max(from, 0); i <= std::min(to, 255); ++i)
+      if (to <= byteMax)
+        for (int i = to; i <= byteMax; ++i) set(i, hi);
+      for (int i = std::max(from, byteMin); i <= std::min(to, byteMax); ++i)
         set(i, m_inversion ? Trunc(255.99 - (i - from + 0.5) * o) : Trunc((i - from + 0.5) * o));
     }
     if (inDepth == 8 || deep) blackRange();
@@ -446,16 +448,19 @@ void RPL_Windowing::BuildTable(int inDepth, bool inSigned, int outDepth) {
     if (deep) {
       if (!deepTable(M - 0.01, true)) return;
     } else {
+      // Signed bytes are placed after entry 128 (M is at least 512 here).
       shape(M, 2, false);
+      if (inSigned && inDepth <= 8) m_zero = 128;
+      const int top = m_entries - 1 - m_zero;
       fillAll(lo);
-      if (from >= M) return;
-      if (to < 0) {
+      if (from > top) return;
+      if (to < -m_zero) {
         fillAll(hi);
         return;
       }
-      if (to < M)
-        for (int i = to; i < M; ++i) set(i, hi);
-      for (int i = std::max(from, 0); i <= std::min(to, M - 1); ++i)
+      if (to <= top)
+        for (int i = to; i <= top; ++i) set(i, hi);
+      for (int i = std::max(from, -m_zero); i <= std::min(to, top); ++i)
         set(i, m_inversion ? Trunc((M - 0.01) - (i - from + 0.5) * o) : Trunc((i - from + 0.5) * o));
     }
     blackRange();

@@ -230,6 +230,47 @@ TEST(LUTStage, OneBitOverlayPassesThroughAndValuesMapThroughTwoStages) {
   EXPECT_EQ(v, 245);
 }
 
+// A modality table whose signed output fits in a byte: the stage hands out signed 16-bit
+// samples, and a windowing stage after it reads -26 as -26 (not as 230).
+TEST(LUTStage, SignedByteOutputsKeepTheirSignDownTheChain) {
+  RPL_Pipeline p;
+  auto* src = new RPL_2DSource(nullptr);
+  auto* modality = new RPL_LUT(src);
+  auto* window = new RPL_Windowing(modality);
+  p.AddAllPreviousStages(window, nullptr);
+  Owned in(4, 1, 16, false);
+  auto* stored = reinterpret_cast<uint16_t*>(in.Row(0));
+  stored[0] = 998;   // -26 after the intercept -1024
+  stored[1] = 1024;  // 0
+  stored[2] = 1074;  // 50
+  stored[3] = 900;   // -124
+  src->SetOutRaster(0, &in.r);
+  std::vector<uint8_t> table(200);
+  for (int i = 0; i < 200; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<int8_t>(i + 900 - 1024));
+  EXPECT_TRUE(modality->SetLUT(table.data(), 900, 200, 16, false, 8, true));
+  window->SetFrom(-50);
+  window->SetTo(50);
+  window->SetYInversion(false);
+  const TI_Raster out = Describe(4, 1, 8);
+  p.SetOutputRaster(&out);
+  p.Render(false);
+  const TI_Raster* mid = modality->GetOutRaster(0);
+  ASSERT_EQ(mid->bitsPerPixel, 16);
+  EXPECT_TRUE(mid->isSigned);
+  const auto* values = static_cast<const int16_t*>(mid->data);
+  EXPECT_EQ(values[0], -26);
+  EXPECT_EQ(values[3], -124);
+  int v = 998;
+  EXPECT_TRUE(modality->GetParam(RPL_PARAM_LUT_VALUE, &v));
+  EXPECT_EQ(v, -26);
+  const auto* grey = static_cast<const uint8_t*>(window->GetOutRaster(0)->data);
+  const double o = 255.9 / 101.0;
+  EXPECT_EQ(grey[0], static_cast<int>(24 * o));
+  EXPECT_EQ(grey[1], static_cast<int>(50 * o));
+  EXPECT_EQ(grey[2], static_cast<int>(100 * o));  // the window's top, its 16-bit formula
+  EXPECT_EQ(grey[3], 0);
+}
+
 TEST(LUTStage, GreyToColourAndColourToGrey) {
   RPL_Pipeline p;
   auto* src = new RPL_2DSource(nullptr);

@@ -30,6 +30,28 @@ TEST(WindowingTable, EightBitRampAndItsInversion) {
   EXPECT_EQ(Entry(w, 255), 0);
 }
 
+// Signed bytes (a source of 8 signed bits): -128 .. 127 around the middle entry, the byte
+// table's half step.
+TEST(WindowingTable, SignedBytesKeepTheirSign) {
+  RPL_Windowing w(nullptr);
+  w.SetFrom(-50);
+  w.SetTo(50);
+  w.BuildTable(8, true, 8);
+  ASSERT_EQ(w.GetTableEntries(), 256);
+  EXPECT_EQ(w.GetZeroPoint(), 128);
+  const double o = 255.9 / 101.0;
+  for (int v : {-128, -51, -50}) EXPECT_EQ(Entry(w, v), v == -50 ? static_cast<int>(0.5 * o) : 0) << v;
+  EXPECT_EQ(Entry(w, -26), static_cast<int>(24.5 * o));
+  EXPECT_EQ(Entry(w, 0), static_cast<int>(50.5 * o));
+  for (int v : {51, 127}) EXPECT_EQ(Entry(w, v), 255) << v;
+  // The same into a 16-bit output.
+  w.BuildTable(8, true, 16);
+  EXPECT_EQ(w.GetZeroPoint(), 128);
+  EXPECT_LT(Entry(w, -26), Entry(w, 0));
+  EXPECT_EQ(Entry(w, -128), 0);
+  EXPECT_EQ(Entry(w, 127), 65535);
+}
+
 TEST(WindowingTable, SixteenBitUnsignedWindowHasNoHalfStep) {
   RPL_Windowing w(nullptr);
   w.SetFrom(1000);

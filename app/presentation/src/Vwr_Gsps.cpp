@@ -178,8 +178,10 @@ void Vwr_Gsps::AddShutters() {
   grey.CalcGrayscale();
   if (haveShutter(DVPSU_circular)) {
     auto* circle = new GE_Circle(nullptr, 2, GE_MODE_CIRCLE);
-    const TI_3Vec centre(static_cast<float>(getCenterOfCircularShutter_x() - 1),
-                         static_cast<float>(getCenterOfCircularShutter_y() - 1), 0.0f);
+    // Shutter coordinates are 1-based pixel centres: column c's centre lies at c - 0.5 in
+    // image coordinates, where pixel 0 spans 0 .. 1.
+    const TI_3Vec centre(static_cast<float>(getCenterOfCircularShutter_x() - 0.5),
+                         static_cast<float>(getCenterOfCircularShutter_y() - 0.5), 0.0f);
     circle->SetParams(GE_Vertex(centre, GE_COORDS_IMAGE), static_cast<float>(getRadiusOfCircularShutter()));
     circle->SetColor(grey);
     circle->SetShutterMode(GE_SHUTTER_OUTSIDE);
@@ -213,7 +215,9 @@ void Vwr_Gsps::AddShutters() {
         complete = false;
         break;
       }
-      polygon->AddVertex(GE_Vertex(TI_3Vec(static_cast<float>(x - 1), static_cast<float>(y - 1), 0.0f), GE_COORDS_IMAGE));
+      // A vertex is a 1-based pixel centre, as the circle's centre.
+      polygon->AddVertex(
+          GE_Vertex(TI_3Vec(static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, 0.0f), GE_COORDS_IMAGE));
     }
     if (complete) {
       polygon->SetColor(grey);

@@ -159,7 +159,9 @@ TEST_F(GspsApplier, ShuttersBecomeShapesMovedToZeroBasedPixels) {
 
   auto* circle = receiver_.Get<GE_Circle>(0);
   ASSERT_NE(nullptr, circle);
-  EXPECT_AT(circle->GetImageCoords(0), 63, 59);
+  // Shutter coordinates name pixel centres: 1-based (64, 60) is the centre of 0-based pixel
+  // (63, 59), at (63.5, 59.5) in image coordinates.
+  EXPECT_AT(circle->GetImageCoords(0), 63.5f, 59.5f);
   EXPECT_FLOAT_EQ(30.0f, circle->GetRadius());
   EXPECT_EQ(GE_SHUTTER_OUTSIDE, circle->GetShutterMode());
   EXPECT_EQ(0x808080u, static_cast<unsigned int>(circle->GetColor()));
@@ -180,8 +182,8 @@ TEST_F(GspsApplier, ShuttersBecomeShapesMovedToZeroBasedPixels) {
   auto* poly = receiver_.Get<GE_Polygon>(2);
   ASSERT_NE(nullptr, poly);
   ASSERT_EQ(4, poly->GetNImageCoords());
-  EXPECT_AT(poly->GetImageCoords(1), 99, 11);
-  EXPECT_AT(poly->GetImageCoords(2), 49, 89);
+  EXPECT_AT(poly->GetImageCoords(1), 99.5f, 11.5f);
+  EXPECT_AT(poly->GetImageCoords(2), 49.5f, 89.5f);
   EXPECT_EQ(0x808080u, static_cast<unsigned int>(poly->GetColor()));
 }
 

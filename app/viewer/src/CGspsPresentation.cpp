@@ -173,15 +173,46 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
     if (aspect > 0.0) SetPixelAspect(static_cast<float>(aspect));
   }
 
-  state.SetLUTParams(image->o_usGetBitsStored(), image->IsSigned(), static_cast<int>(image->o_dGetAbsMinimum()),
-                     static_cast<int>(image->o_dGetAbsMaximum()), frame);
+  // The cell's chain reads the frame's samples: stored values with the new drawing; with the
+  // classic drawing, values the image's own rescale has already made (signed 16-bit for a
+  // signed CT). The state's modality transformation is taken from those samples, over the
+  // range a sample of the frame can hold (the toolkit's range of a rescaled CT reaches past
+  // it, and a first entry outside 16 bits would come back with another sign).
+  const int depth = image->GetInternalBufferDepth();
+  const bool frameSigned = image->IsSigned();
+  const int sampleMin = frameSigned ? -(1 << (depth - 1)) : 0;
+  const int sampleMax = frameSigned ? (1 << (depth - 1)) - 1 : (1 << depth) - 1;
+  const int first = std::clamp(static_cast<int>(image->o_dGetAbsMinimum()), sampleMin, sampleMax);
+  const int last = std::clamp(static_cast<int>(image->o_dGetAbsMaximum()), sampleMin, sampleMax);
+  state.SetLUTParams(image->o_usGetBitsStored(), frameSigned, first, last, frame);
 
-  if (state.HasModalityLut() || state.HasRescaling()) {
-    SetModalityLut(state.HasModalityLut() ? state.GetModalityLut() : nullptr);
-    // The window of the state is in its own modality units. When the image hands out its
-    // samples already rescaled (the classic drawing), they are in those units already.
-    if (state.HasRescaling() && CGLUT::IsNewDrawing())
-      SetRescale(state.GetRescaleSlope(), state.GetRescaleIntercept());
+  m_frameModalityLut.reset();
+  // The range of the state's modality output over every value a stored sample can hold:
+  // the window of a state without VOI.
+  bool rescaled = false;
+  double outputLow = 0.0, outputHigh = 0.0;
+  if (state.HasRescaling()) {
+    double slope = state.GetRescaleSlope(), intercept = state.GetRescaleIntercept();
+    if (!CGLUT::IsNewDrawing()) {
+      // frame = s0 * stored + i0, so the state's output is slope / s0 * (frame - i0) + intercept.
+      Float64 s0 = 1.0, i0 = 0.0;
+      DcmDataset* own = file != nullptr ? file->getDataset() : nullptr;
+      if (own == nullptr || own->findAndGetFloat64(DCM_RescaleSlope, s0).bad() || s0 == 0.0) s0 = 1.0;
+      if (own == nullptr || own->findAndGetFloat64(DCM_RescaleIntercept, i0).bad()) i0 = 0.0;
+      intercept -= slope * i0 / s0;
+      slope /= s0;
+    }
+    const double a = slope * image->o_dGetAbsMinimum() + intercept, b = slope * image->o_dGetAbsMaximum() + intercept;
+    outputLow = std::min(a, b);
+    outputHigh = std::max(a, b);
+    rescaled = true;
+    // Equal rescales leave the frame's samples as they are: no table.
+    auto lut = std::make_shared<CGDicomLut>();
+    if (lut->CreateModalityLut(depth, frameSigned, first, last, slope, intercept)) m_frameModalityLut = lut;
+    SetModalityLut(m_frameModalityLut.get());
+    if (CGLUT::IsNewDrawing()) SetRescale(state.GetRescaleSlope(), state.GetRescaleIntercept());
+  } else if (state.HasModalityLut()) {
+    SetModalityLut(state.GetModalityLut());
   }
   if (state.HasVoiLutSequence()) {
     SetDicomLuts(state.GetVoiLutList(), 0);
@@ -194,13 +225,22 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
     inverse = state.HasInversePresentationLUT();
 
   double center = 0.0, windowWidth = 0.0;
+  const CGDicomLut* voiLut = state.HasVoiLutSequence() ? state.GetVoiLut(0) : nullptr;
   if (state.HasVoiWindow()) {
     const VOIWindow* first = state.GetVOIWindowArray()[0];
     center = first ? first->m_dCenter : 1.0;
     windowWidth = first ? first->m_dWidth : 1.0;
+  } else if (voiLut != nullptr && voiLut->HasLut()) {
+    // The window that follows a VOI LUT spans the LUT's output range (as the image's own
+    // VOI LUT does).
+    center = voiLut->GetCenter();
+    windowWidth = voiLut->GetWitdh();
   } else if (m_presentationLut != nullptr) {
     center = m_presentationLut->GetCenter();
     windowWidth = m_presentationLut->GetWitdh();
+  } else if (rescaled) {
+    windowWidth = outputHigh - outputLow;
+    center = outputHigh - windowWidth * 0.5;
   } else if (GetModalityLut() != nullptr) {
     center = GetModalityLut()->GetCenter();
     windowWidth = GetModalityLut()->GetWitdh();

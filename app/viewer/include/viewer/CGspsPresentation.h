@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <list>
+#include <memory>
 #include <string>
 
 class CDICOMImage;
@@ -44,6 +45,8 @@ class CGspsPresentation : public CImagePresentationDecorator, public IPresentati
    private:
     boost::shared_ptr<CGsps> m_gsps;
     CGDicomLut* m_presentationLut = nullptr;  // the state's, not owned
+    // The state's rescale as a table over the frame's samples (shared by copies).
+    std::shared_ptr<CGDicomLut> m_frameModalityLut;
   };
 
   CGspsPresentation(boost::shared_ptr<CGsps> gsps, boost::shared_ptr<CImagePresentation> defaultPresentation,
