@@ -194,7 +194,15 @@ struct Shown {
 bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& env, Shown& shown) {
   const auto start = std::chrono::steady_clock::now();
-  kxtest::ChildProcess child(program, args, env);
+  // KX_BENCH_START_WRAPPER names a program started in the program's place with the program and
+  // its arguments (a profiler, `perf record -g --`, through a script).
+  std::string run = program;
+  std::vector<std::string> words = args;
+  if (const char* wrapper = std::getenv("KX_BENCH_START_WRAPPER"); wrapper && *wrapper && program == KX_KOLTOXU) {
+    words.insert(words.begin(), program);
+    run = wrapper;
+  }
+  kxtest::ChildProcess child(run, words, env);
   if (!child.Started()) return false;
   // Generous: a loaded machine starts slowly; the benchmark waits rather than gives up.
   const auto deadline = start + std::chrono::seconds(300);
@@ -209,7 +217,10 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
   shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
   shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
-  if (const unsigned long frame = x.FrameOf(child.Pid())) x.AskToClose(frame);
+  if (const unsigned long frame = x.FrameOf(child.Pid()))
+    x.AskToClose(frame);
+  else  // a wrapper's process: it ends the program with itself
+    child.Kill(SIGINT);
   // A program that does not end on the close request within a while is ended.
   const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Ended(child.Pid())) {

@@ -238,7 +238,12 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
                                    "--use-stat-tables=NEVER", "--histogram-size=0",
                                    // The server thread has the default thread stack (8 MB): let
                                    // the server use half of it, also in instrumented builds.
-                                   "--thread-stack=4194304"};
+                                   "--thread-stack=4194304",
+                                   // Caches sized to a settings base of a few hundred KB: the
+                                   // server's defaults (128 MB each) were allocated and the
+                                   // unused MyISAM key cache cleared at every start, most of the
+                                   // program's resident memory and a tenth of its start.
+                                   "--key-buffer-size=65536", "--aria-pagecache-buffer-size=4194304"};
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
