@@ -9,7 +9,8 @@
 // slice) until the slice is on the screen, beside Aeskulap started on the same file in the same
 // iteration; warm (a start before made the folders) and with a fresh home for every start. The
 // image is seen on the screen of the private Xvfb: the phantom's soft tissue at mid-grey with its
-// noise over several grey levels (`CtShown`), polled every 2 ms or so. Also the peak resident
+// noise over several grey levels (`CtShown`), the screen taken every 10 ms or so (a screen
+// taken costs about 5 ms of the benchmark's own time, which a loaded machine takes from the programs). Also the peak resident
 // memory of each a second after the image showed.
 #include "XScreen.h"
 
@@ -212,7 +213,7 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
       child.Wait();
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
