@@ -19,6 +19,11 @@
 // loaded and drawn, all kept, as a viewer holding the series). KX_BENCH_LOAD_DIR names a folder
 // that keeps the files between runs.
 //
+// FirstFrame/...: the first frame of every multi-frame file (pydicom's 2-frame RLE colour files,
+// and 16-frame MR native, RLE and lossless JPEG, palette colour native and RLE, the JPEG loop,
+// the 200-frame and 64-frame CT written here), our viewer-mode load up to its first picture
+// against DCMTK's DicomImage of that frame alone.
+//
 // Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path, true)): a frame-wise
 // image against DCMTK's decoding of the same frame alone, an uncompressed multi-frame (loaded whole
 // by this mode) against DCMTK's all frames; and whole-image mode (both switches off) against
@@ -188,6 +193,28 @@ std::string CtDump(int slice, const std::string &pixels, int frames) {
   return text;
 }
 
+// A multi-frame MR loop of 256 x 256 (12 bits stored, no window: the min/max window is drawn).
+std::string MrDump(int frames, const std::string &pixels) {
+  return "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.4]\n"
+         "(0008,0018) UI [1.2.826.0.1.3680043.9.7433.11.1]\n"
+         "(0008,0060) CS [MR]\n"
+         "(0020,000d) UI [1.2.826.0.1.3680043.9.7433.2]\n"
+         "(0020,000e) UI [1.2.826.0.1.3680043.9.7433.11]\n"
+         "(0028,0002) US 1\n"
+         "(0028,0004) CS [MONOCHROME2]\n"
+         "(0028,0008) IS [" +
+         std::to_string(frames) +
+         "]\n"
+         "(0028,0010) US 256\n"
+         "(0028,0011) US 256\n"
+         "(0028,0100) US 16\n"
+         "(0028,0101) US 12\n"
+         "(0028,0102) US 11\n"
+         "(0028,0103) US 0\n"
+         "(7fe0,0010) OW =" +
+         pixels + "\n";
+}
+
 // An ultrasound-like colour loop: a moving bright sector over dark noise.
 std::vector<uint8_t> UsFrames(int frames, int rows, int cols, int samples) {
   std::vector<uint8_t> px(static_cast<size_t>(frames) * rows * cols * samples);
@@ -216,6 +243,7 @@ struct Case {
 struct Files {
   std::filesystem::path dir;
   std::vector<Case> cases;
+  std::vector<Case> firstFrameCases;
 
   bool keep = false;  // a folder named by KX_BENCH_LOAD_DIR keeps its files for
                       // the next run
@@ -230,7 +258,8 @@ struct Files {
       if (!mkdtemp(templ)) std::exit(1);
       dir = templ;
     }
-    if (!std::filesystem::exists(dir / "series" / "ct299.dcm")) Write();
+    if (!std::filesystem::exists(dir / "series" / "ct299.dcm") || !std::filesystem::exists(dir / "mr16_jpeg.dcm"))
+      Write();
     std::vector<std::string> series;
     for (int s = 0; s < 300; ++s) {
       char name[64];
@@ -331,7 +360,19 @@ struct Files {
       Run("dump2dcm +te '" + d + "us_pal.dump' '" + d + "us_pal.dcm'");
       Run("dcmcrle '" + d + "us_pal.dcm' '" + d + "us_pal_rle10.dcm'");
     }
-    for (const char *f : {"multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw"})
+    // A 16-frame 256 x 256 MR loop, uncompressed, in RLE (dcmcrle) and in lossless JPEG.
+    {
+      std::ofstream raw(dir / "mr16.raw", std::ios::binary);
+      for (int f = 0; f < 16; ++f) {
+        auto px = kxtest::CtPhantomSlice(f * 7, 256);
+        raw.write(reinterpret_cast<const char *>(px.data()), static_cast<std::streamsize>(px.size() * 2));
+      }
+    }
+    std::ofstream(dir / "mr16.dump") << MrDump(16, d + "mr16.raw");
+    Run("dump2dcm +te '" + d + "mr16.dump' '" + d + "mr16.dcm'");
+    Run("dcmcrle '" + d + "mr16.dcm' '" + d + "mr16_rle.dcm'");
+    Run("dcmcjpeg +e1 '" + d + "mr16.dcm' '" + d + "mr16_jpeg.dcm'");
+    for (const char *f : {"multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "mr16.raw"})
       std::filesystem::remove(dir / f);
   }
 
@@ -348,6 +389,20 @@ struct Files {
         {"CT512_200f_uncompressed", {d + "multi200.dcm"}, 5},
         {"CT512_64f_RLE_middle", {d + "multi64_rle.dcm"}, 9, 0, 32},
         {"CT_series_300", series, 3},
+    };
+    // The first frame of every multi-frame file: pydicom's and the ones written above.
+    firstFrameCases = {
+        {"MR_16f_native", {d + "mr16.dcm"}, 21},
+        {"MR_16f_RLE", {d + "mr16_rle.dcm"}, 21},
+        {"MR_16f_JPEG_lossless", {d + "mr16_jpeg.dcm"}, 21},
+        {"US_palette_10f_native", {d + "us_pal.dcm"}, 9},
+        {"US_RLE_palette_10f", {d + "us_pal_rle10.dcm"}, 9},
+        {"US_JPEG_baseline_30f", {d + "us_jpeg30.dcm"}, 9},
+        {"CT512_200f_uncompressed", {d + "multi200.dcm"}, 9},
+        {"CT512_64f_RLE", {d + "multi64_rle.dcm"}, 9},
+        {"SC_rgb_rle_2frame", {kPydicom + "SC_rgb_rle_2frame.dcm"}, 41},
+        {"SC_rgb_rle_16bit_2frame", {kPydicom + "SC_rgb_rle_16bit_2frame.dcm"}, 41},
+        {"SC_rgb_rle_32bit_2frame", {kPydicom + "SC_rgb_rle_32bit_2frame.dcm"}, 41},
     };
     for (Case &c : cases) {
       c.pixelBytes = 0;
@@ -453,8 +508,12 @@ unsigned Ours(const Case &c, bool viewerMode, bool shown = false, double *first 
 // DCMTK: DicomImage of the file, its first window (else the min/max window) and
 // the 8-bit output of the frame. Frame-wise: that frame alone through partial
 // access; else all frames. With a frame moved to, that frame follows through a
-// DicomImage of its own.
+// DicomImage of its own. Measured as ours is: the file's Pixel Data value is released once
+// the image has its samples (ours never keeps it beside them), and the 8-bit output is
+// dropped once read (ours draws into a picture it then frees), so that a series held whole
+// holds each slice's samples once on both sides.
 unsigned Dcmtk(const Case &c, bool frameWise, unsigned long first) {
+  constexpr unsigned long kDetach = CIF_MayDetachPixelData;
   std::vector<std::unique_ptr<DicomImage>> images;
   unsigned sum = 0;
   std::vector<unsigned long> frames{first};
@@ -464,10 +523,12 @@ unsigned Dcmtk(const Case &c, bool frameWise, unsigned long first) {
       if (!frameWise && frame != first) {  // every frame is in the image already
         const auto *out = static_cast<const Uint8 *>(images.back()->getOutputData(8, frame));
         sum += out ? out[0] : 0;
+        images.back()->deleteOutputData();
         continue;
       }
-      auto img = frameWise ? std::make_unique<DicomImage>(p.c_str(), CIF_UsePartialAccessToPixelData, frame, 1)
-                           : std::make_unique<DicomImage>(p.c_str(), 0UL, 0UL, 0UL);
+      auto img = frameWise
+                     ? std::make_unique<DicomImage>(p.c_str(), CIF_UsePartialAccessToPixelData | kDetach, frame, 1)
+                     : std::make_unique<DicomImage>(p.c_str(), kDetach, 0UL, 0UL);
       if (img->getStatus() != EIS_Normal) {
         std::fprintf(stderr, "imagebank_load: DicomImage failed on %s\n", p.c_str());
         std::exit(1);
@@ -481,6 +542,7 @@ unsigned Dcmtk(const Case &c, bool frameWise, unsigned long first) {
       const auto *out = static_cast<const Uint8 *>(img->getOutputData(8, frameWise ? 0 : frame));
       if (!out) std::exit(1);
       sum += out[img->getOutputDataSize(8) / 2];
+      img->deleteOutputData();
       images.push_back(std::move(img));
     }
   return sum;
@@ -549,6 +611,96 @@ void BM_Load(benchmark::State &state, size_t index, bool viewerMode) {
   state.SetLabel(label);
 }
 
+// The first frame of a multi-frame file, as the viewer shows it: our load in the viewer's mode
+// with a first-frame handler (a whole-image load draws frame 0 from it before decoding the
+// other frames; a frame-wise load decodes its first frame alone and draws it after the load),
+// up to that first picture, beside DCMTK's DicomImage of that frame alone (partial access),
+// its window and 8-bit output. rest_ms: our load's remaining time after the first picture
+// (the other frames of a whole-image load; nothing for a frame-wise one, whose other frames
+// are decoded when asked for).
+void BM_FirstFrame(benchmark::State &state, size_t index) {
+  Files &files = TheFiles();
+  const Case &c = files.firstFrameCases[index];
+  const std::string &path = c.paths.front();
+  CDICOMImage::SetNewMultiFrame(true);
+  using clock = std::chrono::steady_clock;
+  const auto ms = [](clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  unsigned long frame = 0;
+  bool frameWise = false;
+  int frames = 0;
+  unsigned sum = 0;
+  // Ours: *first gets the time to the first picture; returns the whole load's time.
+  auto ours = [&](double *first) {
+    CDICOMImage img;
+    const auto start = clock::now();
+    bool drawn = false;
+    auto draw = [&](CDICOMImage &shown, unsigned f) {
+      CGBitmap bitmap;
+      const unsigned w = static_cast<unsigned>(shown.GetWidth()), h = static_cast<unsigned>(shown.GetHeight());
+      if (!shown.CreateBitmap(bitmap, w, h, f, false, nullptr)) {
+        std::fprintf(stderr, "imagebank_load: CreateBitmap failed on %s\n", path.c_str());
+        std::exit(1);
+      }
+      sum += bitmap.GetData()[w / 2];
+      drawn = true;
+      *first = ms(start, clock::now());
+    };
+    img.SetFirstFrameHandler([&](CDICOMImage &ahead) { draw(ahead, 0); });
+    if (!img.o_bLoadDICOM(path.c_str(), true)) {
+      std::fprintf(stderr, "imagebank_load: our loader failed on %s: %s\n", path.c_str(), img.GetLoadError().c_str());
+      std::exit(1);
+    }
+    const double whole = ms(start, clock::now());
+    frameWise = img.IsFrameWise();
+    frame = frameWise ? img.GetFirstFrameLoaded() : 0;
+    frames = img.o_nGetNumberOfFrame();
+    if (!drawn) {
+      draw(img, static_cast<unsigned>(frame));
+      return *first;
+    }
+    return whole;
+  };
+  auto dcmtk = [&] {
+    DicomImage img(path.c_str(), CIF_UsePartialAccessToPixelData | CIF_MayDetachPixelData, frame, 1);
+    if (img.getStatus() != EIS_Normal) {
+      std::fprintf(stderr, "imagebank_load: DicomImage failed on %s\n", path.c_str());
+      std::exit(1);
+    }
+    if (img.isMonochrome()) {
+      if (img.getWindowCount() > 0)
+        img.setWindow(0);
+      else
+        img.setMinMaxWindow();
+    }
+    const auto *out = static_cast<const Uint8 *>(img.getOutputData(8, 0));
+    if (!out) std::exit(1);
+    sum += out[img.getOutputDataSize(8) / 2];
+  };
+  double warm = 0;
+  ours(&warm);  // also finds the frame shown first
+  dcmtk();
+  std::vector<double> first, rest, theirs;
+  for (auto _ : state) {
+    double f = 0;
+    const double whole = ours(&f);
+    first.push_back(f);
+    rest.push_back(whole - f);
+    const auto t0 = clock::now();
+    dcmtk();
+    theirs.push_back(ms(t0, clock::now()));
+  }
+  benchmark::DoNotOptimize(sum);
+  const double o = Median(first), t = Median(theirs);
+  state.counters["first_ms"] = o;
+  state.counters["dcmtk_ms"] = t;
+  state.counters["ratio"] = t > 0 ? o / t : 0;
+  state.counters["rest_ms"] = Median(rest);
+  state.SetLabel(std::to_string(frames) + " frames, " + (frameWise ? "frame-wise" : "whole image") + ", frame " +
+                 std::to_string(frame) + " first");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -571,6 +723,11 @@ int main(int argc, char **argv) {
           ->Iterations(files.cases[i].iterations)
           ->Unit(benchmark::kMillisecond);
     }
+  for (size_t i = 0; i < files.firstFrameCases.size(); ++i)
+    benchmark::RegisterBenchmark(("FirstFrame/" + files.firstFrameCases[i].name).c_str(),
+                                 [i](benchmark::State &s) { BM_FirstFrame(s, i); })
+        ->Iterations(files.firstFrameCases[i].iterations)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,8 @@
 # The program KOLTOXU: time from its start to the main window's first paint (cold: fresh
 # settings database and configuration; warm: a later start), and its resident memory at
-# rest. Runs under a private Xvfb (two monitors) started by the benchmark itself.
+# rest; and from its start on a 512 x 512 CT to the image on the screen, beside Aeskulap
+# (scripts/packages-bench.txt) on the same file. Runs under a private Xvfb (two monitors)
+# started by the benchmark itself.
 if(TARGET KOLTOXU AND TARGET kx_testsupport)
   find_package(X11 REQUIRED)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -9,6 +11,6 @@ if(TARGET KOLTOXU AND TARGET kx_testsupport)
            DEPS kx_testsupport X11::X11 X11::Xtst Qt6::Gui platform_win32)
   target_include_directories(bench_koltoxu_start PRIVATE ${CMAKE_SOURCE_DIR}/app/koltoxu/tests)
   target_compile_definitions(bench_koltoxu_start PRIVATE KX_KOLTOXU="$<TARGET_FILE:KOLTOXU>"
-    KX_LANGUAGES_DIR="${CMAKE_BINARY_DIR}/Languages")
+    KX_LANGUAGES_DIR="${CMAKE_BINARY_DIR}/Languages" KX_AESKULAP="/usr/bin/aeskulap")
   add_dependencies(bench_koltoxu_start KOLTOXU)
 endif()

@@ -4,16 +4,27 @@
 // warm: later starts on the same folders. The first paint is seen on the screen of a
 // private Xvfb (the toolbar's background in the bottom band of the viewer monitor); each
 // start is then closed as the desktop closes a window, and waited for.
+//
+// Start to first image: the program started on a 512 x 512 CT file (the test support's phantom
+// slice) until the slice is on the screen, beside Aeskulap started on the same file in the same
+// iteration; warm (a start before made the folders) and with a fresh home for every start. The
+// image is seen on the screen of the private Xvfb: the phantom's soft tissue at mid-grey with its
+// noise over several grey levels (`CtShown`), the screen taken every 10 ms or so (a screen
+// taken costs about 5 ms of the benchmark's own time, which a loaded machine takes from the programs). Also the peak resident
+// memory of each a second after the image showed.
 #include "XScreen.h"
 
 #include <testsupport/ChildProcess.h>
+#include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
 #include <win32/registry.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +34,9 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -132,6 +146,172 @@ void BM_StartToFirstPaint_Warm(benchmark::State& state) { Run(state, false); }
 
 BENCHMARK(BM_StartToFirstPaint_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstPaint_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- start to the first image of a 512 x 512 CT, beside Aeskulap on the same file ----------
+
+// Whether the screen shows the CT phantom's body: its soft tissue (40 HU, the file's window
+// 40 / 400 puts it at mid-grey) is a grey area whose noise of a few HU spreads it over several
+// neighbouring grey levels, which no part of either program's frame has. Every second pixel of
+// every second row is looked at.
+bool CtShown(const QImage& screen) {
+  int levels[256] = {0};
+  for (int y = 0; y < screen.height(); y += 2) {
+    const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+    for (int x = 0; x < screen.width(); x += 2) {
+      const QRgb p = row[x];
+      const int r = qRed(p);
+      if (r == qGreen(p) && r == qBlue(p)) ++levels[r];
+    }
+  }
+  int total = 0, filled = 0;
+  for (int v = 108; v <= 148; ++v) {
+    total += levels[v];
+    filled += levels[v] >= 40 ? 1 : 0;
+  }
+  return total >= 1500 && filled >= 4;
+}
+
+long StatusKiB(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const size_t n = std::strlen(field);
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  return 0;
+}
+
+// Whether the child has ended (it is left to be waited for).
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+struct Shown {
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+// One start of a program on the CT: the seconds until the image is on the screen, the peak
+// resident memory a second later; then the window is closed as the desktop closes it.
+bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, Shown& shown) {
+  const auto start = std::chrono::steady_clock::now();
+  // KX_BENCH_START_WRAPPER names a program started in the program's place with the program and
+  // its arguments (a profiler, `perf record -g --`, through a script).
+  std::string run = program;
+  std::vector<std::string> words = args;
+  if (const char* wrapper = std::getenv("KX_BENCH_START_WRAPPER"); wrapper && *wrapper && program == KX_KOLTOXU) {
+    words.insert(words.begin(), program);
+    run = wrapper;
+  }
+  kxtest::ChildProcess child(run, words, env);
+  if (!child.Started()) return false;
+  // Generous: a loaded machine starts slowly; the benchmark waits rather than gives up.
+  const auto deadline = start + std::chrono::seconds(300);
+  while (!CtShown(x.Screen())) {
+    if (std::chrono::steady_clock::now() > deadline || Ended(child.Pid())) {
+      child.Kill();
+      child.Wait();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
+  shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
+  if (const unsigned long frame = x.FrameOf(child.Pid()))
+    x.AskToClose(frame);
+  else  // a wrapper's process: it ends the program with itself
+    child.Kill(SIGINT);
+  // A program that does not end on the close request within a while is ended.
+  const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Ended(child.Pid())) {
+    if (std::chrono::steady_clock::now() > closeBy) {
+      child.Kill();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  child.Wait();
+  // The screen is clear again before the next start (no window manager keeps a picture).
+  const auto clearBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CtShown(x.Screen()) && std::chrono::steady_clock::now() < clearBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+// A home of its own for Aeskulap (its settings live in dconf under the configuration folder).
+struct AeskulapHome {
+  std::unique_ptr<kxtest::TempDir> dir = std::make_unique<kxtest::TempDir>("kx-bench-aeskulap");
+  std::vector<std::string> env;
+  AeskulapHome() {
+    const std::string home = dir->File("home"), runtime = dir->File("runtime");
+    for (const std::string& f : {home, runtime}) fs::create_directories(f);
+    ::chmod(runtime.c_str(), 0700);
+    env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+           "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + runtime};
+  }
+};
+
+// Each iteration starts ours, then Aeskulap, on the same 512 x 512 CT file: warm (the same
+// folders as a start before) or fresh (new folders and home for every start).
+void FirstImage(benchmark::State& state, bool fresh) {
+  if (::access(KX_AESKULAP, X_OK) != 0) {
+    state.SkipWithError("Aeskulap is not installed (scripts/packages-bench.txt)");
+    return;
+  }
+  kxtest::XvfbMonitors xvfb({{"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true},
+                             {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
+  if (!xvfb.Ready()) {
+    state.SkipWithError(xvfb.Why().c_str());
+    return;
+  }
+  kxtest::XScreen x;
+  kxtest::TempDir files("kx-bench-first-image");
+  const auto written = kxtest::WriteCtSeries(files.File("ct"), 1, 512);
+  if (written.size() != 1) {
+    state.SkipWithError("dump2dcm failed");
+    return;
+  }
+  const std::string ct = written.front();
+  auto ours = std::make_unique<Folders>();
+  auto theirs = std::make_unique<AeskulapHome>();
+  Shown o, t;
+  if (!fresh && (!ShowOnce(x, KX_KOLTOXU, {ct}, ours->env, o) || !ShowOnce(x, KX_AESKULAP, {ct}, theirs->env, t))) {
+    state.SkipWithError("a program did not show the image");
+    return;
+  }
+  std::vector<double> oursS, theirsS;
+  long oursPeak = 0, theirsPeak = 0;
+  for (auto _ : state) {
+    if (fresh) {
+      ours = std::make_unique<Folders>();
+      theirs = std::make_unique<AeskulapHome>();
+    }
+    if (!ShowOnce(x, KX_KOLTOXU, {ct}, ours->env, o) || !ShowOnce(x, KX_AESKULAP, {ct}, theirs->env, t)) {
+      state.SkipWithError("a program did not show the image");
+      return;
+    }
+    state.SetIterationTime(o.seconds);
+    oursS.push_back(o.seconds);
+    theirsS.push_back(t.seconds);
+    oursPeak = std::max(oursPeak, o.peakKiB);
+    theirsPeak = std::max(theirsPeak, t.peakKiB);
+  }
+  std::sort(oursS.begin(), oursS.end());
+  std::sort(theirsS.begin(), theirsS.end());
+  const double om = oursS[oursS.size() / 2] * 1000, tm = theirsS[theirsS.size() / 2] * 1000;
+  state.counters["ours_ms"] = om;
+  state.counters["aeskulap_ms"] = tm;
+  state.counters["ratio"] = tm > 0 ? om / tm : 0;
+  state.counters["ours_peak_MiB"] = oursPeak / 1024.0;
+  state.counters["aeskulap_peak_MiB"] = theirsPeak / 1024.0;
+}
+
+void BM_StartToFirstImage_Warm(benchmark::State& state) { FirstImage(state, false); }
+void BM_StartToFirstImage_FreshHome(benchmark::State& state) { FirstImage(state, true); }
+
+BENCHMARK(BM_StartToFirstImage_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToFirstImage_FreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -87,7 +87,7 @@ struct Started {
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
           return serie->GetLoadedCount() == 4;
         },
-        60000);
+        300000);  // a loaded machine loads slowly: wait rather than give up
     if (!loaded || !view->SetLayout(2, 2)) return false;
     view->OnFirstPage();
     view->UpdateAllCases();

@@ -3,6 +3,7 @@
 
 #include <settings/DbAccess.h>
 
+#include <win32/diagnostics.h>
 #include <win32/files.h>
 #include <win32/messagebox.h>
 #include <win32/version.h>
@@ -143,10 +144,38 @@ bool CreateVersion1Database() {
   return true;
 }
 
+namespace {
+
+// A base made at this start holds nothing of the user's yet: its tables and every update step
+// are written without waiting for the disk after each statement (an update step that alters a
+// table waited for several files and folders), and the whole data folder is brought to the
+// disk once at the end. A start interrupted before then makes the base again, as before.
+class FirstCreationSyncs {
+ public:
+  void Defer() { m_on = nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(true); }
+  ~FirstCreationSyncs() {
+    if (!m_on) return;
+    try {
+      Execute("FLUSH TABLES");
+    } catch (const CQueryException&) {
+      // The sync below still writes what the server has written.
+    }
+    if (!nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(false))
+      KxDiagnostic("settings: the new settings database could not be brought to the disk whole\n");
+  }
+
+ private:
+  bool m_on = false;
+};
+
+}  // namespace
+
 void UpdateDatabase() {
   std::string text;
   bool fresh = false;
+  FirstCreationSyncs syncs;
   try {
+    if (!TableExists("version")) syncs.Defer();
     fresh = CreateVersion1Database();
     auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
     if (!row || !(*row)[0]) return;

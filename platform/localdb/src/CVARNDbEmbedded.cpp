@@ -105,4 +105,6 @@ void CVARNDbEmbedded::o_vLibereRessource(st_mysql_res*& result) {
 
 std::string CVARNDbEmbedded::RunningDataFolder() { return detail::RunningFolder(); }
 
+bool CVARNDbEmbedded::DeferSyncs(bool defer) { return detail::DeferSyncs(defer); }
+
 }  // namespace nVARNBaseEmbedded

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <chrono>
@@ -238,7 +239,12 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
                                    "--use-stat-tables=NEVER", "--histogram-size=0",
                                    // The server thread has the default thread stack (8 MB): let
                                    // the server use half of it, also in instrumented builds.
-                                   "--thread-stack=4194304"};
+                                   "--thread-stack=4194304",
+                                   // Caches sized to a settings base of a few hundred KB: the
+                                   // server's defaults (128 MB each) were allocated and the
+                                   // unused MyISAM key cache cleared at every start, most of the
+                                   // program's resident memory and a tenth of its start.
+                                   "--key-buffer-size=65536", "--aria-pagecache-buffer-size=4194304"};
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
@@ -259,6 +265,57 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   g_folder = folder;
   g_lockFd = fd;
   std::atexit(EndServer);
+}
+
+}  // namespace nVARNBaseEmbedded::detail
+
+// The server library's switch that turns its file syncs into no-ops (my_bool).
+extern "C" char my_disable_sync;
+
+namespace nVARNBaseEmbedded::detail {
+
+namespace {
+
+// Every file and folder below the folder, then the folder, to the disk.
+bool SyncTree(const std::string& folder) {
+  bool ok = true;
+  std::error_code ec;
+  std::vector<std::string> folders{folder};
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const bool isFolder = it->is_directory(ec);
+    if (!isFolder && !it->is_regular_file(ec)) continue;
+    if (isFolder) {
+      folders.push_back(it->path().string());
+      continue;
+    }
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) ok = false;
+    if (fd >= 0) ::close(fd);
+  }
+  if (ec) ok = false;
+  for (auto f = folders.rbegin(); f != folders.rend(); ++f) {
+    const int fd = ::open(f->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) ok = false;
+    if (fd >= 0) ::close(fd);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool DeferSyncs(bool defer) {
+  std::string folder = RunningFolder();
+  if (folder.empty()) return false;
+  // On the server thread, between statements: a statement runs wholly with or without syncs.
+  return Server().Run([&] {
+    if (defer) {
+      my_disable_sync = 1;
+      return true;
+    }
+    my_disable_sync = 0;
+    return SyncTree(folder);
+  });
 }
 
 std::string RunningFolder() {

@@ -15,6 +15,8 @@ namespace nVARNBaseEmbedded::detail {
 // Throws CQueryException.
 void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs);
 std::string RunningFolder();
+// See CVARNDbEmbedded::DeferSyncs.
+bool DeferSyncs(bool defer);
 // The folder an empty setting means: $XDG_DATA_HOME/koltoxu/db, else ~/.local/share/koltoxu/db.
 std::string DefaultDataFolder();
 

@@ -290,3 +290,17 @@ TEST(LocalDbProcesses, TheProgramKeepsItsStandardErrorAndTheServerItsLog) {
   struct stat st {};
   EXPECT_EQ(stat((dir.Path() + "/db/server.log").c_str(), &st), 0);
 }
+
+// Syncs held back while a base is first made: statements work as before, the end of the
+// deferral syncs the folder's files (answering true) and the table written meanwhile is there.
+TEST(LocalDb, DeferredSyncsWriteTheSameAndEndWithTheFolderSynced) {
+  CVARNDbEmbedded db;
+  Open(db);
+  ASSERT_TRUE(CVARNDbEmbedded::DeferSyncs(true));
+  db.o_ExecuteRequete("CREATE TABLE made (id int NOT NULL, txt varchar(16))");
+  db.o_ExecuteRequete("ALTER TABLE made ADD COLUMN n int default '3'");
+  db.o_ExecuteRequete("INSERT INTO made SET id = ?, txt = ?", {7, "seven"});
+  db.o_ExecuteRequete("FLUSH TABLES");
+  EXPECT_TRUE(CVARNDbEmbedded::DeferSyncs(false));
+  EXPECT_EQ(FirstRow(db, "SELECT id, txt, n FROM made"), (std::vector<std::string>{"7", "seven", "3"}));
+}

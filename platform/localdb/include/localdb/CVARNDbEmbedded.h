@@ -53,6 +53,11 @@ class CVARNDbEmbedded {
 
   // The data folder the server of this process runs on (empty before it started).
   static std::string RunningDataFolder();
+  // While a base is first made (its whole schema at once, nothing of the user's in it yet):
+  // true lets the server write without waiting for each file to reach the disk; false waits
+  // no longer per file again and brings every file of the data folder to the disk once.
+  // Answers false when the server does not run or a file could not be synced.
+  static bool DeferSyncs(bool defer);
 
  private:
   struct Connection;
