@@ -6,6 +6,7 @@
 #include <koltoxu/VARNViewerView.h>
 #include <viewer/ViewerDisplayContext.h>
 #include <viewer/ViewerContext.h>
+#include <intake/HttpGet.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/DialogsLanguage.h>
@@ -123,6 +124,7 @@ BOOL CVARNViewerApp::InitInstance() {
   CGDicomFrame::o_InitializeCriticalSectionCsList();
   m_frameCacheStarted = true;
   m_registry.ReadPass2(parameters);
+  intake::SetLowSpeedLimit(m_registry.downloadLowSpeedBytes, m_registry.downloadLowSpeedSeconds);
   PublishSeriesKinds();
 
   // The main frame's class, by which a later start finds this instance's window.
