@@ -1,6 +1,11 @@
 #include "shell/CommandLine.h"
 
+#include <testsupport/TempDir.h>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -96,3 +101,37 @@ TEST(CommandLine, OleSwitchesTurnUserControlAndSplashOff) {
 }
 
 }  // namespace
+
+// What the command line names is checked before it is opened: a named pipe, a folder, a
+// device and an empty file each get their reason, at once (the pipe never blocks).
+TEST(CommandLine, FilesThatCannotBeOpenedGetAClearReasonAtOnce) {
+  kxtest::TempDir dir("kx-cmdline-files");
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string empty = dir.Write("empty.dcm", "");
+  const std::string study = dir.Write("study.lnk", "[GENERAL]\r\n");
+  struct Case {
+    std::string path;
+    bool ok;
+    const char* reason;
+  } cases[] = {
+      {fifo, false, "is a named pipe"},
+      {dir.Path(), false, "is a folder"},
+      {"/dev/null", false, "is a device"},
+      {empty, false, "is empty"},
+      {dir.File("missing.dcm"), false, "cannot be opened: No such file"},
+      {"", false, "No file name"},
+      {study, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckFileToOpen(c.path, why), c.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    if (!c.path.empty() && !c.ok) {
+      EXPECT_NE(why.find(c.path), std::string::npos) << why;
+    }
+  }
+}
