@@ -1,6 +1,7 @@
 // KOLTOXU: the viewer's entry point. It needs a display; without one it says so in one
 // line and ends.
 #include <koltoxu/VARNViewer.h>
+#include <shell/DiagnosticsLog.h>
 
 #include <mfcui/CWinApp.h>
 #include <win32/diagnostics.h>
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     KxConsoleWrite("KOLTOXU: no display: set DISPLAY (an X11 or XWayland display) to start the viewer\n");
     return 2;
   }
+  // The libraries' diagnostics go to the program's log, not the terminal.
+  InstallDiagnosticsLog(DefaultDiagnosticsLogPath());
   // The arguments as one line, for the application's test of an empty command line.
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);

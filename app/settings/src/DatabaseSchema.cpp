@@ -148,6 +148,8 @@ void UpdateDatabase() {
   bool fresh = false;
   try {
     fresh = CreateVersion1Database();
+    // A damaged single-row table is reported at the opening and its lost row made again.
+    settings::CheckSingleRowTables();
     auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
     if (!row || !(*row)[0]) return;
     text = *(*row)[0];

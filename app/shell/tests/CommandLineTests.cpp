@@ -1,11 +1,14 @@
 #include "shell/CommandLine.h"
 
+#include <shell/DiagnosticsLog.h>
 #include <testsupport/TempDir.h>
+#include <win32/diagnostics.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -134,4 +137,34 @@ TEST(CommandLine, FilesThatCannotBeOpenedGetAClearReasonAtOnce) {
       EXPECT_NE(why.find(c.path), std::string::npos) << why;
     }
   }
+}
+
+// The diagnostics go to the program's log, one line each, in UTF-8, and nothing reaches
+// the terminal.
+TEST(DiagnosticsLog, MessagesLandInTheLogInUtf8AndNotOnTheTerminal) {
+  kxtest::TempDir dir("kx-diagnostics-log");
+  const std::string path = dir.Path() + "/state/koltoxu/koltoxu.log";
+  std::string error;
+  ASSERT_TRUE(InstallDiagnosticsLog(path, &error)) << error;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  KxDiagnostic("application colours: index %d names no colour\n", -1);
+  KxDiagnostic("caf\xe9 in ISO-8859-15\n");
+  KxDiagnostic("d\xc3\xa9j\xc3\xa0 UTF-8\n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  RemoveDiagnosticsLog();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("] application colours: index -1 names no colour"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("] caf\xc3\xa9 in ISO-8859-15"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("] d\xc3\xa9j\xc3\xa0 UTF-8"), std::string::npos) << lines[2];
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(InstallDiagnosticsLog("relative/log", &error));
 }
