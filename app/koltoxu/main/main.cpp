@@ -10,6 +10,9 @@
 #include <string>
 
 namespace {
+// The libraries' diagnostics go to the program's log, not the terminal: set before the
+// application object, whose construction already reports.
+[[maybe_unused]] const bool g_diagnosticsLog = InstallDiagnosticsLog(DefaultDiagnosticsLogPath());
 CVARNViewerApp theApp;
 
 bool HasDisplay() {
@@ -26,8 +29,6 @@ int main(int argc, char** argv) {
     KxConsoleWrite("KOLTOXU: no display: set DISPLAY (an X11 or XWayland display) to start the viewer\n");
     return 2;
   }
-  // The libraries' diagnostics go to the program's log, not the terminal.
-  InstallDiagnosticsLog(DefaultDiagnosticsLogPath());
   // The arguments as one line, for the application's test of an empty command line.
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -36,7 +36,14 @@ void WriteToLog(const char* text, void* context) {
   const int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
   std::string message = text ? text : "";
   if (!IsUtf8(message)) message = KxLatin9ToUtf8(message);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  // One line each: line ends around the message go, those inside become blanks.
+  const auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+  while (!message.empty() && lineEnd(message.back())) message.pop_back();
+  size_t first = 0;
+  while (first < message.size() && lineEnd(message[first])) ++first;
+  message.erase(0, first);
+  for (char& c : message)
+    if (lineEnd(c)) c = ' ';
   char stamp[64];
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -150,7 +150,7 @@ TEST(DiagnosticsLog, MessagesLandInTheLogInUtf8AndNotOnTheTerminal) {
   testing::internal::CaptureStdout();
   KxDiagnostic("application colours: index %d names no colour\n", -1);
   KxDiagnostic("caf\xe9 in ISO-8859-15\n");
-  KxDiagnostic("d\xc3\xa9j\xc3\xa0 UTF-8\n");
+  KxDiagnostic("\nd\xc3\xa9j\xc3\xa0 UTF-8\r\nsecond line\n");
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   RemoveDiagnosticsLog();
@@ -162,7 +162,7 @@ TEST(DiagnosticsLog, MessagesLandInTheLogInUtf8AndNotOnTheTerminal) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("] application colours: index -1 names no colour"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("] caf\xc3\xa9 in ISO-8859-15"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("] d\xc3\xa9j\xc3\xa0 UTF-8"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("] d\xc3\xa9j\xc3\xa0 UTF-8  second line"), std::string::npos) << lines[2];
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
