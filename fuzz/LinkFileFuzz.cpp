@@ -30,6 +30,9 @@ bool DownloadLinkFile(bool, const std::string&, const std::string& file) {
   const bool written = std::fwrite(g_imageList.data(), 1, g_imageList.size(), f) == g_imageList.size();
   return std::fclose(f) == 0 && written;
 }
+bool DownloadLinkFile(bool https, const std::string& address, const std::string& file, long long) {
+  return DownloadLinkFile(https, address, file);
+}
 std::string GetLastDownloadError() { return "the input holds no image list"; }
 }  // namespace LO_NS_FileLoader
 

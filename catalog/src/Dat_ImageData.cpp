@@ -1,6 +1,7 @@
 #include <catalog/Dat_ImageData.h>
 
 #include <corekit/CGuid.h>
+#include <intake/HttpGet.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/DicomTypes.h>
 #include <tagmodel/DE_AttributeSet.h>
@@ -122,7 +123,8 @@ bool Dat_ImageData::FetchServerCopy(const std::string& address, std::string& cop
   const bool https = std::tolower(static_cast<unsigned char>(url[4])) == 's';
   const size_t schemeLength = https ? 5 : 4;
   for (size_t i = 0; i < schemeLength; ++i) url[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
-  if (!LO_NS_FileLoader::DownloadLinkFile(https, url, posix)) {
+  // No size is announced for it: the body is capped at the largest image taken.
+  if (!LO_NS_FileLoader::DownloadLinkFile(https, url, posix, intake::kUnannouncedImageMaxBytes)) {
     KxDiagnostic("%s\n", LO_NS_FileLoader::GetLastDownloadError().c_str());
     return false;
   }

@@ -97,17 +97,52 @@ char LastByte(HANDLE file) {
   return ReadFile(file, &last, 1, &read, &at) && read == 1 ? last : '\n';
 }
 
-// Appends one entry under a lock that every process writing the file takes: a writer
-// killed inside its append (the system may stop a write at a page boundary) leaves its
-// entry cut, and the next append ends that line first, so no entry is ever glued to a
-// fragment. The lock goes with a killed holder.
+// The size of the file up to and with its last line end (0 when it holds none).
+bool EndOfLastLine(HANDLE file, long long size, long long& end) {
+  char buffer[4096];
+  for (long long to = size; to > 0;) {
+    const long long from = to > static_cast<long long>(sizeof buffer) ? to - static_cast<long long>(sizeof buffer) : 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file, buffer, static_cast<DWORD>(to - from), &read, &at) || read != static_cast<DWORD>(to - from))
+      return false;
+    for (long long k = to - from; k > 0; --k)
+      if (buffer[k - 1] == '\n') {
+        end = from + k;
+        return true;
+      }
+    to = from;
+  }
+  end = 0;
+  return true;
+}
+
+// Appends one entry, time stamp and text together, in one write on the append-only
+// descriptor, under a lock that every process writing the file takes (it goes with a
+// killed holder). A writer killed inside its write (the system may stop a write at a page
+// boundary) leaves a fragment without a line end: the next append removes it first, so
+// the file holds whole lines only, never a fragment nor an entry glued to one.
 bool AppendEntry(HANDLE file, const std::string& text) {
   OVERLAPPED range = AppendLockRange();
   const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
-  bool ok = true;
-  const char last = LastByte(file);
-  if (last != '\n') ok = WriteAll(file, last == '\r' ? "\n" : "\r\n");
-  ok = ok && WriteAll(file, text);
+  std::string entry;
+  LARGE_INTEGER size{};
+  if (LastByte(file) != '\n' && GetFileSizeEx(file, &size)) {
+    // Cut back to the last whole line; only under the lock, where no other writer runs.
+    long long end = 0;
+    bool removed = locked && EndOfLastLine(file, size.QuadPart, end);
+    if (removed) {
+      LARGE_INTEGER at{};
+      at.QuadPart = end;
+      removed = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    }
+    // Else the fragment stays, ended so that this entry starts a line of its own.
+    if (!removed) entry = "\r\n";
+  }
+  entry += text;
+  const bool ok = WriteAll(file, entry);
   if (locked) UnlockFileEx(file, 0, 1, 0, &range);
   return ok;
 }

@@ -336,8 +336,7 @@ TEST_F(Journal, AWriterKilledAtAnyMomentLeavesWholeLines) {
     ::waitpid(pid, nullptr, 0);
   }
   // A kill inside a write may cut that one entry (the system copies a write page by page);
-  // the next writer ends the cut line, so entries are never glued together and every
-  // other line is whole.
+  // the next writer removes the fragment, so every line is whole and none is glued.
   const std::string text = Read("killed20070315.log");
   const std::string stamp = "15 Mar 07 14:05:09 - ";
   ASSERT_FALSE(text.empty());
@@ -356,7 +355,7 @@ TEST_F(Journal, AWriterKilledAtAnyMomentLeavesWholeLines) {
       ++cut;
   }
   EXPECT_GT(whole, 6);
-  EXPECT_LE(cut, 6);
+  EXPECT_EQ(cut, 0);
 }
 
 namespace {
@@ -416,11 +415,11 @@ void StopWriter(Writer& w) {
 
 // Three writers hold one journal open; again and again all three write an entry of
 // several pages and one of them is killed at a random moment of its entry, then replaced.
-// A cut entry may stay (the last bytes of a killed append are lost), but the next entry
-// always starts a line of its own: no line holds a fragment with an entry after it, and
+// The fragment a killed append leaves is removed by the next append: every line ended is
+// a whole entry (only the file's unended tail may be the last victim's fragment), and
 // every entry that a writer finished is there whole.
 TEST_F(Journal, WritersKilledAgainAndAgainNeverGlueAnEntryToAFragment) {
-  constexpr int kWriters = 3, kKills = 300;
+  constexpr int kWriters = 3, kKills = 2000;
   const std::string name = P("torn");
   std::vector<Writer> writers;
   int ids = 0;
@@ -460,7 +459,8 @@ TEST_F(Journal, WritersKilledAgainAndAgainNeverGlueAnEntryToAFragment) {
   std::set<std::pair<int, int>> found;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();  // the file may end in a cut entry
+    const bool ended = end != std::string::npos;
+    if (!ended) end = text.size();  // the file may end in the last victim's fragment
     const std::string line = text.substr(start, end - start);
     start = end + 2;
     ASSERT_EQ(line.find(stamp, 1), std::string::npos) << "an entry glued to a fragment: " << line.substr(0, 80);
@@ -475,6 +475,7 @@ TEST_F(Journal, WritersKilledAgainAndAgainNeverGlueAnEntryToAFragment) {
       EXPECT_TRUE(found.insert({w, i}).second) << "twice: W" << w << " E" << i;
     } else {
       ++cut;
+      EXPECT_FALSE(ended) << "a cut entry inside the file: " << line.substr(0, 80);
       if (numbered) ASSERT_EQ(full.compare(0, line.size(), line), 0) << "a line that is no entry: " << line.substr(0, 80);
       else  // cut before its numbers were whole
         ASSERT_TRUE(line.size() < stamp.size() + 24 && stamp.compare(0, std::min(line.size(), stamp.size()),
@@ -484,7 +485,7 @@ TEST_F(Journal, WritersKilledAgainAndAgainNeverGlueAnEntryToAFragment) {
     }
   }
   for (const auto& [w, i] : finished) EXPECT_EQ(found.count({w, i}), 1u) << "lost: W" << w << " E" << i;
-  EXPECT_LE(cut, kKills);
+  EXPECT_LE(cut, 1);
   std::printf("%d whole entries, %d cut by a kill\n", whole, cut);
 }
 

@@ -125,12 +125,16 @@ TEST_F(AppColorTable, SetByIndexAndByName) {
 
 TEST_F(AppColorTable, UnknownTargetsChangeNothingAndWarn) {
   FWK::GAppColor::Set(menu, 0x010203);
-  EXPECT_EQ(CaptureSet("cmenu", 0xFFFFFF), "WARNING : -1 ne correspond \xe0 aucune couleur.\n");
-  EXPECT_EQ(FWK::GAppColor::IndexOf("cmenu"), -1);
   const int count = FWK::GAppColor::Add("cTableTestLast") + 1;
-  EXPECT_EQ(CaptureSet(count, 0xFFFFFF),
-            "WARNING : " + std::to_string(count) + " ne correspond \xe0 aucune couleur.\n");
-  EXPECT_EQ(CaptureSet(-5, 0xFFFFFF), "WARNING : -5 ne correspond \xe0 aucune couleur.\n");
+  // In English and UTF-8, saying what is wrong and where.
+  const auto warning = [count](int index) {
+    return "application colours: index " + std::to_string(index) + " names no colour (" + std::to_string(count) +
+           " colours known); the colour is left unchanged\n";
+  };
+  EXPECT_EQ(CaptureSet("cmenu", 0xFFFFFF), warning(-1));
+  EXPECT_EQ(FWK::GAppColor::IndexOf("cmenu"), -1);
+  EXPECT_EQ(CaptureSet(count, 0xFFFFFF), warning(count));
+  EXPECT_EQ(CaptureSet(-5, 0xFFFFFF), warning(-5));
   EXPECT_EQ(FWK::GAppColor::Get(menu), 0x010203u);
 }
 

@@ -13,8 +13,12 @@
 #include <cstring>
 
 COGL_Renderer::~COGL_Renderer() {
+  // The context lent by the last paint is gone by now: the objects are released on a
+  // context of the window's own, taken and given back here.
+  m_pDC = nullptr;
   const bool objects = m_textureReady || m_shaderProgramReady || m_program || m_pbosReady || !m_fonts.empty();
-  if (Handle() && m_hGLRC && objects) {
+  m_ownDC = m_window && m_hGLRC && objects ? GetDC(m_window) : nullptr;
+  if (m_ownDC) {
     try {
       SetupDrawingContext(true);
       if (m_textureReady) ReleaseTexture();
@@ -26,6 +30,8 @@ COGL_Renderer::~COGL_Renderer() {
       KxDiagnostic("OpenGL objects of a window not released: %s\n", e.what());
     }
   }
+  if (m_ownDC) ReleaseDC(m_window, m_ownDC);
+  m_ownDC = nullptr;
   if (m_hGLRC) Helper().glDeleteRenderingContext(m_hGLRC);
   m_hGLRC = nullptr;
 }
@@ -34,10 +40,15 @@ bool COGL_Renderer::IsKindOf(const char* name) const {
   return (name && std::strcmp(name, "COGL_Renderer") == 0) || FWK::GObject::IsKindOf(name);
 }
 
-HDC COGL_Renderer::Handle() const { return m_pDC ? m_pDC->GetSafeHdc() : nullptr; }
+HDC COGL_Renderer::Handle() const {
+  if (m_ownDC) return m_ownDC;
+  return m_pDC ? m_pDC->GetSafeHdc() : nullptr;
+}
 
 void COGL_Renderer::SetCDC(CDC* dc) {
   m_pDC = dc;
+  // The window is kept, never the context: the context belongs to the paint that lent it.
+  if (dc && dc->GetSafeHdc()) m_window = WindowFromDC(dc->GetSafeHdc());
   if (m_pDC && !m_hGLRC) InitializeDrawingContext();
 }
 

@@ -1,6 +1,7 @@
 // KOLTOXU: the viewer's entry point. It needs a display; without one it says so in one
 // line and ends.
 #include <koltoxu/VARNViewer.h>
+#include <shell/DiagnosticsLog.h>
 
 #include <mfcui/CWinApp.h>
 #include <win32/diagnostics.h>
@@ -9,6 +10,9 @@
 #include <string>
 
 namespace {
+// The libraries' diagnostics go to the program's log, not the terminal: set before the
+// application object, whose construction already reports.
+[[maybe_unused]] const bool g_diagnosticsLog = InstallDiagnosticsLog(DefaultDiagnosticsLogPath());
 CVARNViewerApp theApp;
 
 bool HasDisplay() {

@@ -35,6 +35,7 @@
 #include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
+#include <intake/HttpGet.h>
 #include <viewer/CVARNSerieCAD.h>
 #include <viewer/CVARNSerieHP.h>
 #include <viewer/CViewerImage.h>
@@ -823,7 +824,9 @@ void CMainFrame::OnClose() {
   KillTimer(kStudyUpdateTimer);
   m_studyTimerPeriod = 0;
   DestroySplash();
-  // The download workers end before the window they report to goes.
+  // The download workers end before the window they report to goes; no transfer waits on
+  // a server meanwhile.
+  intake::CancelAllTransfers();
   if (CVARNViewerDoc* doc = GetViewerDocument()) doc->StopAllDownloads();
   if (viewer::CViewerContext::Get().GetMainWindow() == m_hWnd) viewer::CViewerContext::Get().SetMainWindow(nullptr);
   CFrameWnd::OnClose();

@@ -6,6 +6,7 @@
 #include <koltoxu/VARNViewerView.h>
 #include <viewer/ViewerDisplayContext.h>
 #include <viewer/ViewerContext.h>
+#include <intake/HttpGet.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <dialogs/DialogsLanguage.h>
@@ -31,6 +32,7 @@
 #include <win32/environment.h>
 #include <win32/libraries.h>
 #include <win32/messagebox.h>
+#include <win32/shellfolders.h>
 #include <win32/sync.h>
 
 #include <libintl.h>
@@ -76,12 +78,8 @@ bool CVARNViewerApp::SetUpFolders() {
       m_registry.exePath.pop_back();
   }
   if (m_registry.programData.empty()) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-      base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-      base = std::string(home) + "/.local/share";
-    }
+    // Never a shared folder: without a home the start is refused.
+    const std::string base = KxXdgBaseFolder("XDG_DATA_HOME", ".local/share");
     if (base.empty()) return false;
     m_registry.programData = base + "/koltoxu";
     VARN_Utils::CFileOperation().CreateRecursiveFolder(m_registry.programData.c_str());
@@ -108,7 +106,8 @@ BOOL CVARNViewerApp::InitInstance() {
   KxDiagnostic("\n InitInstance Debut\n");
   m_registry.ReadPass1();
   if (!SetUpFolders()) {
-    KxDiagnostic("KOLTOXU: no program or data folder (HOME is not set)\n");
+    KxDiagnostic("KOLTOXU: no program or data folder: neither HOME nor XDG_DATA_HOME names one, and the user's "
+                 "account has no home folder\n");
     return FALSE;
   }
   FWK::GParameterSet& parameters = DisplayParameters();
@@ -123,6 +122,7 @@ BOOL CVARNViewerApp::InitInstance() {
   CGDicomFrame::o_InitializeCriticalSectionCsList();
   m_frameCacheStarted = true;
   m_registry.ReadPass2(parameters);
+  intake::SetLowSpeedLimit(m_registry.downloadLowSpeedBytes, m_registry.downloadLowSpeedSeconds);
   PublishSeriesKinds();
 
   // The main frame's class, by which a later start finds this instance's window.
@@ -156,6 +156,12 @@ BOOL CVARNViewerApp::InitInstance() {
   CVARNCommandLineInfo cmdInfo(m_switches);
   ParseCommandLine(cmdInfo);
   const bool emptyCommandLine = m_lpCmdLine == nullptr || m_lpCmdLine[0] == '\0';
+  // A file that cannot be a document (a named pipe, a folder, a device, an empty file) is
+  // refused with its reason once the main window shows; the program starts without it.
+  std::string refusedFile;
+  if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen &&
+      !CheckFileToOpen(static_cast<const char*>(cmdInfo.m_strFileName), refusedFile))
+    cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
 
   // One instance per user: older ones close and release the settings database first.
   m_instance = std::make_unique<CSingleInstance>();
@@ -201,6 +207,7 @@ BOOL CVARNViewerApp::InitInstance() {
     frame->UpdateWindow();
     std::string listenError;
     if (!m_instance->Listen(&listenError)) KxDiagnostic("KOLTOXU: %s\n", listenError.c_str());
+    if (!refusedFile.empty()) ::MessageBoxA(frame->m_hWnd, refusedFile.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
   }
   LoadContextMenuParameters(parameters);
   m_started = true;

@@ -195,6 +195,13 @@ int CVARNViewerDoc::GetFileKind(const std::string& path) {
 bool CVARNViewerDoc::OpenFile(const std::string& path) {
   SetModifiedFlag(FALSE);
   RemoveAllExamens();
+  // Never a named pipe (it would hold the interface for ever), a folder, a device or an
+  // empty file: the reason is shown and nothing opens.
+  if (std::string why; !CheckFileToOpen(path, why)) {
+    ::MessageBoxA(MainWindow(), why.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+    RefreshAllViews();
+    return false;
+  }
   // The frame starts loading on a grid of one view.
   if (CVARNViewerApp* app = GetViewerApp())
     if (CMainFrame* frame = app->GetMainFrame(); frame && frame->m_hWnd) frame->BeginStudyLoading(1, 1);

@@ -406,9 +406,13 @@ TEST_F(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {
 TEST_F(Program, OpenedWithADicomFileItEndsWhenItsWindowIsClosed) {
   const std::string file = setUp.data + "/CT_small.dcm";
   fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", file);
-  if (!Run({file}, {}, 2)) return;
+  const std::string state = setUp.data + "/state";
+  if (!Run({file}, {"XDG_STATE_HOME=" + state}, 2)) return;
   ASSERT_TRUE(ShowsToolbar());
   Close();
+  // A normal start prints nothing on the terminal: the diagnostics went to the log.
+  EXPECT_EQ(program->process->Line(), "");
+  EXPECT_TRUE(fs::exists(state + "/koltoxu/koltoxu.log"));
 }
 
 // "/dicomdir:" names a DICOMDIR: the program loads it into the tree bar, whose tree then

@@ -123,8 +123,15 @@ bool AlreadyApplied(const CQueryException& e, const char* statement) {
 const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
 int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
 
+namespace {
+// Set when the version table was missing or empty while the settings tables existed: the
+// schema's version is lost, and the update steps run again from version 1.
+bool g_versionLost = false;
+}  // namespace
+
 bool CreateVersion1Database() {
   if (TableExists("version")) return false;
+  g_versionLost = TableExists("preferences");
   for (const char* sql : kVersion1Tables) Execute(sql);
   if (!FirstRow("SELECT 1 FROM preferences LIMIT 1")) Execute("INSERT INTO preferences () VALUES ()");
   if (!FirstRow("SELECT 1 FROM derniere_config LIMIT 1")) Execute("INSERT INTO derniere_config () VALUES ()");
@@ -174,10 +181,22 @@ void UpdateDatabase() {
   std::string text;
   bool fresh = false;
   FirstCreationSyncs syncs;
+  bool rowsLost = false;
+  g_versionLost = false;
   try {
     if (!TableExists("version")) syncs.Defer();
     fresh = CreateVersion1Database();
+    // A damaged single-row table is reported at the opening and its lost row made again.
+    settings::CheckSingleRowTables();
     auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
+    if (!row) {
+      // The version table lost its rows: the schema is at some version no row says.
+      Execute("INSERT INTO version SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
+      g_versionLost = true;
+      rowsLost = true;
+      fresh = true;
+      row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
+    }
     if (!row || !(*row)[0]) return;
     text = *(*row)[0];
   } catch (const CQueryException& e) {
@@ -189,7 +208,26 @@ void UpdateDatabase() {
   int current = settings::LeadingInt(text);
   if (current <= 0) return;
   int reached = current;
-  if (!ExecuteUpdateRequests(current, reached) || reached <= current) return;
+  if (g_versionLost) {
+    // The steps run again over a schema that already has some of them: each one that
+    // fails is taken as done, and the loss is reported once.
+    int skipped = 0;
+    RepeatUpdateRequests(current, reached, skipped);
+    // Settings tables without a version table and whose steps all ran are a first start
+    // that was interrupted, not a loss: nothing to report then.
+    if (rowsLost || skipped > 0) {
+      char message[600];
+      std::snprintf(message, sizeof message,
+                    "The settings database had lost the record of its version: its update steps were run again "
+                    "from version %d to version %d (%d of them had already taken effect).",
+                    current, reached, skipped);
+      KxDiagnostic("settings: %s\n", message);
+      MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
+    }
+  } else if (!ExecuteUpdateRequests(current, reached)) {
+    return;
+  }
+  if (reached <= current) return;
   try {
     // A base made at this start is brought to the current version in the same run: its
     // version row becomes the one row of that run.
@@ -205,6 +243,25 @@ void UpdateDatabase() {
     char message[4200];
     std::snprintf(message, sizeof message, "Error in UpdateDatabase : %s", e.m_strMessage.c_str());
     MessageBoxA(nullptr, message, "", MB_OK);
+  }
+}
+
+void RepeatUpdateRequests(int current, int& reached, int& skipped) {
+  reached = current;
+  skipped = 0;
+  for (int step = 1; step <= GetDbUpdateStepCount(); ++step) {
+    const DbUpdateStep& s = kSteps[step - 1];
+    if (s.version <= current) continue;
+    try {
+      if (std::strstr(s.statement, kMark))
+        CSoftDatabaseUpdater().Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
+      else
+        Execute(s.statement);
+    } catch (const CQueryException& e) {
+      ++skipped;
+      KxDiagnostic("settings: update step %d (version %d) taken as done: %s\n", step, s.version, e.m_strMessage.c_str());
+    }
+    reached = s.version;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 using nVARNBaseEmbedded::CQueryException;
 using nVARNBaseEmbedded::CVARNDbEmbedded;
@@ -56,9 +57,77 @@ std::optional<Row> FirstRow(const char* sql, const Params& params) {
   return std::move(rows.front());
 }
 
-nVARNBaseEmbedded::ResultatRequete Execute(const char* sql, const Params& params) {
+namespace {
+
+// The tables that hold exactly one row of settings.
+const char* const kSingleRowTables[] = {"preferences", "derniere_config"};
+
+// The single-row table an UPDATE statement changes, or null.
+const char* SingleRowTableOf(const char* sql) {
+  const char* p = sql;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  if (::strncasecmp(p, "UPDATE", 6) != 0 || !std::isspace(static_cast<unsigned char>(p[6]))) return nullptr;
+  p += 6;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '`') ++p;
+  for (const char* table : kSingleRowTables) {
+    const size_t n = std::strlen(table);
+    if (::strncasecmp(p, table, n) == 0 && (p[n] == '`' || std::isspace(static_cast<unsigned char>(p[n]))))
+      return table;
+  }
+  return nullptr;
+}
+
+nVARNBaseEmbedded::ResultatRequete Run(const char* sql, const Params& params) {
   CVARNDbEmbedded& db = Db();
   return params.empty() ? db.o_ExecuteRequete(sql) : db.o_ExecuteRequete(sql, params);
+}
+
+bool HasRow(const char* table) {
+  return FirstRow(("SELECT 1 FROM " + Identifier(table) + " LIMIT 1").c_str()).has_value();
+}
+
+}  // namespace
+
+bool RestoreSingleRowTable(const char* table) {
+  if (HasRow(table)) return false;
+  Run(("INSERT INTO " + Identifier(table) + " () VALUES ()").c_str(), {});
+  const std::string text = std::string("The settings table \"") + table +
+                           "\" had lost its row (a damaged disk or file): it was made again with the default values, "
+                           "and the settings it held are lost.";
+  KxDiagnostic("settings: %s\n", text.c_str());
+  MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+void CheckSingleRowTables() {
+  for (const char* table : kSingleRowTables) {
+    // The engine's own check first: a damaged table is reported with its words.
+    for (const Row& row : AllRows(("CHECK TABLE " + Identifier(table)).c_str())) {
+      if (row.size() < 4 || !row[2] || !row[3] || *row[2] != "error") continue;
+      const std::string text = std::string("The settings table \"") + table + "\" is damaged: " + *row[3];
+      KxDiagnostic("settings: %s\n", text.c_str());
+      MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+      break;
+    }
+    RestoreSingleRowTable(table);
+  }
+}
+
+nVARNBaseEmbedded::ResultatRequete Execute(const char* sql, const Params& params) {
+  nVARNBaseEmbedded::ResultatRequete result = Run(sql, params);
+  // An update of a single-row table that changed nothing either met the same values or
+  // found no row: a lost row is made again (and reported) and the update runs once more;
+  // a row that cannot be made is a failure, never a silent success.
+  if (result.m_nNbLignesAffectees == 0) {
+    if (const char* table = SingleRowTableOf(sql); table && !HasRow(table)) {
+      RestoreSingleRowTable(table);
+      result = Run(sql, params);
+      if (!HasRow(table))
+        throw CQueryException(2003, std::string("The settings table ") + table + " holds no row: nothing was stored");
+    }
+  }
+  return result;
 }
 
 bool IsYes(const std::optional<std::string>& value) { return value && *value == "YES"; }

@@ -1,6 +1,8 @@
 // Authenticated encryption of stored passwords with a per-station key file.
 #include <settings/PasswordProtection.h>
 
+#include <win32/shellfolders.h>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -36,6 +38,11 @@ bool MakeFolders(const std::string& path) {
 bool StationKey(unsigned char key[kKeySize], std::string* error) {
   std::lock_guard<std::mutex> lock(g_keyMutex);
   std::string path = PasswordKeyFile();
+  if (path.empty()) {
+    SetError(error, "The station key has no folder: neither HOME nor XDG_CONFIG_HOME names one, and the user's "
+                    "account has no home folder");
+    return false;
+  }
   std::string folder = path.substr(0, path.rfind('/'));
   if (!MakeFolders(folder)) {
     SetError(error, "Cannot create " + folder + ": " + std::strerror(errno));
@@ -96,15 +103,9 @@ struct CipherContext {
 }  // namespace
 
 std::string PasswordKeyFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "/tmp") + "/.config";
-  }
-  return base + "/koltoxu/station.key";
+  // "" without a home: the key is then refused, never kept in a shared folder.
+  const std::string base = KxXdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? base : base + "/koltoxu/station.key";
 }
 
 bool ProtectPassword(const std::string& clear, std::string& stored, std::string* error) {

@@ -86,5 +86,8 @@ void CRegistryOptions::ReadPass2(FWK::GParameterSet& globalParameters) {
     minDistanceToActivateWorkingMode = static_cast<int>(v);
   Text(registry, "Embedded DB datadir", embeddedDbDatadir);
   Text(registry, "Embedded DB language", embeddedDbLanguage);
+  // Downloads slower than this many bytes per second for this many seconds are given up.
+  if (Dword(registry, "DownloadLowSpeedLimit", v) && v >= 1) downloadLowSpeedBytes = static_cast<long>(v);
+  if (Dword(registry, "DownloadLowSpeedTime", v) && v >= 1 && v <= 3600) downloadLowSpeedSeconds = static_cast<long>(v);
   registry.o_bFermetureRegistre();
 }

@@ -164,14 +164,37 @@ TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
 }
 
 TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
-  for (const char* text : {"0", "abc", ""}) {
+  // (A version table without any row is a lost record: see the next test.)
+  for (const char* text : {"0", "abc"}) {
     Execute("DROP TABLE IF EXISTS version");
     ASSERT_TRUE(CreateVersion1Database() || true);
     Execute("DELETE FROM version");
-    if (*text) Execute("ALTER TABLE version MODIFY DBVersion varchar(8)"), Execute("INSERT INTO version SET DBVersion = ?", {text});
+    Execute("ALTER TABLE version MODIFY DBVersion varchar(8)"), Execute("INSERT INTO version SET DBVersion = ?", {text});
     UpdateDatabase();
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM version"), *text ? "1" : "0") << text;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM version"), "1") << text;
     EXPECT_FALSE(HasColumn("preferences", "ShowIcons")) << text;
+  }
+}
+
+// The version's record lost (its rows gone, or the whole table): the steps run again over
+// the existing tables, each one that already took effect taken as done, the version is
+// recorded again and the loss reported once; the next start finds nothing to do.
+TEST_F(SettingsTest, ALostVersionRecordIsFoundAgainAndReportedOnce) {
+  for (const char* loss : {"DELETE FROM version", "DROP TABLE version"}) {
+    SCOPED_TRACE(loss);
+    MakeCurrentDatabase();
+    ClearMessages();
+    Execute("UPDATE preferences SET FontSize = 17");
+    Execute(loss);
+    UpdateDatabase();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("lost the record of its version"), std::string::npos) << Messages()[0];
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+    EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "17");  // the settings are kept
+    ClearMessages();
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
   }
 }

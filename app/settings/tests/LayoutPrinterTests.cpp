@@ -3,6 +3,7 @@
 
 #include <settings/LayoutPresets.h>
 #include <settings/PrinterSettings.h>
+#include <settings/Preferences.h>
 #include <testsupport/Diagnostics.h>
 
 using settings::Execute;
@@ -36,13 +37,47 @@ TEST_F(CurrentDbTest, LastConfigurationRoundTrips) {
   EXPECT_TRUE(DbSetAddImagesFrequency(5));
   EXPECT_TRUE(DbGetAddImagesFrequency(frequency));
   EXPECT_EQ(frequency, 5);
-  // Without the row, readers keep their values and writers change nothing.
-  Execute("DELETE FROM derniere_config");
-  ir = 9;
-  EXPECT_TRUE(DbGetLastLayouts(ir, ic, sr, sc));
-  EXPECT_EQ(ir, 9);
-  EXPECT_TRUE(DbSetLastImageLayout(1, 1));
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM derniere_config"), "0");
+}
+
+// A single-row table whose row is gone (a zeroed page of its file): no write answers true
+// without storing. The write makes the row again, stores its value and says the settings
+// were lost; the next opening reports and mends it the same way.
+TEST_F(CurrentDbTest, ASingleRowTableThatLostItsRowIsMadeAgainAndReported) {
+  struct Case {
+    const char* table;
+    std::function<bool()> write;
+    const char* check;
+    const char* stored;
+  } cases[] = {
+      {"derniere_config", [] { return DbSetLastImageLayout(4, 3); }, "SELECT nb_colonnes_layout_image FROM derniere_config",
+       "4"},
+      {"derniere_config", [] { return DbSetDrawBoundingBox(true); }, "SELECT DrawBoundingBox FROM derniere_config", "YES"},
+      {"preferences", [] { return DbSetDisplay3dOnControlScreen(true); },
+       "SELECT Display3dOnControlScreen FROM preferences", "YES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    ClearMessages();
+    Execute((std::string("DELETE FROM ") + c.table).c_str());
+    int ir = 9, ic = 9, sr = 9, sc = 9;
+    EXPECT_TRUE(DbGetLastLayouts(ir, ic, sr, sc));  // readers keep their values meanwhile
+    EXPECT_TRUE(c.write());
+    EXPECT_EQ(Value((std::string("SELECT COUNT(*) FROM ") + c.table).c_str()), "1");
+    EXPECT_EQ(Value(c.check), c.stored);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find(c.table), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("lost its row"), std::string::npos) << Messages()[0];
+  }
+  // At the opening.
+  ClearMessages();
+  Execute("DELETE FROM preferences");
+  UpdateDatabase();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM preferences"), "1");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("\"preferences\" had lost its row"), std::string::npos) << Messages()[0];
+  // A table with its row reports nothing.
+  ClearMessages();
+  UpdateDatabase();
   EXPECT_TRUE(Messages().empty());
 }
 

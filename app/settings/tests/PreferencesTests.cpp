@@ -74,8 +74,12 @@ TEST_F(PreferencesTest, WithoutARowTheDefaultsApply) {
   EXPECT_TRUE(GE_Base::GetSizeFollowZoomOption());  // left unchanged
   EXPECT_FALSE(global.GetBoolValue("INVERT_MENU"));
   EXPECT_EQ(DbGetLanguage(), "EN");
-  EXPECT_TRUE(DbWriteYesNo("preferences", "Wysiwyg", true));  // no row: nothing changes, still true
   EXPECT_TRUE(Messages().empty());
+  // A write finds no row: the row is made again, the value stored and the loss reported.
+  EXPECT_TRUE(DbWriteYesNo("preferences", "Wysiwyg", true));
+  EXPECT_EQ(Value("SELECT Wysiwyg FROM preferences"), "YES");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("\"preferences\" had lost its row"), std::string::npos) << Messages()[0];
 }
 
 TEST_F(PreferencesTest, SingleColumnsAndGenericAccess) {

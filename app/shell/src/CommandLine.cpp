@@ -1,10 +1,15 @@
 #include "shell/CommandLine.h"
 
+#include <win32/files.h>
+
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include <cerrno>
 #include <cstring>
 
 void CVARNCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
@@ -44,4 +49,34 @@ void CVARNCommandLineInfo::ParseSwitch(const char* text) {
   // These two are tested for every switch, whatever matched above.
   if (::strncasecmp(text, "dicomdir:", 9) == 0) m_switches.dicomDirPath = text + 9;
   if (::strncasecmp(text, "record", 6) == 0) m_switches.record = true;
+}
+
+bool CheckFileToOpen(const std::string& path, std::string& why) {
+  why.clear();
+  std::string posix;
+  if (path.empty() || !KxToPosixPath(path.c_str(), posix)) {
+    why = "No file name was given to open";
+    return false;
+  }
+  // Non-blocking: opening a named pipe with no writer would wait for ever.
+  const int fd = ::open(posix.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = "The file " + path + " cannot be opened: " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!known) {
+    why = "The file " + path + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) why = "The file " + path + " is a folder, not a file: it cannot be opened";
+  else if (S_ISFIFO(st.st_mode)) why = "The file " + path + " is a named pipe, not a file: it cannot be opened";
+  else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    why = "The file " + path + " is a device, not a file: it cannot be opened";
+  else if (S_ISSOCK(st.st_mode)) why = "The file " + path + " is a socket, not a file: it cannot be opened";
+  else if (!S_ISREG(st.st_mode)) why = "The file " + path + " is not a regular file: it cannot be opened";
+  else if (st.st_size == 0) why = "The file " + path + " is empty: there is nothing to open";
+  return why.empty();
 }

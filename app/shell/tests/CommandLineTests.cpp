@@ -1,6 +1,14 @@
 #include "shell/CommandLine.h"
 
+#include <shell/DiagnosticsLog.h>
+#include <testsupport/TempDir.h>
+#include <win32/diagnostics.h>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -96,3 +104,67 @@ TEST(CommandLine, OleSwitchesTurnUserControlAndSplashOff) {
 }
 
 }  // namespace
+
+// What the command line names is checked before it is opened: a named pipe, a folder, a
+// device and an empty file each get their reason, at once (the pipe never blocks).
+TEST(CommandLine, FilesThatCannotBeOpenedGetAClearReasonAtOnce) {
+  kxtest::TempDir dir("kx-cmdline-files");
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string empty = dir.Write("empty.dcm", "");
+  const std::string study = dir.Write("study.lnk", "[GENERAL]\r\n");
+  struct Case {
+    std::string path;
+    bool ok;
+    const char* reason;
+  } cases[] = {
+      {fifo, false, "is a named pipe"},
+      {dir.Path(), false, "is a folder"},
+      {"/dev/null", false, "is a device"},
+      {empty, false, "is empty"},
+      {dir.File("missing.dcm"), false, "cannot be opened: No such file"},
+      {"", false, "No file name"},
+      {study, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckFileToOpen(c.path, why), c.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    if (!c.path.empty() && !c.ok) {
+      EXPECT_NE(why.find(c.path), std::string::npos) << why;
+    }
+  }
+}
+
+// The diagnostics go to the program's log, one line each, in UTF-8, and nothing reaches
+// the terminal.
+TEST(DiagnosticsLog, MessagesLandInTheLogInUtf8AndNotOnTheTerminal) {
+  kxtest::TempDir dir("kx-diagnostics-log");
+  const std::string path = dir.Path() + "/state/koltoxu/koltoxu.log";
+  std::string error;
+  ASSERT_TRUE(InstallDiagnosticsLog(path, &error)) << error;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  KxDiagnostic("application colours: index %d names no colour\n", -1);
+  KxDiagnostic("caf\xe9 in ISO-8859-15\n");
+  KxDiagnostic("\nd\xc3\xa9j\xc3\xa0 UTF-8\r\nsecond line\n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  RemoveDiagnosticsLog();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("] application colours: index -1 names no colour"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("] caf\xc3\xa9 in ISO-8859-15"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("] d\xc3\xa9j\xc3\xa0 UTF-8  second line"), std::string::npos) << lines[2];
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(InstallDiagnosticsLog("relative/log", &error));
+}

@@ -98,7 +98,7 @@ bool CVARNExamen::ReadSeriesRecord(const std::string& path, int k, SDownloadSeri
   if (!v2.empty() && profile.GetInt(s, "NbImV2_" + n, 0) != 0) record.imageCount = profile.GetInt(s, "NbImV2_" + n, 0);
   else if (profile.HasKey(s, "NbIm" + n)) record.imageCount = profile.GetInt(s, "NbIm" + n, 0);
   else record.imageCount = 0;
-  if (record.imageCount < 0) record.imageCount = 0;
+  record.imageCount = ClampListedImageCount(record.imageCount);
   return true;
 }
 
@@ -316,6 +316,7 @@ std::vector<CVARNExamen::ChangeRecord> CVARNExamen::UpdateFromLinkFile(const std
     if (known) {
       int fresh = profile.HasKey(s, "NbImV2_" + n) ? profile.GetInt(s, "NbImV2_" + n, -1)
                                                    : profile.GetInt(s, "NbIm" + n, -1);
+      if (fresh > kMaxListedImages) fresh = kMaxListedImages;
       SDownloadSeriesInfos* record = known->GetSeriesRecord(number);
       int old = record ? record->imageCount : 0;
       if (record && fresh > old) {

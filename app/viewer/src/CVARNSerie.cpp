@@ -6,6 +6,7 @@
 #include <viewer/LinkProfile.h>
 
 #include <foundation/GParameterSet.h>
+#include <intake/HttpGet.h>
 #include <imagebank/CGSlicePlan.h>
 #include <imagebank/CVARNImage.h>
 #include <settings/Internationalization.h>
@@ -279,6 +280,8 @@ void CVARNSerieBase::RunWorker(int index) {
   int firstImage = 0, format = 0, worker = index;
   bool allImages = true;
   const int study = m_study ? m_study->GetStudyNumber() : -1;
+  // Every download of this worker (link files included) ends at once when the series stops.
+  intake::ScopedCancel cancel([this] { return m_stop.load() || !HasWorkers(); });
   MSG msg;
   for (;;) {
     KxDiagnostic("Ex %d Se %d, Th %d ------------------ THREAD is Waiting message -------------\n", study,
@@ -449,6 +452,7 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
     }
     if (fsetpos(file, &position) != 0) break;
     if (IsImageSeries() && expected >= m_imageCount.load()) break;
+    if (expected >= kMaxListedImages) break;  // a listing longer than any series is cut
   }
   std::fclose(file);
   if (!ok && series) {

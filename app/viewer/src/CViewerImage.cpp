@@ -404,8 +404,12 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
     return false;
   }
   std::vector<unsigned char> body;
+  // The body may pass the size the link file announces by a small margin only; an image
+  // of the conversion service (kind 5) has no announced size.
+  const long long cap = kind == 5 || expected < 0 ? intake::kUnannouncedImageMaxBytes
+                                                  : expected + intake::kImageSizeMarginBytes;
   viewer::FetchResult result =
-      viewer::FetchUrl(base + name, m_record.server, body, this, kind == 5 ? -1 : expected);
+      viewer::FetchUrl(base + name, m_record.server, body, this, kind == 5 ? -1 : expected, cap);
   if (!result.complete) {
     SetLastError(result.error);
     // A refusal (4xx/5xx but for "not found") or a cut answer is final; no answer, a
@@ -883,7 +887,8 @@ bool CViewerImage::DownloadIcon() {
   long long size = 0;
   if (m_sizeIcon == -1 || !GetImageBaseURL(15, base) || !GetRemoteName(15, name, size)) return false;
   std::vector<unsigned char> body;
-  viewer::FetchResult result = viewer::FetchUrl(base + name, m_record.server, body);
+  viewer::FetchResult result =
+      viewer::FetchUrl(base + name, m_record.server, body, nullptr, m_sizeIcon, m_sizeIcon + intake::kImageSizeMarginBytes);
   if (!result.complete || static_cast<long long>(body.size()) != m_sizeIcon || body.size() > 0xffffffffULL)
     return false;
   auto icon = std::make_unique<CJPEGImage>();

@@ -8,6 +8,20 @@ namespace viewer {
 
 namespace {
 constexpr size_t kMaxValue = 259;
+// A line is read up to this length; the rest of a longer line is skipped unread into memory.
+constexpr size_t kMaxLine = 4096;
+
+bool ReadBoundedLine(std::istream& in, std::string& line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = in.get()) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
 
 std::string Trim(const std::string& text) {
   size_t begin = 0, end = text.size();
@@ -30,7 +44,7 @@ bool CLinkProfile::Load(const std::string& path) {
   if (!in) return false;
   std::string line;
   std::map<std::string, std::string>* current = nullptr;
-  while (std::getline(in, line)) {
+  while (ReadBoundedLine(in, line)) {
     std::string text = Trim(line);
     if (text.empty() || text[0] == ';') continue;
     if (text[0] == '[') {

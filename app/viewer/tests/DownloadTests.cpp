@@ -8,6 +8,9 @@
 
 #include <imagebank/CVARNImage.h>
 #include <settings/Internationalization.h>
+#include <testsupport/HostileHttpServer.h>
+
+#include <chrono>
 #include <testsupport/HttpServer.h>
 
 namespace {
@@ -531,3 +534,37 @@ TEST_F(DownloadTest, ThumbnailsOfACDSeriesComeFirst) {
 }
 
 }  // namespace
+
+// A series link file from a server that drips it (one byte a second) or never ends it:
+// stopping the series ends the worker's download at once (the close of the program waits
+// on this), and an endless link file is refused by its cap with a message.
+TEST_F(DownloadTest, AHostileServerNeitherHoldsTheStopNorFillsTheMemory) {
+  using Mode = kxtest::HostileHttpServer::Mode;
+  for (Mode mode : {Mode::Drip, Mode::EndlessChunked}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    kxtest::HostileHttpServer server(mode);
+    ASSERT_TRUE(server.Started());
+    Series s;
+    s.number = 21;
+    s.files = MakeImages(1);
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    AddServer(address, "HTTP/HTTPS", 2);
+    auto study = OpenStudy(address, false, {s});
+    CVARNSerie* series = study->GetSerie(0);
+    ASSERT_NE(series, nullptr);
+    series->StartDownload(0, true, viewer::FORMAT_OWN);
+    if (mode == Mode::Drip) {
+      ASSERT_TRUE(PumpUntil([&] { return server.BytesSent() > 0; }));
+      const auto start = std::chrono::steady_clock::now();
+      series->StopDownloadThreads();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return !series->GetDownloadError().empty(); }));
+      EXPECT_NE(series->GetDownloadError().find("larger than allowed"), std::string::npos) << series->GetDownloadError();
+      EXPECT_LE(server.BytesSent(), intake::kLinkFileMaxBytes + (16LL << 20));
+      series->StopDownloadThreads();
+    }
+    EXPECT_FALSE(series->HasWorkers());
+    EXPECT_FALSE(series->GetImage(0) && series->GetImage(0)->IsLoaded());
+  }
+}

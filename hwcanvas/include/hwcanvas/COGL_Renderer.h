@@ -109,6 +109,10 @@ class COGL_Renderer : public FWK::GObject {
   HDC Handle() const;
 
   CDC* m_pDC = nullptr;
+  // The window the lent contexts draw on, and a context of its own taken only while the
+  // destructor releases the OpenGL objects.
+  HWND m_window = nullptr;
+  HDC m_ownDC = nullptr;
   HGLRC m_hGLRC = nullptr;
   int m_viewportX = 0;
   int m_viewportY = 0;

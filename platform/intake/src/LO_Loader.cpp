@@ -1,5 +1,6 @@
 #include <intake/LO_Loader.h>
 
+#include <intake/HttpGet.h>
 #include <win32/messages.h>
 
 LO_LoadObject::LO_LoadObject(LO_JobFunction function, void* object, HWND window,
@@ -41,6 +42,8 @@ void LO_Loader::StopLoading() {
 }
 
 void LO_Loader::Run() {
+  // Every download of a job stops as soon as the loader is asked to stop.
+  intake::ScopedCancel cancel([this] { return m_stop.load(); });
   long failed = 0;
   for (const LO_LoadObject& job : *m_jobs) {
     if (m_stop.load()) break;

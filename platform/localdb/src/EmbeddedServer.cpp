@@ -4,6 +4,7 @@
 #define EMBEDDED_LIBRARY 1
 #include "EmbeddedServer.h"
 #include <win32/diagnostics.h>
+#include <win32/shellfolders.h>
 
 #include <mysql.h>
 #include <win32/codepage.h>
@@ -191,21 +192,18 @@ void EndServer() {
 }  // namespace
 
 std::string DefaultDataFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-  }
-  return base + "/koltoxu/db";
+  // "" without a home: the caller refuses to start rather than use a shared folder.
+  const std::string base = KxXdgBaseFolder("XDG_DATA_HOME", ".local/share");
+  return base.empty() ? base : base + "/koltoxu/db";
 }
 
 void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs) {
   std::string folder;
   if (dataFolder.empty()) {
     folder = DefaultDataFolder();
+    if (folder.empty())
+      Fail(kErrServer, "The settings database has no folder: neither HOME nor XDG_DATA_HOME names one, and the "
+                       "user's account has no home folder");
   } else {
     folder = KxLatin9ToUtf8(dataFolder);
     if (folder[0] != '/') {
@@ -230,7 +228,10 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   std::string tmpArg = "--tmpdir=" + folder;
   std::string logArg = "--log-error=" + folder + "/server.log";
   std::string fileArg = "--secure-file-priv=" + folder;
-  std::vector<std::string> args = {"koltoxu", dataArg, tmpArg, logArg, fileArg, "--skip-grant-tables",
+  // No configuration file of the machine or the user (a MariaDB server's my.cnf, ~/.my.cnf,
+  // MYSQL_HOME) is read: every option the server needs is given here; "--no-defaults" must
+  // come first.
+  std::vector<std::string> args = {"koltoxu", "--no-defaults", dataArg, tmpArg, logArg, fileArg, "--skip-grant-tables",
                                    "--skip-networking", "--lower-case-table-names=1", "--innodb=OFF",
                                    "--default-storage-engine=Aria", "--default-tmp-storage-engine=Aria",
                                    "--character-set-server=latin1", "--collation-server=latin1_swedish_ci",
@@ -255,8 +256,13 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   argv.push_back(nullptr);
   // The server reopens the standard error on its log file: its start messages stay there,
   // and the process gets its own standard error back (its diagnostics, sanitizer reports).
+  // The server sets the process's umask for its own files (group-writable): the process
+  // gets its own back, so the files the program makes afterwards keep their modes.
+  const mode_t processUmask = ::umask(077);
+  ::umask(processUmask);
   const int started = KxKeepingStandardError(
       [&] { return Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); }); });
+  ::umask(processUmask);
   if (started != 0) {
     ::close(fd);
     Fail(kErrServer, "The settings database server did not start on " + folder + " (see " + folder + "/server.log)");

@@ -304,3 +304,26 @@ TEST(LocalDb, DeferredSyncsWriteTheSameAndEndWithTheFolderSynced) {
   EXPECT_TRUE(CVARNDbEmbedded::DeferSyncs(false));
   EXPECT_EQ(FirstRow(db, "SELECT id, txt, n FROM made"), (std::vector<std::string>{"7", "seven", "3"}));
 }
+
+// Starting the server leaves the process's umask as it was: the files the program makes
+// afterwards are not group-writable.
+TEST(LocalDbProcesses, TheServerKeepsTheProcessUmask) {
+  kxtest::TempDir dir("kx-localdb-umask");
+  Child child({"umask", dir.Path() + "/db"});
+  EXPECT_EQ(child.Line(), "022 644 755");
+}
+
+// A configuration file of a MariaDB server on the machine, found through MYSQL_HOME or the
+// user's ~/.my.cnf, changes nothing: the embedded server reads no configuration file.
+TEST(LocalDbProcesses, TheServerReadsNoConfigurationFileOfTheMachine) {
+  kxtest::TempDir dir("kx-localdb-mycnf");
+  const std::string hostile =
+      "[server]\nsql_mode=ANSI_QUOTES\n[embedded]\nsql_mode=ANSI_QUOTES\n[mysqld]\nsql_mode=ANSI_QUOTES\n";
+  dir.Write("home/.my.cnf", hostile);
+  dir.Write("mysqlhome/my.cnf", hostile);
+  Child child({"setting", dir.Path() + "/db"},
+              {"HOME=" + dir.Path() + "/home", "MYSQL_HOME=" + dir.Path() + "/mysqlhome"});
+  const std::string line = child.Line();
+  EXPECT_EQ(line.find("ANSI_QUOTES"), std::string::npos) << line;
+  EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+}

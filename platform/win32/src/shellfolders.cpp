@@ -15,12 +15,24 @@ struct ITEMIDLIST {
   std::string path;  // ISO-8859-15
 };
 
+std::string KxUserHome() {
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
+  if (passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/' && std::strcmp(pw->pw_dir, "/") != 0)
+    return pw->pw_dir;
+  return "";
+}
+
+std::string KxXdgBaseFolder(const char* variable, const char* belowHome) {
+  if (const char* v = std::getenv(variable); v && v[0] == '/') return v;
+  const std::string home = KxUserHome();
+  return home.empty() ? std::string() : home + "/" + belowHome;
+}
+
 namespace {
 
 std::string Home() {
-  if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
-  if (passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
+  const std::string home = KxUserHome();
+  return home.empty() ? "/" : home;
 }
 
 // An XDG base directory: the variable when it holds an absolute path, else the default.

@@ -3,7 +3,9 @@
 #include <testsupport/TempDir.h>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,4 +75,21 @@ TEST_F(ShellFolders, CreatesOnRequestAndHandsOutItemLists) {
   EXPECT_EQ(list, nullptr);
   ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buf), S_OK);
   EXPECT_TRUE(fs::is_directory(buf));
+}
+
+// Without HOME and the XDG variables the user's folders are those of the account's home,
+// never a shared folder such as the system's temporary one; relative values count as unset.
+TEST_F(ShellFolders, WithoutHomeOrXdgVariablesTheAccountsHomeIsUsed) {
+  ::unsetenv("HOME");
+  const passwd* pw = ::getpwuid(::geteuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string account = pw->pw_dir && std::string(pw->pw_dir) != "/" ? pw->pw_dir : "";
+  EXPECT_EQ(KxUserHome(), account);
+  EXPECT_EQ(KxXdgBaseFolder("XDG_DATA_HOME", ".local/share"), account.empty() ? "" : account + "/.local/share");
+  ::setenv("HOME", "relative/home", 1);
+  ::setenv("XDG_CONFIG_HOME", "tmp/cfg", 1);
+  EXPECT_EQ(KxXdgBaseFolder("XDG_CONFIG_HOME", ".config"), account.empty() ? "" : account + "/.config");
+  EXPECT_EQ(KxXdgBaseFolder("XDG_CONFIG_HOME", ".config").rfind("/tmp", 0), std::string::npos);
+  ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+  EXPECT_EQ(KxXdgBaseFolder("XDG_CONFIG_HOME", ".config"), home + "/cfg");
 }

@@ -29,6 +29,10 @@ void UpdateDatabase();
 // completed); reached is the version of the last step that ran. False after a failing
 // step, which is shown and recorded so that the next start resumes there.
 bool ExecuteUpdateRequests(int current, int& reached);
+// The same when the schema's version was lost (the version table gone or empty while the
+// settings tables exist): every step above current runs again, one that fails is taken as
+// already done and counted in skipped.
+void RepeatUpdateRequests(int current, int& reached, int& skipped);
 // The program file's version "%u.%u.%u.%u"; empty without a version block.
 std::string GetFileVersionString();
 

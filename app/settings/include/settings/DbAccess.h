@@ -26,7 +26,16 @@ std::optional<Row> FirstRow(const char* sql, const nVARNBaseEmbedded::Params& pa
 // Runs a query and answers all its rows; throws CQueryException.
 std::vector<Row> AllRows(const char* sql, const nVARNBaseEmbedded::Params& params = {});
 // Runs a statement without rows; throws CQueryException.
+// An UPDATE of a single-row table (preferences, derniere_config) that finds the row gone
+// makes it again with its defaults, reports it and runs once more; it throws when no row
+// can be made.
 nVARNBaseEmbedded::ResultatRequete Execute(const char* sql, const nVARNBaseEmbedded::Params& params = {});
+// Makes a single-row table's lost row again with its defaults and reports the loss (a
+// message box and the diagnostics); false when the row is there.
+bool RestoreSingleRowTable(const char* table);
+// At the database's opening: each single-row table is checked by the engine (a damaged
+// one is reported) and its row made again when it was lost.
+void CheckSingleRowTables();
 
 // Stored flags: true only for the exact text "YES".
 bool IsYes(const std::optional<std::string>& value);

@@ -37,6 +37,9 @@ class CRegistryOptions {
   int minDistanceToActivateWorkingMode = 1;
   std::string embeddedDbDatadir;
   std::string embeddedDbLanguage;
+  // The low-speed limit of the image server's downloads (see <intake/HttpGet.h>).
+  long downloadLowSpeedBytes = 256;
+  long downloadLowSpeedSeconds = 30;
 
   // The configuration files of the data folder: programData + "\Config\" + name.
   std::string GetConfigFolder() const { return programData + "\\Config"; }

@@ -4,6 +4,8 @@
 
 #include <mfcui/CWinApp.h>
 
+#include <string>
+
 // What the command line leaves for the application object to keep. The application
 // object holds one of these; the parser writes into it.
 struct CVARNStartSwitches {
@@ -11,6 +13,11 @@ struct CVARNStartSwitches {
   bool record = false;         // "record..." was given
   bool oleUserControl = true;  // "dde", "Embedding" and "Automation" turn it off
 };
+
+// Whether the file given to open can be read as a document: it is opened without
+// blocking (a named pipe never holds the caller) and must be a regular file that is not
+// empty. False with the reason, naming the file, in why.
+bool CheckFileToOpen(const std::string& path, std::string& why);
 
 class CVARNCommandLineInfo : public CCommandLineInfo {
  public:

@@ -4,6 +4,8 @@
 // chance to cancel.
 #pragma once
 
+#include <intake/HttpGet.h>
+
 #include <string>
 #include <vector>
 
@@ -29,14 +31,19 @@ struct FetchResult {
 
 // GET of url into body. serverAddress names the RemoteServers row whose credentials
 // apply (none when it has no row or does not use HTTP authentication). Only http:// and
-// https:// addresses are fetched. expectedSize (> 0) sizes the progress.
+// https:// addresses are fetched. expectedSize (> 0) sizes the progress. A body larger
+// than maxBytes (announced or sent) is refused and dropped. The transfer goes through
+// platform/intake's one client: cancelled at once by the reporter, the calling thread's
+// cancel scope or the program's close, and given up below the low-speed limit.
 FetchResult FetchUrl(const std::string& url, const std::string& serverAddress, std::vector<unsigned char>& body,
-                     IProgressReporter* reporter = nullptr, long long expectedSize = -1);
+                     IProgressReporter* reporter = nullptr, long long expectedSize = -1,
+                     long long maxBytes = intake::kLinkFileMaxBytes);
 
 // The same into a new file of the private temporary folder; on success path names it,
 // on failure no file is left.
 FetchResult FetchUrlToTempFile(const std::string& url, const std::string& serverAddress, std::string& path,
-                               IProgressReporter* reporter = nullptr);
+                               IProgressReporter* reporter = nullptr,
+                               long long maxBytes = intake::kLinkFileMaxBytes);
 
 // The address of a series link file on the image server.
 std::string BuildSeriesLinkUrl(const std::string& address, int userId, const std::string& key, int seriesNumber,

@@ -4,6 +4,11 @@
 
 #include <string>
 
+// The most images one series listing may announce: a larger count is taken as this many
+// (each listed image holds memory before any is downloaded).
+constexpr int kMaxListedImages = 20000;
+inline int ClampListedImageCount(int count) { return count < 0 ? 0 : (count > kMaxListedImages ? kMaxListedImages : count); }
+
 struct SDownloadSeriesInfos {
   int seriesNumber = -1;    // N<k>
   int imageCount = 0;       // NbImV2_<k> when present and not 0, else NbIm<k>, else 0

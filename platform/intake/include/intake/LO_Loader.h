@@ -62,8 +62,8 @@ class LO_Loader {
   // the loader once passed) or the list is null.
   bool StartLoading(std::vector<LO_LoadObject>* jobs, LO_Callback callback, void* owner,
                     HWND window, unsigned int message);
-  // Asks the worker to stop after the job it runs and waits for it: when this returns,
-  // no job runs and none will.
+  // Asks the worker to stop and waits for it: a download of the running job is cancelled
+  // at once; when this returns, no job runs and none will.
   void StopLoading();
   bool IsLoading() const { return m_running.load(); }
 
@@ -86,7 +86,11 @@ namespace LO_NS_FileLoader {
 // scheme gets the one the flag names. False, with the file removed, on any failure:
 // no answer, an HTTP status of 400 or more, a certificate that does not check out.
 // SSL_CERT_FILE, when set, names the certificates to trust instead of the system's.
+// The body is capped at intake::kLinkFileMaxBytes (maxBytes in the second form); the
+// transfer ends at once when the calling thread's cancel scope (the loader's stop, see
+// <intake/HttpGet.h>) or the program's close asks for it.
 bool DownloadLinkFile(bool https, const std::string& address, const std::string& file);
+bool DownloadLinkFile(bool https, const std::string& address, const std::string& file, long long maxBytes);
 // The text of the last failure of DownloadLinkFile on this thread.
 std::string GetLastDownloadError();
 }  // namespace LO_NS_FileLoader

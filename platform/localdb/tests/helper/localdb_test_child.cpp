@@ -7,7 +7,10 @@
 //   open FOLDER MS opens the database waiting at most MS for the lock; prints "ok" or
 //                  "error: <text>";
 //   stderr FOLDER  opens the database; prints "kept" when the standard error is still the
-//                  file it was before, else "moved".
+//                  file it was before, else "moved";
+//   umask FOLDER   sets the umask 022, opens the database, then prints the process's umask
+//                  and the modes of a new file and folder, in octal;
+//   setting FOLDER opens the database and prints @@max_connections and @@sql_mode.
 #include <localdb/CVARNDbEmbedded.h>
 
 #include <cstdio>
@@ -36,7 +39,21 @@ int main(int argc, char** argv) {
   int timeout = argc > 3 ? std::atoi(argv[3]) : 10000;
   struct stat before {};
   ::fstat(2, &before);
+  if (mode == "umask") ::umask(022);
   if (Connect(db, argv[2], timeout)) return 1;
+  if (mode == "umask") {
+    const mode_t now = ::umask(0);
+    ::umask(now);
+    const std::string file = std::string(argv[2]) + "/../umask-file", folder = std::string(argv[2]) + "/../umask-dir";
+    if (FILE* f = std::fopen(file.c_str(), "w")) std::fclose(f);
+    ::mkdir(folder.c_str(), 0777);
+    struct stat f {}, d {};
+    ::stat(file.c_str(), &f);
+    ::stat(folder.c_str(), &d);
+    std::printf("%03o %03o %03o\n", static_cast<unsigned>(now), static_cast<unsigned>(f.st_mode & 07777),
+                static_cast<unsigned>(d.st_mode & 07777));
+    return 0;
+  }
   if (mode == "stderr") {
     struct stat after {};
     ::fstat(2, &after);
@@ -73,6 +90,10 @@ int main(int argc, char** argv) {
       }
     } else if (mode == "open") {
       std::printf("ok\n");
+    } else if (mode == "setting") {
+      st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT CONCAT(@@max_connections, ' ', @@sql_mode)");
+      std::printf("%s\n", db.o_rGetEnregistrementSuivant(r)[0]);
+      db.o_vLibereRessource(r);
     }
   } catch (const CQueryException& e) {
     std::printf("error: %s\n", e.what());

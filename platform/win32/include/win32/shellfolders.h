@@ -38,6 +38,16 @@
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 #endif
 
+#include <string>
+
+// The user's home folder: $HOME when it is absolute, else the home of the user's account
+// entry; "" when neither names a folder (never a shared folder such as the system's
+// temporary one, which another user could make first).
+std::string KxUserHome();
+// An XDG base folder of the user: the variable when it holds an absolute path, else
+// belowHome inside KxUserHome(); "" without a home.
+std::string KxXdgBaseFolder(const char* variable, const char* belowHome);
+
 // A shell item list; here it names one folder.
 struct ITEMIDLIST;
 using LPITEMIDLIST = ITEMIDLIST*;

@@ -1,0 +1,177 @@
+// The one HTTP client against servers that drip, never end, or announce and send more
+// than any image: every transfer ends at once when cancelled, bodies stay capped, and no
+// file is left behind.
+#include <intake/HttpGet.h>
+#include <intake/LO_Loader.h>
+#include <testsupport/HostileHttpServer.h>
+#include <testsupport/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+using kxtest::HostileHttpServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Cancels after the delay, from another thread.
+struct LateCancel {
+  std::atomic<bool> flag{false};
+  std::thread thread;
+  explicit LateCancel(int ms, std::function<void()> also = nullptr) {
+    thread = std::thread([this, ms, also] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      flag.store(true);
+      if (also) also();
+    });
+  }
+  ~LateCancel() { thread.join(); }
+};
+
+TEST(HttpGet, ADrippingServerIsCancelledAtOnceByEachKindOfStop) {
+  HostileHttpServer server(HostileHttpServer::Mode::Drip);
+  ASSERT_TRUE(server.Started());
+  enum Kind { Request, Scope, Everything };
+  for (Kind kind : {Request, Scope, Everything}) {
+    SCOPED_TRACE(kind);
+    LateCancel late(300, kind == Everything ? std::function<void()>(intake::CancelAllTransfers) : nullptr);
+    intake::HttpRequest request;
+    request.url = server.Url();
+    if (kind == Request) request.cancelled = [&] { return late.flag.load(); };
+    intake::ScopedCancel scope([&] { return kind == Scope && late.flag.load(); });
+    std::vector<unsigned char> body;
+    const auto start = Clock::now();
+    intake::HttpResult result = intake::HttpGet(request, body);
+    EXPECT_LT(SecondsSince(start), 1.5);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.Complete());
+    EXPECT_TRUE(body.empty());
+    intake::AllowTransfers();
+  }
+}
+
+TEST(HttpGet, TransfersStartedAfterTheCloseAreRefused) {
+  HostileHttpServer server(HostileHttpServer::Mode::Drip);
+  intake::CancelAllTransfers();
+  intake::HttpRequest request;
+  request.url = server.Url();
+  std::vector<unsigned char> body;
+  intake::HttpResult result = intake::HttpGet(request, body);
+  intake::AllowTransfers();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(HttpGet, ServersBelowTheLowSpeedLimitAreGivenUp) {
+  long bytes = 0, seconds = 0;
+  intake::GetLowSpeedLimit(bytes, seconds);
+  intake::SetLowSpeedLimit(100, 2);
+  for (auto mode : {HostileHttpServer::Mode::Drip, HostileHttpServer::Mode::Silent}) {
+    HostileHttpServer server(mode);
+    intake::HttpRequest request;
+    request.url = server.Url();
+    std::vector<unsigned char> body;
+    const auto start = Clock::now();
+    intake::HttpResult result = intake::HttpGet(request, body);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_FALSE(result.Complete());
+    EXPECT_FALSE(result.error.empty());
+    if (mode == HostileHttpServer::Mode::Drip) {
+      EXPECT_TRUE(result.tooSlow) << result.error;
+    }
+  }
+  intake::SetLowSpeedLimit(bytes, seconds);
+}
+
+TEST(HttpGet, BodiesBeyondTheCapAreRefusedWhetherAnnouncedOrSent) {
+  struct Case {
+    const char* name;
+    HostileHttpServer::Mode mode;
+    long long announced;
+    long long body;
+    long long cap;
+  } cases[] = {
+      {"endless chunked", HostileHttpServer::Mode::EndlessChunked, 0, 0, 1 << 20},
+      {"2 GB announced and sent", HostileHttpServer::Mode::HugeAnnounced, 2LL << 30, 0, 1 << 20},
+      {"sent without the length it announces", HostileHttpServer::Mode::MoreThanAnnounced, 3LL << 30, 8LL << 20,
+       1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileHttpServer server(c.mode, c.announced, c.body);
+    intake::HttpRequest request;
+    request.url = server.Url();
+    request.maxBodyBytes = c.cap;
+    std::vector<unsigned char> body;
+    const auto start = Clock::now();
+    intake::HttpResult result = intake::HttpGet(request, body);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_TRUE(result.tooLarge) << result.error;
+    EXPECT_NE(result.error.find("larger than"), std::string::npos) << result.error;
+    EXPECT_LE(result.received, c.cap);
+    EXPECT_LE(body.size(), static_cast<size_t>(c.cap));
+  }
+}
+
+TEST(HttpGet, MoreThanAnnouncedStopsAtTheAnnouncedLength) {
+  HostileHttpServer server(HostileHttpServer::Mode::MoreThanAnnounced, 1000, 1 << 20);
+  intake::HttpRequest request;
+  request.url = server.Url();
+  std::vector<unsigned char> body;
+  intake::HttpResult result = intake::HttpGet(request, body);
+  EXPECT_TRUE(result.Complete()) << result.error;
+  EXPECT_EQ(body.size(), 1000u);
+}
+
+TEST(DownloadLinkFile, AnEndlessLinkFileIsRefusedAndLeavesNoFile) {
+  kxtest::TempDir dir;
+  HostileHttpServer server(HostileHttpServer::Mode::EndlessChunked);
+  const std::string file = (fs::path(dir.Path()) / "link.txt").string();
+  EXPECT_FALSE(LO_NS_FileLoader::DownloadLinkFile(false, server.Url(), file));
+  EXPECT_NE(LO_NS_FileLoader::GetLastDownloadError().find("larger than"), std::string::npos)
+      << LO_NS_FileLoader::GetLastDownloadError();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_LE(server.BytesSent(), intake::kLinkFileMaxBytes + (16LL << 20));  // the cap plus what sockets buffer
+}
+
+struct DripJob {
+  std::string url, file;
+  std::atomic<bool> finished{false};
+  bool ok = true;
+};
+
+bool RunDripJob(void* object) {
+  auto* job = static_cast<DripJob*>(object);
+  job->ok = LO_NS_FileLoader::DownloadLinkFile(false, job->url, job->file);
+  job->finished.store(true);
+  return job->ok;
+}
+
+TEST(Loader, StoppingEndsADownloadThatDripsAtOnceAndLeavesNoFile) {
+  kxtest::TempDir dir;
+  HostileHttpServer server(HostileHttpServer::Mode::Drip);
+  DripJob job;
+  job.url = server.Url();
+  job.file = (fs::path(dir.Path()) / "drip.txt").string();
+  LO_Loader loader;
+  ASSERT_TRUE(loader.StartLoading(new std::vector<LO_LoadObject>{LO_LoadObject(RunDripJob, &job, nullptr, 0, 0, 0)},
+                                  nullptr, nullptr, nullptr, 0));
+  while (server.BytesSent() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto start = Clock::now();
+  loader.StopLoading();
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_TRUE(job.finished.load());
+  EXPECT_FALSE(job.ok);
+  EXPECT_FALSE(fs::exists(job.file));
+}
+
+}  // namespace
