@@ -1,7 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include <strings.h>
-#include <sys/stat.h>
+#include <win32/posixcalls.h>
 
 #include <string>
 
@@ -14,8 +14,7 @@ void CVARNCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLa
   std::string asPath;
   if (bFlag && ::strncasecmp(pszParam, "dicomdir:", 9) != 0) {
     asPath = std::string("/") + pszParam;
-    struct stat st;
-    if (std::strchr(pszParam, '/') || ::stat(asPath.c_str(), &st) == 0) bFlag = FALSE;
+    if (std::strchr(pszParam, '/') || KxPosixPathExists(asPath)) bFlag = FALSE;
   }
   if (bFlag) ParseSwitch(pszParam);
   else ParseParamNotFlag(asPath.empty() ? pszParam : asPath.c_str());
