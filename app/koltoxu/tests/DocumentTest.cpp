@@ -238,7 +238,9 @@ TEST_F(DocumentTest, OldStudyWarningOnlyWhenTheNewestStudyIsOlderThanThePeriod) 
     ASSERT_TRUE(m_doc.OpenFile(path)) << c.first;
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), before + (c.warned ? 1 : 0)) << c.first << " " << c.second;
-    if (c.warned) EXPECT_NE(messages.back().find("30"), std::string::npos) << messages.back();
+    if (c.warned) {
+      EXPECT_NE(messages.back().find("30"), std::string::npos) << messages.back();
+    }
   }
   // Switched off by the preference.
   preferences.avertiseOldStudy = false;
