@@ -209,7 +209,7 @@ std::string DaysAgo(int days) {
   std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d 00:00:00", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return text;
 }
