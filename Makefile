@@ -59,9 +59,11 @@ test-tsan-omp:
 	  TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen bin/rastercore_tests
 
 # AddressSanitizer and UndefinedBehaviorSanitizer together; any finding fails the test.
+# Outside libraries' false positives are suppressed in scripts/sanitizers/asan.supp only
+# (the leak checker's and the thread checker's in testsupport's SanitizerSuppressions.cpp).
 test-asan:
 	$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DKX_SANITIZE=address,undefined $(CMAKE_FLAGS)" \
-	  TEST_ENV="ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+	  TEST_ENV="ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$(CURDIR)/scripts/sanitizers/asan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
 
 # The readers of outside files under libFuzzer (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600 for longer

@@ -1,15 +1,13 @@
 #include <dcmwriter/DS_DicomObjectSerializer.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <win32/posixcalls.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -283,24 +281,6 @@ void Complete(const DE_Object& object, const char* modality, DcmDataset& dataset
   }
 }
 
-// The process's file-creation mask, read without changing it (umask() would).
-mode_t ProcessUmask() {
-  if (FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-      if (std::strncmp(line, "Umask:", 6) == 0) {
-        mode_t mask = 0;
-        for (const char* p = line + 6; *p; ++p)
-          if (*p >= '0' && *p <= '7') mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(*p - '0'));
-        std::fclose(status);
-        return mask & 0777;
-      }
-    }
-    std::fclose(status);
-  }
-  return 022;
-}
-
 }  // namespace
 
 DS_DicomObjectSerializer::~DS_DicomObjectSerializer() = default;
@@ -341,29 +321,22 @@ int DS_DicomObjectSerializer::write(const char* path, const char* modality, cons
   }
 
   // Written beside the target under a unique name, then renamed over it.
-  const std::filesystem::path target(path);
-  std::string temp = (target.has_parent_path() ? target.parent_path() / ("." + target.filename().string())
-                                               : std::filesystem::path("." + target.filename().string()))
-                         .string() + ".XXXXXX";
-  std::vector<char> tempName(temp.begin(), temp.end());
-  tempName.push_back('\0');
-  const int fd = mkstemp(tempName.data());
-  if (fd < 0) {
-    m_lastError = std::string("cannot create a file beside ") + path + ": " + std::strerror(errno);
+  std::string tempName;
+  int err = 0;
+  if (!KxCreateSiblingTempFile(path, tempName, &err)) {
+    m_lastError = std::string("cannot create a file beside ") + path + ": " + std::strerror(err);
     return 3;
   }
-  fchmod(fd, 0666 & ~ProcessUmask());
-  close(fd);
-  const OFCondition saved = file.saveFile(tempName.data(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL,
+  const OFCondition saved = file.saveFile(tempName.c_str(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL,
                                           EPD_withoutPadding, 0, 0, EWM_updateMeta);
   if (saved.bad()) {
-    unlink(tempName.data());
+    KxRemoveFile(tempName);
     m_lastError = std::string("cannot write ") + path + ": " + saved.text();
     return 3;
   }
-  if (std::rename(tempName.data(), path) != 0) {
-    const int err = errno;
-    unlink(tempName.data());
+  if (std::rename(tempName.c_str(), path) != 0) {
+    err = errno;
+    KxRemoveFile(tempName);
     m_lastError = std::string("cannot write ") + path + ": " + std::strerror(err);
     return 3;
   }

@@ -6,6 +6,7 @@
 #include <win32/codepage.h>
 
 #include <win32/files.h>
+#include <win32/posixcalls.h>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -155,16 +155,16 @@ class Utf8FileMgr : public XMLFileMgr {
       ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotWriteToFile, manager);
   }
   XMLCh* getFullPath(const XMLCh* const srcPath, MemoryManager* const manager) override {
-    char resolved[PATH_MAX + 1];
-    if (!realpath(Utf16ToUtf8(srcPath).c_str(), resolved))
+    std::string resolved;
+    if (!KxRealPath(Utf16ToUtf8(srcPath), resolved))
       ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetBasePathName, manager);
-    return CopyToManager(Utf8ToUtf16(resolved), manager);
+    return CopyToManager(Utf8ToUtf16(resolved.c_str()), manager);
   }
   XMLCh* getCurrentDirectory(MemoryManager* const manager) override {
-    char dir[PATH_MAX + 1];
-    if (!getcwd(dir, sizeof dir))
+    std::string dir;
+    if (!KxCurrentFolder(dir))
       ThrowXMLwithMemMgr(XMLPlatformUtilsException, XMLExcepts::File_CouldNotGetBasePathName, manager);
-    return CopyToManager(Utf8ToUtf16(dir), manager);
+    return CopyToManager(Utf8ToUtf16(dir.c_str()), manager);
   }
   bool isRelative(const XMLCh* const toCheck, MemoryManager* const) override {
     return toCheck && toCheck[0] != 0 && toCheck[0] != u'/';
@@ -273,9 +273,8 @@ namespace {
 
 // The real folder of an existing file, or empty.
 std::string RealFolder(const std::string& posix) {
-  char resolved[PATH_MAX + 1];
-  if (!realpath(posix.c_str(), resolved)) return std::string();
-  std::string r(resolved);
+  std::string r;
+  if (!KxRealPath(posix, r)) return std::string();
   const size_t slash = r.rfind('/');
   return slash == std::string::npos ? std::string() : r.substr(0, slash == 0 ? 1 : slash);
 }
@@ -320,9 +319,9 @@ InputSource* FolderEntities::resolveEntity(XMLResourceIdentifier* resource) {
     std::string latin9, posix;
     if (!path.empty() && KxUtf8ToLatin9(path, latin9) && KxToPosixPath(latin9.c_str(), posix)) {
       if (posix[0] != '/') posix = m_folder + "/" + posix;
-      char resolved[PATH_MAX + 1];
-      if (RealFolder(posix) == m_folder && realpath(posix.c_str(), resolved))
-        return new LocalFileInputSource(Utf8ToUtf16(resolved).c_str());
+      std::string resolved;
+      if (RealFolder(posix) == m_folder && KxRealPath(posix, resolved))
+        return new LocalFileInputSource(Utf8ToUtf16(resolved.c_str()).c_str());
     }
   }
   const std::string shown = id.empty() ? std::string("(public identifier only)") : id;

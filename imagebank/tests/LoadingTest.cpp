@@ -334,7 +334,9 @@ TEST_P(Loading, FirstFrameHandlerShowsFrameOneFirstAndChangesNothing) {
       }
       ASSERT_EQ(calls, 1);
       const std::vector<unsigned char> expected = picture(plain, 0);
-      if (!plain.o_bIsMonochrome()) EXPECT_EQ(first, expected);
+      if (!plain.o_bIsMonochrome()) {
+        EXPECT_EQ(first, expected);
+      }
       EXPECT_EQ(first.size(), expected.size());
       ASSERT_EQ(shown.o_nGetNumberOfFrame(), plain.o_nGetNumberOfFrame());
       EXPECT_EQ(shown.o_dGetOriginalWindowLevel(), plain.o_dGetOriginalWindowLevel());
@@ -856,11 +858,15 @@ TEST(LoadingLookup, QuickSearchAnswersAsTheStockSearch) {
       const OFCondition q = ds->search(tag, quick, ESM_fromHere, OFFalse);
       ASSERT_EQ(q.good(), s.good()) << entry.path() << " " << tag.toString();
       ASSERT_EQ(quick.card(), stock.card()) << entry.path() << " " << tag.toString();
-      if (q.good()) EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+      if (q.good()) {
+        EXPECT_EQ(quick.top(), stock.top()) << entry.path() << " " << tag.toString();
+      }
       // Read through the toolkit's own getters too (which search as well).
       DcmElement* element = nullptr;
       EXPECT_EQ(ds->findAndGetElement(tag, element, OFFalse).good(), s.good()) << entry.path() << " " << tag.toString();
-      if (s.good()) EXPECT_EQ(element, stock.top()) << entry.path() << " " << tag.toString();
+      if (s.good()) {
+        EXPECT_EQ(element, stock.top()) << entry.path() << " " << tag.toString();
+      }
     }
     // A copy of the file object keeps the quick dataset, and attributes inserted later are found.
     DcmFileFormat copy(*file);
@@ -939,8 +945,9 @@ TEST(LoadingBitmap, NewBitmapHoldsTheBytesOfAClearedOne) {
       const size_t bytes = static_cast<size_t>(fresh.GetNBytesPerLine()) * fresh.GetHeight();
       EXPECT_EQ(std::memcmp(fresh.GetData(), cleared.GetData(), bytes), 0)
           << name << " " << size.w << "x" << size.h << (size.square ? " square" : "");
-      if (fresh.GetPadding() > 0)
+      if (fresh.GetPadding() > 0) {
         EXPECT_EQ(fresh.GetData()[fresh.GetNBytesPerLine() - 1], fresh.GetGrayscaleBackground()) << name;
+      }
     }
   }
 }

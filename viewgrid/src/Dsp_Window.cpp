@@ -1,4 +1,5 @@
 #include <viewgrid/Dsp_DataStruct.h>
+#include <viewgrid/Dsp_MenuFactory.h>
 #include <viewgrid/Dsp_MouseMode.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_Params.h>

@@ -70,9 +70,18 @@ bool ReadNumber(const std::string& text, double& out) {
 }
 
 // "\n" written as the two characters backslash and n becomes a line break.
-std::string Unescape(std::string text) {
-  for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
-  return text;
+std::string Unescape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 bool ReadItem(const DOMElement* e, CImageInfosItem& item) {

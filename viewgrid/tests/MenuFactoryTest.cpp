@@ -4,6 +4,7 @@
 #include <viewgrid/Dsp_CWndManager.h>
 #include <viewgrid/Dsp_MenuFactory.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
 
 #include <artpack/RC_Library.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
@@ -192,6 +193,41 @@ TEST_F(ActionButtons, ASubMenuIsAppendedOnlyWhenItsSectionWasFilled) {
   ASSERT_TRUE(empty.CreatePopupMenu());
   EXPECT_FALSE(factory.BuildMenu(&empty));
   EXPECT_EQ(empty.GetMenuItemCount(), 0);
+}
+
+// A factory that tells when its destructor ran.
+class CountedMenu : public ViewMenu {
+ public:
+  explicit CountedMenu(int* destroyed) : m_destroyed(destroyed) {}
+  ~CountedMenu() override { ++*m_destroyed; }
+
+ private:
+  int* m_destroyed;
+};
+
+// A window without pipelines: only its ownership of the action menu factory is looked at.
+class BareWindow : public Dsp_Window {
+ public:
+  BareWindow() : Dsp_Window(nullptr) {}
+  void CreatePipeline(int) override {}
+};
+
+TEST(MenuFactoryOwnership, TheWindowDestroysTheFactoryItOwnsWholeWhenReplacedAndWhenItGoes) {
+  int first = 0, second = 0;
+  {
+    BareWindow window;
+    auto* a = new CountedMenu(&first);
+    window.SetActionMenuFactory(a);
+    window.SetActionMenuFactory(a);  // the same factory again: kept, not destroyed
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(window.GetActionMenuFactory(), a);
+    window.SetActionMenuFactory(new CountedMenu(&second));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+  }
+  // The window's destructor runs the factory's own destructor.
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
 }
 
 }  // namespace

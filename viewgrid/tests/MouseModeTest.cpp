@@ -25,7 +25,9 @@ TEST(MouseMode, ButtonsNameTheDragOnceItMovedFarEnough) {
     Dsp_MouseMode tracker;
     const CPoint down(100, 50);
     for (int bit : {Dsp_MouseMode::kLeft, Dsp_MouseMode::kMiddle, Dsp_MouseMode::kRight})
-      if (c.buttons & bit) EXPECT_TRUE(tracker.ButtonDown(bit, down, 0));
+      if (c.buttons & bit) {
+        EXPECT_TRUE(tracker.ButtonDown(bit, down, 0));
+      }
     bool changed = true;
     EXPECT_EQ(tracker.MouseMove(CPoint(down.x + c.move.x, down.y + c.move.y), &changed, 0), c.latches);
     EXPECT_EQ(tracker.IsLatched(), c.latches);

@@ -377,7 +377,9 @@ TEST_F(ShippedToolbar, EveryLayoutDocumentReadsAsItsTableSays) {
       toolbar.Layout(d.height, 1280);
     ExpectControlsInside(toolbar.top);
     for (auto& g : toolbar.groups) {
-      if (!g->o_GetDefaultSection().empty()) EXPECT_TRUE(g->o_HasSection(g->o_GetDefaultSection()));
+      if (!g->o_GetDefaultSection().empty()) {
+        EXPECT_TRUE(g->o_HasSection(g->o_GetDefaultSection()));
+      }
       for (int s = 0; s < g->o_GetNbSections(); ++s) ExpectControlsInside(*g->o_GetSectionAt(s));
     }
     for (auto& a : toolbar.adaptables)

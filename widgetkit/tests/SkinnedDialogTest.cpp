@@ -182,7 +182,7 @@ TEST_F(SkinnedDialog, OpensWithItsOwnTitleBarTranslatedTextsAndSkinnedControls) 
   EXPECT_NEAR(170, qBlue(top), 6);
   const QRgb low = image.pixel(ox + client.right / 2, oy + 19);
   EXPECT_LT(qBlue(low), 90);  // toward the bottom colour
-  EXPECT_EQ(qRgb(48, 48, 52), image.pixel(ox + client.right / 2, oy + client.bottom - 3) & 0xFFFFFF | 0xFF000000);
+  EXPECT_EQ(qRgb(48, 48, 52), (image.pixel(ox + client.right / 2, oy + client.bottom - 3) & 0xFFFFFF) | 0xFF000000);
   int white = 0;
   for (int x = ox + 2; x < ox + 150; ++x)
     for (int y = oy + 2; y < oy + 18; ++y) white += image.pixel(x, y) == qRgb(255, 255, 255);

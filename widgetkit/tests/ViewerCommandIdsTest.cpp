@@ -160,8 +160,9 @@ TEST(ViewerCommandIds, NoOtherButtonTakesAHandledIdentifierAndTheTabsKeepTheirRa
     const std::string name = Attr(b, "name");
     const int id = std::atoi(Attr(b, "ID").c_str());
     byId[id].push_back(name);
-    if (auto it = handled.find(id); it != handled.end())
+    if (auto it = handled.find(id); it != handled.end()) {
       EXPECT_TRUE(it->second.count(name)) << name << " takes " << id << ", the identifier of " << *it->second.begin();
+    }
     if (name.rfind("Section ", 0) == 0) {
       ++tabs;
       EXPECT_GE(id, 10100) << name;
@@ -171,7 +172,9 @@ TEST(ViewerCommandIds, NoOtherButtonTakesAHandledIdentifierAndTheTabsKeepTheirRa
   EXPECT_EQ(17, tabs);
   // The two reset buttons share the one reset command; every other identifier is one button's.
   for (const auto& [id, names] : byId)
-    if (id != 1388) EXPECT_EQ(1u, names.size()) << id << ": " << names.front() << ", " << names.back();
+    if (id != 1388) {
+      EXPECT_EQ(1u, names.size()) << id << ": " << names.front() << ", " << names.back();
+    }
   EXPECT_EQ((std::vector<std::string>{"Cardio Stenose Reset", "Cardio VG Reset"}), byId[1388]);
 }
 

@@ -9,7 +9,7 @@
 
 #include "DialogSupport.h"
 
-#include <sys/stat.h>
+#include <win32/posixcalls.h>
 
 using kxdlg::Tr;
 
@@ -177,8 +177,7 @@ BOOL CHelp::OnInitDialog() {
 }
 
 bool CHelp::Open(const std::string& target, bool mustExist, int& result) {
-  struct stat st {};
-  if (mustExist && ::stat(target.c_str(), &st) != 0) {
+  if (mustExist && !KxPosixPathExists(target)) {
     result = 2;  // the file is missing
     return false;
   }

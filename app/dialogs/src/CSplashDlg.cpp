@@ -7,7 +7,7 @@
 
 #include "DialogSupport.h"
 
-#include <sys/stat.h>
+#include <win32/posixcalls.h>
 
 #include <cstdlib>
 
@@ -37,8 +37,7 @@ BOOL CSplashDlg::Create(CWnd* parent) {
 
 BOOL CSplashDlg::OnInitDialog() {
   const std::string path = m_folder + "/splash.xml";
-  struct stat st {};
-  bool ready = ::stat(path.c_str(), &st) == 0;
+  bool ready = KxPosixPathExists(path);
   if (!ready) {
     kxdlg::LibraryResources resources;
     ready = VARN_Utils::CRessourcesManagement::GenerateFileFromRessource(path.c_str(), IDR_SPLASH_XML, "XML");

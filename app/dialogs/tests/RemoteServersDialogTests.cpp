@@ -176,7 +176,9 @@ TEST_F(RemoteServersDialog, InvalidInputShowsItsMessageAndStoresNothing) {
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_EQ(c.message, boxes.Texts().front());
     EXPECT_EQ("1", Value("SELECT COUNT(*) FROM RemoteServers"));
-    if (std::string(c.form.threads) == "-1") EXPECT_TRUE(threadsFocused);
+    if (std::string(c.form.threads) == "-1") {
+      EXPECT_TRUE(threadsFocused);
+    }
   }
   // No thread at all is accepted.
   CRemoteServersConfiguration dlg;

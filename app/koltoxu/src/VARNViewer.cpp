@@ -32,11 +32,11 @@
 #include <win32/environment.h>
 #include <win32/libraries.h>
 #include <win32/messagebox.h>
+#include <win32/posixcalls.h>
 #include <win32/shellfolders.h>
 #include <win32/sync.h>
 
 #include <libintl.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -83,7 +83,7 @@ bool CVARNViewerApp::SetUpFolders() {
     if (base.empty()) return false;
     m_registry.programData = base + "/koltoxu";
     VARN_Utils::CFileOperation().CreateRecursiveFolder(m_registry.programData.c_str());
-    ::chmod(m_registry.programData.c_str(), 0700);
+    KxMakeFolderPrivate(m_registry.programData, nullptr);
   }
   return !m_registry.exePath.empty();
 }

@@ -209,7 +209,7 @@ std::string DaysAgo(int days) {
   std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d 00:00:00", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return text;
 }
@@ -238,7 +238,9 @@ TEST_F(DocumentTest, OldStudyWarningOnlyWhenTheNewestStudyIsOlderThanThePeriod) 
     ASSERT_TRUE(m_doc.OpenFile(path)) << c.first;
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), before + (c.warned ? 1 : 0)) << c.first << " " << c.second;
-    if (c.warned) EXPECT_NE(messages.back().find("30"), std::string::npos) << messages.back();
+    if (c.warned) {
+      EXPECT_NE(messages.back().find("30"), std::string::npos) << messages.back();
+    }
   }
   // Switched off by the preference.
   preferences.avertiseOldStudy = false;

@@ -637,7 +637,9 @@ TEST_F(MouseModesTest, TheGonometryWizardBuildsTheGonometryFromSixClickedPoints)
     kxtest::Click(view->m_hWnd, crosses[i]);
     kxtest::PumpMessages();
     EXPECT_EQ(manager->GetTemporaryElements().size(), static_cast<size_t>(i + 1)) << "cross " << i;
-    if (i == 4) EXPECT_FALSE(ok->IsWindowEnabled()) << "five points: not yet";
+    if (i == 4) {
+      EXPECT_FALSE(ok->IsWindowEnabled()) << "five points: not yet";
+    }
   }
   ASSERT_EQ(manager->GetTemporaryElements().size(), 6u);
   kxtest::PumpMessages();

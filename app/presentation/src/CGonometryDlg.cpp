@@ -254,7 +254,7 @@ void CGonometryDlg::OnOK() {
   }
 }
 
-LRESULT CGonometryDlg::OnUpdateUIState(WPARAM wParam, LPARAM lParam) {
+LRESULT CGonometryDlg::OnUpdateUIState(WPARAM, LPARAM) {
   // The view sends it after the points changed: the controls follow at once.
   UpdateControls();
   return Default();

@@ -6,13 +6,11 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <cerrno>
+#include <win32/posixcalls.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,15 +23,6 @@ void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-bool MakeFolders(const std::string& path) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos != path.size() && path[pos] != '/') continue;
-    std::string part = path.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
 // Reads the station key, making it on first use.
 bool StationKey(unsigned char key[kKeySize], std::string* error) {
   std::lock_guard<std::mutex> lock(g_keyMutex);
@@ -44,38 +33,36 @@ bool StationKey(unsigned char key[kKeySize], std::string* error) {
     return false;
   }
   std::string folder = path.substr(0, path.rfind('/'));
-  if (!MakeFolders(folder)) {
-    SetError(error, "Cannot create " + folder + ": " + std::strerror(errno));
+  int err = 0;
+  if (!KxMakePrivateFolders(folder, &err)) {
+    SetError(error, "Cannot create " + folder + ": " + std::strerror(err));
     return false;
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    // A new key: written whole to a fresh file before anyone reads it.
-    unsigned char fresh[kKeySize];
-    bool ok = RAND_bytes(fresh, kKeySize) == 1 && ::write(fd, fresh, kKeySize) == static_cast<ssize_t>(kKeySize) &&
-              ::fsync(fd) == 0;
-    ::close(fd);
+  // A new key: written whole to a fresh file before anyone reads it.
+  unsigned char fresh[kKeySize];
+  if (RAND_bytes(fresh, kKeySize) != 1) {
     OPENSSL_cleanse(fresh, kKeySize);
-    if (!ok) {
-      ::unlink(path.c_str());
-      SetError(error, "Cannot write the key file " + path);
+    SetError(error, "Cannot write the key file " + path);
+    return false;
+  }
+  const KxNewFile made = KxCreatePrivateFile(path, fresh, kKeySize, &err);
+  OPENSSL_cleanse(fresh, kKeySize);
+  if (made == KxNewFile::Failed) {
+    SetError(error, err ? "Cannot create the key file " + path + ": " + std::strerror(err)
+                        : "Cannot write the key file " + path);
+    return false;
+  }
+  switch (KxReadPrivateFile(path, key, kKeySize, &err)) {
+    case KxPrivateRead::Read:
+      return true;
+    case KxPrivateRead::CannotOpen:
+      SetError(error, "Cannot read the key file " + path + ": " + std::strerror(err));
       return false;
-    }
-  } else if (errno != EEXIST) {
-    SetError(error, "Cannot create the key file " + path + ": " + std::strerror(errno));
-    return false;
+    case KxPrivateRead::NotPrivate:
+      break;
   }
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    SetError(error, "Cannot read the key file " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-            ::read(fd, key, kKeySize) == static_cast<ssize_t>(kKeySize);
-  ::close(fd);
-  if (!ok) SetError(error, "The key file " + path + " is not a private key file of this user");
-  return ok;
+  SetError(error, "The key file " + path + " is not a private key file of this user");
+  return false;
 }
 
 std::string Base64(const std::vector<unsigned char>& bytes) {

@@ -6,11 +6,11 @@
 
 #include <boost/format.hpp>
 #include <curl/curl.h>
+#include <win32/systime.h>
 
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <sys/utsname.h>
 
 namespace {
 
@@ -58,10 +58,10 @@ bool CheckHttpAuthentication(long status, std::string& message) {
 std::string BuildUserAgent() {
   ProgramVersionInfo info;
   ReadProgramVersionInfo(info);
-  struct utsname name {};
-  if (uname(&name) != 0) return "";
+  std::string sysname, release;
+  if (!KxOperatingSystem(sysname, release)) return "";
   std::string product = (boost::format("%s/%ld.%ld") % info.productName % info.version[0] % info.version[1]).str();
-  std::string system = std::string(name.sysname) + " " + name.release;
+  std::string system = sysname + " " + release;
   return product + " (" + system + ")";
 }
 

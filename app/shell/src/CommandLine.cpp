@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <win32/posixcalls.h>
 
 #include <string>
 
@@ -19,8 +20,7 @@ void CVARNCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLa
   std::string asPath;
   if (bFlag && ::strncasecmp(pszParam, "dicomdir:", 9) != 0) {
     asPath = std::string("/") + pszParam;
-    struct stat st;
-    if (std::strchr(pszParam, '/') || ::stat(asPath.c_str(), &st) == 0) bFlag = FALSE;
+    if (std::strchr(pszParam, '/') || KxPosixPathExists(asPath)) bFlag = FALSE;
   }
   if (bFlag) ParseSwitch(pszParam);
   else ParseParamNotFlag(asPath.empty() ? pszParam : asPath.c_str());

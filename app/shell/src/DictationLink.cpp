@@ -3,21 +3,16 @@
 #include <mfc/ModuleState.h>
 #include <win32/errors.h>
 #include <win32/messagebox.h>
+#include <win32/posixcalls.h>
 #include <win32/resources.h>
 
 #include <libintl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #define _(text) gettext(text)
-
-extern char** environ;
 
 namespace {
 
@@ -141,19 +136,12 @@ CString DictationAddressToOpen(const IDictationDocument* doc, const IDictationSt
 
 bool StartBrowser(const std::string& browserPath, const std::string& address, unsigned* errorCode) {
   const std::string program = browserPath.empty() ? std::string("xdg-open") : browserPath;
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
-  pid_t pid = 0;
-  const int e = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (e != 0) {
+  // The browser runs on its own; its end is collected so that it leaves no zombie.
+  int e = 0;
+  if (!KxStartProgram(program, {address}, &e)) {
     if (errorCode) *errorCode = Win32ErrorFromErrno(e);
     return false;
   }
-  // The browser runs on its own; its end is collected so that it leaves no zombie.
-  std::thread([pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return true;
 }
 

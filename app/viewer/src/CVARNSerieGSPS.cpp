@@ -12,12 +12,12 @@
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
+#include <win32/posixcalls.h>
 
 #include <libintl.h>
 
 #include <cstdio>
 #include <cstring>
-#include <sys/types.h>
 
 #define _(text) gettext(text)
 
@@ -75,11 +75,11 @@ int CVARNSerieGSPS::GetGspsCount() {
 bool CVARNSerieGSPS::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
   if (line == nullptr || !IsRecordHeader(line, "[PR", count)) return true;
   auto gsps = boost::shared_ptr<Vwr_Gsps>(new Vwr_Gsps());
-  const off_t start = ftello(file);
+  const int64_t start = KxTellFile(file);
   int64_t end = start;
   if (start < 0 || !gsps->ReadLinkFile(file, count, end)) return false;
   // The caller goes on from *position: just after the record's last key line.
-  if (fseeko(file, static_cast<off_t>(end), SEEK_SET) != 0 || fgetpos(file, position) != 0) return false;
+  if (!KxSeekFile(file, end) || fgetpos(file, position) != 0) return false;
   ++count;
   const std::string uid = gsps->GetSOPInstanceUID().GetString();
   // The state's file name is made from its UID: only digits and dots are taken.

@@ -113,7 +113,9 @@ class CellWindowTest : public displaytest::ViewerTest {
       args.push_back(change);
     }
     args.push_back(path);
-    if (!changes.empty()) EXPECT_EQ(kxtest::RunProgram(args), 0);
+    if (!changes.empty()) {
+      EXPECT_EQ(kxtest::RunProgram(args), 0);
+    }
     series.SetSourceKind(viewer::KIND_SINGLE_FILE);
     auto* image = new CViewerImage(&series);
     EXPECT_TRUE(image->SetLocalFile(path, 0));

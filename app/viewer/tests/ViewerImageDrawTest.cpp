@@ -297,7 +297,9 @@ TEST_F(ViewerImageInfosTest, TheFactorysTopLeftTextsMoveAsideForTheCellsSideCont
       if (!text) return -1000;
       const auto* corner = dynamic_cast<Vwr_GE_StaticText*>(text);
       EXPECT_NE(corner, nullptr);
-      if (corner) EXPECT_EQ(corner->GetViewerImage() != nullptr, c.shift != 0);
+      if (corner) {
+        EXPECT_EQ(corner->GetViewerImage() != nullptr, c.shift != 0);
+      }
       text->SetText("W : 400");
       m.AddElement(text);
       kxtest::RecordingGraphics g;

@@ -245,7 +245,9 @@ TEST(SplitterTest, DynamicSplitterGrowsToItsMaximumGrid) {
       EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(GridView)));
       // A pane made by a split has had its initial update, as the first one gets it from
       // its frame.
-      if (row != 0 || col != 0) EXPECT_EQ(static_cast<GridView*>(pane)->initialUpdates, 1) << row << "," << col;
+      if (row != 0 || col != 0) {
+        EXPECT_EQ(static_cast<GridView*>(pane)->initialUpdates, 1) << row << "," << col;
+      }
     }
   }
   CRect last;

@@ -353,8 +353,11 @@ TEST_F(WindowTest, ClickActivatesAndKeysGoToTheFocusWindow) {
   EXPECT_EQ(rec::MessagesOf(edit, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN}),
             (std::vector<UINT>{WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR}));
   EXPECT_EQ(rec::MessagesOf(first, {WM_ACTIVATE}), (std::vector<UINT>{WM_ACTIVATE}));
-  for (const rec::Entry& e : rec::Entries())
-    if (e.hwnd == first && e.msg == WM_ACTIVATE) EXPECT_EQ(LOWORD(e.wParam), WA_CLICKACTIVE);
+  for (const rec::Entry& e : rec::Entries()) {
+    if (e.hwnd == first && e.msg == WM_ACTIVATE) {
+      EXPECT_EQ(LOWORD(e.wParam), WA_CLICKACTIVE);
+    }
+  }
   SetFocus(edit);
   EXPECT_EQ(GetFocus(), edit);
   rec::Clear();

@@ -15,10 +15,10 @@ class HttpServer {
     int status = 200;
     std::string body;
     // When set, sent as the Location header (a redirect with a 3xx status).
-    std::string location;
+    std::string location{};
     // When set ("login:password"), a request without these HTTP Basic credentials gets
     // 401 with a Basic challenge instead of the answer.
-    std::string basicAuth;
+    std::string basicAuth{};
     // When not -1, the Content-Length announced: a value above the body's size makes a
     // cut answer (the connection closes after the body).
     long long contentLength = -1;

@@ -1,8 +1,7 @@
 #include <rescaler/RSZ_Factory.h>
 
+#include <gdi/pictures.h>
 #include <rastercore/TI_Raster.h>
-
-#include <QImage>
 
 #include <cstring>
 
@@ -20,15 +19,17 @@ void Make32(TI_Raster* out, int width, int height) {
   out->Allocate();
 }
 
-// QImage's ARGB32 holds each pixel as one 32-bit word 0xAARRGGBB: on this little-endian
-// machine its bytes are blue, green, red, alpha, the raster's order.
-bool CopyFromImage(const QImage& image, TI_Raster* out) {
-  Make32(out, image.width(), image.height());
+// The platform's pixels (0xAARRGGBB words: bytes blue, green, red, alpha on this
+// little-endian machine) are the raster's order.
+bool CopyFromPixels(const KxPixels32& pixels, TI_Raster* out) {
+  Make32(out, pixels.width, pixels.height);
   if (!out->data) return false;
   const int lineBytes = out->GetLineBytes();
+  const size_t rowBytes = static_cast<size_t>(pixels.width) * 4;
   auto* d = static_cast<unsigned char*>(out->data);
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(d + static_cast<size_t>(y) * lineBytes, image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
+  for (int y = 0; y < pixels.height; ++y)
+    std::memcpy(d + static_cast<size_t>(y) * lineBytes, pixels.bytes.data() + static_cast<size_t>(y) * rowBytes,
+                rowBytes);
   return true;
 }
 
@@ -39,22 +40,19 @@ class PngRaster : public RSZ_Raster {
     out->Free();
     out->width = out->height = 0;
     if (!bytes || size == 0 || size > 0x7FFFFFFF || mode != RSZ_DECODE_BGRA32) return false;
-    QImage image;
-    if (!image.loadFromData(static_cast<const uchar*>(bytes), static_cast<int>(size), "PNG")) return false;
-    return CopyFromImage(image.convertToFormat(QImage::Format_ARGB32), out);
+    KxPixels32 pixels;
+    if (!KxDecodePng(bytes, size, pixels)) return false;
+    return CopyFromPixels(pixels, out);
   }
 
   bool Scale(const TI_Raster& source, TI_Raster* out, int width, int height) override {
     if (!out || width <= 0 || height <= 0 || source.bitsPerPixel != 32 || !source.data || source.width <= 0 ||
         source.height <= 0)
       return false;
-    // Premultiplied while scaling, so transparent pixels lend no colour to their edges.
-    QImage image(static_cast<const uchar*>(source.data), source.width, source.height, source.GetLineBytes(),
-                 QImage::Format_ARGB32);
-    QImage scaled = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32);
-    return CopyFromImage(scaled, out);
+    KxPixels32 scaled;
+    if (!KxScalePixels32(source.data, source.width, source.height, source.GetLineBytes(), width, height, scaled))
+      return false;
+    return CopyFromPixels(scaled, out);
   }
 };
 
