@@ -7,7 +7,8 @@
 #include <win32/files.h>
 #include <win32/libraries.h>
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include <filesystem>
 #include <system_error>
@@ -15,8 +16,8 @@
 namespace {
 
 bool FileExists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <mfc/ModuleState.h>
 #include <win32/diagnostics.h>
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include <new>
 
@@ -45,8 +46,8 @@ bool OXU_LayoutXmlParser::FileOpen(std::string path) {
   m_hasCurrent = false;
   // The base's opening records the path for the error texts and clears the error of
   // an earlier load; a file that does not exist is reported there.
-  struct stat info;
-  bool exists = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::error_code error;
+  bool exists = std::filesystem::is_regular_file(path, error);
   std::string why;
   XML::CGXML xml;
   if (!Dsp_LayoutParser::FileOpen(path)) {

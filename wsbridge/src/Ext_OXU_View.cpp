@@ -2,6 +2,7 @@
 
 #include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <win32/posixcalls.h>
 #include <wsbridge/Ext_Messages.h>
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_Frame.h>
@@ -16,9 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 IMPLEMENT_DYNCREATE(Ext_OXU_View, OXU_View)
 
@@ -165,16 +163,10 @@ void Ext_OXU_View::OnArchivingQueue() {
       if (c == '\\') c = '/';
     words.push_back(word);
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    // The client runs on its own; a thread reaps it so that no zombie stays.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  if (words.empty()) return;
+  const std::string program = words.front();
+  words.erase(words.begin());
+  // The client runs on its own, in its own folder; its end is collected so that no zombie stays.
+  int err = 0;
+  (void)KxStartProgramIn(program, words, folder, &err);
 }

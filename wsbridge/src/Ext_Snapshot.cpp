@@ -23,6 +23,7 @@
 #include <win32/files.h>
 #include <wsbridge/Ext_Messages.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,6 @@
 #include <ctime>
 #include <memory>
 
-#include <sys/time.h>
 
 std::string Ext_SnapshotFilePath() {
   // Always the user's private temporary folder: a shared TEMP would let another user
@@ -212,15 +212,17 @@ bool Ext_WriteSecondaryCapture(const Ext_SnapshotAttributes& attributes, const T
     image.SetPatientOrientation(attributes.patientOrientation.c_str());
   }
   image.SetInstanceNumber(0);
-  struct timeval now;
-  gettimeofday(&now, nullptr);
+  const auto clock = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(clock);
+  const long long microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(clock.time_since_epoch()).count() % 1000000;
   std::tm local{};
-  localtime_r(&now.tv_sec, &local);
+  localtime_r(&seconds, &local);
   image.SetContentDate(static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
                        static_cast<unsigned>(local.tm_mday));
   char time[32];
   std::snprintf(time, sizeof time, "%02d%02d%02d.%06d", local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(now.tv_usec / 1000 % 1000) * 100);
+                static_cast<int>(microseconds / 1000 % 1000) * 100);
   image.SetContentTime(time);
   image.SetColumns(static_cast<unsigned short>(raster.width));
   image.SetRows(static_cast<unsigned short>(raster.height));

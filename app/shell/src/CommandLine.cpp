@@ -2,10 +2,7 @@
 
 #include <win32/files.h>
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
-#include <sys/stat.h>
 #include <win32/posixcalls.h>
 
 #include <string>
@@ -58,25 +55,33 @@ bool CheckFileToOpen(const std::string& path, std::string& why) {
     why = "No file name was given to open";
     return false;
   }
-  // Non-blocking: opening a named pipe with no writer would wait for ever.
-  const int fd = ::open(posix.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    why = "The file " + path + " cannot be opened: " + std::strerror(errno);
-    return false;
+  int err = 0;
+  int64_t size = 0;
+  switch (KxProbeFile(posix, &size, &err)) {
+    case KxFileKind::CannotOpen:
+      why = "The file " + path + " cannot be opened: " + std::strerror(err);
+      break;
+    case KxFileKind::CannotRead:
+      why = "The file " + path + " cannot be read: " + std::strerror(err);
+      break;
+    case KxFileKind::Folder:
+      why = "The file " + path + " is a folder, not a file: it cannot be opened";
+      break;
+    case KxFileKind::NamedPipe:
+      why = "The file " + path + " is a named pipe, not a file: it cannot be opened";
+      break;
+    case KxFileKind::Device:
+      why = "The file " + path + " is a device, not a file: it cannot be opened";
+      break;
+    case KxFileKind::Socket:
+      why = "The file " + path + " is a socket, not a file: it cannot be opened";
+      break;
+    case KxFileKind::Other:
+      why = "The file " + path + " is not a regular file: it cannot be opened";
+      break;
+    case KxFileKind::Regular:
+      if (size == 0) why = "The file " + path + " is empty: there is nothing to open";
+      break;
   }
-  struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (!known) {
-    why = "The file " + path + " cannot be read: " + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) why = "The file " + path + " is a folder, not a file: it cannot be opened";
-  else if (S_ISFIFO(st.st_mode)) why = "The file " + path + " is a named pipe, not a file: it cannot be opened";
-  else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-    why = "The file " + path + " is a device, not a file: it cannot be opened";
-  else if (S_ISSOCK(st.st_mode)) why = "The file " + path + " is a socket, not a file: it cannot be opened";
-  else if (!S_ISREG(st.st_mode)) why = "The file " + path + " is not a regular file: it cannot be opened";
-  else if (st.st_size == 0) why = "The file " + path + " is empty: there is nothing to open";
   return why.empty();
 }

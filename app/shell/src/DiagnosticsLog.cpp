@@ -2,15 +2,13 @@
 
 #include <win32/codepage.h>
 #include <win32/diagnostics.h>
+#include <win32/posixcalls.h>
 #include <win32/shellfolders.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,18 +48,17 @@ void WriteToLog(const char* text, void* context) {
   localtime_r(&now, &local);
   const size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   // One line, written in one call on the append-only descriptor.
-  const std::string line = std::string(stamp, length) + " [" + std::to_string(::getpid()) + "] " + message + "\n";
-  const ssize_t written = ::write(fd, line.data(), line.size());
-  (void)written;  // a full disk loses the message: there is nowhere else to say it
+  const std::string line = std::string(stamp, length) + " [" + std::to_string(KxProcessId()) + "] " + message + "\n";
+  // A full disk loses the message: there is nowhere else to say it.
+  (void)KxWriteLogLine(fd, line);
 }
 
+// The log's folders, owner-only where they are made.
 bool MakeFolders(const std::string& folder) {
-  for (size_t at = 1; at != std::string::npos;) {
-    at = folder.find('/', at + 1);
-    const std::string part = folder.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
+  int err = 0;
+  if (KxMakePrivateFolders(folder, &err)) return true;
+  errno = err;
+  return false;
 }
 
 }  // namespace
@@ -81,17 +78,21 @@ bool InstallDiagnosticsLog(const std::string& path, std::string* error) {
     return fail("no folder for the diagnostics log");
   }
   if (!MakeFolders(path.substr(0, path.rfind('/')))) return fail("cannot make the folder of " + path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail("cannot open " + path);
+  int err = 0;
+  const int fd = KxOpenAppendLog(path, &err);
+  if (fd < 0) {
+    errno = err;
+    return fail("cannot open " + path);
+  }
   void* previous = nullptr;
   KxSetDiagnosticHook(WriteToLog, reinterpret_cast<void*>(static_cast<intptr_t>(fd)), &previous);
-  if (g_fd >= 0) ::close(g_fd);
+  KxCloseLog(g_fd);
   g_fd = fd;
   return true;
 }
 
 void RemoveDiagnosticsLog() {
   KxSetDiagnosticHook(nullptr, nullptr);
-  if (g_fd >= 0) ::close(g_fd);
+  KxCloseLog(g_fd);
   g_fd = -1;
 }

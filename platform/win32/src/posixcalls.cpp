@@ -148,3 +148,70 @@ bool KxStartProgram(const std::string& program, const std::vector<std::string>& 
   }).detach();
   return true;
 }
+
+bool KxStartProgramIn(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& folder, int* err) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int e = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) {
+    SetErr(err, e);
+    return false;
+  }
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+KxFileKind KxProbeFile(const std::string& path, int64_t* size, int* err) {
+  if (size) *size = 0;
+  // Non-blocking: opening a named pipe with no writer would wait for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    SetErr(err, errno);
+    return KxFileKind::CannotOpen;
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  const int statErr = errno;
+  ::close(fd);
+  if (!known) {
+    SetErr(err, statErr);
+    return KxFileKind::CannotRead;
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (size) *size = static_cast<int64_t>(st.st_size);
+    return KxFileKind::Regular;
+  }
+  if (S_ISDIR(st.st_mode)) return KxFileKind::Folder;
+  if (S_ISFIFO(st.st_mode)) return KxFileKind::NamedPipe;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return KxFileKind::Device;
+  if (S_ISSOCK(st.st_mode)) return KxFileKind::Socket;
+  return KxFileKind::Other;
+}
+
+int KxOpenAppendLog(const std::string& path, int* err) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) SetErr(err, errno);
+  return fd;
+}
+
+bool KxWriteLogLine(int descriptor, const std::string& text) {
+  const ssize_t written = ::write(descriptor, text.data(), text.size());
+  return written == static_cast<ssize_t>(text.size());
+}
+
+void KxCloseLog(int descriptor) {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+long KxProcessId() { return static_cast<long>(::getpid()); }

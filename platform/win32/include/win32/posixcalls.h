@@ -54,3 +54,25 @@ bool KxRemoveFile(const std::string& path);
 // process's environment, never through a shell; it runs on its own and its end is
 // collected so that it leaves no zombie. False with *err (errno) when it cannot start.
 bool KxStartProgram(const std::string& program, const std::vector<std::string>& arguments, int* err);
+
+// Starts `program` as KxStartProgram does, in the working folder `folder` (the program's
+// path is taken as given, not looked up on PATH).
+bool KxStartProgramIn(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& folder, int* err);
+
+// What stands at a path that is to be opened as a file. The path is opened without
+// blocking (a named pipe with no writer, a terminal) and examined on that descriptor.
+enum class KxFileKind { Regular, Folder, NamedPipe, Device, Socket, Other, CannotOpen, CannotRead };
+// The kind, the size of a regular file in *size, and errno in *err for CannotOpen and
+// CannotRead.
+KxFileKind KxProbeFile(const std::string& path, int64_t* size, int* err);
+
+// An append-only log file: created with owner-only access (0600) when missing, never
+// through a symbolic link. -1 with *err (errno) when it cannot be opened.
+int KxOpenAppendLog(const std::string& path, int* err);
+// Writes `text` whole in one call, so that a killed writer leaves the line whole or none;
+// false when it could not be written whole.
+bool KxWriteLogLine(int descriptor, const std::string& text);
+void KxCloseLog(int descriptor);
+// The process's identifier.
+long KxProcessId();
