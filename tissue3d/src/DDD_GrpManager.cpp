@@ -11,6 +11,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 
 #include <domkit/CGXML.h>
+#include <win32/diagnostics.h>
 
 #include <cstdio>
 #include <viewgrid/Dsp_Window.h>
@@ -86,7 +87,7 @@ void DDD_GrpManager::Initialize() {
   if (ddd) {
     std::vector<std::string> errors;
     m_exportProtocols = DDD_ExportProtocol::ReadList(ddd, &errors);
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string& e : errors) KxDiagnostic("3D export protocols: %s", e.c_str());
     for (auto& p : m_exportProtocols)
       if (!p->IsPermanent()) {
         m_params->SetExportProtocol(p.get());

@@ -252,12 +252,6 @@ class View : public QWidget {
   void changeEvent(QEvent* e) override {
     // The window system activated the window (a click on its frame, the task bar): our
     // activation follows. Without a window system (offscreen) activation is ours alone.
-    if (e->type() == QEvent::ActivationChange && hwnd_ && !native_ && isActiveWindow() &&
-        QGuiApplication::platformName() != QLatin1String("offscreen")) {
-      // Keys let go while another program had the keyboard never reached us.
-      const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-      ReleaseStaleModifiers(held & Qt::ShiftModifier, held & Qt::ControlModifier, held & Qt::AltModifier);
-    }
     if (e->type() == QEvent::ActivationChange && hwnd_ && !native_ && isActiveWindow() && GetActiveWindow() != hwnd_ &&
         QGuiApplication::platformName() != QLatin1String("offscreen"))
       PostMessageA(hwnd_, ViewActivatedMessage(), 0, 0);

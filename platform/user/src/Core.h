@@ -149,10 +149,6 @@ void WakeOwner(const Wnd& w);
 
 // Input.
 BOOL InputRemoved(MSG& msg);
-// The window system says which modifiers are held now (a release over another program's
-// window never reached us): those not held are taken as up, in the async state and the
-// calling thread's.
-void ReleaseStaleModifiers(bool shift, bool ctrl, bool alt);
 void CursorPos(POINT* pt);
 void ForgetWindowInput(HWND hwnd);
 

@@ -359,22 +359,6 @@ void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch) {
   KxPostInputMessage(MSG{target, msg, vk, static_cast<LPARAM>(static_cast<uint32_t>(lp)), Now(), pt});
 }
 
-void ReleaseStaleModifiers(bool shift, bool ctrl, bool alt) {
-  const struct {
-    bool held;
-    int generic, left, right;
-  } modifiers[] = {{shift, VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
-                   {ctrl, VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
-                   {alt, VK_MENU, VK_LMENU, VK_RMENU}};
-  ThreadState& ts = ThisThread();
-  std::lock_guard<std::recursive_mutex> g(Lock());
-  for (const auto& m : modifiers) {
-    if (m.held) continue;
-    for (BYTE* keys : {In().async, ts.keys})
-      for (int vk : {m.left, m.right, m.generic}) SetDown(keys, vk, false);
-  }
-}
-
 void InjectKey(UINT virtualKey, bool down, bool repeat, bool extended) {
   InjectKeyWithText(virtualKey, down, repeat, extended, 0);
 }
