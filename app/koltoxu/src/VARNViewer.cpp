@@ -104,6 +104,20 @@ bool CVARNViewerApp::ConnectDatabase() {
 
 BOOL CVARNViewerApp::InitInstance() {
   KxDiagnostic("\n InitInstance Debut\n");
+  // One instance per user, settled first so that of two starts at once the later one is
+  // the one that stays: this start becomes reachable by later ones, and older ones close
+  // and release the settings database. A later start may ask this one to close while it
+  // is still starting: it then ends before it makes its window, or closes the window it
+  // has just made.
+  m_instance = std::make_unique<CSingleInstance>();
+  std::string instanceError;
+  m_instance->TakeOver(20000, &instanceError);
+  if (!instanceError.empty()) KxDiagnostic("KOLTOXU: %s\n", instanceError.c_str());
+  const auto takenOver = [this] {
+    if (m_instance->CloseRequested()) KxDiagnostic("KOLTOXU: a later start takes over; this one ends\n");
+    return m_instance->CloseRequested();
+  };
+  if (takenOver()) return FALSE;
   m_registry.ReadPass1();
   if (!SetUpFolders()) {
     KxDiagnostic("KOLTOXU: no program or data folder: neither HOME nor XDG_DATA_HOME names one, and the user's "
@@ -163,14 +177,10 @@ BOOL CVARNViewerApp::InitInstance() {
       !CheckFileToOpen(static_cast<const char*>(cmdInfo.m_strFileName), refusedFile))
     cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
 
-  // One instance per user: older ones close and release the settings database first.
-  m_instance = std::make_unique<CSingleInstance>();
-  std::string instanceError;
-  m_instance->CloseOlderInstances(20000, &instanceError);
-  if (!instanceError.empty()) KxDiagnostic("KOLTOXU: %s\n", instanceError.c_str());
-
+  if (takenOver()) return FALSE;
   if (!ConnectDatabase()) return FALSE;
   UpdateDatabase();
+  if (takenOver()) return FALSE;
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
   PublishPreferences();
   m_controlScreen = m_preferences.IsControlScreenEnabled() ? 1 : 0;
@@ -205,9 +215,9 @@ BOOL CVARNViewerApp::InitInstance() {
     if (!m_switches.dicomDirPath.IsEmpty()) frame->LoadDicomDir(static_cast<const char*>(m_switches.dicomDirPath));
     if (m_registry.enableSplash) frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
     frame->UpdateWindow();
-    std::string listenError;
-    if (!m_instance->Listen(&listenError)) KxDiagnostic("KOLTOXU: %s\n", listenError.c_str());
-    if (!refusedFile.empty()) ::MessageBoxA(frame->m_hWnd, refusedFile.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+    // A request that came while the frame was being made found no window to close.
+    if (takenOver()) frame->PostMessage(WM_CLOSE, 0, 0);
+    else if (!refusedFile.empty()) ::MessageBoxA(frame->m_hWnd, refusedFile.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
   }
   LoadContextMenuParameters(parameters);
   m_started = true;

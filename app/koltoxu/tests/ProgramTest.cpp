@@ -240,21 +240,7 @@ class OnXvfb : public ::testing::Test {
   // or the message it starts with. False when the test cannot go on: without an X server
   // the test is skipped, without a window it fails.
   bool Run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}, int monitors = 1) {
-    if (!xvfb) {
-      viewerLeft = monitors == 2 ? kMonitorWidth : 0;
-      std::vector<kxtest::TestMonitor> screens{{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}};
-      if (monitors == 2) screens.push_back({"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false});
-      xvfb = std::make_unique<kxtest::XvfbMonitors>(screens);
-      if (!xvfb->Ready()) {
-        [&] { GTEST_SKIP() << xvfb->Why(); }();
-        return false;
-      }
-      x = std::make_unique<kxtest::XScreen>();
-      if (!x->Open()) {
-        ADD_FAILURE() << "no connection to the X server";
-        return false;
-      }
-    }
+    if (!StartX(monitors)) return false;
     std::vector<std::string> all = setUp.Env();
     all.insert(all.end(), env.begin(), env.end());
     program = std::make_unique<Started>(all, args);
@@ -265,6 +251,25 @@ class OnXvfb : public ::testing::Test {
     frame = 0;
     if (!WaitFor([&] { return (frame = x->FrameOf(program->Pid())) != 0; })) {
       ADD_FAILURE() << "no window of the program";
+      return false;
+    }
+    return true;
+  }
+  // Starts the X server with its monitors at the first call. False when the test cannot
+  // go on: skipped without an X server, failed without a connection to it.
+  bool StartX(int monitors = 1) {
+    if (xvfb) return true;
+    viewerLeft = monitors == 2 ? kMonitorWidth : 0;
+    std::vector<kxtest::TestMonitor> screens{{"LEFT", 0, 0, kMonitorWidth, kMonitorHeight, 340, 270, true}};
+    if (monitors == 2) screens.push_back({"RIGHT", kMonitorWidth, 0, kMonitorWidth, kMonitorHeight, 340, 270, false});
+    xvfb = std::make_unique<kxtest::XvfbMonitors>(screens);
+    if (!xvfb->Ready()) {
+      [&] { GTEST_SKIP() << xvfb->Why(); }();
+      return false;
+    }
+    x = std::make_unique<kxtest::XScreen>();
+    if (!x->Open()) {
+      ADD_FAILURE() << "no connection to the X server";
       return false;
     }
     return true;
@@ -375,6 +380,61 @@ TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondSta
   ASSERT_TRUE(row && (*row)[0]);
   EXPECT_EQ(std::atoi((*row)[0]->c_str()), kCurrentDbVersion);
   SetSettingsDatabase(nullptr);
+}
+
+// Two starts 100 ms apart, the first long before it has made its window: the later start
+// finds the earlier one all the same, has it end, and shows the file of its own command
+// line. One program is left, the later one.
+TEST_F(Program, TwoStartsAHundredMillisecondsApartLeaveOneProgramShowingTheSecondFile) {
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(setUp.data + "/one", 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  if (!StartX()) return;
+  // The first has nothing to show: had it stayed, its view would be black.
+  Started first(setUp.Env());
+  ASSERT_TRUE(first.process->Started());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  program = std::make_unique<Started>(setUp.Env(), std::vector<std::string>{slice[0]});
+  ASSERT_TRUE(program->process->Started());
+
+  // The first ends (on its own, before or after it made its window).
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(first.Pid(), &status, WNOHANG) == first.Pid(); }, 60))
+      << "the first start did not end";
+  first.ended = true;
+  first.process->Wait();  // reaped above: forgets the process
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+
+  // The second shows its file in its view, alone on the screen.
+  ASSERT_TRUE(WaitFor([&] { return (frame = x->FrameOf(program->Pid())) != 0; })) << "no window of the second start";
+  EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60,
+                    "koltoxu_program_two_starts_at_once.png"))
+      << "the second start's file is not in the view";
+  EXPECT_TRUE(x->WindowsOf(first.Pid()).empty());
+  EXPECT_EQ(::waitpid(program->Pid(), &status, WNOHANG), 0) << "the second start ended";
+  Close();
+}
+
+// A message box of the program lies above the program's own full-screen frame: here the
+// warning about a file it cannot open (an empty one), shown once the frame is up.
+TEST_F(Program, AMessageBoxShownWhileTheFrameIsUpLiesAboveIt) {
+  const std::string empty = setUp.data + "/empty.dcm";
+  { std::ofstream touch(empty); }
+  if (!Run({empty})) return;
+  ASSERT_TRUE(ShowsToolbar());
+  // The box is the program's second window; the stacking order runs from the bottom up.
+  std::vector<unsigned long> windows;
+  ASSERT_TRUE(WaitFor([&] { return (windows = x->WindowsOf(program->Pid())).size() >= 2; }, 30))
+      << "no message box";
+  Save(x->Screen(), "koltoxu_program_message_box_above_frame.png");
+  const auto framePlace = std::find(windows.begin(), windows.end(), frame);
+  ASSERT_NE(framePlace, windows.end());
+  EXPECT_NE(framePlace + 1, windows.end()) << "the frame is the top window: the box lies under it";
+  const std::vector<int> box = x->Geometry(windows.back());
+  EXPECT_LT(box[2], kMonitorWidth / 2) << "the top window is a box, not the frame";
+  // The user closes the box, then the program.
+  x->AskToClose(windows.back());
+  ASSERT_TRUE(WaitFor([&] { return x->WindowsOf(program->Pid()).size() == 1; }, 30));
+  Close();
 }
 
 TEST_F(Program, WithEnableSplashTheSplashShowsCentredOnTheViewerMonitor) {

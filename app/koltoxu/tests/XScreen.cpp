@@ -22,13 +22,12 @@ XScreen::~XScreen() {
   if (m_display) XCloseDisplay(D(m_display));
 }
 
-unsigned long XScreen::FrameOf(pid_t pid) {
+std::vector<unsigned long> XScreen::WindowsOf(pid_t pid) {
   Display* d = D(m_display);
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
   unsigned count = 0;
-  Window best = 0;
-  long bestArea = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  std::vector<unsigned long> windows;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return windows;
   const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
   for (unsigned i = 0; i < count && pidAtom; ++i) {
     Atom type = 0;
@@ -39,15 +38,24 @@ unsigned long XScreen::FrameOf(pid_t pid) {
                            &value) == Success &&
         value && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid) {
       XWindowAttributes a{};
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-          static_cast<long>(a.width) * a.height > bestArea) {
-        best = children[i];
-        bestArea = static_cast<long>(a.width) * a.height;
-      }
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) windows.push_back(children[i]);
     }
     if (value) XFree(value);
   }
   if (children) XFree(children);
+  return windows;
+}
+
+unsigned long XScreen::FrameOf(pid_t pid) {
+  unsigned long best = 0;
+  long bestArea = 0;
+  for (unsigned long w : WindowsOf(pid)) {
+    const std::vector<int> g = Geometry(w);
+    if (static_cast<long>(g[2]) * g[3] > bestArea) {
+      best = w;
+      bestArea = static_cast<long>(g[2]) * g[3];
+    }
+  }
   return best;
 }
 

@@ -20,6 +20,9 @@ class XScreen {
   XScreen& operator=(const XScreen&) = delete;
   bool Open() const { return m_display != nullptr; }
 
+  // The viewable top-level windows of the process, in their stacking order from the
+  // bottom to the top.
+  std::vector<unsigned long> WindowsOf(pid_t pid);
   // The largest viewable top-level window of the process (0 when it has none).
   unsigned long FrameOf(pid_t pid);
   // The window's rectangle on the screen: x, y, width, height.

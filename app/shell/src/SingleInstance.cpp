@@ -34,6 +34,10 @@ BOOL CloseIfViewer(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+void AddProblem(std::string& problems, const std::string& text) {
+  problems += (problems.empty() ? "" : "; ") + text;
+}
+
 }  // namespace
 
 CSingleInstance::CSingleInstance() : m_onClose(&CSingleInstance::PostCloseToViewerWindows) {}
@@ -67,18 +71,12 @@ void CSingleInstance::SetCloseHandler(std::function<void()> handler) {
   m_onClose = std::move(handler);
 }
 
-int CSingleInstance::CloseOlderInstances(int timeoutMs, std::string* error) {
-  SetError(error, {});
-  const std::string folder = RuntimeFolder(error);
-  if (folder.empty()) return 0;
-  std::vector<std::string> sockets;
-  for (const std::string& name : KxFolderEntries(folder)) {
-    if (name.rfind("instance-", 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0)
-      sockets.push_back(folder + "/" + name);
-  }
-  std::string problems;
+std::vector<int> CSingleInstance::AskOthersToClose(const std::string& folder, std::string& problems) {
   std::vector<int> closing;
-  for (const std::string& path : sockets) {
+  for (const std::string& name : KxFolderEntries(folder)) {
+    if (name.rfind("instance-", 0) != 0 || name.size() <= 5 || name.compare(name.size() - 5, 5, ".sock") != 0)
+      continue;
+    const std::string path = folder + "/" + name;
     if (path == m_socketPath) continue;
     // Nobody listening: the socket of an instance that ended without removing it (removed).
     int fd = -1;
@@ -86,23 +84,57 @@ int CSingleInstance::CloseOlderInstances(int timeoutMs, std::string* error) {
     // The listener must be this user's (the folder is private, but say so for certain).
     if (!KxPeerIsThisProgram(fd, false) || !KxWriteAll(fd, kCloseRequest) ||
         KxReadLine(fd, kRequestTimeoutMs) != kClosing) {
-      problems += (problems.empty() ? "" : "; ") + std::string("the instance at ") + path + " refused to close";
+      AddProblem(problems, "the instance at " + path + " refused to close");
       KxCloseDescriptor(fd);
       continue;
     }
     closing.push_back(fd);
   }
+  return closing;
+}
+
+int CSingleInstance::WaitForEnd(const std::vector<int>& closing, std::chrono::steady_clock::time_point deadline,
+                                std::string& problems) {
   // Each closing instance keeps its connection open until its process has ended.
   int closed = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (int fd : closing) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     const bool ended = KxWaitForClose(fd, static_cast<int>(left > 0 ? left : 0));
     KxCloseDescriptor(fd);
     if (ended) ++closed;
-    else problems += (problems.empty() ? "" : "; ") + std::string("an older instance did not end in time");
+    else AddProblem(problems, "an older instance did not end in time");
   }
+  return closed;
+}
+
+int CSingleInstance::CloseOlderInstances(int timeoutMs, std::string* error) {
+  SetError(error, {});
+  const std::string folder = RuntimeFolder(error);
+  if (folder.empty()) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string problems;
+  const int closed = WaitForEnd(AskOthersToClose(folder, problems), deadline, problems);
+  if (!problems.empty()) SetError(error, problems);
+  return closed;
+}
+
+int CSingleInstance::TakeOver(int timeoutMs, std::string* error) {
+  SetError(error, {});
+  const std::string folder = RuntimeFolder(error);
+  if (folder.empty()) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string problems;
+  // Another start holds the lock only while it listens and sends its requests: a lock not
+  // had in time (a start stopped in a debugger) leaves this one to go on without it.
+  int err = 0;
+  const int lock = KxLockFileExclusive(folder + "/start.lock", timeoutMs, &err);
+  if (lock < 0) AddProblem(problems, "the start lock " + folder + "/start.lock could not be taken: " + Errno(err));
+  std::string listenError;
+  if (!Listen(&listenError)) AddProblem(problems, listenError);
+  const std::vector<int> closing = AskOthersToClose(folder, problems);
+  KxCloseDescriptor(lock);
+  const int closed = WaitForEnd(closing, deadline, problems);
   if (!problems.empty()) SetError(error, problems);
   return closed;
 }
@@ -173,6 +205,8 @@ void CSingleInstance::Answer(int connection) {
     return;
   }
   KxWriteAll(connection, kClosing);
+  // Set before the handler looks for windows: a start that has none yet sees it instead.
+  m_closeRequested = true;
   std::function<void()> onClose;
   {
     std::lock_guard<std::mutex> g(m_lock);

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,67 @@ TEST(SingleInstance, SecondStartClosesTheFirstAndTakesOverTheDatabase) {
   EXPECT_EQ(closed, "CLOSED 1 ");
   EXPECT_TRUE(ExitedCleanly(*second));
   third->Kill();
+}
+
+// A start that is still on its way (listening, its database open, its window not yet made)
+// is found by a later start all the same: it ends as soon as it has a window, and the
+// later one takes over its database.
+TEST(SingleInstance, AStartThatHasNoWindowYetIsClosedByALaterOne) {
+  kxtest::TempDir dir("shell-instance");
+  const std::string runtime = dir.File("run");
+  ::mkdir(runtime.c_str(), 0700);
+  kxtest::ChildProcess first(KX_SHELL_INSTANCE, {"start", dir.File("db"), "10000", "-", "1500"},
+                             InstanceEnv(dir, runtime));
+  ASSERT_TRUE(first.Started());
+  EXPECT_EQ(first.Line(), "CLOSED 0 ");
+  EXPECT_EQ(first.Line(), "DB OK");
+  // The first now waits 1.5 s before it makes its window.
+  std::string closed;
+  auto second = Start(dir, runtime, dir.File("db"), &closed);
+  EXPECT_EQ(closed, "CLOSED 1 ");
+  EXPECT_EQ(first.Line().rfind("LISTENING ", 0), 0u);
+  EXPECT_EQ(first.Line(), "CLOSING");
+  EXPECT_TRUE(ExitedCleanly(first));
+  second->Kill();
+}
+
+// Starts at once are ordered by the start lock: of many, exactly one is left, and each
+// database holder ended before the next opened it.
+TEST(SingleInstance, ManyStartsAtOnceLeaveOneInstance) {
+  kxtest::TempDir dir("shell-instance");
+  const std::string runtime = dir.File("run");
+  ::mkdir(runtime.c_str(), 0700);
+  std::vector<std::unique_ptr<kxtest::ChildProcess>> starts;
+  for (int i = 0; i < 4; ++i)
+    starts.push_back(std::make_unique<kxtest::ChildProcess>(
+        KX_SHELL_INSTANCE, std::vector<std::string>{"start", dir.File("db"), "10000"}, InstanceEnv(dir, runtime)));
+  for (auto& start : starts) {
+    ASSERT_TRUE(start->Started());
+    start->Line();  // CLOSED ...
+    EXPECT_EQ(start->Line(), "DB OK");  // never refused the database: the older had ended
+    const std::string listening = start->Line();
+    EXPECT_EQ(listening.rfind("LISTENING ", 0), 0u) << listening;
+  }
+  // All but one end, each cleanly; the one left runs on.
+  std::vector<bool> ended(starts.size(), false);
+  const auto endedCount = [&] {
+    for (size_t i = 0; i < starts.size(); ++i) {
+      int status = 0;
+      if (!ended[i] && ::waitpid(starts[i]->Pid(), &status, WNOHANG) == starts[i]->Pid()) {
+        ended[i] = true;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+    }
+    return std::count(ended.begin(), ended.end(), true);
+  };
+  for (int i = 0; i < 200 && endedCount() < 3; ++i) ::usleep(50000);
+  ::usleep(300000);  // and no more after a while
+  const long running = static_cast<long>(starts.size()) - endedCount();
+  for (size_t i = 0; i < starts.size(); ++i) {
+    if (!ended[i]) starts[i]->Kill();
+    starts[i]->Wait();
+  }
+  EXPECT_EQ(running, 1);
 }
 
 TEST(SingleInstance, EveryOlderInstanceIsClosed) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -177,6 +178,26 @@ bool KxWaitForClose(int connection, int timeoutMs) {
     const ssize_t n = ::read(connection, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return true;
+  }
+}
+
+int KxLockFileExclusive(const std::string& path, int timeoutMs, int* err) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int e = errno;
+    if (e == EINTR) continue;
+    if (e != EWOULDBLOCK || MillisecondsLeft(deadline) <= 0) {
+      if (err) *err = e;
+      ::close(fd);
+      return -1;
+    }
+    ::poll(nullptr, 0, 10);
   }
 }
 

@@ -1,11 +1,15 @@
 // One running instance per user: each running program listens on a socket of its own in
 // the user's private runtime folder ($XDG_RUNTIME_DIR/koltoxu, mode 0700). A new start
 // asks every older instance to close through its socket and waits until each has ended,
-// which releases the settings database. A request is accepted only from a peer of the
+// which releases the settings database. Starts are ordered by an exclusive start lock in
+// that folder: a start listens and asks the others to close while it holds the lock, so
+// of two starts at once the later always finds the earlier, even before the earlier has
+// made its window, and never the other way round. A request is accepted only from a peer of the
 // same user running the same program (checked with the socket's peer credentials).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,6 +37,17 @@ class CSingleInstance {
   // of instances that refused or did not end in time.
   int CloseOlderInstances(int timeoutMs, std::string* error = nullptr);
 
+  // What a start does: under the start lock, listens (so that any later start finds this
+  // one) and asks every older instance to close; then, the lock released, waits until
+  // they have ended, at most timeoutMs in all. Answers the number that closed; *error
+  // tells what failed (the start goes on: without the channel it is alone).
+  int TakeOver(int timeoutMs, std::string* error = nullptr);
+
+  // Whether a later start asked this instance to close. Set before the close handler
+  // runs, so that a start still making its window sees the request when the handler
+  // found no window to close yet.
+  bool CloseRequested() const { return m_closeRequested.load(); }
+
   // Starts listening on this instance's socket; requests are served on a thread of their
   // own. False with *error when the folder or the socket cannot be made.
   bool Listen(std::string* error = nullptr);
@@ -50,6 +65,12 @@ class CSingleInstance {
  private:
   void Serve();
   void Answer(int connection);
+  // Sends the close request to every other listening instance of the folder: the
+  // connections of those that are closing (problems collects the others).
+  std::vector<int> AskOthersToClose(const std::string& folder, std::string& problems);
+  // Waits until each closing instance's connection closes (its process ended).
+  static int WaitForEnd(const std::vector<int>& closing, std::chrono::steady_clock::time_point deadline,
+                        std::string& problems);
 
   std::string m_socketPath;
   int m_listener = -1;
@@ -58,4 +79,5 @@ class CSingleInstance {
   std::mutex m_lock;
   std::function<void()> m_onClose;
   std::vector<int> m_waiting;  // connections of closing requests, kept open until exit
+  std::atomic<bool> m_closeRequested{false};
 };

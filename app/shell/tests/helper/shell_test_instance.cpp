@@ -1,12 +1,15 @@
-// A stand-in instance of the program for the tests. "start <data folder>": asks older
-// instances to close, opens the settings database in the folder (waiting at most 500 ms
-// for it), listens on its instance socket and runs a window of the main frame's class
-// until that window closes. Optional: the time-out of the close request, and "stubborn"
-// for a frame that refuses to close. It reports each step on a line of its standard output.
+// A stand-in instance of the program for the tests. "start <data folder>": starts as the
+// program does (listens on its instance socket and asks older instances to close), opens
+// the settings database in the folder (waiting at most 500 ms for it) and runs a window of
+// the main frame's class until that window closes. Optional: the time-out of the close
+// request, "stubborn" for a frame that refuses to close (or "-"), and a time in
+// milliseconds to wait before making the window (a slow start). It reports each step on a
+// line of its standard output.
 #include "shell/SingleInstance.h"
 
 #include <localdb/CVARNDbEmbedded.h>
 #include <user/window.h>
+#include <win32/sleep.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
   std::string error;
   const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 10000;
   g_stubborn = argc > 4 && std::strcmp(argv[4], "stubborn") == 0;
-  const int closed = instance.CloseOlderInstances(timeoutMs, &error);
+  const int delayMs = argc > 5 ? std::atoi(argv[5]) : 0;
+  const int closed = instance.TakeOver(timeoutMs, &error);
   std::printf("CLOSED %d %s\n", closed, error.c_str());
 
   nVARNBaseEmbedded::CVARNDbEmbedded db;
@@ -51,10 +55,13 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = &FrameProc;
   wc.lpszClassName = kViewerWindowClass;
   if (!RegisterClassA(&wc)) return 4;
+  if (delayMs > 0) Sleep(static_cast<DWORD>(delayMs));
   HWND frame = CreateWindowExA(0, kViewerWindowClass, "KOLTOXU", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                nullptr, nullptr, nullptr);
   if (!frame) return 5;
-  if (!instance.Listen(&error)) {
+  // A close request that came before the window was made found nothing to close.
+  if (instance.CloseRequested()) PostMessageA(frame, WM_CLOSE, 0, 0);
+  if (instance.SocketPath().empty()) {
     std::printf("LISTEN FAILED %s\n", error.c_str());
     return 6;
   }

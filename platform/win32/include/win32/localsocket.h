@@ -41,6 +41,12 @@ bool KxWriteAll(int connection, const char* text);
 // Waits until the peer closes the connection: true when it did within timeoutMs.
 bool KxWaitForClose(int connection, int timeoutMs);
 
+// Takes an exclusive lock on the file at `path` (made with mode 0600 when missing; a link is
+// refused), waiting at most timeoutMs for another process to release it: the descriptor
+// that holds the lock (closing it releases the lock, as does the process's end), or -1
+// with *err (EWOULDBLOCK when the time ran out).
+int KxLockFileExclusive(const std::string& path, int timeoutMs, int* err);
+
 // A pipe of two descriptors closed on exec; false with *err.
 bool KxMakePipe(int fds[2], int* err);
 // Writes one byte to a pipe (to wake its reader).
