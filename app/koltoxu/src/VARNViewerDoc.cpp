@@ -429,6 +429,7 @@ bool CVARNViewerDoc::RemoveHangingProtocolExamen() {
   m_studies.erase(at);
   delete study;
   m_studyCount = static_cast<int>(m_studies.size());
+  viewer::CViewerContext::Get().documentStudyCount.store(m_studyCount);
   // The studies after it take their new positions.
   for (int i = index; i < m_studyCount; ++i) m_studies[i]->SetStudyNumber(i);
   return true;
@@ -448,6 +449,7 @@ bool CVARNViewerDoc::AddExamen(CVARNExamen* study) {
   m_studies.push_back(study);
   m_dictationStudies.push_back(std::make_unique<DictationStudy>(study));
   m_studyCount = static_cast<int>(m_studies.size());
+  viewer::CViewerContext::Get().documentStudyCount.store(m_studyCount);
   return true;
 }
 
@@ -460,6 +462,7 @@ void CVARNViewerDoc::RemoveAllExamens() {
     m_studies.pop_back();
   }
   m_studyCount = 0;
+  viewer::CViewerContext::Get().documentStudyCount.store(0);
 }
 
 std::string CVARNViewerDoc::GetDocumentFolder() const {
