@@ -203,11 +203,15 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
     return false;
   }
   // The frame starts loading on a grid of one view.
-  if (CVARNViewerApp* app = GetViewerApp())
+  if (CVARNViewerApp* app = GetViewerApp()) {
+    // Only a study link file can bring film pages.
+    app->SetFilmMode(false);
     if (CMainFrame* frame = app->GetMainFrame(); frame && frame->m_hWnd) frame->BeginStudyLoading(1, 1);
+  }
   switch (GetFileKind(path)) {
     case 0: {
       const viewer::CLinkProfile profile(path);
+      if (CVARNViewerApp* app = GetViewerApp()) app->SetFilmMode(!profile.GetString("FILM", "NbFi").empty());
       viewer::CViewerContext::Get().SetCurrentServer(profile.GetString("GENERAL", "SN"),
                                                      profile.GetInt("GENERAL", "SSL", 0) == 1);
       const std::string language = profile.GetString("GENERAL", "LG");
