@@ -1122,8 +1122,33 @@ void CMainFrame::OnPreviousSerie() {
 void CMainFrame::OnNextSerie() {
   if (CVARNViewerView* view = GetActiveViewPane()) view->OnNextSerie();
 }
-void CMainFrame::OnPreviousPage() {}
-void CMainFrame::OnNextPage() {}
+bool CMainFrame::PageByFilm(int direction) {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || !app->IsFilmMode()) return false;
+  auto* topLeft = m_wndSplitter.m_hWnd ? dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetPane(0, 0)) : nullptr;
+  if (!topLeft || !topLeft->m_hWnd) return true;
+  const int first = topLeft->GetCurrentSerieIndex();
+  const int panes = std::max(1, m_wndSplitter.GetRowCount() * m_wndSplitter.GetColumnCount());
+  const int step = direction == 0 ? 1 : panes;
+  int shown = -1;
+  if (direction < 0)
+    shown = std::max(first - panes, 0);
+  else if (first + step < topLeft->GetSerieCount())
+    shown = first + step;
+  // lParam 1: wParam is the film (series) the view shows first, the panes after it follow.
+  if (shown >= 0 && shown != first) topLeft->PostMessage(UM_SHOW_POSITION, static_cast<WPARAM>(shown), 1);
+  return true;
+}
+
+void CMainFrame::OnPreviousPage() {
+  if (PageByFilm(-1)) return;
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnPreviousPage();
+}
+
+void CMainFrame::OnNextPage() {
+  if (PageByFilm(1)) return;
+  if (CVARNViewerView* view = GetActiveViewPane()) view->OnNextPage();
+}
 
 void CMainFrame::OnFirstImage() {
   CVARNViewerView* view = GetActiveViewPane();
@@ -1886,6 +1911,15 @@ bool CMainFrame::TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool c
         return false;
       }
       if (!inside || hanging) return false;
+      // Film mode: the grid goes back one film while the active view is not on the first.
+      if (app && app->IsFilmMode() && view->GetCurrentSerie() && view->GetSerieCount() > 0 &&
+          view->GetCurrentSerieIndex() > view->GetGridColumn()) {
+        // Showing the films moves the focus; the keys stay with the view they went to.
+        HWND focus = ::GetFocus();
+        ForEachPane([](CVARNViewerView* pane, int, int) { pane->OnPreviousSerie(); });
+        if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+        return true;
+      }
       if (!mammo) view->ScrollBackOneImage();
       return true;
     case VK_DOWN:
@@ -1895,6 +1929,13 @@ bool CMainFrame::TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool c
       }
       // Only the view itself, not a child of it, scrolls forward.
       if (!view || pMsg->hwnd != view->m_hWnd || hanging) return false;
+      if (app && app->IsFilmMode()) {
+        auto* topLeft = dynamic_cast<CVARNViewerView*>(m_wndSplitter.GetPane(0, 0));
+        if (topLeft && topLeft->GetCurrentSerieIndex() < topLeft->GetSerieCount() - 1) {
+          PageByFilm(0);
+          return true;
+        }
+      }
       if (!mammo) view->ScrollForwardOneImage();
       return true;
     case VK_DELETE:

@@ -203,11 +203,15 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
     return false;
   }
   // The frame starts loading on a grid of one view.
-  if (CVARNViewerApp* app = GetViewerApp())
+  if (CVARNViewerApp* app = GetViewerApp()) {
+    // Only a study link file can bring film pages.
+    app->SetFilmMode(false);
     if (CMainFrame* frame = app->GetMainFrame(); frame && frame->m_hWnd) frame->BeginStudyLoading(1, 1);
+  }
   switch (GetFileKind(path)) {
     case 0: {
       const viewer::CLinkProfile profile(path);
+      if (CVARNViewerApp* app = GetViewerApp()) app->SetFilmMode(!profile.GetString("FILM", "NbFi").empty());
       viewer::CViewerContext::Get().SetCurrentServer(profile.GetString("GENERAL", "SN"),
                                                      profile.GetInt("GENERAL", "SSL", 0) == 1);
       const std::string language = profile.GetString("GENERAL", "LG");
@@ -429,6 +433,7 @@ bool CVARNViewerDoc::RemoveHangingProtocolExamen() {
   m_studies.erase(at);
   delete study;
   m_studyCount = static_cast<int>(m_studies.size());
+  viewer::CViewerContext::Get().documentStudyCount.store(m_studyCount);
   // The studies after it take their new positions.
   for (int i = index; i < m_studyCount; ++i) m_studies[i]->SetStudyNumber(i);
   return true;
@@ -448,6 +453,7 @@ bool CVARNViewerDoc::AddExamen(CVARNExamen* study) {
   m_studies.push_back(study);
   m_dictationStudies.push_back(std::make_unique<DictationStudy>(study));
   m_studyCount = static_cast<int>(m_studies.size());
+  viewer::CViewerContext::Get().documentStudyCount.store(m_studyCount);
   return true;
 }
 
@@ -460,6 +466,7 @@ void CVARNViewerDoc::RemoveAllExamens() {
     m_studies.pop_back();
   }
   m_studyCount = 0;
+  viewer::CViewerContext::Get().documentStudyCount.store(0);
 }
 
 std::string CVARNViewerDoc::GetDocumentFolder() const {

@@ -1311,9 +1311,19 @@ LRESULT CVARNViewerView::OnShowSerie(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CVARNViewerView::OnShowPosition(WPARAM wParam, LPARAM) {
+LRESULT CVARNViewerView::OnShowPosition(WPARAM wParam, LPARAM lParam) {
   CVARNViewerDoc* doc = GetDocument();
   if (!doc) return 0;
+  if (lParam == 1) {
+    // Film paging: series wParam of this view's study here, the next ones in the views after.
+    // Showing the films moves the focus; the keys stay with the view they went to.
+    HWND focus = ::GetFocus();
+    if (m_nCurrentExamen >= 0 && static_cast<int>(wParam) < GetSerieCount())
+      doc->DisplayExamen(m_nCurrentExamen, static_cast<int>(wParam), false, true, this);
+    if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+    NotifyFrameSerieChanged();
+    return 0;
+  }
   // The running list: each study followed by its series.
   int entry = static_cast<int>(wParam);
   for (int s = 0; s < doc->GetExamenCount(); ++s) {
@@ -1423,15 +1433,31 @@ void CVARNViewerView::OnUpdatePreviousSerie(CCmdUI* pCmdUI) {
   pCmdUI->Enable(enable);
 }
 
-void CVARNViewerView::OnPreviousPageCommand() { OnPreviousPage(); }
-void CVARNViewerView::OnNextPageCommand() { OnNextPage(); }
+// The page commands reach the active view first; in film mode the frame pages the grid.
+void CVARNViewerView::OnPreviousPageCommand() {
+  if (CMainFrame* frame = MainFrame(); frame && frame->PageByFilm(-1)) return;
+  OnPreviousPage();
+}
+void CVARNViewerView::OnNextPageCommand() {
+  if (CMainFrame* frame = MainFrame(); frame && frame->PageByFilm(1)) return;
+  OnNextPage();
+}
 
 void CVARNViewerView::OnUpdatePreviousPage(CCmdUI* pCmdUI) {
+  // In film mode the frame pages the grid by films.
+  if (CVARNViewerApp* app = GetViewerApp(); app && app->IsFilmMode()) {
+    pCmdUI->Enable(TRUE);
+    return;
+  }
   const bool special = !IsSeriesPerViewMode() && (IsCurrentSerieHP() || IsMammoLayout());
   pCmdUI->Enable(!special && GetCasePosition(0) > 0);
 }
 
 void CVARNViewerView::OnUpdateNextPage(CCmdUI* pCmdUI) {
+  if (CVARNViewerApp* app = GetViewerApp(); app && app->IsFilmMode()) {
+    pCmdUI->Enable(TRUE);
+    return;
+  }
   CVARNSerie* serie = GetCurrentSerie();
   const bool special = !IsSeriesPerViewMode() && (IsCurrentSerieHP() || IsMammoLayout());
   bool enable = false;

@@ -508,7 +508,9 @@ class ServedStudyTest : public MainViewTest {
     }
     return out;
   }
-  std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all) {
+  // extra: further sections of the study link file.
+  std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all,
+                            const std::string& extra = "") {
     std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
                        "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
                        "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=" +
@@ -518,11 +520,11 @@ class ServedStudyTest : public MainViewTest {
       text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
               std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
     }
-    return m_files.Write("served.lnk", text);
+    return m_files.Write("served.lnk", text + extra);
   }
   // The stored login goes over HTTPS only: the server speaks HTTPS with a certificate of
   // its own, which the fetches are told to trust.
-  void Start(const std::vector<ServedSeries>& all, const std::string& password) {
+  void Start(const std::vector<ServedSeries>& all, const std::string& password, const std::string& extra = "") {
     const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
     ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
     ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
@@ -531,7 +533,7 @@ class ServedStudyTest : public MainViewTest {
     const std::string address = "localhost:" + std::to_string(server->Port());
     AddServer(address, "HTTP/HTTPS", "reader", password, true);
     DbSetLastImageLayout(2, 2);
-    ASSERT_TRUE(doc->OpenFile(TwoSeriesLink(address, all)));
+    ASSERT_TRUE(doc->OpenFile(TwoSeriesLink(address, all, extra)));
     ASSERT_TRUE(Wait([&] { return ActiveView() && view->GetCurrentSerie() != nullptr; }));
   }
   // Waits until every image of the shown series is usable (a loaded image or the error
@@ -677,6 +679,55 @@ TEST_F(ServedStudyTest, StoppingAStudyWhileItDownloadsEndsItsWorkers) {
   doc->RemoveAllExamens();
   EXPECT_EQ(view->GetCurrentSerie(), nullptr);
   EXPECT_EQ(view->GetCaseImage(0), nullptr);
+}
+
+// A study sent as film pages ([FILM] NbFi): each series is a film; on a grid of two views
+// Page Down and Page Up move by a page of two films, Down and Up by one film.
+TEST_F(ServedStudyTest, AFilmStudyPagesByFilmWithThePageKeys) {
+  std::vector<ServedSeries> films;
+  for (int n = 1; n <= 5; ++n) films.push_back(ServedSeries{n, Images(n, 1), {}, ""});
+  Start(films, "", "[FILM]\nNbFi=5\n");
+  ASSERT_TRUE(KxTestApplication().IsFilmMode());
+  ASSERT_EQ(frame->SendMessage(UM_SET_SERIES_GRID, 2, 1), 1);
+  CVARNSplitterWnd& grid = frame->GetSplitter();
+  auto* left = dynamic_cast<CVARNViewerView*>(grid.GetPane(0, 0));
+  auto* right = dynamic_cast<CVARNViewerView*>(grid.GetPane(0, 1));
+  ASSERT_TRUE(left && right);
+  doc->DisplayExamen(0, 0, false, true, left);
+  const auto shown = [&] { return std::vector<int>{left->GetDisplayedSerie(), right->GetDisplayedSerie()}; };
+  ASSERT_EQ(shown(), (std::vector<int>{0, 1}));
+
+  frame->SetActiveWindow();
+  left->SetFocus();
+  kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  const auto press = [&](Qt::Key key) {
+    kxtest::KeyClick(left->m_hWnd, key);
+    for (int i = 0; i < 5; ++i) {
+      MSG m;
+      while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return shown();
+  };
+  EXPECT_EQ(press(Qt::Key_PageDown), (std::vector<int>{2, 3}));
+  EXPECT_EQ(::GetFocus(), left->m_hWnd) << "the keys still go to the view that paged";
+  EXPECT_EQ(press(Qt::Key_PageUp), (std::vector<int>{0, 1}));
+  EXPECT_EQ(press(Qt::Key_Down), (std::vector<int>{1, 2}));
+  EXPECT_EQ(press(Qt::Key_PageDown), (std::vector<int>{3, 4}));
+  EXPECT_EQ(press(Qt::Key_PageDown), (std::vector<int>{3, 4})) << "no page after the last film";
+  EXPECT_EQ(press(Qt::Key_Up), (std::vector<int>{2, 3}));
+  EXPECT_EQ(press(Qt::Key_PageUp), (std::vector<int>{0, 1}));
+  EXPECT_EQ(press(Qt::Key_PageUp), (std::vector<int>{0, 1})) << "the first page stays";
+  // Up on the first film goes back one image of it instead: the films stay.
+  EXPECT_EQ(press(Qt::Key_Up), (std::vector<int>{0, 1}));
+  kxtest::SetPumpFilter({});
+  ASSERT_TRUE(WaitSeries());
+  SaveView("koltoxu_main_view_film_pages");
+
+  // A study link file without film pages pages the images again.
+  doc->RemoveAllExamens();
+  Start(films, "");
+  EXPECT_FALSE(KxTestApplication().IsFilmMode());
 }
 
 }  // namespace

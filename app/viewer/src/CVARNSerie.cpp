@@ -532,6 +532,14 @@ SDownloadSeriesInfos* CVARNSerieBase::GetFirstRecord() {
   return first;
 }
 
+bool CVARNSerieBase::HasCompressedFormat() {
+  Lock();
+  const bool compressed = !m_records.empty() && m_records.front()->imageFormat != viewer::FORMAT_DICOM &&
+                          m_records.front()->imageFormat != viewer::FORMAT_DICOM_NATIVE;
+  Unlock();
+  return compressed;
+}
+
 int CVARNSerieBase::GetRecordCount() {
   Lock();
   int count = static_cast<int>(m_records.size());

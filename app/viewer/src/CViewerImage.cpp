@@ -9,8 +9,10 @@
 
 #include <heartkit/CAR_CalibManager.h>
 #include <presentation/CardioParams.h>
+#include <settings/ViewerUtils.h>
 #include <settings/WindowingPresets.h>
 #include <shapekit/GE_Bars.h>
+#include <shapekit/GE_Color.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Point.h>
 #include <shapekit/GE_Ruler.h>
@@ -762,19 +764,34 @@ std::string CViewerImage::GetStudyInfoText() const {
   return std::string(_("Study N-")) + std::to_string(study->GetStudyNumber());
 }
 
-bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) const {
+GE_Color CViewerImage::HighlightColor() {
+  GE_Color color(IViewerApplication::CurrentDisplayBitDepth() >= 24 ? 0x0080FFu : 0xFFFFFFu);
+  color.CalcGrayscale();
+  return color;
+}
+
+bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, bool* highlighted) const {
   text.clear();
+  bool highlight = false;
+  if (highlighted) *highlighted = false;
   const CParametresImage* state = GetDisplayState();
+  CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
   if (!m_image || !state || !m_series) return false;
   char buffer[1024];
   auto round = [](double value) { return static_cast<int>(std::lround(value)); };
+  auto updating = [](int status) { return status >= 1 && status <= 3; };
   bool multiFrame = m_frameCount.load() > 1;
   switch (kind) {
     case 0:
-    case 1: {
-      std::string study, series, image;
-      if (!BuildIndexTexts(study, series, image)) return false;
-      text = kind == 0 ? image : series;
+    case 1:
+    case 2: {
+      std::string studyText, seriesText, imageText;
+      if (!BuildIndexTexts(studyText, seriesText, imageText)) return false;
+      text = kind == 0 ? imageText : kind == 1 ? seriesText : studyText;
+      highlight = updating(kind == 0   ? m_updateStatus.load()
+                           : kind == 1 ? m_series->GetState()
+                                       : (study ? study->GetUpdateState() : 0));
+      if (highlighted) *highlighted = highlight;
       return !text.empty();
     }
     case 3: {
@@ -793,13 +810,44 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
     case 5:
       std::snprintf(buffer, sizeof buffer, "L: %d", round(state->GetWindowCenter()));
       break;
-    case 6:
+    case 6: {
       text = state->GetZoomText();
+      // Projection radiographs and mammograms also give the millimetres one screen pixel
+      // shows and the size against the detector, when the pixel spacing is known.
+      const int modality = m_series->GetModality();
+      if ((modality == nsModality::CR || modality == nsModality::DX || modality == nsModality::MG) &&
+          state->HasPixelSpacing() && state->GetMagnification() > 0) {
+        const double perScreenPixel = state->GetPixelSpacing() / state->GetMagnification();
+        char suffix[256];
+        std::snprintf(suffix, sizeof suffix, "[%5.3f mm], (%d%%) ", perScreenPixel,
+                      round(100.0 * state->GetScreenPixelSize() / perScreenPixel));
+        text += suffix;
+      }
       return true;
+    }
     case 7:
       if (!multiFrame) return false;
       std::snprintf(buffer, sizeof buffer, "Frm:%4d/%d", m_currentFrame.load() + 1, m_frameCount.load());
       break;
+    case 8: {
+      // Only a series sent compressed names its compression.
+      if (!m_series->HasCompressedFormat()) return false;
+      const SDownloadSeriesInfos* first = m_series->GetFirstRecord();
+      int format = first ? first->imageFormat : viewer::FORMAT_OWN;
+      if (format == viewer::FORMAT_OWN) format = m_image->o_eGetFormatImage();
+      int ratio = 0;
+      if (format == viewer::FORMAT_WAVELET) {
+        ratio = m_compression;
+      } else if (format == viewer::FORMAT_JPEG && m_sizeJpeg > 0) {
+        const double samples = m_image->o_bIsMonochrome() ? 1.0 : 3.0;
+        ratio = round(static_cast<double>(m_image->GetUnstrechedImageWidth()) * m_image->GetUnstrechedImageHeight() *
+                      samples / static_cast<double>(m_sizeJpeg));
+      }
+      text = GetImageFormatLabel(format, 0);
+      if (ratio > 0) text += " " + std::to_string(ratio) + ":1";
+      if (highlighted) *highlighted = true;
+      return true;
+    }
     case 9:
       if (!multiFrame || m_image->GetFrameTime() <= 0) return false;
       std::snprintf(buffer, sizeof buffer, "%2d frm/s", static_cast<int>(1000 / m_image->GetFrameTime()));
@@ -811,7 +859,15 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text) 
     case 13:
       if (!g_showStudyInfo.load()) return false;
       text = GetStudyInfoText();
+      if (highlighted) *highlighted = !text.empty();
       return !text.empty();
+    case 14: {
+      if (!m_image->HasPartialView()) return false;
+      std::string code = m_image->GetPartialViewCodeSequence();
+      code.erase(0, code.find_first_not_of(' '));
+      std::snprintf(buffer, sizeof buffer, "%s = %s", _("SECTION"), code.c_str());
+      break;
+    }
     case 15:
       text = state->GetZoomLabel();
       return true;
@@ -835,6 +891,9 @@ bool CViewerImage::BuildIndexTexts(std::string& study, std::string& series, std:
   image.clear();
   CVARNExamen* exam = m_series ? m_series->GetStudy() : nullptr;
   if (!exam) return false;
+  // The study's place among the document's studies (its study number is that place).
+  const int studies = std::max(viewer::CViewerContext::Get().documentStudyCount.load(), exam->GetStudyNumber() + 1);
+  study = IndexText(_("St"), exam->GetStudyNumber() + 1, studies, exam->GetUpdateState());
   int seriesShown = m_series->GetSeriesIndex() + 1;
   series = IndexText(_("Se"), seriesShown, std::max(exam->GetSeriesCount(), exam->GetSerieListCount()),
                      m_series->GetState());
@@ -853,9 +912,11 @@ bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
   auto* text = dynamic_cast<GE_StaticText*>(element);
   if (!text) return false;
   std::string value;
+  bool highlighted = false;
   bool shown = image && static_cast<const CViewerImage*>(image)->GetImageInfoText(
-                            text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value);
+                            text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value, &highlighted);
   text->SetText(shown ? value : std::string());
+  if (shown && highlighted) text->SetColor(HighlightColor());
   return shown;
 }
 

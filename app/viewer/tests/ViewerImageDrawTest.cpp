@@ -4,10 +4,12 @@
 // when the display turns and mirrors. Pictures viewer_image_texts_*.png.
 #include "DisplayFixture.h"
 
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/CViewerImageInfo.h>
 #include <viewer/ViewerContext.h>
+#include <viewer/ViewerDisplayContext.h>
 #include <viewer/Vwr_GE_StaticText.h>
 
 #include <settings/WindowingPresets.h>
@@ -36,6 +38,7 @@
 #include <testsupport/TempDir.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -56,6 +59,7 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
     path = dir.File("CT_small.dcm");
     fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path);
     ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0028,1050)=40", "-i", "(0028,1051)=400", path}), 0);
+    ASSERT_NO_FATAL_FAILURE(PrepareFile());
     auto presets = std::make_shared<CWindowingPresets>();
     CWindowingPresetsCollection ct;
     CPreset abdomen;
@@ -112,6 +116,9 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
     CViewerImage::SetWindowingPresets(nullptr);
     ViewerTest::TearDown();
   }
+
+  // A change to the image file before it is loaded.
+  virtual void PrepareFile() {}
 
   Vwr_GE_StaticText* AddText(GE_Dir direction, int kind) {
     auto* text = new Vwr_GE_StaticText(nullptr, direction, false, nullptr);
@@ -418,6 +425,139 @@ TEST_F(ViewerImageInfosTest, APresentationThatOutlivesItsImageKeepsNoTextsThatCa
   image = nullptr;
   EXPECT_TRUE(Built(4).empty());
   EXPECT_TRUE(Built(32).empty());
+}
+
+// The study index, compression and partial-view texts and the zoom text's millimetre
+// suffix, filled when the cell draws the image. Pictures viewer_image_texts_study_*.png.
+class TrueColourApplication : public IViewerApplication {
+ public:
+  int GetDisplayMode() const override { return 1; }
+  int GetWorkingMode() const override { return 0; }
+  int GetMammoSyncMode() const override { return 0; }
+};
+
+class ViewerImageStudyTextsTest : public ViewerImageDrawTest {
+ protected:
+  void PrepareFile() override {
+    // A mammography-style partial view: the image shows part of the organ.
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0028,1350)=YES", "-i",
+                                  "(0028,1352)[0].(0008,0100)=R-102D6", path}),
+              0);
+  }
+  void SetUp() override {
+    ViewerImageDrawTest::SetUp();
+    series.SetStudy(&study);
+    studyText = AddText(GE_DIR_TOPRIGHT, 2);
+    compressionText = AddText(GE_DIR_BOTTOMLEFT, 8);
+    zoomText = AddText(GE_DIR_TOPLEFT, 6);
+    partialText = AddText(GE_DIR_BOTTOM, 14);
+    IViewerApplication::SetCurrent(&application);
+  }
+  void TearDown() override {
+    IViewerApplication::SetCurrent(nullptr);
+    series.SetStudy(nullptr);
+    viewer::CViewerContext::Get().documentStudyCount.store(0);
+    ViewerImageDrawTest::TearDown();
+  }
+  // The series as a study link file sends it: its first record names the image format,
+  // the image's entry its sizes and compression.
+  void Served(int format, const std::string& entry) {
+    if (!series.GetFirstRecord()) series.AddSeriesRecord(new SDownloadSeriesInfos);
+    series.GetFirstRecord()->imageFormat = format;
+    const std::string file = dir.File("entry.txt");
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(entry.c_str(), out);
+    std::fclose(out);
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    fpos_t position;
+    EXPECT_TRUE(image->ReadLinkFileEntry(in, 0, &position));
+    std::fclose(in);
+  }
+
+  CVARNExamen study;
+  TrueColourApplication application;
+  Vwr_GE_StaticText* studyText = nullptr;
+  Vwr_GE_StaticText* compressionText = nullptr;
+  Vwr_GE_StaticText* zoomText = nullptr;
+  Vwr_GE_StaticText* partialText = nullptr;
+};
+
+TEST_F(ViewerImageStudyTextsTest, TheStudyIndexCountsTheDocumentsStudiesAndShowsItsUpdate) {
+  const GE_Color plain = studyText->GetColor();
+  viewer::CViewerContext::Get().documentStudyCount.store(3);
+  study.SetStudyNumber(1);
+  Render("viewer_image_texts_study_index");
+  EXPECT_EQ(studyText->GetText(), "St: 2/3");
+  EXPECT_EQ(static_cast<unsigned>(studyText->GetColor()), static_cast<unsigned>(plain));
+
+  // A study being brought up to date: its status word, in orange.
+  study.SetUpdateState(2);
+  Render("viewer_image_texts_study_updating");
+  EXPECT_EQ(studyText->GetText(), "St: 2/3 Updating... ");
+  EXPECT_EQ(static_cast<unsigned>(studyText->GetColor()), 0x0080FFu);
+  EXPECT_GT(studyText->GetColor().GetGrayscale(), 0);
+
+  // Without a study the image shows no index texts.
+  series.SetStudy(nullptr);
+  Render("viewer_image_texts_study_none");
+  EXPECT_EQ(studyText->GetText(), "");
+}
+
+TEST_F(ViewerImageStudyTextsTest, AServedSeriesNamesItsCompression) {
+  // CT_small: 128 x 128 grey pixels, 16384 bytes at one byte a sample.
+  const struct {
+    int format;
+    const char* entry;
+    const char* shown;
+  } kCases[] = {
+      {viewer::FORMAT_DICOM, "SWL=32768\nUID=1.2.3\n", ""},
+      {viewer::FORMAT_DICOM_NATIVE, "SDN=32768\nUID=1.2.3\n", ""},
+      {viewer::FORMAT_WAVELET, "SWLs=3000\nTxComp=10\nUID=1.2.3\n", "WAVELET 10:1"},
+      {viewer::FORMAT_WAVELET, "SWLs=16000\nUID=1.2.3\n", "WAVELET"},
+      {viewer::FORMAT_JPEG, "SJL=2048\nUID=1.2.3\n", "JPEG 8:1"},
+      {viewer::FORMAT_JPEG, "SJL=3000\nUID=1.2.3\n", "JPEG 5:1"},
+      {viewer::FORMAT_JPEG2000, "SWLs=3000\nUID=1.2.3\n", "JPEG2000"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_NO_FATAL_FAILURE(Served(c.format, c.entry));
+    compressionText->SetColor(GE_Color(0xFFFFFFu));
+    Render(std::string("viewer_image_texts_study_compression_") + std::to_string(c.format));
+    EXPECT_EQ(compressionText->GetText(), c.shown);
+    const unsigned expected = *c.shown ? 0x0080FFu : 0xFFFFFFu;
+    EXPECT_EQ(static_cast<unsigned>(compressionText->GetColor()), expected);
+  }
+}
+
+TEST_F(ViewerImageStudyTextsTest, TheZoomTextOfProjectionImagesGivesMillimetresPerScreenPixel) {
+  CParametresImage* state = image->GetDisplayState();
+  const struct {
+    int modality;
+    float spacing;
+    bool suffix;
+  } kCases[] = {{nsModality::CR, 0.5f, true}, {nsModality::DX, 0.5f, true}, {nsModality::MG, 0.5f, true},
+                {nsModality::CT, 0.5f, false}, {nsModality::CR, 0.0f, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(c.modality)));
+    series.SetModality(c.modality);
+    state->SetPixelSpacing(c.spacing);
+    // The cell's own update: two screen pixels an image pixel, 0.2 mm screen pixels.
+    state->SetMagnification(2.0f);
+    state->SetScreenPixelSize(0.2f);
+    Render("viewer_image_texts_study_zoom");
+    const std::string base = state->GetZoomText();
+    // 0.5 mm / 2 = 0.25 mm a screen pixel; 0.2 mm screen pixels: 80 %.
+    EXPECT_EQ(zoomText->GetText(), c.suffix ? base + "[0.250 mm], (80%) " : base);
+  }
+  series.SetModality(nsModality::CT);
+}
+
+TEST_F(ViewerImageStudyTextsTest, APartialViewNamesItsSection) {
+  Render("viewer_image_texts_study_partial");
+  EXPECT_EQ(partialText->GetText().rfind("SECTION = ", 0), 0u) << partialText->GetText();
+  EXPECT_GT(partialText->GetText().size(), std::string("SECTION = ").size());
 }
 
 }  // namespace

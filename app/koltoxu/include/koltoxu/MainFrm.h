@@ -78,6 +78,11 @@ class CMainFrame : public CFrameWnd {
 
   // The active pane's view, or null.
   CVARNViewerView* GetActiveViewPane();
+  // In film mode (a study link file with film pages) the page commands move the grid by a
+  // page of films (direction -1 back, 1 forward) and the Down key by one film (0): the
+  // top-left view shows the first film and the panes after it the next ones. False, and
+  // nothing done, outside film mode.
+  bool PageByFilm(int direction);
   CVARNViewerView* GetViewUnderCursor();
   // The pane whose window holds the screen point, or null.
   CVARNViewerView* GetViewAt(POINT screen);

@@ -110,6 +110,11 @@ class CVARNViewerApp : public CWinApp {
   void ShowFilmComposer() { m_filmComposerShown = !m_filmComposerShown; }
   bool IsFilmComposerShown() const { return m_filmComposerShown; }
 
+  // ---- film mode: the open study link file comes with film pages ([FILM] NbFi); the page
+  // commands and the Up and Down keys then move by film
+  void SetFilmMode(bool on) { m_filmMode = on; }
+  bool IsFilmMode() const { return m_filmMode; }
+
   CMainFrame* GetMainFrame() const;
   // The first view of the main frame's active document, or null.
   CVARNViewerView* GetActiveView() const;
@@ -155,6 +160,7 @@ class CVARNViewerApp : public CWinApp {
   bool m_started = false;
   bool m_filmComposerPrompt = false;
   bool m_filmComposerShown = false;
+  bool m_filmMode = false;
   bool m_xmlStarted = false;
   bool m_frameCacheStarted = false;
   CVARNStartSwitches m_switches;

@@ -126,6 +126,9 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   void AddSeriesRecord(SDownloadSeriesInfos* record);
   SDownloadSeriesInfos* GetSeriesRecord(int seriesNumber);
   SDownloadSeriesInfos* GetFirstRecord();
+  // The first record exists and its image format is neither DICOM (0) nor native DICOM (2):
+  // the images were sent compressed and their texts say how.
+  bool HasCompressedFormat();
   bool SetRecordImageCount(int count, int seriesNumber);
   int GetRecordCount();
 

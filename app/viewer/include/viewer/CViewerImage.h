@@ -27,6 +27,7 @@ class CQCAParam;
 class CVGParam;
 class CWindowingPresets;
 class GE_Base;
+class GE_Color;
 class GE_CineBar;
 class CVARNImage;
 class CJPEGImage;
@@ -153,17 +154,22 @@ class CViewerImage : public CImageInfoForPresentation,
   int GetInfoPosition(const std::string& name, bool& opposite) const;
   std::string GetWindowingPresetName() const;
   std::string GetStudyInfoText() const;
-  // The text of an image-information item kind (3 window, 4 width, 5 level, 6 zoom,
-  // 7 frame, 9 frame rate, 11/12 orientation at direction, 13 study, 15 view); false when
-  // the item shows nothing. direction is the element's direction for kinds 11 and 12.
-  bool GetImageInfoText(int kind, int direction, std::string& text) const;
+  // The text of an image-information item kind (0 image, 1 series, 2 study index, 3 window,
+  // 4 width, 5 level, 6 zoom, 7 frame, 8 compression, 9 frame rate, 11/12 orientation at
+  // direction, 13 study, 14 partial view, 15 view); false when the item shows nothing.
+  // direction is the element's direction for kinds 11 and 12. *highlighted, when given,
+  // tells whether the text is drawn in the highlight colour (an update under way, a
+  // compressed series, the study label).
+  bool GetImageInfoText(int kind, int direction, std::string& text, bool* highlighted = nullptr) const;
+  // The colour of highlighted image texts: orange on displays of 24 bits or more, else white.
+  static GE_Color HighlightColor();
   // Registered with each image-information text element (user: the image, the element's
   // callback parameter: the item kind); fills the element's text when it is drawn and
   // empties it when the item shows nothing. Answers whether there is a text.
   static bool ImageInfoTextCallback(void* image, GE_Base* element);
   // The series and image index texts ("Se: 2/5", "Im: 3/40", "Seq: 4", with the update
-  // status word and, when asked for, the real Series or Instance Number); false without
-  // series or study. The study text needs the document's study list and stays empty here.
+  // status word and, when asked for, the real Series or Instance Number, "St: 1/3" over the
+  // document's studies); false without series or study.
   bool BuildIndexTexts(std::string& study, std::string& series, std::string& image) const;
   // Whether the index texts add the real Series and Instance Numbers (the preferences
   // show_real_serie_number and show_real_image_number, set by the main frame).

@@ -69,6 +69,9 @@ class CViewerContext {
   // The preference UseBrightnessForSelection: the texts of a cell not showing the selected
   // series are drawn attenuated.
   std::atomic<bool> useBrightnessForSelection{true};
+  // The number of studies the open document holds (the study index text's total), kept
+  // by the document as it adds and removes studies.
+  std::atomic<int> documentStudyCount{0};
 
   // The language object of the application: each worker applies its language to its own
   // thread. The error image is chosen by GetLanguage ("FR" or another).
