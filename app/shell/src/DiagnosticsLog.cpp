@@ -2,6 +2,7 @@
 
 #include <win32/codepage.h>
 #include <win32/diagnostics.h>
+#include <win32/localsocket.h>
 #include <win32/posixcalls.h>
 #include <win32/shellfolders.h>
 

@@ -214,4 +214,3 @@ void KxCloseLog(int descriptor) {
   if (descriptor >= 0) ::close(descriptor);
 }
 
-long KxProcessId() { return static_cast<long>(::getpid()); }

@@ -74,5 +74,3 @@ int KxOpenAppendLog(const std::string& path, int* err);
 // false when it could not be written whole.
 bool KxWriteLogLine(int descriptor, const std::string& text);
 void KxCloseLog(int descriptor);
-// The process's identifier.
-long KxProcessId();
