@@ -35,6 +35,7 @@
 #include <hwcanvas/COGL_MonitorsHelper.h>
 #include <hwcanvas/COGL_RenderingHelper.h>
 #include <hwcanvas/COGL_Renderer.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CVARNImage.h>
 #include <mfcui/WindowDC.h>
 #include <rastercore/TI_ScreenTransforms.h>
@@ -771,6 +772,8 @@ void CGWnd::OnPaint() {
   }
   pipeline->Render(false);
   if (ge) ge->SetGraphics(nullptr);
+  // A multi-frame image still loading shows its first frame as soon as it is decoded.
+  if (image && !image->IsAvailable()) DrawFirstFramePicture(dc, *image);
 
   if (image) {
     CVARNSerie* series = image->GetSerie();
@@ -783,6 +786,19 @@ void CGWnd::OnPaint() {
   // The paint context ends with the paint.
   pipeline->SetOutputDC(nullptr);
   if (device && device->IsKindOf("COGL_Device")) static_cast<COGL_Device*>(device)->SetOutputDC(nullptr);
+}
+
+void CGWnd::DrawFirstFramePicture(CDC& dc, const CViewerImage& image) {
+  const std::shared_ptr<CGBitmap> picture = image.GetFirstFramePicture();
+  if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0 || m_rcImage.IsRectEmpty()) return;
+  // Fitted into the image area with its proportions, centred; drawn 1:1 where it fits whole
+  // at that size in one direction (the usual first zoom of a cell).
+  const double scale = std::min(static_cast<double>(m_rcImage.Width()) / picture->GetWidth(),
+                                static_cast<double>(m_rcImage.Height()) / picture->GetHeight());
+  const int width = std::max(1, static_cast<int>(std::lround(picture->GetWidth() * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(picture->GetHeight() * scale)));
+  picture->DrawStretch(dc.GetSafeHdc(), m_rcImage.left + (m_rcImage.Width() - width) / 2,
+                       m_rcImage.top + (m_rcImage.Height() - height) / 2, width, height);
 }
 
 void CGWnd::DrawDownloadError(CDC& dc) {

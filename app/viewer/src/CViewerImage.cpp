@@ -20,6 +20,7 @@
 
 #include <corekit/nsModality.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CJPEGImage.h>
 #include <imagebank/CVARNImage.h>
 #include <win32/cnumbers.h>
@@ -108,6 +109,16 @@ CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* recor
     : m_series(series), m_image(std::make_unique<CVARNImage>()) {
   if (record) m_record = *record;
   m_imageObject = m_image.get();
+  // A multi-frame file's frame 1 is drawn as soon as it is decoded (whichever load fills
+  // the image object: local file, folder or download), so that its cell shows it while the
+  // other frames are decoded.
+  m_image->SetFirstFrameHandler([this](CDICOMImage& first) {
+    auto picture = std::make_shared<CGBitmap>();
+    const auto width = static_cast<unsigned>(first.GetWidth()), height = static_cast<unsigned>(first.GetHeight());
+    if (width == 0 || height == 0 || !first.CreateBitmap(*picture, width, height, 0, false, nullptr)) return;
+    SetFirstFramePicture(std::move(picture));
+    OnFirstFrameShown();
+  });
   InitCardioAnalysis();
   // The measurement manager never draws the print texts (layer 32).
   if (auto manager = m_presentation->GetMeasureManager())
@@ -243,6 +254,20 @@ std::string CViewerImage::GetLastError() const {
 void CViewerImage::SetLastError(const std::string& text) {
   std::lock_guard<std::mutex> lock(m_errorMutex);
   m_lastError = text;
+}
+
+std::shared_ptr<CGBitmap> CViewerImage::GetFirstFramePicture() const {
+  std::lock_guard<std::mutex> lock(m_firstFrameMutex);
+  return m_firstFramePicture;
+}
+
+void CViewerImage::SetFirstFramePicture(std::shared_ptr<CGBitmap> picture) {
+  std::lock_guard<std::mutex> lock(m_firstFrameMutex);
+  m_firstFramePicture = std::move(picture);
+}
+
+void CViewerImage::OnFirstFrameShown() {
+  if (m_series) viewer::PostToMainWindow(viewer::UM_IMAGE_LOADED, static_cast<WPARAM>(m_progress.load()), 0);
 }
 
 bool CViewerImage::ReadLinkFileEntry(FILE* file, int index, fpos_t* position) {

@@ -155,6 +155,7 @@ class CGWnd : public CWnd, public ICardioResultHost {
                      CRect& text) const;
   // The blank output for a paint without image.
   void PrepareBlankDisplay();
+  void DrawFirstFramePicture(CDC& dc, const CViewerImage& image);
   void DrawDownloadError(CDC& dc);
   bool CreateMagnifier();
 

@@ -30,6 +30,7 @@ class GE_Base;
 class GE_Color;
 class GE_CineBar;
 class CVARNImage;
+class CGBitmap;
 class CJPEGImage;
 class CVARNSerie;
 
@@ -303,7 +304,15 @@ class CViewerImage : public CImageInfoForPresentation,
   void SetUpdateStatus(int status) { m_updateStatus.store(status); }
 
   bool IsLoaded() const { return m_loaded.load(); }
-  void SetLoaded(bool loaded) { m_loaded.store(loaded); }
+  // A loaded image is drawn from its own pixels: the first-frame picture goes.
+  void SetLoaded(bool loaded) {
+    m_loaded.store(loaded);
+    if (loaded) SetFirstFramePicture(nullptr);
+  }
+  // Frame 1 of a multi-frame image drawn as soon as the load decoded it, while the other
+  // frames are still being decoded (null otherwise): the cell shows it until the image is
+  // loaded. Made on the loading worker, read on the user-interface thread.
+  std::shared_ptr<CGBitmap> GetFirstFramePicture() const;
   bool IsReloading() const { return m_reloading.load(); }
   bool IsShown() const { return m_shown.load(); }
   void SetShown(bool shown) { m_shown.store(shown); }
@@ -326,7 +335,13 @@ class CViewerImage : public CImageInfoForPresentation,
   std::string GetLastError() const;
   void SetLastError(const std::string& text);
 
+ protected:
+  // On the loading worker, once the first-frame picture is there: the views redraw their
+  // cells (a progress message; the image-loaded one follows with the whole image).
+  virtual void OnFirstFrameShown();
+
  private:
+  void SetFirstFramePicture(std::shared_ptr<CGBitmap> picture);
   // The study of the image's series answers for its presentation-state and CAD series.
   const IPresentationSeriesLookup* GetPresentationLookup() const override;
   void InitDisplayFromImage();
@@ -362,6 +377,8 @@ class CViewerImage : public CImageInfoForPresentation,
   CGArray<VOIWindow> m_voiWindows;
   mutable std::mutex m_errorMutex;
   std::string m_lastError;
+  mutable std::mutex m_firstFrameMutex;
+  std::shared_ptr<CGBitmap> m_firstFramePicture;
 
   // Cardiac analyses.
   boost::shared_ptr<CAR_CalibManager> m_calibManager;
