@@ -330,3 +330,32 @@ void MPR_Params::CalcOrthoCoords(TI_3Vec* x, TI_3Vec* y, TI_3Vec* n) const {
     return;
   if (TI_CalcPlaneOrientation(x, y, *n)) *n = -*n;
 }
+
+int MPR_ParamsModel::GetNumOfSons() {
+  switch (m_type) {
+    case MPR_Type_Group:
+    case MPR_Type_Node102:
+    case MPR_Type_Node104: return 2;
+    case MPR_Type_References: return 3;
+    default: return 0;
+  }
+}
+
+int MPR_ParamsModel::GetTypeOfSon(int index) {
+  switch (m_type) {
+    case MPR_Type_Group: return index == 0 ? MPR_Type_Curve : MPR_Type_Node102;
+    case MPR_Type_Node102: return index == 0 ? MPR_Type_References : MPR_Type_Node104;
+    case MPR_Type_References:
+      return index == 0 ? MPR_Type_Axial : index == 2 ? MPR_Type_Sagittal : MPR_Type_Coronal;
+    case MPR_Type_Node104: return index == 0 ? MPR_Type_Main : MPR_Type_Sectional;
+    default: return 0;
+  }
+}
+
+std::shared_ptr<Dsp_Params> MPR_ParamsModel::SeekType(int type) {
+  std::shared_ptr<Dsp_Params> found = Dsp_ParamsModel::SeekType(type);
+  TI_3Vec normal;
+  if (auto* vol = dynamic_cast<Vol_Params*>(found.get()); vol && vol->GetNormal() && MPR_ReferenceNormal(type, &normal))
+    *vol->GetNormal() = normal;
+  return found;
+}

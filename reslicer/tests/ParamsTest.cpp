@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -220,6 +222,39 @@ TEST(MprParams, VoiModeOrthoCoordsAndNames) {
   ASSERT_TRUE(MPR_ReferenceNormal(MPR_Type_Sagittal, &n));
   EXPECT_EQ(n, TI_3Vec(-1, 0, 0));
   EXPECT_FALSE(MPR_ReferenceNormal(MPR_Type_Main, &n));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MprParamsModel, TreeOfWindowTypesAndReferenceNormals) {
+  MPR_ParamsModel root;
+  root.SetType(MPR_Type_Group);
+  root.CreateSubMPs();
+  // Depth first: the types in the tree.
+  std::vector<int> types;
+  std::function<void(Dsp_ParamsModel*)> walk = [&](Dsp_ParamsModel* m) {
+    types.push_back(m->GetType());
+    for (auto* sub : m->GetSubModels()) walk(sub);
+  };
+  walk(&root);
+  EXPECT_EQ(types, (std::vector<int>{100, 101, 102, 103, 105, 106, 107, 104, 108, 109}));
+  EXPECT_EQ(root.GetTypeOfSon(5), MPR_Type_Node102);
+
+  // A coronal window taught with a turned plane comes back looking along its axis, with
+  // its zoom kept.
+  MPR_Params coronal;
+  coronal.SetType(MPR_Type_Coronal);
+  coronal.SetZoom(2.5f);
+  *coronal.GetNormal() = TI_3Vec(0.6f, 0.8f, 0.0f);
+  ASSERT_TRUE(root.TeachExample(&coronal));
+  std::shared_ptr<Dsp_Params> back = root.SeekType(MPR_Type_Coronal);
+  auto* p = dynamic_cast<MPR_Params*>(back.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetNormal()->Vec(), TI_3Vec(0, 1, 0));
+  EXPECT_FLOAT_EQ(p->GetZoom(), 2.5f);
+  EXPECT_EQ(root.SeekType(MPR_Type_Sectional), nullptr);
 }
 
 }  // namespace

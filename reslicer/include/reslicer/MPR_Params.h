@@ -7,6 +7,8 @@
 
 #include <raycaster/Vol_Params.h>
 
+#include <viewgrid/Dsp_ParamsModel.h>
+
 #include <foundation/GColor.h>
 #include <rastercore/TI_ID.h>
 #include <rastercore/TI_Vec.h>
@@ -206,4 +208,23 @@ class MPR_Params : public Vol_Params {
   int m_panoramicZoomType = 0;
   float m_curveMMPerColumn = 0.0f;
   TI_3Vec m_clipPlanes[4];
+};
+
+// The tree of parameter slots of an MPR layout, by window type: 100 (group) has 101 (curve)
+// and 102; 102 has 103 (references) and 104; 103 has 105, 106, 107 (axial, coronal,
+// sagittal); 104 has 108 (main and stack windows) and 109 (sectional).
+class MPR_ParamsModel : public Dsp_ParamsModel {
+ public:
+  MPR_ParamsModel() = default;
+  MPR_ParamsModel(const MPR_ParamsModel& other) = default;
+  MPR_ParamsModel& operator=(const MPR_ParamsModel& other) = default;
+  ~MPR_ParamsModel() override = default;
+
+  int GetNumOfSons() override;
+  // Son 0 is the first listed; any other index the second (the third for 103 and 2).
+  int GetTypeOfSon(int index) override;
+  // A reference window's stored parameters come back looking along their own axis.
+  std::shared_ptr<Dsp_Params> SeekType(int type) override;
+  // A new empty model.
+  Dsp_ParamsModel* Clone() override { return new MPR_ParamsModel(); }
 };
