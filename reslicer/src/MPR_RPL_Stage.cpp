@@ -281,12 +281,12 @@ void MPR_RPL_Stage::Work(int i) {
   const size_t line = static_cast<size_t>(r->GetLineBytes());
   const size_t row = static_cast<size_t>(r->width) * sizeof(short);
   if (line == row) {
-    Reslice(i, static_cast<short*>(r->data), r->width, r->height, quality);
+    Sample(i, static_cast<short*>(r->data), r->width, r->height, quality);
     return;
   }
   // Padded lines: the engine writes packed rows.
   std::vector<short> packed(static_cast<size_t>(r->width) * static_cast<size_t>(r->height));
-  if (!Reslice(i, packed.data(), r->width, r->height, quality)) return;
+  if (!Sample(i, packed.data(), r->width, r->height, quality)) return;
   for (int yy = 0; yy < r->height; ++yy)
     std::memcpy(static_cast<char*>(r->data) + line * static_cast<size_t>(yy), packed.data() + static_cast<size_t>(yy) * static_cast<size_t>(r->width), row);
 }

@@ -71,6 +71,11 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   static bool PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n);
 
  protected:
+  // What Work computes into a packed 16-bit raster: the planar reslice here.
+  virtual bool Sample(int slot, short* out, int width, int height, int quality) {
+    return Reslice(slot, out, width, height, quality);
+  }
+
   TI_VolData* m_vol[2] = {nullptr, nullptr};
   std::shared_ptr<MPR_Params> m_params;
   TI_3Vec m_screenRefPoint;
