@@ -2,6 +2,7 @@
 #include "Volumes.h"
 
 #include <reslicer/MPR_RPL_CurveStage.h>
+#include <reslicer/MPR_RPL_SectionalStage.h>
 
 #include <rastercore/TI_Spline.h>
 
@@ -129,6 +130,55 @@ TEST(MprCurve, CurvesWithoutLengthGiveAnEmptyImage) {
     EXPECT_NE(out[0], 1234);
     EXPECT_TRUE(std::isfinite(r.params->GetCurveMMPerColumn()));
   }
+}
+
+TEST(MprSectional, TheSectionAcrossTheTubeIsADiscOfItsRadius) {
+  CurveRig r;
+  auto group = std::make_shared<MPR_Params>();
+  *group->GetNormal() = TI_3Vec(0, 0, 1);
+  r.params->SetCurve(HelixCurve(33));
+  MPR_RPL_SectionalStage section;
+  section.SetVolData(r.vol.get());
+  section.SetParams(r.params);
+  section.SetGlobalParams(group);
+  r.params->SetRole(MPR_Role_Sectional);
+  r.params->SetZoom1MMPP(0.25f);
+  r.params->SetThickness(-0.001f);
+  const int w = 80, h = 80;
+  for (float pos : {0.3f, 0.5f, 0.7f}) {
+    SCOPED_TRACE(pos);
+    r.params->SectionalPos() = pos;
+    std::vector<short> out(w * h);
+    ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+    // The plane is across the curve, through the curve point.
+    const TI_3Vec t = r.params->GetCurve()->GetTangent(pos) / r.params->GetCurve()->GetTangent(pos).Abs();
+    EXPECT_NEAR(std::abs(r.params->GetNormal()->Vec() * t), 1.0f, 1e-4f);
+    int n = 0;
+    double sx = 0, sy = 0;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        if (out[j * w + i] > 500) {
+          ++n;
+          sx += i + 0.5;
+          sy += j + 0.5;
+        }
+    EXPECT_NEAR(n * 0.0625f, kPi * kTube * kTube, 0.1f * kPi * kTube * kTube);
+    EXPECT_NEAR(sx / n, w / 2 + 0.5, 1.0 / 0.25 * 0.5);
+    EXPECT_NEAR(sy / n, h / 2 + 0.5, 1.0 / 0.25 * 0.5);
+    EXPECT_FLOAT_EQ(r.params->SectionalWidth(), 0.25f * w);
+  }
+  // The other para modes: along the curve.
+  section.SetParaMode(MPR_RPL_SectionalStage::ParaSagittal);
+  std::vector<short> out(w * h);
+  ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+  EXPECT_EQ(r.params->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+  section.SetParaMode(MPR_RPL_SectionalStage::ParaCoronal);
+  ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+  EXPECT_NEAR(r.params->GetNormal()->Vec().z, 0.0f, 1e-5f);
+  // Without a curve: bytes of 128.
+  r.params->SetCurve(nullptr);
+  ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+  EXPECT_EQ(std::count(out.begin(), out.end(), static_cast<short>(0x8080)), w * h);
 }
 
 }  // namespace
