@@ -325,4 +325,30 @@ TEST(MprReslice, AFrozenCloneKeepsItsPlaneAtTheVolumesFinestSpacing) {
   EXPECT_FALSE(clone->Reslice(0, frozen.data(), 40, 30, 1));
 }
 
+TEST(MprReslice, WideQuickMaximumSlabsOfLargeVolumesReadTheHalfResolutionCopy) {
+  // 512 x 512 in-plane voxels of 1 mm; a bright voxel column in the middle.
+  auto vol = mprtest::MakeVolume(512, 512, 4, 1.0f, 1.0f, 1.0f, TI_3Vec(0, 0, 0), [](int i, int j, int) {
+    return i >= 250 && i < 262 && j >= 250 && j < 262 ? 900 : 100;
+  });
+  struct Case {
+    float thickness;
+    int quality;
+    int algorithm;
+    bool lowRes;
+  };
+  for (Case c : {Case{80.0f, 0, MPR_Algorithm_MIP, false}, Case{80.5f, 1, MPR_Algorithm_MIP, false},
+                 Case{90.0f, 0, MPR_Algorithm_Average, false}, Case{80.5f, 0, MPR_Algorithm_MIP, true}}) {
+    SCOPED_TRACE(testing::Message() << c.thickness << " mm, quality " << c.quality << ", algorithm " << c.algorithm);
+    Rig s(mprtest::MakeVolume(512, 512, 4, 1.0f, 1.0f, 1.0f, TI_3Vec(0, 0, 0), [](int, int, int) { return 0; }));
+    s.stage.SetVolData(vol.get());
+    s.Plane(MPR_Role_Main, TI_3Vec(1, 0, 0), TI_3Vec(256, 256, 2), 1.0f, c.thickness, c.algorithm);
+    std::vector<short> out(33 * 31);
+    ASSERT_TRUE(s.stage.Reslice(0, out.data(), 33, 31, c.quality));
+    EXPECT_EQ(vol->GetLowRes() != nullptr, c.lowRes);
+    // On an odd raster the reference point is on the centre pixel without a half-pixel shift.
+    EXPECT_NEAR(s.stage.GetScreenRefPoint().x, 16.5f, 1e-3f);
+    EXPECT_NEAR(s.stage.GetScreenRefPoint().y, 15.5f, 1e-3f);
+  }
+}
+
 }  // namespace
