@@ -127,7 +127,6 @@ MPR_Params& MPR_Params::operator=(const MPR_Params& other) {
   m_sectionalWidth = other.m_sectionalWidth;
   // The own slots receive the shared values; the pointers stay shared.
   LocalizeValues(this);
-  const_cast<MPR_Params&>(other).m_clone = false;
   return *this;
 }
 
