@@ -41,6 +41,8 @@ long long MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
+int KxProcessId() { return static_cast<int>(::getpid()); }
+
 bool KxPrivateFolder(const std::string& folder, std::string* error) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     SetError(error, "Cannot make the folder " + folder + ": " + Errno(errno));

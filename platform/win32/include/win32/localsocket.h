@@ -4,12 +4,11 @@
 // pipes are plain descriptors (-1 for none); errors come back as errno values.
 #pragma once
 
-#include <win32/posixcalls.h>
-
 #include <string>
 #include <vector>
 
-// The process's id: KxProcessId of posixcalls.h.
+// The process's id.
+int KxProcessId();
 
 // Makes the folder with mode 0700, or checks the one there: a real folder (not a link) of
 // this user, made private again when its mode is looser. False with *error when refused.
