@@ -15,9 +15,9 @@
 
 #include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
+#include <win32/diagnostics.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -62,14 +62,10 @@ TI_VolData* Volume() {
   return v;
 }
 
-// The MPR parameters print their resets; the benchmark's report keeps the standard output.
+// The MPR parameters trace their resets; the benchmark's report stays clean of them.
 std::shared_ptr<MPR_Params> Params(float thickness, int algorithm) {
-  FILE* saved = stdout;
-  FILE* null = std::fopen("/dev/null", "w");
-  if (null) stdout = null;
+  KxSetDiagnosticHook([](const char*, void*) {}, nullptr);
   auto p = std::make_shared<MPR_Params>();
-  stdout = saved;
-  if (null) std::fclose(null);
   p->SetRole(MPR_Role_Main);
   p->SetZoom1MMPP(1.0f);
   p->SetThickness(thickness);

@@ -6,8 +6,8 @@
 #include <rastercore/TI_Geometry.h>
 #include <rastercore/TI_Spline.h>
 #include <viewgrid/Dsp_Layout.h>
+#include <win32/diagnostics.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -134,7 +134,7 @@ MPR_Params::~MPR_Params() = default;
 
 void MPR_Params::Reset() {
   Vol_Params::Reset();
-  std::fputs("MPR_Params::Reset\n", stdout);
+  KxDiagnostic("MPR_Params::Reset\n");
   *m_thickness = -0.001f;
   *m_recenter = 0;
   *m_fixedOrientation = 0;
