@@ -1,0 +1,61 @@
+// The reformat tests' volumes: the test support's CT phantom as a cube of 2 mm voxels, and
+// a ball of known centre and radius in a volume of unequal voxel sizes.
+#pragma once
+
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_VolData.h>
+#include <testsupport/CtSeries.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace mprtest {
+
+inline std::unique_ptr<TI_VolData> MakeVolume(int nx, int ny, int nz, float sx, float sy, float sz, TI_3Vec origin,
+                                              const std::function<int(int, int, int)>& value) {
+  TI_PhysBox pb(nx * sx, ny * sy, nz * sz);
+  pb.Translate(origin.x, origin.y, origin.z);
+  TI_Box box(pb, nx, ny, nz);
+  auto v = std::make_unique<TI_VolData>(&box);
+  v->Allocate();
+  int lo = 32767, hi = -32768;
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const int s = value(i, j, k);
+        v->GetSlices()[k][j * nx + i] = static_cast<int16_t>(s);
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+  v->SetMinPixelValue(lo);
+  v->SetMaxPixelValue(hi);
+  v->SetRescaleSlope(1.0f);
+  v->SetRescaleIntercept(0.0f);
+  return v;
+}
+
+// 64 x 64 x 64 voxels of 2 mm from (-64, -64, 0): slice k is the phantom's slice k.
+constexpr int kCt = 64;
+constexpr float kCtVoxel = 2.0f;
+inline std::unique_ptr<TI_VolData> CtCube() {
+  std::vector<std::vector<uint16_t>> slices;
+  for (int k = 0; k < kCt; ++k) slices.push_back(kxtest::CtPhantomSlice(k, kCt));
+  return MakeVolume(kCt, kCt, kCt, kCtVoxel, kCtVoxel, kCtVoxel, TI_3Vec(-64.0f, -64.0f, 0.0f),
+                    [&](int i, int j, int k) { return static_cast<int>(slices[k][j * kCt + i]); });
+}
+
+// A ball of radius 15 mm (value 1000 in 0) in 96 x 96 x 48 voxels of 1 x 1 x 2 mm.
+constexpr float kBallRadius = 15.0f;
+inline TI_3Vec BallCentre() { return TI_3Vec(10.3f, -7.6f, 52.1f); }
+inline TI_3Vec BallOrigin() { return TI_3Vec(-48.0f, -48.0f, 0.0f); }
+inline std::unique_ptr<TI_VolData> Ball() {
+  const TI_3Vec c = BallCentre(), o = BallOrigin();
+  return MakeVolume(96, 96, 48, 1.0f, 1.0f, 2.0f, o, [&](int i, int j, int k) {
+    const float x = o.x + (i + 0.5f) - c.x, y = o.y + (j + 0.5f) - c.y, z = o.z + (k + 0.5f) * 2.0f - c.z;
+    return x * x + y * y + z * z <= kBallRadius * kBallRadius ? 1000 : 0;
+  });
+}
+
+}  // namespace mprtest
