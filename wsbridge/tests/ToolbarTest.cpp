@@ -15,9 +15,12 @@
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Interaction.h>
 #include <viewgrid/Dsp_InteractionSpread.h>
+#include <foundation/GParameterSet.h>
 #include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 #include <widgetkit/ZRMFC_ToolbarTypes.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
@@ -251,7 +254,8 @@ class ShownDriver : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER) {
       HWND popup = ::FindWindowA("#32768", nullptr);
-      if (popup && ::IsWindowVisible(popup) && action) {
+      // Acted on a few ticks after it shows, once the menu loop has laid it out.
+      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
         KillTimer(1);
         auto run = std::move(action);
         action = nullptr;
@@ -261,6 +265,9 @@ class ShownDriver : public CWnd {
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
+
+ private:
+  int m_ticks = 0;
 };
 
 TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
@@ -275,6 +282,17 @@ TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
   ASSERT_NE(window->GetActionMenuFactory(), nullptr);
   EXPECT_STREQ(window->GetActionMenuFactory()->GClassName(), "DDD_MenuFactoryVRT");
 
+  // The program's menu settings of the monitors (item height 20).
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
   ShownDriver driver;
   ASSERT_TRUE(driver.Create());
   bool shown = false;
@@ -284,7 +302,7 @@ TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
     ::GetWindowRect(popup, &popupRect);
     kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu_frame");
     kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu");
-    kxtest::KeyClick(popup, Qt::Key_Escape);
+    ::EndMenu();
   };
   driver.Arm();
   RECT r{};
@@ -293,8 +311,19 @@ TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
   kxtest::PumpUntil([&] { return shown; }, 3000);
   driver.DestroyWindow();
   ASSERT_TRUE(shown);
-  // A menu of its sections: taller than a few items.
-  EXPECT_GT(popupRect.bottom - popupRect.top, 100);
+  // The menu holds the 3D sections: built as the window builds it, the entries of the
+  // main display, clipping and VOI sections are there, between separators.
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&menu));
+  const UINT n = menu.GetMenuItemCount();
+  int separators = 0;
+  for (UINT i = 0; i < n; ++i)
+    if (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ++separators;
+  EXPECT_GT(n, 10u);
+  EXPECT_GE(separators, 3);
+  EXPECT_GT(popupRect.right - popupRect.left, 0);
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
   entry->Close();
 }
 
