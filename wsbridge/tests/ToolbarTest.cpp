@@ -32,6 +32,15 @@
 
 namespace {
 
+// A thickness the appliers answer with.
+class ThicknessAnswer : public Dsp_QueryIntValue {
+ public:
+  explicit ThicknessAnswer(int value) : Dsp_QueryIntValue("ACTION_THICKNESS") {
+    m_available = true;
+    m_value = value;
+  }
+};
+
 // The site's layout file is the built-in one, and one series opens in volume rendering.
 class Workspace3D : public wstest::Workspace {
  protected:
@@ -139,6 +148,21 @@ TEST_F(Workspace3D, TheToolbarIsBuiltFromItsFilesAndItsButtonsDriveThe3DViews) {
   EXPECT_FALSE(Active("ACTION_ZOOM"));
   ClickCentre(Visible(zoom));
   EXPECT_TRUE(Active("ACTION_ZOOM"));
+
+  // The thickness slider takes 0.1 to 100 mm in thousandths; its text shows millimetres.
+  const int thickness = IdOf("ACTION_THICKNESS");
+  ASSERT_GT(thickness, 0);
+  int position = 0;
+  for (const auto& c : {std::pair<int, int>{50, 100}, {2500, 2500}, {200000, 100000}}) {
+    ASSERT_TRUE(Toolbar()->o_SetValueSlider(thickness, c.first));
+    ASSERT_TRUE(Toolbar()->o_GetValueSlider(thickness, position));
+    EXPECT_EQ(position, c.second) << c.first;
+  }
+  ThicknessAnswer answer(2500);
+  View()->UpdateTextNextToSlider("ACTION_THICKNESS", &answer);
+  std::wstring text;
+  ASSERT_TRUE(Toolbar()->o_GetStaticText(13014, text));
+  EXPECT_EQ(text, L"2.50 mm");
 
   // The space key hides the toolbar and shows it again.
   kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
