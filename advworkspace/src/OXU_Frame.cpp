@@ -1,13 +1,55 @@
 #include <advworkspace/OXU_Frame.h>
 
 #include <advworkspace/OXU_View.h>
+#include <advworkspace/OXU_MenuManager.h>
+#include <corekit/CRessourcesManagement.h>
 #include <corekit/XB_MonitorsInformation.h>
+#include <domkit/CGXML.h>
+#include <mfc/ModuleState.h>
 #include <shapekit/GE_Manager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <widgetkit/ZRMFC_XMLToRCLibraryEngine.h>
+#include <win32/posixcalls.h>
+
+#include <mutex>
 
 IMPLEMENT_DYNAMIC(OXU_Frame, CFrameWnd)
 
-OXU_Frame::OXU_Frame() = default;
+namespace {
+
+// The workspace's toolbar identifiers (ConfigID) in advworkspace's resources.
+constexpr int kConfigIdResource = 11006;
+// The widest viewer area that still takes the one-screen toolbar.
+constexpr int kMultiScreenAbove = 1680;
+
+// advworkspace is MFC's resource module for the life of the object.
+class AdvworkspaceResources {
+ public:
+  AdvworkspaceResources() : m_previous(AfxGetResourceHandle()) {
+    if (HMODULE module = GetModuleHandleA("advworkspace")) AfxSetResourceHandle(module);
+  }
+  ~AdvworkspaceResources() { AfxSetResourceHandle(m_previous); }
+  AdvworkspaceResources(const AdvworkspaceResources&) = delete;
+  AdvworkspaceResources& operator=(const AdvworkspaceResources&) = delete;
+
+ private:
+  HINSTANCE m_previous;
+};
+
+bool LoadConfigId(XML::CGXML& ids) {
+  int size = 0;
+  std::unique_ptr<BYTE[]> bytes(static_cast<BYTE*>(VARN_Utils::CRessourcesManagement::LoadFromRessource(
+      AfxGetResourceHandle(), MAKEINTRESOURCEA(kConfigIdResource), "XML", size)));
+  return bytes && ids.Load(static_cast<const void*>(bytes.get()), static_cast<unsigned int>(size));
+}
+
+}  // namespace
+
+OXU_Frame::OXU_Frame() : m_toolbar(std::make_unique<ZRMFC_VarnToolBarSection>(this)) {
+  static std::once_flag menus;
+  std::call_once(menus, [] { OXU_MenuManager::Instance(); });
+}
 
 OXU_Frame::~OXU_Frame() = default;
 
@@ -19,9 +61,68 @@ BOOL OXU_Frame::PreCreateWindow(CREATESTRUCTA& cs) {
 int OXU_Frame::OnCreate(LPCREATESTRUCTA lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
   ModifyStyle(WS_CAPTION, 0);
-  if (!CanCreateFrame()) return -1;
+  if (!CanCreateFrame() || !InitializeToolbar()) return -1;
   ResizeWindow();
+  InitializeRCLibrary();
   return 0;
+}
+
+const char* OXU_Frame::ToolbarFileName(int viewerWidth) {
+  return viewerWidth > kMultiScreenAbove ? "Toolbar3DMultiScreen.xml" : "Toolbar3D.xml";
+}
+
+bool OXU_Frame::InitializeToolbar() {
+  m_toolbarVisible = true;
+  EnableDocking(CBRS_ALIGN_ANY);
+  VARN_Utils::XB_MonitorsInformation monitors;
+  const unsigned int count = monitors.GetNumberOfMonitors();
+  int screens = 1;
+  if (GetDisplayMode() == DM_VIEWER_MONITORS)
+    screens = count >= 2 ? static_cast<int>(count) - 1 : 1;
+  else if (GetDisplayMode() == DM_ALL_MONITORS)
+    screens = count > 0 ? static_cast<int>(count) : 1;
+  m_toolbar->o_SetNbEcrans(screens);
+  int x = 0, y = 0, width = 0, height = 0;
+  const bool area = GetViewerArea(x, y, width, height);
+  const std::string fileName = ToolbarFileName(area ? width : 0);
+
+  AdvworkspaceResources resources;
+  // The toolbar files live beside the caller's language file; a site's copy is kept.
+  const std::string language = GetLanguageFilePath();
+  const size_t slash = language.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? std::string(".") : language.substr(0, slash);
+  const std::string oneScreen = folder + "/Toolbar3D.xml";
+  const std::string multiScreen = folder + "/Toolbar3DMultiScreen.xml";
+  if (!KxPosixPathExists(oneScreen)) WriteToolbarFile(oneScreen);
+  if (!KxPosixPathExists(multiScreen)) WriteMultiScreenToolbarFile(multiScreen);
+
+  // The identifiers from the resource; a language file that does not load leaves the
+  // texts of the toolbar file.
+  XML::CGXML ids;
+  XML::CGXML texts;
+  texts.Load(language.c_str());
+  const std::string file = folder + "/" + fileName;
+  bool built = LoadConfigId(ids) && m_toolbar->o_bSerializeFromXmlFileAndRessource(file, ids, "XML", texts);
+  if (built) built = m_toolbar->o_Create();
+  m_toolbar->o_SetAllDefaultSection();
+  return built;
+}
+
+bool OXU_Frame::InitializeRCLibrary() {
+  AdvworkspaceResources resources;
+  XML::CGXML ids;
+  XML::CGXML texts;
+  if (!LoadConfigId(ids)) return false;
+  texts.Load(GetLanguageFilePath().c_str());
+  ZRMFC_XMLToRCLibraryEngine engine;
+  return engine.ExtractButtons(ids, texts);
+}
+
+void OXU_Frame::ChangeVisibilityToolbar() {
+  if (!m_toolbar || !m_toolbar->GetSafeHwnd()) return;
+  m_toolbarVisible = !m_toolbarVisible;
+  ShowControlBar(m_toolbar.get(), m_toolbarVisible ? TRUE : FALSE, FALSE);
+  RecalcLayout();
 }
 
 bool OXU_Frame::GetViewerArea(int& x, int& y, int& width, int& height) {
@@ -99,6 +200,8 @@ void OXU_Frame::SetActiveWindowSection(const char* value) {
     m_activeWindowSection = "active window VRT";
   else
     m_activeWindowSection = "active window undefined";
+  if (m_toolbar && m_toolbar->GetSafeHwnd())
+    m_toolbar->o_SetSection("Section dependent on the active window", m_activeWindowSection);
 }
 
 BOOL OXU_Frame::PreTranslateMessage(MSG* msg) {
@@ -113,6 +216,9 @@ BOOL OXU_Frame::PreTranslateMessage(MSG* msg) {
     auto* view = dynamic_cast<OXU_View*>(GetActiveView());
     std::shared_ptr<Dsp_RootManager> root = view ? view->GetRootManager() : nullptr;
     switch (msg->wParam) {
+      case VK_SPACE:
+        ChangeVisibilityToolbar();
+        break;
       case VK_DELETE:
         if (root) {
           CPoint inView(msg->pt);
@@ -133,6 +239,18 @@ BOOL OXU_Frame::PreTranslateMessage(MSG* msg) {
       default:
         break;
     }
+  }
+  // A slider of the toolbar moved: its value to the view, and the toolbar's controls
+  // show the new state at once.
+  if (msg->message == ZRMFC_WM_TOOLBAR_SLIDER && m_toolbar && msg->lParam) {
+    if (auto* view = dynamic_cast<OXU_View*>(GetActiveView())) {
+      auto* slider = reinterpret_cast<CWnd*>(msg->lParam);
+      const int position = static_cast<int>(slider->SendMessage(TBM_GETPOS, 0, 0));
+      view->TreatCmd(static_cast<UINT>(msg->wParam), position);
+      m_toolbar->SetUpdateCmdUI(true);
+      m_toolbar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    }
+    return TRUE;
   }
   return CFrameWnd::PreTranslateMessage(msg);
 }

@@ -5,9 +5,15 @@
 #include <catalog/Dat_Data.h>
 #include <corekit/XB_XmlFile.h>
 #include <domkit/CGXML.h>
+#include <viewgrid/Dsp_Interaction.h>
+#include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_ParamsModel.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <widgetkit/ZRMFC_ToolbarControls.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <advworkspace/OXU_Frame.h>
 
 #include <cstring>
 
@@ -160,4 +166,69 @@ BOOL OXU_View::OnEraseBkgnd(CDC* dc) {
   for (CRect& part : parts)
     if (part.Width() > 0 && part.Height() > 0) dc->FillRect(&part, &black);
   return TRUE;
+}
+
+// ---------------------------------------------------------------- toolbar commands
+
+ZRMFC_VarnToolBarSection* OXU_View::o_GetToolbar() const {
+  auto* frame = dynamic_cast<OXU_Frame*>(GetWorkspaceFrame());
+  return frame ? frame->GetToolbar() : nullptr;
+}
+
+bool OXU_View::o_GetInfosCmd(int id, TAG_sINFOS_CMD& infos) const {
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  return toolbar && toolbar->o_GetInfosCmd(id, infos);
+}
+
+void OXU_View::sendVisitor(Dsp_Interaction& interaction, const std::string& spreading) {
+  std::unique_ptr<Dsp_InteractionSpread> spread(
+      Dsp_InteractionSpreadFactory::CreateNew(&interaction, spreading.empty() ? "global" : spreading.c_str()));
+  if (spread && m_root) m_root->Accept(*spread);
+}
+
+void OXU_View::TreatCmd(UINT id) {
+  TAG_sINFOS_CMD infos;
+  if (!o_GetInfosCmd(static_cast<int>(id), infos)) return;
+  Dsp_ActionModeChanger action(infos.name);
+  sendVisitor(action, infos.actionType);
+  if (m_root) m_root->Draw();
+}
+
+void OXU_View::TreatCmd(UINT id, int value) {
+  TAG_sINFOS_CMD infos;
+  if (!o_GetInfosCmd(static_cast<int>(id), infos)) return;
+  Dsp_ActionValueChanger action;
+  action.SetActionName(infos.name);
+  action.SetValue(value);
+  sendVisitor(action, infos.actionType);
+  if (m_root) m_root->Draw();
+}
+
+void OXU_View::UpdateCmd(CCmdUI* cmdUI) {
+  if (!cmdUI) return;
+  const int id = static_cast<int>(cmdUI->m_nID);
+  TAG_sINFOS_CMD infos;
+  if (!o_GetInfosCmd(id, infos)) return;
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  // The kind of control of that id decides the query.
+  CWnd* control = nullptr;
+  if (toolbar)
+    if (CWndID* entry = toolbar->o_GetCtrlArray().o_Find(id))
+      if (entry->m_windows.GetSize() > 0) control = entry->m_windows[0];
+  if (dynamic_cast<CSliderCtrl*>(control)) {
+    Dsp_QueryIntValue query(infos.name);
+    sendVisitor(query, infos.actionType);
+    toolbar->o_EnableSlider(id, query.GetIsAvailable() ? 1 : 0);
+    if (query.GetIsAvailable()) toolbar->o_SetValueSlider(id, query.GetValue());
+    UpdateTextNextToSlider(infos.name, &query);
+  } else if (dynamic_cast<ZRMFC_VARNButton*>(control)) {
+    Dsp_QueryModeInfo query(infos.name);
+    sendVisitor(query, infos.actionType);
+    toolbar->o_EnableButton(id, query.GetIsAvailable() ? 1 : 0);
+    toolbar->o_LockPushButton(id, query.GetIsActive());
+  } else if (dynamic_cast<CStatic*>(control)) {
+    Dsp_QueryStringValue query(infos.name);
+    sendVisitor(query, infos.actionType);
+    UpdateStaticText(infos.name, &query);
+  }
 }

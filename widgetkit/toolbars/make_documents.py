@@ -565,8 +565,9 @@ WS_TOOLS = ['ACTION_NEUTRAL', 'ACTION_WINDOWING', 'ACTION_ZOOM', 'ACTION_PAN', '
 WS_MEASURES = ['ACTION_DISTANCE', 'ACTION_ANGLE', 'ACTION_HU_VALUE', 'ACTION_ARROW', 'ACTION_TEXT',
                'ACTION_ARROW_TEXT', 'ACTION_RECIST_MANUAL', 'ACTION_RECIST_CONTOUR', 'ACTION_ERASE_MEASUREMENTS']
 WS_SLIDERS = ['<StaticText name="TEXT_THICKNESS" Row="0" Column="0"/>',
-              '<Slider name="ACTION_THICKNESS" Row="0" Column="1" RangeMin="1" RangeMax="100" TicFreq="10" '
-              'LineSize="1" PageSize="10"/>',
+              # The thickness in thousandths of a millimetre: 0.1 to 100 mm.
+              '<Slider name="ACTION_THICKNESS" Row="0" Column="1" RangeMin="100" RangeMax="100000" TicFreq="5000" '
+              'LineSize="1" PageSize="10000"/>',
               '<StaticText name="TEXT_SEGMENTATION_THRESHOLD" Row="1" Column="0"/>',
               '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="-1024" RangeMax="3072" '
               'TicFreq="256" LineSize="1" PageSize="64"/>',

@@ -1,6 +1,8 @@
 #include <wsbridge/Ext_OXU_Frame.h>
 
+#include <corekit/CRessourcesManagement.h>
 #include <foundation/GParameterSet.h>
+#include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
@@ -51,6 +53,23 @@ Ext_OXU_Frame::~Ext_OXU_Frame() {
 }
 
 std::string Ext_OXU_Frame::GetLanguageFilePath() { return Start().languageFile; }
+
+namespace {
+
+// Writes an "XML" resource of wsbridge to the path.
+bool WriteBridgeResource(const std::string& path, int resource) {
+  HINSTANCE previous = AfxGetResourceHandle();
+  if (HMODULE module = GetModuleHandleA("wsbridge")) AfxSetResourceHandle(module);
+  const bool written = VARN_Utils::CRessourcesManagement::GenerateFileFromRessource(path.c_str(), resource, "XML");
+  AfxSetResourceHandle(previous);
+  return written;
+}
+
+}  // namespace
+
+bool Ext_OXU_Frame::WriteToolbarFile(const std::string& path) { return WriteBridgeResource(path, 13000); }
+
+bool Ext_OXU_Frame::WriteMultiScreenToolbarFile(const std::string& path) { return WriteBridgeResource(path, 13004); }
 
 E_OXU_DISPLAY_MODE Ext_OXU_Frame::GetDisplayMode() { return Start().mode; }
 

@@ -7,8 +7,10 @@
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_Frame.h>
 
+#include <foundation/GParameterSet.h>
 #include <viewgrid/Dsp_Interaction.h>
-#include <viewgrid/Dsp_InteractionSpread.h>
+#include <viewgrid/Dsp_ParameterSet.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,32 @@ BEGIN_MESSAGE_MAP(Ext_OXU_View, OXU_View)
   ON_COMMAND_RANGE(13001, 13002, OnCallerCommand)
   ON_COMMAND_RANGE(13018, 13018, OnCallerCommand)
   ON_COMMAND(32807, OnArchivingQueue)
+  ON_COMMAND_RANGE(49999, 51000, OnToolbarCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(49999, 51000, OnUpdateToolbarCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(13012, 13013, OnUpdateToolbarCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(13015, 13015, OnUpdateToolbarCommand)
+  ON_COMMAND_RANGE(13003, 13010, OnNothing)
+  ON_COMMAND_RANGE(13016, 13017, OnSectionButton)
+  ON_UPDATE_COMMAND_UI_RANGE(13017, 13017, OnUpdateSectionOption)
+  ON_UPDATE_COMMAND_UI_RANGE(13018, 13018, OnUpdateDictation)
 END_MESSAGE_MAP()
+
+namespace {
+
+constexpr const char* kModeGroup = "Section dependent on the active mode";
+constexpr int kThicknessText = 13014;
+constexpr int kCurrentStepText = 13015;
+constexpr UINT kSectionMore = 13016;
+constexpr UINT kSectionOption = 13017;
+
+// The modes whose own section the "Section Option" button shows.
+bool HasModeSection(E_OXU_MODE mode) {
+  return mode == OXU_MODE_CURVILINEAR || mode == OXU_MODE_COMPARE || mode == OXU_MODE_MPR_3D || mode == OXU_MODE_VA;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
 
 Ext_OXU_View::Ext_OXU_View() = default;
 
@@ -99,8 +126,29 @@ bool Ext_OXU_View::Init() {
   return selected;
 }
 
+const char* Ext_OXU_View::ModeSection(E_OXU_MODE mode) {
+  switch (static_cast<int>(mode)) {
+    case OXU_MODE_CURVILINEAR: return "mode MPR curviligne";
+    case OXU_MODE_COMPARE: return "mode Compare";
+    case OXU_MODE_MPR_3D: return "mode MPR+3D";
+    case OXU_MODE_VA: return "mode VA";
+    default: return "mode undefined";
+  }
+}
+
+void Ext_OXU_View::ShowModeSection() {
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  if (!toolbar || !toolbar->GetSafeHwnd()) return;
+  const E_OXU_MODE mode = GetMode();
+  toolbar->o_SetSection(kModeGroup, ModeSection(mode));
+  const bool own = HasModeSection(mode);
+  toolbar->o_LockPushButton(kSectionMore, !own);
+  toolbar->o_LockPushButton(kSectionOption, own);
+}
+
 bool Ext_OXU_View::SelectLayout(const std::string& rootName) {
   if (!OXU_View::SelectLayout(rootName)) return false;
+  ShowModeSection();
   unsigned int n = CountedSeries();
   E_OXU_MODE mode = GetMode();
   bool remember = (n == 1 && mode == OXU_MODE_MPR) ||
@@ -139,10 +187,60 @@ void Ext_OXU_View::OnCallerCommand(UINT id) {
 }
 
 void Ext_OXU_View::StartClippingSphereZoom() {
-  if (!m_root) return;
   Dsp_ActionModeChanger action("ACTION_CLIPPING_SPHERE_ZOOM");
-  std::unique_ptr<Dsp_InteractionSpread> spread(Dsp_InteractionSpreadFactory::CreateNew(&action, "global"));
-  if (spread) m_root->Accept(*spread);
+  sendVisitor(action, "global");
+}
+
+void Ext_OXU_View::UpdateTextNextToSlider(const std::string& action, Dsp_QueryIntValue* query) {
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  if (action != "ACTION_THICKNESS" || !toolbar || !query) return;
+  toolbar->EnableWindow(kThicknessText, query->GetIsAvailable());
+  if (!query->GetIsAvailable()) return;
+  // The slider works in thousandths of a millimetre.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f mm", query->GetValue() / 1000.0);
+  toolbar->o_SetStaticText(kThicknessText, Wide(text));
+}
+
+void Ext_OXU_View::UpdateStaticText(const std::string& action, Dsp_QueryStringValue* query) {
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  if (action != "TEXT_CURRENT_STEP" || !toolbar || !query) return;
+  toolbar->EnableWindow(kCurrentStepText, query->GetIsAvailable());
+  if (query->GetIsAvailable()) toolbar->o_SetStaticText(kCurrentStepText, Wide(query->GetValue()));
+}
+
+void Ext_OXU_View::OnToolbarCommand(UINT id) { TreatCmd(id); }
+
+void Ext_OXU_View::OnUpdateToolbarCommand(CCmdUI* cmdUI) { UpdateCmd(cmdUI); }
+
+void Ext_OXU_View::OnNothing(UINT) {}
+
+void Ext_OXU_View::OnSectionButton(UINT id) {
+  ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
+  if (!toolbar || !toolbar->GetSafeHwnd()) return;
+  const bool option = id == kSectionOption;
+  toolbar->o_SetSection(kModeGroup, option ? ModeSection(GetMode()) : "mode undefined");
+  toolbar->o_LockPushButton(kSectionMore, !option);
+  toolbar->o_LockPushButton(kSectionOption, option);
+}
+
+void Ext_OXU_View::OnUpdateSectionOption(CCmdUI* cmdUI) {
+  const bool enable = HasModeSection(GetMode());
+  if (ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar()) toolbar->o_EnableButton(kSectionOption, enable ? 1 : 0);
+  cmdUI->Enable(enable);
+}
+
+void Ext_OXU_View::OnUpdateDictation(CCmdUI* cmdUI) {
+  FWK::EPS_ERROR_CODE error = FWK::EPS_OK;
+  std::shared_ptr<FWK::GParameterSet> options =
+      Dsp_ParameterSet::Instance().GetParameterSetValue("APPLICATION_OPTIONS", 0, &error);
+  bool enable = false;
+  if (error == FWK::EPS_OK && options) {
+    const bool value = options->GetBoolValue("EnableDictation", 0, &error);
+    enable = error == FWK::EPS_OK && value;
+  }
+  if (ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar()) toolbar->o_EnableButton(13018, enable ? 1 : 0);
+  cmdUI->Enable(enable);
 }
 
 void Ext_OXU_View::OnArchivingQueue() {

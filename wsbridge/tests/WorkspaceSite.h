@@ -137,6 +137,8 @@ class Workspace : public ::testing::Test {
     SetMachineValue("Exe Path", site.Path());
     SetMachineValue("ProgramData", site.Path());
     site.Write("config/OxuLayouts.xml", LayoutFile());
+    // The caller's toolbar language file: the workspace's toolbar files are written beside it.
+    site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
     site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(
                                             0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");

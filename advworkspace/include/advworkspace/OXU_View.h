@@ -8,8 +8,13 @@
 #include <string>
 
 class Dsp_RootManager;
+class Dsp_Interaction;
+class Dsp_QueryIntValue;
+class Dsp_QueryStringValue;
 class Dat_Manager;
 class OXU_Doc;
+class ZRMFC_VarnToolBarSection;
+struct TAG_sINFOS_CMD;
 
 // The mode of the current root layout.
 enum E_OXU_MODE {
@@ -35,6 +40,15 @@ class OXU_View : public CView {
   // build leaves the view without tree.
   virtual bool SelectLayout(const std::string& rootName);
   virtual std::string GetLayoutFilePath() = 0;
+  // The text beside a slider, and a static text of the toolbar, after their query.
+  virtual void UpdateTextNextToSlider(const std::string& /*action*/, Dsp_QueryIntValue* /*query*/) {}
+  virtual void UpdateStaticText(const std::string& /*action*/, Dsp_QueryStringValue* /*query*/) {}
+
+  // A toolbar control's value (a slider's position) to the appliers of its action.
+  void TreatCmd(UINT id, int value);
+  // The frame's toolbar and the action of a control id (false for an unknown id).
+  ZRMFC_VarnToolBarSection* o_GetToolbar() const;
+  bool o_GetInfosCmd(int id, TAG_sINFOS_CMD& infos) const;
 
   E_OXU_MODE GetMode() const { return ModeOf(m_layoutName); }
   static E_OXU_MODE ModeOf(const std::string& rootName);
@@ -51,6 +65,13 @@ class OXU_View : public CView {
  protected:
   void CalculateRect();
   CFrameWnd* GetWorkspaceFrame() const;
+  // A toolbar control's action to the appliers its action type reaches.
+  void TreatCmd(UINT id);
+  // The state of a toolbar control from the appliers of its action.
+  void UpdateCmd(CCmdUI* cmdUI);
+  // Spreads the interaction over the tree as the action type says ("global", "active",
+  // "mixed"; empty counts as "global").
+  void sendVisitor(Dsp_Interaction& interaction, const std::string& spreading);
 
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);

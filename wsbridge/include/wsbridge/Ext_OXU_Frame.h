@@ -20,6 +20,8 @@ class Ext_OXU_Frame : public OXU_Frame {
 
   bool CanCreateFrame() override { return true; }
   std::string GetLanguageFilePath() override;
+  bool WriteMultiScreenToolbarFile(const std::string& path) override;
+  bool WriteToolbarFile(const std::string& path) override;
   E_OXU_DISPLAY_MODE GetDisplayMode() override;
   void Notify(const char* notification, const char* value) override;
 

@@ -30,6 +30,11 @@ class Ext_OXU_View : public OXU_View, public Ext_Configuration {
   static const char* LayoutOfCommand(UINT id);
   // Spreads "ACTION_CLIPPING_SPHERE_ZOOM" to every window.
   virtual void StartClippingSphereZoom();
+  // The thickness beside its slider ("2.50 mm" for 2500), the current vessel step.
+  void UpdateTextNextToSlider(const std::string& action, Dsp_QueryIntValue* query) override;
+  void UpdateStaticText(const std::string& action, Dsp_QueryStringValue* query) override;
+  // The toolbar section of a mode in the group "Section dependent on the active mode".
+  static const char* ModeSection(E_OXU_MODE mode);
 
  protected:
   unsigned int CountedSeries();
@@ -37,5 +42,13 @@ class Ext_OXU_View : public OXU_View, public Ext_Configuration {
   afx_msg void OnExit();
   afx_msg void OnCallerCommand(UINT id);
   afx_msg void OnArchivingQueue();
+  afx_msg void OnToolbarCommand(UINT id);
+  afx_msg void OnUpdateToolbarCommand(CCmdUI* cmdUI);
+  afx_msg void OnSectionButton(UINT id);
+  afx_msg void OnUpdateSectionOption(CCmdUI* cmdUI);
+  afx_msg void OnUpdateDictation(CCmdUI* cmdUI);
+  afx_msg void OnNothing(UINT id);
+  // The mode section of the toolbar and its section buttons after a layout change.
+  void ShowModeSection();
   DECLARE_MESSAGE_MAP()
 };

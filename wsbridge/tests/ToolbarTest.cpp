@@ -1,0 +1,354 @@
+// The workspace's toolbar and context menus in the running workspace: the sectioned
+// toolbar built from the files written beside the caller's language file, its buttons
+// reaching the 3D views' appliers through a click, the space key's toggle, and the 3D
+// window's context menu chosen by the menu registry.
+#include <wsbridge/Ext_Interface.h>
+#include <wsbridge/Ext_OXU_Frame.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+#include "WorkspaceSite.h"
+
+#include <advworkspace/OXU_LayoutXmlParser.h>
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <advworkspace/OXU_MenuManager.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_Interaction.h>
+#include <viewgrid/Dsp_InteractionSpread.h>
+#include <foundation/GParameterSet.h>
+#include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_ParameterSet.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+#include <widgetkit/ZRMFC_ToolbarTypes.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A thickness the appliers answer with.
+class ThicknessAnswer : public Dsp_QueryIntValue {
+ public:
+  explicit ThicknessAnswer(int value) : Dsp_QueryIntValue("ACTION_THICKNESS") {
+    m_available = true;
+    m_value = value;
+  }
+};
+
+// The site's layout file is the built-in one, and one series opens in volume rendering.
+class Workspace3D : public wstest::Workspace {
+ protected:
+  void SetUp() override {
+    wstest::Workspace::SetUp();
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "Main_3D_VolR_Root");
+  }
+  void TearDown() override {
+    Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
+    wstest::Workspace::TearDown();
+  }
+  ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
+  // The toolbar's id of an action (automatic ids), 0 when it has none.
+  int IdOf(const std::string& action) {
+    for (int id = 49999; id <= 51000; ++id) {
+      TAG_sINFOS_CMD infos;
+      if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == action) return id;
+    }
+    return 0;
+  }
+  // The control of that id the user sees now (sections hide the others).
+  HWND Visible(int id) {
+    CWndID* entry = Toolbar()->o_GetCtrlArray().o_Find(id);
+    for (int i = 0; entry && i < entry->m_windows.GetSize(); ++i)
+      if (entry->m_windows[i] && ::IsWindowVisible(entry->m_windows[i]->GetSafeHwnd()))
+        return entry->m_windows[i]->GetSafeHwnd();
+    return nullptr;
+  }
+  // What the appliers of the 3D views answer for a mode.
+  bool Active(const std::string& action) {
+    Dsp_QueryModeInfo query(action);
+    std::unique_ptr<Dsp_InteractionSpread> spread(Dsp_InteractionSpreadFactory::CreateNew(&query, "global"));
+    View()->GetRootManager()->Accept(*spread);
+    return query.GetIsActive();
+  }
+  void RefreshToolbar() {
+    Toolbar()->SetUpdateCmdUI(true);
+    Toolbar()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  }
+  void ClickCentre(HWND hwnd) {
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    kxtest::Click(hwnd, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  }
+};
+
+TEST_F(Workspace3D, TheToolbarIsBuiltFromItsFilesAndItsButtonsDriveThe3DViews) {
+  wstest::ViewerSeries series(40, 128);
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  ASSERT_EQ(View()->GetLayoutName(), "Main_3D_VolR_Root");
+  // Both toolbar files were written beside the language file; the one-screen one is used.
+  EXPECT_NE(kxtest::TempDir::Read(site.File("Languages/Toolbar3D.xml")).find("ToolBarViewer"), std::string::npos);
+  EXPECT_NE(kxtest::TempDir::Read(site.File("Languages/Toolbar3DMultiScreen.xml")).find("ToolBarViewer"),
+            std::string::npos);
+  ASSERT_TRUE(Toolbar() && Toolbar()->GetSafeHwnd());
+  EXPECT_TRUE(::IsWindowVisible(Toolbar()->GetSafeHwnd()));
+  // The toolbar file of the screen's width: the two-screen one above 1680 pixels, without
+  // the section buttons.
+  auto* frame = static_cast<Ext_OXU_Frame*>(entry->getWnd());
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(frame->GetViewerArea(x, y, width, height));
+  const bool wide = width > 1680;
+  EXPECT_EQ(Toolbar()->o_GetHeight(), wide ? 102 : 96) << width;
+  // The mode section of a 3D layout, the "Section Boutons supp" button held.
+  EXPECT_EQ(Toolbar()->o_GetSectionActive("Section dependent on the active mode"), "mode undefined");
+  EXPECT_EQ(Toolbar()->o_GetCtrlArray().o_Find(13016) != nullptr, !wide);
+  if (!wide) {
+    EXPECT_TRUE(Toolbar()->o_IsButtonPushLocked(13016));
+    EXPECT_FALSE(Toolbar()->o_IsButtonPushLocked(13017));
+  }
+  kxtest::PumpUntil([] { return false; }, 800);
+
+  // The volume-rendering window is active: its section shows the 3D buttons.
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  Dsp_Window* window = View()->GetRootManager()->GetWindowUnderCursor(client.right / 3, client.bottom / 2);
+  ASSERT_NE(window, nullptr);
+  ClickCentre(window->GetSafeHwnd());
+  EXPECT_EQ(Toolbar()->o_GetSectionActive("Section dependent on the active window"), "active window VRT");
+  RefreshToolbar();
+  const int volr = IdOf("ACTION_3D_VOLR");
+  ASSERT_GT(volr, 0);
+  EXPECT_TRUE(Toolbar()->o_IsButtonPushLocked(volr));
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_toolbar_volume_rendering");
+
+  // A click on the light button of the section: the volume rendering is lit, and the
+  // toolbar holds the button pushed.
+  const int light = IdOf("ACTION_LIGHT");
+  ASSERT_GT(light, 0);
+  ASSERT_NE(Visible(light), nullptr);
+  const bool litBefore = Active("ACTION_LIGHT");
+  ClickCentre(Visible(light));
+  EXPECT_NE(Active("ACTION_LIGHT"), litBefore);
+  RefreshToolbar();
+  EXPECT_EQ(Toolbar()->o_IsButtonPushLocked(light), !litBefore);
+  EXPECT_TRUE(Toolbar()->o_IsButtonPushLocked(volr));
+  kxtest::PumpUntil([] { return false; }, 800);
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_toolbar_light_by_click");
+
+  // The zoom tool of the "mixed" type reaches the 3D views' mouse mode.
+  const int zoom = IdOf("ACTION_ZOOM");
+  ASSERT_NE(Visible(zoom), nullptr);
+  EXPECT_FALSE(Active("ACTION_ZOOM"));
+  ClickCentre(Visible(zoom));
+  EXPECT_TRUE(Active("ACTION_ZOOM"));
+
+  // The thickness slider takes 0.1 to 100 mm in thousandths; its text shows millimetres.
+  const int thickness = IdOf("ACTION_THICKNESS");
+  ASSERT_GT(thickness, 0);
+  int position = 0;
+  for (const auto& c : {std::pair<int, int>{50, 100}, {2500, 2500}, {200000, 100000}}) {
+    ASSERT_TRUE(Toolbar()->o_SetValueSlider(thickness, c.first));
+    ASSERT_TRUE(Toolbar()->o_GetValueSlider(thickness, position));
+    EXPECT_EQ(position, c.second) << c.first;
+  }
+  ThicknessAnswer answer(2500);
+  View()->UpdateTextNextToSlider("ACTION_THICKNESS", &answer);
+  std::wstring text;
+  ASSERT_TRUE(Toolbar()->o_GetStaticText(13014, text));
+  EXPECT_EQ(text, L"2.50 mm");
+
+  // The space key hides the toolbar and shows it again.
+  kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
+  kxtest::KeyClick(View()->GetSafeHwnd(), Qt::Key_Space);
+  kxtest::PumpMessages();
+  EXPECT_FALSE(::IsWindowVisible(Toolbar()->GetSafeHwnd()));
+  kxtest::KeyClick(View()->GetSafeHwnd(), Qt::Key_Space);
+  kxtest::PumpMessages();
+  kxtest::SetPumpFilter({});
+  EXPECT_TRUE(::IsWindowVisible(Toolbar()->GetSafeHwnd()));
+  entry->Close();
+}
+
+TEST_F(Workspace3D, ASiteToolbarFileIsKeptAndOneThatDoesNotLoadRefusesTheFrame) {
+  wstest::ViewerSeries series(8, 64);
+  for (const char* name : {"Languages/Toolbar3D.xml", "Languages/Toolbar3DMultiScreen.xml"})
+    site.Write(name, "<ToolBar><broken");
+  entry = std::make_unique<Ext_Interface>();
+  caller.entry = &entry;
+  EXPECT_FALSE(entry->CreateFrame(DM_MAIN_MONITOR, site.File("Languages/LangEN.xml"), false));
+  for (const char* name : {"Languages/Toolbar3D.xml", "Languages/Toolbar3DMultiScreen.xml"})
+    EXPECT_EQ(kxtest::TempDir::Read(site.File(name)), "<ToolBar><broken") << name;
+  entry.reset();
+}
+
+TEST(WorkspaceToolbar, TheMultiScreenToolbarIsForViewerAreasWiderThan1680) {
+  EXPECT_STREQ(OXU_Frame::ToolbarFileName(1680), "Toolbar3D.xml");
+  EXPECT_STREQ(OXU_Frame::ToolbarFileName(1681), "Toolbar3DMultiScreen.xml");
+  EXPECT_STREQ(OXU_Frame::ToolbarFileName(0), "Toolbar3D.xml");
+}
+
+TEST(WorkspaceToolbar, ModeSectionsAndThicknessText) {
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_CURVILINEAR), "mode MPR curviligne");
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_COMPARE), "mode Compare");
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_MPR_3D), "mode MPR+3D");
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_VA), "mode VA");
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_MPR), "mode undefined");
+  EXPECT_STREQ(Ext_OXU_View::ModeSection(OXU_MODE_UNDEFINED), "mode undefined");
+}
+
+// ---------------------------------------------------------------- the menu registry
+
+TEST(MenuRegistry, KeysByWindowKindRoleAndRootLayout) {
+  using K = OXU_MenuWindowKind;
+  const struct {
+    K kind;
+    int role;
+    const char* root;
+    const char* key;
+  } cases[] = {
+      {K::DDD, 0, "VA_Root", "VA_DDD_MENUFACTORY"},
+      {K::DDDVolR, 0, "VA_Root", "VA_DDD_MENUFACTORY"},
+      {K::MPRCurve, 0, "VA_Root", "VA_CURVE_MENUFACTORY"},
+      {K::MPRSectional, 0, "VA_Root", "VA_SECTIONAL_MENUFACTORY"},
+      {K::MPR, 4, "VA_Root", "MPR_MENUFACTORY_REFERENCEIMAGE"},
+      {K::MPR, 1, "VA_Root", "VA_MPR_MENUFACTORY"},
+      {K::Other, 0, "VA_Root", ""},
+      {K::MPRSectional, 0, "MPR_Curve_Root", "MPR_MENUFACTORY_PARAXIALIMAGE"},
+      {K::MPRCurve, 4, "MPR3+1_Landscape_Root", "MPR_MENUFACTORY_PANORAMIC"},
+      {K::MPR, 4, "MPR3+1_Landscape_Root", "MPR_MENUFACTORY_REFERENCEIMAGE"},
+      {K::MPR, 5, "MPR3+1_Landscape_Root", "MPR_MENUFACTORY_PANORAMIC"},
+      {K::MPR, 6, "MPR3+1_Landscape_Root", "MPR_MENUFACTORY_PARAXIALIMAGE"},
+      {K::MPR, 8, "MPR_Export_Root", "MPR_MENUFACTORY_EXPORTIMAGE"},
+      {K::MPR, 9, "MPR_Export_Root", "MPR_MENUFACTORY_EXPORTIMAGE"},
+      {K::MPR, 1, "MPR_Export_Root", "MPR_MENUFACTORY"},
+      {K::MPR, 1, "MPR2x2_Compare4_Root", "MPR_MENUFACTORY_COMPAREMODE"},
+      {K::MPR, 1, "MPR3+1_Compare2_Root", "MPR_MENUFACTORY_COMPAREMODE"},
+      {K::MPR, 1, "MPR+MIP_Root", "MPR_MENUFACTORY_MPVR3D"},
+      {K::MPR, 1, "MPR_Curve_Complete_Root", "MPR_MENUFACTORY_CURVILINE"},
+      {K::DDDVolR, 0, "MPR+MIP_Root", "DDD_MENUFACTORY_VRTMPVR3D"},
+      {K::DDDVolR, 0, "Compare4_VolR_Root", "DDD_MENUFACTORY_VRTCOMPAREMODE"},
+      {K::DDDVolR, 0, "Main_3D_VolR_Root", "DDD_MENUFACTORY_VRT"},
+      {K::DDD, 0, "MPR+MIP_Root", "DDD_MENUFACTORY_MPVR3D"},
+      {K::DDD, 0, "Compare2_VolR_Root", "DDD_MENUFACTORY_COMPAREMODE"},
+      {K::DDD, 0, "Main_3D_MIP_Root", "DDD_MENUFACTORY"},
+      {K::Other, 4, "MPR3+1_Landscape_Root", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OXU_MenuManufacturer::KeyFor(c.kind, c.role, c.root), c.key) << c.root << " role " << c.role;
+}
+
+TEST(MenuRegistry, RegistersOnceAndKeepsAKeyRegisteredBefore) {
+  // A library's own creator under a key is kept by the registry.
+  Dsp_MenuFactoryFacade::Registry& registry = Dsp_MenuFactoryFacade::GetMenuFactory();
+  bool earlier = false;
+  if (!registry.IsRegistered("DDD_MENUFACTORY_COMPAREMODE")) {
+    registry.Register("DDD_MENUFACTORY_COMPAREMODE", [] { return static_cast<Dsp_MenuFactory*>(nullptr); });
+    earlier = true;
+  }
+  OXU_MenuManager::Instance();
+  EXPECT_EQ(Dsp_MenuFactoryFacade::GetInstanceSelector(), &OXU_MenuManufacturer::Instance());
+  int count = 0;
+  const char* const* keys = OXU_MenuManager::RegisteredKeys(count);
+  if (OXU_ManagerTreeFactory::HasProject("DDD")) {
+    EXPECT_EQ(count, 6);
+  }
+  for (int i = 0; i < count; ++i) EXPECT_TRUE(registry.IsRegistered(keys[i])) << keys[i];
+  if (earlier) {
+    EXPECT_EQ(registry.Create("DDD_MENUFACTORY_COMPAREMODE"), nullptr);
+  }
+  // Without window, no key and no menu.
+  OXU_MenuManufacturer& selector = OXU_MenuManufacturer::Instance();
+  selector.Init(1, static_cast<Dsp_Window*>(nullptr));
+  EXPECT_EQ(selector.Select(), nullptr);
+}
+
+// A window shown by a modal loop (the context menu) is acted on from a timer.
+class ShownDriver : public CWnd {
+ public:
+  std::function<void(HWND)> action;
+  bool Create() { return CreateEx(0, nullptr, "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE; }
+  void Arm() { SetTimer(1, 30, nullptr); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER) {
+      HWND popup = ::FindWindowA("#32768", nullptr);
+      // Acted on a few ticks after it shows, once the menu loop has laid it out.
+      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
+        KillTimer(1);
+        auto run = std::move(action);
+        action = nullptr;
+        run(popup);
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  int m_ticks = 0;
+};
+
+TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
+  if (!OXU_ManagerTreeFactory::HasProject("DDD")) GTEST_SKIP() << "no 3D library in this build";
+  wstest::ViewerSeries series(40, 128);
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  kxtest::PumpUntil([] { return false; }, 800);
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  Dsp_Window* window = View()->GetRootManager()->GetWindowUnderCursor(client.right / 3, client.bottom / 2);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetActionMenuFactory(), nullptr);
+  EXPECT_STREQ(window->GetActionMenuFactory()->GClassName(), "DDD_MenuFactoryVRT");
+
+  // The program's menu settings of the monitors (item height 20).
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
+  ShownDriver driver;
+  ASSERT_TRUE(driver.Create());
+  bool shown = false;
+  RECT popupRect{};
+  driver.action = [&](HWND popup) {
+    shown = true;
+    ::GetWindowRect(popup, &popupRect);
+    kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu_frame");
+    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu");
+    ::EndMenu();
+  };
+  driver.Arm();
+  RECT r{};
+  ::GetClientRect(window->GetSafeHwnd(), &r);
+  kxtest::Click(window->GetSafeHwnd(), POINT{r.right / 2, r.bottom / 2}, Qt::RightButton);
+  kxtest::PumpUntil([&] { return shown; }, 3000);
+  driver.DestroyWindow();
+  ASSERT_TRUE(shown);
+  // The menu holds the 3D sections: built as the window builds it, the entries of the
+  // main display, clipping and VOI sections are there, between separators.
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&menu));
+  const UINT n = menu.GetMenuItemCount();
+  int separators = 0;
+  for (UINT i = 0; i < n; ++i)
+    if (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ++separators;
+  EXPECT_GT(n, 10u);
+  EXPECT_GE(separators, 3);
+  EXPECT_GT(popupRect.right - popupRect.left, 0);
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
+  entry->Close();
+}
+
+}  // namespace
