@@ -8,15 +8,25 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace kxtest {
 
 namespace {
 Display* D(void* p) { return static_cast<Display*>(p); }
+
+// The program's windows come and go while the test walks the screen's windows: a window
+// gone between the listing and a question about it is skipped, not an end of the test
+// process (Xlib's default handler exits on any error).
+int SkipVanishedWindows(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", e->error_code, e->request_code);
+  return 0;
+}
 }  // namespace
 
-XScreen::XScreen() : m_display(XOpenDisplay(nullptr)) {}
+XScreen::XScreen() : m_display(XOpenDisplay(nullptr)) { XSetErrorHandler(SkipVanishedWindows); }
 
 XScreen::~XScreen() {
   if (m_display) XCloseDisplay(D(m_display));
