@@ -20,6 +20,33 @@ void SetErr(int* err, int value) {
   if (err) *err = value;
 }
 
+// Starts a program from an argument vector, never through a shell: looked up on PATH when
+// no working folder is given, else taken as given and started in that folder. A thread
+// collects its end so that it leaves no zombie.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string* folder,
+                  int* err) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+  pid_t pid = 0;
+  const int e = folder ? ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                       : ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) {
+    SetErr(err, e);
+    return false;
+  }
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
 // The process's file-creation mask, read without changing it (umask() would).
 mode_t ProcessUmask() {
   if (FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -132,44 +159,12 @@ bool KxCreateSiblingTempFile(const std::string& target, std::string& created, in
 bool KxRemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool KxStartProgram(const std::string& program, const std::vector<std::string>& arguments, int* err) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int e = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (e != 0) {
-    SetErr(err, e);
-    return false;
-  }
-  std::thread([pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
+  return StartProgram(program, arguments, nullptr, err);
 }
 
 bool KxStartProgramIn(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, int* err) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  const int e = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (e != 0) {
-    SetErr(err, e);
-    return false;
-  }
-  std::thread([pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
+  return StartProgram(program, arguments, &folder, err);
 }
 
 KxFileKind KxProbeFile(const std::string& path, int64_t* size, int* err) {
