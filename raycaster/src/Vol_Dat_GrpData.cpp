@@ -1,4 +1,5 @@
 #include <raycaster/Vol_Dat_GrpData.h>
+#include <win32/cnumbers.h>
 
 #include <catalog/Dat_Data.h>
 #include <catalog/Dat_ImageData.h>
@@ -89,7 +90,7 @@ bool SlicesInPlace(Stack& stack, std::string& error) {
     const double off = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (off > tolerance) {
       char text[160];
-      std::snprintf(text, sizeof text, "the slices are not equally spaced (slice %d lies %.2f mm from its place)",
+      KxSnprintfC(text, sizeof text, "the slices are not equally spaced (slice %d lies %.2f mm from its place)",
                     k + 1, off);
       error = text;
       KxDiagnostic("Volume refused: %s\n", text);

@@ -1,4 +1,5 @@
 #include <testsupport/CtSeries.h>
+#include <win32/cnumbers.h>
 
 #include <testsupport/Process.h>
 
@@ -55,7 +56,7 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vec
       out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 2));
     }
     char thickness[64] = "";
-    if (g.thickness > 0.0) std::snprintf(thickness, sizeof thickness, "(0018,0050) DS [%.10g]\n", g.thickness);
+    if (g.thickness > 0.0) KxSnprintfC(thickness, sizeof thickness, "(0018,0050) DS [%.10g]\n", g.thickness);
     char text[2048];
     std::snprintf(text, sizeof text,
                   "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.2]\n"

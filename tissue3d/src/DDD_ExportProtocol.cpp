@@ -1,4 +1,5 @@
 #include <tissue3d/DDD_ExportProtocol.h>
+#include <win32/cnumbers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ bool Child(const XML::DOMNode* node, const char* name, std::string& out) {
 bool ReadFloat(const std::string& text, float& out) {
   if (text.empty()) return false;
   char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
+  out = static_cast<float>(KxStrtodC(text.c_str(), &end));
   return end && *end == '\0' && std::isfinite(out);
 }
 

@@ -1,4 +1,5 @@
 #include <wsbridge/Ext_OXU_View.h>
+#include <win32/cnumbers.h>
 
 #include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -198,7 +199,7 @@ void Ext_OXU_View::UpdateTextNextToSlider(const std::string& action, Dsp_QueryIn
   if (!query->GetIsAvailable()) return;
   // The slider works in thousandths of a millimetre.
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f mm", query->GetValue() / 1000.0);
+  KxSnprintfC(text, sizeof text, "%.2f mm", query->GetValue() / 1000.0);
   toolbar->o_SetStaticText(kThicknessText, Wide(text));
 }
 

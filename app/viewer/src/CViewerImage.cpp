@@ -844,7 +844,7 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
           state->HasPixelSpacing() && state->GetMagnification() > 0) {
         const double perScreenPixel = state->GetPixelSpacing() / state->GetMagnification();
         char suffix[256];
-        std::snprintf(suffix, sizeof suffix, "[%5.3f mm], (%d%%) ", perScreenPixel,
+        KxSnprintfC(suffix, sizeof suffix, "[%5.3f mm], (%d%%) ", perScreenPixel,
                       round(100.0 * state->GetScreenPixelSize() / perScreenPixel));
         text += suffix;
       }

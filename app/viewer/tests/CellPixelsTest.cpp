@@ -8,6 +8,7 @@
 // level where the two agree and the largest difference of the two formulas over its window
 // elsewhere. Pictures of each cell and of its reference under test-output/.
 #include <viewer/CVARNSerie.h>
+#include <win32/cnumbers.h>
 
 #include "CellView.h"
 #include "DisplayFixture.h"
@@ -369,7 +370,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     EXPECT_EQ(differing, 0) << "pixels more than " << tolerance << " grey levels from the toolkit's (worst " << worst
                             << ") of " << compared;
     EXPECT_LE(worst, tolerance);
-    std::printf("%-28s window %g/%g: tolerance %d, worst %d over %d pixels; %d of %d at shutter edges drawn across\n",
+    KxPrintfC("%-28s window %g/%g: tolerance %d, worst %d over %d pixels; %d of %d at shutter edges drawn across\n",
                 c.name, centre, width, tolerance, worst, compared, edgeWrong, near);
     view.cells.clear();
     view.series = nullptr;
