@@ -32,6 +32,9 @@
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmimgle/dipixel.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/logger.h>
+#include <dcmtk/oflog/spi/logevent.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -345,6 +348,38 @@ void RegisterCodecs() {
   DcmRLEEncoderRegistration::registerCodecs();
   DJDecoderRegistration::registerCodecs();
   DJEncoderRegistration::registerCodecs();
+}
+
+namespace {
+
+// One toolkit log event, one diagnostic: "dcmtk E: text".
+class DiagnosticAppender : public dcmtk::log4cplus::Appender {
+ public:
+  DiagnosticAppender() { setName("koltoxu-diagnostics"); }
+  ~DiagnosticAppender() override { destructorImpl(); }
+  void close() override {}
+
+ protected:
+  void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override {
+    const dcmtk::log4cplus::LogLevel level = event.getLogLevel();
+    const char letter = level >= dcmtk::log4cplus::FATAL_LOG_LEVEL  ? 'F'
+                        : level >= dcmtk::log4cplus::ERROR_LOG_LEVEL ? 'E'
+                        : level >= dcmtk::log4cplus::WARN_LOG_LEVEL  ? 'W'
+                                                                      : 'I';
+    KxDiagnostic("dcmtk %c: %s\n", letter, event.getMessage().c_str());
+  }
+};
+
+}  // namespace
+
+void RouteToolkitLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new DiagnosticAppender()));
+    root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
+  });
 }
 
 void DeregisterCodecs() {

@@ -161,6 +161,7 @@ BOOL CVARNViewerApp::InitInstance() {
   for (int i = 0; i < 5; ++i) m_cursors[3 + i] = LoadCursor(programCursors[i]);
 
   SetRegistryKey("Local AppWizard-Generated Applications");
+  ibdcm::RouteToolkitLog();
   o_vRegisterCodecs();
   o_vPreloadDicomDictionary();
 

@@ -80,6 +80,12 @@ std::string WaveletLosslessUID();       // root + ".93"
 void RegisterCodecs();
 void DeregisterCodecs();
 
+// Sends the toolkit's own log (its warnings, errors and fatal errors) to the diagnostics
+// sink instead of the process's standard error, each line as "dcmtk W: text" with the
+// logger's level letter; its informational and debugging lines are dropped. A print job
+// that logs to a file of its own puts its appenders back when it ends. Idempotent.
+void RouteToolkitLog();
+
 // Transfer syntaxes by UID (the private wavelet UIDs included) and back.
 E_VarnTransferSyntax XferFromUID(const char* uid);
 const char* XferUID(E_VarnTransferSyntax xfer);

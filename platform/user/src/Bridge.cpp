@@ -4,6 +4,7 @@
 #include "Core.h"
 
 #include <gdi/surface.h>
+#include <win32/diagnostics.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <set>
 
 namespace kxuser {
@@ -272,6 +274,7 @@ void InstallQueueHandlers();
 
 void MakeApplication() {
   if (QCoreApplication::instance()) return;
+  RouteQtMessages();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -499,6 +502,22 @@ UINT ViewGeometryMessage() {
 UINT ViewActivatedMessage() {
   static const UINT m = RegisterWindowMessageA("KxViewActivated");
   return m;
+}
+
+void RouteQtMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      char letter = 0;
+      switch (type) {
+        case QtWarningMsg: letter = 'W'; break;
+        case QtCriticalMsg: letter = 'E'; break;
+        case QtFatalMsg: letter = 'F'; break;
+        default: return;  // debug and info
+      }
+      KxDiagnostic("qt %c: %s\n", letter, text.toUtf8().constData());
+    });
+  });
 }
 
 }  // namespace kxuser

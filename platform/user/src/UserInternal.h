@@ -14,6 +14,12 @@ class QImage;
 
 namespace kxuser {
 
+// ---- Qt's own messages ------------------------------------------------------------------
+// Sends Qt's warnings and errors ("qt W: text") to the diagnostics sink instead of standard
+// error; its debug and info lines are dropped. Installed before the window layer makes the
+// application object. Idempotent.
+void RouteQtMessages();
+
 // ---- window classes -------------------------------------------------------------------
 // A class every module finds by name (the standard controls: "Button", "Static", ...);
 // registering an existing name replaces it. Answers its atom.

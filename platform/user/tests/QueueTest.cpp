@@ -5,9 +5,11 @@
 #include "UserInternal.h"
 
 #include <testsupport/WindowDriver.h>
+#include <win32/diagnostics.h>
 #include <win32/errors.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -507,6 +511,28 @@ TEST_F(QueueTest, AKeyReleaseThatNoWindowReadsStillLetsTheKeyUp) {
     EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "let go";
     EXPECT_GE(GetKeyState(VK_LCONTROL), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's own warnings (the offscreen plugin's "does not support raise()", a widget's
+// complaints) reach the diagnostics sink, not the terminal; its debug lines are dropped.
+TEST(QtMessages, WarningsGoToTheDiagnosticsSink) {
+  std::vector<std::string> seen;
+  void* previousContext = nullptr;
+  const KxDiagnosticHook previous = KxSetDiagnosticHook(
+      [](const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+      &seen, &previousContext);
+  kxuser::RouteQtMessages();
+  qDebug("a debug line");
+  qWarning("a warning of %s", "Qt");
+  qCritical("a critical message");
+  KxSetDiagnosticHook(previous, previousContext);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "qt W: a warning of Qt\n");
+  EXPECT_EQ(seen[1], "qt E: a critical message\n");
 }
 
 }  // namespace
