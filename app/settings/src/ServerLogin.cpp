@@ -1,42 +1,18 @@
-// Login check over libcurl and the link addresses of the image server.
+// Login check through the one HTTP client and the link addresses of the image server.
 #include <settings/ServerLogin.h>
 
 #include "Gettext.h"
 #include <settings/ViewerUtils.h>
 
 #include <boost/format.hpp>
-#include <curl/curl.h>
+#include <intake/HttpGet.h>
 #include <win32/systime.h>
 
 #include <cctype>
 #include <cstring>
-#include <mutex>
 
-namespace {
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Easy {
-  CURL* handle = curl_easy_init();
-  ~Easy() {
-    if (handle) curl_easy_cleanup(handle);
-  }
-};
-
-}  // namespace
-
-std::string GetWinINetErrorText(int code) {
-  if (code <= 0 || code >= CURL_LAST) return "Unknown error";
-  std::string text = curl_easy_strerror(static_cast<CURLcode>(code));
-  size_t cr = text.find('\r');
-  if (cr != std::string::npos) text.resize(cr);
-  return text.empty() ? "Unknown error" : text;
-}
+std::string GetWinINetErrorText(int code) { return intake::TransferErrorText(code); }
 
 bool CheckHttpAuthentication(long status, std::string& message) {
   message.clear();
@@ -75,40 +51,27 @@ bool CheckServerLogin(const std::string& address, bool useHttps, bool authentica
   }
   std::string agent = BuildUserAgent();
   if (agent.empty()) return false;
-  GlobalInit();
-  Easy easy;
-  if (!easy.handle) {
-    errorCode = CURLE_FAILED_INIT;
-    errorText = GetWinINetErrorText(errorCode);
-    return false;
-  }
-  std::string url = std::string(useHttps ? "https" : "http") + "://" + address + "/kolt4/login.php";
-  CURL* h = easy.handle;
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-  // A redirect keeps the scheme's protection: from HTTPS only to HTTPS.
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, useHttps ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, useHttps ? "https" : "http");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
+  intake::HttpRequest request;
+  request.url = std::string(useHttps ? "https" : "http") + "://" + address + "/kolt4/login.php";
+  request.userAgent = agent;
+  request.connectTimeoutMs = 15000;
+  request.totalTimeoutMs = 60000;
+  request.maxBodyBytes = -1;  // the page is dropped as it comes
   if (authenticate) {
-    curl_easy_setopt(h, CURLOPT_USERNAME, login.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    request.login = login;
+    request.password = password;
   }
-  CURLcode rc = curl_easy_perform(h);
-  if (rc != CURLE_OK) {
-    errorCode = static_cast<int>(rc);
+  const intake::HttpResult result = intake::HttpSend(request);
+  if (result.code != 0) {
+    errorCode = result.code;
     errorText = GetWinINetErrorText(errorCode);
     return false;
   }
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return CheckHttpAuthentication(status, errorText);
+  if (result.cancelled) {
+    errorText = result.error;
+    return false;
+  }
+  return CheckHttpAuthentication(result.status, errorText);
 }
 
 std::string PercentEncode(const std::string& text, const char* keep) {

@@ -49,7 +49,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     r.tooLarge = true;
     return 0;
   }
-  if (t->memory) {
+  if (!t->memory && t->fd < 0) {
+    // dropped
+  } else if (t->memory) {
     try {
       t->memory->insert(t->memory->end(), reinterpret_cast<unsigned char*>(data),
                         reinterpret_cast<unsigned char*>(data) + total);
@@ -109,8 +111,28 @@ HttpResult Run(const HttpRequest& request, std::vector<unsigned char>* memory, i
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
   // A plain address may redirect to a secure one, never the other way.
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  if (request.totalTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+  curl_mime* form = nullptr;
+  curl_slist* headers = nullptr;
+  if (!request.form.empty()) {
+    form = curl_mime_init(h);
+    for (const HttpFormPart& p : request.form) {
+      curl_mimepart* part = curl_mime_addpart(form);
+      curl_mime_name(part, p.name.c_str());
+      if (!p.filePath.empty()) {
+        curl_mime_filedata(part, p.filePath.c_str());
+        curl_mime_filename(part, p.fileName.c_str());
+      } else {
+        curl_mime_data(part, p.data.data(), p.data.size());
+      }
+      if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
+    headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  }
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (const char* ca = std::getenv("SSL_CERT_FILE"); ca && *ca) curl_easy_setopt(h, CURLOPT_CAINFO, ca);
@@ -156,10 +178,15 @@ HttpResult Run(const HttpRequest& request, std::vector<unsigned char>* memory, i
   curl_multi_remove_handle(multi, h);
   curl_easy_cleanup(h);
   curl_multi_cleanup(multi);
+  if (form) curl_mime_free(form);
+  if (headers) curl_slist_free_all(headers);
   result.code = static_cast<int>(code);
 
   if (result.cancelled) {
     result.error = "the download of " + request.url + " was cancelled";
+  } else if (code == CURLE_OPERATION_TIMEDOUT && request.totalTimeoutMs > 0 && result.status == 0) {
+    result.error = "the server of " + request.url + " did not answer within " +
+                   std::to_string(request.totalTimeoutMs / 1000) + " s";
   } else if (result.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     result.tooLarge = true;
     result.error = "the answer to " + request.url + " is larger than the " +
@@ -221,6 +248,24 @@ HttpResult HttpGet(const HttpRequest& request, std::vector<unsigned char>& body)
   return result;
 }
 
-HttpResult HttpGetToFile(const HttpRequest& request, int fd) { return Run(request, nullptr, fd); }
+HttpResult HttpGetToFile(const HttpRequest& request, int fd) {
+  if (fd < 0) {
+    HttpResult result;
+    result.writeFailed = true;
+    result.error = "the answer to " + request.url + " has no file to go to";
+    return result;
+  }
+  return Run(request, nullptr, fd);
+}
+
+HttpResult HttpSend(const HttpRequest& request) { return Run(request, nullptr, -1); }
+
+std::string TransferErrorText(int code) {
+  if (code <= 0 || code >= CURL_LAST) return "Unknown error";
+  std::string text = curl_easy_strerror(static_cast<CURLcode>(code));
+  const size_t cr = text.find('\r');
+  if (cr != std::string::npos) text.resize(cr);
+  return text.empty() ? "Unknown error" : text;
+}
 
 }  // namespace intake

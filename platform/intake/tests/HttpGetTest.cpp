@@ -4,6 +4,7 @@
 #include <intake/HttpGet.h>
 #include <intake/LO_Loader.h>
 #include <testsupport/HostileHttpServer.h>
+#include <testsupport/HttpServer.h>
 #include <testsupport/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -172,6 +174,74 @@ TEST(Loader, StoppingEndsADownloadThatDripsAtOnceAndLeavesNoFile) {
   EXPECT_TRUE(job.finished.load());
   EXPECT_FALSE(job.ok);
   EXPECT_FALSE(fs::exists(job.file));
+}
+
+}  // namespace
+
+namespace {
+
+// The upload and the login check go through the same client: a POST to a server that
+// never answers ends at once on every kind of stop and at the request's whole-exchange
+// limit, and the parts of a form reach a real server as sent.
+TEST(HttpSend, APostToASilentServerEndsAtEachStopAndAtItsTimeLimit) {
+  HostileHttpServer server(HostileHttpServer::Mode::Silent);
+  ASSERT_TRUE(server.Started());
+  kxtest::TempDir dir;
+  const fs::path file = fs::path(dir.Path()) / "page.jpg";
+  { std::ofstream(file) << "JFIF picture"; }
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    LateCancel late(300, kind == 1 ? std::function<void()>(intake::CancelAllTransfers) : nullptr);
+    intake::HttpRequest request;
+    request.url = server.Url("/upload");
+    request.maxBodyBytes = -1;
+    request.form = {{"file", "", file.string(), "page.jpg", "image/jpeg"}, {"destination", "2", "", "", ""}};
+    if (kind == 0) request.cancelled = [&] { return late.flag.load(); };
+    if (kind == 2) request.totalTimeoutMs = 400;
+    const auto start = Clock::now();
+    const intake::HttpResult result = intake::HttpSend(request);
+    EXPECT_LT(SecondsSince(start), 1.5);
+    EXPECT_FALSE(result.Complete());
+    if (kind == 2) {
+      EXPECT_FALSE(result.cancelled);
+      EXPECT_NE(result.code, 0);
+      EXPECT_NE(result.error.find("did not answer within"), std::string::npos) << result.error;
+    } else {
+      EXPECT_TRUE(result.cancelled);
+    }
+    intake::AllowTransfers();
+  }
+}
+
+TEST(HttpSend, TheFormsPartsReachTheServerAndTheAnswerIsDropped) {
+  kxtest::TempDir dir;
+  const fs::path file = fs::path(dir.Path()) / "cell.dcm";
+  { std::ofstream(file) << "DICM cell bytes"; }
+  kxtest::HttpServer::Answer taken;
+  taken.body = std::string(100000, 'x');  // an answer larger than nobody keeps
+  kxtest::HttpServer server({{"/up", taken}}, dir.Path());
+  ASSERT_TRUE(server.Started());
+  intake::HttpRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/up";
+  request.maxBodyBytes = -1;
+  request.followRedirects = false;
+  request.form = {{"file", "", file.string(), "cell.dcm", "application/octet-stream"},
+                  {"extra", "report 12", "", "", ""}};
+  const intake::HttpResult result = intake::HttpSend(request);
+  EXPECT_TRUE(result.Complete()) << result.error;
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.received, 100000);
+  const std::vector<std::string> bodies = server.PostedBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  for (const char* piece : {"name=\"file\"", "filename=\"cell.dcm\"", "DICM cell bytes", "name=\"extra\"", "report 12"})
+    EXPECT_NE(bodies[0].find(piece), std::string::npos) << piece;
+}
+
+TEST(HttpSend, ErrorTextsOfTheLibrary) {
+  EXPECT_EQ(intake::TransferErrorText(0), "Unknown error");
+  EXPECT_EQ(intake::TransferErrorText(100000), "Unknown error");
+  EXPECT_FALSE(intake::TransferErrorText(7).empty());  // could not connect
+  EXPECT_NE(intake::TransferErrorText(7), "Unknown error");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The one HTTP GET of the image server's clients (link files, images, study updates, the
-// data model's remote loader): HTTP or HTTPS only, certificates checked, every body
-// capped, every transfer cancellable at once and stopped when the server goes slower
-// than the low-speed limit.
+// The one HTTP client of the image server's clients: the GET of link files, images, study
+// updates and the data model's remote loader, the login check and the multipart POST of
+// uploads. HTTP or HTTPS only, certificates checked, every body capped, every transfer
+// cancellable at once and stopped when the server goes slower than the low-speed limit.
 #pragma once
 
 #include <functional>
@@ -45,11 +45,25 @@ class ScopedCancel {
 // True when a cancel scope of the calling thread or CancelAllTransfers asks to stop.
 bool TransferCancelled();
 
+// One part of a multipart form: text data, or a file sent from disk under a file name.
+struct HttpFormPart {
+  std::string name;
+  std::string data;          // the value of a text part
+  std::string filePath;      // a file's part: the file on disk (a POSIX path)...
+  std::string fileName;      // ...and the name the server is told
+  std::string contentType;   // none when empty
+};
+
 struct HttpRequest {
   std::string url;                     // http:// or https:// (no other scheme is fetched)
   std::string userAgent;               // none when empty
   std::string login, password;         // HTTP authentication when login is not empty
   long connectTimeoutMs = 10000;
+  long totalTimeoutMs = 0;             // the whole exchange's limit, none when 0
+  bool followRedirects = true;         // up to 5; from https only to https
+  // Not empty: the request is a multipart POST of these parts (sent at once, with no
+  // wait for a "100 Continue" that some servers never send).
+  std::vector<HttpFormPart> form;
   long long maxBodyBytes = kLinkFileMaxBytes;  // a larger body (announced or sent) is refused
   // Asked while the transfer runs (also while no byte comes): true cancels it.
   std::function<bool()> cancelled;
@@ -74,6 +88,11 @@ struct HttpResult {
 
 // GET into memory; body is empty unless the answer is complete.
 HttpResult HttpGet(const HttpRequest& request, std::vector<unsigned char>& body);
+// The request with its answer's body dropped (a login check, an upload): only the status
+// and the outcome count.
+HttpResult HttpSend(const HttpRequest& request);
+// libcurl's text for one of its result codes ("Unknown error" for none).
+std::string TransferErrorText(int code);
 // GET into an open file descriptor (written from its current position); the caller
 // removes the file on failure.
 HttpResult HttpGetToFile(const HttpRequest& request, int fd);
