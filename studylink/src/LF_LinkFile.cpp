@@ -4,10 +4,22 @@
 #include <win32/files.h>
 
 #include <charconv>
+#include <functional>
 
 namespace {
 
-constexpr size_t kLineLength = 259;  // the longest line of a link file
+using LF_Text::kLineLength;
+
+// The characters of a file, or of a text read before.
+struct FileSource {
+  FILE* file;
+  int Get() { return std::getc(file); }
+};
+struct TextSource {
+  const std::string& text;
+  size_t offset;
+  int Get() { return offset < text.size() ? static_cast<unsigned char>(text[offset++]) : EOF; }
+};
 
 enum class LineRead { kLine, kEnd, kOverlong, kBinary };
 
@@ -15,11 +27,12 @@ enum class LineRead { kLine, kEnd, kOverlong, kBinary };
 // on the server's side carry before it). A longer line is consumed whole and reported:
 // read in pieces, the rest of a long value would pass for a key line or a header of its
 // own. A line holding a NUL byte is not text.
-LineRead ReadLine(FILE* file, std::string& line, bool* endsWithNewline = nullptr) {
+template <class Source>
+LineRead ReadLine(Source& source, std::string& line, bool* endsWithNewline = nullptr) {
   line.clear();
   bool any = false, binary = false, newline = false, overlong = false;
   int c;
-  while ((c = std::getc(file)) != EOF) {
+  while ((c = source.Get()) != EOF) {
     any = true;
     if (c == '\n') {
       newline = true;
@@ -37,6 +50,35 @@ LineRead ReadLine(FILE* file, std::string& line, bool* endsWithNewline = nullptr
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kLineLength) return LineRead::kOverlong;
   return LineRead::kLine;
+}
+
+// One run of key lines (see ReadLinkFile); mark() is called after each key line.
+template <class Source, class Mark>
+bool ReadRun(Source& source, Mark mark, const std::string& endKey,
+             const std::function<bool(const std::string&, const std::string&)>& store) {
+  bool read = false;
+  std::string line;
+  for (;;) {
+    const LineRead status = ReadLine(source, line);
+    if (status == LineRead::kEnd) break;
+    if (status == LineRead::kOverlong || status == LineRead::kBinary) {
+      LF_Text::Diagnostic(status == LineRead::kOverlong
+                              ? "The link file has a line longer than 259 characters\n"
+                              : "The link file has a line that is not text\n");
+      return false;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) break;
+    std::string key = line.substr(0, equals);
+    std::string value = line.substr(equals + 1);
+    if (!value.empty()) {
+      store(key, value);
+      read = true;
+    }
+    if (!endKey.empty() && endKey == key) break;
+    if (!mark()) break;
+  }
+  return read;
 }
 
 }  // namespace
@@ -62,29 +104,22 @@ void Diagnostic(const std::string& text) { KxDiagnostic("%s", text.c_str()); }
 
 bool LF_LinkFile::ReadLinkFile(FILE* file, fpos_t* position) {
   if (!file || !position) return false;
-  bool read = false;
-  std::string line;
-  for (;;) {
-    const LineRead status = ReadLine(file, line);
-    if (status == LineRead::kEnd) break;
-    if (status == LineRead::kOverlong || status == LineRead::kBinary) {
-      LF_Text::Diagnostic(status == LineRead::kOverlong
-                              ? "The link file has a line longer than 259 characters\n"
-                              : "The link file has a line that is not text\n");
-      return false;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) break;
-    std::string key = line.substr(0, equals);
-    std::string value = line.substr(equals + 1);
-    if (!value.empty()) {
-      ReadData(key, value);
-      read = true;
-    }
-    if (!m_endKey.empty() && m_endKey == key) break;
-    if (std::fgetpos(file, position) != 0) break;
-  }
-  return read;
+  FileSource source{file};
+  return ReadRun(
+      source, [&] { return std::fgetpos(file, position) == 0; }, m_endKey,
+      [this](const std::string& key, const std::string& value) { return ReadData(key, value); });
+}
+
+bool LF_LinkFile::ReadLinkText(const std::string& text, size_t* offset) {
+  if (!offset || *offset > text.size()) return false;
+  TextSource source{text, *offset};
+  return ReadRun(
+      source,
+      [&] {
+        *offset = source.offset;
+        return true;
+      },
+      m_endKey, [this](const std::string& key, const std::string& value) { return ReadData(key, value); });
 }
 
 bool LF_LinkFile::FindSection(const char* header, FILE* file, fpos_t* position, bool fromStart) {
@@ -94,7 +129,8 @@ bool LF_LinkFile::FindSection(const char* header, FILE* file, fpos_t* position, 
   bool found = false;
   for (;;) {
     bool newline = false;
-    const LineRead status = ReadLine(file, line, &newline);
+    FileSource source{file};
+    const LineRead status = ReadLine(source, line, &newline);
     if (status == LineRead::kEnd) break;
     // Only a whole line that ends with its newline counts as the header line.
     if (status == LineRead::kLine && newline && line == header) {
@@ -114,7 +150,7 @@ std::string LF_LinkFile::GetFormatedSection(const char* name, unsigned int* inde
   section += name ? name : "";
   if (index) section += std::to_string(*index);
   section += "]";
-  if (section.size() > 259) section.resize(259);  // the header buffer holds 260 characters
+  if (section.size() > kLineLength) section.resize(kLineLength);  // the header buffer holds 260 characters
   return section;
 }
 

@@ -173,6 +173,14 @@ BOOL CVARNViewerDoc::OnOpenDocument(LPCSTR lpszPathName) {
 // ---------------------------------------------------------------- opening and reading
 
 int CVARNViewerDoc::GetFileKind(const std::string& path) {
+  // A study link file is read here, once, for the whole opening.
+  const std::shared_ptr<const viewer::CLinkProfile> link = viewer::CLinkProfile::Read(path, "[GENERAL]");
+  if (link->IsLoaded()) {
+    const std::string status = link->GetString("ERREUR", "Status", "NOT A LINKFILE");
+    if (status.find("Invalide") != std::string::npos) return 1;
+    if (status.find("Valide") != std::string::npos) return 0;
+    return EndsWith(path, "DICOMDIR") ? 4 : 3;
+  }
   char head[9] = {};
   {
     std::ifstream in(path, std::ios::binary);
@@ -181,11 +189,6 @@ int CVARNViewerDoc::GetFileKind(const std::string& path) {
       if (!in.is_open() || in.gcount() < 5 || std::memcmp(head, "[NAV]", 5) != 0) return 1;
       return 2;
     }
-  }
-  if (std::memcmp(head, "[GENERAL]", 9) == 0) {
-    const std::string status = viewer::CLinkProfile(path).GetString("ERREUR", "Status", "NOT A LINKFILE");
-    if (status.find("Invalide") != std::string::npos) return 1;
-    if (status.find("Valide") != std::string::npos) return 0;
   }
   if (std::memcmp(head, "[NAV]", 5) == 0) return 2;
   if (EndsWith(path, "DICOMDIR")) return 4;
@@ -210,7 +213,8 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
   }
   switch (GetFileKind(path)) {
     case 0: {
-      const viewer::CLinkProfile profile(path);
+      const std::shared_ptr<const viewer::CLinkProfile> loaded = viewer::CLinkProfile::Read(path);
+      const viewer::CLinkProfile& profile = *loaded;
       if (CVARNViewerApp* app = GetViewerApp()) app->SetFilmMode(!profile.GetString("FILM", "NbFi").empty());
       viewer::CViewerContext::Get().SetCurrentServer(profile.GetString("GENERAL", "SN"),
                                                      profile.GetInt("GENERAL", "SSL", 0) == 1);
@@ -254,7 +258,8 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
 bool CVARNViewerDoc::OpenLinkFile(const std::string& path) {
   RegisterServerAsGateway();
   m_documentPath = path;
-  const viewer::CLinkProfile profile(path);
+  const std::shared_ptr<const viewer::CLinkProfile> loaded = viewer::CLinkProfile::Read(path);
+  const viewer::CLinkProfile& profile = *loaded;
   m_updateRequested = profile.HasKey("STUDY0", "UPDATE");
   SendToMain(UM_SERIES_DISPLAYED, 0, 0);
   const std::string server = viewer::CViewerContext::Get().GetCurrentServer();
@@ -286,7 +291,8 @@ void CVARNViewerDoc::WarnIfAllStudiesOld(long long now) {
 }
 
 bool CVARNViewerDoc::ReadStudies(const std::string& path) {
-  const viewer::CLinkProfile profile(path);
+  const std::shared_ptr<const viewer::CLinkProfile> loaded = viewer::CLinkProfile::Read(path);
+  const viewer::CLinkProfile& profile = *loaded;
   const int count = profile.GetInt("STUDY", "COUNT", 0);
   if (count < 1) return false;
   for (int i = 0; i < count; ++i) {

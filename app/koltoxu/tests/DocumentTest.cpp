@@ -5,6 +5,7 @@
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
+#include <viewer/LinkProfile.h>
 
 #include <presentation/DicomProperties.h>
 #include <presentation/HPConfig.h>
@@ -108,7 +109,11 @@ TEST_F(DocumentTest, ADicomFileBecomesOneStudyShownInTheFirstViewOnly) {
 
 TEST_F(DocumentTest, ALinkFileGivesItsStudiesTheLinkStudyAndStartsTheUpdateTimerWhileTheServerAddsImages) {
   AddServer("images.example", "HTTP/HTTPS", 3);
+  const unsigned long long readsBefore = viewer::CLinkProfile::DiskReads();
   ASSERT_TRUE(m_doc.OnOpenDocument(LinkFile("images.example", "UPDATE=1\n").c_str()));
+  // The study link file is read from disk once for the whole opening (kind, language,
+  // server, studies, each series' record and the server block).
+  EXPECT_EQ(viewer::CLinkProfile::DiskReads() - readsBefore, 1u);
   ASSERT_EQ(m_doc.GetExamenCount(), 2);
   EXPECT_EQ(m_doc.GetExamen(0)->GetStudyNumber(), 0);
   EXPECT_EQ(m_doc.GetExamen(1)->GetStudyNumber(), 1);

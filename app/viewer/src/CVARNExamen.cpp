@@ -43,22 +43,27 @@ CVARNExamen::~CVARNExamen() {
 std::string CVARNExamen::Section() const { return "STUDY" + std::to_string(m_studyNumber); }
 
 void CVARNExamen::ReadServerInfos(const std::string& path) {
-  // The block after the line "[GENERAL]" goes to the server-information reader.
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
-  char line[260];
-  while (std::fgets(line, sizeof line, file)) {
-    if (std::strcmp(line, "[GENERAL]\n") == 0 || std::strcmp(line, "[GENERAL]\r\n") == 0) {
-      fpos_t position;
-      if (fgetpos(file, &position) == 0) m_serverInfos.ReadLinkFile(file, &position);
+  // The block after the line "[GENERAL]" goes to the server-information reader, from the
+  // copy of the file this opening has read.
+  const std::shared_ptr<const CLinkProfile> profile = CLinkProfile::Read(path);
+  const std::string& text = profile->Text();
+  size_t offset = 0;
+  while (offset < text.size()) {
+    size_t end = text.find('\n', offset);
+    if (end == std::string::npos) break;
+    std::string line = text.substr(offset, end - offset);
+    offset = end + 1;
+    if (line.size() > LF_Text::kLineLength) continue;
+    if (line == "[GENERAL]" || line == "[GENERAL]\r") {
+      m_serverInfos.ReadLinkText(text, &offset);
       break;
     }
   }
-  std::fclose(file);
 }
 
 bool CVARNExamen::ReadStudy(const std::string& path) {
-  CLinkProfile profile(path);
+  const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
+  const CLinkProfile& profile = *loaded;
   const std::string s = Section();
   ReadServerInfos(path);
   m_userId = profile.GetInt("GENERAL", "CU", -1);
@@ -79,11 +84,12 @@ bool CVARNExamen::ReadStudy(const std::string& path) {
 }
 
 std::string CVARNExamen::ReadSeriesModality(const std::string& path, int k) const {
-  return CLinkProfile(path).GetString(Section(), "Mod" + std::to_string(k));
+  return CLinkProfile::Read(path)->GetString(Section(), "Mod" + std::to_string(k));
 }
 
 bool CVARNExamen::ReadSeriesRecord(const std::string& path, int k, SDownloadSeriesInfos& record) const {
-  CLinkProfile profile(path);
+  const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
+  const CLinkProfile& profile = *loaded;
   if (!profile.IsLoaded()) return false;
   const std::string s = Section(), n = std::to_string(k);
   record.imageType = profile.GetString(s, "ImageType" + n);
@@ -103,7 +109,8 @@ bool CVARNExamen::ReadSeriesRecord(const std::string& path, int k, SDownloadSeri
 }
 
 std::vector<int> CVARNExamen::SeriesOrder(const std::string& path, int count) const {
-  CLinkProfile profile(path);
+  const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
+  const CLinkProfile& profile = *loaded;
   std::vector<int> order;
   for (int k = 0; k < count; ++k) {
     int modality = ModalityOf(profile.GetString(Section(), "Mod" + std::to_string(k)));
@@ -114,7 +121,8 @@ std::vector<int> CVARNExamen::SeriesOrder(const std::string& path, int count) co
 }
 
 bool CVARNExamen::ReadSeries(const std::string& path) {
-  CLinkProfile profile(path);
+  const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
+  const CLinkProfile& profile = *loaded;
   int firstImage = profile.GetInt("SERIE", "Ind", -1);
   if (firstImage < 1) firstImage = 0;
   const int selectedNumber = m_selectedSeries;
@@ -295,13 +303,14 @@ void CVARNExamen::DeletePresentationSeries() {
 }
 
 void CVARNExamen::ReadUpdateFlag(const std::string& path) {
-  m_updateFlag = CLinkProfile(path).GetInt(Section(), "UPDATE", -1) == 1;
+  m_updateFlag = CLinkProfile::Read(path)->GetInt(Section(), "UPDATE", -1) == 1;
 }
 
 std::vector<CVARNExamen::ChangeRecord> CVARNExamen::UpdateFromLinkFile(const std::string& path,
                                                                        std::vector<std::pair<int, int>>& views) {
   std::vector<ChangeRecord> changes;
-  CLinkProfile profile(path);
+  const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
+  const CLinkProfile& profile = *loaded;
   const std::string s = Section();
   int seriesRead = profile.GetInt(s, "NbSe", -1);
   if (profile.GetString("ERREUR", "Status") != "Valide" || seriesRead == -1) return changes;

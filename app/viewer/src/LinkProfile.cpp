@@ -1,15 +1,25 @@
 // Profile-text reader of the link files.
 #include <viewer/LinkProfile.h>
 
+#include <studylink/LF_LinkFile.h>
+
+#include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 
 namespace viewer {
 
 namespace {
-constexpr size_t kMaxValue = 259;
-// A line is read up to this length; the rest of a longer line is skipped unread into memory.
+constexpr size_t kMaxValue = LF_Text::kLineLength;
+// A line is read up to this length; the rest of a longer line is skipped.
 constexpr size_t kMaxLine = 4096;
+// No link file is larger (the image server's downloads are capped the same way).
+constexpr std::uintmax_t kMaxFileBytes = 16u * 1024 * 1024;
+
+std::atomic<unsigned long long> g_diskReads{0};
 
 bool ReadBoundedLine(std::istream& in, std::string& line) {
   line.clear();
@@ -37,11 +47,30 @@ std::string CLinkProfile::Fold(const std::string& text) {
   return out;
 }
 
-bool CLinkProfile::Load(const std::string& path) {
+bool CLinkProfile::Load(const std::string& path, const std::string& signature) {
   m_sections.clear();
+  m_text.clear();
   m_loaded = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxFileBytes) return false;
+    if (!signature.empty()) {
+      std::string head(signature.size(), '\0');
+      if (!file.read(head.data(), static_cast<std::streamsize>(head.size())) || head != signature) return false;
+      file.seekg(0);
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    m_text = bytes.str();
+    if (m_text.size() > kMaxFileBytes) {
+      m_text.clear();
+      return false;
+    }
+  }
+  std::istringstream in(m_text);
   std::string line;
   std::map<std::string, std::string>* current = nullptr;
   while (ReadBoundedLine(in, line)) {
@@ -65,6 +94,36 @@ bool CLinkProfile::Load(const std::string& path) {
   m_loaded = true;
   return true;
 }
+
+std::shared_ptr<const CLinkProfile> CLinkProfile::Read(const std::string& path, const std::string& signature) {
+  struct Entry {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    std::shared_ptr<const CLinkProfile> profile;
+  };
+  static std::mutex mutex;
+  static Entry last;
+  std::error_code sizeError, timeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  const auto written = std::filesystem::last_write_time(path, timeError);
+  const bool known = !sizeError && !timeError;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known && last.profile && last.path == path && last.size == size && last.written == written &&
+        last.profile->Text().compare(0, signature.size(), signature) == 0)
+      return last.profile;
+  }
+  auto profile = std::make_shared<CLinkProfile>();
+  profile->Load(path, signature);
+  ++g_diskReads;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (known && profile->IsLoaded()) last = Entry{path, size, written, profile};
+  else if (last.path == path) last = Entry{};
+  return profile;
+}
+
+unsigned long long CLinkProfile::DiskReads() { return g_diskReads.load(); }
 
 bool CLinkProfile::HasKey(const std::string& section, const std::string& key) const {
   auto s = m_sections.find(Fold(section));

@@ -291,6 +291,30 @@ TEST(LinkProfileTest, ValuesReadAsTheProfileFunctionsDo) {
   EXPECT_FALSE(viewer::CLinkProfile(dir.File("none.ini")).IsLoaded());
 }
 
+// One opening reads a study link file once; a file the study update rewrote is read
+// again, and a file that does not begin with the asked signature is not taken.
+TEST(LinkProfileTest, ReadGoesToTheDiskOnlyWhenTheFileChanged) {
+  kxtest::TempDir dir("kx-viewer-profile-read");
+  const std::string path = dir.Write("study.lnk", "[GENERAL]\nSN=a\n[STUDY0]\nNbSe=2\n");
+  const unsigned long long start = viewer::CLinkProfile::DiskReads();
+  const auto first = viewer::CLinkProfile::Read(path, "[GENERAL]");
+  ASSERT_TRUE(first->IsLoaded());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(viewer::CLinkProfile::Read(path).get(), first.get());
+  EXPECT_EQ(viewer::CLinkProfile::DiskReads() - start, 1u);
+  EXPECT_EQ(first->Text().rfind("[GENERAL]", 0), 0u);
+
+  // Rewritten with the same length at once after: read again, new values.
+  dir.Write("study.lnk", "[GENERAL]\nSN=b\n[STUDY0]\nNbSe=3\n");
+  const auto second = viewer::CLinkProfile::Read(path);
+  EXPECT_EQ(viewer::CLinkProfile::DiskReads() - start, 2u);
+  EXPECT_EQ(second->GetInt("STUDY0", "NbSe", 0), 3);
+  EXPECT_EQ(first->GetInt("STUDY0", "NbSe", 0), 2);  // a holder keeps what it read
+
+  const std::string dicom = dir.Write("image.dcm", std::string(128, '\0') + "DICM");
+  EXPECT_FALSE(viewer::CLinkProfile::Read(dicom, "[GENERAL]")->IsLoaded());
+  EXPECT_FALSE(viewer::CLinkProfile::Read(dir.File("gone.lnk"))->IsLoaded());
+}
+
 }  // namespace
 
 #include <widgetkit/ZRMFC_MenuXP.h>

@@ -15,6 +15,9 @@ class LF_LinkFile {
   // Reads one run from the file's current position. After each key line the position
   // after it is stored into *position. True when at least one value was handed over.
   bool ReadLinkFile(FILE* file, fpos_t* position);
+  // The same run over a link file already read into memory, from *offset; *offset is then
+  // the offset after the last key line read.
+  bool ReadLinkText(const std::string& text, size_t* offset);
 
   const std::string& GetEndKey() const { return m_endKey; }
 
@@ -33,6 +36,8 @@ class LF_LinkFile {
 };
 
 namespace LF_Text {
+// The longest line of a link file, and the longest value a profile lookup answers.
+constexpr size_t kLineLength = 259;
 // Reads an unsigned decimal number as the readers of the link files do; false when the
 // text does not start with a digit (after blanks) or the number does not fit 32 bits.
 bool ReadUnsigned(const std::string& text, unsigned int& value);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace viewer {
@@ -14,9 +15,21 @@ class CLinkProfile {
   CLinkProfile() = default;
   explicit CLinkProfile(const std::string& path) { Load(path); }
 
-  // Reads the whole file; false when it cannot be opened (every lookup then misses).
-  bool Load(const std::string& path);
+  // Reads the whole file; false when it cannot be opened or is larger than a link file can
+  // be (every lookup then misses).
+  // With a signature, a file that does not begin with it is not read past it.
+  bool Load(const std::string& path, const std::string& signature = "");
   bool IsLoaded() const { return m_loaded; }
+
+  // The file as one opening of a study reads it: read from disk once and answered from
+  // memory while the file stays the same (same size and modification time, to the
+  // nanosecond); a file rewritten by a study update is read again. Never null. Safe from
+  // any thread.
+  static std::shared_ptr<const CLinkProfile> Read(const std::string& path, const std::string& signature = "");
+  // The file's bytes as read (empty when not loaded).
+  const std::string& Text() const { return m_text; }
+  // How many times Read went to the disk in this process.
+  static unsigned long long DiskReads();
 
   bool HasKey(const std::string& section, const std::string& key) const;
   // The value, or def when the key is missing.
@@ -28,6 +41,7 @@ class CLinkProfile {
  private:
   static std::string Fold(const std::string& text);
   bool m_loaded = false;
+  std::string m_text;
   std::map<std::string, std::map<std::string, std::string>> m_sections;
 };
 
