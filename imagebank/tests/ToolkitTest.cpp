@@ -12,7 +12,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
-#include <win32/diagnostics.h>
+#include <testsupport/Diagnostics.h>
 
 #include <gtest/gtest.h>
 
@@ -295,19 +295,12 @@ TEST_F(ToolkitTest, EncodesBottomUpBitmaps) {
 // errors as "dcmtk W:"/"dcmtk E:" lines, informational lines (one per image whose modality
 // transform the viewer's flag skips) not at all.
 TEST(ToolkitLog, WarningsGoToTheDiagnosticsSinkAndInfoIsDropped) {
-  std::vector<std::string> seen;
-  void* previousContext = nullptr;
-  const KxDiagnosticHook previous = KxSetDiagnosticHook(
-      [](const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
-      &seen, &previousContext);
+  kxtest::DiagnosticCapture seen;
   ibdcm::RouteToolkitLog();
   ibdcm::RouteToolkitLog();  // a second call adds no second appender
   OFLogger logger = OFLog::getLogger("dcmtk.dcmimgle");
   OFLOG_INFO(logger, "configuration flag set ... ignoring possible modality transform");
   OFLOG_WARN(logger, "a warning of the toolkit");
   OFLOG_ERROR(logger, "an error of the toolkit");
-  KxSetDiagnosticHook(previous, previousContext);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], "dcmtk W: a warning of the toolkit\n");
-  EXPECT_EQ(seen[1], "dcmtk E: an error of the toolkit\n");
+  EXPECT_EQ(seen.Text(), "dcmtk W: a warning of the toolkit\ndcmtk E: an error of the toolkit\n");
 }

@@ -5,7 +5,7 @@
 #include "UserInternal.h"
 
 #include <testsupport/WindowDriver.h>
-#include <win32/diagnostics.h>
+#include <testsupport/Diagnostics.h>
 #include <win32/errors.h>
 
 #include <QCoreApplication>
@@ -520,19 +520,12 @@ namespace {
 // Qt's own warnings (the offscreen plugin's "does not support raise()", a widget's
 // complaints) reach the diagnostics sink, not the terminal; its debug lines are dropped.
 TEST(QtMessages, WarningsGoToTheDiagnosticsSink) {
-  std::vector<std::string> seen;
-  void* previousContext = nullptr;
-  const KxDiagnosticHook previous = KxSetDiagnosticHook(
-      [](const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
-      &seen, &previousContext);
+  kxtest::DiagnosticCapture seen;
   kxuser::RouteQtMessages();
   qDebug("a debug line");
   qWarning("a warning of %s", "Qt");
   qCritical("a critical message");
-  KxSetDiagnosticHook(previous, previousContext);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], "qt W: a warning of Qt\n");
-  EXPECT_EQ(seen[1], "qt E: a critical message\n");
+  EXPECT_EQ(seen.Text(), "qt W: a warning of Qt\nqt E: a critical message\n");
 }
 
 }  // namespace
