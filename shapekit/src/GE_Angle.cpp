@@ -7,16 +7,10 @@
 
 namespace {
 
+using ge::ToPoint;
+using ge::Unit;
+
 constexpr float kDegreesPerRadian = 57.295827908797776f;
-
-// The unit vector of v; the zero vector stays zero (no division by a zero length).
-TI_3Vec Unit(const TI_3Vec& v) {
-  const float length = TI_3Vec(v.x, v.y, v.z, 0.0f).Abs();
-  if (!(length > 0.0f) || !std::isfinite(length)) return TI_3Vec();
-  return TI_3Vec(v.x / length, v.y / length, v.z / length, 0.0f);
-}
-
-FWK::Point ToPoint(const TI_3Vec& v) { return FWK::Point{ge::Round(v.x), ge::Round(v.y)}; }
 
 }  // namespace
 

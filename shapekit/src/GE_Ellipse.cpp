@@ -410,7 +410,7 @@ bool GE_3PointCircle::SetDefMode() {
   if (old > 1) return false;
   ComputeCircle();
   SetVerticesVisibility(false);
-  if (m_container && m_container->GetManager()) m_container->GetManager()->SetSpecialElement(nullptr);
+  ge::ReleaseSpecialElement(m_container);
   return true;
 }
 

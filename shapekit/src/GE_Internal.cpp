@@ -4,11 +4,37 @@
 #include <foundation/GColor.h>
 
 #include <shapekit/GE_Container.h>
+#include <shapekit/GE_Interactive.h>
 #include <shapekit/GE_Manager.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace ge {
+
+std::string LengthText(const GE_Container* container, TI_3Vec v) {
+  if (container && container->HasPixelSize()) {
+    float px, py;
+    container->GetPixelSize(px, py);
+    v.x *= px;
+    v.y *= py;
+    return FormatFixed(v.Abs(), 1, 2) + " mm";
+  }
+  return FormatFixed(v.Abs(), 1, 2) + " px";
+}
+
+float NearestDistance(const TI_3Vec& p, const GE_Interactive& element, std::initializer_list<std::pair<int, int>> segments,
+                      std::initializer_list<int> points) {
+  float best = HUGE_VALF;
+  for (const auto& [a, b] : segments)
+    best = std::min(best, p.DistanceFromFiniteLine(element.GetImageCoords(a), element.GetImageCoords(b)));
+  for (int k : points) best = std::min(best, (p - element.GetImageCoords(k)).Abs());
+  return best;
+}
+
+void ReleaseSpecialElement(GE_Container* container) {
+  if (container && container->GetManager()) container->GetManager()->SetSpecialElement(nullptr);
+}
 
 std::string FormatFixed(double value, int precision, int width) {
   std::string text;

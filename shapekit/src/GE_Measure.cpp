@@ -11,13 +11,8 @@
 
 namespace {
 
-TI_3Vec Unit(const TI_3Vec& v) {
-  const float length = TI_3Vec(v.x, v.y, v.z, 0.0f).Abs();
-  if (!(length > 0.0f) || !std::isfinite(length)) return TI_3Vec();
-  return TI_3Vec(v.x / length, v.y / length, v.z / length, 0.0f);
-}
-
-FWK::Point ToPoint(const TI_3Vec& v) { return FWK::Point{ge::Round(v.x), ge::Round(v.y)}; }
+using ge::ToPoint;
+using ge::Unit;
 
 // Squared distance from p to the segment a-b; a degenerate segment counts as its middle.
 float SegmentDistance2(const TI_3Vec& p, const TI_3Vec& a, const TI_3Vec& b) {
@@ -222,7 +217,7 @@ bool GE_DistanceRatio::SetDefMode() {
     return false;
   }
   UpdateAnnotations();
-  if (m_container && m_container->GetManager()) m_container->GetManager()->SetSpecialElement(nullptr);
+  ge::ReleaseSpecialElement(m_container);
   return true;
 }
 
@@ -275,9 +270,7 @@ bool GE_DistanceRatio::TestVertexVisibility(GE_Vertex& mouse) {
   const bool before = m_bVerticesVisible;
   const TI_3Vec p = TransformCoord(mouse, GE_COORDS_IMAGE);
   const float r = m_container ? m_container->GetImageVertexAppearanceDist() : 50.0f;
-  const float best = std::min({p.DistanceFromFiniteLine(GetImageCoords(0), GetImageCoords(1)),
-                               p.DistanceFromFiniteLine(GetImageCoords(2), GetImageCoords(3)),
-                               (p - GetImageCoords(6)).Abs(), (p - GetImageCoords(7)).Abs(), (p - GetImageCoords(8)).Abs()});
+  const float best = ge::NearestDistance(p, *this, {{0, 1}, {2, 3}}, {6, 7, 8});
   m_bVerticesVisible = r > best;
   return m_bVerticesVisible != before;
 }
@@ -334,7 +327,7 @@ bool GE_OrthogonalDistance::SetDefMode() {
     UpdateAnnotations();
     return false;
   }
-  if (m_container && m_container->GetManager()) m_container->GetManager()->SetSpecialElement(nullptr);
+  ge::ReleaseSpecialElement(m_container);
   UpdateAnnotations();
   return true;
 }
@@ -381,8 +374,7 @@ bool GE_OrthogonalDistance::TestVertexVisibility(GE_Vertex& mouse) {
   const bool before = m_bVerticesVisible;
   const TI_3Vec p = TransformCoord(mouse, GE_COORDS_IMAGE);
   const float r = m_container ? m_container->GetImageVertexAppearanceDist() : 50.0f;
-  const float best = std::min({p.DistanceFromFiniteLine(GetImageCoords(0), GetImageCoords(1)),
-                               p.DistanceFromFiniteLine(GetImageCoords(2), GetImageCoords(3)), (p - GetImageCoords(4)).Abs()});
+  const float best = ge::NearestDistance(p, *this, {{0, 1}, {2, 3}}, {4});
   m_bVerticesVisible = r > best;
   return m_bVerticesVisible != before;
 }

@@ -15,11 +15,8 @@
 
 namespace {
 
-TI_3Vec Unit(const TI_3Vec& v) {
-  const float length = TI_3Vec(v.x, v.y, v.z, 0.0f).Abs();
-  if (!(length > 0.0f) || !std::isfinite(length)) return TI_3Vec();
-  return TI_3Vec(v.x / length, v.y / length, v.z / length, 0.0f);
-}
+using ge::ToPoint;
+using ge::Unit;
 
 // Draws the marked runs of a one-slice bit plane, moved by (dx, dy).
 void DrawRuns(FWK::IGraphics* graphics, TI_BitVol& plane, float dx, float dy, FWK::GPen* pen) {

@@ -14,25 +14,9 @@
 
 namespace {
 
-TI_3Vec Unit(const TI_3Vec& v) {
-  const float length = TI_3Vec(v.x, v.y, v.z, 0.0f).Abs();
-  if (!(length > 0.0f) || !std::isfinite(length)) return TI_3Vec();
-  return TI_3Vec(v.x / length, v.y / length, v.z / length, 0.0f);
-}
-
-FWK::Point ToPoint(const TI_3Vec& v) { return FWK::Point{ge::Round(v.x), ge::Round(v.y)}; }
-
-// "%2.1f mm" of the image vector in millimetres with a pixel size, "%2.1f px" without.
-std::string LengthText(const GE_Container* container, TI_3Vec v) {
-  if (container && container->HasPixelSize()) {
-    float px, py;
-    container->GetPixelSize(px, py);
-    v.x *= px;
-    v.y *= py;
-    return ge::FormatFixed(v.Abs(), 1, 2) + " mm";
-  }
-  return ge::FormatFixed(v.Abs(), 1, 2) + " px";
-}
+using ge::ToPoint;
+using ge::LengthText;
+using ge::Unit;
 
 // Anchor of an axis text: the end lower on screen (the second when level); flags 2, or
 // 0 when the other end lies to the anchor's left.
@@ -95,7 +79,7 @@ bool GE_RECIST_Manual::SetDefMode() {
     PrepareAnnotations();
     return false;
   }
-  if (m_container && m_container->GetManager()) m_container->GetManager()->SetSpecialElement(nullptr);
+  ge::ReleaseSpecialElement(m_container);
   PrepareAnnotations();
   return true;
 }
@@ -172,9 +156,7 @@ bool GE_RECIST_Manual::TestVertexVisibility(GE_Vertex& mouse) {
   const bool before = m_bVerticesVisible;
   const TI_3Vec p = TransformCoord(mouse, GE_COORDS_IMAGE);
   const float r = m_container ? m_container->GetImageVertexAppearanceDist() : 50.0f;
-  const float best = std::min({p.DistanceFromFiniteLine(GetImageCoords(0), GetImageCoords(1)),
-                               p.DistanceFromFiniteLine(GetImageCoords(3), GetImageCoords(4)), (p - GetImageCoords(5)).Abs(),
-                               (p - GetImageCoords(6)).Abs()});
+  const float best = ge::NearestDistance(p, *this, {{0, 1}, {3, 4}}, {5, 6});
   m_bVerticesVisible = r > best;
   return m_bVerticesVisible != before;
 }
@@ -268,7 +250,7 @@ void GE_RECIST_Contour::GetAxes(int longAxis[2], int shortAxis[2]) const {
 bool GE_RECIST_Contour::SetDefMode() {
   if (m_firstStroke) {
     m_firstStroke = 0;
-    if (m_container && m_container->GetManager()) m_container->GetManager()->SetSpecialElement(nullptr);
+    ge::ReleaseSpecialElement(m_container);
   } else if (!m_edit.empty()) {
     MergeEditStroke();
     m_edit.clear();
