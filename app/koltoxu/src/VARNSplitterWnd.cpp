@@ -41,41 +41,15 @@ BOOL CVARNSplitterWnd::Create(CWnd* pParentWnd, int nMaxRows, int nMaxCols, SIZE
 BOOL CVARNSplitterWnd::SplitRow(int cyBefore) {
   if (m_nRows >= m_nMaxRows || !m_pDynamicViewClass) return FALSE;
   cyBefore -= m_cyBorder;
-  const int row = m_nRows;
-  const int cyNew = m_pRowInfo[static_cast<size_t>(row - 1)].nCurSize - cyBefore - m_cySplitter;
-  ++m_nRows;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(m_pColInfo[static_cast<size_t>(col)].nCurSize, cyNew),
-                    nullptr)) {
-      for (int made = 0; made < col; ++made) DeleteView(row, made);
-      --m_nRows;
-      return FALSE;
-    }
-  }
-  m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
-  m_pRowInfo[static_cast<size_t>(row)].nIdealSize = cyNew;
-  RecalcLayout();
-  return TRUE;
+  const int cyNew = m_pRowInfo[static_cast<size_t>(m_nRows - 1)].nCurSize - cyBefore - m_cySplitter;
+  return AppendPanes(true, cyBefore, cyNew, true);
 }
 
 BOOL CVARNSplitterWnd::SplitColumn(int cxBefore) {
   if (m_nCols >= m_nMaxCols || !m_pDynamicViewClass) return FALSE;
   cxBefore -= m_cxBorder;
-  const int col = m_nCols;
-  const int cxNew = m_pColInfo[static_cast<size_t>(col - 1)].nCurSize - cxBefore - m_cxSplitter;
-  ++m_nCols;
-  for (int row = 0; row < m_nRows; ++row) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(cxNew, m_pRowInfo[static_cast<size_t>(row)].nCurSize),
-                    nullptr)) {
-      for (int made = 0; made < row; ++made) DeleteView(made, col);
-      --m_nCols;
-      return FALSE;
-    }
-  }
-  m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
-  m_pColInfo[static_cast<size_t>(col)].nIdealSize = cxNew;
-  RecalcLayout();
-  return TRUE;
+  const int cxNew = m_pColInfo[static_cast<size_t>(m_nCols - 1)].nCurSize - cxBefore - m_cxSplitter;
+  return AppendPanes(false, cxBefore, cxNew, true);
 }
 
 void CVARNSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) {

@@ -204,38 +204,36 @@ void CSplitterWnd::RecalcLayout() {
 BOOL CSplitterWnd::SplitRow(int cyBefore) {
   if (m_nRows >= m_nMaxRows || !m_pDynamicViewClass) return FALSE;
   // The last row keeps cyBefore; the new one gets the rest of it.
-  const int row = m_nRows;
-  const int cyNew = std::max(m_pRowInfo[static_cast<size_t>(row - 1)].nCurSize - cyBefore - m_cySplitterGap, 0);
-  ++m_nRows;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(m_pColInfo[static_cast<size_t>(col)].nIdealSize, cyNew),
-                    nullptr)) {
-      for (int made = 0; made < col; ++made) DeleteView(row, made);
-      --m_nRows;
-      return FALSE;
-    }
-  }
-  m_pRowInfo[static_cast<size_t>(row - 1)].nIdealSize = cyBefore;
-  m_pRowInfo[static_cast<size_t>(row)].nIdealSize = cyNew;
-  RecalcLayout();
-  return TRUE;
+  const int cyNew = std::max(m_pRowInfo[static_cast<size_t>(m_nRows - 1)].nCurSize - cyBefore - m_cySplitterGap, 0);
+  return AppendPanes(true, cyBefore, cyNew, false);
 }
 
 BOOL CSplitterWnd::SplitColumn(int cxBefore) {
   if (m_nCols >= m_nMaxCols || !m_pDynamicViewClass) return FALSE;
-  const int col = m_nCols;
-  const int cxNew = std::max(m_pColInfo[static_cast<size_t>(col - 1)].nCurSize - cxBefore - m_cxSplitterGap, 0);
-  ++m_nCols;
-  for (int row = 0; row < m_nRows; ++row) {
-    if (!CreateView(row, col, m_pDynamicViewClass, CSize(cxNew, m_pRowInfo[static_cast<size_t>(row)].nIdealSize),
-                    nullptr)) {
-      for (int made = 0; made < row; ++made) DeleteView(made, col);
-      --m_nCols;
+  const int cxNew = std::max(m_pColInfo[static_cast<size_t>(m_nCols - 1)].nCurSize - cxBefore - m_cxSplitterGap, 0);
+  return AppendPanes(false, cxBefore, cxNew, false);
+}
+
+BOOL CSplitterWnd::AppendPanes(bool rows, int before, int fresh, bool fromCurrentSizes) {
+  int& count = rows ? m_nRows : m_nCols;
+  if (count >= (rows ? m_nMaxRows : m_nMaxCols) || !m_pDynamicViewClass) return FALSE;
+  auto& infos = rows ? m_pRowInfo : m_pColInfo;
+  const auto& across = rows ? m_pColInfo : m_pRowInfo;
+  const int acrossCount = rows ? m_nCols : m_nRows;
+  const int added = count;
+  ++count;
+  for (int k = 0; k < acrossCount; ++k) {
+    const auto& other = across[static_cast<size_t>(k)];
+    const int otherSize = fromCurrentSizes ? other.nCurSize : other.nIdealSize;
+    const int row = rows ? added : k, col = rows ? k : added;
+    if (!CreateView(row, col, m_pDynamicViewClass, rows ? CSize(otherSize, fresh) : CSize(fresh, otherSize), nullptr)) {
+      for (int made = 0; made < k; ++made) DeleteView(rows ? added : made, rows ? made : added);
+      --count;
       return FALSE;
     }
   }
-  m_pColInfo[static_cast<size_t>(col - 1)].nIdealSize = cxBefore;
-  m_pColInfo[static_cast<size_t>(col)].nIdealSize = cxNew;
+  infos[static_cast<size_t>(added - 1)].nIdealSize = before;
+  infos[static_cast<size_t>(added)].nIdealSize = fresh;
   RecalcLayout();
   return TRUE;
 }

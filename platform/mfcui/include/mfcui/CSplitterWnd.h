@@ -88,6 +88,10 @@ class CSplitterWnd : public CWnd {
   BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
   // Destroys the view of a pane.
   virtual void DeleteView(int row, int col);
+  // Adds a last row (rows true) or column of panes of the dynamic view class: the old last
+  // one gets `before` pixels, the new one `fresh`. The panes are made with the other
+  // dimension's current sizes when fromCurrentSizes, else its ideal ones. All or nothing.
+  BOOL AppendPanes(bool rows, int before, int fresh, bool fromCurrentSizes);
   // A scroll bar control of the splitter (shared by a row or column of panes).
   virtual BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID);
 
