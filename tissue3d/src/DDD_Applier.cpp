@@ -73,7 +73,7 @@ bool DDD_Applier::IsFunctionalityAvailable(std::string action) const {
     return tissue && !tissue->IsWholeVolume();
   }
   if (PresetActions().count(action) || action == "ACTION_RESET_PROTOCOLE") return m_manager->IsVolR();
-  if (action == "ACTION_CLIPPING_SPHERE") return m_manager->GetShownVolume() != nullptr;
+  if (action == "ACTION_CLIPPING_SPHERE" || action == "ACTION_CLIPPING_PLANE") return m_manager->GetShownVolume() != nullptr;
   if (action == "ACTION_LIGHT") return m_manager->IsVolR();
   if (action == "ACTION_CLIPPING_SPHERE_ZOOM") return m_manager->GetDDDParams()->GetClippingSphere();
   return Dsp_WndApplier::IsFunctionalityAvailable(action);
@@ -130,6 +130,24 @@ bool DDD_Applier::ApplyFunctionality(std::string action) {
       for (DDD_WndManager* w : group->GetWndManagers()) w->GetDDDParams()->SetClippingSphere(on);
     else
       params->SetClippingSphere(on);
+  } else if (action == "ACTION_CLIPPING_PLANE") {
+    // On: a plane through the reference point (the volume's centre while the point lies
+    // outside the volume), facing the viewer as the view stands now; what lies in front of
+    // it is cut away, for every view of the group. It stays in the patient as the view turns.
+    TI_VolData* volume = m_manager->GetShownVolume();
+    if (!volume) return false;
+    const bool on = !params->GetClippingPlane();
+    TI_3Vec point = volume->GetBox()->GetCenter();
+    if (TI_IDVec* ref = params->GetRefPoint()) {
+      TI_3Vec p = ref->Vec();
+      if (volume->GetBox()->IsInBox(&p)) point = p;
+    }
+    const TI_Mat& axes = params->GetView().axes;
+    const TI_3Vec normal(axes.m8, axes.m9, axes.m10);
+    if (group)
+      for (DDD_WndManager* w : group->GetWndManagers()) w->GetDDDParams()->SetClippingPlane(on, point, normal);
+    else
+      params->SetClippingPlane(on, point, normal);
   } else if (action == "ACTION_CLIPPING_SPHERE_ZOOM") {
     // The sphere fills the window: its diameter spans what the volume's diagonal spans
     // at zoom 1.
@@ -162,6 +180,7 @@ bool DDD_Applier::IsModeActive(std::string action) const {
     return mode == Tools().at(action);
   }
   if (action == "ACTION_CLIPPING_SPHERE") return params->GetClippingSphere();
+  if (action == "ACTION_CLIPPING_PLANE") return params->GetClippingPlane();
   if (action == "ACTION_LIGHT") return m_manager->IsVolR() && params->GetLighting();
   if (PresetActions().count(action)) {
     auto protocol = params->GetProtocol();

@@ -146,6 +146,9 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
 bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
   Dsp_Window* window = GetWindow();
   std::string name = const_cast<Dsp_MouseMode&>(mode).GetMode();
+  if (name == "pan" && window) {
+    if (PanTo(point)) return true;
+  }
   if (name == "user" && window) {
     const int mouseMode = m_params->GetMouseMode();
     if (mouseMode == DDD_MOUSE_NEUTRAL || mouseMode == DDD_MOUSE_ROTATION) {
@@ -157,12 +160,29 @@ bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
       m_params->Rotate(static_cast<float>(point.x - down.x), static_cast<float>(point.y - down.y));
       return true;
     }
+    if (mouseMode == DDD_MOUSE_PAN) return PanTo(point);
     if (IsVoiMode(mouseMode)) {
       if (!m_voiPath.empty()) m_voiPath.push_back(point);
       return false;
     }
   }
   return Vol_WndManager::MyMouseMove(mode, point);
+}
+
+bool DDD_WndManager::PanTo(CPoint point) {
+  // The picture follows the pointer: the pan from the press plus the drag, in millimetres
+  // of the picture's scale (the projectors' one, not the 2D views' millimetres per pixel).
+  Dsp_Window* window = GetWindow();
+  auto* start = dynamic_cast<DDD_Params*>(GetDragStartParams());
+  if (!window || !start) return false;
+  const CPoint down = window->GetButtonDownPoint();
+  const TI_Raster* raster = window->GetRaster();
+  const float mm = DDD_Renderer::PixelSize(GetShownVolume(), m_params->GetZoom(), raster->width, raster->height);
+  if (mm <= 0.0f) return false;
+  m_params->SetPan(start->GetPanX() + static_cast<float>(point.x - down.x) * mm,
+                   start->GetPanY() + static_cast<float>(point.y - down.y) * mm);
+  m_params->Invalidate();
+  return true;
 }
 
 bool DDD_WndManager::MyMouseWheel(unsigned flags, short delta, CPoint point) {

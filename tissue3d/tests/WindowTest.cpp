@@ -301,6 +301,88 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   EXPECT_TRUE(tissue->IsWholeVolume());
 }
 
+// The pan tool: a left drag moves the picture with the pointer (the volume's centre follows
+// it on the screen, whatever the zoom), the turn keeps the pan on the screen, and fit puts
+// the picture back in the middle.
+TEST_F(Views3D, PanToolMovesThePictureWithThePointer) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_PAN"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_PAN"));
+  const double before = BrightCentreX(mip);
+  const HWND w = Hwnd(mip);
+  RECT r;
+  ::GetClientRect(w, &r);
+  for (float zoom : {1.0f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    mip->GetDDDParams()->SetZoom(zoom);
+    mip->GetDDDParams()->SetPan(0.0f, 0.0f);
+    mip->GetDDDParams()->Invalidate();
+    Settle(mip);
+    // Each drag from another point: two presses at one place would make a double click.
+    const int x0 = zoom > 1.0f ? 200 : 100;
+    kxtest::MouseMove(w, POINT{x0, 100});
+    kxtest::MousePress(w, POINT{x0, 100});
+    kxtest::MouseMove(w, POINT{x0 - 20, 120}, {});
+    kxtest::MouseMove(w, POINT{x0 - 40, 140}, {});
+    kxtest::MouseRelease(w, POINT{x0 - 40, 140});
+    Settle(mip);
+    // The view axes did not turn; the volume's centre moved 40 pixels left, 40 down.
+    const TI_Mat& axes = mip->GetDDDParams()->GetViewAxes();
+    EXPECT_NEAR(axes.m0, 1.0f, 1e-4f);
+    const TI_3Vec at = volume->GetBox()->GetCenter() * Window(mip)->GetPhys2Screen();
+    EXPECT_NEAR(at.x, Window(mip)->GetRaster()->width / 2.0f - 40.0f, 1.5f);
+    EXPECT_NEAR(at.y, Window(mip)->GetRaster()->height / 2.0f + 40.0f, 1.5f);
+  }
+  Png(mip, "mip_panned");
+  // The pan is in millimetres: back at zoom 1 the 40 pixels of zoom 2 are 20, and the
+  // bone insert, right of the middle before, shows that much further left.
+  mip->GetDDDParams()->SetZoom(1.0f);
+  mip->GetDDDParams()->Invalidate();
+  Settle(mip);
+  EXPECT_NEAR(BrightCentreX(mip), before - 20.0 / r.right, 0.02);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
+  Settle(mip);
+  EXPECT_NEAR(BrightCentreX(mip), before, 0.01);
+}
+
+// The clipping plane: through the volume's centre (no reference point here), facing the
+// viewer as the view stood when it was switched on; what lies in front of it goes. The
+// ball (anterior) goes from the picture while the bone insert (on the plane) stays; the
+// plane stays in the patient when the view turns; off again, the ball is back.
+TEST_F(Views3D, ClippingPlaneCutsAwayWhatLiesInFront) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_PLANE"));
+  EXPECT_FALSE(applier->IsModeActive("ACTION_CLIPPING_PLANE"));
+  // The grey level at the ball's centre as the current picture projects it.
+  auto ballGrey = [&] {
+    const TI_3Vec at = TI_3Vec(kBallX, kBallY, kBallZ) * Window(mip)->GetPhys2Screen();
+    RECT r;
+    ::GetClientRect(Hwnd(mip), &r);
+    const int border = Window(mip)->GetBorderWidth();
+    const int x = static_cast<int>(at.x) + border, y = static_cast<int>(at.y) + border;
+    if (x < 0 || y < 0 || x >= r.right || y >= r.bottom) return -1;
+    return static_cast<int>((kxtest::ClientPixels(Hwnd(mip))[static_cast<size_t>(y) * r.right + x] >> 8) & 0xFF);
+  };
+  EXPECT_GT(ballGrey(), 200);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_PLANE"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_CLIPPING_PLANE"));
+  EXPECT_TRUE(volr->GetDDDParams()->GetClippingPlane());  // the whole group
+  Settle(mip);
+  Png(mip, "mip_clipping_plane");
+  EXPECT_LT(ballGrey(), 120);
+  EXPECT_GT(BrightCentreX(mip), 0.55);  // the bone insert stays
+  // Seen from behind, the plane has not moved with the view: the ball is still gone.
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CORONAL_POSTERIOR"));
+  Settle(mip);
+  Png(mip, "mip_clipping_plane_posterior");
+  EXPECT_LT(ballGrey(), 120);
+  EXPECT_GT(BrightCentreX(mip), 0.0);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_PLANE"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingPlane());
+  Settle(mip);
+  EXPECT_GT(ballGrey(), 200);
+}
+
 // The clipping sphere (around the volume's centre here) leaves the inserts and the ball
 // outside: nothing bright remains; its zoom fills the window with it; off again, all back.
 TEST_F(Views3D, ClippingSphereAndItsZoom) {

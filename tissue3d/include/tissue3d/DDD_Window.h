@@ -55,13 +55,13 @@ class DDD_Window : public Vol_Window {
  private:
   void UpdateStages();
 
-  // The tissue's mask cut by the clipping sphere (null: no sphere).
+  // The tissue's mask cut by the clipping sphere and the clipping plane, those that are on.
   std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
                                              const DDD_Params& params);
 
   std::unique_ptr<DDD_Renderer> m_renderer;
   std::shared_ptr<TI_RealBitVol> m_clipped;  // the last clipped mask and what it was made of
-  std::array<float, 5> m_clippedKey;
+  std::array<float, 13> m_clippedKey;
   const void* m_clippedFrom;
   DDD_RenderStage* m_renderStages[2];  // owned by the pipelines
   std::array<unsigned int, 8> m_lastKey;

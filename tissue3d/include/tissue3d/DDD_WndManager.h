@@ -66,6 +66,9 @@ class DDD_WndManager : public Vol_WndManager {
   bool CutVolumeOfInterest(const std::vector<CPoint>& polygon, bool keep);
 
  private:
+  // Moves the picture with a pan drag to point (window pixels); false before a press.
+  bool PanTo(CPoint point);
+
   std::string m_type;
   std::shared_ptr<DDD_Params> m_params;
   std::vector<CPoint> m_voiPath;  // the outline drawn with a VOI tool, window pixels
