@@ -311,3 +311,77 @@ TEST_F(RendererTest, NothingToRender) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hard-edged bone ball (no partial volume at its surface) in the middle of an
+// isotropic 64-voxel cube of water, 2 mm voxels.
+std::unique_ptr<TI_VolData> BallVolume(int n, float radiusVoxels) {
+  TI_PhysBox pb(n * 2.0f, n * 2.0f, n * 2.0f);
+  TI_Box box(pb, n, n, n);
+  auto v = std::make_unique<TI_VolData>(&box);
+  v->Allocate();
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const float dx = i + 0.5f - n / 2.0f, dy = j + 0.5f - n / 2.0f, dz = k + 0.5f - n / 2.0f;
+        v->GetSlices()[k][j * n + i] = dx * dx + dy * dy + dz * dz < radiusVoxels * radiusVoxels ? 2024 : 1024;
+      }
+  v->SetMinPixelValue(1024);
+  v->SetMaxPixelValue(2024);
+  v->SetRescaleSlope(1.0f);
+  v->SetRescaleIntercept(-1024.0f);
+  return v;
+}
+
+}  // namespace
+
+// The headlight shades a ball as a ball: brightest where the surface faces the viewer,
+// darker steadily towards the rim, the same on every side. Normals from a
+// single line's difference took a few directions only on such a hard surface and shaded
+// it in flat rings, bright only in the very middle.
+TEST(RendererLighting, ABallIsShadedDarkerSteadilyTowardsItsRim) {
+  const int n = 64;
+  const float radius = 20.0f;  // voxels
+  std::unique_ptr<TI_VolData> ball = BallVolume(n, radius);
+  DDD_Renderer renderer;
+  renderer.SetVolume(ball.get());
+  renderer.SetProjection(DDD_PROJ_VOLR);
+  renderer.SetPreset(DDD_PRESET_BONE);
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "quick" : "full");
+    DDD_View view;
+    DDD_Renderer::GetPresetWindow(DDD_PRESET_BONE, view.centre, view.width);
+    TI_Raster out = Rgb(160, 160);
+    ASSERT_TRUE(renderer.Render(view, quick, &out));
+    SavePng(out, std::string("vr_lit_ball_") + (quick ? "quick" : "full"));
+    // The ball's centre and radius on the screen by the picture's own geometry.
+    const TI_3Vec c = ball->GetBox()->GetCenter() * renderer.GetPhysToScreen(quick);
+    const TI_3Vec edge = TI_3Vec(ball->GetBox()->GetCenter().x + radius * 2.0f, ball->GetBox()->GetCenter().y,
+                                 ball->GetBox()->GetCenter().z) * renderer.GetPhysToScreen(quick);
+    const float R = std::fabs(edge.x - c.x);
+    ASSERT_GT(R, 20.0f);
+    const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
+    const int centre = Pixel(out, cx, cy, 1);
+    EXPECT_GT(centre, 180);
+    // Four directions from the middle out to 90 % of the radius.
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : dirs) {
+      int previous = centre;
+      const int steps = static_cast<int>(0.9f * R);
+      for (int s = 2; s <= steps; s += 2) {
+        const int g = Pixel(out, cx + d[0] * s, cy + d[1] * s, 1);
+        // The voxel steps of the surface leave faint ripples (a few grey levels), not the
+        // bands of 30 and more that quantised normals gave.
+        // (The quick pass's ball is ten voxels across: its steps show; only its rim is checked.)
+        if (!quick) {
+          EXPECT_LE(g, previous + 16) << "direction " << d[0] << "," << d[1] << " at " << s;
+        }
+        previous = std::min(previous, g);
+      }
+      // Near the rim the surface turns away: much darker than the middle.
+      EXPECT_LT(Pixel(out, cx + d[0] * steps, cy + d[1] * steps, 1), centre * 3 / 4)
+          << "direction " << d[0] << "," << d[1];
+    }
+  }
+}
