@@ -9,6 +9,7 @@
 #include <tissue3d/DDD_ViewRotation.h>
 
 #include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_SlicePhysicalData.h>
 
 #include "Phantom.h"
 
@@ -384,4 +385,90 @@ TEST(RendererLighting, ABallIsShadedDarkerSteadilyTowardsItsRim) {
           << "direction " << d[0] << "," << d[1];
     }
   }
+}
+
+// The volume as the volume base builds it from a series (the stack chooser's box: voxel
+// centres on the image positions), 300 slices 1 mm apart of 128 x 128 pixels: the bone
+// insert moves a quarter pixel towards the patient's left per slice and back every 40
+// slices, so the anterior MIP shows a saw of slanted teeth. Each slice's left edge of the
+// insert, found by plain loops, is where the plain geometry of the view puts it: the
+// picture is neither sheared otherwise, mirrored nor upside down.
+TEST(RendererSeriesVolume, TheAnteriorMipOfA300SliceSeriesHasThePhantomsTeethWhereTheyMustBe) {
+  const int size = 128, slices = 300;
+  const float pixel = 500.0f / size;
+  std::vector<TI_SlicePhysicalData> records(slices);
+  for (int k = 0; k < slices; ++k) {
+    TI_SlicePhysicalData& r = records[static_cast<size_t>(k)];
+    r.position[0] = -250.0f;
+    r.position[1] = -250.0f;
+    r.position[2] = static_cast<float>(k);
+    r.rowDirection[0] = 1.0f;
+    r.columnDirection[1] = 1.0f;
+    r.spacingAlongRow = r.spacingAlongColumn = pixel;
+    r.columns = r.rows = size;
+  }
+  int16_t* order = nullptr;
+  int count = 0;
+  TI_Box box;
+  TI_CreateVolume(records.data(), slices, &order, &count, &box);
+  ASSERT_EQ(count, slices);
+  auto volume = std::make_unique<TI_VolData>(&box);
+  volume->Allocate();
+  for (int k = 0; k < slices; ++k) {
+    const std::vector<uint16_t> px = kxtest::CtPhantomSlice(order[k], size);
+    std::copy(px.begin(), px.end(), volume->GetSlices()[k]);
+  }
+  delete[] order;
+  volume->SetMinPixelValue(0);
+  volume->SetMaxPixelValue(4095);
+  volume->SetRescaleSlope(1.0f);
+  volume->SetRescaleIntercept(-1024.0f);
+
+  DDD_Renderer renderer;
+  renderer.SetVolume(volume.get());
+  renderer.SetProjection(DDD_PROJ_MIP);
+  DDD_View view;
+  view.centre = 500;
+  view.width = 1000;
+  const int w = 320, h = 320;
+  TI_Raster out = Rgb(w, h);
+  ASSERT_TRUE(renderer.Render(view, false, &out));
+  SavePng(out, "mip_series_300_anterior");
+
+  // Plain geometry: the box's centre in the middle, patient left to the right, head up,
+  // one scale from the box's diagonal.
+  const float sx = size * pixel, sz = static_cast<float>(slices);
+  const float scale = DDD_Renderer::kBaseZoom * static_cast<float>(std::min(w, h)) / std::sqrt(2.0f * sx * sx + sz * sz);
+  const float cx = -250.0f - pixel / 2 + sx / 2, cz = -0.5f + sz / 2;
+  int checked = 0, previousEdge = -1, rises = 0, falls = 0;
+  for (int k = 2; k < slices - 2; k += 3) {
+    // The leftmost bone column of slice k, over every row (the MIP along y), by plain loops.
+    int edge = -1;
+    for (int a = 0; a < size && edge < 0; ++a)
+      for (int j = 0; j < size; ++j)
+        if (volume->GetSlices()[k][j * size + a] - 1024 > 500) {
+          edge = a;
+          break;
+        }
+    ASSERT_GE(edge, 0) << k;
+    if (previousEdge >= 0) {
+      rises += edge > previousEdge;
+      falls += edge < previousEdge - 3;
+    }
+    previousEdge = edge;
+    const float x = -250.0f + static_cast<float>(edge) * pixel;  // centre of that column
+    const int y = static_cast<int>(static_cast<float>(h) / 2.0f - scale * (static_cast<float>(k) - cz));
+    const float expected = static_cast<float>(w) / 2.0f + scale * (x - cx);
+    // The picture's leftmost bone pixel on that row.
+    int shown = -1;
+    for (int px = 0; px < w && shown < 0; ++px)
+      if (Pixel(out, px, y) >= 128) shown = px;
+    ASSERT_GE(shown, 0) << "slice " << k;
+    EXPECT_NEAR(static_cast<float>(shown), expected, scale * pixel / 2.0f + 1.5f) << "slice " << k;
+    ++checked;
+  }
+  EXPECT_GT(checked, 90);
+  // Teeth: the edge rises slice after slice and falls back seven times (every 40 slices).
+  EXPECT_GT(rises, 40);
+  EXPECT_EQ(falls, 7);
 }
