@@ -1,5 +1,6 @@
 #include <tissue3d/DDD_GrpManager.h>
 
+#include <tissue3d/DDD_ExportControlWndManager.h>
 #include <tissue3d/DDD_ExportProtocol.h>
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
@@ -29,6 +30,16 @@ void ForEachWindow(Dsp_Manager* manager, const std::function<void(DDD_WndManager
   }
   if (auto* g = dynamic_cast<Dsp_GrpManager*>(manager))
     for (int i = 0; i < g->GetNSubManagers(); ++i) ForEachWindow(g->GetSubManager(i).get(), fn);
+}
+
+// Refreshes every export panel below the manager from its group's protocols.
+void ForEachExportControl(Dsp_Manager* manager) {
+  if (auto* c = dynamic_cast<DDD_ExportControlWndManager*>(manager)) {
+    c->Refresh();
+    return;
+  }
+  if (auto* g = dynamic_cast<Dsp_GrpManager*>(manager))
+    for (int i = 0; i < g->GetNSubManagers(); ++i) ForEachExportControl(g->GetSubManager(i).get());
 }
 
 // Whether the child (a window or a group) holds the volume-rendering window.
@@ -94,6 +105,8 @@ void DDD_GrpManager::Initialize() {
         break;
       }
   }
+  // The export panels below were made before the list was read: they take it now.
+  for (auto& child : m_children) ForEachExportControl(child.get());
   // A 3D group inside another one follows its parent's view and protocol.
   if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) {
     m_params->ShareViewOf(*parent->GetDDDParams());

@@ -21,8 +21,8 @@ namespace {
 constexpr float kWheelZoomStep = 1.1f;  // per wheel notch (120)
 
 // The default windows of the views, Hounsfield units.
-void DefaultWindow(const DDD_WndManager& manager, DDD_Projection projection, int preset, int& centre, int& width) {
-  if (manager.IsVolR() && DDD_Renderer::GetPresetWindow(preset, centre, width)) return;
+void DefaultWindow(DDD_Projection projection, int preset, int& centre, int& width) {
+  if (projection == DDD_PROJ_VOLR && DDD_Renderer::GetPresetWindow(preset, centre, width)) return;
   if (projection == DDD_PROJ_SUM) {
     // The average projection gives the mean attenuation above air along the ray (air 0,
     // water 1000 in HU units): air black, a body's rays in the upper half.
@@ -73,7 +73,7 @@ DDD_WndManager::DDD_WndManager(const std::string& type)
   // The 3D windows are the active one of their layout before the panels beside them.
   SetInitiallyActivePriority(type == "VolR" || type == "MIP" ? 2 : 1);
   int centre, width;
-  DefaultWindow(*this, m_params->GetProjection(), m_params->GetProtocol()->GetPreset(), centre, width);
+  DefaultWindow(m_params->GetProjection(), m_params->GetProtocol()->GetPreset(), centre, width);
   m_params->SetWindowing(centre, width, false);
 }
 
@@ -204,7 +204,7 @@ void DDD_WndManager::ResetAll() {
 void DDD_WndManager::ResetWindowing() {
   int centre, width;
   const auto protocol = m_params->GetProtocol();
-  DefaultWindow(*this, m_params->GetProjection(), protocol ? protocol->GetPreset() : DDD_PRESET_BONE, centre, width);
+  DefaultWindow(m_params->GetProjection(), protocol ? protocol->GetPreset() : DDD_PRESET_BONE, centre, width);
   m_params->SetWindowing(centre, width, false);
 }
 

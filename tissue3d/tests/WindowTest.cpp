@@ -7,6 +7,7 @@
 // interest, the toolbar actions switch to the volume rendering and orient the view, the
 // protocol panel's button changes the preset. Each step leaves a PNG.
 #include <tissue3d/DDD_Applier.h>
+#include <tissue3d/DDD_ExportControlWndManager.h>
 #include <tissue3d/DDD_GrpManager.h>
 #include <tissue3d/DDD_ManagerFactory.h>
 #include <tissue3d/DDD_MenuFactory.h>
@@ -16,6 +17,9 @@
 #include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <raycaster/Vol_ExportProtocol.h>
+#include <raycaster/Vol_ProtocolForm.h>
+#include <domkit/CGXML.h>
 #include <viewgrid/Dsp_LayoutParser.h>
 #include <viewgrid/Dsp_ManagerFactory.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -34,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -501,3 +506,113 @@ TEST_F(Views3D, FactoryTypesAndMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 3D export layout: the middle picture and the two ends of the turn, the rendering
+// protocol panel and the export panel, with the export protocols of a configuration.
+const char* kExportLayout =
+    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Export\n}\n"
+    "Export\n{\n project=DDD type=ExportGrp\n x=0 y=0 w=180 h=180 submanager=Main\n"
+    " x=0 y=180 w=180 h=180 submanager=First\n x=180 y=180 w=180 h=180 submanager=Last\n"
+    " x=180 y=0 w=180 h=180 submanager=Control\n}\n"
+    "Main\n{\n project=DDD type=ExportDDDMain\n}\n"
+    "First\n{\n project=DDD type=ExportDDDFirst\n}\n"
+    "Last\n{\n project=DDD type=ExportDDDLast\n}\n"
+    "Control\n{\n project=DDD type=ExportDDDControl\n}\n";
+
+std::string ExportProtocolXml(const std::string& name, const std::string& algo, int count, int total) {
+  return "<ProtocoleExport><Name>" + name + "</Name><Descriptor>3D</Descriptor><AjouterImgRef>0</AjouterImgRef>"
+         "<Permanent>0</Permanent><Algo>" + algo + "</Algo>"
+         "<Plane><X>0.000</X><Y>0.000</Y><Z>1.000</Z></Plane><Orientation><X>1.000</X><Y>0.000</Y><Z>0.000</Z></Orientation>"
+         "<KeepConstantMode>MESURE</KeepConstantMode><NbImages>" + std::to_string(count) +
+         "</NbImages><Balance>0.000</Balance><MesureTotal>" + std::to_string(total) +
+         "</MesureTotal><SuppressDuplicateImg>true</SuppressDuplicateImg></ProtocoleExport>";
+}
+
+}  // namespace
+
+// The export layout builds (the export panel is a manager of its own): the panel lists the
+// configuration's protocols with the group's current one selected, and the end pictures
+// show its turn; choosing another protocol in the panel's list by the keyboard turns the
+// end pictures to that protocol's ends and projects them as it says.
+TEST(Export3D, ThePanelsProtocolSetsTheTurnOfTheEndPictures) {
+  XML::CGXML::initXmlAPI();
+  XML::CGXML xml;
+  const std::string text = "<root><DSPConfig><DDDConfig><ProtocoleExportList version=\"1.1.0.0\">" +
+                           ExportProtocolXml("3D VRT 180", "VOLR", 13, 180) +
+                           ExportProtocolXml("3D MIP 90", "MIP", 7, 90) +
+                           "</ProtocoleExportList></DDDConfig></DSPConfig></root>";
+  ASSERT_TRUE(xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned>(text.size())));
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
+  std::unique_ptr<TI_VolData> volume = Phantom();
+  kxtest::TempDir dir{"tissue3d-export"};
+  Dsp_LayoutParser parser;
+  TreeFactory factory;
+  factory.SetFile(dir.Write("layout.txt", kExportLayout));
+  factory.SetParser(&parser);
+  std::shared_ptr<Dsp_Manager> tree = factory.CreateManagerStructure("Root");
+  ASSERT_NE(tree, nullptr) << factory.GetError();
+  auto* root = dynamic_cast<Dsp_RootManager*>(tree.get());
+  ASSERT_NE(root, nullptr);
+  root->SetCWnd(&host);
+  root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+  auto* group = dynamic_cast<DDD_GrpManager*>(root->GetSubManager(0).get());
+  ASSERT_NE(group, nullptr);
+  group->SetVolData(volume.get());
+  root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
+  root->Initialize();
+
+  DDD_WndManager *first = nullptr, *last = nullptr, *main = nullptr;
+  for (DDD_WndManager* w : group->GetWndManagers()) {
+    if (w->GetExportPicture() == DDD_WndManager::kExportFirst) first = w;
+    if (w->GetExportPicture() == DDD_WndManager::kExportLast) last = w;
+    if (w->GetExportPicture() == DDD_WndManager::kExportMain) main = w;
+  }
+  ASSERT_TRUE(first && last && main);
+  DDD_ExportControlWndManager* control = nullptr;
+  for (int i = 0; i < 4 && !control; ++i)
+    control = dynamic_cast<DDD_ExportControlWndManager*>(group->GetSubManager(i).get());
+  ASSERT_NE(control, nullptr);
+  Vol_ProtocolForm* form = control->GetForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(form->GetSafeHwnd()));
+  std::list<Vol_ExportProtocol*> listed;
+  form->GetProtocols(listed);
+  ASSERT_EQ(listed.size(), 2u);
+  // The first protocol that is not permanent is the group's current one: a half turn.
+  ASSERT_NE(form->GetCurrentProtocol(), nullptr);
+  EXPECT_EQ(form->GetCurrentProtocol()->GetName(), "3D VRT 180");
+  EXPECT_FLOAT_EQ(first->GetDDDParams()->GetYawOffset(), -90.0f);
+  EXPECT_FLOAT_EQ(last->GetDDDParams()->GetYawOffset(), 90.0f);
+  EXPECT_FLOAT_EQ(main->GetDDDParams()->GetYawOffset(), 0.0f);
+  EXPECT_EQ(first->GetDDDParams()->GetProjection(), DDD_PROJ_VOLR);
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpUntil([] { return false; }, 600);
+  kxtest::SaveWindowPng(host.GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "tissue3d_export_layout_vrt_180");
+
+  // The second protocol chosen in the panel's list with the keyboard.
+  HWND combo = ::GetDlgItem(form->GetSafeHwnd(), Vol_ProtocolForm::kCombo);
+  ASSERT_NE(combo, nullptr);
+  // (The list is sorted by name: the MIP protocol stands above.)
+  ::SetForegroundWindow(host.GetSafeHwnd());
+  ::SetFocus(combo);
+  ASSERT_EQ(::GetFocus(), combo);
+  kxtest::KeyClick(combo, Qt::Key_Up);
+  kxtest::PumpMessages();
+  ASSERT_NE(form->GetCurrentProtocol(), nullptr);
+  EXPECT_EQ(form->GetCurrentProtocol()->GetName(), "3D MIP 90");
+  EXPECT_EQ(group->GetDDDParams()->GetExportProtocol()->GetName(), "3D MIP 90");
+  EXPECT_FLOAT_EQ(first->GetDDDParams()->GetYawOffset(), -45.0f);
+  EXPECT_FLOAT_EQ(last->GetDDDParams()->GetYawOffset(), 45.0f);
+  EXPECT_EQ(first->GetDDDParams()->GetProjection(), DDD_PROJ_MIP);
+  EXPECT_EQ(main->GetDDDParams()->GetProjection(), DDD_PROJ_MIP);
+  // The projections' own window, not the rendering preset's.
+  EXPECT_EQ(first->GetDDDParams()->GetWindowWidth(), 1000);
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpUntil([] { return false; }, 600);
+  kxtest::SaveWindowPng(host.GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "tissue3d_export_layout_mip_90");
+  tree.reset();
+  host.DestroyWindow();
+}

@@ -65,6 +65,12 @@ class DDD_WndManager : public Vol_WndManager {
   // window pixels; false when there is no volume, tissue or picture yet.
   bool CutVolumeOfInterest(const std::vector<CPoint>& polygon, bool keep);
 
+  // Which picture of a 3D export turn the window shows (layout types "ExportDDDFirst",
+  // "ExportDDDMain", "ExportDDDLast"); kNoExportPicture for the other 3D windows.
+  enum ExportPicture : int { kNoExportPicture = -2, kExportFirst = -1, kExportMain = 0, kExportLast = 1 };
+  ExportPicture GetExportPicture() const { return m_exportPicture; }
+  void SetExportPicture(ExportPicture which) { m_exportPicture = which; }
+
  private:
   // Moves the picture with a pan drag to point (window pixels); false before a press.
   bool PanTo(CPoint point);
@@ -72,4 +78,5 @@ class DDD_WndManager : public Vol_WndManager {
   std::string m_type;
   std::shared_ptr<DDD_Params> m_params;
   std::vector<CPoint> m_voiPath;  // the outline drawn with a VOI tool, window pixels
+  ExportPicture m_exportPicture = kNoExportPicture;
 };
