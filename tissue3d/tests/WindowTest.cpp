@@ -17,6 +17,7 @@
 #include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <rastercore/TI_RealBitVol.h>
 #include <raycaster/Vol_ExportProtocol.h>
 #include <raycaster/Vol_ProtocolForm.h>
 #include <domkit/CGXML.h>
@@ -386,6 +387,60 @@ TEST_F(Views3D, ClippingPlaneCutsAwayWhatLiesInFront) {
   EXPECT_FALSE(mip->GetDDDParams()->GetClippingPlane());
   Settle(mip);
   EXPECT_GT(ballGrey(), 200);
+}
+
+// Bone removal takes the bone insert and the ball (and their rims) out of the tissue in
+// one undoable step: nothing bright is left; the body stays.
+TEST_F(Views3D, RemoveBonesTakesTheBoneAwayUndoBringsItBack) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_REMOVE_BONES"));
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+  const long body = Brightness(mip);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_REMOVE_BONES"));
+  auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+  EXPECT_FALSE(tissue->IsWholeVolume());
+  Settle(mip);
+  Png(mip, "mip_bones_removed");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  EXPECT_GT(Brightness(mip), body / 3);  // the soft tissue is still shown
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// Clipping to the volume of interest: what the sphere leaves becomes the tissue, and the
+// sphere goes; the picture stays as clipped; the step is undone as a cut is.
+TEST_F(Views3D, ClippingToTheVolumeOfInterestKeepsWhatTheSphereLeaves) {
+  auto applier = mip->GetApplier();
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_TO_VOI"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_TO_VOI"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_TO_VOI"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingSphere());
+  EXPECT_FALSE(volr->GetDDDParams()->GetClippingSphere());
+  auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+  ASSERT_FALSE(tissue->IsWholeVolume());
+  // The kept voxels: those within the sphere's 60 mm of the volume's centre.
+  const TI_3Vec c = volume->GetBox()->GetCenter();
+  const TI_Mat toPhys = volume->GetBox()->GetIntToPhysTrans();
+  int wrong = 0;
+  for (int k = 0; k < kSlices; k += 7)
+    for (int j = 0; j < kSize; j += 5)
+      for (int i = 0; i < kSize; i += 5) {
+        const TI_3Vec p = TI_3Vec(i + 0.5f, j + 0.5f, k + 0.5f) * toPhys;
+        const float d = (p - c).Abs();
+        if (std::fabs(d - 60.0f) < 4.0f) continue;  // voxels on the sphere's surface
+        wrong += (d < 60.0f) != (tissue->GetMask()->GetBit(i, j, k) != 0);
+      }
+  EXPECT_EQ(wrong, 0);
+  Settle(mip);
+  Png(mip, "mip_clipped_to_voi");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
 }
 
 // The clipping sphere (around the volume's centre here) leaves the inserts and the ball

@@ -49,15 +49,16 @@ class DDD_Window : public Vol_Window {
   void ClearFullPictureShown() { m_fullShown = false; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The tissue's mask cut by the clipping sphere and the clipping plane, those that are on
+  // (tissue null: the clipping alone).
+  std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
+                                             const DDD_Params& params);
+
  protected:
   void CreatePipeline(int index) override;
 
  private:
   void UpdateStages();
-
-  // The tissue's mask cut by the clipping sphere and the clipping plane, those that are on.
-  std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
-                                             const DDD_Params& params);
 
   std::unique_ptr<DDD_Renderer> m_renderer;
   std::shared_ptr<TI_RealBitVol> m_clipped;  // the last clipped mask and what it was made of
