@@ -7,6 +7,9 @@
 #include <tissue3d/DDD_WndManager.h>
 
 #include <shapekit/GE_Manager.h>
+#include <foundation/AppColorsElements.h>
+#include <foundation/AppColorsSystem.h>
+#include <mfcui/WindowDC.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
@@ -262,8 +265,22 @@ std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const
   return m_clipped;
 }
 
+void DDD_Window::DrawVoiOutline() {
+  auto* manager = dynamic_cast<DDD_WndManager*>(m_manager);
+  if (!manager || !m_hWnd) return;
+  const std::vector<CPoint> outline = manager->GetVoiOutline();
+  if (outline.size() < 2) return;
+  CClientDC dc(this);
+  CPen pen(PS_SOLID, 1, static_cast<COLORREF>(FWK::GAppColor::Get(FWK::AppColors::cInteractiveElement)));
+  CPen* old = dc.SelectObject(&pen);
+  dc.Polyline(outline.data(), static_cast<int>(outline.size()));
+  dc.SelectObject(old);
+}
+
 LRESULT DDD_Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = Vol_Window::WindowProc(message, wParam, lParam);
+  // The volume-of-interest outline of a drag in progress, over the picture just painted.
+  if (message == WM_PAINT) DrawVoiOutline();
   // No pass runs while these are handled: the pipeline may be read.
   if ((message == DSP_WM_FINISH_FULL || message == DSP_WM_PAINT_NOW) && GetPipeline(1) &&
       GetPipeline(1)->IsUpToDateUpToStage(nullptr, false))

@@ -127,6 +127,7 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
   if (button != kLeft || !IsVoiMode(m_params->GetMouseMode())) return result;
   if (down) {
     m_voiPath.assign(1, point);
+    m_voiPointer = point;
     return result;
   }
   if (m_voiPath.empty()) return result;
@@ -139,6 +140,7 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
     polygon.push_back(point);
   }
   m_voiPath.clear();
+  if (Dsp_Window* window = GetWindow()) window->InvalidateRect(nullptr, FALSE);  // the outline goes
   CutVolumeOfInterest(polygon, mode == DDD_MOUSE_VOI_RECT_KEEP || mode == DDD_MOUSE_VOI_FREEHAND_KEEP);
   return true;
 }
@@ -162,11 +164,25 @@ bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
     }
     if (mouseMode == DDD_MOUSE_PAN) return PanTo(point);
     if (IsVoiMode(mouseMode)) {
-      if (!m_voiPath.empty()) m_voiPath.push_back(point);
+      if (m_voiPath.empty()) return false;
+      if (mouseMode == DDD_MOUSE_VOI_FREEHAND_KEEP || mouseMode == DDD_MOUSE_VOI_FREEHAND_REMOVE) m_voiPath.push_back(point);
+      m_voiPointer = point;
+      // The outline is drawn over the picture as it grows (the picture itself stays).
+      window->InvalidateRect(nullptr, FALSE);
       return false;
     }
   }
   return Vol_WndManager::MyMouseMove(mode, point);
+}
+
+std::vector<CPoint> DDD_WndManager::GetVoiOutline() const {
+  const int mode = m_params->GetMouseMode();
+  if (m_voiPath.empty() || !IsVoiMode(mode)) return {};
+  if (mode == DDD_MOUSE_VOI_RECT_KEEP || mode == DDD_MOUSE_VOI_RECT_REMOVE) {
+    const CPoint a = m_voiPath.front(), b = m_voiPointer;
+    return {a, CPoint(b.x, a.y), b, CPoint(a.x, b.y), a};
+  }
+  return m_voiPath;
 }
 
 bool DDD_WndManager::PanTo(CPoint point) {

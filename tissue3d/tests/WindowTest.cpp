@@ -289,6 +289,17 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   kxtest::MousePress(w, POINT{5, 5});
   kxtest::MouseMove(w, POINT{r.right / 4, r.bottom / 2}, {});
   kxtest::MouseMove(w, POINT{r.right / 2, r.bottom - 5}, {});
+  // While the button is held, the rectangle is drawn over the picture in the colour of
+  // the interactive elements, from the press to the pointer.
+  kxtest::PumpMessages();
+  Png(mip, "mip_voi_outline");
+  {
+    const std::vector<uint32_t> px = kxtest::ClientPixels(w);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * r.right + x]; };
+    EXPECT_EQ(at(r.right / 4, 5), 0xFFC800u);               // top edge
+    EXPECT_EQ(at(r.right / 2, r.bottom / 2), 0xFFC800u);    // right edge at the pointer
+    EXPECT_NE(at(r.right / 4, r.bottom / 2), 0xFFC800u);    // inside: the picture
+  }
   kxtest::MouseRelease(w, POINT{r.right / 2, r.bottom - 5});
   auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
   ASSERT_FALSE(tissue->IsWholeVolume());

@@ -59,6 +59,8 @@ class DDD_Window : public Vol_Window {
 
  private:
   void UpdateStages();
+  // Draws the outline of the volume-of-interest drag in progress over the window.
+  void DrawVoiOutline();
 
   std::unique_ptr<DDD_Renderer> m_renderer;
   std::shared_ptr<TI_RealBitVol> m_clipped;  // the last clipped mask and what it was made of
