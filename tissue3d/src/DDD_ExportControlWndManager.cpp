@@ -64,10 +64,7 @@ void DDD_ExportControlWndManager::Initialize() {
 }
 
 DDD_GrpManager* DDD_ExportControlWndManager::GetDDDGroup() {
-  DDD_GrpManager* found = nullptr;
-  for (Dsp_Manager* m = GetParent(); m; m = m->GetParent())
-    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
-  return found;
+  return DDD_GrpManager::OutermostAbove(this);
 }
 
 void DDD_ExportControlWndManager::Refresh() {

@@ -69,6 +69,13 @@ bool DDD_GrpManager::IsKindOf(const char* name) const {
 }
 const char* DDD_GrpManager::GClassName() const { return "DDD_GrpManager"; }
 
+DDD_GrpManager* DDD_GrpManager::OutermostAbove(Dsp_Manager* manager) {
+  DDD_GrpManager* found = nullptr;
+  for (Dsp_Manager* m = manager ? manager->GetParent() : nullptr; m; m = m->GetParent())
+    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
+  return found;
+}
+
 std::vector<DDD_WndManager*> DDD_GrpManager::GetWndManagers() {
   std::vector<DDD_WndManager*> list;
   for (auto& child : m_children) ForEachWindow(child.get(), [&](DDD_WndManager* w) { list.push_back(w); });

@@ -94,12 +94,7 @@ void DDD_WndManager::Initialize() {
 }
 
 DDD_GrpManager* DDD_WndManager::GetDDDGroup() {
-  // The outermost of the 3D groups above (the volume-rendering part is a 3D group inside
-  // the 3D group that switches the views).
-  DDD_GrpManager* found = nullptr;
-  for (Dsp_Manager* m = GetParent(); m; m = m->GetParent())
-    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
-  return found;
+  return DDD_GrpManager::OutermostAbove(this);
 }
 
 TI_VolData* DDD_WndManager::GetShownVolume() {
