@@ -7,8 +7,7 @@
 #include <tissue3d/DDD_WndManager.h>
 
 #include <shapekit/GE_Manager.h>
-#include <foundation/AppColorsElements.h>
-#include <foundation/AppColorsSystem.h>
+#include <shapekit/GE_Properties.h>
 #include <mfcui/WindowDC.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_Pipeline.h>
@@ -271,7 +270,9 @@ void DDD_Window::DrawVoiOutline() {
   const std::vector<CPoint> outline = manager->GetVoiOutline();
   if (outline.size() < 2) return;
   CClientDC dc(this);
-  CPen pen(PS_SOLID, 1, static_cast<COLORREF>(FWK::GAppColor::Get(FWK::AppColors::cInteractiveElement)));
+  // The colour of the interactive elements (the one the other drawing tools use).
+  const GE_Color colour = GE_Properties().GetColor(GE_COLOR_INTERACTIVE);
+  CPen pen(PS_SOLID, 1, RGB(colour.GetR(), colour.GetG(), colour.GetB()));
   CPen* old = dc.SelectObject(&pen);
   dc.Polyline(outline.data(), static_cast<int>(outline.size()));
   dc.SelectObject(old);
