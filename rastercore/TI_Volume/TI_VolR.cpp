@@ -329,20 +329,40 @@ struct Volume {
   int V(int x, int y, int z) const { return slices[z][static_cast<ptrdiff_t>(y) * n[0] + x]; }
 };
 
-// Gradient at an interior or near-border voxel, or the face rule.
+// Gradient at an interior or near-border voxel, or the face rule. Inside, the difference
+// two voxels either side along each axis is averaged over the 3 x 3 neighbouring lines
+// (weights 1 2 1 in both other axes): a single line's difference only knows 0 or the full
+// step at a sharp surface, which quantises the normals of hard-edged objects to a few
+// directions and shades a round surface in flat bands.
 void Gradient(const Volume& v, const int* c, float* g) {
   bool interior = true, near = true;
   for (int a = 0; a < 3; ++a) {
     if (c[a] < 2 || c[a] >= v.n[a] - 2) interior = false;
     if (c[a] < 1 || c[a] > v.n[a] - 2) near = false;
   }
+  if (interior) {
+    static const int kWeight[3] = {1, 2, 1};
+    for (int a = 0; a < 3; ++a) {
+      const int b = (a + 1) % 3, d = (a + 2) % 3;
+      int sum = 0;
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+          int lo[3] = {c[0], c[1], c[2]}, hi[3] = {c[0], c[1], c[2]};
+          lo[a] -= 2;
+          hi[a] += 2;
+          lo[b] += i;
+          hi[b] += i;
+          lo[d] += j;
+          hi[d] += j;
+          sum += kWeight[i + 1] * kWeight[j + 1] * (v.V(hi[0], hi[1], hi[2]) - v.V(lo[0], lo[1], lo[2]));
+        }
+      g[a] = static_cast<float>(sum) / 16.0f;
+    }
+    return;
+  }
   for (int a = 0; a < 3; ++a) {
     int lo[3] = {c[0], c[1], c[2]}, hi[3] = {c[0], c[1], c[2]};
-    if (interior) {
-      lo[a] -= 2;
-      hi[a] += 2;
-      g[a] = static_cast<float>(v.V(hi[0], hi[1], hi[2]) - v.V(lo[0], lo[1], lo[2]));
-    } else if (near) {
+    if (near) {
       lo[a] = c[a] >= 2 ? c[a] - 2 : c[a] - 1;
       hi[a] = c[a] + 2 <= v.n[a] - 1 ? c[a] + 2 : c[a] + 1;
       g[a] = static_cast<float>(v.V(hi[0], hi[1], hi[2]) - v.V(lo[0], lo[1], lo[2]));

@@ -2,16 +2,21 @@
 
 #include <tissue3d/DDD_GrpManager.h>
 #include <tissue3d/DDD_Tissue.h>
+#include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 
 #include <rastercore/TI_Box.h>
+#include <rastercore/TI_RealBitVol.h>
 #include <rastercore/TI_VolData.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,33 @@ const std::map<std::string, int>& PresetActions() {
   return m;
 }
 
+// Bone: voxels of kBoneHU and above, grown by one voxel along each axis so that the
+// partial-volume rim of the bone goes with it.
+constexpr float kBoneHU = 200.0f;
+
+std::unique_ptr<TI_RealBitVol> BoneMask(TI_VolData* volume) {
+  TI_Box* box = volume->GetBox();
+  auto mask = std::make_unique<TI_RealBitVol>(box);
+  const int nx = box->GetX(), ny = box->GetY(), nz = box->GetZ();
+  const float raw = volume->HUToRaw(kBoneHU);
+  const int threshold = static_cast<int>(std::ceil(raw));
+  for (int k = 0; k < nz; ++k) {
+    const short* slice = volume->GetSlices()[k];
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        if (slice[static_cast<ptrdiff_t>(j) * nx + i] < threshold) continue;
+        mask->SetBitOn(i, j, k);
+        if (i > 0) mask->SetBitOn(i - 1, j, k);
+        if (i + 1 < nx) mask->SetBitOn(i + 1, j, k);
+        if (j > 0) mask->SetBitOn(i, j - 1, k);
+        if (j + 1 < ny) mask->SetBitOn(i, j + 1, k);
+        if (k > 0) mask->SetBitOn(i, j, k - 1);
+        if (k + 1 < nz) mask->SetBitOn(i, j, k + 1);
+      }
+  }
+  return mask;
+}
+
 std::shared_ptr<DDD_Tissue> CurrentTissue(DDD_WndManager* m) {
   auto protocol = m->GetDDDParams()->GetProtocol();
   return protocol ? protocol->GetCurrentTissue() : nullptr;
@@ -73,9 +105,14 @@ bool DDD_Applier::IsFunctionalityAvailable(std::string action) const {
     return tissue && !tissue->IsWholeVolume();
   }
   if (PresetActions().count(action) || action == "ACTION_RESET_PROTOCOLE") return m_manager->IsVolR();
-  if (action == "ACTION_CLIPPING_SPHERE") return m_manager->GetShownVolume() != nullptr;
+  if (action == "ACTION_CLIPPING_SPHERE" || action == "ACTION_CLIPPING_PLANE") return m_manager->GetShownVolume() != nullptr;
   if (action == "ACTION_LIGHT") return m_manager->IsVolR();
   if (action == "ACTION_CLIPPING_SPHERE_ZOOM") return m_manager->GetDDDParams()->GetClippingSphere();
+  if (action == "ACTION_CLIPPING_TO_VOI") {
+    const auto params = m_manager->GetDDDParams();
+    return CurrentTissue(m_manager) && (params->GetClippingSphere() || params->GetClippingPlane());
+  }
+  if (action == "ACTION_REMOVE_BONES") return m_manager->GetShownVolume() && CurrentTissue(m_manager);
   return Dsp_WndApplier::IsFunctionalityAvailable(action);
 }
 
@@ -130,6 +167,44 @@ bool DDD_Applier::ApplyFunctionality(std::string action) {
       for (DDD_WndManager* w : group->GetWndManagers()) w->GetDDDParams()->SetClippingSphere(on);
     else
       params->SetClippingSphere(on);
+  } else if (action == "ACTION_CLIPPING_PLANE") {
+    // On: a plane through the reference point (the volume's centre while the point lies
+    // outside the volume), facing the viewer as the view stands now; what lies in front of
+    // it is cut away, for every view of the group. It stays in the patient as the view turns.
+    TI_VolData* volume = m_manager->GetShownVolume();
+    if (!volume) return false;
+    const bool on = !params->GetClippingPlane();
+    TI_3Vec point = volume->GetBox()->GetCenter();
+    if (TI_IDVec* ref = params->GetRefPoint()) {
+      TI_3Vec p = ref->Vec();
+      if (volume->GetBox()->IsInBox(&p)) point = p;
+    }
+    const TI_Mat& axes = params->GetView().axes;
+    const TI_3Vec normal(axes.m8, axes.m9, axes.m10);
+    if (group)
+      for (DDD_WndManager* w : group->GetWndManagers()) w->GetDDDParams()->SetClippingPlane(on, point, normal);
+    else
+      params->SetClippingPlane(on, point, normal);
+  } else if (action == "ACTION_CLIPPING_TO_VOI") {
+    // What the clipping shapes leave becomes the volume of interest (one undo step), and
+    // the shapes go for the whole group: the cut stays as the view turns on.
+    auto* window = dynamic_cast<DDD_Window*>(m_manager->GetWindow());
+    TI_VolData* volume = m_manager->GetShownVolume();
+    auto tissue = CurrentTissue(m_manager);
+    if (!window || !volume || !tissue || !(params->GetClippingSphere() || params->GetClippingPlane())) return false;
+    const std::shared_ptr<TI_RealBitVol> clipped = window->ClippedMask(volume, nullptr, *params);
+    if (!clipped) return false;
+    tissue->Leave(*clipped);
+    std::vector<DDD_WndManager*> views = group ? group->GetWndManagers() : std::vector<DDD_WndManager*>{m_manager};
+    for (DDD_WndManager* w : views) {
+      w->GetDDDParams()->SetClippingSphere(false);
+      w->GetDDDParams()->SetClippingPlane(false);
+    }
+  } else if (action == "ACTION_REMOVE_BONES") {
+    TI_VolData* volume = m_manager->GetShownVolume();
+    auto tissue = CurrentTissue(m_manager);
+    if (!volume || !tissue) return false;
+    tissue->Remove(*BoneMask(volume));
   } else if (action == "ACTION_CLIPPING_SPHERE_ZOOM") {
     // The sphere fills the window: its diameter spans what the volume's diagonal spans
     // at zoom 1.
@@ -162,6 +237,7 @@ bool DDD_Applier::IsModeActive(std::string action) const {
     return mode == Tools().at(action);
   }
   if (action == "ACTION_CLIPPING_SPHERE") return params->GetClippingSphere();
+  if (action == "ACTION_CLIPPING_PLANE") return params->GetClippingPlane();
   if (action == "ACTION_LIGHT") return m_manager->IsVolR() && params->GetLighting();
   if (PresetActions().count(action)) {
     auto protocol = params->GetProtocol();

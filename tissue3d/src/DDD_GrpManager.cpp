@@ -1,5 +1,6 @@
 #include <tissue3d/DDD_GrpManager.h>
 
+#include <tissue3d/DDD_ExportControlWndManager.h>
 #include <tissue3d/DDD_ExportProtocol.h>
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
@@ -31,6 +32,16 @@ void ForEachWindow(Dsp_Manager* manager, const std::function<void(DDD_WndManager
     for (int i = 0; i < g->GetNSubManagers(); ++i) ForEachWindow(g->GetSubManager(i).get(), fn);
 }
 
+// Refreshes every export panel below the manager from its group's protocols.
+void ForEachExportControl(Dsp_Manager* manager) {
+  if (auto* c = dynamic_cast<DDD_ExportControlWndManager*>(manager)) {
+    c->Refresh();
+    return;
+  }
+  if (auto* g = dynamic_cast<Dsp_GrpManager*>(manager))
+    for (int i = 0; i < g->GetNSubManagers(); ++i) ForEachExportControl(g->GetSubManager(i).get());
+}
+
 // Whether the child (a window or a group) holds the volume-rendering window.
 bool HoldsVolR(Dsp_Manager* child) {
   bool found = false;
@@ -57,6 +68,13 @@ bool DDD_GrpManager::IsKindOf(const char* name) const {
   return std::strcmp(name, "DDD_GrpManager") == 0 || Vol_GrpManager::IsKindOf(name);
 }
 const char* DDD_GrpManager::GClassName() const { return "DDD_GrpManager"; }
+
+DDD_GrpManager* DDD_GrpManager::OutermostAbove(Dsp_Manager* manager) {
+  DDD_GrpManager* found = nullptr;
+  for (Dsp_Manager* m = manager ? manager->GetParent() : nullptr; m; m = m->GetParent())
+    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
+  return found;
+}
 
 std::vector<DDD_WndManager*> DDD_GrpManager::GetWndManagers() {
   std::vector<DDD_WndManager*> list;
@@ -94,6 +112,8 @@ void DDD_GrpManager::Initialize() {
         break;
       }
   }
+  // The export panels below were made before the list was read: they take it now.
+  for (auto& child : m_children) ForEachExportControl(child.get());
   // A 3D group inside another one follows its parent's view and protocol.
   if (auto* parent = dynamic_cast<DDD_GrpManager*>(GetParent())) {
     m_params->ShareViewOf(*parent->GetDDDParams());

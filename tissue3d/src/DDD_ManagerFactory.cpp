@@ -1,5 +1,6 @@
 #include <tissue3d/DDD_ManagerFactory.h>
 
+#include <tissue3d/DDD_ExportControlWndManager.h>
 #include <tissue3d/DDD_GrpManager.h>
 #include <tissue3d/DDD_ProtocolWndManager.h>
 #include <tissue3d/DDD_WndManager.h>
@@ -21,7 +22,12 @@ std::shared_ptr<Dsp_Manager> DDD_ManagerFactory::CreateManager(std::string type)
     auto window = std::make_shared<DDD_WndManager>("VolR");
     const float half = kExportTurnDegrees / 2.0f;
     window->GetDDDParams()->SetYawOffset(type == "ExportDDDFirst" ? -half : (type == "ExportDDDLast" ? half : 0.0f));
+    window->SetExportPicture(type == "ExportDDDFirst"  ? DDD_WndManager::kExportFirst
+                             : type == "ExportDDDLast" ? DDD_WndManager::kExportLast
+                                                       : DDD_WndManager::kExportMain);
     return window;
   }
+  // The export protocol panel beside them: choosing a protocol sets their turn.
+  if (type == "ExportDDDControl") return std::make_shared<DDD_ExportControlWndManager>();
   return nullptr;
 }

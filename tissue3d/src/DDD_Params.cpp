@@ -14,6 +14,9 @@ DDD_Params::DDD_Params()
       m_clippingSphere(false),
       m_lighting(true),
       m_clippingRadius(60.0f),
+      m_clippingPlane(false),
+      m_planePoint(0.0f, 0.0f, 0.0f, 0.0f),
+      m_planeNormal(0.0f, 1.0f, 0.0f, 0.0f),
       m_ownStamp(1u) {}
 
 DDD_Params::DDD_Params(const DDD_Params& other) = default;
@@ -67,6 +70,16 @@ void DDD_Params::SetClippingSphere(bool on) {
   m_ownStamp.Invalidate();
 }
 
+void DDD_Params::SetClippingPlane(bool on, const TI_3Vec& point, const TI_3Vec& normal) {
+  TI_3Vec n = normal;
+  if (!(n * n > 0.0f)) return;  // a plane needs a direction
+  n.Normalize();
+  m_clippingPlane = on;
+  m_planePoint = point;
+  m_planeNormal = n;
+  m_ownStamp.Invalidate();
+}
+
 void DDD_Params::SetLighting(bool on) {
   if (on == m_lighting) return;
   m_lighting = on;
@@ -87,6 +100,8 @@ DDD_View DDD_Params::GetView() const {
   DDD_View v;
   v.axes = m_yawOffset != 0.0f ? DDD_RotateView(m_view->axes, m_yawOffset, 0.0f) : m_view->axes;
   v.zoom = GetZoom();
+  v.panX = GetPanX();
+  v.panY = GetPanY();
   GetWindowing(v.centre, v.width, v.inverted);
   return v;
 }

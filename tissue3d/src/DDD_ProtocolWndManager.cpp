@@ -63,12 +63,7 @@ void DDD_ProtocolWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*
 }
 
 DDD_GrpManager* DDD_ProtocolWndManager::GetDDDGroup() {
-  // The outermost of the 3D groups above (the volume-rendering part is a 3D group inside
-  // the 3D group that switches the views).
-  DDD_GrpManager* found = nullptr;
-  for (Dsp_Manager* m = GetParent(); m; m = m->GetParent())
-    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
-  return found;
+  return DDD_GrpManager::OutermostAbove(this);
 }
 
 bool DDD_ProtocolWndManager::ApplyButton(int index) {

@@ -226,6 +226,12 @@ void DDD_Renderer::WindowToGrey(const DDD_View& view, const TI_Raster& projectio
   }
 }
 
+float DDD_Renderer::PixelSize(TI_VolData* volume, float zoom, int w, int h) {
+  if (!volume || w <= 0 || h <= 0) return 0.0f;
+  // As the projectors scale: the raster's shorter side per bounding-sphere radius.
+  return volume->GetBox()->GetBoundingSphereRadius() / (kBaseZoom * std::max(0.01f, zoom) * static_cast<float>(std::min(w, h)));
+}
+
 bool DDD_Renderer::Render(const DDD_View& view, bool quick, TI_Raster* out) {
   if (!m_volume || !out || !out->data || out->width <= 0 || out->height <= 0 || out->bitsPerPixel != 24) return false;
   Projectors& P = m_impl->quality[quick ? 0 : 1];
@@ -236,7 +242,9 @@ bool DDD_Renderer::Render(const DDD_View& view, bool quick, TI_Raster* out) {
     if (TI_VolData* r = Reduced(m_projection == DDD_PROJ_MIP)) volume = r;
   float zoom = kBaseZoom * std::max(0.01f, view.zoom);
   TI_Mat rotation = view.axes.OrthoInv();  // patient to screen: the screen axes as columns
-  const TI_3Vec centre = m_volume->GetBox()->GetCenter();
+  // The point shown at the raster's centre: the volume's centre, moved against the pan.
+  const TI_3Vec ax(view.axes.m0, view.axes.m1, view.axes.m2), ay(view.axes.m4, view.axes.m5, view.axes.m6);
+  const TI_3Vec centre = m_volume->GetBox()->GetCenter() - ax * view.panX - ay * view.panY;
   const float shift[3] = {-centre.x, -centre.y, -centre.z};
   TI_ShearWarp* projector;
   if (m_projection == DDD_PROJ_VOLR) {

@@ -7,6 +7,8 @@
 #include <tissue3d/DDD_WndManager.h>
 
 #include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Properties.h>
+#include <mfcui/WindowDC.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
@@ -15,7 +17,9 @@
 #include <rastercore/TI_RealBitVol.h>
 #include <rastercore/TI_VolData.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 constexpr GE_Mode kNoTool = static_cast<GE_Mode>(56);
@@ -157,7 +161,7 @@ void DDD_Window::UpdateStages() {
   std::shared_ptr<DDD_Protocol> protocol = params->GetProtocol();
   std::shared_ptr<DDD_Tissue> tissue = protocol ? protocol->GetCurrentTissue() : nullptr;
   std::shared_ptr<TI_RealBitVol> mask = tissue ? tissue->GetMask() : nullptr;
-  if (params->GetClippingSphere() && volume) mask = ClippedMask(volume, mask, *params);
+  if ((params->GetClippingSphere() || params->GetClippingPlane()) && volume) mask = ClippedMask(volume, mask, *params);
   const int preset = protocol ? protocol->GetPreset() : DDD_PRESET_BONE;
   const auto key = params->GetRenderKey();
   if (key == m_lastKey && volume == m_lastVolume && mask.get() == m_lastMask && preset == m_lastPreset) return;
@@ -183,6 +187,38 @@ void DDD_Window::UpdateStages() {
     }
 }
 
+namespace {
+
+// The voxels whose centres lie on the far side of the plane (or on it): the plane's
+// signed distance is linear along every voxel line, so each line keeps one run.
+void SetHalfSpace(TI_RealBitVol& mask, TI_Box* box, const TI_3Vec& point, const TI_3Vec& normal) {
+  const TI_Mat toPhys = box->GetIntToPhysTrans();
+  TI_3Vec ex(1.0f, 0.0f, 0.0f), ey(0.0f, 1.0f, 0.0f), ez(0.0f, 0.0f, 1.0f);
+  ex.LinearTransform(toPhys);
+  ey.LinearTransform(toPhys);
+  ez.LinearTransform(toPhys);
+  const TI_3Vec origin = TI_3Vec(0.5f, 0.5f, 0.5f) * toPhys;
+  const float a = ex * normal, b = ey * normal, c = ez * normal;
+  const float d0 = (origin - point) * normal;
+  const int nx = box->GetX(), ny = box->GetY(), nz = box->GetZ();
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j) {
+      // d(i) = d0 + b j + c k + a i >= 0
+      const float d = d0 + b * static_cast<float>(j) + c * static_cast<float>(k);
+      int from = 0, to = nx - 1;
+      if (a > 1e-6f) {
+        from = std::max(0, static_cast<int>(std::ceil(-d / a)));
+      } else if (a < -1e-6f) {
+        to = std::min(nx - 1, static_cast<int>(std::floor(-d / a)));
+      } else if (d < 0.0f) {
+        continue;
+      }
+      for (int i = from; i <= to; ++i) mask.SetBitOn(i, j, k);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
                                                        const DDD_Params& params) {
   TI_3Vec centre = volume->GetBox()->GetCenter();
@@ -191,21 +227,61 @@ std::shared_ptr<TI_RealBitVol> DDD_Window::ClippedMask(TI_VolData* volume, const
     TI_3Vec p = ref->Vec();
     if (volume->GetBox()->IsInBox(&p)) centre = p;
   }
-  const std::array<float, 5> key{centre.x, centre.y, centre.z, params.GetClippingRadius(),
-                                 static_cast<float>(reinterpret_cast<uintptr_t>(volume) & 0xFFFFFF)};
+  const bool sphereOn = params.GetClippingSphere(), planeOn = params.GetClippingPlane();
+  const TI_3Vec& pp = params.GetClippingPlanePoint();
+  const TI_3Vec& pn = params.GetClippingPlaneNormal();
+  const std::array<float, 13> key{sphereOn ? centre.x : 0.0f,
+                                  sphereOn ? centre.y : 0.0f,
+                                  sphereOn ? centre.z : 0.0f,
+                                  sphereOn ? params.GetClippingRadius() : 0.0f,
+                                  static_cast<float>(reinterpret_cast<uintptr_t>(volume) & 0xFFFFFF),
+                                  sphereOn ? 1.0f : 0.0f,
+                                  planeOn ? 1.0f : 0.0f,
+                                  planeOn ? pp.x : 0.0f,
+                                  planeOn ? pp.y : 0.0f,
+                                  planeOn ? pp.z : 0.0f,
+                                  planeOn ? pn.x : 0.0f,
+                                  planeOn ? pn.y : 0.0f,
+                                  planeOn ? pn.z : 0.0f};
   if (m_clipped && key == m_clippedKey && m_clippedFrom == tissue.get()) return m_clipped;
-  auto sphere = std::make_shared<TI_RealBitVol>(volume->GetBox());
-  float c[3] = {centre.x, centre.y, centre.z};
-  sphere->RealSphere(c, params.GetClippingRadius());
-  if (tissue) *sphere &= *tissue;
-  m_clipped = sphere;
+  auto clipped = std::make_shared<TI_RealBitVol>(volume->GetBox());
+  if (sphereOn) {
+    float c[3] = {centre.x, centre.y, centre.z};
+    clipped->RealSphere(c, params.GetClippingRadius());
+  }
+  if (planeOn) {
+    TI_RealBitVol half(volume->GetBox());
+    SetHalfSpace(half, volume->GetBox(), pp, pn);
+    if (sphereOn)
+      *clipped &= half;
+    else
+      *clipped = half;
+  }
+  if (tissue) *clipped &= *tissue;
+  m_clipped = clipped;
   m_clippedKey = key;
   m_clippedFrom = tissue.get();
   return m_clipped;
 }
 
+void DDD_Window::DrawVoiOutline() {
+  auto* manager = dynamic_cast<DDD_WndManager*>(m_manager);
+  if (!manager || !m_hWnd) return;
+  const std::vector<CPoint> outline = manager->GetVoiOutline();
+  if (outline.size() < 2) return;
+  CClientDC dc(this);
+  // The colour of the interactive elements (the one the other drawing tools use).
+  const GE_Color colour = GE_Properties().GetColor(GE_COLOR_INTERACTIVE);
+  CPen pen(PS_SOLID, 1, RGB(colour.GetR(), colour.GetG(), colour.GetB()));
+  CPen* old = dc.SelectObject(&pen);
+  dc.Polyline(outline.data(), static_cast<int>(outline.size()));
+  dc.SelectObject(old);
+}
+
 LRESULT DDD_Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = Vol_Window::WindowProc(message, wParam, lParam);
+  // The volume-of-interest outline of a drag in progress, over the picture just painted.
+  if (message == WM_PAINT) DrawVoiOutline();
   // No pass runs while these are handled: the pipeline may be read.
   if ((message == DSP_WM_FINISH_FULL || message == DSP_WM_PAINT_NOW) && GetPipeline(1) &&
       GetPipeline(1)->IsUpToDateUpToStage(nullptr, false))

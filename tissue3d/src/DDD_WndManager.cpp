@@ -21,8 +21,8 @@ namespace {
 constexpr float kWheelZoomStep = 1.1f;  // per wheel notch (120)
 
 // The default windows of the views, Hounsfield units.
-void DefaultWindow(const DDD_WndManager& manager, DDD_Projection projection, int preset, int& centre, int& width) {
-  if (manager.IsVolR() && DDD_Renderer::GetPresetWindow(preset, centre, width)) return;
+void DefaultWindow(DDD_Projection projection, int preset, int& centre, int& width) {
+  if (projection == DDD_PROJ_VOLR && DDD_Renderer::GetPresetWindow(preset, centre, width)) return;
   if (projection == DDD_PROJ_SUM) {
     // The average projection gives the mean attenuation above air along the ray (air 0,
     // water 1000 in HU units): air black, a body's rays in the upper half.
@@ -73,7 +73,7 @@ DDD_WndManager::DDD_WndManager(const std::string& type)
   // The 3D windows are the active one of their layout before the panels beside them.
   SetInitiallyActivePriority(type == "VolR" || type == "MIP" ? 2 : 1);
   int centre, width;
-  DefaultWindow(*this, m_params->GetProjection(), m_params->GetProtocol()->GetPreset(), centre, width);
+  DefaultWindow(m_params->GetProjection(), m_params->GetProtocol()->GetPreset(), centre, width);
   m_params->SetWindowing(centre, width, false);
 }
 
@@ -94,12 +94,7 @@ void DDD_WndManager::Initialize() {
 }
 
 DDD_GrpManager* DDD_WndManager::GetDDDGroup() {
-  // The outermost of the 3D groups above (the volume-rendering part is a 3D group inside
-  // the 3D group that switches the views).
-  DDD_GrpManager* found = nullptr;
-  for (Dsp_Manager* m = GetParent(); m; m = m->GetParent())
-    if (auto* g = dynamic_cast<DDD_GrpManager*>(m)) found = g;
-  return found;
+  return DDD_GrpManager::OutermostAbove(this);
 }
 
 TI_VolData* DDD_WndManager::GetShownVolume() {
@@ -127,6 +122,7 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
   if (button != kLeft || !IsVoiMode(m_params->GetMouseMode())) return result;
   if (down) {
     m_voiPath.assign(1, point);
+    m_voiPointer = point;
     return result;
   }
   if (m_voiPath.empty()) return result;
@@ -139,6 +135,7 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
     polygon.push_back(point);
   }
   m_voiPath.clear();
+  if (Dsp_Window* window = GetWindow()) window->InvalidateRect(nullptr, FALSE);  // the outline goes
   CutVolumeOfInterest(polygon, mode == DDD_MOUSE_VOI_RECT_KEEP || mode == DDD_MOUSE_VOI_FREEHAND_KEEP);
   return true;
 }
@@ -146,6 +143,9 @@ bool DDD_WndManager::MyMouseButton(int button, bool down, CPoint point) {
 bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
   Dsp_Window* window = GetWindow();
   std::string name = const_cast<Dsp_MouseMode&>(mode).GetMode();
+  if (name == "pan" && window) {
+    if (PanTo(point)) return true;
+  }
   if (name == "user" && window) {
     const int mouseMode = m_params->GetMouseMode();
     if (mouseMode == DDD_MOUSE_NEUTRAL || mouseMode == DDD_MOUSE_ROTATION) {
@@ -157,12 +157,43 @@ bool DDD_WndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
       m_params->Rotate(static_cast<float>(point.x - down.x), static_cast<float>(point.y - down.y));
       return true;
     }
+    if (mouseMode == DDD_MOUSE_PAN) return PanTo(point);
     if (IsVoiMode(mouseMode)) {
-      if (!m_voiPath.empty()) m_voiPath.push_back(point);
+      if (m_voiPath.empty()) return false;
+      if (mouseMode == DDD_MOUSE_VOI_FREEHAND_KEEP || mouseMode == DDD_MOUSE_VOI_FREEHAND_REMOVE) m_voiPath.push_back(point);
+      m_voiPointer = point;
+      // The outline is drawn over the picture as it grows (the picture itself stays).
+      window->InvalidateRect(nullptr, FALSE);
       return false;
     }
   }
   return Vol_WndManager::MyMouseMove(mode, point);
+}
+
+std::vector<CPoint> DDD_WndManager::GetVoiOutline() const {
+  const int mode = m_params->GetMouseMode();
+  if (m_voiPath.empty() || !IsVoiMode(mode)) return {};
+  if (mode == DDD_MOUSE_VOI_RECT_KEEP || mode == DDD_MOUSE_VOI_RECT_REMOVE) {
+    const CPoint a = m_voiPath.front(), b = m_voiPointer;
+    return {a, CPoint(b.x, a.y), b, CPoint(a.x, b.y), a};
+  }
+  return m_voiPath;
+}
+
+bool DDD_WndManager::PanTo(CPoint point) {
+  // The picture follows the pointer: the pan from the press plus the drag, in millimetres
+  // of the picture's scale (the projectors' one, not the 2D views' millimetres per pixel).
+  Dsp_Window* window = GetWindow();
+  auto* start = dynamic_cast<DDD_Params*>(GetDragStartParams());
+  if (!window || !start) return false;
+  const CPoint down = window->GetButtonDownPoint();
+  const TI_Raster* raster = window->GetRaster();
+  const float mm = DDD_Renderer::PixelSize(GetShownVolume(), m_params->GetZoom(), raster->width, raster->height);
+  if (mm <= 0.0f) return false;
+  m_params->SetPan(start->GetPanX() + static_cast<float>(point.x - down.x) * mm,
+                   start->GetPanY() + static_cast<float>(point.y - down.y) * mm);
+  m_params->Invalidate();
+  return true;
 }
 
 bool DDD_WndManager::MyMouseWheel(unsigned flags, short delta, CPoint point) {
@@ -184,7 +215,7 @@ void DDD_WndManager::ResetAll() {
 void DDD_WndManager::ResetWindowing() {
   int centre, width;
   const auto protocol = m_params->GetProtocol();
-  DefaultWindow(*this, m_params->GetProjection(), protocol ? protocol->GetPreset() : DDD_PRESET_BONE, centre, width);
+  DefaultWindow(m_params->GetProjection(), protocol ? protocol->GetPreset() : DDD_PRESET_BONE, centre, width);
   m_params->SetWindowing(centre, width, false);
 }
 

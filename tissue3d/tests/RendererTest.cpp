@@ -9,6 +9,7 @@
 #include <tissue3d/DDD_ViewRotation.h>
 
 #include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_SlicePhysicalData.h>
 
 #include "Phantom.h"
 
@@ -311,3 +312,163 @@ TEST_F(RendererTest, NothingToRender) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hard-edged bone ball (no partial volume at its surface) in the middle of an
+// isotropic 64-voxel cube of water, 2 mm voxels.
+std::unique_ptr<TI_VolData> BallVolume(int n, float radiusVoxels) {
+  TI_PhysBox pb(n * 2.0f, n * 2.0f, n * 2.0f);
+  TI_Box box(pb, n, n, n);
+  auto v = std::make_unique<TI_VolData>(&box);
+  v->Allocate();
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const float dx = i + 0.5f - n / 2.0f, dy = j + 0.5f - n / 2.0f, dz = k + 0.5f - n / 2.0f;
+        v->GetSlices()[k][j * n + i] = dx * dx + dy * dy + dz * dz < radiusVoxels * radiusVoxels ? 2024 : 1024;
+      }
+  v->SetMinPixelValue(1024);
+  v->SetMaxPixelValue(2024);
+  v->SetRescaleSlope(1.0f);
+  v->SetRescaleIntercept(-1024.0f);
+  return v;
+}
+
+}  // namespace
+
+// The headlight shades a ball as a ball: brightest where the surface faces the viewer,
+// darker steadily towards the rim, the same on every side. Normals from a
+// single line's difference took a few directions only on such a hard surface and shaded
+// it in flat rings, bright only in the very middle.
+TEST(RendererLighting, ABallIsShadedDarkerSteadilyTowardsItsRim) {
+  const int n = 64;
+  const float radius = 20.0f;  // voxels
+  std::unique_ptr<TI_VolData> ball = BallVolume(n, radius);
+  DDD_Renderer renderer;
+  renderer.SetVolume(ball.get());
+  renderer.SetProjection(DDD_PROJ_VOLR);
+  renderer.SetPreset(DDD_PRESET_BONE);
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "quick" : "full");
+    DDD_View view;
+    DDD_Renderer::GetPresetWindow(DDD_PRESET_BONE, view.centre, view.width);
+    TI_Raster out = Rgb(160, 160);
+    ASSERT_TRUE(renderer.Render(view, quick, &out));
+    SavePng(out, std::string("vr_lit_ball_") + (quick ? "quick" : "full"));
+    // The ball's centre and radius on the screen by the picture's own geometry.
+    const TI_3Vec c = ball->GetBox()->GetCenter() * renderer.GetPhysToScreen(quick);
+    const TI_3Vec edge = TI_3Vec(ball->GetBox()->GetCenter().x + radius * 2.0f, ball->GetBox()->GetCenter().y,
+                                 ball->GetBox()->GetCenter().z) * renderer.GetPhysToScreen(quick);
+    const float R = std::fabs(edge.x - c.x);
+    ASSERT_GT(R, 20.0f);
+    const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
+    const int centre = Pixel(out, cx, cy, 1);
+    EXPECT_GT(centre, 180);
+    // Four directions from the middle out to 90 % of the radius.
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : dirs) {
+      int previous = centre;
+      const int steps = static_cast<int>(0.9f * R);
+      for (int s = 2; s <= steps; s += 2) {
+        const int g = Pixel(out, cx + d[0] * s, cy + d[1] * s, 1);
+        // The voxel steps of the surface leave faint ripples (a few grey levels), not the
+        // bands of 30 and more that quantised normals gave.
+        // (The quick pass's ball is ten voxels across: its steps show; only its rim is checked.)
+        if (!quick) {
+          EXPECT_LE(g, previous + 16) << "direction " << d[0] << "," << d[1] << " at " << s;
+        }
+        previous = std::min(previous, g);
+      }
+      // Near the rim the surface turns away: much darker than the middle.
+      EXPECT_LT(Pixel(out, cx + d[0] * steps, cy + d[1] * steps, 1), centre * 3 / 4)
+          << "direction " << d[0] << "," << d[1];
+    }
+  }
+}
+
+// The volume as the volume base builds it from a series (the stack chooser's box: voxel
+// centres on the image positions), 300 slices 1 mm apart of 128 x 128 pixels: the bone
+// insert moves a quarter pixel towards the patient's left per slice and back every 40
+// slices, so the anterior MIP shows a saw of slanted teeth. Each slice's left edge of the
+// insert, found by plain loops, is where the plain geometry of the view puts it: the
+// picture is neither sheared otherwise, mirrored nor upside down.
+TEST(RendererSeriesVolume, TheAnteriorMipOfA300SliceSeriesHasThePhantomsTeethWhereTheyMustBe) {
+  const int size = 128, slices = 300;
+  const float pixel = 500.0f / size;
+  std::vector<TI_SlicePhysicalData> records(slices);
+  for (int k = 0; k < slices; ++k) {
+    TI_SlicePhysicalData& r = records[static_cast<size_t>(k)];
+    r.position[0] = -250.0f;
+    r.position[1] = -250.0f;
+    r.position[2] = static_cast<float>(k);
+    r.rowDirection[0] = 1.0f;
+    r.columnDirection[1] = 1.0f;
+    r.spacingAlongRow = r.spacingAlongColumn = pixel;
+    r.columns = r.rows = size;
+  }
+  int16_t* order = nullptr;
+  int count = 0;
+  TI_Box box;
+  TI_CreateVolume(records.data(), slices, &order, &count, &box);
+  ASSERT_EQ(count, slices);
+  auto volume = std::make_unique<TI_VolData>(&box);
+  volume->Allocate();
+  for (int k = 0; k < slices; ++k) {
+    const std::vector<uint16_t> px = kxtest::CtPhantomSlice(order[k], size);
+    std::copy(px.begin(), px.end(), volume->GetSlices()[k]);
+  }
+  delete[] order;
+  volume->SetMinPixelValue(0);
+  volume->SetMaxPixelValue(4095);
+  volume->SetRescaleSlope(1.0f);
+  volume->SetRescaleIntercept(-1024.0f);
+
+  DDD_Renderer renderer;
+  renderer.SetVolume(volume.get());
+  renderer.SetProjection(DDD_PROJ_MIP);
+  DDD_View view;
+  view.centre = 500;
+  view.width = 1000;
+  const int w = 320, h = 320;
+  TI_Raster out = Rgb(w, h);
+  ASSERT_TRUE(renderer.Render(view, false, &out));
+  SavePng(out, "mip_series_300_anterior");
+
+  // Plain geometry: the box's centre in the middle, patient left to the right, head up,
+  // one scale from the box's diagonal.
+  const float sx = size * pixel, sz = static_cast<float>(slices);
+  const float scale = DDD_Renderer::kBaseZoom * static_cast<float>(std::min(w, h)) / std::sqrt(2.0f * sx * sx + sz * sz);
+  const float cx = -250.0f - pixel / 2 + sx / 2, cz = -0.5f + sz / 2;
+  int checked = 0, previousEdge = -1, rises = 0, falls = 0;
+  for (int k = 2; k < slices - 2; k += 3) {
+    // The leftmost bone column of slice k, over every row (the MIP along y), by plain loops.
+    int edge = -1;
+    for (int a = 0; a < size && edge < 0; ++a)
+      for (int j = 0; j < size; ++j)
+        if (volume->GetSlices()[k][j * size + a] - 1024 > 500) {
+          edge = a;
+          break;
+        }
+    ASSERT_GE(edge, 0) << k;
+    if (previousEdge >= 0) {
+      rises += edge > previousEdge;
+      falls += edge < previousEdge - 3;
+    }
+    previousEdge = edge;
+    const float x = -250.0f + static_cast<float>(edge) * pixel;  // centre of that column
+    const int y = static_cast<int>(static_cast<float>(h) / 2.0f - scale * (static_cast<float>(k) - cz));
+    const float expected = static_cast<float>(w) / 2.0f + scale * (x - cx);
+    // The picture's leftmost bone pixel on that row.
+    int shown = -1;
+    for (int px = 0; px < w && shown < 0; ++px)
+      if (Pixel(out, px, y) >= 128) shown = px;
+    ASSERT_GE(shown, 0) << "slice " << k;
+    EXPECT_NEAR(static_cast<float>(shown), expected, scale * pixel / 2.0f + 1.5f) << "slice " << k;
+    ++checked;
+  }
+  EXPECT_GT(checked, 90);
+  // Teeth: the edge rises slice after slice and falls back seven times (every 40 slices).
+  EXPECT_GT(rises, 40);
+  EXPECT_EQ(falls, 7);
+}

@@ -7,6 +7,7 @@
 // interest, the toolbar actions switch to the volume rendering and orient the view, the
 // protocol panel's button changes the preset. Each step leaves a PNG.
 #include <tissue3d/DDD_Applier.h>
+#include <tissue3d/DDD_ExportControlWndManager.h>
 #include <tissue3d/DDD_GrpManager.h>
 #include <tissue3d/DDD_ManagerFactory.h>
 #include <tissue3d/DDD_MenuFactory.h>
@@ -16,6 +17,10 @@
 #include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <rastercore/TI_RealBitVol.h>
+#include <raycaster/Vol_ExportProtocol.h>
+#include <raycaster/Vol_ProtocolForm.h>
+#include <domkit/CGXML.h>
 #include <viewgrid/Dsp_LayoutParser.h>
 #include <viewgrid/Dsp_ManagerFactory.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -34,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -283,6 +289,17 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   kxtest::MousePress(w, POINT{5, 5});
   kxtest::MouseMove(w, POINT{r.right / 4, r.bottom / 2}, {});
   kxtest::MouseMove(w, POINT{r.right / 2, r.bottom - 5}, {});
+  // While the button is held, the rectangle is drawn over the picture in the colour of
+  // the interactive elements, from the press to the pointer.
+  kxtest::PumpMessages();
+  Png(mip, "mip_voi_outline");
+  {
+    const std::vector<uint32_t> px = kxtest::ClientPixels(w);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * r.right + x]; };
+    EXPECT_EQ(at(r.right / 4, 5), 0xFFC800u);               // top edge
+    EXPECT_EQ(at(r.right / 2, r.bottom / 2), 0xFFC800u);    // right edge at the pointer
+    EXPECT_NE(at(r.right / 4, r.bottom / 2), 0xFFC800u);    // inside: the picture
+  }
   kxtest::MouseRelease(w, POINT{r.right / 2, r.bottom - 5});
   auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
   ASSERT_FALSE(tissue->IsWholeVolume());
@@ -299,6 +316,142 @@ TEST_F(Views3D, RectangleToolKeepsAVolumeOfInterestUndoAndReset) {
   EXPECT_GT(BrightCentreX(mip), 0.55);
   ASSERT_TRUE(applier->ApplyFunctionality("ACTION_RESET_VOI"));
   EXPECT_TRUE(tissue->IsWholeVolume());
+}
+
+// The pan tool: a left drag moves the picture with the pointer (the volume's centre follows
+// it on the screen, whatever the zoom), the turn keeps the pan on the screen, and fit puts
+// the picture back in the middle.
+TEST_F(Views3D, PanToolMovesThePictureWithThePointer) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_PAN"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_PAN"));
+  const double before = BrightCentreX(mip);
+  const HWND w = Hwnd(mip);
+  RECT r;
+  ::GetClientRect(w, &r);
+  for (float zoom : {1.0f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    mip->GetDDDParams()->SetZoom(zoom);
+    mip->GetDDDParams()->SetPan(0.0f, 0.0f);
+    mip->GetDDDParams()->Invalidate();
+    Settle(mip);
+    // Each drag from another point: two presses at one place would make a double click.
+    const int x0 = zoom > 1.0f ? 200 : 100;
+    kxtest::MouseMove(w, POINT{x0, 100});
+    kxtest::MousePress(w, POINT{x0, 100});
+    kxtest::MouseMove(w, POINT{x0 - 20, 120}, {});
+    kxtest::MouseMove(w, POINT{x0 - 40, 140}, {});
+    kxtest::MouseRelease(w, POINT{x0 - 40, 140});
+    Settle(mip);
+    // The view axes did not turn; the volume's centre moved 40 pixels left, 40 down.
+    const TI_Mat& axes = mip->GetDDDParams()->GetViewAxes();
+    EXPECT_NEAR(axes.m0, 1.0f, 1e-4f);
+    const TI_3Vec at = volume->GetBox()->GetCenter() * Window(mip)->GetPhys2Screen();
+    EXPECT_NEAR(at.x, Window(mip)->GetRaster()->width / 2.0f - 40.0f, 1.5f);
+    EXPECT_NEAR(at.y, Window(mip)->GetRaster()->height / 2.0f + 40.0f, 1.5f);
+  }
+  Png(mip, "mip_panned");
+  // The pan is in millimetres: back at zoom 1 the 40 pixels of zoom 2 are 20, and the
+  // bone insert, right of the middle before, shows that much further left.
+  mip->GetDDDParams()->SetZoom(1.0f);
+  mip->GetDDDParams()->Invalidate();
+  Settle(mip);
+  EXPECT_NEAR(BrightCentreX(mip), before - 20.0 / r.right, 0.02);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
+  Settle(mip);
+  EXPECT_NEAR(BrightCentreX(mip), before, 0.01);
+}
+
+// The clipping plane: through the volume's centre (no reference point here), facing the
+// viewer as the view stood when it was switched on; what lies in front of it goes. The
+// ball (anterior) goes from the picture while the bone insert (on the plane) stays; the
+// plane stays in the patient when the view turns; off again, the ball is back.
+TEST_F(Views3D, ClippingPlaneCutsAwayWhatLiesInFront) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_PLANE"));
+  EXPECT_FALSE(applier->IsModeActive("ACTION_CLIPPING_PLANE"));
+  // The grey level at the ball's centre as the current picture projects it.
+  auto ballGrey = [&] {
+    const TI_3Vec at = TI_3Vec(kBallX, kBallY, kBallZ) * Window(mip)->GetPhys2Screen();
+    RECT r;
+    ::GetClientRect(Hwnd(mip), &r);
+    const int border = Window(mip)->GetBorderWidth();
+    const int x = static_cast<int>(at.x) + border, y = static_cast<int>(at.y) + border;
+    if (x < 0 || y < 0 || x >= r.right || y >= r.bottom) return -1;
+    return static_cast<int>((kxtest::ClientPixels(Hwnd(mip))[static_cast<size_t>(y) * r.right + x] >> 8) & 0xFF);
+  };
+  EXPECT_GT(ballGrey(), 200);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_PLANE"));
+  EXPECT_TRUE(applier->IsModeActive("ACTION_CLIPPING_PLANE"));
+  EXPECT_TRUE(volr->GetDDDParams()->GetClippingPlane());  // the whole group
+  Settle(mip);
+  Png(mip, "mip_clipping_plane");
+  EXPECT_LT(ballGrey(), 120);
+  EXPECT_GT(BrightCentreX(mip), 0.55);  // the bone insert stays
+  // Seen from behind, the plane has not moved with the view: the ball is still gone.
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CORONAL_POSTERIOR"));
+  Settle(mip);
+  Png(mip, "mip_clipping_plane_posterior");
+  EXPECT_LT(ballGrey(), 120);
+  EXPECT_GT(BrightCentreX(mip), 0.0);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_PLANE"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingPlane());
+  Settle(mip);
+  EXPECT_GT(ballGrey(), 200);
+}
+
+// Bone removal takes the bone insert and the ball (and their rims) out of the tissue in
+// one undoable step: nothing bright is left; the body stays.
+TEST_F(Views3D, RemoveBonesTakesTheBoneAwayUndoBringsItBack) {
+  auto applier = mip->GetApplier();
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_REMOVE_BONES"));
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+  const long body = Brightness(mip);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_REMOVE_BONES"));
+  auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+  EXPECT_FALSE(tissue->IsWholeVolume());
+  Settle(mip);
+  Png(mip, "mip_bones_removed");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  EXPECT_GT(Brightness(mip), body / 3);  // the soft tissue is still shown
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// Clipping to the volume of interest: what the sphere leaves becomes the tissue, and the
+// sphere goes; the picture stays as clipped; the step is undone as a cut is.
+TEST_F(Views3D, ClippingToTheVolumeOfInterestKeepsWhatTheSphereLeaves) {
+  auto applier = mip->GetApplier();
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_TO_VOI"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  ASSERT_TRUE(applier->IsFunctionalityAvailable("ACTION_CLIPPING_TO_VOI"));
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CLIPPING_TO_VOI"));
+  EXPECT_FALSE(mip->GetDDDParams()->GetClippingSphere());
+  EXPECT_FALSE(volr->GetDDDParams()->GetClippingSphere());
+  auto tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+  ASSERT_FALSE(tissue->IsWholeVolume());
+  // The kept voxels: those within the sphere's 60 mm of the volume's centre.
+  const TI_3Vec c = volume->GetBox()->GetCenter();
+  const TI_Mat toPhys = volume->GetBox()->GetIntToPhysTrans();
+  int wrong = 0;
+  for (int k = 0; k < kSlices; k += 7)
+    for (int j = 0; j < kSize; j += 5)
+      for (int i = 0; i < kSize; i += 5) {
+        const TI_3Vec p = TI_3Vec(i + 0.5f, j + 0.5f, k + 0.5f) * toPhys;
+        const float d = (p - c).Abs();
+        if (std::fabs(d - 60.0f) < 4.0f) continue;  // voxels on the sphere's surface
+        wrong += (d < 60.0f) != (tissue->GetMask()->GetBit(i, j, k) != 0);
+      }
+  EXPECT_EQ(wrong, 0);
+  Settle(mip);
+  Png(mip, "mip_clipped_to_voi");
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.55);
 }
 
 // The clipping sphere (around the volume's centre here) leaves the inserts and the ball
@@ -419,3 +572,113 @@ TEST_F(Views3D, FactoryTypesAndMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 3D export layout: the middle picture and the two ends of the turn, the rendering
+// protocol panel and the export panel, with the export protocols of a configuration.
+const char* kExportLayout =
+    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Export\n}\n"
+    "Export\n{\n project=DDD type=ExportGrp\n x=0 y=0 w=180 h=180 submanager=Main\n"
+    " x=0 y=180 w=180 h=180 submanager=First\n x=180 y=180 w=180 h=180 submanager=Last\n"
+    " x=180 y=0 w=180 h=180 submanager=Control\n}\n"
+    "Main\n{\n project=DDD type=ExportDDDMain\n}\n"
+    "First\n{\n project=DDD type=ExportDDDFirst\n}\n"
+    "Last\n{\n project=DDD type=ExportDDDLast\n}\n"
+    "Control\n{\n project=DDD type=ExportDDDControl\n}\n";
+
+std::string ExportProtocolXml(const std::string& name, const std::string& algo, int count, int total) {
+  return "<ProtocoleExport><Name>" + name + "</Name><Descriptor>3D</Descriptor><AjouterImgRef>0</AjouterImgRef>"
+         "<Permanent>0</Permanent><Algo>" + algo + "</Algo>"
+         "<Plane><X>0.000</X><Y>0.000</Y><Z>1.000</Z></Plane><Orientation><X>1.000</X><Y>0.000</Y><Z>0.000</Z></Orientation>"
+         "<KeepConstantMode>MESURE</KeepConstantMode><NbImages>" + std::to_string(count) +
+         "</NbImages><Balance>0.000</Balance><MesureTotal>" + std::to_string(total) +
+         "</MesureTotal><SuppressDuplicateImg>true</SuppressDuplicateImg></ProtocoleExport>";
+}
+
+}  // namespace
+
+// The export layout builds (the export panel is a manager of its own): the panel lists the
+// configuration's protocols with the group's current one selected, and the end pictures
+// show its turn; choosing another protocol in the panel's list by the keyboard turns the
+// end pictures to that protocol's ends and projects them as it says.
+TEST(Export3D, ThePanelsProtocolSetsTheTurnOfTheEndPictures) {
+  XML::CGXML::initXmlAPI();
+  XML::CGXML xml;
+  const std::string text = "<root><DSPConfig><DDDConfig><ProtocoleExportList version=\"1.1.0.0\">" +
+                           ExportProtocolXml("3D VRT 180", "VOLR", 13, 180) +
+                           ExportProtocolXml("3D MIP 90", "MIP", 7, 90) +
+                           "</ProtocoleExportList></DDDConfig></DSPConfig></root>";
+  ASSERT_TRUE(xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned>(text.size())));
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
+  std::unique_ptr<TI_VolData> volume = Phantom();
+  kxtest::TempDir dir{"tissue3d-export"};
+  Dsp_LayoutParser parser;
+  TreeFactory factory;
+  factory.SetFile(dir.Write("layout.txt", kExportLayout));
+  factory.SetParser(&parser);
+  std::shared_ptr<Dsp_Manager> tree = factory.CreateManagerStructure("Root");
+  ASSERT_NE(tree, nullptr) << factory.GetError();
+  auto* root = dynamic_cast<Dsp_RootManager*>(tree.get());
+  ASSERT_NE(root, nullptr);
+  root->SetCWnd(&host);
+  root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+  auto* group = dynamic_cast<DDD_GrpManager*>(root->GetSubManager(0).get());
+  ASSERT_NE(group, nullptr);
+  group->SetVolData(volume.get());
+  root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
+  root->Initialize();
+
+  DDD_WndManager *first = nullptr, *last = nullptr, *main = nullptr;
+  for (DDD_WndManager* w : group->GetWndManagers()) {
+    if (w->GetExportPicture() == DDD_WndManager::kExportFirst) first = w;
+    if (w->GetExportPicture() == DDD_WndManager::kExportLast) last = w;
+    if (w->GetExportPicture() == DDD_WndManager::kExportMain) main = w;
+  }
+  ASSERT_TRUE(first && last && main);
+  DDD_ExportControlWndManager* control = nullptr;
+  for (int i = 0; i < 4 && !control; ++i)
+    control = dynamic_cast<DDD_ExportControlWndManager*>(group->GetSubManager(i).get());
+  ASSERT_NE(control, nullptr);
+  Vol_ProtocolForm* form = control->GetForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(form->GetSafeHwnd()));
+  std::list<Vol_ExportProtocol*> listed;
+  form->GetProtocols(listed);
+  ASSERT_EQ(listed.size(), 2u);
+  // The first protocol that is not permanent is the group's current one: a half turn.
+  ASSERT_NE(form->GetCurrentProtocol(), nullptr);
+  EXPECT_EQ(form->GetCurrentProtocol()->GetName(), "3D VRT 180");
+  EXPECT_FLOAT_EQ(first->GetDDDParams()->GetYawOffset(), -90.0f);
+  EXPECT_FLOAT_EQ(last->GetDDDParams()->GetYawOffset(), 90.0f);
+  EXPECT_FLOAT_EQ(main->GetDDDParams()->GetYawOffset(), 0.0f);
+  EXPECT_EQ(first->GetDDDParams()->GetProjection(), DDD_PROJ_VOLR);
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpUntil([] { return false; }, 600);
+  kxtest::SaveWindowPng(host.GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "tissue3d_export_layout_vrt_180");
+
+  // The second protocol chosen in the panel's list with the keyboard.
+  HWND combo = ::GetDlgItem(form->GetSafeHwnd(), Vol_ProtocolForm::kCombo);
+  ASSERT_NE(combo, nullptr);
+  // (The list is sorted by name: the MIP protocol stands above.)
+  ::SetForegroundWindow(host.GetSafeHwnd());
+  ::SetFocus(combo);
+  ASSERT_EQ(::GetFocus(), combo);
+  kxtest::KeyClick(combo, Qt::Key_Up);
+  kxtest::PumpMessages();
+  ASSERT_NE(form->GetCurrentProtocol(), nullptr);
+  EXPECT_EQ(form->GetCurrentProtocol()->GetName(), "3D MIP 90");
+  EXPECT_EQ(group->GetDDDParams()->GetExportProtocol()->GetName(), "3D MIP 90");
+  EXPECT_FLOAT_EQ(first->GetDDDParams()->GetYawOffset(), -45.0f);
+  EXPECT_FLOAT_EQ(last->GetDDDParams()->GetYawOffset(), 45.0f);
+  EXPECT_EQ(first->GetDDDParams()->GetProjection(), DDD_PROJ_MIP);
+  EXPECT_EQ(main->GetDDDParams()->GetProjection(), DDD_PROJ_MIP);
+  // The projections' own window, not the rendering preset's.
+  EXPECT_EQ(first->GetDDDParams()->GetWindowWidth(), 1000);
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpUntil([] { return false; }, 600);
+  kxtest::SaveWindowPng(host.GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "tissue3d_export_layout_mip_90");
+  tree.reset();
+  host.DestroyWindow();
+}

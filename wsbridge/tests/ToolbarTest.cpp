@@ -15,6 +15,7 @@
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Interaction.h>
 #include <viewgrid/Dsp_InteractionSpread.h>
+#include <foundation/AppColorsSystem.h>
 #include <foundation/GParameterSet.h>
 #include <viewgrid/Dsp_MenuFactory.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -294,7 +296,10 @@ class ShownDriver : public CWnd {
   int m_ticks = 0;
 };
 
-TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
+// The 3D window's action menu opens as the display windows open theirs: by the middle
+// button, or by the right one when the user's preference swaps the two menus (without it,
+// the right button opens the series menu). It is laid out and painted with its items.
+TEST_F(Workspace3D, TheActionMenuOfThe3DWindowShowsItsItems) {
   if (!OXU_ManagerTreeFactory::HasProject("DDD")) GTEST_SKIP() << "no 3D library in this build";
   wstest::ViewerSeries series(40, 128);
   ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
@@ -306,7 +311,12 @@ TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
   ASSERT_NE(window->GetActionMenuFactory(), nullptr);
   EXPECT_STREQ(window->GetActionMenuFactory()->GClassName(), "DDD_MenuFactoryVRT");
 
-  // The program's menu settings of the monitors (item height 20).
+  // The program's menu colours and sizes of the monitors (item height 20).
+  const COLORREF menuBack = RGB(36, 36, 40), menuText = RGB(225, 225, 225);
+  for (const auto& c : {std::make_pair("cMenu", menuBack), std::make_pair("cMenuText", menuText),
+                        std::make_pair("cMenuIconBG", RGB(60, 60, 66)), std::make_pair("cHighlight", RGB(40, 90, 160)),
+                        std::make_pair("cHighlightText", RGB(255, 255, 255)), std::make_pair("cGrayText", RGB(120, 120, 120))})
+    FWK::GAppColor::Set(FWK::GAppColor::Add(c.first), c.second);
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
     auto sizes = std::make_shared<FWK::GParameterSet>();
     sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
@@ -317,36 +327,63 @@ TEST_F(Workspace3D, ARightClickOnThe3DWindowOpensTheVolumeRenderingMenu) {
     Dsp_ParameterSet::Instance().ClearValue(monitor);
     Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
   }
-  ShownDriver driver;
-  ASSERT_TRUE(driver.Create());
-  bool shown = false;
-  RECT popupRect{};
-  driver.action = [&](HWND popup) {
-    shown = true;
-    ::GetWindowRect(popup, &popupRect);
-    kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu_frame");
-    kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_3d_context_menu");
-    ::EndMenu();
-  };
-  driver.Arm();
-  RECT r{};
-  ::GetClientRect(window->GetSafeHwnd(), &r);
-  kxtest::Click(window->GetSafeHwnd(), POINT{r.right / 2, r.bottom / 2}, Qt::RightButton);
-  kxtest::PumpUntil([&] { return shown; }, 3000);
-  driver.DestroyWindow();
-  ASSERT_TRUE(shown);
-  // The menu holds the 3D sections: built as the window builds it, the entries of the
-  // main display, clipping and VOI sections are there, between separators.
-  ZRMFC_MenuXP menu;
-  ASSERT_TRUE(menu.CreatePopupMenu());
-  ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&menu));
-  const UINT n = menu.GetMenuItemCount();
+  // Built as the window builds it: the entries of the main display, clipping and VOI
+  // sections, between separators.
+  ZRMFC_MenuXP built;
+  ASSERT_TRUE(built.CreatePopupMenu());
+  ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&built));
+  const UINT n = built.GetMenuItemCount();
   int separators = 0;
   for (UINT i = 0; i < n; ++i)
-    if (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ++separators;
+    if (built.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ++separators;
   EXPECT_GT(n, 10u);
   EXPECT_GE(separators, 3);
-  EXPECT_GT(popupRect.right - popupRect.left, 0);
+
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    bool invert;  // the preference that swaps the two menus
+  };
+  const Case cases[] = {{"wsbridge_3d_context_menu", Qt::MiddleButton, false},
+                        {"wsbridge_3d_context_menu_right_button", Qt::RightButton, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
+    Dsp_ParameterSet::Instance().AddBoolValue("INVERT_MENU", c.invert);
+    ShownDriver driver;
+    ASSERT_TRUE(driver.Create());
+    bool shown = false;
+    RECT popupRect{};
+    std::vector<uint32_t> pixels;
+    driver.action = [&](HWND popup) {
+      shown = true;
+      ::GetWindowRect(popup, &popupRect);
+      kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, std::string(c.name) + "_frame");
+      kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, c.name);
+      pixels = kxtest::ClientPixels(popup);
+      ::EndMenu();
+    };
+    driver.Arm();
+    RECT r{};
+    ::GetClientRect(window->GetSafeHwnd(), &r);
+    kxtest::Click(window->GetSafeHwnd(), POINT{r.right / 2 + (c.invert ? 7 : 0), r.bottom / 2}, c.button);
+    kxtest::PumpUntil([&] { return shown; }, 3000);
+    driver.DestroyWindow();
+    ASSERT_TRUE(shown);
+    // Every entry 20 pixels high at least: the menu is as tall as its entries.
+    EXPECT_GE(popupRect.bottom - popupRect.top, static_cast<LONG>(20 * (n - static_cast<UINT>(separators))));
+    EXPECT_GT(popupRect.right - popupRect.left, 100);
+    // Painted: the menu's background under most of it, its text colour in the titles.
+    size_t back = 0, text = 0;
+    for (uint32_t p : pixels) {
+      const COLORREF rgb = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      back += rgb == menuBack;
+      text += rgb == menuText;
+    }
+    EXPECT_GT(back, pixels.size() / 4);
+    EXPECT_GT(text, 200u);
+  }
+  Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
   entry->Close();
 }

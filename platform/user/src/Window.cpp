@@ -600,8 +600,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
     std::lock_guard<std::recursive_mutex> g(Lock());
     w->client = RECT{calc.left - w->rect.left, calc.top - w->rect.top, calc.right - w->rect.left, calc.bottom - w->rect.top};
-    w->client.right = std::clamp(w->client.right, w->client.left, nc.right);
-    w->client.bottom = std::clamp(w->client.bottom, w->client.top, nc.bottom);
+    // A window smaller than its frame has an empty client area at the frame's inner edge.
+    w->client.right = std::clamp(w->client.right, w->client.left, std::max(w->client.left, nc.right));
+    w->client.bottom = std::clamp(w->client.bottom, w->client.top, std::max(w->client.top, nc.bottom));
     ResizeSurface(*w);
   }
   if (!messageOnly && !(style & WS_CHILD)) CreateView(*w);
@@ -1373,8 +1374,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     client = RECT{c.left - newRect.left, c.top - newRect.top, c.right - newRect.left, c.bottom - newRect.top};
     client.left = std::clamp<LONG>(client.left, 0, newRect.right - newRect.left);
     client.top = std::clamp<LONG>(client.top, 0, newRect.bottom - newRect.top);
-    client.right = std::clamp<LONG>(client.right, client.left, newRect.right - newRect.left);
-    client.bottom = std::clamp<LONG>(client.bottom, client.top, newRect.bottom - newRect.top);
+    client.right = std::clamp<LONG>(client.right, client.left, std::max<LONG>(client.left, newRect.right - newRect.left));
+    client.bottom = std::clamp<LONG>(client.bottom, client.top, std::max<LONG>(client.top, newRect.bottom - newRect.top));
   }
   const bool clientSized = client.right - client.left != oldClient.right - oldClient.left ||
                            client.bottom - client.top != oldClient.bottom - oldClient.top;

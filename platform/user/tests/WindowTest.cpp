@@ -220,6 +220,30 @@ TEST_F(WindowTest, ClientAreaAndAdjustWindowRectAgree) {
   }
 }
 
+// A window created smaller than its frame (a view made at 0 x 0 and sized later, with a
+// client edge or a border) has an empty client area, never one of negative size.
+TEST_F(WindowTest, AWindowSmallerThanItsFrameHasAnEmptyClientArea) {
+  for (DWORD exStyle : {static_cast<DWORD>(WS_EX_CLIENTEDGE), static_cast<DWORD>(0)}) {
+    SCOPED_TRACE(exStyle);
+    HWND h = CreateWindowExA(exStyle, rec::ClassName(), "small", WS_POPUP | WS_BORDER, 10, 10, exStyle ? 0 : 1, 0,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    owned.push_back(h);
+    RECT client{-1, -1, -1, -1};
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 0);
+    EXPECT_EQ(client.bottom, 0);
+    // Sized up and down again to less than its frame.
+    MoveWindow(h, 10, 10, 100, 80, FALSE);
+    GetClientRect(h, &client);
+    EXPECT_GT(client.right, 90);
+    MoveWindow(h, 10, 10, 1, 0, FALSE);
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 0);
+    EXPECT_EQ(client.bottom, 0);
+  }
+}
+
 TEST_F(WindowTest, TreeZOrderAndSearch) {
   HWND top = Top("tree");
   HWND a = Child(top, 1, RECT{0, 0, 10, 10});

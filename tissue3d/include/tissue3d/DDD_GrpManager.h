@@ -24,6 +24,10 @@ class DDD_GrpManager : public Vol_GrpManager {
   bool IsKindOf(const char* name) const override;
   const char* GClassName() const override;
 
+  // The outermost 3D group above the manager (the volume-rendering part is a 3D group
+  // inside the 3D group that switches the views); null when there is none.
+  static DDD_GrpManager* OutermostAbove(Dsp_Manager* manager);
+
   // The windows' parameters follow the group's view and protocol; the view comes back to
   // the whole volume from the front when the group's option says so; the first of the
   // stacked views is shown.

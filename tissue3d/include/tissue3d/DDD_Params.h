@@ -12,6 +12,7 @@
 
 #include <rastercore/TI_ID.h>
 #include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Vec.h>
 
 #include <array>
 #include <memory>
@@ -74,6 +75,14 @@ class DDD_Params : public Vol_Params {
   float GetClippingRadius() const { return m_clippingRadius; }
   void SetClippingRadius(float mm);
 
+  // The clipping plane: only what lies behind it (seen along the normal) is shown. The
+  // plane is fixed in the patient (patient millimetres), so it turns with the object.
+  bool GetClippingPlane() const { return m_clippingPlane; }
+  void SetClippingPlane(bool on, const TI_3Vec& point, const TI_3Vec& normal);
+  void SetClippingPlane(bool on) { SetClippingPlane(on, m_planePoint, m_planeNormal); }
+  const TI_3Vec& GetClippingPlanePoint() const { return m_planePoint; }
+  const TI_3Vec& GetClippingPlaneNormal() const { return m_planeNormal; }
+
   // The headlight shading of the volume rendering ("ACTION_LIGHT").
   bool GetLighting() const { return m_lighting; }
   void SetLighting(bool on);
@@ -93,5 +102,8 @@ class DDD_Params : public Vol_Params {
   bool m_clippingSphere;
   bool m_lighting;
   float m_clippingRadius;
+  bool m_clippingPlane;
+  TI_3Vec m_planePoint;
+  TI_3Vec m_planeNormal;
   TI_ID m_ownStamp;
 };

@@ -30,6 +30,10 @@ struct DDD_View {
   int centre = 40;    // grey windowing of the projections, Hounsfield units
   int width = 400;
   bool inverted = false;
+  // The picture moved on the screen, millimetres at the volume's centre along the screen's
+  // x (to the right) and y (downwards) axes: what lay at the raster's centre moves by that.
+  float panX = 0.0f;
+  float panY = 0.0f;
 
   static TI_Mat AnteriorAxes();
 };
@@ -71,6 +75,9 @@ class DDD_Renderer {
   // The volume of the quick pass is reduced by this factor on every axis (2, 3 or 4).
   void SetQuickReduction(int factor);
   int GetQuickReduction() const { return m_reduction; }
+
+  // Millimetres per output pixel of a w x h picture of the volume at that zoom.
+  static float PixelSize(TI_VolData* volume, float zoom, int w, int h);
 
   // The base scale: at zoom 1 the volume's diagonal spans this share of the raster.
   static constexpr float kBaseZoom = 1.6f;

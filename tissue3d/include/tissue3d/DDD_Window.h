@@ -49,19 +49,22 @@ class DDD_Window : public Vol_Window {
   void ClearFullPictureShown() { m_fullShown = false; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The tissue's mask cut by the clipping sphere and the clipping plane, those that are on
+  // (tissue null: the clipping alone).
+  std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
+                                             const DDD_Params& params);
+
  protected:
   void CreatePipeline(int index) override;
 
  private:
   void UpdateStages();
-
-  // The tissue's mask cut by the clipping sphere (null: no sphere).
-  std::shared_ptr<TI_RealBitVol> ClippedMask(TI_VolData* volume, const std::shared_ptr<TI_RealBitVol>& tissue,
-                                             const DDD_Params& params);
+  // Draws the outline of the volume-of-interest drag in progress over the window.
+  void DrawVoiOutline();
 
   std::unique_ptr<DDD_Renderer> m_renderer;
   std::shared_ptr<TI_RealBitVol> m_clipped;  // the last clipped mask and what it was made of
-  std::array<float, 5> m_clippedKey;
+  std::array<float, 13> m_clippedKey;
   const void* m_clippedFrom;
   DDD_RenderStage* m_renderStages[2];  // owned by the pipelines
   std::array<unsigned int, 8> m_lastKey;

@@ -65,8 +65,23 @@ class DDD_WndManager : public Vol_WndManager {
   // window pixels; false when there is no volume, tissue or picture yet.
   bool CutVolumeOfInterest(const std::vector<CPoint>& polygon, bool keep);
 
+  // The outline the volume-of-interest tool is drawing (window pixels): the freehand path
+  // so far, or the rectangle from the press to the pointer; empty when no such drag runs.
+  std::vector<CPoint> GetVoiOutline() const;
+
+  // Which picture of a 3D export turn the window shows (layout types "ExportDDDFirst",
+  // "ExportDDDMain", "ExportDDDLast"); kNoExportPicture for the other 3D windows.
+  enum ExportPicture : int { kNoExportPicture = -2, kExportFirst = -1, kExportMain = 0, kExportLast = 1 };
+  ExportPicture GetExportPicture() const { return m_exportPicture; }
+  void SetExportPicture(ExportPicture which) { m_exportPicture = which; }
+
  private:
+  // Moves the picture with a pan drag to point (window pixels); false before a press.
+  bool PanTo(CPoint point);
+
   std::string m_type;
   std::shared_ptr<DDD_Params> m_params;
   std::vector<CPoint> m_voiPath;  // the outline drawn with a VOI tool, window pixels
+  CPoint m_voiPointer;            // where the pointer is during that drag
+  ExportPicture m_exportPicture = kNoExportPicture;
 };
