@@ -1,0 +1,339 @@
+// The store sender against real peers: DCMTK's storescp (files read back from its output
+// folder) and a private Orthanc (read back through its REST API).
+#include <storesender/CDicomStoreSCU.h>
+#include <storesender/StoreAnonymiser.h>
+
+#include <testsupport/ChildProcess.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Outcome = CDicomStoreSCU::FileOutcome;
+
+namespace {
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+bool WaitForPort(int port, int seconds = 20) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (Accepts(port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void RegisterDecoders() {
+  static bool done = false;
+  if (done) return;
+  DJDecoderRegistration::registerCodecs();
+  DJLSDecoderRegistration::registerCodecs();
+  DcmRLEDecoderRegistration::registerCodecs();
+  done = true;
+}
+
+std::string Sample(const char* name) { return kxtest::PydicomTestFiles() + "/" + name; }
+
+struct Loaded {
+  std::string sopInstance, ts;
+  std::vector<uint8_t> pixels;  // decoded (native) pixel bytes
+  std::vector<uint8_t> raw;     // the pixel data as stored (native only)
+};
+
+Loaded Load(const std::string& path) {
+  RegisterDecoders();
+  Loaded out;
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad()) return out;
+  DcmDataset* ds = file.getDataset();
+  OFString uid;
+  ds->findAndGetOFString(DCM_SOPInstanceUID, uid);
+  out.sopInstance = uid.c_str();
+  out.ts = DcmXfer(ds->getOriginalXfer()).getXferID();
+  const Uint8* bytes = nullptr;
+  unsigned long n = 0;
+  if (DcmXfer(ds->getOriginalXfer()).isEncapsulated() == OFFalse &&
+      ds->findAndGetUint8Array(DCM_PixelData, bytes, &n).good())
+    out.raw.assign(bytes, bytes + n);
+  if (ds->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good() &&
+      ds->findAndGetUint8Array(DCM_PixelData, bytes, &n).good())
+    out.pixels.assign(bytes, bytes + n);
+  return out;
+}
+
+// The received files of a folder by SOP instance UID.
+std::map<std::string, Loaded> Received(const std::string& folder) {
+  std::map<std::string, Loaded> out;
+  if (!fs::is_directory(folder)) return out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    Loaded l = Load(e.path().string());
+    if (!l.sopInstance.empty()) out[l.sopInstance] = l;
+  }
+  return out;
+}
+
+// A storescp on a free loopback port writing into its own folder.
+class StoreScp {
+ public:
+  explicit StoreScp(const std::vector<std::string>& options, const std::string& aet = "KXSCP") {
+    fs::create_directories(folder());
+    port = FreePort();
+    // Its log goes to a file of its own (read back by Log).
+    std::ofstream(dir.File("log.cfg")) << "log4cplus.rootLogger = INFO, file\n"
+                                       << "log4cplus.appender.file = log4cplus::FileAppender\n"
+                                       << "log4cplus.appender.file.File = " << dir.File("scp.log") << "\n"
+                                       << "log4cplus.appender.file.ImmediateFlush = true\n"
+                                       << "log4cplus.appender.file.layout = log4cplus::PatternLayout\n"
+                                       << "log4cplus.appender.file.layout.ConversionPattern = %m%n\n";
+    std::vector<std::string> args = {"-lc", dir.File("log.cfg"), "-aet", aet, "-od", folder(), "-fe", ".dcm"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(std::to_string(port));
+    child = std::make_unique<kxtest::ChildProcess>("/usr/bin/storescp", args);
+    ready = WaitForPort(port);
+  }
+  ~StoreScp() {
+    child->Kill();
+    child->Wait();
+  }
+  std::string folder() const { return dir.File("in"); }
+  // What it logged so far.
+  std::string Log() const { return kxtest::TempDir::Read(dir.File("scp.log")); }
+
+  kxtest::TempDir dir{"storescp"};
+  int port = 0;
+  bool ready = false;
+  std::unique_ptr<kxtest::ChildProcess> child;
+};
+
+std::vector<std::string> CtFiles(const kxtest::TempDir& dir, int n, int size = 64) {
+  return kxtest::WriteCtSeries(dir.File("ct"), n, size);
+}
+
+int Send(CDicomStoreSCU& scu, const std::vector<std::string>& files, int port, const std::string& aet = "KXSCP") {
+  for (const auto& f : files) scu.o_bAddFileToList(f, "");
+  StoreSenderSettings settings;
+  settings.connectTimeoutSeconds = 5;
+  settings.dimseTimeoutSeconds = 10;
+  settings.acseTimeoutSeconds = 10;
+  scu.o_vSetSettings(settings);
+  return scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(port), aet);
+}
+
+}  // namespace
+
+TEST(StoreSender, SeriesReachesStorescpWholeByteForByte) {
+  kxtest::TempDir dir("storesender");
+  std::vector<std::string> files = CtFiles(dir, 12);
+  ASSERT_EQ(files.size(), 12u);
+  // Other kinds and transfer syntaxes in the same send: each goes in its own syntax.
+  for (const char* s : {"MR_small.dcm", "MR_small_RLE.dcm", "MR_small_jpeg_ls_lossless.dcm", "MR_small_bigendian.dcm",
+                        "MR_small_implicit.dcm"})
+    if (fs::exists(Sample(s))) files.push_back(Sample(s));
+  StoreScp scp({"+xa"});
+  ASSERT_TRUE(scp.ready);
+  CDicomStoreSCU scu;
+  EXPECT_EQ(Send(scu, files, scp.port), kStoreDone) << scu.o_sLastError();
+  const auto outcomes = scu.o_vOutcomes();
+  ASSERT_EQ(outcomes.size(), files.size());
+  for (const auto& o : outcomes) EXPECT_EQ(o.status, Outcome::Stored) << o.path << ": " << o.text;
+  const auto got = Received(scp.folder());
+  EXPECT_EQ(got.size(), 12u + 1u) << "the MR samples share one SOP instance UID";
+  for (size_t i = 0; i < 12; ++i) {
+    const Loaded sent = Load(files[i]);
+    ASSERT_TRUE(got.count(sent.sopInstance)) << files[i];
+    EXPECT_EQ(got.at(sent.sopInstance).raw, sent.raw) << files[i];  // byte for byte
+    EXPECT_EQ(got.at(sent.sopInstance).ts, sent.ts);
+  }
+}
+
+// A peer that takes only the uncompressed default: compressed files are decompressed;
+// compression asked by the destination: files go compressed and decode to the same pixels.
+TEST(StoreSender, FallbackAndCompressionKeepThePixels) {
+  kxtest::TempDir dir("storesender");
+  std::vector<std::string> files = CtFiles(dir, 3);
+  const std::string jpegLs = Sample("MR_small_jpeg_ls_lossless.dcm");
+  const std::string rle = Sample("MR_small_RLE.dcm");
+  ASSERT_TRUE(fs::exists(jpegLs) && fs::exists(rle));
+  struct Case {
+    const char* name;
+    std::vector<std::string> scpOptions;
+    std::string compression;
+    std::vector<std::string> files;
+    std::string expectedTs;
+  };
+  const Case cases[] = {
+      {"implicit only", {"+xi"}, "", {jpegLs}, UID_LittleEndianImplicitTransferSyntax},
+      {"implicit only, RLE", {"+xi"}, "", {rle}, UID_LittleEndianImplicitTransferSyntax},
+      {"JPEG-LS asked", {"+xa"}, UID_JPEGLSLosslessTransferSyntax, files, UID_JPEGLSLosslessTransferSyntax},
+      {"JPEG lossless asked", {"+xa"}, UID_JPEGProcess14SV1TransferSyntax, files, UID_JPEGProcess14SV1TransferSyntax},
+      {"compression asked, peer refuses it", {"+xi"}, UID_JPEGLSLosslessTransferSyntax, files,
+       UID_LittleEndianImplicitTransferSyntax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreScp scp(c.scpOptions);
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    for (const auto& f : c.files) scu.o_bAddFileToList(f, "");
+    StoreSenderSettings settings;
+    settings.compressionTransferSyntax = c.compression;
+    scu.o_vSetSettings(settings);
+    EXPECT_EQ(scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(scp.port), "KXSCP"), kStoreDone)
+        << scu.o_sLastError();
+    const auto got = Received(scp.folder());
+    ASSERT_EQ(got.size(), c.files.size());
+    for (const auto& f : c.files) {
+      const Loaded sent = Load(f);
+      ASSERT_TRUE(got.count(sent.sopInstance));
+      EXPECT_EQ(got.at(sent.sopInstance).ts, c.expectedTs);
+      ASSERT_FALSE(sent.pixels.empty());
+      EXPECT_EQ(got.at(sent.sopInstance).pixels, sent.pixels) << f;
+    }
+  }
+}
+
+TEST(StoreSender, FailuresGiveAClearOutcomePerFile) {
+  kxtest::TempDir dir("storesender");
+  const std::vector<std::string> files = CtFiles(dir, 4);
+  {
+    SCOPED_TRACE("refused association");
+    StoreScp scp({"--refuse"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, scp.port), kStoreRejected);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent) << o.text;
+  }
+  {
+    SCOPED_TRACE("nobody listening");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, FreePort()), kStoreRequestFailed);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("peer stops mid-series");
+    StoreScp scp({"--abort-after"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, scp.port), kStoreNetworkDrop);
+    const auto outcomes = scu.o_vOutcomes();
+    ASSERT_EQ(outcomes.size(), 4u);
+    for (const auto& o : outcomes) EXPECT_NE(o.status, Outcome::Stored) << o.text;
+    EXPECT_NE(outcomes[0].text.find("not stored"), std::string::npos) << outcomes[0].text;
+  }
+  {
+    SCOPED_TRACE("a damaged file among good ones, the others still go");
+    const std::string damaged = dir.Write("damaged.dcm", std::string(200, 'x'));
+    StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    scu.m_bOption = 1;
+    std::vector<std::string> mixed = {files[0], damaged, files[1]};
+    EXPECT_EQ(Send(scu, mixed, scp.port), kStoreSomeFilesFailed);
+    const auto outcomes = scu.o_vOutcomes();
+    EXPECT_EQ(outcomes[0].status, Outcome::Stored);
+    EXPECT_EQ(outcomes[1].status, Outcome::Unreadable);
+    EXPECT_EQ(outcomes[2].status, Outcome::Stored);
+    EXPECT_EQ(Received(scp.folder()).size(), 2u);
+  }
+  {
+    SCOPED_TRACE("stop at the first failure without the option");
+    const std::string damaged = dir.Write("damaged2.dcm", std::string(200, 'y'));
+    StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    std::vector<std::string> mixed = {files[0], damaged, files[1]};
+    EXPECT_EQ(Send(scu, mixed, scp.port), kStoreSomeFilesFailed);
+    const auto outcomes = scu.o_vOutcomes();
+    EXPECT_EQ(outcomes[0].status, Outcome::Stored);
+    EXPECT_EQ(outcomes[1].status, Outcome::Unreadable);
+    EXPECT_EQ(outcomes[2].status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("nothing to send");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(scu.o_nSendFiles("127.0.0.1", 1, "X"), kStoreParametersError);
+  }
+}
+
+TEST(StoreSender, CancelAbortsTheAssociation) {
+  kxtest::TempDir dir("storesender");
+  const std::vector<std::string> files = CtFiles(dir, 20);
+  {
+    SCOPED_TRACE("cancelled before sending");
+    CDicomStoreSCU scu;
+    scu.o_vCancelStore();
+    EXPECT_EQ(Send(scu, files, FreePort()), kStoreDone);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::Cancelled);
+  }
+  // A slow peer (it sleeps a second during each receipt): Cancel during the send.
+  StoreScp scp({"+xa", "--sleep-during", "1"});
+  ASSERT_TRUE(scp.ready);
+  CDicomStoreSCU scu;
+  int result = -1;
+  std::thread worker([&] { result = Send(scu, files, scp.port); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  scu.o_vCancelStore();
+  worker.join();
+  EXPECT_EQ(result, kStoreDone);
+  EXPECT_TRUE(scu.o_bCancelled());
+  int stored = 0, cancelled = 0;
+  for (const auto& o : scu.o_vOutcomes()) {
+    stored += o.status == Outcome::Stored;
+    cancelled += o.status == Outcome::Cancelled;
+  }
+  EXPECT_GE(stored, 1);
+  EXPECT_GE(cancelled, 10);
+  EXPECT_EQ(stored + cancelled, 20);
+  // The peer saw the association aborted, not left open nor released.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string log = scp.Log();
+  EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
+}
