@@ -11,6 +11,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
@@ -336,4 +337,234 @@ TEST(StoreSender, CancelAbortsTheAssociation) {
   const std::string log = scp.Log();
   EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
   EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
+}
+
+namespace {
+
+// Copies of a real CT file made into one series of n instances, with identifying attributes
+// of every kind added: names and identifiers, addresses, an overlay description and
+// comments, private attributes, nested references.
+std::vector<std::string> IdentifyingSeries(const kxtest::TempDir& dir, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    DcmFileFormat file;
+    if (file.loadFile(Sample("CT_small.dcm").c_str()).bad()) return {};
+    DcmDataset* ds = file.getDataset();
+    const std::string sop = "1.2.826.0.1.3680043.9.7433.77." + std::to_string(i + 1);
+    ds->putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
+    ds->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    ds->putAndInsertString(DCM_RETIRED_OtherPatientIDs, "OTHER-ID-9");
+    ds->putAndInsertString(DCM_InstitutionAddress, "1 Hospital Road");
+    ds->putAndInsertString(DCM_ReferringPhysicianName, "Doctor^Who");
+    ds->putAndInsertString(DCM_OperatorsName, "Operator^One");
+    ds->putAndInsertString(DCM_AccessionNumber, "ACC123");
+    ds->putAndInsertString(DCM_StudyID, "STUDY7");
+    ds->putAndInsertString(DCM_PatientBirthDate, "19500101");
+    ds->putAndInsertString(DCM_DeviceSerialNumber, "SN-42");
+    ds->putAndInsertString(DCM_StationName, "CT-ROOM-3");
+    ds->putAndInsertString(DCM_StudyDescription, "Head of patient Smith");
+    ds->putAndInsertString(DCM_SeriesDescription, "Original series");
+    ds->putAndInsertString(DCM_ImageComments, "Smith, follow-up");
+    ds->putAndInsertString(DcmTagKey(0x6000, 0x0022), "Mr Smith's marks");
+    ds->putAndInsertString(DcmTagKey(0x6000, 0x4000), "overlay comment");
+    ds->putAndInsertString(DcmTagKey(0x0029, 0x0010), "KXPRIV");
+    ds->putAndInsertString(DcmTagKey(0x0029, 0x1001), "Smith private");
+    DcmItem* ref = nullptr;
+    ds->findOrCreateSequenceItem(DCM_ReferencedImageSequence, ref, 0);
+    if (ref) {
+      ref->putAndInsertString(DCM_ReferencedSOPClassUID, UID_CTImageStorage);
+      ref->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.77.1");
+    }
+    file.getMetaInfo()->putAndInsertString(DCM_SourceApplicationEntityTitle, "SMITHS-CT");
+    const std::string path = dir.File("id" + std::to_string(i) + ".dcm");
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad()) return {};
+    out.push_back(path);
+  }
+  return out;
+}
+
+std::string Value(DcmItem& item, const DcmTagKey& key) {
+  OFString v;
+  item.findAndGetOFStringArray(key, v);
+  return v.c_str();
+}
+
+// Every attribute of the profile's table that the original holds no longer holds its
+// original value, no private attribute is left, and no overlay text.
+void ExpectProfileApplied(DcmDataset& original, DcmDataset& sent, const std::string& what) {
+  for (const auto& rule : StoreAnonymiser::Rules()) {
+    const DcmTagKey key(rule.group, rule.element);
+    DcmElement* before = nullptr;
+    if (original.findAndGetElement(key, before).bad() || before->getLength() == 0) continue;
+    DcmElement* after = nullptr;
+    if (sent.findAndGetElement(key, after).bad() || after->getLength() == 0) continue;  // removed or emptied
+    if (after->ident() == EVR_SQ) {
+      ADD_FAILURE() << what << ": sequence " << key.toString() << " kept";
+      continue;
+    }
+    EXPECT_NE(Value(original, key), Value(sent, key)) << what << ": " << key.toString() << " kept its value";
+  }
+  for (unsigned long i = 0; i < sent.card(); ++i) {
+    const DcmTag& tag = sent.getElement(i)->getTag();
+    EXPECT_FALSE(tag.isPrivate()) << what << ": private " << tag.toString();
+    EXPECT_NE(tag.getGTag() & 0xFF00, 0x6000) << what << ": overlay " << tag.toString();
+  }
+}
+
+}  // namespace
+
+TEST(StoreSenderAnonymisation, ProfileOnADatasetAndItsMetaInformation) {
+  kxtest::TempDir dir("storesender");
+  const auto files = IdentifyingSeries(dir, 2);
+  ASSERT_EQ(files.size(), 2u);
+  StoreAnonymiser anonymiser("ANON^ONE", "NEWID", "Site X", "New description");
+  std::string study, series, frame;
+  std::set<std::string> instances;
+  for (const auto& f : files) {
+    DcmFileFormat original, file;
+    ASSERT_TRUE(original.loadFile(f.c_str()).good());
+    ASSERT_TRUE(file.loadFile(f.c_str()).good());
+    std::string error;
+    ASSERT_TRUE(anonymiser.Apply(*file.getDataset(), file.getMetaInfo(), error)) << error;
+    DcmDataset& ds = *file.getDataset();
+    ExpectProfileApplied(*original.getDataset(), ds, f);
+    EXPECT_EQ(Value(ds, DCM_PatientName), "ANON^ONE");
+    EXPECT_EQ(Value(ds, DCM_PatientID), "NEWID");
+    EXPECT_EQ(Value(ds, DCM_InstitutionName), "Site X");
+    EXPECT_EQ(Value(ds, DCM_SeriesDescription), "New description");
+    EXPECT_EQ(Value(ds, DCM_PatientIdentityRemoved), "YES");
+    EXPECT_EQ(Value(ds, DCM_SOPClassUID), UID_CTImageStorage);  // kept
+    // New UIDs, the same for the whole series.
+    if (study.empty()) {
+      study = Value(ds, DCM_StudyInstanceUID);
+      series = Value(ds, DCM_SeriesInstanceUID);
+      frame = Value(ds, DCM_FrameOfReferenceUID);
+    }
+    EXPECT_EQ(Value(ds, DCM_StudyInstanceUID), study);
+    EXPECT_EQ(Value(ds, DCM_SeriesInstanceUID), series);
+    EXPECT_EQ(Value(ds, DCM_FrameOfReferenceUID), frame);
+    EXPECT_NE(study, Value(*original.getDataset(), DCM_StudyInstanceUID));
+    instances.insert(Value(ds, DCM_SOPInstanceUID));
+    // The meta information names the new instance and no sender.
+    EXPECT_EQ(Value(*file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), Value(ds, DCM_SOPInstanceUID));
+    EXPECT_FALSE(file.getMetaInfo()->tagExists(DCM_SourceApplicationEntityTitle));
+  }
+  EXPECT_EQ(instances.size(), 2u);
+  // A reference to the first instance, inside a sequence, got the first instance's new UID.
+  DcmFileFormat first;
+  ASSERT_TRUE(first.loadFile(files[0].c_str()).good());
+  std::string error;
+  StoreAnonymiser again("A", "B", "", "");
+  again.Apply(*first.getDataset(), nullptr, error);
+  DcmItem* ref = nullptr;
+  ASSERT_TRUE(first.getDataset()->findAndGetSequenceItem(DCM_ReferencedImageSequence, ref, 0).good());
+  EXPECT_EQ(Value(*ref, DCM_ReferencedSOPInstanceUID), Value(*first.getDataset(), DCM_SOPInstanceUID));
+}
+
+namespace {
+
+// A private Orthanc: its own configuration, storage folder and loopback ports.
+class Orthanc {
+ public:
+  Orthanc() {
+    dicomPort = FreePort();
+    httpPort = FreePort();
+    fs::create_directories(dir.File("db"));
+    std::ofstream(dir.File("orthanc.json"))
+        << "{\"Name\": \"kxtest\", \"StorageDirectory\": \"" << dir.File("db") << "\", \"IndexDirectory\": \""
+        << dir.File("db") << "\", \"DicomAet\": \"KXORTHANC\", \"DicomPort\": " << dicomPort
+        << ", \"HttpPort\": " << httpPort
+        << ", \"RemoteAccessAllowed\": false, \"AuthenticationEnabled\": false, \"DicomCheckCalledAet\": true,"
+           " \"DicomServerEnabled\": true, \"HttpServerEnabled\": true, \"Plugins\": [], \"StorageCompression\": false,"
+           " \"DicomAlwaysAllowStore\": true, \"DicomCheckModalityHost\": false, \"ConcurrentJobs\": 1}\n";
+    child = std::make_unique<kxtest::ChildProcess>("/usr/sbin/Orthanc",
+                                                   std::vector<std::string>{"--logdir=" + dir.Path(), dir.File("orthanc.json")});
+    ready = WaitForPort(dicomPort, 60) && WaitForPort(httpPort, 60);
+  }
+  ~Orthanc() {
+    child->Kill(15);
+    child->Wait();
+  }
+  // Every instance it holds, fetched through its REST API into a folder.
+  std::string Fetch() {
+    const std::string out = dir.File("fetched");
+    std::string printed;
+    const int status = kxtest::RunProgram(
+        {"python3", KX_SOURCE_DIR "/platform/storesender/tests/orthanc_fetch.py", std::to_string(httpPort), out}, &printed,
+        true);
+    EXPECT_EQ(status, 0) << printed;
+    return out;
+  }
+
+  kxtest::TempDir dir{"orthanc"};
+  int dicomPort = 0, httpPort = 0;
+  bool ready = false;
+  std::unique_ptr<kxtest::ChildProcess> child;
+};
+
+}  // namespace
+
+TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleIsRejected) {
+  if (!fs::exists("/usr/sbin/Orthanc")) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  kxtest::TempDir dir("storesender");
+  const auto plain = CtFiles(dir, 5);
+  const auto identifying = IdentifyingSeries(dir, 4);
+  ASSERT_EQ(identifying.size(), 4u);
+  Orthanc orthanc;
+  ASSERT_TRUE(orthanc.ready);
+  {
+    SCOPED_TRACE("unknown called AE title");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "NOSUCHAE"), kStoreRejected) << scu.o_sLastError();
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("plain series");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+  }
+  {
+    SCOPED_TRACE("anonymised series");
+    CDicomStoreSCU scu;
+    StoreAnonymisation anonymisation;
+    anonymisation.enabled = true;
+    anonymisation.patientName = "ANON^PATIENT";
+    anonymisation.patientId = "ANON-0001";
+    anonymisation.site = "Teaching site";
+    anonymisation.seriesDescription = "Teaching series";
+    scu.o_vSetAnonymisation(anonymisation);
+    EXPECT_EQ(Send(scu, identifying, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+  }
+  const auto got = Received(orthanc.Fetch());
+  ASSERT_EQ(got.size(), plain.size() + identifying.size());
+  for (const auto& f : plain) {
+    const Loaded sent = Load(f);
+    ASSERT_TRUE(got.count(sent.sopInstance));
+    EXPECT_EQ(got.at(sent.sopInstance).pixels, sent.pixels);
+  }
+  // The anonymised ones: found by their instance number, attribute by attribute.
+  std::set<std::string> studies, series;
+  int anonymised = 0;
+  const std::string folder = orthanc.dir.File("fetched");
+  for (const auto& e : fs::directory_iterator(folder)) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(e.path().c_str()).good());
+    DcmDataset& ds = *file.getDataset();
+    if (Value(ds, DCM_PatientName) != "ANON^PATIENT") continue;
+    ++anonymised;
+    const int number = std::stoi(Value(ds, DCM_InstanceNumber));
+    ASSERT_TRUE(number >= 1 && number <= 4);
+    DcmFileFormat original;
+    ASSERT_TRUE(original.loadFile(identifying[static_cast<size_t>(number - 1)].c_str()).good());
+    ExpectProfileApplied(*original.getDataset(), ds, e.path().string());
+    EXPECT_EQ(Value(ds, DCM_PatientID), "ANON-0001");
+    EXPECT_EQ(Value(ds, DCM_InstitutionName), "Teaching site");
+    EXPECT_EQ(Value(ds, DCM_SeriesDescription), "Teaching series");
+    studies.insert(Value(ds, DCM_StudyInstanceUID));
+    series.insert(Value(ds, DCM_SeriesInstanceUID));
+    EXPECT_EQ(Load(e.path().string()).pixels, Load(identifying[static_cast<size_t>(number - 1)]).pixels);
+  }
+  EXPECT_EQ(anonymised, 4);
+  EXPECT_EQ(studies.size(), 1u);
+  EXPECT_EQ(series.size(), 1u);
 }
