@@ -6,6 +6,7 @@
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/Process.h>
+#include <testsupport/StorePeer.h>
 #include <testsupport/TempDir.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -20,10 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,38 +34,8 @@ using Outcome = CDicomStoreSCU::FileOutcome;
 
 namespace {
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-bool WaitForPort(int port, int seconds = 20) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (Accepts(port)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+int FreePort() { return kxtest::FreeLoopbackPort(); }
+bool WaitForPort(int port, int seconds = 20) { return kxtest::WaitForLoopbackPort(port, seconds); }
 
 void RegisterDecoders() {
   static bool done = false;
@@ -120,37 +87,14 @@ std::map<std::string, Loaded> Received(const std::string& folder) {
   return out;
 }
 
-// A storescp on a free loopback port writing into its own folder.
-class StoreScp {
- public:
-  explicit StoreScp(const std::vector<std::string>& options, const std::string& aet = "KXSCP") {
-    fs::create_directories(folder());
-    port = FreePort();
-    // Its log goes to a file of its own (read back by Log).
-    std::ofstream(dir.File("log.cfg")) << "log4cplus.rootLogger = INFO, file\n"
-                                       << "log4cplus.appender.file = log4cplus::FileAppender\n"
-                                       << "log4cplus.appender.file.File = " << dir.File("scp.log") << "\n"
-                                       << "log4cplus.appender.file.ImmediateFlush = true\n"
-                                       << "log4cplus.appender.file.layout = log4cplus::PatternLayout\n"
-                                       << "log4cplus.appender.file.layout.ConversionPattern = %m%n\n";
-    std::vector<std::string> args = {"-lc", dir.File("log.cfg"), "-aet", aet, "-od", folder(), "-fe", ".dcm"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(std::to_string(port));
-    child = std::make_unique<kxtest::ChildProcess>("/usr/bin/storescp", args);
-    ready = WaitForPort(port);
-  }
-  ~StoreScp() {
-    child->Kill();
-    child->Wait();
-  }
-  std::string folder() const { return dir.File("in"); }
-  // What it logged so far.
-  std::string Log() const { return kxtest::TempDir::Read(dir.File("scp.log")); }
-
-  kxtest::TempDir dir{"storescp"};
-  int port = 0;
-  bool ready = false;
-  std::unique_ptr<kxtest::ChildProcess> child;
+// storescp with the names these tests use.
+struct StoreScp {
+  explicit StoreScp(const std::vector<std::string>& options) : peer(options), port(peer.Port()), ready(peer.Ready()) {}
+  std::string folder() const { return peer.Folder(); }
+  std::string Log() const { return peer.Log(); }
+  kxtest::StoreScp peer;
+  int port;
+  bool ready;
 };
 
 std::vector<std::string> CtFiles(const kxtest::TempDir& dir, int n, int size = 64) {
