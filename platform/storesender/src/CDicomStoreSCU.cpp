@@ -228,27 +228,40 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
   std::unique_ptr<DcmTLSTransportLayer> tls;
   if (m_settings.tls) {
     tls = std::make_unique<DcmTLSTransportLayer>(NET_REQUESTOR, nullptr, OFTrue);
-    if (tls->setTLSProfile(TSP_Profile_BCP195).bad() || tls->activateCipherSuites().bad() ||
-        (!m_settings.tlsPrivateKeyFile.empty() &&
-         (tls->setPrivateKeyFile(m_settings.tlsPrivateKeyFile.c_str(), DCF_Filetype_PEM).bad() ||
-          tls->setCertificateFile(m_settings.tlsCertificateFile.c_str(), DCF_Filetype_PEM).bad() ||
-          !tls->checkPrivateKeyMatchesCertificate())) ||
-        (!m_settings.tlsTrustedCertificateFile.empty() &&
-         tls->addTrustedCertificateFile(m_settings.tlsTrustedCertificateFile.c_str(), DCF_Filetype_PEM).bad())) {
-      setError("the TLS keys or certificates cannot be used");
+    auto refuse = [&](const char* step, const OFCondition& c) {
+      setError(std::string("TLS: ") + step + ": " + c.text());
       return kStoreTransportError;
+    };
+    OFCondition c = tls->setTLSProfile(TSP_Profile_BCP195);
+    if (c.bad()) return refuse("profile", c);
+    c = tls->activateCipherSuites();
+    if (c.bad()) return refuse("cipher suites", c);
+    if (!m_settings.tlsPrivateKeyFile.empty()) {
+      c = tls->setPrivateKeyFile(m_settings.tlsPrivateKeyFile.c_str(), DCF_Filetype_PEM);
+      if (c.bad()) return refuse("private key", c);
+      c = tls->setCertificateFile(m_settings.tlsCertificateFile.c_str(), DCF_Filetype_PEM);
+      if (c.bad()) return refuse("certificate", c);
+      if (!tls->checkPrivateKeyMatchesCertificate()) return refuse("key and certificate", EC_IllegalCall);
+    }
+    if (!m_settings.tlsTrustedCertificateFile.empty()) {
+      c = tls->addTrustedCertificateFile(m_settings.tlsTrustedCertificateFile.c_str(), DCF_Filetype_PEM);
+      if (c.bad()) return refuse("trusted certificate", c);
     }
     tls->setCertificateVerification(DCV_requireCertificate);
-    if (scu.useSecureConnection(tls.get()).bad()) {
-      setError("TLS cannot be used");
-      return kStoreTransportError;
-    }
   }
 
   OFCondition cond = scu.initNetwork();
   if (cond.bad()) {
     setError(cond.text());
     return kStoreNetworkError;
+  }
+  if (tls) {
+    // The secure layer goes onto the network made above.
+    cond = scu.useSecureConnection(tls.get());
+    if (cond.bad()) {
+      setError(std::string("TLS: ") + cond.text());
+      return kStoreTransportError;
+    }
   }
   cond = scu.negotiateAssociation();
   if (cond.bad()) {

@@ -512,3 +512,54 @@ TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleI
   EXPECT_EQ(studies.size(), 1u);
   EXPECT_EQ(series.size(), 1u);
 }
+
+// TLS when the destination asks for it: both sides authenticated by certificates; a peer
+// whose certificate is not trusted, and a peer without TLS, give no association.
+TEST(StoreSenderTls, SendsOverAuthenticatedTlsAndRefusesAnUntrustedPeer) {
+  if (!kxtest::OnPath("openssl")) GTEST_SKIP() << "openssl missing";
+  kxtest::TempDir dir("storesender-tls");
+  for (const char* who : {"server", "client", "stranger"}) {
+    const std::string w = who;
+    ASSERT_EQ(kxtest::RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  dir.File(w + ".key"), "-out", dir.File(w + ".pem"), "-days", "2", "-subj",
+                                  "/CN=" + w}),
+              0);
+  }
+  const auto files = CtFiles(dir, 3);
+  kxtest::StoreScp tls({"+xa", "+tls", dir.File("server.key"), dir.File("server.pem"), "-pw", "+cf",
+                        dir.File("client.pem")},
+                       "KXSCP");
+  ASSERT_TRUE(tls.Ready());
+  std::string lastError;
+  auto send = [&](int port, const std::string& trusted, bool useTls) {
+    CDicomStoreSCU scu;
+    for (const auto& f : files) scu.o_bAddFileToList(f, "");
+    StoreSenderSettings settings;
+    settings.connectTimeoutSeconds = 5;
+    settings.acseTimeoutSeconds = 5;
+    settings.tls = useTls;
+    settings.tlsPrivateKeyFile = dir.File("client.key");
+    settings.tlsCertificateFile = dir.File("client.pem");
+    settings.tlsTrustedCertificateFile = trusted;
+    scu.o_vSetSettings(settings);
+    const int result = scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(port), "KXSCP");
+    lastError = scu.o_sLastError();
+    return result;
+  };
+  EXPECT_EQ(send(tls.Port(), dir.File("server.pem"), true), kStoreDone) << lastError;
+  EXPECT_EQ(Received(tls.Folder()).size(), 3u);
+  EXPECT_EQ(send(tls.Port(), dir.File("stranger.pem"), true), kStoreRequestFailed);
+  kxtest::StoreScp plain({"+xa"});
+  ASSERT_TRUE(plain.Ready());
+  EXPECT_EQ(send(plain.Port(), dir.File("server.pem"), true), kStoreRequestFailed);
+  EXPECT_TRUE(Received(plain.Folder()).empty());
+  // A key that does not belong to the certificate: refused before any connection.
+  CDicomStoreSCU wrong;
+  wrong.o_bAddFileToList(files[0], "");
+  StoreSenderSettings settings;
+  settings.tls = true;
+  settings.tlsPrivateKeyFile = dir.File("stranger.key");
+  settings.tlsCertificateFile = dir.File("client.pem");
+  wrong.o_vSetSettings(settings);
+  EXPECT_EQ(wrong.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(tls.Port()), "KXSCP"), kStoreTransportError);
+}
