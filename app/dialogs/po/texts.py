@@ -231,5 +231,24 @@ FR = [
  ("New series description :", "Nouvelle description de la série :"),
  ("Lossy Compression", "Compression avec pertes"),
  ("Compression rate:", "Taux de compression :"),
+
+ # DICOM store image export
+ ("Dicom store image export", "Export d'images par DICOM Store"),
+ ("Image export", "Export des images"),
+ ("No image to send", "Aucune image à envoyer"),
+ ("Transfer cancelled", "Transfert annulé"),
+ ("Transfer successful", "Transfert réussi"),
+ ("Transfer failure", "Échec du transfert"),
+ ("Network error", "Erreur réseau"),
+ ("Association parameters error", "Erreur de paramètres d'association"),
+ ("Transport layer type error", "Erreur de type de couche de transport"),
+ ("Storage presentation contexts error", "Erreur de contextes de présentation du stockage"),
+ ("Association rejected error", "Association rejetée"),
+ ("Association request failed error", "Échec de la demande d'association"),
+ ("No pres context accepted error", "Aucun contexte de présentation accepté"),
+ ("Association release error", "Erreur de libération de l'association"),
+ ("Association destroy error", "Erreur de destruction de l'association"),
+ ("Network drop error", "Connexion réseau interrompue"),
+ ("Commitment error", "Erreur d'engagement de stockage"),
 ]
 EN = []

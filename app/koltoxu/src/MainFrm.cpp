@@ -1,6 +1,7 @@
 // The main frame: configuration files, the series grid, the toolbar, the placement over
 // the viewer area, and the private messages and timer of the viewer.
 #include <koltoxu/MainFrm.h>
+#include <koltoxu/DialogExportAvi.h>
 
 #include <presentation/HPConfig.h>
 
@@ -540,7 +541,7 @@ CMainFrame::AviExportDialogMaker g_aviExportMaker = nullptr;
 void CMainFrame::SetAviExportDialogMaker(AviExportDialogMaker maker) { g_aviExportMaker = maker; }
 
 bool CMainFrame::ToggleAviExportDialog() {
-  if (!m_pAviExport && g_aviExportMaker) m_pAviExport = g_aviExportMaker(this);
+  if (!m_pAviExport) m_pAviExport = g_aviExportMaker ? g_aviExportMaker(this) : MakeAviExportDialog(this);
   if (!m_pAviExport) return false;
   if (m_pAviExport->IsVisible()) {
     m_pAviExport->Hide();

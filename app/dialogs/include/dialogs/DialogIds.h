@@ -192,3 +192,9 @@
 #define IDC_SS_LOSSY 1197
 #define IDC_SS_RATE 1198
 #define IDC_SS_RATE_LABEL 1199
+
+// DICOM store image export (the send to a store destination, with progress and Cancel)
+#define IDD_STORE_DLG 945
+#define IDC_SD_STATUS 61477
+#define IDC_SD_COUNTER 1494
+#define IDC_SD_PROGRESS 1131

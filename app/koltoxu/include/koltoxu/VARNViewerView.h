@@ -154,7 +154,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCasesModified();
   bool GetCaseInfo(CUneImage* cell, CaseImageInfo* record, bool loadedOnly) override;
   void StartDownloadFromPage(bool restart, bool thumbnail);
-  void UpdateAviExportDialog() override {}
+  // When the frame's movie export dialog is visible: its slider's range (the series' image
+  // count, or the current image's frame count) and position, and the toolbar's button.
+  void UpdateAviExportDialog() override;
 
   // ---- the thumbnail strip
   bool EnsureIconView();

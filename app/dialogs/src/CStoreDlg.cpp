@@ -1,0 +1,180 @@
+// The DICOM store image export.
+#include <dialogs/CStoreDlg.h>
+
+#include <dialogs/DialogIds.h>
+
+#include "DialogSupport.h"
+
+#include <filesystem>
+
+using kxdlg::Tr;
+
+BEGIN_MESSAGE_MAP(CStoreDlg, ZRMFC_Dialog)
+ON_MESSAGE(KX_WM_STORE_PROGRESS, OnProgress)
+ON_MESSAGE(KX_WM_STORE_CANCELLED, OnCancelled)
+ON_MESSAGE(KX_WM_STORE_ENDED, OnEnded)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CStoreDlg::CStoreDlg(CWnd* parent) : ZRMFC_Dialog(IDD_STORE_DLG, parent) {}
+
+CStoreDlg::~CStoreDlg() { Join(); }
+
+void CStoreDlg::Join() {
+  if (m_worker.joinable()) {
+    if (m_store) m_store->o_vCancelStore();
+    m_worker.join();
+  }
+}
+
+INT_PTR CStoreDlg::DoModal() {
+  kxdlg::LibraryResources resources;
+  return ZRMFC_Dialog::DoModal();
+}
+
+int CStoreDlg::AddFile(const std::string& path) {
+  if (!m_store) {
+    m_store = std::make_unique<CDicomStoreSCU>();
+    m_store->o_vEmptyFileList();
+    m_fileCount = 0;
+  }
+  m_store->o_bAddFileToList(path, std::string());
+  ++m_fileCount;
+  return 1;
+}
+
+std::string CStoreDlg::ErrorText(int result) {
+  switch (result) {
+    case 1: return Tr("Network error");
+    case 2: return Tr("Association parameters error");
+    case 3: return Tr("Transport layer type error");
+    case 4: return Tr("Storage presentation contexts error");
+    case 5: return Tr("Association rejected error");
+    case 6: return Tr("Association request failed error");
+    case 7: return Tr("No pres context accepted error");
+    case 9: return Tr("Association release error");
+    case 10: return Tr("Association destroy error");
+    case 11: return Tr("Network drop error");
+    case 13: return Tr("Commitment error");
+    default: return std::string();
+  }
+}
+
+void CStoreDlg::DoDataExchange(CDataExchange* pDX) {
+  ZRMFC_Dialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_SD_PROGRESS, m_progress);
+  DDX_Text(pDX, IDC_SD_COUNTER, m_status);
+}
+
+void CStoreDlg::SetStatusLine(const std::string& text) {
+  if (CWnd* line = GetDlgItem(IDC_SD_STATUS)) line->SetWindowText(text.c_str());
+}
+
+BOOL CStoreDlg::OnInitDialog() {
+  ZRMFC_Dialog::OnInitDialog();
+  GetDlgItem(IDOK)->EnableWindow(FALSE);
+  m_cancelRequested = false;
+  m_progress.SetRange(0, 100);
+  if (!m_store) {
+    // Nothing was added: nothing to send.
+    SetStatusLine(Tr("No image to send"));
+    m_ended = true;
+    GetDlgItem(IDOK)->EnableWindow(TRUE);
+    GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    return TRUE;
+  }
+  // Without a progress window the dialog stays open without sending.
+  if (!m_store->o_bSetStoreParentWindow(GetSafeHwnd())) return TRUE;
+  m_store->m_bOption = m_storeOption ? 1 : 0;
+  m_store->o_vSetSettings(m_settings);
+  m_store->o_vSetAnonymisation(m_anonymisation);
+  SetStatusLine(Tr("Image export"));
+  m_worker = std::thread(&CStoreDlg::Worker, this, GetSafeHwnd());
+  return TRUE;
+}
+
+// The worker sends and reports the end to the dialog's thread, which owns the controls.
+void CStoreDlg::Worker(HWND window) {
+  if (m_cancelRequested) {
+    ::PostMessageA(window, KX_WM_STORE_ENDED, 0, 1);
+    return;
+  }
+  const int result = m_store->o_nSendFiles(m_destinationHost.GetString(), m_destinationPort,
+                                           m_destinationAeTitle.GetString());
+  ::PostMessageA(window, KX_WM_STORE_ENDED, static_cast<WPARAM>(result), 0);
+}
+
+LRESULT CStoreDlg::OnProgress(WPARAM sent, LPARAM) {
+  if (m_fileCount <= 0) return 0;
+  m_status.Format("%d / %d", static_cast<int>(sent), m_fileCount);
+  UpdateData(FALSE);
+  const float percent = static_cast<float>(sent) / static_cast<float>(m_fileCount) * 100.0f;
+  m_progress.SetPos(static_cast<int>(percent));
+  return 0;
+}
+
+LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
+  if (m_worker.joinable()) m_worker.join();
+  m_result = cancelledBefore ? -1 : static_cast<int>(result);
+  if (m_store) m_outcomes = m_store->o_vOutcomes();
+  m_store.reset();
+  m_ended = true;
+  if (cancelledBefore) {
+    m_status.Empty();
+    UpdateData(FALSE);
+    SetStatusLine(Tr("Transfer cancelled"));
+  } else if (result == 0) {
+    SetStatusLine(m_cancelRequested ? Tr("Transfer cancelled") : Tr("Transfer successful"));
+  } else {
+    SetStatusLine(Tr("Transfer failure"));
+    m_status.Empty();
+    UpdateData(FALSE);
+    // The reason, then what happened to each file that did not arrive.
+    std::string text = Tr("Transfer failure") + " : " + ErrorText(static_cast<int>(result));
+    int listed = 0;
+    for (const auto& o : m_outcomes) {
+      if (o.status == CDicomStoreSCU::FileOutcome::Stored || o.status == CDicomStoreSCU::FileOutcome::Warning) continue;
+      if (++listed > 10) {
+        text += "\n...";
+        break;
+      }
+      text += "\n" + std::filesystem::path(o.path).filename().string() + " : " + o.text;
+    }
+    GetDlgItem(IDOK)->EnableWindow(TRUE);
+    GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    kxdlg::Message(this, text, MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  GetDlgItem(IDOK)->EnableWindow(TRUE);
+  GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+  return 0;
+}
+
+void CStoreDlg::OnCancel() {
+  if (m_ended) {
+    // Closing the window after the end (its close box) closes it like OK.
+    ZRMFC_Dialog::OnCancel();
+    return;
+  }
+  if (m_store) m_store->o_vCancelStore();
+  m_cancelRequested = true;
+  PostMessage(KX_WM_STORE_CANCELLED, 0, 0);
+}
+
+LRESULT CStoreDlg::OnCancelled(WPARAM, LPARAM) {
+  GetDlgItem(IDOK)->EnableWindow(TRUE);
+  GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+  return 0;
+}
+
+void CStoreDlg::OnOK() {
+  // OK closes once the send ended (or was cancelled: the worker is then stopping).
+  if (!GetDlgItem(IDOK)->IsWindowEnabled()) return;
+  Join();
+  ZRMFC_Dialog::OnOK();
+}
+
+void CStoreDlg::OnDestroy() {
+  Join();
+  ZRMFC_Dialog::OnDestroy();
+}

@@ -1,0 +1,182 @@
+// The DICOM store image export driven through its controls against DCMTK's storescp: a
+// send that succeeds with its counter and bar, a refused association and a damaged file
+// reported in the failure box, Cancel during a send that keeps the dialog open and aborts
+// the association, and a dialog without files.
+#include "DialogFixture.h"
+
+#include <dialogs/CStoreDlg.h>
+#include <dialogs/DialogIds.h>
+
+#include <testsupport/CtSeries.h>
+#include <testsupport/StorePeer.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace kxdlgtest;
+namespace fs = std::filesystem;
+
+class StoreDialog : public DialogTest {};
+
+// A step that waits (at most a minute) until the condition holds, then runs the action.
+Step WaitThen(std::function<bool(HWND)> condition, std::function<void(HWND)> action) {
+  auto start = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  return [=](HWND h) {
+    const bool late = std::chrono::steady_clock::now() - *start > std::chrono::seconds(60);
+    if (!condition(h) && !late) return false;
+    EXPECT_FALSE(late) << "the send did not end";
+    action(h);
+    return true;
+  };
+}
+
+bool Ended(HWND h) { return IsEnabled(h, IDOK); }
+int BarPosition(HWND h) { return static_cast<int>(SendMessageA(Item(h, IDC_SD_PROGRESS), PBM_GETPOS, 0, 0)); }
+
+void Configure(CStoreDlg& dlg, int port) {
+  dlg.m_destinationHost = "127.0.0.1";
+  dlg.m_destinationAeTitle = "KXSCP";
+  dlg.m_destinationPort = static_cast<uint32_t>(port);
+  dlg.m_storeOption = TRUE;
+  dlg.m_settings.connectTimeoutSeconds = 5;
+}
+
+size_t FilesIn(const std::string& folder) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file();
+  return n;
+}
+
+TEST_F(StoreDialog, SendsTheFilesAndShowsTheCounterAndBar) {
+  kxtest::TempDir dir("storedlg");
+  const auto files = kxtest::WriteCtSeries(dir.File("ct"), 4, 64);
+  ASSERT_EQ(files.size(), 4u);
+  kxtest::StoreScp scp({"+xa"});
+  ASSERT_TRUE(scp.Ready());
+  for (const char* lang : {"EN", "FR"}) {
+    SCOPED_TRACE(lang);
+    SetLanguage(lang);
+    CStoreDlg dlg;
+    Configure(dlg, scp.Port());
+    for (const auto& f : files) EXPECT_EQ(dlg.AddFile(f), 1);
+    std::string status, counter;
+    int bar = -1;
+    bool cancelEnabled = true;
+    const INT_PTR result = RunModal(
+        dlg, {WaitThen(Ended,
+                       [&](HWND h) {
+                         kxtest::PumpMessages();
+                         status = ItemText(h, IDC_SD_STATUS);
+                         counter = ItemText(h, IDC_SD_COUNTER);
+                         bar = BarPosition(h);
+                         cancelEnabled = IsEnabled(h, IDCANCEL);
+                         SavePicture(h, "store_done");
+                         // A progress message of 3 files of 4.
+                         SendMessageA(h, KX_WM_STORE_PROGRESS, 3, 0);
+                         EXPECT_EQ(ItemText(h, IDC_SD_COUNTER), "3 / 4");
+                         EXPECT_EQ(BarPosition(h), 75);
+                       }),
+              [](HWND h) {
+                ClickItem(h, IDOK);
+                return true;
+              }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(status, std::string(lang) == "EN" ? "Transfer successful" : "Transfert r\xe9ussi");
+    EXPECT_EQ(counter, "4 / 4");
+    EXPECT_EQ(bar, 100);
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_EQ(dlg.Result(), 0);
+    ASSERT_EQ(dlg.Outcomes().size(), 4u);
+  }
+  EXPECT_EQ(FilesIn(scp.Folder()), 4u);
+}
+
+TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
+  kxtest::TempDir dir("storedlg");
+  const auto files = kxtest::WriteCtSeries(dir.File("ct"), 2, 64);
+  const std::string damaged = dir.Write("damaged.dcm", std::string(300, 'z'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    std::string boxStart;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"refused", {"--refuse"}, files, "Transfer failure : Association rejected error\n", "ct000.dcm : not sent"},
+      {"damaged file", {"+xa"}, {files[0], damaged, files[1]}, "Transfer failure : \n", "damaged.dcm : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::StoreScp scp(c.options);
+    ASSERT_TRUE(scp.Ready());
+    MessageBoxes boxes;
+    CStoreDlg dlg;
+    Configure(dlg, scp.Port());
+    for (const auto& f : c.files) dlg.AddFile(f);
+    std::string status, counter;
+    RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
+                            [&](HWND h) {
+                              status = ItemText(h, IDC_SD_STATUS);
+                              counter = ItemText(h, IDC_SD_COUNTER);
+                              ClickItem(h, IDOK);
+                            })});
+    EXPECT_EQ(status, "Transfer failure");
+    EXPECT_EQ(counter, "");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind(c.boxStart, 0), 0u) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find(c.mentions), std::string::npos) << boxes.Texts()[0];
+  }
+}
+
+TEST_F(StoreDialog, CancelStopsTheSendAndKeepsTheDialogOpen) {
+  kxtest::TempDir dir("storedlg");
+  const auto files = kxtest::WriteCtSeries(dir.File("ct"), 10, 64);
+  kxtest::StoreScp scp({"+xa", "--sleep-during", "1"});
+  ASSERT_TRUE(scp.Ready());
+  CStoreDlg dlg;
+  Configure(dlg, scp.Port());
+  for (const auto& f : files) dlg.AddFile(f);
+  bool openAfterCancel = false, cancelEnabled = true;
+  std::string status;
+  auto start = std::chrono::steady_clock::now();
+  RunModal(dlg, {[&](HWND h) {
+                   // Once the first file is on its way.
+                   if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) return false;
+                   ClickItem(h, IDCANCEL);
+                   return true;
+                 },
+                 WaitThen([](HWND h) { return ItemText(h, IDC_SD_STATUS) == "Transfer cancelled"; },
+                          [&](HWND h) {
+                            openAfterCancel = IsWindowVisible(h) != FALSE;
+                            cancelEnabled = IsEnabled(h, IDCANCEL);
+                            status = ItemText(h, IDC_SD_STATUS);
+                            ClickItem(h, IDOK);
+                          })});
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_FALSE(cancelEnabled);
+  EXPECT_EQ(status, "Transfer cancelled");
+  EXPECT_EQ(dlg.Result(), 0);
+  EXPECT_LT(FilesIn(scp.Folder()), 10u);
+  const std::string log = scp.Log();
+  EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
+}
+
+TEST_F(StoreDialog, WithoutFilesNothingIsSent) {
+  CStoreDlg dlg;
+  std::string status;
+  RunModal(dlg, {[&](HWND h) {
+    status = ItemText(h, IDC_SD_STATUS);
+    EXPECT_TRUE(IsEnabled(h, IDOK));
+    EXPECT_FALSE(IsEnabled(h, IDCANCEL));
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(status, "No image to send");
+  EXPECT_EQ(dlg.Result(), -1);
+}
+
+}  // namespace

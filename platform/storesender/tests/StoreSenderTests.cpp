@@ -1,0 +1,565 @@
+// The store sender against real peers: DCMTK's storescp (files read back from its output
+// folder) and a private Orthanc (read back through its REST API).
+#include <storesender/CDicomStoreSCU.h>
+#include <storesender/StoreAnonymiser.h>
+
+#include <testsupport/ChildProcess.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/Process.h>
+#include <testsupport/StorePeer.h>
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
+
+#include <gtest/gtest.h>
+
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Outcome = CDicomStoreSCU::FileOutcome;
+
+namespace {
+
+int FreePort() { return kxtest::FreeLoopbackPort(); }
+bool WaitForPort(int port, int seconds = 20) { return kxtest::WaitForLoopbackPort(port, seconds); }
+
+void RegisterDecoders() {
+  static bool done = false;
+  if (done) return;
+  DJDecoderRegistration::registerCodecs();
+  DJLSDecoderRegistration::registerCodecs();
+  DcmRLEDecoderRegistration::registerCodecs();
+  done = true;
+}
+
+std::string Sample(const char* name) { return kxtest::PydicomTestFiles() + "/" + name; }
+
+struct Loaded {
+  std::string sopInstance, ts;
+  std::vector<uint8_t> pixels;  // decoded (native) pixel bytes
+  std::vector<uint8_t> raw;     // the pixel data as stored (native only)
+};
+
+Loaded Load(const std::string& path) {
+  RegisterDecoders();
+  Loaded out;
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad()) return out;
+  DcmDataset* ds = file.getDataset();
+  OFString uid;
+  ds->findAndGetOFString(DCM_SOPInstanceUID, uid);
+  out.sopInstance = uid.c_str();
+  out.ts = DcmXfer(ds->getOriginalXfer()).getXferID();
+  const Uint8* bytes = nullptr;
+  unsigned long n = 0;
+  if (DcmXfer(ds->getOriginalXfer()).isEncapsulated() == OFFalse &&
+      ds->findAndGetUint8Array(DCM_PixelData, bytes, &n).good())
+    out.raw.assign(bytes, bytes + n);
+  if (ds->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good() &&
+      ds->findAndGetUint8Array(DCM_PixelData, bytes, &n).good())
+    out.pixels.assign(bytes, bytes + n);
+  return out;
+}
+
+// The received files of a folder by SOP instance UID.
+std::map<std::string, Loaded> Received(const std::string& folder) {
+  std::map<std::string, Loaded> out;
+  if (!fs::is_directory(folder)) return out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    Loaded l = Load(e.path().string());
+    if (!l.sopInstance.empty()) out[l.sopInstance] = l;
+  }
+  return out;
+}
+
+// storescp with the names these tests use.
+struct StoreScp {
+  explicit StoreScp(const std::vector<std::string>& options) : peer(options), port(peer.Port()), ready(peer.Ready()) {}
+  std::string folder() const { return peer.Folder(); }
+  std::string Log() const { return peer.Log(); }
+  kxtest::StoreScp peer;
+  int port;
+  bool ready;
+};
+
+std::vector<std::string> CtFiles(const kxtest::TempDir& dir, int n, int size = 64) {
+  return kxtest::WriteCtSeries(dir.File("ct"), n, size);
+}
+
+int Send(CDicomStoreSCU& scu, const std::vector<std::string>& files, int port, const std::string& aet = "KXSCP") {
+  for (const auto& f : files) scu.o_bAddFileToList(f, "");
+  StoreSenderSettings settings;
+  settings.connectTimeoutSeconds = 5;
+  settings.dimseTimeoutSeconds = 10;
+  settings.acseTimeoutSeconds = 10;
+  scu.o_vSetSettings(settings);
+  return scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(port), aet);
+}
+
+}  // namespace
+
+TEST(StoreSender, SeriesReachesStorescpWholeByteForByte) {
+  kxtest::TempDir dir("storesender");
+  std::vector<std::string> files = CtFiles(dir, 12);
+  ASSERT_EQ(files.size(), 12u);
+  // Other kinds and transfer syntaxes in the same send: each goes in its own syntax.
+  for (const char* s : {"MR_small.dcm", "MR_small_RLE.dcm", "MR_small_jpeg_ls_lossless.dcm", "MR_small_bigendian.dcm",
+                        "MR_small_implicit.dcm"})
+    if (fs::exists(Sample(s))) files.push_back(Sample(s));
+  StoreScp scp({"+xa"});
+  ASSERT_TRUE(scp.ready);
+  CDicomStoreSCU scu;
+  EXPECT_EQ(Send(scu, files, scp.port), kStoreDone) << scu.o_sLastError();
+  const auto outcomes = scu.o_vOutcomes();
+  ASSERT_EQ(outcomes.size(), files.size());
+  for (const auto& o : outcomes) EXPECT_EQ(o.status, Outcome::Stored) << o.path << ": " << o.text;
+  const auto got = Received(scp.folder());
+  EXPECT_EQ(got.size(), 12u + 1u) << "the MR samples share one SOP instance UID";
+  for (size_t i = 0; i < 12; ++i) {
+    const Loaded sent = Load(files[i]);
+    ASSERT_TRUE(got.count(sent.sopInstance)) << files[i];
+    EXPECT_EQ(got.at(sent.sopInstance).raw, sent.raw) << files[i];  // byte for byte
+    EXPECT_EQ(got.at(sent.sopInstance).ts, sent.ts);
+  }
+}
+
+// A peer that takes only the uncompressed default: compressed files are decompressed;
+// compression asked by the destination: files go compressed and decode to the same pixels.
+TEST(StoreSender, FallbackAndCompressionKeepThePixels) {
+  kxtest::TempDir dir("storesender");
+  std::vector<std::string> files = CtFiles(dir, 3);
+  const std::string jpegLs = Sample("MR_small_jpeg_ls_lossless.dcm");
+  const std::string rle = Sample("MR_small_RLE.dcm");
+  ASSERT_TRUE(fs::exists(jpegLs) && fs::exists(rle));
+  struct Case {
+    const char* name;
+    std::vector<std::string> scpOptions;
+    std::string compression;
+    std::vector<std::string> files;
+    std::string expectedTs;
+  };
+  const Case cases[] = {
+      {"implicit only", {"+xi"}, "", {jpegLs}, UID_LittleEndianImplicitTransferSyntax},
+      {"implicit only, RLE", {"+xi"}, "", {rle}, UID_LittleEndianImplicitTransferSyntax},
+      {"JPEG-LS asked", {"+xa"}, UID_JPEGLSLosslessTransferSyntax, files, UID_JPEGLSLosslessTransferSyntax},
+      {"JPEG lossless asked", {"+xa"}, UID_JPEGProcess14SV1TransferSyntax, files, UID_JPEGProcess14SV1TransferSyntax},
+      {"compression asked, peer refuses it", {"+xi"}, UID_JPEGLSLosslessTransferSyntax, files,
+       UID_LittleEndianImplicitTransferSyntax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreScp scp(c.scpOptions);
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    for (const auto& f : c.files) scu.o_bAddFileToList(f, "");
+    StoreSenderSettings settings;
+    settings.compressionTransferSyntax = c.compression;
+    scu.o_vSetSettings(settings);
+    EXPECT_EQ(scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(scp.port), "KXSCP"), kStoreDone)
+        << scu.o_sLastError();
+    const auto got = Received(scp.folder());
+    ASSERT_EQ(got.size(), c.files.size());
+    for (const auto& f : c.files) {
+      const Loaded sent = Load(f);
+      ASSERT_TRUE(got.count(sent.sopInstance));
+      EXPECT_EQ(got.at(sent.sopInstance).ts, c.expectedTs);
+      ASSERT_FALSE(sent.pixels.empty());
+      EXPECT_EQ(got.at(sent.sopInstance).pixels, sent.pixels) << f;
+    }
+  }
+}
+
+TEST(StoreSender, FailuresGiveAClearOutcomePerFile) {
+  kxtest::TempDir dir("storesender");
+  const std::vector<std::string> files = CtFiles(dir, 4);
+  {
+    SCOPED_TRACE("refused association");
+    StoreScp scp({"--refuse"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, scp.port), kStoreRejected);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent) << o.text;
+  }
+  {
+    SCOPED_TRACE("nobody listening");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, FreePort()), kStoreRequestFailed);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("peer stops mid-series");
+    StoreScp scp({"--abort-after"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, files, scp.port), kStoreNetworkDrop);
+    const auto outcomes = scu.o_vOutcomes();
+    ASSERT_EQ(outcomes.size(), 4u);
+    for (const auto& o : outcomes) EXPECT_NE(o.status, Outcome::Stored) << o.text;
+    EXPECT_NE(outcomes[0].text.find("not stored"), std::string::npos) << outcomes[0].text;
+  }
+  {
+    SCOPED_TRACE("a damaged file among good ones, the others still go");
+    const std::string damaged = dir.Write("damaged.dcm", std::string(200, 'x'));
+    StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    scu.m_bOption = 1;
+    std::vector<std::string> mixed = {files[0], damaged, files[1]};
+    EXPECT_EQ(Send(scu, mixed, scp.port), kStoreSomeFilesFailed);
+    const auto outcomes = scu.o_vOutcomes();
+    EXPECT_EQ(outcomes[0].status, Outcome::Stored);
+    EXPECT_EQ(outcomes[1].status, Outcome::Unreadable);
+    EXPECT_EQ(outcomes[2].status, Outcome::Stored);
+    EXPECT_EQ(Received(scp.folder()).size(), 2u);
+  }
+  {
+    SCOPED_TRACE("stop at the first failure without the option");
+    const std::string damaged = dir.Write("damaged2.dcm", std::string(200, 'y'));
+    StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.ready);
+    CDicomStoreSCU scu;
+    std::vector<std::string> mixed = {files[0], damaged, files[1]};
+    EXPECT_EQ(Send(scu, mixed, scp.port), kStoreSomeFilesFailed);
+    const auto outcomes = scu.o_vOutcomes();
+    EXPECT_EQ(outcomes[0].status, Outcome::Stored);
+    EXPECT_EQ(outcomes[1].status, Outcome::Unreadable);
+    EXPECT_EQ(outcomes[2].status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("nothing to send");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(scu.o_nSendFiles("127.0.0.1", 1, "X"), kStoreParametersError);
+  }
+}
+
+TEST(StoreSender, CancelAbortsTheAssociation) {
+  kxtest::TempDir dir("storesender");
+  const std::vector<std::string> files = CtFiles(dir, 20);
+  {
+    SCOPED_TRACE("cancelled before sending");
+    CDicomStoreSCU scu;
+    scu.o_vCancelStore();
+    EXPECT_EQ(Send(scu, files, FreePort()), kStoreDone);
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::Cancelled);
+  }
+  // A slow peer (it sleeps a second during each receipt): Cancel during the send.
+  StoreScp scp({"+xa", "--sleep-during", "1"});
+  ASSERT_TRUE(scp.ready);
+  CDicomStoreSCU scu;
+  int result = -1;
+  std::thread worker([&] { result = Send(scu, files, scp.port); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  scu.o_vCancelStore();
+  worker.join();
+  EXPECT_EQ(result, kStoreDone);
+  EXPECT_TRUE(scu.o_bCancelled());
+  int stored = 0, cancelled = 0;
+  for (const auto& o : scu.o_vOutcomes()) {
+    stored += o.status == Outcome::Stored;
+    cancelled += o.status == Outcome::Cancelled;
+  }
+  EXPECT_GE(stored, 1);
+  EXPECT_GE(cancelled, 10);
+  EXPECT_EQ(stored + cancelled, 20);
+  // The peer saw the association aborted, not left open nor released.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string log = scp.Log();
+  EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
+}
+
+namespace {
+
+// Copies of a real CT file made into one series of n instances, with identifying attributes
+// of every kind added: names and identifiers, addresses, an overlay description and
+// comments, private attributes, nested references.
+std::vector<std::string> IdentifyingSeries(const kxtest::TempDir& dir, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    DcmFileFormat file;
+    if (file.loadFile(Sample("CT_small.dcm").c_str()).bad()) return {};
+    DcmDataset* ds = file.getDataset();
+    const std::string sop = "1.2.826.0.1.3680043.9.7433.77." + std::to_string(i + 1);
+    ds->putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
+    ds->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    ds->putAndInsertString(DCM_RETIRED_OtherPatientIDs, "OTHER-ID-9");
+    ds->putAndInsertString(DCM_InstitutionAddress, "1 Hospital Road");
+    ds->putAndInsertString(DCM_ReferringPhysicianName, "Doctor^Who");
+    ds->putAndInsertString(DCM_OperatorsName, "Operator^One");
+    ds->putAndInsertString(DCM_AccessionNumber, "ACC123");
+    ds->putAndInsertString(DCM_StudyID, "STUDY7");
+    ds->putAndInsertString(DCM_PatientBirthDate, "19500101");
+    ds->putAndInsertString(DCM_DeviceSerialNumber, "SN-42");
+    ds->putAndInsertString(DCM_StationName, "CT-ROOM-3");
+    ds->putAndInsertString(DCM_StudyDescription, "Head of patient Smith");
+    ds->putAndInsertString(DCM_SeriesDescription, "Original series");
+    ds->putAndInsertString(DCM_ImageComments, "Smith, follow-up");
+    ds->putAndInsertString(DcmTagKey(0x6000, 0x0022), "Mr Smith's marks");
+    ds->putAndInsertString(DcmTagKey(0x6000, 0x4000), "overlay comment");
+    ds->putAndInsertString(DcmTagKey(0x0029, 0x0010), "KXPRIV");
+    ds->putAndInsertString(DcmTagKey(0x0029, 0x1001), "Smith private");
+    DcmItem* ref = nullptr;
+    ds->findOrCreateSequenceItem(DCM_ReferencedImageSequence, ref, 0);
+    if (ref) {
+      ref->putAndInsertString(DCM_ReferencedSOPClassUID, UID_CTImageStorage);
+      ref->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.77.1");
+    }
+    file.getMetaInfo()->putAndInsertString(DCM_SourceApplicationEntityTitle, "SMITHS-CT");
+    const std::string path = dir.File("id" + std::to_string(i) + ".dcm");
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad()) return {};
+    out.push_back(path);
+  }
+  return out;
+}
+
+std::string Value(DcmItem& item, const DcmTagKey& key) {
+  OFString v;
+  item.findAndGetOFStringArray(key, v);
+  return v.c_str();
+}
+
+// Every attribute of the profile's table that the original holds no longer holds its
+// original value, no private attribute is left, and no overlay text.
+void ExpectProfileApplied(DcmDataset& original, DcmDataset& sent, const std::string& what) {
+  for (const auto& rule : StoreAnonymiser::Rules()) {
+    const DcmTagKey key(rule.group, rule.element);
+    DcmElement* before = nullptr;
+    if (original.findAndGetElement(key, before).bad() || before->getLength() == 0) continue;
+    DcmElement* after = nullptr;
+    if (sent.findAndGetElement(key, after).bad() || after->getLength() == 0) continue;  // removed or emptied
+    if (after->ident() == EVR_SQ) {
+      ADD_FAILURE() << what << ": sequence " << key.toString() << " kept";
+      continue;
+    }
+    EXPECT_NE(Value(original, key), Value(sent, key)) << what << ": " << key.toString() << " kept its value";
+  }
+  for (unsigned long i = 0; i < sent.card(); ++i) {
+    const DcmTag& tag = sent.getElement(i)->getTag();
+    EXPECT_FALSE(tag.isPrivate()) << what << ": private " << tag.toString();
+    EXPECT_NE(tag.getGTag() & 0xFF00, 0x6000) << what << ": overlay " << tag.toString();
+  }
+}
+
+}  // namespace
+
+TEST(StoreSenderAnonymisation, ProfileOnADatasetAndItsMetaInformation) {
+  kxtest::TempDir dir("storesender");
+  const auto files = IdentifyingSeries(dir, 2);
+  ASSERT_EQ(files.size(), 2u);
+  StoreAnonymiser anonymiser("ANON^ONE", "NEWID", "Site X", "New description");
+  std::string study, series, frame;
+  std::set<std::string> instances;
+  for (const auto& f : files) {
+    DcmFileFormat original, file;
+    ASSERT_TRUE(original.loadFile(f.c_str()).good());
+    ASSERT_TRUE(file.loadFile(f.c_str()).good());
+    std::string error;
+    ASSERT_TRUE(anonymiser.Apply(*file.getDataset(), file.getMetaInfo(), error)) << error;
+    DcmDataset& ds = *file.getDataset();
+    ExpectProfileApplied(*original.getDataset(), ds, f);
+    EXPECT_EQ(Value(ds, DCM_PatientName), "ANON^ONE");
+    EXPECT_EQ(Value(ds, DCM_PatientID), "NEWID");
+    EXPECT_EQ(Value(ds, DCM_InstitutionName), "Site X");
+    EXPECT_EQ(Value(ds, DCM_SeriesDescription), "New description");
+    EXPECT_EQ(Value(ds, DCM_PatientIdentityRemoved), "YES");
+    EXPECT_EQ(Value(ds, DCM_SOPClassUID), UID_CTImageStorage);  // kept
+    // New UIDs, the same for the whole series.
+    if (study.empty()) {
+      study = Value(ds, DCM_StudyInstanceUID);
+      series = Value(ds, DCM_SeriesInstanceUID);
+      frame = Value(ds, DCM_FrameOfReferenceUID);
+    }
+    EXPECT_EQ(Value(ds, DCM_StudyInstanceUID), study);
+    EXPECT_EQ(Value(ds, DCM_SeriesInstanceUID), series);
+    EXPECT_EQ(Value(ds, DCM_FrameOfReferenceUID), frame);
+    EXPECT_NE(study, Value(*original.getDataset(), DCM_StudyInstanceUID));
+    instances.insert(Value(ds, DCM_SOPInstanceUID));
+    // The meta information names the new instance and no sender.
+    EXPECT_EQ(Value(*file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), Value(ds, DCM_SOPInstanceUID));
+    EXPECT_FALSE(file.getMetaInfo()->tagExists(DCM_SourceApplicationEntityTitle));
+  }
+  EXPECT_EQ(instances.size(), 2u);
+  // A reference to the first instance, inside a sequence, got the first instance's new UID.
+  DcmFileFormat first;
+  ASSERT_TRUE(first.loadFile(files[0].c_str()).good());
+  std::string error;
+  StoreAnonymiser again("A", "B", "", "");
+  again.Apply(*first.getDataset(), nullptr, error);
+  DcmItem* ref = nullptr;
+  ASSERT_TRUE(first.getDataset()->findAndGetSequenceItem(DCM_ReferencedImageSequence, ref, 0).good());
+  EXPECT_EQ(Value(*ref, DCM_ReferencedSOPInstanceUID), Value(*first.getDataset(), DCM_SOPInstanceUID));
+}
+
+namespace {
+
+// A private Orthanc: its own configuration, storage folder and loopback ports.
+class Orthanc {
+ public:
+  Orthanc() {
+    dicomPort = FreePort();
+    httpPort = FreePort();
+    fs::create_directories(dir.File("db"));
+    std::ofstream(dir.File("orthanc.json"))
+        << "{\"Name\": \"kxtest\", \"StorageDirectory\": \"" << dir.File("db") << "\", \"IndexDirectory\": \""
+        << dir.File("db") << "\", \"DicomAet\": \"KXORTHANC\", \"DicomPort\": " << dicomPort
+        << ", \"HttpPort\": " << httpPort
+        << ", \"RemoteAccessAllowed\": false, \"AuthenticationEnabled\": false, \"DicomCheckCalledAet\": true,"
+           " \"DicomServerEnabled\": true, \"HttpServerEnabled\": true, \"Plugins\": [], \"StorageCompression\": false,"
+           " \"DicomAlwaysAllowStore\": true, \"DicomCheckModalityHost\": false, \"ConcurrentJobs\": 1}\n";
+    child = std::make_unique<kxtest::ChildProcess>("/usr/sbin/Orthanc",
+                                                   std::vector<std::string>{"--logdir=" + dir.Path(), dir.File("orthanc.json")});
+    ready = WaitForPort(dicomPort, 60) && WaitForPort(httpPort, 60);
+  }
+  ~Orthanc() {
+    child->Kill(15);
+    child->Wait();
+  }
+  // Every instance it holds, fetched through its REST API into a folder.
+  std::string Fetch() {
+    const std::string out = dir.File("fetched");
+    std::string printed;
+    const int status = kxtest::RunProgram(
+        {"python3", KX_SOURCE_DIR "/platform/storesender/tests/orthanc_fetch.py", std::to_string(httpPort), out}, &printed,
+        true);
+    EXPECT_EQ(status, 0) << printed;
+    return out;
+  }
+
+  kxtest::TempDir dir{"orthanc"};
+  int dicomPort = 0, httpPort = 0;
+  bool ready = false;
+  std::unique_ptr<kxtest::ChildProcess> child;
+};
+
+}  // namespace
+
+TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleIsRejected) {
+  if (!fs::exists("/usr/sbin/Orthanc")) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  kxtest::TempDir dir("storesender");
+  const auto plain = CtFiles(dir, 5);
+  const auto identifying = IdentifyingSeries(dir, 4);
+  ASSERT_EQ(identifying.size(), 4u);
+  Orthanc orthanc;
+  ASSERT_TRUE(orthanc.ready);
+  {
+    SCOPED_TRACE("unknown called AE title");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "NOSUCHAE"), kStoreRejected) << scu.o_sLastError();
+    for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent);
+  }
+  {
+    SCOPED_TRACE("plain series");
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+  }
+  {
+    SCOPED_TRACE("anonymised series");
+    CDicomStoreSCU scu;
+    StoreAnonymisation anonymisation;
+    anonymisation.enabled = true;
+    anonymisation.patientName = "ANON^PATIENT";
+    anonymisation.patientId = "ANON-0001";
+    anonymisation.site = "Teaching site";
+    anonymisation.seriesDescription = "Teaching series";
+    scu.o_vSetAnonymisation(anonymisation);
+    EXPECT_EQ(Send(scu, identifying, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+  }
+  const auto got = Received(orthanc.Fetch());
+  ASSERT_EQ(got.size(), plain.size() + identifying.size());
+  for (const auto& f : plain) {
+    const Loaded sent = Load(f);
+    ASSERT_TRUE(got.count(sent.sopInstance));
+    EXPECT_EQ(got.at(sent.sopInstance).pixels, sent.pixels);
+  }
+  // The anonymised ones: found by their instance number, attribute by attribute.
+  std::set<std::string> studies, series;
+  int anonymised = 0;
+  const std::string folder = orthanc.dir.File("fetched");
+  for (const auto& e : fs::directory_iterator(folder)) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(e.path().c_str()).good());
+    DcmDataset& ds = *file.getDataset();
+    if (Value(ds, DCM_PatientName) != "ANON^PATIENT") continue;
+    ++anonymised;
+    const int number = std::stoi(Value(ds, DCM_InstanceNumber));
+    ASSERT_TRUE(number >= 1 && number <= 4);
+    DcmFileFormat original;
+    ASSERT_TRUE(original.loadFile(identifying[static_cast<size_t>(number - 1)].c_str()).good());
+    ExpectProfileApplied(*original.getDataset(), ds, e.path().string());
+    EXPECT_EQ(Value(ds, DCM_PatientID), "ANON-0001");
+    EXPECT_EQ(Value(ds, DCM_InstitutionName), "Teaching site");
+    EXPECT_EQ(Value(ds, DCM_SeriesDescription), "Teaching series");
+    studies.insert(Value(ds, DCM_StudyInstanceUID));
+    series.insert(Value(ds, DCM_SeriesInstanceUID));
+    EXPECT_EQ(Load(e.path().string()).pixels, Load(identifying[static_cast<size_t>(number - 1)]).pixels);
+  }
+  EXPECT_EQ(anonymised, 4);
+  EXPECT_EQ(studies.size(), 1u);
+  EXPECT_EQ(series.size(), 1u);
+}
+
+// TLS when the destination asks for it: both sides authenticated by certificates; a peer
+// whose certificate is not trusted, and a peer without TLS, give no association.
+TEST(StoreSenderTls, SendsOverAuthenticatedTlsAndRefusesAnUntrustedPeer) {
+  if (!kxtest::OnPath("openssl")) GTEST_SKIP() << "openssl missing";
+  kxtest::TempDir dir("storesender-tls");
+  for (const char* who : {"server", "client", "stranger"}) {
+    const std::string w = who;
+    ASSERT_EQ(kxtest::RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  dir.File(w + ".key"), "-out", dir.File(w + ".pem"), "-days", "2", "-subj",
+                                  "/CN=" + w}),
+              0);
+  }
+  const auto files = CtFiles(dir, 3);
+  kxtest::StoreScp tls({"+xa", "+tls", dir.File("server.key"), dir.File("server.pem"), "-pw", "+cf",
+                        dir.File("client.pem")},
+                       "KXSCP");
+  ASSERT_TRUE(tls.Ready());
+  std::string lastError;
+  auto send = [&](int port, const std::string& trusted, bool useTls) {
+    CDicomStoreSCU scu;
+    for (const auto& f : files) scu.o_bAddFileToList(f, "");
+    StoreSenderSettings settings;
+    settings.connectTimeoutSeconds = 5;
+    settings.acseTimeoutSeconds = 5;
+    settings.tls = useTls;
+    settings.tlsPrivateKeyFile = dir.File("client.key");
+    settings.tlsCertificateFile = dir.File("client.pem");
+    settings.tlsTrustedCertificateFile = trusted;
+    scu.o_vSetSettings(settings);
+    const int result = scu.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(port), "KXSCP");
+    lastError = scu.o_sLastError();
+    return result;
+  };
+  EXPECT_EQ(send(tls.Port(), dir.File("server.pem"), true), kStoreDone) << lastError;
+  EXPECT_EQ(Received(tls.Folder()).size(), 3u);
+  EXPECT_EQ(send(tls.Port(), dir.File("stranger.pem"), true), kStoreRequestFailed);
+  kxtest::StoreScp plain({"+xa"});
+  ASSERT_TRUE(plain.Ready());
+  EXPECT_EQ(send(plain.Port(), dir.File("server.pem"), true), kStoreRequestFailed);
+  EXPECT_TRUE(Received(plain.Folder()).empty());
+  // A key that does not belong to the certificate: refused before any connection.
+  CDicomStoreSCU wrong;
+  wrong.o_bAddFileToList(files[0], "");
+  StoreSenderSettings settings;
+  settings.tls = true;
+  settings.tlsPrivateKeyFile = dir.File("stranger.key");
+  settings.tlsCertificateFile = dir.File("client.pem");
+  wrong.o_vSetSettings(settings);
+  EXPECT_EQ(wrong.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(tls.Port()), "KXSCP"), kStoreTransportError);
+}

@@ -1,0 +1,19 @@
+// The task file: one task written as a serialisation XML archive of archive library version 4
+// (the version the spooler process reads), with the element names, order and bookkeeping
+// attributes that the spooler process expects.
+#pragma once
+
+#include <spoolkit/Task.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace spooler::common {
+
+// Writes the archive holding the single item "task" (the shared pointer to the task).
+void writeExchangeFile(std::ostream& out, const std::shared_ptr<Task>& task);
+// The same archive as text.
+std::string exchangeFileText(const std::shared_ptr<Task>& task);
+
+}  // namespace spooler::common

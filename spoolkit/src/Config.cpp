@@ -1,0 +1,141 @@
+// spooler.conf and the folder maker.
+#include <spoolkit/Config.h>
+
+#include <win32/files.h>
+#include <win32/shellfolders.h>
+
+#include <boost/program_options.hpp>
+
+#include <fstream>
+#include <system_error>
+
+namespace po = boost::program_options;
+namespace fs = std::filesystem;
+
+namespace config {
+
+namespace {
+std::string& ConfigurationPath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+const std::string& configurationFilePath() { return ConfigurationPath(); }
+void setConfigurationFilePath(const std::string& path) { ConfigurationPath() = path; }
+
+void Option::write(std::ostream& out) const { out << name() << " = " << *m_target << "\r\n"; }
+
+struct Group::Impl {
+  explicit Impl(const std::string& caption) : description(caption) {}
+  po::options_description description;
+  po::variables_map variables;
+};
+
+Group::Group(const std::string& name) : m_impl(std::make_unique<Impl>(name)) {}
+Group::~Group() = default;
+
+void Group::addOption(const std::string& name, const std::string& description, std::string* target,
+                      const std::string* def) {
+  auto* semantic = po::value<std::string>(target);
+  if (def) semantic->default_value(*def);
+  m_impl->description.add_options()(name.c_str(), semantic, description.c_str());
+  m_options.push_back(std::make_unique<Option>(name, description, target, def));
+}
+
+void Group::load() {
+  m_path = configurationFilePath();
+  std::ifstream in(m_path, std::ios::in);
+  po::variables_map variables;
+  if (in) {
+    po::store(po::parse_config_file(in, m_impl->description, false), variables);
+  } else {
+    // A missing file reads as an empty one: only the defaults are stored.
+    po::store(po::parsed_options(&m_impl->description), variables);
+  }
+  m_impl->variables = variables;
+  po::notify(m_impl->variables);
+}
+
+void Group::save() {
+  std::ofstream out(m_path, std::ios::out | std::ios::trunc | std::ios::binary);
+  for (const auto& option : m_options) option->write(out);
+  out.close();
+  if (!out) throw fs::filesystem_error("cannot write the configuration file", fs::path(m_path),
+                                       std::make_error_code(std::errc::io_error));
+}
+
+void createDirectories(const fs::path& path) {
+  fs::path existing = path;
+  std::vector<fs::path> missing;
+  while (!fs::is_directory(existing)) {
+    if (existing.empty() || !existing.has_relative_path() || existing == existing.parent_path()) {
+      if (existing.empty() || !fs::is_directory(existing))
+        throw fs::filesystem_error("boost::filesystem::create_directory", path,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+      break;
+    }
+    missing.push_back(existing.filename());
+    existing = existing.parent_path();
+    if (existing.empty()) {
+      // A relative path whose first component is missing: it lies in the current folder.
+      existing = ".";
+    }
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    existing /= *it;
+    std::error_code error;
+    fs::create_directory(existing, error);
+    if (error || !fs::is_directory(existing))
+      throw fs::filesystem_error("boost::filesystem::create_directory", existing,
+                                 error ? error : std::make_error_code(std::errc::not_a_directory));
+  }
+  if (!fs::is_directory(path))
+    throw fs::filesystem_error("boost::filesystem::create_directory", path,
+                               std::make_error_code(std::errc::not_a_directory));
+}
+
+}  // namespace config
+
+namespace {
+
+std::string ProgramFolder() {
+  char buffer[4096] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return "./";
+  return fs::path(buffer).parent_path().string();
+}
+
+}  // namespace
+
+SpoolerConfig::SpoolerConfig() : config::Group("Spooler") {
+  if (config::configurationFilePath().empty()) {
+    fs::path conf = fs::path(ProgramFolder()) / "conf";
+    config::createDirectories(conf);
+    conf /= "spooler.conf";
+    config::createDirectories(conf.parent_path());
+    config::setConfigurationFilePath(conf.string());
+  }
+  // Both defaults are the members' present (empty) values.
+  static const std::string kEmpty;
+  addOption("Exchange directory root path", "Exchange directory root path", &m_rootPath, &kEmpty);
+  addOption("Export path", "Name of the server directory that permit export", &m_exportPath, &kEmpty);
+  try {
+    load();
+  } catch (const std::exception&) {
+    // An unreadable file counts as none: both values take their defaults below.
+  }
+  bool completed = false;
+  if (m_rootPath.empty()) {
+    char appData[MAX_PATH] = {};
+    const std::string common = SHGetSpecialFolderPathA(nullptr, appData, CSIDL_COMMON_APPDATA, FALSE) ? appData : "";
+    m_rootPath = (fs::path(common) / "Varnworks" / "Spooler").string();
+    config::createDirectories(m_rootPath);
+    completed = true;
+  }
+  if (m_exportPath.empty()) {
+    m_exportPath = "/ImportationGateway";
+    completed = true;
+  }
+  if (completed) save();
+}

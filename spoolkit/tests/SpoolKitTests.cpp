@@ -1,0 +1,319 @@
+// The spooler client: task files read back by an independent XML reader (Python's
+// xml.etree, tests/read_task.py), spooler.conf, the exchange folders and the task manager.
+#include <spoolkit/Config.h>
+#include <spoolkit/ExchangeFile.h>
+#include <spoolkit/TaskManager.h>
+
+#include <corekit/CGuid.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <win32/diagnostics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using export_::TransferTask;
+using spooler::client::ClientTaskManager;
+using spooler::common::Task;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string GuidJson(const GUID& g) {
+  std::string out = "{\"Data1\": " + std::to_string(g.Data1) + ", \"Data2\": " + std::to_string(g.Data2) +
+                    ", \"Data3\": " + std::to_string(g.Data3) + ", \"Data4\": [";
+  for (int i = 0; i < 8; ++i) out += (i ? ", " : "") + std::to_string(g.Data4[i]);
+  return out + "]}";
+}
+
+// What the independent reader must print for a transfer task (its keys sorted).
+std::string ExpectedJson(const TransferTask& t) {
+  std::string files = "[";
+  bool first = true;
+  for (const auto& f : t.files()) {
+    files += std::string(first ? "" : ", ") + "{\"destinationDirName\": " + Quote(f->destinationDirName) +
+             ", \"destinationFileName\": " + Quote(f->destinationFileName) +
+             ", \"sourceDirName\": " + Quote(f->sourceDirName) + ", \"sourceFileName\": " + Quote(f->sourceFileName) +
+             "}";
+    first = false;
+  }
+  files += "]";
+  return "{\"Descriptor\": " + Quote(t.descriptor()) + ", \"deleteAfterTransfert\": " +
+         std::to_string(t.deleteAfter() ? 1 : 0) + ", \"destinationServerName\": " + Quote(t.serverName()) +
+         ", \"destination_http_Post\": " + std::to_string(t.httpDestination()) +
+         ", \"exportKey\": \"export_::TransferTask\", \"files\": " + files +
+         ", \"historyCount\": 0, \"https\": " + std::to_string(t.useHttps() ? 1 : 0) + ", \"id\": " + GuidJson(t.id()) +
+         ", \"state\": " + std::to_string(static_cast<int>(t.state())) + "}\n";
+}
+
+std::string ReadBack(const fs::path& file) {
+  std::string output;
+  const int status =
+      kxtest::RunProgram({KX_PYTHON, KX_SOURCE_DIR "/spoolkit/tests/read_task.py", file.string()}, &output, true);
+  EXPECT_EQ(status, 0) << output;
+  return output;
+}
+
+std::string Slurp(const fs::path& p) { return kxtest::TempDir::Read(p.string()); }
+
+// A private spooler.conf and application-data folder for each test.
+class SpoolerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    conf = dir.File("conf/spooler.conf");
+    fs::create_directories(dir.File("conf"));
+    config::setConfigurationFilePath(conf);
+    setenv("XDG_DATA_DIRS", dir.File("common").c_str(), 1);
+    fs::create_directories(dir.File("common"));
+    root = dir.File("exchange");
+  }
+  void TearDown() override { config::setConfigurationFilePath(""); }
+  void WriteConf(const std::string& text) { std::ofstream(conf, std::ios::binary) << text; }
+  void UseRoot() { WriteConf("Exchange directory root path = " + root + "\nExport path = /x\n"); }
+
+  kxtest::TempDir dir{"spoolkit"};
+  std::string conf;
+  std::string root;
+};
+
+}  // namespace
+
+TEST_F(SpoolerFixture, SubmittedTransferTaskReadsBackFieldByField) {
+  UseRoot();
+  // Table of tasks: empty list, one file, several files with reserved characters.
+  std::vector<std::shared_ptr<TransferTask>> tasks;
+  tasks.push_back(std::make_shared<TransferTask>("pacs.example", true, false, 0));
+  auto one = std::make_shared<TransferTask>("gw1", true, true, 0);
+  one->addFile("/tmp/archive/a", "IM0001.dcm", "/ImportationGateway", "IM0001.dcm");
+  one->setDescriptor("Archive of film 3");
+  tasks.push_back(one);
+  auto many = std::make_shared<TransferTask>("gw<2>&\"x\"", false, true, 7);
+  many->addFile("/d & e", "a<b>.dcm", "dir'q", "c\"d.dcm");
+  many->addFile("", "", "", "");
+  many->addFile("/tmp/x", "3.dcm", "/y", "z.dcm");
+  many->setDescriptor("Tom & Jerry <upload>");
+  tasks.push_back(many);
+
+  ClientTaskManager manager;
+  for (const auto& task : tasks) {
+    const fs::path file = manager.submit(task);
+    EXPECT_EQ(file, fs::path(root) / "scheduling" / (VARN_Utils::CGuid::Id2string(task->id()) + ".xml"));
+    EXPECT_EQ(ReadBack(file), ExpectedJson(*task));
+  }
+  // Nothing but the finished task files in the folder (the partial files were renamed).
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(root) / "scheduling")) {
+    EXPECT_EQ(e.path().extension(), ".xml") << e.path();
+    ++count;
+  }
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(SpoolerFixture, ArchiveFramingAndEmptyListText) {
+  auto task = std::make_shared<TransferTask>("h", true, false, 0);
+  const std::string text = spooler::common::exchangeFileText(task);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
+                       "<boost_serialization signature=\"serialization::archive\" version=\"4\">\n",
+                       0),
+            0u);
+  EXPECT_NE(text.find("<count>0</count>\n\t\t\t\t<item_version>0</item_version>\n\t\t\t</history>"), std::string::npos);
+  EXPECT_NE(text.find("<transfertFileList class_id=\"5\" tracking_level=\"0\" version=\"0\">\n\t\t\t<count>0</count>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<Descriptor>HTTP transfert</Descriptor>\n\t\t\t<state>1</state>"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 23), "</boost_serialization>\n");
+}
+
+TEST_F(SpoolerFixture, MessageTaskReadsBack) {
+  UseRoot();
+  const GUID about = VARN_Utils::CGuid::GenerateId();
+  auto message = std::make_shared<spooler::client::MessageTask>(about, "done & <ok>");
+  ClientTaskManager manager;
+  const std::string json = ReadBack(manager.submit(message));
+  EXPECT_NE(json.find("\"idTask\": " + GuidJson(about)), std::string::npos) << json;
+  EXPECT_NE(json.find("\"message\": \"done & <ok>\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"exportKey\": \"spooler::client::MessageTask\""), std::string::npos);
+}
+
+TEST_F(SpoolerFixture, CloneIsTheSameTaskAndSecondSubmitReplacesTheFile) {
+  UseRoot();
+  auto task = std::make_shared<TransferTask>("h", true, false, 0);
+  task->addFile("/a", "b", "/c", "d");
+  auto copy = std::dynamic_pointer_cast<TransferTask>(task->clone());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->fileName(), task->fileName());
+  ASSERT_EQ(copy->files().size(), 1u);
+  EXPECT_NE(copy->files()[0], task->files()[0]);  // equal entries, not shared ones
+  EXPECT_EQ(spooler::common::exchangeFileText(copy), spooler::common::exchangeFileText(task));
+
+  ClientTaskManager manager;
+  const fs::path first = manager.submit(task);
+  copy->setDescriptor("second");
+  copy->addFile("/e", "f", "/g", "h");
+  const fs::path second = manager.submit(copy);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(ReadBack(second), ExpectedJson(*copy));
+}
+
+TEST_F(SpoolerFixture, OneTaskManagerAtATime) {
+  UseRoot();
+  {
+    ClientTaskManager first;
+    try {
+      ClientTaskManager second;
+      FAIL() << "a second manager was made";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "Trying to construct another instance of singleton");
+    }
+    EXPECT_TRUE(fs::is_directory(first.schedulingDirectory().path()));
+  }
+  ClientTaskManager again;  // after the first is gone
+  for (const auto& d : {again.schedulingDirectory(), again.notificationsDirectory(), again.proceedingDirectory(),
+                        again.archiveDirectory()})
+    EXPECT_TRUE(fs::is_directory(d.path())) << d.path();
+  EXPECT_EQ(again.schedulingDirectory().owner(), 1);
+  EXPECT_EQ(again.schedulingDirectory().category(), 1);
+  EXPECT_EQ(again.notificationsDirectory().owner(), 2);
+  EXPECT_EQ(again.notificationsDirectory().category(), 1);
+  EXPECT_EQ(again.proceedingDirectory().category(), 2);
+  EXPECT_EQ(again.archiveDirectory().category(), 2);
+  // Only the program's own folder takes its task files.
+  EXPECT_THROW(again.notificationsDirectory().write(1, std::make_shared<TransferTask>("h", true, false, 0)),
+               std::logic_error);
+}
+
+TEST_F(SpoolerFixture, BackslashRootGivesGenericPaths) {
+  // The root itself is made when missing; its parent must exist.
+  fs::create_directories(dir.File("ex"));
+  WriteConf("Exchange directory root path = " + dir.File("ex\\change") + "\nExport path = /x\n");
+  ClientTaskManager manager;
+  const fs::path file = manager.submit(std::make_shared<TransferTask>("h", true, false, 0));
+  EXPECT_EQ(file.parent_path(), fs::path(dir.File("ex/change/scheduling")));
+  EXPECT_TRUE(fs::exists(file));
+}
+
+// spooler.conf: what is read, and when the file is written anew (CR LF lines).
+TEST_F(SpoolerFixture, ConfigurationFileCases) {
+  const std::string defRoot = dir.File("common") + "/Varnworks/Spooler";
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string content;
+    std::string root, exportPath;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"missing", false, "", defRoot, "/ImportationGateway", true},
+      {"export only", true, "Export path = /Exp\n", defRoot, "/Exp", true},
+      {"both", true, "# comment\n\nExchange directory root path =  /r/s \nExport path=/e\n", "/r/s", "/e", false},
+      {"both, CR LF", true, "Exchange directory root path = /r\r\nExport path = /e\r\n", "/r", "/e", false},
+      {"unknown name", true, "Exchange directory root path = /r\nExport path = /e\nOther = 1\n", defRoot,
+       "/ImportationGateway", true},
+      {"twice", true, "Export path = /e\nExport path = /f\n", defRoot, "/ImportationGateway", true},
+      {"no equals", true, "Exchange directory root path\n", defRoot, "/ImportationGateway", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(conf);
+    if (c.exists) WriteConf(c.content);
+    const SpoolerConfig configuration;
+    EXPECT_EQ(configuration.exchangeRootPath(), c.root);
+    EXPECT_EQ(configuration.exportPath(), c.exportPath);
+    if (c.rewritten) {
+      EXPECT_EQ(Slurp(conf), "Exchange directory root path = " + c.root + "\r\nExport path = " + c.exportPath + "\r\n");
+      EXPECT_TRUE(fs::is_directory(defRoot));
+      // What was written reads back unchanged and is left alone then.
+      const SpoolerConfig again;
+      EXPECT_EQ(again.exchangeRootPath(), c.root);
+      EXPECT_EQ(again.exportPath(), c.exportPath);
+    } else {
+      EXPECT_EQ(Slurp(conf), c.content);
+    }
+  }
+}
+
+TEST_F(SpoolerFixture, ProgramFolderConfigurationIsMadeOnFirstUse) {
+  config::setConfigurationFilePath("");
+  const SpoolerConfig configuration;
+  const fs::path made = config::configurationFilePath();
+  EXPECT_EQ(made.filename(), "spooler.conf");
+  EXPECT_EQ(made.parent_path().filename(), "conf");
+  EXPECT_TRUE(fs::exists(made));
+}
+
+TEST(SpoolerFolders, CreateDirectoriesMakesEveryLevelAndFailsWithoutAnyComponent) {
+  kxtest::TempDir dir("spoolkit");
+  config::createDirectories(dir.File("a/b/c"));
+  EXPECT_TRUE(fs::is_directory(dir.File("a/b/c")));
+  config::createDirectories(dir.File("a/b/c"));  // already there
+  dir.Write("file", "x");
+  EXPECT_THROW(config::createDirectories(dir.File("file/sub")), fs::filesystem_error);
+  EXPECT_THROW(config::createDirectories(dir.File("file")), fs::filesystem_error);
+}
+
+TEST(SpoolerTasks, TransferExecutionTriesEveryFileDeletesThePostedAndFails) {
+  kxtest::TempDir dir("spoolkit");
+  for (const char* name : {"1.dcm", "2.dcm", "3.dcm"}) dir.Write(name, "x");
+  TransferTask task("srv", true, true, 0);
+  for (const char* name : {"1.dcm", "2.dcm", "3.dcm"}) task.addFile(dir.Path(), name, "/in", name);
+  std::vector<std::string> calls;
+  TransferTask::setUploader(
+      [&](const std::string& empty, const std::string& folder, const std::string& name, const std::string& server,
+          int https, int32_t code, const std::string& destination) {
+        EXPECT_EQ(empty, "");
+        EXPECT_EQ(folder, dir.Path());
+        EXPECT_EQ(server, "srv");
+        EXPECT_EQ(https, 1);
+        EXPECT_EQ(code, 0);
+        calls.push_back(name + ">" + destination);
+        return name == std::string("2.dcm") ? 0 : 1;
+      },
+      [] { return std::string("upload refused"); });
+  std::string diagnostics;
+  void* previous = nullptr;
+  auto hook = KxSetDiagnosticHook([](const char* t, void* c) { *static_cast<std::string*>(c) += t; }, &diagnostics,
+                                  &previous);
+  EXPECT_THROW(task.execute(), spooler::common::Failure);
+  KxSetDiagnosticHook(hook, previous);
+  EXPECT_EQ(calls, (std::vector<std::string>{"1.dcm>1.dcm", "2.dcm>2.dcm", "3.dcm>3.dcm"}));
+  EXPECT_FALSE(fs::exists(dir.File("1.dcm")));
+  EXPECT_TRUE(fs::exists(dir.File("2.dcm")));
+  EXPECT_FALSE(fs::exists(dir.File("3.dcm")));
+  EXPECT_EQ(diagnostics, "upload refused\n");
+
+  // No entries: nothing uploaded, success. Already gone source: skipped silently.
+  TransferTask empty("srv", true, false, 0);
+  EXPECT_NO_THROW(empty.execute());
+  TransferTask gone("srv", true, true, 0);
+  gone.addFile(dir.Path(), "1.dcm", "", "1.dcm");
+  EXPECT_NO_THROW(gone.execute());
+  TransferTask::setUploader(nullptr, nullptr);
+}
+
+TEST(SpoolerTasks, MessageTaskNotifiesItsListener) {
+  struct Listener : spooler::common::TaskListener {
+    void notify(GUID id, std::string text) override {
+      got = VARN_Utils::CGuid::Id2string(id) + " " + text;
+    }
+    std::string got;
+  } listener;
+  const GUID about = VARN_Utils::CGuid::GenerateId();
+  spooler::client::MessageTask message(about, "hello");
+  message.execute();  // no listener: nothing
+  message.setListener(&listener);
+  message.execute();
+  EXPECT_EQ(listener.got, VARN_Utils::CGuid::Id2string(about) + " hello");
+}
