@@ -1,7 +1,8 @@
 // The grey levels of a layout cell against DCMTK's pictures, pixel by pixel at 1:1: real
 // files (pydicom's CT_small, a copy of it whose modality output fits in a signed byte)
 // shown through the cell's own chain, plain or with presentation states made by dcmpsmk
-// and dcmodify (VOI window, VOI LUTs of 8 and 16 bits, an inverse presentation LUT, a
+// and dcmodify (VOI window, VOI LUTs of 8 and 16 bits, presentation LUT tables of 8, 12
+// and 16 bits and the two shapes on either polarity, a modality LUT of the state's own, a
 // fractional rescale, turns and flips, the three shutters), each compared with dcmj2pnm's
 // or dcmp2pgm's picture. The windowing stage's tables follow their own formula, which
 // departs from DICOM's window function on narrow windows: each case is allowed one grey
@@ -109,6 +110,26 @@ int FormulaBound(double c, double w, bool halfStep, bool inverse, bool state) {
   return bound <= 1 ? 1 : bound + (state ? 1 : 0);
 }
 
+// The LUT data a case names after "=@": ramps over 256 entries of 16 or 8 bits ("16",
+// "8"); presentation LUTs bending the window's ramp: a square over 256 entries of 8 bits
+// ("square8"), its mirror over 4096 entries of 12 bits ("root12"), a falling ramp over 4096
+// entries of 16 bits ("falling16"); a modality LUT over 4096 stored values of 16 bits,
+// steeper above 1024 ("modality").
+std::vector<int> LutData(const std::string& kind) {
+  std::vector<int> t;
+  if (kind == "16" || kind == "8")
+    for (int k = 0; k < 256; ++k) t.push_back(k * (kind == "16" ? 257 : 1));
+  else if (kind == "square8")
+    for (int k = 0; k < 256; ++k) t.push_back(k * k / 255);
+  else if (kind == "root12")
+    for (int k = 0; k < 4096; ++k) t.push_back(4095 - (4095 - k) * (4095 - k) / 4095);
+  else if (kind == "falling16")
+    for (int k = 0; k < 4096; ++k) t.push_back((4095 - k) * 65535 / 4095);
+  else if (kind == "modality")
+    for (int k = 0; k < 4096; ++k) t.push_back(k < 1024 ? k : 1024 + (k - 1024) * 2);
+  return t;
+}
+
 struct Case {
   const char* name;
   const char* image;                // "ct" (CT_small), "ct8" / "ct8u" (modality output in a byte)
@@ -121,6 +142,10 @@ struct Case {
   bool newDrawing = false;          // the image hands out stored values (its modality LUT in the chain)
   int wholeUnits = 0;               // levels lost to a fractional rescale's whole output units in the
                                     // chain's tables (one unit is 255 / width levels)
+  int gain = 1;                     // the steepest slope of a presentation LUT table: the window's
+                                    // differences grow by it, and the table is read at the window's
+                                    // 256 grey levels where the toolkit reads it at every value
+                                    // (gain - 1 levels more)
 };
 
 class CellPixelsTest : public displaytest::ViewerTest {
@@ -243,6 +268,34 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       {"ps_fractional_rescale_window_new_drawing", "ct", {}, true,
        {"(0028,1052)=10.7", "(0028,1053)=0.3", "(0028,3110)[0].(0028,1050)=250", "(0028,3110)[0].(0028,1051)=400"},
        250, 400, false, false, true, 1},
+      // Presentation LUT tables after the window, and the two shapes on either polarity.
+      {"ps_plut_square8", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=256\\0\\8", "(2050,0010)[0].(0028,3006)=@square8"}), 40,
+       400, false, false, false, 0, 2},
+      {"ps_plut_root12", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=4096\\0\\12", "(2050,0010)[0].(0028,3006)=@root12"}), 40,
+       400, false, false, false, 0, 2},
+      {"ps_plut_falling16", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=4096\\0\\16", "(2050,0010)[0].(0028,3006)=@falling16"}),
+       40, 400, false, true},
+      {"ps_plut_table_without_voi", "ct", {}, true,
+       {"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=256\\0\\8", "(2050,0010)[0].(0028,3006)=@square8"}, -1024.5,
+       65535, false, false, false, 0, 2},
+      {"ps_identity_on_monochrome1", "ct", {"(0028,0004)=MONOCHROME1"}, true, with({"(2050,0020)=IDENTITY"}), 40, 400,
+       false},
+      {"ps_inverse_on_monochrome1", "ct", {"(0028,0004)=MONOCHROME1"}, true, with({"(2050,0020)=INVERSE"}), 40, 400,
+       false, true},
+      // A modality LUT of the state's own in place of the image's rescale.
+      {"ps_modality_lut", "ct", {}, true,
+       {"-e (0028,1052)", "-e (0028,1053)", "-e (0028,1054)", "(0028,3000)[0].(0028,3002)=4096\\0\\16",
+        "(0028,3000)[0].(0028,3006)=@modality", "(0028,3110)[0].(0028,1050)=1100",
+        "(0028,3110)[0].(0028,1051)=600"},
+       1100, 600, false},
+      {"ps_modality_lut_new_drawing", "ct", {}, true,
+       {"-e (0028,1052)", "-e (0028,1053)", "-e (0028,1054)", "(0028,3000)[0].(0028,3002)=4096\\0\\16",
+        "(0028,3000)[0].(0028,3006)=@modality", "(0028,3110)[0].(0028,1050)=1100",
+        "(0028,3110)[0].(0028,1051)=600"},
+       1100, 600, false, false, true},
       {"ps_rectangular_shutter", "ct", {}, true,
        with({"(0018,1600)=RECTANGULAR", "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40",
              "(0018,1622)=0"}),
@@ -270,11 +323,12 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
           continue;
         }
         // LUT Data is OW: dcmodify reads its words in hexadecimal.
-        const int step = e.substr(at + 2) == "16" ? 257 : 1;
+        const std::vector<int> table = LutData(e.substr(at + 2));
+        ASSERT_FALSE(table.empty()) << e;
         std::string values;
         char word[8];
-        for (int k = 0; k < 256; ++k) {
-          std::snprintf(word, sizeof word, "%04x", k * step);
+        for (size_t k = 0; k < table.size(); ++k) {
+          std::snprintf(word, sizeof word, "%04x", table[k]);
           values += (k ? "\\" : "") + std::string(word);
         }
         edits.push_back(e.substr(0, at + 1) + values);
@@ -315,7 +369,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     const double centre = c.centre, width = c.width;
     EXPECT_EQ(windowing->GetFrom(), static_cast<int>(centre - width * 0.5)) << "the window's lower end";
     EXPECT_EQ(windowing->GetTo(), static_cast<int>(centre + width * 0.5)) << "the window's upper end";
-    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state) + c.wholeUnits;
+    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state) * c.gain + c.gain - 1 + c.wholeUnits;
     RecordProperty(std::string(c.name) + "_tolerance", tolerance);
 
     const int rotation = !state                                   ? 0
