@@ -23,6 +23,9 @@
 
 #include <presentation/Vwr_Gsps.h>
 
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Vec.h>
+
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Windowing.h>
 
@@ -205,15 +208,16 @@ class CellPixelsTest : public displaytest::ViewerTest {
     return path;
   }
 
-  // One cell showing the series' first image at 1:1 (a CT cell's one-pixel frame around it).
-  CUneImage* ShowCell(CVARNSerie& series) {
+  // One cell showing the series' first image fitted to size x size pixels, 1:1 by default
+  // (a CT cell's one-pixel frame around it).
+  CUneImage* ShowCell(CVARNSerie& series, int size = N) {
     view.series = &series;
     if (!view.m_hWnd) {
-      EXPECT_TRUE(view.Open(N + 22, N + 22));
+      EXPECT_TRUE(view.Open(size + 22, size + 22));
     }
     EXPECT_TRUE(view.MakeCells(1));
     CUneImage* cell = view.Cell(0);
-    cell->MoveWindow(0, 0, N + 2, N + 2);
+    cell->MoveWindow(0, 0, size + 2, size + 2);
     kxtest::PumpMessages();
     cell->UpdateWindow(false);
     kxtest::PumpMessages();
@@ -430,6 +434,108 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     view.series = nullptr;
     CGLUT::InitNewDrawing(false);
   }
+}
+
+// The rectangular shutter at other zooms than 1:1: the cell fitted to 2, 1 and 0.5 times
+// the image. A pixel of the cell is covered when the image point under its centre lies
+// outside the opening; pixels that the opening's edge crosses are not counted. (At 3:1
+// and 1.5:1 the drawn opening still sits one cell pixel up, and one to the left, of this
+// geometry: not yet mended.)
+TEST_F(CellPixelsTest, TheRectangularShutterKeepsItsGeometryAtEveryZoom) {
+  const Case c{"zoomed_rectangular_shutter", "ct", {}, true, {}, 40, 400, false};
+  const std::string imagePath = MakeImage(c);
+  const std::string ps = dir.File("zoomed_rectangular_shutter_ps.dcm");
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", imagePath, ps}));
+  // A grey shutter, told apart from the window's black and white.
+  Modify({"(0028,3110)[0].(0028,1050)=40", "(0028,3110)[0].(0028,1051)=400", "(0018,1600)=RECTANGULAR",
+          "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40", "(0018,1622)=30000"},
+         ps);
+  const std::string pgmPath = dir.File("zoomed_rectangular_shutter_open.pgm");
+  viewertest::Pgm open;  // the toolkit's picture of the image without the shutter
+  {
+    const std::string plain = dir.File("zoomed_rectangular_shutter_plain.dcm");
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", imagePath, plain}));
+    Modify({"(0028,3110)[0].(0028,1050)=40", "(0028,3110)[0].(0028,1051)=400"}, plain);
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmp2pgm", "-q", "-p", plain, imagePath, pgmPath}));
+    ASSERT_TRUE(open.Read(pgmPath));
+  }
+  boost::shared_ptr<CGsps> state(new Vwr_Gsps());
+  ASSERT_TRUE(state->Load(ps.c_str()));
+  ASSERT_TRUE(state->haveShutter(DVPSU_rectangular));
+  const int shutterGrey = state->getShutterPresentationValue() >> 8;
+  // The opening in image coordinates, 0-based and continuous: columns LV - 1 .. RV, rows
+  // UH - 1 .. LH.
+  const double left = state->getRectShutterLV() - 1.0, right = state->getRectShutterRV();
+  const double top = state->getRectShutterUH() - 1.0, bottom = state->getRectShutterLH();
+
+  CVARNDefaultSerie series(nsModality::CT);
+  series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  auto* image = new CViewerImage(&series);
+  ASSERT_TRUE(image->SetLocalFile(imagePath, 0));
+  series.InsertImage(image);
+  series.SetImageCount(series.GetImageCount());
+  ASSERT_TRUE(series.LoadImage(image, viewer::FORMAT_OWN));
+  image->SetPresentation(
+      boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject()));
+
+  for (const double zoom : {2.0, 1.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    const int size = static_cast<int>(N * zoom);
+    CUneImage* cell = ShowCell(series, size);
+    CGWnd* wnd = cell->GetWnd();
+    const std::string name = "cell_pixels_zoomed_rectangular_shutter_" + std::to_string(static_cast<int>(zoom * 10));
+    kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+    const CRect rect = wnd->GetImageRect();
+    ASSERT_EQ(rect.Width(), size);
+    const TI_Mat toImage = wnd->GetImageToScreen().Inv2D();
+    const std::vector<uint32_t> px = kxtest::ClientPixels(wnd->m_hWnd);
+    const int stride = size + 2;
+    const double margin = 0.5 / zoom - 1e-4;  // half a cell pixel in image units
+    int covered = 0, open_ = 0, wrong = 0, wrongCovered = 0, crossed = 0;
+    for (int y = 0; y < rect.Height(); ++y) {
+      for (int x = 0; x < rect.Width(); ++x) {
+        const TI_3Vec at = TI_3Vec(x + 0.5f, y + 0.5f, 0.0f) * toImage;
+        const double dx = std::min(std::fabs(at.x - left), std::fabs(at.x - right));
+        const double dy = std::min(std::fabs(at.y - top), std::fabs(at.y - bottom));
+        const bool outside = at.x < left || at.x > right || at.y < top || at.y > bottom;
+        if (at.x < 0 || at.y < 0 || at.x >= N || at.y >= N) continue;
+        // Pixels that a line of the opening's edges crosses are not counted.
+        if (dx < margin || dy < margin) {
+          ++crossed;
+          continue;
+        }
+        const uint32_t shown = px[static_cast<size_t>((rect.top + y) * stride + rect.left + x)];
+        const int ours = static_cast<int>((shown >> 16) & 255);
+        if (outside) {
+          ++covered;
+          wrongCovered += ours != shutterGrey;
+          continue;
+        }
+        // Open: the image shows, wherever the image around the point lies wholly above or
+        // below the shutter's grey (the zoom's interpolation cannot reach it).
+        int above = 0, below = 0;
+        for (int v = -1; v <= 1; ++v)
+          for (int u = -1; u <= 1; ++u) {
+            const int ix = std::clamp(static_cast<int>(at.x) + u, 0, N - 1);
+            const int iy = std::clamp(static_cast<int>(at.y) + v, 0, N - 1);
+            const int g = open.grey[static_cast<size_t>(iy * N + ix)];
+            above += g > shutterGrey + 3;
+            below += g < shutterGrey - 3;
+          }
+        if (above != 9 && below != 9) continue;
+        ++open_;
+        wrong += ours == shutterGrey;
+      }
+    }
+    EXPECT_GT(covered, size * size / 2) << "the shutter covers most of the cell";
+    EXPECT_GT(open_, size * size / 20) << "the opening shows the image";
+    EXPECT_EQ(wrongCovered, 0) << "covered pixels that show the image";
+    EXPECT_EQ(wrong, 0) << "open pixels that show the shutter";
+    KxPrintfC("zoom %.1f: %d covered (%d wrong), %d open (%d wrong), %d on the edges\n", zoom, covered, wrongCovered,
+              open_, wrong, crossed);
+    view.cells.clear();
+  }
+  view.series = nullptr;
 }
 
 }  // namespace
