@@ -436,11 +436,9 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
   }
 }
 
-// The rectangular shutter at other zooms than 1:1: the cell fitted to 2, 1 and 0.5 times
-// the image. A pixel of the cell is covered when the image point under its centre lies
-// outside the opening; pixels that the opening's edge crosses are not counted. (At 3:1
-// and 1.5:1 the drawn opening still sits one cell pixel up, and one to the left, of this
-// geometry: not yet mended.)
+// The rectangular shutter at other zooms than 1:1: the cell fitted to 3, 2, 1.5, 1 and 0.5
+// times the image. A pixel of the cell is covered when the image point under its centre
+// lies outside the opening; pixels that the opening's edge crosses are not counted.
 TEST_F(CellPixelsTest, TheRectangularShutterKeepsItsGeometryAtEveryZoom) {
   const Case c{"zoomed_rectangular_shutter", "ct", {}, true, {}, 40, 400, false};
   const std::string imagePath = MakeImage(c);
@@ -478,7 +476,7 @@ TEST_F(CellPixelsTest, TheRectangularShutterKeepsItsGeometryAtEveryZoom) {
   image->SetPresentation(
       boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject()));
 
-  for (const double zoom : {2.0, 1.0, 0.5}) {
+  for (const double zoom : {3.0, 2.0, 1.5, 1.0, 0.5}) {
     SCOPED_TRACE(zoom);
     const int size = static_cast<int>(N * zoom);
     CUneImage* cell = ShowCell(series, size);
