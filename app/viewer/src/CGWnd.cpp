@@ -265,7 +265,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   // Graphic elements: the image's managers (its calibration elements among them), its
   // cardiac elements, then the cell's own.
   GE_ManagerArray managers = image->GetAllGEManagers();
-  if (image->GetQCAParam().state > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
+  if (image->GetStenosisState() > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
   managers.AddManager(m_pCell->GetGEManager());
   ge->SetGEMs(managers);
 
