@@ -113,23 +113,6 @@ bool SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut) {
   return false;
 }
 
-// The presentation LUT table of a presentation state's display state: the window's grey
-// levels pass through it (a copy of the display state, as printing makes, leaves the
-// table with the image's own display state).
-void SetPresentationTable(RPL_BaseWindowing* windowing, const CParametresImage* state, CViewerImage* image) {
-  using GspsState = CGspsPresentation::CParametresImageGsps;
-  const auto* gsps = dynamic_cast<const GspsState*>(state);
-  if (!gsps) gsps = dynamic_cast<const GspsState*>(image->GetDisplayState());
-  const CGDicomLut* lut = gsps ? gsps->GetPresentationLut() : nullptr;
-  std::vector<uint16_t> entries;
-  if (lut && lut->HasLut()) {
-    entries.resize(static_cast<size_t>(lut->GetNumberOfEntry()));
-    for (int i = 0; i < lut->GetNumberOfEntry(); ++i)
-      entries[static_cast<size_t>(i)] = static_cast<uint16_t>(lut->GetEntry(i));
-  }
-  windowing->SetPresentationTable(entries, lut ? lut->GetNumberOfBits() : 0);
-}
-
 void SetManagerColor(const boost::shared_ptr<GE_Manager>& manager, COLORREF color, GE_ColorMode mode) {
   if (manager && manager->GetContainer() && manager->GetContainer()->GetProperties())
     manager->GetContainer()->GetProperties()->SetColor(static_cast<unsigned long>(color), mode);
@@ -343,7 +326,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   windowing->SetBlueLevel(state->GetBlueLevel());
   windowing->SetSigmoid(object->IsVOILUTSigmoid() && !voiTable);
   windowing->SetInversion(inversion);
-  SetPresentationTable(windowing, state, image);
+  FeedPresentationTable(*windowing, state, image);
   windowing->SetParamsID(state->GetWindowingStamp());
 
   m_pCell->UpdateCardiacContours(image);

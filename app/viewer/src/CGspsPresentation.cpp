@@ -2,6 +2,7 @@
 // the managers that receive the state's elements.
 #include <viewer/CGspsPresentation.h>
 
+#include <viewer/CViewerImage.h>
 #include <viewer/ViewerDisplayContext.h>
 
 #include <presentation/Vwr_Gsps.h>
@@ -12,6 +13,7 @@
 #include <rastercore/TI_Overlay.h>
 #include <shapekit/GE_Bitmap.h>
 #include <shapekit/GE_Container.h>
+#include <stagechain/RPL_Windowing.h>
 #include <win32/diagnostics.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -386,3 +388,17 @@ bool CGspsPresentation::AddBitmapShutter(GE_Base* element) { return KeepShutter(
 bool CGspsPresentation::AddCircularShutter(GE_Base* element) { return KeepShutter(element); }
 bool CGspsPresentation::AddPolygonalShutter(GE_Base* element) { return KeepShutter(element); }
 bool CGspsPresentation::AddRectangularShutter(GE_Base* element) { return KeepShutter(element); }
+
+void FeedPresentationTable(RPL_BaseWindowing& windowing, const CParametresImage* state, CViewerImage* image) {
+  using GspsState = CGspsPresentation::CParametresImageGsps;
+  const auto* gsps = dynamic_cast<const GspsState*>(state);
+  if (!gsps && image) gsps = dynamic_cast<const GspsState*>(image->GetDisplayState());
+  const CGDicomLut* lut = gsps ? gsps->GetPresentationLut() : nullptr;
+  std::vector<uint16_t> entries;
+  if (lut && lut->HasLut()) {
+    entries.resize(static_cast<size_t>(lut->GetNumberOfEntry()));
+    for (int i = 0; i < lut->GetNumberOfEntry(); ++i)
+      entries[static_cast<size_t>(i)] = static_cast<uint16_t>(lut->GetEntry(i));
+  }
+  windowing.SetPresentationTable(entries, lut ? lut->GetNumberOfBits() : 0);
+}
