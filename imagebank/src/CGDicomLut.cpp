@@ -10,6 +10,7 @@
 #include <dcmtk/dcmdata/dcvrus.h>
 #include <dcmtk/dcmimgle/didocu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -328,6 +329,43 @@ bool CGDicomLut::CreateModalityLut(int inputDepth, bool inputSigned, int first, 
       const uint16_t w = static_cast<uint16_t>(v);
       std::memcpy(m_pLut + 2 * j, &w, 2);
     }
+  }
+  return true;
+}
+
+bool CGDicomLut::CreateModalityLutThrough(int inputDepth, bool inputSigned, int first, int last, double slope,
+                                          double intercept, const CGDicomLut& table) {
+  if (&table == this) return false;
+  Free();
+  if (!table.HasLut() || table.GetNumberOfEntry() <= 0 || last < first) return false;
+  const int64_t entries = static_cast<int64_t>(last) - first + 1;
+  if (entries > 65536) return false;
+  m_nEntries = static_cast<int32_t>(entries);
+  m_usFirstEntry = static_cast<uint16_t>(first);
+  m_eType = E_LUT_MODALITY_SEQUENCE;
+  m_strExplanation = table.GetExplantion();
+  m_nBits = table.GetNumberOfBits() <= 8 ? 8 : 16;
+  m_bInputSigned = inputSigned;
+  m_bOutputSigned = table.IsOutputSigned();
+  m_nOutputDepth = m_nBits;
+  m_nInputDepth = inputDepth;
+  m_nTableBytes = static_cast<int32_t>(entries * (m_nBits <= 8 ? 1 : 2));
+  if (!Allocate()) return false;
+  const int firstStored = table.GetFirstEntry(), count = table.GetNumberOfEntry();
+  for (int j = 0; j < m_nEntries; ++j) {
+    const double stored = std::floor(slope * (static_cast<double>(first) + j) + intercept + 0.5);
+    const int k = static_cast<int>(std::clamp(stored - firstStored, 0.0, count - 1.0));
+    const int v = table.GetEntry(k);
+    if (m_nBits <= 8) {
+      m_pLut[j] = static_cast<unsigned char>(v);
+    } else {
+      const uint16_t w = static_cast<uint16_t>(v);
+      std::memcpy(m_pLut + 2 * j, &w, 2);
+    }
+  }
+  if (!InitParams()) {
+    Free();
+    return false;
   }
   return true;
 }

@@ -110,6 +110,37 @@ TEST(DicomLut, ModalityLutFromRescale) {
   delete clone;
 }
 
+// A table of stored values read from samples rescaled before (sample = stored - 1024):
+// each sample finds its stored value's entry; samples past the table take its ends.
+TEST(DicomLut, ModalityTableThroughTheImagesRescale) {
+  std::vector<Uint16> values(100);
+  for (int i = 0; i < 100; ++i) values[static_cast<size_t>(i)] = static_cast<Uint16>(1000 + 3 * i);
+  LutElements e(100, 50, 16, values);
+  CGDicomLut table;
+  ASSERT_TRUE(table.LoadLUT(e.descriptor, e.explanation, e.data, E_LUT_MODALITY_SEQUENCE));
+  CGDicomLut through;
+  ASSERT_TRUE(through.CreateModalityLutThrough(16, true, -1024, -824, 1.0, 1024.0, table));
+  EXPECT_EQ(through.GetNumberOfEntry(), 201);
+  EXPECT_EQ(through.GetFirstEntry(), -1024);
+  EXPECT_EQ(through.GetNumberOfBits(), 16);
+  EXPECT_EQ(through.GetType(), E_LUT_MODALITY_SEQUENCE);
+  EXPECT_STREQ(through.GetExplantion(), "TEST LUT");
+  // Entry j is sample -1024 + j, stored value j.
+  EXPECT_EQ(through.GetEntry(0), 1000);    // before the table's first stored value 50
+  EXPECT_EQ(through.GetEntry(50), 1000);
+  EXPECT_EQ(through.GetEntry(60), 1030);
+  EXPECT_EQ(through.GetEntry(149), 1297);  // the last entry
+  EXPECT_EQ(through.GetEntry(200), 1297);  // past it
+  EXPECT_DOUBLE_EQ(through.GetWitdh(), 297);
+  // Fractional rescales round to the nearest stored value: sample 101 is stored 50.5 -> 51.
+  ASSERT_TRUE(through.CreateModalityLutThrough(16, false, 100, 120, 0.5, 0.0, table));
+  EXPECT_EQ(through.GetEntry(1), 1003);
+  EXPECT_EQ(through.GetEntry(20), 1030);
+  CGDicomLut empty;
+  EXPECT_FALSE(through.CreateModalityLutThrough(16, false, 0, 10, 1.0, 0.0, empty));
+  EXPECT_FALSE(through.HasLut());
+}
+
 TEST(DicomLut, InputDepthAndOptimumWindow) {
   std::vector<Uint16> values(256);
   for (int i = 0; i < 256; ++i) values[i] = static_cast<Uint16>(i);

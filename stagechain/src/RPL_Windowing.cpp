@@ -62,6 +62,8 @@ void RPL_BaseWindowing::Reset() {
   m_attenuation = 0.0f;
   m_blackOn = false;
   m_red = m_green = m_blue = 100;
+  m_presentation.clear();
+  m_presentationBits = 0;
   m_sharedOutput = true;
   m_mfcDependent = true;
   RPL_Stage::Reset();
@@ -116,6 +118,15 @@ bool RPL_BaseWindowing::ResetBlackRange() {
   if (was) Invalidate();
   m_blackOn = false;
   return was;
+}
+
+bool RPL_BaseWindowing::SetPresentationTable(const std::vector<uint16_t>& entries, int bits) {
+  if (entries.empty()) bits = 0;
+  if (entries == m_presentation && bits == m_presentationBits) return false;
+  m_presentation = entries;
+  m_presentationBits = bits;
+  Invalidate();
+  return true;
 }
 
 void RPL_BaseWindowing::SetSigmoid(bool on) {
@@ -236,6 +247,9 @@ bool RPL_Windowing::SetBlueLevel(int v) { KX_TABLE_SETTER(RPL_BaseWindowing::Set
 bool RPL_Windowing::SetInversion(bool v) { KX_TABLE_SETTER(RPL_BaseWindowing::SetInversion(v)) }
 bool RPL_Windowing::SetBlackRange(int from, int to) { KX_TABLE_SETTER(RPL_BaseWindowing::SetBlackRange(from, to)) }
 bool RPL_Windowing::ResetBlackRange() { KX_TABLE_SETTER(RPL_BaseWindowing::ResetBlackRange()) }
+bool RPL_Windowing::SetPresentationTable(const std::vector<uint16_t>& entries, int bits) {
+  KX_TABLE_SETTER(RPL_BaseWindowing::SetPresentationTable(entries, bits))
+}
 
 #undef KX_TABLE_SETTER
 
@@ -256,6 +270,8 @@ RPL_Stage* RPL_Windowing::Clone() {
   s->m_intercept = m_intercept;
   s->m_slope = m_slope;
   s->m_heavy = m_heavy;
+  s->m_presentation = m_presentation;
+  s->m_presentationBits = m_presentationBits;
   return s;
 }
 
@@ -289,6 +305,43 @@ void RPL_Windowing::PrepareLUT() {
 }
 
 void RPL_Windowing::BuildTable(int inDepth, bool inSigned, int outDepth) {
+  BuildWindowTable(inDepth, inSigned, outDepth);
+  if (!m_presentation.empty()) ApplyPresentationTable(outDepth);
+}
+
+void RPL_Windowing::ApplyPresentationTable(int outDepth) {
+  // Colour inputs have their channel tables only; a grey table of another kind is left.
+  if (m_table.empty() || m_entries <= 0) return;
+  const int M = outDepth <= 16 ? (1 << outDepth) : 256;
+  const int n = static_cast<int>(m_presentation.size());
+  const int bits = std::clamp(m_presentationBits, 1, 16);
+  const double entryMax = static_cast<double>((1 << bits) - 1);
+  // Grey level g of the window (0 .. M - 1) picks the entry at the same place of the
+  // table's input range; the entry's value is spread over the output range.
+  std::vector<int> map(static_cast<size_t>(M));
+  for (int g = 0; g < M; ++g) {
+    const int k = std::clamp(Trunc(g * (n - 1.0) / (M - 1.0) + 0.5), 0, n - 1);
+    const double value = std::min<double>(m_presentation[static_cast<size_t>(k)], entryMax);
+    map[static_cast<size_t>(g)] = std::clamp(Trunc(value * (M - 1) / entryMax), 0, M - 1);
+  }
+  // Shifted bits hold (g + 1) * 2^shift - 1 for grey level g.
+  const int shift = m_entrySize == 2 && m_shiftedBits && m_inDepth > 8 && m_inDepth <= 16
+                        ? std::max(16 - outDepth - (m_inSigned ? 1 : 0), 0)
+                        : 0;
+  for (int k = 0; k < m_entries; ++k) {
+    if (m_entrySize == 1) {
+      uint8_t& e = m_table[static_cast<size_t>(k)];
+      e = static_cast<uint8_t>(map[std::min<size_t>(e, map.size() - 1)]);
+      continue;
+    }
+    uint16_t& e = reinterpret_cast<uint16_t*>(m_table.data())[k];
+    const int g = shift ? ((e + 1) >> shift) - 1 : e;
+    const int v = map[static_cast<size_t>(std::clamp(g, 0, M - 1))];
+    e = static_cast<uint16_t>(shift ? ((v + 1) << shift) - 1 : v);
+  }
+}
+
+void RPL_Windowing::BuildWindowTable(int inDepth, bool inSigned, int outDepth) {
   Free();
   m_inDepth = inDepth;
   m_inSigned = inSigned;

@@ -179,6 +179,42 @@ TEST(WindowingTable, ShiftedBitsFillTheSixteenBitRange) {
   EXPECT_EQ(Entry(w, 32767), static_cast<uint16_t>((4095 + 1) * 8 - 1));
 }
 
+// A presentation table after the window: each grey level of the window reads the table at
+// the same place of its input range, and the entry is spread over the output range.
+TEST(WindowingTable, PresentationTableFollowsTheWindow) {
+  RPL_Windowing w(nullptr);
+  w.SetFrom(0);
+  w.SetTo(255);
+  w.BuildTable(8, false, 8);
+  std::vector<int> plain(256);
+  for (int i = 0; i < 256; ++i) plain[static_cast<size_t>(i)] = Entry(w, i);
+  std::vector<uint16_t> square(4096);
+  for (int k = 0; k < 4096; ++k) square[static_cast<size_t>(k)] = static_cast<uint16_t>(k * k / 4095);
+  EXPECT_TRUE(w.SetPresentationTable(square, 12));
+  EXPECT_FALSE(w.IsTableReady());
+  EXPECT_FALSE(w.SetPresentationTable(square, 12)) << "the same table changes nothing";
+  w.BuildTable(8, false, 8);
+  for (int i = 0; i < 256; ++i) {
+    const int k = static_cast<int>(plain[static_cast<size_t>(i)] * 4095.0 / 255.0 + 0.5);
+    ASSERT_EQ(Entry(w, i), square[static_cast<size_t>(k)] * 255 / 4095) << i;
+  }
+  // Into 12 bits, with the shifted bits of a 16-bit input kept.
+  w.SetTo(4095);
+  w.ShiftedBits(true);
+  w.BuildTable(16, false, 12);
+  EXPECT_EQ(Entry(w, 0), 15);                 // (0 + 1) * 16 - 1
+  EXPECT_EQ(Entry(w, 60000), 4096 * 16 - 1);  // the top entry stays on top
+  const int half = Entry(w, 2048);
+  EXPECT_EQ((half + 1) % 16, 0);
+  EXPECT_NEAR((half + 1) / 16 - 1, 2048 * 2048 / 4095, 2);
+  // An empty table takes it away.
+  EXPECT_TRUE(w.SetPresentationTable({}, 0));
+  w.ShiftedBits(false);
+  w.SetTo(255);
+  w.BuildTable(8, false, 8);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(Entry(w, i), plain[static_cast<size_t>(i)]) << i;
+}
+
 TEST(WindowingTable, TwelveBitOutputOfAnEightBitInput) {
   RPL_Windowing w(nullptr);
   w.SetFrom(10);

@@ -16,6 +16,7 @@
 #include <dcmtk/dcmpstat/dvpsgr.h>
 #include <dcmtk/dcmpstat/dvpstx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -51,6 +52,52 @@ class Vwr_GE_GspsArrowText : public GE_ArrowText {
  private:
   TI_3Vec m_anchor;
   GE_CoordsMode m_anchorMode = GE_COORDS_IMAGE;
+};
+
+// The state's rectangular shutter: a screen pixel is covered when its centre lies outside
+// the opening (a centre on the left or upper side inside, on the right or lower side
+// outside), at every zoom. Truncated screen corners put the opening one pixel off where the
+// zoom leaves a corner between pixels, or a hair below a whole pixel.
+class Vwr_GE_RectangularShutter : public GE_Rectangle {
+ public:
+  Vwr_GE_RectangularShutter() : GE_Rectangle(nullptr) {}
+  GE_Base* Clone() const override {
+    auto* clone = new Vwr_GE_RectangularShutter();
+    static_cast<GE_Rectangle&>(*clone) = *this;
+    clone->Copy(static_cast<const GE_Interactive*>(this));
+    return clone;
+  }
+  void DrawShutter(FWK::IGraphics* graphics) override {
+    if (m_shutterMode != GE_SHUTTER_OUTSIDE) {
+      GE_Rectangle::DrawShutter(graphics);
+      return;
+    }
+    TI_3Vec s[5];
+    GetScreenCoords(s, 5);
+    const double left = std::min(s[0].x, s[2].x), right = std::max(s[0].x, s[2].x);
+    const double top = std::min(s[0].y, s[2].y), bottom = std::max(s[0].y, s[2].y);
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return;
+    if (graphics == nullptr) return;
+    // The image's pixels and the opening's, each from its first pixel to the one after
+    // its last, by the same rule.
+    TI_3Vec lo, hi;
+    ImageScreenBounds(lo, hi);
+    const int lx = First(lo.x), ly = First(lo.y), hx = First(hi.x), hy = First(hi.y);
+    const int x0 = std::clamp(First(left), lx, hx), x1 = std::clamp(First(right), x0, hx);
+    const int y0 = std::clamp(First(top), ly, hy), y1 = std::clamp(First(bottom), y0, hy);
+    FWK::GBrush brush(m_bShutterBlack ? 0u : GetPen(true).GetColor(), FWK::GBrush::NORMAL);
+    auto band = [&](int a, int b, int c, int d) {
+      if (a < c && b < d) graphics->DrawRectangle(a, b, c, d, nullptr, &brush);
+    };
+    band(lx, ly, hx, y0);
+    band(lx, y0, x0, y1);
+    band(x1, y0, hx, y1);
+    band(lx, y1, hx, hy);
+  }
+
+ private:
+  // The first screen pixel whose centre lies at or after v.
+  static int First(double v) { return static_cast<int>(std::ceil(v - 0.5)); }
 };
 
 GE_CoordsMode ModeOf(DVPSannotationUnit unit) { return unit == DVPSA_display ? GE_COORDS_DISPLAYAREA : GE_COORDS_IMAGE; }
@@ -191,12 +238,13 @@ void Vwr_Gsps::AddShutters() {
     m_applyer.AddCircularShutter(circle);
   }
   if (haveShutter(DVPSU_rectangular)) {
-    auto* rectangle = new GE_Rectangle(nullptr);
+    auto* rectangle = new Vwr_GE_RectangularShutter();
     rectangle->SetRectangleParams(
         TI_3Vec(static_cast<float>(getRectShutterLV() - 1), static_cast<float>(getRectShutterUH() - 1), 0.0f),
         // The right and lower edges belong to the opening: the rectangle ends after their
-        // pixels. Its right side stops just short of the next pixel, since the shutter keeps
-        // the screen column under the right side in the opening.
+        // pixels. Its right side stops just short of the next pixel, so that a plain
+        // rectangle's drawing (which keeps the screen column under its right side open)
+        // would give the same opening at 1:1.
         TI_3Vec(static_cast<float>(getRectShutterRV()) - kRightEdgeInset, static_cast<float>(getRectShutterLH()),
                 0.0f));
     rectangle->SetColor(grey);

@@ -3,6 +3,7 @@
 // windows, the update and progress requests, the cine of a multi-frame image, coordinate
 // conversions and the forwarding of mouse messages to the view.
 #include <viewer/CGWnd.h>
+#include <viewer/CGspsPresentation.h>
 
 #include <viewer/CMagnifyWnd.h>
 
@@ -247,7 +248,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   // Graphic elements: the image's managers (its calibration elements among them), its
   // cardiac elements, then the cell's own.
   GE_ManagerArray managers = image->GetAllGEManagers();
-  if (image->GetQCAParam().state > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
+  if (image->GetStenosisState() > 0 || image->HasVGPoints()) managers.AddManager(ShareManager(image->GetCardioManager()));
   managers.AddManager(m_pCell->GetGEManager());
   ge->SetGEMs(managers);
 
@@ -325,6 +326,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   windowing->SetBlueLevel(state->GetBlueLevel());
   windowing->SetSigmoid(object->IsVOILUTSigmoid() && !voiTable);
   windowing->SetInversion(inversion);
+  FeedPresentationTable(*windowing, state, image);
   windowing->SetParamsID(state->GetWindowingStamp());
 
   m_pCell->UpdateCardiacContours(image);

@@ -2,6 +2,7 @@
 // the managers that receive the state's elements.
 #include <viewer/CGspsPresentation.h>
 
+#include <viewer/CViewerImage.h>
 #include <viewer/ViewerDisplayContext.h>
 
 #include <presentation/Vwr_Gsps.h>
@@ -12,6 +13,7 @@
 #include <rastercore/TI_Overlay.h>
 #include <shapekit/GE_Bitmap.h>
 #include <shapekit/GE_Container.h>
+#include <stagechain/RPL_Windowing.h>
 #include <win32/diagnostics.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -191,17 +193,18 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
   // the window of a state without VOI.
   bool rescaled = false;
   double outputLow = 0.0, outputHigh = 0.0;
+  // With the classic drawing the frame holds s0 * stored + i0 (the image's own rescale).
+  Float64 s0 = 1.0, i0 = 0.0;
+  if (!CGLUT::IsNewDrawing()) {
+    DcmDataset* own = file != nullptr ? file->getDataset() : nullptr;
+    if (own == nullptr || own->findAndGetFloat64(DCM_RescaleSlope, s0).bad() || s0 == 0.0) s0 = 1.0;
+    if (own == nullptr || own->findAndGetFloat64(DCM_RescaleIntercept, i0).bad()) i0 = 0.0;
+  }
   if (state.HasRescaling()) {
     double slope = state.GetRescaleSlope(), intercept = state.GetRescaleIntercept();
-    if (!CGLUT::IsNewDrawing()) {
-      // frame = s0 * stored + i0, so the state's output is slope / s0 * (frame - i0) + intercept.
-      Float64 s0 = 1.0, i0 = 0.0;
-      DcmDataset* own = file != nullptr ? file->getDataset() : nullptr;
-      if (own == nullptr || own->findAndGetFloat64(DCM_RescaleSlope, s0).bad() || s0 == 0.0) s0 = 1.0;
-      if (own == nullptr || own->findAndGetFloat64(DCM_RescaleIntercept, i0).bad()) i0 = 0.0;
-      intercept -= slope * i0 / s0;
-      slope /= s0;
-    }
+    // The state's output is slope / s0 * (frame - i0) + intercept.
+    intercept -= slope * i0 / s0;
+    slope /= s0;
     const double a = slope * image->o_dGetAbsMinimum() + intercept, b = slope * image->o_dGetAbsMaximum() + intercept;
     outputLow = std::min(a, b);
     outputHigh = std::max(a, b);
@@ -212,7 +215,16 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
     SetModalityLut(m_frameModalityLut.get());
     if (CGLUT::IsNewDrawing()) SetRescale(state.GetRescaleSlope(), state.GetRescaleIntercept());
   } else if (state.HasModalityLut()) {
-    SetModalityLut(state.GetModalityLut());
+    // The state's table is indexed by stored values: frames that hold rescaled samples
+    // read it through the image's rescale turned back.
+    auto lut = std::make_shared<CGDicomLut>();
+    if (CGLUT::IsNewDrawing() || (s0 == 1.0 && i0 == 0.0))
+      SetModalityLut(state.GetModalityLut());
+    else if (lut->CreateModalityLutThrough(depth, frameSigned, first, last, 1.0 / s0, -i0 / s0,
+                                           *state.GetModalityLut())) {
+      m_frameModalityLut = lut;
+      SetModalityLut(m_frameModalityLut.get());
+    }
   }
   if (state.HasVoiLutSequence()) {
     SetDicomLuts(state.GetVoiLutList(), 0);
@@ -235,9 +247,6 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
     // VOI LUT does).
     center = voiLut->GetCenter();
     windowWidth = voiLut->GetWitdh();
-  } else if (m_presentationLut != nullptr) {
-    center = m_presentationLut->GetCenter();
-    windowWidth = m_presentationLut->GetWitdh();
   } else if (rescaled) {
     windowWidth = outputHigh - outputLow;
     center = outputHigh - windowWidth * 0.5;
@@ -379,3 +388,17 @@ bool CGspsPresentation::AddBitmapShutter(GE_Base* element) { return KeepShutter(
 bool CGspsPresentation::AddCircularShutter(GE_Base* element) { return KeepShutter(element); }
 bool CGspsPresentation::AddPolygonalShutter(GE_Base* element) { return KeepShutter(element); }
 bool CGspsPresentation::AddRectangularShutter(GE_Base* element) { return KeepShutter(element); }
+
+void FeedPresentationTable(RPL_BaseWindowing& windowing, const CParametresImage* state, CViewerImage* image) {
+  using GspsState = CGspsPresentation::CParametresImageGsps;
+  const auto* gsps = dynamic_cast<const GspsState*>(state);
+  if (!gsps && image) gsps = dynamic_cast<const GspsState*>(image->GetDisplayState());
+  const CGDicomLut* lut = gsps ? gsps->GetPresentationLut() : nullptr;
+  std::vector<uint16_t> entries;
+  if (lut && lut->HasLut()) {
+    entries.resize(static_cast<size_t>(lut->GetNumberOfEntry()));
+    for (int i = 0; i < lut->GetNumberOfEntry(); ++i)
+      entries[static_cast<size_t>(i)] = static_cast<uint16_t>(lut->GetEntry(i));
+  }
+  windowing.SetPresentationTable(entries, lut ? lut->GetNumberOfBits() : 0);
+}

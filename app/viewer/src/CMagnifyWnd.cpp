@@ -3,6 +3,7 @@
 #include <viewer/CMagnifyWnd.h>
 
 #include <viewer/CGWnd.h>
+#include <viewer/CGspsPresentation.h>
 #include <viewer/CUneImage.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerDisplayContext.h>
@@ -221,6 +222,7 @@ void CBaseWnd::Render(CDC* dc, CViewerImage* image, CVARNImage* object) {
     windowing->SetInversion(object->IsMonochrome1() != (m_state.GetInversion() == 1));
     windowing->SetParamsID(m_state.GetWindowingStamp());
     windowing->SetSigmoid(object->IsVOILUTSigmoid());
+    FeedPresentationTable(*windowing, &m_state, GetImage());
   }
   pipeline->SetOutputDC(dc);
   auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE));

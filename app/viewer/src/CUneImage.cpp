@@ -558,7 +558,7 @@ CFont* CUneImage::CreateScaledFont(CDC* dc, double scale, CFont* restore) {
 CString CUneImage::GetResultTextSample() {
   CViewerImage* image = GetImage(true);
   if (!image) return CString("              ");
-  if (image->GetQCAParam().state > 0)
+  if (image->GetStenosisState() > 0)
     return CString(KxFormatC("%s: 2222.22 mm\xb2", _("densitometric stenosis area")).c_str());
   if (image->HasVGPoints()) return CString(KxFormatC(" %s: 222.22 ml", _("End-Diastolic Volume EDV")).c_str());
   return CString(_(" Reference area densitometry: 2222,22 mm\xb2"));
@@ -567,6 +567,6 @@ CString CUneImage::GetResultTextSample() {
 void CUneImage::UpdateCardiacContours(CViewerImage* image) {
   if (!image) return;
   // The reference walls first, so that the stenosis area drawn with this feed is current.
-  if (image->GetQCAParam().state == 2) image->ComputeReferenceWalls();
-  if (image->GetQCAParam().state > 0 || image->HasVGPoints()) image->UpdateCardioGraphics(false);
+  if (image->GetStenosisState() == 2) image->ComputeReferenceWalls();
+  if (image->GetStenosisState() > 0 || image->HasVGPoints()) image->UpdateCardioGraphics(false);
 }

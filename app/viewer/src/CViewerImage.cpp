@@ -119,7 +119,6 @@ CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* recor
     SetFirstFramePicture(std::move(picture));
     OnFirstFrameShown();
   });
-  InitCardioAnalysis();
   // The measurement manager never draws the print texts (layer 32).
   if (auto manager = m_presentation->GetMeasureManager())
     manager->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
@@ -171,7 +170,7 @@ GE_ManagerArray CViewerImage::GetAllGEManagers() const {
   GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
   managers.AddManager(ShareManager(m_imageGEManager));
   // The calibration elements (sphere, grid, catheter) are drawn with the image as well.
-  managers.AddManager(ShareManager(boost::shared_ptr<GE_Manager>(m_calibManager)));
+  managers.AddManager(ShareManager(boost::shared_ptr<GE_Manager>(GetCalibManager())));
   managers.AddManager(ShareManager(m_3DRefManager));
   return managers;
 }

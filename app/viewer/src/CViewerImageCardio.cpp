@@ -128,11 +128,36 @@ void UpdateVGDisplay(int mode, int state, int contourFrame, int& display, int& e
 
 }  // namespace
 
-void CViewerImage::InitCardioAnalysis() {
-  m_calibManager.reset(new CAR_CalibManager());
-  m_qcaParam = std::make_unique<CQCAParam>();
-  m_calibrationParam = std::make_unique<CQCAParam>();
-  m_vgParam = std::make_unique<CVGParam>();
+CQCAParam& CViewerImage::GetQCAParam() {
+  if (!m_qcaParam) m_qcaParam = std::make_unique<CQCAParam>();
+  return *m_qcaParam;
+}
+
+CQCAParam& CViewerImage::GetCalibrationParam() {
+  if (!m_calibrationParam) m_calibrationParam = std::make_unique<CQCAParam>();
+  return *m_calibrationParam;
+}
+
+CVGParam& CViewerImage::GetVGParam() {
+  if (!m_vgParam) m_vgParam = std::make_unique<CVGParam>();
+  return *m_vgParam;
+}
+
+const CQCAParam& CViewerImage::GetQCAParam() const {
+  static const CQCAParam none;
+  return m_qcaParam ? *m_qcaParam : none;
+}
+
+const CVGParam& CViewerImage::GetVGParam() const {
+  static const CVGParam none;
+  return m_vgParam ? *m_vgParam : none;
+}
+
+int CViewerImage::GetStenosisState() const { return m_qcaParam ? m_qcaParam->state : 0; }
+
+boost::shared_ptr<CAR_CalibManager> CViewerImage::GetCalibManager() const {
+  if (!m_calibManager) m_calibManager.reset(new CAR_CalibManager());
+  return m_calibManager;
 }
 
 // ---- activation ----
@@ -159,33 +184,33 @@ bool CViewerImage::SetVGActive(bool on) {
 
 bool CViewerImage::SetWallMotionActive(bool on) {
   if (m_series) m_wallMotionShown = on && m_series->IsXASerie();
-  if (m_wallMotionShown) ComputeEjectionFraction(*m_vgParam);
+  if (m_wallMotionShown) ComputeEjectionFraction(GetVGParam());
   return m_wallMotionShown != 0;
 }
 
 // ---- stenosis ----
 
-void CViewerImage::SetStenosisState(int state) { m_qcaParam->state = state; }
+void CViewerImage::SetStenosisState(int state) { GetQCAParam().state = state; }
 
-bool CViewerImage::HasStenosisPoints() const { return m_qcaParam->state >= 2; }
+bool CViewerImage::HasStenosisPoints() const { return GetQCAParam().state >= 2; }
 
 bool CViewerImage::CanDefineStenosisContour() const { return HasStenosisPoints() && !InQCAModes(WorkingMode()); }
 
-bool CViewerImage::CanEditStenosisContour() const { return InQCAModes(WorkingMode()) && m_qcaParam->state < 3; }
+bool CViewerImage::CanEditStenosisContour() const { return InQCAModes(WorkingMode()) && GetQCAParam().state < 3; }
 
 bool CViewerImage::IsOnStenosisFrame() const {
-  return m_qcaParam->state != 0 && m_qcaParam->contourFrame == GetCurrentFrame();
+  return GetQCAParam().state != 0 && GetQCAParam().contourFrame == GetCurrentFrame();
 }
 
-bool CViewerImage::IsStenosisShown() const { return m_qcaParam->state == 2 && IsOnStenosisFrame(); }
+bool CViewerImage::IsStenosisShown() const { return GetQCAParam().state == 2 && IsOnStenosisFrame(); }
 
 bool CViewerImage::GetEdgesBoundingRect(TI_Rect& rect) const {
-  if (m_qcaParam->wall1.VertexCount() == 0 && m_qcaParam->wall2.VertexCount() == 0) return false;
-  m_qcaParam->GetEdgesBoundingRect(rect);
+  if (GetQCAParam().wall1.VertexCount() == 0 && GetQCAParam().wall2.VertexCount() == 0) return false;
+  GetQCAParam().GetEdgesBoundingRect(rect);
   return true;
 }
 
-int CViewerImage::GetAnalysisFrame() const { return m_qcaParam->state > 0 ? m_qcaParam->contourFrame : -1; }
+int CViewerImage::GetAnalysisFrame() const { return GetQCAParam().state > 0 ? GetQCAParam().contourFrame : -1; }
 
 namespace {
 // Whether the image object describes its pixels (rows and columns known).
@@ -224,7 +249,7 @@ bool CViewerImage::DetectVesselContours(CQCAParam& params) {
 }
 
 void CViewerImage::ComputeVesselCenterline() {
-  CQCAParam& p = *m_qcaParam;
+  CQCAParam& p = GetQCAParam();
   if (p.contourFrame == -1 || !HasPixelDescription(m_image.get())) return;
   FrameAccess pixels(m_image.get(), p.contourFrame);
   if (!pixels.Pixels()) return;
@@ -241,7 +266,7 @@ int CViewerImage::CheckVesselCenterline() {
   if (!HasPixelDescription(m_image.get())) return -1;
   FrameAccess pixels(m_image.get(), GetCurrentFrame());
   if (!pixels.Pixels()) return 0;
-  CQCAParam& p = *m_qcaParam;
+  CQCAParam& p = GetQCAParam();
   p.spareList1.Reset();
   p.spareList2.Reset();
   return p.spareList1.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
@@ -250,7 +275,7 @@ int CViewerImage::CheckVesselCenterline() {
 }
 
 void CViewerImage::AnalyzeStenosis() {
-  CQCAParam& p = *m_qcaParam;
+  CQCAParam& p = GetQCAParam();
   if (p.centreLine.GetLen() == 0) ComputeVesselCenterline();
   // The narrowing is read on the width profile along the centre line: first and second
   // limit, reference (widest) and stenosis (narrowest), as centre-line indices.
@@ -260,7 +285,7 @@ void CViewerImage::AnalyzeStenosis() {
 }
 
 void CViewerImage::ComputeReferenceWalls() {
-  CQCAParam& p = *m_qcaParam;
+  CQCAParam& p = GetQCAParam();
   p.referenceWall1.Reset();
   p.referenceWall2.Reset();
   const int n = p.centreLine.VertexCount();
@@ -320,7 +345,7 @@ void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
 
 float CViewerImage::MeasureCatheterWidth() {
   m_catheterWidth = 0.0f;
-  CQCAParam& c = *m_calibrationParam;
+  CQCAParam& c = GetCalibrationParam();
   if (c.state < 2 || c.contourFrame < 0 || !HasPixelDescription(m_image.get())) return 0.0f;
   FrameAccess pixels(m_image.get(), c.contourFrame);
   if (!pixels.Pixels()) return 0.0f;
@@ -347,25 +372,25 @@ void CViewerImage::SetCalibratedPixelSize(float millimetres) {
 
 // ---- ventriculography ----
 
-bool CViewerImage::HasVGSystolePoints() const { return m_vgParam->systoleState > 0; }
-bool CViewerImage::HasVGDiastolePoints() const { return m_vgParam->diastoleState > 0; }
-bool CViewerImage::GetVGSystoleMode() const { return m_vgParam->systoleMode == 1; }
-bool CViewerImage::GetVGDiastoleMode() const { return m_vgParam->diastoleMode == 1; }
+bool CViewerImage::HasVGSystolePoints() const { return GetVGParam().systoleState > 0; }
+bool CViewerImage::HasVGDiastolePoints() const { return GetVGParam().diastoleState > 0; }
+bool CViewerImage::GetVGSystoleMode() const { return GetVGParam().systoleMode == 1; }
+bool CViewerImage::GetVGDiastoleMode() const { return GetVGParam().diastoleMode == 1; }
 bool CViewerImage::AreVGContoursComplete() const {
-  return m_vgParam->IsSystoleComplete() && m_vgParam->IsDiastoleComplete();
+  return GetVGParam().IsSystoleComplete() && GetVGParam().IsDiastoleComplete();
 }
 
 bool CViewerImage::HasVGSystoleElsewhere() const {
-  return m_vgParam->systoleState > 0 && m_vgParam->systoleSeedFrame != GetCurrentFrame();
+  return GetVGParam().systoleState > 0 && GetVGParam().systoleSeedFrame != GetCurrentFrame();
 }
 
 bool CViewerImage::HasVGDiastoleElsewhere() const {
-  return m_vgParam->diastoleState > 0 && m_vgParam->diastoleSeedFrame != GetCurrentFrame();
+  return GetVGParam().diastoleState > 0 && GetVGParam().diastoleSeedFrame != GetCurrentFrame();
 }
 
 bool CViewerImage::IsVGContourInEdition() const {
   const int mode = WorkingMode();
-  const CVGParam& p = *m_vgParam;
+  const CVGParam& p = GetVGParam();
   if (mode == kModeSystole)
     return (p.systoleMode == 1 && p.systoleState == 1) || (p.systoleMode == 0 && p.systoleState > 2);
   if (mode == kModeDiastole)
@@ -374,7 +399,7 @@ bool CViewerImage::IsVGContourInEdition() const {
 }
 
 void CViewerImage::SetVGSystoleMode(bool on) {
-  CVGParam& p = *m_vgParam;
+  CVGParam& p = GetVGParam();
   if (on) {
     if (p.systoleMode == 0) p.ApproximateSystole();
     p.UpdateSystolicContour();
@@ -387,7 +412,7 @@ void CViewerImage::SetVGSystoleMode(bool on) {
 }
 
 void CViewerImage::SetVGDiastoleMode(bool on) {
-  CVGParam& p = *m_vgParam;
+  CVGParam& p = GetVGParam();
   if (on) {
     if (p.diastoleMode == 0) p.ApproximateDiastole();
     p.UpdateDiastolicContour();
@@ -448,13 +473,13 @@ void CViewerImage::ComputeEjectionFraction(CVGParam& p) {
 }
 
 void CViewerImage::ClearVGSystole() {
-  if (HasVGPoints()) m_vgParam->ResetSystole();
+  if (HasVGPoints()) GetVGParam().ResetSystole();
   m_wallMotionShown = 0;
   UpdateCardioGraphics(true);
 }
 
 void CViewerImage::ClearVGDiastole() {
-  if (HasVGPoints()) m_vgParam->ResetDiastole();
+  if (HasVGPoints()) GetVGParam().ResetDiastole();
   m_wallMotionShown = 0;
   UpdateCardioGraphics(true);
 }
@@ -468,21 +493,21 @@ bool CViewerImage::HitTestVGContour(POINT point, int& index) {
   index = -1;
   const int mode = WorkingMode();
   if (mode != kModeSystole && mode != kModeDiastole) return false;
-  const int definition = mode == kModeSystole ? m_vgParam->systoleMode : m_vgParam->diastoleMode;
+  const int definition = mode == kModeSystole ? GetVGParam().systoleMode : GetVGParam().diastoleMode;
   if (definition == 0) return HitTestVGSpline(point, index);
   if (definition == 1) return HitTestVGPoint(point, index);
   return false;
 }
 
 bool CViewerImage::HitTestVGSpline(POINT point, int& index) {
-  const TI_List& seeds = WorkingMode() == kModeDiastole ? m_vgParam->diastoleSeeds : m_vgParam->systoleSeeds;
+  const TI_List& seeds = WorkingMode() == kModeDiastole ? GetVGParam().diastoleSeeds : GetVGParam().systoleSeeds;
   return CVGParam::FindListPoint(seeds, point.x, point.y, index, 3);
 }
 
 bool CViewerImage::HitTestVGPoint(POINT point, int& index) {
   const bool diastole = WorkingMode() == kModeDiastole;
-  const TI_Spline& spline = diastole ? m_vgParam->diastoleSpline : m_vgParam->systoleSpline;
-  const int state = diastole ? m_vgParam->diastoleState : m_vgParam->systoleState;
+  const TI_Spline& spline = diastole ? GetVGParam().diastoleSpline : GetVGParam().systoleSpline;
+  const int state = diastole ? GetVGParam().diastoleState : GetVGParam().systoleState;
   return CVGParam::FindSplineVertex(spline, point.x, point.y, index, 5) && state == 1;
 }
 
@@ -496,8 +521,8 @@ boost::shared_ptr<CAR_GE_Manager> CViewerImage::GetCardioManager() {
 boost::shared_ptr<GE_Manager> CViewerImage::GetCardioGraphManager() {
   if (!m_cardioGraphManager) m_cardioGraphManager.reset(new GE_Manager());
   if (m_cardioGraphManager->GetElementsNumber() == 0) {
-    CQCAParam& q = *m_qcaParam;
-    if (q.state > 0) {
+    if (GetStenosisState() > 0) {
+      CQCAParam& q = GetQCAParam();
       m_cardioGraphManager.reset(new GE_Manager());
       for (int i = 0; i < 2; ++i) m_cardioGraphManager->AddElement(new Car_GE_Graph(nullptr));
       // The four cursor bars follow the narrowing positions of the analysis.
@@ -514,7 +539,7 @@ boost::shared_ptr<GE_Manager> CViewerImage::GetCardioGraphManager() {
     } else if (HasVGPoints()) {
       auto* chart = new Car_GE_BarChart(nullptr);
       m_cardioGraphManager->AddElement(chart);
-      chart->SetSelectedSegment(&m_vgParam->selectedSection);
+      chart->SetSelectedSegment(&GetVGParam().selectedSection);
     }
   }
   return m_cardioGraphManager;
@@ -522,7 +547,7 @@ boost::shared_ptr<GE_Manager> CViewerImage::GetCardioGraphManager() {
 
 boost::shared_ptr<GE_Manager> CViewerImage::GetTextResultManager() {
   if (!m_textResultManager) m_textResultManager.reset(new GE_Manager());
-  if (m_textResultManager->GetElementsNumber() == 0 && (m_qcaParam->state > 0 || HasVGPoints()))
+  if (m_textResultManager->GetElementsNumber() == 0 && (GetStenosisState() > 0 || HasVGPoints()))
     m_textResultManager->AddElement(new GE_TextResult(nullptr));
   return m_textResultManager;
 }
@@ -536,21 +561,21 @@ void CViewerImage::UpdateCardioDisplayStates() {
     container->GetProperties()->SetColor(static_cast<unsigned long>(static_cast<unsigned int>(colour)), GE_COLOR_STATIC);
     container->GetProperties()->SetGrayScale(colour.GetGrayscale(), GE_COLOR_STATIC);
   }
-  CVGParam& v = *m_vgParam;
+  CVGParam& v = GetVGParam();
   if (HasVGPoints()) {
     UpdateVGDisplay(v.systoleMode, v.systoleState, v.systoleSplineFrame, v.systoleAux1, v.systoleAux2, frame,
                     kModeDiastole, mode);
     UpdateVGDisplay(v.diastoleMode, v.diastoleState, v.diastoleSplineFrame, v.diastoleAux1, v.diastoleAux2, frame,
                     kModeSystole, mode);
   }
-  UpdateQCADisplay(*m_qcaParam, frame, true);
-  UpdateQCADisplay(*m_calibrationParam, frame, mode == kModeCalibration);
+  UpdateQCADisplay(GetQCAParam(), frame, true);
+  UpdateQCADisplay(GetCalibrationParam(), frame, mode == kModeCalibration);
 }
 
 void CViewerImage::UpdateCardioGraphics(bool force) {
-  CQCAParam& q = *m_qcaParam;
-  CVGParam& v = *m_vgParam;
-  if (!force && q.state <= 0 && !HasVGPoints()) return;
+  if (!force && GetStenosisState() <= 0 && !HasVGPoints()) return;
+  CQCAParam& q = GetQCAParam();
+  CVGParam& v = GetVGParam();
   UpdateCardioDisplayStates();
   auto manager = GetCardioManager();
   const int mode = WorkingMode();
@@ -637,8 +662,8 @@ void CViewerImage::UpdateCardioGraphics(bool force) {
 }
 
 void CViewerImage::ResetCardioAnalysis() {
-  if (m_qcaParam->state > 0) m_qcaParam->Reset();
-  if (HasVGPoints()) m_vgParam->Reset();
+  if (m_qcaParam && m_qcaParam->state > 0) m_qcaParam->Reset();
+  if (m_vgParam && HasVGPoints()) m_vgParam->Reset();
   GetCardioManager()->Reset();
   if (!m_cardioGraphManager) m_cardioGraphManager.reset(new GE_Manager());
   m_cardioGraphManager->Reset();

@@ -528,4 +528,34 @@ TEST_F(CardioTest, CalibrationContoursShowOnlyInCalibrationMode) {
   EXPECT_NE(image->GetCalibManager(), nullptr);
 }
 
+// The analyses' parameters are made at their first use: listed images that are shown, paged
+// through and drawn without an analysis all read the same empty parameters, and the first
+// edit gives the image its own.
+TEST_F(CardioTest, ParametersAreMadeAtTheirFirstUse) {
+  CVARNDefaultSerie series(nsModality::XA);
+  CViewerImage* image = Load(series, "CT_small.dcm");
+  auto* listed = new CViewerImage(&series);
+  series.InsertImage(listed);
+  const CViewerImage& shown = *image;
+  image->UpdateCardioGraphics(false);
+  (void)image->GetTextResultManager();
+  (void)image->GetCardioGraphManager();
+  EXPECT_EQ(shown.GetStenosisState(), 0);
+  EXPECT_FALSE(image->HasVGPoints());
+  EXPECT_EQ(&shown.GetQCAParam(), &static_cast<const CViewerImage&>(*listed).GetQCAParam());
+  EXPECT_EQ(&shown.GetVGParam(), &static_cast<const CViewerImage&>(*listed).GetVGParam());
+
+  image->SetStenosisState(1);
+  EXPECT_EQ(shown.GetStenosisState(), 1);
+  EXPECT_EQ(&shown.GetQCAParam(), &image->GetQCAParam());
+  EXPECT_NE(&shown.GetQCAParam(), &static_cast<const CViewerImage&>(*listed).GetQCAParam());
+  EXPECT_EQ(static_cast<const CViewerImage&>(*listed).GetStenosisState(), 0);
+  image->GetVGParam().systoleState = 1;
+  EXPECT_TRUE(image->HasVGPoints());
+  EXPECT_FALSE(listed->HasVGPoints());
+  image->ResetCardioAnalysis();
+  EXPECT_EQ(shown.GetStenosisState(), 0);
+  EXPECT_FALSE(image->HasVGPoints());
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The grey levels of a layout cell against DCMTK's pictures, pixel by pixel at 1:1: real
 // files (pydicom's CT_small, a copy of it whose modality output fits in a signed byte)
 // shown through the cell's own chain, plain or with presentation states made by dcmpsmk
-// and dcmodify (VOI window, VOI LUTs of 8 and 16 bits, an inverse presentation LUT, a
+// and dcmodify (VOI window, VOI LUTs of 8 and 16 bits, presentation LUT tables of 8, 12
+// and 16 bits and the two shapes on either polarity, a modality LUT of the state's own, a
 // fractional rescale, turns and flips, the three shutters), each compared with dcmj2pnm's
 // or dcmp2pgm's picture. The windowing stage's tables follow their own formula, which
 // departs from DICOM's window function on narrow windows: each case is allowed one grey
@@ -21,6 +22,9 @@
 #include <viewer/DeviceManager.h>
 
 #include <presentation/Vwr_Gsps.h>
+
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_Vec.h>
 
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Windowing.h>
@@ -109,6 +113,26 @@ int FormulaBound(double c, double w, bool halfStep, bool inverse, bool state) {
   return bound <= 1 ? 1 : bound + (state ? 1 : 0);
 }
 
+// The LUT data a case names after "=@": ramps over 256 entries of 16 or 8 bits ("16",
+// "8"); presentation LUTs bending the window's ramp: a square over 256 entries of 8 bits
+// ("square8"), its mirror over 4096 entries of 12 bits ("root12"), a falling ramp over 4096
+// entries of 16 bits ("falling16"); a modality LUT over 4096 stored values of 16 bits,
+// steeper above 1024 ("modality").
+std::vector<int> LutData(const std::string& kind) {
+  std::vector<int> t;
+  if (kind == "16" || kind == "8")
+    for (int k = 0; k < 256; ++k) t.push_back(k * (kind == "16" ? 257 : 1));
+  else if (kind == "square8")
+    for (int k = 0; k < 256; ++k) t.push_back(k * k / 255);
+  else if (kind == "root12")
+    for (int k = 0; k < 4096; ++k) t.push_back(4095 - (4095 - k) * (4095 - k) / 4095);
+  else if (kind == "falling16")
+    for (int k = 0; k < 4096; ++k) t.push_back((4095 - k) * 65535 / 4095);
+  else if (kind == "modality")
+    for (int k = 0; k < 4096; ++k) t.push_back(k < 1024 ? k : 1024 + (k - 1024) * 2);
+  return t;
+}
+
 struct Case {
   const char* name;
   const char* image;                // "ct" (CT_small), "ct8" / "ct8u" (modality output in a byte)
@@ -121,6 +145,10 @@ struct Case {
   bool newDrawing = false;          // the image hands out stored values (its modality LUT in the chain)
   int wholeUnits = 0;               // levels lost to a fractional rescale's whole output units in the
                                     // chain's tables (one unit is 255 / width levels)
+  int gain = 1;                     // the steepest slope of a presentation LUT table: the window's
+                                    // differences grow by it, and the table is read at the window's
+                                    // 256 grey levels where the toolkit reads it at every value
+                                    // (gain - 1 levels more)
 };
 
 class CellPixelsTest : public displaytest::ViewerTest {
@@ -180,15 +208,16 @@ class CellPixelsTest : public displaytest::ViewerTest {
     return path;
   }
 
-  // One cell showing the series' first image at 1:1 (a CT cell's one-pixel frame around it).
-  CUneImage* ShowCell(CVARNSerie& series) {
+  // One cell showing the series' first image fitted to size x size pixels, 1:1 by default
+  // (a CT cell's one-pixel frame around it).
+  CUneImage* ShowCell(CVARNSerie& series, int size = N) {
     view.series = &series;
     if (!view.m_hWnd) {
-      EXPECT_TRUE(view.Open(N + 22, N + 22));
+      EXPECT_TRUE(view.Open(size + 22, size + 22));
     }
     EXPECT_TRUE(view.MakeCells(1));
     CUneImage* cell = view.Cell(0);
-    cell->MoveWindow(0, 0, N + 2, N + 2);
+    cell->MoveWindow(0, 0, size + 2, size + 2);
     kxtest::PumpMessages();
     cell->UpdateWindow(false);
     kxtest::PumpMessages();
@@ -243,6 +272,34 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
       {"ps_fractional_rescale_window_new_drawing", "ct", {}, true,
        {"(0028,1052)=10.7", "(0028,1053)=0.3", "(0028,3110)[0].(0028,1050)=250", "(0028,3110)[0].(0028,1051)=400"},
        250, 400, false, false, true, 1},
+      // Presentation LUT tables after the window, and the two shapes on either polarity.
+      {"ps_plut_square8", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=256\\0\\8", "(2050,0010)[0].(0028,3006)=@square8"}), 40,
+       400, false, false, false, 0, 2},
+      {"ps_plut_root12", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=4096\\0\\12", "(2050,0010)[0].(0028,3006)=@root12"}), 40,
+       400, false, false, false, 0, 2},
+      {"ps_plut_falling16", "ct", {}, true,
+       with({"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=4096\\0\\16", "(2050,0010)[0].(0028,3006)=@falling16"}),
+       40, 400, false, true},
+      {"ps_plut_table_without_voi", "ct", {}, true,
+       {"-e (2050,0020)", "(2050,0010)[0].(0028,3002)=256\\0\\8", "(2050,0010)[0].(0028,3006)=@square8"}, -1024.5,
+       65535, false, false, false, 0, 2},
+      {"ps_identity_on_monochrome1", "ct", {"(0028,0004)=MONOCHROME1"}, true, with({"(2050,0020)=IDENTITY"}), 40, 400,
+       false},
+      {"ps_inverse_on_monochrome1", "ct", {"(0028,0004)=MONOCHROME1"}, true, with({"(2050,0020)=INVERSE"}), 40, 400,
+       false, true},
+      // A modality LUT of the state's own in place of the image's rescale.
+      {"ps_modality_lut", "ct", {}, true,
+       {"-e (0028,1052)", "-e (0028,1053)", "-e (0028,1054)", "(0028,3000)[0].(0028,3002)=4096\\0\\16",
+        "(0028,3000)[0].(0028,3006)=@modality", "(0028,3110)[0].(0028,1050)=1100",
+        "(0028,3110)[0].(0028,1051)=600"},
+       1100, 600, false},
+      {"ps_modality_lut_new_drawing", "ct", {}, true,
+       {"-e (0028,1052)", "-e (0028,1053)", "-e (0028,1054)", "(0028,3000)[0].(0028,3002)=4096\\0\\16",
+        "(0028,3000)[0].(0028,3006)=@modality", "(0028,3110)[0].(0028,1050)=1100",
+        "(0028,3110)[0].(0028,1051)=600"},
+       1100, 600, false, false, true},
       {"ps_rectangular_shutter", "ct", {}, true,
        with({"(0018,1600)=RECTANGULAR", "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40",
              "(0018,1622)=0"}),
@@ -270,11 +327,12 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
           continue;
         }
         // LUT Data is OW: dcmodify reads its words in hexadecimal.
-        const int step = e.substr(at + 2) == "16" ? 257 : 1;
+        const std::vector<int> table = LutData(e.substr(at + 2));
+        ASSERT_FALSE(table.empty()) << e;
         std::string values;
         char word[8];
-        for (int k = 0; k < 256; ++k) {
-          std::snprintf(word, sizeof word, "%04x", k * step);
+        for (size_t k = 0; k < table.size(); ++k) {
+          std::snprintf(word, sizeof word, "%04x", table[k]);
           values += (k ? "\\" : "") + std::string(word);
         }
         edits.push_back(e.substr(0, at + 1) + values);
@@ -315,7 +373,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     const double centre = c.centre, width = c.width;
     EXPECT_EQ(windowing->GetFrom(), static_cast<int>(centre - width * 0.5)) << "the window's lower end";
     EXPECT_EQ(windowing->GetTo(), static_cast<int>(centre + width * 0.5)) << "the window's upper end";
-    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state) + c.wholeUnits;
+    const int tolerance = FormulaBound(centre, width, c.halfStep, c.inverse, c.state) * c.gain + c.gain - 1 + c.wholeUnits;
     RecordProperty(std::string(c.name) + "_tolerance", tolerance);
 
     const int rotation = !state                                   ? 0
@@ -376,6 +434,106 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
     view.series = nullptr;
     CGLUT::InitNewDrawing(false);
   }
+}
+
+// The rectangular shutter at other zooms than 1:1: the cell fitted to 3, 2, 1.5, 1 and 0.5
+// times the image. A pixel of the cell is covered when the image point under its centre
+// lies outside the opening; pixels that the opening's edge crosses are not counted.
+TEST_F(CellPixelsTest, TheRectangularShutterKeepsItsGeometryAtEveryZoom) {
+  const Case c{"zoomed_rectangular_shutter", "ct", {}, true, {}, 40, 400, false};
+  const std::string imagePath = MakeImage(c);
+  const std::string ps = dir.File("zoomed_rectangular_shutter_ps.dcm");
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", imagePath, ps}));
+  // A grey shutter, told apart from the window's black and white.
+  Modify({"(0028,3110)[0].(0028,1050)=40", "(0028,3110)[0].(0028,1051)=400", "(0018,1600)=RECTANGULAR",
+          "(0018,1602)=10", "(0018,1604)=50", "(0018,1606)=5", "(0018,1608)=40", "(0018,1622)=30000"},
+         ps);
+  const std::string pgmPath = dir.File("zoomed_rectangular_shutter_open.pgm");
+  viewertest::Pgm open;  // the toolkit's picture of the image without the shutter
+  {
+    const std::string plain = dir.File("zoomed_rectangular_shutter_plain.dcm");
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmpsmk", "-q", imagePath, plain}));
+    Modify({"(0028,3110)[0].(0028,1050)=40", "(0028,3110)[0].(0028,1051)=400"}, plain);
+    ASSERT_EQ(0, kxtest::RunProgram({"dcmp2pgm", "-q", "-p", plain, imagePath, pgmPath}));
+    ASSERT_TRUE(open.Read(pgmPath));
+  }
+  boost::shared_ptr<CGsps> state(new Vwr_Gsps());
+  ASSERT_TRUE(state->Load(ps.c_str()));
+  ASSERT_TRUE(state->haveShutter(DVPSU_rectangular));
+  const int shutterGrey = state->getShutterPresentationValue() >> 8;
+  // The opening in image coordinates, 0-based and continuous: columns LV - 1 .. RV, rows
+  // UH - 1 .. LH.
+  const double left = state->getRectShutterLV() - 1.0, right = state->getRectShutterRV();
+  const double top = state->getRectShutterUH() - 1.0, bottom = state->getRectShutterLH();
+
+  CVARNDefaultSerie series(nsModality::CT);
+  series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  auto* image = new CViewerImage(&series);
+  ASSERT_TRUE(image->SetLocalFile(imagePath, 0));
+  series.InsertImage(image);
+  series.SetImageCount(series.GetImageCount());
+  ASSERT_TRUE(series.LoadImage(image, viewer::FORMAT_OWN));
+  image->SetPresentation(
+      boost::make_shared<CGspsPresentation>(state, image->GetDefaultPresentation(), image->GetImageObject()));
+
+  for (const double zoom : {3.0, 2.0, 1.5, 1.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    const int size = static_cast<int>(N * zoom);
+    CUneImage* cell = ShowCell(series, size);
+    CGWnd* wnd = cell->GetWnd();
+    const std::string name = "cell_pixels_zoomed_rectangular_shutter_" + std::to_string(static_cast<int>(zoom * 10));
+    kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, name);
+    const CRect rect = wnd->GetImageRect();
+    ASSERT_EQ(rect.Width(), size);
+    const TI_Mat toImage = wnd->GetImageToScreen().Inv2D();
+    const std::vector<uint32_t> px = kxtest::ClientPixels(wnd->m_hWnd);
+    const int stride = size + 2;
+    const double margin = 0.5 / zoom - 1e-4;  // half a cell pixel in image units
+    int covered = 0, open_ = 0, wrong = 0, wrongCovered = 0, crossed = 0;
+    for (int y = 0; y < rect.Height(); ++y) {
+      for (int x = 0; x < rect.Width(); ++x) {
+        const TI_3Vec at = TI_3Vec(x + 0.5f, y + 0.5f, 0.0f) * toImage;
+        const double dx = std::min(std::fabs(at.x - left), std::fabs(at.x - right));
+        const double dy = std::min(std::fabs(at.y - top), std::fabs(at.y - bottom));
+        const bool outside = at.x < left || at.x > right || at.y < top || at.y > bottom;
+        if (at.x < 0 || at.y < 0 || at.x >= N || at.y >= N) continue;
+        // Pixels that a line of the opening's edges crosses are not counted.
+        if (dx < margin || dy < margin) {
+          ++crossed;
+          continue;
+        }
+        const uint32_t shown = px[static_cast<size_t>((rect.top + y) * stride + rect.left + x)];
+        const int ours = static_cast<int>((shown >> 16) & 255);
+        if (outside) {
+          ++covered;
+          wrongCovered += ours != shutterGrey;
+          continue;
+        }
+        // Open: the image shows, wherever the image around the point lies wholly above or
+        // below the shutter's grey (the zoom's interpolation cannot reach it).
+        int above = 0, below = 0;
+        for (int v = -1; v <= 1; ++v)
+          for (int u = -1; u <= 1; ++u) {
+            const int ix = std::clamp(static_cast<int>(at.x) + u, 0, N - 1);
+            const int iy = std::clamp(static_cast<int>(at.y) + v, 0, N - 1);
+            const int g = open.grey[static_cast<size_t>(iy * N + ix)];
+            above += g > shutterGrey + 3;
+            below += g < shutterGrey - 3;
+          }
+        if (above != 9 && below != 9) continue;
+        ++open_;
+        wrong += ours == shutterGrey;
+      }
+    }
+    EXPECT_GT(covered, size * size / 2) << "the shutter covers most of the cell";
+    EXPECT_GT(open_, size * size / 20) << "the opening shows the image";
+    EXPECT_EQ(wrongCovered, 0) << "covered pixels that show the image";
+    EXPECT_EQ(wrong, 0) << "open pixels that show the shutter";
+    KxPrintfC("zoom %.1f: %d covered (%d wrong), %d open (%d wrong), %d on the edges\n", zoom, covered, wrongCovered,
+              open_, wrong, crossed);
+    view.cells.clear();
+  }
+  view.series = nullptr;
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ class CGDicomLut {
   bool LoadLUT(DcmUnsignedShort& descriptor, DcmLongString& explanation, DcmUnsignedShort& data,
                E_DICOM_LUT_TYPE type);
   bool CreateModalityLut(int inputDepth, bool inputSigned, int first, int last, double slope, double intercept);
+  // A modality LUT over the samples first .. last that reads a table through a rescale of
+  // its own: sample s looks the table up at the stored value trunc(slope * s + intercept +
+  // 0.5), held at the table's ends (a table of stored values shown from samples that were
+  // rescaled before). False when the table is empty or the range too wide.
+  bool CreateModalityLutThrough(int inputDepth, bool inputSigned, int first, int last, double slope,
+                                double intercept, const CGDicomLut& table);
   bool SetLUTParams(int inputDepth, bool inputSigned, bool outputSigned);
   bool SetOptimumWindowingInRange(int low, int high);
   bool SaveLut(const char* path) const;

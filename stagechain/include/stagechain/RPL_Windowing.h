@@ -7,6 +7,9 @@
 
 #include <stagechain/RPL_LUT.h>
 
+#include <cstdint>
+#include <vector>
+
 class RPL_BaseWindowing : public RPL_LUT {
  public:
   explicit RPL_BaseWindowing(RPL_Stage* input = nullptr);
@@ -49,6 +52,13 @@ class RPL_BaseWindowing : public RPL_LUT {
   int GetGreenLevel() const { return m_green; }
   int GetBlueLevel() const { return m_blue; }
   bool IsBlackRangeOn() const { return m_blackOn; }
+  // A presentation LUT applied to the window's grey levels (the DICOM order: the window,
+  // then the presentation LUT): its entries, unsigned, of that many bits. The window's
+  // output range is spread over the entries, and each entry's range over the output range.
+  // An empty table removes it. True when it changed.
+  virtual bool SetPresentationTable(const std::vector<uint16_t>& entries, int bits);
+  const std::vector<uint16_t>& GetPresentationTable() const { return m_presentation; }
+  int GetPresentationBits() const { return m_presentationBits; }
   int GetBlackFrom() const { return m_blackFrom; }
   int GetBlackTo() const { return m_blackTo; }
 
@@ -67,6 +77,8 @@ class RPL_BaseWindowing : public RPL_LUT {
   int m_red;
   int m_green;
   int m_blue;
+  std::vector<uint16_t> m_presentation;
+  int m_presentationBits = 0;
 };
 
 class RPL_Windowing : public RPL_BaseWindowing {
@@ -85,6 +97,7 @@ class RPL_Windowing : public RPL_BaseWindowing {
   bool SetInversion(bool v) override;
   bool SetBlackRange(int from, int to) override;
   bool ResetBlackRange() override;
+  bool SetPresentationTable(const std::vector<uint16_t>& entries, int bits) override;
   void PrepareLUT() override;
   RPL_Stage* Clone() override;
   void CalcOutRasterProps(int i, TI_Raster* r) override;
@@ -99,5 +112,9 @@ class RPL_Windowing : public RPL_BaseWindowing {
   void BuildTable(int inDepth, bool inSigned, int outDepth);
 
  protected:
+  // The window's own table (grey levels), before the presentation table.
+  void BuildWindowTable(int inDepth, bool inSigned, int outDepth);
+  // Every grey level of the main table through the presentation table.
+  void ApplyPresentationTable(int outDepth);
   bool m_shiftedBits;
 };

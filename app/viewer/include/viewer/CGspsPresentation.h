@@ -17,6 +17,8 @@
 #include <string>
 
 class CDICOMImage;
+class CViewerImage;
+class RPL_BaseWindowing;
 class CGDicomLut;
 class CGsps;
 class TI_Overlay;
@@ -113,3 +115,9 @@ class CGspsPresentation : public CImagePresentationDecorator, public IPresentati
 
 // The presentation's type name is "GSPS".
 bool IsGspsPresentation(const CImagePresentation* presentation);
+
+// Gives a windowing stage the presentation LUT table of the state shown with this display
+// state (the window's grey levels pass through it), or takes it away. A copy of the display
+// state, as printing and the magnifier make, finds the table with the image's own display
+// state.
+void FeedPresentationTable(RPL_BaseWindowing& windowing, const CParametresImage* state, CViewerImage* image);

@@ -197,12 +197,16 @@ class CViewerImage : public CImageInfoForPresentation,
   bool SetWallMotionActive(bool on);
   bool IsWallMotionActive() const { return m_wallMotionShown != 0; }
 
-  CQCAParam& GetQCAParam() { return *m_qcaParam; }
-  CQCAParam& GetCalibrationParam() { return *m_calibrationParam; }
-  CVGParam& GetVGParam() { return *m_vgParam; }
-  const CQCAParam& GetQCAParam() const { return *m_qcaParam; }
-  const CVGParam& GetVGParam() const { return *m_vgParam; }
-  boost::shared_ptr<CAR_CalibManager> GetCalibManager() const { return m_calibManager; }
+  // The cardiac analyses' parameters and calibration elements are made at their first use
+  // (a listed image that is never analysed holds none); reading one that was never made
+  // reads the empty parameters.
+  CQCAParam& GetQCAParam();
+  CQCAParam& GetCalibrationParam();
+  CVGParam& GetVGParam();
+  const CQCAParam& GetQCAParam() const;
+  const CVGParam& GetVGParam() const;
+  int GetStenosisState() const;
+  boost::shared_ptr<CAR_CalibManager> GetCalibManager() const;
 
   // Stenosis.
   void SetStenosisState(int state);
@@ -348,7 +352,6 @@ class CViewerImage : public CImageInfoForPresentation,
   void InitDisplayStateFromImage();
   int ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const;
   // The calibration manager and the three parameter blocks, made with the image.
-  void InitCardioAnalysis();
 
   CVARNSerie* m_series;
   SDownloadSeriesInfos m_record;
@@ -381,7 +384,7 @@ class CViewerImage : public CImageInfoForPresentation,
   std::shared_ptr<CGBitmap> m_firstFramePicture;
 
   // Cardiac analyses.
-  boost::shared_ptr<CAR_CalibManager> m_calibManager;
+  mutable boost::shared_ptr<CAR_CalibManager> m_calibManager;
   boost::shared_ptr<CAR_GE_Manager> m_cardioManager;
   boost::shared_ptr<GE_Manager> m_cardioGraphManager;
   boost::shared_ptr<GE_Manager> m_textResultManager;
