@@ -242,7 +242,14 @@ bool MPR_Window::Draw(int pass) {
     InvalidateEntirePipeline();
     return false;
   }
-  return Vol_Window::Draw(pass);
+  const bool drawn = Vol_Window::Draw(pass);
+  // A stage that places its own plane (the sectional view on the curve) has just written
+  // it: the full pass that follows compares against the plane the quick pass showed.
+  if (pass == 0) {
+    m_lastNormal = *params->GetNormal();
+    m_lastRefPoint = *params->GetRefPoint();
+  }
+  return drawn;
 }
 
 bool MPR_Window::MyMouseWheel(UINT flags, short delta, CPoint point) {

@@ -79,6 +79,8 @@ class RigManager : public Vol_WndManager, public MPR_WheelTarget {
   std::vector<std::pair<int, int>> commands;
   std::vector<int> wheelMoves, thicknessSteps;
   std::vector<TI_3Vec> movedTo;
+  // Runs on the parameters once they share the group's values (to make some private).
+  std::function<void(MPR_Params&)> prepare;
 
  private:
   Factory m_make;
@@ -128,6 +130,7 @@ class WindowRig {
     for (int i = 0; i < group->GetNSubManagers(); ++i) {
       auto* m = dynamic_cast<RigManager*>(group->GetSubManager(i).get());
       m->Share(*group);
+      if (m->prepare) m->prepare(*m->params);
       static_cast<Vol_DataStruct*>(m->GetDataStruct(0))->SetVolData(volume);
     }
     root->CalculateRect(TI_Rect(0, 0, m_width, m_height));
