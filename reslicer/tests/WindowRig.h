@@ -17,6 +17,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 
+#include <rastercore/TI_Multithread.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/WindowDriver.h>
 
@@ -117,7 +118,11 @@ class WindowRig {
   }
   ~WindowRig() {
     root.reset();
+    group.reset();
     host.DestroyWindow();
+    // The windows stopped the background computation as they went; its process-wide
+    // interrupt request would stop the next test's reslices.
+    TI_Multithread().SetInterruptRequest(false);
   }
   RigManager* Add(int role, RigManager::Factory make) {
     auto m = std::make_shared<RigManager>(role, std::move(make));
