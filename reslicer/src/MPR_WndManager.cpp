@@ -31,9 +31,6 @@
 
 #include <libintl.h>
 
-#ifdef KX_HAVE_MPR_WINDOW
-#include <reslicer/MPR_Window.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -67,10 +64,12 @@ const TypeRole* FindType(const std::string& type) {
   return nullptr;
 }
 
-Dsp_WndLayout* LayoutFor(const std::string& type) {
-  auto* layout = new Dsp_WndLayout();
-  const TypeRole* t = FindType(type);
-  layout->SetRole(t ? t->role : 0);
+MPR_WndLayout* LayoutFor(const std::string& type) {
+  auto* layout = new MPR_WndLayout();
+  if (const TypeRole* t = FindType(type)) {
+    layout->SetRole(t->role);
+    if (t->role == MPR_Role_Reference) layout->SetOrientation(t->orientation);
+  }
   return layout;
 }
 
@@ -113,7 +112,6 @@ std::string LeftButtonDefault() {
 
 MPR_WndManager::MPR_WndManager(const std::string& type)
     : Vol_WndManager(LayoutFor(type)), m_params(std::make_shared<MPR_Params>()) {
-  if (const TypeRole* t = FindType(type)) m_orientation = t->role == MPR_Role_Reference ? t->orientation : MPR_OrientationNone;
   if (type == "Main" || type == "Main_Horizontal" || type == "Main_Vertical" || type == "Stack_Main")
     SetInitiallyActivePriority(1000);
   SetFlipNormal(true);
@@ -131,8 +129,7 @@ MPR_WndManager::MPR_WndManager(const MPR_WndManager& other)
       m_refPoint(other.m_refPoint),
       m_curveRefPoint(other.m_curveRefPoint),
       m_showLines(other.m_showLines),
-      m_nearestSplinePoint(other.m_nearestSplinePoint),
-      m_orientation(other.m_orientation) {}
+      m_nearestSplinePoint(other.m_nearestSplinePoint) {}
 
 MPR_WndManager& MPR_WndManager::operator=(const MPR_WndManager& other) {
   if (this == &other) return *this;
@@ -148,7 +145,6 @@ MPR_WndManager& MPR_WndManager::operator=(const MPR_WndManager& other) {
   m_curveRefPoint = other.m_curveRefPoint;
   m_showLines = other.m_showLines;
   m_nearestSplinePoint = other.m_nearestSplinePoint;
-  m_orientation = other.m_orientation;
   return *this;
 }
 
@@ -161,6 +157,13 @@ bool MPR_WndManager::IsKindOf(const char* name) const {
 const char* MPR_WndManager::GClassName() const { return "MPR_WndManager"; }
 
 MPR_GrpManager* MPR_WndManager::GetMPRGroup() const { return dynamic_cast<MPR_GrpManager*>(m_parent); }
+
+MPR_WndLayout* MPR_WndManager::GetMPRLayout() const { return dynamic_cast<MPR_WndLayout*>(GetLayout()); }
+
+int MPR_WndManager::GetOrientation() const {
+  MPR_WndLayout* layout = GetMPRLayout();
+  return layout ? layout->GetOrientation() : MPR_OrientationNone;
+}
 
 int MPR_WndManager::GetRole() const { return MPR_LayoutRole(const_cast<MPR_WndManager*>(this)); }
 
@@ -181,46 +184,10 @@ void MPR_WndManager::RedrawRoot() {
 }
 
 // ---- the MPR window ---------------------------------------------------------------------------
-// The window class belongs to the MPR windows; until this build has it a window manager
-// keeps no window (its geometry, commands and elements work without one).
 
-Dsp_Window* MPR_WndManager::CreateWindowObject() {
-#ifdef KX_HAVE_MPR_WINDOW
-  return new MPR_Window(this);
-#else
-  return nullptr;
-#endif
-}
+Dsp_Window* MPR_WndManager::CreateWindowObject() { return new MPR_Window(this); }
 
-void MPR_WndManager::SetRadioMode(bool on) {
-#ifdef KX_HAVE_MPR_WINDOW
-  if (auto* window = dynamic_cast<MPR_Window*>(GetWindow())) window->SetRadioMode(on);
-#else
-  (void)on;
-#endif
-}
-
-bool MPR_WndManager::FitPlaneToScreen() {
-#ifdef KX_HAVE_MPR_WINDOW
-  if (auto* window = dynamic_cast<MPR_Window*>(GetWindow())) {
-    window->FitToScreen();
-    return true;
-  }
-#endif
-  return false;
-}
-
-bool MPR_WndManager::WindowPhys2Plane(TI_Mat* out) {
-#ifdef KX_HAVE_MPR_WINDOW
-  if (auto* window = dynamic_cast<MPR_Window*>(GetWindow())) {
-    *out = window->GetPhys2Plane();
-    return true;
-  }
-#else
-  (void)out;
-#endif
-  return false;
-}
+MPR_Window* MPR_WndManager::GetMPRWindow() { return dynamic_cast<MPR_Window*>(GetWindow()); }
 
 void MPR_WndManager::Initialize() {
   if (!m_applier) m_applier = std::make_shared<MPR_Applier>(this);
@@ -249,8 +216,8 @@ void MPR_WndManager::Initialize() {
       m_params->SetType(MPR_Type_Main);
       break;
     case MPR_Role_Reference:
-      m_params->SetType(m_orientation == MPR_OrientationSagittal  ? MPR_Type_Sagittal
-                        : m_orientation == MPR_OrientationCoronal ? MPR_Type_Coronal
+      m_params->SetType(GetOrientation() == MPR_OrientationSagittal  ? MPR_Type_Sagittal
+                        : GetOrientation() == MPR_OrientationCoronal ? MPR_Type_Coronal
                                                                   : MPR_Type_Axial);
       break;
     case MPR_Role_Curve:
@@ -266,8 +233,8 @@ void MPR_WndManager::Initialize() {
     // Its own normal, first axis and thickness; the reference point stays the group's.
     const TI_3Vec axis = m_params->GetOrientation()->Vec();
     m_params->SetNormalPointer(&m_params->GetOwnNormal());
-    *m_params->GetNormal() = m_orientation == MPR_OrientationSagittal  ? TI_3Vec(-1.0f, 0.0f, 0.0f)
-                             : m_orientation == MPR_OrientationCoronal ? TI_3Vec(0.0f, 1.0f, 0.0f)
+    *m_params->GetNormal() = GetOrientation() == MPR_OrientationSagittal  ? TI_3Vec(-1.0f, 0.0f, 0.0f)
+                             : GetOrientation() == MPR_OrientationCoronal ? TI_3Vec(0.0f, 1.0f, 0.0f)
                                                                        : TI_3Vec(0.0f, 0.0f, 1.0f);
     m_params->SetOrientationPointer(&m_params->GetOwnOrientation());
     *m_params->GetOrientation() = axis;
@@ -294,9 +261,9 @@ void MPR_WndManager::Initialize() {
     if (window) window->SetColor(0x33FFFF);
     GUIResetDir(Vol_Orientation_Acquisition);
   } else if (role == MPR_Role_Reference && window) {
-    window->SetColor(m_orientation == MPR_OrientationAxial      ? m_params->GetColAxial()
-                     : m_orientation == MPR_OrientationSagittal ? m_params->GetColSagittal()
-                     : m_orientation == MPR_OrientationCoronal  ? m_params->GetColCoronal()
+    window->SetColor(GetOrientation() == MPR_OrientationAxial      ? m_params->GetColAxial()
+                     : GetOrientation() == MPR_OrientationSagittal ? m_params->GetColSagittal()
+                     : GetOrientation() == MPR_OrientationCoronal  ? m_params->GetColCoronal()
                                                                 : 0);
   }
   if (Dsp_RootManager* root = GetRootManager())
@@ -630,7 +597,7 @@ void MPR_WndManager::ResetMode() {
 
 void MPR_WndManager::SetAlgorithm(int algorithm) {
   if (algorithm == m_params->GetAlgorithm()) return;
-  SetRadioMode(algorithm == MPR_Algorithm_Radiograph);
+  if (MPR_Window* window = GetMPRWindow()) window->SetRadioMode(algorithm == MPR_Algorithm_Radiograph);
   if (m_algorithmMenu) m_algorithmMenu->SetState(algorithm);
   m_params->SetAlgorithm(algorithm);
   m_params->GetRefPoint()->Invalidate();
@@ -692,7 +659,7 @@ void MPR_WndManager::GUIResetOblique() {
   Send(Dsp_FamilyMPR, MPR_CmdThickness, this, 0);
 }
 
-void MPR_WndManager::GUIResetRef() { Send(Dsp_FamilyMPR, MPR_CmdResetRef, nullptr, 0); }
+void MPR_WndManager::GUIResetRef() { Send(Dsp_FamilyMPR, MPR_CmdResetReference, nullptr, 0); }
 
 void MPR_WndManager::GUIResetStack() { Send(Dsp_FamilyMPR, MPR_CmdResetStack, nullptr, 0); }
 

@@ -270,15 +270,17 @@ void MPR_WndManager::DoZoom(double factor, bool send) {
 
 void MPR_WndManager::FitToWindow() {
   if (MPR_IsRoleMain(GetRole())) {
-    FitPlaneToScreen();
+    if (MPR_Window* window = GetMPRWindow()) window->FitToScreen();
     return;
   }
   ResetZoomPan();
 }
 
 bool MPR_WndManager::GetPhys2Plane(TI_Mat* out) {
-  if (!out || !MPR_IsRoleMain(GetRole())) return false;
-  return WindowPhys2Plane(out);
+  MPR_Window* window = GetMPRWindow();
+  if (!out || !window || !MPR_IsRoleMain(GetRole())) return false;
+  *out = window->GetPhys2Plane();
+  return true;
 }
 
 float MPR_WndManager::GetRefImageMMPP() {

@@ -5,6 +5,7 @@
 // and answers the landmark and lossy-compression questions of the whole group.
 #pragma once
 
+#include <reslicer/MPR_Commands.h>
 #include <reslicer/MPR_Params.h>
 
 #include <raycaster/Vol_Managers.h>
@@ -14,19 +15,6 @@
 #include <vector>
 
 class Vol_ExportProtocol;
-
-// Types of the MPR family (2) of commands.
-enum {
-  MPR_CmdMode = 0,
-  MPR_CmdCurveNearestPoint = 1,
-  MPR_CmdResetDir = 2,
-  MPR_CmdResetAll = 3,
-  MPR_CmdResetOblique = 4,
-  MPR_CmdResetRef = 5,
-  MPR_CmdResetStack = 6,
-  MPR_CmdShowLines = 7,
-  MPR_CmdThickness = 8,
-};
 
 // Volume-family types the MPR windows use besides those of the volume base.
 enum { MPR_VolCmdOrientation = 0, MPR_VolCmdOrientation1 = 1, MPR_VolCmdResetDir = 4, MPR_VolCmdClipping = 5 };

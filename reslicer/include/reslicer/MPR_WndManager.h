@@ -8,6 +8,7 @@
 #pragma once
 
 #include <reslicer/MPR_Params.h>
+#include <reslicer/MPR_Window.h>
 
 #include <raycaster/Vol_WndManager.h>
 
@@ -35,9 +36,14 @@ enum Vol_Orientation : int {
 };
 
 // The orientation of a reference window's layout; 8 for any other window.
-enum { MPR_OrientationAxial = 0, MPR_OrientationSagittal = 2, MPR_OrientationCoronal = 4, MPR_OrientationNone = 8 };
+enum {
+  MPR_OrientationAxial = MPR_WndLayout::kAxial,
+  MPR_OrientationSagittal = MPR_WndLayout::kSagittal,
+  MPR_OrientationCoronal = MPR_WndLayout::kCoronal,
+  MPR_OrientationNone = MPR_WndLayout::kNone
+};
 
-class MPR_WndManager : public Vol_WndManager {
+class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
  public:
   // Role and orientation come from the type name ("Main", "Axial", "Stack_First", ...).
   explicit MPR_WndManager(const std::string& type);
@@ -74,7 +80,7 @@ class MPR_WndManager : public Vol_WndManager {
   virtual void AddNearestSplineGERefPoint(GE_Manager* elements);
   using Vol_WndManager::MoveParallel;
   // The wheel: delta in wheel units (120 per notch).
-  virtual void MoveParallel(int delta);
+  void MoveParallel(int delta) override;
   virtual void SetMode(int mode);
   virtual int GetMode();
   virtual void ResetOblique();
@@ -94,7 +100,7 @@ class MPR_WndManager : public Vol_WndManager {
   // The curve's start point comes into the plane through the reference point.
   void TranslateSplineToRefPoint();
   void SetThickness(float thickness);
-  void ChangeThickness(int delta);
+  void ChangeThickness(int delta) override;
   void ChangeThickness2(int delta);
   float GetThickness() const;
   void ResetSliceThickness();
@@ -107,8 +113,10 @@ class MPR_WndManager : public Vol_WndManager {
   // ---- state --------------------------------------------------------------------------
   std::shared_ptr<MPR_Params> GetMPRParams() const { return m_params; }
   MPR_GrpManager* GetMPRGroup() const;
+  MPR_Window* GetMPRWindow();
   int GetRole() const;
-  int GetOrientation() const { return m_orientation; }
+  int GetOrientation() const;
+  MPR_WndLayout* GetMPRLayout() const;
   TI_IDVec* GetNearestSplinePoint() { return &m_nearestSplinePoint; }
   bool StateIsTranslation() const { return m_translation; }
   int GetAlgorithm() const { return m_params->GetAlgorithm(); }
@@ -149,12 +157,9 @@ class MPR_WndManager : public Vol_WndManager {
   void DoZoom(double factor, bool send) override;
   void ResetMode() override;
   std::shared_ptr<Dsp_ImageInfoFactory> CreateImageInfoFactory() const override;
-  // The image window of this manager (the MPR window); null when this build has none.
+  // The image window of this manager: an MPR window (the curved and sectional managers
+  // make theirs).
   virtual Dsp_Window* CreateWindowObject();
-  // What the MPR window does for its manager; nothing (false) without one.
-  void SetRadioMode(bool on);
-  bool FitPlaneToScreen();
-  bool WindowPhys2Plane(TI_Mat* out);
   // Sends a command up the tree through the command queue.
   void Send(int family, int type, void* pointer, int value);
   // The volume box, null without a volume.
@@ -172,5 +177,4 @@ class MPR_WndManager : public Vol_WndManager {
   Vol_GE_RefPoint* m_curveRefPoint = nullptr;     // idem
   GE_CheckBox* m_showLines = nullptr;             // idem
   TI_IDVec m_nearestSplinePoint;
-  int m_orientation = MPR_OrientationNone;
 };
