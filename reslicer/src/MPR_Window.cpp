@@ -1,5 +1,6 @@
 #include <reslicer/MPR_Window.h>
 
+#include <reslicer/MPR_MouseMode.h>
 #include <reslicer/MPR_RPL_Stage.h>
 #include <reslicer/MPR_Windowing.h>
 
@@ -117,7 +118,10 @@ MPR_Window::MPR_Window(Dsp_WndManager* manager)
       m_lastNormal(1.0f, 0.0f, 0.0f),
       m_lastRefPoint(1.0f, 0.0f, 0.0f),
       m_radioMode(false),
-      m_stageInPipeline{false, false} {}
+      m_stageInPipeline{false, false} {
+  // The middle button alone thickens the slab.
+  m_mouseMode = std::make_shared<MPR_MouseMode>();
+}
 
 MPR_Window::~MPR_Window() {
   m_background.StopBackgroundWait(kSiteWindow);
