@@ -265,11 +265,15 @@ TEST_F(CurveManagers, MainWindowDragsTurnScrollAndThickenThePlane) {
   // Scroll mode: dragging up moves the plane along its normal.
   SetMode(main, MPR_Mode_Scroll);
   const TI_3Vec r0 = g.GetRefPoint()->Vec();
-  kxtest::MousePress(w, mid);
-  for (int y = mid.y - 5; y >= mid.y - 30; y -= 5) kxtest::MouseMove(w, POINT{mid.x, y});
-  kxtest::MouseRelease(w, POINT{mid.x, mid.y - 30});
+  // Pressed elsewhere than the turn's press: a second press there would be a double click.
+  const POINT start{mid.x + 40, mid.y};
+  kxtest::MouseMove(w, start);
+  kxtest::MousePress(w, start);
+  for (int y = start.y - 5; y >= start.y - 30; y -= 5) kxtest::MouseMove(w, POINT{start.x, y});
+  kxtest::MouseRelease(w, POINT{start.x, start.y - 30});
   const TI_3Vec r1 = g.GetRefPoint()->Vec();
-  EXPECT_GT((r1 - r0) * n1, 0.5f);
+  const float along = (r1.x - r0.x) * n1.x + (r1.y - r0.y) * n1.y + (r1.z - r0.z) * n1.z;
+  EXPECT_GT(along, 0.5f);
 
   // The middle button thickens the slab, and every window hears of it.
   SetMode(main, MPR_Mode_Neutral);
