@@ -3,6 +3,8 @@
 // window managers' plane geometry (direction resets, swivel, parallel move, move to a
 // point, slab thickness), their modes and in-image controls, the mouse mode, the corner
 // thickness text and the applier.
+#include "CtSeriesVolume.h"
+
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
@@ -22,9 +24,6 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_TextBox.h>
-#include <testsupport/CtSeries.h>
-#include <testsupport/SeriesImages.h>
-#include <testsupport/TempDir.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 
@@ -37,36 +36,11 @@
 
 namespace {
 
-constexpr int kSize = 48;
-constexpr float kSpacing = 2.5f;     // in-plane voxel size
-constexpr float kSliceStep = 2.5f;   // distance between slices: the largest voxel size
-constexpr int kSlices = 24;
-
-// The CT phantom series written by DCMTK, loaded as the viewer's images (once).
-struct Series {
-  kxtest::TempDir dir;
-  Dat_SeriesData* data = nullptr;
-  Series() {
-    std::vector<kxtest::CtSliceGeometry> slices;
-    for (int k = 0; k < kSlices; ++k) {
-      kxtest::CtSliceGeometry g;
-      g.position[0] = -47.0;
-      g.position[1] = -47.0;
-      g.position[2] = 10.0 + k * kSliceStep;
-      g.size = kSize;
-      g.spacing = kSpacing;
-      g.thickness = kSliceStep;
-      g.phantom = k;
-      slices.push_back(g);
-    }
-    const auto files = kxtest::WriteCtSeries(dir.File("ct"), slices, "1.2.826.0.1.3680043.9.7433.71", "m");
-    if (files.size() == slices.size()) data = kxtest::LoadSeriesImages(files);
-  }
-};
-Series& TheSeries() {
-  static Series series;
-  return series;
-}
+using mprtest::kSize;
+using mprtest::kSliceStep;
+using mprtest::kSlices;
+using mprtest::kSpacing;
+using mprtest::TheSeries;
 
 // A layout's manager tree: a volume root over one MPR group over windows of the types.
 // The managers stop the background pass when they change or go, which leaves an interrupt
