@@ -365,6 +365,43 @@ TEST(MprGeometry, SlabThicknessNeverGoesBelowTheSliceThickness) {
   EXPECT_NEAR(axial.GetThickness(), kSliceStep, 1e-5f);
 }
 
+TEST(MprGeometry, TheObliqueResetRestoresTheAcquisitionPlaneAtTheCentre) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Main"});
+  MPR_WndManager& main = t.W("Main");
+  MPR_Params& p = *main.GetMPRParams();
+  main.Swivel(30, 70);
+  main.MoveParallel(360);
+  main.SetThickness(9.0f);
+  main.ResetOblique();
+  ExpectVec(p.GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+  ExpectVec(p.GetOrientation()->Vec(), TI_3Vec(1, 0, 0));
+  ExpectVec(t.G().GetRefPoint()->Vec(), t.Volume()->GetBox()->GetCenter(), 1e-4f);
+  EXPECT_NEAR(t.G().GetThickness(), kSliceStep, 1e-5f);
+  EXPECT_EQ(p.GetPanX(), 0.0f);
+}
+
+TEST(MprGeometry, PanCoordinatesAreMeasuredInThePlaneFromTheVolumeCentre) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Coronal", "Main"});
+  const TI_3Vec c = t.Volume()->GetBox()->GetCenter();
+  for (const char* type : {"Main", "Coronal"}) {
+    SCOPED_TRACE(type);
+    MPR_WndManager& w = t.W(type);
+    const TI_Mat m = w.CalcPhysToPlane();
+    TI_3Vec x, y, n;
+    ASSERT_TRUE(MPR_RPL_Stage::PlaneAxes(*w.GetMPRParams(), &x, &y, &n));
+    // A point 7 mm along the plane's x and -4 mm along its y from the centre.
+    const TI_3Vec q = (c + 7.0f * x - 4.0f * y) * m;
+    EXPECT_NEAR(q.x, 7.0f, 1e-3f);
+    EXPECT_NEAR(q.y, -4.0f, 1e-3f);
+    // And back: the physical point of a pan lies where the plane coordinates say.
+    const TI_3Vec back = TI_3Vec(7.0f, -4.0f, 0.0f) * m.OrthoInv();
+    EXPECT_NEAR((back - c) * x, 7.0f, 1e-3f);
+    EXPECT_NEAR((back - c) * y, -4.0f, 1e-3f);
+  }
+}
+
 TEST(MprGeometry, WithoutAVolumeThePlaneStaysPut) {
   Tree t({"Axial", "Main"}, false);
   MPR_WndManager& main = t.W("Main");
