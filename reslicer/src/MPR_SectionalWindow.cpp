@@ -33,11 +33,13 @@ void MPR_SectionalWindow::CreatePipeline(int index) {
 }
 
 void MPR_SectionalWindow::SetGlobalParams(std::shared_ptr<MPR_Params> params) {
+  m_background.StopBackgroundWait(0);
   for (int i = 0; i < 2; ++i)
     if (m_stages[i]) GetSectionalStage(i)->SetGlobalParams(params);
 }
 
 void MPR_SectionalWindow::SetParaMode(int mode) {
+  m_background.StopBackgroundWait(0);
   m_paraMode = mode;
   for (int i = 0; i < 2; ++i)
     if (m_stages[i]) GetSectionalStage(i)->SetParaMode(mode);

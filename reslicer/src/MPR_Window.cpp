@@ -1,5 +1,6 @@
 #include <reslicer/MPR_Window.h>
 
+#include <reslicer/MPR_MouseMode.h>
 #include <reslicer/MPR_RPL_Stage.h>
 #include <reslicer/MPR_Windowing.h>
 
@@ -117,7 +118,10 @@ MPR_Window::MPR_Window(Dsp_WndManager* manager)
       m_lastNormal(1.0f, 0.0f, 0.0f),
       m_lastRefPoint(1.0f, 0.0f, 0.0f),
       m_radioMode(false),
-      m_stageInPipeline{false, false} {}
+      m_stageInPipeline{false, false} {
+  // The middle button alone thickens the slab.
+  m_mouseMode = std::make_shared<MPR_MouseMode>();
+}
 
 MPR_Window::~MPR_Window() {
   m_background.StopBackgroundWait(kSiteWindow);
@@ -238,8 +242,8 @@ bool MPR_Window::Draw(int pass) {
   // Elements drawn on the screen plane no longer lie on a turned plane.
   if (turned && m_gem && MPR_IsRoleMain(RoleOf(m_manager))) m_gem->Reset();
   if (turned && pass == 1) {
-    // While the plane turns only the quick picture is drawn.
-    InvalidateEntirePipeline();
+    // While the plane turns only the quick picture is drawn (this is the background pass).
+    InvalidateStages();
     return false;
   }
   const bool drawn = Vol_Window::Draw(pass);
@@ -268,16 +272,24 @@ bool MPR_Window::MyMouseWheel(UINT flags, short delta, CPoint point) {
 }
 
 void MPR_Window::InvalidateEntirePipeline() {
+  // A background pass may be reading the stages: it ends first.
+  m_background.StopBackgroundWait(kSiteWindow);
+  InvalidateStages();
+}
+
+void MPR_Window::InvalidateStages() {
   for (MPR_RPL_Stage* stage : m_stages)
     if (stage) stage->Invalidate();
 }
 
 void MPR_Window::ValidateMPRParams() {
+  m_background.StopBackgroundWait(kSiteWindow);
   for (MPR_RPL_Stage* stage : m_stages)
     if (stage) stage->ValidateRefPoint();
 }
 
 void MPR_Window::LocalRefPointModif() {
+  m_background.StopBackgroundWait(kSiteWindow);
   for (MPR_RPL_Stage* stage : m_stages)
     if (stage) {
       stage->ValidateRefPoint();
@@ -299,6 +311,7 @@ void MPR_Window::CalcCurveNearestPoint(TI_3Vec* out) {
 }
 
 void MPR_Window::SetRadioMode(bool on) {
+  m_background.StopBackgroundWait(kSiteWindow);
   m_radioMode = on;
   const std::shared_ptr<MPR_Params> params = GetParams();
   const float thickness = params ? params->GetThickness() : 0.0f;

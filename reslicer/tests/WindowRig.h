@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,33 @@ class RigManager : public Vol_WndManager, public MPR_WheelTarget {
   Factory m_make;
 };
 
+inline bool MarkShown(void* flag, RPL_Stage*) {
+  *static_cast<char*>(flag) = 1;
+  return true;
+}
+
+// Draws the tree afresh and waits until every window's full-quality picture has been
+// finished on the screen (its blit ran on this thread, after message 1036).
+inline bool SettleWindows(Dsp_RootManager& root, const std::vector<MPR_Window*>& windows) {
+  auto built = [&] {
+    for (MPR_Window* w : windows)
+      if (!w->GetPipeline(1)) return false;
+    return true;
+  };
+  if (!kxtest::PumpUntil(built, 5000)) return false;
+  std::vector<char> shown(windows.size(), 0);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    windows[i]->GetPipeline(1)->GetLastStage()->SetCallback(&MarkShown, &shown[i]);
+    windows[i]->InvalidateEntirePipeline();
+  }
+  root.Draw();
+  const bool done = kxtest::PumpUntil(
+      [&] { return std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; }); }, 20000);
+  kxtest::PumpMessages();
+  for (MPR_Window* w : windows) w->GetPipeline(1)->GetLastStage()->SetCallback(nullptr, nullptr);
+  return done;
+}
+
 // The workspace's view hands the wheel to the image window under the cursor, in that
 // window's coordinates; the host does the same.
 class RigHost : public CWnd {
@@ -142,21 +170,11 @@ class WindowRig {
     root->Initialize();
     for (int i = 0; i < group->GetNSubManagers(); ++i) group->GetSubManager(i)->DataStructUpdate();
   }
-  // Draws the tree and waits until every window's full-quality picture is on the screen.
   bool Settle() {
-    root->Draw();
-    const bool done = kxtest::PumpUntil(
-        [&] {
-          for (int i = 0; i < group->GetNSubManagers(); ++i) {
-            auto* m = dynamic_cast<RigManager*>(group->GetSubManager(i).get());
-            RPL_Pipeline* full = m->window->GetPipeline(1);
-            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
-          }
-          return true;
-        },
-        20000);
-    kxtest::PumpMessages();
-    return done;
+    std::vector<MPR_Window*> windows;
+    for (int i = 0; i < group->GetNSubManagers(); ++i)
+      windows.push_back(dynamic_cast<RigManager*>(group->GetSubManager(i).get())->window);
+    return SettleWindows(*root, windows);
   }
   std::string Png(RigManager* m, const std::string& name) {
     return kxtest::SaveWindowPng(m->window->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "reslicer_window_" + name);

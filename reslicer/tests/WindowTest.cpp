@@ -9,11 +9,16 @@
 #include <reslicer/MPR_Windowing.h>
 
 #include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -242,6 +247,61 @@ TEST_F(MprWindowTest, ADoubleClickEndsTheCurveInTheMainWindowOnly) {
   EXPECT_NEAR(back.x, 100.0f - frame, 0.01f);
   EXPECT_NEAR(back.y, 100.0f - frame, 0.01f);
   EXPECT_NEAR(view->movedTo[0].z, view->params->GetRefPoint()->z, 0.01f);
+}
+
+// The full-quality pass of a plane that the user has moved on is given up: the new move
+// interrupts it while it reslices, nothing of it reaches the screen, and the full pass
+// of the new plane follows. (Run under ThreadSanitizer: the pass runs on the worker.)
+struct PassProbe {
+  std::atomic<bool> hold{true}, started{false};
+  std::mutex lock;
+  std::vector<float> windowed;  // the plane depth of every full-quality windowing
+  MPR_Params* params = nullptr;
+
+  // Before the full-quality reslice: the first one waits until a stop is requested.
+  static bool BeforeReslice(void* user, RPL_Stage*) {
+    auto* probe = static_cast<PassProbe*>(user);
+    if (!probe->hold.exchange(false)) return true;
+    probe->started = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!TI_Multithread().InterruptRequest(0) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
+  static bool BeforeWindowing(void* user, RPL_Stage*) {
+    auto* probe = static_cast<PassProbe*>(user);
+    std::lock_guard<std::mutex> g(probe->lock);
+    probe->windowed.push_back(probe->params->GetRefPoint()->z);
+    return true;
+  }
+};
+
+TEST_F(MprWindowTest, ANewMoveCancelsTheFullPassOfTheOldPlane) {
+  // A thick maximum slab: the full pass is the slow one that polls for interrupts.
+  view->params->SetThickness(40.0f);
+  view->params->SetAlgorithm(MPR_Algorithm_MIP);
+  Window()->InvalidateEntirePipeline();
+  PassProbe probe;
+  probe.params = view->params.get();
+  (*Window()->GetStage(1))->SetCallback(&PassProbe::BeforeReslice, &probe);
+  Window()->GetMPRWindowing(1)->SetCallback(&PassProbe::BeforeWindowing, &probe);
+  const float z0 = view->params->GetRefPoint()->z;
+
+  rig->root->Draw();  // the quick pass now, the full pass on the worker
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return probe.started.load(); }, 10000));
+  kxtest::Wheel(Hwnd(), POINT{150, 130}, 120);  // one notch: 1 mm further
+  ASSERT_TRUE(rig->Settle());
+  const float z1 = view->params->GetRefPoint()->z;
+  EXPECT_NEAR(z1, z0 + 1.0f, 1e-4f);
+  {
+    std::lock_guard<std::mutex> g(probe.lock);
+    ASSERT_FALSE(probe.windowed.empty());
+    for (float z : probe.windowed) EXPECT_EQ(z, z1) << "a pass of the old plane went on past its reslice";
+  }
+  EXPECT_TRUE((*Window()->GetStage(1))->IsUpToDate());
+  (*Window()->GetStage(1))->SetCallback(nullptr, nullptr);
+  Window()->GetMPRWindowing(1)->SetCallback(nullptr, nullptr);
+  rig->Png(view, "mip_slab_after_cancel");
 }
 
 }  // namespace

@@ -176,6 +176,15 @@ class MPR_Params : public Vol_Params {
     m_recenter = &m_ownRecenter;
   }
   void SetRecenterPointer(int* slot) { m_recenter = slot ? slot : &m_ownRecenter; }
+  // The algorithm and the fixed-orientation flag become private, from the values in use.
+  void LocalizeAlgorithm() {
+    m_ownAlgorithm = *m_algorithm;
+    m_algorithm = &m_ownAlgorithm;
+  }
+  void LocalizeFixedOrientation() {
+    m_ownFixedOrientation = *m_fixedOrientation;
+    m_fixedOrientation = &m_ownFixedOrientation;
+  }
 
   bool GetFixedPanoramicOrientation() const { return m_fixedPanoramicOrientation; }
   void SetFixedPanoramicOrientation(bool on) { m_fixedPanoramicOrientation = on; }

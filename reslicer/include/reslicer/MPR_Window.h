@@ -95,6 +95,7 @@ class MPR_Window : public Vol_Window {
   bool MyMouseWheel(UINT flags, short delta, CPoint point) override;
   // The largest millimetres per pixel at zoom 1 over the volume's three axial sections.
   void CalcZoom1MMPP() override;
+  // Stops a background pass, then invalidates both reslice stages.
   void InvalidateEntirePipeline() override;
   // In the main window while a curve is drawn a double click ends the curve; otherwise
   // the planes move to the clicked point.
@@ -131,6 +132,8 @@ class MPR_Window : public Vol_Window {
   void CreatePipeline(int index) override;
   // A new reslice stage of the window's kind (planar here).
   virtual MPR_RPL_Stage* NewStage();
+  // Both reslice stages must work again (the caller has stopped the background pass or is it).
+  void InvalidateStages();
   // Deletes pipeline index and forgets the stage it owned.
   void ReleasePipeline(int index);
   // The section of the volume box by the plane through `point` with normal `normal`, in

@@ -75,6 +75,8 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   void GUIResetDir(int direction) override;
   void SetSyncMode(int mode) override;
   Vol_Params* GetVolParams() override { return m_params.get(); }
+  // The drags of an MPR window: turning, scrolling and thickening the plane.
+  bool MyMouseMove(const Dsp_MouseMode& mode, CPoint point) override;
 
   virtual void AddGERefPoint(GE_Manager* elements);
   virtual void AddNearestSplineGERefPoint(GE_Manager* elements);
