@@ -76,6 +76,7 @@ class CurveManagers : public ::testing::Test {
     ASSERT_TRUE(Settle());
   }
   void TearDown() override {
+    TI_Multithread().StopBackgroundWait(0);  // no pass may still be drawing the tree
     managers.clear();
     group.reset();
     root.reset();
@@ -91,6 +92,12 @@ class CurveManagers : public ::testing::Test {
     return kxtest::SaveWindowPng(m->GetWindow()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "reslicer_managers_" + name);
   }
   HWND Hwnd(MPR_WndManager* m) { return m->GetWindow()->GetSafeHwnd(); }
+  // The mode as the toolbar sets it: the pass that may still be drawing ends first, as
+  // the user-interface input does before it changes anything.
+  void SetMode(MPR_WndManager* m, int mode) {
+    m->GetWindow()->GetBackground().StopBackgroundWait(0);
+    m->SetMode(mode);
+  }
 
   std::unique_ptr<TI_VolData> volume;
   RigHost host;
@@ -241,7 +248,7 @@ TEST_F(CurveManagers, MainWindowDragsTurnScrollAndThickenThePlane) {
   // Away from the reference point in the middle, which a press would pick up instead.
   const POINT mid{kW / 4, 3 * kH / 4};
   // Turn mode: a left drag of 20 pixels to the right turns the plane about its y axis.
-  main->SetMode(MPR_Mode_Rotation3D);
+  SetMode(main, MPR_Mode_Rotation3D);
   const TI_3Vec n0 = g.GetNormal()->Vec();
   kxtest::MouseMove(w, mid);
   kxtest::MousePress(w, mid);
@@ -256,7 +263,7 @@ TEST_F(CurveManagers, MainWindowDragsTurnScrollAndThickenThePlane) {
   Png(main, "main_turned");
 
   // Scroll mode: dragging up moves the plane along its normal.
-  main->SetMode(MPR_Mode_Scroll);
+  SetMode(main, MPR_Mode_Scroll);
   const TI_3Vec r0 = g.GetRefPoint()->Vec();
   kxtest::MousePress(w, mid);
   for (int y = mid.y - 5; y >= mid.y - 30; y -= 5) kxtest::MouseMove(w, POINT{mid.x, y});
@@ -265,7 +272,7 @@ TEST_F(CurveManagers, MainWindowDragsTurnScrollAndThickenThePlane) {
   EXPECT_GT((r1 - r0) * n1, 0.5f);
 
   // The middle button thickens the slab, and every window hears of it.
-  main->SetMode(MPR_Mode_Neutral);
+  SetMode(main, MPR_Mode_Neutral);
   const float t0 = main->GetThickness();
   kxtest::MousePress(w, mid, Qt::MiddleButton);
   for (int x = mid.x + 5; x <= mid.x + 40; x += 5) kxtest::MouseMove(w, POINT{x, mid.y});

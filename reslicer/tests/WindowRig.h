@@ -145,6 +145,7 @@ class WindowRig {
     host.root = root.get();
   }
   ~WindowRig() {
+    TI_Multithread().StopBackgroundWait(0);  // no pass may still be drawing the tree
     root.reset();
     group.reset();
     host.DestroyWindow();
