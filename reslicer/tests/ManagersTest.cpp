@@ -3,6 +3,8 @@
 // window managers' plane geometry (direction resets, swivel, parallel move, move to a
 // point, slab thickness), their modes and in-image controls, the mouse mode, the corner
 // thickness text and the applier.
+#include "CtSeriesVolume.h"
+
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
@@ -22,9 +24,6 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_TextBox.h>
-#include <testsupport/CtSeries.h>
-#include <testsupport/SeriesImages.h>
-#include <testsupport/TempDir.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 
@@ -37,36 +36,11 @@
 
 namespace {
 
-constexpr int kSize = 48;
-constexpr float kSpacing = 2.5f;     // in-plane voxel size
-constexpr float kSliceStep = 2.5f;   // distance between slices: the largest voxel size
-constexpr int kSlices = 24;
-
-// The CT phantom series written by DCMTK, loaded as the viewer's images (once).
-struct Series {
-  kxtest::TempDir dir;
-  Dat_SeriesData* data = nullptr;
-  Series() {
-    std::vector<kxtest::CtSliceGeometry> slices;
-    for (int k = 0; k < kSlices; ++k) {
-      kxtest::CtSliceGeometry g;
-      g.position[0] = -47.0;
-      g.position[1] = -47.0;
-      g.position[2] = 10.0 + k * kSliceStep;
-      g.size = kSize;
-      g.spacing = kSpacing;
-      g.thickness = kSliceStep;
-      g.phantom = k;
-      slices.push_back(g);
-    }
-    const auto files = kxtest::WriteCtSeries(dir.File("ct"), slices, "1.2.826.0.1.3680043.9.7433.71", "m");
-    if (files.size() == slices.size()) data = kxtest::LoadSeriesImages(files);
-  }
-};
-Series& TheSeries() {
-  static Series series;
-  return series;
-}
+using mprtest::kSize;
+using mprtest::kSliceStep;
+using mprtest::kSlices;
+using mprtest::kSpacing;
+using mprtest::TheSeries;
 
 // A layout's manager tree: a volume root over one MPR group over windows of the types.
 // The managers stop the background pass when they change or go, which leaves an interrupt
@@ -389,6 +363,43 @@ TEST(MprGeometry, SlabThicknessNeverGoesBelowTheSliceThickness) {
   EXPECT_NEAR(main.GetThickness(), 1.03f * kSliceStep + 1.0f, 1e-4f);
   axial.ResetSliceThickness();
   EXPECT_NEAR(axial.GetThickness(), kSliceStep, 1e-5f);
+}
+
+TEST(MprGeometry, TheObliqueResetRestoresTheAcquisitionPlaneAtTheCentre) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Main"});
+  MPR_WndManager& main = t.W("Main");
+  MPR_Params& p = *main.GetMPRParams();
+  main.Swivel(30, 70);
+  main.MoveParallel(360);
+  main.SetThickness(9.0f);
+  main.ResetOblique();
+  ExpectVec(p.GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+  ExpectVec(p.GetOrientation()->Vec(), TI_3Vec(1, 0, 0));
+  ExpectVec(t.G().GetRefPoint()->Vec(), t.Volume()->GetBox()->GetCenter(), 1e-4f);
+  EXPECT_NEAR(t.G().GetThickness(), kSliceStep, 1e-5f);
+  EXPECT_EQ(p.GetPanX(), 0.0f);
+}
+
+TEST(MprGeometry, PanCoordinatesAreMeasuredInThePlaneFromTheVolumeCentre) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Coronal", "Main"});
+  const TI_3Vec c = t.Volume()->GetBox()->GetCenter();
+  for (const char* type : {"Main", "Coronal"}) {
+    SCOPED_TRACE(type);
+    MPR_WndManager& w = t.W(type);
+    const TI_Mat m = w.CalcPhysToPlane();
+    TI_3Vec x, y, n;
+    ASSERT_TRUE(MPR_RPL_Stage::PlaneAxes(*w.GetMPRParams(), &x, &y, &n));
+    // A point 7 mm along the plane's x and -4 mm along its y from the centre.
+    const TI_3Vec q = (c + 7.0f * x - 4.0f * y) * m;
+    EXPECT_NEAR(q.x, 7.0f, 1e-3f);
+    EXPECT_NEAR(q.y, -4.0f, 1e-3f);
+    // And back: the physical point of a pan lies where the plane coordinates say.
+    const TI_3Vec back = TI_3Vec(7.0f, -4.0f, 0.0f) * m.OrthoInv();
+    EXPECT_NEAR((back - c) * x, 7.0f, 1e-3f);
+    EXPECT_NEAR((back - c) * y, -4.0f, 1e-3f);
+  }
 }
 
 TEST(MprGeometry, WithoutAVolumeThePlaneStaysPut) {
