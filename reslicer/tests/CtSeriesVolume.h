@@ -35,6 +35,8 @@ struct Series {
     }
     const auto files = kxtest::WriteCtSeries(dir.File("ct"), slices, "1.2.826.0.1.3680043.9.7433.71", "m");
     if (files.size() == slices.size()) data = kxtest::LoadSeriesImages(files);
+    // The viewer's series carries its modality (the files' "CT").
+    if (data) data->SetModality(nsModality::CT);
   }
 };
 inline Series& TheSeries() {

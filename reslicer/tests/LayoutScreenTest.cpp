@@ -45,6 +45,7 @@ class MprLayoutScreen : public ::testing::Test {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr layout", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     root = std::make_shared<Vol_RootManager>();
     root->SetCWnd(&host);
+    root->SetDataResponsibility(false);  // as the workspace's view: each group holds its series
     host.root = root.get();
     MPR_ManagerFactory factory;
     group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));

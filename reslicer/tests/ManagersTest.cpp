@@ -57,6 +57,7 @@ struct Tree {
 
   explicit Tree(const std::vector<std::string>& types, bool data = true) {
     MPR_ManagerFactory factory;
+    root->SetDataResponsibility(false);  // as the workspace's view: each group holds its series
     group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
     root->AddManager(group);
     for (const std::string& type : types) {
@@ -586,6 +587,29 @@ TEST(MprWindowManager, InImageControlsByRole) {
   Vol_GE_Manager elements;
   curve.W("Main").InitializeGEM(&elements, nullptr);
   EXPECT_NE(FindText(elements.GetContainer(), GE_MODE_MULTICHOICEMENU, "Curve"), nullptr);
+}
+
+TEST(MprWindowManager, CTDataShowsPixelValuesInHounsfieldUnitsAndTheSeriesWindowComesOnce) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Main"});
+  Vol_GE_Manager elements;
+  EXPECT_EQ(t.W("Axial").GetModality(), nsModality::CT);
+  t.W("Axial").InitializeGEM(&elements, nullptr);
+  EXPECT_EQ(std::string(elements.GetPointStringFormat()), "%d H.U.");
+  EXPECT_FALSE(t.group->IsLossyCompressed());
+  ASSERT_NE(t.group->GetDicomImage(), nullptr);
+  // The series' own window reached the group and its windows once; a later change stays.
+  const int centre = t.G().GetWindowCentre(), width = t.G().GetWindowWidth();
+  EXPECT_EQ(t.W("Main").GetMPRParams()->GetWindowCentre(), centre);
+  t.G().SetWindowing(centre + 100, width, false);
+  t.group->InitParams(0, 0);
+  EXPECT_EQ(t.G().GetWindowCentre(), centre + 100);
+  // Without data: no format, no image.
+  Tree empty({"Axial", "Main"}, false);
+  Vol_GE_Manager none;
+  empty.W("Axial").InitializeGEM(&none, nullptr);
+  EXPECT_NE(std::string(none.GetPointStringFormat()), "%d H.U.");
+  EXPECT_EQ(empty.group->GetDicomImage(), nullptr);
 }
 
 TEST(MprWindowManager, TheThicknessTextShowsTheSlabInMillimetres) {
