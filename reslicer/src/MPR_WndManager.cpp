@@ -17,6 +17,7 @@
 #include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
 #include <shapekit/GE_Color.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_TextBox.h>
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -628,10 +630,220 @@ bool MPR_WndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
   return Dsp_WndManager::InterpretCommand(command, onPath);
 }
 
-// The window commands of the display and MPR families are interpreted by the window
-// commands of the MPR windows; here none is taken, so the display framework handles them.
-bool MPR_WndManager::InterpretDspCommand(Dsp_Command*) { return false; }
-bool MPR_WndManager::InterpretMPRCommand(Dsp_Command*) { return false; }
+namespace {
+
+// The recentring state that synchronised MPR windows share (user-interface thread).
+int s_syncedRecenter = 0;
+
+void SetLeftButtonDefault(const char* value) {
+  auto set = std::make_shared<FWK::GParameterSet>();
+  set->AddStringValue("MPR_LEFT_BUTTON", value);
+  FWK::GParameterSet& global = Dsp_ParameterSet::Instance();
+  if (global.SetParameterSetValue("MOUSE_MODE", set, 0) != FWK::EPS_OK) global.AddParameterSetValue("MOUSE_MODE", set);
+}
+
+bool IsRadialProtocol(const Vol_ExportProtocol* p) { return p && p->IsKindOf("MPR_ExportRadialProtocol"); }
+
+// Shows or hides every element of the type.
+void ShowElements(GE_Container* container, int type, bool shown) {
+  if (!container) return;
+  for (int i = 0; i < container->GetElementsNumber(); ++i)
+    if (GE_Base* e = container->GetElement(i))
+      if (e->GetType() == static_cast<GE_Mode>(type)) e->SetDisplayedFlag(shown);
+}
+
+}  // namespace
+
+bool MPR_WndManager::InterpretDspCommand(Dsp_Command* command) {
+  const int role = GetRole();
+  const bool panRoles = MPR_MajorRole(role) == MPR_Role_Main && role != MPR_Role_MainHorizontal &&
+                        role != MPR_Role_MainVertical;  // roles 1, 7, 8, 9
+  const bool radial = IsRadialProtocol(m_params->GetExportProtocol());
+  // Types 0 to 3 carry the sender's parameters; the others a manager or a point.
+  const int type = command->GetType();
+  MPR_Params* sender = type >= Dsp_CmdMouseMode && type <= Dsp_CmdPan
+                           ? dynamic_cast<MPR_Params*>(static_cast<Dsp_Params*>(command->GetPointer()))
+                           : nullptr;
+  MPR_Window* window = GetMPRWindow();
+  switch (type) {
+    case Dsp_CmdMouseMode: {
+      // The mode menu follows the display tool chosen elsewhere.
+      static const int kMenuOfTool[][2] = {{1, MPR_Mode_Distance}, {3, MPR_Mode_Arrow}, {4, MPR_Mode_Text},
+                                           {5, MPR_Mode_HUValue},  {8, MPR_Mode_Zoom},  {10, MPR_Mode_Pan}};
+      const int tool = sender ? sender->GetMouseMode() : -1;
+      for (const auto& t : kMenuOfTool)
+        if (t[0] == tool && m_modeMenu) m_modeMenu->SetState(t[1]);
+      if (tool == 8) m_params->SetRecenter(1);
+      if (tool == 10 && role == MPR_Role_Main) SetLeftButtonDefault("pan");
+      return false;
+    }
+    case Dsp_CmdZoom: {
+      if (!panRoles || !sender) return true;
+      if (command->GetValue() == 0) m_params->SetRecenter(1);
+      const float senderZoom = sender->GetZoom();
+      if (senderZoom > 0.0f && sender->GetZoom1MMPP() > 0.0f && m_params->GetZoom1MMPP() > 0.0f) {
+        // Every main and stack window shows the sender's millimetres per pixel.
+        const float mmpp = sender->GetZoom1MMPP() / senderZoom;
+        m_params->SetZoom(m_params->GetZoom1MMPP() / mmpp);
+      }
+      InvalidateSubManagers();
+      if (sender == m_params.get() && !radial) SynchronizePanOfOtherWindows();
+      return true;
+    }
+    case Dsp_CmdPan:
+      if (role == MPR_Role_Reference) {
+        m_params->SetRecenter(2);
+        return true;
+      }
+      if (sender == m_params.get()) {
+        m_params->Invalidate();
+        if (window) window->DoNotResetPan();
+        if (panRoles && !radial) SynchronizePanOfOtherWindows();
+        if ((role == MPR_Role_StackFirst || role == MPR_Role_StackLast) && radial) {
+          m_params->SetRecenter(0);
+          return true;
+        }
+      }
+      m_params->SetRecenter(2);
+      return true;
+    case Dsp_CmdSyncMode:
+      if (m_syncMenu) m_syncMenu->SetState(command->GetValue());
+      if (command->GetValue() != 0) {
+        s_syncedRecenter = 0;
+        m_params->SetRecenterPointer(&s_syncedRecenter);
+      } else {
+        m_params->LocalizeRecenter();
+        if (TI_Mat* r = m_params->GetMatrixPointer()) {
+          *m_params->GetRefPoint() = m_params->GetRefPoint()->Vec() * r->Inv();
+          *r = TI_Mat();
+        }
+        if (window) window->DoNotResetPan();
+      }
+      return true;
+    case Dsp_CmdSyncApplied:
+      if (role == MPR_Role_Main)
+        if (window && window->GetGEM())
+          if (GE_Container* c = window->GetGEM()->GetContainer())
+            c->DeleteAllOfType(std::set<GE_Mode>{static_cast<GE_Mode>(101), static_cast<GE_Mode>(102)});
+      return true;
+    case Dsp_CmdDataChanged:
+      GUIReset();
+      return true;
+    case Dsp_CmdResetInteraction:
+      ResetMode();
+      return true;
+    case Dsp_CmdReferencePoint: {
+      TI_3Vec plane = m_params->GetNormal()->Vec();
+      plane.w = -(plane * m_params->GetRefPoint()->Vec());
+      if (window && window->GetGEM()) window->GetGEM()->ProjectOnPlane(&plane);
+      TranslateSplineToRefPoint();
+      MPR_GrpManager* group = GetMPRGroup();
+      const auto& curve = group ? group->GetMPRParams()->GetCurve() : m_params->GetCurve();
+      const bool curveShown = curve && !curve->IsEmpty();
+      if (m_curveRefPoint) m_curveRefPoint->SetDisplayedFlag(curveShown);
+      if (curveShown && window) window->CalcCurveNearestPoint(&m_nearestSplinePoint);
+      if (command->GetPointer() == this) {
+        if (window) window->LocalRefPointModif();
+      } else {
+        DeleteGEsAfterRotation();
+      }
+      return true;
+    }
+    case Dsp_CmdPanSyncPoint: {
+      if ((role == MPR_Role_StackFirst || role == MPR_Role_StackLast) && radial) return true;
+      const auto* point = static_cast<const TI_3Vec*>(command->GetPointer());
+      if (point && GetVolData(0) && panRoles) {
+        const TI_3Vec q = *point * CalcPhysToPlane();
+        m_params->SetPan(-q.x, -q.y);
+        m_params->Invalidate();
+        if (window) window->DoNotResetPan();
+      }
+      m_params->SetRecenter(2);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool MPR_WndManager::InterpretMPRCommand(Dsp_Command* command) {
+  MPR_Window* window = GetMPRWindow();
+  if (!GetVolData(0) || !window || command->GetType() > MPR_CmdLast) return false;
+  const int role = GetRole();
+  std::shared_ptr<GE_Manager> elements = window->GetGEM();
+  switch (command->GetType()) {
+    case MPR_CmdMode: {
+      auto* sender = dynamic_cast<MPR_Params*>(static_cast<Dsp_Params*>(command->GetPointer()));
+      if (!sender) return true;
+      const int mode = sender->GetMode();
+      if (m_modeMenu) m_modeMenu->SetState(mode);
+      m_params->SetMode(mode);
+      m_params->SetMouseMode(sender->GetMouseMode());
+      if (m_refPoint) m_refPoint->SetDisplayedFlag(true);
+      int elementMode = 56;
+      if (mode == MPR_Mode_RecistManual) elementMode = 16;
+      else if (mode == MPR_Mode_RecistContour) elementMode = 17;
+      else if (mode == MPR_Mode_Landmark) {
+        elementMode = 101;
+        if (role == MPR_Role_Main && m_refPoint) m_refPoint->SetDisplayedFlag(false);
+      } else if (mode == MPR_Mode_VOIMinus || mode == MPR_Mode_VOIPlus) {
+        elementMode = GetVOIElementMode();
+      } else if (role == MPR_Role_Main) {
+        if (mode == MPR_Mode_Rotation3D || mode == MPR_Mode_RotationX || mode == MPR_Mode_RotationY) m_params->SetRecenter(0);
+        if (mode == MPR_Mode_Curve) elementMode = 25;
+      }
+      if (elements) elements->SetMode(static_cast<GE_Mode>(elementMode));
+      if (role == MPR_Role_Main && mode == MPR_Mode_Rotation3D) SetLeftButtonDefault("swivel");
+      if (role == MPR_Role_Main && mode == MPR_Mode_Scroll) SetLeftButtonDefault("scroll");
+      return true;
+    }
+    case MPR_CmdCurveNearest:
+      window->CalcCurveNearestPoint(&m_nearestSplinePoint);
+      if (role == MPR_Role_Curve) InvalidateSubManagers();
+      return true;
+    case MPR_CmdResetDirection:
+      if (MPR_IsRoleMain(role)) ResetDir(command->GetValue());
+      return true;
+    case MPR_CmdResetAll:
+    case MPR_CmdResetOblique:
+      if (MPR_IsRoleMain(role)) {
+        ResetOblique();
+        ResetWindowing();
+        Send(Dsp_FamilyMPR, MPR_CmdResetReference, nullptr, 0);
+        Send(Dsp_FamilyFramework, Dsp_CmdReferencePoint, this, 0);
+      }
+      return true;
+    case MPR_CmdResetReference:
+      if (role == MPR_Role_Reference) {
+        ResetSliceThickness();
+        ResetZoomPan();
+        ResetWindowing();
+      }
+      return true;
+    case MPR_CmdResetStack:
+      if (MPR_MinorRole(role) == MPR_Role_AnyStack) {
+        ResetZoomPan();
+        ResetWindowing();
+      }
+      return true;
+    case MPR_CmdShowLines: {
+      const bool shown = command->GetValue() == 1;
+      GE_Container* container = elements ? elements->GetContainer() : nullptr;
+      ShowElements(container, 104, shown);
+      ShowElements(container, 103, shown);
+      if (m_showLines) m_showLines->SetState(shown ? 1 : 0);
+      return true;
+    }
+    case MPR_CmdThickness: {
+      auto* sender = static_cast<Dsp_Manager*>(command->GetPointer());
+      auto* params = sender ? dynamic_cast<MPR_Params*>(sender->GetParams().get()) : nullptr;
+      if (params && params != m_params.get()) m_params->SetThickness(params->GetThickness());
+      return true;
+    }
+    default:
+      return true;
+  }
+}
 
 void MPR_WndManager::GUIResetDir(int direction) {
   Send(Dsp_FamilyVolume, MPR_VolCmdResetDir, nullptr, direction);

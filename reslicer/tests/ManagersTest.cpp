@@ -628,6 +628,57 @@ TEST(MprWindowManager, TheThicknessTextShowsTheSlabInMillimetres) {
   EXPECT_FALSE(factory.BuildNonDicomString("Nothing such", other));
 }
 
+// ---- window commands -------------------------------------------------------------------------------
+
+TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTree) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Coronal", "Main", "Stack_First"});
+  MPR_WndManager& main = t.W("Main");
+  // A zoom in the main window: every main and stack window shows its scale, the
+  // reference windows keep theirs.
+  t.W("Stack_First").GetMPRParams()->SetZoom1MMPP(2.0f * kSpacing);
+  main.GetMPRParams()->SetZoom(2.0f);
+  Dsp_Command zoom(Dsp_FamilyFramework, Dsp_CmdZoom);
+  zoom.SetPointer(static_cast<Dsp_Params*>(main.GetMPRParams().get()));
+  zoom.SetValue(1);
+  Dsp_CommandQueue::GetInstance()->AddCommand(&main, &zoom);
+  EXPECT_NEAR(t.W("Stack_First").GetMPRParams()->GetZoom(), 4.0f, 1e-5f);  // the same millimetres per pixel
+  EXPECT_EQ(t.W("Axial").GetMPRParams()->GetZoom(), 1.0f);
+  EXPECT_EQ(t.W("Coronal").GetMPRParams()->GetZoom(), 1.0f);
+
+  // The oblique reset: the acquisition plane through the volume's centre, the slab of
+  // one slice, and the reference windows' slabs reset too.
+  main.Swivel(40, 10);
+  main.MoveParallel(480);
+  main.SetThickness(8.0f);
+  t.W("Coronal").SetThickness(6.0f);
+  main.GUIResetOblique();
+  ExpectVec(main.GetMPRParams()->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+  ExpectVec(t.G().GetRefPoint()->Vec(), t.Volume()->GetBox()->GetCenter(), 1e-4f);
+  EXPECT_NEAR(t.G().GetThickness(), kSliceStep, 1e-5f);
+  EXPECT_NEAR(t.W("Coronal").GetThickness(), kSliceStep, 1e-5f);
+
+  // "Show Lines" from the applier toggles the box of a reference window.
+  Vol_GE_Manager elements;
+  t.W("Axial").InitializeGEM(&elements, nullptr);
+  ASSERT_TRUE(t.W("Axial").AreRefLinesDisplayed());
+  EXPECT_TRUE(t.W("Axial").GetApplier()->ApplyFunctionality("ACTION_DISPLAY_REF_LINES_MPR"));
+  EXPECT_FALSE(t.W("Axial").AreRefLinesDisplayed());
+
+  // "Turn" chosen in the main window becomes the left button's default of every window
+  // that resets its mode; chosen in another window it stores nothing.
+  SetLeftButtonDefault("");
+  main.SetMode(MPR_Mode_Rotation3D);
+  t.W("Stack_First").Initialize();
+  EXPECT_EQ(t.W("Stack_First").GetMode(), MPR_Mode_Rotation3D);
+  Tree other({"Main_Horizontal", "Axial"});
+  SetLeftButtonDefault("");
+  other.W("Main_Horizontal").SetMode(MPR_Mode_Rotation3D);
+  other.W("Axial").Initialize();
+  EXPECT_EQ(other.W("Axial").GetMode(), MPR_Mode_Scroll);
+  SetLeftButtonDefault("");
+}
+
 // ---- mouse mode ------------------------------------------------------------------------------------
 
 class Buttons : public MPR_MouseMode {
