@@ -18,6 +18,7 @@
 #include <viewgrid/Dsp_Window.h>
 
 #include <rastercore/TI_Multithread.h>
+#include <rastercore/TI_RealBitVol.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/WindowDriver.h>
 
@@ -35,7 +36,13 @@ class RigGroup : public Vol_GrpManager {
  public:
   std::shared_ptr<Dsp_Params> GetParams() override { return params; }
   Vol_Params* GetVolParams() override { return params.get(); }
+  // The volume of interest the group's windows pull (kind 0), when one is set.
+  void* PullVariable(Dsp_VarType type, bool upward) override {
+    if (type == Dsp_VarWorkspace0 && voi) return voi;
+    return Vol_GrpManager::PullVariable(type, upward);
+  }
   std::shared_ptr<MPR_Params> params = std::make_shared<MPR_Params>();
+  TI_RealBitVol* voi = nullptr;
 };
 
 class RigManager : public Vol_WndManager, public MPR_WheelTarget {
