@@ -119,6 +119,8 @@ inline bool SettleWindows(Dsp_RootManager& root, const std::vector<MPR_Window*>&
       [&] { return std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; }); }, 20000);
   kxtest::PumpMessages();
   for (MPR_Window* w : windows) w->GetPipeline(1)->GetLastStage()->SetCallback(nullptr, nullptr);
+  for (size_t i = 0; i < windows.size(); ++i)
+    if (!shown[i]) ADD_FAILURE() << "no full picture in " << windows[i]->GetRuntimeClass()->m_lpszClassName;
   return done;
 }
 
