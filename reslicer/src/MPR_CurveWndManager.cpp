@@ -25,7 +25,10 @@ const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
 std::atomic<unsigned> s_curveId{5117};
 
-bool HasCurve(const MPR_Params& params) { return params.GetCurve() && !params.GetCurve()->IsEmpty(); }
+// A curve the views can follow: two points or more, and a length (coincident points have none).
+bool HasCurve(const MPR_Params& params) {
+  return params.GetCurve() && !params.GetCurve()->IsEmpty() && params.GetCurve()->GetLength() > 0.0f;
+}
 
 }  // namespace
 

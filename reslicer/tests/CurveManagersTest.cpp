@@ -286,4 +286,34 @@ TEST_F(CurveManagers, MainWindowDragsTurnScrollAndThickenThePlane) {
   Png(main, "main_thick_slab");
 }
 
+TEST_F(CurveManagers, CurvesWithoutLengthLeaveThePanoramaEmptyAndTheWheelIdle) {
+  struct Case {
+    const char* name;
+    int points;
+  } cases[] = {{"one point", 1}, {"coincident points", 3}, {"no points", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = std::make_shared<TI_Spline>();
+    for (int i = 0; i < c.points; ++i) bad->AddVertex(5.0f, 5.0f, 20.0f);
+    bad->SetNormal(TI_3Vec(0, 0, 1));
+    bad->Update();
+    curve->GetMPRParams()->SetCurve(bad);
+    sectional->GetMPRParams()->SetCurve(bad);
+    curve->MoveParallel(120);
+    if (c.points > 0) {
+      const float* v = bad->GetVertex(0);
+      EXPECT_EQ(v[0], 5.0f);
+      EXPECT_EQ(v[1], 5.0f);
+      EXPECT_EQ(v[2], 20.0f);
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(curve->GetRefPointElement()->GetDisplayedFlag());
+    EXPECT_EQ(curve->GetMPRWindow()->GetStage(0)[0]->GetDataRect().width, 0);
+    const TI_3Vec zero = static_cast<MPR_CurveWindow*>(curve->GetWindow())->Phys2Screen(TI_3Vec(0, 0, 20));
+    EXPECT_EQ(zero.x, 0.0f);
+  }
+  Png(curve, "panorama_no_curve");
+  Png(sectional, "section_no_curve");
+}
+
 }  // namespace

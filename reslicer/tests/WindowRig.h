@@ -18,6 +18,7 @@
 #include <viewgrid/Dsp_Window.h>
 
 #include <rastercore/TI_Multithread.h>
+#include <rastercore/TI_RealBitVol.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/WindowDriver.h>
 
@@ -35,7 +36,13 @@ class RigGroup : public Vol_GrpManager {
  public:
   std::shared_ptr<Dsp_Params> GetParams() override { return params; }
   Vol_Params* GetVolParams() override { return params.get(); }
+  // The volume of interest the group's windows pull (kind 0), when one is set.
+  void* PullVariable(Dsp_VarType type, bool upward) override {
+    if (type == Dsp_VarWorkspace0 && voi) return voi;
+    return Vol_GrpManager::PullVariable(type, upward);
+  }
   std::shared_ptr<MPR_Params> params = std::make_shared<MPR_Params>();
+  TI_RealBitVol* voi = nullptr;
 };
 
 class RigManager : public Vol_WndManager, public MPR_WheelTarget {
@@ -112,6 +119,8 @@ inline bool SettleWindows(Dsp_RootManager& root, const std::vector<MPR_Window*>&
       [&] { return std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; }); }, 20000);
   kxtest::PumpMessages();
   for (MPR_Window* w : windows) w->GetPipeline(1)->GetLastStage()->SetCallback(nullptr, nullptr);
+  for (size_t i = 0; i < windows.size(); ++i)
+    if (!shown[i]) ADD_FAILURE() << "no full picture in " << windows[i]->GetRuntimeClass()->m_lpszClassName;
   return done;
 }
 

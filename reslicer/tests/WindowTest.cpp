@@ -11,9 +11,11 @@
 #include <rastercore/TI_Geometry.h>
 #include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
+#include <rastercore/TI_RealBitVol.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -302,6 +304,41 @@ TEST_F(MprWindowTest, ANewMoveCancelsTheFullPassOfTheOldPlane) {
   (*Window()->GetStage(1))->SetCallback(nullptr, nullptr);
   Window()->GetMPRWindowing(1)->SetCallback(nullptr, nullptr);
   rig->Png(view, "mip_slab_after_cancel");
+}
+
+TEST_F(MprWindowTest, WhatTheVolumeOfInterestCutsAwayIsTintedBlue) {
+  // The volume of interest keeps the patient's right half (x < 0): the left half is cut.
+  TI_RealBitVol voi(volume->GetBox());
+  voi.Clear();
+  for (int k = 0; k < kCt; ++k)
+    for (int j = 0; j < kCt; ++j) voi.SetLineOn(0, j, k, kCt / 2 - 1);
+  rig->group->voi = &voi;
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "voi_tint");
+  ASSERT_NE(Window()->GetMPRWindowing(1)->GetHighlightMask(), nullptr);
+  const TI_Mat phys2Screen = Window()->GetPhys2Screen();
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(Hwnd());
+  RECT client;
+  ::GetClientRect(Hwnd(), &client);
+  const int frame = Window()->GetBorderWidth();
+  auto at = [&](float x, float y) {
+    const TI_3Vec s = TI_3Vec(x, y, view->params->GetRefPoint()->z, 1.0f) * phys2Screen;
+    const uint32_t p = pixels[static_cast<size_t>(static_cast<int>(s.y) + frame) * client.right + static_cast<int>(s.x) + frame];
+    return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+  };
+  for (float y : {-30.0f, 0.0f, 30.0f}) {
+    SCOPED_TRACE(y);
+    const auto kept = at(-20.0f, y), cut = at(20.0f, y);
+    // Kept: grey. Cut: red a quarter, green and blue three quarters lifted, blue the most.
+    EXPECT_EQ(kept[0], kept[1]);
+    EXPECT_EQ(kept[1], kept[2]);
+    EXPECT_LT(cut[0], cut[1] - 30);
+    EXPECT_LT(cut[1], cut[2]);
+  }
+  // Without a volume of interest nothing is tinted.
+  rig->group->voi = nullptr;
+  ASSERT_TRUE(rig->Settle());
+  EXPECT_EQ(Window()->GetMPRWindowing(1)->GetHighlightMask(), nullptr);
 }
 
 }  // namespace
