@@ -6,6 +6,8 @@
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <domkit/CGXML.h>
 #include <gtest/gtest.h>
+#include <reslicer/MPR_GrpManager.h>
+#include <reslicer/MPR_WndManager.h>
 #include <testsupport/TempDir.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Layout.h>
@@ -202,6 +204,64 @@ TEST_F(LayoutFile, TheDocumentWritesMissingLayoutFilesAndKeepsASiteCopy) {
   std::string fresh = dir.File("new/program/config/OxuLayouts.xml");
   EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(fresh, dir.File("new/program/config/OxuLayouts.xsd")));
   EXPECT_EQ(kxtest::TempDir::Read(fresh), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+}
+
+}  // namespace
+
+// ---- the MPR layouts ----------------------------------------------------------------------
+
+namespace {
+
+// Each MPR group of a built-in layout gets the MPR windows of its block, with the role and
+// orientation of their layout type, all sharing the group's reference point.
+TEST_F(LayoutFile, TheMPRLayoutsBuildTheirWindowsWithTheRolesOfTheirTypes) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
+  struct Layout {
+    const char* root;
+    int groups;
+  };
+  const Layout layouts[] = {{"MPR3+1_Landscape_Root", 1}, {"MPR3+1_Portrait_Root", 1}, {"MPR2x2_Root", 1},
+                            {"MPR3+1_Compare2_Root", 2},  {"MPR3+1_Compare4_Root", 4}, {"MPR2x2_Compare2_Root", 2},
+                            {"MPR2x2_Compare4_Root", 4}};
+  struct Role {
+    const char* type;
+    int role, orientation;
+  };
+  const Role roles[] = {{"Main", MPR_Role_Main, MPR_OrientationNone},
+                        {"Axial", MPR_Role_Reference, MPR_OrientationAxial},
+                        {"Coronal", MPR_Role_Reference, MPR_OrientationCoronal},
+                        {"Sagittal", MPR_Role_Reference, MPR_OrientationSagittal}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.root);
+    OXU_ManagerTreeFactory factory;
+    std::string error;
+    std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, OXU_BuiltInLayoutFile(), l.root, &error);
+    ASSERT_TRUE(root) << error;
+    auto* top = dynamic_cast<Dsp_GrpManager*>(root.get());
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->GetNSubManagers(), l.groups);
+    for (int g = 0; g < top->GetNSubManagers(); ++g) {
+      auto* group = dynamic_cast<MPR_GrpManager*>(top->GetSubManager(g).get());
+      ASSERT_TRUE(group);
+      group->Initialize();
+      ASSERT_EQ(group->GetNSubManagers(), 4);
+      int seen = 0;
+      for (int w = 0; w < group->GetNSubManagers(); ++w) {
+        auto* window = dynamic_cast<MPR_WndManager*>(group->GetSubManager(w).get());
+        ASSERT_TRUE(window);
+        for (const Role& r : roles)
+          if (*window->GetType() == r.type) {
+            EXPECT_EQ(window->GetRole(), r.role) << r.type;
+            EXPECT_EQ(window->GetOrientation(), r.orientation) << r.type;
+            ++seen;
+          }
+        EXPECT_EQ(window->GetMPRParams()->GetRefPoint(), group->GetMPRParams()->GetRefPoint());
+      }
+      EXPECT_EQ(seen, 4);
+      EXPECT_TRUE(group->GetSubManagerByRole(MPR_Role_Main));
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+  }
 }
 
 }  // namespace

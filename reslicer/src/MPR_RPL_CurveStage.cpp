@@ -31,6 +31,9 @@ void MPR_RPL_CurveStage::Render(bool sizeOnly) {
   if (!curve || curve->IsEmpty()) {
     Invalidate();
     if (!sizeOnly) Work(0);
+    // The work is recorded: the stages after this one take the cleared raster (else the
+    // window would keep showing the last view of a curve that is gone).
+    UpdateIDs();
     return;
   }
   if (IsUpToDate()) return;

@@ -53,6 +53,9 @@ void MPR_RPL_SectionalStage::Render(bool sizeOnly) {
   if (!m_params || !Usable(m_params->GetCurve().get())) {
     Invalidate();
     if (!sizeOnly) Work(0);
+    // The work is recorded: the stages after this one take the cleared raster (else the
+    // window would keep showing the last view of a curve that is gone).
+    UpdateIDs();
     return;
   }
   if (IsUpToDate()) return;

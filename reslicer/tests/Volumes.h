@@ -3,10 +3,12 @@
 #pragma once
 
 #include <rastercore/TI_Box.h>
+#include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
 #include <testsupport/CtSeries.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,35 @@ inline std::unique_ptr<TI_VolData> Ball() {
     const float x = o.x + (i + 0.5f) - c.x, y = o.y + (j + 0.5f) - c.y, z = o.z + (k + 0.5f) * 2.0f - c.z;
     return x * x + y * y + z * z <= kBallRadius * kBallRadius ? 1000 : 0;
   });
+}
+
+// A helical tube and its centre line, for the curved and sectional views.
+constexpr float kPi = 3.14159265f;
+constexpr float kHelixRadius = 30.0f, kPitch = 20.0f, kZ0 = 10.0f, kTurns = 0.9f, kTube = 4.0f;
+
+// A tube of radius 4 mm along a helix about the z axis (radius 30 mm, 20 mm a turn), 1 mm voxels.
+inline std::unique_ptr<TI_VolData> HelixTube() {
+  const float tanPitch = kPitch / (2.0f * kPi * kHelixRadius), cosPitch = 1.0f / std::sqrt(1.0f + tanPitch * tanPitch);
+  return mprtest::MakeVolume(96, 96, 64, 1.0f, 1.0f, 1.0f, TI_3Vec(-48.0f, -48.0f, 0.0f), [&](int i, int j, int k) {
+    const float x = -48.0f + i + 0.5f, y = -48.0f + j + 0.5f, z = k + 0.5f;
+    float a = std::atan2(y, x);
+    if (a < 0) a += 2.0f * kPi;
+    if (a > kTurns * 2.0f * kPi) return 0;
+    const float dr = std::hypot(x, y) - kHelixRadius;
+    const float dz = (z - (kZ0 + kPitch * a / (2.0f * kPi))) * cosPitch;
+    return dr * dr + dz * dz <= kTube * kTube ? 1000 : 0;
+  });
+}
+
+inline std::shared_ptr<TI_Spline> HelixCurve(int points) {
+  auto c = std::make_shared<TI_Spline>();
+  for (int p = 0; p < points; ++p) {
+    const float a = kTurns * 2.0f * kPi * p / (points - 1);
+    c->AddVertex(kHelixRadius * std::cos(a), kHelixRadius * std::sin(a), kZ0 + kPitch * a / (2.0f * kPi));
+  }
+  c->SetNormal(TI_3Vec(0, 0, 1));
+  c->Update();
+  return c;
 }
 
 }  // namespace mprtest

@@ -325,16 +325,20 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
   ASSERT_EQ(messages.size(), 1u);  // told once, though every fall-back reads the file again
   EXPECT_NE(messages[0].find(site.File("config/OxuLayouts.xml")), std::string::npos) << messages[0];
   if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
-    // The built-in volume-rendering layout of the volume and 3D libraries takes the series.
+    // The first built-in layout that builds takes the series: the MPR layout with the MPR
+    // library, else the volume-rendering layout of the volume and 3D libraries.
+    const bool mpr = OXU_ManagerTreeFactory::HasProject("MPR");
     ASSERT_TRUE(shown) << View()->GetLayoutError();
-    EXPECT_EQ(View()->GetLayoutName(), "Main_3D_VolR_Root");
+    EXPECT_EQ(View()->GetLayoutName(), mpr ? "MPR3+1_Landscape_Root" : "Main_3D_VolR_Root");
     kxtest::PumpUntil([] { return false; }, 1500);
-    kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_fallback_volume_rendering");
-    // F1 over the 3D window: its snapshot reaches the caller as a Secondary Capture that
-    // the standard's checker accepts, its annotations apart.
+    kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR,
+                          mpr ? "wsbridge_fallback_mpr" : "wsbridge_fallback_volume_rendering");
+    // F1 over the main view (the MPR main window, or the 3D window): its snapshot reaches
+    // the caller as a Secondary Capture that the standard's checker accepts, its
+    // annotations apart.
     RECT client;
     ::GetClientRect(View()->GetSafeHwnd(), &client);
-    POINT centre{client.right / 3, client.bottom / 2};
+    POINT centre{mpr ? client.right * 2 / 3 : client.right / 3, client.bottom / 2};
     ASSERT_NE(Ext_FindSnapshotWindow(View(), CPoint(centre)), nullptr);
     ::ClientToScreen(View()->GetSafeHwnd(), &centre);
     ::SetCursorPos(centre.x, centre.y);

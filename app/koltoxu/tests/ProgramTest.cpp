@@ -870,6 +870,90 @@ TEST_F(Program, ARefusedLoginIsShownInTheGridAndTheOtherSeriesStillShows) {
   Close();
 }
 
+// The MPR workspace of the real program under the mouse of the X server, on a 16-slice CT
+// series: F7 opens it in the 3 + 1 layout (the axial, coronal and sagittal windows at the
+// left, the main plane at the right); the wheel over the main window moves the plane, so
+// the axial window shows another slice; the middle-button drag thickens the slab (the
+// main window's thickness text changes); the left-button drag scrolls the plane. Each step
+// leaves a PNG of the screen.
+TEST_F(Program, TheMPRWorkspaceMovesAndThickensThePlanesUnderTheMouse) {
+  const FolderStudy folder(setUp, 16, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 90)) << "the series is not in the view";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Key("F7");
+  unsigned long workspace = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (unsigned long w : x->WindowsOf(program->Pid()))
+          if (w != frame) workspace = w;
+        return workspace != 0;
+      },
+      60))
+      << "F7 opened no workspace";
+  const std::vector<int> g = x->Geometry(workspace);
+  ASSERT_EQ(g.size(), 4u);
+  // The layout lies between the menu bar and the toolbar: the reference windows in the
+  // left third, the main window in the rest.
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+  const int refBottom = top + (bottom - top) / 3;
+  const int mainX0 = third + 6, mainX1 = g[0] + g[2] - 6;
+  const int cx = (mainX0 + mainX1) / 2, cy = (top + bottom) / 2;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return NonBlackShare(s, mainX0, top, mainX1, bottom) > 0.2 &&
+                                                  NonBlackShare(s, g[0] + 6, top, third - 6, refBottom) > 0.1; },
+                    60, "koltoxu_program_mpr_workspace.png"))
+      << "the workspace shows no MPR layout";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the full-quality pictures
+  // Drags start away from the reference point's mark in the middle (a drag on it moves it).
+  const int sx = cx + 120, sy = cy - 120;
+  const auto drag = [&](std::initializer_list<unsigned> buttons, int dx, int dy) {
+    x->MoveTo(sx, sy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (unsigned b : buttons) x->Button(b, true);
+    for (int step = 1; step <= 8; ++step) {
+      x->MoveTo(sx + dx * step / 8, sy + dy * step / 8);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (unsigned b : buttons) x->Button(b, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  };
+
+  // Three wheel notches over the main window: the plane moves, the axial window follows.
+  QImage before = x->Screen();
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 3; ++i) {
+    x->Button(5, true);
+    x->Button(5, false);
+  }
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
+                    20, "koltoxu_program_mpr_wheel.png"))
+      << "the wheel moved no plane";
+
+  // The middle button dragged up and right: a thicker slab, its text in the main window's
+  // lower left corner.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  before = x->Screen();
+  drag({2}, 60, -60);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, mainX0, bottom - 40, mainX0 + 200, bottom + 10) > 20; },
+                    20, "koltoxu_program_mpr_thicker_slab.png"))
+      << "the thickness text did not change";
+
+  // The left button dragged up in the default mode (scrolling): the plane moves back, the
+  // axial window follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  before = x->Screen();
+  drag({1}, 0, -40);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
+                    20, "koltoxu_program_mpr_scrolled.png"))
+      << "the left drag moved no plane";
+  Close();
+}
+
 // ---- the program driven through its menus and its tree bar with real X input
 
 // Opens the File menu with Alt then F (the menu bar lies above the monitor with the

@@ -160,6 +160,31 @@ class MPR_Params : public Vol_Params {
   void SetCurve(std::shared_ptr<TI_Spline> curve) { m_curve = std::move(curve); }
   // The thickness pointer of a curve window is pointed at the curve thickness.
   void PointThicknessAtCurveThickness() { m_thickness = m_curveThickness; }
+  // The thickness becomes private, starting from the value in use.
+  void LocalizeThickness() {
+    m_ownThickness = *m_thickness;
+    m_thickness = &m_ownThickness;
+  }
+  // The thickness is read and written through the other set's (shared again).
+  void ShareThickness(const MPR_Params& other) { m_thickness = other.m_thickness; }
+  float GetOwnThickness() const { return m_ownThickness; }
+  void SetOwnThickness(float t) { m_ownThickness = t; }
+  // The recentring state becomes private, starting from the value in use; or points at
+  // a slot that outlives this set.
+  void LocalizeRecenter() {
+    m_ownRecenter = *m_recenter;
+    m_recenter = &m_ownRecenter;
+  }
+  void SetRecenterPointer(int* slot) { m_recenter = slot ? slot : &m_ownRecenter; }
+  // The algorithm and the fixed-orientation flag become private, from the values in use.
+  void LocalizeAlgorithm() {
+    m_ownAlgorithm = *m_algorithm;
+    m_algorithm = &m_ownAlgorithm;
+  }
+  void LocalizeFixedOrientation() {
+    m_ownFixedOrientation = *m_fixedOrientation;
+    m_fixedOrientation = &m_ownFixedOrientation;
+  }
 
   bool GetFixedPanoramicOrientation() const { return m_fixedPanoramicOrientation; }
   void SetFixedPanoramicOrientation(bool on) { m_fixedPanoramicOrientation = on; }
