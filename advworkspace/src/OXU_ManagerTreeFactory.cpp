@@ -10,23 +10,20 @@
 #include <map>
 #include <mutex>
 
-// The volume and 3D libraries are found when this build has them (the workspace
-// libraries are built apart and join as they come).
-#if __has_include(<raycaster/Vol_Managers.h>)
+// The volume and 3D libraries this build has, as CMake names them (OXU_HAVE_*): a
+// definition, not a header test, so that a cached object never outlives a library
+// that joined the build.
+#ifdef OXU_HAVE_VOL
 #include <raycaster/Vol_Managers.h>
-#define OXU_HAVE_VOL 1
 #endif
-#if __has_include(<tissue3d/DDD_ManagerFactory.h>)
+#ifdef OXU_HAVE_DDD
 #include <tissue3d/DDD_ManagerFactory.h>
-#define OXU_HAVE_DDD 1
 #endif
-#if __has_include(<reslicer/MPR_ManagerFactory.h>)
+#ifdef OXU_HAVE_MPR
 #include <reslicer/MPR_ManagerFactory.h>
-#define OXU_HAVE_MPR 1
 #endif
-#if __has_include(<lumentrack/VA_ManagerFactory.h>)
+#ifdef OXU_HAVE_VA
 #include <lumentrack/VA_ManagerFactory.h>
-#define OXU_HAVE_VA 1
 #endif
 
 OXU_ManagerTreeFactory::~OXU_ManagerTreeFactory() = default;

@@ -12,9 +12,8 @@
 
 // The 3D library's menus when this build has it. The MPR and vessel libraries register
 // their own keys (a key registered before the registry is made keeps its creator).
-#if __has_include(<tissue3d/DDD_MenuFactory.h>)
+#ifdef OXU_HAVE_DDD
 #include <tissue3d/DDD_MenuFactory.h>
-#define OXU_HAVE_DDD_MENUS 1
 #endif
 
 namespace {
@@ -25,7 +24,7 @@ struct Registration {
 };
 
 const Registration kRegistrations[] = {
-#ifdef OXU_HAVE_DDD_MENUS
+#ifdef OXU_HAVE_DDD
     {"DDD_MENUFACTORY", &DDD_MenuFactory::create},
     {"DDD_MENUFACTORY_MPVR3D", &DDD_MenuFactoryMPVR3D::create},
     {"DDD_MENUFACTORY_COMPAREMODE", &DDD_MenuFactoryCompareMode::create},

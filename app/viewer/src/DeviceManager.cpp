@@ -10,12 +10,7 @@
 #include <user/wgl.h>
 #include <widgetkit/ZRMFC_ScreenDevice.h>
 
-#if __has_include(<hwcanvas/COGL_Device.h>)
 #include <hwcanvas/COGL_Device.h>
-#define KX_VIEWER_HAS_OGL_DEVICE 1
-#else
-#define KX_VIEWER_HAS_OGL_DEVICE 0
-#endif
 
 #include <cstdarg>
 
@@ -23,14 +18,12 @@ DeviceManager::DeviceManager() { RegisterScreenDevices(); }
 
 DeviceManager::~DeviceManager() = default;
 
-bool DeviceManager::HasOpenGLDevice() { return KX_VIEWER_HAS_OGL_DEVICE != 0; }
+bool DeviceManager::HasOpenGLDevice() { return true; }
 
 void DeviceManager::RegisterScreenDevices() {
   FWK::GDeviceFactory& factory = FWK::GDeviceFactoryFacade::GetDeviceFactory();
   if (!factory.IsRegistered(kGdiScreenDeviceName)) factory.Register(kGdiScreenDeviceName, &ZRMFC_ScreenDevice::create);
-#if KX_VIEWER_HAS_OGL_DEVICE
   if (!factory.IsRegistered(kOpenGLScreenDeviceName)) factory.Register(kOpenGLScreenDeviceName, &COGL_Device::create);
-#endif
 }
 
 CViewerDeviceSelector::CViewerDeviceSelector() : m_pipeline(nullptr) {}
