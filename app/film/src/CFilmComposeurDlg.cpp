@@ -486,6 +486,7 @@ void CFilmComposeurDlg::OnPreviewCheck() {
 // the composer; without images each command refuses first.
 void CFilmComposeurDlg::OnPrint() {
   if (RefuseWithoutImage()) return;
+  PrintFilm();
 }
 
 void CFilmComposeurDlg::OnSaveAs() {

@@ -7,6 +7,7 @@
 // here too. User-interface thread only.
 #pragma once
 
+#include <film/CDevMode.h>
 #include <film/CImageBox.h>
 
 #include <widgetkit/ZRMFC_Dialog.h>
@@ -128,6 +129,18 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // Whether the one-row arrangement of the action buttons is in place.
   bool IsOneRowArrangement() const { return m_arrangement == 1; }
 
+  // ---- printing
+  // Prints every page on the paper printer (m_printerKind 0) or the DICOM film printer;
+  // a failure is shown in a message box and keeps the pages.
+  bool PrintWindows();
+  // Print: the pages on the printer of m_printerKind; ends the command after a success.
+  bool PrintFilm();
+  // The paper printer: its device mode and the page geometry taken from it.
+  CDevMode& GetDevMode() { return m_devMode; }
+  void ApplyWindowsPageGeometry();
+  // The text of the last print failure ("" after a success).
+  const std::string& GetLastPrintError() const { return m_lastPrintError; }
+
   // ---- settings (dialog members)
   int m_printerKind = 0;
   int m_information = 1;
@@ -247,4 +260,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   CToolTipCtrl m_tooltips;
   bool m_tooltipsMade = false;
   std::list<std::unique_ptr<TextHook>> m_textHooks;
+
+  // Printing.
+  CDevMode m_devMode;
+  std::string m_lastPrintError;
 };
