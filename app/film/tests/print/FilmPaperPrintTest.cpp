@@ -4,13 +4,9 @@
 // composer keeps its pages.
 #include <film/CFilmComposeurDlg.h>
 
+#include "../FilmCellFixture.h"
+
 #include <imagebank/CGBitmap.h>
-#include <imagebank/CVARNImage.h>
-#include <rastercore/TI_Raster.h>
-#include <stagechain/RPL_Pipeline.h>
-#include <stagechain/RPL_Source.h>
-#include <stagechain/RPL_Stage.h>
-#include <stagechain/RPL_Windowing.h>
 
 #include <gdi/gdi.h>
 #include <gdi/globalmem.h>
@@ -34,35 +30,10 @@
 
 namespace {
 
+using kxfilmtest::CellOf;
+using kxfilmtest::Sample;
+
 const char kQueue[] = "KxFilmPaper";
-
-std::string Sample(const char* name) {
-  return kxtest::PydicomTestFiles() + "/" + name;
-}
-
-// A cell of a DICOM file with its pipeline fed and windowed as the viewer hands them over.
-CImageBox* CellOf(const std::string& path, std::vector<std::unique_ptr<TI_Raster>>& rasters) {
-  auto* cell = new CImageBox();
-  if (cell->LoadDicomFile(path) != 1) {
-    delete cell;
-    return nullptr;
-  }
-  cell->BuildPipeline();
-  RPL_Pipeline* pipeline = cell->GetPipeline();
-  rasters.push_back(std::make_unique<TI_Raster>());
-  TI_Raster& raster = *rasters.back();
-  auto* source = pipeline ? dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE)) : nullptr;
-  auto* windowing = pipeline ? dynamic_cast<RPL_BaseWindowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING)) : nullptr;
-  if (!source || !windowing || !cell->GetDicomImage()->GetRaster(&raster, 0)) {
-    delete cell;
-    return nullptr;
-  }
-  source->SetOutRaster(0, &raster);
-  const double c = cell->GetDisplayState().GetWindowCenter(), w = cell->GetDisplayState().GetWindowWidth();
-  windowing->SetFrom(static_cast<int>(c - w / 2));
-  windowing->SetTo(static_cast<int>(c + w / 2));
-  return cell;
-}
 
 QImage ToImage(const CGBitmap& bitmap) {
   // Bottom-up rows of B, G, R (or grey) bytes.
