@@ -175,8 +175,10 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   pd->hDC = nullptr;
   const auto returnDc = [pd]() -> BOOL {
     if (!(pd->Flags & (PD_RETURNDC | PD_RETURNIC))) return TRUE;
+    // The choice stands even when no context can be made of it (no printer installed, a
+    // file without a name): hDC stays null and KxLastPrintError says why.
     pd->hDC = KxCreatePrinterDC(pd->hDevMode, pd->hDevNames);
-    return pd->hDC ? TRUE : Fail(PDERR_PRINTERNOTFOUND);
+    return TRUE;
   };
   if (pd->Flags & PD_RETURNDEFAULT) {
     if (pd->hDevMode || pd->hDevNames) return Fail(PDERR_RETDEFFAILURE);

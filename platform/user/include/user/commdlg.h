@@ -338,7 +338,7 @@ using PRINTDLG = PRINTDLGA;
 #define PD_NONETWORKBUTTON 0x00200000
 // The printer chosen (or, with PD_RETURNDEFAULT and no dialog, the default printer) in
 // hDevMode and hDevNames, with the copies, collation and pages. With PD_RETURNDC or PD_RETURNIC, hDC is a printer context of the
-// choice (KxCreatePrinterDC), which the caller deletes.
+// choice (KxCreatePrinterDC; null when none can be made of it), which the caller deletes.
 BOOL PrintDlgA(LPPRINTDLGA pd);
 
 // ---- printer contexts -------------------------------------------------------------------
