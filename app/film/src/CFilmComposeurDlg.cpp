@@ -337,6 +337,7 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   }
   m_printerKind = 0;
   m_predefinedZoom = false;
+  LoadStartValues();
   FillFormatList();
   if (CWnd* printers = GetDlgItem(IDC_FILM_PRINTER_LIST)) printers->EnableWindow(FALSE);
   if (CWnd* area = GetDlgItem(IDC_FILM_PREVIEW_AREA)) {
@@ -350,6 +351,8 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
       m_tooltips.AddTool(&m_layoutButtons[i], Tr(kLayouts[i].tooltip).c_str());
     m_tooltips.Activate(TRUE);
   }
+  LoadPrinterSettings();
+  m_predefinedZoom = false;
   UpdateData(FALSE);
   ComputePageLayout();
   int x = 0, y = 0, w = 0, h = 0;
@@ -404,11 +407,13 @@ BOOL CFilmComposeurDlg::PreTranslateMessage(MSG* msg) {
 }
 
 void CFilmComposeurDlg::OnCancel() {
+  StorePrinterSettings();
   SaveWindowPosition();
   ZRMFC_Dialog::OnCancel();
 }
 
 void CFilmComposeurDlg::OnDestroy() {
+  StorePrinterSettings();
   SaveWindowPosition();
   ZRMFC_Dialog::OnDestroy();
 }
@@ -439,6 +444,7 @@ void CFilmComposeurDlg::OnDeleteFilm() { DeleteCurrentPage(); }
 void CFilmComposeurDlg::OnLayoutButton(UINT id) {
   for (const LayoutButton& layout : kLayouts)
     if (layout.id == id) SetLayout(layout.columns, layout.rows);
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnFormatChange() {
@@ -446,16 +452,19 @@ void CFilmComposeurDlg::OnFormatChange() {
   if (item < 0) return;
   const DWORD_PTR data = m_formats.GetItemData(item);
   SetLayout(static_cast<int>(data / 65536), static_cast<int>(data % 65536));
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnInformation(UINT id) {
   m_information = id == IDC_FILM_INFO_NONE ? 0 : id == IDC_FILM_INFO_PRINTER ? 1 : 2;
   RenderPreview(kPreview);
   UpdateControls();
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnWhiteBackground() {
   UpdateData(TRUE);
+  StorePrinterSettings();
   RenderPreview(kPreview);
   UpdateControls();
 }
@@ -473,7 +482,10 @@ void CFilmComposeurDlg::OnDeleteAndShift() {
   UpdateControls();
 }
 
-void CFilmComposeurDlg::OnKeepFilm() { UpdateData(TRUE); }
+void CFilmComposeurDlg::OnKeepFilm() {
+  UpdateData(TRUE);
+  StoreKeepFilm();
+}
 
 void CFilmComposeurDlg::OnPreviewCheck() {
   UpdateData(TRUE);

@@ -156,6 +156,20 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // The text of the last print failure ("" after a success).
   const std::string& GetLastPrintError() const { return m_lastPrintError; }
 
+  // ---- printer choice and page options (local database)
+  // keep_film and resolution_jpg of the last session.
+  void LoadStartValues();
+  void StoreKeepFilm();
+  // The code of the current printer: 0 for paper printers, the selected DICOM printer's,
+  // -1 when none is selected.
+  int CurrentPrinterCode() const;
+  // The page options stored for the current printer (and for paper, the printer chosen
+  // last, else the default printer), then the layout.
+  void LoadPrinterSettings();
+  void StorePrinterSettings();
+  // A paper printer chosen by the user: kept as the last printer, its orientation taken.
+  void ChoosePaperPrinter(const DEVMODEA* devMode, const std::string& device);
+
   // ---- cells written as DICOM files
   // The identity a written cell takes (archive): Study, Series and SOP Instance UID,
   // Patient's Name, Patient ID, Institution Name, Series Description, Instance Number,

@@ -14,6 +14,7 @@
 #include <user/commdlg.h>
 
 #include <testsupport/PrivateCups.h>
+#include <testsupport/SettingsFixture.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
@@ -56,17 +57,17 @@ void SaveOutput(const QImage& image, const char* name) {
   image.save(QString(KX_BINARY_DIR "/test-output/") + name + ".png");
 }
 
+// The process's one scheduler (the print service's client keeps the first it reaches).
+kxtest::PrivateCups& Cups() {
+  static kxtest::TempDir dir("kx-film-cups");
+  static kxtest::PrivateCups cups(dir.Path(), kQueue);
+  return cups;
+}
+
 class FilmPaperPrintTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new kxtest::TempDir("kx-film-cups");
-    s_cups = new kxtest::PrivateCups(s_dir->Path(), kQueue);
-  }
-  static void TearDownTestSuite() {
-    delete s_cups;
-    delete s_dir;
-  }
   void SetUp() override {
+    s_cups = &Cups();
     if (!s_cups->Ready()) GTEST_SKIP() << s_cups->Error();
     if (!std::filesystem::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
   }
@@ -90,12 +91,10 @@ class FilmPaperPrintTest : public ::testing::Test {
     GlobalFree(devMode);
     GlobalFree(devNames);
   }
-  static kxtest::TempDir* s_dir;
   static kxtest::PrivateCups* s_cups;
   std::vector<std::unique_ptr<TI_Raster>> m_rasters;
   kxtest::TempDir m_files{"kx-film-paper"};
 };
-kxtest::TempDir* FilmPaperPrintTest::s_dir = nullptr;
 kxtest::PrivateCups* FilmPaperPrintTest::s_cups = nullptr;
 
 TEST_F(FilmPaperPrintTest, APagePrintedOnThePdfQueueIsTheComposersPageOnThePrintableAreaOfThePaper) {
@@ -173,6 +172,48 @@ TEST_F(FilmPaperPrintTest, APrinterThatIsGoneFailsWithAClearMessageAndTheCompose
   EXPECT_NE(composer.GetLastPrintError().find("KxFilmGone"), std::string::npos) << composer.GetLastPrintError();
   EXPECT_NE(composer.GetLastPrintError().find("does not answer"), std::string::npos);
   EXPECT_EQ(composer.GetImageCount(), 4) << "the pages stay";
+}
+
+// The paper printer chosen in the composer is the one the next session prints on, with the
+// orientation and layout stored for paper printers.
+class FilmPrinterChoiceTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    MakeCurrentDatabase();
+    if (!Cups().Ready()) GTEST_SKIP() << Cups().Error();
+  }
+};
+
+TEST_F(FilmPrinterChoiceTest, ThePrinterChoiceAndPageOptionsSurviveARestart) {
+  ASSERT_TRUE(Cups().AddDeadQueue("KxOtherPaper"));  // a second printer, the system's default is the PDF queue
+  {
+    CFilmComposeurDlg composer;
+    composer.SetLayout(2, 3);
+    HGLOBAL devMode = nullptr, devNames = nullptr;
+    ASSERT_TRUE(KxGetPrinterDevice("KxOtherPaper", &devMode, &devNames));
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(devMode));
+    dm->dmFields |= DM_ORIENTATION;
+    dm->dmOrientation = DMORIENT_LANDSCAPE;
+    composer.ChoosePaperPrinter(dm, "KxOtherPaper");
+    GlobalUnlock(devMode);
+    GlobalFree(devMode);
+    GlobalFree(devNames);
+    EXPECT_TRUE(composer.m_landscape);
+  }
+  CFilmComposeurDlg next;
+  next.LoadPrinterSettings();
+  EXPECT_EQ(next.GetDevMode().GetDeviceName(), "KxOtherPaper");
+  EXPECT_TRUE(next.GetDevMode().IsLandscape());
+  EXPECT_TRUE(next.m_landscape);
+  EXPECT_EQ(next.GetColumns(), 2);
+  EXPECT_EQ(next.GetRows(), 3);
+  // A printer that is gone: the next session takes the system's default printer.
+  ASSERT_TRUE(Cups().RemoveQueue("KxOtherPaper"));
+  CFilmComposeurDlg later;
+  later.LoadPrinterSettings();
+  EXPECT_EQ(later.GetDevMode().GetDeviceName(), kQueue);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
 }  // namespace
