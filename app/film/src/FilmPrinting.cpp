@@ -28,6 +28,18 @@ namespace {
 // The largest side a page bitmap is drawn at when the printer stretches bitmaps itself.
 constexpr int kMaxDrawnSide = 5000;
 
+// The wait cursor while a print runs, restored however it ends.
+class WaitCursor {
+ public:
+  explicit WaitCursor(CCmdTarget& target) : m_target(target) { m_target.BeginWaitCursor(); }
+  ~WaitCursor() { m_target.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  CCmdTarget& m_target;
+};
+
 }  // namespace
 
 void CFilmComposeurDlg::ApplyWindowsPageGeometry() {
@@ -46,11 +58,7 @@ void CFilmComposeurDlg::ApplyWindowsPageGeometry() {
 
 bool CFilmComposeurDlg::PrintWindows() {
   m_lastPrintError.clear();
-  BeginWaitCursor();
-  struct RestoreCursor {
-    CFilmComposeurDlg* composer;
-    ~RestoreCursor() { composer->EndWaitCursor(); }
-  } restore{this};
+  WaitCursor wait(*this);
   CDC dc;
   if (!m_devMode.CreateDC(dc)) {
     m_lastPrintError = KxLastPrintError().empty() ? kxfilm::Tr("No printer is installed") : KxLastPrintError();
@@ -155,11 +163,7 @@ void CFilmComposeurDlg::GetDicomPageSize(const DPt::PrinterParams& printer, cons
 
 bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film) {
   m_lastPrintError.clear();
-  BeginWaitCursor();
-  struct RestoreCursor {
-    CFilmComposeurDlg* composer;
-    ~RestoreCursor() { composer->EndWaitCursor(); }
-  } restore{this};
+  WaitCursor wait(*this);
   if (printer.bitDepth != 24) {
     m_colorToGray = true;
     if (m_hWnd) UpdateData(TRUE);
