@@ -1,6 +1,8 @@
 // Start-up and shutdown of the program.
 #include <koltoxu/VARNViewer.h>
 
+#include <film/CFilmComposeurDlg.h>
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
@@ -227,6 +229,8 @@ BOOL CVARNViewerApp::InitInstance() {
 
 int CVARNViewerApp::ExitInstance() {
   if (m_instance) m_instance->Stop();
+  // The composer stores its placement while the settings database is still open.
+  m_filmComposer.reset();
   if (m_db.IsConnected()) SaveWysiwygPreference();
   CGBitmap::FreeResources();
   if (m_classRegistered) ::UnregisterClassA(kViewerWindowClass, AfxGetInstanceHandle());

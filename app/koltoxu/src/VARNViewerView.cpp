@@ -1,5 +1,12 @@
 #include <koltoxu/VARNViewerView.h>
 
+#include <film/CFilmComposeurDlg.h>
+#include <film/FilmCells.h>
+#include <viewer/KeyImages.h>
+#include <viewer/CGWnd.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/CVARNExamen.h>
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -1505,19 +1512,107 @@ void CVARNViewerView::OnActionDistance() { SelectTool("OnActionDistance", kDista
 void CVARNViewerView::OnActionNeutral() { SelectTool("OnActionNeutral", kNeutralMode); }
 void CVARNViewerView::OnActionPan() { SelectTool("OnActionPan", kPanMode); }
 void CVARNViewerView::OnActionWindowing() { SelectTool("OnActionWindowing", kWindowingMode); }
+// ---- sending images to the film composer
+
+namespace {
+
+// The composer's film record takes the study's key, user code and study code before the
+// first cell of an operation.
+CFilmComposeurDlg* ComposerForStudy(CVARNViewerApp* app, CVARNExamen* study, bool keepHidden) {
+  if (!app) return nullptr;
+  app->ShowFilmComposer(false, keepHidden);
+  CFilmComposeurDlg* composer = app->GetFilmComposer();
+  if (composer && study) composer->SetStudy(study->GetKey(), study->GetUserId(), study->GetStudyCode());
+  return composer;
+}
+
+}  // namespace
+
+bool CVARNViewerView::IsFilmComposerUsed() const {
+  CVARNViewerApp* app = GetViewerApp();
+  CFilmComposeurDlg* composer = app ? app->GetFilmComposer() : nullptr;
+  return composer && composer->GetImageCount() > 0;
+}
+
+bool CVARNViewerView::AddCellToFilmComposer(CFilmComposeurDlg* composer, int cell) {
+  CUneImage* viewerCell = GetCase(cell);
+  CGWnd* wnd = viewerCell ? viewerCell->GetWnd() : nullptr;
+  CViewerImage* image = viewerCell ? viewerCell->GetImage(true) : nullptr;
+  if (!composer || !wnd || !image || !image->IsAvailable()) return false;
+  CImageBox* box = film::NewCellFromViewerCell(viewerCell, image, wnd->GetImageRect());
+  if (!box) return false;
+  composer->AddImage(box);
+  return true;
+}
+
+void CVARNViewerView::SendCaseToFilmComposer(int cell, bool keepHidden) {
+  Record("SendCaseToFilmComposer", cell);
+  if (cell < 0) return;
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || !GetDocument() || !GetCurrentExamen() || !GetCurrentSerie() || !HasCells()) return;
+  CFilmComposeurDlg* composer = ComposerForStudy(app, GetCurrentExamen(), keepHidden);
+  if (AddCellToFilmComposer(composer, cell)) composer->UpdateControls();
+}
+
 void CVARNViewerView::SendImageUnderCursorToFilmComposer(bool careExport) {
   Record("SendImageUnderCursorToFilmComposer", careExport ? 1 : 0);
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  for (int i = 0; i < GetCaseCount(); ++i) {
+    CUneImage* cell = GetCase(i);
+    CGWnd* wnd = cell ? cell->GetWnd() : nullptr;
+    RECT r{};
+    if (wnd && wnd->m_hWnd && ::GetWindowRect(wnd->m_hWnd, &r) && cursor.x >= r.left && cursor.x < r.right &&
+        cursor.y >= r.top && cursor.y < r.bottom) {
+      SendCaseToFilmComposer(i, careExport);
+      return;
+    }
+  }
 }
-void CVARNViewerView::SendDisplayedImagesToFilmComposer() { Record("SendDisplayedImagesToFilmComposer"); }
+
+void CVARNViewerView::SendDisplayedImagesToFilmComposer() {
+  Record("SendDisplayedImagesToFilmComposer");
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || !GetDocument() || !GetCurrentExamen() || !GetCurrentSerie() || !HasCells()) return;
+  CFilmComposeurDlg* composer = ComposerForStudy(app, GetCurrentExamen(), false);
+  for (int i = 0; i < m_nColumns * m_nRows && i < GetCaseCount(); ++i) {
+    CUneImage* cell = GetCase(i);
+    CViewerImage* image = cell ? cell->GetImage(false) : nullptr;
+    // The cells in order, up to the first whose image is missing or still loading.
+    if (!image || !image->IsLoaded() || image->IsReloading()) break;
+    if (!AddCellToFilmComposer(composer, i)) break;
+  }
+  if (composer) composer->UpdateControls();
+}
+
 void CVARNViewerView::OnPrintSerie() { Record("OnPrintSerie"); }
 
 // Loading the selected images needs the film composer's selection; without one the user
 // is told what to do.
 LRESULT CVARNViewerView::OnLoadSelectionIntoFilmComposer(WPARAM, LPARAM) {
   Record("LoadSelectionIntoFilmComposer");
-  ::MessageBoxA(m_hWnd,
-                dgettext("KoltOXU", "In order to load images into the Film Composer, you first have to select images."),
-                "KOLTOXU", MB_OK | MB_ICONINFORMATION);
+  CVARNExamen* study = GetCurrentExamen();
+  std::vector<CViewerImage*> marked;
+  if (study) viewer::CollectMarkedImages(study, marked);
+  marked.erase(std::remove_if(marked.begin(), marked.end(),
+                              [](CViewerImage* image) { return !image || !image->IsAvailable(); }),
+               marked.end());
+  if (marked.empty()) {
+    ::MessageBoxA(m_hWnd,
+                  dgettext("KoltOXU", "In order to load images into the Film Composer, you first have to select images."),
+                  "KOLTOXU", MB_OK);
+    return 0;
+  }
+  CFilmComposeurDlg* composer = ComposerForStudy(GetViewerApp(), study, false);
+  if (!composer) return 0;
+  for (CViewerImage* image : marked) {
+    CImageBox* box = film::NewCellAtFullSize(image);
+    if (!box) break;
+    composer->AddImage(box);
+  }
+  composer->UpdateControls();
+  viewer::ClearKeyImageMarks(study);
+  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr);
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+class CFilmComposeurDlg;
 class CMainFrame;
 class CVARNViewerView;
 
@@ -104,11 +105,17 @@ class CVARNViewerApp : public CWinApp {
   void SetModalityPresets(const std::string& modality, const CWindowingPresetsCollection& presets);
   void SaveWindowingPresets();
 
-  // ---- film composer: the F1 prompt flag and its window (which comes with the film
-  // composer itself; until then showing it only flips the shown state)
+  // ---- film composer: the F1 prompt flag and the one composer of the program
   bool& FilmComposerPromptFlag() { return m_filmComposerPrompt; }
-  void ShowFilmComposer() { m_filmComposerShown = !m_filmComposerShown; }
-  bool IsFilmComposerShown() const { return m_filmComposerShown; }
+  // The composer, created on first use (its window is made by ShowFilmComposer).
+  CFilmComposeurDlg* GetFilmComposer();
+  // Creates the composer's window when needed (again under another parent); with toggle,
+  // hides a visible window and shows a hidden one unless keepHidden; without toggle,
+  // shows a hidden window without activating it unless keepHidden. Null parent: the main
+  // window.
+  void ShowFilmComposer(bool toggle = true, bool keepHidden = false, CWnd* parent = nullptr);
+  bool IsFilmComposerVisible() const;
+  bool IsFilmComposerShown() const { return IsFilmComposerVisible(); }
 
   // ---- film mode: the open study link file comes with film pages ([FILM] NbFi); the page
   // commands and the Up and Down keys then move by film
@@ -159,7 +166,7 @@ class CVARNViewerApp : public CWinApp {
   bool m_manualSynchro = false;
   bool m_started = false;
   bool m_filmComposerPrompt = false;
-  bool m_filmComposerShown = false;
+  std::unique_ptr<CFilmComposeurDlg> m_filmComposer;
   bool m_filmMode = false;
   bool m_xmlStarted = false;
   bool m_frameCacheStarted = false;

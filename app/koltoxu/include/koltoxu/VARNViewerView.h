@@ -16,6 +16,7 @@
 #include <vector>
 
 class CDICOMImage;
+class CFilmComposeurDlg;
 class CParametresCase;
 class CParametresImage;
 class CUneImage;
@@ -192,7 +193,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool GetCineAtDisplay() const { return m_cineAtDisplay; }
   // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
   bool IsCurrentSerieCine() const;
-  bool IsFilmComposerUsed() const { return false; }
+  bool IsFilmComposerUsed() const;
 
   // ---- refreshes the frame asks for
   void UpdateImageCounter();
@@ -256,6 +257,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnMammoMLO();
   void OnMammoML();
   void SendImageUnderCursorToFilmComposer(bool careExport);
+  // The image of one cell, as a copy of the cell (nothing for -1).
+  void SendCaseToFilmComposer(int cell, bool keepHidden);
+  // Adds a copy of a displayed cell to the composer; false when it has no usable image.
+  bool AddCellToFilmComposer(CFilmComposeurDlg* composer, int cell);
   void SendDisplayedImagesToFilmComposer();
   void OnPrintSerie();
 

@@ -1,0 +1,315 @@
+// The film composer: a modeless dialog in which the user collects images from the viewer
+// onto film pages of columns x rows places, pages through them, selects and deletes them,
+// chooses the layout, and prints, saves, archives or uploads them. The composer owns its
+// cells (CImageBox). Place index of page p, row r, column c: c + columns * (r + rows * p).
+// There is always one empty page after the last page that holds images. The page view
+// (the current page drawn in the preview area) and the drawing of cells and pages are
+// here too. User-interface thread only.
+#pragma once
+
+#include <film/CDevMode.h>
+#include <film/CImageBox.h>
+
+#include <widgetkit/ZRMFC_Dialog.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
+
+#include <mfc/CRect.h>
+
+#include <array>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDICOMImage;
+class CGBitmap;
+namespace DPt {
+struct FilmDesc;
+struct PrinterParams;
+}  // namespace DPt
+class DcmDataset;
+class GE_Base;
+class GE_Manager;
+class TI_Raster;
+
+// A rectangle shrunk by d on every side.
+inline CRect InsetRect(const CRect& r, int d) { return CRect(r.left + d, r.top + d, r.right - d, r.bottom - d); }
+
+class CFilmComposeurDlg : public ZRMFC_Dialog {
+ public:
+  // Messages of the composer: run the Archive and the Print command.
+  static constexpr UINT kArchiveMessage = WM_USER + 301;  // 1325
+  static constexpr UINT kPrintMessage = WM_USER + 302;    // 1326
+  static constexpr int kMinWidth = 500;
+  static constexpr int kMinHeight = 674;
+
+  // What a drawing is for.
+  enum Purpose { kSave = 0, kDicomPrint = 1, kArchive = 2, kWindowsPrint = 3, kJpeg = 4, kPreview = 5 };
+
+  // One of the nine layout buttons.
+  struct LayoutButton {
+    UINT id;
+    int columns, rows;
+    const char* tooltip;
+    UINT normalImage, pushedImage;
+  };
+  static const std::array<LayoutButton, 9>& LayoutButtons();
+
+  explicit CFilmComposeurDlg(CWnd* parent = nullptr);
+  ~CFilmComposeurDlg() override;
+
+  // Creates the window from the template (as a child of parent, or of the main window),
+  // then updates the controls and renders the preview.
+  BOOL Create(UINT templateId, CWnd* parent = nullptr) override;
+  BOOL Create(CWnd* parent) { return Create(IDD_TEMPLATE, parent); }
+
+  // ---- operations of the rest of the program
+  // Puts the cell into the first empty place from the first place of the current page on
+  // (the composer owns it from now on). A null cell is ignored.
+  void AddImage(CImageBox* cell);
+  // Page navigation, title and the enabled state of the commands.
+  void UpdateControls();
+  // The number of places holding an image, over all pages.
+  int GetImageCount() const;
+  void SaveWindowPosition();
+  void ResetWindowPosition();
+  // Study fields of the upload link files, written by the viewer before it adds images.
+  void SetStudy(const std::string& studyCode, int cu, int ce) {
+    m_studyCode = studyCode;
+    m_CU = cu;
+    m_CE = ce;
+  }
+
+  // ---- pages and places
+  int GetColumns() const { return m_columns; }
+  int GetRows() const { return m_rows; }
+  int GetPlacesPerPage() const { return m_columns * m_rows; }
+  int GetPageCount() const { return m_pageCount; }
+  int GetCurrentPage() const { return m_currentPage; }
+  int GetPlaceCount() const { return static_cast<int>(m_cells.size()); }
+  CImageBox* GetCell(int place) const;
+  bool IsSelected(int place) const;
+  // Sets the layout (columns x rows) as the layout buttons and the format list do.
+  void SetLayout(int columns, int rows);
+  void PreviousPage();
+  void NextPage();
+  // Deletes the selected cells ("Image", Delete key) or the cells of the current page ("Film").
+  void DeleteSelectedImages();
+  void DeleteCurrentPage();
+  // Selection by a left click at a point of the client area, with Shift or Ctrl.
+  void SelectAt(CPoint point, bool shift, bool ctrl);
+  // Deletes every cell (frames released) and goes back to one empty film.
+  void ClearFilm();
+  // The closing step of Print, a JPEG save and "Add to report": clears the film and closes
+  // unless "Keep film" is on (or force is set); otherwise only updates.
+  void EndCommand(bool force);
+  // The no-image message box; true when the film holds no image.
+  bool RefuseWithoutImage();
+
+  // ---- drawing (the page drawn on the film or the paper)
+  // A cell into a bitmap at (x, y), width x height (0 or less: the bitmap's size).
+  void RenderCellToBitmap(int purpose, CImageBox* cell, CGBitmap& bitmap, int x, int y, int width, int height);
+  // A cell into a raster of rows x columns at the given depth (the DICOM cell files).
+  bool RenderCellToRaster(CImageBox* cell, int rows, int columns, int purpose, int bits, bool isSigned,
+                          TI_Raster& raster, bool monochrome1);
+  // The page renderedPage into a new bitmap of width x height.
+  void RenderPage(int purpose, CGBitmap& bitmap, int width, int height);
+  // The size a cell is exported at (DICOM save and archive); keeps the values without image.
+  void GetCellExportSize(CImageBox* cell, int& width, int& height);
+  void SetRenderedPage(int page) { m_renderedPage = page; }
+  int GetRenderedPage() const { return m_renderedPage; }
+
+  // ---- the page view
+  void ComputePageLayout();
+  void RenderPreview(int purpose, int pageWidth = 0, int pageHeight = 0);
+  CRect GetPreviewRect() const { return m_previewRect; }
+  CRect GetPageRect() const { return m_pageRect; }
+  int GetCellWidth() const { return m_cellWidth; }
+  int GetCellHeight() const { return m_cellHeight; }
+  const std::vector<std::unique_ptr<CGBitmap>>& GetPageBitmaps() const { return m_pageBitmaps; }
+  // Height / width (or width / height) of the page; negative: no page to show.
+  double GetPageAspectRatio() const;
+  // The film or paper the page stands for: its size in millimetres and the printed page's
+  // size in pixels (0 when unknown). Printing sets them for the chosen printer.
+  void SetFilmGeometry(double widthMm, double heightMm, int pageWidthPixels, int pageHeightPixels, double dpi);
+  // Whether the one-row arrangement of the action buttons is in place.
+  bool IsOneRowArrangement() const { return m_arrangement == 1; }
+
+  // ---- printing
+  // Prints every page on the paper printer (m_printerKind 0) or the DICOM film printer;
+  // a failure is shown in a message box and keeps the pages.
+  bool PrintWindows();
+  // Print: the pages on the printer of m_printerKind; ends the command after a success.
+  bool PrintFilm();
+  // The DICOM printer selected in the list with its first film size (false without them),
+  // or the given printer and film: each page's cells written as print cell files at the
+  // film's resolution into a folder of the job's own and printed by a print job.
+  bool PrintDicom();
+  bool PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film);
+  // The page of a film in pixels for the orientation and the printer.
+  void GetDicomPageSize(const DPt::PrinterParams& printer, const DPt::FilmDesc& film, int& width, int& height) const;
+  // The film session label of an image after the printer's label setting.
+  static std::string GetFilmSessionLabel(CDICOMImage* image, const std::string& setting);
+  // The paper printer: its device mode and the page geometry taken from it.
+  CDevMode& GetDevMode() { return m_devMode; }
+  void ApplyWindowsPageGeometry();
+  // The text of the last print failure ("" after a success).
+  const std::string& GetLastPrintError() const { return m_lastPrintError; }
+
+  // ---- printer choice and page options (local database)
+  // keep_film and resolution_jpg of the last session.
+  void LoadStartValues();
+  void StoreKeepFilm();
+  // The code of the current printer: 0 for paper printers, the selected DICOM printer's,
+  // -1 when none is selected.
+  int CurrentPrinterCode() const;
+  // The page options stored for the current printer (and for paper, the printer chosen
+  // last, else the default printer), then the layout.
+  void LoadPrinterSettings();
+  void StorePrinterSettings();
+  // A paper printer chosen by the user: kept as the last printer, its orientation taken.
+  void ChoosePaperPrinter(const DEVMODEA* devMode, const std::string& device);
+
+  // ---- cells written as DICOM files
+  // The identity a written cell takes (archive): Study, Series and SOP Instance UID,
+  // Patient's Name, Patient ID, Institution Name, Series Description, Instance Number,
+  // Series Number, Window Width, Window Center, Series Date, Series Time. An empty text
+  // leaves the attribute as it is, except the series description, always written.
+  struct CellIdentity {
+    std::array<std::string, 13> texts;
+  };
+  // The cell as a DICOM file of width x height pixels rendered for purpose (kSave,
+  // kDicomPrint with the printer's bits 8, 12 or 24, kArchive). False without an image or
+  // when the file could not be written.
+  bool WriteCellDicomFile(CImageBox* cell, const std::string& path, int purpose, int width, int height,
+                          const CellIdentity* identity, int bits);
+  // The pixel module of rows x columns from a buffer of the given bits (8, 12, 16 or 24)
+  // whose rows are lineBytes apart (0: no padding). False at the first put that failed.
+  static bool WriteCellPixels(int rows, int columns, int bufferBits, int bitsAllocated, int bitsStored, bool isSigned,
+                              bool secondaryCapture, bool monochrome1, const unsigned char* pixels, int lineBytes,
+                              DcmDataset& dataset);
+
+  // ---- settings (dialog members)
+  int m_printerKind = 0;
+  int m_information = 1;
+  bool m_preview = false;
+  bool m_predefinedZoom = false;
+  bool m_colorToGray = false;
+  bool m_whiteBackground = false;
+  bool m_deleteAndShift = true;
+  bool m_keepFilm = false;
+  bool m_landscape = false;
+  int m_filmSizeCode = 0;
+  std::string m_jpegResolution = "200";
+  bool m_rawPixels = false;
+  int m_archiveSeriesNumber = 0;
+
+  const std::string& GetStudyCode() const { return m_studyCode; }
+  int GetCU() const { return m_CU; }
+  int GetCE() const { return m_CE; }
+
+ protected:
+  enum { IDD_TEMPLATE = 1578 };
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnCancel() override;
+
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+  afx_msg void OnDestroy();
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg void OnPrevious();
+  afx_msg void OnNext();
+  afx_msg void OnDeleteImage();
+  afx_msg void OnDeleteFilm();
+  afx_msg void OnPrint();
+  afx_msg void OnSaveAs();
+  afx_msg void OnArchive();
+  afx_msg void OnAddToReport();
+  afx_msg void OnLayoutButton(UINT id);
+  afx_msg void OnFormatChange();
+  afx_msg void OnInformation(UINT id);
+  afx_msg void OnWhiteBackground();
+  afx_msg void OnColorToGray();
+  afx_msg void OnDeleteAndShift();
+  afx_msg void OnKeepFilm();
+  afx_msg void OnPreviewCheck();
+  afx_msg LRESULT OnArchiveMessage(WPARAM, LPARAM);
+  afx_msg LRESULT OnPrintMessage(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The record behind the texts the composer writes into a cell's elements.
+  struct TextHook {
+    CImageBox* cell;
+    CFilmComposeurDlg* composer;
+  };
+  static bool CellTextCallback(void* user, GE_Base* element);
+  void InstallTextCallbacks(CImageBox* cell);
+  void RemoveTextCallbacks(CImageBox* cell);
+  // Millimetres per output pixel of a cell drawn at w x h.
+  double CellMillimetresPerPixel(CImageBox* cell, int w, int h, int purpose) const;
+  // The information choice (layers shown, colours) on a manager before a bitmap drawing.
+  void ApplyInformation(GE_Manager& manager) const;
+  // Moves the window to a stored placement (on no monitor: 0, 0 at the minimum size).
+  void PlaceWindow(int x, int y, int width, int height);
+  // Removes the cell of a place (deleted, place emptied and unselected).
+  void RemoveCell(int place);
+  // Grows the places by one page.
+  void GrowOnePage();
+  // Makes exactly one empty page follow the last page that holds images.
+  void CompactPages();
+  void UpdateActionButtons();
+  void UpdateLayoutButtons();
+  void FillFormatList();
+  void ArrangeControls(int cx, int cy);
+  std::string Title() const;
+  // Draws one place of the current page into its page bitmap.
+  void RenderPlace(int place, int purpose);
+
+  std::vector<CImageBox*> m_cells;
+  std::vector<bool> m_selected;
+  int m_pageCount = 2;
+  int m_currentPage = 0;
+  int m_columns = 1;
+  int m_rows = 1;
+  int m_renderedPage = 0;
+  int m_selectionAnchor = 0;
+  std::string m_studyCode;
+  int m_CU = 0;
+  int m_CE = 0;
+  std::string m_noImageMessage;
+
+  // The page view.
+  CRect m_previewRect;
+  CRect m_pageRect;
+  int m_cellWidth = 0;
+  int m_cellHeight = 0;
+  std::vector<std::unique_ptr<CGBitmap>> m_pageBitmaps;
+  CSize m_lastClientSize{kMinWidth, kMinHeight};
+  int m_arrangement = 0;  // 0 none yet, 1 one row, 2 two rows
+
+  // The film: size in millimetres, the printed page in pixels, the print resolution.
+  double m_filmWidthMm = 355.6;
+  double m_filmHeightMm = 431.8;
+  int m_printWidth = 0;
+  int m_printHeight = 0;
+  double m_printDpi = 0.0;
+
+  std::array<ZRMFC_VARNButton, 9> m_layoutButtons;
+  CComboBox m_formats;
+  CComboBox m_printers;
+  CComboBox m_zoomPresets;
+  CToolTipCtrl m_tooltips;
+  bool m_tooltipsMade = false;
+  std::list<std::unique_ptr<TextHook>> m_textHooks;
+
+  // Printing.
+  CDevMode m_devMode;
+  std::string m_lastPrintError;
+};

@@ -1,0 +1,21 @@
+// Film cells made from what the viewer shows: a copy of a displayed layout cell (its
+// pipeline cloned, the part of the image it shows) or an image at full size (a pipeline of
+// its own, zoom 1, no pan). The graphic-element managers the cell draws are clones, so
+// later edits in the viewer do not change the film.
+#pragma once
+
+#include <film/CImageBox.h>
+
+#include <mfc/CRect.h>
+
+class CViewerImage;
+
+namespace film {
+
+// A film cell copying the viewer cell that shows image in its window rectangle
+// windowRect; null when the cell has no pipeline or the image no pixels.
+CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect);
+// A film cell of the image at full size; null when the image is not loaded.
+CImageBox* NewCellAtFullSize(CViewerImage* image);
+
+}  // namespace film

@@ -1,0 +1,108 @@
+// The film cell: what it keeps of the viewer cell and image it was taken from.
+#include <film/CImageBox.h>
+
+#include <viewer/CImagePresentation.h>
+#include <viewer/CViewerImage.h>
+
+#include <heartkit/CAR_QCA_Area.h>
+#include <heartkit/Car_GE_Points.h>
+#include <heartkit/Car_GE_WallMotion.h>
+#include <shapekit/GE_Cross.h>
+#include <heartkit/CAR_GE_Manager.h>
+#include <imagebank/CVARNImage.h>
+#include <shapekit/GE_Manager.h>
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <stagechain/RPL_Source.h>
+
+namespace {
+
+template <class Pointer>
+std::shared_ptr<GE_Manager> CloneOf(const Pointer& manager) {
+  return manager ? std::shared_ptr<GE_Manager>(manager->Clone()) : nullptr;
+}
+
+// Black background, graphic elements, blit: the small chain of a cardiac result.
+std::unique_ptr<RPL_Pipeline> NewResultPipeline() {
+  auto pipeline = std::make_unique<RPL_Pipeline>();
+  auto* black = new RPL_Black();
+  auto* ge = new RPL_GE(black);
+  auto* blit = new RPL_Blt(ge);
+  pipeline->AddAllPreviousStages(blit, blit);
+  return pipeline;
+}
+
+}  // namespace
+
+CImageBox::CImageBox() = default;
+
+CImageBox::~CImageBox() {
+  ReleaseFrame();
+  if (m_bOwnsImage) delete m_pImage;
+  m_pImage = nullptr;
+}
+
+void CImageBox::SetImage(CDICOMImage* image, int frame, bool fetch) {
+  ReleaseFrame();
+  m_pImage = image;
+  m_nFrame = frame;
+  if (fetch && image) m_bFrameFetched = image->o_pucGetFrame(frame) != nullptr;
+}
+
+void CImageBox::ReleaseFrame() {
+  if (m_bFrameFetched && m_pImage) m_pImage->ReleaseFrame(m_nFrame);
+  m_bFrameFetched = false;
+}
+
+int CImageBox::LoadDicomFile(const std::string& path) {
+  auto image = std::make_unique<CVARNImage>();
+  const int result = image->o_bLoadDICOM(path.c_str(), true);
+  if (result == 0) return 0;
+  ReleaseFrame();
+  if (m_bOwnsImage) delete m_pImage;
+  m_pImage = image.release();
+  m_bOwnsImage = true;
+  m_nFrame = 0;
+  m_state.SetWindowCenter(m_pImage->o_dGetOriginalWindowLevel());
+  m_state.SetWindowWidth(m_pImage->o_dGetOriginalWindowWidth());
+  m_state.SetZoomFactor(1.0f);
+  m_state.panX = 0.0f;
+  m_state.panY = 0.0f;
+  m_state.SetInversion(m_pImage->IsMonochrome1() ? 1 : 0);
+  m_rcWindow = CRect(0, 0, static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()));
+  return result;
+}
+
+void CImageBox::CopyFromViewerImage(CViewerImage* image) {
+  if (!image) return;
+  boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+  m_infoManager = presentation ? CloneOf(presentation->GetInfoManager()) : nullptr;
+  m_imageElements = CloneOf(image->GetImageGEManager());
+  m_presentationElements = presentation ? CloneOf(presentation->GetMeasureManager()) : nullptr;
+  m_cardiacElements = CloneOf(image->GetCardioManager());
+  m_annotations = presentation ? CloneOf(presentation->GetAnnotationManager()) : nullptr;
+}
+
+void CImageBox::SetPlacement(uint32_t value, uint16_t a, uint16_t b, double d1, double d2) {
+  m_nLayoutValue = value;
+  m_nLayoutShort1 = a;
+  m_nLayoutShort2 = b;
+  m_dLayout1 = d1;
+  m_dLayout2 = d2;
+}
+
+void CImageBox::SetGraphKind(std::unique_ptr<CardiacResult> graph) { m_graph = std::move(graph); }
+
+void CImageBox::SetTextResult(const CardiacResult* text) { m_textResult = text ? text->Clone() : nullptr; }
+
+RPL_Pipeline* CImageBox::GetGraphPipeline() {
+  if (!m_graphPipeline) m_graphPipeline = NewResultPipeline();
+  return m_graphPipeline.get();
+}
+
+RPL_Pipeline* CImageBox::GetTextResultPipeline() {
+  if (!m_textPipeline) m_textPipeline = NewResultPipeline();
+  return m_textPipeline.get();
+}
+
+bool CImageBox::HasDrawableImage() const { return m_pImage && m_pImage->o_pGetDcmFileFormat(); }

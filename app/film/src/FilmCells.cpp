@@ -1,0 +1,145 @@
+// Film cells made from the viewer's cells and images.
+#include <film/FilmCells.h>
+
+#include <viewer/CImagePresentation.h>
+#include <presentation/CardioParams.h>
+#include <viewer/CParametresImage.h>
+#include <viewer/CViewerImage.h>
+
+#include <heartkit/CAR_QCA_Area.h>
+#include <heartkit/Car_GE_Points.h>
+#include <heartkit/Car_GE_WallMotion.h>
+#include <shapekit/GE_Cross.h>
+#include <heartkit/CAR_GE_Manager.h>
+#include <imagebank/CGDicomLut.h>
+#include <imagebank/CVARNImage.h>
+#include <rastercore/TI_Raster.h>
+#include <shapekit/GE_Manager.h>
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_LUT.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <stagechain/RPL_Source.h>
+#include <stagechain/RPL_Windowing.h>
+#include <stagechain/RPL_ZoomPan.h>
+
+#include <cmath>
+#include <map>
+
+namespace film {
+namespace {
+
+// The element stage draws the cell's clones in the viewer's order; the viewer cell's own
+// overlays (status icons, progress bar) stay off the film.
+void UseClonedManagers(CImageBox* box, CViewerImage* image, GE_Manager* viewerCellOwn) {
+  RPL_Pipeline* pipeline = box->GetPipeline();
+  auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
+  if (!ge) return;
+  std::map<const GE_Manager*, std::shared_ptr<GE_Manager>> named;
+  if (boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation()) {
+    named[presentation->GetInfoManager().get()] = box->GetInfoManager();
+    named[presentation->GetMeasureManager().get()] = box->GetPresentationElements();
+    named[presentation->GetAnnotationManager().get()] = box->GetAnnotations();
+  }
+  named[image->GetImageGEManager().get()] = box->GetImageElements();
+  named[static_cast<const GE_Manager*>(image->GetCardioManager().get())] = box->GetCardiacElements();
+  GE_ManagerArray managers;
+  for (int i = 0; i < ge->GetNumberOfGeManager(); ++i) {
+    std::shared_ptr<GE_Manager> manager = ge->GetGEM(i);
+    if (!manager || manager.get() == viewerCellOwn) continue;
+    auto found = named.find(manager.get());
+    managers.AddManager(found != named.end() && found->second ? found->second
+                                                              : std::shared_ptr<GE_Manager>(manager->Clone()));
+  }
+  ge->SetGEMs(managers);
+}
+
+void SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut, bool* set = nullptr) {
+  auto* stage = dynamic_cast<RPL_LUT*>(pipeline->GetStageByLabel(label));
+  const bool has = stage && lut && lut->HasLut();
+  if (has)
+    stage->SetLUT(const_cast<unsigned char*>(lut->GetLut()), lut->GetFirstEntry(), lut->GetNumberOfEntry(),
+                  lut->GetInputDepth(), lut->IsInputSigned(), lut->GetOutputDepth(), lut->IsOutputSigned());
+  if (stage) stage->SetInvisible(!has);
+  if (set) *set = has;
+}
+
+}  // namespace
+
+CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect) {
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  CParametresImage* state = image ? image->GetDisplayState() : nullptr;
+  if (!viewerCell || !viewerCell->GetPipeline() || !object || !state) return nullptr;
+  auto* box = new CImageBox();
+  box->SetPipeline(viewerCell->GetPipeline()->Clone());
+  box->SetImage(object, image->GetCurrentFrame(), true);
+  box->GetDisplayState().Copy(*state);
+  box->SetWindowRect(windowRect);
+  box->CopyFromViewerImage(image);
+  UseClonedManagers(box, image, viewerCell->GetGEManager().get());
+  return box;
+}
+
+CImageBox* NewCellAtFullSize(CViewerImage* image) {
+  CVARNImage* object = image && image->IsLoaded() ? image->GetImageObject() : nullptr;
+  CParametresImage* shown = image ? image->GetDisplayState() : nullptr;
+  if (!object || !shown) return nullptr;
+  auto* box = new CImageBox();
+  box->SetImage(object, image->GetCurrentFrame(), true);
+  CParametresImage& state = box->GetDisplayState();
+  state.Copy(*shown);
+  state.SetZoomFactor(1.0f);
+  state.panX = 0.0f;
+  state.panY = 0.0f;
+  box->SetWindowRect(CRect(0, 0, static_cast<int>(object->GetWidth()), static_cast<int>(object->GetHeight())));
+  box->BuildPipeline();
+  RPL_Pipeline* pipeline = box->GetPipeline();
+  if (!pipeline) {
+    delete box;
+    return nullptr;
+  }
+  TI_Raster raster;
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
+      source && object->GetRaster(&raster, static_cast<unsigned>(image->GetCurrentFrame()))) {
+    raster.ownsData = false;
+    source->SetOutRaster(0, &raster);
+  }
+  if (auto* stretch = dynamic_cast<RPL_Stretch*>(pipeline->GetStageByType(RPL_TYPE_STRETCH))) {
+    stretch->SetInvisible(std::fabs(object->GetPixelRatio() - 1.0f) < 0.0001f);
+    stretch->SetRasterSize(object->GetUnstrechedImageWidth(), object->GetUnstrechedImageHeight(),
+                           static_cast<int>(object->GetWidth()), static_cast<int>(object->GetHeight()));
+  }
+  SetStageLut(pipeline, "ModalityLUT", state.GetModalityLut());
+  bool voi = false;
+  CGDicomLut* voiLut = state.GetCurrentVOILutIndex() >= 0 ? state.GetCurrentDicomLut() : nullptr;
+  SetStageLut(pipeline, "VOILUT", voiLut, &voi);
+  if (voi) {
+    state.SetWindowCenter(voiLut->GetCenter());
+    state.SetWindowWidth(voiLut->GetWitdh());
+  }
+  if (auto* windowing = dynamic_cast<RPL_BaseWindowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING))) {
+    const double centre = state.GetWindowCenter(), width = state.GetWindowWidth();
+    windowing->SetFrom(static_cast<int>(centre - width * 0.5));
+    windowing->SetTo(static_cast<int>(width * 0.5 + centre));
+    windowing->SetInversion(object->IsMonochrome1() != (state.GetInversion() != 0));
+    windowing->SetSigmoid(object->IsVOILUTSigmoid());
+    windowing->Invalidate();
+  }
+  box->CopyFromViewerImage(image);
+  if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE))) {
+    GE_ManagerArray managers;
+    for (const std::shared_ptr<GE_Manager>& m : {box->GetInfoManager(), box->GetPresentationElements(),
+                                                 box->GetAnnotations(), box->GetImageElements()})
+      if (m) managers.AddManager(m);
+    if (image->GetQCAParam().state > 0 || image->HasVGPoints())
+      if (box->GetCardiacElements()) managers.AddManager(box->GetCardiacElements());
+    ge->SetGEMs(managers);
+  }
+  // The zoom stage starts from the full image at zoom 1.
+  if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
+    TI_ZoomParams params(state);
+    zoom->SetZoomParams(&params);
+  }
+  return box;
+}
+
+}  // namespace film

@@ -1,0 +1,35 @@
+// The application's one film composer: made on first use, its window shown, hidden, and
+// made again under another parent (the main frame or a workspace frame).
+#include <koltoxu/VARNViewer.h>
+
+#include <koltoxu/MainFrm.h>
+
+#include <film/CFilmComposeurDlg.h>
+
+CFilmComposeurDlg* CVARNViewerApp::GetFilmComposer() {
+  if (!m_filmComposer) m_filmComposer = std::make_unique<CFilmComposeurDlg>();
+  return m_filmComposer.get();
+}
+
+bool CVARNViewerApp::IsFilmComposerVisible() const {
+  return m_filmComposer && m_filmComposer->m_hWnd && m_filmComposer->IsWindowVisible();
+}
+
+void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent) {
+  CFilmComposeurDlg* composer = GetFilmComposer();
+  if (!parent) parent = m_pMainWnd;
+  if (composer->m_hWnd && composer->GetParent() != parent) {
+    composer->SaveWindowPosition();
+    composer->DestroyWindow();
+  }
+  if (!composer->m_hWnd && !composer->Create(parent)) return;
+  const bool visible = composer->IsWindowVisible() != FALSE;
+  if (toggle) {
+    if (visible)
+      composer->ShowWindow(SW_HIDE);
+    else if (!keepHidden)
+      composer->ShowWindow(SW_SHOW);
+  } else if (!visible && !keepHidden) {
+    composer->ShowWindow(SW_SHOWNOACTIVATE);
+  }
+}
