@@ -142,4 +142,46 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   return box;
 }
 
+CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result) {
+  auto box = std::make_unique<CImageBox>();
+  result = box->LoadDicomFile(path);
+  if (result != 1) return nullptr;
+  CDICOMImage* object = box->GetDicomImage();
+  box->BuildPipeline();
+  RPL_Pipeline* pipeline = box->GetPipeline();
+  if (!pipeline) {
+    result = 0;
+    return nullptr;
+  }
+  TI_Raster raster;
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
+      source && object->GetRaster(&raster, 0)) {
+    raster.ownsData = false;
+    source->SetOutRaster(0, &raster);
+  }
+  if (auto* stretch = dynamic_cast<RPL_Stretch*>(pipeline->GetStageByType(RPL_TYPE_STRETCH)))
+    stretch->SetInvisible(true);
+  for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) SetStageLut(pipeline, label, nullptr);
+  if (auto* windowing = dynamic_cast<RPL_BaseWindowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING))) {
+    const double centre = box->GetDisplayState().GetWindowCenter(), width = box->GetDisplayState().GetWindowWidth();
+    windowing->SetFrom(static_cast<int>(centre - width / 2));
+    windowing->SetTo(static_cast<int>(centre + width / 2));
+    windowing->SetSlope(static_cast<float>(object->o_dGetRescaleSlope()));
+    windowing->SetIntercept(static_cast<float>(object->o_dGetRescaleIntercept()));
+    windowing->SetInversion(box->GetDisplayState().GetInversion() == 1);
+    windowing->Invalidate();
+  }
+  if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE))) {
+    GE_ManagerArray managers;
+    if (elements) managers.AddManager(elements);
+    ge->SetGEMs(managers);
+  }
+  if (elements) box->SetInfoManager(elements);
+  if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
+    TI_ZoomParams params(box->GetDisplayState());
+    zoom->SetZoomParams(&params);
+  }
+  return box.release();
+}
+
 }  // namespace film

@@ -339,6 +339,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   RECT m_rcLayout{};
   int m_nActiveColumn = 0, m_nActiveRow = 0;
   int m_nColumns = 1, m_nRows = 1;
+  bool m_bSeriesPrintOpen = false;  // the series print dialog is open
   int m_bInitialUpdateDone = 0;
   int m_nLastWindowCenter = -1, m_nLastWindowWidth = -1;
   int m_nDragStartX = -1, m_nDragStartY = -1;
