@@ -1602,8 +1602,11 @@ void CVARNViewerView::OnPrintSerie() {
   if (!DbGetAddImagesFrequency(step) || step < 1) step = 1;
   dialog.m_step = step;
   m_bSeriesPrintOpen = true;
+  HWND focus = ::GetFocus();
   const INT_PTR answer = dialog.DoModal();
   m_bSeriesPrintOpen = false;
+  // The keyboard goes back where it was before the dialog.
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
   if (answer != IDOK) return;
   step = dialog.m_step;
   DbSetAddImagesFrequency(step);

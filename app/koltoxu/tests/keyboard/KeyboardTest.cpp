@@ -738,3 +738,4 @@ TEST_F(Keyboard, WindowingSlidersSetTheWidthAndTheCentreOfTheActiveImage) {
 }
 
 }  // namespace
+
