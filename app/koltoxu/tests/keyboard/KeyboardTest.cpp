@@ -738,4 +738,3 @@ TEST_F(Keyboard, WindowingSlidersSetTheWidthAndTheCentreOfTheActiveImage) {
 }
 
 }  // namespace
-
