@@ -58,6 +58,16 @@ void BM_FilmPage4x5At14x17(benchmark::State& state) {
     composer.RenderPage(CFilmComposeurDlg::kWindowsPrint, page, kPageWidth, kPageHeight);
     benchmark::DoNotOptimize(page.GetData());
   }
+  // Every place of the page shows its CT: the middle pixel of each cell is lit.
+  CGBitmap page;
+  composer.RenderPage(CFilmComposeurDlg::kWindowsPrint, page, kPageWidth, kPageHeight);
+  int litCells = 0;
+  for (int j = 0; j < 20; ++j) {
+    const int x = (j % 4) * (kPageWidth / 4) + kPageWidth / 8, y = (j / 4) * (kPageHeight / 5) + kPageHeight / 10;
+    if (page.GetData()[static_cast<size_t>(kPageHeight - 1 - y) * page.GetNBytesPerLine() + 3 * x] > 0) ++litCells;
+  }
+  if (litCells != 20) state.SkipWithError("a cell of the page was not drawn");
+  state.counters["lit_cells"] = litCells;
   state.counters["page_Mpixels"] = kPageWidth * static_cast<double>(kPageHeight) / 1e6;
   state.counters["peak_MiB_above_start"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
   std::filesystem::remove_all(folder);
