@@ -130,6 +130,30 @@ TEST_F(FilmComposerSendTest, F1SendsTheCellUnderTheMouse) {
   EXPECT_DOUBLE_EQ(WindowCentreOf(1), view->GetCaseImage(3)->GetDisplayState()->GetWindowCenter());
 }
 
+TEST_F(FilmComposerSendTest, ADoubleClickSendsTheCellOnlyWhileTheComposerShows) {
+  const auto doubleClickOn = [&](int cell) {
+    CGWnd* wnd = view->GetCase(cell)->GetWnd();
+    RECT r;
+    ::GetWindowRect(wnd->m_hWnd, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ScreenToClient(view->m_hWnd, &p);
+    WaitBeforePress();
+    kxtest::DoubleClick(view->m_hWnd, p);
+    PressDone();
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+    kxtest::PumpMessages();
+  };
+  ASSERT_FALSE(KxTestApplication().IsFilmComposerVisible());
+  doubleClickOn(1);
+  EXPECT_EQ(composer->GetImageCount(), 0) << "the composer is hidden";
+  KxTestApplication().ShowFilmComposer(false, false);
+  ASSERT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  doubleClickOn(1);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(1)->GetDisplayState()->GetWindowCenter());
+}
+
 TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMarks) {
   // Nothing marked: the user is told to select images.
   KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);
