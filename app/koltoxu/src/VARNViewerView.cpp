@@ -191,6 +191,8 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(16323, OnUpdateSeriesLayout)
   ON_UPDATE_COMMAND_UI(1697, OnUpdateSeriesLayout)
   ON_COMMAND(ID_SHOW_ICONS, OnShowIconsCommand)
+  ON_COMMAND(16059, OnAddToFilmComposer)
+  ON_COMMAND(1020, OnToggleFilmComposer)
   ON_COMMAND(ID_NEXT_STUDY, OnNextStudy)
   ON_COMMAND(ID_PREVIOUS_STUDY, OnPreviousStudy)
   ON_UPDATE_COMMAND_UI(ID_NEXT_STUDY, OnUpdateNextStudy)
@@ -1530,6 +1532,17 @@ CFilmComposeurDlg* ComposerForStudy(CVARNViewerApp* app, CVARNExamen* study, boo
 }
 
 }  // namespace
+
+// Command 16059: the active cell; a hidden composer stays hidden with the care export.
+void CVARNViewerView::OnAddToFilmComposer() {
+  CVARNViewerApp* app = GetViewerApp();
+  SendCaseToFilmComposer(GetActiveCaseIndex(), app && app->IsCareExportEnabled());
+}
+
+// Command 1020: shows a hidden composer, hides a visible one.
+void CVARNViewerView::OnToggleFilmComposer() {
+  if (CVARNViewerApp* app = GetViewerApp()) app->ShowFilmComposer(true, false);
+}
 
 bool CVARNViewerView::IsFilmComposerUsed() const {
   CVARNViewerApp* app = GetViewerApp();

@@ -154,6 +154,21 @@ TEST_F(FilmComposerSendTest, ADoubleClickSendsTheCellOnlyWhileTheComposerShows) 
   EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(1)->GetDisplayState()->GetWindowCenter());
 }
 
+TEST_F(FilmComposerSendTest, TheCommandsAddTheActiveCellAndShowOrHideTheComposer) {
+  view->SetActiveCase(1, 0);  // the lower left cell
+  Command(16059);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(2)->GetDisplayState()->GetWindowCenter());
+  EXPECT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  Command(1020);
+  EXPECT_FALSE(KxTestApplication().IsFilmComposerVisible());
+  EXPECT_EQ(ButtonState(1020).second, 0);
+  Command(1020);
+  EXPECT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  EXPECT_EQ(ButtonState(1020).second, 1);
+  EXPECT_EQ(composer->GetImageCount(), 1) << "hiding keeps the film";
+}
+
 TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMarks) {
   // Nothing marked: the user is told to select images.
   KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);

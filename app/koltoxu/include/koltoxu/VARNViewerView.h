@@ -289,6 +289,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg LRESULT OnSwitchPresentationState(WPARAM wParam, LPARAM lParam);
   // Commands of the grid and of the navigation.
   afx_msg void OnImageLayoutCommand(UINT nID);
+  afx_msg void OnAddToFilmComposer();
+  afx_msg void OnToggleFilmComposer();
   afx_msg void OnUpdateImageLayout(CCmdUI* pCmdUI);
   afx_msg void OnSeriesLayoutCommand(UINT nID);
   afx_msg void OnUpdateSeriesLayout(CCmdUI* pCmdUI);
