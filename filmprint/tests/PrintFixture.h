@@ -16,7 +16,7 @@
 #include <filmprint/IAdapterDcmFileForPrinter.h>
 #include <testsupport/Process.h>
 
-#include "PrintServer.h"
+#include <testsupport/PrintServer.h>
 
 namespace filmtest {
 
@@ -31,7 +31,7 @@ class PrintJob : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "cells");
     samples_ = kxtest::PydicomTestFiles();
-    server_ = std::make_unique<filmtest::PrintServer>(dir_ / "printer");
+    server_ = std::make_unique<kxtest::PrintServer>(dir_ / "printer");
   }
   void TearDown() override {
     server_.reset();
@@ -94,7 +94,7 @@ class PrintJob : public ::testing::Test {
 
   fs::path dir_;
   std::string samples_;
-  std::unique_ptr<filmtest::PrintServer> server_;
+  std::unique_ptr<kxtest::PrintServer> server_;
 };
 
 

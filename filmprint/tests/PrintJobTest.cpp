@@ -99,7 +99,7 @@ TEST_F(PrintJob, RefusingPrinterGivesAClearError) {
 
   // Nobody listening at all.
   DPt::CDicomPrintManagement none(1, 1, 1);
-  none.SelectPrinter(Printer(filmtest::PrintServer::FreePort()));
+  none.SelectPrinter(Printer(kxtest::PrintServer::FreePort()));
   EXPECT_FALSE(none.Print());
   EXPECT_NE(std::string(none.GetLastError()).find("unable to negociate association"), std::string::npos);
 }

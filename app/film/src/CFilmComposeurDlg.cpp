@@ -336,6 +336,7 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   for (auto& button : m_layoutButtons) InitButton(button, "");
   m_printerKind = 0;
   m_predefinedZoom = false;
+  LoadStartValues();
   FillFormatList();
   if (CWnd* printers = GetDlgItem(IDC_FILM_PRINTER_LIST)) printers->EnableWindow(FALSE);
   if (CWnd* area = GetDlgItem(IDC_FILM_PREVIEW_AREA)) {
@@ -351,6 +352,8 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
       m_tooltips.AddTool(&m_layoutButtons[i], Tr(kLayouts[i].tooltip).c_str());
     m_tooltips.Activate(TRUE);
   }
+  LoadPrinterSettings();
+  m_predefinedZoom = false;
   UpdateData(FALSE);
   ComputePageLayout();
   int x = 0, y = 0, w = 0, h = 0;
@@ -405,11 +408,13 @@ BOOL CFilmComposeurDlg::PreTranslateMessage(MSG* msg) {
 }
 
 void CFilmComposeurDlg::OnCancel() {
+  StorePrinterSettings();
   SaveWindowPosition();
   ZRMFC_Dialog::OnCancel();
 }
 
 void CFilmComposeurDlg::OnDestroy() {
+  StorePrinterSettings();
   SaveWindowPosition();
   ZRMFC_Dialog::OnDestroy();
 }
@@ -440,6 +445,7 @@ void CFilmComposeurDlg::OnDeleteFilm() { DeleteCurrentPage(); }
 void CFilmComposeurDlg::OnLayoutButton(UINT id) {
   for (const LayoutButton& layout : kLayouts)
     if (layout.id == id) SetLayout(layout.columns, layout.rows);
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnFormatChange() {
@@ -447,16 +453,19 @@ void CFilmComposeurDlg::OnFormatChange() {
   if (item < 0) return;
   const DWORD_PTR data = m_formats.GetItemData(item);
   SetLayout(static_cast<int>(data / 65536), static_cast<int>(data % 65536));
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnInformation(UINT id) {
   m_information = id == IDC_FILM_INFO_NONE ? 0 : id == IDC_FILM_INFO_PRINTER ? 1 : 2;
   RenderPreview(kPreview);
   UpdateControls();
+  StorePrinterSettings();
 }
 
 void CFilmComposeurDlg::OnWhiteBackground() {
   UpdateData(TRUE);
+  StorePrinterSettings();
   RenderPreview(kPreview);
   UpdateControls();
 }
@@ -474,7 +483,10 @@ void CFilmComposeurDlg::OnDeleteAndShift() {
   UpdateControls();
 }
 
-void CFilmComposeurDlg::OnKeepFilm() { UpdateData(TRUE); }
+void CFilmComposeurDlg::OnKeepFilm() {
+  UpdateData(TRUE);
+  StoreKeepFilm();
+}
 
 void CFilmComposeurDlg::OnPreviewCheck() {
   UpdateData(TRUE);
@@ -487,6 +499,7 @@ void CFilmComposeurDlg::OnPreviewCheck() {
 // the composer; without images each command refuses first.
 void CFilmComposeurDlg::OnPrint() {
   if (RefuseWithoutImage()) return;
+  PrintFilm();
 }
 
 void CFilmComposeurDlg::OnSaveAs() {

@@ -4,7 +4,7 @@
 #include <presentation/Vwr_Gsps.h>
 
 #include "TestFiles.h"
-#include "../../settings/tests/SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/LayoutPresets.h>
 

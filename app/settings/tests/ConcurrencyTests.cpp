@@ -1,6 +1,6 @@
 // Settings operations from two threads at once on the one client, as the user-interface
 // thread and a download worker use it.
-#include "SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/LayoutPresets.h>
 #include <settings/Preferences.h>

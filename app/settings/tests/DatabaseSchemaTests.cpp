@@ -1,5 +1,5 @@
 // The version-1 base, the update run, its progress after a failing step and the printer split.
-#include "SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/DatabaseSchema.h>
 

@@ -1,5 +1,5 @@
 // Layout, zoom and magnifier presets, and the printer settings, through the settings database.
-#include "SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/LayoutPresets.h>
 #include <settings/PrinterSettings.h>

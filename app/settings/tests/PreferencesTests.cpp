@@ -1,6 +1,6 @@
 // Preferences at start-up and exit, single preference columns, the generic column access
 // and the context-menu settings.
-#include "SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/ContextMenuSettings.h>
 #include <settings/Preferences.h>

@@ -1,5 +1,5 @@
 // Remote servers, gateways and stores through the settings database, with protected passwords.
-#include "SettingsFixture.h"
+#include <testsupport/SettingsFixture.h>
 
 #include <settings/PasswordProtection.h>
 #include <settings/ServerSettings.h>

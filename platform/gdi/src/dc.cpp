@@ -4,6 +4,7 @@
 
 #include <win32/errors.h>
 #include <win32/monitors.h>
+#include <gdi/printing.h>
 #include <gdi/surface.h>
 
 #include <algorithm>
@@ -19,6 +20,23 @@ KxWindowDcHooks g_hooks;
 KxWindowDcHooks WindowDcHooks() {
   std::lock_guard<std::mutex> g(g_hooksMutex);
   return g_hooks;
+}
+
+KxPrintDcHooks g_printHooks;
+
+KxPrintDcHooks PrintDcHooks() {
+  std::lock_guard<std::mutex> g(g_hooksMutex);
+  return g_printHooks;
+}
+
+// A document or page call: the hook's answer for a printer context, else an error.
+int PrinterCall(HDC handle, int (*hook)(HDC)) {
+  auto dc = LookupDc(handle);
+  if (!dc || !dc->printer || !hook) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return SP_ERROR;
+  }
+  return hook(handle);
 }
 
 HDC NewDc(bool memory) {
@@ -114,14 +132,47 @@ BOOL KxSetSurfaceDCClip(HDC handle, int originX, int originY, const RECT* system
   return TRUE;
 }
 
-HDC CreateDC(LPCSTR driver, [[maybe_unused]] LPCSTR device, [[maybe_unused]] LPCSTR output,
-             [[maybe_unused]] const void* initData) {
-  if (!driver || std::strcmp(driver, "DISPLAY") != 0) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  if (driver && std::strcmp(driver, "DISPLAY") == 0) return NewDc(false);
+  const KxPrintDcHooks hooks = PrintDcHooks();
+  if (!hooks.createDC) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  return NewDc(false);
+  return hooks.createDC(driver, device, output, initData);
 }
+
+void KxSetPrintDcHooks(const KxPrintDcHooks& hooks) {
+  std::lock_guard<std::mutex> g(g_hooksMutex);
+  g_printHooks = hooks;
+}
+
+BOOL KxSetPrinterCaps(HDC handle, const KxPrinterCaps& caps) {
+  auto dc = LookupDc(handle);
+  if (!dc || !dc->window || caps.dpiX <= 0 || caps.dpiY <= 0) return FALSE;
+  dc->printer = true;
+  dc->dpiX = caps.dpiX;
+  dc->dpiY = caps.dpiY;
+  dc->physicalWidth = caps.physicalWidth;
+  dc->physicalHeight = caps.physicalHeight;
+  dc->offsetX = caps.offsetX;
+  dc->offsetY = caps.offsetY;
+  return TRUE;
+}
+
+int StartDocA(HDC handle, const DOCINFOA* info) {
+  auto dc = LookupDc(handle);
+  const KxPrintDcHooks hooks = PrintDcHooks();
+  if (!dc || !dc->printer || !hooks.startDoc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return SP_ERROR;
+  }
+  return hooks.startDoc(handle, info);
+}
+int EndDoc(HDC handle) { return PrinterCall(handle, PrintDcHooks().endDoc); }
+int StartPage(HDC handle) { return PrinterCall(handle, PrintDcHooks().startPage); }
+int EndPage(HDC handle) { return PrinterCall(handle, PrintDcHooks().endPage); }
+int AbortDoc(HDC handle) { return PrinterCall(handle, PrintDcHooks().abortDoc); }
 
 HDC CreateCompatibleDC(HDC reference) {
   if (reference && !LookupDc(reference)) {
@@ -139,6 +190,9 @@ BOOL DeleteDC(HDC handle) {
   }
   ReleaseSelections(*dc);
   Unregister(handle);
+  if (dc->printer) {
+    if (const KxPrintDcHooks hooks = PrintDcHooks(); hooks.deleteDC) hooks.deleteDC(handle);
+  }
   return TRUE;
 }
 
@@ -242,8 +296,13 @@ int GetDeviceCaps(HDC handle, int index) {
     case NUMCOLORS: return (s && s->bpp <= 8) ? static_cast<int>(s->colors.size()) : -1;
     case SIZEPALETTE: return 0;
     case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DIBTODEV | RC_STRETCHDIB;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSX: return dc->printer ? dc->dpiX : 96;
+    case LOGPIXELSY: return dc->printer ? dc->dpiY : 96;
+    case TECHNOLOGY: return dc->printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case PHYSICALWIDTH: return dc->printer ? dc->physicalWidth : 0;
+    case PHYSICALHEIGHT: return dc->printer ? dc->physicalHeight : 0;
+    case PHYSICALOFFSETX: return dc->printer ? dc->offsetX : 0;
+    case PHYSICALOFFSETY: return dc->printer ? dc->offsetY : 0;
     case HORZRES: {
       if (s) return s->width;
       const RECT r = PrimaryMonitor();
@@ -254,8 +313,14 @@ int GetDeviceCaps(HDC handle, int index) {
       const RECT r = PrimaryMonitor();
       return r.bottom - r.top;
     }
-    case HORZSIZE: return (GetDeviceCaps(handle, HORZRES) * 254 + 480) / 960;
-    case VERTSIZE: return (GetDeviceCaps(handle, VERTRES) * 254 + 480) / 960;
+    case HORZSIZE: {
+      const int dpi = dc->printer ? dc->dpiX : 96;
+      return (GetDeviceCaps(handle, HORZRES) * 254 + dpi * 5) / (dpi * 10);
+    }
+    case VERTSIZE: {
+      const int dpi = dc->printer ? dc->dpiY : 96;
+      return (GetDeviceCaps(handle, VERTRES) * 254 + dpi * 5) / (dpi * 10);
+    }
     default: return 0;
   }
 }

@@ -143,6 +143,9 @@ struct Dc : Object {
   bool memory = false;
   bool window = false;  // draws into a window's surface (gdi/surface.h)
   bool hasSystemClip = false;
+  bool printer = false;  // a printer's page (gdi/surface.h)
+  int dpiX = 96, dpiY = 96;
+  int physicalWidth = 0, physicalHeight = 0, offsetX = 0, offsetY = 0;
   RECT systemClip{};  // device pixels the context may never leave
   DcState st;
   std::vector<DcState> saved;

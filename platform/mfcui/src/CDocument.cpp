@@ -11,6 +11,7 @@
 
 #include <gdi/gdi.h>
 #include <gdi/globalmem.h>
+#include <gdi/printing.h>
 
 #include <QImage>
 
@@ -265,52 +266,49 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   return TRUE;
 }
 
-BOOL CView::DrawPrintPages(CPrintInfo* pInfo, HANDLE job, SIZE page, std::vector<QImage>* pages) {
-  HDC memory = ::CreateCompatibleDC(nullptr);
-  BITMAPINFO bi;
-  std::memset(&bi, 0, sizeof bi);
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = page.cx;
-  bi.bmiHeader.biHeight = -page.cy;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!memory || !bitmap || !bits) {
-    if (bitmap) ::DeleteObject(bitmap);
-    if (memory) ::DeleteDC(memory);
-    m_lastPrintError = "The page could not be made";
-    return FALSE;
-  }
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  CDC dc;
-  dc.Attach(memory);
+BOOL CView::DrawPrintPages(CPrintInfo* pInfo, CDC* dc, SIZE page, std::vector<QImage>* pages, void* bits) {
   const size_t bytes = static_cast<size_t>(page.cx) * static_cast<size_t>(page.cy) * 4;
   pInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
-  OnBeginPrinting(&dc, pInfo);
+  OnBeginPrinting(dc, pInfo);
   BOOL ok = TRUE;
   const UINT last = pInfo->GetToPage();
-  for (UINT n = pInfo->GetFromPage(); n <= last && pInfo->m_bContinuePrinting; ++n) {
+  for (UINT n = pInfo->GetFromPage(); ok && n <= last && pInfo->m_bContinuePrinting; ++n) {
     pInfo->m_nCurPage = n;
-    OnPrepareDC(&dc, pInfo);
+    OnPrepareDC(dc, pInfo);
     if (!pInfo->m_bContinuePrinting) break;
-    std::memset(bits, 0xFF, bytes);  // white paper
+    if (pages)
+      std::memset(bits, 0xFF, bytes);  // white paper
+    else if (::StartPage(dc->m_hDC) <= 0)
+      ok = FALSE;
+    if (!ok) break;
     pInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
-    OnPrint(&dc, pInfo);
-    if (job) {
-      if (!KxPrintJobPage(job, bits, page.cx, page.cy, page.cx * 4)) ok = FALSE;
-    } else if (pages) {
+    OnPrint(dc, pInfo);
+    if (pages)
       pages->push_back(QImage(static_cast<const uchar*>(bits), page.cx, page.cy, page.cx * 4, QImage::Format_RGB32).copy());
-    }
+    else if (::EndPage(dc->m_hDC) <= 0)
+      ok = FALSE;
   }
-  OnEndPrinting(&dc, pInfo);
-  dc.Detach();
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
+  OnEndPrinting(dc, pInfo);
   return ok;
 }
+
+namespace {
+
+// A printer context of the run's printer; without one, the reason in *error.
+bool OpenPrinter(CDC& dc, const CPrintInfo& info, std::string* error) {
+  if (dc.Attach(KxCreatePrinterDC(info.m_pd.hDevMode, info.m_pd.hDevNames))) return true;
+  if (error) *error = KxLastPrintError().empty() ? "The printer cannot be reached" : KxLastPrintError();
+  return false;
+}
+
+int StartDocWithTitle(CDC& dc, const char* title) {
+  DOCINFOA doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = title;
+  return ::StartDocA(dc.m_hDC, &doc);
+}
+
+}  // namespace
 
 void CView::RunPrint(BOOL direct) {
   m_lastPrintError.clear();
@@ -318,14 +316,22 @@ void CView::RunPrint(BOOL direct) {
   info.m_bDirect = direct;
   if (!OnPreparePrinting(&info)) return;
   CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
-  SIZE page{0, 0};
   std::string error;
-  HANDLE job = KxOpenPrintJob(info.m_pd.hDevMode, info.m_pd.hDevNames, title, &page, &error);
-  BOOL ok = job != nullptr;
-  if (ok) ok = DrawPrintPages(&info, job, page, nullptr);
-  if (job && !KxClosePrintJob(job, !ok) && ok) {
+  CDC dc;
+  BOOL ok = OpenPrinter(dc, info, &error);
+  if (ok && StartDocWithTitle(dc, title) <= 0) {
     ok = FALSE;
-    error = "The pages could not be printed";
+    error = KxLastPrintError();
+  }
+  if (ok) {
+    const SIZE page{dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+    ok = DrawPrintPages(&info, &dc, page, nullptr, nullptr);
+    if (ok) {
+      if (::EndDoc(dc.m_hDC) <= 0) ok = FALSE;
+    } else {
+      ::AbortDoc(dc.m_hDC);
+    }
+    if (!ok && m_lastPrintError.empty()) error = KxLastPrintError();
   }
   if (!ok) {
     if (m_lastPrintError.empty()) m_lastPrintError = error.empty() ? "The pages could not be printed" : error;
@@ -345,16 +351,50 @@ void CView::OnFilePrintPreview() {
   if (!OnPreparePrinting(&info)) return;
   // The page of the program's printer; without an installed printer, a PDF page.
   SIZE page{0, 0};
-  HANDLE job = KxOpenPrintJob(info.m_pd.hDevMode, info.m_pd.hDevNames, nullptr, &page);
-  if (!job) {
-    HGLOBAL names = KxMakeDevNames("", "preview.pdf");
-    job = KxOpenPrintJob(info.m_pd.hDevMode, names, nullptr, &page, &m_lastPrintError);
-    GlobalFree(names);
+  {
+    CDC printer;
+    if (!OpenPrinter(printer, info, nullptr)) {
+      HGLOBAL names = KxMakeDevNames("", "preview.pdf");
+      printer.Attach(KxCreatePrinterDC(info.m_pd.hDevMode, names));
+      GlobalFree(names);
+      if (!printer.m_hDC) {
+        m_lastPrintError = KxLastPrintError();
+        return;
+      }
+    }
+    page = SIZE{printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES)};
   }
-  if (!job) return;
-  KxClosePrintJob(job, TRUE);
+  // The preview's pages are drawn into a memory page of the printer's size.
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  BITMAPINFO bi;
+  std::memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = page.cx;
+  bi.bmiHeader.biHeight = -page.cy;  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = memory ? ::CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (!memory || !bitmap || !bits) {
+    if (bitmap) ::DeleteObject(bitmap);
+    if (memory) ::DeleteDC(memory);
+    m_lastPrintError = "The page could not be made";
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
   std::vector<QImage> pages;
-  if (!DrawPrintPages(&info, nullptr, page, &pages)) return;
+  BOOL drawn;
+  {
+    CDC dc;
+    dc.Attach(memory);
+    drawn = DrawPrintPages(&info, &dc, page, &pages, bits);
+    dc.Detach();
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  if (!drawn) return;
   CFrameWnd* frame = GetParentFrame();
   if (KxShowPrintPreview(frame ? frame->GetSafeHwnd() : m_hWnd, &pages, m_pDocument ? m_pDocument->GetTitle() : ""))
     OnFilePrint();

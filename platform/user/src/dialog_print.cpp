@@ -5,7 +5,11 @@
 
 #include <user/commdlg.h>
 
+#include <gdi/gdi.h>
 #include <gdi/globalmem.h>
+#include <gdi/printing.h>
+#include <gdi/surface.h>
+#include <win32/errors.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,11 +26,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 DWORD KxSetCommDlgError(DWORD error);  // dialog_common.cpp
@@ -55,14 +63,8 @@ std::string DeviceNameOf(HGLOBAL devNames) {
   return name;
 }
 
-// The caller's settings onto the printer: the named printer when it exists, then the
-// fields the device mode says it holds.
-void ReadSettings(HGLOBAL devMode, HGLOBAL devNames, QPrinter& printer) {
-  std::string device = DeviceNameOf(devNames);
-  if (!device.empty() && QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
-    printer.setPrinterName(kxdlg::ToQt(device));
-  if (!devMode) return;
-  auto* dm = static_cast<const DEVMODEA*>(GlobalLock(devMode));
+// The fields a device mode says it holds, onto the printer.
+void ApplyDevMode(const DEVMODEA* dm, QPrinter& printer) {
   if (!dm) return;
   if (dm->dmFields & DM_ORIENTATION)
     printer.setPageOrientation(dm->dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
@@ -78,7 +80,27 @@ void ReadSettings(HGLOBAL devMode, HGLOBAL devNames, QPrinter& printer) {
     printer.setDuplex(dm->dmDuplex == DMDUP_VERTICAL     ? QPrinter::DuplexLongSide
                       : dm->dmDuplex == DMDUP_HORIZONTAL ? QPrinter::DuplexShortSide
                                                          : QPrinter::DuplexNone);
+}
+
+// The caller's settings onto the printer: the named printer when it exists, then the
+// fields the device mode says it holds.
+void ReadSettings(HGLOBAL devMode, HGLOBAL devNames, QPrinter& printer) {
+  std::string device = DeviceNameOf(devNames);
+  if (!device.empty() && QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
+    printer.setPrinterName(kxdlg::ToQt(device));
+  if (!devMode) return;
+  auto* dm = static_cast<const DEVMODEA*>(GlobalLock(devMode));
+  if (!dm) return;
+  ApplyDevMode(dm, printer);
   GlobalUnlock(devMode);
+}
+
+// The resolution a printer's contexts draw at: its own, at most kKxMaxPrinterDpi.
+int NativeDpi(const QString& name) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+  if (info.isNull()) return 0;
+  const QPrinter high(info, QPrinter::HighResolution);
+  return std::max(72, std::min(high.resolution(), kKxMaxPrinterDpi));
 }
 
 // A new block, or the caller's when it is large enough.
@@ -113,8 +135,12 @@ void WriteSettings(const QPrinter& printer, HGLOBAL& devMode, HGLOBAL& devNames)
                    : printer.duplex() == QPrinter::DuplexShortSide ? DMDUP_HORIZONTAL
                                                                    : DMDUP_SIMPLEX;
     dm->dmScale = 100;
-    dm->dmPrintQuality = static_cast<short>(printer.resolution());
-    dm->dmYResolution = static_cast<short>(printer.resolution());
+    // The printer's own resolution (a file has none: its contexts take the screen's).
+    if (const int dpi = NativeDpi(printer.printerName()); dpi > 0 && printer.outputFormat() != QPrinter::PdfFormat) {
+      dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+      dm->dmPrintQuality = static_cast<short>(dpi);
+      dm->dmYResolution = static_cast<short>(dpi);
+    }
     GlobalUnlock(devMode);
   }
   // DEVNAMES: the header, then driver, device and port names.
@@ -146,7 +172,14 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   KxSetCommDlgError(0);
   if (!pd || pd->lStructSize < sizeof(PRINTDLGA)) return Fail(CDERR_STRUCTSIZE);
   if (!kxdlg::EnsureWidgetApplication()) return Fail(CDERR_DIALOGFAILURE);
-  pd->hDC = nullptr;  // the drawing layer has no printer contexts
+  pd->hDC = nullptr;
+  const auto returnDc = [pd]() -> BOOL {
+    if (!(pd->Flags & (PD_RETURNDC | PD_RETURNIC))) return TRUE;
+    // The choice stands even when no context can be made of it (no printer installed, a
+    // file without a name): hDC stays null and KxLastPrintError says why.
+    pd->hDC = KxCreatePrinterDC(pd->hDevMode, pd->hDevNames);
+    return TRUE;
+  };
   if (pd->Flags & PD_RETURNDEFAULT) {
     if (pd->hDevMode || pd->hDevNames) return Fail(PDERR_RETDEFFAILURE);
     QPrinterInfo def = QPrinterInfo::defaultPrinter();
@@ -154,7 +187,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
     QPrinter printer(def);
     WriteSettings(printer, pd->hDevMode, pd->hDevNames);
     pd->nCopies = 1;
-    return TRUE;
+    return returnDc();
   }
   QPrinter printer;
   ReadSettings(pd->hDevMode, pd->hDevNames, printer);
@@ -185,7 +218,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   pd->nCopies = (pd->Flags & PD_USEDEVMODECOPIES) ? 1 : static_cast<WORD>(printer.copyCount());
   pd->nFromPage = static_cast<WORD>(printer.fromPage());
   pd->nToPage = static_cast<WORD>(printer.toPage());
-  return TRUE;
+  return returnDc();
 }
 
 BOOL PageSetupDlgA(LPPAGESETUPDLGA psd) {
@@ -225,26 +258,49 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA psd) {
   return TRUE;
 }
 
-// ---- print jobs ---------------------------------------------------------------------------
+// ---- printer device contexts ------------------------------------------------------------
+//
+// A printer context draws into a 32-bit surface of the printable area at the printer's
+// resolution; EndPage hands the surface to Qt Print Support, which prints through CUPS (or
+// writes the PDF file named as output; ".png" outputs keep each page as a picture).
 
 namespace {
 
-constexpr int kPageDpi = 96;
+thread_local std::string t_printError;
 
-struct PrintJob {
+constexpr DWORD kInvalidPrinterName = 1801;  // ERROR_INVALID_PRINTER_NAME
+
+int Clamp(int dpi) { return std::max(72, std::min(dpi, kKxMaxPrinterDpi)); }
+
+// The resolution a device mode asks for: the y resolution, else a positive print quality;
+// 0 when it names none.
+int DevModeDpi(const DEVMODEA* dm) {
+  if (!dm) return 0;
+  if ((dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0) return dm->dmYResolution;
+  if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) return dm->dmPrintQuality;
+  return 0;
+}
+
+struct PrinterDc {
   std::unique_ptr<QPrinter> printer;  // null when the pages go to PNG files
   std::string pngFile;
-  QRect page;  // page pixels at kPageDpi, relative to the printable area
-  std::vector<QImage> pages;
+  std::string name;  // printer or file, for the messages
+  HBITMAP surface = nullptr;
+  void* bits = nullptr;
+  int width = 0, height = 0;
+  QPainter painter;
+  bool inDoc = false, inPage = false;
+  int pages = 0;
+  bool failed = false;
 };
 
-std::string DevNamesString(HGLOBAL devNames, bool output) {
-  if (!devNames) return {};
-  auto* dn = static_cast<const DEVNAMES*>(GlobalLock(devNames));
-  if (!dn) return {};
-  std::string text = reinterpret_cast<const char*>(dn) + (output ? dn->wOutputOffset : dn->wDeviceOffset);
-  GlobalUnlock(devNames);
-  return text;
+std::mutex g_printersMutex;
+std::unordered_map<HDC, std::unique_ptr<PrinterDc>> g_printers;
+
+PrinterDc* PrinterOf(HDC dc) {
+  std::lock_guard<std::mutex> g(g_printersMutex);
+  auto it = g_printers.find(dc);
+  return it == g_printers.end() ? nullptr : it->second.get();
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
@@ -255,15 +311,224 @@ bool EndsWith(const std::string& text, const char* tail) {
   return true;
 }
 
-QString PngName(const std::string& file, size_t index) {
+QString PngName(const std::string& file, int index) {
   if (index == 0) return kxdlg::ToQt(file);
   return kxdlg::ToQt(file.substr(0, file.size() - 4) + "-" + std::to_string(index + 1) + ".png");
 }
 
+HDC FailDc(const std::string& why, DWORD error) {
+  t_printError = why;
+  SetLastError(error);
+  return nullptr;
+}
+
+HDC HookCreateDC(LPCSTR, LPCSTR deviceName, LPCSTR outputName, const void* devModeData) {
+  t_printError.clear();
+  if (!kxdlg::EnsureWidgetApplication()) return FailDc("The printers cannot be reached without a user interface", ERROR_NOT_SUPPORTED);
+  const auto* dm = static_cast<const DEVMODEA*>(devModeData);
+  const std::string output = outputName ? outputName : "";
+  std::string device = deviceName ? deviceName : "";
+  auto job = std::make_unique<PrinterDc>();
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  int dpi = DevModeDpi(dm);
+  const bool png = EndsWith(output, ".png");
+  if (png || EndsWith(output, ".pdf")) {
+    // A file in place of the printer: a PDF page of the device mode's paper; without a
+    // resolution in the device mode, the screen's.
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    ApplyDevMode(dm, *printer);
+    if (png)
+      job->pngFile = output;
+    else
+      printer->setOutputFileName(kxdlg::ToQt(output));
+    if (dpi == 0) dpi = 96;
+    job->name = output;
+  } else {
+    if (device.empty()) {
+      const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+      if (def.isNull()) return FailDc("No printer is installed", kInvalidPrinterName);
+      device = kxdlg::FromQt(def.printerName());
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(kxdlg::ToQt(device));
+    if (info.isNull())
+      return FailDc("The printer \"" + device + "\" does not answer: it is not among the printers of the print service",
+                    kInvalidPrinterName);
+    if (info.state() == QPrinter::Error)
+      return FailDc("The printer \"" + device + "\" does not answer: the print service reports it in error",
+                    kInvalidPrinterName);
+    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (dpi == 0) dpi = printer->resolution();
+    ApplyDevMode(dm, *printer);
+    job->name = device;
+  }
+  dpi = Clamp(dpi);
+  printer->setResolution(dpi);
+  printer->setFullPage(false);
+  const QPageLayout layout = printer->pageLayout();
+  const QRect paint = layout.paintRectPixels(dpi);
+  const QRect full = layout.fullRectPixels(dpi);
+  if (paint.isEmpty()) return FailDc("The page of \"" + job->name + "\" has no printable area", ERROR_INVALID_PARAMETER);
+  BITMAPINFO bi;
+  std::memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = paint.width();
+  bi.bmiHeader.biHeight = -paint.height();  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  job->surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &job->bits, nullptr, 0);
+  if (!job->surface || !job->bits) return FailDc("The page of \"" + job->name + "\" is too large for memory", ERROR_NOT_ENOUGH_MEMORY);
+  job->width = paint.width();
+  job->height = paint.height();
+  std::memset(job->bits, 0xFF, static_cast<size_t>(job->width) * static_cast<size_t>(job->height) * 4);
+  HDC dc = KxCreateSurfaceDC(job->surface, 0, 0, nullptr);
+  if (!dc) {
+    DeleteObject(job->surface);
+    return FailDc("The page of \"" + job->name + "\" could not be made", ERROR_NOT_ENOUGH_MEMORY);
+  }
+  KxPrinterCaps caps;
+  caps.dpiX = caps.dpiY = dpi;
+  caps.physicalWidth = full.width();
+  caps.physicalHeight = full.height();
+  caps.offsetX = paint.left() - full.left();
+  caps.offsetY = paint.top() - full.top();
+  KxSetPrinterCaps(dc, caps);
+  if (!png) job->printer = std::move(printer);
+  std::lock_guard<std::mutex> g(g_printersMutex);
+  g_printers[dc] = std::move(job);
+  return dc;
+}
+
+int Refuse(const std::string& why) {
+  t_printError = why;
+  return SP_ERROR;
+}
+
+int HookStartDoc(HDC dc, const DOCINFOA* info) {
+  PrinterDc* job = PrinterOf(dc);
+  if (!job || job->inDoc) return Refuse("A document is already being printed");
+  t_printError.clear();
+  job->pages = 0;
+  job->failed = false;
+  if (job->printer) {
+    if (info && info->lpszDocName) job->printer->setDocName(kxdlg::ToQt(info->lpszDocName));
+    if (info && info->lpszOutput && *info->lpszOutput) {
+      job->printer->setOutputFormat(QPrinter::PdfFormat);
+      job->printer->setOutputFileName(kxdlg::ToQt(info->lpszOutput));
+    }
+    if (!job->painter.begin(job->printer.get()))
+      return Refuse(job->printer->outputFormat() == QPrinter::PdfFormat
+                        ? "The file \"" + job->name + "\" cannot be written"
+                        : "The printer \"" + job->name + "\" does not answer: it refused the document");
+  }
+  job->inDoc = true;
+  static std::atomic<int> jobs{0};
+  return ++jobs;
+}
+
+int HookStartPage(HDC dc) {
+  PrinterDc* job = PrinterOf(dc);
+  if (!job || !job->inDoc || job->inPage) return Refuse("No document is being printed");
+  std::memset(job->bits, 0xFF, static_cast<size_t>(job->width) * static_cast<size_t>(job->height) * 4);  // white paper
+  job->inPage = true;
+  return 1;
+}
+
+int HookEndPage(HDC dc) {
+  PrinterDc* job = PrinterOf(dc);
+  if (!job || !job->inPage) return Refuse("No page is being printed");
+  job->inPage = false;
+  const QImage image(static_cast<const uchar*>(job->bits), job->width, job->height, job->width * 4,
+                     QImage::Format_RGB32);
+  if (!job->printer) {
+    if (!image.save(PngName(job->pngFile, job->pages), "PNG")) {
+      job->failed = true;
+      return Refuse("The file \"" + kxdlg::FromQt(PngName(job->pngFile, job->pages)) + "\" cannot be written");
+    }
+  } else {
+    if (job->pages > 0 && !job->printer->newPage()) {
+      job->failed = true;
+      return Refuse("The printer \"" + job->name + "\" did not take the page");
+    }
+    // The surface is the printable area in device pixels, the painter's own space.
+    job->painter.drawImage(QRect(0, 0, job->width, job->height), image);
+  }
+  ++job->pages;
+  return 1;
+}
+
+int HookEndDoc(HDC dc) {
+  PrinterDc* job = PrinterOf(dc);
+  if (!job || !job->inDoc) return Refuse("No document is being printed");
+  job->inDoc = false;
+  job->inPage = false;
+  const bool painted = job->painter.isActive() ? job->painter.end() : true;
+  if (job->failed) return SP_ERROR;
+  if (!painted) return Refuse("The printer \"" + job->name + "\" did not take the document");
+  return 1;
+}
+
+int HookAbortDoc(HDC dc) {
+  PrinterDc* job = PrinterOf(dc);
+  if (!job || !job->inDoc) return Refuse("No document is being printed");
+  if (job->printer) job->printer->abort();
+  if (job->painter.isActive()) job->painter.end();
+  job->inDoc = false;
+  job->inPage = false;
+  return 1;
+}
+
+void HookDeleteDC(HDC dc) {
+  std::unique_ptr<PrinterDc> job;
+  {
+    std::lock_guard<std::mutex> g(g_printersMutex);
+    auto it = g_printers.find(dc);
+    if (it == g_printers.end()) return;
+    job = std::move(it->second);
+    g_printers.erase(it);
+  }
+  // A document left open is dropped, not printed half.
+  if (job->inDoc && job->printer) job->printer->abort();
+  if (job->painter.isActive()) job->painter.end();
+  DeleteObject(job->surface);
+}
+
+struct PrintHooksInstaller {
+  PrintHooksInstaller() {
+    KxPrintDcHooks h;
+    h.createDC = HookCreateDC;
+    h.startDoc = HookStartDoc;
+    h.endDoc = HookEndDoc;
+    h.startPage = HookStartPage;
+    h.endPage = HookEndPage;
+    h.abortDoc = HookAbortDoc;
+    h.deleteDC = HookDeleteDC;
+    KxSetPrintDcHooks(h);
+  }
+} const printHooksInstaller;
+
+std::string DevNamesString(HGLOBAL devNames, bool output) {
+  if (!devNames) return {};
+  auto* dn = static_cast<const DEVNAMES*>(GlobalLock(devNames));
+  if (!dn) return {};
+  std::string text = reinterpret_cast<const char*>(dn) + (output ? dn->wOutputOffset : dn->wDeviceOffset);
+  GlobalUnlock(devNames);
+  return text;
+}
+
 }  // namespace
+
+const std::string& KxLastPrintError() { return t_printError; }
 
 std::string KxDevNamesDevice(HGLOBAL devNames) { return DevNamesString(devNames, false); }
 std::string KxDevNamesOutput(HGLOBAL devNames) { return DevNamesString(devNames, true); }
+
+HDC KxCreatePrinterDC(HGLOBAL devMode, HGLOBAL devNames) {
+  const auto* dm = devMode ? static_cast<const DEVMODEA*>(GlobalLock(devMode)) : nullptr;
+  HDC dc = CreateDC("winspool", KxDevNamesDevice(devNames).c_str(), KxDevNamesOutput(devNames).c_str(), dm);
+  if (dm) GlobalUnlock(devMode);
+  return dc;
+}
 
 HGLOBAL KxMakeDevNames(const std::string& device, const std::string& output) {
   static const char driver[] = "winspool";
@@ -282,66 +547,6 @@ HGLOBAL KxMakeDevNames(const std::string& device, const std::string& output) {
     GlobalUnlock(block);
   }
   return block;
-}
-
-HANDLE KxOpenPrintJob(HGLOBAL devMode, HGLOBAL devNames, LPCSTR title, SIZE* page, std::string* error) {
-  const auto fail = [&](const char* why) -> HANDLE {
-    if (error) *error = why;
-    return nullptr;
-  };
-  if (!kxdlg::EnsureWidgetApplication()) return fail("no user interface");
-  auto job = std::make_unique<PrintJob>();
-  const std::string output = KxDevNamesOutput(devNames);
-  const std::string device = KxDevNamesDevice(devNames);
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  if (EndsWith(output, ".png") || EndsWith(output, ".pdf")) {
-    printer->setOutputFormat(QPrinter::PdfFormat);  // the paper and margins of a PDF page
-    ReadSettings(devMode, nullptr, *printer);
-    if (EndsWith(output, ".png"))
-      job->pngFile = output;
-    else
-      printer->setOutputFileName(kxdlg::ToQt(output));
-  } else {
-    if (!device.empty() && !QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
-      return fail("The printer is not available");
-    if (device.empty() && QPrinterInfo::defaultPrinter().isNull()) return fail("No printer is installed");
-    ReadSettings(devMode, devNames, *printer);
-  }
-  if (title) printer->setDocName(kxdlg::ToQt(title));
-  const QRectF inches = printer->pageLayout().paintRect(QPageLayout::Inch);
-  job->page = QRect(0, 0, static_cast<int>(inches.width() * kPageDpi), static_cast<int>(inches.height() * kPageDpi));
-  if (job->page.isEmpty()) return fail("The page has no printable area");
-  if (job->pngFile.empty()) job->printer = std::move(printer);
-  if (page) *page = SIZE{job->page.width(), job->page.height()};
-  return job.release();
-}
-
-BOOL KxPrintJobPage(HANDLE handle, const void* bgra, int width, int height, int stride) {
-  auto* job = static_cast<PrintJob*>(handle);
-  if (!job || !bgra || width <= 0 || height <= 0 || stride < width * 4) return FALSE;
-  QImage image(static_cast<const uchar*>(bgra), width, height, stride, QImage::Format_RGB32);
-  job->pages.push_back(image.copy());
-  return TRUE;
-}
-
-BOOL KxClosePrintJob(HANDLE handle, BOOL abort) {
-  std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(handle));
-  if (!job) return FALSE;
-  if (abort || job->pages.empty()) return !abort;
-  if (!job->printer) {
-    for (size_t i = 0; i < job->pages.size(); ++i)
-      if (!job->pages[i].save(PngName(job->pngFile, i), "PNG")) return FALSE;
-    return TRUE;
-  }
-  QPainter painter;
-  if (!painter.begin(job->printer.get())) return FALSE;
-  // Each page bitmap covers the printable area.
-  const QRect target = painter.viewport();
-  for (size_t i = 0; i < job->pages.size(); ++i) {
-    if (i > 0 && !job->printer->newPage()) return FALSE;
-    painter.drawImage(target, job->pages[i]);
-  }
-  return painter.end() ? TRUE : FALSE;
 }
 
 BOOL KxShowPrintPreview(HWND owner, const std::vector<QImage>* pages, LPCSTR title) {

@@ -8,7 +8,9 @@
 
 #include <testsupport/TempDir.h>
 
+#include <gdi/gdi.h>
 #include <gdi/globalmem.h>
+#include <gdi/printing.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -415,7 +417,13 @@ TEST(CommonDialogs, PrintSetupHandsTheSettingsOverInGlobalMemory) {
   EXPECT_STREQ(reinterpret_cast<char*>(dn) + dn->wDriverOffset, "winspool");
   GlobalUnlock(pd.hDevNames);
   EXPECT_EQ(pd.nCopies, 1) << "the copies stay in the device mode";
-  EXPECT_EQ(pd.hDC, nullptr) << "no printer contexts in the drawing layer";
+  // A printer context of the choice, when the choice is a printer (none is installed here).
+  if (pd.hDC) {
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_TRUE(DeleteDC(pd.hDC));
+  } else {
+    EXPECT_FALSE(KxLastPrintError().empty());
+  }
 
   // Page set-up: the paper and margins in hundredths of millimetres.
   PAGESETUPDLGA psd{};

@@ -7,6 +7,7 @@
 // here too. User-interface thread only.
 #pragma once
 
+#include <film/CDevMode.h>
 #include <film/CImageBox.h>
 
 #include <widgetkit/ZRMFC_Dialog.h>
@@ -20,7 +21,13 @@
 #include <string>
 #include <vector>
 
+class CDICOMImage;
 class CGBitmap;
+namespace DPt {
+struct FilmDesc;
+struct PrinterParams;
+}  // namespace DPt
+class DcmDataset;
 class GE_Base;
 class GE_Manager;
 class TI_Raster;
@@ -127,6 +134,60 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   void SetFilmGeometry(double widthMm, double heightMm, int pageWidthPixels, int pageHeightPixels, double dpi);
   // Whether the one-row arrangement of the action buttons is in place.
   bool IsOneRowArrangement() const { return m_arrangement == 1; }
+
+  // ---- printing
+  // Prints every page on the paper printer (m_printerKind 0) or the DICOM film printer;
+  // a failure is shown in a message box and keeps the pages.
+  bool PrintWindows();
+  // Print: the pages on the printer of m_printerKind; ends the command after a success.
+  bool PrintFilm();
+  // The DICOM printer selected in the list with its first film size (false without them),
+  // or the given printer and film: each page's cells written as print cell files at the
+  // film's resolution into a folder of the job's own and printed by a print job.
+  bool PrintDicom();
+  bool PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film);
+  // The page of a film in pixels for the orientation and the printer.
+  void GetDicomPageSize(const DPt::PrinterParams& printer, const DPt::FilmDesc& film, int& width, int& height) const;
+  // The film session label of an image after the printer's label setting.
+  static std::string GetFilmSessionLabel(CDICOMImage* image, const std::string& setting);
+  // The paper printer: its device mode and the page geometry taken from it.
+  CDevMode& GetDevMode() { return m_devMode; }
+  void ApplyWindowsPageGeometry();
+  // The text of the last print failure ("" after a success).
+  const std::string& GetLastPrintError() const { return m_lastPrintError; }
+
+  // ---- printer choice and page options (local database)
+  // keep_film and resolution_jpg of the last session.
+  void LoadStartValues();
+  void StoreKeepFilm();
+  // The code of the current printer: 0 for paper printers, the selected DICOM printer's,
+  // -1 when none is selected.
+  int CurrentPrinterCode() const;
+  // The page options stored for the current printer (and for paper, the printer chosen
+  // last, else the default printer), then the layout.
+  void LoadPrinterSettings();
+  void StorePrinterSettings();
+  // A paper printer chosen by the user: kept as the last printer, its orientation taken.
+  void ChoosePaperPrinter(const DEVMODEA* devMode, const std::string& device);
+
+  // ---- cells written as DICOM files
+  // The identity a written cell takes (archive): Study, Series and SOP Instance UID,
+  // Patient's Name, Patient ID, Institution Name, Series Description, Instance Number,
+  // Series Number, Window Width, Window Center, Series Date, Series Time. An empty text
+  // leaves the attribute as it is, except the series description, always written.
+  struct CellIdentity {
+    std::array<std::string, 13> texts;
+  };
+  // The cell as a DICOM file of width x height pixels rendered for purpose (kSave,
+  // kDicomPrint with the printer's bits 8, 12 or 24, kArchive). False without an image or
+  // when the file could not be written.
+  bool WriteCellDicomFile(CImageBox* cell, const std::string& path, int purpose, int width, int height,
+                          const CellIdentity* identity, int bits);
+  // The pixel module of rows x columns from a buffer of the given bits (8, 12, 16 or 24)
+  // whose rows are lineBytes apart (0: no padding). False at the first put that failed.
+  static bool WriteCellPixels(int rows, int columns, int bufferBits, int bitsAllocated, int bitsStored, bool isSigned,
+                              bool secondaryCapture, bool monochrome1, const unsigned char* pixels, int lineBytes,
+                              DcmDataset& dataset);
 
   // ---- settings (dialog members)
   int m_printerKind = 0;
@@ -247,4 +308,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   CToolTipCtrl m_tooltips;
   bool m_tooltipsMade = false;
   std::list<std::unique_ptr<TextHook>> m_textHooks;
+
+  // Printing.
+  CDevMode m_devMode;
+  std::string m_lastPrintError;
 };

@@ -134,8 +134,10 @@ class CView : public CWnd {
   const std::string& GetLastPrintError() const { return m_lastPrintError; }
 
  protected:
-  // Draws the run's pages; with a job, hands each to it. FALSE when a page failed.
-  BOOL DrawPrintPages(CPrintInfo* pInfo, HANDLE job, SIZE page, std::vector<QImage>* pages);
+  // Draws the run's pages into dc: a printer context (each page between StartPage and
+  // EndPage), or with pages, a memory context whose top-down 32-bit bits of `page` size
+  // are copied after each page. FALSE when a page failed.
+  BOOL DrawPrintPages(CPrintInfo* pInfo, CDC* dc, SIZE page, std::vector<QImage>* pages, void* bits);
   void RunPrint(BOOL direct);
   std::string m_lastPrintError;
 

@@ -262,8 +262,10 @@ using DEVMODE = DEVMODEA;
 #define DM_PAPERLENGTH 0x00000004L
 #define DM_PAPERWIDTH 0x00000008L
 #define DM_COPIES 0x00000100L
+#define DM_PRINTQUALITY 0x00000400L
 #define DM_COLOR 0x00000800L
 #define DM_DUPLEX 0x00001000L
+#define DM_YRESOLUTION 0x00002000L
 #define DM_COLLATE 0x00008000L
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
@@ -335,22 +337,24 @@ using PRINTDLG = PRINTDLGA;
 #define PD_HIDEPRINTTOFILE 0x00100000
 #define PD_NONETWORKBUTTON 0x00200000
 // The printer chosen (or, with PD_RETURNDEFAULT and no dialog, the default printer) in
-// hDevMode and hDevNames, with the copies, collation and pages. The drawing layer has no
-// printer contexts: PD_RETURNDC and PD_RETURNIC leave hDC null.
+// hDevMode and hDevNames, with the copies, collation and pages. With PD_RETURNDC or PD_RETURNIC, hDC is a printer context of the
+// choice (KxCreatePrinterDC; null when none can be made of it), which the caller deletes.
 BOOL PrintDlgA(LPPRINTDLGA pd);
 
-// ---- print jobs -------------------------------------------------------------------------
-// The drawing layer has no printer contexts: a view draws each page into a 32-bit
-// top-down page bitmap of the size KxOpenPrintJob answers (96 pixels per inch, the paper
-// of the device mode less the printer's margins) and hands its pixels to the job. The job
-// goes to the printer named in DEVNAMES (the default printer without one), or, when the
-// DEVNAMES output names a file, to that file: a PDF file (".pdf"), or PNG pictures (".png";
-// the second page and later ones as "name-2.png", ...). Null, with the error in
-// *error, when there is no such printer or file.
-HANDLE KxOpenPrintJob(HGLOBAL devMode, HGLOBAL devNames, LPCSTR title, SIZE* page, std::string* error = nullptr);
-BOOL KxPrintJobPage(HANDLE job, const void* bgra, int width, int height, int stride);
-// Ends the job: its pages are printed or written (none when abort is set).
-BOOL KxClosePrintJob(HANDLE job, BOOL abort);
+// ---- printer contexts -------------------------------------------------------------------
+// Printer device contexts (CreateDC with a printer driver, gdi/gdi.h) draw into the
+// printable area of the page at the printer's resolution (its own, at most
+// kKxMaxPrinterDpi, or the device mode's); EndPage hands each page to the print service
+// (CUPS). When the output names a file, the pages go there in place of the printer: a PDF
+// file (".pdf", the device mode's paper) or PNG pictures (".png"; the second page and
+// later get "-2", "-3", ... before the extension); a file without a resolution in its
+// device mode takes the screen's 96 pixels per inch.
+inline constexpr int kKxMaxPrinterDpi = 600;
+// A printer context of DEVNAMES (device and output) and DEVMODE blocks; null with
+// KxLastPrintError telling why (no such printer, printer in error, no printable area).
+HDC KxCreatePrinterDC(HGLOBAL devMode, HGLOBAL devNames);
+// The text of the last failure of the thread's printer contexts ("" after a success).
+const std::string& KxLastPrintError();
 // The device name and output file of a DEVNAMES block.
 std::string KxDevNamesDevice(HGLOBAL devNames);
 std::string KxDevNamesOutput(HGLOBAL devNames);

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-namespace filmtest {
+namespace kxtest {
 
 class PrintServer {
  public:
@@ -43,4 +43,4 @@ class PrintServer {
   std::string m_error;
 };
 
-}  // namespace filmtest
+}  // namespace kxtest

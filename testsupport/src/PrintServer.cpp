@@ -1,4 +1,4 @@
-#include "PrintServer.h"
+#include <testsupport/PrintServer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace filmtest {
+namespace kxtest {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::vector<fs::path> PrintServer::StoredFiles(const std::string& prefix) const 
   return files;
 }
 
-}  // namespace filmtest
+}  // namespace kxtest

@@ -1,5 +1,5 @@
-// The settings tests' database: one embedded server per test process on a private
-// folder, a database of its own per test registered as the program's client, and the
+// The database of the settings tests and of the libraries above them: one embedded server
+// per test process on a private folder, a database of its own per test registered as the program's client, and the
 // message boxes the operations show, collected instead of printed.
 #pragma once
 

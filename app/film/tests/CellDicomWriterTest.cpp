@@ -1,0 +1,148 @@
+// Cells written as DICOM files: a pixel module of the asked size and depth,
+// the window written, print files at the printer's depth without spacings, the file valid
+// for an independent checker (dciodvfy), and failures that write nothing.
+#include <film/CFilmComposeurDlg.h>
+
+#include "FilmCellFixture.h"
+
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using kxfilmtest::CellOf;
+using kxfilmtest::Sample;
+
+std::string Text(DcmItem* d, const DcmTagKey& tag) {
+  OFString v;
+  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
+}
+int U16(DcmDataset* d, const DcmTagKey& tag) {
+  Uint16 v = 0;
+  return d->findAndGetUint16(tag, v).good() ? v : -1;
+}
+
+// The error lines of dciodvfy for a file.
+std::set<std::string> Errors(const std::string& path) {
+  std::string out;
+  kxtest::RunProgram({"dciodvfy", path}, &out, true);
+  std::set<std::string> errors;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0) errors.insert(line);
+  return errors;
+}
+
+class CellDicomWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+  }
+  CImageBox* Add(const char* name) {
+    CImageBox* cell = CellOf(Sample(name), m_rasters);
+    if (cell) m_composer.AddImage(cell);
+    return cell;
+  }
+  std::vector<std::unique_ptr<TI_Raster>> m_rasters;
+  CFilmComposeurDlg m_composer;
+  kxtest::TempDir m_files{"kx-cellfile"};
+};
+
+TEST_F(CellDicomWriterTest, ASavedCellHasItsWindowAndColumnsRoundedToFourAndIsValid) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  const std::string path = m_files.File("cell.dcm");
+  ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, CFilmComposeurDlg::kSave, 130, 128, nullptr, 0));
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(path.c_str()).good());
+  DcmDataset* d = file.getDataset();
+  EXPECT_EQ(U16(d, DCM_Rows), 128);
+  EXPECT_EQ(U16(d, DCM_Columns), 132) << "130 rounded up to a multiple of 4";
+  EXPECT_EQ(U16(d, DCM_BitsAllocated), 16);
+  EXPECT_EQ(Text(d, DCM_PhotometricInterpretation), "MONOCHROME2");
+  char centre[32];
+  std::snprintf(centre, sizeof centre, "%.1f", cell->GetDisplayState().GetWindowCenter());
+  EXPECT_EQ(Text(d, DCM_WindowCenter), centre);
+  EXPECT_EQ(Text(d, DCM_IconImageSequence), "<none>");
+  const Uint16* words = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, words, &count).good());
+  EXPECT_EQ(count, 128ul * 132ul) << "one frame of the written size";
+  // No error the source did not have already.
+  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
+  for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+}
+
+TEST_F(CellDicomWriterTest, PrintCellsTakeThePrintersDepthAnIdentityLutAndNoSpacing) {
+  CImageBox* cell = Add("MR_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  struct Case {
+    int bits, allocated, stored;
+  };
+  for (const Case& c : {Case{12, 16, 12}, Case{8, 8, 8}}) {
+    SCOPED_TRACE(c.bits);
+    const std::string path = m_files.File("print" + std::to_string(c.bits) + ".dcm");
+    ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, CFilmComposeurDlg::kDicomPrint, 101, 77, nullptr, c.bits));
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    DcmDataset* d = file.getDataset();
+    EXPECT_EQ(U16(d, DCM_Columns), 101) << "print cells keep their width";
+    EXPECT_EQ(U16(d, DCM_Rows), 77);
+    EXPECT_EQ(U16(d, DCM_BitsAllocated), c.allocated);
+    EXPECT_EQ(U16(d, DCM_BitsStored), c.stored);
+    EXPECT_EQ(U16(d, DCM_HighBit), c.stored - 1);
+    EXPECT_EQ(U16(d, DCM_PixelRepresentation), 0);
+    EXPECT_EQ(Text(d, DCM_PhotometricInterpretation), "MONOCHROME2");
+    EXPECT_EQ(Text(d, DCM_PresentationLUTShape), "IDENTITY");
+    EXPECT_EQ(Text(d, DCM_PixelSpacing), "<none>");
+    DcmElement* pixels = nullptr;
+    ASSERT_TRUE(d->findAndGetElement(DCM_PixelData, pixels).good());
+    EXPECT_EQ(pixels->getLength(), static_cast<Uint32>(101 * 77 * (c.allocated / 8) + ((101 * 77 * (c.allocated / 8)) & 1)));
+  }
+}
+
+TEST_F(CellDicomWriterTest, NoImageOrAPathThatCannotBeWrittenFailsAndLeavesNoFile) {
+  CImageBox empty;
+  EXPECT_FALSE(m_composer.WriteCellDicomFile(&empty, m_files.File("empty.dcm"), CFilmComposeurDlg::kSave, 64, 64, nullptr, 0));
+  EXPECT_FALSE(m_composer.WriteCellDicomFile(nullptr, m_files.File("null.dcm"), CFilmComposeurDlg::kSave, 64, 64, nullptr, 0));
+  EXPECT_FALSE(std::filesystem::exists(m_files.File("empty.dcm")));
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(m_composer.WriteCellDicomFile(cell, m_files.File("no/such/folder/cell.dcm"), CFilmComposeurDlg::kSave, 64,
+                                             64, nullptr, 0));
+}
+
+TEST_F(CellDicomWriterTest, AnIdentityReplacesTheGivenAttributesAndAlwaysTheSeriesDescription) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  CFilmComposeurDlg::CellIdentity identity;
+  identity.texts[0] = "1.2.826.0.1.3680043.2.1143.1";
+  identity.texts[1] = "1.2.826.0.1.3680043.2.1143.2";
+  identity.texts[2] = "1.2.826.0.1.3680043.2.1143.3";
+  identity.texts[3] = "Doe^Jane";
+  identity.texts[7] = "5";
+  const std::string path = m_files.File("archived.dcm");
+  ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, CFilmComposeurDlg::kArchive, 64, 64, &identity, 0));
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(path.c_str()).good());
+  DcmDataset* d = file.getDataset();
+  EXPECT_EQ(Text(d, DCM_StudyInstanceUID), identity.texts[0]);
+  EXPECT_EQ(Text(d, DCM_SOPInstanceUID), identity.texts[2]);
+  EXPECT_EQ(Text(file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), identity.texts[2]);
+  EXPECT_EQ(Text(d, DCM_PatientName), "Doe^Jane");
+  EXPECT_EQ(Text(d, DCM_InstanceNumber), "5");
+  EXPECT_EQ(Text(d, DCM_SeriesDescription), "") << "written empty";
+  EXPECT_NE(Text(d, DCM_PatientID), "") << "an empty text leaves the attribute";
+}
+
+}  // namespace

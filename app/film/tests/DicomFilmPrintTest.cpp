@@ -1,0 +1,135 @@
+// The composer's pages printed on a DICOM film printer (DCMTK's dcmprscp): one image box
+// per occupied place at the cell size of the film, empty places stay empty, and a printer that does not answer fails with its reason while
+// the composer keeps its pages and no cell file is left behind.
+#include <film/CFilmComposeurDlg.h>
+
+#include "FilmCellFixture.h"
+
+#include <filmprint/DPtRecords.h>
+
+#include <testsupport/PrintServer.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+
+#include <win32/files.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kxfilmtest::CellOf;
+using kxfilmtest::Sample;
+
+DPt::PrinterParams Printer(int port) {
+  DPt::PrinterParams p;
+  p.description = "Film room printer";
+  p.myAETitle = "KOLTOXU";
+  p.aeTitle = "TESTPRINTER";
+  p.hostName = "127.0.0.1";
+  p.port = port;
+  p.bitDepth = 8;
+  return p;
+}
+
+// A small film (pixels at 50 dpi) so that the test stays quick.
+DPt::FilmDesc Film() {
+  DPt::FilmDesc f;
+  f.filmSizeId = "8INX10IN";
+  f.width = 400;
+  f.length = 500;
+  f.resolution = 50;
+  f.filmType = DPt::CLEAR_FILM;
+  return f;
+}
+
+std::string PrintFolder() {
+  char temp[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, temp);
+  return (fs::path(temp) / "DicomPrint").string();
+}
+
+size_t FilesUnder(const std::string& folder) {
+  std::error_code ec;
+  size_t n = 0;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) ++n;
+  return n;
+}
+
+class DicomFilmPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
+    if (!fs::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+    m_server = std::make_unique<kxtest::PrintServer>(fs::path(m_dir.Path()) / "printer");
+  }
+  CImageBox* Add(const char* name) {
+    CImageBox* cell = CellOf(Sample(name), m_rasters);
+    if (cell) m_composer.AddImage(cell);
+    return cell;
+  }
+  kxtest::TempDir m_dir{"kx-dicomfilm"};
+  std::unique_ptr<kxtest::PrintServer> m_server;
+  std::vector<std::unique_ptr<TI_Raster>> m_rasters;
+  CFilmComposeurDlg m_composer;
+};
+
+TEST_F(DicomFilmPrintTest, ThePrinterStoresOneImageBoxPerOccupiedPlaceAtTheCellSizeAndTheCellFilesGo) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  m_composer.SetLayout(2, 2);
+  for (const char* name : {"CT_small.dcm", "MR_small.dcm", "CT_small.dcm"}) ASSERT_NE(Add(name), nullptr) << name;
+  m_composer.m_keepFilm = true;
+  const size_t before = FilesUnder(PrintFolder());
+  ASSERT_TRUE(m_composer.PrintDicomOn(Printer(m_server->Port()), Film())) << m_composer.GetLastPrintError();
+  EXPECT_EQ(m_composer.GetImageCount(), 3);
+  EXPECT_EQ(FilesUnder(PrintFolder()), before) << "the cell files are gone";
+  // A 400 x 500 film in 2 x 2: boxes of 200 x 250 pixels at 8 bits; the fourth place is empty.
+  const auto images = m_server->StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 3u);
+  for (const fs::path& image : images) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good());
+    Uint16 rows = 0, columns = 0, bits = 0;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    file.getDataset()->findAndGetUint16(DCM_BitsAllocated, bits);
+    EXPECT_EQ(rows, 250);
+    EXPECT_EQ(columns, 200);
+    EXPECT_EQ(bits, 8);
+  }
+  EXPECT_EQ(m_server->StoredFiles("SP_").size(), 1u) << "one film";
+}
+
+TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComposerKeepsItsPages) {
+  m_composer.SetLayout(1, 1);
+  ASSERT_NE(Add("CT_small.dcm"), nullptr);
+  const size_t before = FilesUnder(PrintFolder());
+  EXPECT_FALSE(m_composer.PrintDicomOn(Printer(kxtest::PrintServer::FreePort()), Film()));
+  EXPECT_FALSE(m_composer.GetLastPrintError().empty());
+  EXPECT_EQ(m_composer.GetImageCount(), 1);
+  EXPECT_EQ(FilesUnder(PrintFolder()), before) << "no cell file is left behind";
+}
+
+TEST_F(DicomFilmPrintTest, TheFilmSessionLabelFollowsThePrintersSetting) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  std::string id, accession;
+  cell->GetDicomImage()->GetStringVREx(DCM_PatientID, id, false, 0);
+  cell->GetDicomImage()->GetStringVREx(DCM_AccessionNumber, accession, false, 0);
+  EXPECT_EQ(CFilmComposeurDlg::GetFilmSessionLabel(cell->GetDicomImage(), "PATIENT ID"), id);
+  EXPECT_EQ(CFilmComposeurDlg::GetFilmSessionLabel(cell->GetDicomImage(), "PATIENT ID AND ACCESSION NUMBER"),
+            id + "|" + accession);
+  EXPECT_EQ(CFilmComposeurDlg::GetFilmSessionLabel(cell->GetDicomImage(), "NONE"), "");
+  EXPECT_EQ(CFilmComposeurDlg::GetFilmSessionLabel(cell->GetDicomImage(), "SOMETHING"), "");
+  EXPECT_EQ(CFilmComposeurDlg::GetFilmSessionLabel(nullptr, "PATIENT ID"), "");
+}
+
+}  // namespace
