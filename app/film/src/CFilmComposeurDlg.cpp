@@ -305,6 +305,8 @@ bool CFilmComposeurDlg::RefuseWithoutImage() {
 
 void CFilmComposeurDlg::DoDataExchange(CDataExchange* pDX) {
   ZRMFC_Dialog::DoDataExchange(pDX);
+  // The layout buttons are the composer's own skinned buttons.
+  for (size_t i = 0; i < kLayouts.size(); ++i) DDX_Control(pDX, static_cast<int>(kLayouts[i].id), m_layoutButtons[i]);
   DDX_Control(pDX, IDC_FILM_FORMATS, m_formats);
   DDX_Control(pDX, IDC_FILM_PRINTER_LIST, m_printers);
   DDX_Control(pDX, IDC_FILM_ZOOM_PRESETS, m_zoomPresets);
@@ -331,10 +333,7 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   ZRMFC_Dialog::OnInitDialog();
   m_noImageMessage = Tr("There is no image in the Film Composer") + "\n" + Tr("Operation Cancelled");
   if (CWnd* report = GetDlgItem(IDC_FILM_ADD_TO_REPORT)) report->SetWindowText(Tr("Add to the report").c_str());
-  for (size_t i = 0; i < kLayouts.size(); ++i) {
-    m_layoutButtons[i].SubclassDlgItem(kLayouts[i].id, this);
-    InitButton(m_layoutButtons[i], "");
-  }
+  for (auto& button : m_layoutButtons) InitButton(button, "");
   m_printerKind = 0;
   m_predefinedZoom = false;
   LoadStartValues();
@@ -344,6 +343,8 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
     area->GetWindowRect(&m_previewRect);
     ScreenToClient(&m_previewRect);
     m_previewRect = InsetRect(m_previewRect, 1);
+    // The area only gives the page view its place: the composer paints it.
+    area->ShowWindow(SW_HIDE);
   }
   m_tooltipsMade = m_tooltips.Create(this) != FALSE;
   if (m_tooltipsMade) {

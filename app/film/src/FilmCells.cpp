@@ -28,9 +28,10 @@
 namespace film {
 namespace {
 
-// The element stage draws the cell's clones in the viewer's order; the viewer cell's own
-// overlays (status icons, progress bar) stay off the film.
-void UseClonedManagers(CImageBox* box, CViewerImage* image, GE_Manager* viewerCellOwn) {
+// The element stage draws clones of the image's managers in the viewer's order (its
+// presentation's, its own, calibration, reference lines, then the cardiac elements when it
+// has results); later edits in the viewer do not reach the film.
+void UseClonedManagers(CImageBox* box, CViewerImage* image) {
   RPL_Pipeline* pipeline = box->GetPipeline();
   auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
   if (!ge) return;
@@ -41,15 +42,17 @@ void UseClonedManagers(CImageBox* box, CViewerImage* image, GE_Manager* viewerCe
     named[presentation->GetAnnotationManager().get()] = box->GetAnnotations();
   }
   named[image->GetImageGEManager().get()] = box->GetImageElements();
-  named[static_cast<const GE_Manager*>(image->GetCardioManager().get())] = box->GetCardiacElements();
+  GE_ManagerArray viewerManagers = image->GetAllGEManagers();
   GE_ManagerArray managers;
-  for (int i = 0; i < ge->GetNumberOfGeManager(); ++i) {
-    std::shared_ptr<GE_Manager> manager = ge->GetGEM(i);
-    if (!manager || manager.get() == viewerCellOwn) continue;
+  for (unsigned i = 0; i < viewerManagers.Size(); ++i) {
+    std::shared_ptr<GE_Manager> manager = viewerManagers[i];
+    if (!manager) continue;
     auto found = named.find(manager.get());
     managers.AddManager(found != named.end() && found->second ? found->second
                                                               : std::shared_ptr<GE_Manager>(manager->Clone()));
   }
+  if ((image->GetQCAParam().state > 0 || image->HasVGPoints()) && box->GetCardiacElements())
+    managers.AddManager(box->GetCardiacElements());
   ge->SetGEMs(managers);
 }
 
@@ -65,38 +68,17 @@ void SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut, boo
 
 }  // namespace
 
-CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect) {
-  CVARNImage* object = image ? image->GetImageObject() : nullptr;
-  CParametresImage* state = image ? image->GetDisplayState() : nullptr;
-  if (!viewerCell || !viewerCell->GetPipeline() || !object || !state) return nullptr;
-  auto* box = new CImageBox();
-  box->SetPipeline(viewerCell->GetPipeline()->Clone());
-  box->SetImage(object, image->GetCurrentFrame(), true);
-  box->GetDisplayState().Copy(*state);
-  box->SetWindowRect(windowRect);
-  box->CopyFromViewerImage(image);
-  UseClonedManagers(box, image, viewerCell->GetGEManager().get());
-  return box;
-}
+namespace {
 
-CImageBox* NewCellAtFullSize(CViewerImage* image) {
-  CVARNImage* object = image && image->IsLoaded() ? image->GetImageObject() : nullptr;
-  CParametresImage* shown = image ? image->GetDisplayState() : nullptr;
-  if (!object || !shown) return nullptr;
-  auto* box = new CImageBox();
-  box->SetImage(object, image->GetCurrentFrame(), true);
+// The cell's own chain of the viewer's stages, fed from the image's current frame with the
+// cell's display state: source, stretch, the modality and VOI tables, windowing, elements;
+// the zoom stage starts from the state's zoom and pan (each drawing fits it to its output).
+bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
+  CVARNImage* object = image->GetImageObject();
   CParametresImage& state = box->GetDisplayState();
-  state.Copy(*shown);
-  state.SetZoomFactor(1.0f);
-  state.panX = 0.0f;
-  state.panY = 0.0f;
-  box->SetWindowRect(CRect(0, 0, static_cast<int>(object->GetWidth()), static_cast<int>(object->GetHeight())));
   box->BuildPipeline();
   RPL_Pipeline* pipeline = box->GetPipeline();
-  if (!pipeline) {
-    delete box;
-    return nullptr;
-  }
+  if (!pipeline) return false;
   TI_Raster raster;
   if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
       source && object->GetRaster(&raster, static_cast<unsigned>(image->GetCurrentFrame()))) {
@@ -118,28 +100,99 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   }
   if (auto* windowing = dynamic_cast<RPL_BaseWindowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING))) {
     const double centre = state.GetWindowCenter(), width = state.GetWindowWidth();
+    if (object->HasPixelPaddingValue())
+      windowing->SetBlackRange(object->GetMinPixelPaddingValueRange(), object->GetMaxPixelPaddingValueRange());
     windowing->SetFrom(static_cast<int>(centre - width * 0.5));
     windowing->SetTo(static_cast<int>(width * 0.5 + centre));
     windowing->SetInversion(object->IsMonochrome1() != (state.GetInversion() != 0));
-    windowing->SetSigmoid(object->IsVOILUTSigmoid());
+    windowing->SetSigmoid(object->IsVOILUTSigmoid() && !voi);
     windowing->Invalidate();
   }
   box->CopyFromViewerImage(image);
-  if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE))) {
-    GE_ManagerArray managers;
-    for (const std::shared_ptr<GE_Manager>& m : {box->GetInfoManager(), box->GetPresentationElements(),
-                                                 box->GetAnnotations(), box->GetImageElements()})
-      if (m) managers.AddManager(m);
-    if (image->GetQCAParam().state > 0 || image->HasVGPoints())
-      if (box->GetCardiacElements()) managers.AddManager(box->GetCardiacElements());
-    ge->SetGEMs(managers);
-  }
-  // The zoom stage starts from the full image at zoom 1.
+  UseClonedManagers(box, image);
   if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
     TI_ZoomParams params(state);
     zoom->SetZoomParams(&params);
   }
-  return box;
+  return true;
+}
+
+}  // namespace
+
+CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect) {
+  CVARNImage* object = image ? image->GetImageObject() : nullptr;
+  CParametresImage* state = image ? image->GetDisplayState() : nullptr;
+  if (!viewerCell || !object || !state) return nullptr;
+  auto box = std::make_unique<CImageBox>();
+  box->SetImage(object, image->GetCurrentFrame(), true);
+  box->GetDisplayState().Copy(*state);
+  box->SetWindowRect(windowRect);
+  if (!BuildCellPipeline(box.get(), image)) return nullptr;
+  // The viewer's interpolation.
+  auto* viewerZoom = viewerCell->GetPipeline()
+                         ? dynamic_cast<RPL_ZoomPan*>(viewerCell->GetPipeline()->GetStageByType(RPL_TYPE_ZOOM))
+                         : nullptr;
+  auto* zoom = dynamic_cast<RPL_ZoomPan*>(box->GetPipeline()->GetStageByType(RPL_TYPE_ZOOM));
+  if (viewerZoom && zoom) zoom->SetOrder(viewerZoom->GetOrder());
+  return box.release();
+}
+
+CImageBox* NewCellAtFullSize(CViewerImage* image) {
+  CVARNImage* object = image && image->IsLoaded() ? image->GetImageObject() : nullptr;
+  CParametresImage* shown = image ? image->GetDisplayState() : nullptr;
+  if (!object || !shown) return nullptr;
+  auto box = std::make_unique<CImageBox>();
+  box->SetImage(object, image->GetCurrentFrame(), true);
+  CParametresImage& state = box->GetDisplayState();
+  state.Copy(*shown);
+  state.SetZoomFactor(1.0f);
+  state.panX = 0.0f;
+  state.panY = 0.0f;
+  box->SetWindowRect(CRect(0, 0, static_cast<int>(object->GetWidth()), static_cast<int>(object->GetHeight())));
+  if (!BuildCellPipeline(box.get(), image)) return nullptr;
+  return box.release();
+}
+
+CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result) {
+  auto box = std::make_unique<CImageBox>();
+  result = box->LoadDicomFile(path);
+  if (result != 1) return nullptr;
+  CDICOMImage* object = box->GetDicomImage();
+  box->BuildPipeline();
+  RPL_Pipeline* pipeline = box->GetPipeline();
+  if (!pipeline) {
+    result = 0;
+    return nullptr;
+  }
+  TI_Raster raster;
+  if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
+      source && object->GetRaster(&raster, 0)) {
+    raster.ownsData = false;
+    source->SetOutRaster(0, &raster);
+  }
+  if (auto* stretch = dynamic_cast<RPL_Stretch*>(pipeline->GetStageByType(RPL_TYPE_STRETCH)))
+    stretch->SetInvisible(true);
+  for (const char* label : {"ModalityLUT", "VOILUT", "PresentationLUT"}) SetStageLut(pipeline, label, nullptr);
+  if (auto* windowing = dynamic_cast<RPL_BaseWindowing*>(pipeline->GetStageByType(RPL_TYPE_WINDOWING))) {
+    const double centre = box->GetDisplayState().GetWindowCenter(), width = box->GetDisplayState().GetWindowWidth();
+    windowing->SetFrom(static_cast<int>(centre - width / 2));
+    windowing->SetTo(static_cast<int>(centre + width / 2));
+    windowing->SetSlope(static_cast<float>(object->o_dGetRescaleSlope()));
+    windowing->SetIntercept(static_cast<float>(object->o_dGetRescaleIntercept()));
+    windowing->SetInversion(box->GetDisplayState().GetInversion() == 1);
+    windowing->Invalidate();
+  }
+  if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE))) {
+    GE_ManagerArray managers;
+    if (elements) managers.AddManager(elements);
+    ge->SetGEMs(managers);
+  }
+  if (elements) box->SetInfoManager(elements);
+  if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
+    TI_ZoomParams params(box->GetDisplayState());
+    zoom->SetZoomParams(&params);
+  }
+  return box.release();
 }
 
 }  // namespace film

@@ -94,6 +94,27 @@ bool FeedSource(RPL_Pipeline* pipeline, unsigned char* data, TI_Raster& source) 
   return true;
 }
 
+// Every pixel of the raster at its background value (8, 16, 24 or 32 bits).
+void FillBackground(TI_Raster& raster) {
+  const int lineBytes = raster.GetLineBytes();
+  for (int y = 0; y < raster.height; ++y) {
+    auto* row = static_cast<unsigned char*>(raster.data) + static_cast<size_t>(y) * static_cast<size_t>(lineBytes);
+    for (int x = 0; x < raster.width; ++x) {
+      if (raster.bitsPerPixel <= 8) {
+        row[x] = static_cast<unsigned char>(raster.bgValue);
+      } else if (raster.bitsPerPixel <= 16) {
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raster.bgValue);
+      } else if (raster.bitsPerPixel == 24) {
+        row[3 * x] = static_cast<unsigned char>(raster.bgValue);
+        row[3 * x + 1] = static_cast<unsigned char>(raster.bgValue >> 8);
+        row[3 * x + 2] = static_cast<unsigned char>(raster.bgValue >> 16);
+      } else {
+        reinterpret_cast<uint32_t*>(row)[x] = raster.bgValue;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitmap& bitmap, int x, int y, int width,
@@ -233,10 +254,14 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   else
     raster.bgValue = m_whiteBackground ? 0xFFFFFFu : 0u;
   raster.RoundWidth();
+  // The chain's last stage writes into the caller's pixels (a raster without pixels gets
+  // its own), background first.
+  if (!raster.data) raster.Allocate();
+  if (!raster.data) return false;
+  FillBackground(raster);
   pipeline->SetOutputRaster(&raster, 0, 0);
   pipeline->SetOutputDC(nullptr);
   pipeline->Render(false);
-  if (TI_Raster* out = pipeline->GetOutputRaster()) raster = *out;
   return true;
 }
 

@@ -141,6 +141,19 @@ TEST(ComposerPages, ACtCellIsDrawnIntoItsPageBitmap) {
   EXPECT_GT(lit, 256 * 256 / 10) << "the CT's body is drawn";
   std::filesystem::create_directories("test-output");
   EXPECT_TRUE(bitmap.SaveJpeg("test-output/film_ct_cell.jpg", 95));
+
+  // The same cell into a 16-bit raster (a DICOM print cell): the background is 0 and the
+  // windowed CT covers much of it.
+  TI_Raster print;
+  ASSERT_TRUE(composer.RenderCellToRaster(cell, 200, 200, CFilmComposeurDlg::kDicomPrint, 16, false, print, false));
+  ASSERT_NE(print.data, nullptr);
+  int covered = 0;
+  for (int y = 0; y < print.height; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const unsigned char*>(print.data) +
+                                                        static_cast<size_t>(y) * print.GetLineBytes());
+    for (int x = 0; x < print.width; ++x) covered += row[x] != 0 ? 1 : 0;
+  }
+  EXPECT_GT(covered, 200 * 200 / 10) << "the picture reaches the raster";
 }
 
 }  // namespace

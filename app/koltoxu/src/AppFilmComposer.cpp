@@ -5,6 +5,7 @@
 #include <koltoxu/MainFrm.h>
 
 #include <film/CFilmComposeurDlg.h>
+#include <win32/diagnostics.h>
 
 CFilmComposeurDlg* CVARNViewerApp::GetFilmComposer() {
   if (!m_filmComposer) m_filmComposer = std::make_unique<CFilmComposeurDlg>();
@@ -22,14 +23,20 @@ void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent
     composer->SaveWindowPosition();
     composer->DestroyWindow();
   }
-  if (!composer->m_hWnd && !composer->Create(parent)) return;
+  // Making the window or showing it without activation leaves the keyboard where it was.
+  HWND focus = ::GetFocus();
+  if (!composer->m_hWnd && !composer->Create(parent)) {
+    KxDiagnostic("The film composer's window could not be made.\n");
+    return;
+  }
   const bool visible = composer->IsWindowVisible() != FALSE;
   if (toggle) {
     if (visible)
       composer->ShowWindow(SW_HIDE);
     else if (!keepHidden)
       composer->ShowWindow(SW_SHOW);
-  } else if (!visible && !keepHidden) {
-    composer->ShowWindow(SW_SHOWNOACTIVATE);
+    return;
   }
+  if (!visible && !keepHidden) composer->ShowWindow(SW_SHOWNOACTIVATE);
+  if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }

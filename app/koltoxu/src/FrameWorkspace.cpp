@@ -8,6 +8,9 @@
 #include <koltoxu/ViewerMessages.h>
 
 #include <catalog/Dat_Data.h>
+#include <film/CFilmComposeurDlg.h>
+#include <film/FilmCells.h>
+#include <shapekit/GE_Manager.h>
 #include <imagebank/CVARNImage.h>
 #include <mfc/ModuleState.h>
 #include <raycaster/Vol_Dat_GrpData.h>
@@ -17,6 +20,10 @@
 #include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Interface.h>
 #include <wsbridge/Ext_Messages.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 namespace {
 
@@ -123,7 +130,38 @@ LRESULT CMainFrame::OnWorkspaceDestroyed(WPARAM, LPARAM) {
   return 1;
 }
 
-LRESULT CMainFrame::OnWorkspaceClosing(WPARAM, LPARAM) { return 0; }
+// The film composer goes back under the main frame when it was shown over the workspace.
+LRESULT CMainFrame::OnWorkspaceClosing(WPARAM, LPARAM) {
+  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  if (app && app->IsFilmComposerVisible()) app->ShowFilmComposer(true, false, this);
+  return 0;
+}
+
+LRESULT CMainFrame::OnWorkspaceShowFilmComposer(WPARAM, LPARAM lParam) {
+  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  if (app) app->ShowFilmComposer(true, false, reinterpret_cast<CWnd*>(lParam));
+  return 1;
+}
+
+// A DICOM file a workspace wrote becomes a film cell on the current page; the file is
+// deleted once loaded (left in place when it cannot be).
+LRESULT CMainFrame::OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<Ext_AddFileRequest*>(wParam);
+  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  if (!request || !app) return 0;
+  std::shared_ptr<GE_Manager> elements(request->m_pGEManager);
+  request->m_pGEManager = nullptr;
+  int result = 0;
+  CImageBox* cell = film::NewCellFromFile(request->m_strFilePath, elements, result);
+  if (!cell) return result;
+  std::error_code error;
+  std::filesystem::remove(request->m_strFilePath, error);
+  app->ShowFilmComposer(false, false, reinterpret_cast<CWnd*>(lParam));
+  CFilmComposeurDlg* composer = app->GetFilmComposer();
+  composer->AddImage(cell);
+  composer->UpdateControls();
+  return result;
+}
 
 LRESULT CMainFrame::OnWorkspaceHelp(WPARAM, LPARAM) {
   SendMessage(WM_COMMAND, ID_HELP_DIALOG, 0);

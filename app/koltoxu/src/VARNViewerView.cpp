@@ -1,7 +1,10 @@
 #include <koltoxu/VARNViewerView.h>
 
 #include <film/CFilmComposeurDlg.h>
+#include <film/CFilmCFGImpressionSerie.h>
 #include <film/FilmCells.h>
+#include <settings/LayoutPresets.h>
+#include <viewer/CVARNSerie.h>
 #include <viewer/KeyImages.h>
 #include <viewer/CGWnd.h>
 #include <viewer/CViewerImage.h>
@@ -188,6 +191,8 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_UPDATE_COMMAND_UI(16323, OnUpdateSeriesLayout)
   ON_UPDATE_COMMAND_UI(1697, OnUpdateSeriesLayout)
   ON_COMMAND(ID_SHOW_ICONS, OnShowIconsCommand)
+  ON_COMMAND(16059, OnAddToFilmComposer)
+  ON_COMMAND(1020, OnToggleFilmComposer)
   ON_COMMAND(ID_NEXT_STUDY, OnNextStudy)
   ON_COMMAND(ID_PREVIOUS_STUDY, OnPreviousStudy)
   ON_UPDATE_COMMAND_UI(ID_NEXT_STUDY, OnUpdateNextStudy)
@@ -1528,6 +1533,17 @@ CFilmComposeurDlg* ComposerForStudy(CVARNViewerApp* app, CVARNExamen* study, boo
 
 }  // namespace
 
+// Command 16059: the active cell; a hidden composer stays hidden with the care export.
+void CVARNViewerView::OnAddToFilmComposer() {
+  CVARNViewerApp* app = GetViewerApp();
+  SendCaseToFilmComposer(GetActiveCaseIndex(), app && app->IsCareExportEnabled());
+}
+
+// Command 1020: shows a hidden composer, hides a visible one.
+void CVARNViewerView::OnToggleFilmComposer() {
+  if (CVARNViewerApp* app = GetViewerApp()) app->ShowFilmComposer(true, false);
+}
+
 bool CVARNViewerView::IsFilmComposerUsed() const {
   CVARNViewerApp* app = GetViewerApp();
   CFilmComposeurDlg* composer = app ? app->GetFilmComposer() : nullptr;
@@ -1546,7 +1562,6 @@ bool CVARNViewerView::AddCellToFilmComposer(CFilmComposeurDlg* composer, int cel
 }
 
 void CVARNViewerView::SendCaseToFilmComposer(int cell, bool keepHidden) {
-  Record("SendCaseToFilmComposer", cell);
   if (cell < 0) return;
   CVARNViewerApp* app = GetViewerApp();
   if (!app || !GetDocument() || !GetCurrentExamen() || !GetCurrentSerie() || !HasCells()) return;
@@ -1585,7 +1600,39 @@ void CVARNViewerView::SendDisplayedImagesToFilmComposer() {
   if (composer) composer->UpdateControls();
 }
 
-void CVARNViewerView::OnPrintSerie() { Record("OnPrintSerie"); }
+// Series printing: every N-th image of the complete series at full size.
+void CVARNViewerView::OnPrintSerie() {
+  Record("OnPrintSerie");
+  CVARNSerie* series = GetCurrentSerie();
+  if (m_bSeriesPrintOpen || !series) return;
+  if (!series->IsFullyLoaded()) {
+    ::MessageBoxA(m_hWnd, dgettext("KoltOXU", "The series is currently downloading.\nPlease wait..."), "KOLTOXU",
+                  MB_OK | MB_ICONERROR);
+    return;
+  }
+  CFilmCFGImpressionSerie dialog(this);
+  int step = 1;
+  if (!DbGetAddImagesFrequency(step) || step < 1) step = 1;
+  dialog.m_step = step;
+  m_bSeriesPrintOpen = true;
+  HWND focus = ::GetFocus();
+  const INT_PTR answer = dialog.DoModal();
+  m_bSeriesPrintOpen = false;
+  // The keyboard goes back where it was before the dialog.
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  if (answer != IDOK) return;
+  step = dialog.m_step;
+  DbSetAddImagesFrequency(step);
+  CFilmComposeurDlg* composer = ComposerForStudy(GetViewerApp(), GetCurrentExamen(), false);
+  if (!composer) return;
+  const int count = series->GetImageCount();
+  for (int i = 0; i < count; i += step) {
+    CImageBox* box = film::NewCellAtFullSize(series->GetImage(i));
+    if (!box) break;
+    composer->AddImage(box);
+  }
+  composer->UpdateControls();
+}
 
 // Loading the selected images needs the film composer's selection; without one the user
 // is told what to do.

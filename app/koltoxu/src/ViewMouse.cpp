@@ -162,6 +162,12 @@ bool CVARNViewerView::HandleMouseEvent(UINT message, UINT flags, UINT key, POINT
       output = POINT{client.x - r.left, client.y - r.top};
       if (onImage) onCineBar = cell->IsInCineBar(image, output.x, output.y);
     }
+    // A double click on an image sends its cell to the film composer while the composer
+    // shows (and nothing is under way).
+    if (message == WM_LBUTTONDBLCLK && onImage && !onCineBar) {
+      auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+      if (app && app->IsFilmComposerVisible()) SendCaseToFilmComposer(index, false);
+    }
     if (IsButtonDown(message) && !SelectCaseAt(point)) return false;
     if (message == WM_LBUTTONDOWN && onImage && onCineBar) cell->OnCineBarClick(image, output.x, output.y);
     if (message == WM_RBUTTONUP && image) {

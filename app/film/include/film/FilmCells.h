@@ -9,6 +9,10 @@
 #include <mfc/CRect.h>
 
 class CViewerImage;
+class GE_Manager;
+
+#include <memory>
+#include <string>
 
 namespace film {
 
@@ -17,5 +21,9 @@ namespace film {
 CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect);
 // A film cell of the image at full size; null when the image is not loaded.
 CImageBox* NewCellAtFullSize(CViewerImage* image);
+// A film cell of a DICOM file a workspace wrote, with the elements to draw over it (may be
+// null); the file is read whole into the cell's own image. result: the load result (1 on
+// success); null when the file cannot be loaded (the file is left as it is).
+CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result);
 
 }  // namespace film

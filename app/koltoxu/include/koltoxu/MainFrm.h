@@ -213,6 +213,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnOpenWorkspaceCompare();
   afx_msg LRESULT OnWorkspaceDestroyed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWorkspaceClosing(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkspaceShowFilmComposer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWorkspaceHelp(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWorkspaceDictation(WPARAM wParam, LPARAM lParam);
   void CloseWorkspaceAtExit();

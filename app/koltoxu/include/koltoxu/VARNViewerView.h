@@ -291,6 +291,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg LRESULT OnSwitchPresentationState(WPARAM wParam, LPARAM lParam);
   // Commands of the grid and of the navigation.
   afx_msg void OnImageLayoutCommand(UINT nID);
+  afx_msg void OnAddToFilmComposer();
+  afx_msg void OnToggleFilmComposer();
   afx_msg void OnUpdateImageLayout(CCmdUI* pCmdUI);
   afx_msg void OnSeriesLayoutCommand(UINT nID);
   afx_msg void OnUpdateSeriesLayout(CCmdUI* pCmdUI);
@@ -341,6 +343,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   RECT m_rcLayout{};
   int m_nActiveColumn = 0, m_nActiveRow = 0;
   int m_nColumns = 1, m_nRows = 1;
+  bool m_bSeriesPrintOpen = false;  // the series print dialog is open
   int m_bInitialUpdateDone = 0;
   int m_nLastWindowCenter = -1, m_nLastWindowWidth = -1;
   int m_nDragStartX = -1, m_nDragStartY = -1;

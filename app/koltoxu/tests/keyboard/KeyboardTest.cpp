@@ -331,6 +331,16 @@ TEST_F(Keyboard, KeyTableDrivesTheViewAndTheFrameCommands) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
+void CancelSeriesPrintWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, "Series Print");
+  if (!dialog || !::IsWindowVisible(dialog)) return;
+  ::KillTimer(nullptr, id);
+  HWND cancel = ::GetDlgItem(dialog, IDCANCEL);
+  RECT r;
+  ::GetClientRect(cancel, &r);
+  kxtest::Click(cancel, POINT{r.right / 2, r.bottom / 2});
+}
+
 TEST_F(Keyboard, KeysWithoutEffectAreConsumedAndTheFunctionKeysReachTheViewUnderTheCursor) {
   // Ctrl+pad 3 and Ctrl+pad 5 do nothing at all (no windowing either), Ctrl+E and Ctrl+K
   // only swallow the key.
@@ -350,6 +360,8 @@ TEST_F(Keyboard, KeysWithoutEffectAreConsumedAndTheFunctionKeysReachTheViewUnder
   g_app.FilmComposerPromptFlag() = true;
   Press(Qt::Key_F1);
   Press(Qt::Key_F2);
+  // F3 asks for the sampling step of the series in a modal dialog, cancelled here.
+  ::SetTimer(nullptr, 0, 30, &CancelSeriesPrintWhenOpen);
   Press(Qt::Key_F3);
   EXPECT_EQ(Operations(), (std::vector<std::string>{"SendImageUnderCursorToFilmComposer",
                                                     "SendDisplayedImagesToFilmComposer", "OnPrintSerie"}));

@@ -1,0 +1,204 @@
+// Images sent from the main view to the film composer through the real keys: F2 (every
+// displayed cell), F1 (the cell under the mouse), Shift+F4 (the marked images) and F3 (every
+// N-th image of the series, the step asked by the series print dialog). The film cells of
+// copied viewer cells are drawn as the viewer drew them: a cell rendered at the size of the
+// viewer's image rectangle gives the viewer's pixels. Pictures:
+// test-output/koltoxu_film_composer_sent.png (the composer), koltoxu_film_cell_vs_viewer.png.
+#include "StartedFrameFixture.h"
+
+#include <film/CFilmComposeurDlg.h>
+#include <film/FilmIds.h>
+
+#include <viewer/CGWnd.h>
+#include <viewer/CParametresImage.h>
+#include <viewer/CUneImage.h>
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+#include <viewer/KeyImages.h>
+
+#include <imagebank/CGBitmap.h>
+#include <testsupport/WindowDriver.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FilmComposerSendTest : public StartedFrameFixture {
+ public:
+  FilmComposerSendTest() : StartedFrameFixture("kx-film-send") {}
+  void SetUp() override {
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    composer = KxTestApplication().GetFilmComposer();
+    composer->ClearFilm();
+    composer->UpdateControls();
+    // Four CT_small copies with their own windows, so that the cells differ.
+    const std::vector<std::string> files = WriteCtCopies(4, "1.2.826.0.1.3680043.9.7433.61.", [](int i) {
+      return std::vector<std::string>{"(0028,1050)=" + std::to_string(40 + 150 * i), "(0028,1051)=400"};
+    });
+    ASSERT_FALSE(HasFailure());
+    OpenLocalSeries(files, 2, 2);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 4; ++i) ASSERT_NE(view->GetCaseImage(i), nullptr) << i;
+    Render();
+    kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+  }
+  void TearDown() override {
+    if (composer) {
+      composer->ClearFilm();
+      if (composer->m_hWnd) composer->ShowWindow(SW_HIDE);
+    }
+    StartedFrameFixture::TearDown();
+  }
+
+  // A key on the view with the mouse over the given cell, through the application's loop.
+  void KeyOverCell(int cell, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    CGWnd* wnd = view->GetCase(cell)->GetWnd();
+    RECT r;
+    ::GetWindowRect(wnd->m_hWnd, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ScreenToClient(view->m_hWnd, &p);
+    kxtest::MouseMove(view->m_hWnd, p);
+    kxtest::PumpMessages();
+    HWND target = ::GetFocus() ? ::GetFocus() : view->m_hWnd;
+    if (mods & Qt::ShiftModifier) kxtest::KeyPress(target, Qt::Key_Shift, Qt::ShiftModifier);
+    kxtest::KeyClick(target, key, mods);
+    if (mods & Qt::ShiftModifier) kxtest::KeyRelease(target, Qt::Key_Shift, {});
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+    kxtest::PumpMessages();
+  }
+
+  double WindowCentreOf(int place) { return composer->GetCell(place)->GetDisplayState().GetWindowCenter(); }
+
+  CFilmComposeurDlg* composer = nullptr;
+};
+
+TEST_F(FilmComposerSendTest, F2SendsTheDisplayedCellsAndTheirDrawingIsTheViewers) {
+  KeyOverCell(0, Qt::Key_F2);
+  ASSERT_EQ(composer->GetImageCount(), 4);
+  EXPECT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_DOUBLE_EQ(WindowCentreOf(i), view->GetCaseImage(i)->GetDisplayState()->GetWindowCenter()) << i;
+
+  // Cell 1 drawn at the size of its viewer window's image rectangle equals the viewer's
+  // picture of it (the film draws through the same chain and display state).
+  CGWnd* wnd = view->GetCase(1)->GetWnd();
+  const CRect imageRect = wnd->GetImageRect();
+  ASSERT_GT(imageRect.Width(), 50);
+  CGBitmap bitmap;
+  ASSERT_TRUE(bitmap.SetSize(imageRect.Width(), imageRect.Height(), 24, false, 0, 0));
+  bitmap.SetBackgroundColor(0);
+  bitmap.Clear();
+  composer->m_information = 2;  // the viewer's texts
+  composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, composer->GetCell(1), bitmap, 0, 0, 0, 0);
+  Render();
+  const QImage screen = kxtest::WindowImage(wnd->m_hWnd).convertToFormat(QImage::Format_RGB32);
+  int compared = 0, close = 0;
+  QImage film(imageRect.Width(), imageRect.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < imageRect.Height(); ++y)
+    for (int x = 0; x < imageRect.Width(); ++x) {
+      // The bitmap's rows run from the bottom up.
+      const unsigned char* p = bitmap.GetData() + (imageRect.Height() - 1 - y) * bitmap.GetNBytesPerLine() + 3 * x;
+      film.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+      const int sx = imageRect.left + x, sy = imageRect.top + y;
+      if (sx >= screen.width() || sy >= screen.height()) continue;
+      ++compared;
+      if (std::abs(qGreen(screen.pixel(sx, sy)) - p[1]) <= 2) ++close;
+    }
+  film.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/koltoxu_film_cell_vs_viewer.png"));
+  ASSERT_GT(compared, 0);
+  EXPECT_GT(close, compared * 95 / 100) << close << " of " << compared << " pixels within 2 grey levels";
+  composer->RenderPreview(CFilmComposeurDlg::kPreview);
+  composer->RedrawWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_film_composer_sent");
+}
+
+TEST_F(FilmComposerSendTest, F1SendsTheCellUnderTheMouse) {
+  KeyOverCell(2, Qt::Key_F1);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(2)->GetDisplayState()->GetWindowCenter());
+  KeyOverCell(3, Qt::Key_F1);
+  ASSERT_EQ(composer->GetImageCount(), 2);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(1), view->GetCaseImage(3)->GetDisplayState()->GetWindowCenter());
+}
+
+TEST_F(FilmComposerSendTest, ADoubleClickSendsTheCellOnlyWhileTheComposerShows) {
+  const auto doubleClickOn = [&](int cell) {
+    CGWnd* wnd = view->GetCase(cell)->GetWnd();
+    RECT r;
+    ::GetWindowRect(wnd->m_hWnd, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ScreenToClient(view->m_hWnd, &p);
+    WaitBeforePress();
+    kxtest::DoubleClick(view->m_hWnd, p);
+    PressDone();
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+    kxtest::PumpMessages();
+  };
+  ASSERT_FALSE(KxTestApplication().IsFilmComposerVisible());
+  doubleClickOn(1);
+  EXPECT_EQ(composer->GetImageCount(), 0) << "the composer is hidden";
+  KxTestApplication().ShowFilmComposer(false, false);
+  ASSERT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  doubleClickOn(1);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(1)->GetDisplayState()->GetWindowCenter());
+}
+
+TEST_F(FilmComposerSendTest, TheCommandsAddTheActiveCellAndShowOrHideTheComposer) {
+  view->SetActiveCase(1, 0);  // the lower left cell
+  Command(16059);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(2)->GetDisplayState()->GetWindowCenter());
+  EXPECT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  Command(1020);
+  EXPECT_FALSE(KxTestApplication().IsFilmComposerVisible());
+  EXPECT_EQ(ButtonState(1020).second, 0);
+  Command(1020);
+  EXPECT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  EXPECT_EQ(ButtonState(1020).second, 1);
+  EXPECT_EQ(composer->GetImageCount(), 1) << "hiding keeps the film";
+}
+
+TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMarks) {
+  // Nothing marked: the user is told to select images.
+  KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);
+  EXPECT_EQ(composer->GetImageCount(), 0);
+  ASSERT_TRUE(viewer::ToggleKeyImageMark(view->GetCaseImage(1)));
+  ASSERT_TRUE(viewer::ToggleKeyImageMark(view->GetCaseImage(3)));
+  KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);
+  ASSERT_EQ(composer->GetImageCount(), 2);
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), view->GetCaseImage(1)->GetDisplayState()->GetWindowCenter());
+  EXPECT_DOUBLE_EQ(WindowCentreOf(1), view->GetCaseImage(3)->GetDisplayState()->GetWindowCenter());
+  EXPECT_FLOAT_EQ(composer->GetCell(0)->GetDisplayState().GetZoomFactor(), 1.0f);
+  std::vector<CViewerImage*> marked;
+  viewer::CollectMarkedImages(view->GetCurrentExamen(), marked);
+  EXPECT_TRUE(marked.empty()) << "the marks are cleared after the transfer";
+}
+
+TEST_F(FilmComposerSendTest, F3SendsEveryNthImageOfTheSeries) {
+  ShownWindowDriver driver;
+  ASSERT_TRUE(driver.Create());
+  driver.Arm([] { return ::FindWindowA(nullptr, "Series Print"); },
+             [](HWND h) {
+               ::SetDlgItemTextA(h, IDC_SERIES_PRINT_STEP, "3");
+               ClickDialogItem(h, IDOK);
+             });
+  KeyOverCell(0, Qt::Key_F3);
+  driver.DestroyWindow();
+  ASSERT_EQ(composer->GetImageCount(), 2) << "images 0 and 3 of four";
+  CVARNSerie* series = view->GetCurrentSerie();
+  EXPECT_DOUBLE_EQ(WindowCentreOf(0), series->GetImage(0)->GetDisplayState()->GetWindowCenter());
+  EXPECT_DOUBLE_EQ(WindowCentreOf(1), series->GetImage(3)->GetDisplayState()->GetWindowCenter());
+}
+
+}  // namespace
