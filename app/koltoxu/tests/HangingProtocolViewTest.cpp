@@ -364,6 +364,13 @@ TEST_F(HangingProtocolViewTest, FitBreastFillsEachCellWithItsBreastNotTheFilm) {
     EXPECT_NEAR(r.x + r.width, 400, 2) << name;
     EXPECT_NEAR(r.y, 70, 8) << name;
     EXPECT_NEAR(r.y + r.height, 431, 8) << name;
+    // Loaded as a mammogram: the program's property rules and the study date kept with the
+    // display state.
+    CParametresImage* state = image->GetDisplayState();
+    ASSERT_NE(state->GetParameterSet(), nullptr) << name;
+    const char* viewName = state->GetParameterSet()->GetStringValue("View");
+    EXPECT_STREQ(viewName, name.find("CC") != std::string::npos ? "CC" : "MLO") << name;
+    EXPECT_EQ(state->GetDateText(), "20261217") << name;
   }
   EXPECT_TRUE(frame->ApplyHangingProtocol(0, 0));
   view = frame->GetActiveViewPane();
