@@ -89,6 +89,12 @@ class CSerieThumbnailSource : public cdbrowse::ICdThumbnailSource {
       ok = false;
     }
     object->ReleaseFrame(frame);
+    // A mammogram's thumbnail names its study date above and its kind or view below.
+    std::string top, bottom;
+    if (ok && image->BuildThumbnailTexts(top, bottom)) {
+      if (!top.empty()) out.texts.push_back({top, 4});
+      if (!bottom.empty()) out.texts.push_back({bottom, 5});
+    }
     return ok && n > 0;
   }
 

@@ -22,6 +22,7 @@
 #include <viewer/ViewerContext.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
+#include <cdbrowse/GIconView.h>
 #include <presentation/CadMarks.h>
 #include <presentation/HPConfig.h>
 
@@ -371,6 +372,19 @@ TEST_F(HangingProtocolViewTest, FitBreastFillsEachCellWithItsBreastNotTheFilm) {
     const char* viewName = state->GetParameterSet()->GetStringValue("View");
     EXPECT_STREQ(viewName, name.find("CC") != std::string::npos ? "CC" : "MLO") << name;
     EXPECT_EQ(state->GetDateText(), "20261217") << name;
+  }
+  // The thumbnails of the series: the study date above, the kind of image or the
+  // laterality and view below.
+  ASSERT_NE(view->GetIconView(), nullptr);
+  ASSERT_EQ(view->GetIconView()->ImageCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    cdbrowse::CdThumbnailImage thumbnail;
+    ASSERT_TRUE(view->GetIconView()->GetImage(i, false, thumbnail)) << i;
+    ASSERT_EQ(thumbnail.texts.size(), 2u) << i;
+    EXPECT_EQ(thumbnail.texts[0].text, "17/12/2026");
+    EXPECT_EQ(thumbnail.texts[0].corner, 4);
+    EXPECT_EQ(thumbnail.texts[1].text, std::string(kViews[i].name)) << "laterality and view of image " << i;
+    EXPECT_EQ(thumbnail.texts[1].corner, 5);
   }
   EXPECT_TRUE(frame->ApplyHangingProtocol(0, 0));
   view = frame->GetActiveViewPane();

@@ -536,6 +536,28 @@ void CViewerImage::OnImageLoaded() {
   AddStudyReferencePoint();
 }
 
+bool CViewerImage::BuildThumbnailTexts(std::string& top, std::string& bottom) const {
+  top.clear();
+  bottom.clear();
+  CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
+  if (!study || m_series->GetModality() != nsModality::MG) return false;
+  top = study->GetStudyDate().substr(0, 10);
+  const CParametresImage* state = GetDisplayState();
+  const std::shared_ptr<FWK::GParameterSet> properties = state ? state->GetParameterSet() : nullptr;
+  const auto property = [&](const char* name) {
+    const char* value = properties ? properties->GetStringValue(name) : nullptr;
+    return std::string(value ? value : "");
+  };
+  bottom = property("KindOfImage");
+  if (bottom.empty()) {
+    // The link file's texts, else the property rules' reading of the dataset.
+    const std::string laterality = m_laterality.empty() ? property("Laterality") : m_laterality;
+    const std::string view = m_view.empty() ? property("View") : m_view;
+    if (!laterality.empty() && !view.empty()) bottom = laterality + view;
+  }
+  return true;
+}
+
 void CViewerImage::AddOverlayBitmaps() {
   if (!m_presentation || !m_image || CGspsPresentation::GetOverlayDisplaySwitch() != 1) return;
   boost::shared_ptr<GE_Manager> measure = m_presentation->GetMeasureManager();

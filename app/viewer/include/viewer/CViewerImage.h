@@ -111,6 +111,11 @@ class CViewerImage : public CImageInfoForPresentation,
   // On the current presentation: the pixel spacing to its measurement and information
   // managers, then its image-information texts built through the viewer's facade.
   void InitPresentationElements();
+  // The two texts of a mammogram's thumbnail: above, the study date (the first 10
+  // characters of the study's date and time); below, the image's "KindOfImage" property,
+  // else its laterality followed by its view when both are known. False (texts empty)
+  // outside a mammography series or without a study.
+  bool BuildThumbnailTexts(std::string& top, std::string& bottom) const;
   // The overlay planes of the file, merged into one bitmap on the current presentation's
   // measurement manager, when the program shows overlays.
   void AddOverlayBitmaps();
