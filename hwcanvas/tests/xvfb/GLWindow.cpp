@@ -54,6 +54,8 @@ bool ServerReady(std::string* why) {
   return false;
 }
 
+bool SetMonitorEdid(const std::vector<unsigned char>& edid) { return Server() && Server()->SetOutputEdid(edid); }
+
 GLWindow::GLWindow(int width, int height) {
   RegisterClasses();
   m_top = CreateWindowExA(0, "KxGLTop", "OpenGL", WS_POPUP, 10, 10, width, height, nullptr, nullptr, nullptr, nullptr);

@@ -28,6 +28,9 @@ class XvfbMonitors {
 
   bool Ready() const { return m_ready; }
   const std::string& Why() const { return m_why; }
+  // Gives the screen's output (the one the first monitor takes) an EDID property with
+  // these bytes, as a connected monitor's driver does; false when it could not.
+  bool SetOutputEdid(const std::vector<unsigned char>& edid);
 
  private:
   bool Start(const std::vector<TestMonitor>& monitors);
@@ -40,5 +43,9 @@ class XvfbMonitors {
   std::string m_why;
   pid_t m_pid = -1;
 };
+
+// A 128-byte EDID base block (header, a maker code, checksum) whose monitor name
+// descriptor holds the name (at most 13 characters).
+std::vector<unsigned char> EdidBlock(const std::string& monitorName);
 
 }  // namespace kxtest
