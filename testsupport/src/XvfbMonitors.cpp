@@ -20,11 +20,11 @@ extern char** environ;
 
 namespace kxtest {
 
-XvfbMonitors::XvfbMonitors(const std::vector<TestMonitor>& monitors) {
+XvfbMonitors::XvfbMonitors(const std::vector<TestMonitor>& monitors, int depth) {
   const char* old = std::getenv("DISPLAY");
   m_hadDisplay = old != nullptr;
   if (old) m_oldDisplay = old;
-  if (!Start(monitors)) return;
+  if (!Start(monitors, depth)) return;
   setenv("DISPLAY", m_display.c_str(), 1);
   if (!Define(monitors)) {
     m_why = "could not define RandR monitors on " + m_display;
@@ -45,7 +45,7 @@ XvfbMonitors::~XvfbMonitors() {
   }
 }
 
-bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors) {
+bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors, int depth) {
   if (!OnPath("Xvfb")) {
     m_why = "Xvfb is not installed";
     return false;
@@ -62,7 +62,7 @@ bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors) {
   }
   std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten",
                                    "tcp",     "-screen",    "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24"};
+                                   std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth)};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

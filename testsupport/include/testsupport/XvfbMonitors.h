@@ -19,9 +19,10 @@ struct TestMonitor {
 
 class XvfbMonitors {
  public:
-  // Starts the server and defines the monitors; Ready() tells whether it worked, and
-  // Why() says what was missing when it did not.
-  explicit XvfbMonitors(const std::vector<TestMonitor>& monitors);
+  // Starts the server (its screen of that depth: 24, or 30 for 10 bits per colour) and
+  // defines the monitors; Ready() tells whether it worked, and Why() says what was missing
+  // when it did not.
+  explicit XvfbMonitors(const std::vector<TestMonitor>& monitors, int depth = 24);
   ~XvfbMonitors();
   XvfbMonitors(const XvfbMonitors&) = delete;
   XvfbMonitors& operator=(const XvfbMonitors&) = delete;
@@ -33,7 +34,7 @@ class XvfbMonitors {
   bool SetOutputEdid(const std::vector<unsigned char>& edid);
 
  private:
-  bool Start(const std::vector<TestMonitor>& monitors);
+  bool Start(const std::vector<TestMonitor>& monitors, int depth);
   bool Define(const std::vector<TestMonitor>& monitors);
 
   bool m_ready = false;
