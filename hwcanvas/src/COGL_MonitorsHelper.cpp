@@ -28,15 +28,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The board query libraries are looked for only in the system's library folders.
-bool SystemLibraryPresent(const char* name) {
-  for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib", "/lib"}) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(folder) / name, ec)) return true;
-  }
-  return false;
-}
-
 LRESULT DummyProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 bool RegisterDummyClass() {
@@ -266,22 +257,55 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
   UnregisterClassA("OGLDummyClass", nullptr);
 }
 
-void COGL_MonitorsHelper::EnumerateNVidiaDeviceCaps(MonitorMap&) {
-  // The board's query library is a system library of its driver; this system has none,
-  // so the models stay unknown and no board counts as grey-capable.
-  if (!SystemLibraryPresent("libnvapi.so")) {
-    KxDiagnostic("NVApiCheckError : %s\n", "NVAPI library not found");
-    return;
+// The board query libraries of the drivers are not used here: the board's name is the
+// renderer string of its OpenGL driver (in the adapter description) and each monitor's EDID
+// comes from the X server (RandR), which is what those libraries would have read.
+void COGL_MonitorsHelper::EnumerateNVidiaDeviceCaps(MonitorMap& map) {
+  for (auto& [name, record] : map) {
+    unsigned char edid[256];
+    const int length = KxGetDisplayDeviceEDID(name.c_str(), edid, static_cast<int>(sizeof edid));
+    if (length < 0) KxDiagnostic("NVApiCheckError : %s\n", "the monitor's EDID cannot be read");
+    if (length > 0) SetMonitorModel(*record, NVApiFindMonitor(edid, static_cast<size_t>(length), m_medicalMonitors),
+                                    NVApiFindMonitor(edid, static_cast<size_t>(length), m_secondMonitors));
+    record->m_greyCapableBoard = NVApiIsGrayscaleGPU(record->m_adapterDescription);
   }
-  KxDiagnostic("NVApiCheckError : %s\n", "NVAPI is not used on this system");
 }
 
-void COGL_MonitorsHelper::EnumerateATIDeviceCaps(MonitorMap&) {
-  if (!SystemLibraryPresent("libatiadlxx.so") && !SystemLibraryPresent("libatiadlxy.so")) {
-    KxDiagnostic("ADL library not found!\n");
-    return;
+void COGL_MonitorsHelper::EnumerateATIDeviceCaps(MonitorMap& map) {
+  for (auto& [name, record] : map) {
+    unsigned char edid[256];
+    const int length = KxGetDisplayDeviceEDID(name.c_str(), edid, static_cast<int>(sizeof edid));
+    if (length < 0) KxDiagnostic("ADL Initialization Error!\n");
+    if (length > 0) {
+      const std::string model = EdidMonitorName(edid, static_cast<size_t>(length));
+      SetMonitorModel(*record, AtiFindMonitor(model, m_medicalMonitors), AtiFindMonitor(model, m_secondMonitors));
+    }
+    record->m_greyCapableBoard = AtiIsGrayscaleGPU(record->m_adapterDescription);
   }
-  KxDiagnostic("ADL's API is missing!\n");
+}
+
+void COGL_MonitorsHelper::SetMonitorModel(COGL_MonitorCapabilities& record, int medical, int second) const {
+  if (medical >= 0) {
+    record.m_monitorModel = m_medicalMonitors[static_cast<size_t>(medical)];
+    record.m_monitorClass = 1;
+  } else if (second >= 0) {
+    record.m_monitorModel = m_secondMonitors[static_cast<size_t>(second)];
+    record.m_monitorClass = 2;
+  }
+}
+
+std::string COGL_MonitorsHelper::EdidMonitorName(const unsigned char* edid, size_t length) {
+  // The four 18-byte descriptors of the base block; a display descriptor (first three bytes
+  // zero) of tag 0xFC holds up to 13 characters of the name, ended by a line feed.
+  for (size_t at = 54; at + 18 <= std::min<size_t>(length, 126); at += 18) {
+    const unsigned char* d = edid + at;
+    if (d[0] != 0 || d[1] != 0 || d[2] != 0 || d[3] != 0xFC) continue;
+    std::string name;
+    for (size_t i = 5; i < 18 && d[i] != 0x0A && d[i] != 0; ++i) name += static_cast<char>(d[i]);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+  }
+  return std::string();
 }
 
 // ---- used monitors and the check ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <testsupport/Process.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
@@ -19,11 +20,11 @@ extern char** environ;
 
 namespace kxtest {
 
-XvfbMonitors::XvfbMonitors(const std::vector<TestMonitor>& monitors) {
+XvfbMonitors::XvfbMonitors(const std::vector<TestMonitor>& monitors, int depth) {
   const char* old = std::getenv("DISPLAY");
   m_hadDisplay = old != nullptr;
   if (old) m_oldDisplay = old;
-  if (!Start(monitors)) return;
+  if (!Start(monitors, depth)) return;
   setenv("DISPLAY", m_display.c_str(), 1);
   if (!Define(monitors)) {
     m_why = "could not define RandR monitors on " + m_display;
@@ -44,7 +45,7 @@ XvfbMonitors::~XvfbMonitors() {
   }
 }
 
-bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors) {
+bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors, int depth) {
   if (!OnPath("Xvfb")) {
     m_why = "Xvfb is not installed";
     return false;
@@ -61,7 +62,7 @@ bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors) {
   }
   std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten",
                                    "tcp",     "-screen",    "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24"};
+                                   std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth)};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -145,6 +146,53 @@ bool XvfbMonitors::Define(const std::vector<TestMonitor>& monitors) {
   sync(display, False);
   closeDisplay(display);
   return true;
+}
+
+bool XvfbMonitors::SetOutputEdid(const std::vector<unsigned char>& edid) {
+  if (!m_ready || edid.empty()) return false;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  void* xrandr = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!x11 || !xrandr) return false;
+  auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(x11, "XOpenDisplay"));
+  auto closeDisplay = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(x11, "XCloseDisplay"));
+  auto root = reinterpret_cast<decltype(&XDefaultRootWindow)>(dlsym(x11, "XDefaultRootWindow"));
+  auto intern = reinterpret_cast<decltype(&XInternAtom)>(dlsym(x11, "XInternAtom"));
+  auto sync = reinterpret_cast<decltype(&XSync)>(dlsym(x11, "XSync"));
+  auto resources = reinterpret_cast<decltype(&XRRGetScreenResources)>(dlsym(xrandr, "XRRGetScreenResources"));
+  auto freeResources =
+      reinterpret_cast<decltype(&XRRFreeScreenResources)>(dlsym(xrandr, "XRRFreeScreenResources"));
+  auto change = reinterpret_cast<decltype(&XRRChangeOutputProperty)>(dlsym(xrandr, "XRRChangeOutputProperty"));
+  if (!open || !closeDisplay || !root || !intern || !sync || !resources || !freeResources || !change) return false;
+  Display* display = open(m_display.c_str());
+  if (!display) return false;
+  XRRScreenResources* res = resources(display, root(display));
+  const bool ok = res && res->noutput > 0;
+  if (ok)
+    change(display, res->outputs[0], intern(display, "EDID", False), XA_INTEGER, 8, PropModeReplace, edid.data(),
+           static_cast<int>(edid.size()));
+  if (res) freeResources(res);
+  sync(display, False);
+  closeDisplay(display);
+  return ok;
+}
+
+std::vector<unsigned char> EdidBlock(const std::string& monitorName) {
+  std::vector<unsigned char> e(128, 0);
+  const unsigned char header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  std::copy(std::begin(header), std::end(header), e.begin());
+  e[8] = 0x10;  // maker "DAC" packed in five-bit letters
+  e[9] = 0x23;
+  e[18] = 1;  // version 1.4
+  e[19] = 4;
+  // Descriptor 2 (bytes 72..89): the monitor name, ended by a line feed, padded with blanks.
+  unsigned char* d = e.data() + 72;
+  d[3] = 0xFC;
+  for (size_t i = 0; i < 13; ++i)
+    d[5 + i] = i < monitorName.size() ? static_cast<unsigned char>(monitorName[i]) : (i == monitorName.size() ? 0x0A : 0x20);
+  unsigned sum = 0;
+  for (size_t i = 0; i < 127; ++i) sum += e[i];
+  e[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
+  return e;
 }
 
 }  // namespace kxtest

@@ -345,8 +345,12 @@ void CGIconWnd::Paint() {
       for (const CdThumbnailText& t : m_texts) {
         RECT box{3, 2, r.right - 3, r.bottom - 2};
         UINT format = DT_SINGLELINE | DT_NOPREFIX;
-        format |= (t.corner & 1) ? DT_RIGHT : DT_LEFT;
-        format |= (t.corner & 2) ? DT_BOTTOM : DT_TOP;
+        if (t.corner >= 4) {
+          format |= DT_CENTER | (t.corner == 5 ? DT_BOTTOM : DT_TOP);
+        } else {
+          format |= (t.corner & 1) ? DT_RIGHT : DT_LEFT;
+          format |= (t.corner & 2) ? DT_BOTTOM : DT_TOP;
+        }
         ::DrawText(dc, t.text.c_str(), -1, &box, format);
       }
       ::SelectObject(dc, oldFont);

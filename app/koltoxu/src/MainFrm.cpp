@@ -1269,6 +1269,7 @@ void CMainFrame::OnManualSynchro() {
   const bool marked = CVARNViewerDoc::FindSingleKeyImage(view) != nullptr;
   if (doc->SetupManualSynchro(view, message, marked)) {
     app->ManualSynchroFlag() = true;
+    doc->LocalizeInOtherViews(view);
     doc->RefreshAllViews();
   } else {
     ::MessageBoxA(m_hWnd, message.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);

@@ -141,6 +141,7 @@ CVARNViewerDoc::CVARNViewerDoc() {
 }
 
 void CVARNViewerDoc::LoadConfiguration(const std::string& folder) {
+  viewer::CViewerContext::Get().dicomProperties.store(nullptr);
   m_dicomProperties.reset();
   m_hpConfig.reset();
   if (!VARN_Utils::CFileOperation::IsDirectoryExist(folder.c_str()) &&
@@ -151,6 +152,7 @@ void CVARNViewerDoc::LoadConfiguration(const std::string& folder) {
     m_dicomProperties = std::make_unique<CDicomProperties>();
     if (!m_dicomProperties->Load(rules))
       KxDiagnostic("KOLTOXU: %s\n", m_dicomProperties->GetLastError().c_str());
+    viewer::CViewerContext::Get().dicomProperties.store(m_dicomProperties.get());
   }
   const std::string protocols = folder + "\\HP.xml";
   if (WriteShippedFileIfMissing(protocols, 2173)) {
@@ -159,7 +161,11 @@ void CVARNViewerDoc::LoadConfiguration(const std::string& folder) {
   }
 }
 
-CVARNViewerDoc::~CVARNViewerDoc() { RemoveAllExamens(); }
+CVARNViewerDoc::~CVARNViewerDoc() {
+  RemoveAllExamens();
+  if (viewer::CViewerContext::Get().dicomProperties.load() == m_dicomProperties.get())
+    viewer::CViewerContext::Get().dicomProperties.store(nullptr);
+}
 
 BOOL CVARNViewerDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return FALSE;

@@ -99,6 +99,12 @@ class CSerieThumbnailSource : public cdbrowse::ICdThumbnailSource {
       ok = false;
     }
     object->ReleaseFrame(frame);
+    // A mammogram's thumbnail names its study date above and its kind or view below.
+    std::string top, bottom;
+    if (ok && image->BuildThumbnailTexts(top, bottom)) {
+      if (!top.empty()) out.texts.push_back({top, 4});
+      if (!bottom.empty()) out.texts.push_back({bottom, 5});
+    }
     return ok && n > 0;
   }
 
@@ -1232,25 +1238,25 @@ void CVARNViewerView::ShowImageMatching(CViewerImage* other) {
   if (!other || !serie || !other->GetImageObject()) return;
   CGSlicePlan* plane = other->GetImageObject()->GetGSlicePlan();
   if (!plane || !plane->IsInit()) return;
-  // The parallel image of this series nearest to the other plane's origin.
-  CViewerImage* best = nullptr;
-  double bestDistance = 10000.0;
-  const int count = serie->GetImageCountExpected();
-  for (int i = 0; i < count; ++i) {
-    CViewerImage* image = serie->GetImage(i);
-    if (!image || !image->IsAvailable() || !image->GetImageObject()) continue;
-    CGSlicePlan* own = image->GetImageObject()->GetGSlicePlan();
-    if (!own || !own->IsInit() || !own->IsParallel(plane)) continue;
-    const double d = own->DistanceFromPointInPlan(plane->m_position);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = image;
-    }
-  }
-  if (best) ShowImageObject(best);
+  if (CViewerImage* best = serie->FindNearestParallelImage(*plane)) ShowImageObject(best);
 }
 
-bool CVARNViewerView::ShowImageAtPlane(const CGSlicePlan&, const TI_3Vec&) { return false; }
+bool CVARNViewerView::ShowImageAtPlane(const CGSlicePlan& plane, const TI_3Vec& reference) {
+  // The other view moved its point by d from where the two series were put in step; this
+  // series moves as far from its own step plane (the other way round when the two stacks
+  // run in opposite directions).
+  CVARNSerie* serie = GetCurrentSerie();
+  CVARNViewerDoc* doc = GetDocument();
+  const CGSlicePlan* own = doc && serie ? doc->GetSynchroPlane(serie) : nullptr;
+  if (!own || !own->IsInit() || !own->IsParallel(&plane)) return false;
+  const CGPoint d(plane.m_position.x - reference.x, plane.m_position.y - reference.y, plane.m_position.z - reference.z);
+  const double s = own->m_normal.scalar(plane.m_normal);
+  const CGPoint origin = s > 0 ? own->m_position - d : own->m_position + d;
+  const CGSlicePlan target(origin, own->m_rowDirection, own->m_columnDirection, own->m_dWidth, own->m_dHeight,
+                           own->m_dSpacingX, own->m_dSpacingY);
+  if (CViewerImage* nearest = serie->FindNearestParallelImage(target)) ShowImageObject(nearest);
+  return false;
+}
 
 void CVARNViewerView::ShowMiddleImage() {
   Record("ShowMiddleImage");

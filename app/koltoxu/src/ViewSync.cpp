@@ -239,15 +239,19 @@ void CVARNViewerDoc::ShowMatchingImageInOtherViews(CVARNViewerView* view) {
 }
 
 bool CVARNViewerDoc::LocalizeInOtherViews(CVARNViewerView* view) {
-  CViewerImage* image = view ? view->GetActiveImage(false) : nullptr;
-  if (!image || !image->IsAvailable() || !image->GetImageObject()) return false;
+  // The plane this view's series was put in step at, and where its active image lies now:
+  // each other view moves its own series as far from its own step plane.
+  CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+  const CGSlicePlan* synchro = serie ? GetSynchroPlane(serie) : nullptr;
+  CViewerImage* image = view->GetActiveImage(false);
+  if (!synchro || !image || !image->IsAvailable() || !image->GetImageObject()) return false;
   CGSlicePlan* plane = image->GetImageObject()->GetGSlicePlan();
   if (!plane || !plane->IsInit()) return false;
   const TI_3Vec point(static_cast<float>(plane->m_position.x), static_cast<float>(plane->m_position.y),
                       static_cast<float>(plane->m_position.z), 1.0f);
   bool moved = false;
   for (CVARNViewerView* other : Views())
-    if (other != view && other->ShowImageAtPlane(*plane, point)) moved = true;
+    if (other != view && other->ShowImageAtPlane(*synchro, point)) moved = true;
   return moved;
 }
 

@@ -614,6 +614,67 @@ TEST_F(DisplaySync, AutomaticScrollingShowsTheMatchingSliceInTheOtherView) {
   a->SetCine(0);
 }
 
+// Manual scrolling synchronisation of two axial series of one patient with different
+// slice spacings (2.5 mm and 4 mm): the user puts them in step at one level (an image
+// chosen in each with the wheel, then the command), then the wheel over the first view
+// moves the second to the slice nearest the first one's plane, within half its spacing,
+// both ways; past the end of the second series it stays on its last slice. Switched off,
+// the second view no longer follows.
+TEST_F(DisplaySync, ManualSynchronisationMovesTheOtherViewToThePlaneOfTheFirst) {
+  auto* study = new CVARNExamen();
+  Geometry fine = kAxial, coarse = kAxial;
+  fine.stepZ = 2.5;
+  coarse.stepZ = 4.0;
+  MakeSerie(study, "fine", 24, fine);
+  MakeSerie(study, "coarse", 14, coarse);
+  Show(study, 2, {24, 14});
+  CVARNViewerView* a = views[0];
+  CVARNViewerView* b = views[1];
+  const auto z = [](CVARNViewerView* v) {
+    CViewerImage* image = v->GetActiveImage(true);
+    return image && image->GetImageObject() ? image->GetImageObject()->GetGSlicePlan()->m_position.z : 1e9;
+  };
+  const auto centre = [](CVARNViewerView* v) {
+    CRect r;
+    v->GetClientRect(&r);
+    return POINT{r.Width() / 2, r.Height() / 2};
+  };
+  const auto wheel = [&](CVARNViewerView* v, int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) {
+      kxtest::Wheel(v->m_hWnd, centre(v), notches > 0 ? -120 : 120);
+      kxtest::PumpMessages();
+    }
+  };
+  // In step at -55.7 mm: the ninth fine slice and the sixth coarse one.
+  wheel(a, 8);
+  wheel(b, 5);
+  ASSERT_EQ(a->GetActiveCaseImageIndex(), 8);
+  ASSERT_EQ(b->GetActiveCaseImageIndex(), 5);
+  ASSERT_NEAR(z(a), z(b), 1e-3);
+  Command(ID_MANUAL_SYNCHRO);
+  ASSERT_TRUE(m_boxes.empty()) << m_boxes.front();
+  ASSERT_TRUE(GetViewerApp()->ManualSynchroFlag());
+  EXPECT_EQ(b->GetActiveCaseImageIndex(), 5) << "in step: the second view stays";
+
+  for (int notches : {1, 3, 2, -4, -7, 5}) {
+    SCOPED_TRACE(notches);
+    wheel(a, notches);
+    EXPECT_LE(std::fabs(z(b) - z(a)), 2.0 + 1e-3) << "fine slice " << a->GetActiveCaseImageIndex() << " at " << z(a)
+                                                 << ", coarse slice " << b->GetActiveCaseImageIndex() << " at " << z(b);
+  }
+  SavePng("koltoxu_display_manual_synchronisation");
+  // Past the coarse series' last slice (-23.7 mm): it stays on that slice.
+  wheel(a, 23);
+  EXPECT_EQ(a->GetActiveCaseImageIndex(), 23);
+  EXPECT_EQ(b->GetActiveCaseImageIndex(), 13);
+
+  // Off: the second view no longer follows.
+  Command(ID_MANUAL_SYNCHRO);
+  EXPECT_FALSE(GetViewerApp()->ManualSynchroFlag());
+  wheel(a, -10);
+  EXPECT_EQ(b->GetActiveCaseImageIndex(), 13);
+}
+
 TEST_F(DisplaySync, ReferenceLinesAreDrawnBetweenCrossingSeriesOnceDownloaded) {
   auto* study = new CVARNExamen();
   MakeSerie(study, "ax", 12, kAxial);

@@ -22,12 +22,14 @@
 #include <viewer/ViewerContext.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
+#include <cdbrowse/GIconView.h>
 #include <presentation/CadMarks.h>
 #include <presentation/HPConfig.h>
 
 #include <foundation/GColor.h>
 #include <settings/LayoutPresets.h>
 
+#include <testsupport/Mammogram.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -76,10 +78,20 @@ class HangingProtocolViewTest : public StartedFrameFixture {
   static bool Wait(const std::function<bool()>& done, int seconds = 30) { return StartedFrameFixture::Wait(done, seconds); }
 
   // pydicom's CT_small turned into one mammography view by dcmodify (a prefix gives
-  // another study's copy its own file and instance UID).
+  // another study's copy its own file and instance UID); with `breasts` set, a mammogram
+  // of a breast on a dark film instead.
   std::string MakeView(const MammoView& v, int number, const std::string& prefix = "") {
     const std::string path = m_files.File(prefix + v.name + ".dcm");
     const std::string uid = prefix.empty() ? std::string(v.uid) : std::string(v.uid) + ".9";
+    if (breasts) {
+      kxtest::MammogramView m;
+      m.laterality = v.side;
+      m.viewCode = v.code;
+      m.instanceUid = uid;
+      m.number = number;
+      EXPECT_TRUE(kxtest::WriteMammogram(path, m));
+      return path;
+    }
     fs::copy_file(fs::path(kxtest::PydicomTestFiles()) / "CT_small.dcm", path, fs::copy_options::overwrite_existing);
     EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-q", "-m", "(0008,0018)=" + uid, "-m",
                                   "(0008,0060)=MG", "-i", std::string("(0020,0062)=") + v.side, "-i",
@@ -159,6 +171,7 @@ class HangingProtocolViewTest : public StartedFrameFixture {
   CVARNExamen* study = nullptr;  // owned by the document
   CVARNDefaultSerie* mg = nullptr;
   std::map<std::string, CViewerImage*> images;
+  bool breasts = false;
 };
 
 // Ctrl+numeric-pad 6 (CC), 7 (MLO), 8 (ML) through their commands: the named layouts of the
@@ -331,6 +344,93 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
   EXPECT_EQ(doc->GetExamenCount(), 2);
   EXPECT_EQ(view->GetCurrentSerie(), nullptr);
   EXPECT_FALSE(doc->RemoveHangingProtocolExamen());
+}
+
+// Fit breast through the shipped protocol "N.RL_MLOCC" on mammograms of a breast on a dark
+// film: each image's breast rectangle is the one the image library found around the
+// bright region, and each cell shows its breast magnified to fill the cell's width, where
+// fitting the whole film to the cell leaves most of it dark.
+TEST_F(HangingProtocolViewTest, FitBreastFillsEachCellWithItsBreastNotTheFilm) {
+  breasts = true;
+  AddMammoStudy();
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  view = frame->GetActiveViewPane();
+  ASSERT_NE(view, nullptr);
+  for (const auto& [name, image] : images) {
+    TI_Rect r;
+    ASSERT_TRUE(image->GetBreastRect(r)) << name;
+    // The half-ellipse: 150 pixels deep from the right edge, 180 up and down from row 250.
+    EXPECT_NEAR(r.x, 249, 8) << name;
+    EXPECT_NEAR(r.x + r.width, 400, 2) << name;
+    EXPECT_NEAR(r.y, 70, 8) << name;
+    EXPECT_NEAR(r.y + r.height, 431, 8) << name;
+    // Loaded as a mammogram: the program's property rules and the study date kept with the
+    // display state.
+    CParametresImage* state = image->GetDisplayState();
+    ASSERT_NE(state->GetParameterSet(), nullptr) << name;
+    const char* viewName = state->GetParameterSet()->GetStringValue("View");
+    EXPECT_STREQ(viewName, name.find("CC") != std::string::npos ? "CC" : "MLO") << name;
+    EXPECT_EQ(state->GetDateText(), "20261217") << name;
+  }
+  // The thumbnails of the series: the study date above, the kind of image or the
+  // laterality and view below.
+  ASSERT_NE(view->GetIconView(), nullptr);
+  ASSERT_EQ(view->GetIconView()->ImageCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    cdbrowse::CdThumbnailImage thumbnail;
+    ASSERT_TRUE(view->GetIconView()->GetImage(i, false, thumbnail)) << i;
+    ASSERT_EQ(thumbnail.texts.size(), 2u) << i;
+    EXPECT_EQ(thumbnail.texts[0].text, "17/12/2026");
+    EXPECT_EQ(thumbnail.texts[0].corner, 4);
+    EXPECT_EQ(thumbnail.texts[1].text, std::string(kViews[i].name)) << "laterality and view of image " << i;
+    EXPECT_EQ(thumbnail.texts[1].corner, 5);
+  }
+  EXPECT_TRUE(frame->ApplyHangingProtocol(0, 0));
+  view = frame->GetActiveViewPane();
+  ASSERT_EQ(view->GetCurrentSerie(), HpSerie());
+  ASSERT_EQ(view->GetCaseCount(), 4);
+  for (const auto& [name, image] : images) ASSERT_EQ(ZoomOf(name), HP::ZOOM_FIT_BREAST) << name;
+
+  // The breast's extent in a cell: the columns and rows where the image shows grey (the
+  // film is black; the corner texts are coloured or white and thin).
+  struct Extent {
+    double width, height, area;  // fractions of the cell
+  };
+  const auto measure = [&](int cell) {
+    CGWnd* wnd = view->GetCase(cell)->GetWnd();
+    CRect client;
+    wnd->GetClientRect(&client);
+    const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+    const int w = client.Width(), h = client.Height();
+    int left = w, right = -1, top = h, bottom = -1;
+    long area = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r < 24 || r != g || g != b || r == 255) continue;
+        ++area;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    if (right < left) return Extent{0, 0, 0};
+    return Extent{(right - left + 1.0) / w, (bottom - top + 1.0) / h, static_cast<double>(area) / (w * h)};
+  };
+  SavePicture("koltoxu_hanging_protocol_fit_breast");
+  std::vector<Extent> fitted;
+  for (int i = 0; i < 4; ++i) fitted.push_back(measure(i));
+
+  // The same cells with the whole film fitted.
+  for (const auto& [name, image] : images) image->GetDisplayState()->SetZoomState(0);
+  SavePicture("koltoxu_hanging_protocol_fit_film");
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Extent whole = measure(i);
+    EXPECT_GT(fitted[i].width, 0.8) << "the breast spans the cell";
+    EXPECT_LT(whole.width, 0.45) << "the film's breast takes under half the cell";
+    EXPECT_GT(fitted[i].area, 2.5 * whole.area);
+  }
 }
 
 // The image menu of a hanging-protocol series lists the configuration's protocols and the

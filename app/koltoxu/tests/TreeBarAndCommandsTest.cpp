@@ -18,6 +18,7 @@
 #include <settings/LayoutPresets.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Line.h>
+#include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>
 #include <shapekit/GE_Manager.h>
 #include <viewer/CImagePresentation.h>
@@ -39,6 +40,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -125,8 +127,9 @@ class Shell : public ::testing::Test {
   }
   // Opens pydicom's sample as the document's one study, shown in the first pane, which
   // becomes the active view.
-  CVARNSerie* OpenSample(const char* name) {
-    EXPECT_TRUE(doc->OpenFile(kxtest::PydicomTestFiles() + "/" + name));
+  CVARNSerie* OpenSample(const char* name) { return OpenPath(kxtest::PydicomTestFiles() + "/" + name); }
+  CVARNSerie* OpenPath(const std::string& path) {
+    EXPECT_TRUE(doc->OpenFile(path));
     kxtest::PumpMessages();
     CVARNViewerView* view = Pane(0, 0);
     frame->SetActiveView(view);
@@ -465,6 +468,69 @@ TEST_F(Shell, HangingProtocolAndCadControlsAreDisabledOutsideTheirSeries) {
     if (slider) EXPECT_FALSE(slider->IsWindowEnabled()) << id;
     else EXPECT_FALSE(ui.enabled) << id;
   }
+}
+
+// The overlay plane stored in a file (group 6000, 24 x 20 bits at row 9, column 17: a frame
+// and a diagonal) shows on the image in the viewer's cell where DCMTK's dcmj2pnm draws it:
+// every image pixel inside and around the plane is overlay in the cell exactly when it is
+// in dcmj2pnm's picture (the difference of its renderings with and without overlays).
+TEST_F(Shell, OverlayPlanesOfTheFileShowWhereTheToolkitsRenderingPutsThem) {
+  if (!kxtest::OnPath("dcmodify") || !kxtest::OnPath("dcmj2pnm")) GTEST_SKIP() << "DCMTK tools missing";
+  kxtest::TempDir tmp("kx-koltoxu-overlay");
+  const std::string path = tmp.File("overlaid.dcm");
+  std::filesystem::copy_file(kxtest::PydicomTestFiles() + "/MR_small.dcm", path);
+  constexpr int kRows = 20, kColumns = 24, kTop = 8, kLeft = 16;  // 0-based origin
+  std::string bits(kRows * kColumns / 8, '\0');
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      const bool on = r == 0 || r == kRows - 1 || c == 0 || c == kColumns - 1 || c == r;
+      if (on) bits[static_cast<size_t>((r * kColumns + c) >> 3)] |= static_cast<char>(1 << ((r * kColumns + c) & 7));
+    }
+  const std::string raw = tmp.Write("overlay.raw", bits);
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmodify", "-nb", "-q", "-i", "(6000,0010)=" + std::to_string(kRows), "-i",
+                                   "(6000,0011)=" + std::to_string(kColumns), "-i", "(6000,0040)=G", "-i",
+                                   "(6000,0050)=" + std::to_string(kTop + 1) + "\\" + std::to_string(kLeft + 1), "-i",
+                                   "(6000,0100)=1", "-i", "(6000,0102)=0", "-if", "(6000,3000)=" + raw, path}));
+  const std::string with = tmp.File("with.png"), without = tmp.File("without.png");
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmj2pnm", "-q", "--write-png", path, with}));
+  ASSERT_EQ(0, kxtest::RunProgram({"dcmj2pnm", "-q", "--write-png", "--no-overlays", path, without}));
+  const QImage a(QString::fromStdString(with)), b(QString::fromStdString(without));
+  ASSERT_EQ(a.size(), QSize(64, 64));
+  ASSERT_EQ(b.size(), QSize(64, 64));
+
+  ASSERT_EQ(Grid(1, 1), 1);
+  CVARNSerie* serie = OpenPath(path);
+  ASSERT_NE(serie, nullptr);
+  CVARNViewerView* view = Pane(0, 0);
+  CGWnd* wnd = view->GetActiveWnd();
+  ASSERT_NE(wnd, nullptr);
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  wnd->UpdateWindow();
+  kxtest::SaveWindowPng(wnd->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_overlay_planes");
+  CRect client;
+  wnd->GetClientRect(&client);
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(wnd->m_hWnd);
+  // Fitted to the cell's image area and centred in it.
+  const CRect area = wnd->GetImageRect();
+  const double scale = std::min(area.Width() / 64.0, area.Height() / 64.0);
+  const double left = area.left + (area.Width() - 64 * scale) / 2, top = area.top + (area.Height() - 64 * scale) / 2;
+  const auto shown = [&](int x, int y) {
+    const int sx = static_cast<int>(left + (x + 0.5) * scale), sy = static_cast<int>(top + (y + 0.5) * scale);
+    return pixels[static_cast<size_t>(sy) * client.Width() + sx] & 0xFFFFFF;
+  };
+  // The overlay's colour in the cell: the one of the plane's first pixel.
+  const uint32_t colour = shown(kLeft, kTop);
+  int overlay = 0, agree = 0, compared = 0;
+  for (int y = kTop - 3; y < kTop + kRows + 3; ++y)
+    for (int x = kLeft - 3; x < kLeft + kColumns + 3; ++x) {
+      const bool expected = a.pixel(x, y) != b.pixel(x, y);
+      overlay += expected ? 1 : 0;
+      agree += expected == (shown(x, y) == colour) ? 1 : 0;
+      ++compared;
+    }
+  EXPECT_EQ(overlay, 2 * kColumns + 2 * (kRows - 2) + (kRows - 2)) << "the frame and the diagonal in dcmj2pnm's picture";
+  EXPECT_EQ(agree, compared) << "overlay pixels of the cell that dcmj2pnm does not draw, or the reverse";
 }
 
 TEST_F(Shell, ReferenceLinesWithNothingToCutStayOff) {

@@ -5,6 +5,8 @@
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerDisplayContext.h>
 
+#include "ImageOverlays.h"
+
 #include <presentation/Vwr_Gsps.h>
 
 #include <imagebank/CDICOMImage.h>
@@ -309,27 +311,10 @@ void CGspsPresentation::AddImageOverlays(CDICOMImage* image) {
   std::set<uint16_t> replaced;
   for (TI_Overlay* plane : m_displayState.GetOverlays())
     if (plane != nullptr) replaced.insert(plane->GetGroup());
-  // The image's planes are merged into a copy: the image keeps its own planes.
-  std::unique_ptr<TI_Overlay> merged;
-  for (TI_Overlay* plane : own) {
-    if (plane == nullptr || replaced.count(plane->GetGroup()) != 0) continue;
-    if (!merged) {
-      merged = std::make_unique<TI_Overlay>(*plane);
-      continue;
-    }
-    const int* a = merged->GetDims();
-    const int* b = plane->GetDims();
-    if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) *merged |= *plane;
-  }
-  // Every plane is replaced by one of the state: nothing of the image is left to show.
-  if (!merged) return;
   // Drawn with the state's own graphics, which are shown while the state is: the default
   // presentation's managers are not drawn meanwhile, and would gather one bitmap per state
-  // shown.
-  auto* bitmap = new GE_Bitmap(m_graphicsManager->GetContainer());
-  bitmap->SetBitmap(*merged);
-  bitmap->SetPresentationValue(static_cast<unsigned short>(-1));
-  m_graphicsManager->AddElement(bitmap);
+  // shown. Every plane may be replaced by one of the state: nothing of the image is shown.
+  viewer::AddImageOverlayBitmap(image, *m_graphicsManager, replaced);
 }
 
 GE_ManagerArray CGspsPresentation::GetAllManagers() const {

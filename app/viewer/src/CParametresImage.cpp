@@ -415,8 +415,11 @@ void CParametresImage::ApplyPanConstraint() {
   const TI_Raster image = ImageRaster(), output = OutputRaster();
   TI_ZoomParams params(*this);
   const TI_Mat m = TI_Screen2ImageTrans(&image, &output, &params);
-  const float L = (TI_3Vec(0.0f, 0.0f, 0.0f, 0.0f) * m).x;
-  const float R = (TI_3Vec(static_cast<float>(m_outputWidth), 0.0f, 0.0f, 0.0f) * m).x;
+  // The image columns the output spans, whichever way a left-right mirror turns them: a
+  // mirrored mammogram keeps its chest wall against the edge it is shown at.
+  const float a = (TI_3Vec(0.0f, 0.0f, 0.0f, 0.0f) * m).x;
+  const float b = (TI_3Vec(static_cast<float>(m_outputWidth), 0.0f, 0.0f, 0.0f) * m).x;
+  const float L = std::min(a, b), R = std::max(a, b);
   const float W = static_cast<float>(m_imageWidth);
   float xmin = 0.0f, xmax = W;
   if (m_referenceRect[2] > 0) {

@@ -861,6 +861,24 @@ bool CVARNSerie::IsSameFrameOfReference(const std::string& uid) const {
   return !uid.empty() && !m_frameOfReferenceUID.empty() && uid == m_frameOfReferenceUID;
 }
 
+CViewerImage* CVARNSerie::FindNearestParallelImage(const CGSlicePlan& plane) {
+  CViewerImage* best = nullptr;
+  double bestDistance = 10000.0;
+  const int count = GetImageCountExpected();
+  for (int i = 0; i < count; ++i) {
+    CViewerImage* image = GetImage(i);
+    if (!image || !image->IsAvailable() || !image->GetImageObject()) continue;
+    CGSlicePlan* own = image->GetImageObject()->GetGSlicePlan();
+    if (!own || !own->IsInit() || !own->IsParallel(&plane)) continue;
+    const double d = own->DistanceFromPointInPlan(plane.m_position);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = image;
+    }
+  }
+  return best;
+}
+
 std::string CVARNSerie::GetFrameOfReferenceUID() const {
   std::lock_guard<std::mutex> lock(m_frameMutex);
   return m_frameOfReferenceUID;

@@ -6,12 +6,17 @@
 #include <viewer/VWR_GE_RefLine.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
+#include <viewer/CGspsPresentation.h>
+
+#include "ImageOverlays.h"
 
 #include <heartkit/CAR_CalibManager.h>
+#include <presentation/DicomProperties.h>
 #include <presentation/CardioParams.h>
 #include <settings/ViewerUtils.h>
 #include <settings/WindowingPresets.h>
 #include <shapekit/GE_Bars.h>
+#include <shapekit/GE_Bitmap.h>
 #include <shapekit/GE_Color.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Point.h>
@@ -20,6 +25,7 @@
 
 #include <corekit/nsModality.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CJPEGImage.h>
 #include <imagebank/CVARNImage.h>
@@ -515,11 +521,59 @@ void CViewerImage::OnImageLoaded() {
   std::string number;
   m_seriesNumber = m_image->GetValue(DCM_SeriesNumber, number) ? number : std::string();
   m_instanceNumber = m_image->GetValue(DCM_InstanceNumber, number) ? number : std::string();
+  // The overlay planes stored in the file (their own group data or unused pixel bits).
+  m_image->LoadOverlays();
   InitDisplayFromImage();
   UpdateOrientationLabels();
   InitDisplayStateFromImage();
+  AddOverlayBitmaps();
   InitPresentationElements();
+  if (CParametresImage* state = GetDisplayState()) {
+    std::string date;
+    state->SetDateText(m_image->GetValue(DCM_StudyDate, date) ? date : std::string());
+  }
   AddStudyReferencePoint();
+}
+
+bool CViewerImage::BuildThumbnailTexts(std::string& top, std::string& bottom) const {
+  top.clear();
+  bottom.clear();
+  CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
+  if (!study || m_series->GetModality() != nsModality::MG) return false;
+  top = study->GetStudyDate().substr(0, 10);
+  const CParametresImage* state = GetDisplayState();
+  const std::shared_ptr<FWK::GParameterSet> properties = state ? state->GetParameterSet() : nullptr;
+  const auto property = [&](const char* name) {
+    const char* value = properties ? properties->GetStringValue(name) : nullptr;
+    return std::string(value ? value : "");
+  };
+  bottom = property("KindOfImage");
+  if (bottom.empty()) {
+    // The link file's texts, else the property rules' reading of the dataset.
+    const std::string laterality = m_laterality.empty() ? property("Laterality") : m_laterality;
+    const std::string view = m_view.empty() ? property("View") : m_view;
+    if (!laterality.empty() && !view.empty()) bottom = laterality + view;
+  }
+  return true;
+}
+
+void CViewerImage::AddOverlayBitmaps() {
+  if (!m_presentation || !m_image || CGspsPresentation::GetOverlayDisplaySwitch() != 1) return;
+  boost::shared_ptr<GE_Manager> measure = m_presentation->GetMeasureManager();
+  if (!measure || !measure->GetContainer()) return;
+  // A reload replaces the bitmap of the first load.
+  if (m_overlayBitmap && m_overlayManager == measure && measure->GetContainer()->Holds(m_overlayBitmap))
+    measure->GetContainer()->DeleteElement(m_overlayBitmap);
+  m_overlayBitmap = viewer::AddImageOverlayBitmap(m_image.get(), *measure);
+  m_overlayManager = m_overlayBitmap ? measure : nullptr;
+}
+
+void CViewerImage::ApplyDicomProperties(const CDicomProperties* rules) {
+  CParametresImage* state = GetDisplayState();
+  DcmFileFormat* file = m_image ? m_image->o_pGetDcmFileFormat() : nullptr;
+  if (!rules || !state || !file || !file->getDataset()) return;
+  if (std::shared_ptr<FWK::GParameterSet> properties = rules->Evaluate(file->getDataset()))
+    state->SetParameterSet(std::move(properties));
 }
 
 void CViewerImage::InitPresentationElements() {
@@ -575,6 +629,19 @@ void CViewerImage::InitDisplayFromImage() {
   state->SetDefaultWindow(m_image->o_dGetOriginalWindowLevel(), std::max(1.0, m_image->o_dGetOriginalWindowWidth()));
   if (state->GetWindowCenter() == -1 || state->GetWindowWidth() == -1) state->ResetWindowingAndColors();
   InitCineRange();
+  // A mammogram's kind, laterality and view, by the program's rules: the hanging
+  // protocols, the mammography views and the zoom of the same view read them.
+  if (m_series && m_series->GetModality() == nsModality::MG) {
+    ApplyDicomProperties(viewer::CViewerContext::Get().dicomProperties.load());
+    // The breast bounds the pan and centres it vertically; its chest wall (the image edge
+    // it stands on) stays against the cell's edge, mirrored or not.
+    TI_Rect breast;
+    if (GetBreastRect(breast)) {
+      state->SetReferenceRect(breast.x, breast.y, breast.width, breast.height);
+      const int gapRight = m_width - (breast.x + breast.width);
+      state->SetPanConstraint(gapRight <= breast.x ? TI_PAN_KEEP_RIGHT : TI_PAN_KEEP_LEFT);
+    }
+  }
 }
 
 void CViewerImage::InitDisplayStateFromImage() {
@@ -944,7 +1011,9 @@ bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
   return shown;
 }
 
-bool CViewerImage::GetBreastRect(TI_Rect&) const { return false; }
+// The rectangle the image library found around the breast when the mammogram loaded (the
+// region brighter than the film's padding value); none for other images.
+bool CViewerImage::GetBreastRect(TI_Rect& rect) const { return m_image && m_image->GetBoundingRect(&rect); }
 
 IZoomPolicyImage* CViewerImage::GetSeriesImage(int index) const {
   return m_series ? m_series->GetImage(index) : nullptr;

@@ -92,6 +92,9 @@ class COGL_MonitorsHelper : public FWK::Singleton<COGL_MonitorsHelper> {
   static int NVApiFindMonitor(const unsigned char* bytes, size_t length, const std::vector<std::string>& list);
   // Index of the list entry equal to the name, -1.
   static int AtiFindMonitor(const std::string& name, const std::vector<std::string>& list);
+  // The monitor name an EDID block gives in its name descriptor (trailing blanks taken
+  // off); empty when it has none.
+  static std::string EdidMonitorName(const unsigned char* edid, size_t length);
   const std::vector<std::string>& GetMedicalMonitorList() const { return m_medicalMonitors; }
   const std::vector<std::string>& GetSecondMonitorList() const { return m_secondMonitors; }
 
@@ -102,6 +105,9 @@ class COGL_MonitorsHelper : public FWK::Singleton<COGL_MonitorsHelper> {
   void EnumerateNVidiaDeviceCaps(MonitorMap& map);
   void EnumerateATIDeviceCaps(MonitorMap& map);
   void CheckSystem10bitsCompatibility();
+  // The model of the first list that matched (medical: class 1, second: class 2); nothing
+  // when neither index is found (-1).
+  void SetMonitorModel(COGL_MonitorCapabilities& record, int medical, int second) const;
 
  private:
   MonitorMap m_monitors;

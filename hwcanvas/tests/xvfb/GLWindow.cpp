@@ -13,6 +13,10 @@
 
 namespace hwtest {
 
+#ifndef KX_XVFB_DEPTH
+#define KX_XVFB_DEPTH 24  // the screen's depth; a program of its own tests 30
+#endif
+
 namespace {
 
 std::unique_ptr<kxtest::XvfbMonitors>& Server() {
@@ -23,7 +27,8 @@ std::unique_ptr<kxtest::XvfbMonitors>& Server() {
 class ServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { Server() = std::make_unique<kxtest::XvfbMonitors>(std::vector<kxtest::TestMonitor>{
-                              {"MAIN", 0, 0, 1024, 768, 340, 270, true}, {"SIDE", 1024, 0, 800, 600, 270, 200, false}}); }
+                              {"MAIN", 0, 0, 1024, 768, 340, 270, true}, {"SIDE", 1024, 0, 800, 600, 270, 200, false}},
+                              KX_XVFB_DEPTH); }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
@@ -53,6 +58,8 @@ bool ServerReady(std::string* why) {
   if (why) *why = Server() ? Server()->Why() : "no server";
   return false;
 }
+
+bool SetMonitorEdid(const std::vector<unsigned char>& edid) { return Server() && Server()->SetOutputEdid(edid); }
 
 GLWindow::GLWindow(int width, int height) {
   RegisterClasses();

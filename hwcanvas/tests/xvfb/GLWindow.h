@@ -9,11 +9,14 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 namespace hwtest {
 
 // Skips the test when the server could not start.
 bool ServerReady(std::string* why);
+// Gives the server's output (monitor MAIN's) an EDID block, as a connected monitor has.
+bool SetMonitorEdid(const std::vector<unsigned char>& edid);
 
 class GLWindow {
  public:

@@ -6,6 +6,7 @@
 
 #include <mfc/CDC.h>
 #include <testsupport/WindowDriver.h>
+#include <testsupport/XvfbMonitors.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,64 @@ TEST_F(MonitorsGL, EnumeratesTheDesktopAndAnswersFalseHere) {
   EXPECT_TRUE(helper.SetUsedMonitorByCoordinates(RECT{0, 0, 1024, 768}));
   EXPECT_FALSE(helper.CanDisplay10bitsOGL());
   EXPECT_EQ(helper.Get10bitsOGLDisplayVendor(), OGL_VENDOR_OTHER);
+}
+
+// A record of monitor MAIN as the enumeration makes it on a board of that description.
+class BoardMonitor : public COGL_MonitorCapabilities {
+ public:
+  explicit BoardMonitor(const char* board) {
+    m_displayName = "MAIN";
+    m_adapterDescription = board;
+    m_vendor = COGL_MonitorsHelper::GetGraphicAdapterVendor(board);
+    m_right = m_width = 1024;
+    m_bottom = m_height = 768;
+  }
+};
+
+// The board enumerations over what the X server gives: the board's renderer name decides
+// whether it is grey-capable, the monitor's EDID from RandR gives its model (found in the
+// bytes for NVIDIA boards, by the EDID's monitor name for ATI ones).
+class BoardProbe : public COGL_MonitorsHelper {
+ public:
+  explicit BoardProbe(const char* board) : COGL_MonitorsHelper(std::vector<COGL_MonitorCapabilities>{BoardMonitor(board)}) {}
+  const COGL_MonitorCapabilities& Probe() {
+    MonitorMap map = GetMonitorsMap();
+    if (map.begin()->second->GetVendor() == OGL_VENDOR_ATI)
+      EnumerateATIDeviceCaps(map);
+    else
+      EnumerateNVidiaDeviceCaps(map);
+    return *map.begin()->second;
+  }
+};
+
+TEST_F(MonitorsGL, BoardsAndMonitorModelsComeFromTheRendererAndTheEdid) {
+  ASSERT_TRUE(hwtest::SetMonitorEdid(kxtest::EdidBlock("MD213MG")));
+  struct Case {
+    const char* board;
+    bool grey;
+  };
+  for (const Case& c : {Case{"NVIDIA Corporation Quadro FX 3700/PCIe/SSE2", true},
+                        Case{"NVIDIA Corporation GeForce GT 570/PCIe/SSE2", false},
+                        Case{"ATI Technologies Inc. ATI FireGL V7600", true},
+                        Case{"ATI Technologies Inc. Radeon HD 5450", false}}) {
+    SCOPED_TRACE(c.board);
+    BoardProbe helper(c.board);
+    const COGL_MonitorCapabilities& main = helper.Probe();
+    EXPECT_EQ(main.IsGreyCapableBoard(), c.grey);
+    EXPECT_EQ(main.GetMonitorModel(), "MD213MG");
+    EXPECT_EQ(main.GetMonitorClass(), 1);
+    EXPECT_TRUE(helper.SetUsedMonitorByCoordinates(RECT{0, 0, 1024, 768}));
+    EXPECT_EQ(helper.CanDisplay10bitsOGL(), c.grey);
+  }
+  // A monitor of the second list, and one of no list.
+  ASSERT_TRUE(hwtest::SetMonitorEdid(kxtest::EdidBlock("R31")));
+  BoardProbe second("NVIDIA Corporation Quadro FX 3700/PCIe/SSE2");
+  EXPECT_EQ(second.Probe().GetMonitorClass(), 2);
+  ASSERT_TRUE(hwtest::SetMonitorEdid(kxtest::EdidBlock("Office 24")));
+  BoardProbe none("ATI Technologies Inc. ATI FireGL V7600");
+  EXPECT_EQ(none.Probe().GetMonitorModel(), "Unknown");
+  EXPECT_EQ(none.Probe().GetMonitorClass(), 0);
+  EXPECT_EQ(COGL_MonitorsHelper::EdidMonitorName(kxtest::EdidBlock("R31").data(), 128), "R31");
 }
 
 // The client area's centre is taken on the desktop: a small window on the right monitor

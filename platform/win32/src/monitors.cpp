@@ -33,6 +33,7 @@ struct XApi {
   decltype(&XRRQueryVersion) rrQueryVersion = nullptr;
   decltype(&XRRGetMonitors) rrGetMonitors = nullptr;
   decltype(&XRRFreeMonitors) rrFreeMonitors = nullptr;
+  decltype(&XRRGetOutputProperty) rrGetOutputProperty = nullptr;
   bool haveX11 = false;
   bool haveRandr = false;
 };
@@ -62,7 +63,8 @@ const XApi& Api() {
     api.haveRandr = xrandr && Bind(xrandr, "XRRQueryExtension", api.rrQueryExtension) &&
                     Bind(xrandr, "XRRQueryVersion", api.rrQueryVersion) &&
                     Bind(xrandr, "XRRGetMonitors", api.rrGetMonitors) &&
-                    Bind(xrandr, "XRRFreeMonitors", api.rrFreeMonitors);
+                    Bind(xrandr, "XRRFreeMonitors", api.rrFreeMonitors) &&
+                    Bind(xrandr, "XRRGetOutputProperty", api.rrGetOutputProperty);
   });
   return api;
 }
@@ -265,4 +267,52 @@ BOOL KxGetDisplayDeviceSizeMM(LPCSTR device, int* widthMM, int* heightMM) {
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
   return FALSE;
+}
+
+int KxGetDisplayDeviceEDID(LPCSTR device, unsigned char* buffer, int size) {
+  if (!device || !buffer || size <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const XApi& x = Api();
+  Display* display = x.haveX11 && x.haveRandr ? x.openDisplay(nullptr) : nullptr;
+  if (!display) return -1;
+  int answer = -1, event = 0, error = 0, major = 0, minor = 0;
+  const Window root = x.defaultRootWindow(display);
+  if (x.rrQueryExtension(display, &event, &error) && x.rrQueryVersion(display, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    const Atom edid = x.internAtom(display, "EDID", True);
+    int count = 0;
+    XRRMonitorInfo* monitors = x.rrGetMonitors(display, root, True, &count);
+    for (int i = 0; monitors && i < count && answer < 0; ++i) {
+      const XRRMonitorInfo& mi = monitors[i];
+      std::string name;
+      if (char* atom = mi.name != None ? x.getAtomName(display, mi.name) : nullptr) {
+        name = atom;
+        x.free(atom);
+      }
+      if (name != device) continue;
+      answer = 0;
+      // The first output of the monitor that carries the block (a connected screen's
+      // EDID property: 128 bytes and its extensions).
+      for (int o = 0; edid != None && o < mi.noutput && answer == 0; ++o) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (x.rrGetOutputProperty(display, mi.outputs[o], edid, 0, 256, False, False, AnyPropertyType, &type, &format,
+                                  &items, &after, &data) == Success &&
+            data) {
+          if (format == 8 && items > 0) {
+            answer = static_cast<int>(std::min<unsigned long>(items, static_cast<unsigned long>(size)));
+            std::memcpy(buffer, data, static_cast<size_t>(answer));
+          }
+          x.free(data);
+        }
+      }
+    }
+    if (monitors) x.rrFreeMonitors(monitors);
+  }
+  x.closeDisplay(display);
+  return answer;
 }

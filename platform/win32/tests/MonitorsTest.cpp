@@ -139,3 +139,21 @@ TEST(Monitors, APrimaryMonitorOnTheRightIsFlagged) {
   }
   EXPECT_EQ(primaries, 1);
 }
+
+// The EDID of a monitor comes from its output on the server: none until the output has
+// one, then its bytes (cut to the caller's buffer); a monitor without output has none and
+// an unknown name cannot be reached.
+TEST(Monitors, TheEdidOfAMonitorIsReadFromItsOutput) {
+  kxtest::XvfbMonitors server({{"MAIN", 0, 0, 1024, 768, 0, 0, true}, {"SIDE", 1024, 0, 800, 600, 0, 0, false}});
+  if (!server.Ready()) GTEST_SKIP() << server.Why();
+  unsigned char bytes[256] = {};
+  EXPECT_EQ(KxGetDisplayDeviceEDID("MAIN", bytes, sizeof bytes), 0);
+  const std::vector<unsigned char> edid = kxtest::EdidBlock("MD213MG");
+  ASSERT_TRUE(server.SetOutputEdid(edid));
+  ASSERT_EQ(KxGetDisplayDeviceEDID("MAIN", bytes, sizeof bytes), 128);
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 128), edid);
+  EXPECT_EQ(KxGetDisplayDeviceEDID("MAIN", bytes, 16), 16);
+  EXPECT_EQ(KxGetDisplayDeviceEDID("SIDE", bytes, sizeof bytes), 0);
+  EXPECT_EQ(KxGetDisplayDeviceEDID("NOPE", bytes, sizeof bytes), -1);
+  EXPECT_EQ(KxGetDisplayDeviceEDID(nullptr, bytes, sizeof bytes), -1);
+}

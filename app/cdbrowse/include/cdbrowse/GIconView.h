@@ -19,7 +19,7 @@ constexpr UINT kMsgShowImage = WM_USER + 177;
 // packed (width × bytes per pixel per row).
 struct CdThumbnailText {
   std::string text;
-  int corner = 0;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+  int corner = 0;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top middle, 5 bottom middle
 };
 struct CdThumbnailImage {
   std::vector<CdThumbnailText> texts;  // the image's thumbnail texts

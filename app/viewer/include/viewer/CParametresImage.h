@@ -186,6 +186,11 @@ class CParametresImage : public TI_GeometricTransformations {
   void SetCineFrameDelay(int milliseconds);
   int GetCineFrameDelay() const { return m_cineFrameDelay; }
 
+  // The study date (DICOM DA text) the loader stores from the image; kept in the reserved
+  // text, so a display Reset empties it.
+  void SetDateText(const std::string& date) { m_reservedText = date; }
+  const std::string& GetDateText() const { return m_reservedText; }
+
   // --- attached parameters ---
   void SetParameterSet(std::shared_ptr<FWK::GParameterSet> parameters) { m_parameters = std::move(parameters); }
   std::shared_ptr<FWK::GParameterSet> GetParameterSet() const { return m_parameters; }

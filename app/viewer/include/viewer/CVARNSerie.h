@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+class CGSlicePlan;
 class CVARNExamen;
 class CVARNPresentationSerie;
 class ZRMFC_MenuXP;
@@ -276,6 +277,9 @@ class CVARNSerie : public CVARNSerieBase {
   void SetLoopSequences(bool on) { m_loopSequences.store(on); }
   int GetThumbnailLoads() const { return m_thumbnailLoads.load(); }
   bool IsSameFrameOfReference(const std::string& uid) const;
+  // The loaded image whose slice plane is parallel to `plane` and nearest to its origin
+  // (closer than 10 metres; the first one on a tie); null when none qualifies.
+  CViewerImage* FindNearestParallelImage(const CGSlicePlan& plane);
   std::string GetFrameOfReferenceUID() const;
   void TakeFrameOfReference(CVARNImage* image);
   void SetImageType(const std::string& type) { m_imageType = type; }

@@ -29,6 +29,8 @@ class CWindowingPresets;
 class GE_Base;
 class GE_Color;
 class GE_CineBar;
+class GE_Bitmap;
+class CDicomProperties;
 class CVARNImage;
 class CGBitmap;
 class CJPEGImage;
@@ -109,6 +111,17 @@ class CViewerImage : public CImageInfoForPresentation,
   // On the current presentation: the pixel spacing to its measurement and information
   // managers, then its image-information texts built through the viewer's facade.
   void InitPresentationElements();
+  // The two texts of a mammogram's thumbnail: above, the study date (the first 10
+  // characters of the study's date and time); below, the image's "KindOfImage" property,
+  // else its laterality followed by its view when both are known. False (texts empty)
+  // outside a mammography series or without a study.
+  bool BuildThumbnailTexts(std::string& top, std::string& bottom) const;
+  // The overlay planes of the file, merged into one bitmap on the current presentation's
+  // measurement manager, when the program shows overlays.
+  void AddOverlayBitmaps();
+  // The rules evaluated on the image's dataset become its display state's attached
+  // parameters (nothing without rules or dataset).
+  void ApplyDicomProperties(const CDicomProperties* rules);
   // A presentation change acts only on a loaded image; a presentation other than the
   // default one gets its texts built.
   void ApplyPresentation(IImagePresentationFactory* factory, int index) override;
@@ -373,6 +386,9 @@ class CViewerImage : public CImageInfoForPresentation,
   // Owned by the measurement manager's container it was added to.
   GE_CineBar* m_cineBar = nullptr;
   boost::shared_ptr<GE_Manager> m_cineBarManager;
+  // The overlay planes' bitmap, owned by the container of the manager it was added to.
+  GE_Bitmap* m_overlayBitmap = nullptr;
+  boost::shared_ptr<GE_Manager> m_overlayManager;
   int m_cineFirst = 0, m_cineLast = -1, m_exportFirst = 0, m_exportLast = -1;
   std::vector<std::string> m_orientation{" ", " ", " ", " "};
   std::string m_seriesNumber, m_instanceNumber;

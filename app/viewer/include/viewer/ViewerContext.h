@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+class CDicomProperties;
 class CGetTextFacade;
 
 namespace viewer {
@@ -72,6 +73,10 @@ class CViewerContext {
   // The number of studies the open document holds (the study index text's total), kept
   // by the document as it adds and removes studies.
   std::atomic<int> documentStudyCount{0};
+  // The open document's DICOM property rules ("KindOfImage", "Laterality", "View"...),
+  // loaded with its configuration and then only read (the loaders of every worker evaluate
+  // them); null while it has none. Not owned.
+  std::atomic<const CDicomProperties*> dicomProperties{nullptr};
 
   // The language object of the application: each worker applies its language to its own
   // thread. The error image is chosen by GetLanguage ("FR" or another).

@@ -39,3 +39,10 @@ BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 // device cannot be reached (no display, unknown name); a device that does not know its
 // size reports 0 x 0.
 BOOL KxGetDisplayDeviceSizeMM(LPCSTR device, int* widthMM, int* heightMM);
+
+// The EDID block (the monitor's own description of itself: maker, model name, serial...)
+// of the display device of that name, as the X server's RandR extension holds it for the
+// first of its outputs that has one: the number of bytes copied into the buffer (at most
+// size), 0 when the device is known but no output carries an EDID, -1 when the device
+// cannot be reached (no display, no RandR 1.5, unknown name).
+int KxGetDisplayDeviceEDID(LPCSTR device, unsigned char* buffer, int size);
