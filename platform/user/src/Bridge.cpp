@@ -274,7 +274,6 @@ void InstallQueueHandlers();
 
 void MakeApplication() {
   if (QCoreApplication::instance()) return;
-  RouteQtMessages();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -288,6 +287,7 @@ void MakeApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);  // lives as long as the process
   (void)app;
+  RouteQtMessages();
   InstallQueueHandlers();
 }
 
