@@ -161,7 +161,9 @@ void VA_CrossSection::CorrectContour(std::vector<TI_3Vec>* line) {
 void VA_CrossSection::MeasureCorrectedContour() {
   const std::vector<TI_3Vec>& contour = *m_contour;
   const size_t n = contour.size();
-  const TI_Mat frame = m_tangent.CreateZVecMat();
+  // Before any computation the section has no tangent: the plane is then the xy plane.
+  const TI_3Vec normal = m_tangent.Abs2() > 0.0f ? m_tangent : TI_3Vec(0.0f, 0.0f, 1.0f);
+  const TI_Mat frame = normal.CreateZVecMat();
   // Area in the section plane.
   const TI_Mat toPlane = frame.Inv();
   double sum = 0.0;
