@@ -9,6 +9,7 @@
 #include <lumentrack/VA_BaseParams.h>
 #include <lumentrack/VA_Vessel.h>
 #include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_DijkstraUtils.h>
 #include <rastercore/TI_RealBitVol.h>
 #include <rastercore/TI_ShortestPath.h>
 #include <testsupport/CtAngioPhantom.h>
@@ -17,16 +18,32 @@ namespace {
 
 using kxtest::CtAngioPhantom;
 
+// Runs the path search between the points (n + 1 points give n vessels); empty when it
+// failed.
+std::vector<std::shared_ptr<VA_Vessel>> Search(TI_VolData* vol, std::vector<TI_3Vec> points) {
+  TI_ShortestPath().SetInterruptRequest(false);
+  TI_ShortestPath search(vol);
+  std::vector<TI_Vessel> records(points.size() - 1, TI_Vessel(vol->GetBox()));
+  std::vector<std::shared_ptr<VA_Vessel>> vessels;
+  const bool ok = search.Compute(points.data(), records);
+  for (TI_Vessel& r : records) {
+    if (ok) {
+      vessels.push_back(std::make_shared<VA_Vessel>(&r));
+    } else {
+      std::unique_ptr<TI_BSpline> line(r.GetCenterLine());
+      std::unique_ptr<TI_SPData> data(r.GetSPData());
+    }
+  }
+  return vessels;
+}
+
 // One search on the phantom for the whole test program.
 struct Found {
   CtAngioPhantom phantom;
   std::shared_ptr<VA_Vessel> vessel;
   Found() {
-    TI_ShortestPath().SetInterruptRequest(false);
-    TI_ShortestPath search(phantom.vol.get());
-    TI_3Vec points[2] = {CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)};
-    std::vector<TI_Vessel> records(1, TI_Vessel(phantom.vol->GetBox()));
-    if (search.Compute(points, records)) vessel = std::make_shared<VA_Vessel>(&records[0]);
+    auto v = Search(phantom.vol.get(), {CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+    if (!v.empty()) vessel = v[0];
   }
   static Found& Get() {
     static Found f;
@@ -40,7 +57,7 @@ TEST(VesselModel, CentreLineFollowsTheTubeWithinOneVoxel) {
   TI_BSpline* line = f.vessel->GetCenterLine();
   for (int i = 0; i <= 100; ++i) {
     const TI_3Vec p = line->GetValue(static_cast<float>(i) / 100.0f);
-    EXPECT_LT(CtAngioPhantom::Inside(p.x, p.y, p.z) + CtAngioPhantom::kRadius, 1.0f) << "at " << i;
+    EXPECT_LT(f.phantom.Inside(p.x, p.y, p.z) + CtAngioPhantom::kRadius, 1.0f) << "at " << i;
   }
   const float truth = CtAngioPhantom::PathLength(CtAngioPhantom::kZ0, CtAngioPhantom::kZ1);
   EXPECT_NEAR(line->GetLength(), truth, 2.0f);
@@ -107,7 +124,7 @@ TEST(VesselModel, SectionsReadTheCurrentVesselAndKeepACorrectionUntilMoved) {
   ASSERT_TRUE(contour);
   ASSERT_GT(contour->size(), 8u);
   // The contour points lie on the tube's wall, within a voxel.
-  for (const TI_3Vec& p : *contour) EXPECT_LT(std::fabs(CtAngioPhantom::Inside(p.x, p.y, p.z)), 1.5f);
+  for (const TI_3Vec& p : *contour) EXPECT_LT(std::fabs(f.phantom.Inside(p.x, p.y, p.z)), 1.5f);
   TI_3Vec a, b;
   s.GetDiameterPosition(VA_SHORT_AXIS, a, b);
   EXPECT_NEAR((a - b).Abs(), 2.0f * CtAngioPhantom::kRadius, 1.5f);
@@ -136,6 +153,68 @@ TEST(VesselModel, SectionsReadTheCurrentVesselAndKeepACorrectionUntilMoved) {
   params.SwitchVessel();
   EXPECT_EQ(params.m_currentVessel, 0);
   EXPECT_EQ(params.m_changeID.GetID(), change);
+}
+
+TEST(VesselModel, StenosisShowsWhereAndHowNarrow) {
+  CtAngioPhantom ph(5.0f, 17, true);
+  auto v = Search(ph.vol.get(), {CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+  ASSERT_EQ(v.size(), 1u);
+  const std::vector<float>& minD = *v[0]->GetMinDiameters();
+  ASSERT_GT(minD.size(), 10u);
+  // The narrowest sample away from the capped ends, and the normal lumen before it.
+  size_t at = minD.size() / 10;
+  for (size_t i = minD.size() / 10; i < minD.size() * 9 / 10; ++i)
+    if (minD[i] < minD[at]) at = i;
+  const float pos = static_cast<float>(at) / static_cast<float>(minD.size() - 1);
+  const TI_3Vec where = v[0]->GetCenterLine()->GetValue(pos);
+  EXPECT_GE(where.z, CtAngioPhantom::kStenosisZ0 - 2.0f);
+  EXPECT_LE(where.z, CtAngioPhantom::kStenosisZ1 + 2.0f);
+  const float normal = v[0]->GetValue(0.15f, VA_SHORT_AXIS);
+  const float percent = 100.0f * (1.0f - minD[at] / normal);
+  EXPECT_NEAR(percent, 50.0f, 10.0f) << minD[at] << " of " << normal;
+  EXPECT_NEAR(minD[at], 2.0f * CtAngioPhantom::kStenosisRadius, 1.0f);
+  EXPECT_LT(v[0]->GetValue(pos, VA_AREA), 0.5f * v[0]->GetValue(0.15f, VA_AREA));
+}
+
+TEST(VesselModel, BifurcationGivesTwoVesselsAndTheSwitchKeepsTheTrunkPlace) {
+  kxtest::CtAngioBifurcation ph;
+  using B = kxtest::CtAngioBifurcation;
+  auto v = Search(ph.vol.get(), {B::Start(), B::End(0), B::End(1)});
+  ASSERT_EQ(v.size(), 2u);
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b);
+    TI_BSpline* line = v[static_cast<size_t>(b)]->GetCenterLine();
+    const float j = v[static_cast<size_t>(b)]->GetJunctionParam();
+    EXPECT_GT(j, 0.2f);
+    EXPECT_LT(j, 0.7f);
+    for (int i = 0; i <= 50; ++i) {
+      const TI_3Vec p = line->GetValue(static_cast<float>(i) / 50.0f);
+      // Within a voxel of the axis of the trunk or of this branch.
+      const float axis = std::min(B::SegmentDistance(p, B::Start(), B::Junction()),
+                                  B::SegmentDistance(p, B::Junction(), B::End(b)));
+      // Where trunk and branch merge the lumen's centre leaves both axes a little.
+      const float allowed = (p - B::Junction()).Abs() < 5.0f ? 1.5f : 1.0f;
+      EXPECT_LT(axis, allowed) << "at " << i;
+    }
+    // The branch is narrower than the trunk.
+    EXPECT_LT(v[static_cast<size_t>(b)]->GetValue(0.9f, VA_SHORT_AXIS),
+              v[static_cast<size_t>(b)]->GetValue(0.1f, VA_SHORT_AXIS));
+  }
+  VA_BaseParams params;
+  params.m_vessels[0] = v[0];
+  params.m_vessels[1] = v[1];
+  params.m_vesselCount = 2;
+  params.GetActiveSection()->SetFracPos(0.5f * v[0]->GetJunctionParam());
+  params.GetSection(VA_STENOSIS_END)->SetFracPos(0.9f);
+  const TI_3Vec onTrunk = v[0]->GetCenterLine()->GetValue(params.m_sharedPos);
+  params.SwitchVessel();
+  EXPECT_EQ(params.GetCurrentVessel(), v[1]);
+  const TI_3Vec after = v[1]->GetCenterLine()->GetValue(params.m_sharedPos);
+  EXPECT_LT((after - onTrunk).Abs(), 2.0f);
+  // The section now measures the second vessel.
+  EXPECT_FLOAT_EQ(params.GetActiveSection()->GetValue(VA_AREA), v[1]->GetValue(params.m_sharedPos, VA_AREA));
+  const TI_3Vec branchEnd = v[1]->GetCenterLine()->GetValue(*params.GetSection(VA_STENOSIS_END)->GetFracPos());
+  EXPECT_LT(B::SegmentDistance(branchEnd, B::Junction(), B::End(1)), 1.5f);
 }
 
 }  // namespace
