@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,21 @@ TEST(SectionEdit, SwitchKeepsSectionsAtTheirAnatomicalPlaces) {
   params.SwitchVessel();
   EXPECT_EQ(params.m_currentVessel, 1);
   EXPECT_NEAR(params.m_sharedPos, 0.2f, 1e-6f);
+}
+
+TEST(SectionEdit, AVesselWithoutSamplesShowsNoMeasurement) {
+  TI_Box box(40, 40, 40);
+  VA_BaseParams params;
+  params.m_vessels[0] = Straight(0.0f, &box);
+  params.m_vesselCount = 1;
+  // No path data: no mask, no samples, no contour.
+  EXPECT_TRUE(params.GetCurrentVessel()->GetAreas()->empty());
+  EXPECT_THROW(params.GetCurrentVessel()->GetValue(0.5f, VA_AREA), std::out_of_range);
+  EXPECT_EQ(params.GetCurrentVessel()->GetMaxDiameter(), 0.0f);
+  VA_CrossSection& s = *params.GetActiveSection();
+  EXPECT_TRUE(std::isnan(s.GetValue(VA_AREA)));
+  EXPECT_TRUE(std::isnan(s.GetValue(VA_SHORT_AXIS)));
+  EXPECT_EQ(s.GetContour(), nullptr);
 }
 
 TEST(SectionEdit, ActivationMovesTheSharedPosition) {

@@ -88,6 +88,21 @@ TEST(VesselModel, CurvesMeasureTheTube) {
   EXPECT_GE(f.vessel->GetMaxDiameter(), f.vessel->GetValue(0.5f, VA_MAX_DIAMETER));
 }
 
+TEST(VesselModel, ValuesInterpolateBetweenNeighbourSamples) {
+  Found& f = Found::Get();
+  ASSERT_TRUE(f.vessel);
+  const std::vector<float>& c = *f.vessel->GetAreas();
+  const size_t n = c.size();
+  ASSERT_GT(n, 3u);
+  EXPECT_FLOAT_EQ(f.vessel->GetValue(-0.3f, VA_AREA), c.front());
+  EXPECT_FLOAT_EQ(f.vessel->GetValue(1.7f, VA_AREA), c.back());
+  EXPECT_FLOAT_EQ(f.vessel->GetValue(0.0f, VA_AREA), c.front());
+  // Halfway between samples 1 and 2: their mean; exactly on sample 2: that sample.
+  const float step = 1.0f / static_cast<float>(n - 1);
+  EXPECT_FLOAT_EQ(f.vessel->GetValue(1.5f * step, VA_AREA), (c[1] + c[2]) / 2.0f);
+  EXPECT_FLOAT_EQ(f.vessel->GetValue(2.0f * step, VA_AREA), c[2]);
+}
+
 TEST(VesselModel, ThresholdChangesRecomputeOnceAndClamp) {
   Found& f = Found::Get();
   ASSERT_TRUE(f.vessel);
