@@ -80,6 +80,11 @@ void VA_CrossSection::Update() {
     m_shortAxis = m_maxDiameter = m_area = std::numeric_limits<float>::quiet_NaN();
   }
   m_contour.reset(vessel->GetContour(p, &m_tangent, m_diameterPoints, 1));
+  if (m_contour && m_contour->empty()) {
+    // The lumen was not found here: the section failed, and shows no number (a zero
+    // from the curve would read as a measurement).
+    m_shortAxis = m_maxDiameter = m_area = std::numeric_limits<float>::quiet_NaN();
+  }
   m_manualCorrection = false;
   // The stamps after the computation: reading the values brought the mask up to date,
   // and the section is current for that mask.

@@ -157,6 +157,15 @@ TEST(VesselModel, SectionsReadTheCurrentVesselAndKeepACorrectionUntilMoved) {
   EXPECT_FLOAT_EQ(s.GetValue(VA_AREA), f.vessel->GetValue(0.6f, VA_AREA));
   EXPECT_FALSE(s.HasManualCorrection());
 
+  // At threshold 0 the mask is empty: the section failed and shows no number.
+  const float threshold = f.vessel->GetThreshold();
+  f.vessel->SetThreshold(0.0f);
+  EXPECT_TRUE(s.GetContour() && s.GetContour()->empty());
+  EXPECT_TRUE(std::isnan(s.GetValue(VA_SHORT_AXIS)));
+  EXPECT_TRUE(std::isnan(s.GetValue(VA_AREA)));
+  f.vessel->SetThreshold(threshold);
+  EXPECT_FLOAT_EQ(s.GetValue(VA_AREA), f.vessel->GetValue(0.6f, VA_AREA));
+
   // A frozen copy keeps the values and has no contour.
   std::unique_ptr<VA_BaseParams> frozen(params.Clone());
   EXPECT_NE(frozen->GetActiveSection()->GetFracPos(), &frozen->m_sharedPos);
