@@ -1,0 +1,239 @@
+// The vessel: its lumen mask at the user's threshold, the measurement curves along the
+// centre line and the lumen contour across it.
+#include <lumentrack/VA_Vessel.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_Diameters.h>
+#include <rastercore/TI_DijkstraUtils.h>
+#include <rastercore/TI_Mat.h>
+#include <rastercore/TI_RealBitVol.h>
+#include <rastercore/TI_ShortestPath.h>
+
+namespace {
+
+// Twice the signed area of a traced contour of (x, y) voxel pairs, closed.
+long ShoelaceTwice(const std::vector<short>& c) {
+  const size_t n = c.size() / 2;
+  if (n < 3) return 0;
+  long sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    sum += static_cast<long>(c[2 * i]) * c[2 * j + 1] - static_cast<long>(c[2 * j]) * c[2 * i + 1];
+  }
+  return sum;
+}
+
+// The lumen of a screen holding the mask: everything not reached from the corner
+// (holes filled), reduced to the component at the centre voxel, as a traced contour.
+std::shared_ptr<std::vector<short>> TraceLumen(TI_RealBitVol* screen) {
+  TI_RealBitVol lumen(*screen);
+  lumen.Fill2D(0, 0, 0);
+  lumen -= *screen;
+  lumen.Negate();
+  TI_Box* box = screen->GetBox();
+  TI_3Vec centre = box->GetCenter();
+  centre *= box->GetPhysToIntTrans();
+  const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
+  if (cx < 0 || cy < 0 || cx >= box->GetX() || cy >= box->GetY()) return std::make_shared<std::vector<short>>();
+  lumen.CC2D(cx, cy, 0);
+  lumen.ClearBoundary(0);
+  return std::shared_ptr<std::vector<short>>(lumen.Extract2DContour());
+}
+
+}  // namespace
+
+VA_Vessel::VA_Vessel(TI_Vessel* result)
+    : m_centerLine(result->GetCenterLine()),
+      m_spData(result->GetSPData()),
+      m_maxDistance(result->GetMaxDistance()),
+      m_junctionParam(result->GetJunctionParam()),
+      m_minDiameters(new std::vector<float>),
+      m_maxDiameters(new std::vector<float>),
+      m_areas(new std::vector<float>) {
+  if (result->GetBox()) m_box.emplace(*result->GetBox());
+  m_thresholdID.Invalidate();
+}
+
+VA_Vessel::~VA_Vessel() {
+  delete m_centerLine;
+  delete m_spData;
+  delete m_segmentation;
+  delete m_minDiameters;
+  delete m_maxDiameters;
+  delete m_areas;
+}
+
+void VA_Vessel::SetThreshold(float t) {
+  m_threshold = t;
+  m_thresholdID.Invalidate();
+}
+
+void VA_Vessel::ChangeThreshold(float delta) {
+  m_threshold = std::clamp(m_threshold + delta, 0.0f, 1.0f);
+  m_thresholdID.Invalidate();
+}
+
+void VA_Vessel::ComputeSegmentation() {
+  if (m_segmentationID.GetID() == m_thresholdID.GetID() || !m_spData) return;
+  delete m_segmentation;
+  m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold);
+  m_segmentationID.SetID(m_thresholdID.GetID());
+}
+
+TI_RealBitVol* VA_Vessel::GetSegmentation() {
+  ComputeSegmentation();
+  return m_segmentation;
+}
+
+std::vector<float>* VA_Vessel::GetCurve(VA_Value_Type type) {
+  switch (type) {
+    case VA_SHORT_AXIS:
+      return GetMinDiameters();
+    case VA_MAX_DIAMETER:
+      return GetMaxDiameters();
+    case VA_AREA:
+      return GetAreas();
+  }
+  return nullptr;
+}
+
+std::vector<float>* VA_Vessel::GetMinDiameters() {
+  ComputeSegmentation();
+  ComputeCurves();
+  return m_minDiameters;
+}
+
+std::vector<float>* VA_Vessel::GetMaxDiameters() {
+  ComputeSegmentation();
+  ComputeCurves();
+  return m_maxDiameters;
+}
+
+std::vector<float>* VA_Vessel::GetAreas() {
+  ComputeSegmentation();
+  ComputeCurves();
+  return m_areas;
+}
+
+float VA_Vessel::GetValue(float pos, VA_Value_Type type) {
+  std::vector<float>* curve = GetCurve(type);
+  if (!curve) throw std::out_of_range("no such measurement");
+  pos = std::clamp(pos, 0.0f, 1.0f);
+  const float i = static_cast<float>(static_cast<int>(curve->size()) - 1) * pos;
+  const size_t lo = static_cast<size_t>(std::floor(i)), hi = static_cast<size_t>(std::ceil(i));
+  return (curve->at(lo) + curve->at(hi)) / 2.0f;
+}
+
+float VA_Vessel::GetMaxDiameter() {
+  std::vector<float>* curve = GetMaxDiameters();
+  if (curve->empty()) return 0.0f;
+  return *std::max_element(curve->begin(), curve->end());
+}
+
+TI_RealBitVol* VA_Vessel::GetVirtualScreen(float pos) {
+  const float s = m_box ? m_box->GetSmallestMMPP() : 1.0f;
+  const int n = static_cast<int>(100.0f / s);
+  TI_Box screenBox(n, n, 1);
+  screenBox.Translate(-0.5f * static_cast<float>(n), -0.5f * static_cast<float>(n), -0.5f);
+  screenBox.Scale(s);
+  TI_Mat place = m_centerLine->GetTangent(pos).CreateZVecMat();
+  const TI_3Vec at = m_centerLine->GetValue(pos);
+  place.SetTranslation(at.x, at.y, at.z);
+  screenBox.Transform(place);
+  TI_RealBitVol* screen = new TI_RealBitVol(&screenBox);
+  screen->Clear();
+  return screen;
+}
+
+std::shared_ptr<std::vector<short>> VA_Vessel::GetVirtualContour(TI_RealBitVol* screen, int margin) {
+  if (m_segmentation) screen->Or(*m_segmentation, margin);
+  return TraceLumen(screen);
+}
+
+void VA_Vessel::ComputeCurves() {
+  if (m_curvesID.GetID() == m_thresholdID.GetID() || !m_segmentation) return;
+  m_minDiameters->clear();
+  m_maxDiameters->clear();
+  m_areas->clear();
+  const float s = m_box ? m_box->GetSmallestMMPP() : 1.0f;
+  const float length = m_centerLine ? m_centerLine->GetLength() : 0.0f;
+  const float areaFactor = s * s;
+  if (m_centerLine && !m_centerLine->IsNull() && length > 0.0f) {
+    const float step = s / length;
+    for (float t = 0.0f; t <= 1.0f; t += step) {
+      std::unique_ptr<TI_RealBitVol> screen(GetVirtualScreen(t));
+      std::shared_ptr<std::vector<short>> contour = GetVirtualContour(screen.get(), 0);
+      int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
+      if (!contour->empty()) TI_GetMaxAndMinDiameters(contour.get(), maxOut, minOut);
+      const TI_Mat toPhys = screen->GetBox()->GetPhysToIntTrans().Inv();
+      TI_3Vec dMin(static_cast<float>(minOut[0] - minOut[2]), static_cast<float>(minOut[1] - minOut[3]), 0.0f);
+      TI_3Vec dMax(static_cast<float>(maxOut[0] - maxOut[2]), static_cast<float>(maxOut[1] - maxOut[3]), 0.0f);
+      dMin.LinearTransform(toPhys);
+      dMax.LinearTransform(toPhys);
+      m_minDiameters->push_back(dMin.Abs());
+      m_maxDiameters->push_back(dMax.Abs());
+      m_areas->push_back(static_cast<float>(std::labs(ShoelaceTwice(*contour) / 2)) * areaFactor);
+    }
+  }
+  m_curvesID.SetID(m_thresholdID.GetID());
+}
+
+std::vector<TI_3Vec>* VA_Vessel::GetContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin) {
+  if (!m_spData || !m_centerLine) return nullptr;
+  return ComputeContour(pos, tangent, diameterPoints, margin);
+}
+
+std::vector<TI_3Vec>* VA_Vessel::ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin) {
+  std::unique_ptr<TI_RealBitVol> screen(GetVirtualScreen(pos));
+  if (m_segmentationID.GetID() != m_thresholdID.GetID()) {
+    // A quick mask near the screen's plane only; the full one is still owed.
+    const TI_3Vec v = screen->GetBox()->GetSideVec(2);
+    const TI_3Vec c = screen->GetBox()->GetCenter();
+    delete m_segmentation;
+    m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold, TI_3Vec(v.x, v.y, v.z, -(v * c)));
+  }
+  if (m_segmentation) screen->Or(*m_segmentation, margin);
+  screen->Tighten(1);
+  std::shared_ptr<std::vector<short>> traced = TraceLumen(screen.get());
+  const TI_Mat toPhys = screen->GetBox()->GetPhysToIntTrans().Inv();
+  auto* points = new std::vector<TI_3Vec>;
+  for (size_t i = 0; i + 1 < traced->size(); i += 2) {
+    TI_3Vec p(static_cast<float>((*traced)[i]) + 0.5f, static_cast<float>((*traced)[i + 1]) + 0.5f, 0.0f);
+    p *= toPhys;
+    points->push_back(p);
+  }
+  if (tangent) *tangent = m_centerLine->GetTangent(pos);
+  if (diameterPoints) {
+    int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
+    if (!traced->empty()) TI_GetMaxAndMinDiameters(traced.get(), maxOut, minOut);
+    const int ends[4][2] = {{minOut[0], minOut[1]}, {minOut[2], minOut[3]}, {maxOut[0], maxOut[1]}, {maxOut[2], maxOut[3]}};
+    for (int k = 0; k < 4; ++k) {
+      if (traced->empty()) {
+        diameterPoints[k] = TI_3Vec();
+        continue;
+      }
+      TI_3Vec p(static_cast<float>(ends[k][0]) + 0.5f, static_cast<float>(ends[k][1]) + 0.5f, 0.0f);
+      p *= toPhys;
+      diameterPoints[k] = p;
+    }
+  }
+  return points;
+}
+
+VA_Vessel* VA_Vessel::LightClone() {
+  VA_Vessel* c = new VA_Vessel();
+  c->m_threshold = m_threshold;
+  c->m_maxDistance = m_maxDistance;
+  c->m_junctionParam = m_junctionParam;
+  c->m_centerLine = m_centerLine ? static_cast<TI_BSpline*>(m_centerLine->Clone()) : nullptr;
+  c->m_minDiameters = new std::vector<float>(*m_minDiameters);
+  c->m_maxDiameters = new std::vector<float>(*m_maxDiameters);
+  c->m_areas = new std::vector<float>(*m_areas);
+  return c;
+}
