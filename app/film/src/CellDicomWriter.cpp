@@ -52,6 +52,12 @@ bool CFilmComposeurDlg::WriteCellPixels(int rows, int columns, int bufferBits, i
         dataset.putAndInsertString(DCM_TimeOfSecondaryCapture, Now("%H%M%S").c_str()).bad() ||
         dataset.putAndInsertString(DCM_SecondaryCaptureDeviceManufacturer, "VARN").bad())
       return false;
+    // The picture is drawn colour: the source's modality rescale no longer applies to it,
+    // and a secondary capture names its orientation (empty when the source had none).
+    for (const DcmTagKey& tag : {DCM_RescaleIntercept, DCM_RescaleSlope, DCM_RescaleType})
+      dataset.findAndDeleteElement(tag);
+    if (!dataset.tagExists(DCM_PatientOrientation) && dataset.insertEmptyElement(DCM_PatientOrientation).bad())
+      return false;
   }
   const char* photometric = bufferBits == 24 ? "RGB" : (monochrome1 ? "MONOCHROME1" : "MONOCHROME2");
   const int samples = bufferBits == 24 ? 3 : 1;

@@ -10,6 +10,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
 
 #include <QImage>
 
@@ -208,4 +209,33 @@ TEST_F(CellDicomWriterTest, ExportNamesKeepOnlySafeCharactersOfTheImagesNumbers)
   ASSERT_TRUE(d->putAndInsertString(DCM_InstanceNumber, "").good());
   EXPECT_EQ(m_composer.ExportFileName("/out", "film", 0, ".dcm"), "/out/film_0_SE___7_IM.dcm");
   EXPECT_EQ(m_composer.ExportFileName("/out/", "film", 5, ".jpg"), "/out/film_5_SE_IM.jpg") << "an empty place";
+}
+
+// A cell carrying cardiac results is saved as a Secondary Capture picture of the cell.
+struct ResultOfTest : CImageBox::CardiacResult {
+  std::unique_ptr<CardiacResult> Clone() const override { return std::make_unique<ResultOfTest>(); }
+};
+
+TEST_F(CellDicomWriterTest, SaveAsWritesACellWithCardiacResultsAsSecondaryCapture) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  cell->SetGraphKind(std::make_unique<ResultOfTest>());
+  ResultOfTest text;
+  cell->SetTextResult(&text);
+  ASSERT_TRUE(cell->HasCardiacResults());
+  m_composer.m_rawPixels = true;
+  ASSERT_EQ(m_composer.ExportCellsAsDicom(m_files.Path(), "cardiac"), 1);
+  const std::string path = m_composer.ExportFileName(m_files.Path(), "cardiac", 0, ".dcm");
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(path.c_str()).good());
+  DcmDataset* d = file.getDataset();
+  EXPECT_EQ(Text(d, DCM_SOPClassUID), UID_SecondaryCaptureImageStorage);
+  EXPECT_EQ(Text(d, DCM_PhotometricInterpretation), "RGB");
+  const Uint8* pixels = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+  int lit = 0;
+  for (unsigned long i = 0; i < count; i += 3) lit += pixels[i] > 20 ? 1 : 0;
+  EXPECT_GT(lit, 0) << "the cell's picture is in the file";
+  for (const std::string& e : Errors(path)) ADD_FAILURE() << e;
 }
