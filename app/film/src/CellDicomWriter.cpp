@@ -151,6 +151,12 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
       WriteCellPixels(height, columns, bufferBits, bitsAllocated, bitsStored, isSigned, false, monochrome1,
                       static_cast<const unsigned char*>(raster.data), raster.GetLineBytes(), *dataset);
     }
+    // The rescale of the values written: the image object's own (its pixel buffer holds
+    // modality values when it reports none), never the source's applied a second time.
+    if (purpose != kDicomPrint && dataset->tagExists(DCM_RescaleIntercept)) {
+      dataset->putAndInsertString(DCM_RescaleIntercept, KxFormatC("%g", image->o_dGetRescaleIntercept()).c_str());
+      dataset->putAndInsertString(DCM_RescaleSlope, KxFormatC("%g", image->o_dGetRescaleSlope()).c_str());
+    }
   }
 
   // 3. Windowing and identity.

@@ -179,6 +179,20 @@ TEST_F(CellDicomWriterTest, SaveAsWritesDicomCellsJpegCellsAndJpegPagesInTheChos
     ASSERT_EQ(n, m);
     if (place == 1) {
       EXPECT_EQ(std::memcmp(written, stored, n * sizeof(Uint16)), 0) << "the cell's stored pixel values";
+    } else {
+      // The CT's values through each file's own rescale are the same Hounsfield units.
+      Float64 slope = 1, intercept = 0, sourceSlope = 1, sourceIntercept = 0;
+      file.getDataset()->findAndGetFloat64(DCM_RescaleSlope, slope);
+      file.getDataset()->findAndGetFloat64(DCM_RescaleIntercept, intercept);
+      source.getDataset()->findAndGetFloat64(DCM_RescaleSlope, sourceSlope);
+      source.getDataset()->findAndGetFloat64(DCM_RescaleIntercept, sourceIntercept);
+      size_t differ = 0;
+      for (unsigned long k = 0; k < n; ++k)
+        differ += static_cast<int16_t>(written[k]) * slope + intercept !=
+                          static_cast<int16_t>(stored[k]) * sourceSlope + sourceIntercept
+                      ? 1
+                      : 0;
+      EXPECT_EQ(differ, 0u) << "the Hounsfield units of the saved CT cell";
     }
     const std::set<std::string> before = Errors(Sample(sample));
     for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
