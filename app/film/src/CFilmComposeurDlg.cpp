@@ -504,6 +504,7 @@ void CFilmComposeurDlg::OnPrint() {
 
 void CFilmComposeurDlg::OnSaveAs() {
   if (RefuseWithoutImage()) return;
+  SaveAs();
 }
 
 void CFilmComposeurDlg::OnArchive() {}

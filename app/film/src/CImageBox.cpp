@@ -73,6 +73,18 @@ int CImageBox::LoadDicomFile(const std::string& path) {
   return result;
 }
 
+bool CImageBox::TakeImageCopy(CDICOMImage& source, int frame) {
+  auto copy = std::make_unique<CVARNImage>();
+  if (!copy->Copy(source)) return false;
+  ReleaseFrame();
+  if (m_bOwnsImage) delete m_pImage;
+  m_pImage = copy.release();
+  m_bOwnsImage = true;
+  m_nFrame = frame;
+  m_bFrameFetched = m_pImage->o_pucGetFrame(frame) != nullptr;
+  return true;
+}
+
 void CImageBox::CopyFromViewerImage(CViewerImage* image) {
   if (!image) return;
   boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();

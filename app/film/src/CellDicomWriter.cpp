@@ -52,6 +52,12 @@ bool CFilmComposeurDlg::WriteCellPixels(int rows, int columns, int bufferBits, i
         dataset.putAndInsertString(DCM_TimeOfSecondaryCapture, Now("%H%M%S").c_str()).bad() ||
         dataset.putAndInsertString(DCM_SecondaryCaptureDeviceManufacturer, "VARN").bad())
       return false;
+    // The picture is drawn colour: the source's modality rescale no longer applies to it,
+    // and a secondary capture names its orientation (empty when the source had none).
+    for (const DcmTagKey& tag : {DCM_RescaleIntercept, DCM_RescaleSlope, DCM_RescaleType})
+      dataset.findAndDeleteElement(tag);
+    if (!dataset.tagExists(DCM_PatientOrientation) && dataset.insertEmptyElement(DCM_PatientOrientation).bad())
+      return false;
   }
   const char* photometric = bufferBits == 24 ? "RGB" : (monochrome1 ? "MONOCHROME1" : "MONOCHROME2");
   const int samples = bufferBits == 24 ? 3 : 1;
@@ -144,6 +150,12 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
         raster.data == owner.data) {
       WriteCellPixels(height, columns, bufferBits, bitsAllocated, bitsStored, isSigned, false, monochrome1,
                       static_cast<const unsigned char*>(raster.data), raster.GetLineBytes(), *dataset);
+    }
+    // The rescale of the values written: the image object's own (its pixel buffer holds
+    // modality values when it reports none), never the source's applied a second time.
+    if (purpose != kDicomPrint && dataset->tagExists(DCM_RescaleIntercept)) {
+      dataset->putAndInsertString(DCM_RescaleIntercept, KxFormatC("%g", image->o_dGetRescaleIntercept()).c_str());
+      dataset->putAndInsertString(DCM_RescaleSlope, KxFormatC("%g", image->o_dGetRescaleSlope()).c_str());
     }
   }
 

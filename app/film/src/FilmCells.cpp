@@ -74,14 +74,16 @@ namespace {
 // cell's display state: source, stretch, the modality and VOI tables, windowing, elements;
 // the zoom stage starts from the state's zoom and pan (each drawing fits it to its output).
 bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
-  CVARNImage* object = image->GetImageObject();
+  // The cell's own copy of the image (TakeImageCopy), never the viewer's object.
+  auto* object = dynamic_cast<CVARNImage*>(box->GetDicomImage());
+  if (!object) return false;
   CParametresImage& state = box->GetDisplayState();
   box->BuildPipeline();
   RPL_Pipeline* pipeline = box->GetPipeline();
   if (!pipeline) return false;
   TI_Raster raster;
   if (auto* source = dynamic_cast<RPL_2DSource*>(pipeline->GetStageByType(RPL_TYPE_SOURCE));
-      source && object->GetRaster(&raster, static_cast<unsigned>(image->GetCurrentFrame()))) {
+      source && object->GetRaster(&raster, static_cast<unsigned>(box->GetFrame()))) {
     raster.ownsData = false;
     source->SetOutRaster(0, &raster);
   }
@@ -124,7 +126,7 @@ CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, con
   CParametresImage* state = image ? image->GetDisplayState() : nullptr;
   if (!viewerCell || !object || !state) return nullptr;
   auto box = std::make_unique<CImageBox>();
-  box->SetImage(object, image->GetCurrentFrame(), true);
+  if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
   box->GetDisplayState().Copy(*state);
   box->SetWindowRect(windowRect);
   if (!BuildCellPipeline(box.get(), image)) return nullptr;
@@ -142,7 +144,7 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   CParametresImage* shown = image ? image->GetDisplayState() : nullptr;
   if (!object || !shown) return nullptr;
   auto box = std::make_unique<CImageBox>();
-  box->SetImage(object, image->GetCurrentFrame(), true);
+  if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
   CParametresImage& state = box->GetDisplayState();
   state.Copy(*shown);
   state.SetZoomFactor(1.0f);

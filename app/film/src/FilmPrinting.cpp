@@ -112,10 +112,9 @@ bool CFilmComposeurDlg::PrintWindows() {
 
 bool CFilmComposeurDlg::PrintFilm() {
   m_rawPixels = false;
-  // The DICOM film printers are not offered yet: their cells' pixels are not rendered
-  // into the print cell files (PrintDicom has no caller until they are).
-  const bool dicom = false;
-  const bool printed = PrintWindows();
+  const bool dicom = m_printerKind != 0;
+  if (dicom) m_lastPrintError.clear();
+  const bool printed = dicom ? PrintDicom() : PrintWindows();
   if (!printed) {
     // The pages stay in the composer for another try.
     if (dicom && m_lastPrintError.empty()) return false;  // no printer or film: nothing to say

@@ -115,13 +115,32 @@ void FillBackground(TI_Raster& raster) {
   }
 }
 
+// The zoom stage set so that the region the viewer cell showed fills the output, with the
+// cell's zoom, pan and orientation: the page, the print cells and the cell files frame the
+// cell alike.
+void FitZoom(RPL_Pipeline* pipeline, const CImageBox& cell, const TI_Raster& source, const TI_Raster& out) {
+  auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM));
+  if (!zoom) return;
+  CParametresImage state(cell.GetDisplayState());
+  TI_ZoomParams params(*zoom->GetZoomParams());
+  // The zoom and pan frame the cell, never the visible area of an earlier drawing (a copied
+  // chain keeps that area, which a cell the page view never drew does not have).
+  params.keepVisibleArea = false;
+  params.CopyOrientation(state);
+  params.zoomFactor = state.GetZoomFactor();
+  params.panX = state.GetPanX();
+  params.panY = state.GetEffectivePanY();
+  state.ComputeCellZoomParams(cell.GetWindowRect(), source, out, params);
+  zoom->SetZoomParams(&params);
+  zoom->Invalidate();
+}
+
 }  // namespace
 
 void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitmap& bitmap, int x, int y, int width,
                                            int height) {
   if (!cell || !cell->HasDrawableImage() || !cell->GetPipeline()) return;
   ElementOptions options;
-  CParametresImage state(cell->GetDisplayState());
   const int w = width < 1 ? bitmap.GetWidth() : width;
   const int h = height > 0 ? height : bitmap.GetHeight();
   if (w < 1 || h < 1) return;
@@ -154,17 +173,7 @@ void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitma
       if (std::shared_ptr<GE_Manager> manager = ge->GetGEM(i)) ApplyInformation(*manager);
   }
 
-  if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
-    TI_ZoomParams params(*zoom->GetZoomParams());
-    params.CopyOrientation(state);
-    params.zoomFactor = state.GetZoomFactor();
-    params.panX = state.GetPanX();
-    params.panY = state.GetEffectivePanY();
-    const CRect window = cell->GetWindowRect();
-    state.ComputeCellZoomParams(window, source, out, params);
-    zoom->SetZoomParams(&params);
-    zoom->Invalidate();
-  }
+  FitZoom(pipeline, *cell, source, out);
 
   GdiDeviceSelector gdi;
   ZRMFC_GAFactory factory;
@@ -260,6 +269,7 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   if (!raster.data) return false;
   FillBackground(raster);
   pipeline->SetOutputRaster(&raster, 0, 0);
+  FitZoom(pipeline.get(), *cell, source, raster);
   pipeline->SetOutputDC(nullptr);
   pipeline->Render(false);
   return true;

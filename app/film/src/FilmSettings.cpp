@@ -47,6 +47,14 @@ void CFilmComposeurDlg::StoreKeepFilm() {
   }
 }
 
+void CFilmComposeurDlg::StoreJpegResolution() {
+  try {
+    settings::Execute("UPDATE derniere_config SET resolution_jpg = ?", {m_jpegResolution});
+  } catch (const std::exception& e) {
+    ShowFailure(GetSafeHwnd(), "Resolution save in database failed.\n%s", e);
+  }
+}
+
 int CFilmComposeurDlg::CurrentPrinterCode() const {
   if (m_printerKind == 0) return 0;
   const int selected = m_printers.m_hWnd ? m_printers.GetCurSel() : CB_ERR;

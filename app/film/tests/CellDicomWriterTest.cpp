@@ -10,6 +10,9 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -146,3 +149,107 @@ TEST_F(CellDicomWriterTest, AnIdentityReplacesTheGivenAttributesAndAlwaysTheSeri
 }
 
 }  // namespace
+
+// "Save as...": the cells as DICOM files named after their place, series and instance in
+// the chosen folder, holding the image's own stored pixels at its size, and valid; JPEG
+// cells at the image's size and JPEG pages at the chosen resolution.
+TEST_F(CellDicomWriterTest, SaveAsWritesDicomCellsJpegCellsAndJpegPagesInTheChosenFolder) {
+  m_composer.SetLayout(2, 2);
+  for (const char* name : {"CT_small.dcm", "MR_small.dcm", "CT_small.dcm"}) ASSERT_NE(Add(name), nullptr) << name;
+  m_composer.m_rawPixels = true;
+  const std::string folder = m_files.File("chosen folder");
+  std::filesystem::create_directories(folder);
+
+  ASSERT_EQ(m_composer.ExportCellsAsDicom(folder, "film"), 3);
+  for (int place : {0, 1, 2}) {
+    const char* sample = place == 1 ? "MR_small.dcm" : "CT_small.dcm";
+    SCOPED_TRACE(sample);
+    DcmFileFormat source;
+    ASSERT_TRUE(source.loadFile(Sample(sample).c_str()).good());
+    const std::string name = "film_" + std::to_string(place) + "_SE" + Text(source.getDataset(), DCM_SeriesNumber) +
+                             "_IM" + Text(source.getDataset(), DCM_InstanceNumber) + ".dcm";
+    const std::string path = folder + "/" + name;
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good()) << name;
+    // A cell at full size holds the image's pixels (the MR has no rescale: its stored values).
+    const Uint16 *written = nullptr, *stored = nullptr;
+    unsigned long n = 0, m = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint16Array(DCM_PixelData, written, &n).good());
+    ASSERT_TRUE(source.getDataset()->findAndGetUint16Array(DCM_PixelData, stored, &m).good());
+    ASSERT_EQ(n, m);
+    if (place == 1) {
+      EXPECT_EQ(std::memcmp(written, stored, n * sizeof(Uint16)), 0) << "the cell's stored pixel values";
+    } else {
+      // The CT's values through each file's own rescale are the same Hounsfield units.
+      Float64 slope = 1, intercept = 0, sourceSlope = 1, sourceIntercept = 0;
+      file.getDataset()->findAndGetFloat64(DCM_RescaleSlope, slope);
+      file.getDataset()->findAndGetFloat64(DCM_RescaleIntercept, intercept);
+      source.getDataset()->findAndGetFloat64(DCM_RescaleSlope, sourceSlope);
+      source.getDataset()->findAndGetFloat64(DCM_RescaleIntercept, sourceIntercept);
+      size_t differ = 0;
+      for (unsigned long k = 0; k < n; ++k)
+        differ += static_cast<int16_t>(written[k]) * slope + intercept !=
+                          static_cast<int16_t>(stored[k]) * sourceSlope + sourceIntercept
+                      ? 1
+                      : 0;
+      EXPECT_EQ(differ, 0u) << "the Hounsfield units of the saved CT cell";
+    }
+    const std::set<std::string> before = Errors(Sample(sample));
+    for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+  }
+
+  EXPECT_EQ(m_composer.ExportCellsAsJpeg(folder, "cells"), 3);
+  QImage cell(QString::fromStdString(m_composer.ExportFileName(folder, "cells", 1, ".jpg")));
+  EXPECT_EQ(cell.size(), QSize(64, 64)) << "the MR at its own size";
+
+  m_composer.m_jpegResolution = "50";
+  EXPECT_EQ(m_composer.ExportPagesAsJpeg(folder, "pages"), 1);
+  QImage page(QString::fromStdString(m_composer.ExportFileName(folder, "pages", 0, ".jpg")));
+  ASSERT_EQ(page.size(), QSize(408, 577)) << "8.17 x 11.55 inches at 50 dpi";
+  int lit = 0;
+  for (int y = 0; y < page.height(); y += 4)
+    for (int x = 0; x < page.width(); x += 4) lit += qGray(page.pixel(x, y)) > 20 ? 1 : 0;
+  EXPECT_GT(lit, 408 * 577 / 16 / 10) << "the page shows its cells";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 7u) << "three DICOM cells, three JPEG cells, one page: all in the chosen folder";
+}
+
+TEST_F(CellDicomWriterTest, ExportNamesKeepOnlySafeCharactersOfTheImagesNumbers) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  DcmDataset* d = cell->GetDicomImage()->o_pGetDcmFileFormat()->getDataset();
+  ASSERT_TRUE(d->putAndInsertString(DCM_SeriesNumber, "../7").good());
+  ASSERT_TRUE(d->putAndInsertString(DCM_InstanceNumber, "").good());
+  EXPECT_EQ(m_composer.ExportFileName("/out", "film", 0, ".dcm"), "/out/film_0_SE___7_IM.dcm");
+  EXPECT_EQ(m_composer.ExportFileName("/out/", "film", 5, ".jpg"), "/out/film_5_SE_IM.jpg") << "an empty place";
+}
+
+// A cell carrying cardiac results is saved as a Secondary Capture picture of the cell.
+struct ResultOfTest : CImageBox::CardiacResult {
+  std::unique_ptr<CardiacResult> Clone() const override { return std::make_unique<ResultOfTest>(); }
+};
+
+TEST_F(CellDicomWriterTest, SaveAsWritesACellWithCardiacResultsAsSecondaryCapture) {
+  CImageBox* cell = Add("CT_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  cell->SetGraphKind(std::make_unique<ResultOfTest>());
+  ResultOfTest text;
+  cell->SetTextResult(&text);
+  ASSERT_TRUE(cell->HasCardiacResults());
+  m_composer.m_rawPixels = true;
+  ASSERT_EQ(m_composer.ExportCellsAsDicom(m_files.Path(), "cardiac"), 1);
+  const std::string path = m_composer.ExportFileName(m_files.Path(), "cardiac", 0, ".dcm");
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(path.c_str()).good());
+  DcmDataset* d = file.getDataset();
+  EXPECT_EQ(Text(d, DCM_SOPClassUID), UID_SecondaryCaptureImageStorage);
+  EXPECT_EQ(Text(d, DCM_PhotometricInterpretation), "RGB");
+  const Uint8* pixels = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+  int lit = 0;
+  for (unsigned long i = 0; i < count; i += 3) lit += pixels[i] > 20 ? 1 : 0;
+  EXPECT_GT(lit, 0) << "the cell's picture is in the file";
+  for (const std::string& e : Errors(path)) ADD_FAILURE() << e;
+}

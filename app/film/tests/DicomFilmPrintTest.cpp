@@ -2,6 +2,7 @@
 // per occupied place at the cell size of the film, empty places stay empty, and a printer that does not answer fails with its reason while
 // the composer keeps its pages and no cell file is left behind.
 #include <film/CFilmComposeurDlg.h>
+#include <film/FilmCells.h>
 
 #include "FilmCellFixture.h"
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +108,59 @@ TEST_F(DicomFilmPrintTest, ThePrinterStoresOneImageBoxPerOccupiedPlaceAtTheCellS
     EXPECT_EQ(bits, 8);
   }
   EXPECT_EQ(m_server->StoredFiles("SP_").size(), 1u) << "one film";
+}
+
+// The rows of a raster of 8-bit pixels without their padding.
+std::vector<unsigned char> Rows8(const TI_Raster& raster) {
+  std::vector<unsigned char> pixels;
+  for (int y = 0; y < raster.height; ++y) {
+    const auto* row = static_cast<const unsigned char*>(raster.data) + static_cast<size_t>(y) * raster.GetLineBytes();
+    pixels.insert(pixels.end(), row, row + raster.width);
+  }
+  return pixels;
+}
+
+TEST_F(DicomFilmPrintTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTheCells) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  m_composer.SetLayout(2, 2);
+  std::vector<CImageBox*> cells;
+  // Cells as the composer makes them from DICOM files, never drawn by a page view before.
+  for (const char* name : {"CT_small.dcm", "MR_small.dcm", "MR_small_bigendian.dcm", "CT_small.dcm"}) {
+    int result = 0;
+    if (CImageBox* cell = film::NewCellFromFile(Sample(name), nullptr, result)) {
+      m_composer.AddImage(cell);
+      cells.push_back(cell);
+    }
+  }
+  ASSERT_EQ(cells.size(), 4u) << "a full 2 x 2 page";
+  m_composer.m_keepFilm = true;
+  ASSERT_TRUE(m_composer.PrintDicomOn(Printer(m_server->Port()), Film())) << m_composer.GetLastPrintError();
+
+  // What the composer renders for each cell at the film's cell size (200 x 250, 8 bits).
+  std::multiset<std::vector<unsigned char>> expected;
+  for (CImageBox* cell : cells) {
+    TI_Raster raster;
+    ASSERT_TRUE(m_composer.RenderCellToRaster(cell, 250, 200, CFilmComposeurDlg::kDicomPrint, 8, false, raster,
+                                              cell->GetDicomImage()->IsMonochrome1()));
+    ASSERT_NE(raster.data, nullptr);
+    expected.insert(Rows8(raster));
+  }
+  std::multiset<std::vector<unsigned char>> printed;
+  for (const fs::path& image : m_server->StoredFiles("HG_")) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good());
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
+    ASSERT_EQ(count, 200u * 250u) << image;
+    printed.insert(std::vector<unsigned char>(pixels, pixels + count));
+  }
+  EXPECT_EQ(printed.size(), cells.size());
+  EXPECT_TRUE(printed == expected) << "each printed image is, pixel for pixel, the composer's rendering of a cell";
+  int lit = 0;
+  for (const auto& pixels : printed)
+    for (unsigned char v : pixels) lit += v > 20 ? 1 : 0;
+  EXPECT_GT(lit, static_cast<int>(cells.size()) * 200 * 250 / 10) << "the pictures reach the film";
 }
 
 TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComposerKeepsItsPages) {

@@ -156,10 +156,28 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // The text of the last print failure ("" after a success).
   const std::string& GetLastPrintError() const { return m_lastPrintError; }
 
+  // ---- export ("Save as...")
+  // The file of an exported item (a cell's place index or a page number) in the chosen
+  // folder: "<name>_<index>_SE<series>_IM<instance><extension>" with the Series and
+  // Instance Number of the cell at place index (empty when there is none).
+  std::string ExportFileName(const std::string& folder, const std::string& name, int index,
+                             const char* extension) const;
+  // One JPEG per page at jpegResolution dpi (8.17 x 11.55 inches); the count written.
+  int ExportPagesAsJpeg(const std::string& folder, const std::string& name);
+  // One JPEG per cell at its image's size; the count written.
+  int ExportCellsAsJpeg(const std::string& folder, const std::string& name);
+  // One cell as JPEG (quality 80) of width x height (-1: the image's size).
+  bool ExportCellAsJpeg(CImageBox* cell, const std::string& path, bool whiteBackground, int width, int height);
+  // One DICOM file per cell at its export size; the count written.
+  int ExportCellsAsDicom(const std::string& folder, const std::string& name);
+  // "Save as...": the save dialog, then the export of the chosen type into the chosen folder.
+  void SaveAs();
+
   // ---- printer choice and page options (local database)
   // keep_film and resolution_jpg of the last session.
   void LoadStartValues();
   void StoreKeepFilm();
+  void StoreJpegResolution();
   // The code of the current printer: 0 for paper printers, the selected DICOM printer's,
   // -1 when none is selected.
   int CurrentPrinterCode() const;

@@ -40,6 +40,10 @@ class CImageBox : public CUneImage {
   // window rectangle becomes the image's. Returns the load result (0: failed, nothing
   // changed).
   int LoadDicomFile(const std::string& path);
+  // Takes a copy of a viewer's image object (file object, pixels and state) that the cell
+  // owns, and fetches the frame from it: the cell no longer depends on the study staying
+  // open in the viewer. False (nothing changed) when the copy cannot render the image.
+  bool TakeImageCopy(CDICOMImage& source, int frame);
   // Copies the information manager and clones the image, presentation, cardiac and
   // annotation managers of the viewer image.
   void CopyFromViewerImage(CViewerImage* image);
