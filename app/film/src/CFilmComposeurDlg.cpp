@@ -506,11 +506,9 @@ void CFilmComposeurDlg::OnSaveAs() {
   if (RefuseWithoutImage()) return;
 }
 
-void CFilmComposeurDlg::OnArchive() {}
+void CFilmComposeurDlg::OnArchive() { Archive(); }
 
-void CFilmComposeurDlg::OnAddToReport() {
-  if (RefuseWithoutImage()) return;
-}
+void CFilmComposeurDlg::OnAddToReport() { SendPagesToServer(); }
 
 LRESULT CFilmComposeurDlg::OnArchiveMessage(WPARAM, LPARAM) {
   OnArchive();
