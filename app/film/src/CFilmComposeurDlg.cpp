@@ -507,11 +507,9 @@ void CFilmComposeurDlg::OnSaveAs() {
   SaveAs();
 }
 
-void CFilmComposeurDlg::OnArchive() {}
+void CFilmComposeurDlg::OnArchive() { Archive(); }
 
-void CFilmComposeurDlg::OnAddToReport() {
-  if (RefuseWithoutImage()) return;
-}
+void CFilmComposeurDlg::OnAddToReport() { SendPagesToServer(); }
 
 LRESULT CFilmComposeurDlg::OnArchiveMessage(WPARAM, LPARAM) {
   OnArchive();

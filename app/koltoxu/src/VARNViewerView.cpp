@@ -1533,7 +1533,10 @@ CFilmComposeurDlg* ComposerForStudy(CVARNViewerApp* app, CVARNExamen* study, boo
   if (!app) return nullptr;
   app->ShowFilmComposer(false, keepHidden);
   CFilmComposeurDlg* composer = app->GetFilmComposer();
-  if (composer && study) composer->SetStudy(study->GetKey(), study->GetUserId(), study->GetStudyCode());
+  if (composer && study) {
+    composer->SetStudy(study->GetKey(), study->GetUserId(), study->GetStudyCode());
+    composer->SetStudyOrigin(study->GetSeriesCount(), study->GetServerInfos().GetServeurName());
+  }
   return composer;
 }
 

@@ -207,6 +207,41 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
                               bool secondaryCapture, bool monochrome1, const unsigned char* pixels, int lineBytes,
                               DcmDataset& dataset);
 
+  // ---- archive and upload (src/FilmArchive.cpp)
+  // The study the cells come from: its number of series (the first archive's series
+  // number follows it) and the image server it was opened from ("" for none).
+  void SetStudyOrigin(int seriesCount, const std::string& imageServerHost) {
+    m_studySeriesCount = seriesCount;
+    m_imageServerHost = imageServerHost;
+  }
+  // What the user asked of an archive: the new identity (empty texts keep the source's)
+  // and the series description.
+  struct ArchiveRequest {
+    std::string patientName, patientId, site, seriesDescription;
+  };
+  // Archive's writing: advances the series number and writes every occupied place, in
+  // order, as one file "<SOP Instance UID>.dic" of a new series in folder (new series and
+  // instance UIDs; with a new identity also a new study and nothing of the source's
+  // identity). Answers the files written, in place order.
+  std::vector<std::string> WriteArchiveSeries(const ArchiveRequest& request, const std::string& folder);
+  // The gateway upload task of the files of folder (destination folder "ImportationGateway"),
+  // submitted into the spooler's exchange directory: the task file, "" (and why) on failure.
+  static std::string SubmitGatewayTask(const std::string& host, bool https, const std::string& folder,
+                                       const std::vector<std::string>& files, const std::string& description,
+                                       std::string& error);
+  // The Archive command: destination chosen in the store selection, files written, then
+  // sent by DICOM store or handed to the spooler.
+  void Archive();
+  // "Add to report": each page as a JPEG picture with its link file posted to the image
+  // server of the study. False when any item failed (each failure shown).
+  bool SendPagesToServer();
+  // The link file of an uploaded picture (CR LF lines, Latin-1); false when not written.
+  bool WriteLinkFile(const std::string& folder, const std::string& name, const std::string& pictureName,
+                     const std::string& timeStamp) const;
+  // The upload time stamp: day of the year (1 on 1 January), hour, minute, second, each
+  // without leading zeros, one after the other.
+  static std::string UploadTimeStamp(int dayOfYear, int hour, int minute, int second);
+
   // ---- settings (dialog members)
   int m_printerKind = 0;
   int m_information = 1;
@@ -299,6 +334,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   int m_renderedPage = 0;
   int m_selectionAnchor = 0;
   std::string m_studyCode;
+  int m_studySeriesCount = 0;
+  std::string m_imageServerHost;
   int m_CU = 0;
   int m_CE = 0;
   std::string m_noImageMessage;

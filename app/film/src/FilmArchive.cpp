@@ -1,0 +1,309 @@
+// The composer's Archive (its cells as a new DICOM series, sent by DICOM store or handed to
+// the spooler for a gateway) and "Add to report" (page pictures and link files posted to
+// the image server of the study).
+#include <film/CFilmComposeurDlg.h>
+
+#include "FilmSupport.h"
+
+#include <dialogs/CStoreDlg.h>
+#include <dialogs/CStoreSelect.h>
+#include <imagebank/CGBitmap.h>
+#include <settings/ServerSettings.h>
+#include <settings/ViewerUtils.h>
+#include <spoolkit/Config.h>
+#include <spoolkit/Task.h>
+#include <spoolkit/TaskManager.h>
+#include <viewer/FileUpload.h>
+#include <win32/cnumbers.h>
+#include <win32/files.h>
+#include <win32/messages.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using kxfilm::Tr;
+
+namespace {
+
+// Identity and links of the source an anonymised archive must not keep. Attributes the
+// image modules require (type 2) are emptied; the others are removed.
+const DcmTagKey kEmptiedWhenAnonymised[] = {
+    DCM_PatientBirthDate, DCM_PatientSex, DCM_ReferringPhysicianName, DCM_AccessionNumber, DCM_StudyID,
+};
+const DcmTagKey kRemovedWhenAnonymised[] = {
+    DCM_RETIRED_OtherPatientIDs,        DCM_OtherPatientNames,        DCM_OtherPatientIDsSequence,
+    DCM_PatientBirthName,         DCM_PatientMotherBirthName,   DCM_PatientAddress,
+    DCM_PatientTelephoneNumbers,  DCM_PatientBirthTime,         DCM_PatientAge,
+    DCM_PatientSize,              DCM_PatientWeight,            DCM_RETIRED_MedicalRecordLocator,
+    DCM_EthnicGroup,              DCM_Occupation,               DCM_AdditionalPatientHistory,
+    DCM_PatientComments,          DCM_IssuerOfPatientID,        DCM_InstitutionAddress,
+    DCM_InstitutionalDepartmentName, DCM_StationName,           DCM_PerformingPhysicianName,
+    DCM_NameOfPhysiciansReadingStudy, DCM_OperatorsName,        DCM_PhysiciansOfRecord,
+    DCM_RequestingPhysician,      DCM_ReferringPhysicianAddress, DCM_ReferringPhysicianTelephoneNumbers,
+    DCM_DeviceSerialNumber,       DCM_RequestAttributesSequence, DCM_RETIRED_StudyComments,
+    DCM_ReferencedPatientSequence, DCM_ReferencedStudySequence, DCM_PerformedProcedureStepID,
+};
+// Links to the source's instances and frame of reference: the archived series is new.
+const DcmTagKey kSourceLinks[] = {
+    DCM_ReferencedImageSequence, DCM_SourceImageSequence, DCM_ReferencedPerformedProcedureStepSequence,
+    DCM_IrradiationEventUID,
+};
+
+// Rewrites an archived file: no link to the source's instances, a frame of reference of
+// the archive's own, and when anonymised none of the source's identity.
+bool ScrubArchivedFile(const std::string& path, const std::string& frameOfReference, bool anonymised) {
+  DcmFileFormat file;
+  // All of it in memory: the file is written over the one it was read from.
+  if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad()) return false;
+  DcmDataset* dataset = file.getDataset();
+  for (const DcmTagKey& tag : kSourceLinks) dataset->findAndDeleteElement(tag, true);
+  if (dataset->tagExists(DCM_FrameOfReferenceUID))
+    dataset->putAndInsertString(DCM_FrameOfReferenceUID, frameOfReference.c_str());
+  if (anonymised) {
+    for (const DcmTagKey& tag : kEmptiedWhenAnonymised)
+      if (dataset->tagExists(tag)) dataset->putAndInsertString(tag, "");
+    for (const DcmTagKey& tag : kRemovedWhenAnonymised) dataset->findAndDeleteElement(tag, true);
+    // Private data may hold anything of the source.
+    for (unsigned long i = dataset->card(); i-- > 0;) {
+      DcmElement* element = dataset->getElement(i);
+      if (element && element->getTag().isPrivate()) delete dataset->remove(element);
+    }
+  }
+  return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
+
+std::string DicomNow(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+std::string TempFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(MAX_PATH, buffer);
+  std::string folder(buffer, std::min<DWORD>(length, MAX_PATH));
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+std::string Formatted(const std::string& format, int value) {
+  const size_t at = format.find("%d");
+  if (at == std::string::npos) return format;
+  return format.substr(0, at) + KxFormatC("%d", value) + format.substr(at + 2);
+}
+
+}  // namespace
+
+std::string CFilmComposeurDlg::UploadTimeStamp(int dayOfYear, int hour, int minute, int second) {
+  return KxFormatC("%d%d%d%d", dayOfYear, hour, minute, second);
+}
+
+bool CFilmComposeurDlg::WriteLinkFile(const std::string& folder, const std::string& name,
+                                      const std::string& pictureName, const std::string& timeStamp) const {
+  std::string path = folder + name, posix;
+  if (!KxToPosixPath(path.c_str(), posix)) posix = path;
+  std::ofstream out(posix, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << "[GEN]\r\nType=Image\r\n"
+      << "CE=" << KxFormatC("%ld", static_cast<long>(m_CE)) << "\r\n"
+      << "CU=" << KxFormatC("%ld", static_cast<long>(m_CU)) << "\r\n"
+      << "FN=" << pictureName << "\r\n"
+      << "Date=" << timeStamp << "\r\n"
+      << "[CR]\r\n"
+      << "Desc=S\xE9lection\r\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequest& request,
+                                                               const std::string& folder) {
+  m_rawPixels = true;
+  if (m_archiveSeriesNumber == 0) m_archiveSeriesNumber = std::max(0, m_studySeriesCount);
+  ++m_archiveSeriesNumber;
+  const bool anonymised = !request.patientName.empty() || !request.patientId.empty() || !request.site.empty();
+  CellIdentity identity;
+  identity.texts[3] = request.patientName;
+  identity.texts[4] = request.patientId;
+  identity.texts[5] = request.site;
+  identity.texts[6] = request.seriesDescription;
+  identity.texts[0] = anonymised ? GenerateStudyInstanceUID() : std::string();
+  identity.texts[1] = GenerateSeriesInstanceUID();
+  identity.texts[11] = DicomNow("%Y%m%d");
+  identity.texts[12] = DicomNow("%H%M%S");
+  char frame[100];
+  dcmGenerateUniqueIdentifier(frame, SITE_INSTANCE_UID_ROOT);
+
+  std::vector<std::string> files;
+  long instance = 1;
+  for (int place = 0; place < GetPlaceCount(); ++place) {
+    CImageBox* cell = GetCell(place);
+    if (!cell) continue;
+    const std::string sop = GenerateSOPInstanceUID();
+    identity.texts[2] = sop;
+    identity.texts[7] = KxFormatC("%ld", instance++);
+    identity.texts[8] = KxFormatC("%d", m_archiveSeriesNumber);
+    identity.texts[9] = KxFormatC("%.1f", cell->GetDisplayState().GetWindowWidth());
+    identity.texts[10] = KxFormatC("%.1f", cell->GetDisplayState().GetWindowCenter());
+    int width = 0, height = 0;
+    GetCellExportSize(cell, width, height);
+    const std::string path = (std::filesystem::path(folder) / (sop + ".dic")).string();
+    // A file that cannot be written (or cleaned) is left out: nothing half-made is sent.
+    if (WriteCellDicomFile(cell, path, kArchive, width, height, &identity, 0) &&
+        ScrubArchivedFile(path, frame, anonymised)) {
+      files.push_back(path);
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  }
+  m_rawPixels = false;
+  return files;
+}
+
+std::string CFilmComposeurDlg::SubmitGatewayTask(const std::string& host, bool https, const std::string& folder,
+                                                 const std::vector<std::string>& files,
+                                                 const std::string& description, std::string& error) {
+  try {
+    auto task = std::make_shared<export_::TransferTask>(host, true, https, 0);
+    for (const std::string& file : files) {
+      const std::string name = std::filesystem::path(file).filename().string();
+      task->addFile(folder, name, "ImportationGateway", name);
+    }
+    task->setDescriptor(Tr("Store") + " - " + description);
+    spooler::client::ClientTaskManager manager;
+    return manager.submit(task).string();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return "";
+  }
+}
+
+void CFilmComposeurDlg::Archive() {
+  if (RefuseWithoutImage()) return;
+  CStoreSelect select;
+  select.m_seriesDescriptionEnabled = 1;
+  select.m_imageServerHost = m_imageServerHost;
+  if (select.DoModal() != IDOK) return;  // nothing sent, the composer unchanged
+
+  ArchiveRequest request;
+  request.patientName = static_cast<const char*>(select.m_newPatientName);
+  request.patientId = static_cast<const char*>(select.m_newPatientId);
+  request.site = static_cast<const char*>(select.m_newSite);
+  request.seriesDescription = static_cast<const char*>(select.m_newSeriesDescription);
+
+  std::string folder;
+  try {
+    SpoolerConfig spoolerConfig;  // reads, completes and writes spooler.conf
+    folder = TempFolder() + "VARN_SPOOLER";
+    config::createDirectories(folder);
+  } catch (const std::exception& e) {
+    ::MessageBoxA(GetSafeHwnd(), e.what(), nullptr, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  bool ownedImage = false;
+  for (int place = 0; place < GetPlaceCount(); ++place)
+    if (CImageBox* cell = GetCell(place)) ownedImage = ownedImage || cell->OwnsImage();
+  HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  const std::vector<std::string> files = WriteArchiveSeries(request, folder);
+
+  bool handed = false;
+  if (files.empty()) {
+    ::MessageBoxA(GetSafeHwnd(), Tr("No image of the film could be written").c_str(), nullptr, MB_OK | MB_ICONSTOP);
+  } else if (select.m_destinationKind == 0) {
+    CStoreDlg store;
+    store.m_destinationHost = select.m_storeHost;
+    store.m_destinationPort = static_cast<uint32_t>(KxStrtodC(static_cast<const char*>(select.m_storePort), nullptr));
+    store.m_destinationAeTitle = select.m_storeAeTitle;
+    store.m_storeOption = TRUE;
+    for (const std::string& file : files) store.AddFile(file);
+    store.DoModal();
+    handed = store.Result() == 0;
+  } else {
+    const std::string host = static_cast<const char*>(select.m_gatewayHost);
+    int protocol = 0;
+    DbGetGatewayProtocol(host, protocol);
+    std::string error;
+    handed = !SubmitGatewayTask(host, protocol == 1, folder, files, request.seriesDescription, error).empty();
+    if (!handed)
+      ::MessageBoxA(GetSafeHwnd(), (Tr("The transfer could not be handed to the spooler:") + " " + error).c_str(),
+                    nullptr, MB_OK | MB_ICONSTOP);
+  }
+  ::SetCursor(previous);
+  // A failed archive keeps the film so that the user can try again.
+  if (handed && (!m_keepFilm || ownedImage)) {
+    EndCommand(true);
+  } else {
+    UpdateControls();
+  }
+}
+
+bool CFilmComposeurDlg::SendPagesToServer() {
+  if (RefuseWithoutImage()) return false;
+  int protocol = 0;
+  // Only a configured gateway receives pages.
+  if (m_imageServerHost.empty() || !DbGetGatewayProtocol(m_imageServerHost, protocol)) {
+    ::MessageBoxA(GetSafeHwnd(), Tr("The study was not opened from a known image server").c_str(), nullptr,
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  const bool https = protocol == 1;
+  HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  const std::string folder = TempFolder();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string stamp = UploadTimeStamp(local.tm_yday + 1, local.tm_hour, local.tm_min, local.tm_sec);
+  const std::string agent = "KOLTOXU";
+
+  bool allSent = true;
+  auto fail = [&](const char* format, int page) {
+    allSent = false;
+    ::MessageBoxA(GetSafeHwnd(), Formatted(Tr(format), page).c_str(), nullptr, MB_OK | MB_ICONSTOP);
+  };
+  const int savedPage = m_renderedPage;
+  for (int p = 0; p + 1 < m_pageCount; ++p) {
+    m_renderedPage = p;
+    const std::string picture = KxFormatC("Selection%s_%d.jpg", stamp.c_str(), p + 1);
+    const std::string link =
+        KxFormatC("ATT_%d_%s_%s_%d.txt", m_CU, m_studyCode.c_str(), stamp.c_str(), p + 1);
+    CGBitmap page;
+    RenderPage(kWindowsPrint, page, 1634, 2310);
+    if (!page.SaveJpeg((folder + picture).c_str(), 80)) {
+      fail("Unable to create jpeg file for page %d", p);
+      continue;
+    }
+    if (!WriteLinkFile(folder, link, picture, stamp)) {
+      fail("Unable to create link file for page %d", p);
+      continue;
+    }
+    const viewer::UploadResult sentPicture =
+        viewer::PostFileToServer(agent, folder, picture, m_imageServerHost, https, 1, "");
+    if (!sentPicture.posted) {
+      fail("Unable to send jpeg file for page %d", p);
+      continue;
+    }
+    const viewer::UploadResult sentLink = viewer::PostFileToServer(agent, folder, link, m_imageServerHost, https, 1, "");
+    if (!sentLink.posted) {
+      fail("Unable to send txt file for page %d", p);
+      continue;
+    }
+    ::DeleteFileA((folder + picture).c_str());
+    ::DeleteFileA((folder + link).c_str());
+  }
+  m_renderedPage = savedPage;
+  ::SetCursor(previous);
+  // Pages that could not be sent stay in the composer.
+  if (allSent) EndCommand(false);
+  return allSent;
+}

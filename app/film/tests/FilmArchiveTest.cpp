@@ -1,0 +1,293 @@
+// The composer's Archive and "Add to report": the archived series (new UIDs, the series
+// number, the new identity and nothing of the old one, valid for dciodvfy), the gateway
+// task read back by an independent reader, and the pages posted to a local image server
+// that checks what it receives, a failed post reported as failed.
+#include <film/CFilmComposeurDlg.h>
+
+#include "FilmCellFixture.h"
+
+#include <settings/ServerSettings.h>
+#include <spoolkit/Config.h>
+#include <testsupport/HttpServer.h>
+#include <testsupport/SettingsFixture.h>
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using kxfilmtest::CellOf;
+using kxfilmtest::Sample;
+namespace fs = std::filesystem;
+
+std::string Text(DcmItem* d, const DcmTagKey& tag) {
+  OFString v;
+  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
+}
+
+std::set<std::string> Errors(const std::string& path) {
+  std::string out;
+  kxtest::RunProgram({"dciodvfy", path}, &out, true);
+  std::set<std::string> errors;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0) errors.insert(line);
+  return errors;
+}
+
+class FilmArchiveTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+    SettingsTest::SetUp();
+    MakeCurrentDatabase();
+    setenv("TMPDIR", m_files.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    config::setConfigurationFilePath("");
+    SettingsTest::TearDown();
+  }
+  void AddCells(int count) {
+    for (int i = 0; i < count; ++i) {
+      CImageBox* cell = CellOf(Sample("CT_small.dcm"), m_rasters);
+      ASSERT_NE(cell, nullptr);
+      m_composer.AddImage(cell);
+    }
+  }
+  std::vector<std::unique_ptr<TI_Raster>> m_rasters;
+  CFilmComposeurDlg m_composer;
+  kxtest::TempDir m_files{"kx-filmarchive"};
+};
+
+struct Loaded {
+  DcmFileFormat file;
+  DcmDataset* d() { return file.getDataset(); }
+};
+
+TEST_F(FilmArchiveTest, ASeriesWithoutNewIdentityKeepsTheStudyAndGetsNewSeriesAndInstances) {
+  AddCells(3);
+  m_composer.SetStudyOrigin(4, "");
+  DcmFileFormat source;
+  ASSERT_TRUE(source.loadFile(Sample("CT_small.dcm").c_str()).good());
+  DcmDataset* s = source.getDataset();
+
+  const std::string folder = m_files.File("first");
+  fs::create_directories(folder);
+  CFilmComposeurDlg::ArchiveRequest request;
+  request.seriesDescription = "Film selection";
+  const std::vector<std::string> files = m_composer.WriteArchiveSeries(request, folder);
+  ASSERT_EQ(files.size(), 3u);
+  std::set<std::string> sops;
+  std::string series;
+  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
+  for (size_t i = 0; i < files.size(); ++i) {
+    Loaded f;
+    ASSERT_TRUE(f.file.loadFile(files[i].c_str()).good());
+    const std::string sop = Text(f.d(), DCM_SOPInstanceUID);
+    EXPECT_EQ(fs::path(files[i]).filename().string(), sop + ".dic");
+    EXPECT_NE(sop, Text(s, DCM_SOPInstanceUID));
+    EXPECT_EQ(Text(f.file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), sop);
+    sops.insert(sop);
+    EXPECT_EQ(Text(f.d(), DCM_StudyInstanceUID), Text(s, DCM_StudyInstanceUID));
+    EXPECT_NE(Text(f.d(), DCM_SeriesInstanceUID), Text(s, DCM_SeriesInstanceUID));
+    if (i == 0) series = Text(f.d(), DCM_SeriesInstanceUID);
+    EXPECT_EQ(Text(f.d(), DCM_SeriesInstanceUID), series);
+    EXPECT_EQ(Text(f.d(), DCM_InstanceNumber), std::to_string(i + 1));
+    EXPECT_EQ(Text(f.d(), DCM_SeriesNumber), "5") << "after the study's four series";
+    EXPECT_EQ(Text(f.d(), DCM_SeriesDescription), "Film selection");
+    EXPECT_EQ(Text(f.d(), DCM_PatientName), Text(s, DCM_PatientName));
+    if (Text(s, DCM_FrameOfReferenceUID) != "<none>") {
+      EXPECT_NE(Text(f.d(), DCM_FrameOfReferenceUID), Text(s, DCM_FrameOfReferenceUID));
+    }
+    for (const std::string& e : Errors(files[i])) EXPECT_TRUE(before.count(e)) << e;
+  }
+  EXPECT_EQ(sops.size(), 3u);
+
+  // A second archive: the next series number and another series.
+  const std::string again = m_files.File("second");
+  fs::create_directories(again);
+  const std::vector<std::string> next = m_composer.WriteArchiveSeries(request, again);
+  ASSERT_EQ(next.size(), 3u);
+  Loaded f;
+  ASSERT_TRUE(f.file.loadFile(next[0].c_str()).good());
+  EXPECT_EQ(Text(f.d(), DCM_SeriesNumber), "6");
+  EXPECT_NE(Text(f.d(), DCM_SeriesInstanceUID), series);
+}
+
+TEST_F(FilmArchiveTest, AnAnonymisedSeriesHoldsTheNewIdentityAndNothingOfTheOld) {
+  AddCells(2);
+  DcmFileFormat source;
+  ASSERT_TRUE(source.loadFile(Sample("CT_small.dcm").c_str()).good());
+  DcmDataset* s = source.getDataset();
+  // Every text of the source that identifies the patient, the study or its instances.
+  std::vector<std::string> old;
+  for (const DcmTagKey& tag : {DCM_PatientName, DCM_PatientID, DCM_InstitutionName, DCM_StudyInstanceUID,
+                               DCM_SeriesInstanceUID, DCM_SOPInstanceUID, DCM_PatientBirthDate,
+                               DCM_AccessionNumber, DCM_ReferringPhysicianName, DCM_FrameOfReferenceUID,
+                               DCM_InstitutionAddress, DCM_StudyID}) {
+    const std::string v = Text(s, tag);
+    if (v != "<none>" && v.size() > 2) old.push_back(v);
+  }
+  ASSERT_GE(old.size(), 4u);
+
+  const std::string folder = m_files.File("anon");
+  fs::create_directories(folder);
+  CFilmComposeurDlg::ArchiveRequest request{"Anon^Patient", "ANON-7", "Teaching", "Teaching file"};
+  const std::vector<std::string> files = m_composer.WriteArchiveSeries(request, folder);
+  ASSERT_EQ(files.size(), 2u);
+  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
+  std::string study;
+  for (const std::string& path : files) {
+    Loaded f;
+    ASSERT_TRUE(f.file.loadFile(path.c_str()).good());
+    EXPECT_EQ(Text(f.d(), DCM_PatientName), "Anon^Patient");
+    EXPECT_EQ(Text(f.d(), DCM_PatientID), "ANON-7");
+    EXPECT_EQ(Text(f.d(), DCM_InstitutionName), "Teaching");
+    const std::string newStudy = Text(f.d(), DCM_StudyInstanceUID);
+    EXPECT_NE(newStudy, Text(s, DCM_StudyInstanceUID));
+    if (study.empty()) study = newStudy;
+    EXPECT_EQ(newStudy, study) << "one new study for the whole series";
+    // No old identifying value anywhere in the file, sequences and private data included.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& v : old) EXPECT_EQ(bytes.find(v), std::string::npos) << "old value " << v;
+    for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+  }
+}
+
+TEST_F(FilmArchiveTest, AGatewayArchiveWritesOneTaskThatTheIndependentReaderParses) {
+  AddCells(2);
+  const std::string conf = m_files.File("conf/spooler.conf");
+  fs::create_directories(m_files.File("conf"));
+  const std::string root = m_files.File("exchange");
+  std::ofstream(conf, std::ios::binary) << "Exchange directory root path = " << root << "\nExport path = /x\n";
+  config::setConfigurationFilePath(conf);
+
+  const std::string folder = m_files.File("VARN_SPOOLER");
+  fs::create_directories(folder);
+  CFilmComposeurDlg::ArchiveRequest request;
+  request.seriesDescription = "Key images";
+  const std::vector<std::string> files = m_composer.WriteArchiveSeries(request, folder);
+  ASSERT_EQ(files.size(), 2u);
+  std::string error;
+  const std::string task = CFilmComposeurDlg::SubmitGatewayTask("gw.example", true, folder, files, "Key images", error);
+  ASSERT_FALSE(task.empty()) << error;
+  EXPECT_EQ(fs::path(task).parent_path(), fs::path(root) / "scheduling");
+
+  std::string out;
+  ASSERT_EQ(kxtest::RunProgram({"python3", KX_SOURCE_DIR "/spoolkit/tests/read_task.py", task}, &out, true), 0) << out;
+  EXPECT_NE(out.find("\"destinationServerName\": \"gw.example\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"https\": 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"deleteAfterTransfert\": 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Store - Key images"), std::string::npos) << out;
+  for (const std::string& file : files) {
+    const std::string name = fs::path(file).filename().string();
+    EXPECT_NE(out.find("\"" + name + "\""), std::string::npos) << name << " in " << out;
+  }
+  size_t entries = 0;
+  for (size_t at = out.find("ImportationGateway"); at != std::string::npos; at = out.find("ImportationGateway", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 2u) << out;
+}
+
+TEST(FilmUploadStamp, TheStampIsDayHourMinuteSecondWithoutLeadingZeros) {
+  struct Case {
+    int day, hour, minute, second;
+    const char* expected;
+  } cases[] = {{34, 17, 5, 9, "341759"}, {1, 0, 0, 0, "1000"}, {366, 23, 59, 59, "366235959"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CFilmComposeurDlg::UploadTimeStamp(c.day, c.hour, c.minute, c.second), c.expected);
+}
+
+class FilmUploadTest : public FilmArchiveTest {
+ protected:
+  void Prepare(int pages) {
+    m_composer.SetLayout(1, 1);
+    AddCells(pages);
+    m_composer.SetStudy("ST42", 12, 345);
+  }
+  std::vector<std::string> Left() const {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(m_files.Path()))
+      if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
+    return left;
+  }
+};
+
+TEST_F(FilmUploadTest, AddToReportPostsEachPagePictureAndItsLinkFile) {
+  Prepare(2);
+  fs::create_directories(m_files.File("www"));
+  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
+  ASSERT_TRUE(server.Started());
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  DbInsertGateway("Local gateway", host, 0);
+  m_composer.SetStudyOrigin(1, host);
+  ASSERT_TRUE(m_composer.SendPagesToServer()) << (Messages().empty() ? "" : Messages().front());
+  EXPECT_TRUE(Messages().empty());
+
+  const std::vector<std::string> bodies = server.PostedBodies();
+  ASSERT_EQ(bodies.size(), 4u) << "a picture and a link file for each of the two pages";
+  for (int page = 1; page <= 2; ++page) {
+    const std::string& picture = bodies[static_cast<size_t>(2 * (page - 1))];
+    const std::string& link = bodies[static_cast<size_t>(2 * (page - 1) + 1)];
+    const std::string suffix = "_" + std::to_string(page);
+    EXPECT_NE(picture.find("filename=\"Selection"), std::string::npos);
+    EXPECT_NE(picture.find(suffix + ".jpg\""), std::string::npos);
+    EXPECT_NE(picture.find("\xFF\xD8\xFF"), std::string::npos) << "a JPEG picture";
+    EXPECT_NE(link.find("filename=\"ATT_12_ST42_"), std::string::npos);
+    EXPECT_NE(link.find(suffix + ".txt\""), std::string::npos);
+    EXPECT_NE(link.find("[GEN]\r\nType=Image\r\nCE=345\r\nCU=12\r\nFN=Selection"), std::string::npos) << link;
+    EXPECT_NE(link.find(suffix + ".jpg\r\nDate="), std::string::npos);
+    EXPECT_NE(link.find("[CR]\r\nDesc=S\xE9lection\r\n"), std::string::npos);
+    // The form names the image server's destination 1.
+    EXPECT_NE(picture.find("name=\"destination\"\r\n\r\n1\r\n"), std::string::npos);
+  }
+  // Sent files are removed and the composer empties itself.
+  for (const std::string& name : Left()) {
+    EXPECT_EQ(name.find("Selection"), std::string::npos) << name;
+    EXPECT_EQ(name.find("ATT_"), std::string::npos) << name;
+  }
+  EXPECT_EQ(m_composer.GetImageCount(), 0);
+}
+
+TEST_F(FilmUploadTest, AFailedPostIsReportedAsFailedAndKeepsThePagesAndFiles) {
+  Prepare(1);
+  fs::create_directories(m_files.File("www"));
+  kxtest::HttpServer server({{"/kolt4/upload_file.php", {500, "broken"}}}, m_files.File("www"));
+  ASSERT_TRUE(server.Started());
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  DbInsertGateway("Local gateway", host, 0);
+  m_composer.SetStudyOrigin(1, host);
+  EXPECT_FALSE(m_composer.SendPagesToServer());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().front(), "Unable to send jpeg file for page 0");
+  EXPECT_EQ(m_composer.GetImageCount(), 1) << "the pages stay for another try";
+  bool pictureKept = false;
+  for (const std::string& name : Left()) pictureKept = pictureKept || name.rfind("Selection", 0) == 0;
+  EXPECT_TRUE(pictureKept);
+}
+
+TEST_F(FilmUploadTest, AHostThatIsNoConfiguredGatewayPostsNothing) {
+  Prepare(1);
+  fs::create_directories(m_files.File("www"));
+  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
+  ASSERT_TRUE(server.Started());
+  m_composer.SetStudyOrigin(1, "127.0.0.1:" + std::to_string(server.Port()));
+  EXPECT_FALSE(m_composer.SendPagesToServer());
+  EXPECT_TRUE(server.PostedBodies().empty());
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(m_composer.GetImageCount(), 1);
+}
+
+}  // namespace
