@@ -1,5 +1,7 @@
 #include <reslicer/MPR_Window.h>
 
+#include <reslicer/MPR_GE.h>
+
 #include <reslicer/MPR_MouseMode.h>
 #include <reslicer/MPR_RPL_Stage.h>
 #include <reslicer/MPR_Windowing.h>
@@ -184,7 +186,9 @@ void MPR_Window::CreatePipeline(int index) {
   auto* ge = new RPL_GE(windowing);
   m_geStages[index] = ge;
   if (!m_gem) {
-    auto gem = std::make_shared<Vol_GE_Manager>();
+    auto gem = std::make_shared<MPR_GE_Manager>();
+    gem->SetParams(params);
+    if (TI_VolData* volume = GetVolData()) gem->SetBox(volume->GetBox());
     gem->SetWindowActive(m_active);
     gem->SetMode(kNoTool);
     gem->SetPixelSize(1.0f, 1.0f);
