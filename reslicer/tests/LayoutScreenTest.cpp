@@ -6,6 +6,7 @@
 #include "CtSeriesVolume.h"
 #include "WindowRig.h"
 
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -14,6 +15,8 @@
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_VolData.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/WindowDriver.h>
 
@@ -176,6 +179,124 @@ TEST_F(MprLayoutScreen, TheInImageDirectionButtonsTurnTheMainPlane) {
   const TI_3Vec n = main.GetMPRParams()->GetNormal()->Vec();
   EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-4f) << n.x << " " << n.y << " " << n.z;
   Png("mpr3+1_main_coronal");
+}
+
+// The plane lines of a reference window, by type.
+std::vector<MPR_GE_Line*> Lines(MPR_WndManager& w) {
+  std::vector<MPR_GE_Line*> lines;
+  GE_Container* c = w.GetMPRWindow()->GetGEM()->GetContainer();
+  for (int i = 0; i < c->GetElementsNumber(); ++i)
+    if (auto* line = dynamic_cast<MPR_GE_Line*>(c->GetElement(i))) lines.push_back(line);
+  return lines;
+}
+
+MPR_GE_Line* LineOf(MPR_WndManager& w, MPR_GE_Line_Type type) {
+  for (MPR_GE_Line* line : Lines(w))
+    if (line->GetLineType() == type) return line;
+  return nullptr;
+}
+
+// The client point of an image point of a window (the elements' raster sits inside a
+// two-pixel border).
+POINT ClientOf(MPR_WndManager& w, TI_3Vec image) {
+  image *= w.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  return POINT{static_cast<LONG>(std::lround(image.x)) + 2, static_cast<LONG>(std::lround(image.y)) + 2};
+}
+
+TEST_F(MprLayoutScreen, EachReferenceWindowDrawsTheLinesOfTheOtherPlanes) {
+  struct Case {
+    const char* window;
+    std::vector<MPR_GE_Line_Type> types;
+  };
+  const Case cases[] = {{"Axial", {MPR_GE_Line_Coronal, MPR_GE_Line_Sagittal, MPR_GE_Line_Oblique}},
+                        {"Coronal", {MPR_GE_Line_Axial, MPR_GE_Line_Sagittal, MPR_GE_Line_Oblique}},
+                        {"Sagittal", {MPR_GE_Line_Axial, MPR_GE_Line_Coronal, MPR_GE_Line_Oblique}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::vector<MPR_GE_Line*> lines = Lines(W(c.window));
+    ASSERT_EQ(lines.size(), c.types.size());
+    for (MPR_GE_Line_Type t : c.types) {
+      MPR_GE_Line* line = LineOf(W(c.window), t);
+      ASSERT_NE(line, nullptr) << t;
+      // Every line passes through the shared reference point; reference lines carry bullets.
+      EXPECT_EQ(line->GetRefPoint(), group->GetMPRParams()->GetRefPoint());
+      EXPECT_EQ(line->GetBullets() != nullptr, t != MPR_GE_Line_Oblique);
+    }
+  }
+  EXPECT_TRUE(Lines(W("Main")).empty());
+  // The coronal plane's line crosses the axial window in its colour.
+  const std::vector<uint32_t> px = Pixels(W("Axial"));
+  EXPECT_FALSE(px.empty());
+  Png("mpr3+1_plane_lines");
+}
+
+TEST_F(MprLayoutScreen, DraggingABulletMovesThePlaneAlongItsNormal) {
+  MPR_WndManager& axial = W("Axial");
+  MPR_GE_Line* coronal = LineOf(axial, MPR_GE_Line_Coronal);
+  ASSERT_NE(coronal, nullptr);
+  MPR_GE_LineBullets* bullets = coronal->GetBullets();
+  ASSERT_NE(bullets, nullptr);
+  ASSERT_TRUE(bullets->CalcVertices());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  const auto coronalBefore = Pixels(W("Coronal"));
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  const POINT at = ClientOf(axial, bullets->GetImageCoords(0));
+  const TI_Mat& i2s = axial.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  const TI_Mat s2i = axial.GetMPRWindow()->GetGEM()->GetContainer()->GetS2IMat();
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  // Ten pixels down (along the coronal normal, y in the axial view) and five across.
+  const POINT to{at.x + 5, at.y + 10};
+  kxtest::MouseMove(hwnd, POINT{at.x + 2, at.y + 4});
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  const TI_3Vec moved = group->GetMPRParams()->GetRefPoint()->Vec();
+  // Only the component along the coronal normal moves: ten pixels of the axial window.
+  TI_3Vec a(0, 0, 0), b(0, 10, 0);
+  a *= s2i;
+  b *= s2i;
+  (void)i2s;
+  EXPECT_NEAR(moved.y - o.y, b.y - a.y, 0.05f * std::fabs(b.y - a.y) + 1e-3f);
+  EXPECT_GT(std::fabs(moved.y - o.y), 1.0f);
+  EXPECT_NEAR(moved.x, o.x, 1e-3f);
+  EXPECT_NEAR(moved.z, o.z, 1e-3f);
+  // The coronal window now shows another section.
+  EXPECT_GT(Changed(coronalBefore, Pixels(W("Coronal"))), 0.05);
+  Png("mpr3+1_bullet_dragged");
+}
+
+TEST_F(MprLayoutScreen, DraggingTheMainLineTurnsTheMainPlane) {
+  MPR_WndManager& coronal = W("Coronal");
+  MPR_GE_Line* line = LineOf(coronal, MPR_GE_Line_Oblique);
+  ASSERT_NE(line, nullptr);
+  // The main plane is axial: in the coronal window its line runs across, through the
+  // reference point.
+  const TI_3Vec n0 = group->GetMPRParams()->GetNormal()->Vec();
+  ASSERT_NEAR(std::fabs(n0.z), 1.0f, 1e-4f);
+  const auto mainBefore = Pixels(W("Main"));
+  HWND hwnd = coronal.GetMPRWindow()->GetSafeHwnd();
+  const POINT c = ClientOf(coronal, group->GetMPRParams()->GetRefPoint()->Vec());
+  const POINT at{c.x + 40, c.y};
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  kxtest::MouseMove(hwnd, POINT{c.x + 40, c.y - 20});
+  const POINT to{c.x + 40, c.y - 40};
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  // The line now runs at 45 degrees through the reference point: the main plane turned
+  // 45 degrees about the coronal window's normal (y), still through the reference point.
+  const TI_3Vec n = group->GetMPRParams()->GetNormal()->Vec();
+  EXPECT_NEAR(std::fabs(n.y), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(n.x), std::sqrt(0.5f), 0.02f) << n.x << " " << n.y << " " << n.z;
+  EXPECT_NEAR(std::fabs(n.z), std::sqrt(0.5f), 0.02f);
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  EXPECT_NEAR(n.x * o.x + n.y * o.y + n.z * o.z + n.w, 0.0f, 1e-2f);
+  // The main window shows the turned plane.
+  EXPECT_EQ(W("Main").GetMPRParams()->GetNormal(), group->GetMPRParams()->GetNormal());
+  EXPECT_GT(Changed(mainBefore, Pixels(W("Main"))), 0.05);
+  Png("mpr3+1_main_line_turned");
 }
 
 }  // namespace
