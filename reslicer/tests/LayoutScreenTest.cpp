@@ -22,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -297,6 +299,133 @@ TEST_F(MprLayoutScreen, DraggingTheMainLineTurnsTheMainPlane) {
   EXPECT_EQ(W("Main").GetMPRParams()->GetNormal(), group->GetMPRParams()->GetNormal());
   EXPECT_GT(Changed(mainBefore, Pixels(W("Main"))), 0.05);
   Png("mpr3+1_main_line_turned");
+}
+
+TEST_F(MprLayoutScreen, ABulletDraggedPastTheVolumeStopsInItsCentralPart) {
+  MPR_WndManager& axial = W("Axial");
+  MPR_GE_LineBullets* bullets = LineOf(axial, MPR_GE_Line_Coronal)->GetBullets();
+  ASSERT_TRUE(bullets->CalcVertices());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const POINT at = ClientOf(axial, bullets->GetImageCoords(0));
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  const POINT to{at.x, client.bottom - 3};  // far beyond the volume's central part
+  kxtest::MouseMove(hwnd, POINT{at.x, (at.y + to.y) / 2});
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  // Where the line along the coronal normal leaves the box 0.6 voxel inside the volume.
+  TI_Box* box = dynamic_cast<MPR_GE_Manager*>(axial.GetMPRWindow()->GetGEM().get())->GetBox();
+  const TI_PhysBox central = box->GetPartialPhysBox(0.6f, 0.6f, 0.6f);
+  TI_3Vec far = o + TI_3Vec(0.0f, 1000.0f, 0.0f);
+  TI_3Vec along(0.0f, 1.0f, 0.0f);
+  central.ReturnToBoxOnLine(&far, &along);
+  const TI_3Vec moved = group->GetMPRParams()->GetRefPoint()->Vec();
+  EXPECT_NEAR(moved.y, far.y, 1e-2f);
+  EXPECT_GT(moved.y, o.y + 10.0f);
+  EXPECT_NEAR(moved.x, o.x, 1e-3f);
+  EXPECT_NEAR(moved.z, o.z, 1e-3f);
+  Png("mpr3+1_bullet_at_the_border");
+}
+
+TEST_F(MprLayoutScreen, TheShowLinesBoxHidesAndShowsTheLinesOfEveryReferenceWindow) {
+  MPR_WndManager& axial = W("Axial");
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  // The box at x 6, 19 % down the window.
+  const POINT at{14, static_cast<LONG>(0.19f * static_cast<float>(client.bottom)) + 6};
+  const auto before = Pixels(W("Sagittal"));
+  std::vector<uint32_t> hidden;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    // Apart enough that the second click is not a double click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(shown ? 800 : 0));
+    kxtest::MousePress(hwnd, at);
+    kxtest::MouseRelease(hwnd, at);
+    ASSERT_TRUE(Settle());
+    for (const char* name : {"Axial", "Coronal", "Sagittal"})
+      for (MPR_GE_Line* line : Lines(W(name))) {
+        EXPECT_EQ(line->IsDisplayed(), shown) << name;
+        if (line->GetBullets()) {
+          EXPECT_EQ(line->GetBullets()->IsDisplayed(), shown) << name;
+        }
+      }
+    if (!shown) {
+      hidden = Pixels(W("Sagittal"));
+      EXPECT_GT(Changed(before, hidden), 0.001);
+      Png("mpr3+1_lines_hidden");
+    }
+  }
+  Png("mpr3+1_lines_shown_again");
+  EXPECT_GT(Changed(hidden, Pixels(W("Sagittal"))), 0.001);
+}
+
+TEST_F(MprLayoutScreen, OnlyTheMainLineIsGrabbedAndAClonedManagerKeepsItsPlane) {
+  MPR_WndManager& coronal = W("Coronal");
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(coronal.GetMPRWindow()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  ASSERT_EQ(elements->GetParams(), coronal.GetMPRParams());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  // A reference plane's line is never hit, even right on it; the main line is.
+  bool changed = false;
+  EXPECT_GE(LineOf(coronal, MPR_GE_Line_Axial)->Distance2(o, &changed), 1e21f);
+  MPR_GE_Line* main = LineOf(coronal, MPR_GE_Line_Oblique);
+  root->Draw();
+  EXPECT_LT(main->Distance2(o + TI_3Vec(10.0f, 0.0f, 0.0f), &changed), 1e3f);
+  EXPECT_EQ(main->GetActiveVertexIndex(), 2);
+  // The oblique line follows the group's slab.
+  EXPECT_EQ(main->GetVolParams(), std::static_pointer_cast<Vol_Params>(group->GetMPRParams()));
+
+  std::unique_ptr<GE_Manager> clone(elements->Clone());
+  auto* frozen = dynamic_cast<MPR_GE_Manager*>(clone.get());
+  ASSERT_NE(frozen, nullptr);
+  ASSERT_NE(frozen->GetParams(), nullptr);
+  const TI_3Vec n = frozen->GetParams()->GetNormal()->Vec();
+  *coronal.GetMPRParams()->GetNormal() = TI_3Vec(1.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(frozen->GetParams()->GetNormal()->Vec(), n);
+
+  // A turned line: a reference window recentres, the turned plane's first axis is free.
+  coronal.GetMPRParams()->SetRecenter(2);
+  group->GetMPRParams()->SetFixedOrientation(1);
+  elements->LineModification();
+  EXPECT_EQ(coronal.GetMPRParams()->GetRecenter(), 0);
+}
+
+TEST(MprThicknessButton, ShowsTheSlabAndReportsLeftAndRightClicks) {
+  GE_Manager manager;
+  MPR_GE_Thickness button(manager.GetContainer());
+  float thickness = 0.005f;
+  float* slot = &thickness;
+  button.SetThickness(&slot);
+  // Below 0.01 mm the button is hidden.
+  EXPECT_FALSE(button.Draw(nullptr));
+  struct Received {
+    int value = 0;
+    int calls = 0;
+  } received;
+  button.SetCallback(
+      [](void* user, GE_Base* element) {
+        auto* r = static_cast<Received*>(user);
+        r->value = static_cast<MPR_GE_Thickness*>(element)->GetCBParam();
+        ++r->calls;
+        return true;
+      },
+      &received, 0);
+  EXPECT_TRUE(button.LButtonDown(GE_Vertex()));
+  EXPECT_EQ(received.value, 60);
+  EXPECT_TRUE(button.RButtonDown(TI_3Vec()));
+  EXPECT_EQ(received.value, -60);
+  EXPECT_EQ(received.calls, 2);
+  // A clone keeps the value of the moment.
+  thickness = 3.0f;
+  std::unique_ptr<GE_Base> clone(button.Clone());
+  thickness = 7.0f;
+  EXPECT_FLOAT_EQ(static_cast<MPR_GE_Thickness*>(clone.get())->GetShownThickness(), 3.0f);
+  EXPECT_FLOAT_EQ(button.GetShownThickness(), 7.0f);
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ class MPR_GE_Thickness : public GE_TextButton {
   ~MPR_GE_Thickness() override;
 
   void SetThickness(float** thickness) { m_thickness = thickness; }
+  // The thickness the button shows (0 when it is bound to none).
+  float GetShownThickness() const { return m_thickness && *m_thickness ? **m_thickness : 0.0f; }
 
   bool Draw(FWK::IGraphics* graphics) override;
   GE_Base* Clone() const override;
