@@ -9,6 +9,8 @@
 #include <shapekit/GE_Color.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Polygon.h>
+#include <rastercore/TI_Spline.h>
 #include <win32/cnumbers.h>
 
 #include <libintl.h>
@@ -22,6 +24,8 @@ namespace {
 // Call-site tags of the background stops of the drags.
 constexpr int kStopLineTurn = 95352;
 constexpr int kStopBulletMove = 9135;
+constexpr int kStopCurvePress = 11;
+constexpr int kStopCurveRelease = 12;
 constexpr float kGap = 15.0f;  // pixels left free on each side of the reference point
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
@@ -128,6 +132,86 @@ GE_Manager* MPR_GE_Manager::Clone() const {
   clone->m_landmarkLimit = m_landmarkLimit;
   clone->SetWindowActive(true);
   return clone;
+}
+
+GE_Interactive* MPR_GE_Manager::CreateNewElement() {
+  GE_Interactive* element = Vol_GE_Manager::CreateNewElement();
+  if (element && element->GetType() == GE_MODE_SPLINE) element->SetDeletable(false);
+  return element;
+}
+
+bool MPR_GE_Manager::LButtonDown(POINT point) {
+  const bool result = GE_Manager::LButtonDown(point);
+  if (m_active && m_active->GetType() == static_cast<GE_Mode>(Vol_GE_ModeVoxelValue)) ShowMouseCursor(false);
+  auto* curve = m_active && m_active->GetType() == GE_MODE_SPLINE ? dynamic_cast<GE_Spline*>(m_active) : nullptr;
+  if (curve && m_params && m_params->GetCurve()) {
+    m_mt.StopBackgroundWait(kStopCurvePress);
+    curve->GetSpline(*m_params->GetCurve());
+    m_params->GetCurve()->Invalidate();
+    curve->SetParallelDistance(m_params->GetCurveThicknessPointer());
+  }
+  return result;
+}
+
+bool MPR_GE_Manager::LButtonUp(POINT point) {
+  Vol_GE_Manager::LButtonUp(point);
+  auto* curve = m_active && m_active->GetType() == GE_MODE_SPLINE ? dynamic_cast<GE_Spline*>(m_active) : nullptr;
+  if (!curve) return false;
+  m_mt.StopBackgroundWait(kStopCurveRelease);
+  if (m_params && m_params->GetCurve()) {
+    curve->GetSpline(*m_params->GetCurve());
+    m_params->GetCurve()->Invalidate();
+  }
+  if (m_splineModifCB) m_splineModifCB(m_lineModifData);
+  return true;
+}
+
+namespace {
+
+void ForgetCurveElements(GE_Manager& manager) {
+  if (GE_Interactive* special = manager.GetSpecialElement())
+    if (special->GetType() == GE_MODE_SPLINE) manager.SetSpecialElement(nullptr);
+  manager.DeleteAllOfType(GE_MODE_SPLINE);
+}
+
+}  // namespace
+
+void MPR_GE_Manager::SetSpline() {
+  ForgetCurveElements(*this);
+  const std::shared_ptr<TI_Spline> curve = m_params ? m_params->GetCurve() : nullptr;
+  if (!curve || curve->IsEmpty() || !m_container) return;
+  auto* element = new GE_Spline(m_container);
+  element->SetDeletable(false);
+  SetSpecialElement(element);
+  m_container->AddElement(element, true);
+  element->SetVerticesVisibility(false);
+  UpdateSpline();
+  m_splineJustSet = true;
+}
+
+void MPR_GE_Manager::UpdateSpline() {
+  auto* element = m_container ? dynamic_cast<GE_Spline*>(m_container->GetElementOfType(GE_MODE_SPLINE, -1)) : nullptr;
+  const std::shared_ptr<TI_Spline> curve = m_params ? m_params->GetCurve() : nullptr;
+  if (element && curve) {
+    curve->SetNormal(m_params->GetNormal()->Vec());
+    if (element->GetID() < curve->GetID()) {
+      element->SetSpline(*curve);
+      element->SetID(curve->GetID());
+    }
+  }
+  m_splineJustSet = false;
+}
+
+void MPR_GE_Manager::ResetInteractiveSpline() {
+  if (m_splineJustSet) {
+    m_splineJustSet = false;
+    return;
+  }
+  ForgetCurveElements(*this);
+  if (m_params && m_params->GetCurve()) {
+    m_params->GetCurve()->Reset();
+    m_params->GetCurve()->SetID(0u);
+  }
 }
 
 // ---- plane line -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <reslicer/MPR_Window.h>
 
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_WndManager.h>
 
 #include <reslicer/MPR_MouseMode.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -244,7 +245,18 @@ bool MPR_Window::Draw(int pass) {
   m_lastNormal = normal;
   m_lastRefPoint = *params->GetRefPoint();
   // Elements drawn on the screen plane no longer lie on a turned plane.
-  if (turned && m_gem && MPR_IsRoleMain(RoleOf(m_manager))) m_gem->Reset();
+  if (m_gem && MPR_IsRoleMain(RoleOf(m_manager))) {
+    auto* mprManager = dynamic_cast<MPR_WndManager*>(m_manager);
+    auto* elements = dynamic_cast<MPR_GE_Manager*>(m_gem.get());
+    const bool interactiveCurve = mprManager && elements && mprManager->IsSplineInteractive();
+    if (turned) {
+      m_gem->Reset();
+      // The curve drawn on the old plane is no longer on this one.
+      if (interactiveCurve) elements->ResetInteractiveSpline();
+    } else if (interactiveCurve) {
+      elements->UpdateSpline();
+    }
+  }
   if (turned && pass == 1) {
     // While the plane turns only the quick picture is drawn (this is the background pass).
     InvalidateStages();

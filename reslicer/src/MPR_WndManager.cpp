@@ -284,7 +284,10 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   GE_Container* container = elements->GetContainer();
   const int role = GetRole();
   auto* mprElements = dynamic_cast<MPR_GE_Manager*>(elements);
-  if (mprElements) mprElements->SetLineModifCB(&MPR_WndManager::LineModifiedCallback, this);
+  if (mprElements) {
+    mprElements->SetLineModifCB(&MPR_WndManager::LineModifiedCallback, this);
+    mprElements->SetSplineModifCB(&MPR_WndManager::CurveEditedCallback);
+  }
   if (role != MPR_Role_StackFirst && role != MPR_Role_StackLast) AddGERefPoint(elements);
   if (role != MPR_Role_Curve) {
     auto* letters = new Vol_GE_Directions(container);
@@ -292,6 +295,8 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
     elements->AddElement(letters);
   }
   if (MPR_IsRoleMain(role)) {
+    if (mprElements && IsSplineInteractive() && m_params->GetCurve() && !m_params->GetCurve()->IsEmpty())
+      mprElements->SetSpline();
     AddNearestSplineGERefPoint(elements);
 
     m_algorithmMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
@@ -474,6 +479,13 @@ void MPR_WndManager::LineModifiedCallback(void* user) {
   MPR_GrpManager* group = self ? self->GetMPRGroup() : nullptr;
   if (!group) return;
   self->Send(Dsp_FamilyVolume, MPR_VolCmdOrientation, static_cast<Dsp_Params*>(group->GetMPRParams().get()), 0);
+}
+
+void MPR_WndManager::CurveEditedCallback(void* user) {
+  auto* self = static_cast<MPR_WndManager*>(user);
+  if (!self) return;
+  if (MPR_Window* window = self->GetMPRWindow()) window->CalcCurveNearestPoint(&self->m_nearestSplinePoint);
+  self->Send(Dsp_FamilyMPR, MPR_CmdCurveNearest, self, 0);
 }
 
 bool MPR_WndManager::RefPointMovedCallback(void* user, GE_Base*) {
@@ -925,5 +937,9 @@ void MPR_WndManager::BackupParams(bool save) {
   m_params->GetWindowing(centre, width, inverted);
   m_params->RecoverFromBackup(&m_backup);
   m_params->SetWindowing(centre, width, inverted);
-  if (Dsp_Window* window = GetWindow()) window->SetWindowing(centre, width, inverted);
+  if (Dsp_Window* window = GetWindow()) {
+    window->SetWindowing(centre, width, inverted);
+    // The curve element shows the restored curve.
+    if (auto* elements = dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get())) elements->SetSpline();
+  }
 }

@@ -64,10 +64,26 @@ class MPR_GE_Manager : public Vol_GE_Manager {
   // A manager drawing a frozen copy of this one's elements and parameters.
   GE_Manager* Clone() const override;
 
+  // The base's press; a grabbed curve writes its points into the parameters' curve and
+  // draws the borders of the curve slab.
+  bool LButtonDown(POINT point) override;
+  // The base's release; a curve writes its points and the curve callback runs (true).
+  bool LButtonUp(POINT point) override;
+  // The curve element follows the parameters' curve: built again (none when the curve
+  // has no points), loaded when the curve changed, or forgotten with the curve.
+  void SetSpline();
+  void UpdateSpline();
+  void ResetInteractiveSpline();
+
+ protected:
+  // The volume base's element; a curve element is not deletable.
+  GE_Interactive* CreateNewElement() override;
+
  private:
   std::shared_ptr<MPR_Params> m_params;
   std::shared_ptr<MPR_Params> m_ownParams;
   TI_Box m_box;
+  bool m_splineJustSet = false;
   LineModifCB m_splineModifCB = nullptr;
   LineModifCB m_lineModifCB = nullptr;
   void* m_lineModifData = nullptr;

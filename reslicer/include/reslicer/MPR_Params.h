@@ -153,6 +153,7 @@ class MPR_Params : public Vol_Params {
   TI_IDFloat& MainImageFrac() { return *m_mainImageFrac; }
   TI_ID& CurveID() { return *m_curveID; }
   float GetCurveThickness() const { return *m_curveThickness; }
+  float* GetCurveThicknessPointer() const { return m_curveThickness; }
   void SetCurveThickness(float t) { *m_curveThickness = t; }
   TI_IDFloat& SectionalPos() { return *m_sectionalPos; }
   TI_IDFloat& SectionalWidth() { return *m_sectionalWidth; }

@@ -152,6 +152,8 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   static bool RefPointMovedCallback(void* user, GE_Base* element);
   // A plane line turned the group's plane.
   static void LineModifiedCallback(void* user);
+  // The user finished editing the curve in this window.
+  static void CurveEditedCallback(void* user);
   // The thickness text of the corner texts (also the image-info factory's "Thickness").
   static bool ThicknessTextCallback(void* user, GE_Base* element);
   static bool WidthTextCallback(void* user, GE_Base* element);
