@@ -14,6 +14,7 @@
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Multithread.h>
+#include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
@@ -426,6 +427,40 @@ TEST(MprThicknessButton, ShowsTheSlabAndReportsLeftAndRightClicks) {
   thickness = 7.0f;
   EXPECT_FLOAT_EQ(static_cast<MPR_GE_Thickness*>(clone.get())->GetShownThickness(), 3.0f);
   EXPECT_FLOAT_EQ(button.GetShownThickness(), 7.0f);
+}
+
+TEST_F(MprLayoutScreen, ACurveClickedInTheMainWindowBecomesTheGroupsCurve) {
+  MPR_WndManager& main = W("Main");
+  main.SetMode(MPR_Mode_Curve);
+  HWND hwnd = main.GetMPRWindow()->GetSafeHwnd();
+  const POINT c = ClientOf(main, group->GetMPRParams()->GetRefPoint()->Vec());
+  const POINT points[] = {{c.x - 120, c.y + 40}, {c.x - 40, c.y - 60}, {c.x + 40, c.y + 50}, {c.x + 120, c.y - 30}};
+  for (const POINT& p : points) {
+    kxtest::MouseMove(hwnd, p);
+    kxtest::Click(hwnd, p);
+    kxtest::PumpMessages();
+  }
+  kxtest::DoubleClick(hwnd, points[3]);
+  ASSERT_TRUE(Settle());
+  const std::shared_ptr<TI_Spline> curve = group->GetMPRParams()->GetCurve();
+  ASSERT_NE(curve, nullptr);
+  ASSERT_GE(curve->GetNVertices(), 4);
+  // The curve lies in the main plane (axial, through the reference point) and passes
+  // through the clicked points.
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  for (int i = 0; i < curve->GetNVertices(); ++i) EXPECT_NEAR(curve->GetVertex(i)[2], o.z, 0.5f) << i;
+  const TI_Mat& i2s = main.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  TI_3Vec first(curve->GetVertex(0)), last(curve->GetVertex(3));
+  first.w = last.w = 0.0f;
+  first *= i2s;
+  last *= i2s;
+  EXPECT_NEAR(first.x + 2.0f, static_cast<float>(points[0].x), 1.5f);
+  EXPECT_NEAR(first.y + 2.0f, static_cast<float>(points[0].y), 1.5f);
+  EXPECT_NEAR(last.x + 2.0f, static_cast<float>(points[3].x), 1.5f);
+  // The main window's element manager holds the curve element.
+  GE_Container* container = main.GetMPRWindow()->GetGEM()->GetContainer();
+  EXPECT_NE(container->GetElementOfType(GE_MODE_SPLINE, -1), nullptr);
+  Png("mpr3+1_curve_drawn");
 }
 
 }  // namespace
