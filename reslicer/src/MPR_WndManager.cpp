@@ -481,6 +481,17 @@ void MPR_WndManager::LineModifiedCallback(void* user) {
   self->Send(Dsp_FamilyVolume, MPR_VolCmdOrientation, static_cast<Dsp_Params*>(group->GetMPRParams().get()), 0);
 }
 
+void MPR_WndManager::AddThicknessButton(GE_Manager* elements) {
+  if (!elements) return;
+  auto* button = new MPR_GE_Thickness(elements->GetContainer());
+  button->SetXPos(10);
+  button->SetYPos(-15);
+  button->SetText(0, Tr("Th."), -1);
+  button->SetActiveText(0, Tr("Th."));
+  button->SetThickness(m_params->GetThicknessSlot());
+  elements->AddElement(button);
+}
+
 void MPR_WndManager::CurveEditedCallback(void* user) {
   auto* self = static_cast<MPR_WndManager*>(user);
   if (!self) return;

@@ -143,6 +143,8 @@ class MPR_Params : public Vol_Params {
   float GetThickness() const { return *m_thickness; }
   // The slot the thickness in use is read from (elements that follow later changes).
   float* GetThicknessPointer() const { return m_thickness; }
+  // The pointer itself, for elements that follow where the thickness is read from.
+  float** GetThicknessSlot() { return &m_thickness; }
   void SetThickness(float t) { *m_thickness = t; }
   int GetRecenter() const { return *m_recenter; }
   void SetRecenter(int r) { *m_recenter = r; }
