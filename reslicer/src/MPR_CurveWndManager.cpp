@@ -75,6 +75,7 @@ void MPR_CurveWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   GE_Container* container = elements->GetContainer();
   m_scale = new GE_Scale(container);
   elements->AddElement(m_scale);
+  AddThicknessButton(elements);
   AddRefPoint(elements);
 
   m_algorithmMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);

@@ -87,6 +87,7 @@ void MPR_SectionalWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager
   auto* letters = new Vol_GE_Directions(container);
   letters->SetPriority(400);
   elements->AddElement(letters);
+  AddThicknessButton(elements);
   AddRefPoint(elements);
   elements->AddElement(new GE_Scale(container));
   AddModesMenu(elements);

@@ -1,5 +1,8 @@
 #include <reslicer/MPR_Window.h>
 
+#include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_WndManager.h>
+
 #include <reslicer/MPR_MouseMode.h>
 #include <reslicer/MPR_RPL_Stage.h>
 #include <reslicer/MPR_Windowing.h>
@@ -184,7 +187,9 @@ void MPR_Window::CreatePipeline(int index) {
   auto* ge = new RPL_GE(windowing);
   m_geStages[index] = ge;
   if (!m_gem) {
-    auto gem = std::make_shared<Vol_GE_Manager>();
+    auto gem = std::make_shared<MPR_GE_Manager>();
+    gem->SetParams(params);
+    if (TI_VolData* volume = GetVolData()) gem->SetBox(volume->GetBox());
     gem->SetWindowActive(m_active);
     gem->SetMode(kNoTool);
     gem->SetPixelSize(1.0f, 1.0f);
@@ -240,7 +245,18 @@ bool MPR_Window::Draw(int pass) {
   m_lastNormal = normal;
   m_lastRefPoint = *params->GetRefPoint();
   // Elements drawn on the screen plane no longer lie on a turned plane.
-  if (turned && m_gem && MPR_IsRoleMain(RoleOf(m_manager))) m_gem->Reset();
+  if (m_gem && MPR_IsRoleMain(RoleOf(m_manager))) {
+    auto* mprManager = dynamic_cast<MPR_WndManager*>(m_manager);
+    auto* elements = dynamic_cast<MPR_GE_Manager*>(m_gem.get());
+    const bool interactiveCurve = mprManager && elements && mprManager->IsSplineInteractive();
+    if (turned) {
+      m_gem->Reset();
+      // The curve drawn on the old plane is no longer on this one.
+      if (interactiveCurve) elements->ResetInteractiveSpline();
+    } else if (interactiveCurve) {
+      elements->UpdateSpline();
+    }
+  }
   if (turned && pass == 1) {
     // While the plane turns only the quick picture is drawn (this is the background pass).
     InvalidateStages();

@@ -1,6 +1,7 @@
 #include <reslicer/MPR_WndManager.h>
 
 #include <reslicer/MPR_Applier.h>
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -282,6 +283,11 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   Dsp_WndManager::InitializeGEM(elements, nullptr);
   GE_Container* container = elements->GetContainer();
   const int role = GetRole();
+  auto* mprElements = dynamic_cast<MPR_GE_Manager*>(elements);
+  if (mprElements) {
+    mprElements->SetLineModifCB(&MPR_WndManager::LineModifiedCallback, this);
+    mprElements->SetSplineModifCB(&MPR_WndManager::CurveEditedCallback);
+  }
   if (role != MPR_Role_StackFirst && role != MPR_Role_StackLast) AddGERefPoint(elements);
   if (role != MPR_Role_Curve) {
     auto* letters = new Vol_GE_Directions(container);
@@ -289,6 +295,8 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
     elements->AddElement(letters);
   }
   if (MPR_IsRoleMain(role)) {
+    if (mprElements && IsSplineInteractive() && m_params->GetCurve() && !m_params->GetCurve()->IsEmpty())
+      mprElements->SetSpline();
     AddNearestSplineGERefPoint(elements);
 
     m_algorithmMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
@@ -349,6 +357,18 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
       y += 0.03f;
     }
   } else {
+    MPR_GrpManager* group = GetMPRGroup();
+    if (role == MPR_Role_Reference && mprElements && group) {
+      // Where the other planes cut this one; the main plane's line only when a main
+      // window shows that plane.
+      const std::shared_ptr<Vol_Params> groupParams = group->GetMPRParams();
+      const int orientation = GetOrientation();
+      if (orientation != Vol_Orientation_Axial) mprElements->AddLine(MPR_GE_Line_Axial, groupParams);
+      if (orientation != Vol_Orientation_Coronal) mprElements->AddLine(MPR_GE_Line_Coronal, groupParams);
+      if (orientation != Vol_Orientation_Sagittal) mprElements->AddLine(MPR_GE_Line_Sagittal, groupParams);
+      if (group->GetSubManagerByRole(MPR_Role_Main) || group->GetSubManagerByRole(MPR_Role_StackMain))
+        mprElements->AddLine(MPR_GE_Line_Oblique, groupParams);
+    }
     m_showLines = new GE_CheckBox(container, GE_MODE_CHECKBOX);
     m_showLines->SetXPos(6);
     m_showLines->SetRelativeYPos(0.19f);
@@ -365,6 +385,11 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   reset->SetActiveText(0, Tr("Reset"));
   reset->SetCallback(&MPR_WndManager::ResetButtonCallback, this, 0);
   elements->AddElement(reset);
+
+  // A bullet moves the shared reference point: every window follows.
+  for (int i = 0; i < container->GetElementsNumber(); ++i)
+    if (auto* bullets = dynamic_cast<MPR_GE_LineBullets*>(container->GetElement(i)))
+      bullets->SetModifyCallback(&MPR_WndManager::RefPointMovedCallback, this);
 
   MPR_GrpManager* group = GetMPRGroup();
   if (GetModality() == nsModality::CT && !(group && group->IsLossyCompressed()))
@@ -447,6 +472,31 @@ bool MPR_WndManager::ShowLinesCallback(void* user, GE_Base* element) {
   if (!self || !box) return false;
   self->Send(Dsp_FamilyMPR, MPR_CmdShowLines, nullptr, box->GetCurState());
   return true;
+}
+
+void MPR_WndManager::LineModifiedCallback(void* user) {
+  auto* self = static_cast<MPR_WndManager*>(user);
+  MPR_GrpManager* group = self ? self->GetMPRGroup() : nullptr;
+  if (!group) return;
+  self->Send(Dsp_FamilyVolume, MPR_VolCmdOrientation, static_cast<Dsp_Params*>(group->GetMPRParams().get()), 0);
+}
+
+void MPR_WndManager::AddThicknessButton(GE_Manager* elements) {
+  if (!elements) return;
+  auto* button = new MPR_GE_Thickness(elements->GetContainer());
+  button->SetXPos(10);
+  button->SetYPos(-15);
+  button->SetText(0, Tr("Th."), -1);
+  button->SetActiveText(0, Tr("Th."));
+  button->SetThickness(m_params->GetThicknessSlot());
+  elements->AddElement(button);
+}
+
+void MPR_WndManager::CurveEditedCallback(void* user) {
+  auto* self = static_cast<MPR_WndManager*>(user);
+  if (!self) return;
+  if (MPR_Window* window = self->GetMPRWindow()) window->CalcCurveNearestPoint(&self->m_nearestSplinePoint);
+  self->Send(Dsp_FamilyMPR, MPR_CmdCurveNearest, self, 0);
 }
 
 bool MPR_WndManager::RefPointMovedCallback(void* user, GE_Base*) {
@@ -898,5 +948,9 @@ void MPR_WndManager::BackupParams(bool save) {
   m_params->GetWindowing(centre, width, inverted);
   m_params->RecoverFromBackup(&m_backup);
   m_params->SetWindowing(centre, width, inverted);
-  if (Dsp_Window* window = GetWindow()) window->SetWindowing(centre, width, inverted);
+  if (Dsp_Window* window = GetWindow()) {
+    window->SetWindowing(centre, width, inverted);
+    // The curve element shows the restored curve.
+    if (auto* elements = dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get())) elements->SetSpline();
+  }
 }

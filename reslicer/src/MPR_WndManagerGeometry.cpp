@@ -3,6 +3,8 @@
 // pan that keeps the windows of a group on one physical point.
 #include <reslicer/MPR_WndManager.h>
 
+#include <reslicer/MPR_GE.h>
+
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_RPL_Stage.h>
 
@@ -104,6 +106,9 @@ void MPR_WndManager::ResetOblique() {
   m_params->SetThickness(volume->GetThickness());
   GUIResetDir(Vol_Orientation_Acquisition);
   if (m_algorithmMenu) m_algorithmMenu->SetState(m_params->GetAlgorithm());
+  if (IsSplineInteractive())
+    if (Dsp_Window* window = GetWindow())
+      if (auto* elements = dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get())) elements->ResetInteractiveSpline();
 }
 
 void MPR_WndManager::Swivel(int dx, int dy) {

@@ -11,6 +11,7 @@
 #include <reslicer/MPR_CurveWndManager.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_RPL_SectionalStage.h>
 #include <reslicer/MPR_SectionalWindow.h>
 #include <reslicer/MPR_SectionalWndManager.h>
@@ -108,6 +109,30 @@ class CurveManagers : public ::testing::Test {
   MPR_CurveWndManager* curve = nullptr;
   MPR_SectionalWndManager* sectional = nullptr;
 };
+
+TEST_F(CurveManagers, TheCurvedAndSectionalViewsShowTheirSlabOnAThicknessButton) {
+  struct Case {
+    MPR_WndManager* manager;
+    float expected;
+  };
+  MPR_Params& g = *group->GetMPRParams();
+  g.SetCurveThickness(6.5f);
+  sectional->GetMPRParams()->SetThickness(3.25f);
+  const Case cases[] = {{curve, 6.5f}, {sectional, 3.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.manager->GetType());
+    GE_Container* container = c.manager->GetWindow()->GetGEM()->GetContainer();
+    MPR_GE_Thickness* button = nullptr;
+    for (int i = 0; i < container->GetElementsNumber() && !button; ++i)
+      button = dynamic_cast<MPR_GE_Thickness*>(container->GetElement(i));
+    ASSERT_NE(button, nullptr);
+    // Bound to the window's slab slot: it follows where the thickness is read from.
+    EXPECT_FLOAT_EQ(button->GetShownThickness(), c.expected);
+  }
+  root->Draw();
+  kxtest::PumpMessages();
+  Png(curve, "panorama_thickness_button");
+}
 
 TEST_F(CurveManagers, TheFactoryMakesTheCurvedAndSectionalViews) {
   EXPECT_EQ(curve->GetRole(), MPR_Role_Curve);

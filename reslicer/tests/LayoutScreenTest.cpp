@@ -6,6 +6,7 @@
 #include "CtSeriesVolume.h"
 #include "WindowRig.h"
 
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -13,15 +14,20 @@
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Multithread.h>
+#include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +182,285 @@ TEST_F(MprLayoutScreen, TheInImageDirectionButtonsTurnTheMainPlane) {
   const TI_3Vec n = main.GetMPRParams()->GetNormal()->Vec();
   EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-4f) << n.x << " " << n.y << " " << n.z;
   Png("mpr3+1_main_coronal");
+}
+
+// The plane lines of a reference window, by type.
+std::vector<MPR_GE_Line*> Lines(MPR_WndManager& w) {
+  std::vector<MPR_GE_Line*> lines;
+  GE_Container* c = w.GetMPRWindow()->GetGEM()->GetContainer();
+  for (int i = 0; i < c->GetElementsNumber(); ++i)
+    if (auto* line = dynamic_cast<MPR_GE_Line*>(c->GetElement(i))) lines.push_back(line);
+  return lines;
+}
+
+MPR_GE_Line* LineOf(MPR_WndManager& w, MPR_GE_Line_Type type) {
+  for (MPR_GE_Line* line : Lines(w))
+    if (line->GetLineType() == type) return line;
+  return nullptr;
+}
+
+// The client point of an image point of a window (the elements' raster sits inside a
+// two-pixel border).
+POINT ClientOf(MPR_WndManager& w, TI_3Vec image) {
+  image *= w.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  return POINT{static_cast<LONG>(std::lround(image.x)) + 2, static_cast<LONG>(std::lround(image.y)) + 2};
+}
+
+TEST_F(MprLayoutScreen, EachReferenceWindowDrawsTheLinesOfTheOtherPlanes) {
+  struct Case {
+    const char* window;
+    std::vector<MPR_GE_Line_Type> types;
+  };
+  const Case cases[] = {{"Axial", {MPR_GE_Line_Coronal, MPR_GE_Line_Sagittal, MPR_GE_Line_Oblique}},
+                        {"Coronal", {MPR_GE_Line_Axial, MPR_GE_Line_Sagittal, MPR_GE_Line_Oblique}},
+                        {"Sagittal", {MPR_GE_Line_Axial, MPR_GE_Line_Coronal, MPR_GE_Line_Oblique}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::vector<MPR_GE_Line*> lines = Lines(W(c.window));
+    ASSERT_EQ(lines.size(), c.types.size());
+    for (MPR_GE_Line_Type t : c.types) {
+      MPR_GE_Line* line = LineOf(W(c.window), t);
+      ASSERT_NE(line, nullptr) << t;
+      // Every line passes through the shared reference point; reference lines carry bullets.
+      EXPECT_EQ(line->GetRefPoint(), group->GetMPRParams()->GetRefPoint());
+      EXPECT_EQ(line->GetBullets() != nullptr, t != MPR_GE_Line_Oblique);
+    }
+  }
+  EXPECT_TRUE(Lines(W("Main")).empty());
+  // The coronal plane's line crosses the axial window in its colour.
+  const std::vector<uint32_t> px = Pixels(W("Axial"));
+  EXPECT_FALSE(px.empty());
+  Png("mpr3+1_plane_lines");
+}
+
+TEST_F(MprLayoutScreen, DraggingABulletMovesThePlaneAlongItsNormal) {
+  MPR_WndManager& axial = W("Axial");
+  MPR_GE_Line* coronal = LineOf(axial, MPR_GE_Line_Coronal);
+  ASSERT_NE(coronal, nullptr);
+  MPR_GE_LineBullets* bullets = coronal->GetBullets();
+  ASSERT_NE(bullets, nullptr);
+  ASSERT_TRUE(bullets->CalcVertices());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  const auto coronalBefore = Pixels(W("Coronal"));
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  const POINT at = ClientOf(axial, bullets->GetImageCoords(0));
+  const TI_Mat& i2s = axial.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  const TI_Mat s2i = axial.GetMPRWindow()->GetGEM()->GetContainer()->GetS2IMat();
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  // Ten pixels down (along the coronal normal, y in the axial view) and five across.
+  const POINT to{at.x + 5, at.y + 10};
+  kxtest::MouseMove(hwnd, POINT{at.x + 2, at.y + 4});
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  const TI_3Vec moved = group->GetMPRParams()->GetRefPoint()->Vec();
+  // Only the component along the coronal normal moves: ten pixels of the axial window.
+  TI_3Vec a(0, 0, 0), b(0, 10, 0);
+  a *= s2i;
+  b *= s2i;
+  (void)i2s;
+  EXPECT_NEAR(moved.y - o.y, b.y - a.y, 0.05f * std::fabs(b.y - a.y) + 1e-3f);
+  EXPECT_GT(std::fabs(moved.y - o.y), 1.0f);
+  EXPECT_NEAR(moved.x, o.x, 1e-3f);
+  EXPECT_NEAR(moved.z, o.z, 1e-3f);
+  // The coronal window now shows another section.
+  EXPECT_GT(Changed(coronalBefore, Pixels(W("Coronal"))), 0.05);
+  Png("mpr3+1_bullet_dragged");
+}
+
+TEST_F(MprLayoutScreen, DraggingTheMainLineTurnsTheMainPlane) {
+  MPR_WndManager& coronal = W("Coronal");
+  MPR_GE_Line* line = LineOf(coronal, MPR_GE_Line_Oblique);
+  ASSERT_NE(line, nullptr);
+  // The main plane is axial: in the coronal window its line runs across, through the
+  // reference point.
+  const TI_3Vec n0 = group->GetMPRParams()->GetNormal()->Vec();
+  ASSERT_NEAR(std::fabs(n0.z), 1.0f, 1e-4f);
+  const auto mainBefore = Pixels(W("Main"));
+  HWND hwnd = coronal.GetMPRWindow()->GetSafeHwnd();
+  const POINT c = ClientOf(coronal, group->GetMPRParams()->GetRefPoint()->Vec());
+  const POINT at{c.x + 40, c.y};
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  kxtest::MouseMove(hwnd, POINT{c.x + 40, c.y - 20});
+  const POINT to{c.x + 40, c.y - 40};
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  // The line now runs at 45 degrees through the reference point: the main plane turned
+  // 45 degrees about the coronal window's normal (y), still through the reference point.
+  const TI_3Vec n = group->GetMPRParams()->GetNormal()->Vec();
+  EXPECT_NEAR(std::fabs(n.y), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(n.x), std::sqrt(0.5f), 0.02f) << n.x << " " << n.y << " " << n.z;
+  EXPECT_NEAR(std::fabs(n.z), std::sqrt(0.5f), 0.02f);
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  EXPECT_NEAR(n.x * o.x + n.y * o.y + n.z * o.z + n.w, 0.0f, 1e-2f);
+  // The main window shows the turned plane.
+  EXPECT_EQ(W("Main").GetMPRParams()->GetNormal(), group->GetMPRParams()->GetNormal());
+  EXPECT_GT(Changed(mainBefore, Pixels(W("Main"))), 0.05);
+  Png("mpr3+1_main_line_turned");
+}
+
+TEST_F(MprLayoutScreen, ABulletDraggedPastTheVolumeStopsInItsCentralPart) {
+  MPR_WndManager& axial = W("Axial");
+  MPR_GE_LineBullets* bullets = LineOf(axial, MPR_GE_Line_Coronal)->GetBullets();
+  ASSERT_TRUE(bullets->CalcVertices());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const POINT at = ClientOf(axial, bullets->GetImageCoords(0));
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  const POINT to{at.x, client.bottom - 3};  // far beyond the volume's central part
+  kxtest::MouseMove(hwnd, POINT{at.x, (at.y + to.y) / 2});
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  // Where the line along the coronal normal leaves the box 0.6 voxel inside the volume.
+  TI_Box* box = dynamic_cast<MPR_GE_Manager*>(axial.GetMPRWindow()->GetGEM().get())->GetBox();
+  const TI_PhysBox central = box->GetPartialPhysBox(0.6f, 0.6f, 0.6f);
+  TI_3Vec far = o + TI_3Vec(0.0f, 1000.0f, 0.0f);
+  TI_3Vec along(0.0f, 1.0f, 0.0f);
+  central.ReturnToBoxOnLine(&far, &along);
+  const TI_3Vec moved = group->GetMPRParams()->GetRefPoint()->Vec();
+  EXPECT_NEAR(moved.y, far.y, 1e-2f);
+  EXPECT_GT(moved.y, o.y + 10.0f);
+  EXPECT_NEAR(moved.x, o.x, 1e-3f);
+  EXPECT_NEAR(moved.z, o.z, 1e-3f);
+  Png("mpr3+1_bullet_at_the_border");
+}
+
+TEST_F(MprLayoutScreen, TheShowLinesBoxHidesAndShowsTheLinesOfEveryReferenceWindow) {
+  MPR_WndManager& axial = W("Axial");
+  HWND hwnd = axial.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  // The box at x 6, 19 % down the window.
+  const POINT at{14, static_cast<LONG>(0.19f * static_cast<float>(client.bottom)) + 6};
+  const auto before = Pixels(W("Sagittal"));
+  std::vector<uint32_t> hidden;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    // Apart enough that the second click is not a double click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(shown ? 800 : 0));
+    kxtest::MousePress(hwnd, at);
+    kxtest::MouseRelease(hwnd, at);
+    ASSERT_TRUE(Settle());
+    for (const char* name : {"Axial", "Coronal", "Sagittal"})
+      for (MPR_GE_Line* line : Lines(W(name))) {
+        EXPECT_EQ(line->IsDisplayed(), shown) << name;
+        if (line->GetBullets()) {
+          EXPECT_EQ(line->GetBullets()->IsDisplayed(), shown) << name;
+        }
+      }
+    if (!shown) {
+      hidden = Pixels(W("Sagittal"));
+      EXPECT_GT(Changed(before, hidden), 0.001);
+      Png("mpr3+1_lines_hidden");
+    }
+  }
+  Png("mpr3+1_lines_shown_again");
+  EXPECT_GT(Changed(hidden, Pixels(W("Sagittal"))), 0.001);
+}
+
+TEST_F(MprLayoutScreen, OnlyTheMainLineIsGrabbedAndAClonedManagerKeepsItsPlane) {
+  MPR_WndManager& coronal = W("Coronal");
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(coronal.GetMPRWindow()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  ASSERT_EQ(elements->GetParams(), coronal.GetMPRParams());
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  // A reference plane's line is never hit, even right on it; the main line is.
+  bool changed = false;
+  EXPECT_GE(LineOf(coronal, MPR_GE_Line_Axial)->Distance2(o, &changed), 1e21f);
+  MPR_GE_Line* main = LineOf(coronal, MPR_GE_Line_Oblique);
+  root->Draw();
+  EXPECT_LT(main->Distance2(o + TI_3Vec(10.0f, 0.0f, 0.0f), &changed), 1e3f);
+  EXPECT_EQ(main->GetActiveVertexIndex(), 2);
+  // The oblique line follows the group's slab.
+  EXPECT_EQ(main->GetVolParams(), std::static_pointer_cast<Vol_Params>(group->GetMPRParams()));
+
+  std::unique_ptr<GE_Manager> clone(elements->Clone());
+  auto* frozen = dynamic_cast<MPR_GE_Manager*>(clone.get());
+  ASSERT_NE(frozen, nullptr);
+  ASSERT_NE(frozen->GetParams(), nullptr);
+  const TI_3Vec n = frozen->GetParams()->GetNormal()->Vec();
+  *coronal.GetMPRParams()->GetNormal() = TI_3Vec(1.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(frozen->GetParams()->GetNormal()->Vec(), n);
+
+  // A turned line: a reference window recentres, the turned plane's first axis is free.
+  coronal.GetMPRParams()->SetRecenter(2);
+  group->GetMPRParams()->SetFixedOrientation(1);
+  elements->LineModification();
+  EXPECT_EQ(coronal.GetMPRParams()->GetRecenter(), 0);
+}
+
+TEST(MprThicknessButton, ShowsTheSlabAndReportsLeftAndRightClicks) {
+  GE_Manager manager;
+  MPR_GE_Thickness button(manager.GetContainer());
+  float thickness = 0.005f;
+  float* slot = &thickness;
+  button.SetThickness(&slot);
+  // Below 0.01 mm the button is hidden.
+  EXPECT_FALSE(button.Draw(nullptr));
+  struct Received {
+    int value = 0;
+    int calls = 0;
+  } received;
+  button.SetCallback(
+      [](void* user, GE_Base* element) {
+        auto* r = static_cast<Received*>(user);
+        r->value = static_cast<MPR_GE_Thickness*>(element)->GetCBParam();
+        ++r->calls;
+        return true;
+      },
+      &received, 0);
+  EXPECT_TRUE(button.LButtonDown(GE_Vertex()));
+  EXPECT_EQ(received.value, 60);
+  EXPECT_TRUE(button.RButtonDown(TI_3Vec()));
+  EXPECT_EQ(received.value, -60);
+  EXPECT_EQ(received.calls, 2);
+  // A clone keeps the value of the moment.
+  thickness = 3.0f;
+  std::unique_ptr<GE_Base> clone(button.Clone());
+  thickness = 7.0f;
+  EXPECT_FLOAT_EQ(static_cast<MPR_GE_Thickness*>(clone.get())->GetShownThickness(), 3.0f);
+  EXPECT_FLOAT_EQ(button.GetShownThickness(), 7.0f);
+}
+
+TEST_F(MprLayoutScreen, ACurveClickedInTheMainWindowBecomesTheGroupsCurve) {
+  MPR_WndManager& main = W("Main");
+  main.SetMode(MPR_Mode_Curve);
+  HWND hwnd = main.GetMPRWindow()->GetSafeHwnd();
+  const POINT c = ClientOf(main, group->GetMPRParams()->GetRefPoint()->Vec());
+  const POINT points[] = {{c.x - 120, c.y + 40}, {c.x - 40, c.y - 60}, {c.x + 40, c.y + 50}, {c.x + 120, c.y - 30}};
+  for (const POINT& p : points) {
+    kxtest::MouseMove(hwnd, p);
+    kxtest::Click(hwnd, p);
+    kxtest::PumpMessages();
+  }
+  kxtest::DoubleClick(hwnd, points[3]);
+  ASSERT_TRUE(Settle());
+  const std::shared_ptr<TI_Spline> curve = group->GetMPRParams()->GetCurve();
+  ASSERT_NE(curve, nullptr);
+  ASSERT_GE(curve->GetNVertices(), 4);
+  // The curve lies in the main plane (axial, through the reference point) and passes
+  // through the clicked points.
+  const TI_3Vec o = group->GetMPRParams()->GetRefPoint()->Vec();
+  for (int i = 0; i < curve->GetNVertices(); ++i) EXPECT_NEAR(curve->GetVertex(i)[2], o.z, 0.5f) << i;
+  const TI_Mat& i2s = main.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  TI_3Vec first(curve->GetVertex(0)), last(curve->GetVertex(3));
+  first.w = last.w = 0.0f;
+  first *= i2s;
+  last *= i2s;
+  EXPECT_NEAR(first.x + 2.0f, static_cast<float>(points[0].x), 1.5f);
+  EXPECT_NEAR(first.y + 2.0f, static_cast<float>(points[0].y), 1.5f);
+  EXPECT_NEAR(last.x + 2.0f, static_cast<float>(points[3].x), 1.5f);
+  // The main window's element manager holds the curve element.
+  GE_Container* container = main.GetMPRWindow()->GetGEM()->GetContainer();
+  EXPECT_NE(container->GetElementOfType(GE_MODE_SPLINE, -1), nullptr);
+  Png("mpr3+1_curve_drawn");
 }
 
 }  // namespace

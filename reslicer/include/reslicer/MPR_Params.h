@@ -141,6 +141,10 @@ class MPR_Params : public Vol_Params {
 
   // Values in use (through the pointers).
   float GetThickness() const { return *m_thickness; }
+  // The slot the thickness in use is read from (elements that follow later changes).
+  float* GetThicknessPointer() const { return m_thickness; }
+  // The pointer itself, for elements that follow where the thickness is read from.
+  float** GetThicknessSlot() { return &m_thickness; }
   void SetThickness(float t) { *m_thickness = t; }
   int GetRecenter() const { return *m_recenter; }
   void SetRecenter(int r) { *m_recenter = r; }
@@ -151,6 +155,7 @@ class MPR_Params : public Vol_Params {
   TI_IDFloat& MainImageFrac() { return *m_mainImageFrac; }
   TI_ID& CurveID() { return *m_curveID; }
   float GetCurveThickness() const { return *m_curveThickness; }
+  float* GetCurveThicknessPointer() const { return m_curveThickness; }
   void SetCurveThickness(float t) { *m_curveThickness = t; }
   TI_IDFloat& SectionalPos() { return *m_sectionalPos; }
   TI_IDFloat& SectionalWidth() { return *m_sectionalWidth; }

@@ -150,6 +150,12 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   static bool ResetButtonCallback(void* user, GE_Base* element);
   static bool ShowLinesCallback(void* user, GE_Base* element);
   static bool RefPointMovedCallback(void* user, GE_Base* element);
+  // A plane line turned the group's plane.
+  static void LineModifiedCallback(void* user);
+  // The slab-thickness button at the bottom-left corner, bound to this window's slab.
+  void AddThicknessButton(GE_Manager* elements);
+  // The user finished editing the curve in this window.
+  static void CurveEditedCallback(void* user);
   // The thickness text of the corner texts (also the image-info factory's "Thickness").
   static bool ThicknessTextCallback(void* user, GE_Base* element);
   static bool WidthTextCallback(void* user, GE_Base* element);
