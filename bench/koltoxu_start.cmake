@@ -4,12 +4,9 @@
 # (scripts/packages-bench.txt) on the same file. Runs under a private Xvfb (two monitors)
 # started by the benchmark itself.
 if(TARGET KOLTOXU AND TARGET kx_testsupport)
-  find_package(X11 REQUIRED)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   kx_bench(bench_koltoxu_start ${CMAKE_CURRENT_SOURCE_DIR}/koltoxu_start.cpp
-           ${CMAKE_SOURCE_DIR}/app/koltoxu/tests/XScreen.cpp
-           DEPS kx_testsupport X11::X11 X11::Xtst Qt6::Gui platform_win32)
-  target_include_directories(bench_koltoxu_start PRIVATE ${CMAKE_SOURCE_DIR}/app/koltoxu/tests)
+           DEPS kx_testsupport kx_testsupport_x11 Qt6::Gui platform_win32)
   target_compile_definitions(bench_koltoxu_start PRIVATE KX_KOLTOXU="$<TARGET_FILE:KOLTOXU>"
     KX_LANGUAGES_DIR="${CMAKE_BINARY_DIR}/Languages" KX_AESKULAP="/usr/bin/aeskulap")
   add_dependencies(bench_koltoxu_start KOLTOXU)

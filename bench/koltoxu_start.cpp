@@ -12,7 +12,7 @@
 // noise over several grey levels (`CtShown`), the screen taken every 10 ms or so (a screen
 // taken costs about 5 ms of the benchmark's own time, which a loaded machine takes from the programs). Also the peak resident
 // memory of each a second after the image showed.
-#include "XScreen.h"
+#include <testsupport/XScreen.h>
 
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>

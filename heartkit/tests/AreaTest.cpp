@@ -7,7 +7,7 @@
 
 #include "../src/CAR_Internal.h"
 #include "HeartFixture.h"
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <widgetkit/ZRMFC_Graphics.h>
 
 #include "HeartFixture.h"
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include <stagechain/RPL_Source.h>
 #include <testsupport/Diagnostics.h>
 
-#include "../../widgetkit/tests/SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <gtest/gtest.h>
 

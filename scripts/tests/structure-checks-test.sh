@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The structure checks of the build catch what they exist for. Each case runs a check on
 # a doctored input (a layer table missing a used link, a library folder with an upward
-# link or a library without a row, a source tree with a system header outside platform/)
+# link or a library without a row, a source tree with a system header outside platform/,
+# tests that reach into another library's tests folder)
 # and passes only when the check fails and names the fault.
 # usage: structure-checks-test.sh CASE SOURCE_ROOT LIBDIR C_COMPILER
 set -uo pipefail
@@ -81,6 +82,33 @@ case $case_name in
     grep -q '^FAIL app/x/src/Probe.h:1 includes <QImage>' <<< "$out" || exit 1
     # The product as it stands passes with the real allow-list.
     "$includes" "$root" "$root/cmake/platform-includes-allowed.txt" || exit 1
+    ;;
+  tests-include-other)
+    # Another library's tests folder reached by a relative include, an include from the
+    # root, an include directory and a compiled source: caught; a library's own tests folder
+    # (from its sub-folders and its CMake file), testsupport and a folder that is no library
+    # (scripts/tests): not.
+    src=$tmp/src
+    mkdir -p "$src/a/tests/xvfb" "$src/b/tests" "$src/c/tests" "$src/testsupport/include/testsupport" "$src/scripts/tests"
+    for d in "" a b c testsupport; do touch "$src/$d/CMakeLists.txt"; done
+    touch "$src/a/tests/Fixture.h" "$src/a/tests/Helper.cpp" "$src/testsupport/include/testsupport/Shared.h"
+    printf '#include "../Fixture.h"\n#include <testsupport/Shared.h>\n' > "$src/a/tests/xvfb/OwnTest.cpp"
+    printf '#include "../src/Private.h"\n#include "../../a/tests/Fixture.h"\n' > "$src/b/tests/RelativeTest.cpp"
+    printf '#include <gtest/gtest.h>\n#  include "a/tests/Fixture.h"\n' > "$src/c/tests/RootTest.cpp"
+    printf 'add_executable(a_xvfb_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/xvfb/OwnTest.cpp tests/Helper.cpp)\n' > "$src/a/CMakeLists.txt"
+    printf 'kx_tests(b)\ntarget_include_directories(b_tests PRIVATE ${CMAKE_SOURCE_DIR}/a/tests)  # a/tests\n' > "$src/b/CMakeLists.txt"
+    printf 'add_executable(c_tests ${CMAKE_CURRENT_SOURCE_DIR}/../a/tests/Helper.cpp)\n' > "$src/c/CMakeLists.txt"
+    printf 'set(KX_DIRS testsupport a b c)\nadd_test(NAME s COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/s.sh)\n' > "$src/CMakeLists.txt"
+    out=$("$root/scripts/check-test-includes.sh" "$src"); status=$?
+    echo "$out"
+    [ $status -ne 0 ] || { echo "the check passed, but must fail"; exit 1; }
+    [ "$(grep -c '^FAIL' <<< "$out")" -eq 4 ] || { echo "expected exactly four findings"; exit 1; }
+    grep -q '^FAIL b/tests/RelativeTest.cpp:2 includes ../../a/tests/Fixture.h, from the tests folder a/tests' <<< "$out" || exit 1
+    grep -q '^FAIL c/tests/RootTest.cpp:2 includes a/tests/Fixture.h, from the tests folder a/tests' <<< "$out" || exit 1
+    grep -q '^FAIL b/CMakeLists.txt:2 names ${CMAKE_SOURCE_DIR}/a/tests, the tests folder a/tests' <<< "$out" || exit 1
+    grep -q '^FAIL c/CMakeLists.txt:1 names ${CMAKE_CURRENT_SOURCE_DIR}/../a/tests/Helper.cpp, the tests folder a/tests' <<< "$out" || exit 1
+    # The tests as they stand pass.
+    "$root/scripts/check-test-includes.sh" "$root" || exit 1
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

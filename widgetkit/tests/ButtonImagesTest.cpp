@@ -1,6 +1,6 @@
 // The button images of artpack through the image manager, and the button stage that
 // composes a button in each state.
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ButtonRcManager.h>
 #include <widgetkit/ZRMFC_ButtonStage.h>

@@ -29,7 +29,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <testsupport/ImageEnvironment.h>
 

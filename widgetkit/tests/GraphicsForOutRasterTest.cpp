@@ -1,7 +1,7 @@
 // Graphic elements written into 8-, 16- and 24-bit output rasters.
 #include <widgetkit/CGraphicsForOutRaster.h>
 
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <cstring>
 #include <vector>

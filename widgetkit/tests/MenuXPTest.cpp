@@ -1,8 +1,8 @@
 // The owner-drawn popup menu tracked through the real menu loop: items measured and drawn
 // by the menu itself, accelerator names right-aligned, button images of the button library,
 // check marks, keyboard choice and mnemonics through WM_MENUCHAR.
-#include "ShippedDocs.h"
-#include "SkinFixture.h"
+#include <testsupport/ShippedDocs.h>
+#include <testsupport/SkinFixture.h>
 
 #include <widgetkit/ZRMFC_ButtonRcManager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>

@@ -10,7 +10,7 @@
 #include <stagechain/RPL_Source.h>
 #include <win32/diagnostics.h>
 
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // workspace's automatic ones), the French and the UTF-16 English texts, the layouts with
 // their sections, and the button registry filled from them. Leaves the contact sheet of
 // every button image in test-output/ for a person to review.
-#include "ShippedDocs.h"
-#include "SurfaceFixture.h"
+#include <testsupport/ShippedDocs.h>
+#include <testsupport/SurfaceFixture.h>
 #include "ToolbarFixture.h"
 
 #include <widgetkit/ZRMFC_ButtonRcManager.h>

@@ -2,7 +2,7 @@
 // driven through the queued input of the modal loop: the annotation properties dialog
 // ("Set as default" updates the properties library, Ctrl+Enter validates, cancel leaves the
 // element untouched, placement near an anchor) and the name dialog.
-#include "SkinFixture.h"
+#include <testsupport/SkinFixture.h>
 
 #include <widgetkit/ZRMFC_GE_InteractivePropertyDlg.h>
 

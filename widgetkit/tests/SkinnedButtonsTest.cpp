@@ -1,7 +1,7 @@
 // The skinned buttons, combo boxes and group boxes painted on a skinned dialog: pixels of
 // the push button states, check boxes, the combo box's drop-down width and item order,
 // and the group box caption.
-#include "SkinFixture.h"
+#include <testsupport/SkinFixture.h>
 #include "SkinnedIds.h"
 
 #include <widgetkit/ZRMFC_Dialog.h>

@@ -1,7 +1,7 @@
 // The icon box and the colour controls on real windows: grid layout by the box's rules,
 // selection by a click through the real input path and by message, scrolling, the colour
 // swatch and its data exchange, and the blinking static.
-#include "SkinFixture.h"
+#include <testsupport/SkinFixture.h>
 
 #include <widgetkit/ZRMFC_IconBox.h>
 

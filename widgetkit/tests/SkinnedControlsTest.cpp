@@ -1,6 +1,6 @@
 // The edits, sliders and data-exchange functions of the library on a skinned dialog,
 // driven through the real input path (keys typed into the focused edit).
-#include "SkinFixture.h"
+#include <testsupport/SkinFixture.h>
 #include "SkinnedIds.h"
 
 #include <widgetkit/ZRMFC_DDX.h>

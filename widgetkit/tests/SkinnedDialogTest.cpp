@@ -2,8 +2,8 @@
 // bar, texts translated through the French catalogue, the plain controls subclassed into
 // the skinned ones, the flat frame, the close button and the caption behaviour, and the
 // buttons and picture that a derived dialog binds and skins itself.
-#include "ShippedDocs.h"
-#include "SkinFixture.h"
+#include <testsupport/ShippedDocs.h>
+#include <testsupport/SkinFixture.h>
 #include "SkinnedIds.h"
 
 #include <widgetkit/ZRMFC_Dialog.h>

@@ -1,7 +1,7 @@
 // The layout model of toolbar documents: cell rectangles in every placement mode,
 // containers placed in percent (with screen replicas) and in cells, titles, colours
 // through the parents, controls that fail their container, and drawing.
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 #include "ToolbarFixture.h"
 
 #include <widgetkit/ZRMFC_CContainer.h>

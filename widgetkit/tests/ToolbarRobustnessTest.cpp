@@ -2,8 +2,8 @@
 // with elements removed and attributes deleted or replaced by odd values (empty, not a
 // number, negative, zero, far beyond range). Every reader must answer without crashing
 // and without reading or writing outside its memory (run under the sanitizers).
-#include "ShippedDocs.h"
-#include "SurfaceFixture.h"
+#include <testsupport/ShippedDocs.h>
+#include <testsupport/SurfaceFixture.h>
 #include "ToolbarFixture.h"
 
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>

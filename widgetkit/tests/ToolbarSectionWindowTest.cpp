@@ -3,7 +3,7 @@
 // while both their section and their subsection are active, a group name that only an
 // adaptable section has switches the sections of its criterion in force, and without a
 // callback only criteria without conditions hold.
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ToolbarControls.h>
 #include <widgetkit/ZRMFC_VARNButton.h>

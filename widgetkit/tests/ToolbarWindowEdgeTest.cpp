@@ -3,7 +3,7 @@
 // screens, the cell fits of image and text buttons, text buttons that keep their own
 // state, combo boxes that keep their selection across languages, static texts with
 // their affix, icon list item heights and the image size switch at 42 pixels.
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ButtonStage.h>
 #include <widgetkit/ZRMFC_ToolbarControls.h>

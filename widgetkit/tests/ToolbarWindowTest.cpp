@@ -5,7 +5,7 @@
 // appear after their delay, section buttons stay pushed for their section, a modality
 // change switches the adaptable sections, and sliders post message 20001 to the frame.
 // The picture of the toolbar goes to build/test-output/.
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ButtonStage.h>
 #include <widgetkit/ZRMFC_ToolbarControls.h>

@@ -2,7 +2,7 @@
 // button carries the identifier that its handler answers (so that a click reaches it), no
 // viewer toolbar gives one identifier to two controls, and the workspace keeps its fixed
 // identifiers and hands the others out automatically.
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ConfigIDTagXML.h>
 

@@ -1,7 +1,7 @@
 // The drawing surface over a device context, on 24-bit DIB sections.
 #include <widgetkit/ZRMFC_Graphics.h>
 
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The DICOMDIR tree bar on media made by DCMTK's tools: the tree it fills, the selection,
 // merging, replacing a loaded folder, damaged DICOMDIRs, and opening items by scripted
 // double clicks and keys into a recording document.
-#include "CdTestData.h"
+#include <testsupport/CdTestData.h>
 
 #include <cdbrowse/TreeCtrlBar.h>
 
-#include "ShippedDocs.h"
+#include <testsupport/ShippedDocs.h>
 
 #include <foundation/GColor.h>
 #include <settings/Internationalization.h>

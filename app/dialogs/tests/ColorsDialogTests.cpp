@@ -1,7 +1,7 @@
 // The colour-group editor of the preferences: the configurable colours of one group in
 // the colours file, a colour changed through the colour box and its chooser, the group
 // written back and applied on OK, the file untouched on Cancel, an absent group.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CPreferences.h>
 #include <dialogs/CPreferencesColorsDlg.h>

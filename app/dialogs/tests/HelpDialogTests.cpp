@@ -2,7 +2,7 @@
 // the desktop's opener (a stand-in that records its arguments), the French failure texts,
 // the logo's web site, the legal dialog collapsed and expanded, its label per language
 // and the version text.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CHelp.h>
 #include <dialogs/DialogIds.h>

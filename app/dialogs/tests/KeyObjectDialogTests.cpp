@@ -1,7 +1,7 @@
 // The key-object title dialog driven through its controls: the eleven titles in table
 // order and their codes, a title fixed by the caller, the author and description read
 // back after OK, Cancel, and the pictures in both languages.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CKeyObjectDlg.h>
 #include <dialogs/DialogIds.h>

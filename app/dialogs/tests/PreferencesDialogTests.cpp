@@ -3,7 +3,7 @@
 // the left-button and language lists, the study-age controls, the control monitor, the
 // bilinear zoom stored at each click, Cancel, refused input, the database repair, and
 // scrolling on a screen lower than the dialog.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CPreferences.h>
 #include <dialogs/DialogIds.h>

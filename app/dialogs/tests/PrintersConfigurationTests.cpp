@@ -3,7 +3,7 @@
 // layouts, the incomplete printer and film messages, the description check of Add, Set
 // and Clone, Delete's question and the zoom percentages in ascending order, sorting by the
 // header, the row buttons, the double click, a printer without film and the log switch.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CPrintersConfiguration.h>
 #include <dialogs/DialogIds.h>

@@ -2,7 +2,7 @@
 // adding, showing with the password placeholder, Set keeping or replacing the stored
 // password, the validation messages, duplicates, the mode rules, Delete, and the
 // connection test against a local HTTP server (OK only for 2xx, 401, 404, unreachable).
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CRemoteServersConfiguration.h>
 #include <dialogs/DialogIds.h>

@@ -1,7 +1,7 @@
 // The save dialog with image options: the options area under the common save dialog, the
 // type switch that ticks and locks "Save images separately" for DICOM and unlocks it for
 // JPEG, the resolution returned as typed (also empty), the path and the filter index.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CFileSaveModify.h>
 #include <dialogs/DialogIds.h>

@@ -2,7 +2,7 @@
 // from it (background, frame, title), the display time rules of the timer element, the
 // click guard of the first 300 milliseconds, a size without height, a long font face and
 // a title that starts with a line break.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CSplashDlg.h>
 

@@ -1,7 +1,7 @@
 // The store and gateway configuration driven through its controls over a settings
 // database: adding, sorting, Set by the description as it stood, Delete and the row it
 // selects next, duplicates and empty fields, the port and the gateway's connection mode.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CStoreConfiguration.h>
 #include <dialogs/DialogIds.h>

@@ -2,7 +2,7 @@
 // send that succeeds with its counter and bar, a refused association and a damaged file
 // reported in the failure box, Cancel during a send that keeps the dialog open and aborts
 // the association, and a dialog without files.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CStoreDlg.h>
 #include <dialogs/DialogIds.h>

@@ -2,7 +2,7 @@
 // database: the mode and entry it opens with (no stores, a remembered choice, the open
 // study's gateway), selections reading their rows, the anonymisation fields, OK storing
 // the choice and Cancel storing nothing, and a failing table.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CStoreSelect.h>
 #include <dialogs/DialogIds.h>

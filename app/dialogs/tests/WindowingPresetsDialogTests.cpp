@@ -1,7 +1,7 @@
 // The windowing presets dialog driven through its controls: the "Default" entry, the
 // three checks of Add, Set moving the preset to the end and keeping its other names,
 // Delete, the Add limit, Cancel, and the pictures in both languages.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <dialogs/CModifiePrefenetresDlg.h>
 #include <dialogs/DialogIds.h>

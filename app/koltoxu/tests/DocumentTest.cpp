@@ -1,6 +1,6 @@
 // The viewer document: file kinds, a DICOM file and a link file opened into studies and
 // shown in the views, the study update from the image server and the study-update timer.
-#include "../../viewer/tests/ViewerFixture.h"
+#include <testsupport/ViewerFixture.h>
 
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>

@@ -8,7 +8,7 @@
 
 #include <koltoxu/ViewerMessages.h>
 
-#include "../../viewer/tests/CadReportXml.h"
+#include <testsupport/CadReportXml.h>
 
 #include <viewer/CGWnd.h>
 #include <viewer/CParametresImage.h>

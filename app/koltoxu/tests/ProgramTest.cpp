@@ -20,7 +20,7 @@
 #include <testsupport/XvfbMonitors.h>
 #include <win32/registry.h>
 
-#include "XScreen.h"
+#include <testsupport/XScreen.h>
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // document), the process-wide display parameters, and the frame's image, cine, cardiac,
 // hanging-protocol and CAD commands with their update states, the study-update timer and
 // the download messages 1362 and 1363.
-#include "CdTestData.h"
+#include <testsupport/CdTestData.h>
 
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>

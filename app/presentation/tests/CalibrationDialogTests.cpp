@@ -1,7 +1,7 @@
 // The calibration dialog driven through its controls in both languages: presets, typed
 // sizes and lengths, the number check with the previous text restored, the OK check,
 // "Apply" with the previous result, the enabling by mode, and the pictures.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <presentation/CCalibrationDlg.h>
 #include <presentation/CalibrationIds.h>

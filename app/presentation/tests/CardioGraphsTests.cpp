@@ -2,7 +2,7 @@
 // of the vessel profile and their drag, the bar under the mouse of the contraction chart,
 // copies, and the drawing on a device context.
 #include "CardioFixture.h"
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <cstring>
 

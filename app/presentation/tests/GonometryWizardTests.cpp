@@ -3,7 +3,7 @@
 // constructions made by clicks, OK building the two-angle element, reopening and
 // cancelling; the wizard's messages in English and French; the knee-centre element's
 // geometry and control-key snapping.
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <presentation/CGonometryDlg.h>
 #include <presentation/GonometryElements.h>

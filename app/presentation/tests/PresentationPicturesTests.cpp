@@ -7,7 +7,7 @@
 #include <presentation/Vwr_Gsps.h>
 
 #include "SrDump.h"
-#include "SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <foundation/GColor.h>
 #include <imagebank/CDICOMImage.h>

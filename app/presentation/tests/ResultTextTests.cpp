@@ -2,8 +2,8 @@
 // stenosis arithmetic and from ventriculography volumes with the patient data's cases, in
 // English and French; the block's drawing in columns that wrap to the right.
 #include "CardioFixture.h"
-#include "DialogFixture.h"
-#include "SurfaceFixture.h"
+#include <testsupport/DialogFixture.h>
+#include <testsupport/SurfaceFixture.h>
 
 namespace {
 

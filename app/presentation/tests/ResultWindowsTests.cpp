@@ -3,7 +3,7 @@
 // pictures, the stenosis bar dragged through the real mouse path, the rulers' scales, the
 // coalesced redraw requests.
 #include "CardioFixture.h"
-#include "DialogFixture.h"
+#include <testsupport/DialogFixture.h>
 
 #include <testsupport/WindowDriver.h>
 #include <win32/cnumbers.h>

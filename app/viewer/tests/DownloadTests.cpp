@@ -2,7 +2,7 @@
 // testsupport): series link files, images, a 404, a cut answer, an undecodable body, a
 // login refused and accepted over HTTPS, and stops while the server does not answer.
 // Also CD series read from local files.
-#include "ViewerFixture.h"
+#include <testsupport/ViewerFixture.h>
 
 #include <viewer/CVARNSerie.h>
 

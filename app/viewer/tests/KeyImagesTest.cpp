@@ -3,7 +3,7 @@
 // document made from marked images of two series (checked by dciodvfy, read back by
 // dsrdump), and its upload to a local HTTP server that takes it or refuses it: the
 // temporary file is gone either way.
-#include "ViewerFixture.h"
+#include <testsupport/ViewerFixture.h>
 
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>

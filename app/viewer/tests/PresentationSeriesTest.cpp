@@ -4,9 +4,9 @@
 // the presentations they make. The CAD report is written by DCMTK's xml2dsr from an XML
 // document of the test; its marks are drawn over the matching image (a picture under
 // test-output/) and its tooltip and overlay texts follow the mark under the mouse.
-#include "CadReportXml.h"
+#include <testsupport/CadReportXml.h>
 #include "PresentationRendering.h"
-#include "ViewerFixture.h"
+#include <testsupport/ViewerFixture.h>
 
 #include <viewer/CCadPresentation.h>
 #include <viewer/CViewerImageInfo.h>

@@ -1,6 +1,6 @@
 // Studies read from study link files: series order and indexes, merged series, image
 // counts, selection, updates, the main modality, the history and single DICOM files.
-#include "ViewerFixture.h"
+#include <testsupport/ViewerFixture.h>
 
 #include <viewer/LinkProfile.h>
 

@@ -3,7 +3,7 @@
 // framebuffer, against the GDI device's picture of the same chain; the pseudo-grey
 // entries in a 10-bit framebuffer; and the fall-back to GDI when a shader does not build
 // or the context is lost, after which the next paint still shows the image.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_Device.h>
 #include <hwcanvas/COGL_Graphics.h>
@@ -32,7 +32,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 
-#include "../../../widgetkit/tests/SurfaceFixture.h"
+#include <testsupport/SurfaceFixture.h>
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 // The monitors of the Xvfb server (two RandR monitors) as the 10-bit check sees them on
 // Mesa's software renderer: no 10-bit board, a 32-bit format and no 30-bit one.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_MonitorsHelper.h>
 

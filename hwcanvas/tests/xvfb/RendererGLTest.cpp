@@ -2,7 +2,7 @@
 // grey adapter (16-bit luminance texture, a shader that shows it as grey): image uploads,
 // shader failures, colours, dashed lines, alpha, bitmap text and icons, read back from
 // the back buffer.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_Renderer.h>
 

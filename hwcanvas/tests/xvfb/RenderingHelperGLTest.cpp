@@ -1,7 +1,7 @@
 // The rendering helper on a real window under Xvfb and Mesa's software renderer: contexts,
 // the 2D drawing state, colours, shaders and programs, pixel buffers and textures, each
 // checked on pixels read back from the back buffer.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_RenderingHelper.h>
 

@@ -1,6 +1,6 @@
 // The NVIDIA path on Mesa (it has integer textures and shaders, not the NVIDIA fragment
 // program state): 10-bit grey levels shown through the pseudo-grey table, read back.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_ViewAdapters.h>
 

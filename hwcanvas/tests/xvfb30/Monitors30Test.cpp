@@ -2,7 +2,7 @@
 // check sees them on Mesa's software renderer: each monitor offers a 30-bit format beside
 // the 32-bit one; the board (llvmpipe) is no 10-bit workstation board, so 10-bit output
 // stays off.
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <hwcanvas/COGL_MonitorsHelper.h>
 

@@ -24,7 +24,7 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "GLWindow.h"
+#include <testsupport/GLWindow.h>
 
 #include <gdi/gdi.h>
 #include <testsupport/WindowDriver.h>

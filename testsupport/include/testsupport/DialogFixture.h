@@ -15,8 +15,8 @@
 #include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
 
-#include "ShippedDocs.h"
-#include "SkinFixture.h"
+#include <testsupport/ShippedDocs.h>
+#include <testsupport/SkinFixture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "XScreen.h"
+#include <testsupport/XScreen.h>
 
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
