@@ -332,7 +332,7 @@ void CFilmComposeurDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CFilmComposeurDlg::OnInitDialog() {
   ZRMFC_Dialog::OnInitDialog();
   m_noImageMessage = Tr("There is no image in the Film Composer") + "\n" + Tr("Operation Cancelled");
-  if (CWnd* report = GetDlgItem(IDC_FILM_ADD_TO_REPORT)) report->SetWindowText(Tr("Add to the report").c_str());
+  SetCareExport(m_careExport, m_careImageWidth, m_careImageHeight);  // the upload button's caption
   for (auto& button : m_layoutButtons) InitButton(button, "");
   m_printerKind = 0;
   m_predefinedZoom = false;

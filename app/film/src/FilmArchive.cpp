@@ -2,6 +2,7 @@
 // the spooler for a gateway) and "Add to report" (page pictures and link files posted to
 // the image server of the study).
 #include <film/CFilmComposeurDlg.h>
+#include <film/FilmIds.h>
 
 #include "FilmSupport.h"
 
@@ -248,6 +249,15 @@ void CFilmComposeurDlg::Archive() {
   }
 }
 
+void CFilmComposeurDlg::SetCareExport(bool enabled, int width, int height) {
+  m_careExport = enabled;
+  m_careImageWidth = width;
+  m_careImageHeight = height;
+  if (!m_hWnd) return;
+  if (CWnd* report = GetDlgItem(IDC_FILM_ADD_TO_REPORT))
+    report->SetWindowText(Tr(enabled ? "Export to CARE" : "Add to the report").c_str());
+}
+
 bool CFilmComposeurDlg::SendPagesToServer() {
   if (RefuseWithoutImage()) return false;
   int protocol = 0;
@@ -267,43 +277,63 @@ bool CFilmComposeurDlg::SendPagesToServer() {
   const std::string agent = "KOLTOXU";
 
   bool allSent = true;
-  auto fail = [&](const char* format, int page) {
+  auto fail = [&](const char* format, int number) {
     allSent = false;
-    ::MessageBoxA(GetSafeHwnd(), Formatted(Tr(format), page).c_str(), nullptr, MB_OK | MB_ICONSTOP);
+    ::MessageBoxA(GetSafeHwnd(), Formatted(Tr(format), number).c_str(), nullptr, MB_OK | MB_ICONSTOP);
   };
-  const int savedPage = m_renderedPage;
-  for (int p = 0; p + 1 < m_pageCount; ++p) {
-    m_renderedPage = p;
-    const std::string picture = KxFormatC("Selection%s_%d.jpg", stamp.c_str(), p + 1);
-    const std::string link =
-        KxFormatC("ATT_%d_%s_%s_%d.txt", m_CU, m_studyCode.c_str(), stamp.c_str(), p + 1);
-    CGBitmap page;
-    RenderPage(kWindowsPrint, page, 1634, 2310);
-    if (!page.SaveJpeg((folder + picture).c_str(), 80)) {
-      fail("Unable to create jpeg file for page %d", p);
-      continue;
-    }
+  // The link file of a written picture, then both posted; both are removed once sent and
+  // stay in the temporary folder when anything failed.
+  auto linkAndSend = [&](const std::string& picture, int number, int shown) {
+    const std::string link = KxFormatC("ATT_%d_%s_%s_%d.txt", m_CU, m_studyCode.c_str(), stamp.c_str(), number);
     if (!WriteLinkFile(folder, link, picture, stamp)) {
-      fail("Unable to create link file for page %d", p);
-      continue;
+      fail("Unable to create link file for page %d", shown);
+      return;
     }
-    const viewer::UploadResult sentPicture =
-        viewer::PostFileToServer(agent, folder, picture, m_imageServerHost, https, 1, "");
-    if (!sentPicture.posted) {
-      fail("Unable to send jpeg file for page %d", p);
-      continue;
+    if (!viewer::PostFileToServer(agent, folder, picture, m_imageServerHost, https, 1, "").posted) {
+      fail("Unable to send jpeg file for page %d", shown);
+      return;
     }
-    const viewer::UploadResult sentLink = viewer::PostFileToServer(agent, folder, link, m_imageServerHost, https, 1, "");
-    if (!sentLink.posted) {
-      fail("Unable to send txt file for page %d", p);
-      continue;
+    if (!viewer::PostFileToServer(agent, folder, link, m_imageServerHost, https, 1, "").posted) {
+      fail("Unable to send txt file for page %d", shown);
+      return;
     }
     ::DeleteFileA((folder + picture).c_str());
     ::DeleteFileA((folder + link).c_str());
+  };
+
+  if (m_careExport) {
+    // One picture per occupied place, numbered from 1 in place order, at the study's CARE size.
+    int number = 0;
+    for (int place = 0; place < GetPlaceCount(); ++place) {
+      CImageBox* cell = GetCell(place);
+      if (!cell) continue;
+      ++number;
+      const std::string picture =
+          KxFormatC("Im%d_%lu.jpg", number, static_cast<unsigned long>(::GetTickCount()));
+      if (!ExportCellAsJpeg(cell, folder + picture, m_whiteBackground, m_careImageWidth, m_careImageHeight)) {
+        fail("Unable to create jpeg file for page %d", number);
+        continue;
+      }
+      linkAndSend(picture, number, number);
+    }
+  } else {
+    const int savedPage = m_renderedPage;
+    for (int p = 0; p + 1 < m_pageCount; ++p) {
+      m_renderedPage = p;
+      const std::string picture = KxFormatC("Selection%s_%d.jpg", stamp.c_str(), p + 1);
+      CGBitmap page;
+      RenderPage(kWindowsPrint, page, 1634, 2310);
+      if (!page.SaveJpeg((folder + picture).c_str(), 80)) {
+        fail("Unable to create jpeg file for page %d", p);
+        continue;
+      }
+      linkAndSend(picture, p + 1, p);
+    }
+    m_renderedPage = savedPage;
   }
-  m_renderedPage = savedPage;
   ::SetCursor(previous);
-  // Pages that could not be sent stay in the composer.
-  if (allSent) EndCommand(false);
+  // What could not be sent stays in the composer; once all is sent the CARE export always
+  // empties and closes it, the page upload as Print does.
+  if (allSent) EndCommand(m_careExport);
   return allSent;
 }

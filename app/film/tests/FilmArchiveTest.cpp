@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -288,6 +290,93 @@ TEST_F(FilmUploadTest, AHostThatIsNoConfiguredGatewayPostsNothing) {
   EXPECT_TRUE(server.PostedBodies().empty());
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(m_composer.GetImageCount(), 1);
+}
+
+// Width and height of the first JPEG picture in a posted body (its start-of-frame segment).
+bool JpegSize(const std::string& body, int& width, int& height) {
+  size_t at = body.find("\xFF\xD8\xFF");
+  if (at == std::string::npos) return false;
+  at += 2;
+  while (at + 9 < body.size() && static_cast<unsigned char>(body[at]) == 0xFF) {
+    const unsigned char marker = static_cast<unsigned char>(body[at + 1]);
+    const size_t length = (static_cast<unsigned char>(body[at + 2]) << 8) | static_cast<unsigned char>(body[at + 3]);
+    if (marker >= 0xC0 && marker <= 0xC2) {
+      height = (static_cast<unsigned char>(body[at + 5]) << 8) | static_cast<unsigned char>(body[at + 6]);
+      width = (static_cast<unsigned char>(body[at + 7]) << 8) | static_cast<unsigned char>(body[at + 8]);
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+class CareExportTest : public FilmUploadTest {
+ protected:
+  // Two cells on one page of a composer that keeps its film, uploaded to a local server.
+  void PrepareCare(int width, int height, int status) {
+    m_composer.SetLayout(2, 1);
+    AddCells(2);
+    m_composer.SetStudy("ST42", 12, 345);
+    m_composer.m_keepFilm = true;
+    fs::create_directories(m_files.File("www"));
+    m_server = std::make_unique<kxtest::HttpServer>(
+        std::map<std::string, kxtest::HttpServer::Answer>{{"/kolt4/upload_file.php", {status, "reply"}}},
+        m_files.File("www"));
+    ASSERT_TRUE(m_server->Started());
+    const std::string host = "127.0.0.1:" + std::to_string(m_server->Port());
+    DbInsertGateway("Local gateway", host, 0);
+    m_composer.SetStudyOrigin(1, host);
+    m_composer.SetCareExport(true, width, height);
+  }
+  std::unique_ptr<kxtest::HttpServer> m_server;
+};
+
+TEST_F(CareExportTest, EachCellIsPostedAsOnePictureOfTheCareSizeWithItsLinkFile) {
+  struct Case {
+    int width, height, expectedWidth, expectedHeight;
+  } cases[] = {{300, 200, 300, 200}, {-1, -1, 128, 128}};  // -1: the image's own size
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    PrepareCare(c.width, c.height, 200);
+    ASSERT_TRUE(m_composer.SendPagesToServer()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(Messages().empty());
+    const std::vector<std::string> bodies = m_server->PostedBodies();
+    ASSERT_EQ(bodies.size(), 4u) << "a picture and a link file for each of the two cells, not one page";
+    for (int u = 1; u <= 2; ++u) {
+      const std::string& picture = bodies[static_cast<size_t>(2 * (u - 1))];
+      const std::string& link = bodies[static_cast<size_t>(2 * (u - 1) + 1)];
+      const std::string number = std::to_string(u);
+      EXPECT_NE(picture.find("filename=\"Im" + number + "_"), std::string::npos);
+      int width = 0, height = 0;
+      ASSERT_TRUE(JpegSize(picture, width, height)) << "a JPEG picture";
+      EXPECT_EQ(width, c.expectedWidth);
+      EXPECT_EQ(height, c.expectedHeight);
+      EXPECT_NE(picture.find("name=\"destination\"\r\n\r\n1\r\n"), std::string::npos);
+      EXPECT_NE(link.find("filename=\"ATT_12_ST42_"), std::string::npos);
+      EXPECT_NE(link.find("_" + number + ".txt\""), std::string::npos);
+      EXPECT_NE(link.find("[GEN]\r\nType=Image\r\nCE=345\r\nCU=12\r\nFN=Im" + number + "_"), std::string::npos) << link;
+      EXPECT_NE(link.find(".jpg\r\nDate="), std::string::npos);
+      EXPECT_NE(link.find("[CR]\r\nDesc=S\xE9lection\r\n"), std::string::npos);
+    }
+    for (const std::string& name : Left()) {
+      EXPECT_NE(name.rfind("Im", 0), 0u) << name;
+      EXPECT_EQ(name.find("ATT_"), std::string::npos) << name;
+    }
+    EXPECT_EQ(m_composer.GetImageCount(), 0) << "the CARE export empties the composer even when it keeps its film";
+    m_server.reset();
+  }
+}
+
+TEST_F(CareExportTest, AFailedPostNamesThePictureAndKeepsTheImagesAndFiles) {
+  PrepareCare(64, 64, 500);
+  EXPECT_FALSE(m_composer.SendPagesToServer());
+  const std::vector<std::string> expected = {"Unable to send jpeg file for page 1", "Unable to send jpeg file for page 2"};
+  EXPECT_EQ(Messages(), expected) << "each failure shown, the next picture still tried";
+  EXPECT_EQ(m_server->PostedBodies().size(), 2u);
+  EXPECT_EQ(m_composer.GetImageCount(), 2);
+  int pictures = 0;
+  for (const std::string& name : Left()) pictures += name.rfind("Im", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(pictures, 2);
 }
 
 }  // namespace

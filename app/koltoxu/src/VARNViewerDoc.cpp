@@ -221,7 +221,10 @@ bool CVARNViewerDoc::OpenFile(const std::string& path) {
     case 0: {
       const std::shared_ptr<const viewer::CLinkProfile> loaded = viewer::CLinkProfile::Read(path);
       const viewer::CLinkProfile& profile = *loaded;
-      if (CVARNViewerApp* app = GetViewerApp()) app->SetFilmMode(!profile.GetString("FILM", "NbFi").empty());
+      if (CVARNViewerApp* app = GetViewerApp()) {
+        app->SetFilmMode(!profile.GetString("FILM", "NbFi").empty());
+        app->SetCareImageSize(profile.GetInt("CARE", "ImWi", -1), profile.GetInt("CARE", "ImHe", -1));
+      }
       viewer::CViewerContext::Get().SetCurrentServer(profile.GetString("GENERAL", "SN"),
                                                      profile.GetInt("GENERAL", "SSL", 0) == 1);
       const std::string language = profile.GetString("GENERAL", "LG");

@@ -199,6 +199,7 @@ BEGIN_MESSAGE_MAP(CVARNViewerView, CView)
   ON_COMMAND(ID_SHOW_ICONS, OnShowIconsCommand)
   ON_COMMAND(16059, OnAddToFilmComposer)
   ON_COMMAND(1020, OnToggleFilmComposer)
+  ON_COMMAND(16045, OnCareExport)
   ON_COMMAND(ID_NEXT_STUDY, OnNextStudy)
   ON_COMMAND(ID_PREVIOUS_STUDY, OnPreviousStudy)
   ON_UPDATE_COMMAND_UI(ID_NEXT_STUDY, OnUpdateNextStudy)
@@ -1536,6 +1537,7 @@ CFilmComposeurDlg* ComposerForStudy(CVARNViewerApp* app, CVARNExamen* study, boo
   if (composer && study) {
     composer->SetStudy(study->GetKey(), study->GetUserId(), study->GetStudyCode());
     composer->SetStudyOrigin(study->GetSeriesCount(), study->GetServerInfos().GetServeurName());
+    composer->SetCareExport(app->IsCareExportEnabled(), app->GetCareImageWidth(), app->GetCareImageHeight());
   }
   return composer;
 }
@@ -1551,6 +1553,18 @@ void CVARNViewerView::OnAddToFilmComposer() {
 // Command 1020: shows a hidden composer, hides a visible one.
 void CVARNViewerView::OnToggleFilmComposer() {
   if (CVARNViewerApp* app = GetViewerApp()) app->ShowFilmComposer(true, false);
+}
+
+// Command 16045: the composer's images go to the image server, one picture per cell. Like its
+// button state, it needs the CARE export switch; without a composer there is nothing to send.
+void CVARNViewerView::OnCareExport() {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app || !app->IsCareExportEnabled()) return;
+  CFilmComposeurDlg* composer = app->GetFilmComposer();
+  if (!composer) return;
+  Record("OnCareExport");
+  composer->SetCareExport(true, app->GetCareImageWidth(), app->GetCareImageHeight());
+  composer->SendPagesToServer();
 }
 
 bool CVARNViewerView::IsFilmComposerUsed() const {

@@ -169,6 +169,42 @@ TEST_F(FilmComposerSendTest, TheCommandsAddTheActiveCellAndShowOrHideTheComposer
   EXPECT_EQ(composer->GetImageCount(), 1) << "hiding keeps the film";
 }
 
+// Command 16045 agrees with its button state: nothing without the CARE export switch; with
+// it the composer's upload button reads "Export to CARE" and the command uploads the
+// composer's images (a local study has no image server: refused with a message, the film kept).
+TEST_F(FilmComposerSendTest, CareExportRunsOnlyWithItsSwitchOnTheComposersImages) {
+  auto& registry = const_cast<CRegistryOptions&>(KxTestApplication().GetRegistryOptions());
+  const CRegistryOptions saved = registry;
+  std::vector<std::string> boxes;
+  const KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  registry.careExport = true;
+  view->SetActiveCase(0, 0);
+  Command(16059);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  EXPECT_TRUE(composer->IsCareExport());
+  char caption[64] = {};
+  ::GetWindowTextA(composer->GetDlgItem(IDC_FILM_ADD_TO_REPORT)->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Export to CARE");
+
+  registry.careExport = false;
+  EXPECT_FALSE(ButtonState(16045).first);
+  Command(16045);
+  EXPECT_TRUE(boxes.empty()) << "the command does nothing while its button is disabled";
+  EXPECT_EQ(composer->GetImageCount(), 1);
+
+  registry.careExport = true;
+  EXPECT_TRUE(ButtonState(16045).first);
+  Command(16045);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front(), "The study was not opened from a known image server");
+  EXPECT_EQ(composer->GetImageCount(), 1) << "nothing sent, the film kept";
+  KxSetMessageBoxHandler(previous);
+  registry = saved;
+}
+
 TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMarks) {
   // Nothing marked: the user is told to select images.
   KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);

@@ -4,6 +4,7 @@
 // accessors before any series, and series with failing images beside working ones.
 #include "StartedFrameFixture.h"
 
+#include <film/CFilmComposeurDlg.h>
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -511,7 +512,9 @@ class ServedStudyTest : public MainViewTest {
   // extra: further sections of the study link file.
   std::string TwoSeriesLink(const std::string& address, const std::vector<ServedSeries>& all,
                             const std::string& extra = "") {
-    std::string text = "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
+    // The study's own server keys end at "Clef": an SN before it is the study's image server.
+    std::string text = std::string("[GENERAL]\n") + (m_studyServerName ? "SN=" + address + "\n" : "") +
+                       "CU=7\nClef=K3y\nPN=DOE^JANE\nSN=" + address +
                        "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
                        "StudyInstanceUID=1.2.3.9\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=" +
                        std::to_string(all.size()) + "\n";
@@ -522,13 +525,16 @@ class ServedStudyTest : public MainViewTest {
     }
     return m_files.Write("served.lnk", text + extra);
   }
+  bool m_studyServerName = false;
   // The stored login goes over HTTPS only: the server speaks HTTPS with a certificate of
   // its own, which the fetches are told to trust.
   void Start(const std::vector<ServedSeries>& all, const std::string& password, const std::string& extra = "") {
     const std::string cert = m_files.File("cert.pem"), key = m_files.File("key.pem");
     ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(cert, key));
     ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
-    server = std::make_unique<kxtest::HttpServer>(Routes(all), m_files.Path(), cert, key);
+    std::map<std::string, Answer> routes = Routes(all);
+    routes["/kolt4/upload_file.php"] = Answer{200, "OK"};  // pages and pictures sent back to the report
+    server = std::make_unique<kxtest::HttpServer>(routes, m_files.Path(), cert, key);
     ASSERT_TRUE(server->Started());
     const std::string address = "localhost:" + std::to_string(server->Port());
     AddServer(address, "HTTP/HTTPS", "reader", password, true);
@@ -728,6 +734,46 @@ TEST_F(ServedStudyTest, AFilmStudyPagesByFilmWithThePageKeys) {
   doc->RemoveAllExamens();
   Start(films, "");
   EXPECT_FALSE(KxTestApplication().IsFilmMode());
+}
+
+// The CARE export of a served study: the link file's [CARE] size reaches the composer, and
+// command 16045 posts one picture of that size per composer cell, with its link file, to
+// the study's image server (a configured gateway).
+TEST_F(ServedStudyTest, CareExportPostsEachComposerCellAtTheStudysCareSize) {
+  auto& registry = const_cast<CRegistryOptions&>(KxTestApplication().GetRegistryOptions());
+  const CRegistryOptions saved = registry;
+  registry.careExport = true;
+  std::vector<ServedSeries> all{ServedSeries{1, Images(1, 2), {}, ""}};
+  m_studyServerName = true;
+  Start(all, "", "[CARE]\nImWi=300\nImHe=200\n");
+  EXPECT_EQ(KxTestApplication().GetCareImageWidth(), 300);
+  EXPECT_EQ(KxTestApplication().GetCareImageHeight(), 200);
+  ASSERT_TRUE(WaitSeries());
+  DbInsertGateway("Served", "localhost:" + std::to_string(server->Port()), 1);
+  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+  ASSERT_NE(composer, nullptr);
+  composer->ClearFilm();
+  Command(16059);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  std::vector<std::string> boxes;
+  const KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  Command(16045);
+  KxSetMessageBoxHandler(previous);
+  registry = saved;
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+  const std::vector<std::string> bodies = server->PostedBodies();
+  ASSERT_EQ(bodies.size(), 2u) << "one picture and its link file";
+  EXPECT_NE(bodies[0].find("filename=\"Im1_"), std::string::npos);
+  const size_t frame = bodies[0].find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos) << "a baseline JPEG picture";
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(bodies[0][frame + at]); };
+  EXPECT_EQ((byte(5) << 8) | byte(6), 200) << "height";
+  EXPECT_EQ((byte(7) << 8) | byte(8), 300) << "width";
+  EXPECT_NE(bodies[1].find("CU=7\r\nFN=Im1_"), std::string::npos) << bodies[1];
+  EXPECT_EQ(composer->GetImageCount(), 0) << "sent: the composer empties itself";
 }
 
 }  // namespace

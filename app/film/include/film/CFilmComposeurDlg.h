@@ -214,6 +214,10 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
     m_studySeriesCount = seriesCount;
     m_imageServerHost = imageServerHost;
   }
+  // The CARE export: when enabled, "Add to report" becomes "Export to CARE" and uploads one
+  // picture per cell of width x height pixels (-1: the image's own size) instead of pages.
+  void SetCareExport(bool enabled, int width, int height);
+  bool IsCareExport() const { return m_careExport; }
   // What the user asked of an archive: the new identity (empty texts keep the source's)
   // and the series description.
   struct ArchiveRequest {
@@ -336,6 +340,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   std::string m_studyCode;
   int m_studySeriesCount = 0;
   std::string m_imageServerHost;
+  bool m_careExport = false;
+  int m_careImageWidth = -1;
+  int m_careImageHeight = -1;
   int m_CU = 0;
   int m_CE = 0;
   std::string m_noImageMessage;

@@ -121,6 +121,13 @@ class CVARNViewerApp : public CWinApp {
   // commands and the Up and Down keys then move by film
   void SetFilmMode(bool on) { m_filmMode = on; }
   bool IsFilmMode() const { return m_filmMode; }
+  // Picture size of the CARE export, from the study link file ([CARE] ImWi, ImHe; -1 when absent).
+  void SetCareImageSize(int width, int height) {
+    m_careImageWidth = width;
+    m_careImageHeight = height;
+  }
+  int GetCareImageWidth() const { return m_careImageWidth; }
+  int GetCareImageHeight() const { return m_careImageHeight; }
 
   CMainFrame* GetMainFrame() const;
   // The first view of the main frame's active document, or null.
@@ -168,6 +175,8 @@ class CVARNViewerApp : public CWinApp {
   bool m_filmComposerPrompt = false;
   std::unique_ptr<CFilmComposeurDlg> m_filmComposer;
   bool m_filmMode = false;
+  int m_careImageWidth = 512;
+  int m_careImageHeight = 512;
   bool m_xmlStarted = false;
   bool m_frameCacheStarted = false;
   CVARNStartSwitches m_switches;
