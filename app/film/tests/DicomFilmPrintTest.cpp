@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,6 +75,15 @@ class DicomFilmPrintTest : public ::testing::Test {
     if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
     if (!fs::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
     m_server = std::make_unique<kxtest::PrintServer>(fs::path(m_dir.Path()) / "printer");
+    // The print job's folders go under the test's own temporary folder, so that the count of
+    // what a job leaves behind sees no other test's job running at the same time.
+    if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
+    fs::create_directories(fs::path(m_dir.Path()) / "tmp");
+    setenv("TMPDIR", (fs::path(m_dir.Path()) / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_oldTmp) setenv("TMPDIR", m_oldTmp->c_str(), 1);
+    else unsetenv("TMPDIR");
   }
   CImageBox* Add(const char* name) {
     CImageBox* cell = CellOf(Sample(name), m_rasters);
@@ -79,6 +91,7 @@ class DicomFilmPrintTest : public ::testing::Test {
     return cell;
   }
   kxtest::TempDir m_dir{"kx-dicomfilm"};
+  std::optional<std::string> m_oldTmp;
   std::unique_ptr<kxtest::PrintServer> m_server;
   std::vector<std::unique_ptr<TI_Raster>> m_rasters;
   CFilmComposeurDlg m_composer;
