@@ -28,7 +28,7 @@ constexpr int kStopBulletMove = 9135;
 constexpr int kStopCurvePress = 11;
 constexpr int kStopCurveRelease = 12;
 constexpr int kStopRefPointDrag = 13;
-constexpr float kCentralPart = 0.6f;  // the reference point stays in this part of the box
+constexpr float kInnerMargin = 0.6f;  // voxels between the reference point and the box faces
 constexpr float kLandmarkDepth = 0.1f;  // screen depth within which a landmark is on the plane
 constexpr float kGap = 15.0f;  // pixels left free on each side of the reference point
 
@@ -742,14 +742,15 @@ void MPR_GE_RefPoint::Modify(const GE_Vertex& mouse) {
   GE_Vertex moved(mouse);
   MPR_Params* params = manager ? manager->GetParams().get() : nullptr;
   if (params && params->GetRole() != MPR_Role_Curve) {
-    // Within the plane, back into the central part of the (registered) volume box.
+    // Within the plane, back into the (registered) volume box, a fraction of a voxel in from
+    // its faces.
     TI_3Vec p = mouse;
     p.w = 0.0f;
     TI_3Vec normal = params->GetNormal()->Vec();
     normal.w = 0.0f;
     const TI_Mat* r = params->GetMatrixPointer();
     if (r) p *= r->Inv();
-    const TI_PhysBox central = manager->GetBox()->GetPartialPhysBox(kCentralPart, kCentralPart, kCentralPart);
+    const TI_PhysBox central = manager->GetBox()->GetPartialPhysBox(kInnerMargin, kInnerMargin, kInnerMargin);
     central.ReturnToBoxOnPlane(&p, &normal);
     if (r) p *= *r;
     moved = p;

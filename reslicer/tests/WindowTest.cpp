@@ -421,9 +421,10 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
   EXPECT_EQ(params->GetLandmarkCount(), 0);
 }
 
-// Dragging the reference point toward a corner far outside the volume stops it at the
-// border of the central 60 % of the volume box, within the displayed plane.
-TEST_F(MprWindowTest, DraggingTheReferencePointStopsAtTheCentralPartOfTheVolume) {
+// Dragging the reference point toward a corner far outside the volume stops it within the
+// displayed plane at the inner box 0.6 voxel in from the faces of the volume (the cube runs
+// from -64 to 64 mm in 2 mm voxels: the point stops at -62.8 mm).
+TEST_F(MprWindowTest, DraggingTheReferencePointStopsJustInsideTheVolumeWithinItsPlane) {
   auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
   ASSERT_NE(elements, nullptr);
   const std::shared_ptr<MPR_Params> params = elements->GetParams();
@@ -449,9 +450,9 @@ TEST_F(MprWindowTest, DraggingTheReferencePointStopsAtTheCentralPartOfTheVolume)
   TI_3Vec inside = end;
   central.ReturnToBox(&inside);
   EXPECT_NEAR((inside - end).Abs(), 0.0f, 0.01f) << end.x << " " << end.y;
-  // The corner lies outside the central part: the point stopped at its border, up left.
-  EXPECT_LT(end.x, start.x - 10.0f);
-  EXPECT_LT(end.y, start.y - 10.0f);
+  // The corner lies outside the volume: the point stopped at the inner box, up left.
+  EXPECT_NEAR(end.x, -62.8f, 0.01f);
+  EXPECT_NEAR(end.y, -62.8f, 0.01f);
   ASSERT_TRUE(rig->Settle());
   rig->Png(view, "refpoint_clamped");
 }

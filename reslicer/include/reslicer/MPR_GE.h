@@ -216,8 +216,8 @@ class MPR_GE_Thickness : public GE_TextButton {
   float* m_frozenPointer = nullptr;
 };
 
-// The shared reference point; a drag keeps it inside the central part of the volume
-// (except in a curve window) and lets the windows recentre.
+// The shared reference point; a drag keeps it within its plane inside the volume, 0.6 voxel
+// in from the faces (except in a curve window), and lets the windows recentre.
 class MPR_GE_RefPoint : public Vol_GE_RefPoint {
  public:
   explicit MPR_GE_RefPoint(GE_Container* container);
