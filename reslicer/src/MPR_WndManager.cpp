@@ -776,9 +776,8 @@ bool MPR_WndManager::InterpretDspCommand(Dsp_Command* command) {
       return true;
     case Dsp_CmdSyncApplied:
       if (role == MPR_Role_Main)
-        if (window && window->GetGEM())
-          if (GE_Container* c = window->GetGEM()->GetContainer())
-            c->DeleteAllOfType(std::set<GE_Mode>{static_cast<GE_Mode>(101), static_cast<GE_Mode>(102)});
+        if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr)
+          elements->ResetLandmarks();
       return true;
     case Dsp_CmdDataChanged:
       GUIReset();
