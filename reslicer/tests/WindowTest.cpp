@@ -423,7 +423,8 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
 
 // Dragging the reference point toward a corner far outside the volume stops it within the
 // displayed plane at the inner box 0.6 voxel in from the faces of the volume (the cube runs
-// from -64 to 64 mm in 2 mm voxels: the point stops at -62.8 mm).
+// from -64 to 64 mm in 2 mm voxels: the point stops at -62.8 mm); in a curve window it is
+// not held back.
 TEST_F(MprWindowTest, DraggingTheReferencePointStopsJustInsideTheVolumeWithinItsPlane) {
   auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
   ASSERT_NE(elements, nullptr);
@@ -455,6 +456,53 @@ TEST_F(MprWindowTest, DraggingTheReferencePointStopsJustInsideTheVolumeWithinIts
   EXPECT_NEAR(end.y, -62.8f, 0.01f);
   ASSERT_TRUE(rig->Settle());
   rig->Png(view, "refpoint_clamped");
+  // In a curve window the point follows the mouse out of the volume.
+  params->SetRole(MPR_Role_Curve);
+  const TI_3Vec s2 = end * Window()->GetPhys2Screen();
+  const POINT from2{static_cast<int>(std::lround(s2.x)) + frame, static_cast<int>(std::lround(s2.y)) + frame};
+  kxtest::MouseMove(Hwnd(), from2);
+  kxtest::MousePress(Hwnd(), from2);
+  kxtest::MouseMove(Hwnd(), POINT{from2.x - 5, from2.y});
+  kxtest::MouseMove(Hwnd(), POINT{2, from2.y});
+  kxtest::MouseRelease(Hwnd(), POINT{2, from2.y});
+  kxtest::PumpMessages();
+  EXPECT_LT(params->GetRefPoint()->x, -64.0f);
+}
+
+// A landmark's button makes a landmark at a vertex with a ">>" button 20 pixels to its left
+// sharing its callback; a cloned landmark keeps its number, a cloned button loses its link.
+TEST_F(MprWindowTest, AButtonCreatesALandmarkWithItsMoveButtonAndClonesKeepNumbers) {
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  GE_Container* container = elements->GetContainer();
+  auto* button = new MPR_GE_LandmarkButton(container);
+  button->SetXPos(30);
+  button->SetYPos(-40);
+  bool pressed = false;
+  button->SetCallback([](void* user, GE_Base*) { return *static_cast<bool*>(user) = true; }, &pressed, -1);
+  elements->AddElement(button);
+  GE_Vertex at(TI_3Vec(10.0f, -20.0f, 64.0f), GE_COORDS_IMAGE);
+  button->CreateLandmark(&at);
+  TI_3Vec where;
+  ASSERT_TRUE(elements->GetLandmark(1, &where));
+  EXPECT_NEAR((where - at).Abs(), 0.0f, 1e-4f);
+  EXPECT_EQ(button->GetLandmark(), container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), 1));
+  auto* mover = dynamic_cast<MPR_GE_LandmarkButton*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 2));
+  ASSERT_NE(mover, nullptr);
+  EXPECT_STREQ(mover->GetText(0), ">>");
+  EXPECT_FLOAT_EQ(mover->GetPosition().x, 10.0f);
+  EXPECT_FLOAT_EQ(mover->GetPosition().y, -40.0f);
+  EXPECT_EQ(mover->GetLandmark(), button->GetLandmark());
+  mover->FireCallback();
+  EXPECT_TRUE(pressed);
+
+  std::unique_ptr<GE_Base> landmark(button->GetLandmark()->Clone());
+  EXPECT_EQ(landmark->GetSerialNumber(), 1);
+  EXPECT_EQ(landmark->GetType(), static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  EXPECT_EQ(static_cast<MPR_GE_Landmark*>(landmark.get())->GetCrossSize(), 5);
+  std::unique_ptr<GE_Base> copy(button->Clone());
+  EXPECT_EQ(static_cast<MPR_GE_LandmarkButton*>(copy.get())->GetLandmark(), nullptr);
+  EXPECT_STREQ(static_cast<MPR_GE_LandmarkButton*>(copy.get())->GetText(0), button->GetText(0));
 }
 
 }  // namespace
