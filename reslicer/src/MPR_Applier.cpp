@@ -1,4 +1,5 @@
 #include <reslicer/MPR_Applier.h>
+#include <reslicer/MPR_GE.h>
 
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_WndManager.h>
@@ -141,9 +142,10 @@ bool MPR_Applier::ApplyFunctionality(std::string action) {
   }
   if (action == "ACTION_RESET_LANDMARK") {
     // The landmarks and their buttons leave the window's elements; nothing else does.
+    // The landmark count follows, so the action is no longer offered.
     Dsp_Window* window = manager->GetWindow();
-    GE_Container* container = window && window->GetGEM() ? window->GetGEM()->GetContainer() : nullptr;
-    if (container) container->DeleteAllOfType(std::set<GE_Mode>{static_cast<GE_Mode>(101), static_cast<GE_Mode>(102)});
+    if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr)
+      elements->ResetLandmarks();
     return true;
   }
   return false;

@@ -1,4 +1,5 @@
 #include <reslicer/MPR_CurveWndManager.h>
+#include <reslicer/MPR_GE.h>
 
 #include <reslicer/MPR_CurveWindow.h>
 #include <reslicer/MPR_GrpManager.h>
@@ -101,7 +102,7 @@ void MPR_CurveWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
 }
 
 void MPR_CurveWndManager::AddRefPoint(GE_Manager* elements) {
-  auto* point = new Vol_GE_RefPoint(elements->GetContainer());
+  auto* point = new MPR_GE_RefPoint(elements->GetContainer());
   point->SetRefPoint(m_params->GetRefPoint());
   GE_Color colour(static_cast<unsigned int>(FWK::GAppColor::Get(FWK::AppColors::cCurviligneRefPoint)));
   colour.CalcGrayscale();

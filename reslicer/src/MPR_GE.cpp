@@ -10,6 +10,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_Polygon.h>
+#include <shapekit/GE_Properties.h>
 #include <rastercore/TI_Spline.h>
 #include <win32/cnumbers.h>
 
@@ -26,6 +27,9 @@ constexpr int kStopLineTurn = 95352;
 constexpr int kStopBulletMove = 9135;
 constexpr int kStopCurvePress = 11;
 constexpr int kStopCurveRelease = 12;
+constexpr int kStopRefPointDrag = 13;
+constexpr float kInnerMargin = 0.6f;  // voxels between the reference point and the box faces
+constexpr float kLandmarkDepth = 0.1f;  // screen depth within which a landmark is on the plane
 constexpr float kGap = 15.0f;  // pixels left free on each side of the reference point
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
@@ -88,6 +92,63 @@ bool MPR_GE_Manager::LandmarkCallback(GE_Base* element) {
   return m_landmarkCB ? m_landmarkCB(m_landmarkData, element) : false;
 }
 
+namespace {
+
+bool LandmarkButtonPressed(void* user, GE_Base* button) {
+  static_cast<MPR_GE_Manager*>(user)->LandmarkCallback(button);
+  return true;
+}
+
+}  // namespace
+
+MPR_GE_LandmarkButton* MPR_GE_Manager::CreateNewLandmarkButton() {
+  const int n = m_container->CreateNewSerialNumber(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  if (m_params) m_params->SetLandmarkCount(n);
+  auto* button = new MPR_GE_LandmarkButton(m_container);
+  const GE_Properties* properties = m_container->GetProperties();
+  const float s = properties ? static_cast<float>(properties->GetTextFont().GetSize()) : 0.0f;
+  button->SetXPos(30);
+  button->SetYPos(-(10 + static_cast<int>((s + 2.0f) * 1.2f * static_cast<float>(n + 2))));
+  char text[16];
+  KxSnprintfC(text, sizeof text, "%d", n);
+  button->SetText(0, text, -1);
+  button->SetCallback(&LandmarkButtonPressed, this, -1);
+  AddElement(button);
+  return button;
+}
+
+bool MPR_GE_Manager::GetLandmark(int n, TI_3Vec* point) const {
+  if (!m_container || !point) return false;
+  auto* landmark = dynamic_cast<MPR_GE_Landmark*>(m_container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), n));
+  if (!landmark || n < 1) return false;
+  *point = landmark->GetImageCoords(0);
+  return true;
+}
+
+void MPR_GE_Manager::ResetLandmarks() {
+  DeleteAllOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton));
+  DeleteAllOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  if (m_params) m_params->SetLandmarkCount(0);
+}
+
+void MPR_GE_Manager::DeleteActive(bool onlyCreatedHere) {
+  if (!m_active || m_active->GetType() != static_cast<GE_Mode>(MPR_GE_ModeLandmark) || !m_container) {
+    GE_Manager::DeleteActive(onlyCreatedHere);
+    return;
+  }
+  const auto buttonMode = static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton);
+  const auto landmarkMode = static_cast<GE_Mode>(MPR_GE_ModeLandmark);
+  const int m = m_container->CreateNewSerialNumber(buttonMode) - 1;
+  if (GE_Base* last = m_container->GetElementOfType(buttonMode, m); last && m >= 1) m_container->DeleteElement(last);
+  GE_Manager::DeleteActive(true);
+  for (int i = 1; i < m; ++i) {
+    auto* button = dynamic_cast<MPR_GE_LandmarkButton*>(m_container->GetElementOfType(buttonMode, i));
+    if (button)
+      button->SetLandmark(dynamic_cast<MPR_GE_Landmark*>(m_container->GetElementOfType(landmarkMode, i)));
+  }
+  if (m_params) m_params->SetLandmarkCount(std::max(m - 1, 0));
+}
+
 void MPR_GE_Manager::AddLine(MPR_GE_Line_Type type, const std::shared_ptr<Vol_Params>& params) {
   if (!m_container || !params) return;
   auto* line = new MPR_GE_Line(m_container, type, params);
@@ -135,7 +196,16 @@ GE_Manager* MPR_GE_Manager::Clone() const {
 }
 
 GE_Interactive* MPR_GE_Manager::CreateNewElement() {
-  GE_Interactive* element = Vol_GE_Manager::CreateNewElement();
+  GE_Interactive* element = nullptr;
+  if (GetMode() == static_cast<GE_Mode>(MPR_GE_ModeLandmark)) {
+    if (!m_container) return nullptr;
+    const int n = m_container->CreateNewSerialNumber(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+    if (n > m_landmarkLimit) return nullptr;
+    auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+    CreateNewLandmarkButton()->SetLandmark(landmark);
+    return landmark;
+  }
+  element = Vol_GE_Manager::CreateNewElement();
   if (element && element->GetType() == GE_MODE_SPLINE) element->SetDeletable(false);
   return element;
 }
@@ -658,4 +728,113 @@ bool MPR_GE_Thickness::RButtonDown(const TI_3Vec&) {
 bool MPR_GE_Thickness::LButtonDown(const GE_Vertex&) {
   m_cbParam = 60;
   return m_callback ? m_callback(m_cbUser, this) : false;
+}
+
+// ---- reference point ------------------------------------------------------------------------
+
+MPR_GE_RefPoint::MPR_GE_RefPoint(GE_Container* container) : Vol_GE_RefPoint(container) {}
+
+MPR_GE_RefPoint::~MPR_GE_RefPoint() = default;
+
+void MPR_GE_RefPoint::Modify(const GE_Vertex& mouse) {
+  MPR_GE_Manager* manager = ManagerOf(m_container);
+  if (manager) manager->GetMT()->StopBackgroundWait(kStopRefPointDrag);
+  GE_Vertex moved(mouse);
+  MPR_Params* params = manager ? manager->GetParams().get() : nullptr;
+  if (params && params->GetRole() != MPR_Role_Curve) {
+    // Within the plane, back into the (registered) volume box, a fraction of a voxel in from
+    // its faces.
+    TI_3Vec p = mouse;
+    p.w = 0.0f;
+    TI_3Vec normal = params->GetNormal()->Vec();
+    normal.w = 0.0f;
+    const TI_Mat* r = params->GetMatrixPointer();
+    if (r) p *= r->Inv();
+    const TI_PhysBox central = manager->GetBox()->GetPartialPhysBox(kInnerMargin, kInnerMargin, kInnerMargin);
+    central.ReturnToBoxOnPlane(&p, &normal);
+    if (r) p *= *r;
+    moved = p;
+  }
+  if (params) params->SetRecenter(params->GetRole() == MPR_Role_Reference ? 0 : 2);
+  Vol_GE_RefPoint::Modify(moved);
+}
+
+// ---- landmarks ------------------------------------------------------------------------------
+
+MPR_GE_Landmark::MPR_GE_Landmark(GE_Container* container, GE_Mode mode) : GE_Point(container, mode) {
+  SetCrossSize(5);
+  SetPriority(300);
+  SetDeletable(true);
+  SetWysiwygSupported(true);
+}
+
+MPR_GE_Landmark::~MPR_GE_Landmark() = default;
+
+bool MPR_GE_Landmark::Draw(FWK::IGraphics* graphics) {
+  if (HaveCallback() && m_bFireCallbackWhenDrawn) FireCallback();
+  if (!graphics || !m_container || GetNImageCoords() < 1) return true;
+  TI_3Vec s = GetImageCoords(0);
+  s *= m_container->GetI2SMat();
+  if (std::fabs(s.z) > kLandmarkDepth) return true;
+  GE_Point::Draw(graphics);
+  char text[16];
+  KxSnprintfC(text, sizeof text, "%d", GetSerialNumber());
+  FWK::GFont font = GetTextFont(true);
+  graphics->DrawTextShadow(text, static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)), FWK::TEXT_RIGHT,
+                           &font);
+  return true;
+}
+
+float MPR_GE_Landmark::Distance2(const TI_3Vec& imagePoint, bool* changed) {
+  const float threshold = GetHitThreshold();
+  if (!IsActivable() || !m_container || GetNImageCoords() < 1) return threshold;
+  // The difference of the screen images of the two points is the linear part's image.
+  const TI_Mat& i2s = m_container->GetI2SMat();
+  TI_3Vec a = GetImageCoords(0), b = imagePoint;
+  a.w = b.w = 0.0f;
+  a *= i2s;
+  b *= i2s;
+  TI_3Vec d = a - b;
+  d.z *= 10.0f;
+  d.w = 0.0f;
+  const float value = d.x * d.x + d.y * d.y + d.z * d.z;
+  const int before = m_activeVertex;
+  m_activeVertex = value < threshold ? 0 : -1;
+  if (changed && before != m_activeVertex) *changed = true;
+  return value < threshold ? value : threshold;
+}
+
+GE_Base* MPR_GE_Landmark::Clone() const {
+  auto* clone = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  clone->Copy(this);
+  clone->SetCrossSize(GetCrossSize());
+  clone->SetSerialNumber(GetSerialNumber());
+  return clone;
+}
+
+MPR_GE_LandmarkButton::MPR_GE_LandmarkButton(GE_Container* container)
+    : GE_TextButton(container, static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton)) {}
+
+MPR_GE_LandmarkButton::~MPR_GE_LandmarkButton() = default;
+
+GE_Base* MPR_GE_LandmarkButton::Clone() const {
+  auto* clone = new MPR_GE_LandmarkButton(m_container);
+  clone->GE_MultiChoice::Copy(this);
+  return clone;
+}
+
+void MPR_GE_LandmarkButton::CreateLandmark(GE_Vertex* vertex) {
+  GE_Manager* manager = m_container ? m_container->GetManager() : nullptr;
+  if (!manager || !vertex) return;
+  auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  m_landmark = landmark;
+  manager->AddElement(landmark);
+  landmark->Modify(*vertex);
+  auto* mover = new MPR_GE_LandmarkButton(m_container);
+  mover->SetXPos(static_cast<int>(GetPosition().x) - 20);
+  mover->SetYPos(static_cast<int>(GetPosition().y));
+  mover->SetText(0, ">>", -1);
+  mover->SetCallback(m_callback, m_cbUser, m_cbParam);
+  mover->SetLandmark(landmark);
+  manager->AddElement(mover);
 }

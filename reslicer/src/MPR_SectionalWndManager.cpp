@@ -1,4 +1,5 @@
 #include <reslicer/MPR_SectionalWndManager.h>
+#include <reslicer/MPR_GE.h>
 
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_SectionalWindow.h>
@@ -106,7 +107,7 @@ void MPR_SectionalWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager
 }
 
 void MPR_SectionalWndManager::AddRefPoint(GE_Manager* elements) {
-  auto* point = new Vol_GE_RefPoint(elements->GetContainer());
+  auto* point = new MPR_GE_RefPoint(elements->GetContainer());
   point->SetRefPoint(m_params->GetRefPoint());
   point->SetInteractive(false);
   GE_Color colour(static_cast<unsigned int>(FWK::GAppColor::Get(FWK::AppColors::cCurviligneRefPoint)));

@@ -399,7 +399,7 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
 void MPR_WndManager::AddGERefPoint(GE_Manager* elements) {
   MPR_GrpManager* group = GetMPRGroup();
   if (!elements || !group) return;
-  auto* point = new Vol_GE_RefPoint(elements->GetContainer());
+  auto* point = new MPR_GE_RefPoint(elements->GetContainer());
   point->SetRefPoint(group->GetMPRParams()->GetRefPoint());
   point->SetPriority(200);
   point->SetCallback(&MPR_WndManager::RefPointMovedCallback, this, 0);
@@ -409,7 +409,7 @@ void MPR_WndManager::AddGERefPoint(GE_Manager* elements) {
 
 void MPR_WndManager::AddNearestSplineGERefPoint(GE_Manager* elements) {
   if (!elements) return;
-  auto* point = new Vol_GE_RefPoint(elements->GetContainer());
+  auto* point = new MPR_GE_RefPoint(elements->GetContainer());
   point->SetRefPoint(&m_nearestSplinePoint);
   point->SetPriority(190);
   GE_Color colour(static_cast<unsigned int>(FWK::GAppColor::Get(FWK::AppColors::cCurviligneRefPoint)));
@@ -565,8 +565,12 @@ std::shared_ptr<Dsp_ImageInfoFactory> MPR_WndManager::CreateImageInfoFactory() c
 
 // ---- parameters shared with the framework ----------------------------------------------------
 
-// The landmarks are elements of the MPR element manager; the volume base's holds none.
-bool MPR_WndManager::GetLandmark(int, TI_3Vec*) { return false; }
+// The landmarks are elements of the window's MPR element manager.
+bool MPR_WndManager::GetLandmark(int n, TI_3Vec* point) {
+  Dsp_Window* window = GetWindow();
+  auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr;
+  return elements ? elements->GetLandmark(n, point) : false;
+}
 
 int MPR_WndManager::GetNLandmarks() { return m_params->GetLandmarkCount(); }
 
@@ -772,9 +776,8 @@ bool MPR_WndManager::InterpretDspCommand(Dsp_Command* command) {
       return true;
     case Dsp_CmdSyncApplied:
       if (role == MPR_Role_Main)
-        if (window && window->GetGEM())
-          if (GE_Container* c = window->GetGEM()->GetContainer())
-            c->DeleteAllOfType(std::set<GE_Mode>{static_cast<GE_Mode>(101), static_cast<GE_Mode>(102)});
+        if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr)
+          elements->ResetLandmarks();
       return true;
     case Dsp_CmdDataChanged:
       GUIReset();

@@ -6,6 +6,7 @@
 #include "CtSeriesVolume.h"
 #include "WindowRig.h"
 
+#include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
@@ -461,6 +462,38 @@ TEST_F(MprLayoutScreen, ACurveClickedInTheMainWindowBecomesTheGroupsCurve) {
   GE_Container* container = main.GetMPRWindow()->GetGEM()->GetContainer();
   EXPECT_NE(container->GetElementOfType(GE_MODE_SPLINE, -1), nullptr);
   Png("mpr3+1_curve_drawn");
+}
+
+// In the landmark mode a click in the main window places landmark 1 at the point under the
+// cursor; the group reports it, and the landmark reset of the window removes it and its
+// count, after which the reset is no longer offered.
+TEST_F(MprLayoutScreen, ALandmarkClickedInTheMainWindowIsReportedAndTheResetRemovesIt) {
+  MPR_WndManager& main = W("Main");
+  main.SetMode(MPR_Mode_Landmark);
+  HWND hwnd = main.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const POINT at{client.right / 2 + 40, client.bottom / 2 + 30};
+  kxtest::Click(hwnd, at);
+  ASSERT_TRUE(Settle());
+  Png("mpr3+1_landmark");
+  EXPECT_EQ(group->GetNLandmarks(), 1);
+  TI_3Vec landmark;
+  ASSERT_TRUE(group->GetLandmark(1, &landmark));
+  TI_3Vec screen = landmark;
+  screen *= main.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  const float frame = static_cast<float>(main.GetMPRWindow()->GetBorderWidth());
+  EXPECT_NEAR(screen.x + frame, static_cast<float>(at.x), 0.51f);
+  EXPECT_NEAR(screen.y + frame, static_cast<float>(at.y), 0.51f);
+  TI_3Vec none;
+  EXPECT_FALSE(group->GetLandmark(2, &none));
+  auto applier = std::dynamic_pointer_cast<MPR_Applier>(main.GetApplier());
+  ASSERT_NE(applier, nullptr);
+  EXPECT_TRUE(applier->IsFunctionalityAvailable("ACTION_RESET_LANDMARK"));
+  EXPECT_TRUE(applier->ApplyFunctionality("ACTION_RESET_LANDMARK"));
+  EXPECT_EQ(group->GetNLandmarks(), 0);
+  EXPECT_FALSE(group->GetLandmark(1, &none));
+  EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_RESET_LANDMARK"));
 }
 
 }  // namespace

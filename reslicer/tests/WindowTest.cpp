@@ -1,9 +1,11 @@
 // The MPR windows on real volumes, driven through the real input path offscreen: the
 // layout roles, the pipelines (quick pass at once, full-quality pass in the background
 // finished on the user-interface thread), the wheel, resizing, the zoom at scale 1 and
-// fitting the section to the window, and the double click that ends a curve.
+// fitting the section to the window, the double click that ends a curve, landmarks placed
+// and deleted with the mouse, and the reference point dragged against the volume border.
 #include "WindowRig.h"
 
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_RPL_Stage.h>
 #include <reslicer/MPR_Window.h>
 #include <reslicer/MPR_Windowing.h>
@@ -339,6 +341,168 @@ TEST_F(MprWindowTest, WhatTheVolumeOfInterestCutsAwayIsTintedBlue) {
   rig->group->voi = nullptr;
   ASSERT_TRUE(rig->Settle());
   EXPECT_EQ(Window()->GetMPRWindowing(1)->GetHighlightMask(), nullptr);
+}
+
+// Landmarks placed with the mouse: each click of the landmark mode puts a numbered point at
+// the physical point under the cursor and a numbered button bottom left, up to the limit;
+// a landmark shows and can be grabbed only in a plane through it; deleting one takes the
+// last button and renumbers the rest.
+TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  const std::shared_ptr<MPR_Params> params = elements->GetParams();
+  ASSERT_NE(params, nullptr);
+  view->params->SetMode(MPR_Mode_Landmark);
+  elements->SetMode(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  elements->LimitLandmarkNumber(2);
+  const int frame = Window()->GetBorderWidth();
+  const POINT clicks[3] = {{90, 100}, {200, 150}, {150, 60}};
+  for (const POINT& click : clicks) {
+    kxtest::Click(Hwnd(), click);
+    kxtest::PumpMessages();
+  }
+  EXPECT_EQ(params->GetLandmarkCount(), 2);
+  GE_Container* container = elements->GetContainer();
+  for (int n = 1; n <= 2; ++n) {
+    TI_3Vec where;
+    ASSERT_TRUE(elements->GetLandmark(n, &where)) << n;
+    const TI_3Vec screen = where * Window()->GetPhys2Screen();
+    EXPECT_NEAR(screen.x, static_cast<float>(clicks[n - 1].x - frame), 0.51f) << n;
+    EXPECT_NEAR(screen.y, static_cast<float>(clicks[n - 1].y - frame), 0.51f) << n;
+    auto* button = dynamic_cast<MPR_GE_LandmarkButton*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), n));
+    ASSERT_NE(button, nullptr) << n;
+    EXPECT_STREQ(button->GetText(0), std::to_string(n).c_str());
+    EXPECT_EQ(button->GetLandmark(), container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), n));
+  }
+  TI_3Vec none;
+  EXPECT_FALSE(elements->GetLandmark(3, &none));  // the third click, beyond the limit, made nothing
+  EXPECT_EQ(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 3), nullptr);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "landmarks");
+
+  // A plane 5 mm away: the landmark is no longer under the cursor.
+  const TI_3Vec second = [&] {
+    TI_3Vec p;
+    elements->GetLandmark(2, &p);
+    return p;
+  }();
+  auto* landmark1 = dynamic_cast<MPR_GE_Landmark*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), 1));
+  ASSERT_NE(landmark1, nullptr);
+  TI_3Vec first = landmark1->GetImageCoords(0);
+  bool changed = false;
+  const float threshold = landmark1->Distance2(first + TI_3Vec(1000.0f, 0.0f, 0.0f), &changed);
+  EXPECT_LT(landmark1->Distance2(first, &changed), threshold);
+  TI_3Vec off = first;
+  off.z += 5.0f;
+  EXPECT_FLOAT_EQ(landmark1->Distance2(off, &changed), threshold);
+
+  // A click on landmark 1 grabs it (no third one is made); deleting it leaves one landmark,
+  // numbered 1, at the second place, with button 1 linked to it.
+  kxtest::Click(Hwnd(), clicks[0]);
+  kxtest::PumpMessages();
+  ASSERT_EQ(elements->GetActive(), landmark1);
+  elements->DeleteActive(true);
+  EXPECT_EQ(params->GetLandmarkCount(), 1);
+  TI_3Vec left;
+  ASSERT_TRUE(elements->GetLandmark(1, &left));
+  EXPECT_NEAR((left - second).Abs(), 0.0f, 1e-4f);
+  EXPECT_FALSE(elements->GetLandmark(2, &none));
+  auto* button1 = dynamic_cast<MPR_GE_LandmarkButton*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 1));
+  ASSERT_NE(button1, nullptr);
+  EXPECT_EQ(button1->GetLandmark(), container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), 1));
+  EXPECT_EQ(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 2), nullptr);
+
+  // A reset of the elements keeps the landmark; resetting the landmarks removes all.
+  elements->Reset();
+  EXPECT_TRUE(elements->GetLandmark(1, &left));
+  elements->ResetLandmarks();
+  EXPECT_FALSE(elements->GetLandmark(1, &left));
+  EXPECT_EQ(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), -1), nullptr);
+  EXPECT_EQ(params->GetLandmarkCount(), 0);
+}
+
+// Dragging the reference point toward a corner far outside the volume stops it within the
+// displayed plane at the inner box 0.6 voxel in from the faces of the volume (the cube runs
+// from -64 to 64 mm in 2 mm voxels: the point stops at -62.8 mm); in a curve window it is
+// not held back.
+TEST_F(MprWindowTest, DraggingTheReferencePointStopsJustInsideTheVolumeWithinItsPlane) {
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  const std::shared_ptr<MPR_Params> params = elements->GetParams();
+  auto* point = new MPR_GE_RefPoint(elements->GetContainer());
+  point->SetRefPoint(params->GetRefPoint());
+  point->SetPriority(200);
+  elements->AddElement(point);
+  view->params->SetMode(MPR_Mode_Neutral);
+  const TI_3Vec start = params->GetRefPoint()->Vec();
+  ASSERT_TRUE(rig->Settle());
+  const int frame = Window()->GetBorderWidth();
+  const TI_3Vec s = start * Window()->GetPhys2Screen();
+  const POINT from{static_cast<int>(std::lround(s.x)) + frame, static_cast<int>(std::lround(s.y)) + frame};
+  kxtest::MouseMove(Hwnd(), from);
+  kxtest::MousePress(Hwnd(), from);
+  kxtest::MouseMove(Hwnd(), POINT{from.x - 30, from.y - 30});
+  kxtest::MouseMove(Hwnd(), POINT{2, 2});
+  kxtest::MouseRelease(Hwnd(), POINT{2, 2});
+  kxtest::PumpMessages();
+  const TI_3Vec end = params->GetRefPoint()->Vec();
+  EXPECT_NEAR(end.z, start.z, 1e-3f);  // it moved within the plane
+  const TI_PhysBox central = volume->GetBox()->GetPartialPhysBox(0.6f, 0.6f, 0.6f);
+  TI_3Vec inside = end;
+  central.ReturnToBox(&inside);
+  EXPECT_NEAR((inside - end).Abs(), 0.0f, 0.01f) << end.x << " " << end.y;
+  // The corner lies outside the volume: the point stopped at the inner box, up left.
+  EXPECT_NEAR(end.x, -62.8f, 0.01f);
+  EXPECT_NEAR(end.y, -62.8f, 0.01f);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "refpoint_clamped");
+  // In a curve window the point follows the mouse out of the volume.
+  params->SetRole(MPR_Role_Curve);
+  const TI_3Vec s2 = end * Window()->GetPhys2Screen();
+  const POINT from2{static_cast<int>(std::lround(s2.x)) + frame, static_cast<int>(std::lround(s2.y)) + frame};
+  kxtest::MouseMove(Hwnd(), from2);
+  kxtest::MousePress(Hwnd(), from2);
+  kxtest::MouseMove(Hwnd(), POINT{from2.x - 5, from2.y});
+  kxtest::MouseMove(Hwnd(), POINT{2, from2.y});
+  kxtest::MouseRelease(Hwnd(), POINT{2, from2.y});
+  kxtest::PumpMessages();
+  EXPECT_LT(params->GetRefPoint()->x, -64.0f);
+}
+
+// A landmark's button makes a landmark at a vertex with a ">>" button 20 pixels to its left
+// sharing its callback; a cloned landmark keeps its number, a cloned button loses its link.
+TEST_F(MprWindowTest, AButtonCreatesALandmarkWithItsMoveButtonAndClonesKeepNumbers) {
+  auto* elements = dynamic_cast<MPR_GE_Manager*>(Window()->GetGEM().get());
+  ASSERT_NE(elements, nullptr);
+  GE_Container* container = elements->GetContainer();
+  auto* button = new MPR_GE_LandmarkButton(container);
+  button->SetXPos(30);
+  button->SetYPos(-40);
+  bool pressed = false;
+  button->SetCallback([](void* user, GE_Base*) { return *static_cast<bool*>(user) = true; }, &pressed, -1);
+  elements->AddElement(button);
+  GE_Vertex at(TI_3Vec(10.0f, -20.0f, 64.0f), GE_COORDS_IMAGE);
+  button->CreateLandmark(&at);
+  TI_3Vec where;
+  ASSERT_TRUE(elements->GetLandmark(1, &where));
+  EXPECT_NEAR((where - at).Abs(), 0.0f, 1e-4f);
+  EXPECT_EQ(button->GetLandmark(), container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark), 1));
+  auto* mover = dynamic_cast<MPR_GE_LandmarkButton*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 2));
+  ASSERT_NE(mover, nullptr);
+  EXPECT_STREQ(mover->GetText(0), ">>");
+  EXPECT_FLOAT_EQ(mover->GetPosition().x, 10.0f);
+  EXPECT_FLOAT_EQ(mover->GetPosition().y, -40.0f);
+  EXPECT_EQ(mover->GetLandmark(), button->GetLandmark());
+  mover->FireCallback();
+  EXPECT_TRUE(pressed);
+
+  std::unique_ptr<GE_Base> landmark(button->GetLandmark()->Clone());
+  EXPECT_EQ(landmark->GetSerialNumber(), 1);
+  EXPECT_EQ(landmark->GetType(), static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  EXPECT_EQ(static_cast<MPR_GE_Landmark*>(landmark.get())->GetCrossSize(), 5);
+  std::unique_ptr<GE_Base> copy(button->Clone());
+  EXPECT_EQ(static_cast<MPR_GE_LandmarkButton*>(copy.get())->GetLandmark(), nullptr);
+  EXPECT_STREQ(static_cast<MPR_GE_LandmarkButton*>(copy.get())->GetText(0), button->GetText(0));
 }
 
 }  // namespace

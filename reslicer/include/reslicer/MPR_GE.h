@@ -9,13 +9,22 @@
 
 #include <rastercore/TI_Box.h>
 #include <shapekit/GE_Controls.h>
+#include <shapekit/GE_Point.h>
 
 #include <memory>
 
 class Vol_Params;
 
 // Element modes of the MPR elements (shared numbering with the framework's modes).
-enum : int32_t { MPR_GE_ModeLineBullets = 103, MPR_GE_ModeLine = 104, MPR_GE_ModeThickness = 39 };
+enum : int32_t {
+  MPR_GE_ModeLandmark = 101,
+  MPR_GE_ModeLandmarkButton = 102,
+  MPR_GE_ModeLineBullets = 103,
+  MPR_GE_ModeLine = 104,
+  MPR_GE_ModeThickness = 39
+};
+
+class MPR_GE_LandmarkButton;
 
 // The plane whose intersection a line shows.
 enum MPR_GE_Line_Type : int {
@@ -54,6 +63,14 @@ class MPR_GE_Manager : public Vol_GE_Manager {
   // Hands an element to the landmark callback (false without one).
   bool LandmarkCallback(GE_Base* element);
 
+  // The position of landmark n (numbered from 1) in image coordinates; false without it.
+  bool GetLandmark(int n, TI_3Vec* point) const;
+  // Every landmark and landmark button leaves; the landmark count becomes 0.
+  void ResetLandmarks();
+  // A landmark takes the last button with it and the others follow the renumbered
+  // landmarks; any other element is deleted as by the base.
+  void DeleteActive(bool onlyCreatedHere) override;
+
   // A line of the given plane, coloured by the plane; the oblique line follows the slab
   // thickness of those parameters.
   void AddLine(MPR_GE_Line_Type type, const std::shared_ptr<Vol_Params>& params);
@@ -76,8 +93,12 @@ class MPR_GE_Manager : public Vol_GE_Manager {
   void ResetInteractiveSpline();
 
  protected:
-  // The volume base's element; a curve element is not deletable.
+  // A landmark (with its button, up to the landmark limit) in the landmark mode, else
+  // the volume base's element; a curve element is not deletable.
   GE_Interactive* CreateNewElement() override;
+  // The numbered button of the next landmark, bottom left, one line per landmark,
+  // already added; it hands itself to the landmark callback when pressed.
+  MPR_GE_LandmarkButton* CreateNewLandmarkButton();
 
  private:
   std::shared_ptr<MPR_Params> m_params;
@@ -193,4 +214,54 @@ class MPR_GE_Thickness : public GE_TextButton {
   float** m_thickness = nullptr;
   float m_frozen = 0.0f;
   float* m_frozenPointer = nullptr;
+};
+
+// The shared reference point; a drag keeps it within its plane inside the volume, 0.6 voxel
+// in from the faces (except in a curve window), and lets the windows recentre.
+class MPR_GE_RefPoint : public Vol_GE_RefPoint {
+ public:
+  explicit MPR_GE_RefPoint(GE_Container* container);
+  MPR_GE_RefPoint(const MPR_GE_RefPoint&) = default;
+  ~MPR_GE_RefPoint() override;
+
+  void Modify(const GE_Vertex& mouse) override;
+};
+
+// A numbered point of the volume; it keeps its 3D position when the plane changes and
+// shows (and can be grabbed) only in a plane that contains it. Its serial number is its
+// landmark number.
+class MPR_GE_Landmark : public GE_Point {
+ public:
+  MPR_GE_Landmark(GE_Container* container, GE_Mode mode);
+  MPR_GE_Landmark(const MPR_GE_Landmark&) = default;
+  MPR_GE_Landmark& operator=(const MPR_GE_Landmark&) = default;
+  ~MPR_GE_Landmark() override;
+
+  bool Draw(FWK::IGraphics* graphics) override;
+  GE_Base* Clone() const override;
+  bool IsResettable() const override { return false; }
+  void ProjectOnPlane(TI_3Vec*) override {}
+  // Screen distance with the depth weighted tenfold.
+  float Distance2(const TI_3Vec& imagePoint, bool* changed) override;
+};
+
+// The in-image button of a landmark (not owned).
+class MPR_GE_LandmarkButton : public GE_TextButton {
+ public:
+  explicit MPR_GE_LandmarkButton(GE_Container* container);
+  MPR_GE_LandmarkButton(const MPR_GE_LandmarkButton&) = default;
+  MPR_GE_LandmarkButton& operator=(const MPR_GE_LandmarkButton&) = default;
+  ~MPR_GE_LandmarkButton() override;
+
+  MPR_GE_Landmark* GetLandmark() const { return m_landmark; }
+  void SetLandmark(MPR_GE_Landmark* landmark) { m_landmark = landmark; }
+  // A new landmark at the vertex, linked to this button, and a ">>" button beside this
+  // one, linked to it too.
+  void CreateLandmark(GE_Vertex* vertex);
+
+  GE_Base* Clone() const override;
+  bool IsResettable() const override { return false; }
+
+ private:
+  MPR_GE_Landmark* m_landmark = nullptr;
 };
