@@ -5,7 +5,12 @@
 #include <tissue3d/DDD_Params.h>
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
+#include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_ShortestPath.h>
 #include <viewgrid/Dsp_Command.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +18,14 @@
 namespace {
 
 const char kStenosisAction[] = "ACTION_ADD_STENOSIS";
+// The progress value that closes the progress dialog (anything above 100 does).
+constexpr int kCloseProgress = 130;
+
+// The path search's progress, in percent, to the dialog; the search goes on.
+bool ReportSearchProgress(void* manager, TI_ShortestPath* search) {
+  static_cast<VA_GrpManager*>(manager)->UpdateProgressBar(search->GetCBParam());
+  return true;
+}
 
 }  // namespace
 
@@ -74,6 +87,40 @@ void VA_GrpManager::ToggleStenosis() {
   }
   Dsp_Command changed(Dsp_FamilyVessel, VA_CmdStenosisChanged);
   SendDownCommand(&changed, true);
+}
+
+void VA_GrpManager::UpdateProgressBar(int percent) {
+  Dsp_RootManager* root = GetRootManager();
+  Dsp_WndManager* active = root ? root->GetActiveSubWndManager() : nullptr;
+  Dsp_Window* window = active ? active->GetWindow() : nullptr;
+  if (window && window->GetSafeHwnd())
+    window->PostMessage(DSP_WM_PROGRESS, static_cast<WPARAM>(std::max(0, percent)), 0);
+}
+
+bool VA_GrpManager::ComputeVesselsBG() {
+  bool result = false;
+  VA_BaseParams& p = *m_params;
+  TI_VolData* volume = GetVolData(0);
+  if (volume && p.m_points && p.m_vesselCount >= 1 && p.m_vesselCount <= 2) {
+    TI_ShortestPath search(volume);
+    search.SetCallback(&ReportSearchProgress, this, -1);
+    std::vector<TI_Vessel> records(static_cast<size_t>(p.m_vesselCount), TI_Vessel(volume->GetBox()));
+    result = search.Compute(p.m_points, records);
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (result) {
+        // The vessel takes over the record's centre line and path data.
+        p.m_vessels[i] = std::make_shared<VA_Vessel>(&records[i]);
+      } else {
+        // A failed search may leave partial results in the records: they are freed here.
+        std::unique_ptr<TI_BSpline> line(records[i].GetCenterLine());
+        std::unique_ptr<TI_SPData> data(records[i].GetSPData());
+      }
+    }
+    if (result) search.GetIntensities(p.m_intensities);
+  }
+  UpdateProgressBar(kCloseProgress);
+  m_searchResult = result;
+  return result;
 }
 
 VA_GrpApplier::VA_GrpApplier(VA_GrpManager* manager)

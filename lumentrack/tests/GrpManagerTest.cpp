@@ -7,12 +7,16 @@
 #include <raycaster/Vol_DataStruct.h>
 #include <raycaster/Vol_Params.h>
 #include <raycaster/Vol_WndManager.h>
+#include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_Box.h>
+#include <rastercore/TI_ShortestPath.h>
 #include <rastercore/TI_VolData.h>
+#include <testsupport/CtAngioPhantom.h>
 #include <viewgrid/Dsp_Command.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +47,11 @@ class Group : public VA_GrpManager {
   void SetVolume(int nx, int ny, int nz) {
     TI_Box box(nx, ny, nz);
     m_volume = std::make_unique<TI_VolData>(&box);
+    SetVolume(m_volume.get());
+  }
+  void SetVolume(TI_VolData* volume) {
     Vol_DataStruct data;
-    data.SetVolData(m_volume.get());
+    data.SetVolData(volume);
     SetDataStruct(0, &data);
   }
   TI_3Vec RefPoint() { return m_volParams->GetRefPoint()->Vec(); }
@@ -163,6 +170,63 @@ TEST(VAGrpManager, ReferencePointOfEachStep) {
   t.P().m_step = 2;
   t.group->InitData(static_cast<Dat_SeriesData*>(nullptr));
   EXPECT_NEAR((t.group->RefPoint() - centre).Abs(), 0.0f, 1e-3);
+}
+
+using kxtest::CtAngioPhantom;
+
+TEST(VAGrpManager, VesselSearchOnTheAngioPhantom) {
+  CtAngioPhantom phantom;
+  Tree t;
+  t.group->SetVolume(phantom.vol.get());
+  t.P().m_points[0] = CtAngioPhantom::Axis(CtAngioPhantom::kZ0);
+  t.P().m_points[1] = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  t.P().m_vesselCount = 1;
+  ASSERT_EQ(t.group->GetVolData(0), phantom.vol.get());
+  // As the progress dialog does before it starts the worker (stopping the background
+  // passes while the tree was built left the request raised).
+  TI_ShortestPath().SetInterruptRequest(false);
+  ASSERT_TRUE(t.group->ComputeVesselsBG());
+  EXPECT_TRUE(t.group->GetSearchResult());
+  ASSERT_TRUE(t.P().m_vessels[0]);
+  EXPECT_FALSE(t.P().m_vessels[1]);
+  // The centre line runs from landmark to landmark along the tube.
+  TI_BSpline* line = t.P().m_vessels[0]->GetCenterLine();
+  ASSERT_NE(line, nullptr);
+  const TI_3Vec a = line->GetValue(0.0f), b = line->GetValue(1.0f);
+  const float toStart = std::min((a - t.P().m_points[0]).Abs(), (b - t.P().m_points[0]).Abs());
+  const float toEnd = std::min((a - t.P().m_points[1]).Abs(), (b - t.P().m_points[1]).Abs());
+  EXPECT_LT(toStart, 2.0f);
+  EXPECT_LT(toEnd, 2.0f);
+  // The contrast plateau of the search lies above soft tissue.
+  EXPECT_GT(t.P().m_intensities[2], t.P().m_intensities[0]);
+  EXPECT_GT(t.P().m_intensities[1], 100);
+
+  // An interrupted search fails and keeps the vessel of the earlier one.
+  const std::shared_ptr<VA_Vessel> before = t.P().m_vessels[0];
+  TI_ShortestPath().SetInterruptRequest(true);
+  EXPECT_FALSE(t.group->ComputeVesselsBG());
+  TI_ShortestPath().SetInterruptRequest(false);
+  EXPECT_FALSE(t.group->GetSearchResult());
+  EXPECT_EQ(t.P().m_vessels[0], before);
+}
+
+TEST(VAGrpManager, NoSearchWithoutVolumeOrWithABadVesselCount) {
+  struct Case {
+    bool volume;
+    int count;
+  };
+  CtAngioPhantom phantom;
+  for (const Case& c : {Case{false, 1}, Case{true, 0}, Case{true, 3}, Case{true, -1}}) {
+    Tree t;
+    if (c.volume) t.group->SetVolume(phantom.vol.get());
+    t.P().m_points[0] = CtAngioPhantom::Axis(CtAngioPhantom::kZ0);
+    t.P().m_points[1] = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+    t.P().m_vesselCount = c.count;
+    TI_ShortestPath().SetInterruptRequest(false);
+    EXPECT_FALSE(t.group->ComputeVesselsBG()) << c.volume << " " << c.count;
+    EXPECT_FALSE(t.P().m_vessels[0]);
+    EXPECT_FALSE(t.P().m_vessels[1]);
+  }
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ class VA_GrpManager : public Vol_GrpManager {
   // stenosis sections are placed 0.1 before and after the active section. The tree is told.
   void ToggleStenosis();
 
+  // The vessel search between the parameters' points (vessel count + 1 of them) on the
+  // volume of data slot 0, run on the progress dialog's worker thread: on success the
+  // parameters take the found vessels and the path search's four intensities. It reports
+  // its progress to the dialog and closes it at its end, whatever the result; the result
+  // is also kept as the search result. An interrupt, rejected points, a missing volume or
+  // a vessel count other than 1 or 2 give false and leave the vessels as they were.
+  bool ComputeVesselsBG();
+  // Posts the progress (0..100; above 100 closes the dialog) to the window of the root's
+  // active window manager, where the progress dialog runs; nothing without that window.
+  void UpdateProgressBar(int percent);
+
  private:
   std::shared_ptr<VA_BaseParams> m_params;
   bool m_searchResult = false;
