@@ -11,7 +11,11 @@
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_ShortestPath.h>
 #include <rastercore/TI_VolData.h>
+#include <rastercore/TI_RealBitVol.h>
 #include <testsupport/CtAngioPhantom.h>
+#include <tissue3d/DDD_Params.h>
+#include <tissue3d/DDD_Tissue.h>
+#include <tissue3d/DDD_WndManager.h>
 #include <viewgrid/Dsp_Command.h>
 
 #include <gtest/gtest.h>
@@ -170,6 +174,39 @@ TEST(VAGrpManager, ReferencePointOfEachStep) {
   t.P().m_step = 2;
   t.group->InitData(static_cast<Dat_SeriesData*>(nullptr));
   EXPECT_NEAR((t.group->RefPoint() - centre).Abs(), 0.0f, 1e-3);
+}
+
+// The MIP view of the first step, without a window.
+class Mip : public DDD_WndManager {
+ public:
+  Mip() : DDD_WndManager("MIP") {
+    std::string type = "MIP";
+    SetType(&type);
+  }
+  void Initialize() override {}
+};
+
+TEST(VAGrpManager, FirstStepShowsTheWholeVolumeInTheMip) {
+  for (int step : {1, 2}) {
+    auto group = std::make_shared<Group>();
+    auto mip = std::make_shared<Mip>();
+    group->AddManager(mip);
+    group->GetVACommonParams()->m_step = step;
+    std::shared_ptr<DDD_Tissue> tissue = mip->GetDDDParams()->GetProtocol()->GetCurrentTissue();
+    TI_Box box(8, 8, 8);
+    TI_RealBitVol mask(&box);
+    tissue->Leave(mask);
+    ASSERT_FALSE(tissue->IsWholeVolume());
+    group->Initialize();
+    EXPECT_EQ(tissue->IsWholeVolume(), step == 1) << step;
+  }
+  // A MIP view without a protocol is left alone.
+  auto group = std::make_shared<Group>();
+  auto mip = std::make_shared<Mip>();
+  group->AddManager(mip);
+  mip->GetDDDParams()->SetProtocol(nullptr);
+  group->Initialize();
+  EXPECT_NE(group->GetApplier(), nullptr);
 }
 
 using kxtest::CtAngioPhantom;
