@@ -1,0 +1,77 @@
+// The group manager of the vessel analysis wizard: one for the vessel-definition step and
+// one for the analysis step, both holding the same shared parameters of the analysis. It
+// keeps the series fixed after the first step, switches the stenosis mode and tells the
+// whole tree when it changed; its applier answers the stenosis action of the toolbar.
+#pragma once
+
+#include <lumentrack/VA_BaseParams.h>
+
+#include <raycaster/Vol_Managers.h>
+
+#include <memory>
+#include <string>
+
+// The one type of the vessel-analysis command family: the stenosis mode changed.
+enum { VA_CmdStenosisChanged = 0 };
+
+class VA_GrpManager : public Vol_GrpManager {
+ public:
+  VA_GrpManager();
+  // Copies share the same parameter object.
+  VA_GrpManager(const VA_GrpManager&) = default;
+  VA_GrpManager& operator=(const VA_GrpManager&) = default;
+  ~VA_GrpManager() override;
+
+  bool IsKindOf(const char* name) const override;
+  const char* GClassName() const override;
+  // The base's result; the reference point goes to 20 % up the volume's third axis,
+  // centred on the other two, in the first step, and to the volume's centre in the second.
+  bool InitData(Dat_SeriesData* series) override;
+  using Vol_GrpManager::InitData;
+  // Vessel-analysis commands reach every manager; the others as in a volume group.
+  bool PropagateCommand(Dsp_Command* command, Dsp_Manager* child, Dsp_Manager* origin) override;
+  // Installs the stenosis applier when there is none; in the first step the MIP view
+  // shows the whole volume (its protocol's current tissue is reset).
+  void Initialize() override;
+  // Only while the vessel is being defined.
+  bool AllowSeriesChange() override;
+
+  std::shared_ptr<VA_BaseParams> GetVACommonParams() const { return m_params; }
+  void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
+  bool GetSearchResult() const { return m_searchResult; }
+
+  // Flips the stenosis mode: off, the key-point section is active again; on, the
+  // stenosis sections are placed 0.1 before and after the active section. The tree is told.
+  void ToggleStenosis();
+
+  // The vessel search between the parameters' points (vessel count + 1 of them) on the
+  // volume of data slot 0, run on the progress dialog's worker thread: on success the
+  // parameters take the found vessels and the path search's four intensities. It reports
+  // its progress to the dialog and closes it at its end, whatever the result; the result
+  // is also kept as the search result. An interrupt, rejected points, a missing volume or
+  // a vessel count other than 1 or 2 give false and leave the vessels as they were.
+  bool ComputeVesselsBG();
+  // Posts the progress (0..100; above 100 closes the dialog) to the window of the root's
+  // active window manager, where the progress dialog runs; nothing without that window.
+  void UpdateProgressBar(int percent);
+
+ private:
+  std::shared_ptr<VA_BaseParams> m_params;
+  bool m_searchResult = false;
+};
+
+// Answers the stenosis action ("ACTION_ADD_STENOSIS") of the analysis step; every other
+// action goes to the display applier.
+class VA_GrpApplier : public Dsp_Applier {
+ public:
+  explicit VA_GrpApplier(VA_GrpManager* manager);
+  ~VA_GrpApplier() override;
+
+  bool ApplyFunctionality(std::string action) override;
+  bool IsFunctionalityAvailable(std::string action) const override;
+  bool IsModeActive(std::string action) const override;
+
+ private:
+  VA_GrpManager* m_manager;
+  std::shared_ptr<VA_BaseParams> m_params;
+};
