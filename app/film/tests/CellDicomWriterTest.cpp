@@ -14,6 +14,8 @@
 
 #include <QImage>
 
+#include <win32/cnumbers.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,7 +76,7 @@ TEST_F(CellDicomWriterTest, ASavedCellHasItsWindowAndColumnsRoundedToFourAndIsVa
   EXPECT_EQ(U16(d, DCM_BitsAllocated), 16);
   EXPECT_EQ(Text(d, DCM_PhotometricInterpretation), "MONOCHROME2");
   char centre[32];
-  std::snprintf(centre, sizeof centre, "%.1f", cell->GetDisplayState().GetWindowCenter());
+  KxSnprintfC(centre, sizeof centre, "%.1f", cell->GetDisplayState().GetWindowCenter());
   EXPECT_EQ(Text(d, DCM_WindowCenter), centre);
   EXPECT_EQ(Text(d, DCM_IconImageSequence), "<none>");
   const Uint16* words = nullptr;
