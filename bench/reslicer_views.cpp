@@ -64,7 +64,7 @@ TI_VolData* Volume() {
 
 // The MPR parameters trace their resets; the benchmark's report stays clean of them.
 std::shared_ptr<MPR_Params> Params(float thickness, int algorithm) {
-  KxSetDiagnosticHook([](const char*, void*) {}, nullptr);
+  KxSetDiagnosticHook([](const KxDiagnosticMessage&, void*) {}, nullptr);
   auto p = std::make_shared<MPR_Params>();
   p->SetRole(MPR_Role_Main);
   p->SetZoom1MMPP(1.0f);

@@ -84,7 +84,7 @@ bool Dat_ImageData::Load() {
   if (IsServerAddress(path)) fetched = FetchServerCopy(path, source);
   if (fetched) m_image->o_bLoadDICOM(source.c_str(), false);
   bool loaded = fetched && m_image->ArePixelsLoaded();
-  if (!loaded) KxDiagnostic("Impossible to load image : %s \n\n", path.c_str());
+  if (!loaded) KxDiagnosticAt(KxLevel::Error, "Impossible to load image : %s \n\n", path.c_str());
   m_image->o_bDetachPixelData(true);
   m_loaded.store(loaded, std::memory_order_release);
   return loaded;
@@ -110,7 +110,7 @@ bool Dat_ImageData::FetchServerCopy(const std::string& address, std::string& cop
   char name[MAX_PATH];
   DWORD length = GetTempPathA(sizeof folder, folder);
   if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "img", 0, name) == 0) {
-    KxDiagnostic("No temporary file for the image %s\n", address.c_str());
+    KxDiagnosticAt(KxLevel::Error, "No temporary file for the image %s\n", address.c_str());
     return false;
   }
   std::string posix;
@@ -125,7 +125,7 @@ bool Dat_ImageData::FetchServerCopy(const std::string& address, std::string& cop
   for (size_t i = 0; i < schemeLength; ++i) url[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
   // No size is announced for it: the body is capped at the largest image taken.
   if (!LO_NS_FileLoader::DownloadLinkFile(https, url, posix, intake::kUnannouncedImageMaxBytes)) {
-    KxDiagnostic("%s\n", LO_NS_FileLoader::GetLastDownloadError().c_str());
+    KxDiagnosticAt(KxLevel::Error, "%s\n", LO_NS_FileLoader::GetLastDownloadError().c_str());
     return false;
   }
   if (m_localCopy != posix) RemoveLocalCopy(m_localCopy);

@@ -219,7 +219,7 @@ void VARNGestionMpeg::Step(const char* text) {
 bool VARNGestionMpeg::Fail(const std::string& text, bool toJournal) {
   m_strLastError = text;
   m_bEncoding = false;
-  KxDiagnostic("ZMPEG4 ERROR :%s\n", text.c_str());
+  KxDiagnosticAt(KxLevel::Error, "ZMPEG4 ERROR :%s\n", text.c_str());
   if (toJournal && m_pJournal) m_pJournal->WriteVARNLog(1, "ZMPEG4 ERROR : %s", text.c_str());
   return false;
 }
@@ -287,7 +287,7 @@ void VARNGestionMpeg::o_bEncodeAndSaveAviFile(int firstFrame, int lastFrame) {
   const int frames = m_source.o_iGetFrameCount();
   const int first = firstFrame == -1 ? 0 : firstFrame;
   const int last = lastFrame == -1 ? frames - 1 : lastFrame;
-  KxDiagnostic("ZMPEG :o_bEncodeAndSaveAviFile -> o_bEncodeInit\n");
+  KxDiagnosticAt(KxLevel::Trace, "ZMPEG :o_bEncodeAndSaveAviFile -> o_bEncodeInit\n");
   m_pAviGen->SetRate(m_iFrameRate);
   if (!m_pAviGen->SetFrameFormat(m_source.o_iGetWidth(), m_source.o_iGetHeight(), 24))
     throw GestionMpegException("frame size cannot be written as a movie");
@@ -302,7 +302,7 @@ void VARNGestionMpeg::o_bEncodeAndSaveAviFile(int firstFrame, int lastFrame) {
   m_iFramesInPass = count * repeat;
   m_iFramesThisPass = 0;
   m_bEncoding = true;
-  KxDiagnostic("ZMPEG :o_bEncodeAndSaveAviFile -> Add the frames\n");
+  KxDiagnosticAt(KxLevel::Trace, "ZMPEG :o_bEncodeAndSaveAviFile -> Add the frames\n");
   for (int f = first; f <= last; ++f) {
     unsigned char* pixels = m_source.o_pucRenderFrame(f);
     if (!pixels) throw GestionMpegException(m_source.o_strGetLastError());
@@ -314,7 +314,7 @@ void VARNGestionMpeg::o_bEncodeAndSaveAviFile(int firstFrame, int lastFrame) {
       m_callback.call();
     }
   }
-  KxDiagnostic("ZMPEG :o_bEncodeAndSaveAviFile -> End the encoder\n");
+  KxDiagnosticAt(KxLevel::Trace, "ZMPEG :o_bEncodeAndSaveAviFile -> End the encoder\n");
   const bool whole = m_pAviGen->Close();
   m_bWriterOpen = false;
   m_bEncoding = false;

@@ -94,7 +94,7 @@ int VARNGestionMpegGlobal::o_GetNbFramesAjoutees() const { return m_pggmm ? m_pg
 bool VARNGestionMpegGlobal::Fail(int number, const std::string& text) {
   if (number >= 0) m_iLastError = number;
   m_strLastError = text;
-  KxDiagnostic("ZMPEG4 ERROR :%s\n", text.c_str());
+  KxDiagnosticAt(KxLevel::Error, "ZMPEG4 ERROR :%s\n", text.c_str());
   return false;
 }
 

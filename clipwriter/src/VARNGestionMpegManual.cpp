@@ -10,7 +10,7 @@ namespace namespaceVARNGestionMpeg {
 
 namespace {
 
-void Step(const char* text) { KxDiagnostic("%s\n", text); }
+void Step(const char* text) { KxDiagnosticAt(KxLevel::Trace, "%s\n", text); }
 
 bool EndsWithSeparator(const std::string& path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
 
@@ -53,7 +53,7 @@ void VARNGestionMpegManual::o_SetProgressCallback(void (*function)(void*), void*
 
 bool VARNGestionMpegManual::Fail(const std::string& text) {
   m_strLastError = text;
-  KxDiagnostic("ZMPEG4 ERROR :%s\n", text.c_str());
+  KxDiagnosticAt(KxLevel::Error, "ZMPEG4 ERROR :%s\n", text.c_str());
   return false;
 }
 

@@ -29,7 +29,7 @@ bool IsCdDrive(char letter) {
 }  // namespace
 
 void CCDROMUtilities::ReportError(const char* text) {
-  KxDiagnostic("Error %d: %s\n", static_cast<int>(GetLastError()), text ? text : "");
+  KxDiagnosticAt(KxLevel::Error, "Error %d: %s\n", static_cast<int>(GetLastError()), text ? text : "");
 }
 
 void* CCDROMUtilities::OpenVolume(char letter) {
@@ -39,7 +39,7 @@ void* CCDROMUtilities::OpenVolume(char letter) {
     case DRIVE_REMOVABLE: access = GENERIC_READ | GENERIC_WRITE; break;
     case DRIVE_CDROM: access = GENERIC_READ; break;
     default:
-      KxDiagnostic("Cannot eject.  Drive type is incorrect.\n");
+      KxDiagnosticAt(KxLevel::Warning, "Cannot eject.  Drive type is incorrect.\n");
       return INVALID_HANDLE_VALUE;
   }
   char device[8];

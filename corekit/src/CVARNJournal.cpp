@@ -66,7 +66,7 @@ void ReportOpenFailure(const std::string& path, DWORD error, DWORD& lastError) {
   const bool first = lastError == 0;
   lastError = error ? error : ERROR_CANTOPEN;
   if (first)
-    KxDiagnostic("journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
+    KxDiagnosticAt(KxLevel::Error, "journal: cannot open %s (error %lu); its entries are lost until it opens\n", path.c_str(),
                  static_cast<unsigned long>(error));
 }
 

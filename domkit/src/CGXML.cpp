@@ -73,7 +73,7 @@ bool CGXML::initXmlAPI() {
   try {
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
   } catch (const XMLException& e) {
-    KxDiagnostic("%s\n", ToLocal(e.getMessage()).c_str());
+    KxDiagnosticAt(KxLevel::Error, "%s\n", ToLocal(e.getMessage()).c_str());
     return false;
   }
   detail::StartLayer();

@@ -184,7 +184,7 @@ void CDicomPrintManagement::BuildLastErrorMessage(const std::string& text, const
   if (condition) {
     m_lastError += "\nERROR [" + std::to_string(condition->code()) + "] : " + condition->text();
   }
-  KxDiagnostic("%s", m_lastError.c_str());
+  KxDiagnosticAt(KxLevel::Error, "%s", m_lastError.c_str());
 }
 
 bool CDicomPrintManagement::CheckCellFiles() {
@@ -256,9 +256,9 @@ bool CDicomPrintManagement::Print() {
 
 bool CDicomPrintManagement::OpenCommunicationWithPrinter() {
   const bool lut = m_film.lut != LUT_NONE;
-  KxDiagnostic("Negociate association with printer %s @ %s,%d\n", m_printer.aeTitle.c_str(),
+  KxDiagnosticAt(KxLevel::Trace, "Negociate association with printer %s @ %s,%d\n", m_printer.aeTitle.c_str(),
               m_printer.hostName.c_str(), m_printer.port);
-  KxDiagnostic("MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
+  KxDiagnosticAt(KxLevel::Trace, "MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
               m_printer.myAETitle.c_str(), lut ? "true" : "false", "false",
               m_printer.bitDepth == 24 ? "true" : "false");
   // The Basic Annotation Box class is proposed on every association.
@@ -469,7 +469,7 @@ void CDicomPrintManagement::DeleteTemporyFile() {
   for (const CFilmBox& cell : m_cells) {
     const std::string file = cell.GetDcmFile();
     if (!file.empty() && std::remove(file.c_str()) != 0)
-      KxDiagnostic("Warning : can't remove file \"%s\".\n", file.c_str());
+      KxDiagnosticAt(KxLevel::Warning, "Warning : can't remove file \"%s\".\n", file.c_str());
   }
 }
 

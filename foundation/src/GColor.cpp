@@ -49,7 +49,7 @@ std::vector<GColor>& Table() {
 bool InRange(int index) { return index >= 0 && static_cast<size_t>(index) < Table().size(); }
 
 void WarnUnknown(int index) {
-  KxDiagnostic("application colours: index %d names no colour (%zu colours known); the colour is left unchanged\n",
+  KxDiagnosticAt(KxLevel::Warning, "application colours: index %d names no colour (%zu colours known); the colour is left unchanged\n",
                index, Table().size());
 }
 

@@ -108,9 +108,9 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
     const OFCondition st =
         file->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
     if (st.good()) return file;
-    KxDiagnostic("Cannot read the DICOM file %s: %s\n", path, st.text());
+    KxDiagnosticAt(KxLevel::Error, "Cannot read the DICOM file %s: %s\n", path, st.text());
   } catch (...) {
-    KxDiagnostic("Cannot read the DICOM file %s\n", path);
+    KxDiagnosticAt(KxLevel::Error, "Cannot read the DICOM file %s\n", path);
   }
   delete file;
   return nullptr;
@@ -127,7 +127,7 @@ DcmFileFormat* CDICOMImage::LoadFileFormat(const unsigned char* bytes) {
     const OFCondition st = file->read(stream, EXS_Unknown, EGL_noChange, 4096);
     file->transferEnd();
     if (st.good()) return file;
-    KxDiagnostic("Cannot read the DICOM bytes of the load buffer: %s\n", st.text());
+    KxDiagnosticAt(KxLevel::Error, "Cannot read the DICOM bytes of the load buffer: %s\n", st.text());
   } catch (...) {
   }
   delete file;
@@ -270,7 +270,7 @@ bool CDICOMImage::LoadDicomFromFileFormat(DcmFileFormat*& file, const char* path
   }
   if (m_eFileType != E_DICOM_IMAGE) {
     m_strLoadError = "not an image the library handles (SOP Class UID missing or not an image class)";
-    KxDiagnostic("%s\n", m_strLoadError.c_str());
+    KxDiagnosticAt(KxLevel::Error, "%s\n", m_strLoadError.c_str());
     return false;
   }
   DcmDataset* ds = file->getDataset();
@@ -307,7 +307,7 @@ bool CDICOMImage::RefuseUndecodable(DcmFileFormat* file) {
   if (m_strLoadError.empty() && !PixelDataFits(ds, frames, m_strLoadError) && m_strLoadError.empty())
     m_strLoadError = "the Pixel Data cannot hold the image";
   if (m_strLoadError.empty()) return false;
-  KxDiagnostic("DICOM image refused: %s\n", m_strLoadError.c_str());
+  KxDiagnosticAt(KxLevel::Error, "DICOM image refused: %s\n", m_strLoadError.c_str());
   return true;
 }
 
@@ -383,7 +383,7 @@ void CDICOMImage::ShowFirstFrameAhead(DcmFileFormat* file, unsigned long flags) 
     try {
       m_firstFrameHandler(*this);
     } catch (...) {
-      KxDiagnostic("DICOM image: the first-frame handler failed; the load goes on\n");
+      KxDiagnosticAt(KxLevel::Warning, "DICOM image: the first-frame handler failed; the load goes on\n");
     }
     SetImageInitialised(0);
     m_pDicomImage = nullptr;
@@ -459,7 +459,7 @@ int CDICOMImage::LoadDicomImageNewVersion(DcmFileFormat*& file, const char* path
       file = nullptr;
     }
     FreeDicomFrames();
-    if (!m_strLoadError.empty()) KxDiagnostic("DICOM image not loaded: %s\n", m_strLoadError.c_str());
+    if (!m_strLoadError.empty()) KxDiagnosticAt(KxLevel::Error, "DICOM image not loaded: %s\n", m_strLoadError.c_str());
   }
   return IsImageInitialised();
 }

@@ -255,7 +255,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
       m_modalityLut.SetLUTParams(bits, isSigned, false);
       isSigned = m_modalityLut.IsOutputSigned();
       bits = m_modalityLut.GetOutputDepth();
-      KxDiagnostic(" Modality lut is presented \n");
+      KxDiagnosticAt(KxLevel::Trace, " Modality lut is presented \n");
     }
   } else if (m_modalityLut.CreateModalityLut(bits, isSigned, mn, mx, m_dRescaleSlope, m_dRescaleIntercept)) {
     isSigned = m_modalityLut.IsOutputSigned();
@@ -270,7 +270,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
           lut->SetLUTParams(bits, isSigned, false);
           m_voiLuts.push_back(lut.get());
           m_voiLutsOwned.push_back(std::move(lut));
-          KxDiagnostic(" VOI lut is presented \n");
+          KxDiagnosticAt(KxLevel::Trace, " VOI lut is presented \n");
         }
       }
     }

@@ -44,7 +44,7 @@ CGDicomFrame* CDICOMImage::GetDicomFrame(unsigned long frame, bool create) const
     try {
       slot = std::make_unique<CGDicomFrame>(t.path.c_str(), t.xfer, frame, t.width, t.height, t.depth, t.isSigned, false);
     } catch (const std::bad_alloc&) {
-      KxDiagnostic("DICOM frame %lu: not enough memory for its frame object\n", frame);
+      KxDiagnosticAt(KxLevel::Error, "DICOM frame %lu: not enough memory for its frame object\n", frame);
       return nullptr;
     }
   }

@@ -283,7 +283,7 @@ bool CDICOMImage::InitBoundingRect() {
         mn = std::min(mn, v);
         mx = std::max(mx, v);
       }
-  if (mn <= mx) KxDiagnostic("hole values %d - %d\n", mn, mx);
+  if (mn <= mx) KxDiagnosticAt(KxLevel::Trace, "hole values %d - %d\n", mn, mx);
   raster.data = nullptr;
   ReleaseFrame(0);
   return m_boundingRect[2] != 0 && m_boundingRect[3] != 0;

@@ -24,7 +24,7 @@ void CDICOMImage::LoadOverlays() {
   std::lock_guard<std::recursive_mutex> lock(m_csLoad);
   FreeOverlays();
   if (!m_pDicomImage || !o_bIsOverlayPresent(m_pDicomImage)) return;
-  KxDiagnostic(" OVERLAYS PRESENT \n");
+  KxDiagnosticAt(KxLevel::Trace, " OVERLAYS PRESENT \n");
   const int columns = static_cast<int>(m_pDicomImage->getWidth()), rows = static_cast<int>(m_pDicomImage->getHeight());
   for (unsigned int group = 0; group < 2; ++group) {
     const unsigned int count = std::min(m_pDicomImage->getOverlayCount(group), 15u);

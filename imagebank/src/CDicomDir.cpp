@@ -344,7 +344,7 @@ int CDicomDirKODoc::bGetImageInstanceUIDFromKOObject(CStringArray& uids, const c
   const OFCondition st = file.getDataset()->findAndGetSequence(DCM_ContentSequence, seq, OFTrue);
   if (st.bad() || !seq) {
     if (st.bad() && st != EC_TagNotFound)
-      KxDiagnostic("Error: cannot find %s (%s)\n", DcmTag(DCM_ContentSequence).getTagName(), st.text());
+      KxDiagnosticAt(KxLevel::Warning, "Error: cannot find %s (%s)\n", DcmTag(DCM_ContentSequence).getTagName(), st.text());
     return 0;
   }
   for (unsigned long i = 0; i < seq->card(); ++i) {

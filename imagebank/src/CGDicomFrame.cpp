@@ -324,9 +324,9 @@ bool CGDicomFrame::UnloadBuffer() {
   if (m_nLockCount != 0) return m_bSwapped;
   if (!IsAllocate()) return m_bSwapped;
   if (m_bSwapped) {
-    KxDiagnostic(".......... SWAP Free memory............ \n");
+    KxDiagnosticAt(KxLevel::Trace, ".......... SWAP Free memory............ \n");
   } else {
-    KxDiagnostic(".......... SWAP Write ............ \n");
+    KxDiagnosticAt(KxLevel::Trace, ".......... SWAP Write ............ \n");
     std::string folder;
     {
       std::lock_guard<std::mutex> pl(s_pathMutex);
@@ -378,7 +378,7 @@ bool CGDicomFrame::ReloadBuffer() {
   CloseHandle(file);
   if (!ok) {
     // A swap copy that cannot be read whole is dropped; the caller decodes the file again.
-    KxDiagnostic("Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
+    KxDiagnosticAt(KxLevel::Warning, "Swap file %s could not be read whole; the frame is decoded again\n", m_strSwapFile.c_str());
     DropPixels();
     ibfiles::RemoveFile(m_strSwapFile);
     m_strSwapFile.clear();

@@ -139,7 +139,7 @@ bool CGDicomLut::LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index)
     }
   }
   if (!desc || descCount < 3) {
-    KxDiagnostic("ERROR: incomplete information in LUT Descriptor");
+    KxDiagnosticAt(KxLevel::Warning, "ERROR: incomplete information in LUT Descriptor");
     return false;
   }
   m_nEntries = desc[0] == 0 ? 65536 : desc[0];
@@ -161,7 +161,7 @@ bool CGDicomLut::LoadLUT(DcmItem* dataset, const DcmTagKey& sequence, int index)
   else
     m_strExplanation.clear();
   if (!data || dataCount == 0) {
-    KxDiagnostic("CGDicomLut::SetLUT - data are NULL\n");
+    KxDiagnosticAt(KxLevel::Warning, "CGDicomLut::SetLUT - data are NULL\n");
     return false;
   }
   if (m_nBits > 8) {
@@ -194,11 +194,11 @@ bool CGDicomLut::LoadLUT(DcmUnsignedShort& descriptor, DcmLongString& explanatio
   const int byteCount = static_cast<int>(data.getLength());
   Uint16* words = nullptr;
   if (byteCount > 0 && data.getUint16Array(words).bad()) {
-    KxDiagnostic("CGDicomLut::SetLUT - ERROR Can't load data\n");
+    KxDiagnosticAt(KxLevel::Error, "CGDicomLut::SetLUT - ERROR Can't load data\n");
     return false;
   }
   if (!words || byteCount == 0) {
-    KxDiagnostic("CGDicomLut::SetLUT - data are NULL\n");
+    KxDiagnosticAt(KxLevel::Warning, "CGDicomLut::SetLUT - data are NULL\n");
     return false;
   }
   return FillLut(byteCount, reinterpret_cast<const unsigned char*>(words));
@@ -208,7 +208,7 @@ bool CGDicomLut::FillLut(int byteCount, const unsigned char* data) {
   const int perEntry = (m_nBits + 7) / 8;
   const int64_t entries = m_nEntries;
   if (byteCount != entries * perEntry && byteCount != entries && byteCount != entries * 2) {
-    KxDiagnostic("CGDicomLut::SetLUT - ERROR in number of value in the LUT\n");
+    KxDiagnosticAt(KxLevel::Warning, "CGDicomLut::SetLUT - ERROR in number of value in the LUT\n");
     return false;
   }
   if (byteCount == entries * 2 && m_nBits == 8) {

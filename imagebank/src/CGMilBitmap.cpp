@@ -20,7 +20,7 @@ CGMilBitmap::~CGMilBitmap() { Free(); }
 
 bool CGMilBitmap::SetSize(int width, int height, HWND window) {
   if (width == m_nWidth && height == m_nHeight && window == m_hWindow && m_lDisplay) return true;
-  KxDiagnostic("10 DisplaySizeBit = %d\n", width);
+  KxDiagnosticAt(KxLevel::Trace, "10 DisplaySizeBit = %d\n", width);
   m_nWidth = width;
   m_nHeight = height;
   m_hWindow = window;
@@ -28,17 +28,17 @@ bool CGMilBitmap::SetSize(int width, int height, HWND window) {
 }
 
 bool CGMilBitmap::AllocateMilDisplay() {
-  KxDiagnostic("   at CGMilBitmap::AllocateMilDisplay (%d, %p)...", static_cast<int>(CMilData::g_MilSystem),
+  KxDiagnosticAt(KxLevel::Trace, "   at CGMilBitmap::AllocateMilDisplay (%d, %p)...", static_cast<int>(CMilData::g_MilSystem),
                reinterpret_cast<void*>(static_cast<intptr_t>(m_lDisplay)));
-  KxDiagnostic("9 DisplaySizeBit = %d\n", static_cast<int>(m_lDisplay));
+  KxDiagnosticAt(KxLevel::Trace, "9 DisplaySizeBit = %d\n", static_cast<int>(m_lDisplay));
   FreeDisplay();
   GMdispAlloc(CMilData::g_MilSystem, 1, "M_DEFAULT", kDefault, &m_lDisplay);
-  KxDiagnostic(m_lDisplay ? "success\n" : "failure\n");
+  KxDiagnosticAt(KxLevel::Trace, m_lDisplay ? "success\n" : "failure\n");
   return m_lDisplay != 0;
 }
 
 bool CGMilBitmap::AllocateMilImage(int depth, bool isSigned) {
-  KxDiagnostic("8 DisplaySizeBit = %d\n", depth);
+  KxDiagnosticAt(KxLevel::Trace, "8 DisplaySizeBit = %d\n", depth);
   FreeImage();
   m_nDepth = depth;
   m_bSigned = isSigned;
@@ -53,58 +53,58 @@ bool CGMilBitmap::AllocateMilImage(int depth, bool isSigned) {
     m_bAllocationPending = 0;
     return true;
   }
-  KxDiagnostic("GMbufAlloc2d failure\n");
+  KxDiagnosticAt(KxLevel::Error, "GMbufAlloc2d failure\n");
   Free();
   return false;
 }
 
 void CGMilBitmap::FillBitmap(unsigned char* pixels, RECT rectangle, CGMilLUT* lut, [[maybe_unused]] CGZoomBuffer* unused) {
-  KxDiagnostic("6 DisplaySizeBit = %d\n", m_nWidth);
+  KxDiagnosticAt(KxLevel::Trace, "6 DisplaySizeBit = %d\n", m_nWidth);
   if (!pixels || !lut) return;
   m_nWhiteValue = lut->GetWhiteValue();
   m_nBlackValue = lut->GetBlackValue();
   if (!m_lDisplay || lut->GetDepth() != m_nDepth || lut->IsSigned() != m_bSigned) {
-    KxDiagnostic("AllocateMilDisplay...");
+    KxDiagnosticAt(KxLevel::Trace, "AllocateMilDisplay...");
     const bool ok = AllocateMilDisplay();
-    KxDiagnostic(ok ? "Success\n" : "Failure\n");
+    KxDiagnosticAt(KxLevel::Trace, ok ? "Success\n" : "Failure\n");
     if (!ok) return;
   }
   if (!m_lImage || lut->GetDepth() != m_nDepth || lut->IsSigned() != m_bSigned) {
-    KxDiagnostic("AllocateMilImage...");
+    KxDiagnosticAt(KxLevel::Trace, "AllocateMilImage...");
     const bool ok = AllocateMilImage(lut->GetDepth(), lut->IsSigned());
-    KxDiagnostic(ok ? "Success\n" : "Failure\n");
+    KxDiagnosticAt(KxLevel::Trace, ok ? "Success\n" : "Failure\n");
     if (!ok) return;
   }
   if (lut->GetDepth() >= 8 && lut->GetDepth() <= 16)
     GMbufPut2d(m_lImage, rectangle.left, rectangle.top, std::abs(rectangle.right - rectangle.left),
                std::abs(rectangle.bottom - rectangle.top), pixels);
-  KxDiagnostic("before GMbufControl\n");
+  KxDiagnosticAt(KxLevel::Trace, "before GMbufControl\n");
   GMbufControl(m_lImage, 0x4000000, static_cast<double>(MaxImageValue(lut->GetDepth())));
 }
 
 void CGMilBitmap::FillBitmap(CGZoomBuffer* buffer, RECT rectangle, CGMilLUT* lut, CGZoomBuffer* unused) {
-  KxDiagnostic("7 DisplaySizeBit = %d\n", m_nWidth);
+  KxDiagnosticAt(KxLevel::Trace, "7 DisplaySizeBit = %d\n", m_nWidth);
   if (!buffer || !lut) return;
   FillBitmap(buffer->GetData(), rectangle, lut, unused);
 }
 
 void CGMilBitmap::SetLUT(CGMilLUT* lut) {
-  KxDiagnostic("4 DisplaySizeBit = %d\n", m_nDepth);
+  KxDiagnosticAt(KxLevel::Trace, "4 DisplaySizeBit = %d\n", m_nDepth);
   if (lut && m_nDepth > 8) GMdispControl(m_lDisplay, 1015, static_cast<double>(lut->GetMilID()));
 }
 
 void CGMilBitmap::Draw() {
-  KxDiagnostic("1 DisplaySizeBit = %d\n", m_nWidth);
+  KxDiagnosticAt(KxLevel::Trace, "1 DisplaySizeBit = %d\n", m_nWidth);
   GMdispSelectWindow(m_lDisplay, m_lImage, m_hWindow);
 }
 
 void CGMilBitmap::DisableDisplay() {
-  KxDiagnostic("2 DisplaySizeBit = %d\n", m_nWidth);
+  KxDiagnosticAt(KxLevel::Trace, "2 DisplaySizeBit = %d\n", m_nWidth);
   GMdispControl(m_lDisplay, 3199, -9999);
 }
 
 void CGMilBitmap::EnableDisplay() {
-  KxDiagnostic("3 DisplaySizeBit = %d\n", m_nWidth);
+  KxDiagnosticAt(KxLevel::Trace, "3 DisplaySizeBit = %d\n", m_nWidth);
   GMdispControl(m_lDisplay, 3199, -9997);
 }
 
@@ -142,7 +142,7 @@ long CGMilBitmap::MaxImageValue(long bits, long bufferBits) {
 }
 
 long CGMilBitmap::MaxImageValue(long bits) {
-  KxDiagnostic("5 DisplaySizeBit = %d\n", static_cast<int>(bits));
+  KxDiagnosticAt(KxLevel::Trace, "5 DisplaySizeBit = %d\n", static_cast<int>(bits));
   LONG bufferBits = 0;
   GMbufInquire(m_lImage, 1007, &bufferBits);
   return MaxImageValue(bits, bufferBits);

@@ -142,7 +142,7 @@ void CGsps::LoadLUTs() {
     }
   } else if (useModalityLUT) {
     m_modalityLut.LoadLUT(modalityLUTDescriptor, modalityLUTExplanation, modalityLUTData, E_LUT_MODALITY_SEQUENCE);
-    if (m_modalityLut.HasLut()) KxDiagnostic(" PS: Modality lut is presented \n");
+    if (m_modalityLut.HasLut()) KxDiagnosticAt(KxLevel::Trace, " PS: Modality lut is presented \n");
   }
   // The presentation LUT table, read from the state's own data set.
   DcmItem* item = nullptr;
@@ -159,7 +159,7 @@ void CGsps::LoadLUTs() {
     DcmUnsignedShort desc(DcmTag(DCM_LUTDescriptor, EVR_US)), table(DcmTag(DCM_LUTData, EVR_US));
     if (AsUnsignedShort(descriptor, desc) && AsUnsignedShort(data, table))
       m_presentationLut.LoadLUT(desc, explanation, table, E_LUT_PRESENTATION);
-    if (m_presentationLut.HasLut()) KxDiagnostic(" PS: presentation lut is presented \n");
+    if (m_presentationLut.HasLut()) KxDiagnosticAt(KxLevel::Trace, " PS: presentation lut is presented \n");
   } else {
     m_bInversePresentationLut = getPresentationLUT() == DVPSP_inverse;
   }
@@ -205,7 +205,7 @@ void CGsps::LoadVoiLuts() {
     lut->LoadLUT(voi->getLUTDescriptor(), explanation, voi->getLUTData(), E_LUT_VOI);
     if (lut->HasLut()) {
       m_voiLuts.Add(lut.release());
-      KxDiagnostic(" PS: VOI lut is presented \n");
+      KxDiagnosticAt(KxLevel::Trace, " PS: VOI lut is presented \n");
     }
   } else {
     double width = 0, center = 0;
@@ -213,7 +213,7 @@ void CGsps::LoadVoiLuts() {
     const char* text = voi->getCurrentVOIDescription();
     std::string explanation = text ? text : "";
     m_voiWindows.Add(new VOIWindow(center, width, explanation));
-    KxDiagnostic(" PS: VOI woindowing is presented width = %f, center = %f  \n", width, center);
+    KxDiagnosticAt(KxLevel::Trace, " PS: VOI woindowing is presented width = %f, center = %f  \n", width, center);
   }
 }
 
@@ -246,7 +246,7 @@ void CGsps::LoadBitmapShutterOverlays() {
   m_bitmapShutter.Reset();
   m_shutterBytes.clear();
   if (!haveShutter(DVPSU_bitmap)) return;
-  KxDiagnostic(" SHUTTER BITMAP PRESENT \n");
+  KxDiagnosticAt(KxLevel::Trace, " SHUTTER BITMAP PRESENT \n");
   const long idx = ShutterOverlayIndex();
   if (idx < 0) return;
   DVPSOverlay* ov = overlayList.getOverlay(static_cast<size_t>(idx));

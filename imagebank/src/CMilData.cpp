@@ -117,7 +117,7 @@ bool CMilData::GetFunctions() {
 }
 
 bool CMilData::AllocResources() {
-  KxDiagnostic("CMilData::AllocResources\n");
+  KxDiagnosticAt(KxLevel::Trace, "CMilData::AllocResources\n");
   bool ok = false;
   if (!g_hMilLib) g_hMilLib = LoadLibraryA(g_pszLibraryName);
   if (!g_hMilLib) {
@@ -133,7 +133,7 @@ bool CMilData::AllocResources() {
   }
   if (ok || g_IsMilUsed) return true;
   FreeResources();
-  KxDiagnostic("Can't used mil\n");
+  KxDiagnosticAt(KxLevel::Warning, "Can't used mil\n");
   MessageBoxA(nullptr, "Can't used mil", nullptr, MB_OK);
   return false;
 }

@@ -79,7 +79,7 @@ std::string ReadRootSetting() {
       reg.o_bLectureValeurString(kUIDRootValue, value)) {
     std::string root(static_cast<const char*>(value));
     if (ValidRoot(root)) return root;
-    KxDiagnostic("UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
+    KxDiagnosticAt(KxLevel::Warning, "UID root setting \"%s\" is not a valid UID root of at most 44 characters; using %s\n", root.c_str(),
                 kDefaultSiteUIDRoot);
   }
   return kDefaultSiteUIDRoot;
@@ -352,7 +352,7 @@ void RegisterCodecs() {
 
 namespace {
 
-// One toolkit log event, one diagnostic: "dcmtk E: text".
+// One toolkit log event, one diagnostic of the module "dcmtk" at the event's level.
 class DiagnosticAppender : public dcmtk::log4cplus::Appender {
  public:
   DiagnosticAppender() { setName("koltoxu-diagnostics"); }
@@ -362,11 +362,11 @@ class DiagnosticAppender : public dcmtk::log4cplus::Appender {
  protected:
   void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override {
     const dcmtk::log4cplus::LogLevel level = event.getLogLevel();
-    const char letter = level >= dcmtk::log4cplus::FATAL_LOG_LEVEL  ? 'F'
-                        : level >= dcmtk::log4cplus::ERROR_LOG_LEVEL ? 'E'
-                        : level >= dcmtk::log4cplus::WARN_LOG_LEVEL  ? 'W'
-                                                                      : 'I';
-    KxDiagnostic("dcmtk %c: %s\n", letter, event.getMessage().c_str());
+    const KxLevel ours = level >= dcmtk::log4cplus::ERROR_LOG_LEVEL  ? KxLevel::Error
+                         : level >= dcmtk::log4cplus::WARN_LOG_LEVEL ? KxLevel::Warning
+                         : level >= dcmtk::log4cplus::INFO_LOG_LEVEL ? KxLevel::Info
+                                                                     : KxLevel::Trace;
+    KxDiagnosticFrom(ours, "dcmtk", "%s\n", event.getMessage().c_str());
   }
 };
 

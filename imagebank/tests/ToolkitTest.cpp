@@ -292,8 +292,8 @@ TEST_F(ToolkitTest, EncodesBottomUpBitmaps) {
 }  // namespace
 
 // The toolkit's own log lines reach the diagnostics sink, not standard error: warnings and
-// errors as "dcmtk W:"/"dcmtk E:" lines, informational lines (one per image whose modality
-// transform the viewer's flag skips) not at all.
+// errors as messages of the module "dcmtk" at their level, informational lines (one per
+// image whose modality transform the viewer's flag skips) not at all.
 TEST(ToolkitLog, WarningsGoToTheDiagnosticsSinkAndInfoIsDropped) {
   kxtest::DiagnosticCapture seen;
   ibdcm::RouteToolkitLog();
@@ -302,5 +302,11 @@ TEST(ToolkitLog, WarningsGoToTheDiagnosticsSinkAndInfoIsDropped) {
   OFLOG_INFO(logger, "configuration flag set ... ignoring possible modality transform");
   OFLOG_WARN(logger, "a warning of the toolkit");
   OFLOG_ERROR(logger, "an error of the toolkit");
-  EXPECT_EQ(seen.Text(), "dcmtk W: a warning of the toolkit\ndcmtk E: an error of the toolkit\n");
+  EXPECT_EQ(seen.Text(), "a warning of the toolkit\nan error of the toolkit\n");
+  const auto messages = seen.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].module, "dcmtk");
+  EXPECT_EQ(messages[0].level, KxLevel::Warning);
+  EXPECT_EQ(messages[1].module, "dcmtk");
+  EXPECT_EQ(messages[1].level, KxLevel::Error);
 }

@@ -33,7 +33,7 @@ int Trunc16(float v) {
 
 TI_ClippingBoundsManager::TI_ClippingBoundsManager()
     : transposed(false), saveMemory(false), transposedTable(nullptr), normalTable(nullptr), objectManager(nullptr) {
-  KxDiagnostic("4: this = %p, contruction\n", static_cast<void*>(this));
+  KxDiagnosticAt(KxLevel::Trace, "4: this = %p, contruction\n", static_cast<void*>(this));
 }
 
 TI_ClippingBoundsManager::TI_ClippingBoundsManager(const TI_ClippingBoundsManager& o)
@@ -97,7 +97,7 @@ void TI_ClippingBoundsManager::SetTransposed(bool t) {
     short** slot = t ? &transposedTable : &normalTable;
     delete[] *slot;
     *slot = nullptr;
-    KxDiagnostic("3: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(slot),
+    KxDiagnosticAt(KxLevel::Trace, "3: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(slot),
                 transposed ? 1 : 0);
   }
   transposed = t;
@@ -121,19 +121,19 @@ short* TI_ClippingBoundsManager::GetCBounds(bool recompute) {
   short*& table = CurrentTable();
   delete[] table;
   table = nullptr;
-  KxDiagnostic("2: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
+  KxDiagnosticAt(KxLevel::Trace, "2: this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
               transposed ? 0 : 1);
   return nullptr;
 }
 
 bool TI_ClippingBoundsManager::CalcCBounds() {
   short*& table = CurrentTable();
-  KxDiagnostic("1 this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
+  KxDiagnosticAt(KxLevel::Trace, "1 this = %p, setting %p(%d) to NULL\n", static_cast<void*>(this), static_cast<void*>(&table),
               transposed ? 0 : 1);
   delete[] table;
   table = nullptr;
   if (!objectManager->ActiveObjects()) {
-    KxDiagnostic("end of TI_ClippingBoundsManager::CalcCBounds\n");
+    KxDiagnosticAt(KxLevel::Trace, "end of TI_ClippingBoundsManager::CalcCBounds\n");
     return true;
   }
   const TI_Box b = GetBox();
@@ -152,12 +152,12 @@ bool TI_ClippingBoundsManager::CalcCBounds() {
       break;
     }
   }
-  KxDiagnostic("end of TI_ClippingBoundsManager::CalcCBounds\n");
+  KxDiagnosticAt(KxLevel::Trace, "end of TI_ClippingBoundsManager::CalcCBounds\n");
   return complete;
 }
 
 bool TI_ClippingBoundsManager::TransposeCBounds() {
-  KxDiagnostic("begin TransposeCBounds(%p)\n", static_cast<void*>(this));
+  KxDiagnosticAt(KxLevel::Trace, "begin TransposeCBounds(%p)\n", static_cast<void*>(this));
   short*& cur = CurrentTable();
   const short* other = OtherTable();
   delete[] cur;
@@ -214,7 +214,7 @@ bool TI_ClippingBoundsManager::TransposeCBounds() {
     while (!nonEmpty(i1)) --i1;
     sweep(i1, 0, -1, 1, &lo, &hi);
   }
-  KxDiagnostic("done TransposeCBounds(%p)\n", static_cast<void*>(this));
+  KxDiagnosticAt(KxLevel::Trace, "done TransposeCBounds(%p)\n", static_cast<void*>(this));
   return true;
 }
 

@@ -206,7 +206,7 @@ TI_RealBitVol* TI_SPData::ComputeSegmentation(float threshold) {
     for (int e = 0; e < rowSize; ++e)
       if (cubes[z][e]) cubes[z][e]->WriteLowerThan(mask, (e % m_dims[0]) * 8, (e / m_dims[0]) * 8, z * 8, threshold);
   mask->Tighten(0);
-  KxDiagnostic("Number of bits in the segmentation: %d\n", static_cast<int>(mask->CountBits()));
+  KxDiagnosticAt(KxLevel::Trace, "Number of bits in the segmentation: %d\n", static_cast<int>(mask->CountBits()));
   return mask;
 }
 
@@ -461,7 +461,7 @@ void TI_HashTable::insertEntry(TI_HashEntry* e) {
 }
 
 void TI_HashTable::printStat() {
-  KxDiagnostic("Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
+  KxDiagnosticAt(KxLevel::Trace, "Collision rate: %f\t Nb elements: %d\t Max size: %d\n",
                static_cast<double>(static_cast<float>(collisions) / static_cast<float>(collisions + directHits)),
                static_cast<int>(count), static_cast<int>(capacity));
 }

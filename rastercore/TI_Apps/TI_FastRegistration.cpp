@@ -84,7 +84,7 @@ void Search(TI_RealBitVol* a, TI_RealBitVol* b, const int* lo, const int* hi, lo
       by = best->offset[1];
       bz = best->offset[2];
     }
-    KxDiagnostic("i = %d (%d, %d, %d)      \r", z, bx, by, bz);
+    KxDiagnosticAt(KxLevel::Trace, "i = %d (%d, %d, %d)      \r", z, bx, by, bz);
     for (int y = lo[1]; y <= hi[1]; ++y)
       for (int x = lo[0]; x <= hi[0]; ++x) {
         const int off[3] = {x, y, z};
@@ -100,7 +100,7 @@ void Search(TI_RealBitVol* a, TI_RealBitVol* b, const int* lo, const int* hi, lo
             best->offset[0] = x;
             best->offset[1] = y;
             best->offset[2] = z;
-            KxDiagnostic("i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
+            KxDiagnosticAt(KxLevel::Trace, "i=%d, j = %d, k = %d, overlap = %g, volume = %d, score = %g\n", z, y, x,
                         static_cast<double>(overlap), static_cast<int>(volume), static_cast<double>(score));
           }
           bestScore = best->score;
@@ -219,7 +219,7 @@ bool TI_FastRegister(TI_VolData* volA, TI_VolData* volB, TI_3Vec* out, int thres
     const int hi[3] = {nb[0] - 1, nb[1] - 1, nb[2] - 1};
     Search(coarse[0].get(), coarse[1].get(), lo, hi, 10000, &best);
   }
-  KxDiagnostic("\n refining search\n");
+  KxDiagnosticAt(KxLevel::Trace, "\n refining search\n");
   int centre[3];
   for (int k = 0; k < 3; ++k) centre[k] = best.offset[k] * 4;
   best = Best();

@@ -28,7 +28,7 @@ float Angle(short x, short y) {
 void DebugList(const TI_List& l) {
   std::string text;
   for (int i = 0; i < l.VertexCount(); ++i) text += KxFormatC("%d %d \n", l.X(i), l.Y(i));
-  KxDiagnostic("%s", text.c_str());
+  KxDiagnosticAt(KxLevel::Trace, "%s", text.c_str());
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ void TI_LVTrace(void* image, int* size, int depth, TI_List* points, TI_List* bor
   const TI_2Vec c = pts.CenterOfMass();
   g_centerX = c.x;
   g_centerY = c.y;
-  KxDiagnostic("center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y));
-  KxDiagnostic("\n array before qsort:\n");
+  KxDiagnosticAt(KxLevel::Trace, "center = (%g, %g)\n", static_cast<double>(c.x), static_cast<double>(c.y));
+  KxDiagnosticAt(KxLevel::Trace, "\n array before qsort:\n");
   DebugList(pts);
   const int n = pts.VertexCount();
   std::vector<std::pair<short, short>> sorted;
@@ -58,7 +58,7 @@ void TI_LVTrace(void* image, int* size, int depth, TI_List* points, TI_List* bor
     pts.EndAdd(p.first);
     pts.EndAdd(p.second);
   }
-  KxDiagnostic("\n array after qsort:\n");
+  KxDiagnosticAt(KxLevel::Trace, "\n array after qsort:\n");
   DebugList(pts);
 
   border->Reset();
@@ -175,7 +175,7 @@ float TI_LVVolume(TI_List* contour) {
       apex = i;
     }
   }
-  KxDiagnostic("apex is vertex %d\n", apex);
+  KxDiagnosticAt(KxLevel::Trace, "apex is vertex %d\n", apex);
   const float Lx = contour->X(apex) - mx, Ly = contour->Y(apex) - my;
   const float L = std::sqrt(Lx * Lx + Ly * Ly);
   if (!(L > 0.0f)) return 0.0f;

@@ -93,7 +93,7 @@ int TI_UnitBoxIntersect(float* plane, float* out) {
       }
     }
     if (found < 0) {
-      KxDiagnostic("big problem\n");
+      KxDiagnosticAt(KxLevel::Error, "big problem\n");
       pts.pop_back();
     } else {
       pts.erase(pts.begin() + found);

@@ -206,7 +206,7 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   if (n != 1 && n != 2) return false;
   TI_Box* box = volData->GetBox();
   if (!FitsPackedIndex(box)) {
-    KxDiagnostic("Volume too large for the vessel search: at most %d x %d x %d voxels.\n", TI_PACKED_MAX_X,
+    KxDiagnosticAt(KxLevel::Error, "Volume too large for the vessel search: at most %d x %d x %d voxels.\n", TI_PACKED_MAX_X,
                 TI_PACKED_MAX_Y, TI_PACKED_MAX_Z);
     return false;
   }
@@ -271,7 +271,7 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   const float ramp = 0.2f * (pHigh - pLow);
   float rLow = std::max(pLow - ramp, 0.0f);
   float rHigh = std::min(pHigh + ramp, 1000.0f);
-  KxDiagnostic("Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
+  KxDiagnosticAt(KxLevel::Trace, "Range : [%f %f %f %f] -> %f\n", static_cast<double>(rLow), static_cast<double>(pLow),
               static_cast<double>(pHigh), static_cast<double>(rHigh), static_cast<double>(spread));
   rampLow = volData->HUToRaw(rLow);
   plateauLow = volData->HUToRaw(pLow);
@@ -280,7 +280,7 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
   riseFactor = 1.0f / (plateauLow - rampLow);
   fallFactor = 1.0f / (rampHigh - plateauHigh);
   if (plateauHigh - plateauLow < 10.0f) {
-    KxDiagnostic("End point(s) out of range.\n");
+    KxDiagnosticAt(KxLevel::Error, "End point(s) out of range.\n");
     return false;
   }
   for (int i = 0; i <= n; ++i) {
@@ -312,15 +312,15 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   Progress(10);
   const int n = static_cast<int>(vessels.size());
   if (n != 1 && n != 2) {
-    KxDiagnostic("The vessel search computes one or two vessels, not %d.\n", n);
+    KxDiagnosticAt(KxLevel::Error, "The vessel search computes one or two vessels, not %d.\n", n);
     return false;
   }
   TI_Box* box = volData->GetBox();
   const TI_Mat toInt = box->GetPhysToIntTrans();
-  KxDiagnostic("Computing shortest path(s).\n");
+  KxDiagnosticAt(KxLevel::Trace, "Computing shortest path(s).\n");
   unsigned ends[4] = {0, 0, 0, 0};
   if (!InitializeSortedPoints(points, ends, n)) {
-    KxDiagnostic("End point(s) out of range.\n");
+    KxDiagnosticAt(KxLevel::Error, "End point(s) out of range.\n");
     return false;
   }
   Progress(15);
@@ -331,13 +331,13 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
 
   auto interrupted = [this](int check) {
     if (!GetInterruptRequest()) return false;
-    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
+    KxDiagnosticAt(KxLevel::Trace, "Received interrupt request: Leaving TI_ShortestPath::Compute() - %d\n", check);
     return true;
   };
   // Prints the time since the last lap after the given text, in the "C" number form.
   auto lap = [&t0](const char* text) {
     const double now = NowSeconds();
-    KxDiagnostic("%s%2.3f seconds\n\n", text, now - t0);
+    KxDiagnosticAt(KxLevel::Trace, "%s%2.3f seconds\n\n", text, now - t0);
     t0 = now;
   };
 
@@ -365,7 +365,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     Progress(30);
   }
   if (firstPath.empty()) {
-    KxDiagnostic("No path found between the end points.\n");
+    KxDiagnosticAt(KxLevel::Warning, "No path found between the end points.\n");
     return false;
   }
 
@@ -404,7 +404,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
   lap(">>> Duration Dijkstra first central path: ");
   Progress(45);
   if (centred[0].empty()) {
-    KxDiagnostic("No centred path found between the end points.\n");
+    KxDiagnosticAt(KxLevel::Warning, "No centred path found between the end points.\n");
     return false;
   }
 
@@ -427,7 +427,7 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     lap(">>> Duration Dijkstra second central path: ");
     Progress(55);
     if (cp2.empty()) {
-      KxDiagnostic("No centred path found to the second end point.\n");
+      KxDiagnosticAt(KxLevel::Warning, "No centred path found to the second end point.\n");
       return false;
     }
 
@@ -505,19 +505,19 @@ bool TI_ShortestPath::Compute(TI_3Vec* points, std::vector<TI_Vessel>& vessels) 
     TI_3Vec q1, q2;
     if (!spline1->IsEmpty()) q1 = spline1->GetNearestPoint(&P, &t1);
     if (!spline2->IsEmpty()) q2 = spline2->GetNearestPoint(&P, &t2);
-    KxDiagnostic("Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
+    KxDiagnosticAt(KxLevel::Trace, "Junction point is (%f, %f, %f)\nat parameter %f and %f respectively.\n", static_cast<double>(P.x),
                 static_cast<double>(P.y), static_cast<double>(P.z), static_cast<double>(t1), static_cast<double>(t2));
-    KxDiagnostic("Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
+    KxDiagnosticAt(KxLevel::Trace, "Closest in first spline: (%f, %f, %f)\n", static_cast<double>(q1.x), static_cast<double>(q1.y),
                 static_cast<double>(q1.z));
-    KxDiagnostic("Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
+    KxDiagnosticAt(KxLevel::Trace, "Closest in second spline: (%f, %f, %f)\n", static_cast<double>(q2.x), static_cast<double>(q2.y),
                 static_cast<double>(q2.z));
     vessels[0].Init(spline1.release(), front1.release(), 200.0f, t1);
     vessels[1].Init(spline2.release(), front2.release(), 200.0f, t2);
     Progress(85);
   }
   map.reset();
-  KxDiagnostic(">>> Duration: %2.3f seconds\n\n", NowSeconds() - start);
-  KxDiagnostic("Done.\n");
+  KxDiagnosticAt(KxLevel::Trace, ">>> Duration: %2.3f seconds\n\n", NowSeconds() - start);
+  KxDiagnosticAt(KxLevel::Trace, "Done.\n");
   Progress(90);
   if (!vessels[0].GetCenterLine() || vessels[0].GetCenterLine()->IsNull()) return false;
   Progress(100);

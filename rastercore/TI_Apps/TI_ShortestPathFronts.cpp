@@ -222,7 +222,7 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
       ExpandVoxel(H, v, cube, local, d, packedOffset, cubeOffset,
                   [&](int n, unsigned w, int l) { return computeDistance(vc, w, l, stepLength[n], map); });
       if ((steps[f] & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
-        KxDiagnostic(
+        KxDiagnosticAt(KxLevel::Trace, 
             "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelPathFinder()\n");
         interrupted[f] = true;
         return;
@@ -241,13 +241,13 @@ void TI_ShortestPath::dijkstraParallelPathFinder(unsigned* endPoints, TI_Dijkstr
     published[1].clear();
     meeting = met[0] || met[1];
   }
-  for (int f = 0; f < 2; ++f) KxDiagnostic("thread %d = %d steps\n", f, steps[f]);
+  for (int f = 0; f < 2; ++f) KxDiagnosticAt(KxLevel::Trace, "thread %d = %d steps\n", f, steps[f]);
   if (GetInterruptRequest()) {
-    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
+    KxDiagnosticAt(KxLevel::Trace, "Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelPathFinder()\n");
     return;
   }
   if (!meeting) {
-    KxDiagnostic("The fronts of the path search did not meet.\n");
+    KxDiagnosticAt(KxLevel::Warning, "The fronts of the path search did not meet.\n");
     return;
   }
   // Among the voxels that both fronts have settled, the join of least total cost (the
@@ -339,15 +339,15 @@ TI_SPData* TI_ShortestPath::dijkstraComputeSegmentation(std::deque<TI_3Vec>& pat
         if (H.size() <= 1) break;
         c = H.pop();
         if ((steps & pollMask) == 0 && threadControl.InterruptRequest(0)) {
-          KxDiagnostic("Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraComputeSegmentation()\n");
+          KxDiagnosticAt(KxLevel::Trace, "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraComputeSegmentation()\n");
           break;
         }
       }
-      KxDiagnostic("thread %d = %d steps\n", k, steps);
+      KxDiagnosticAt(KxLevel::Trace, "thread %d = %d steps\n", k, steps);
     }
   }
   if (GetInterruptRequest()) {
-    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraComputeSegmentation()\n");
+    KxDiagnosticAt(KxLevel::Trace, "Received interrupt request: Leaving TI_ShortestPath::dijkstraComputeSegmentation()\n");
     return nullptr;
   }
   auto* result = new TI_SPData(*heaps[0].GetSPData());
@@ -444,7 +444,7 @@ int TI_ShortestPath::RunBorderFront(TI_DijkstraBinaryMinHeap* H, unsigned pollMa
     cube->SetNear(local);
     ExpandVoxel(*H, v, cube, local, d, packedOffset, cubeOffset, [&](int n, unsigned, int) { return stepLength[n]; });
     if (pollMask && (steps & static_cast<int>(pollMask)) == 0 && threadControl.InterruptRequest(0)) {
-      KxDiagnostic(
+      KxDiagnosticAt(KxLevel::Trace, 
           "Received interrupt request: Leaving while loop in TI_ShortestPath::dijkstraParallelBorderDistance()\n");
       break;
     }
@@ -481,23 +481,23 @@ TI_SPData* TI_ShortestPath::dijkstraParallelBorderDistance(TI_BitVol* mask, int 
   M.reset();
   S.reset();
   A.reset();
-  KxDiagnostic(">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t);
+  KxDiagnosticAt(KxLevel::Trace, ">>> Duration heap operations in parallel: %2.3f seconds\n\n", NowSeconds() - t);
   {
     ThreadCountScope threads(P);
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < P; ++i) {
       const int steps = RunBorderFront(&heaps[i], 1023);
-      KxDiagnostic("thread %d = %d steps\n", i, steps);
+      KxDiagnosticAt(KxLevel::Trace, "thread %d = %d steps\n", i, steps);
     }
   }
   t = NowSeconds();
   TI_SPData* result = nullptr;
   if (GetInterruptRequest()) {
-    KxDiagnostic("Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelBorderDistance()\n");
+    KxDiagnosticAt(KxLevel::Trace, "Received interrupt request: Leaving TI_ShortestPath::dijkstraParallelBorderDistance()\n");
   } else {
     result = new TI_SPData(*heaps[0].GetSPData());
     for (int i = 1; i < P; ++i) result->Merge(heaps[i].GetSPData());
-    KxDiagnostic(">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t);
+    KxDiagnosticAt(KxLevel::Trace, ">>> Duration merge in parallel: %2.3f seconds\n\n", NowSeconds() - t);
   }
   return result;
 }
@@ -517,11 +517,11 @@ void TI_ShortestPath::dijkstraBorderDistance(TI_BitVol* mask, TI_DijkstraBinaryM
   H->CreateElements(A.get(), -1);
   H->CreateElements(M.get(), 0);
   H->CreateElements(S.get(), 1);
-  KxDiagnostic(">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t);
+  KxDiagnosticAt(KxLevel::Trace, ">>> Duration preliminary computations non-parallel: %2.3f seconds\n\n", NowSeconds() - t);
   S.reset();
   A.reset();
   M.reset();
-  KxDiagnostic("Size of the heap: %d\n", static_cast<int>(H->size()));
+  KxDiagnosticAt(KxLevel::Trace, "Size of the heap: %d\n", static_cast<int>(H->size()));
   const int steps = RunBorderFront(H, 0);
-  KxDiagnostic("unique thread = %d steps\n", steps);
+  KxDiagnosticAt(KxLevel::Trace, "unique thread = %d steps\n", steps);
 }

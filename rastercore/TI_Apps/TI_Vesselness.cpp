@@ -128,7 +128,7 @@ bool TI_SolveCubic(float a, float b, float c, float* roots) {
   } else if (static_cast<double>(std::sqrt(std::fabs(D)) / u) < 0.02) {
     roots[0] = roots[2] = -u / 2.0f;
   } else {
-    KxDiagnostic("\nPb : coeffs %f %f %f\n\n", static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
+    KxDiagnosticAt(KxLevel::Trace, "\nPb : coeffs %f %f %f\n\n", static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
     return false;
   }
   roots[1] = r;

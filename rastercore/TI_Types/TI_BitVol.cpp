@@ -324,7 +324,7 @@ void TI_BitVol::Thresh(TI_VolData* data, int threshold) {
       }
     }
   }
-  KxDiagnostic("%d / %d voxels above threshold\n", static_cast<int>(count), nx * ny * m_dims[2]);
+  KxDiagnosticAt(KxLevel::Trace, "%d / %d voxels above threshold\n", static_cast<int>(count), nx * ny * m_dims[2]);
 }
 
 int TI_BitVol::TriLinGetBit(int x, int y, int z, int level) const {

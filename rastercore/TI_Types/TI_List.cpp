@@ -127,7 +127,7 @@ void TI_List::Reset() {
 
 void TI_List::Invert(int mode) {
   if (mode != 2) {
-    KxDiagnostic("bug! unsuppoted mode of TI_List::Invert\n");
+    KxDiagnosticAt(KxLevel::Error, "bug! unsuppoted mode of TI_List::Invert\n");
     return;
   }
   int i = start, j = start + ((end - start) / 2 - 1) * 2;

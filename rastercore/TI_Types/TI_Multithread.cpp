@@ -59,20 +59,20 @@ void TI_Multithread::JoinFinishedWorkers(bool all) {
 }
 
 void TI_Multithread::Calc(Callback fn, void* data) {
-  if (debugMode) KxDiagnostic("TI_Multithread:requesting interrupt...\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:requesting interrupt...\n");
   StopBackgroundWait(3746);
 
   s_interrupt_request = true;
   std::lock_guard<std::recursive_mutex> g(s_cs());
   s_interrupt_request = false;
-  if (debugMode) KxDiagnostic("TI_Multithread:... received.\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:... received.\n");
 
   callback = fn;
   userData = data;
   if (fn) fn(data, 0);
 
   if (s_bg_enabled) {
-    if (debugMode) KxDiagnostic("TI_Multithread:now starting bg thread\n");
+    if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:now starting bg thread\n");
     JoinFinishedWorkers(false);
     ++s_counter;
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -86,33 +86,33 @@ void TI_Multithread::Calc(Callback fn, void* data) {
 }
 
 void TI_Multithread::CalcSlow() {
-  if (debugMode) KxDiagnostic("TI_Multithread:CalcSlow before cs\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:CalcSlow before cs\n");
   std::lock_guard<std::recursive_mutex> g(s_cs());
   const int remaining = --s_counter;
   if (enabled && s_interrupt_request) {
-    if (debugMode) KxDiagnostic("InterruptRequest(%d)\n", 9326);
+    if (debugMode) KxDiagnosticAt(KxLevel::Trace, "InterruptRequest(%d)\n", 9326);
     return;
   }
   s_bg_alive = true;
-  if (debugMode) KxDiagnostic("TI_Multithread:bg thread started\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:bg thread started\n");
   if (remaining == 0) {
     if (callback) callback(userData, 1);
   } else if (debugMode) {
-    KxDiagnostic("******** s_counter = %d\n", remaining);
+    KxDiagnosticAt(KxLevel::Trace, "******** s_counter = %d\n", remaining);
   }
-  if (debugMode) KxDiagnostic("TI_Multithread:bg thread terminated\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:bg thread terminated\n");
   s_bg_alive = false;
 }
 
 void TI_Multithread::StopBackgroundWait(int site) {
   if (debugMode) {
-    if (site != 0) KxDiagnostic("StopBackgroundWait(%d)\n", site);
-    KxDiagnostic("TI_Multithread:block requesting interrupt...\n");
+    if (site != 0) KxDiagnosticAt(KxLevel::Trace, "StopBackgroundWait(%d)\n", site);
+    KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:block requesting interrupt...\n");
   }
   RemoveCompletionMessages();
   s_interrupt_request = true;
   s_cs().lock();
-  if (debugMode) KxDiagnostic("TI_Multithread:block... received.\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:block... received.\n");
   s_cs().unlock();
 }
 
@@ -124,7 +124,7 @@ void TI_Multithread::SetBgEnabled(bool on) {
 bool TI_Multithread::InterruptRequest(int site) {
   if (!enabled) return false;
   const bool requested = s_interrupt_request;
-  if (requested && debugMode && site != 0) KxDiagnostic("InterruptRequest(%d)\n", site);
+  if (requested && debugMode && site != 0) KxDiagnosticAt(KxLevel::Trace, "InterruptRequest(%d)\n", site);
   return requested;
 }
 
@@ -133,5 +133,5 @@ void TI_Multithread::SetInterruptRequest(bool on) { s_interrupt_request = on; }
 bool TI_Multithread::IsBGAlive() { return s_bg_alive; }
 
 void TI_Multithread::Report() {
-  if (debugMode) KxDiagnostic("TI_Multithread: %s", s_bg_alive ? "Bg is alive.\n" : "No bg thread.\n");
+  if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread: %s", s_bg_alive ? "Bg is alive.\n" : "No bg thread.\n");
 }

@@ -136,12 +136,12 @@ TI_RealBitVol& TI_RealBitVol::Tighten(int margin) {
 TI_RealBitVol* TI_RealBitVol::Shrink() {
   TI_PhysBox pb(static_cast<float>(GetX() & ~1), static_cast<float>(GetY() & ~1), static_cast<float>(GetZ() & ~1));
   pb.Transform(box.GetIntToPhysTrans());
-  KxDiagnostic("original = %d\n", static_cast<int>(CountBits()));
+  KxDiagnosticAt(KxLevel::Trace, "original = %d\n", static_cast<int>(CountBits()));
   TI_BitVol* half = TI_BitVol::Shrink();
-  KxDiagnostic("shrunk = %d\n", static_cast<int>(half->CountBits()));
+  KxDiagnosticAt(KxLevel::Trace, "shrunk = %d\n", static_cast<int>(half->CountBits()));
   TI_RealBitVol* out = new TI_RealBitVol(&pb, half);
   delete half;
-  KxDiagnostic("rbv = %d\n", static_cast<int>(out->CountBits()));
+  KxDiagnosticAt(KxLevel::Trace, "rbv = %d\n", static_cast<int>(out->CountBits()));
   return out;
 }
 

@@ -234,11 +234,11 @@ int TI_Spline::Lookup(float s, float* t, bool fromValue) const {
   }
   const int k = lo > 0 ? lo - 1 : 0;
   if (fromValue) {
-    if (left || steps > 2) KxDiagnostic("BUG!!!\n");
-    if (steps > 2) KxDiagnostic("uh?!\n");
+    if (left || steps > 2) KxDiagnosticAt(KxLevel::Error, "BUG!!!\n");
+    if (steps > 2) KxDiagnosticAt(KxLevel::Error, "uh?!\n");
   } else if (steps > 2) {
-    KxDiagnostic("uh?!\n");
-    KxDiagnostic("c = %d, imin=%d, imax=%d, nvertices=%d, i=%d\n", steps, lo, hi, vertexCount, k);
+    KxDiagnosticAt(KxLevel::Error, "uh?!\n");
+    KxDiagnosticAt(KxLevel::Error, "c = %d, imin=%d, imax=%d, nvertices=%d, i=%d\n", steps, lo, hi, vertexCount, k);
   }
   const float span = e[k + 1] - e[k];
   const float f = span > 0.0f ? (s - e[k]) / span : 0.0f;

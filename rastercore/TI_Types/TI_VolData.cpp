@@ -450,7 +450,7 @@ TI_VolData* TI_VolData::CreateDoubleRes() {
 bool TI_VolData::Save(const char* path) {
   FILE* f = std::fopen(path, "wb");
   if (!f) {
-    KxDiagnostic("error write opening file : %s\n", path);
+    KxDiagnosticAt(KxLevel::Error, "error write opening file : %s\n", path);
     return false;
   }
   unsigned char rec[kRecordSize] = {};
@@ -464,7 +464,7 @@ bool TI_VolData::Save(const char* path) {
   PutF32(rec + 204, rescaleSlope);
   PutF32(rec + 208, rescaleIntercept);
   if (std::fwrite(kMagic, 1, sizeof kMagic, f) != sizeof kMagic || std::fwrite(rec, 1, kRecordSize, f) != kRecordSize) {
-    KxDiagnostic("error writing\n");
+    KxDiagnosticAt(KxLevel::Error, "error writing\n");
     std::fclose(f);
     return false;
   }
@@ -477,14 +477,14 @@ bool TI_VolData::Save(const char* path) {
       buf[2 * i + 1] = static_cast<unsigned char>(v >> 8);
     }
     if (std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) {
-      KxDiagnostic("error writing slice %d\n", k);
+      KxDiagnosticAt(KxLevel::Error, "error writing slice %d\n", k);
       std::fclose(f);
       return false;
     }
   }
   // A failed flush on close is a failed write too.
   if (std::fclose(f) != 0) {
-    KxDiagnostic("error writing\n");
+    KxDiagnosticAt(KxLevel::Error, "error writing\n");
     return false;
   }
   return true;
@@ -508,26 +508,26 @@ bool TI_VolData::Load(const char* path) {
   placeholder = nullptr;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
-    KxDiagnostic("error read opening file : %s\n", path);
+    KxDiagnosticAt(KxLevel::Error, "error read opening file : %s\n", path);
     ResetToEmpty();
     return false;
   }
   char magic[sizeof kMagic];
   unsigned char rec[kRecordSize];
   if (std::fread(magic, 1, sizeof magic, f) != sizeof magic) {
-    KxDiagnostic("error reading\n");
+    KxDiagnosticAt(KxLevel::Error, "error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
   }
   if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
-    KxDiagnostic("Not a TI_VolData 9/5/11 file\n");
+    KxDiagnosticAt(KxLevel::Error, "Not a TI_VolData 9/5/11 file\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
   }
   if (std::fread(rec, 1, kRecordSize, f) != static_cast<size_t>(kRecordSize)) {
-    KxDiagnostic("error reading\n");
+    KxDiagnosticAt(KxLevel::Error, "error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
@@ -537,7 +537,7 @@ bool TI_VolData::Load(const char* path) {
   const int count = GetI32(rec + 184);
   // A record whose dimensions cannot describe the slices that follow is refused.
   if (b.GetX() <= 0 || b.GetY() <= 0 || b.GetZ() < 0 || count != b.GetZ()) {
-    KxDiagnostic("error reading\n");
+    KxDiagnosticAt(KxLevel::Error, "error reading\n");
     std::fclose(f);
     ResetToEmpty();
     return false;
@@ -564,14 +564,14 @@ bool TI_VolData::Load(const char* path) {
   const size_t bytes = SliceBytes(box.GetX(), box.GetY());
   std::vector<unsigned char> buf;
   for (int i = 0; i < count; ++i) {
-    KxDiagnostic("%d / %d \r", i, count);
+    KxDiagnosticAt(KxLevel::Trace, "%d / %d \r", i, count);
     bool ok = remaining < 0 || static_cast<unsigned long long>(remaining) >= bytes;
     if (ok) {
       buf.resize(bytes);
       ok = std::fread(buf.data(), 1, bytes, f) == bytes;
     }
     if (!ok) {
-      KxDiagnostic("error reading slice %d\n", i);
+      KxDiagnosticAt(KxLevel::Error, "error reading slice %d\n", i);
       std::fclose(f);
       ResetToEmpty();
       return false;

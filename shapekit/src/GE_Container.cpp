@@ -69,7 +69,7 @@ void GE_Container::AddElement(GE_Base* element, bool newSerial) {
 
 void GE_Container::SetElement(int index, GE_Base* element) {
   if (index < 0 || index >= GetElementsNumber()) {
-    KxDiagnostic("GE_Container::SetElement: index %d outside 0..%d\n", index, GetElementsNumber() - 1);
+    KxDiagnosticAt(KxLevel::Error, "GE_Container::SetElement: index %d outside 0..%d\n", index, GetElementsNumber() - 1);
     return;
   }
   GE_Base*& slot = m_elements[static_cast<size_t>(index)];

@@ -15,7 +15,7 @@ namespace {
 // Taken for an out-of-range vertex index: reads see an undefined vertex, writes go
 // nowhere. Reset before every use so that an earlier stray write does not show.
 GE_Vertex& StrayVertex(int index, int count) {
-  KxDiagnostic("GE_Interactive: vertex index %d outside 0..%d\n", index, count - 1);
+  KxDiagnosticAt(KxLevel::Error, "GE_Interactive: vertex index %d outside 0..%d\n", index, count - 1);
   thread_local GE_Vertex stray;
   stray = GE_Vertex();
   return stray;

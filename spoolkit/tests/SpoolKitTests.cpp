@@ -5,6 +5,7 @@
 #include <spoolkit/TaskManager.h>
 
 #include <corekit/CGuid.h>
+#include <testsupport/Diagnostics.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <win32/diagnostics.h>
@@ -282,12 +283,14 @@ TEST(SpoolerTasks, TransferExecutionTriesEveryFileDeletesThePostedAndFails) {
         return name == std::string("2.dcm") ? 0 : 1;
       },
       [] { return std::string("upload refused"); });
-  std::string diagnostics;
-  void* previous = nullptr;
-  auto hook = KxSetDiagnosticHook([](const char* t, void* c) { *static_cast<std::string*>(c) += t; }, &diagnostics,
-                                  &previous);
+  auto capture = std::make_unique<kxtest::DiagnosticCapture>();
   EXPECT_THROW(task.execute(), spooler::common::Failure);
-  KxSetDiagnosticHook(hook, previous);
+  const auto messages = capture->Messages();
+  const std::string diagnostics = capture->Take();
+  capture.reset();
+  // The message names the library that sent it, found from the calling code.
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].module, "spoolkit");
   EXPECT_EQ(calls, (std::vector<std::string>{"1.dcm>1.dcm", "2.dcm>2.dcm", "3.dcm>3.dcm"}));
   EXPECT_FALSE(fs::exists(dir.File("1.dcm")));
   EXPECT_TRUE(fs::exists(dir.File("2.dcm")));

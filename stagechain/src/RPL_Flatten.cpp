@@ -42,7 +42,7 @@ void RPL_Flatten::Work([[maybe_unused]] int i) {
   TI_Raster* image = in->GetOutRaster(0);
   if (!image || !image->data) return;
   if (out->data != image->data) {
-    KxDiagnostic("copying.\n");
+    KxDiagnosticAt(KxLevel::Trace, "copying.\n");
     out->CopyData(*image, false);
   }
   for (int k = 1; k < in->GetNOutRasters(); ++k) {

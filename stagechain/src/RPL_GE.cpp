@@ -402,7 +402,7 @@ void RPL_Blt::Work([[maybe_unused]] int i) {
   if (CDC* dc = m_pipeline->GetOutputDC()) {
     CGBitmap* bitmap = nullptr;
     if (!GetParam(RPL_PARAM_GE_BITMAP, &bitmap) || !bitmap) {
-      KxDiagnostic("bug! no GE stage detected\n");
+      KxDiagnosticAt(KxLevel::Error, "bug! no GE stage detected\n");
       return;
     }
     if (m_renderMode == 0) bitmap->DIB2RGB();

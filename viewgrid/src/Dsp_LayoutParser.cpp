@@ -32,7 +32,7 @@ void Dsp_LayoutParser::FileClose() {
 void Dsp_LayoutParser::Fail(const std::string& text) {
   if (!m_error.empty()) return;
   m_error = m_path + (m_lineNumber > 0 ? ":" + std::to_string(m_lineNumber) : std::string()) + ": " + text;
-  KxDiagnostic("layout file %s\n", m_error.c_str());
+  KxDiagnosticAt(KxLevel::Error, "layout file %s\n", m_error.c_str());
 }
 
 bool Dsp_LayoutParser::ReadLine(std::string& line) {
@@ -63,7 +63,7 @@ bool Dsp_LayoutParser::SeekLabel(std::string label) {
       }
     }
   }
-  KxDiagnostic("label %s not found!\n", label.c_str());
+  KxDiagnosticAt(KxLevel::Warning, "label %s not found!\n", label.c_str());
   return false;
 }
 

@@ -73,7 +73,7 @@ int Dsp_ProgressDialog::Run(CWnd* parent, Worker worker, void* data, CWnd** show
         thread->m_bAutoDelete = FALSE;
         thread->ResumeThread();
       } else {
-        KxDiagnostic("Dsp_ProgressDialog: the worker thread could not be started\n");
+        KxDiagnosticAt(KxLevel::Error, "Dsp_ProgressDialog: the worker thread could not be started\n");
       }
     }
     Dsp_ProgressDialog dialog(parent);
@@ -82,7 +82,7 @@ int Dsp_ProgressDialog::Run(CWnd* parent, Worker worker, void* data, CWnd** show
     // Progress that arrives from now on finds no dialog.
     if (shown) *shown = nullptr;
   }
-  if (result == -1) KxDiagnostic("Dsp_ProgressDialog: the dialog template %u is missing\n", kTemplateId);
+  if (result == -1) KxDiagnosticAt(KxLevel::Error, "Dsp_ProgressDialog: the dialog template %u is missing\n", kTemplateId);
   if (thread) {
     // The worker posts its end message last; its data is the caller's again once it returned.
     ::WaitForSingleObject(thread->m_hThread, INFINITE);

@@ -353,7 +353,7 @@ POINT Dsp_Window::ElementPoint(CPoint point) const { return POINT{point.x - m_bo
 
 void Dsp_Window::OnSize(UINT, int cx, int cy) {
   m_background.StopBackgroundWait(kSiteSize);
-  KxDiagnostic("%p OnSize (%d, %d)\n", static_cast<void*>(this), cx, cy);
+  KxDiagnosticAt(KxLevel::Trace, "%p OnSize (%d, %d)\n", static_cast<void*>(this), cx, cy);
   SetWinRasterSize(cx, cy);
   Default();
   DrawFrame(nullptr);

@@ -142,7 +142,7 @@ bool ZRMFC_ScreenDevice_RPLBlt_Strategy::DoWork([[maybe_unused]] int count, ...)
 
   CGBitmap* bitmap = nullptr;
   if (!stage->GetParam(RPL_PARAM_GE_BITMAP, &bitmap) || !bitmap) {
-    KxDiagnostic("bug! no GE stage detected\n");
+    KxDiagnosticAt(KxLevel::Error, "bug! no GE stage detected\n");
     return false;
   }
   if (stage->GetRenderMode() == 0) bitmap->DIB2RGB();

@@ -1,5 +1,6 @@
 // The button images of artpack through the image manager, and the button stage that
 // composes a button in each state.
+#include <testsupport/Diagnostics.h>
 #include <testsupport/ShippedDocs.h>
 
 #include <widgetkit/ZRMFC_ButtonRcManager.h>
@@ -283,19 +284,16 @@ TEST_F(ButtonImages, AButtonWithoutAnyImageShowsTheStageColour) {
   ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_SMALL, small);
 }
 
-std::string g_diagnostics;
-void Capture(const char* text, void*) { g_diagnostics += text; }
 
 TEST_F(ButtonImages, StageWithoutManagerWarnsAndStillPaintsBackgrounds) {
-  g_diagnostics.clear();
-  void* previousContext = nullptr;
-  KxDiagnosticHook previous = KxSetDiagnosticHook(&Capture, nullptr, &previousContext);
+  auto capture = std::make_unique<kxtest::DiagnosticCapture>();
   ZRMFC_ButtonStage stage;
   stage.SetStateButton(ZRMFC_STATE_FOCUSED);
   stage.SetColor(RGB(0, 0, 0));
   stage.Render(false);
-  KxSetDiagnosticHook(previous, previousContext);
-  EXPECT_NE(std::string::npos, g_diagnostics.find("penser \xE0 charger la dll rc"));
+  const std::string diagnostics = capture->Take();
+  capture.reset();
+  EXPECT_NE(std::string::npos, diagnostics.find("penser \xE0 charger la dll rc"));
   const TI_Raster& out = *stage.GetOutRaster(0);
   ASSERT_EQ(42, out.width);
   TI_Raster* bg = ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(ZRMFC_IMAGE_SMALL);

@@ -10,6 +10,7 @@
 #include <stagechain/RPL_Source.h>
 #include <win32/diagnostics.h>
 
+#include <testsupport/Diagnostics.h>
 #include <testsupport/SurfaceFixture.h>
 
 #include <gtest/gtest.h>
@@ -105,10 +106,7 @@ TEST(ScreenDevice, TextSizeFollowsTheBitmapAndTheScreen) {
 }
 
 TEST(ScreenDevice, BlitWithoutElementStageReportsTheConstructionError) {
-  std::string said;
-  void* previous = nullptr;
-  const KxDiagnosticHook old = KxSetDiagnosticHook(
-      [](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &said, &previous);
+  auto capture = std::make_unique<kxtest::DiagnosticCapture>();
   RPL_Pipeline p;
   auto* src = new RPL_2DSource(nullptr);
   auto* blt = new RPL_Blt(src);
@@ -120,7 +118,8 @@ TEST(ScreenDevice, BlitWithoutElementStageReportsTheConstructionError) {
   ASSERT_NE(s, nullptr);
   s->SetStage(blt);
   EXPECT_FALSE(s->DoWork(0));
-  KxSetDiagnosticHook(old, previous);
+  const std::string said = capture->Take();
+  capture.reset();
   EXPECT_EQ(said, "bug! no GE stage detected\n");
   EXPECT_EQ(canvas.Count(RGB(1, 2, 3)), 16);  // nothing drawn
   EXPECT_EQ(device.GetOutputDC(), canvas.dc());

@@ -12,7 +12,8 @@
 namespace {
 // The libraries' diagnostics go to the program's log, not the terminal: set before the
 // application object, whose construction already reports.
-[[maybe_unused]] const bool g_diagnosticsLog = InstallDiagnosticsLog(DefaultDiagnosticsLogPath());
+[[maybe_unused]] const bool g_diagnosticsLog =
+    InstallDiagnosticsLog(DefaultDiagnosticsLogPath()) && ConfigureDiagnosticsFromEnvironment();
 CVARNViewerApp theApp;
 
 bool HasDisplay() {

@@ -295,7 +295,7 @@ bool CCadSR::ReadLinkRecord(FILE* file, fpos_t* position) {
         std::string shown = value.substr(0, 80);
         for (char& c : shown)
           if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
-        KxDiagnostic("CAD report record: the UID \"%s\" is not a DICOM UID; the report is ignored\n", shown.c_str());
+        KxDiagnosticAt(KxLevel::Warning, "CAD report record: the UID \"%s\" is not a DICOM UID; the report is ignored\n", shown.c_str());
       }
     }
     if (std::fgetpos(file, position) != 0) return false;

@@ -275,7 +275,7 @@ void Vwr_Gsps::AddShutters() {
       m_applyer.AddPolygonalShutter(polygon);
     } else {
       delete polygon;
-      KxDiagnostic("Error, Can't add polygonal shutter. the number of Vertices is not correct");
+      KxDiagnosticAt(KxLevel::Warning, "Error, Can't add polygonal shutter. the number of Vertices is not correct");
     }
   }
   if (haveShutter(DVPSU_bitmap)) {

@@ -168,7 +168,7 @@ class FirstCreationSyncs {
       // The sync below still writes what the server has written.
     }
     if (!nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(false))
-      KxDiagnostic("settings: the new settings database could not be brought to the disk whole\n");
+      KxDiagnosticAt(KxLevel::Error, "settings: the new settings database could not be brought to the disk whole\n");
   }
 
  private:
@@ -221,7 +221,7 @@ void UpdateDatabase() {
                     "The settings database had lost the record of its version: its update steps were run again "
                     "from version %d to version %d (%d of them had already taken effect).",
                     current, reached, skipped);
-      KxDiagnostic("settings: %s\n", message);
+      KxDiagnosticAt(KxLevel::Error, "settings: %s\n", message);
       MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
     }
   } else if (!ExecuteUpdateRequests(current, reached)) {
@@ -259,7 +259,7 @@ void RepeatUpdateRequests(int current, int& reached, int& skipped) {
         Execute(s.statement);
     } catch (const CQueryException& e) {
       ++skipped;
-      KxDiagnostic("settings: update step %d (version %d) taken as done: %s\n", step, s.version, e.m_strMessage.c_str());
+      KxDiagnosticAt(KxLevel::Warning, "settings: update step %d (version %d) taken as done: %s\n", step, s.version, e.m_strMessage.c_str());
     }
     reached = s.version;
   }

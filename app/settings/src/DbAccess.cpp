@@ -95,7 +95,7 @@ bool RestoreSingleRowTable(const char* table) {
   const std::string text = std::string("The settings table \"") + table +
                            "\" had lost its row (a damaged disk or file): it was made again with the default values, "
                            "and the settings it held are lost.";
-  KxDiagnostic("settings: %s\n", text.c_str());
+  KxDiagnosticAt(KxLevel::Error, "settings: %s\n", text.c_str());
   MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
   return true;
 }
@@ -106,7 +106,7 @@ void CheckSingleRowTables() {
     for (const Row& row : AllRows(("CHECK TABLE " + Identifier(table)).c_str())) {
       if (row.size() < 4 || !row[2] || !row[3] || *row[2] != "error") continue;
       const std::string text = std::string("The settings table \"") + table + "\" is damaged: " + *row[3];
-      KxDiagnostic("settings: %s\n", text.c_str());
+      KxDiagnosticAt(KxLevel::Error, "settings: %s\n", text.c_str());
       MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
       break;
     }
@@ -202,7 +202,7 @@ bool DbReadInt(int& out, const char* table, const char* column, const std::optio
       sql += " WHERE " + settings::Identifier(condition->column) + " = ?";
       params.push_back(condition->value);
     }
-    KxDiagnostic("%s\n", sql.c_str());
+    KxDiagnosticAt(KxLevel::Trace, "%s\n", sql.c_str());
     auto row = settings::FirstRow(sql.c_str(), params);
     if (!row || !(*row)[0]) return false;
     out = settings::LeadingInt((*row)[0]);

@@ -172,7 +172,7 @@ bool DbSetZoomFollowingCoefficient(nsModality::E_MODALITIES modality, float coef
     const char* sql = presets ? "UPDATE modality_presets SET coeff_zoom_following = ? WHERE code_modality = ?"
                               : "INSERT INTO modality_presets SET coeff_zoom_following = ?, code_modality = ?, "
                                 "nb_col_serie = 1, nb_lig_serie = 1";
-    KxDiagnostic("%s\n", sql);
+    KxDiagnosticAt(KxLevel::Trace, "%s\n", sql);
     return Execute(sql, {static_cast<double>(coefficient), code}).m_nNbLignesAffectees > 0;
   });
 }
@@ -262,7 +262,7 @@ bool DbGetMagnifierSettings(int x, int y, int& size, float& zoomFactor) {
   return Guarded([&] {
     auto row = FirstRow("SELECT size, zoom_factor FROM magnify_wnd WHERE layout_x = ? AND layout_y = ?", {x, y});
     if (!row) {
-      KxDiagnostic("No saved valued for magnify wnd (layout = %d,%d)\n", x, y);
+      KxDiagnosticAt(KxLevel::Trace, "No saved valued for magnify wnd (layout = %d,%d)\n", x, y);
       return false;
     }
     size = IntOr((*row)[0], 0);

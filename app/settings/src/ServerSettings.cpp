@@ -63,7 +63,7 @@ bool DbGetServerCredentials(const std::string& address, std::string& login, std:
     if (!row) return false;
     login = Text(*row, 0);
     std::string clear, error;
-    if (!UnprotectPassword(Text(*row, 1), clear, &error)) KxDiagnostic("settings: %s\n", error.c_str());
+    if (!UnprotectPassword(Text(*row, 1), clear, &error)) KxDiagnosticAt(KxLevel::Error, "settings: %s\n", error.c_str());
     password = clear;
     return IsYes((*row)[2]);
   });
@@ -191,7 +191,7 @@ bool DbLoadRemoteServer(int code, RemoteServerSettings& server) {
     server = ServerFromRow(*row);
     std::string error;
     if (!UnprotectPassword(Text(*row, 5), server.password, &error))
-      KxDiagnostic("settings: %s\n", error.c_str());
+      KxDiagnosticAt(KxLevel::Error, "settings: %s\n", error.c_str());
     return true;
   });
 }

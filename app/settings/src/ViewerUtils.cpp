@@ -38,14 +38,14 @@ bool EjectMedia(char letter) {
   if (type == DRIVE_REMOVABLE) access = GENERIC_READ | GENERIC_WRITE;
   else if (type == DRIVE_CDROM) access = GENERIC_READ;
   else {
-    KxDiagnostic("Cannot eject.  Drive type is incorrect.\n");
+    KxDiagnosticAt(KxLevel::Warning, "Cannot eject.  Drive type is incorrect.\n");
     return false;
   }
   char device[16];
   std::snprintf(device, sizeof device, "\\\\.\\%c:", letter);
   HANDLE volume = KxOpenVolumeA(device, access);
   if (volume == INVALID_HANDLE_VALUE) {
-    KxDiagnostic("Error %d: %s\n", static_cast<int>(GetLastError()), "CreateFile");
+    KxDiagnosticAt(KxLevel::Error, "Error %d: %s\n", static_cast<int>(GetLastError()), "CreateFile");
     return false;
   }
   DWORD returned = 0;
@@ -56,7 +56,7 @@ bool EjectMedia(char letter) {
   }
   if (!locked) {
     // Another program holds the volume: nothing is ejected, and the caller is told so.
-    KxDiagnostic("Cannot eject.  The volume of drive %c cannot be locked.\n", letter);
+    KxDiagnosticAt(KxLevel::Warning, "Cannot eject.  The volume of drive %c cannot be locked.\n", letter);
     CloseHandle(volume);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -31,9 +32,9 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-void WriteToLog(const char* text, void* context) {
+void WriteToLog(const KxDiagnosticMessage& diagnostic, void* context) {
   const int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
-  std::string message = text ? text : "";
+  std::string message = diagnostic.text ? diagnostic.text : "";
   if (!IsUtf8(message)) message = KxLatin9ToUtf8(message);
   // One line each: line ends around the message go, those inside become blanks.
   const auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
@@ -49,7 +50,10 @@ void WriteToLog(const char* text, void* context) {
   localtime_r(&now, &local);
   const size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   // One line, written in one call on the append-only descriptor.
-  const std::string line = std::string(stamp, length) + " [" + std::to_string(KxProcessId()) + "] " + message + "\n";
+  // "time [process] module level: text": where the message comes from, and how grave.
+  const std::string line = std::string(stamp, length) + " [" + std::to_string(KxProcessId()) + "] " +
+                           (diagnostic.module ? diagnostic.module : "program") + " " + KxLevelName(diagnostic.level) +
+                           ": " + message + "\n";
   // A full disk loses the message: there is nowhere else to say it.
   (void)KxWriteLogLine(fd, line);
 }
@@ -96,4 +100,13 @@ void RemoveDiagnosticsLog() {
   KxSetDiagnosticHook(nullptr, nullptr);
   KxCloseLog(g_fd);
   g_fd = -1;
+}
+
+bool ConfigureDiagnosticsFromEnvironment() {
+  const char* spec = std::getenv("KOLTOXU_LOG");
+  if (spec == nullptr || *spec == '\0') return true;
+  std::string error;
+  if (KxConfigureDiagnostics(spec, &error)) return true;
+  KxDiagnosticAt(KxLevel::Warning, "KOLTOXU_LOG ignored: %s\n", error.c_str());
+  return false;
 }

@@ -194,7 +194,7 @@ void CSingleInstance::Serve() {
 void CSingleInstance::Answer(int connection) {
   // Another user's or another program's request is refused before it is even read.
   if (!KxPeerIsThisProgram(connection, true)) {
-    KxDiagnostic("Instance socket: a request from outside the program was refused\n");
+    KxDiagnosticAt(KxLevel::Warning, "Instance socket: a request from outside the program was refused\n");
     KxWriteAll(connection, kRefused);
     KxCloseDescriptor(connection);
     return;

@@ -160,9 +160,12 @@ TEST(DiagnosticsLog, MessagesLandInTheLogInUtf8AndNotOnTheTerminal) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[0].find("] application colours: index -1 names no colour"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("] caf\xc3\xa9 in ISO-8859-15"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("] d\xc3\xa9j\xc3\xa0 UTF-8  second line"), std::string::npos) << lines[2];
+  // Each line names the module that sent it (here the test program) and the level.
+  EXPECT_NE(lines[0].find("] koltoxu_shell_tests info: application colours: index -1 names no colour"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(" info: caf\xc3\xa9 in ISO-8859-15"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(" info: d\xc3\xa9j\xc3\xa0 UTF-8  second line"), std::string::npos) << lines[2];
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -161,7 +161,7 @@ void RemoveInterruptedEngineStart(const std::string& folder) {
   const std::string control = folder + "/aria_log_control";
   struct stat st {};
   if (::stat(control.c_str(), &st) != 0 || st.st_size >= kControlFileSize) return;
-  KxDiagnostic("localdb: the storage engine's control file of an interrupted first start is remade\n");
+  KxDiagnosticAt(KxLevel::Warning, "localdb: the storage engine's control file of an interrupted first start is remade\n");
   ::unlink(control.c_str());
   for (int n = 1; n < 100; ++n) {
     char name[32];
@@ -249,7 +249,7 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   // Only the built-in English messages are installed with the embedded library; another
   // message language would stop the server from starting, so it is noted and left aside.
   if (!language.empty() && language != "english" && language != "en_US")
-    KxDiagnostic("localdb: message language \"%s\" is not installed; English messages are used\n",
+    KxDiagnosticAt(KxLevel::Warning, "localdb: message language \"%s\" is not installed; English messages are used\n",
                  language.c_str());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -508,14 +508,14 @@ void RouteQtMessages() {
   static std::once_flag once;
   std::call_once(once, [] {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-      char letter = 0;
+      KxLevel level = KxLevel::Info;
       switch (type) {
-        case QtWarningMsg: letter = 'W'; break;
-        case QtCriticalMsg: letter = 'E'; break;
-        case QtFatalMsg: letter = 'F'; break;
+        case QtWarningMsg: level = KxLevel::Warning; break;
+        case QtCriticalMsg:
+        case QtFatalMsg: level = KxLevel::Error; break;
         default: return;  // debug and info
       }
-      KxDiagnostic("qt %c: %s\n", letter, text.toUtf8().constData());
+      KxDiagnosticFrom(level, "qt", "%s\n", text.toUtf8().constData());
     });
   });
 }

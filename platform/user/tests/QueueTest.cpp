@@ -525,7 +525,13 @@ TEST(QtMessages, WarningsGoToTheDiagnosticsSink) {
   qDebug("a debug line");
   qWarning("a warning of %s", "Qt");
   qCritical("a critical message");
-  EXPECT_EQ(seen.Text(), "qt W: a warning of Qt\nqt E: a critical message\n");
+  EXPECT_EQ(seen.Text(), "a warning of Qt\na critical message\n");
+  const auto messages = seen.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].module, "qt");
+  EXPECT_EQ(messages[0].level, KxLevel::Warning);
+  EXPECT_EQ(messages[1].module, "qt");
+  EXPECT_EQ(messages[1].level, KxLevel::Error);
 }
 
 }  // namespace

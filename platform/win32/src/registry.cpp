@@ -306,7 +306,7 @@ bool Load(const std::string& text, Key& root, uint64_t& generation, std::string&
   return true;
 }
 
-void Report(const std::string& text) { KxDiagnostic("registry: %s\n", text.c_str()); }
+void Report(const std::string& text) { KxDiagnosticAt(KxLevel::Warning, "registry: %s\n", text.c_str()); }
 
 LONG Save(const std::string& folder, Hive& hive);
 

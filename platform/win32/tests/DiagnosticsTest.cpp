@@ -51,3 +51,62 @@ TEST(Diagnostics, MessagesFromManyThreadsArriveWhole) {
     ASSERT_EQ(text[i + 6], ']') << i;
   }
 }
+
+// A message names the module whose code sent it (here the test program itself) and its
+// level; a relayed log names its own module.
+TEST(Diagnostics, MessagesCarryTheirModuleAndLevel) {
+  kxtest::DiagnosticCapture capture;
+  KxDiagnostic("plain\n");
+  KxDiagnosticAt(KxLevel::Error, "grave %d\n", 1);
+  KxDiagnosticFrom(KxLevel::Warning, "dcmtk", "relayed\n");
+  KxDiagnosticFrom(KxLevel::Warning, "", "nameless\n");
+  const auto messages = capture.Messages();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[0].module, "platform_win32_tests");
+  EXPECT_EQ(messages[0].level, KxLevel::Info);
+  EXPECT_EQ(messages[1].module, "platform_win32_tests");
+  EXPECT_EQ(messages[1].level, KxLevel::Error);
+  EXPECT_EQ(messages[1].text, "grave 1\n");
+  EXPECT_EQ(messages[2].module, "dcmtk");
+  EXPECT_EQ(messages[3].module, "program");
+  EXPECT_STREQ(KxLevelName(KxLevel::Warning), "warning");
+}
+
+// Thresholds quiet a module, or every module without one of its own.
+TEST(Diagnostics, ThresholdsQuietWhatIsNotWanted) {
+  kxtest::DiagnosticCapture capture;
+  std::string error;
+  ASSERT_TRUE(KxConfigureDiagnostics("dcmtk=error, *=warning", &error)) << error;
+  KxDiagnosticFrom(KxLevel::Warning, "dcmtk", "a");
+  KxDiagnosticFrom(KxLevel::Error, "dcmtk", "b");
+  KxDiagnostic("c");                            // info of this program: below "*"
+  KxDiagnosticAt(KxLevel::Warning, "d");        // passes "*"
+  KxDiagnosticFrom(KxLevel::Trace, "qt", "e");  // below "*"
+  KxSetDiagnosticThreshold("qt", KxLevel::Trace);
+  KxDiagnosticFrom(KxLevel::Trace, "qt", "f");
+  KxResetDiagnosticThresholds();
+  KxDiagnostic("g");
+  EXPECT_EQ(capture.Text(), "bdfg");
+}
+
+TEST(Diagnostics, AMalformedSettingIsRefusedWholeAndChangesNothing) {
+  struct Case {
+    const char* spec;
+    bool accepted;
+  } cases[] = {
+      {"", true},           {"error", true},          {" imagebank = trace ,", true},
+      {"imagebank=loud", false}, {"=warning", false}, {"qt=error,dcmtk", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(KxConfigureDiagnostics(c.spec, &error), c.accepted) << c.spec;
+    EXPECT_EQ(error.empty(), c.accepted) << c.spec << ": " << error;
+    KxResetDiagnosticThresholds();
+  }
+  // A refused list sets none of its items, not even those before the fault.
+  kxtest::DiagnosticCapture capture;
+  std::string error;
+  EXPECT_FALSE(KxConfigureDiagnostics("*=error,qt=bad", &error));
+  KxDiagnostic("still here");
+  EXPECT_EQ(capture.Text(), "still here");
+}

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kxtest {
 
@@ -30,14 +31,27 @@ class DiagnosticCapture {
     return text;
   }
 
+  // Every message received so far with its module and level, in order.
+  struct Message {
+    KxLevel level;
+    std::string module;
+    std::string text;
+  };
+  std::vector<Message> Messages() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+  }
+
  private:
-  static void Receive(const char* text, void* context) {
+  static void Receive(const KxDiagnosticMessage& message, void* context) {
     auto* self = static_cast<DiagnosticCapture*>(context);
     std::lock_guard<std::mutex> lock(self->m_mutex);
-    self->m_text += text;
+    self->m_text += message.text;
+    self->m_messages.push_back({message.level, message.module, message.text});
   }
   mutable std::mutex m_mutex;
   std::string m_text;
+  std::vector<Message> m_messages;
   KxDiagnosticHook m_previous = nullptr;
   void* m_previousContext = nullptr;
 };

@@ -154,7 +154,7 @@ BOOL ZRMFC_Dialog::OnInitDialog() {
       edit->SubclassWindow(hwnd);
       m_owned.insert(m_owned.begin(), edit);
     }
-    KxDiagnostic("%s:(%s,0x%X,0x%X) \n", text, cls.c_str(), static_cast<unsigned>(cstyle),
+    KxDiagnosticAt(KxLevel::Trace, "%s:(%s,0x%X,0x%X) \n", text, cls.c_str(), static_cast<unsigned>(cstyle),
                 static_cast<unsigned>(cexStyle));
   }
   // 6. The close button of the own title bar (id IDCANCEL: a click cancels).
@@ -304,7 +304,7 @@ HBRUSH ZRMFC_Dialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) {
   }
   if (cls == "Button" || cls == "Static" || cls == "msctls_trackbar32") return use("cBtnText", "cBtnFace", m_faceBrush);
   if (cls == "ListBox" || cls == "ComboLBox") return use("cWindowText", "cWindow", m_windowBrush);
-  KxDiagnostic("ZRMFC_Dialog : find no specifique ctrl color code for %s\n", cls.c_str());
+  KxDiagnosticAt(KxLevel::Trace, "ZRMFC_Dialog : find no specifique ctrl color code for %s\n", cls.c_str());
   return static_cast<HBRUSH>(m_faceBrush.GetSafeHandle());
 }
 

@@ -71,7 +71,7 @@ void ZRMFC_ButtonStage::CalcOutRasterProps([[maybe_unused]] int i, TI_Raster* r)
     model = ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage);
     // The system's narrow texts are ISO-8859-15 (0xE0 is a grave).
     if (!m_manager)
-      KxDiagnostic("\n %p Si le pointeur est null penser \xE0 charger la dll rc au demarage\n",
+      KxDiagnosticAt(KxLevel::Warning, "\n %p Si le pointeur est null penser \xE0 charger la dll rc au demarage\n",
                    static_cast<void*>(model));
   }
   // Without the model image the output keeps the usual size of its kind, so that a
