@@ -259,7 +259,7 @@ void COGL_Device::RecoverFromFailure(const std::exception& failure) {
     if (m_adapter) m_adapter->ResetDrawingContext();
   }
   if (wglGetCurrentContext()) helper.glReleaseCurrentRenderingContext(helper.GetCurrentDC(), helper.GetCurrentRC());
-  KxDiagnostic("******************** OpenGL display failed, this paint is drawn with GDI: %s ********************\n",
+  KxDiagnosticAt(KxLevel::Warning, "******************** OpenGL display failed, this paint is drawn with GDI: %s ********************\n",
                failure.what());
   if (dynamic_cast<const COGL_BadHandlesException*>(&failure) && m_adapter) {
     // The context is gone or was never made: a new adapter makes a new one next paint.
@@ -366,11 +366,11 @@ bool COGL_RPLGE_Strategy::DoWork(int count, ...) {
     }
     device->CountGDIFallback();
     if (!device->PaintFrameWithGDI(stage, index))
-      KxDiagnostic("******************** The GDI fall-back has nothing to draw on ********************\n");
+      KxDiagnosticAt(KxLevel::Error, "******************** The GDI fall-back has nothing to draw on ********************\n");
   } catch (const std::exception& e) {
-    KxDiagnostic("******************** The GDI fall-back failed: %s ********************\n", e.what());
+    KxDiagnosticAt(KxLevel::Error, "******************** The GDI fall-back failed: %s ********************\n", e.what());
   } catch (...) {
-    KxDiagnostic("******************** The GDI fall-back failed ********************\n");
+    KxDiagnosticAt(KxLevel::Error, "******************** The GDI fall-back failed ********************\n");
   }
   return false;
 }

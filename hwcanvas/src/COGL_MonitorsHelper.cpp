@@ -151,7 +151,7 @@ void COGL_MonitorsHelper::EnumerateMonitors() {
     try {
       InitializePixelFormats(*record);
     } catch (const std::exception& e) {
-      KxDiagnostic("%s%s\n", kPixelBanner, e.what());
+      KxDiagnosticAt(KxLevel::Warning, "%s%s\n", kPixelBanner, e.what());
       probeFailed = true;
     }
     auto [it, added] = m_monitors.emplace(record->m_displayName, record);
@@ -165,7 +165,7 @@ void COGL_MonitorsHelper::EnumerateMonitors() {
     if (!nvidia.empty()) EnumerateNVidiaDeviceCaps(nvidia);
     if (!ati.empty()) EnumerateATIDeviceCaps(ati);
   } catch (const std::exception& e) {
-    KxDiagnostic("%s\n", e.what());
+    KxDiagnosticAt(KxLevel::Warning, "%s\n", e.what());
     m_can10bits = false;
     return;
   }
@@ -176,7 +176,7 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
   record.m_thirtyBitsPixelFormat = -1;
   record.m_thirtyTwoBitsPixelFormat = -1;
   if (!RegisterDummyClass()) {
-    KxDiagnostic("%s********************  ********************\n", kPixelBanner);
+    KxDiagnosticAt(KxLevel::Warning, "%s********************  ********************\n", kPixelBanner);
     MessageBoxA(GetFocus(), "Unable to register dummy window class.", "COGLManager::InitializePixelFormats",
                 MB_ICONINFORMATION);
     return;
@@ -184,8 +184,8 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
   HWND window = CreateWindowExA(0, "OGLDummyClass", "Dummy", WS_OVERLAPPEDWINDOW, record.m_left, record.m_top,
                                 record.m_width, record.m_height, nullptr, nullptr, nullptr, nullptr);
   HDC dc = window ? GetDC(window) : nullptr;
-  if (!window) KxDiagnostic("%s********************  ********************\n", kPixelBanner);
-  else if (!dc) KxDiagnostic("%s******************** Unable to get hDC on the dummy window ********************\n", kPixelBanner);
+  if (!window) KxDiagnosticAt(KxLevel::Warning, "%s********************  ********************\n", kPixelBanner);
+  else if (!dc) KxDiagnosticAt(KxLevel::Warning, "%s******************** Unable to get hDC on the dummy window ********************\n", kPixelBanner);
   if (dc) {
     PIXELFORMATDESCRIPTOR pfd{};
     pfd.nSize = sizeof pfd;
@@ -198,13 +198,13 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
     PIXELFORMATDESCRIPTOR got{};
     bool ok = false;
     if (!format) {
-      KxDiagnostic("%s******************** Unable to retrieve 32bits pixel format. ********************\n", kPixelBanner);
+      KxDiagnosticAt(KxLevel::Warning, "%s******************** Unable to retrieve 32bits pixel format. ********************\n", kPixelBanner);
     } else if (!DescribePixelFormat(dc, format, sizeof got, &got) || (got.dwFlags & PFD_GENERIC_FORMAT) ||
                !(got.dwFlags & PFD_SUPPORT_OPENGL)) {
-      KxDiagnostic("%s******************** Unable to get a hw accelerated 32 bits pixelformat ********************\n",
+      KxDiagnosticAt(KxLevel::Warning, "%s******************** Unable to get a hw accelerated 32 bits pixelformat ********************\n",
                    kPixelBanner);
     } else if (SetPixelFormat(dc, format, &got) != 1) {
-      KxDiagnostic("%s******************** Unable to set the 32 bits pixelformat ********************\n", kPixelBanner);
+      KxDiagnosticAt(KxLevel::Warning, "%s******************** Unable to set the 32 bits pixelformat ********************\n", kPixelBanner);
     } else {
       record.m_thirtyTwoBitsPixelFormat = format;
       ok = true;
@@ -212,7 +212,7 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
     if (ok) {
       HGLRC rc = wglCreateContext(dc);
       if (!rc || !wglMakeCurrent(dc, rc)) {
-        KxDiagnostic("%s******************** Unable to create an OpenGL rendering context ********************\n",
+        KxDiagnosticAt(KxLevel::Warning, "%s******************** Unable to create an OpenGL rendering context ********************\n",
                      kPixelBanner);
       } else {
         using ExtensionsString = const char* (*)(HDC);
@@ -224,7 +224,7 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
         const char* text = extensions ? extensions(dc) : nullptr;
         const std::string padded = std::string(" ") + (text ? text : "") + " ";
         if (!choose || !attribs || padded.find(" WGL_ARB_pixel_format ") == std::string::npos) {
-          KxDiagnostic("%s******************** WGL_ARB_pixel_format not supported ********************\n", kPixelBanner);
+          KxDiagnosticAt(KxLevel::Warning, "%s******************** WGL_ARB_pixel_format not supported ********************\n", kPixelBanner);
         } else {
           const int want[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_DOUBLE_BUFFER_ARB, 1,
                               WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB, WGL_RED_BITS_ARB, 10,
@@ -232,16 +232,16 @@ void COGL_MonitorsHelper::InitializePixelFormats(COGL_MonitorCapabilities& recor
           int chosen = 0;
           UINT count = 0;
           if (!choose(dc, want, nullptr, 1, &chosen, &count)) {
-            KxDiagnostic("%s******************** wglChoosePixelFormat failed ********************\n", kPixelBanner);
+            KxDiagnosticAt(KxLevel::Warning, "%s******************** wglChoosePixelFormat failed ********************\n", kPixelBanner);
           } else if (count == 0) {
-            KxDiagnostic("%s******************** No 10 bit per channel WGL_ARB_pixel_formats found ********************\n",
+            KxDiagnosticAt(KxLevel::Warning, "%s******************** No 10 bit per channel WGL_ARB_pixel_formats found ********************\n",
                          kPixelBanner);
           } else {
             const int redName = WGL_RED_BITS_ARB;
             int red = 0;
             attribs(dc, chosen, 0, 1, &redName, &red);
             if (red == 0)
-              KxDiagnostic("%s******************** Red bits channel should have 10 bits ********************\n",
+              KxDiagnosticAt(KxLevel::Warning, "%s******************** Red bits channel should have 10 bits ********************\n",
                            kPixelBanner);
             else record.m_thirtyBitsPixelFormat = chosen;
           }
@@ -264,7 +264,7 @@ void COGL_MonitorsHelper::EnumerateNVidiaDeviceCaps(MonitorMap& map) {
   for (auto& [name, record] : map) {
     unsigned char edid[256];
     const int length = KxGetDisplayDeviceEDID(name.c_str(), edid, static_cast<int>(sizeof edid));
-    if (length < 0) KxDiagnostic("NVApiCheckError : %s\n", "the monitor's EDID cannot be read");
+    if (length < 0) KxDiagnosticAt(KxLevel::Warning, "NVApiCheckError : %s\n", "the monitor's EDID cannot be read");
     if (length > 0) SetMonitorModel(*record, NVApiFindMonitor(edid, static_cast<size_t>(length), m_medicalMonitors),
                                     NVApiFindMonitor(edid, static_cast<size_t>(length), m_secondMonitors));
     record->m_greyCapableBoard = NVApiIsGrayscaleGPU(record->m_adapterDescription);
@@ -275,7 +275,7 @@ void COGL_MonitorsHelper::EnumerateATIDeviceCaps(MonitorMap& map) {
   for (auto& [name, record] : map) {
     unsigned char edid[256];
     const int length = KxGetDisplayDeviceEDID(name.c_str(), edid, static_cast<int>(sizeof edid));
-    if (length < 0) KxDiagnostic("ADL Initialization Error!\n");
+    if (length < 0) KxDiagnosticAt(KxLevel::Warning, "ADL Initialization Error!\n");
     if (length > 0) {
       const std::string model = EdidMonitorName(edid, static_cast<size_t>(length));
       SetMonitorModel(*record, AtiFindMonitor(model, m_medicalMonitors), AtiFindMonitor(model, m_secondMonitors));
@@ -384,7 +384,7 @@ bool COGL_MonitorsHelper::IsMonitorSupporting10bitsOpenGL(const COGL_MonitorCapa
 
 int COGL_ExtensionsHelper::InitializeExtensions() {
   auto fail = [](const char* line) {
-    KxDiagnostic("%s%s", kExtBanner, line);
+    KxDiagnosticAt(KxLevel::Trace, "%s%s", kExtBanner, line);
     return 0;
   };
   if (!RegisterDummyClass()) return fail("******************** Unable to register dummy window class ********************\n");

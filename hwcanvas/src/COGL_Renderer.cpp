@@ -27,7 +27,7 @@ COGL_Renderer::~COGL_Renderer() {
       if (!m_fonts.empty()) ResetTextDisplayLists();
       ResetDrawingContext();
     } catch (const std::exception& e) {
-      KxDiagnostic("OpenGL objects of a window not released: %s\n", e.what());
+      KxDiagnosticAt(KxLevel::Warning, "OpenGL objects of a window not released: %s\n", e.what());
     }
   }
   if (m_ownDC) ReleaseDC(m_window, m_ownDC);
@@ -69,7 +69,7 @@ void COGL_Renderer::SetupDrawingContext(bool setup) {
       m_viewportY = 0;
       m_viewportWidth = r.right - r.left;
       m_viewportHeight = r.bottom - r.top;
-      KxDiagnostic("OpenGL Viewport: width=%d, height=%d\n", m_viewportWidth, m_viewportHeight);
+      KxDiagnosticAt(KxLevel::Trace, "OpenGL Viewport: width=%d, height=%d\n", m_viewportWidth, m_viewportHeight);
       Helper().glSetViewport(m_viewportX, m_viewportY, m_viewportWidth, m_viewportHeight);
     }
   }
@@ -306,7 +306,7 @@ void COGL_Renderer::PrintText(const std::string& text, const FWK::Point& point, 
   if (!m_fonts.count(key)) BuildOpenGLFont(font);
   auto it = m_fonts.find(key);
   if (it == m_fonts.end()) {
-    KxDiagnostic("OGL PrintText error, the font was not found. \n");
+    KxDiagnosticAt(KxLevel::Warning, "OGL PrintText error, the font was not found. \n");
     return;
   }
   glDisable(GL_TEXTURE_2D);

@@ -49,7 +49,7 @@ void EnsureGlew() {
 HGLRC COGL_RenderingHelper::CreateOpenGLRenderingContext(HDC dc, int pixelFormat) {
   auto fail = [](const char* what) -> HGLRC {
     const DWORD code = GetLastError();
-    KxDiagnostic("%s%s\nGetlastError() == %ld:%s\n", kContextBanner, what, static_cast<long>(code),
+    KxDiagnosticAt(KxLevel::Error, "%s%s\nGetlastError() == %ld:%s\n", kContextBanner, what, static_cast<long>(code),
                  SystemText(code).c_str());
     return nullptr;
   };
@@ -59,7 +59,7 @@ HGLRC COGL_RenderingHelper::CreateOpenGLRenderingContext(HDC dc, int pixelFormat
   HGLRC rc = wglCreateContext(dc);
   if (!rc) return fail("Unable to create OpenGL rendering context.");
   if (!wglMakeCurrent(dc, rc)) {
-    KxDiagnostic("%sUnable to set current OpenGL rendering context.\nGetlastError() == %ld\n", kContextBanner,
+    KxDiagnosticAt(KxLevel::Error, "%sUnable to set current OpenGL rendering context.\nGetlastError() == %ld\n", kContextBanner,
                  static_cast<long>(GetLastError()));
     return nullptr;
   }
@@ -70,7 +70,7 @@ HGLRC COGL_RenderingHelper::CreateOpenGLRenderingContext(HDC dc, int pixelFormat
 }
 
 void COGL_RenderingHelper::glSetCurrentRenderingContext(HDC dc, HGLRC rc) {
-  KxDiagnostic("SetCurrentContext HDC=0x%llX, hGLRC = 0x%llX\n", Hex(dc), Hex(rc));
+  KxDiagnosticAt(KxLevel::Trace, "SetCurrentContext HDC=0x%llX, hGLRC = 0x%llX\n", Hex(dc), Hex(rc));
   if (!wglMakeCurrent(dc, rc)) {
     // A context that cannot be made current (lost, deleted, or its window gone) would
     // take every later call into nowhere: nothing is current and the caller is told.
@@ -87,7 +87,7 @@ void COGL_RenderingHelper::glSetCurrentRenderingContext(HDC dc, HGLRC rc) {
 }
 
 void COGL_RenderingHelper::glReleaseCurrentRenderingContext(HDC dc, HGLRC rc) {
-  KxDiagnostic("ReleaseRenderingContext HDC=0x%llX, hGLRC = 0x%llX, currentHDC=0x%llX, currentHGLRC=0x%llX\n", Hex(dc),
+  KxDiagnosticAt(KxLevel::Trace, "ReleaseRenderingContext HDC=0x%llX, hGLRC = 0x%llX, currentHDC=0x%llX, currentHGLRC=0x%llX\n", Hex(dc),
                Hex(rc), Hex(m_dc), Hex(m_rc));
   wglMakeCurrent(nullptr, nullptr);
   m_dc = nullptr;
@@ -164,7 +164,7 @@ bool COGL_RenderingHelper::CreateAndCompileShader(const std::string& source, uns
   glCompileShader(id);
   GLint status = 0;
   glGetShaderiv(id, GL_COMPILE_STATUS, &status);
-  KxDiagnostic("%s\n", GetInfoLog(id).c_str());
+  KxDiagnosticAt(KxLevel::Error, "%s\n", GetInfoLog(id).c_str());
   return status == 1;
 }
 
@@ -186,7 +186,7 @@ bool COGL_RenderingHelper::CreateAndCompileProgramShader(const std::list<unsigne
   glLinkProgram(id);
   GLint status = 0;
   glGetProgramiv(id, GL_LINK_STATUS, &status);
-  KxDiagnostic("%s\n", GetInfoLog(id).c_str());
+  KxDiagnosticAt(KxLevel::Error, "%s\n", GetInfoLog(id).c_str());
   return status == 1;
 }
 

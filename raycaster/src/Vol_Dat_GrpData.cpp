@@ -42,13 +42,13 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
   for (Dat_Data* object : objects) {
     auto* image = dynamic_cast<Dat_ImageData*>(object);
     if (!image) {
-      KxDiagnostic("Error in %s : impossible to get data\n", caller);
+      KxDiagnosticAt(KxLevel::Error, "Error in %s : impossible to get data\n", caller);
       error = "an object of the series is not an image";
       return false;
     }
     const TI_SlicePhysicalData& record = *image->GetSlice();
     if (!record.IsInit()) {
-      KxDiagnostic("Error in %s : The slices are not initialize\n", caller);
+      KxDiagnosticAt(KxLevel::Error, "Error in %s : The slices are not initialize\n", caller);
       error = "an image of the series has no position or orientation";
       return false;
     }
@@ -57,7 +57,7 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
       CDICOMImage* dicom = image->GetDicomImage();
       if (!dicom || !dicom->o_bIsMonochrome() || dicom->GetInternalBufferDepth() != 16 ||
           (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
-        KxDiagnostic("Error in %s : the pixels are not 16-bit grey values\n", caller);
+        KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 16-bit grey values\n", caller);
         error = "the images' pixels are not 16-bit grey values";
         return false;
       }
@@ -93,7 +93,7 @@ bool SlicesInPlace(Stack& stack, std::string& error) {
       KxSnprintfC(text, sizeof text, "the slices are not equally spaced (slice %d lies %.2f mm from its place)",
                     k + 1, off);
       error = text;
-      KxDiagnostic("Volume refused: %s\n", text);
+      KxDiagnosticAt(KxLevel::Warning, "Volume refused: %s\n", text);
       return false;
     }
   }
@@ -164,7 +164,7 @@ bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
     ::MessageBoxA(nullptr, text.c_str(), "KOLT OXU", MB_OK | MB_ICONERROR);
     return false;
   }
-  KxDiagnostic("slices loaded: %d, in box: %d\n", static_cast<int>(stack.images.size()),
+  KxDiagnosticAt(KxLevel::Trace, "slices loaded: %d, in box: %d\n", static_cast<int>(stack.images.size()),
                static_cast<int>(stack.order.size()));
   if (!built) return false;
 

@@ -17,7 +17,7 @@ namespace spooler::common {
 void ExchangeDirectory::createPath() const {
   config::createDirectories(m_path);
   if (!fs::is_directory(m_path))
-    KxDiagnostic("Error : Directory '%s' is not a directory \n", m_path.generic_string().c_str());
+    KxDiagnosticAt(KxLevel::Error, "Error : Directory '%s' is not a directory \n", m_path.generic_string().c_str());
 }
 
 fs::path ExchangeDirectory::write(int32_t writer, const std::shared_ptr<Task>& task) const {

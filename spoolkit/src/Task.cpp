@@ -85,7 +85,7 @@ void TransferTask::execute() {
   }
   if (!ok) {
     const std::string text = lastError ? lastError() : std::string("no HTTP uploader in this process");
-    KxDiagnostic("%s\n", text.c_str());
+    KxDiagnosticAt(KxLevel::Error, "%s\n", text.c_str());
     throw spooler::common::Failure();
   }
 }

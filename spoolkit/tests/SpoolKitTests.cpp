@@ -291,6 +291,7 @@ TEST(SpoolerTasks, TransferExecutionTriesEveryFileDeletesThePostedAndFails) {
   // The message names the library that sent it, found from the calling code.
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].module, "spoolkit");
+  EXPECT_EQ(messages[0].level, KxLevel::Error);
   EXPECT_EQ(calls, (std::vector<std::string>{"1.dcm>1.dcm", "2.dcm>2.dcm", "3.dcm>3.dcm"}));
   EXPECT_FALSE(fs::exists(dir.File("1.dcm")));
   EXPECT_TRUE(fs::exists(dir.File("2.dcm")));

@@ -105,7 +105,7 @@ void DDD_GrpManager::Initialize() {
   if (ddd) {
     std::vector<std::string> errors;
     m_exportProtocols = DDD_ExportProtocol::ReadList(ddd, &errors);
-    for (const std::string& e : errors) KxDiagnostic("3D export protocols: %s", e.c_str());
+    for (const std::string& e : errors) KxDiagnosticAt(KxLevel::Warning, "3D export protocols: %s", e.c_str());
     for (auto& p : m_exportProtocols)
       if (!p->IsPermanent()) {
         m_params->SetExportProtocol(p.get());

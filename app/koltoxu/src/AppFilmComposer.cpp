@@ -26,7 +26,7 @@ void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent
   // Making the window or showing it without activation leaves the keyboard where it was.
   HWND focus = ::GetFocus();
   if (!composer->m_hWnd && !composer->Create(parent)) {
-    KxDiagnostic("The film composer's window could not be made.\n");
+    KxDiagnosticAt(KxLevel::Error, "The film composer's window could not be made.\n");
     return;
   }
   const bool visible = composer->IsWindowVisible() != FALSE;

@@ -89,7 +89,7 @@ constexpr unsigned short IDR_CONFIG_ID = 1790;
 bool WriteIfMissing(const std::string& path, unsigned short resource) {
   if (CFileOperation::IsFileExist(path.c_str())) return true;
   if (CRessourcesManagement::GenerateFileFromRessource(path.c_str(), resource, "XML")) return true;
-  KxDiagnostic("KOLTOXU: cannot write the configuration file %s\n", path.c_str());
+  KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot write the configuration file %s\n", path.c_str());
   return false;
 }
 
@@ -292,12 +292,12 @@ bool CMainFrame::WriteConfigurationFiles() {
   const std::string config = app->GetConfigFolder();
   const std::string data = app->GetDataConfigFolder();
   if (!MakeFolder(config)) {
-    KxDiagnostic("KOLTOXU: cannot create the configuration folder %s\n", config.c_str());
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot create the configuration folder %s\n", config.c_str());
     return false;
   }
   // The data folder's configuration files need their folder too (a fresh user has none).
   if (!MakeFolder(data)) {
-    KxDiagnostic("KOLTOXU: cannot create the configuration folder %s\n", data.c_str());
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot create the configuration folder %s\n", data.c_str());
     return false;
   }
   const std::string toolbar = config + "/" + app->GetToolbarFileName();
@@ -326,9 +326,9 @@ void CMainFrame::LoadImageInfoBuilders(const std::string& path) {
   auto screen = std::make_shared<IIB::CImageInfoBuilder>();
   auto print = std::make_shared<IIB::CImageInfoBuilder>();
   if (!screen->Load(path.c_str(), "ImageInfos"))
-    KxDiagnostic("KOLTOXU: the screen texts of %s do not load whole\n", path.c_str());
+    KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: the screen texts of %s do not load whole\n", path.c_str());
   if (!print->Load(path.c_str(), "PrintInfos"))
-    KxDiagnostic("KOLTOXU: the print texts of %s do not load whole\n", path.c_str());
+    KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: the print texts of %s do not load whole\n", path.c_str());
   CViewerImageInfoFacade::SetBuilders(screen, print);
 }
 
@@ -348,7 +348,7 @@ int CMainFrame::LoadToolBar() {
   const std::string config = app->GetConfigFolder();
   m_pToolBar->o_SetNbEcrans(1);
   const std::string language = config + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml";
-  if (!m_langXml.Load(language.c_str())) KxDiagnostic("KOLTOXU: no toolbar texts in %s\n", language.c_str());
+  if (!m_langXml.Load(language.c_str())) KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: no toolbar texts in %s\n", language.c_str());
 
   int size = 0;
   std::unique_ptr<BYTE[]> ids(static_cast<BYTE*>(CRessourcesManagement::LoadFromRessource(
@@ -407,7 +407,7 @@ void CMainFrame::CreateTreeBar() {
     tipSize = m_pToolBar->o_GetFontSizeDefault();
   }
   if (!bar->Create(this, rect, large, AFX_IDW_CONTROLBAR_FIRST + 40, tipFont, tipSize)) {
-    KxDiagnostic("KOLTOXU: the DICOMDIR tree bar cannot be created\n");
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: the DICOMDIR tree bar cannot be created\n");
     return;
   }
   // "Load DICOMDIR" asks for the folder with the system's folder browser.
@@ -457,7 +457,7 @@ bool CMainFrame::LoadDicomDir(const std::string& path) {
   if (strcasecmp(name.c_str(), "DICOMDIR") == 0) folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
   if (!m_pTreeBar->IsFilled()) m_pTreeBar->RefreshTree();
   if (!m_pTreeBar->AddDicomDir(folder)) {
-    KxDiagnostic("KOLTOXU: the DICOMDIR of %s cannot be read: %s\n", folder.c_str(), m_pTreeBar->LastError().c_str());
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: the DICOMDIR of %s cannot be read: %s\n", folder.c_str(), m_pTreeBar->LastError().c_str());
     return false;
   }
   for (const auto& root : m_pTreeBar->Roots())
@@ -995,7 +995,7 @@ void CMainFrame::ShowSplash() {
   auto splash = std::make_unique<CSplashDlg>();
   splash->SetProgramFolder(app->GetProgramPath());
   if (!splash->Create(nullptr)) {
-    KxDiagnostic("KOLTOXU: the splash screen cannot be created\n");
+    KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: the splash screen cannot be created\n");
     return;
   }
   // Centred on the viewer area (the viewing monitors).

@@ -63,7 +63,7 @@ END_MESSAGE_MAP()
 
 CVARNViewerApp* GetViewerApp() { return dynamic_cast<CVARNViewerApp*>(AfxGetApp()); }
 
-CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") { KxDiagnostic("\nCVARNViewerApp::CVARNViewerApp\n"); }
+CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") { KxDiagnosticAt(KxLevel::Trace, "\nCVARNViewerApp::CVARNViewerApp\n"); }
 
 CVARNViewerApp::~CVARNViewerApp() { SetSettingsDatabase(nullptr); }
 
@@ -95,7 +95,7 @@ bool CVARNViewerApp::ConnectDatabase() {
   if (m_db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0) != 1) {
     // A program without its settings cannot run: say why and end the start cleanly.
     const std::string error = m_db.o_strGetLastError();
-    KxDiagnostic("KOLTOXU: the settings database cannot start: %s\n", error.c_str());
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: the settings database cannot start: %s\n", error.c_str());
     const std::string text = std::string(Tr("The settings database cannot start:")) + "\n" + error;
     ::MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONERROR);
     return false;
@@ -105,7 +105,7 @@ bool CVARNViewerApp::ConnectDatabase() {
 }
 
 BOOL CVARNViewerApp::InitInstance() {
-  KxDiagnostic("\n InitInstance Debut\n");
+  KxDiagnosticAt(KxLevel::Trace, "\n InitInstance Debut\n");
   // One instance per user, settled first so that of two starts at once the later one is
   // the one that stays: this start becomes reachable by later ones, and older ones close
   // and release the settings database. A later start may ask this one to close while it
@@ -114,7 +114,7 @@ BOOL CVARNViewerApp::InitInstance() {
   m_instance = std::make_unique<CSingleInstance>();
   std::string instanceError;
   m_instance->TakeOver(20000, &instanceError);
-  if (!instanceError.empty()) KxDiagnostic("KOLTOXU: %s\n", instanceError.c_str());
+  if (!instanceError.empty()) KxDiagnosticAt(KxLevel::Error, "KOLTOXU: %s\n", instanceError.c_str());
   const auto takenOver = [this] {
     if (m_instance->CloseRequested()) KxDiagnostic("KOLTOXU: a later start takes over; this one ends\n");
     return m_instance->CloseRequested();
@@ -122,7 +122,7 @@ BOOL CVARNViewerApp::InitInstance() {
   if (takenOver()) return FALSE;
   m_registry.ReadPass1();
   if (!SetUpFolders()) {
-    KxDiagnostic("KOLTOXU: no program or data folder: neither HOME nor XDG_DATA_HOME names one, and the user's "
+    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: no program or data folder: neither HOME nor XDG_DATA_HOME names one, and the user's "
                  "account has no home folder\n");
     return FALSE;
   }

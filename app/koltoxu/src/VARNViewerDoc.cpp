@@ -151,13 +151,13 @@ void CVARNViewerDoc::LoadConfiguration(const std::string& folder) {
   if (WriteShippedFileIfMissing(rules, 2311)) {
     m_dicomProperties = std::make_unique<CDicomProperties>();
     if (!m_dicomProperties->Load(rules))
-      KxDiagnostic("KOLTOXU: %s\n", m_dicomProperties->GetLastError().c_str());
+      KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: %s\n", m_dicomProperties->GetLastError().c_str());
     viewer::CViewerContext::Get().dicomProperties.store(m_dicomProperties.get());
   }
   const std::string protocols = folder + "\\HP.xml";
   if (WriteShippedFileIfMissing(protocols, 2173)) {
     m_hpConfig = std::make_shared<HP::CHPConfig>();
-    if (!m_hpConfig->Load(protocols)) KxDiagnostic("KOLTOXU: the hanging protocols of %s do not load whole\n", protocols.c_str());
+    if (!m_hpConfig->Load(protocols)) KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: the hanging protocols of %s do not load whole\n", protocols.c_str());
   }
 }
 

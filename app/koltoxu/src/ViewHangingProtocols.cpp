@@ -179,7 +179,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
   const int count = serie->GetImageCount();
   int boxNumber = 0;
   for (const HP::CHPImageBox& box : sequence->GetImageBoxes()) {
-    KxDiagnostic("------------ imagebox %d ----------------\n", boxNumber++);
+    KxDiagnosticAt(KxLevel::Trace, "------------ imagebox %d ----------------\n", boxNumber++);
     box.Dump();
     const int cell = box.m_nIndexRow * sequence->GetNbColumns() + box.m_nIndexColumn;
     if (cell < 0 || cell >= m_nCaseCount) continue;
@@ -187,7 +187,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
       CViewerImage* image = serie->GetImage(position);
       if (!image || !image->IsAvailable()) continue;
       if (!ImageMatchesBox(image, box)) continue;
-      KxDiagnostic("\n----Match with image indiceDICOM %d\n", image->GetImageNumber());
+      KxDiagnosticAt(KxLevel::Trace, "\n----Match with image indiceDICOM %d\n", image->GetImageNumber());
       // A filled cell keeps its image: the next matching image is tried.
       if (m_pParametresCase[cell].m_nImageIndex != -1) continue;
       m_pParametresCase[cell].m_nImageIndex = position;
@@ -202,7 +202,7 @@ void CVARNViewerView::ApplyHPImageBoxes(const HP::CHPSequence* sequence) {
       break;
     }
   }
-  KxDiagnostic("%s\n%s\n", std::string(50, '-').c_str(), std::string(50, '-').c_str());
+  KxDiagnosticAt(KxLevel::Trace, "%s\n%s\n", std::string(50, '-').c_str(), std::string(50, '-').c_str());
 }
 
 bool CVARNViewerView::ImageMatchesBox(CViewerImage* image, const HP::CHPImageBox& box) const {

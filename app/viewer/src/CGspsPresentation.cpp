@@ -113,7 +113,7 @@ void CGspsPresentation::CParametresImageGsps::SetGsps(CDICOMImage* image, boost:
   DcmFileFormat* file = image->o_pGetDcmFileFormat();
   DcmDataset* standIn = file != nullptr ? MakeStandInDataset(*file->getDataset()) : nullptr;
   if (standIn == nullptr || state.attachImage(standIn, OFTrue).bad()) {
-    KxDiagnostic("CParametresImageGsps::SetGsps: the image could not be attached to the presentation state\n");
+    KxDiagnosticAt(KxLevel::Warning, "CParametresImageGsps::SetGsps: the image could not be attached to the presentation state\n");
   } else {
     state.selectImageFrameNumber(static_cast<unsigned long>(frame) + 1);
   }

@@ -26,7 +26,7 @@ bool CVARNPresentationSerie::LoadObjectFile(const std::string& uid, const char* 
   const bool loaded = !path.empty() && load(path.c_str());
   Unlock();
   if (temporary) std::remove(path.c_str());
-  if (!loaded) KxDiagnostic("%s\n", failure);
+  if (!loaded) KxDiagnosticAt(KxLevel::Warning, "%s\n", failure);
   return loaded;
 }
 
@@ -54,7 +54,7 @@ std::string CVARNPresentationSerie::GetObjectFile(const std::string& uid, const 
       std::string path;
       const viewer::FetchResult result = viewer::FetchUrlToTempFile(record.baseURL + "/" + name, record.server, path);
       if (!result.complete || path.empty()) {
-        KxDiagnostic("presentation object %s could not be fetched: %s\n", name.c_str(), result.error.c_str());
+        KxDiagnosticAt(KxLevel::Warning, "presentation object %s could not be fetched: %s\n", name.c_str(), result.error.c_str());
         return std::string();
       }
       temporary = true;

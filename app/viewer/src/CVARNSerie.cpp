@@ -90,7 +90,7 @@ bool CVARNDownloadThread::StartThreads(int count) {
         RunWorker(i);
       });
     } catch (const std::exception& e) {
-      KxDiagnostic("download worker %d could not be started: %s\n", i, e.what());
+      KxDiagnosticAt(KxLevel::Error, "download worker %d could not be started: %s\n", i, e.what());
       break;
     }
     m_workerIds.push_back(id.get());
@@ -155,7 +155,7 @@ void CVARNDownloadThread::JoinWorkers() {
     if (wait == WAIT_TIMEOUT) break;
   }
   if (m_exitedWorkers.load() < started)
-    KxDiagnostic("download workers still running after 30000 ms: waiting for them to end\n");
+    KxDiagnosticAt(KxLevel::Warning, "download workers still running after 30000 ms: waiting for them to end\n");
   // Every worker leaves at its next check of the stop flag (transfers are cancelled
   // through their progress): joining keeps the series alive until they are gone.
   for (auto& thread : m_threads)
@@ -284,7 +284,7 @@ void CVARNSerieBase::RunWorker(int index) {
   intake::ScopedCancel cancel([this] { return m_stop.load() || !HasWorkers(); });
   MSG msg;
   for (;;) {
-    KxDiagnostic("Ex %d Se %d, Th %d ------------------ THREAD is Waiting message -------------\n", study,
+    KxDiagnosticAt(KxLevel::Trace, "Ex %d Se %d, Th %d ------------------ THREAD is Waiting message -------------\n", study,
                  m_seriesIndex.load(), worker);
     if (GetMessageA(&msg, nullptr, UM_DT_DOWNLOAD, UM_DT_EXIT) <= 0) break;
     if (msg.message == UM_DT_DOWNLOAD && msg.lParam) {
@@ -296,25 +296,25 @@ void CVARNSerieBase::RunWorker(int index) {
       delete request;
     }
     if (msg.message == UM_DT_EXIT) {
-      KxDiagnostic("Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex.load(), worker);
+      KxDiagnosticAt(KxLevel::Trace, "Ex %d, Se %d, Th %d, receive Message : UM_DT_EXIT\n", study, m_seriesIndex.load(), worker);
       break;
     }
     // Of several commands waiting, only the last is carried out.
     if (ShouldStop()) continue;
     if (msg.message == UM_DT_DOWNLOAD) {
-      KxDiagnostic("Ex %d, Se %d (%p), Th %d, receive Message : UM_DT_DOWNLOAD (first image=%d, format=%d, all "
+      KxDiagnosticAt(KxLevel::Trace, "Ex %d, Se %d (%p), Th %d, receive Message : UM_DT_DOWNLOAD (first image=%d, format=%d, all "
                    "images=%d) -------------\n",
                    study, m_seriesIndex.load(), static_cast<void*>(this), worker, firstImage, format, allImages ? 1 : 0);
       if (VerifyLinkInfo()) {
         LoadSerie(format, worker, allImages, firstImage);
         if (IsFullyLoaded() && GetState() == 2) SetState(3);
       } else {
-        KxDiagnostic("Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex.load(), worker);
+        KxDiagnosticAt(KxLevel::Trace, "Ex %d Se %d, Th %d, VerifyLinkInfo RETURN FALSE; \n", study, m_seriesIndex.load(), worker);
         // The views are told, so that the series' first cell shows why nothing comes.
         PostToMainWindow(UM_IMAGE_LOADED, 0, 0);
       }
     } else if (msg.message == UM_DT_WAIT) {
-      KxDiagnostic("Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex.load(), worker);
+      KxDiagnosticAt(KxLevel::Trace, "Ex %d Se %d, Th %d receive Message : UM_DT_WAIT -------------\n", study, m_seriesIndex.load(), worker);
     }
     bool shareLoaded = IsWorkerShareLoaded(worker);
     if (shareLoaded) PostToMainWindow(UM_SHARE_LOADED, 0, 0);
@@ -334,7 +334,7 @@ void CVARNSerieBase::RunWorker(int index) {
     g_endedWorkers.insert(GetCurrentThreadId());
     DiscardDownloadRequests();
   }
-  KxDiagnostic("EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex.load(), worker);
+  KxDiagnosticAt(KxLevel::Trace, "EXIT DOWNLOAD THREAD...Se %d, Thread %d   \n", m_seriesIndex.load(), worker);
   ++m_exitedWorkers;
   if (DWORD joining = m_joiningThread.load()) KxWakeQueue(joining);
 }
@@ -1066,7 +1066,7 @@ bool CVARNSerie::LoadServerImage(CViewerImage* image, int format) {
     }
     // No usable answer: tried again a bounded number of times, then the error image.
     if (image->AddFailedAttempt() > CViewerContext::Get().maxImageRetries.load()) {
-      KxDiagnostic("image %d: no answer after %d attempts\n", image->GetPosition(), image->GetFailedAttempts());
+      KxDiagnosticAt(KxLevel::Warning, "image %d: no answer after %d attempts\n", image->GetPosition(), image->GetFailedAttempts());
       LoadErrorImage(image);
     }
     return false;

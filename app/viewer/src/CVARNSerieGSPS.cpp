@@ -84,7 +84,7 @@ bool CVARNSerieGSPS::ReadLinkRecord(const char* line, FILE* file, int& count, fp
   const std::string uid = gsps->GetSOPInstanceUID().GetString();
   // The state's file name is made from its UID: only digits and dots are taken.
   if (!CCadSR::IsValidUID(uid)) {
-    KxDiagnostic("CVARNSerieGSPS::ReadLinkRecord: presentation state %d dropped: its UID is not a valid UID\n",
+    KxDiagnosticAt(KxLevel::Warning, "CVARNSerieGSPS::ReadLinkRecord: presentation state %d dropped: its UID is not a valid UID\n",
                  count - 1);
     return true;
   }

@@ -290,7 +290,7 @@ bool CViewerImage::ReadLinkFileEntry(FILE* file, int index, fpos_t* position) {
   bool readAny = false;
   for (;;) {
     if (fgetpos(file, position) != 0) {
-      KxDiagnostic("fgetpos error\n");
+      KxDiagnosticAt(KxLevel::Error, "fgetpos error\n");
       return false;
     }
     if (!std::fgets(line, sizeof line, file)) break;
@@ -479,12 +479,12 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
 
 bool CViewerImage::LoadErrorImage() {
   if (!m_image) return false;
-  KxDiagnostic("--------------- Load Error Image --------------- \n");
+  KxDiagnosticAt(KxLevel::Trace, "--------------- Load Error Image --------------- \n");
   int id = viewer::CViewerContext::Get().GetLanguage() == "FR" ? 2323 : 2324;
   HMODULE module = GetModuleHandleA("koltoxu_viewer");
   HRSRC found = FindResourceA(module, MAKEINTRESOURCE(id), "DCM");
   if (!found) {
-    KxDiagnostic("the error image resource %d is missing\n", id);
+    KxDiagnosticAt(KxLevel::Error, "the error image resource %d is missing\n", id);
     return false;
   }
   HGLOBAL loaded = LoadResource(module, found);
@@ -494,7 +494,7 @@ bool CViewerImage::LoadErrorImage() {
   if (!FillLoadBuffer(m_image.get(), static_cast<const unsigned char*>(data), size)) return false;
   m_image->SetSpecialErrorImage(true);
   bool ok = m_image->o_bLoadDICOM() != 0;
-  if (!ok) KxDiagnostic("error image: %s\n", m_image->GetLoadError().c_str());
+  if (!ok) KxDiagnosticAt(KxLevel::Error, "error image: %s\n", m_image->GetLoadError().c_str());
   if (ok) {
     m_errorImage.store(true);
     m_frameCount.store(m_image->o_nGetNumberOfFrame());

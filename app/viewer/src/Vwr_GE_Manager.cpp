@@ -111,7 +111,7 @@ GE_Interactive* Vwr_GE_Manager::CreateNewElement() {
   if ((working == 45 || working == 46) && mode == kModeKneeCenter) {
     DeleteKneeCenter();
     if (g_gonometryFactory == nullptr) {
-      KxDiagnostic("Vwr_GE_Manager: no maker of the knee-centre element is installed\n");
+      KxDiagnosticAt(KxLevel::Error, "Vwr_GE_Manager: no maker of the knee-centre element is installed\n");
       return nullptr;
     }
     element = g_gonometryFactory->CreateKneeCenter(m_container);
@@ -140,11 +140,11 @@ GE_Interactive* Vwr_GE_Manager::CreateNewElement() {
   } else if (working == 51) {
     // The composite is made from six crosses; with fewer, the wizard has nothing to join.
     if (m_temporary.size() < static_cast<size_t>(kCrossCount)) {
-      KxDiagnostic("Vwr_GE_Manager: the gonometry needs six points\n");
+      KxDiagnosticAt(KxLevel::Warning, "Vwr_GE_Manager: the gonometry needs six points\n");
       return nullptr;
     }
     if (g_gonometryFactory == nullptr) {
-      KxDiagnostic("Vwr_GE_Manager: no maker of the gonometry element is installed\n");
+      KxDiagnosticAt(KxLevel::Error, "Vwr_GE_Manager: no maker of the gonometry element is installed\n");
       return nullptr;
     }
     std::vector<TI_3Vec> points;
