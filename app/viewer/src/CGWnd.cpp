@@ -14,6 +14,8 @@
 #include <viewer/DeviceManager.h>
 #include <viewer/ViewerDisplayContext.h>
 
+#include "PipelineFeed.h"
+
 #include <presentation/CGGraphWnd.h>
 #include <presentation/CardioParams.h>
 #include <presentation/CGTextWnd.h>
@@ -57,14 +59,6 @@
 #include <cmath>
 
 namespace {
-
-// The filter settings of a display state as the image's filter setter reads them.
-struct FilterSettings {
-  const CParametresImage& state;
-  int GetFilterType() const { return state.GetFilterType(); }
-  void GetDisplayFactors(float& a, float& b, float& c) const { state.GetFilterParameters(a, b, c); }
-  float GetUnsharpAmount() const { return state.GetUnsharpStrength(); }
-};
 
 // Holds a frame of an image object locked until it goes out of scope.
 class FrameLock {
@@ -197,25 +191,11 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   CVARNImage* object = image->GetImageObject();
   if (!object || !object->o_pGetDicomImage()) return;
 
-  // Source depth and sign, and the inversion shown.
-  int depth = object->GetInternalBufferDepth();
-  if (depth % 2) ++depth;
-  const E_VarnInterpretation kind = object->o_eGetInterpretationPhotometrique();
-  const bool monochrome = kind == VPI_Monochrome1 || kind == VPI_Monochrome2;
-  if (!monochrome) depth = 24;
+  // Source depth and sign, the default window and the filter; the inversion shown.
+  const viewer::SourceFormat format = viewer::PrepareSource(*object, *state);
+  const int depth = format.depth;
+  const bool isSigned = format.isSigned;
   const bool inversion = state->IsShownInverted();
-  const bool isSigned = object->IsSigned();
-
-  // A window never set takes the image's default.
-  if (state->GetWindowWidth() == -1) {
-    state->SetWindowWidth(object->o_dGetOriginalWindowWidth());
-    state->UpdateCurrentVOIWindowIndex();
-    state->SetModified();
-    state->SetWindowCenter(object->o_dGetOriginalWindowLevel());
-    state->UpdateCurrentVOIWindowIndex();
-    state->SetModified();
-  }
-  ApplyImageFilter(object, FilterSettings{*state});
 
   FrameLock frame;
   if (!frame.Take(object, image->GetCurrentFrame())) return;
@@ -231,18 +211,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   if (!source || !windowing || !ge || !zoom) return;
 
   // Source raster: the frame as the image object holds it.
-  TI_Raster src;
-  src.width = object->GetUnstrechedImageWidth();
-  src.height = object->GetUnstrechedImageHeight();
-  src.bitsPerPixel = depth;
-  src.isSigned = isSigned;
-  // A colour frame comes as three planes (the image object's plane pointers).
-  src.interleaved = depth != 24;
-  src.lineBytes = depth == 24 ? src.width : src.width * ((depth + 7) / 8);
-  src.data = frame.Data();
-  src.ownsData = false;
-  if (refill && state->GetFilterType() != 0) source->Invalidate();
-  if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
+  const TI_Raster src = viewer::FeedSource(*source, *windowing, *object, format, frame.Data(), refill, *state);
   m_pFedImage = image;
 
   // Graphic elements: the image's managers (its calibration elements among them), its
@@ -272,15 +241,7 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   state->ApplyZoomPolicy(image, src, out);
   state->MovePan(-1, 0.0f, 0.5f);
 
-  TI_ZoomParams params(*state);
-  params.panY = state->GetEffectivePanY();
-  params.zoomFactor = state->GetZoomFactor();
-  TI_Raster full = src;
-  full.width = static_cast<int>(object->GetWidth());
-  full.height = static_cast<int>(object->GetHeight());
-  TI_Raster shown = out;
-  m_matImageToScreen = TI_Image2ScreenTrans(&full, &shown, &params);
-  state->SetMagnification(std::sqrt(std::fabs(TI_Det2(m_matImageToScreen))));
+  m_matImageToScreen = viewer::ImageToScreen(*state, *object, src, out);
 
   if (refill) {
     if (!m_zoomBuffer.Set(out.width, out.height, depth, isSigned, false, false, nullptr, false)) return;
@@ -300,6 +261,8 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   const bool voiTable =
       SetStageLut(pipeline, "VOILUT", state->GetCurrentVOILutIndex() >= 0 ? state->GetCurrentDicomLut() : nullptr);
 
+  TI_ZoomParams params(*state);
+  params.zoomFactor = state->GetZoomFactor();
   params.panX = state->GetPanX();
   params.panY = state->GetEffectivePanY();
   zoom->SetZoomParams(&params);

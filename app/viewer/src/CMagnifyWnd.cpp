@@ -8,6 +8,8 @@
 #include <viewer/CViewerImage.h>
 #include <viewer/ViewerDisplayContext.h>
 
+#include "PipelineFeed.h"
+
 #include <settings/ViewerUtils.h>
 
 #include <heartkit/CAR_CalibManager.h>
@@ -36,13 +38,6 @@
 namespace {
 
 constexpr int kAllLayersButFive = 0x3fffffdf;
-
-struct FilterSettings {
-  const CParametresImage& state;
-  int GetFilterType() const { return state.GetFilterType(); }
-  void GetDisplayFactors(float& a, float& b, float& c) const { state.GetFilterParameters(a, b, c); }
-  float GetUnsharpAmount() const { return state.GetUnsharpStrength(); }
-};
 
 // A display LUT into a labelled stage (no table hides it); answers SetLUT's answer.
 bool SetStageLut(RPL_Pipeline* pipeline, const char* label, CGDicomLut* lut) {
@@ -110,20 +105,7 @@ bool CBaseWnd::SetImage(bool refill, int frame, CVARNImage* object, CParametresI
                         std::shared_ptr<GE_Manager> third) {
   CViewerImage* image = GetImage();
   if (!image || !object || !state || !object->o_pGetDicomImage()) return false;
-  int depth = object->GetInternalBufferDepth();
-  if (depth % 2) ++depth;
-  const E_VarnInterpretation kind = object->o_eGetInterpretationPhotometrique();
-  if (kind != VPI_Monochrome1 && kind != VPI_Monochrome2) depth = 24;
-  const bool isSigned = object->IsSigned();
-  if (state->GetWindowWidth() == -1) {
-    state->SetWindowWidth(object->o_dGetOriginalWindowWidth());
-    state->UpdateCurrentVOIWindowIndex();
-    state->SetModified();
-    state->SetWindowCenter(object->o_dGetOriginalWindowLevel());
-    state->UpdateCurrentVOIWindowIndex();
-    state->SetModified();
-  }
-  ApplyImageFilter(object, FilterSettings{*state});
+  const viewer::SourceFormat format = viewer::PrepareSource(*object, *state);
   unsigned char* pixels = object->o_pucGetFrame(frame);
   if (!pixels) return false;
   RPL_Pipeline* pipeline = GetPipeline();
@@ -134,17 +116,7 @@ bool CBaseWnd::SetImage(bool refill, int frame, CVARNImage* object, CParametresI
     object->ReleaseFrame(frame);
     return false;
   }
-  TI_Raster src;
-  src.width = object->GetUnstrechedImageWidth();
-  src.height = object->GetUnstrechedImageHeight();
-  src.bitsPerPixel = depth;
-  src.isSigned = isSigned;
-  // A colour frame comes as three planes (the image object's plane pointers).
-  src.interleaved = depth != 24;
-  src.lineBytes = depth == 24 ? src.width : src.width * ((depth + 7) / 8);
-  src.data = pixels;
-  if (refill && state->GetFilterType() != 0) source->Invalidate();
-  if (source->SetOutRaster(0, &src)) windowing->RecalcLUT();
+  const TI_Raster src = viewer::FeedSource(*source, *windowing, *object, format, pixels, refill, *state);
   ge->SetGEMs(first, second, third, nullptr);
 
   int w = 0, h = 0;
@@ -171,16 +143,9 @@ bool CBaseWnd::SetImage(bool refill, int frame, CVARNImage* object, CParametresI
     state->ApplyZoomPolicy(image, src, out);
   }
   state->MovePan(-1, 0.0f, 0.5f);
-  TI_ZoomParams params(*state);
-  params.panY = state->GetEffectivePanY();
-  TI_Raster full = src;
-  full.width = static_cast<int>(object->GetWidth());
-  full.height = static_cast<int>(object->GetHeight());
-  TI_Raster shown = out;
-  m_matImageToScreen = TI_Image2ScreenTrans(&full, &shown, &params);
-  state->SetMagnification(std::sqrt(std::fabs(TI_Det2(m_matImageToScreen))));
+  m_matImageToScreen = viewer::ImageToScreen(*state, *object, src, out);
   if (refill) {
-    if (!m_zoomBuffer.Set(w, h, depth, isSigned, false, false, nullptr, false)) {
+    if (!m_zoomBuffer.Set(w, h, format.depth, format.isSigned, false, false, nullptr, false)) {
       object->ReleaseFrame(frame);
       return false;
     }
