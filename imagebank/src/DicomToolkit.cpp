@@ -377,7 +377,9 @@ void RouteToolkitLog() {
   std::call_once(once, [] {
     dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
     root.removeAllAppenders();
-    root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new DiagnosticAppender()));
+    dcmtk::log4cplus::SharedAppenderPtr appender(new DiagnosticAppender());
+    QuietBuiltImageWarnings(*appender);
+    root.addAppender(appender);
     root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
   });
 }

@@ -21,7 +21,16 @@ class DcmItem;
 class DcmObject;
 class DicomImage;
 
+namespace dcmtk::log4cplus {
+class Appender;
+}
+
 namespace ibdcm {
+
+// Puts, in front of an appender's own filters, the filter that drops the image modules'
+// pixel-count warnings of a thread making a built image (WholeImageBuilder.cpp): every
+// appender of the toolkit's log gets it, the program's own among them.
+void QuietBuiltImageWarnings(dcmtk::log4cplus::Appender& appender);
 
 // Adds the system's private dictionary rows to the toolkit's dictionary (once).
 void RegisterPrivateDictionary();

@@ -48,8 +48,9 @@ class BuiltImage : public DicomImage {
 // (every frame) while a built image is made: that difference is the point here. A filter put
 // in front of the toolkit's appenders once, when the library is loaded (before any thread
 // logs), drops the image modules' warnings of the thread making a built image meanwhile;
-// levels, other threads and other messages are untouched. A logging set-up made later (new
-// appenders) shows those warnings again.
+// levels, other threads and other messages are untouched. The program's own appender
+// (RouteToolkitLog) gets the same filter; another logging set-up made later (new appenders)
+// shows those warnings again.
 thread_local bool t_makingBuiltImage = false;
 
 class BuiltImageWarnings : public dcmtk::log4cplus::spi::Filter {
@@ -66,11 +67,7 @@ class BuiltImageWarnings : public dcmtk::log4cplus::spi::Filter {
 
 const bool g_builtImageFilter = [] {
   dcmtk::log4cplus::SharedAppenderPtrList appenders = dcmtk::log4cplus::Logger::getRoot().getAllAppenders();
-  for (auto& appender : appenders) {
-    dcmtk::log4cplus::spi::FilterPtr filter(new BuiltImageWarnings);
-    if (dcmtk::log4cplus::spi::FilterPtr before = appender->getFilter()) filter->appendFilter(before);
-    appender->setFilter(filter);
-  }
+  for (auto& appender : appenders) QuietBuiltImageWarnings(*appender);
   return true;
 }();
 
@@ -529,6 +526,12 @@ DicomImage* CreateWholeGreyImage(DcmFileFormat* file) {
 }
 
 }  // namespace
+
+void QuietBuiltImageWarnings(dcmtk::log4cplus::Appender& appender) {
+  dcmtk::log4cplus::spi::FilterPtr filter(new BuiltImageWarnings);
+  if (dcmtk::log4cplus::spi::FilterPtr before = appender.getFilter()) filter->appendFilter(before);
+  appender.setFilter(filter);
+}
 
 DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status) {
   if (status) *status = EC_Normal;

@@ -4,6 +4,7 @@
 #include "DicomToolkit.h"
 
 #include <corekit/VARNAccesRegistres.h>
+#include <imagebank/CDICOMImage.h>
 #include <testsupport/Process.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -309,4 +310,18 @@ TEST(ToolkitLog, WarningsGoToTheDiagnosticsSinkAndInfoIsDropped) {
   EXPECT_EQ(messages[0].level, KxLevel::Warning);
   EXPECT_EQ(messages[1].module, "dcmtk");
   EXPECT_EQ(messages[1].level, KxLevel::Error);
+}
+
+// The program routes the toolkit's log to its own appender at start: making a built image (a
+// copy holding one frame of a multi-frame image) still shows no pixel-count warning there.
+TEST(ToolkitLog, BuiltImagesStayQuietThroughTheProgramsAppender) {
+  if (!fs::exists(Samples() / "SC_rgb_rle_2frame.dcm")) GTEST_SKIP() << "pydicom samples missing";
+  ibdcm::RouteToolkitLog();
+  kxtest::DiagnosticCapture seen;
+  CDICOMImage::SetNewMultiFrame(false);
+  {
+    CDICOMImage image;
+    EXPECT_EQ(image.o_bLoadDICOM((Samples() / "SC_rgb_rle_2frame.dcm").string().c_str(), false), 1);
+  }
+  EXPECT_EQ(seen.Text().find("pixel count differ"), std::string::npos) << seen.Text();
 }

@@ -1,16 +1,15 @@
 #include <testsupport/PrintServer.h>
 
+#include <testsupport/LoopbackPorts.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,37 +19,7 @@ namespace fs = std::filesystem;
 
 namespace kxtest {
 
-namespace {
-
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-}  // namespace
-
-int PrintServer::FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = 0;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
+int PrintServer::FreePort() { return FreeLoopbackPort(); }
 
 bool PrintServer::Start() {
   fs::create_directories(m_dir / "db");
@@ -99,7 +68,7 @@ bool PrintServer::Spawn(std::vector<std::string> args) {
   }
   // Up to 30 s: a loaded machine can be slow to start the server.
   for (int i = 0; i < 600; ++i) {
-    if (Accepts(m_port)) return true;
+    if (AcceptsOnLoopback(m_port)) return true;
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;

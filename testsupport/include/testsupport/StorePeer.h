@@ -3,6 +3,7 @@
 #pragma once
 
 #include <testsupport/ChildProcess.h>
+#include <testsupport/LoopbackPorts.h>
 #include <testsupport/TempDir.h>
 
 #include <memory>
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace kxtest {
-
-// A free TCP port of the loopback interface (0 when none could be had).
-int FreeLoopbackPort();
-// True once something accepts connections on the loopback port (waits at most seconds).
-bool WaitForLoopbackPort(int port, int seconds = 20);
 
 class StoreScp {
  public:
