@@ -8,6 +8,8 @@
 
 #include <presentation/CadSR.h>
 
+#include <widgetkit/ZRMFC_MenuXP.h>
+
 #include <win32/diagnostics.h>
 
 #include <cstdio>
@@ -69,4 +71,16 @@ CVARNPresentationSerie* CreatePresentationSerieByModality(int modality) {
   if (modality == nsModality::PR) return new CVARNSerieGSPS();
   if (modality == nsModality::SR) return new CVARNSerieCAD();
   return nullptr;
+}
+
+bool CVARNPresentationSerie::AppendObjectEntries(ZRMFC_MenuXP& menu, UINT& id, size_t count,
+                                                 const std::function<bool(size_t)>& shown,
+                                                 const std::function<std::string(size_t)>& text) {
+  for (size_t i = 0; i < count; ++i) {
+    UINT flags = MF_STRING;
+    if (shown(i)) flags |= MF_CHECKED;
+    menu.AppendMenuString(flags, id, text(i), 0, 0);
+    ++id;
+  }
+  return count > 0;
 }

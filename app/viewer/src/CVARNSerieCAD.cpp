@@ -79,20 +79,10 @@ void CVARNSerieCAD::SetMicrosSensitivity(int value) { SetSensitivity("micros_sen
 bool CVARNSerieCAD::IsFullyLoaded() { return GetCadSRCount() > 0; }
 
 int CVARNSerieCAD::GetLoadedCount() {
-  Lock();
-  int loaded = 0;
-  for (const auto& report : m_reports)
-    if (report && report->IsLoaded()) ++loaded;
-  Unlock();
-  return loaded;
+  return CountLoadedObjects(m_reports, [](CCadSR& report) { return report.IsLoaded(); });
 }
 
-int CVARNSerieCAD::GetCadSRCount() {
-  Lock();
-  const int count = static_cast<int>(m_reports.size());
-  Unlock();
-  return count;
-}
+int CVARNSerieCAD::GetCadSRCount() { return CountObjects(m_reports); }
 
 bool CVARNSerieCAD::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
   if (line == nullptr || !IsRecordHeader(line, count)) return true;
@@ -106,27 +96,12 @@ bool CVARNSerieCAD::ReadLinkRecord(const char* line, FILE* file, int& count, fpo
 }
 
 bool CVARNSerieCAD::AddCadSR(const std::shared_ptr<CCadSR>& report) {
-  if (!report) return false;
-  Lock();
-  for (const auto& held : m_reports) {
-    if (held && held->GetUID() == report->GetUID()) {
-      Unlock();
-      return false;
-    }
-  }
-  if (GetState() == 1 || GetState() == 2) report->SetNewMark(1);
-  m_reports.push_back(report);
-  Unlock();
-  return true;
+  return AddUniqueObject(
+      m_reports, report, [](CCadSR& held, CCadSR& added) { return held.GetUID() == added.GetUID(); },
+      [](CCadSR& added) { added.SetNewMark(1); });
 }
 
-std::shared_ptr<CCadSR> CVARNSerieCAD::GetCadSR(int index) {
-  std::shared_ptr<CCadSR> found;
-  Lock();
-  if (index >= 0 && index < static_cast<int>(m_reports.size())) found = m_reports[static_cast<size_t>(index)];
-  Unlock();
-  return found;
-}
+std::shared_ptr<CCadSR> CVARNSerieCAD::GetCadSR(int index) { return ObjectAt(m_reports, index); }
 
 bool CVARNSerieCAD::LoadSerie(int, int, bool, int) {
   int failures = 0;
@@ -179,10 +154,7 @@ bool CVARNSerieCAD::IsPresentedBy(const CImagePresentation* presentation, const 
 int CVARNSerieCAD::GetPresentationPosition(CViewerImage& image) {
   boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
   if (!IsCadPresentation(current.get())) return -1;
-  const auto reports = ReportsOf(image);
-  for (size_t i = 0; i < reports.size(); ++i)
-    if (IsPresentedBy(current.get(), reports[i].get())) return static_cast<int>(i);
-  return -1;
+  return ShownObjectIndex(ReportsOf(image), [&](const CCadSR& report) { return IsPresentedBy(current.get(), &report); });
 }
 
 int CVARNSerieCAD::GetPresentationCount(CViewerImage& image) { return static_cast<int>(ReportsOf(image).size()); }
@@ -252,11 +224,7 @@ std::string CVARNSerieCAD::GetMenuEntryText(int index, const CCadSR& report) con
 bool CVARNSerieCAD::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
   const auto reports = ReportsOf(image);
   boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  for (size_t i = 0; i < reports.size(); ++i) {
-    UINT flags = MF_STRING;
-    if (IsPresentedBy(current.get(), reports[i].get())) flags |= MF_CHECKED;
-    menu.AppendMenuString(flags, id, GetMenuEntryText(static_cast<int>(i), *reports[i]), 0, 0);
-    ++id;
-  }
-  return !reports.empty();
+  return AppendObjectEntries(
+      menu, id, reports.size(), [&](size_t i) { return IsPresentedBy(current.get(), reports[i].get()); },
+      [&](size_t i) { return GetMenuEntryText(static_cast<int>(i), *reports[i]); });
 }

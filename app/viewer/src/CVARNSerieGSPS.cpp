@@ -57,20 +57,10 @@ CVARNSerieGSPS::~CVARNSerieGSPS() {
 }
 
 int CVARNSerieGSPS::GetLoadedCount() {
-  Lock();
-  int loaded = 0;
-  for (const auto& gsps : m_gspsArray)
-    if (gsps && gsps->IsLoad()) ++loaded;
-  Unlock();
-  return loaded;
+  return CountLoadedObjects(m_gspsArray, [](CGsps& gsps) { return gsps.IsLoad() != 0; });
 }
 
-int CVARNSerieGSPS::GetGspsCount() {
-  Lock();
-  const int count = static_cast<int>(m_gspsArray.size());
-  Unlock();
-  return count;
-}
+int CVARNSerieGSPS::GetGspsCount() { return CountObjects(m_gspsArray); }
 
 bool CVARNSerieGSPS::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
   if (line == nullptr || !IsRecordHeader(line, "[PR", count)) return true;
@@ -93,29 +83,15 @@ bool CVARNSerieGSPS::ReadLinkRecord(const char* line, FILE* file, int& count, fp
 }
 
 bool CVARNSerieGSPS::AddGsps(const boost::shared_ptr<CGsps>& gsps) {
-  if (!gsps) return false;
-  const CString uid = gsps->GetSOPInstanceUID();
-  Lock();
-  for (const auto& held : m_gspsArray) {
-    if (held && held->GetSOPInstanceUID().CompareNoCase(uid) == 0) {
-      Unlock();
-      return false;
-    }
-  }
-  if (auto* state = dynamic_cast<Vwr_Gsps*>(gsps.get()); state && (GetState() == 1 || GetState() == 2))
-    state->SetNew(1);
-  m_gspsArray.push_back(gsps);
-  Unlock();
-  return true;
+  return AddUniqueObject(
+      m_gspsArray, gsps,
+      [](CGsps& held, CGsps& added) { return held.GetSOPInstanceUID().CompareNoCase(added.GetSOPInstanceUID()) == 0; },
+      [](CGsps& added) {
+        if (auto* state = dynamic_cast<Vwr_Gsps*>(&added)) state->SetNew(1);
+      });
 }
 
-boost::shared_ptr<CGsps> CVARNSerieGSPS::GetGsps(int index) {
-  boost::shared_ptr<CGsps> found;
-  Lock();
-  if (index >= 0 && index < static_cast<int>(m_gspsArray.size())) found = m_gspsArray[static_cast<size_t>(index)];
-  Unlock();
-  return found;
-}
+boost::shared_ptr<CGsps> CVARNSerieGSPS::GetGsps(int index) { return ObjectAt(m_gspsArray, index); }
 
 bool CVARNSerieGSPS::LoadSerie(int, int, bool, int) {
   int failures = 0;
@@ -160,10 +136,7 @@ bool CVARNSerieGSPS::IsPresentedBy(const CImagePresentation* presentation, const
 int CVARNSerieGSPS::GetPresentationPosition(CViewerImage& image) {
   boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
   if (!IsGspsPresentation(current.get())) return -1;
-  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
-  for (size_t i = 0; i < states.size(); ++i)
-    if (IsPresentedBy(current.get(), states[i].get())) return static_cast<int>(i);
-  return -1;
+  return ShownObjectIndex(StatesOf(image), [&](const CGsps& state) { return IsPresentedBy(current.get(), &state); });
 }
 
 int CVARNSerieGSPS::GetPresentationCount(CViewerImage& image) { return static_cast<int>(StatesOf(image).size()); }
@@ -227,11 +200,7 @@ std::string CVARNSerieGSPS::GetMenuEntryText(int index, const CGsps& gsps) {
 bool CVARNSerieGSPS::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
   const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
   boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  for (size_t i = 0; i < states.size(); ++i) {
-    UINT flags = MF_STRING;
-    if (IsPresentedBy(current.get(), states[i].get())) flags |= MF_CHECKED;
-    menu.AppendMenuString(flags, id, GetMenuEntryText(static_cast<int>(i), *states[i]), 0, 0);
-    ++id;
-  }
-  return !states.empty();
+  return AppendObjectEntries(
+      menu, id, states.size(), [&](size_t i) { return IsPresentedBy(current.get(), states[i].get()); },
+      [&](size_t i) { return GetMenuEntryText(static_cast<int>(i), *states[i]); });
 }

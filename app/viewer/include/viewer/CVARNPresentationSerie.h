@@ -69,6 +69,28 @@ class CVARNPresentationSerie : public CVARNSerieBase, public IImagePresentationF
   bool LoadObjectFile(const std::string& uid, const char* suffix, const std::function<bool(const char*)>& load,
                       const char* failure);
 
+  // What the presentation-state and CAD series do alike with their list of objects (a
+  // vector of shared pointers, guarded by the series' lock).
+  // The number of objects, and of those loaded(object) answers true for.
+  template <class List>
+  int CountObjects(const List& objects);
+  template <class List, class Loaded>
+  int CountLoadedObjects(const List& objects, Loaded loaded);
+  // Object i, or an empty pointer outside the list.
+  template <class List>
+  typename List::value_type ObjectAt(const List& objects, int index);
+  // Appends the object unless same(held, object) for one held (false); an object added
+  // while the series is new or updating gets markNew(object).
+  template <class List, class Same, class MarkNew>
+  bool AddUniqueObject(List& objects, const typename List::value_type& object, Same same, MarkNew markNew);
+  // The image's objects as menu entries from the running command id, the shown one
+  // checked; true when any.
+  static bool AppendObjectEntries(ZRMFC_MenuXP& menu, UINT& id, size_t count, const std::function<bool(size_t)>& shown,
+                                  const std::function<std::string(size_t)>& text);
+  // Index of the object shows(object) answers true for; -1 when none.
+  template <class Objects, class Shows>
+  static int ShownObjectIndex(const Objects& objects, Shows shows);
+
  private:
   int m_modality;
 };
@@ -79,6 +101,57 @@ void CVARNPresentationSerie::RunLoadPass(Load load) {
   for (int i = 0; !viewer::HasPendingDownloadMessage() && !m_stop.load(); ++i)
     if (!load(i)) break;
   viewer::PostToMainWindow(viewer::UM_PRESENTATION_LOADED, 0, 0);
+}
+
+template <class List>
+int CVARNPresentationSerie::CountObjects(const List& objects) {
+  Lock();
+  const int count = static_cast<int>(objects.size());
+  Unlock();
+  return count;
+}
+
+template <class List, class Loaded>
+int CVARNPresentationSerie::CountLoadedObjects(const List& objects, Loaded loaded) {
+  Lock();
+  int count = 0;
+  for (const auto& object : objects)
+    if (object && loaded(*object)) ++count;
+  Unlock();
+  return count;
+}
+
+template <class List>
+typename List::value_type CVARNPresentationSerie::ObjectAt(const List& objects, int index) {
+  typename List::value_type found;
+  Lock();
+  if (index >= 0 && index < static_cast<int>(objects.size())) found = objects[static_cast<size_t>(index)];
+  Unlock();
+  return found;
+}
+
+template <class List, class Same, class MarkNew>
+bool CVARNPresentationSerie::AddUniqueObject(List& objects, const typename List::value_type& object, Same same,
+                                             MarkNew markNew) {
+  if (!object) return false;
+  Lock();
+  for (const auto& held : objects) {
+    if (held && same(*held, *object)) {
+      Unlock();
+      return false;
+    }
+  }
+  if (GetState() == 1 || GetState() == 2) markNew(*object);
+  objects.push_back(object);
+  Unlock();
+  return true;
+}
+
+template <class Objects, class Shows>
+int CVARNPresentationSerie::ShownObjectIndex(const Objects& objects, Shows shows) {
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (shows(*objects[i])) return static_cast<int>(i);
+  return -1;
 }
 
 // A new presentation-state (PR) or CAD report (SR) series; none for other modalities.
