@@ -290,7 +290,9 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
       const float t = static_cast<float>(q.GetMainImageNum()) / (static_cast<float>(protocol->GetNbSlices()) - 1.0f);
       shift = (1.0f - t) * a + t * b;
     }
-    H = H * TI_TransMat(0.0f, 0.0f, -shift);
+    // A position e lies at -e along the normal, as the export's images and the plane
+    // lines' rake place it.
+    H = H * TI_TransMat(0.0f, 0.0f, shift);
   }
 
   engine.m_matPlane = H;

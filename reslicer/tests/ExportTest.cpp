@@ -37,8 +37,10 @@ struct View {
   MPR_RPL_Stage* stage = new MPR_RPL_Stage(nullptr);
   TI_Raster screen;
 
-  View(TI_3Vec normal, TI_3Vec ref, float thickness) {
-    params->SetRole(MPR_Role_StackMain);
+  View(TI_3Vec normal, TI_3Vec ref, float thickness, int role = MPR_Role_StackMain,
+       Vol_ExportProtocol* protocol = nullptr) {
+    params->SetRole(role);
+    params->SetExportProtocol(protocol);
     *params->GetNormal() = normal;
     *params->GetRefPoint() = ref;
     params->SetZoom1MMPP(0.8f);
@@ -206,6 +208,48 @@ TEST(MprExport, ParallelStacksPlaceTheBall) {
       }
     }
   }
+}
+
+// The ball's section on the screen of a view, in square millimetres.
+float ScreenArea(View& v) {
+  long n = 0;
+  const int line = v.screen.GetLineBytes() / 2;
+  for (int j = 0; j < v.screen.height; ++j)
+    for (int i = 0; i < v.screen.width; ++i) n += static_cast<const short*>(v.screen.data)[j * line + i] >= 500;
+  return static_cast<float>(n) * 0.8f * 0.8f;
+}
+
+TEST(MprExport, StackWindowsPreviewTheExportedEnds) {
+  // From 12 mm above the ball's centre to 6 mm below it, seen from 3 mm above it.
+  MPR_ExportParallelProtocol parallel;
+  parallel.SetMesureExtremValues(-9.0f, 9.0f);
+  parallel.SetNbSlices(7);
+  const TI_3Vec ref = BallCentre() + TI_3Vec(0.0f, 0.0f, 3.0f);
+  View main(TI_3Vec(0, 0, 1), ref, 0.0f, MPR_Role_StackMain, &parallel);
+  auto e = main.Export(&parallel, 0.0f);
+  Collector sink;
+  e->Run(sink);
+  ASSERT_EQ(sink.images.size(), 7u);
+  View first(TI_3Vec(0, 0, 1), ref, 0.0f, MPR_Role_StackFirst, &parallel);
+  View last(TI_3Vec(0, 0, 1), ref, 0.0f, MPR_Role_StackLast, &parallel);
+  EXPECT_NEAR(ScreenArea(first), sink.images.front().area, 40.0f);  // other pixel grids
+  EXPECT_NEAR(ScreenArea(last), sink.images.back().area, 40.0f);
+  EXPECT_LT(sink.images.front().area, sink.images.back().area - 100.0f);
+  // The radial ends show the fan's first and last planes through the reference point.
+  MPR_ExportRadialProtocol radial;
+  radial.SetMesureExtremValues(-30.0f, 60.0f);
+  View fanFirst(TI_3Vec(0, 0, 1), ref, 0.0f, MPR_Role_StackFirst, &radial);
+  View fanLast(TI_3Vec(0, 0, 1), ref, 0.0f, MPR_Role_StackLast, &radial);
+  for (View* v : {&fanFirst, &fanLast}) {
+    const TI_Mat toPhys = v->stage->GetPhys2Plane().Inv();
+    const TI_3Vec n(toPhys.m[8], toPhys.m[9], toPhys.m[10]);
+    EXPECT_NEAR(n.z, 0.0f, 1e-4) << "the plane contains the view normal";
+    // The plane passes through the ball's centre line: its section is a great circle.
+    EXPECT_NEAR(ScreenArea(*v), 3.14159265f * (kBallRadius * kBallRadius - 9.0f), 40.0f);
+  }
+  const TI_Mat a = fanFirst.stage->GetPhys2Plane().Inv(), b = fanLast.stage->GetPhys2Plane().Inv();
+  const float cosTurn = std::fabs(a.m[8] * b.m[8] + a.m[9] * b.m[9]);
+  EXPECT_NEAR(std::acos(std::min(1.0f, cosTurn)) * 180.0f / 3.14159265f, 90.0f, 0.1f);
 }
 
 TEST(MprExport, RadialFanTurnsAboutTheViewNormalThroughTheReferencePoint) {
