@@ -386,6 +386,9 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
   font.SetColor(RGB(255, 85, 85));
   const int k = 1 + static_cast<int>(std::floor(1.5f * static_cast<float>(t) / std::max(s, 1e-3f)));
   const COLORREF light = FWK::GAppColor::Get(FWK::AppColors::c3DLight);
+  // On grey-level output (an export's reference image) the lines take the container's grey.
+  const GE_Properties* gp = m_container->GetProperties();
+  const int grey = gp ? gp->GetGrayScale(GE_COLOR_INTERACTIVE) : 0;
   const COLORREF highlight = FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight);
   int labelled = -1000000;
   for (int i = 0; i <= n; ++i) {
@@ -396,6 +399,7 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
     const bool strong = end || i == current;
     if (dense && !strong && !(label && !reference)) continue;
     FWK::GPen pen(FWK::GPen::SOLID, strong ? 2u : 1u, strong ? light : FWK::GAppColor::GetAttenuateColor(light, 0.5f));
+    pen.SetGrayscale(grey);
     if ((i == 0 && m_activeVertex == 3) || (i == n && m_activeVertex == 4)) pen.SetColor(highlight);
     const FWK::Point p0 = ToPoint(seg[0]), p1 = ToPoint(seg[1]);
     if (strong) {

@@ -6,6 +6,7 @@
 #include "Volumes.h"
 
 #include <reslicer/MPR_Export.h>
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_RPL_Stage.h>
 
 #include <foundation/GSubject.h>
@@ -47,7 +48,14 @@ struct View {
     params->SetThickness(thickness);
     stage->SetParams(params);
     stage->SetVolData(vol.get());
-    auto* blt = new RPL_Blt(stage);
+    // The element stage of an MPR window, with its element manager.
+    auto* ge = new RPL_GE(stage);
+    auto gem = std::make_shared<MPR_GE_Manager>();
+    gem->SetParams(params);
+    gem->SetBox(vol->GetBox());
+    gem->SetPixelSize(1.0f, 1.0f);
+    ge->SetGEMs(gem, nullptr, nullptr, nullptr);
+    auto* blt = new RPL_Blt(ge);
     pipeline.AddAllPreviousStages(blt, nullptr);
     pipeline.SetQuality(1);
     screen.bitsPerPixel = 16;
@@ -81,7 +89,15 @@ struct Image {
   bool found = false;
   TI_3Vec centroid;
   float area = 0.0f;
+  std::vector<int> brightAtEdge;  // rows of the brightest value in column 4, away from the ball
 };
+
+// The number of runs of consecutive rows.
+int Runs(const std::vector<int>& rows) {
+  int runs = 0;
+  for (size_t k = 0; k < rows.size(); ++k) runs += k == 0 || rows[k] != rows[k - 1] + 1;
+  return runs;
+}
 
 struct Collector : MPR_ExportSink {
   std::vector<Image> images;
@@ -97,9 +113,14 @@ struct Collector : MPR_ExportSink {
     double su = 0, sv = 0;
     long n = 0;
     const int line = r.GetLineBytes() / 2;
+    for (int v = 0; v < r.height && r.width > 4; ++v)
+      if (static_cast<const short*>(r.data)[v * line + 4] == 1000) im.brightAtEdge.push_back(v);
+    // Rows crossed by a drawn line (bright at the image's edge) are left out of the ball.
+    std::vector<bool> drawn(static_cast<size_t>(r.height), false);
+    for (int v : im.brightAtEdge) drawn[static_cast<size_t>(v)] = true;
     for (int v = 0; v < r.height; ++v)
       for (int u = 0; u < r.width; ++u)
-        if (static_cast<const short*>(r.data)[v * line + u] >= 500) {
+        if (!drawn[static_cast<size_t>(v)] && static_cast<const short*>(r.data)[v * line + u] >= 500) {
           su += u;
           sv += v;
           ++n;
@@ -126,7 +147,7 @@ TI_3Vec SectionCentre(const MPR_ExportImageGeometry& g, float* distance) {
 float Length(TI_3Vec v) { return std::sqrt(v * v); }
 
 // Every image with a real section of the ball shows it where the geometry says.
-void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3) {
+void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3, bool sized = true) {
   int checked = 0;
   for (const Image& im : images) {
     SCOPED_TRACE("image " + std::to_string(im.index) + (im.reference ? " (reference)" : ""));
@@ -142,12 +163,13 @@ void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3
     // The section's size tells the plane's depth: its radius is that of a plane within half
     // a voxel (1 mm, half the thickest voxel side) of the plane the geometry gives, give
     // or take half a voxel in the plane.
+    ++checked;
+    if (!sized) continue;
     const float rEst = std::sqrt(im.area / 3.14159265f), ad = std::fabs(d);
     const float rMin = std::sqrt(std::max(0.0f, kBallRadius * kBallRadius - (ad + 1.0f) * (ad + 1.0f))) - 0.5f;
     const float rMax = std::sqrt(kBallRadius * kBallRadius - std::max(0.0f, ad - 1.0f) * std::max(0.0f, ad - 1.0f)) + 0.5f;
     EXPECT_GE(rEst, rMin) << "area " << im.area << " at " << d << " mm from the centre";
     EXPECT_LE(rEst, rMax) << "area " << im.area << " at " << d << " mm from the centre";
-    ++checked;
   }
   if (thin) {
     EXPECT_GE(checked, least);
@@ -280,7 +302,7 @@ TEST(MprExport, RadialFanTurnsAboutTheViewNormalThroughTheReferencePoint) {
 TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   View view(TI_3Vec(0, 0, 1), BallCentre(), 0.0f);
   MPR_ExportParallelProtocol protocol;
-  protocol.Init(10.0f, true, 0.0f, 3);
+  protocol.Init(20.0f, true, 0.0f, 3);  // 10 mm apart: every slice line is drawn
   auto e = view.Export(&protocol, 0.0f);
   e->SetAddRefImages(true);
   Collector sink;
@@ -294,10 +316,13 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   // greatest section, and the whole volume in view.
   EXPECT_NEAR(std::fabs(sink.images[0].g.normal.x), 1.0f, 1e-4);
   EXPECT_NEAR(std::fabs(sink.images[1].g.normal.y), 1.0f, 1e-4);
-  ExpectBallPlaced({sink.images[0], sink.images[1]}, true, 2);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_NEAR(sink.images[k].area, 3.14159265f * kBallRadius * kBallRadius, 0.06f * 3.14159265f * kBallRadius * kBallRadius);
-  }
+  // (Their rake lines cover a few rows: the ball's size is not measured on them.)
+  ExpectBallPlaced({sink.images[0], sink.images[1]}, true, 2, false);
+  // Reference image 0 (across the view's first axis) shows the rake: the three slice
+  // lines across the image, in the volume's brightest value, also where the ball is not;
+  // reference image 1 and the series images carry no such line there.
+  EXPECT_GE(Runs(sink.images[0].brightAtEdge), 3) << "rake lines in reference image 0";
+  for (int k = 2; k < 5; ++k) EXPECT_EQ(Runs(sink.images[k].brightAtEdge), 0) << "series image " << k;
   // The series keeps its own grid after the reference images.
   EXPECT_EQ(sink.images[2].g.columns, sink.images[4].g.columns);
   EXPECT_EQ(sink.images[2].g.rows, sink.images[4].g.rows);

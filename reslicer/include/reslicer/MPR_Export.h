@@ -30,8 +30,12 @@
 #include <thread>
 
 class Dat_ImageData;
+class MPR_GE_Manager;
 class RPL_Pipeline;
 class TI_VolData;
+namespace FWK {
+class IGraphicsAbstractFactory;
+}
 
 enum ExportState : int { ExportState_Idle = 0, ExportState_Started = 1, ExportState_InProgress = 2, ExportState_Finished = 3 };
 
@@ -117,8 +121,11 @@ class MPR_Export : public Dsp_Exporter {
   bool PreExport();
   // Renders series image i into the output raster; false when it could not be rendered.
   bool Generate(int i);
-  // Renders reference image i (0 and 1 of a parallel series, 0 of a radial one).
+  // Renders reference image i (0 and 1 of a parallel series, 0 of a radial one), with the
+  // rake of the series' planes drawn into it (parallel) in the volume's brightest value.
   bool GenerateRefImage(int i);
+  // The series images carry no graphic elements: the element stage becomes a placeholder.
+  void HideElements();
   // The geometry of the image last rendered.
   MPR_ExportImageGeometry GetImageGeometry() const;
 
@@ -151,6 +158,8 @@ class MPR_Export : public Dsp_Exporter {
   // The box of the extents (pixel grid of the volume's finest spacing) and its raster.
   void SetGrid(float ex, float ey, float cx, float cy);
   bool Render();
+  // The element manager of the pipeline's element stage (null without one).
+  MPR_GE_Manager* ElementManager() const;
 
   std::shared_ptr<MPR_Params> m_params;
   TI_Raster m_raster;
@@ -173,4 +182,6 @@ class MPR_Export : public Dsp_Exporter {
   std::atomic<bool> m_cancel{false};
   std::atomic<int> m_done{0};
   std::thread m_worker;
+  std::unique_ptr<FWK::IGraphicsAbstractFactory> m_graphics;  // draws the reference images' elements
+  bool m_refLineAdded = false;
 };
