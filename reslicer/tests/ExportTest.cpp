@@ -16,7 +16,9 @@
 #include <stagechain/RPL_Pipeline.h>
 
 #include <gtest/gtest.h>
+#include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -90,6 +92,7 @@ struct Image {
   TI_3Vec centroid;
   float area = 0.0f;
   std::vector<int> brightAtEdge;  // rows of the brightest value in column 4, away from the ball
+  QImage picture;                 // the raster, 0..1000 as black to white
 };
 
 // The number of runs of consecutive rows.
@@ -115,6 +118,11 @@ struct Collector : MPR_ExportSink {
     const int line = r.GetLineBytes() / 2;
     for (int v = 0; v < r.height && r.width > 4; ++v)
       if (static_cast<const short*>(r.data)[v * line + 4] == 1000) im.brightAtEdge.push_back(v);
+    im.picture = QImage(r.width, r.height, QImage::Format_Grayscale8);
+    for (int v = 0; v < r.height; ++v)
+      for (int u = 0; u < r.width; ++u)
+        im.picture.scanLine(v)[u] =
+            static_cast<uchar>(std::clamp(static_cast<const short*>(r.data)[v * line + u] * 255 / 1000, 0, 255));
     // Rows crossed by a drawn line (bright at the image's edge) are left out of the ball.
     std::vector<bool> drawn(static_cast<size_t>(r.height), false);
     for (int v : im.brightAtEdge) drawn[static_cast<size_t>(v)] = true;
@@ -322,6 +330,9 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   // lines across the image, in the volume's brightest value, also where the ball is not;
   // reference image 1 and the series images carry no such line there.
   EXPECT_GE(Runs(sink.images[0].brightAtEdge), 3) << "rake lines in reference image 0";
+  for (int k : {0, 2})
+    sink.images[static_cast<size_t>(k)].picture.save(
+        QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_" + (k ? "series_0" : "reference_0") + ".png"));
   for (int k = 2; k < 5; ++k) EXPECT_EQ(Runs(sink.images[k].brightAtEdge), 0) << "series image " << k;
   // The series keeps its own grid after the reference images.
   EXPECT_EQ(sink.images[2].g.columns, sink.images[4].g.columns);
