@@ -491,6 +491,27 @@ int MPR_GE_Line::CalcShiftedPlaneIntersection(float shift, TI_3Vec out[2], bool 
     const TI_3Vec a2 = a + d * t0;
     b = a + d * t1;
     a = a2;
+    // An export's reference image: only within the exported area (its four edge planes,
+    // positive outside, in image space).
+    MPR_Params* params = ManagerParams();
+    if (params && params->ContainsFlag(MPR_Flag_ExportReference)) {
+      TI_3Vec ia = a, ib = b;
+      ia *= m_container->GetS2IMat();
+      ib *= m_container->GetS2IMat();
+      float u0 = 0.0f, u1 = 1.0f;
+      for (int k = 0; k < 4; ++k) {
+        const TI_3Vec& q = params->GetClipPlanes()[k];
+        if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) continue;  // not set
+        const float fa = q.x * ia.x + q.y * ia.y + q.z * ia.z + q.w, fb = q.x * ib.x + q.y * ib.y + q.z * ib.z + q.w;
+        if (fa > 0.0f && fb > 0.0f) return 0;
+        if (fa > 0.0f) u0 = std::max(u0, fa / (fa - fb));
+        if (fb > 0.0f) u1 = std::min(u1, fa / (fa - fb));
+      }
+      if (u0 > u1) return 0;
+      const TI_3Vec d2 = b - a;
+      b = a + d2 * u1;
+      a = a + d2 * u0;
+    }
   }
   out[0] = a;
   out[1] = b;

@@ -41,12 +41,12 @@ struct View {
   TI_Raster screen;
 
   View(TI_3Vec normal, TI_3Vec ref, float thickness, int role = MPR_Role_StackMain,
-       Vol_ExportProtocol* protocol = nullptr) {
+       Vol_ExportProtocol* protocol = nullptr, float mmpp = 0.8f) {
     params->SetRole(role);
     params->SetExportProtocol(protocol);
     *params->GetNormal() = normal;
     *params->GetRefPoint() = ref;
-    params->SetZoom1MMPP(0.8f);
+    params->SetZoom1MMPP(mmpp);
     params->SetThickness(thickness);
     stage->SetParams(params);
     stage->SetVolData(vol.get());
@@ -93,7 +93,18 @@ struct Image {
   float area = 0.0f;
   std::vector<int> brightAtEdge;  // rows of the brightest value in column 4, away from the ball
   QImage picture;                 // the raster, 0..1000 as black to white
+  std::vector<short> pixels;      // the raster, row by row
 };
+
+// The rows of the brightest value in the image's column nearest to a physical point.
+std::vector<int> BrightRowsAt(const Image& im, TI_3Vec p) {
+  const int u = static_cast<int>(std::lround((p - im.g.position) * im.g.rowDirection / im.g.columnSpacing));
+  std::vector<int> rows;
+  if (u < 0 || u >= im.g.columns) return rows;
+  for (int v = 0; v < im.g.rows; ++v)
+    if (im.pixels[static_cast<size_t>(v) * static_cast<size_t>(im.g.columns) + static_cast<size_t>(u)] == 1000) rows.push_back(v);
+  return rows;
+}
 
 // The number of runs of consecutive rows.
 int Runs(const std::vector<int>& rows) {
@@ -118,6 +129,8 @@ struct Collector : MPR_ExportSink {
     const int line = r.GetLineBytes() / 2;
     for (int v = 0; v < r.height && r.width > 4; ++v)
       if (static_cast<const short*>(r.data)[v * line + 4] == 1000) im.brightAtEdge.push_back(v);
+    for (int v = 0; v < r.height; ++v)
+      for (int u = 0; u < r.width; ++u) im.pixels.push_back(static_cast<const short*>(r.data)[v * line + u]);
     im.picture = QImage(r.width, r.height, QImage::Format_Grayscale8);
     for (int v = 0; v < r.height; ++v)
       for (int u = 0; u < r.width; ++u)
@@ -340,6 +353,30 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   ExpectBallPlaced({sink.images.begin() + 2, sink.images.end()}, true, 3);
   EXPECT_EQ(e->GetImagesDone(), 5);
   EXPECT_EQ(e->GetImagesTotal(), 5);
+}
+
+TEST(MprExport, ReferenceLinesStayWithinTheViewOfTheExport) {
+  // A view 60 x 54 mm about the ball (0.3 mm a pixel): the reference image shows the whole
+  // volume (96 mm across), the rake only where the view, so the series, is.
+  View view(TI_3Vec(0, 0, 1), BallCentre(), 0.0f, MPR_Role_StackMain, nullptr, 0.3f);
+  MPR_ExportParallelProtocol protocol;
+  protocol.Init(20.0f, true, 0.0f, 3);
+  auto e = view.Export(&protocol, 0.0f);
+  e->SetAddRefImages(true);
+  Collector sink;
+  e->Run(sink);
+  ASSERT_EQ(e->GetOutcome(), MPR_ExportOutcome::Completed);
+  ASSERT_GE(sink.images.size(), 2u);
+  const Image& ref = sink.images[0];
+  ASSERT_TRUE(ref.reference);
+  EXPECT_GE(ref.g.columns * ref.g.columnSpacing, 95.0f) << "the whole volume";
+  // Inside the view (20 mm beside the ball's centre, outside the ball): three lines.
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, 20.0f, 0.0f))), 3);
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, -20.0f, 0.0f))), 3);
+  // Beyond the view's edges (30 mm away; the view reaches 27): none.
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, 32.0f, 0.0f))), 0);
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, -32.0f, 0.0f))), 0);
+  sink.images[0].picture.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_reference_clipped.png"));
 }
 
 namespace {
