@@ -74,6 +74,10 @@ void MPR_Export::SetPipeline(RPL_Pipeline* pipeline) {
   if (!m_pipeline) return;
   m_pipeline->SetExportClass(this);
   m_pipeline->DisableInterrupts();
+  // The rendered raster keeps the volume's raw values: no windowing, a plain copy out.
+  if (RPL_Stage* windowing = m_pipeline->GetStageByType(RPL_TYPE_WINDOWING)) windowing->SetPlaceHolder(true);
+  if (RPL_Stage* blt = m_pipeline->GetStageByType(RPL_TYPE_BLT); blt && blt->IsKindOf("RPL_Blt"))
+    static_cast<RPL_Blt*>(blt)->SetRenderMode(0);
   if (MPR_RPL_Stage* stage = ResliceStage(m_pipeline)) m_params = stage->GetParams();
   // The elements are drawn with the export's parameters (its protocol, its flags).
   if (MPR_GE_Manager* gem = ElementManager(); gem && m_params) gem->SetParams(m_params);

@@ -83,8 +83,10 @@ class MPR_Export : public Dsp_Exporter {
   TI_VolData* GetVolData() const { return m_vol; }
   void SetDescriptor(const std::string& text) { m_descriptor = text; }
   const std::string& GetDescriptor() const { return m_descriptor; }
-  // The pipeline clone (owned from now on); its export object becomes this export and its
-  // reslice stage's parameters the export's parameters.
+  // The pipeline clone (owned from now on); its export object becomes this export, its
+  // reslice stage's parameters the export's parameters (also those of its element
+  // manager), its windowing stage a placeholder and its blit a plain copy (render mode 0),
+  // so that the raster holds the volume's raw values.
   void SetPipeline(RPL_Pipeline* pipeline);
   RPL_Pipeline* GetPipeline() const { return m_pipeline; }
   const std::shared_ptr<MPR_Params>& GetParams() const { return m_params; }
