@@ -506,12 +506,17 @@ TEST_F(MprLayoutScreen, TheRakeOfAParallelExportShowsItsSlicesAndItsLastSliceIsD
   MPR_ExportParallelProtocol protocol;
   protocol.SetMesureExtremValues(-10.0f, 10.0f);
   protocol.SetNbSlices(5);
-  group->LinkExportProtocol(&protocol);
   MPR_WndManager& coronal = W("Coronal");
   const auto before = Pixels(coronal);
+  const auto axialBefore = Pixels(W("Axial"));
+  group->LinkExportProtocol(&protocol);
   coronal.GetMPRWindow()->Invalidate();
+  W("Axial").GetMPRWindow()->Invalidate();
   ASSERT_TRUE(Settle());
   EXPECT_GT(Changed(before, Pixels(coronal)), 0.005) << "the rake is drawn";
+  // The axial window looks along the main plane: the stack's slab holds its plane and
+  // hatches the whole view.
+  EXPECT_GT(Changed(axialBefore, Pixels(W("Axial"))), 0.1) << "the slab is hatched";
   Png("mpr3+1_rake");
   // The last slice lies 10 mm below the reference point (a position e lies at -e along
   // the normal); dragged 5 mm further down, the stack ends 15 mm away.
