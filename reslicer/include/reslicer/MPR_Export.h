@@ -134,7 +134,8 @@ class MPR_Export : public Dsp_Exporter {
   // The whole export (reference images when asked, then the series), each image handed to
   // the sink: states 0, 1, then 3 with the outcome. Runs on the calling thread.
   void Run(MPR_ExportSink& sink);
-  // Run on a worker thread of the engine's own; false when one already runs.
+  // Run on a worker thread of the engine's own (the sink must outlive it: Wait, or delete
+  // the engine, before it goes); false while a worker started earlier was not waited for.
   bool Start(MPR_ExportSink& sink);
   // Waits for the worker thread to end.
   void Wait();
