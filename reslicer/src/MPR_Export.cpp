@@ -337,7 +337,9 @@ MPR_ExportImageGeometry MPR_Export::GetImageGeometry() const {
   g.rowDirection = Unit(dx);
   g.columnDirection = Unit(dy);
   g.normal = TI_Cross(g.rowDirection, g.columnDirection);
-  g.sliceThickness = m_params ? std::max(0.0f, m_params->GetThickness()) : m_sliceThickness;
+  // The slab sampled; a thin slice has the resolution of the volume's slices.
+  g.sliceThickness = m_params ? m_params->GetThickness() : m_sliceThickness;
+  if (!(g.sliceThickness > 0.0f) && m_vol) g.sliceThickness = m_vol->GetThickness();
   return g;
 }
 

@@ -233,7 +233,7 @@ TEST(MprExport, ParallelStacksPlaceTheBall) {
       const float along = (im.g.position - ref) * c.normal;
       EXPECT_NEAR(along, 18.0f - 3.0f * static_cast<float>(im.index), 0.01f) << im.index;
       EXPECT_NEAR(std::fabs(im.g.normal * c.normal), 1.0f, 1e-4);
-      EXPECT_FLOAT_EQ(im.g.sliceThickness, c.thickness);
+      EXPECT_FLOAT_EQ(im.g.sliceThickness, c.thickness > 0.0f ? c.thickness : 2.0f) << "thin: the 2 mm slices";
       // The volume's finest spacing, columns and rows in fours.
       EXPECT_NEAR(im.g.columnSpacing, 1.0f, 1e-4);
       EXPECT_NEAR(im.g.rowSpacing, 1.0f, 1e-4);

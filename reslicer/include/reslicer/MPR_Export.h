@@ -51,7 +51,8 @@ struct MPR_ExportImageGeometry {
   TI_3Vec normal;        // rowDirection x columnDirection
   float columnSpacing = 0.0f;  // millimetres between neighbouring columns
   float rowSpacing = 0.0f;     // millimetres between neighbouring rows
-  float sliceThickness = 0.0f;  // millimetres of slab across the plane
+  float sliceThickness = 0.0f;  // millimetres of slab across the plane (a thin slice: the
+                                // volume's slice thickness)
 };
 
 // One rendered image. `reference` marks a reference image; `index` counts the series
