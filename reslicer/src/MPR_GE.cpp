@@ -1,9 +1,11 @@
 #include <reslicer/MPR_GE.h>
 
 #include <foundation/AppColorsElements.h>
+#include <foundation/AppColorsSystem.h>
 #include <foundation/GBrush.h>
 #include <foundation/GPen.h>
 #include <foundation/IGraphics.h>
+#include <raycaster/Vol_ExportProtocol.h>
 #include <raycaster/Vol_Params.h>
 #include <rastercore/TI_Box.h>
 #include <shapekit/GE_Color.h>
@@ -344,7 +346,92 @@ unsigned int MPR_GE_Line::GetID() {
   if (TI_IDVec* plane = GetPlaneEq()) id += plane->GetID();
   if (TI_IDVec* ref = GetRefPoint()) id += ref->GetID();
   if (auto* mpr = dynamic_cast<MPR_Params*>(m_params.get())) id += mpr->GetIDMainImage();
+  if (MPR_Params* manager = ManagerParams())
+    if (Vol_ExportProtocol* protocol = manager->GetExportProtocol()) id += protocol->GetID(7);
   return id;
+}
+
+Vol_ExportProtocol* MPR_GE_Line::ParallelProtocol() const {
+  if (m_type != MPR_GE_Line_Oblique) return nullptr;
+  MPR_Params* params = ManagerParams();
+  Vol_ExportProtocol* p = params ? params->GetExportProtocol() : nullptr;
+  return p && p->IsKindOf("MPR_ExportParallelProtocol") ? p : nullptr;
+}
+
+void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
+  Vol_ExportProtocol* protocol = ParallelProtocol();
+  MPR_Params* params = ManagerParams();
+  if (!protocol || !params || !m_container) return;
+  float first = 0.0f, last = 0.0f;
+  protocol->GetExtremRelativePosition(first, last);
+  const int N = static_cast<int>(protocol->GetNbSlices());
+  const int n = N - 1;
+  if (n < 1) return;
+  const bool reference = params->ContainsFlag(MPR_Flag_ExportReference);
+  const int current = reference ? -1 : static_cast<int>(static_cast<float>(params->MainImageFrac()) * (static_cast<float>(N) - 0.001f));
+  const float step = (last - first) / static_cast<float>(n);
+  // A plane parallel to the view shows its slab instead.
+  TI_3Vec g = GetPlaneEq()->Vec();
+  g.w = 0.0f;
+  g = g.PlaneTransform(m_container->GetI2SMat());
+  if (g.x * g.x + g.y * g.y < 1e-10f) {
+    if (!reference) DrawSlab(graphics, first, last);
+    return;
+  }
+  // The screen distance between neighbouring slices.
+  TI_3Vec a[2], b[2];
+  if (CalcShiftedPlaneIntersection(0.0f, a, false) != 2 || CalcShiftedPlaneIntersection(step, b, false) != 2) return;
+  TI_3Vec u = XY(a[1] - a[0]);
+  if (u.Abs2() < 1e-12f) return;
+  u = u / u.Abs();
+  const TI_3Vec perp(-u.y, u.x, 0.0f, 0.0f);
+  const float s = std::fabs(XY(b[0] - a[0]) * perp.Ptr());
+  const bool dense = !(s > 6.1f);
+  FWK::GFont font = GetTextFont(true);
+  const int t = static_cast<int>(1.5f * static_cast<float>(font.GetSize()));
+  font.SetSize(static_cast<unsigned int>(std::max(1, t)));
+  font.SetColor(RGB(255, 85, 85));
+  const int k = 1 + static_cast<int>(std::floor(1.5f * static_cast<float>(t) / std::max(s, 1e-3f)));
+  const COLORREF light = FWK::GAppColor::Get(FWK::AppColors::c3DLight);
+  // On grey-level output (an export's reference image) the lines take the container's grey.
+  const GE_Properties* gp = m_container->GetProperties();
+  const int grey = gp ? gp->GetGrayScale(GE_COLOR_INTERACTIVE) : 0;
+  const COLORREF highlight = FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight);
+  int labelled = -1000000;
+  for (int i = 0; i <= n; ++i) {
+    TI_3Vec seg[2];
+    if (CalcShiftedPlaneIntersection(first + static_cast<float>(i) * step, seg, true) != 2) continue;
+    const bool end = i == 0 || i == n;
+    const bool label = end || (i - labelled >= k && n - i >= k);
+    const bool strong = end || i == current;
+    if (dense && !strong && !(label && !reference)) continue;
+    FWK::GPen pen(FWK::GPen::SOLID, strong ? 2u : 1u, strong ? light : FWK::GAppColor::GetAttenuateColor(light, 0.5f));
+    pen.SetGrayscale(grey);
+    if ((i == 0 && m_activeVertex == 3) || (i == n && m_activeVertex == 4)) pen.SetColor(highlight);
+    const FWK::Point p0 = ToPoint(seg[0]), p1 = ToPoint(seg[1]);
+    if (strong) {
+      pen.SetShadowMode(true);
+      graphics->DrawLineShadow(p0.x, p0.y, p1.x, p1.y, &pen);
+    } else {
+      graphics->DrawLine(p0.x, p0.y, p1.x, p1.y, &pen);
+    }
+    if (i == 0) DrawArrows(graphics, seg[0], seg[1], last < first);
+    if (i == 0 || i == n) {
+      // The handles of the first and last slices: their lines' first ends.
+      TI_3Vec handle = seg[0];
+      handle *= m_container->GetS2IMat();
+      SetImageCoords(i == 0 ? 3 : 4, handle);
+    }
+    if (label) {
+      labelled = i;
+      TI_3Vec along = XY(seg[1] - seg[0]);
+      if (along.Abs2() > 1e-12f) along = along / along.Abs();
+      const FWK::Point at = ToPoint(seg[0] + along * (2.0f * static_cast<float>(t)));
+      char text[16];
+      KxSnprintfC(text, sizeof text, "%d", i + 1);
+      graphics->DrawText(text, at.x, at.y, FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, &font);
+    }
+  }
 }
 
 bool MPR_GE_Line::CalcVertices(TI_3Vec out[4]) {
@@ -413,6 +500,27 @@ int MPR_GE_Line::CalcShiftedPlaneIntersection(float shift, TI_3Vec out[2], bool 
     const TI_3Vec a2 = a + d * t0;
     b = a + d * t1;
     a = a2;
+    // An export's reference image: only within the exported area (its four edge planes,
+    // positive outside, in image space).
+    MPR_Params* params = ManagerParams();
+    if (params && params->ContainsFlag(MPR_Flag_ExportReference)) {
+      TI_3Vec ia = a, ib = b;
+      ia *= m_container->GetS2IMat();
+      ib *= m_container->GetS2IMat();
+      float u0 = 0.0f, u1 = 1.0f;
+      for (int k = 0; k < 4; ++k) {
+        const TI_3Vec& q = params->GetClipPlanes()[k];
+        if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) continue;  // not set
+        const float fa = q.x * ia.x + q.y * ia.y + q.z * ia.z + q.w, fb = q.x * ib.x + q.y * ib.y + q.z * ib.z + q.w;
+        if (fa > 0.0f && fb > 0.0f) return 0;
+        if (fa > 0.0f) u0 = std::max(u0, fa / (fa - fb));
+        if (fb > 0.0f) u1 = std::min(u1, fa / (fa - fb));
+      }
+      if (u0 > u1) return 0;
+      const TI_3Vec d2 = b - a;
+      b = a + d2 * u1;
+      a = a + d2 * u0;
+    }
   }
   out[0] = a;
   out[1] = b;
@@ -430,6 +538,8 @@ bool MPR_GE_Line::Draw(FWK::IGraphics* graphics) {
 }
 
 void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
+  // The rake (or the slab of a plane parallel to the view, which has no line).
+  if (m_type == MPR_GE_Line_Oblique) DrawRake(graphics);
   TI_3Vec v[4];
   if (!CalcVertices(v)) return;
   if (m_type == MPR_GE_Line_Oblique) {
@@ -474,6 +584,41 @@ void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
   graphics->DrawLineShadow(ToPoint(s[1]).x, ToPoint(s[1]).y, ToPoint(s[3]).x, ToPoint(s[3]).y, &pen);
 }
 
+void MPR_GE_Line::DrawArrows(FWK::IGraphics* graphics, const TI_3Vec& A, const TI_3Vec& B, bool reversed) {
+  // Arrows along the plane's normal show which way the slices are numbered.
+  TI_3Vec a = GetPlaneEq()->Vec();
+  a.w = 0.0f;
+  a = XY(a.PlaneTransform(m_container->GetI2SMat()));
+  if (a.Abs2() < 1e-12f) return;
+  a = a * ((reversed ? -25.0f : 25.0f) / a.Abs());
+  FWK::GPen pen = GetPen(false);
+  pen.SetColor(DarkenColorIfNecessary(RGB(255, 255, 255)));
+  for (float f : {0.8f, 0.2f}) {
+    const TI_3Vec p = A * f + B * (1.0f - f);
+    const FWK::Point from = ToPoint(p + a), to = ToPoint(p);
+    graphics->DrawArrow(from.x, from.y, to.x, to.y, FWK::REGULAR, 10.0f, &pen);
+  }
+}
+
+void MPR_GE_Line::DrawSlab(FWK::IGraphics* graphics, float first, float last) {
+  TI_3Vec r1[2], r2[2];
+  const int k1 = CalcShiftedPlaneIntersection(first, r1, false), k2 = CalcShiftedPlaneIntersection(last, r2, false);
+  FWK::PointList area;
+  if (k1 == 2 && k2 == 2) {
+    area = {ToPoint(r1[0]), ToPoint(r1[1]), ToPoint(r2[1]), ToPoint(r2[0])};
+  } else if ((k1 == 1) != (k2 == 1) && k1 != 2 && k2 != 2) {
+    // The slab holds the view's plane: the whole view.
+    float w = 0.0f, h = 0.0f;
+    GetViewSize(w, h);
+    area = {ToPoint(TI_3Vec(0, 0, 0)), ToPoint(TI_3Vec(w, 0, 0)), ToPoint(TI_3Vec(w, h, 0)), ToPoint(TI_3Vec(0, h, 0))};
+  } else {
+    return;
+  }
+  FWK::GBrush brush(RGB(53, 64, 90), FWK::GBrush::HATCHBDIAGONAL);
+  FWK::GPen none(FWK::GPen::NULL_PEN, 0, 0);
+  graphics->DrawPolygonShadow(area, &none, &brush);
+}
+
 float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {
   const float threshold = GetHitThreshold();
   if (m_type != MPR_GE_Line_Oblique || GetNImageCoords() < 3 || !m_container) return 1e22f;
@@ -497,6 +642,20 @@ float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {
       vertex = 2;
     }
   }
+  // The first and last slices of a parallel export's rake.
+  if (ParallelProtocol() && u.Abs2() > 1e-12f && GetNImageCoords() >= 5) {
+    for (int v = 3; v <= 4; ++v) {
+      TI_3Vec c = GetImageCoords(v);
+      c *= i2s;
+      const TI_3Vec r = XY(q - c);
+      const float along = r * u.Ptr();
+      const float score = 0.2f * (r.Abs2() - along * along) + 0.8f * threshold;
+      if (score < best) {
+        best = score;
+        vertex = v;
+      }
+    }
+  }
   m_activeVertex = vertex;
   if (changed && before != vertex) *changed = true;
   m_bVerticesVisible = true;
@@ -506,6 +665,27 @@ float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {
 void MPR_GE_Line::Modify(const GE_Vertex& mouse) {
   MPR_GE_Manager* manager = ManagerOf(m_container);
   if (manager) manager->GetMT()->StopBackgroundWait(kStopLineTurn);
+  if ((m_activeVertex == 3 || m_activeVertex == 4) && m_container) {
+    // The first or last slice of the rake follows the mouse along the plane's normal.
+    Vol_ExportProtocol* protocol = ParallelProtocol();
+    TI_IDVec* planeEq = GetPlaneEq();
+    TI_IDVec* ref = GetRefPoint();
+    if (!protocol || !planeEq || !ref) return;
+    TI_3Vec nrm = planeEq->Vec();
+    nrm.w = 0.0f;
+    if (nrm.Abs2() <= 0.0f) return;
+    nrm = nrm / nrm.Abs();
+    TI_3Vec m = mouse;
+    m.w = 0.0f;
+    const float D = nrm * (ref->Vec() - m).Ptr();
+    if (manager && manager->GetCtrlState()) {
+      protocol->SetBalance(0.0f);
+      protocol->SetMesureBetweenExtremValue(std::fabs(2.0f * D));
+    } else {
+      protocol->SetMesureExtremValue(D, m_activeVertex == 3 ? 0 : 1);
+    }
+    return;
+  }
   if (m_activeVertex != 2 || !m_container) return;
   TI_IDVec* planeEq = GetPlaneEq();
   TI_IDVec* ref = GetRefPoint();

@@ -80,6 +80,8 @@ MPR_Params::MPR_Params(const MPR_Params& other)
       m_ownFixedOrientation(other.m_ownFixedOrientation),
       m_pParallel(other.m_pParallel),
       m_pRadial(other.m_pRadial),
+      m_parallelProtocol(other.m_parallelProtocol),
+      m_radialProtocol(other.m_radialProtocol),
       m_flags(other.m_flags),
       m_mainImageFrac(other.m_mainImageFrac),
       m_ownMainImageFrac(other.m_ownMainImageFrac),
@@ -106,6 +108,11 @@ MPR_Params::MPR_Params(const MPR_Params& other)
   m_curveThickness = own(m_curveThickness, other.m_ownCurveThickness, m_ownCurveThickness);
   m_sectionalPos = own(m_sectionalPos, other.m_ownSectionalPos, m_ownSectionalPos);
   m_sectionalWidth = own(m_sectionalWidth, other.m_ownSectionalWidth, m_ownSectionalWidth);
+  // A copy of a set that uses its own protocols uses its own copies of them.
+  if (m_pParallel == &other.m_parallelProtocol) m_pParallel = &m_parallelProtocol;
+  if (m_pRadial == &other.m_radialProtocol) m_pRadial = &m_radialProtocol;
+  if (GetExportProtocol() == &other.m_parallelProtocol) Vol_Params::SetExportProtocol(&m_parallelProtocol);
+  if (GetExportProtocol() == &other.m_radialProtocol) Vol_Params::SetExportProtocol(&m_radialProtocol);
   for (int k = 0; k < 4; ++k) m_clipPlanes[k] = other.m_clipPlanes[k];
 }
 
@@ -145,9 +152,9 @@ void MPR_Params::Reset() {
   *m_sectionalWidth = -1.0f;
   m_flags = 0;
   m_panoramicZoomType = 0;
-  // The protocols of each kind are the export's; none is in use after a reset.
-  m_pParallel = nullptr;
-  m_pRadial = nullptr;
+  // The own protocols of each kind; none is current after a reset.
+  m_pParallel = &m_parallelProtocol;
+  m_pRadial = &m_radialProtocol;
   SetExportProtocol(nullptr);
   m_colAxial = FWK::GAppColor::Get(FWK::AppColors::cAxial);
   m_colCoronal = FWK::GAppColor::Get(FWK::AppColors::cCoronal);
@@ -227,6 +234,15 @@ Dsp_Params* MPR_Params::Clone(int) {
   clone->LocalizePointers();
   if (m_curve) clone->m_curve.reset(static_cast<TI_Spline*>(m_curve->Clone()));
   Vol_ExportProtocol* current = GetExportProtocol();
+  // This set's own protocols go with it: the clone (an export's, read on its worker
+  // thread) takes copies of them into its own instead of pointing into this set.
+  if (current == &m_parallelProtocol) {
+    clone->m_parallelProtocol = m_parallelProtocol;
+    current = &clone->m_parallelProtocol;
+  } else if (current == &m_radialProtocol) {
+    clone->m_radialProtocol = m_radialProtocol;
+    current = &clone->m_radialProtocol;
+  }
   *clone->m_protocol = current;
   if (IsParallel(current)) clone->m_pParallel = current;
   if (IsRadial(current)) clone->m_pRadial = current;
