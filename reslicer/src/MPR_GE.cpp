@@ -1,5 +1,9 @@
 #include <reslicer/MPR_GE.h>
 
+#include "MPR_GE_Internal.h"
+
+#include <reslicer/MPR_GE_RECIST.h>
+
 #include <foundation/AppColorsElements.h>
 #include <foundation/GBrush.h>
 #include <foundation/GPen.h>
@@ -34,13 +38,9 @@ constexpr float kGap = 15.0f;  // pixels left free on each side of the reference
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
-MPR_GE_Manager* ManagerOf(GE_Container* container) {
-  return container ? dynamic_cast<MPR_GE_Manager*>(container->GetManager()) : nullptr;
-}
-
-TI_3Vec XY(TI_3Vec v) { return TI_3Vec(v.x, v.y, 0.0f, 0.0f); }
-
-FWK::Point ToPoint(const TI_3Vec& v) { return static_cast<FWK::Point>(v); }
+using mprge::ManagerOf;
+using mprge::ToPoint;
+using mprge::XY;
 
 // Distances from p along d and -d to the border of the view (0..w, 0..h). With strict
 // set, a point not strictly inside the view gives 0 both ways.
@@ -204,6 +204,13 @@ GE_Interactive* MPR_GE_Manager::CreateNewElement() {
     auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
     CreateNewLandmarkButton()->SetLandmark(landmark);
     return landmark;
+  }
+  if (GetMode() == GE_MODE_RECIST_CONTOUR) {
+    // A reformat has no stored pixels: the contour measures its geometry only.
+    element = new MPR_GE_RECIST_Contour(m_container, GE_MODE_RECIST_CONTOUR);
+    element->SetDeletable(true);
+    SetSpecialMode(true);
+    return element;
   }
   element = Vol_GE_Manager::CreateNewElement();
   if (element && element->GetType() == GE_MODE_SPLINE) element->SetDeletable(false);

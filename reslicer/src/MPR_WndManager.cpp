@@ -2,6 +2,7 @@
 
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_GE_SectionalOnOblique.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -298,6 +299,7 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
     if (mprElements && IsSplineInteractive() && m_params->GetCurve() && !m_params->GetCurve()->IsEmpty())
       mprElements->SetSpline();
     AddNearestSplineGERefPoint(elements);
+    if (mprElements) CreateSectionalOnOblique(mprElements, 0);
 
     m_algorithmMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
     m_algorithmMenu->SetXPos(6);
@@ -405,6 +407,14 @@ void MPR_WndManager::AddGERefPoint(GE_Manager* elements) {
   point->SetCallback(&MPR_WndManager::RefPointMovedCallback, this, 0);
   elements->AddElement(point);
   m_refPoint = point;
+}
+
+MPR_GE_SectionalOnOblique* MPR_WndManager::CreateSectionalOnOblique(MPR_GE_Manager* elements, int) {
+  if (!elements) return nullptr;
+  auto* marker = new MPR_GE_SectionalOnOblique(elements->GetContainer());
+  marker->SetPriority(190);
+  elements->AddElement(marker);
+  return marker;
 }
 
 void MPR_WndManager::AddNearestSplineGERefPoint(GE_Manager* elements) {

@@ -23,6 +23,8 @@ class TI_Box;
 class GE_Manager;
 class GE_MultiChoiceMenu;
 class GE_Base;
+class MPR_GE_Manager;
+class MPR_GE_SectionalOnOblique;
 class MPR_GrpManager;
 class Vol_GE_RefPoint;
 
@@ -92,6 +94,9 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   // display framework.
   virtual bool InterpretMPRCommand(Dsp_Command* command);
   virtual bool InterpretDspCommand(Dsp_Command* command);
+  // The marker of the sectional position on this window's image (priority 190), added to
+  // the element manager; the vessel workspace makes one per cross-section (the int).
+  virtual MPR_GE_SectionalOnOblique* CreateSectionalOnOblique(MPR_GE_Manager* elements, int pointType);
 
   // ---- plane geometry -----------------------------------------------------------------
   // Turns a main plane to 0 axial, 2 sagittal, 4 coronal, 6 the acquisition plane or 7
