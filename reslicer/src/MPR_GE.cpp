@@ -2,6 +2,7 @@
 
 #include "MPR_GE_Internal.h"
 
+#include <reslicer/MPR_GE_Frame.h>
 #include <reslicer/MPR_GE_RECIST.h>
 
 #include <foundation/AppColorsElements.h>
@@ -84,7 +85,14 @@ bool ScreenDirection(const TI_3Vec& plane, const TI_Mat& i2s, TI_3Vec* d) {
 
 // ---- manager --------------------------------------------------------------------------------
 
-MPR_GE_Manager::MPR_GE_Manager() = default;
+MPR_GE_Manager::MPR_GE_Manager() {
+  // The hover probe reads the volume, and refuses in a thick slab.
+  m_bPixelValueInScreenCoords = true;
+  m_pointer = std::make_unique<MPR_GE_VoxelValue>(m_container, GE_MODE_PIXELVALUE);
+  GE_Vertex start;
+  m_pointer->Init(start);
+  m_pointer->SetDisplayedFlag(false);
+}
 
 MPR_GE_Manager::~MPR_GE_Manager() = default;
 
@@ -204,6 +212,11 @@ GE_Interactive* MPR_GE_Manager::CreateNewElement() {
     auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
     CreateNewLandmarkButton()->SetLandmark(landmark);
     return landmark;
+  }
+  if (GetMode() == GE_MODE_PIXELVALUE) {
+    element = new MPR_GE_VoxelValue(m_container, GE_MODE_PIXELVALUE);
+    element->SetDeletable(true);
+    return element;
   }
   if (GetMode() == GE_MODE_RECIST_CONTOUR) {
     // A reformat has no stored pixels: the contour measures its geometry only.
