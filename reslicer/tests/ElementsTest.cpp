@@ -1,15 +1,22 @@
 // The measuring and marking elements of the MPR windows on the CT phantom, driven through
 // the real input path offscreen: the RECIST contour traced around the phantom's body, the
-// marker of the sectional position dragged along a curve.
+// marker of the sectional position dragged along a curve, the voxel probe on the phantom's
+// known Hounsfield values, the clipping sphere's circle, the orientation frame, the fan of a
+// radial export and the stack number.
 #include "WindowRig.h"
 
+#include <reslicer/MPR_ExportProtocol.h>
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_GE_Fan.h>
+#include <reslicer/MPR_GE_Frame.h>
 #include <reslicer/MPR_GE_RECIST.h>
 #include <reslicer/MPR_GE_SectionalOnOblique.h>
 #include <reslicer/MPR_Window.h>
 
+#include <rastercore/TI_ClippingObject.h>
 #include <rastercore/TI_Spline.h>
 #include <shapekit/GE_Container.h>
+#include <testsupport/RecordingGraphics.h>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +222,253 @@ TEST_F(MprElementsTest, TheSectionalMarkerFollowsTheCurveAndItsDragMovesThePosit
     EXPECT_FALSE(copy->IsDisplayed());
     EXPECT_FALSE(static_cast<MPR_GE_SectionalOnOblique*>(copy.get())->IsFrozen());
   }
+}
+
+// The probe under the mouse, and one pinned by a click, show the phantom's Hounsfield values
+// (body 40, bone 900, air -1000, with up to 8 of noise); a slab thicker than three voxel
+// spacings (2 mm voxels: 6 mm) shows none, a thinner one does.
+TEST_F(MprElementsTest, TheVoxelProbeShowsTheHounsfieldValuesAndRefusesInAThickSlab) {
+  elements->SetPointStringFormat(CString("%d H.U."));
+  elements->SetMode(GE_MODE_PIXELVALUE);
+  GE_PixelValue* hover = elements->GetPointerElement();
+  ASSERT_NE(dynamic_cast<MPR_GE_VoxelValue*>(hover), nullptr);
+  struct Tissue {
+    const char* name;
+    float x, y;
+    int hu;
+  };
+  const Tissue tissues[] = {{"body", -20.0f, 25.0f, 40}, {"bone", 29.0f, 1.0f, 900}, {"air", 55.0f, 55.0f, -1000}};
+  // The first move into the window gives it the focus (the probe appears from the next).
+  kxtest::MouseMove(Hwnd(), POINT{150, 130});
+  for (const Tissue& t : tissues) {
+    SCOPED_TRACE(t.name);
+    kxtest::MouseMove(Hwnd(), Screen(InPlane(t.x, t.y)));
+    ASSERT_TRUE(rig->Settle());
+    ASSERT_TRUE(hover->IsValueValid());
+    EXPECT_NEAR(hover->GetValue(), t.hu, 8);
+  }
+  rig->Png(view, "voxel_probe_hover");
+
+  // A click pins a probe on the bone.
+  kxtest::Click(Hwnd(), Screen(InPlane(29.0f, 1.0f)));
+  kxtest::PumpMessages();
+  auto* pinned = dynamic_cast<MPR_GE_VoxelValue*>(elements->GetContainer()->GetElementOfType(GE_MODE_PIXELVALUE, -1));
+  ASSERT_NE(pinned, nullptr);
+  EXPECT_TRUE(pinned->IsDeletable());
+  kxtest::MouseMove(Hwnd(), Screen(InPlane(-20.0f, 25.0f)));  // the hover probe leaves it
+  ASSERT_TRUE(rig->Settle());
+  ASSERT_TRUE(pinned->IsValueValid());
+  EXPECT_NEAR(pinned->GetValue(), 900, 8);
+  rig->Png(view, "voxel_probe_pinned");
+
+  // Slabs of 3.5 and 2 voxel spacings.
+  params->SetThickness(7.0f);
+  ASSERT_TRUE(rig->Settle());
+  EXPECT_FALSE(pinned->IsValueValid());
+  rig->Png(view, "voxel_probe_thick_slab");
+  // A copy keeps the value read last, but shows it only where a value may be read.
+  std::unique_ptr<GE_Base> copy(pinned->Clone());
+  EXPECT_EQ(static_cast<MPR_GE_VoxelValue*>(copy.get())->GetValue(), pinned->GetValue());
+  EXPECT_FALSE(copy->Draw(nullptr) && static_cast<MPR_GE_VoxelValue*>(copy.get())->IsValueValid());
+  params->SetThickness(4.0f);
+  ASSERT_TRUE(rig->Settle());
+  ASSERT_TRUE(pinned->IsValueValid());
+  EXPECT_NEAR(pinned->GetValue(), 900, 8);
+}
+
+// The clipping sphere's circle: shown only while the clipping manager's sphere is active;
+// dragging its rim with the mouse sets the sphere's radius, and the modify callback runs.
+TEST_F(MprElementsTest, TheClippingSphereCircleShowsAndEditsTheActiveSphere) {
+  TI_ClippingObjectManager clipping(true);
+  std::shared_ptr<TI_ClippingSphere> sphere = clipping.GetClippingSphere();
+  ASSERT_NE(sphere, nullptr);
+  sphere->SetCenter(InPlane(-10.0f, 0.0f));
+  sphere->SetRadius(30.0f);
+  auto* circle = new MPR_GE_ClippingSphere(elements->GetContainer());
+  circle->SetRefPoint(params->GetRefPoint());
+  circle->SetCOM(&clipping);
+  int calls = 0;
+  circle->SetModifyCallback(
+      [](void* user, GE_Base*) {
+        ++*static_cast<int*>(user);
+        return true;
+      },
+      &calls);
+  elements->AddElement(circle);
+  // Inactive: neither shown nor drawn.
+  EXPECT_FALSE(circle->IsDisplayed());
+  EXPECT_FALSE(circle->Draw(nullptr));
+  sphere->SetActive(true);
+  EXPECT_TRUE(circle->IsDisplayed());
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "clipping_sphere");
+  EXPECT_NEAR((TI_3Vec(circle->GetCenter()) - InPlane(-10.0f, 0.0f)).Abs(), 0.0f, 1e-3f);
+  EXPECT_NEAR(circle->GetRadius(), 30.0f, 1e-3f);
+
+  // Grab the rim on the right and pull it 20 mm further out.
+  const float mmPerPixel = elements->GetContainer()->GetI2SZoom();
+  kxtest::MouseMove(Hwnd(), Screen(InPlane(20.0f, 0.0f)));
+  kxtest::MousePress(Hwnd(), Screen(InPlane(20.0f, 0.0f)));
+  kxtest::MouseMove(Hwnd(), Screen(InPlane(30.0f, 0.0f)));
+  kxtest::MouseMove(Hwnd(), Screen(InPlane(40.0f, 0.0f)));
+  kxtest::MouseRelease(Hwnd(), Screen(InPlane(40.0f, 0.0f)));
+  kxtest::PumpMessages();
+  EXPECT_NEAR(static_cast<float>(*sphere->GetRadius()), 50.0f, 1.5f * mmPerPixel);  // the mouse's whole pixels
+  EXPECT_GT(calls, 0);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "clipping_sphere_wider");
+  // A copy carries no sphere: never shown.
+  std::unique_ptr<GE_Base> copy(circle->Clone());
+  EXPECT_FALSE(copy->IsDisplayed());
+  sphere->SetActive(false);
+  EXPECT_FALSE(circle->Draw(nullptr));
+}
+
+// The orientation frame at the bottom right: the plane's section of the volume box is filled
+// in the oblique colour inside the frame; turning the plane turns the section; nothing is
+// drawn while the manager renders into its output raster.
+TEST_F(MprElementsTest, TheOrientationFrameDrawsTheCutPlane) {
+  auto* frame = new MPR_GE_3DFrame(elements->GetContainer());
+  elements->AddElement(frame);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "frame_axial");
+  auto section = [&] {
+    kxtest::RecordingGraphics g;
+    EXPECT_TRUE(frame->Draw(&g));
+    const std::vector<kxtest::GraphicsCall> polygons = g.Find("DrawPolygon");
+    EXPECT_GE(polygons.size(), 2u);
+    return polygons.empty() ? kxtest::GraphicsCall{} : polygons.front();
+  };
+  const kxtest::GraphicsCall axial = section();
+  ASSERT_TRUE(axial.brush.has_value());
+  EXPECT_EQ(axial.brush->GetColor(), params->GetColOblique());
+  ASSERT_EQ(axial.points.size(), 4u);  // an axial plane cuts the box in a quadrilateral
+  // Inside the frame at the bottom right of the 300 x 260 view (frame about 0.13 of 260).
+  for (const FWK::Point& p : axial.points) {
+    EXPECT_GT(p.x, 200);
+    EXPECT_GT(p.y, 160);
+    EXPECT_LT(p.x, 300);
+    EXPECT_LT(p.y, 260);
+  }
+  // An oblique plane through the box's centre corner to corner: a different section.
+  TI_3Vec n(1.0f, 1.0f, 1.0f, 0.0f);
+  n.Normalize();
+  *params->GetNormal() = n;
+  params->GetNormal()->Invalidate();
+  params->CalculateXVecFromZVec();
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "frame_oblique");
+  const kxtest::GraphicsCall oblique = section();
+  EXPECT_EQ(oblique.points.size(), 6u);  // a plane normal to the diagonal: a hexagon
+  // Drawing for an export: no frame.
+  elements->SetDrawToOutRaster(true);
+  kxtest::RecordingGraphics g;
+  frame->Draw(&g);
+  EXPECT_TRUE(g.Calls().empty());
+  elements->SetDrawToOutRaster(false);
+}
+
+// The fan of a radial export of 3 slices: one intermediate line, the two arms labelled 1 and
+// 3; not drawn while an export image renders; the first arm dragged by the mouse sets the
+// protocol's first angle to the mouse's direction from the centre.
+TEST_F(MprElementsTest, TheFanShowsTheRadialExportAndItsArmSetsTheAngle) {
+  MPR_ExportRadialProtocol radial;
+  radial.SetNbSlices(3);
+  radial.SetMesureExtremValues(-30.0f, 30.0f);
+  auto* fan = new MPR_GE_Fan(elements->GetContainer());
+  elements->AddElement(fan);
+  {
+    kxtest::RecordingGraphics g;
+    EXPECT_FALSE(fan->Draw(&g));  // no protocol
+  }
+  params->SetExportProtocol(&radial);
+  ASSERT_EQ(params->GetExportProtocol(), &radial);
+  ASSERT_EQ(radial.GetNbSlices(), 3u);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "fan");
+  kxtest::RecordingGraphics g;
+  ASSERT_TRUE(fan->Draw(&g));
+  const std::vector<kxtest::GraphicsCall> spokes = g.Find("DrawSegments");
+  ASSERT_EQ(spokes.size(), 1u);
+  EXPECT_EQ(spokes[0].points.size(), 4u);  // one intermediate line: two halves
+  EXPECT_EQ(g.Count("DrawLineShadow"), 2u);
+  std::vector<std::string> labels;
+  for (const kxtest::GraphicsCall& c : g.Find("DrawTextShadow")) labels.push_back(c.text);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "1"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "3"), labels.end());
+  EXPECT_EQ(g.Count("DrawArrow"), 4u);  // two arrows on each half of the first arm
+  // The centre is the reference point.
+  const POINT centre = Screen(params->GetRefPoint()->Vec());
+  const int border = view->window->GetBorderWidth();
+  EXPECT_NEAR(fan->GetScreenCoords(0).x, static_cast<float>(centre.x - border), 0.51f);
+
+  // Drag the first arm (-30 degrees) to 10 degrees.
+  auto along = [&](float degrees, float pixels) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    return POINT{centre.x + static_cast<int>(std::lround(pixels * std::cos(a))),
+                 centre.y + static_cast<int>(std::lround(pixels * std::sin(a)))};
+  };
+  kxtest::MouseMove(Hwnd(), along(-30.0f, 60.0f));
+  kxtest::MousePress(Hwnd(), along(-30.0f, 60.0f));
+  kxtest::MouseMove(Hwnd(), along(-10.0f, 60.0f));
+  kxtest::MouseMove(Hwnd(), along(10.0f, 60.0f));
+  kxtest::MouseRelease(Hwnd(), along(10.0f, 60.0f));
+  kxtest::PumpMessages();
+  float first = 0.0f, last = 0.0f;
+  radial.GetExtremRelativePosition(first, last);
+  EXPECT_NEAR(first, 10.0f, 1.5f);
+  EXPECT_NEAR(last, 30.0f, 1e-3f);
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "fan_first_arm_turned");
+
+  // While an export image renders, no fan.
+  params->ModifyFlag(0, MPR_Flag_ExportRendering);
+  kxtest::RecordingGraphics none;
+  EXPECT_FALSE(fan->Draw(&none));
+  EXPECT_TRUE(none.Calls().empty());
+  params->ModifyFlag(MPR_Flag_ExportRendering, 0);
+  params->SetExportProtocol(nullptr);
+}
+
+// The stack number: "1" in the first window, the slice count in the last, the main image's
+// number in the main window of a parallel stack; nothing for a radial main window or
+// without a protocol.
+TEST_F(MprElementsTest, TheStackNumberNamesTheSliceOfEachStackWindow) {
+  MPR_ExportParallelProtocol parallel;
+  parallel.SetNbSlices(7);
+  MPR_ExportRadialProtocol radial;
+  radial.SetNbSlices(5);
+  auto make = [&](bool first, bool last) {
+    auto* info = new MPR_GE_StackInfo(elements->GetContainer());
+    info->SetFirst(first);
+    info->SetLast(last);
+    elements->AddElement(info);
+    return info;
+  };
+  MPR_GE_StackInfo* first = make(true, false);
+  MPR_GE_StackInfo* last = make(false, true);
+  MPR_GE_StackInfo* main = make(false, false);
+  kxtest::RecordingGraphics g;
+  for (MPR_GE_StackInfo* info : {first, last, main}) EXPECT_FALSE(info->Draw(&g));
+  params->SetExportProtocol(&parallel);
+  params->SetMainImageNum(3);
+  EXPECT_TRUE(first->Draw(&g));
+  EXPECT_EQ(first->GetText(), "1");
+  EXPECT_TRUE(last->Draw(&g));
+  EXPECT_EQ(last->GetText(), "7");
+  EXPECT_TRUE(main->Draw(&g));
+  EXPECT_EQ(main->GetText(), std::to_string(params->GetMainImageNum() + 1));
+  ASSERT_TRUE(rig->Settle());
+  rig->Png(view, "stack_numbers");
+  // The count's stamp reaches the last window's stamp.
+  const unsigned int stamp = last->GetID();
+  parallel.SetNbSlices(9);
+  EXPECT_NE(last->GetID(), stamp);
+  params->SetExportProtocol(&radial);
+  EXPECT_TRUE(last->Draw(&g));
+  EXPECT_EQ(last->GetText(), "5");
+  EXPECT_FALSE(main->Draw(&g));
+  params->SetExportProtocol(nullptr);
 }
 
 }  // namespace
