@@ -190,6 +190,7 @@ bool MPR_GE_3DFrame::Draw(FWK::IGraphics* graphics) {
 MPR_GE_ClippingSphere::MPR_GE_ClippingSphere(GE_Container* container) : GE_Circle(container, 2, GE_MODE_CIRCLE) {
   SetWysiwygSupported(false);
   SetDisplayText(false);
+  SetLayers(64);
 }
 
 MPR_GE_ClippingSphere::~MPR_GE_ClippingSphere() = default;
@@ -246,6 +247,7 @@ unsigned int MPR_GE_ClippingSphere::GetID() {
 MPR_GE_StackInfo::MPR_GE_StackInfo(GE_Container* container) : GE_StaticText(container, GE_DIR_BOTTOM, false) {
   SetColor(GE_Color(static_cast<unsigned int>(FWK::GAppColor::Get(FWK::AppColors::cExportStackInfo))));
   SetTextScaling(1.5f);
+  SetLayers(64);
 }
 
 MPR_GE_StackInfo::~MPR_GE_StackInfo() = default;

@@ -20,6 +20,7 @@ MPR_GE_SectionalOnOblique::MPR_GE_SectionalOnOblique(GE_Container* container)
     : GE_Line(container, static_cast<GE_Mode>(MPR_GE_ModeSectionalOnOblique)) {
   SetWysiwygSupported(false);
   SetDisplayText(false);
+  SetLayers(64);
 }
 
 MPR_GE_SectionalOnOblique::~MPR_GE_SectionalOnOblique() = default;

@@ -10,6 +10,7 @@
 #include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GE_Fan.h>
 #include <reslicer/MPR_GE_Frame.h>
+#include <reslicer/MPR_GE_RECIST.h>
 #include <reslicer/MPR_GE_SectionalOnOblique.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -597,6 +599,64 @@ TEST_F(MprLayoutScreen, TheMainWindowsElementsAndTheLandmarkButtons) {
   ASSERT_GT((ref->Vec() - landmark).Abs(), 1.0f);
   EXPECT_TRUE(main.LandmarkPushButton(mover));
   EXPECT_NEAR((TI_3Vec(mover->GetLandmark()->GetImageCoords(0)) - ref->Vec()).Abs(), 0.0f, 1e-3f);
+}
+
+// The main window's tools on the series: "HU Value" probes the phantom's known Hounsfield
+// values under the mouse (none in a slab thicker than three voxels), "RECIST" traced around
+// the body measures its diameter (the phantom's body: radius 220 / 512 of the 48 pixels of
+// 2.5 mm, about (13, 13) mm) within one voxel.
+TEST_F(MprLayoutScreen, TheMainWindowsProbeAndRecistMeasureThePhantom) {
+  MPR_WndManager& main = W("Main");
+  HWND hwnd = main.GetMPRWindow()->GetSafeHwnd();
+  GE_Manager& elements = *main.GetMPRWindow()->GetGEM();
+  const float z = group->GetMPRParams()->GetRefPoint()->z;
+  const int k = static_cast<int>(std::lround((z - 10.0f) / mprtest::kSliceStep));
+  const float bone = -47.0f + mprtest::kSpacing * (24.0f + 80.0f * 48.0f / 512.0f + static_cast<float>(k % 40) * 48.0f / 512.0f);
+  main.SetMode(MPR_Mode_HUValue);
+  EXPECT_EQ(elements.GetMode(), GE_MODE_PIXELVALUE);
+  struct Tissue {
+    const char* name;
+    TI_3Vec at;
+    int hu;
+  };
+  const Tissue tissues[] = {{"bone", TI_3Vec(bone, 13.0f, z), 900}, {"body", TI_3Vec(-15.0f, 35.0f, z), 40}};
+  kxtest::MouseMove(hwnd, POINT{20, 20});
+  for (const Tissue& t : tissues) {
+    SCOPED_TRACE(t.name);
+    kxtest::MouseMove(hwnd, ClientOf(main, t.at));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(elements.GetPointerElement()->IsValueValid());
+    EXPECT_NEAR(elements.GetPointerElement()->GetValue(), t.hu, 10);
+  }
+  EXPECT_STREQ(elements.GetPointStringFormat().GetString(), "%d H.U.");
+  Png("mpr3+1_hu_value");
+  main.SetThickness(8.0f);  // more than three slices of 2.5 mm
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(elements.GetPointerElement()->IsValueValid());
+  main.SetThickness(2.5f);
+  ASSERT_TRUE(Settle());
+
+  main.SetMode(MPR_Mode_RecistContour);
+  EXPECT_EQ(elements.GetMode(), GE_MODE_RECIST_CONTOUR);
+  const float radius = 220.0f * 48.0f / 512.0f * mprtest::kSpacing;
+  auto rim = [&](int degrees) {
+    const float a = static_cast<float>(degrees) * 3.14159265f / 180.0f;
+    return ClientOf(main, TI_3Vec(13.0f + radius * std::cos(a), 13.0f + radius * std::sin(a), z));
+  };
+  kxtest::MouseMove(hwnd, rim(0));
+  kxtest::MousePress(hwnd, rim(0));
+  for (int a = 5; a <= 360; a += 5) kxtest::MouseMove(hwnd, rim(a));
+  kxtest::MouseRelease(hwnd, rim(360));
+  ASSERT_TRUE(Settle());
+  Png("mpr3+1_recist");
+  auto* contour = dynamic_cast<MPR_GE_RECIST_Contour*>(elements.GetContainer()->GetElementOfType(GE_MODE_RECIST_CONTOUR, -1));
+  ASSERT_NE(contour, nullptr);
+  contour->PrepareAnnotations();
+  float longAxis = 0.0f;
+  const std::string& text = contour->GetLongText();
+  std::from_chars(text.data(), text.data() + text.size(), longAxis);
+  EXPECT_NEAR(longAxis, 2.0f * radius, mprtest::kSpacing) << text;
+  EXPECT_NEAR(contour->GetArea(), 3.14159265f * radius * radius, 0.03f * 3.14159265f * radius * radius);
 }
 
 }  // namespace
