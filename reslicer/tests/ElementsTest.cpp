@@ -421,6 +421,22 @@ TEST_F(MprElementsTest, TheFanShowsTheRadialExportAndItsArmSetsTheAngle) {
   ASSERT_TRUE(rig->Settle());
   rig->Png(view, "fan_first_arm_turned");
 
+  // An arm half of 80 pixels or less shows no label: the centre 20 pixels from the right
+  // border, the first arm horizontal.
+  radial.SetMesureExtremValues(0.0f, 60.0f);
+  const TI_3Vec keep = params->GetRefPoint()->Vec();
+  TI_3Vec nearBorder = TI_3Vec(280.0f - static_cast<float>(border), 130.0f, 0.0f) * elements->GetContainer()->GetS2IMat();
+  nearBorder.z = keep.z;
+  *params->GetRefPoint() = nearBorder;
+  {
+    kxtest::RecordingGraphics labelled;
+    ASSERT_TRUE(fan->Draw(&labelled));
+    int ones = 0;
+    for (const kxtest::GraphicsCall& c : labelled.Find("DrawTextShadow")) ones += c.text == "1";
+    EXPECT_EQ(ones, 1);  // the long left half only
+  }
+  *params->GetRefPoint() = keep;
+
   // While an export image renders, no fan.
   params->ModifyFlag(0, MPR_Flag_ExportRendering);
   kxtest::RecordingGraphics none;
