@@ -6,6 +6,7 @@
 
 #include <domkit/CGXML.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ XML::DOMNode* MprConfig(XML::CGXML& xml) {
   return xml.GetDocument() ? XML::CGXML::GetFirstNode(xml.GetDocument()->getDocumentElement(), "MPRConfig") : nullptr;
 }
 
-bool LoadText(XML::CGXML& xml, const std::string& text) {
-  XML::CGXML::initXmlAPI();
-  return xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned>(text.size()));
-}
+using kxtest::LoadText;
 
 std::string Entry(const std::string& name, const std::string& mode, const std::string& count = "11",
                   const std::string& thickness = "3.000", const std::string& extra = "<CoupesJointives>0</CoupesJointives>") {
@@ -50,7 +48,6 @@ std::string Config(const std::string& entries) {
 }  // namespace
 
 TEST(MprExportProtocol, TheShippedListReads) {
-  XML::CGXML::initXmlAPI();
   XML::CGXML xml;
   ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
   MPR_ExportXMLSerializer serializer;
