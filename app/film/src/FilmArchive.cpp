@@ -21,6 +21,7 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ namespace {
 // image modules require (type 2) are emptied; the others are removed.
 const DcmTagKey kEmptiedWhenAnonymised[] = {
     DCM_PatientBirthDate, DCM_PatientSex, DCM_ReferringPhysicianName, DCM_AccessionNumber, DCM_StudyID,
+    DCM_StudyDate,        DCM_StudyTime,  DCM_ContentDate,            DCM_ContentTime,
 };
 const DcmTagKey kRemovedWhenAnonymised[] = {
     DCM_RETIRED_OtherPatientIDs,        DCM_OtherPatientNames,        DCM_OtherPatientIDsSequence,
@@ -51,6 +53,29 @@ const DcmTagKey kRemovedWhenAnonymised[] = {
     DCM_RequestingPhysician,      DCM_ReferringPhysicianAddress, DCM_ReferringPhysicianTelephoneNumbers,
     DCM_DeviceSerialNumber,       DCM_RequestAttributesSequence, DCM_RETIRED_StudyComments,
     DCM_ReferencedPatientSequence, DCM_ReferencedStudySequence, DCM_PerformedProcedureStepID,
+    // Descriptions, comments, dates and times of the source (the basic profile of DICOM's
+    // de-identification removes them; the study's date and time are emptied above).
+    DCM_StudyDescription,         DCM_ImageComments,            DCM_SeriesDate,
+    DCM_SeriesTime,               DCM_AcquisitionDate,          DCM_AcquisitionTime,
+    DCM_AcquisitionDateTime,      DCM_InstanceCreationDate,     DCM_InstanceCreationTime,
+    DCM_InstanceCreatorUID,       DCM_ProtocolName,             DCM_DerivationDescription,
+    DCM_RequestedProcedureDescription, DCM_PerformedProcedureStepDescription,
+    DCM_PerformedProcedureStepStartDate, DCM_PerformedProcedureStepStartTime,
+    DCM_PerformedProcedureStepEndDate, DCM_PerformedProcedureStepEndTime, DCM_RETIRED_AcquisitionComments,
+    DCM_PatientState,             DCM_MedicalAlerts,            DCM_Allergies,
+    DCM_SmokingStatus,            DCM_LastMenstrualDate,        DCM_PatientReligiousPreference,
+    DCM_MilitaryRank,             DCM_BranchOfService,          DCM_CountryOfResidence,
+    DCM_RegionOfResidence,        DCM_ResponsibleOrganization,  DCM_ResponsiblePerson,
+    DCM_CurrentPatientLocation,   DCM_AdmissionID,              DCM_AdmittingDiagnosesDescription,
+    DCM_ConsultingPhysicianName,  DCM_DetectorID,               DCM_GantryID,
+    DCM_PlateID,                  DCM_CassetteID,               DCM_TimezoneOffsetFromUTC,
+    DCM_StorageMediaFileSetUID,   DCM_StorageMediaFileSetID,    DCM_ModifiedAttributesSequence,
+    DCM_OriginalAttributesSequence, DCM_DigitalSignaturesSequence, DCM_ContentCreatorName,
+};
+// Names in the file meta information that may say where the source came from.
+const DcmTagKey kMetaRemovedWhenAnonymised[] = {
+    DCM_SourceApplicationEntityTitle, DCM_SendingApplicationEntityTitle, DCM_ReceivingApplicationEntityTitle,
+    DCM_PrivateInformationCreatorUID, DCM_PrivateInformation,
 };
 // Links to the source's instances and frame of reference: the archived series is new.
 const DcmTagKey kSourceLinks[] = {
@@ -72,11 +97,17 @@ bool ScrubArchivedFile(const std::string& path, const std::string& frameOfRefere
     for (const DcmTagKey& tag : kEmptiedWhenAnonymised)
       if (dataset->tagExists(tag)) dataset->putAndInsertString(tag, "");
     for (const DcmTagKey& tag : kRemovedWhenAnonymised) dataset->findAndDeleteElement(tag, true);
-    // Private data may hold anything of the source.
+    // Private data may hold anything of the source, and so may the overlays' descriptions
+    // and labels (in each of the overlay groups 6000 to 601E).
     for (unsigned long i = dataset->card(); i-- > 0;) {
       DcmElement* element = dataset->getElement(i);
-      if (element && element->getTag().isPrivate()) delete dataset->remove(element);
+      if (!element) continue;
+      const DcmTag& tag = element->getTag();
+      const bool overlayText = tag.getGroup() >= 0x6000 && tag.getGroup() <= 0x601E && tag.getGroup() % 2 == 0 &&
+                               (tag.getElement() == 0x0022 || tag.getElement() == 0x1500);
+      if (tag.isPrivate() || overlayText) delete dataset->remove(element);
     }
+    for (const DcmTagKey& tag : kMetaRemovedWhenAnonymised) file.getMetaInfo()->findAndDeleteElement(tag);
   }
   return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
