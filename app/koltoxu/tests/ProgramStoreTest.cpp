@@ -79,17 +79,18 @@ TaskFile ReadTaskFile(const std::string& path) {
 
 class ProgramStore : public OnXvfb {
  protected:
-  void SetUp() override {
-    // spooler.conf lies in the "conf" folder beside the program: the test points its
-    // exchange directory into its own folder and puts back what was there.
+  // spooler.conf lies in the "conf" folder beside the program: a gateway test points its
+  // exchange directory into the test's own folder, and what was there is put back after.
+  void PointTheSpoolerHere() {
     conf = fs::path(KX_KOLTOXU).parent_path() / "conf" / "spooler.conf";
     fs::create_directories(conf.parent_path());
-    if (fs::exists(conf)) previousConf = kxtest::TempDir::Read(conf.string());
     hadConf = fs::exists(conf);
+    if (hadConf) previousConf = kxtest::TempDir::Read(conf.string());
     exchange = setUp.data + "/exchange";
     std::ofstream(conf) << "Exchange directory root path=" << exchange << "\r\nExport path=/ImportationGateway\r\n";
   }
   void TearDown() override {
+    if (conf.empty()) return;
     if (hadConf)
       std::ofstream(conf) << previousConf;
     else
@@ -371,6 +372,7 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
 // beside it, the gateway's host and the description; after a restart the destination
 // choice offers the gateway again.
 TEST_F(ProgramStore, AGatewayChoiceLeavesItsTaskFileAndIsOfferedAgainAfterARestart) {
+  PointTheSpoolerHere();
   const std::string cd = MakeCd();
   WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 9 KXSCP"},
                                {"KX_PROGRAM_DB_GATEWAY", "Gateway gateway.invalid:8080"},
