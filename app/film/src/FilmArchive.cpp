@@ -14,6 +14,7 @@
 #include <spoolkit/Config.h>
 #include <spoolkit/Task.h>
 #include <spoolkit/TaskManager.h>
+#include <storesender/StoreAnonymiser.h>
 #include <viewer/FileUpload.h>
 #include <win32/cnumbers.h>
 #include <win32/files.h>
@@ -21,7 +22,6 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <algorithm>
@@ -35,48 +35,6 @@ using kxfilm::Tr;
 
 namespace {
 
-// Identity and links of the source an anonymised archive must not keep. Attributes the
-// image modules require (type 2) are emptied; the others are removed.
-const DcmTagKey kEmptiedWhenAnonymised[] = {
-    DCM_PatientBirthDate, DCM_PatientSex, DCM_ReferringPhysicianName, DCM_AccessionNumber, DCM_StudyID,
-    DCM_StudyDate,        DCM_StudyTime,  DCM_ContentDate,            DCM_ContentTime,
-};
-const DcmTagKey kRemovedWhenAnonymised[] = {
-    DCM_RETIRED_OtherPatientIDs,        DCM_OtherPatientNames,        DCM_OtherPatientIDsSequence,
-    DCM_PatientBirthName,         DCM_PatientMotherBirthName,   DCM_PatientAddress,
-    DCM_PatientTelephoneNumbers,  DCM_PatientBirthTime,         DCM_PatientAge,
-    DCM_PatientSize,              DCM_PatientWeight,            DCM_RETIRED_MedicalRecordLocator,
-    DCM_EthnicGroup,              DCM_Occupation,               DCM_AdditionalPatientHistory,
-    DCM_PatientComments,          DCM_IssuerOfPatientID,        DCM_InstitutionAddress,
-    DCM_InstitutionalDepartmentName, DCM_StationName,           DCM_PerformingPhysicianName,
-    DCM_NameOfPhysiciansReadingStudy, DCM_OperatorsName,        DCM_PhysiciansOfRecord,
-    DCM_RequestingPhysician,      DCM_ReferringPhysicianAddress, DCM_ReferringPhysicianTelephoneNumbers,
-    DCM_DeviceSerialNumber,       DCM_RequestAttributesSequence, DCM_RETIRED_StudyComments,
-    DCM_ReferencedPatientSequence, DCM_ReferencedStudySequence, DCM_PerformedProcedureStepID,
-    // Descriptions, comments, dates and times of the source (the basic profile of DICOM's
-    // de-identification removes them; the study's date and time are emptied above).
-    DCM_StudyDescription,         DCM_ImageComments,            DCM_SeriesDate,
-    DCM_SeriesTime,               DCM_AcquisitionDate,          DCM_AcquisitionTime,
-    DCM_AcquisitionDateTime,      DCM_InstanceCreationDate,     DCM_InstanceCreationTime,
-    DCM_InstanceCreatorUID,       DCM_ProtocolName,             DCM_DerivationDescription,
-    DCM_RequestedProcedureDescription, DCM_PerformedProcedureStepDescription,
-    DCM_PerformedProcedureStepStartDate, DCM_PerformedProcedureStepStartTime,
-    DCM_PerformedProcedureStepEndDate, DCM_PerformedProcedureStepEndTime, DCM_RETIRED_AcquisitionComments,
-    DCM_PatientState,             DCM_MedicalAlerts,            DCM_Allergies,
-    DCM_SmokingStatus,            DCM_LastMenstrualDate,        DCM_PatientReligiousPreference,
-    DCM_MilitaryRank,             DCM_BranchOfService,          DCM_CountryOfResidence,
-    DCM_RegionOfResidence,        DCM_ResponsibleOrganization,  DCM_ResponsiblePerson,
-    DCM_CurrentPatientLocation,   DCM_AdmissionID,              DCM_AdmittingDiagnosesDescription,
-    DCM_ConsultingPhysicianName,  DCM_DetectorID,               DCM_GantryID,
-    DCM_PlateID,                  DCM_CassetteID,               DCM_TimezoneOffsetFromUTC,
-    DCM_StorageMediaFileSetUID,   DCM_StorageMediaFileSetID,    DCM_ModifiedAttributesSequence,
-    DCM_OriginalAttributesSequence, DCM_DigitalSignaturesSequence, DCM_ContentCreatorName,
-};
-// Names in the file meta information that may say where the source came from.
-const DcmTagKey kMetaRemovedWhenAnonymised[] = {
-    DCM_SourceApplicationEntityTitle, DCM_SendingApplicationEntityTitle, DCM_ReceivingApplicationEntityTitle,
-    DCM_PrivateInformationCreatorUID, DCM_PrivateInformation,
-};
 // Links to the source's instances and frame of reference: the archived series is new.
 const DcmTagKey kSourceLinks[] = {
     DCM_ReferencedImageSequence, DCM_SourceImageSequence, DCM_ReferencedPerformedProcedureStepSequence,
@@ -85,7 +43,7 @@ const DcmTagKey kSourceLinks[] = {
 
 // Rewrites an archived file: no link to the source's instances, a frame of reference of
 // the archive's own, and when anonymised none of the source's identity.
-bool ScrubArchivedFile(const std::string& path, const std::string& frameOfReference, bool anonymised) {
+bool ScrubArchivedFile(const std::string& path, const std::string& frameOfReference, StoreAnonymiser* anonymiser) {
   DcmFileFormat file;
   // All of it in memory: the file is written over the one it was read from.
   if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad()) return false;
@@ -93,22 +51,11 @@ bool ScrubArchivedFile(const std::string& path, const std::string& frameOfRefere
   for (const DcmTagKey& tag : kSourceLinks) dataset->findAndDeleteElement(tag, true);
   if (dataset->tagExists(DCM_FrameOfReferenceUID))
     dataset->putAndInsertString(DCM_FrameOfReferenceUID, frameOfReference.c_str());
-  if (anonymised) {
-    for (const DcmTagKey& tag : kEmptiedWhenAnonymised)
-      if (dataset->tagExists(tag)) dataset->putAndInsertString(tag, "");
-    for (const DcmTagKey& tag : kRemovedWhenAnonymised) dataset->findAndDeleteElement(tag, true);
-    // Private data may hold anything of the source, and so may the overlays' descriptions
-    // and labels (in each of the overlay groups 6000 to 601E).
-    for (unsigned long i = dataset->card(); i-- > 0;) {
-      DcmElement* element = dataset->getElement(i);
-      if (!element) continue;
-      const DcmTag& tag = element->getTag();
-      const bool overlayText = tag.getGroup() >= 0x6000 && tag.getGroup() <= 0x601E && tag.getGroup() % 2 == 0 &&
-                               (tag.getElement() == 0x0022 || tag.getElement() == 0x1500);
-      if (tag.isPrivate() || overlayText) delete dataset->remove(element);
-    }
-    for (const DcmTagKey& tag : kMetaRemovedWhenAnonymised) file.getMetaInfo()->findAndDeleteElement(tag);
-  }
+  // Anonymised: DICOM's basic confidentiality profile, the one the store service user
+  // applies, over the data set and the meta information; one anonymiser for the whole
+  // archive keeps its new UIDs one study and one series.
+  std::string error;
+  if (anonymiser && !anonymiser->Apply(*dataset, file.getMetaInfo(), error)) return false;
   return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
 
@@ -164,6 +111,10 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   if (m_archiveSeriesNumber == 0) m_archiveSeriesNumber = std::max(0, m_studySeriesCount);
   ++m_archiveSeriesNumber;
   const bool anonymised = !request.patientName.empty() || !request.patientId.empty() || !request.site.empty();
+  std::unique_ptr<StoreAnonymiser> anonymiser;
+  if (anonymised)
+    anonymiser = std::make_unique<StoreAnonymiser>(request.patientName, request.patientId, request.site,
+                                                   request.seriesDescription);
   CellIdentity identity;
   identity.texts[3] = request.patientName;
   identity.texts[4] = request.patientId;
@@ -192,7 +143,7 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
     const std::string path = (std::filesystem::path(folder) / (sop + ".dic")).string();
     // A file that cannot be written (or cleaned) is left out: nothing half-made is sent.
     if (WriteCellDicomFile(cell, path, kArchive, width, height, &identity, 0) &&
-        ScrubArchivedFile(path, frame, anonymised)) {
+        ScrubArchivedFile(path, frame, anonymiser.get())) {
       files.push_back(path);
     } else {
       std::error_code ignored;
