@@ -329,6 +329,8 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
   EXPECT_EQ(sops.size(), 4u) << "every instance its own UID";
   EXPECT_NE(scp.Log().find("Association Release"), std::string::npos) << scp.Log();
   Close();
+  // Ordinary use, a send included, prints nothing on the terminal.
+  EXPECT_EQ(program->process->Line(), "");
 }
 
 // A peer that takes two seconds per image: Cancel during the send ends it with what was
