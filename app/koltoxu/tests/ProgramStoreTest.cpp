@@ -206,6 +206,10 @@ class ProgramStore : public OnXvfb {
     }
   }
 
+  // Sends the film to a storescp started with the option: the failure is reported in a
+  // message box over the store dialog and the film stays.
+  void ExpectTheFailureReported(const char* option);
+
   fs::path conf;
   std::string previousConf, exchange;
   bool hadConf = false;
@@ -368,6 +372,63 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   EXPECT_NE(std::find(x->WindowsOf(program->Pid()).begin(), x->WindowsOf(program->Pid()).end(), composer),
             x->WindowsOf(program->Pid()).end());
   Close();
+}
+
+// A peer that refuses the association, or that stops after the first image: the store
+// dialog says the transfer failed in a message box, not every file arrived, and the film
+// stays in the composer for another try.
+void ProgramStore::ExpectTheFailureReported(const char* option) {
+  const std::string cd = MakeCd();
+  {
+    SCOPED_TRACE(option);
+    kxtest::StoreScp scp({option});
+    ASSERT_TRUE(scp.Ready());
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
+                                 {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const unsigned long composer = ComposerWithTheSeries(cd);
+    ASSERT_NE(composer, 0u) << "no film composer";
+    const std::vector<int> select = OpenDestinationChoice(composer);
+    ASSERT_EQ(select.size(), 4u) << "no destination choice";
+    const std::set<unsigned long> before = Windows();
+    ClickDialog(select, 213, 199);  // OK
+    // The store dialog, and the failure's message box over it (the top window).
+    std::vector<unsigned long> added;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          added.clear();
+          for (unsigned long w : x->WindowsOf(program->Pid()))
+            if (!before.count(w)) added.push_back(w);
+          return added.size() >= 2;
+        },
+        60))
+        << "no store dialog with a failure message\n" << scp.Log();
+    const unsigned long box = added.back(), store = added.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Save(x->Screen(), std::string("koltoxu_program_store_failed") + option + ".png");
+    EXPECT_LT(FilesIn(scp.Folder()).size(), 4u);
+    // The box's OK, at its bottom right.
+    const std::vector<int> g = x->Geometry(box);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
+          if (std::find(all.begin(), all.end(), box) == all.end()) return true;
+          x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          return false;
+        },
+        30))
+        << "the message box did not close";
+    CloseStoreDialog(store);
+    const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
+    EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+    Close();
+  }
+}
+
+TEST_F(ProgramStore, ARefusedAssociationIsReportedFileByFileAndKeepsTheFilm) { ExpectTheFailureReported("--refuse"); }
+TEST_F(ProgramStore, APeerThatStopsAfterTheFirstImageIsReportedAndKeepsTheFilm) {
+  ExpectTheFailureReported("--abort-after");
 }
 
 // The gateway: the task file in the spooler's exchange directory names the files written
