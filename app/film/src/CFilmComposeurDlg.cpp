@@ -8,6 +8,7 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CVARNImage.h>
 #include <settings/LayoutPresets.h>
+#include <settings/ServerSettings.h>
 #include <win32/cnumbers.h>
 
 #include <algorithm>
@@ -329,6 +330,12 @@ void CFilmComposeurDlg::DoDataExchange(CDataExchange* pDX) {
   m_preview = check != FALSE;
 }
 
+bool CFilmComposeurDlg::HasArchiveDestination() {
+  std::vector<StoreSettings> stores;
+  std::vector<GatewaySettings> gateways;
+  return (DbLoadStores(stores) && !stores.empty()) || (DbLoadGateways(gateways) && !gateways.empty());
+}
+
 BOOL CFilmComposeurDlg::OnInitDialog() {
   ZRMFC_Dialog::OnInitDialog();
   m_noImageMessage = Tr("There is no image in the Film Composer") + "\n" + Tr("Operation Cancelled");
@@ -361,6 +368,9 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   for (UINT id : {IDC_FILM_DICOM_PRINTERS, IDC_FILM_PRINTER_LIST, IDC_FILM_ADD_TO_REPORT, IDC_FILM_ARCHIVE,
                   IDC_FILM_PREVIEW, IDC_FILM_PREDEFINED_ZOOM, IDC_FILM_ZOOM_PRESETS})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
+  // Archive is the one road by which the user sends images on to a PACS or a gateway (no
+  // other program here sends the archive message): it shows once a destination exists.
+  if (CWnd* archive = GetDlgItem(IDC_FILM_ARCHIVE); archive && HasArchiveDestination()) archive->ShowWindow(SW_SHOW);
   UpdateLayoutButtons();
   return TRUE;
 }

@@ -14,6 +14,7 @@
 #include <spoolkit/Config.h>
 #include <spoolkit/Task.h>
 #include <spoolkit/TaskManager.h>
+#include <storesender/StoreAnonymiser.h>
 #include <viewer/FileUpload.h>
 #include <win32/cnumbers.h>
 #include <win32/files.h>
@@ -34,24 +35,6 @@ using kxfilm::Tr;
 
 namespace {
 
-// Identity and links of the source an anonymised archive must not keep. Attributes the
-// image modules require (type 2) are emptied; the others are removed.
-const DcmTagKey kEmptiedWhenAnonymised[] = {
-    DCM_PatientBirthDate, DCM_PatientSex, DCM_ReferringPhysicianName, DCM_AccessionNumber, DCM_StudyID,
-};
-const DcmTagKey kRemovedWhenAnonymised[] = {
-    DCM_RETIRED_OtherPatientIDs,        DCM_OtherPatientNames,        DCM_OtherPatientIDsSequence,
-    DCM_PatientBirthName,         DCM_PatientMotherBirthName,   DCM_PatientAddress,
-    DCM_PatientTelephoneNumbers,  DCM_PatientBirthTime,         DCM_PatientAge,
-    DCM_PatientSize,              DCM_PatientWeight,            DCM_RETIRED_MedicalRecordLocator,
-    DCM_EthnicGroup,              DCM_Occupation,               DCM_AdditionalPatientHistory,
-    DCM_PatientComments,          DCM_IssuerOfPatientID,        DCM_InstitutionAddress,
-    DCM_InstitutionalDepartmentName, DCM_StationName,           DCM_PerformingPhysicianName,
-    DCM_NameOfPhysiciansReadingStudy, DCM_OperatorsName,        DCM_PhysiciansOfRecord,
-    DCM_RequestingPhysician,      DCM_ReferringPhysicianAddress, DCM_ReferringPhysicianTelephoneNumbers,
-    DCM_DeviceSerialNumber,       DCM_RequestAttributesSequence, DCM_RETIRED_StudyComments,
-    DCM_ReferencedPatientSequence, DCM_ReferencedStudySequence, DCM_PerformedProcedureStepID,
-};
 // Links to the source's instances and frame of reference: the archived series is new.
 const DcmTagKey kSourceLinks[] = {
     DCM_ReferencedImageSequence, DCM_SourceImageSequence, DCM_ReferencedPerformedProcedureStepSequence,
@@ -60,7 +43,7 @@ const DcmTagKey kSourceLinks[] = {
 
 // Rewrites an archived file: no link to the source's instances, a frame of reference of
 // the archive's own, and when anonymised none of the source's identity.
-bool ScrubArchivedFile(const std::string& path, const std::string& frameOfReference, bool anonymised) {
+bool ScrubArchivedFile(const std::string& path, const std::string& frameOfReference, StoreAnonymiser* anonymiser) {
   DcmFileFormat file;
   // All of it in memory: the file is written over the one it was read from.
   if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad()) return false;
@@ -68,16 +51,11 @@ bool ScrubArchivedFile(const std::string& path, const std::string& frameOfRefere
   for (const DcmTagKey& tag : kSourceLinks) dataset->findAndDeleteElement(tag, true);
   if (dataset->tagExists(DCM_FrameOfReferenceUID))
     dataset->putAndInsertString(DCM_FrameOfReferenceUID, frameOfReference.c_str());
-  if (anonymised) {
-    for (const DcmTagKey& tag : kEmptiedWhenAnonymised)
-      if (dataset->tagExists(tag)) dataset->putAndInsertString(tag, "");
-    for (const DcmTagKey& tag : kRemovedWhenAnonymised) dataset->findAndDeleteElement(tag, true);
-    // Private data may hold anything of the source.
-    for (unsigned long i = dataset->card(); i-- > 0;) {
-      DcmElement* element = dataset->getElement(i);
-      if (element && element->getTag().isPrivate()) delete dataset->remove(element);
-    }
-  }
+  // Anonymised: DICOM's basic confidentiality profile, the one the store service user
+  // applies, over the data set and the meta information; one anonymiser for the whole
+  // archive keeps its new UIDs one study and one series.
+  std::string error;
+  if (anonymiser && !anonymiser->Apply(*dataset, file.getMetaInfo(), error)) return false;
   return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
 
@@ -133,6 +111,10 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   if (m_archiveSeriesNumber == 0) m_archiveSeriesNumber = std::max(0, m_studySeriesCount);
   ++m_archiveSeriesNumber;
   const bool anonymised = !request.patientName.empty() || !request.patientId.empty() || !request.site.empty();
+  std::unique_ptr<StoreAnonymiser> anonymiser;
+  if (anonymised)
+    anonymiser = std::make_unique<StoreAnonymiser>(request.patientName, request.patientId, request.site,
+                                                   request.seriesDescription);
   CellIdentity identity;
   identity.texts[3] = request.patientName;
   identity.texts[4] = request.patientId;
@@ -161,7 +143,7 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
     const std::string path = (std::filesystem::path(folder) / (sop + ".dic")).string();
     // A file that cannot be written (or cleaned) is left out: nothing half-made is sent.
     if (WriteCellDicomFile(cell, path, kArchive, width, height, &identity, 0) &&
-        ScrubArchivedFile(path, frame, anonymised)) {
+        ScrubArchivedFile(path, frame, anonymiser.get())) {
       files.push_back(path);
     } else {
       std::error_code ignored;

@@ -7,6 +7,8 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
+#include <intake/HttpGet.h>
+
 #include <libintl.h>
 
 #include <string>
@@ -15,6 +17,38 @@
 
 namespace {
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// While the study update downloads on the user-interface thread, the user stops it with
+// Escape. Between the transfer's progress calls the key presses that arrived are taken
+// from the thread's queue: Escape cancels, the others are handed back to the queue once
+// the update is over, in their order.
+class EscapeStopsTheUpdate {
+ public:
+  EscapeStopsTheUpdate()
+      : m_scope([this] {
+          if (m_escape) return true;
+          MSG msg{};
+          while (::PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+            if (msg.wParam == VK_ESCAPE) {
+              m_escape = true;
+              return true;
+            }
+            m_kept.push_back(msg);
+          }
+          return false;
+        }) {}
+  ~EscapeStopsTheUpdate() {
+    for (const MSG& msg : m_kept) ::KxPostInputMessage(msg);
+  }
+  EscapeStopsTheUpdate(const EscapeStopsTheUpdate&) = delete;
+  EscapeStopsTheUpdate& operator=(const EscapeStopsTheUpdate&) = delete;
+  bool Stopped() const { return m_escape; }
+
+ private:
+  bool m_escape = false;
+  std::vector<MSG> m_kept;
+  intake::ScopedCancel m_scope;  // last: gone before what its test reads
+};
 }  // namespace
 
 void CVARNViewerView::OnStudyUpdateCommand() { OnStudyUpdate(); }
@@ -24,8 +58,14 @@ void CVARNViewerView::OnStudyUpdate() {
   if (IsCurrentSerieHP() || !doc || doc->GetExamenCount() == 0) return;
   std::string uid;
   if (CViewerImage* shown = GetActiveImage(true)) uid = shown->GetSOPInstanceUIDText();
-  if (!doc->UpdateAllStudies()) {
-    doc->TakeUpdateRecords();  // a failed or empty update leaves nothing behind
+  bool updated = false;
+  {
+    EscapeStopsTheUpdate escape;
+    updated = doc->UpdateAllStudies();
+    m_studyUpdateStopped = escape.Stopped();
+  }
+  if (!updated) {
+    doc->TakeUpdateRecords();  // a failed, stopped or empty update leaves nothing behind
     return;
   }
   if (!uid.empty()) {

@@ -13,8 +13,12 @@
 
 namespace {
 
-constexpr const char kCloseRequest[] = "KOLTOXU 1 CLOSE\n";
+// The close request carries the requester's process start time: an instance that was
+// started after the requester (it reached the start lock first, its start being quicker)
+// answers that it is the newer one, and the older requester ends instead.
+constexpr const char kCloseRequest[] = "KOLTOXU 2 CLOSE ";
 constexpr const char kClosing[] = "CLOSING\n";
+constexpr const char kNewer[] = "NEWER\n";
 constexpr const char kRefused[] = "REFUSED\n";
 constexpr int kRequestTimeoutMs = 2000;
 
@@ -40,7 +44,8 @@ void AddProblem(std::string& problems, const std::string& text) {
 
 }  // namespace
 
-CSingleInstance::CSingleInstance() : m_onClose(&CSingleInstance::PostCloseToViewerWindows) {}
+CSingleInstance::CSingleInstance()
+    : m_onClose(&CSingleInstance::PostCloseToViewerWindows), m_startTicks(KxProcessStartTicks()) {}
 
 CSingleInstance::~CSingleInstance() { Stop(); }
 
@@ -82,8 +87,16 @@ std::vector<int> CSingleInstance::AskOthersToClose(const std::string& folder, st
     int fd = -1;
     if (KxLocalConnect(path, fd) != KxConnect::Connected) continue;
     // The listener must be this user's (the folder is private, but say so for certain).
-    if (!KxPeerIsThisProgram(fd, false) || !KxWriteAll(fd, kCloseRequest) ||
-        KxReadLine(fd, kRequestTimeoutMs) != kClosing) {
+    const std::string request = kCloseRequest + std::to_string(m_startTicks) + "\n";
+    const std::string answer =
+        KxPeerIsThisProgram(fd, false) && KxWriteAll(fd, request.c_str()) ? KxReadLine(fd, kRequestTimeoutMs) : "";
+    if (answer == kNewer) {
+      // That instance was started after this one: it stays, this start gives way.
+      m_closeRequested = true;
+      KxCloseDescriptor(fd);
+      continue;
+    }
+    if (answer != kClosing) {
       AddProblem(problems, "the instance at " + path + " refused to close");
       KxCloseDescriptor(fd);
       continue;
@@ -199,8 +212,18 @@ void CSingleInstance::Answer(int connection) {
     KxCloseDescriptor(connection);
     return;
   }
-  if (KxReadLine(connection, kRequestTimeoutMs) != kCloseRequest) {
+  const std::string request = KxReadLine(connection, kRequestTimeoutMs);
+  const size_t prefix = sizeof kCloseRequest - 1;
+  if (request.compare(0, prefix, kCloseRequest) != 0 || request.size() < prefix + 2 || request.back() != '\n' ||
+      request.find_first_not_of("0123456789", prefix) != request.size() - 1) {
     KxWriteAll(connection, kRefused);
+    KxCloseDescriptor(connection);
+    return;
+  }
+  // Of two starts the one made later stays, whichever reached the start lock first.
+  const unsigned long long requester = std::strtoull(request.c_str() + prefix, nullptr, 10);
+  if (requester != 0 && m_startTicks != 0 && requester < m_startTicks) {
+    KxWriteAll(connection, kNewer);
     KxCloseDescriptor(connection);
     return;
   }

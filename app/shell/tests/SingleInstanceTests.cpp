@@ -99,6 +99,33 @@ TEST(SingleInstance, AStartThatHasNoWindowYetIsClosedByALaterOne) {
   second->Kill();
 }
 
+// Of two starts the process made later stays, also when it reaches the start lock first
+// (its loading was quicker): the earlier one, asking it to close, learns that it is the
+// newer and gives way without touching the database.
+TEST(SingleInstance, OfTwoStartsTheOneMadeLaterStaysWhicheverReachesTheLockFirst) {
+  kxtest::TempDir dir("shell-instance");
+  const std::string runtime = dir.File("run");
+  ::mkdir(runtime.c_str(), 0700);
+  // Made first, but it loads for 1.5 s before it takes over.
+  kxtest::ChildProcess first(KX_SHELL_INSTANCE, {"start", dir.File("db"), "10000", "-", "0", "1500"},
+                             InstanceEnv(dir, runtime));
+  ASSERT_TRUE(first.Started());
+  ::usleep(100000);
+  std::string closed;
+  auto second = Start(dir, runtime, dir.File("db"), &closed);
+  EXPECT_EQ(closed, "CLOSED 0 ");  // nobody listened yet
+  EXPECT_EQ(first.Line(), "CLOSED 0 ");
+  EXPECT_EQ(first.Line(), "GIVES WAY");
+  EXPECT_TRUE(ExitedCleanly(first));
+  // The later start runs on, and its database stayed its own.
+  int status = 0;
+  EXPECT_EQ(::waitpid(second->Pid(), &status, WNOHANG), 0);
+  auto third = Start(dir, runtime, dir.File("db"), &closed);
+  EXPECT_EQ(closed, "CLOSED 1 ");
+  EXPECT_TRUE(ExitedCleanly(*second));
+  third->Kill();
+}
+
 // Starts at once are ordered by the start lock: of many, exactly one is left, and each
 // database holder ended before the next opened it.
 TEST(SingleInstance, ManyStartsAtOnceLeaveOneInstance) {
@@ -112,7 +139,11 @@ TEST(SingleInstance, ManyStartsAtOnceLeaveOneInstance) {
   for (auto& start : starts) {
     ASSERT_TRUE(start->Started());
     start->Line();  // CLOSED ...
-    EXPECT_EQ(start->Line(), "DB OK");  // never refused the database: the older had ended
+    // A start that found one made after it already running gives way at once; every
+    // other one gets the database (never refused it: the older had ended).
+    const std::string next = start->Line();
+    if (next == "GIVES WAY") continue;
+    EXPECT_EQ(next, "DB OK");
     const std::string listening = start->Line();
     EXPECT_EQ(listening.rfind("LISTENING ", 0), 0u) << listening;
   }
@@ -214,7 +245,7 @@ TEST(SingleInstance, RequestFromAnotherUserIsRefused) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(11);
-    const char request[] = "KOLTOXU 1 CLOSE\n";
+    const char request[] = "KOLTOXU 2 CLOSE 1\n";
     // The instance may answer and close before the request is written: no SIGPIPE for that.
     (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
     char reply[32] = {0};

@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -43,6 +46,21 @@ long long MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 int KxProcessId() { return static_cast<int>(::getpid()); }
+
+unsigned long long KxProcessStartTicks() {
+  std::ifstream in("/proc/self/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  // The name in parentheses may hold spaces: the fields are counted after its end. The
+  // start time is the 22nd field, the 20th after the name.
+  const size_t end = line.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(end + 1));
+  std::string field;
+  for (int i = 0; i < 20; ++i)
+    if (!(fields >> field)) return 0;
+  return std::strtoull(field.c_str(), nullptr, 10);
+}
 
 bool KxPrivateFolder(const std::string& folder, std::string* error) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {

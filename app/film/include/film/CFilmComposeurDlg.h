@@ -105,6 +105,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   void EndCommand(bool force);
   // The no-image message box; true when the film holds no image.
   bool RefuseWithoutImage();
+  // Whether the local database holds a DICOM store destination or a gateway.
+  static bool HasArchiveDestination();
 
   // ---- drawing (the page drawn on the film or the paper)
   // A cell into a bitmap at (x, y), width x height (0 or less: the bitmap's size).

@@ -441,6 +441,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Shows the first image of the current series whose SOP instance UID is uid; false
   // when none matches.
   bool ShowImageByUID(const std::string& uid);
+  // Whether the user stopped the last update with Escape while it downloaded.
+  bool WasStudyUpdateStopped() const { return m_studyUpdateStopped; }
   // The summary of the last update that changed something (kept, not shown).
   const std::string& GetStudyUpdateSummary() const { return m_studyUpdateSummary; }
   // After an update the series lists its new images only once its workers re-read its
@@ -477,6 +479,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   } m_menuCaptions;
   std::string m_studyUpdateSummary;
   std::string m_studyUpdateUid;  // the image to keep on screen while the update arrives
+  bool m_studyUpdateStopped = false;
   // Appends toolbar button id with its text and images from the frame's toolbar
   // descriptions; false (nothing added) when either look-up fails.
   bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);

@@ -3,8 +3,10 @@
 // asks every older instance to close through its socket and waits until each has ended,
 // which releases the settings database. Starts are ordered by an exclusive start lock in
 // that folder: a start listens and asks the others to close while it holds the lock, so
-// of two starts at once the later always finds the earlier, even before the earlier has
-// made its window, and never the other way round. A request is accepted only from a peer of the
+// of two starts at once one always finds the other, even before the other has made its
+// window. The one that stays is the process made later: an instance asked to close by a
+// process made before it answers that it is the newer, and the asker ends instead (a
+// later start may reach the lock first when its loading is quicker). A request is accepted only from a peer of the
 // same user running the same program (checked with the socket's peer credentials).
 #pragma once
 
@@ -43,7 +45,8 @@ class CSingleInstance {
   // tells what failed (the start goes on: without the channel it is alone).
   int TakeOver(int timeoutMs, std::string* error = nullptr);
 
-  // Whether a later start asked this instance to close. Set before the close handler
+  // Whether a later start asked this instance to close, or this start found an instance
+  // made after it (it then gives way). Set before the close handler
   // runs, so that a start still making its window sees the request when the handler
   // found no window to close yet.
   bool CloseRequested() const { return m_closeRequested.load(); }
@@ -80,4 +83,5 @@ class CSingleInstance {
   std::function<void()> m_onClose;
   std::vector<int> m_waiting;  // connections of closing requests, kept open until exit
   std::atomic<bool> m_closeRequested{false};
+  unsigned long long m_startTicks = 0;  // when this process was made (clock ticks since boot)
 };

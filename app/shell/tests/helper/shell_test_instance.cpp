@@ -3,8 +3,9 @@
 // the settings database in the folder (waiting at most 500 ms for it) and runs a window of
 // the main frame's class until that window closes. Optional: the time-out of the close
 // request, "stubborn" for a frame that refuses to close (or "-"), and a time in
-// milliseconds to wait before making the window (a slow start). It reports each step on a
-// line of its standard output.
+// milliseconds to wait before making the window (a slow start), and a time to wait before
+// taking over (a start slow to load). A start that finds an instance made after it gives
+// way ("GIVES WAY") and ends. It reports each step on a line of its standard output.
 #include "shell/SingleInstance.h"
 
 #include <localdb/CVARNDbEmbedded.h>
@@ -39,8 +40,14 @@ int main(int argc, char** argv) {
   const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 10000;
   g_stubborn = argc > 4 && std::strcmp(argv[4], "stubborn") == 0;
   const int delayMs = argc > 5 ? std::atoi(argv[5]) : 0;
+  const int loadMs = argc > 6 ? std::atoi(argv[6]) : 0;
+  if (loadMs > 0) Sleep(static_cast<DWORD>(loadMs));
   const int closed = instance.TakeOver(timeoutMs, &error);
   std::printf("CLOSED %d %s\n", closed, error.c_str());
+  if (instance.CloseRequested()) {
+    std::printf("GIVES WAY\n");
+    return 0;
+  }
 
   nVARNBaseEmbedded::CVARNDbEmbedded db;
   db.o_InitDataBaseDir(argv[2], "");

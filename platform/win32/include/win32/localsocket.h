@@ -9,6 +9,9 @@
 
 // The process's id.
 int KxProcessId();
+// When the process was made, in the system's clock ticks since boot (0 when unknown): of
+// two processes the one made later has the larger value (or an equal one, within a tick).
+unsigned long long KxProcessStartTicks();
 
 // Makes the folder with mode 0700, or checks the one there: a real folder (not a link) of
 // this user, made private again when its mode is looser. False with *error when refused.

@@ -1,0 +1,81 @@
+// The running program under a private Xvfb against what an impatient user, a broken disk or
+// a hostile image server gives it: files on the command line that are no documents (a
+// named pipe, a folder, a device) are refused with a message over the frame and the program
+// goes on; a study whose image server drips its link files (one byte a second) or never
+// ends them leaves the program responsive, and closing it ends within its wait.
+#include "ProgramFixture.h"
+
+#include <testsupport/HostileHttpServer.h>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace programtest;
+
+class ProgramRobustness : public OnXvfb {};
+
+// Each kind of file that is no document: the program starts, shows the frame and a message
+// box above it, and goes on once the user closes the box.
+TEST_F(ProgramRobustness, ANamedPipeAFolderOrADeviceOnTheCommandLineIsRefusedAndTheProgramGoesOn) {
+  const std::string fifo = setUp.data + "/pipe.dcm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = setUp.data + "/folder.dcm";
+  fs::create_directories(folder);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    if (!Run({path})) return;
+    ASSERT_TRUE(ShowsToolbar()) << "the frame did not come up";
+    std::vector<unsigned long> windows;
+    ASSERT_TRUE(WaitFor([&] { return (windows = x->WindowsOf(program->Pid())).size() >= 2; }, 30))
+        << "no message box";
+    const std::vector<int> box = x->Geometry(windows.back());
+    EXPECT_LT(box[2], kMonitorWidth / 2) << "the top window is a box";
+    Save(x->Screen(), "koltoxu_program_refused_" + fs::path(path).filename().string() + ".png");
+    x->AskToClose(windows.back());
+    ASSERT_TRUE(WaitFor([&] { return x->WindowsOf(program->Pid()).size() == 1; }, 30));
+    Close();
+  }
+}
+
+// A study on an image server that drips (or never ends) its series link file: the program
+// draws its frame and answers the desktop while the download waits, and the close ends
+// the program within its wait.
+TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheClose) {
+  using Mode = kxtest::HostileHttpServer::Mode;
+  for (Mode mode : {Mode::Drip, Mode::EndlessChunked}) {
+    SCOPED_TRACE(mode == Mode::Drip ? "drip" : "endless");
+    kxtest::HostileHttpServer server(mode);
+    ASSERT_TRUE(server.Started());
+    const std::string study = setUp.data + "/hostile.lnk";
+    std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=127.0.0.1:" << server.Port()
+                         << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                            "StudyInstanceUID=1.2.3.52\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=1\n"
+                            "Mod0=CT\nN0=1\nNbIm0=4\nDICOM0=1\nDesc0=Slow\n";
+    if (!Run({study})) return;
+    ASSERT_TRUE(ShowsToolbar()) << "the frame did not come up";
+    ASSERT_TRUE(WaitFor([&] { return server.Connections() > 0 && server.BytesSent() > 0; }, 60))
+        << "the program never asked the server";
+    Save(x->Screen(), std::string("koltoxu_program_hostile_") + (mode == Mode::Drip ? "drip" : "endless") + ".png");
+    // The download still runs: the close must not wait for it.
+    const auto start = std::chrono::steady_clock::now();
+    x->AskToClose(frame);
+    int status = -1;
+    const bool ended = WaitFor([&] { return ::waitpid(program->Pid(), &status, WNOHANG) == program->Pid(); }, 30);
+    ASSERT_TRUE(ended) << "the program did not end while the server " << (mode == Mode::Drip ? "drips" : "sends");
+    program->ended = true;
+    program->process->Wait();  // reaped above
+    EXPECT_TRUE(ExitedCleanly(status)) << status;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  }
+}
+
+}  // namespace
