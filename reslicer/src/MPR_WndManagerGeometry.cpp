@@ -192,7 +192,7 @@ void MPR_WndManager::MoveToPoint(TI_3Vec point) {
 void MPR_WndManager::TranslateSplineToRefPoint() {
   MPR_GrpManager* group = GetMPRGroup();
   std::shared_ptr<MPR_Params> params = group ? group->GetMPRParams() : m_params;
-  const std::shared_ptr<TI_Spline>& curve = params->GetCurve();
+  const std::shared_ptr<TI_ISpline>& curve = params->GetCurve();
   if (!IsSplineInteractive() || !curve || curve->IsEmpty()) return;
   TI_3Vec n = params->GetNormal()->Vec();
   n.w = 0.0f;
