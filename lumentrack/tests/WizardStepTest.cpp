@@ -339,3 +339,105 @@ TEST(VAWizard, CancelInTheProgressDialogKeepsTheDefinitionStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The definition step on a volume: the landmarks clicked, the step change run; the
+// analysis' parameters (shared with the next step's group) or null when it failed.
+std::shared_ptr<VA_BaseParams> Define(TI_VolData* volume, std::initializer_list<TI_3Vec> points) {
+  Workspace w(volume, nullptr, 1);
+  if (!w.Settle()) return nullptr;
+  w.ClickLandmarks(points);
+  if (!w.vessel->PrepareNextStep()) return nullptr;
+  return w.vessel->GetVACommonParams();
+}
+
+TEST(VAAnalysisStep, MainWindowShowsThePlaneThroughThePointsAndTheKeyPointFollowsADoubleClick) {
+  CtAngioPhantom phantom;
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
+  ASSERT_TRUE(params);
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  MPR_Params& p = *w.main->GetMPRParams();
+  const TI_3Vec p0 = params->m_points[0], p1 = params->m_points[1];
+  // The plane holds the segment and the first axis; the view is centred on its middle.
+  TI_3Vec n = p.GetNormal()->Vec();
+  n.w = 0.0f;
+  EXPECT_NEAR(n.Abs(), 1.0f, 1e-4);
+  EXPECT_NEAR(n * (p1 - p0), 0.0f, 1e-3);
+  EXPECT_NEAR(n * TI_3Vec(1, 0, 0), 0.0f, 1e-3);
+  EXPECT_NEAR((p.GetRefPoint()->Vec() - (p0 + p1) / 2.0f).Abs(), 0.0f, 1e-3);
+  EXPECT_NEAR(p.GetNormal()->w, -(n * p.GetRefPoint()->Vec()), 1e-3);
+  // Vessel windowing; no reference point to drag; the centre line drawn.
+  int centre = 0, width = 0;
+  bool inverted = true;
+  p.GetWindowing(centre, width, inverted);
+  EXPECT_EQ(centre, params->m_intensities[0]);
+  EXPECT_EQ(width, 800);
+  EXPECT_FALSE(inverted);
+  EXPECT_EQ(w.main->GetRefPointElement(), nullptr);
+  GE_Container* container = w.Window()->GetGEM()->GetContainer();
+  bool drawn = false;
+  for (int i = 0; i < container->GetElementsNumber(); ++i)
+    drawn = drawn || dynamic_cast<GE_DisplayedSpline*>(container->GetElement(i)) != nullptr;
+  EXPECT_TRUE(drawn);
+  // The whole segment on screen, the longer way up the window.
+  RECT client;
+  ::GetClientRect(w.Hwnd(), &client);
+  for (const TI_3Vec& q : {p0, p1}) {
+    const POINT s = w.OnScreen(q);
+    EXPECT_TRUE(s.x > 0 && s.x < client.right && s.y > 0 && s.y < client.bottom) << s.x << " " << s.y;
+  }
+  EXPECT_GT(std::abs(w.OnScreen(p0).y - w.OnScreen(p1).y), client.bottom / 2);
+  // The analysis step offers its own actions.
+  EXPECT_TRUE(w.main->GetApplier()->IsFunctionalityAvailable("ACTION_VA_PREVIOUS_STEP"));
+  EXPECT_TRUE(w.main->GetApplier()->IsFunctionalityAvailable("ACTION_SEGMENTATION_THRESHOLD"));
+
+  // A double-click on the tube moves the key point (the active section) there.
+  TI_BSpline* line = params->GetCurrentVessel()->GetCenterLine();
+  for (float z : {20.0f, 45.0f}) {
+    const TI_3Vec target = CtAngioPhantom::Axis(z);
+    kxtest::DoubleClick(w.Hwnd(), w.OnScreen(target));
+    kxtest::PumpMessages();
+    float expected = 0.0f;
+    line->GetNearestPoint(&target, &expected);
+    const float pos = *params->GetActiveSection()->GetFracPos();
+    EXPECT_NEAR(pos, expected, 0.02f) << z;
+    // It is the MPR windows' sectional position too.
+    EXPECT_FLOAT_EQ(static_cast<float>(w.mpr->GetMPRParams()->SectionalPos()), pos) << z;
+    EXPECT_NEAR((line->GetValue(pos) - target).Abs(), 0.0f, 1.5f) << z;
+  }
+  ASSERT_TRUE(w.Settle());
+  w.Png(w.Hwnd(), "analysis_main");
+}
+
+TEST(VAAnalysisStep, ThreeClicksFindTheBifurcationAndTheViewShowsBothBranches) {
+  kxtest::CtAngioBifurcation phantom;
+  using B = kxtest::CtAngioBifurcation;
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {B::Start(), B::End(0), B::End(1)});
+  ASSERT_TRUE(params);
+  EXPECT_EQ(params->m_vesselCount, 2);
+  for (int b = 0; b < 2; ++b) {
+    ASSERT_TRUE(params->m_vessels[b]) << b;
+    TI_BSpline* line = params->m_vessels[b]->GetCenterLine();
+    const TI_3Vec a = line->GetValue(0.0f), e = line->GetValue(1.0f);
+    EXPECT_LT(std::min((a - B::End(b)).Abs(), (e - B::End(b)).Abs()), 2.0f) << b;
+    EXPECT_LT(std::min((a - B::Start()).Abs(), (e - B::Start()).Abs()), 2.0f) << b;
+  }
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  // The plane through the three points (all in the phantom's y = 16 plane).
+  TI_3Vec n = w.main->GetMPRParams()->GetNormal()->Vec();
+  n.w = 0.0f;
+  EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-3);
+  RECT client;
+  ::GetClientRect(w.Hwnd(), &client);
+  for (const TI_3Vec& q : {B::Start(), B::End(0), B::End(1)}) {
+    const POINT s = w.OnScreen(q);
+    EXPECT_TRUE(s.x > 0 && s.x < client.right && s.y > 0 && s.y < client.bottom) << s.x << " " << s.y;
+  }
+  w.Png(w.Hwnd(), "analysis_bifurcation");
+}
+
+}  // namespace
