@@ -156,7 +156,7 @@ void VA_GE_DiameterText::UpdateText() {
       KxSnprintfC(buffer, sizeof buffer, Tr("D. Max.: %.2f mm"), static_cast<double>(value));
       break;
     case 3:
-      KxSnprintfC(buffer, sizeof buffer, Tr("Area: %d mm\xC2\xB2"), static_cast<int>(value + 0.5f));
+      KxSnprintfC(buffer, sizeof buffer, Tr("Area: %d mm\xB2"), static_cast<int>(value + 0.5f));
       break;
     default:
       KxSnprintfC(buffer, sizeof buffer, "%s", Tr("Unknown mode"));

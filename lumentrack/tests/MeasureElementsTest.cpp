@@ -54,7 +54,7 @@ std::string Text(int mode, float value) {
     case 2:
       return KxFormatC("D. Max.: %.2f mm", static_cast<double>(value));
     default:
-      return KxFormatC("Area: %d mm\xC2\xB2", static_cast<int>(value + 0.5f));
+      return KxFormatC("Area: %d mm\xB2", static_cast<int>(value + 0.5f));
   }
 }
 
@@ -229,7 +229,7 @@ TEST(MeasureElements, ValuesOfACorrectedContourAreFormatted) {
   View view;
   kxtest::RecordingGraphics g;
   view.Draw(e.texts[2], g);
-  EXPECT_EQ(e.texts[2].GetText(), "Area: 13 mm\xC2\xB2");
+  EXPECT_EQ(e.texts[2].GetText(), "Area: 13 mm\xB2");
   for (int i = 0; i < 2; ++i) {
     view.Draw(e.texts[i], g);
     const float v = p->GetActiveSection()->GetValue(i == 0 ? VA_SHORT_AXIS : VA_MAX_DIAMETER);
