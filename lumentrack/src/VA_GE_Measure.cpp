@@ -98,6 +98,11 @@ void VA_GE_VesselDiameter::UpdateDiameterEnds() {
 
 bool VA_GE_VesselDiameter::Draw(FWK::IGraphics* graphics) {
   UpdateDiameterEnds();
+  // A section whose lumen was not found has no diameter: its ends would be stale.
+  if (m_params) {
+    std::shared_ptr<VA_CrossSection> s = m_params->GetActiveSection();
+    if (s && std::isnan(s->GetValue(m_shortAxis ? VA_SHORT_AXIS : VA_MAX_DIAMETER))) return true;
+  }
   return GE_Line::Draw(graphics);
 }
 
