@@ -14,9 +14,11 @@
 #include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_VolData.h>
 #include <shapekit/GE_Container.h>
+#include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
+#include <testsupport/WheelHost.h>
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Command.h>
 
@@ -51,6 +53,9 @@ double Area(const std::vector<TI_3Vec>& c) {
   return std::fabs(s) / 2.0;
 }
 
+// The workspace view's stand-in (it hands the wheel to the window under the cursor).
+using Host = kxtest::WheelHost<Dsp_RootManager, Dsp_Window>;
+
 class SectionalTree {
  public:
   explicit SectionalTree(Found& f) {
@@ -58,6 +63,7 @@ class SectionalTree {
       ADD_FAILURE() << "view window";
     root = std::make_shared<Vol_RootManager>();
     root->SetCWnd(&view);
+    view.root = root.get();
     vessel = std::make_shared<VA_GrpManager>();
     std::shared_ptr<VA_BaseParams> p = f.Params();
     p->m_intensities[0] = kxtest::CtAngioPhantom::kLumenHU;
@@ -112,7 +118,7 @@ class SectionalTree {
   }
   std::string Png(const std::string& name) { return kxtest::SaveWindowPng(Hwnd(), KX_TEST_OUTPUT_DIR, "lumentrack_" + name); }
 
-  CWnd view;
+  Host view;
   std::shared_ptr<Vol_RootManager> root;
   std::shared_ptr<VA_GrpManager> vessel;
   std::shared_ptr<VA_MPR_GrpManager> mpr;
@@ -149,8 +155,17 @@ TEST(VASectionalWindow, FreehandLineByTheMouseCorrectsTheContour) {
   ASSERT_TRUE(f.vessel);
   SectionalTree t(f);
   ASSERT_TRUE(t.Settle());
-  t.sectional->SetMode(kVA_ModeCorrectContour);
+  // The modes menu offers the correction; choosing it puts the window's elements into
+  // drawing freehand lines.
+  GE_MultiChoiceMenu* modes = t.sectional->GetModeMenu();
+  ASSERT_NE(modes, nullptr);
+  ASSERT_NE(modes->GetText(kVA_ModeCorrectContour), nullptr);
+  EXPECT_STREQ(modes->GetText(kVA_ModeCorrectContour), "Correct contour");
+  EXPECT_EQ(modes->GetNStates(), 8);
+  modes->SetState(kVA_ModeCorrectContour);
+  modes->FireCallback();
   EXPECT_EQ(t.sectional->GetMode(), kVA_ModeCorrectContour);
+  EXPECT_EQ(t.Window()->GetGEM()->GetMode(), GE_MODE_FREEHAND);
   VA_CrossSection& s = *t.P().GetActiveSection();
   const std::vector<TI_3Vec> contour = *s.GetContour();
   const double before = Area(t.ScreenContour());
@@ -192,6 +207,11 @@ TEST(VASectionalWindow, ControlDragMovesTheThresholdAndTheWheelTheSection) {
   ASSERT_TRUE(f.vessel);
   SectionalTree t(f);
   ASSERT_TRUE(t.Settle());
+  // The wheel moves the section against the MPR workspace's direction.
+  const float pos = t.P().m_sharedPos;
+  kxtest::Wheel(t.Hwnd(), POINT{kW / 2, kH / 2}, 120);
+  kxtest::PumpMessages();
+  EXPECT_NEAR(static_cast<float>(t.P().m_sharedPos), pos - 0.012f, 1e-4f);
   t.sectional->SetMode(MPR_Mode_Neutral);
   const float threshold = f.vessel->GetThreshold();
   const double before = Area(t.ScreenContour());
@@ -208,10 +228,6 @@ TEST(VASectionalWindow, ControlDragMovesTheThresholdAndTheWheelTheSection) {
   ASSERT_TRUE(t.Settle());
   t.Png("sectional_threshold");
   f.vessel->SetThreshold(threshold);
-  // The wheel moves the section against the MPR workspace's direction.
-  const float pos = t.P().m_sharedPos;
-  t.sectional->MoveParallel(120);
-  EXPECT_NEAR(static_cast<float>(t.P().m_sharedPos), pos - 0.012f, 1e-4f);
 }
 
 }  // namespace
