@@ -225,6 +225,8 @@ void MPR_Params::LocalizePointers() {
   m_sectionalWidth = &m_ownSectionalWidth;
 }
 
+TI_Spline* MPR_Params::GetDrawnCurve() const { return dynamic_cast<TI_Spline*>(m_curve.get()); }
+
 Dsp_Params* MPR_Params::Clone(int) {
   auto* clone = new MPR_Params();
   clone->Backup(this);
@@ -232,7 +234,7 @@ Dsp_Params* MPR_Params::Clone(int) {
   clone->m_panoramicZoomType = m_panoramicZoomType;
   clone->LocalizeValues(this);
   clone->LocalizePointers();
-  if (m_curve) clone->m_curve.reset(static_cast<TI_Spline*>(m_curve->Clone()));
+  if (m_curve) clone->m_curve.reset(m_curve->Clone());
   Vol_ExportProtocol* current = GetExportProtocol();
   // This set's own protocols go with it: the clone (an export's, read on its worker
   // thread) takes copies of them into its own instead of pointing into this set.
