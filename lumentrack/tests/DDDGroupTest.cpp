@@ -11,7 +11,7 @@
 #include <tissue3d/DDD_Tissue.h>
 #include <viewgrid/Dsp_Command.h>
 
-#include "VesselSearch.h"
+#include "PhantomVessel.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
 
-#include "VesselSearch.h"
+#include "PhantomVessel.h"
 
 #include <gtest/gtest.h>
 

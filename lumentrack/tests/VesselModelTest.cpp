@@ -14,27 +14,14 @@
 #include <rastercore/TI_ShortestPath.h>
 #include <testsupport/CtAngioPhantom.h>
 
-#include "VesselSearch.h"
+#include "PhantomVessel.h"
 
 namespace {
 
 using kxtest::CtAngioPhantom;
 
+using vatest::Found;
 using vatest::Search;
-
-// One search on the phantom for the whole test program.
-struct Found {
-  CtAngioPhantom phantom;
-  std::shared_ptr<VA_Vessel> vessel;
-  Found() {
-    auto v = Search(phantom.vol.get(), {CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
-    if (!v.empty()) vessel = v[0];
-  }
-  static Found& Get() {
-    static Found f;
-    return f;
-  }
-};
 
 TEST(VesselModel, CentreLineFollowsTheTubeWithinOneVoxel) {
   Found& f = Found::Get();
