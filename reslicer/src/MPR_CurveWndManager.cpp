@@ -142,17 +142,15 @@ void MPR_CurveWndManager::MoveParallel(int delta) {
   MPR_CurveWindow* window = GetCurveWindow();
   if (window) window->GetBackground().StopBackgroundWait(0);
   if (!HasCurve(*m_params)) return;
-  TI_Spline& curve = *m_params->GetCurve();
-  const float* first = curve.GetVertex(0);
-  const float* last = curve.GetVertex(curve.GetNVertices() - 1);
-  const TI_3Vec along(last[0] - first[0], last[1] - first[1], last[2] - first[2]);
+  TI_ISpline& curve = *m_params->GetCurve();
+  const TI_3Vec along = curve.GetEndPoint() - curve.GetStartPoint();
   TI_3Vec side = TI_Cross(along, m_params->GetNormal()->Vec());
   const float length = side.Abs();
   // A curve whose ends coincide, or that runs along the normal, has no sideways direction.
   if (!(length > 1e-6f)) return;
   side = side / length * (static_cast<float>(delta) * 0.04f);
   curve.Translate(side.x, side.y, side.z);
-  curve.Update();
+  if (TI_Spline* drawn = m_params->GetDrawnCurve()) drawn->Update();
   m_params->CurveID().Invalidate();
   m_params->GetRefPoint()->Invalidate();
   RedrawRoot();

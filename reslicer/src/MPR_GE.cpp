@@ -214,10 +214,11 @@ bool MPR_GE_Manager::LButtonDown(POINT point) {
   const bool result = GE_Manager::LButtonDown(point);
   if (m_active && m_active->GetType() == static_cast<GE_Mode>(Vol_GE_ModeVoxelValue)) ShowMouseCursor(false);
   auto* curve = m_active && m_active->GetType() == GE_MODE_SPLINE ? dynamic_cast<GE_Spline*>(m_active) : nullptr;
-  if (curve && m_params && m_params->GetCurve()) {
+  TI_Spline* drawn = m_params ? m_params->GetDrawnCurve() : nullptr;
+  if (curve && drawn) {
     m_mt.StopBackgroundWait(kStopCurvePress);
-    curve->GetSpline(*m_params->GetCurve());
-    m_params->GetCurve()->Invalidate();
+    curve->GetSpline(*drawn);
+    drawn->Invalidate();
     curve->SetParallelDistance(m_params->GetCurveThicknessPointer());
   }
   return result;
@@ -228,9 +229,9 @@ bool MPR_GE_Manager::LButtonUp(POINT point) {
   auto* curve = m_active && m_active->GetType() == GE_MODE_SPLINE ? dynamic_cast<GE_Spline*>(m_active) : nullptr;
   if (!curve) return false;
   m_mt.StopBackgroundWait(kStopCurveRelease);
-  if (m_params && m_params->GetCurve()) {
-    curve->GetSpline(*m_params->GetCurve());
-    m_params->GetCurve()->Invalidate();
+  if (TI_Spline* drawn = m_params ? m_params->GetDrawnCurve() : nullptr) {
+    curve->GetSpline(*drawn);
+    drawn->Invalidate();
   }
   if (m_splineModifCB) m_splineModifCB(m_lineModifData);
   return true;
@@ -248,7 +249,8 @@ void ForgetCurveElements(GE_Manager& manager) {
 
 void MPR_GE_Manager::SetSpline() {
   ForgetCurveElements(*this);
-  const std::shared_ptr<TI_Spline> curve = m_params ? m_params->GetCurve() : nullptr;
+  // Only a curve the user draws is edited here; a vessel's centre line has its own element.
+  TI_Spline* curve = m_params ? m_params->GetDrawnCurve() : nullptr;
   if (!curve || curve->IsEmpty() || !m_container) return;
   auto* element = new GE_Spline(m_container);
   element->SetDeletable(false);
@@ -261,7 +263,7 @@ void MPR_GE_Manager::SetSpline() {
 
 void MPR_GE_Manager::UpdateSpline() {
   auto* element = m_container ? dynamic_cast<GE_Spline*>(m_container->GetElementOfType(GE_MODE_SPLINE, -1)) : nullptr;
-  const std::shared_ptr<TI_Spline> curve = m_params ? m_params->GetCurve() : nullptr;
+  TI_Spline* curve = m_params ? m_params->GetDrawnCurve() : nullptr;
   if (element && curve) {
     curve->SetNormal(m_params->GetNormal()->Vec());
     if (element->GetID() < curve->GetID()) {

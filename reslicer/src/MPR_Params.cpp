@@ -218,6 +218,8 @@ void MPR_Params::LocalizePointers() {
   m_sectionalWidth = &m_ownSectionalWidth;
 }
 
+TI_Spline* MPR_Params::GetDrawnCurve() const { return dynamic_cast<TI_Spline*>(m_curve.get()); }
+
 Dsp_Params* MPR_Params::Clone(int) {
   auto* clone = new MPR_Params();
   clone->Backup(this);
@@ -225,7 +227,7 @@ Dsp_Params* MPR_Params::Clone(int) {
   clone->m_panoramicZoomType = m_panoramicZoomType;
   clone->LocalizeValues(this);
   clone->LocalizePointers();
-  if (m_curve) clone->m_curve.reset(static_cast<TI_Spline*>(m_curve->Clone()));
+  if (m_curve) clone->m_curve.reset(m_curve->Clone());
   Vol_ExportProtocol* current = GetExportProtocol();
   *clone->m_protocol = current;
   if (IsParallel(current)) clone->m_pParallel = current;

@@ -19,7 +19,7 @@ const char* MPR_RPL_CurveStage::GClassName() const { return "MPR_RPL_CurveStage"
 
 bool MPR_RPL_CurveStage::IsUpToDate() {
   if (!m_params) return true;
-  TI_Spline* curve = m_params->GetCurve().get();
+  TI_ISpline* curve = m_params->GetCurve().get();
   const unsigned stamp = (curve ? curve->GetID() : 0u) - m_params->CurveID().GetID();
   SetParamsID(static_cast<int>(stamp));
   return RPL_Stage::IsUpToDate();
@@ -27,7 +27,7 @@ bool MPR_RPL_CurveStage::IsUpToDate() {
 
 void MPR_RPL_CurveStage::Render(bool sizeOnly) {
   AllocateOutputRasters(0, sizeOnly);
-  TI_Spline* curve = m_params ? m_params->GetCurve().get() : nullptr;
+  TI_ISpline* curve = m_params ? m_params->GetCurve().get() : nullptr;
   if (!curve || curve->IsEmpty()) {
     Invalidate();
     if (!sizeOnly) Work(0);
@@ -89,7 +89,7 @@ bool MPR_RPL_CurveStage::ResliceCurve(int slot, short* out, int width, int heigh
 
 TI_3Vec MPR_RPL_CurveStage::Phys2Screen(TI_3Vec p, bool inverse) {
   TI_Raster* r = GetOutRaster(0);
-  TI_Spline* curve = m_params ? m_params->GetCurve().get() : nullptr;
+  TI_ISpline* curve = m_params ? m_params->GetCurve().get() : nullptr;
   TI_MPR engine;
   if (!r || !curve || !SetUpEngine(0, r->width, r->height, 1, &engine)) return TI_3Vec();
   return engine.Phys2Screen(curve, p, inverse);

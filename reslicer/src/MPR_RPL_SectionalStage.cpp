@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Usable(TI_Spline* curve) { return curve && !curve->IsEmpty() && curve->GetLength() > 0.0f; }
+bool Usable(TI_ISpline* curve) { return curve && !curve->IsEmpty() && curve->GetLength() > 0.0f; }
 
 bool Normalised(TI_3Vec* v) {
   const float len2 = *v * *v;
@@ -35,7 +35,7 @@ void MPR_RPL_SectionalStage::SetParaMode(int mode) {
 
 unsigned int MPR_RPL_SectionalStage::SectionalStamp() {
   if (!m_params) return 0;
-  TI_Spline* curve = m_params->GetCurve().get();
+  TI_ISpline* curve = m_params->GetCurve().get();
   return m_params->GetID() + m_params->SectionalPos().GetID() + (curve ? curve->GetID() : 0u) -
          static_cast<unsigned>(m_validation);
 }
@@ -66,7 +66,7 @@ void MPR_RPL_SectionalStage::Render(bool sizeOnly) {
 
 bool MPR_RPL_SectionalStage::ResliceSection(int slot, short* out, int width, int height, int quality) {
   if (!out || width <= 0 || height <= 0) return false;
-  TI_Spline* curve = m_params ? m_params->GetCurve().get() : nullptr;
+  TI_ISpline* curve = m_params ? m_params->GetCurve().get() : nullptr;
   MPR_Params& global = m_global ? *m_global : *m_params;
   TI_3Vec v = m_params ? global.GetNormal()->Vec() : TI_3Vec();
   float pos = m_params ? static_cast<float>(m_params->SectionalPos()) : 0.0f;

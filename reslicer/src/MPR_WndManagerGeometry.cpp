@@ -192,7 +192,9 @@ void MPR_WndManager::MoveToPoint(TI_3Vec point) {
 void MPR_WndManager::TranslateSplineToRefPoint() {
   MPR_GrpManager* group = GetMPRGroup();
   std::shared_ptr<MPR_Params> params = group ? group->GetMPRParams() : m_params;
-  const std::shared_ptr<TI_Spline>& curve = params->GetCurve();
+  // Only a curve the user draws follows the plane; a curve fixed in the volume (a
+  // vessel's centre line) stays where it is.
+  TI_Spline* curve = params->GetDrawnCurve();
   if (!IsSplineInteractive() || !curve || curve->IsEmpty()) return;
   TI_3Vec n = params->GetNormal()->Vec();
   n.w = 0.0f;

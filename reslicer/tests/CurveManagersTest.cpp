@@ -63,14 +63,14 @@ class CurveManagers : public ::testing::Test {
     ASSERT_NE(sectional, nullptr);
     // The curve along the tube, in the group's curve (every window shares that object).
     MPR_Params& g = *group->GetMPRParams();
-    ASSERT_NE(g.GetCurve(), nullptr);
+    ASSERT_NE(g.GetDrawnCurve(), nullptr);
     const std::shared_ptr<TI_Spline> helix = HelixCurve(33);
     for (int i = 0; i < helix->GetNVertices(); ++i) {
       const float* v = helix->GetVertex(i);
-      g.GetCurve()->AddVertex(v[0], v[1], v[2]);
+      g.GetDrawnCurve()->AddVertex(v[0], v[1], v[2]);
     }
-    g.GetCurve()->SetNormal(TI_3Vec(0, 0, 1));
-    g.GetCurve()->Update();
+    g.GetDrawnCurve()->SetNormal(TI_3Vec(0, 0, 1));
+    g.GetDrawnCurve()->Update();
     g.CurveID().Invalidate();
     g.SetWindowing(500, 1000, false);
     for (auto& m : managers) m->DownCopyParams();
@@ -218,13 +218,13 @@ TEST_F(CurveManagers, TheParaModesThroughTheApplier) {
 
 TEST_F(CurveManagers, TheWheelShiftsTheCurveSidewaysAndTheFitsChangeOnce) {
   MPR_Params& g = *group->GetMPRParams();
-  const float* first = g.GetCurve()->GetVertex(0);
-  const float* last = g.GetCurve()->GetVertex(g.GetCurve()->GetNVertices() - 1);
+  const float* first = g.GetDrawnCurve()->GetVertex(0);
+  const float* last = g.GetDrawnCurve()->GetVertex(g.GetDrawnCurve()->GetNVertices() - 1);
   TI_3Vec side = TI_Cross(TI_3Vec(last[0] - first[0], last[1] - first[1], last[2] - first[2]), g.GetNormal()->Vec());
   side = side / side.Abs();
   const TI_3Vec before(first[0], first[1], first[2]);
   kxtest::Wheel(Hwnd(curve), POINT{kW / 2, kH / 2}, 120);
-  const float* moved = g.GetCurve()->GetVertex(0);
+  const float* moved = g.GetDrawnCurve()->GetVertex(0);
   EXPECT_NEAR(moved[0] - before.x, 4.8f * side.x, 1e-3f);
   EXPECT_NEAR(moved[1] - before.y, 4.8f * side.y, 1e-3f);
   EXPECT_NEAR(moved[2] - before.z, 4.8f * side.z, 1e-3f);

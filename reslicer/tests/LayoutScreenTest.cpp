@@ -443,7 +443,7 @@ TEST_F(MprLayoutScreen, ACurveClickedInTheMainWindowBecomesTheGroupsCurve) {
   }
   kxtest::DoubleClick(hwnd, points[3]);
   ASSERT_TRUE(Settle());
-  const std::shared_ptr<TI_Spline> curve = group->GetMPRParams()->GetCurve();
+  TI_Spline* curve = group->GetMPRParams()->GetDrawnCurve();
   ASSERT_NE(curve, nullptr);
   ASSERT_GE(curve->GetNVertices(), 4);
   // The curve lies in the main plane (axial, through the reference point) and passes

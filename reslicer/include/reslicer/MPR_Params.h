@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class TI_ISpline;
 class TI_Spline;
 
 // The interaction mode of an MPR window; the numbers travel in commands and menus.
@@ -158,11 +159,17 @@ class MPR_Params : public Vol_Params {
   float* GetCurveThicknessPointer() const { return m_curveThickness; }
   void SetCurveThickness(float t) { *m_curveThickness = t; }
   TI_IDFloat& SectionalPos() { return *m_sectionalPos; }
+  // Points the sectional position at a slot that outlives this set (a workspace's own
+  // shared position); null returns it to the own slot.
+  void SetSectionalPosPointer(TI_IDFloat* slot) { m_sectionalPos = slot ? slot : &m_ownSectionalPos; }
   TI_IDFloat& SectionalWidth() { return *m_sectionalWidth; }
-  // The curve shared by the group (may be null until the group creates it).
+  // The curve shared by the group (may be null until the group creates it): the curve the
+  // user draws in the MPR workspace, a vessel's centre line in the vessel workspace.
   // Copies and assignments share the curve object itself.
-  const std::shared_ptr<TI_Spline>& GetCurve() const { return m_curve; }
-  void SetCurve(std::shared_ptr<TI_Spline> curve) { m_curve = std::move(curve); }
+  const std::shared_ptr<TI_ISpline>& GetCurve() const { return m_curve; }
+  void SetCurve(std::shared_ptr<TI_ISpline> curve) { m_curve = std::move(curve); }
+  // The curve when it is one the user draws and edits; null otherwise.
+  TI_Spline* GetDrawnCurve() const;
   // The thickness pointer of a curve window is pointed at the curve thickness.
   void PointThicknessAtCurveThickness() { m_thickness = m_curveThickness; }
   // The thickness becomes private, starting from the value in use.
@@ -226,7 +233,7 @@ class MPR_Params : public Vol_Params {
   TI_IDFloat* m_mainImageFrac;
   TI_IDFloat m_ownMainImageFrac;
   int m_role = 0;
-  std::shared_ptr<TI_Spline> m_curve;
+  std::shared_ptr<TI_ISpline> m_curve;
   TI_ID* m_curveID;
   TI_ID m_ownCurveID;
   float* m_curveThickness;
