@@ -1,6 +1,8 @@
 #include <lumentrack/VA_DDD_GrpManager.h>
 
+#include <lumentrack/VA_GE_CrossReference.h>
 #include <lumentrack/VA_GrpManager.h>
+#include <lumentrack/VA_MPR_GrpManager.h>
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Geometry.h>
@@ -12,6 +14,7 @@
 #include <tissue3d/DDD_Tissue.h>
 #include <tissue3d/DDD_WndManager.h>
 #include <viewgrid/Dsp_Command.h>
+#include <viewgrid/Dsp_Window.h>
 
 #include <libintl.h>
 
@@ -38,9 +41,7 @@ bool VA_DDD_GrpManager::IsKindOf(const char* name) const {
 const char* VA_DDD_GrpManager::GClassName() const { return "VA_DDD_GrpManager"; }
 
 std::shared_ptr<VA_BaseParams> VA_DDD_GrpManager::GetVACommonParams() {
-  for (Dsp_Manager* m = GetParent(); m; m = m->GetParent())
-    if (auto* group = dynamic_cast<VA_GrpManager*>(m)) return group->GetVACommonParams();
-  return nullptr;
+  return VA_CommonParamsOf(this);
 }
 
 bool VA_DDD_GrpManager::InterpretDspCommand(Dsp_Command* command, bool) {
@@ -104,6 +105,18 @@ void VA_DDD_GrpManager::Initialize() {
 void VA_DDD_GrpManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager* window) {
   DDD_GrpManager::InitializeGEM(elements, window);
   if (!elements) return;
+  std::shared_ptr<VA_BaseParams> va = GetVACommonParams();
+  if (va && va->m_vesselCount > 0) {
+    // The current vessel's centre line and its key point.
+    auto* line = new VA_GE_DisplayedSpline();
+    line->SetVACommonParams(va);
+    elements->AddElement(line);
+    auto* key = new VA_GE_SplineRefPoint();
+    key->SetVACommonParams(va);
+    key->SetVolParams(GetDDDParams());
+    key->m_pointType = VA_KEY_POINT;
+    elements->AddElement(key);
+  }
   auto* reset = new GE_TextButton(nullptr, GE_MODE_TEXTBUTTON);
   reset->SetXPos(6);
   reset->SetRelativeYPos(0.13f);
@@ -159,8 +172,49 @@ void VA_DDD_GrpManager::ResetToVessel() {
   params->Invalidate();
 }
 
-void VA_DDD_GrpManager::UpdateStenosisMode() {}
+namespace {
 
-void VA_DDD_GrpManager::CreateSplinePoint(GE_Manager*, VA_Point_Type, DDD_RenderingMode) {}
+int ModeSlot(DDD_RenderingMode mode) { return mode == DDD_RENDERING_MIP ? 0 : 1; }
 
-void VA_DDD_GrpManager::DeleteSplinePoint(GE_Manager*, VA_Point_Type, DDD_RenderingMode) {}
+// The element manager of the group's window shown in a rendering mode, or null.
+GE_Manager* ElementsOf(VA_DDD_GrpManager& group, DDD_RenderingMode mode) {
+  DDD_WndManager* window = group.GetWndManager(mode);
+  Dsp_Window* w = window ? window->GetWindow() : nullptr;
+  return w ? w->GetGEM().get() : nullptr;
+}
+
+}  // namespace
+
+void VA_DDD_GrpManager::CreateSplinePoint(GE_Manager* elements, VA_Point_Type type, DDD_RenderingMode mode) {
+  if (!elements) return;
+  auto* marker = new VA_GE_SplineRefPoint();
+  marker->SetVACommonParams(GetVACommonParams());
+  marker->SetVolParams(GetDDDParams());
+  marker->m_pointType = type;
+  m_splinePoints[type][ModeSlot(mode)] = marker;
+  elements->AddElement(marker);
+}
+
+void VA_DDD_GrpManager::DeleteSplinePoint(GE_Manager* elements, VA_Point_Type type, DDD_RenderingMode mode) {
+  VA_GE_SplineRefPoint*& slot = m_splinePoints[type][ModeSlot(mode)];
+  if (elements && slot) elements->GetContainer()->DeleteElement(slot);
+  slot = nullptr;
+}
+
+void VA_DDD_GrpManager::UpdateStenosisMode() {
+  std::shared_ptr<VA_BaseParams> va = GetVACommonParams();
+  if (!va) return;
+  for (DDD_RenderingMode mode : {DDD_RENDERING_MIP, DDD_RENDERING_VOLR}) {
+    GE_Manager* elements = ElementsOf(*this, mode);
+    // A missing window is skipped.
+    if (!elements) continue;
+    for (VA_Point_Type type : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
+      if (va->m_stenosisMode && !GetSplinePoint(type, mode))
+        CreateSplinePoint(elements, type, mode);
+      else if (!va->m_stenosisMode)
+        DeleteSplinePoint(elements, type, mode);
+    }
+    if (DDD_WndManager* window = GetWndManager(mode))
+      if (Dsp_Window* w = window->GetWindow()) w->InvalidateGEMs();
+  }
+}

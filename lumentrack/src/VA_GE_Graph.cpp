@@ -1,5 +1,7 @@
 #include <lumentrack/VA_GE_Graph.h>
 
+#include <lumentrack/VA_GE_CrossReference.h>
+
 #include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_Raster.h>
 #include <shapekit/GE_Container.h>
@@ -165,9 +167,6 @@ unsigned VA_GE_Ruler::GetID() { return TI_ID::GetID() + ParamsID(m_params.get())
 
 namespace {
 
-constexpr unsigned kKeyPointColour = 0x320AFFu;   // (255, 10, 50)
-constexpr unsigned kStenosisColour = 0x00DEFFu;   // (255, 222, 0)
-
 FWK::GFont ColouredFont(unsigned colour) {
   FWK::GFont font;
   font.SetColor(colour);
@@ -203,10 +202,10 @@ VA_GE_Table::VA_GE_Table(GE_Container* container) : GE_Table(container) {
         }
       }
     } else if (r == 1 || r == 3) {
-      FWK::GFont font = ColouredFont(kStenosisColour);
+      FWK::GFont font = ColouredFont(VA_GetPointColor(VA_STENOSIS_BEGIN));
       row.SetFont(&font, true);
     } else if (r == 2) {
-      FWK::GFont font = ColouredFont(kKeyPointColour);
+      FWK::GFont font = ColouredFont(VA_GetPointColor(VA_KEY_POINT));
       row.SetFont(&font, true);
     }
     AddRow(&row);

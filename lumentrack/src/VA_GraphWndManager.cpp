@@ -23,7 +23,6 @@ namespace {
 
 using va::CreateChild;
 using va::HideNoDataMessage;
-using va::ParamsAbove;
 
 constexpr GE_Mode kNoTool = static_cast<GE_Mode>(56);
 constexpr GE_Mode kGraphMode = static_cast<GE_Mode>(202);
@@ -31,15 +30,6 @@ constexpr GE_Mode kGraphMode = static_cast<GE_Mode>(202);
 // Everything but the bit 32 shown; then the graph's own layers (4 to 64) hidden.
 constexpr int kAllLayers = 0x3FFFFFDF;
 constexpr int kGraphHidden = 0x3FFFFF83;
-
-// The shared position moves by -step / 10000, clamped to the vessel; the tree redraws.
-void MoveSharedPosition(Dsp_Manager* manager, VA_BaseParams* params, int step) {
-  if (!params) return;
-  const float pos = std::clamp(static_cast<float>(params->m_sharedPos) - static_cast<float>(step) * 0.0001f, 0.0f, 1.0f);
-  params->m_sharedPos.Invalidate();
-  params->m_sharedPos = pos;
-  if (Dsp_RootManager* root = manager->GetRootManager()) root->Draw();
-}
 
 }  // namespace
 
@@ -101,8 +91,8 @@ void VA_GraphWindow::CreatePipeline(int index) {
 
 bool VA_GraphWindow::MyMouseWheel(UINT flags, short delta, CPoint) {
   if (flags & (MK_LBUTTON | MK_CONTROL)) return true;
+  // The manager's move redraws the tree.
   if (auto* manager = dynamic_cast<VA_GraphWndManager*>(m_manager)) manager->MoveParallel(delta);
-  DrawRoot();
   return true;
 }
 
@@ -122,7 +112,7 @@ bool VA_GraphWndManager::IsKindOf(const char* name) const {
 }
 const char* VA_GraphWndManager::GClassName() const { return "VA_GraphWndManager"; }
 
-std::shared_ptr<VA_BaseParams> VA_GraphWndManager::GetVACommonParams() { return ParamsAbove(this); }
+std::shared_ptr<VA_BaseParams> VA_GraphWndManager::GetVACommonParams() { return VA_CommonParamsOf(this); }
 
 void VA_GraphWndManager::Initialize() {
   if (!m_window) SetCWnd(new VA_GraphWindow(this));
@@ -154,19 +144,18 @@ void VA_GraphWndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager* win
   elements->AddElement(new GE_Scale(c));
 }
 
-void VA_GraphWndManager::AddHorizontalLine(MPR_GE_Manager*, VA_Point_Type, bool) {}
+void VA_GraphWndManager::AddHorizontalLine(MPR_GE_Manager* elements, VA_Point_Type type, bool semiDashed) {
+  va::AddSectionLine(elements, GetVACommonParams(), type, semiDashed, m_lines);
+}
 
-void VA_GraphWndManager::RemoveHorizontalLine(MPR_GE_Manager*, VA_Point_Type) {}
+void VA_GraphWndManager::RemoveHorizontalLine(MPR_GE_Manager* elements, VA_Point_Type type) {
+  va::RemoveSectionLine(elements, type, m_lines);
+}
 
 void VA_GraphWndManager::UpdateStenosisMode() {
   Dsp_Window* window = GetWindow();
-  auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr;
-  std::shared_ptr<VA_BaseParams> params = GetVACommonParams();
-  if (!elements || !params) return;
-  for (VA_Point_Type type : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
-    if (params->m_stenosisMode && !m_lines[type]) AddHorizontalLine(elements, type, false);
-    if (!params->m_stenosisMode) RemoveHorizontalLine(elements, type);
-  }
+  if (!window) return;
+  va::UpdateStenosisLines(window->GetGEM().get(), GetVACommonParams(), m_lines);
   window->InvalidateGEMs();
 }
 
@@ -182,11 +171,10 @@ bool VA_GraphWndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
   return Dsp_WndManager::InterpretCommand(command, onPath);
 }
 
-void VA_GraphWndManager::MoveToPoint(TI_3Vec) {
-  std::shared_ptr<VA_BaseParams> params = GetVACommonParams();
-  if (!params || params->m_activeSection < 0 || params->m_activeSection > 3) return;
+void VA_GraphWndManager::MoveToPoint(TI_3Vec point) {
+  va::MoveActiveLine(GetVACommonParams().get(), m_lines, point);
   if (Dsp_RootManager* root = GetRootManager()) root->Draw();
 }
 
-void VA_GraphWndManager::MoveParallel(int step) { MoveSharedPosition(this, GetVACommonParams().get(), step); }
+void VA_GraphWndManager::MoveParallel(int step) { va::MoveSharedPosition(this, GetVACommonParams().get(), step); }
 

@@ -1,6 +1,7 @@
 #include <lumentrack/VA_GraphWndManager.h>
 
 #include <lumentrack/VA_GE_Graph.h>
+#include <lumentrack/VA_MPR_GrpManager.h>
 
 #include "VA_WndCommon.h"
 
@@ -11,7 +12,6 @@
 
 using va::CreateChild;
 using va::HideNoDataMessage;
-using va::ParamsAbove;
 
 // ---- VA_TableWndManager -------------------------------------------------------------
 
@@ -24,7 +24,7 @@ bool VA_TableWndManager::IsKindOf(const char* name) const {
 }
 const char* VA_TableWndManager::GClassName() const { return "VA_TableWndManager"; }
 
-std::shared_ptr<VA_BaseParams> VA_TableWndManager::GetVACommonParams() { return ParamsAbove(this); }
+std::shared_ptr<VA_BaseParams> VA_TableWndManager::GetVACommonParams() { return VA_CommonParamsOf(this); }
 
 void VA_TableWndManager::Initialize() {
   if (m_window) return;
