@@ -12,6 +12,7 @@
 #include <viewgrid/Dsp_Command.h>
 
 #include "PhantomVessel.h"
+#include "WindowTree.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ namespace {
 
 using kxtest::CtAngioPhantom;
 
-class Group : public VA_GrpManager {
- public:
-  std::shared_ptr<Dsp_Params> GetParams() override { return m_volParams; }
-  Vol_Params* GetVolParams() override { return m_volParams.get(); }
-
- private:
-  std::shared_ptr<Vol_Params> m_volParams = std::make_shared<Vol_Params>();
-};
+using vatest::Group;
 
 struct Tree {
   CtAngioPhantom phantom{5.0f, 11, true};

@@ -22,6 +22,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 
 #include "PhantomVessel.h"
+#include "WindowTree.h"
 
 #include <gtest/gtest.h>
 
@@ -294,36 +295,6 @@ TEST(VATable, AFailedSectionShowsThatItFailedNotANumber) {
 
 // ---- the two windows in a tree ------------------------------------------------------
 
-// The host hands the wheel to the window under the cursor, as the workspace's view does.
-class Host : public CWnd {
- public:
-  Dsp_RootManager* root = nullptr;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_MOUSEWHEEL || !root) return CWnd::WindowProc(message, wParam, lParam);
-    CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    ScreenToClient(&point);
-    if (Dsp_Window* window = root->GetWindowUnderCursor(point.x, point.y)) {
-      MapWindowPoints(window, &point, 1);
-      window->MyMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), point);
-    }
-    return 0;
-  }
-};
-
-class Group : public VA_GrpManager {
- public:
-  std::shared_ptr<Dsp_Params> GetParams() override { return m_volParams; }
-  Vol_Params* GetVolParams() override { return m_volParams.get(); }
-
- private:
-  std::shared_ptr<Vol_Params> m_volParams = std::make_shared<Vol_Params>();
-};
-
-bool MarkShown(void* flag, RPL_Stage*) {
-  *static_cast<char*>(flag) = 1;
-  return true;
-}
-
 class GraphViews : public ::testing::Test {
  protected:
   static constexpr int kW = 600, kH = 400;
@@ -332,7 +303,7 @@ class GraphViews : public ::testing::Test {
     ASSERT_TRUE(s.vessel);
     ASSERT_TRUE(host.CreateEx(0, nullptr, "vessel", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr));
     root = std::make_shared<Vol_RootManager>();
-    group = std::make_shared<Group>();
+    group = std::make_shared<vatest::Group>();
     root->AddManager(group);
     root->SetCWnd(&host);
     host.root = root.get();
@@ -358,44 +329,13 @@ class GraphViews : public ::testing::Test {
   VA_BaseParams& P() { return *group->GetVACommonParams(); }
   Dsp_Window* GraphWindow() { return graph->GetWindow(); }
   Dsp_Window* TableWindow() { return table->GetWindow(); }
-  // Draws the tree and waits until both full pictures reached the screen (the element
-  // stages redraw: these windows have no image below them).
-  bool Settle() {
-    std::vector<Dsp_Window*> windows{GraphWindow(), TableWindow()};
-    if (!kxtest::PumpUntil([&] { return windows[0]->GetPipeline(1) && windows[1]->GetPipeline(1); }, 5000)) {
-      ADD_FAILURE() << "no pipelines";
-      return false;
-    }
-    std::vector<char> shown(2, 0);
-    for (size_t i = 0; i < 2; ++i) {
-      windows[i]->GetPipeline(1)->GetLastStage()->SetCallback(&MarkShown, &shown[i]);
-      windows[i]->InvalidateGEMs();
-      windows[i]->GetPipeline(1)->GetLastStage()->Invalidate();
-    }
-    root->Draw();
-    const bool done = kxtest::PumpUntil([&] { return shown[0] && shown[1]; }, 20000);
-    if (!done) ADD_FAILURE() << "full pictures shown: graph " << int(shown[0]) << ", table " << int(shown[1]);
-    kxtest::PumpMessages();
-    for (Dsp_Window* w : windows) w->GetPipeline(1)->GetLastStage()->SetCallback(nullptr, nullptr);
-    return done;
-  }
+  bool Settle() { return vatest::SettleWindows(*root, {GraphWindow(), TableWindow()}); }
   std::string Png(Dsp_Window* w, const std::string& name) {
     return kxtest::SaveWindowPng(w->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "lumentrack_" + name);
   }
-  // Pixels of a row of the window's client area whose colour is the given one.
-  static int CountInRow(Dsp_Window* w, int y, uint32_t rgb) {
-    CRect r;
-    w->GetClientRect(&r);
-    const std::vector<uint32_t> px = kxtest::ClientPixels(w->GetSafeHwnd());
-    int n = 0;
-    for (int x = 0; x < r.Width(); ++x)
-      if ((px[static_cast<size_t>(y * r.Width() + x)] & 0xFFFFFF) == rgb) ++n;
-    return n;
-  }
-
-  Host host;
+  vatest::Host host;
   std::shared_ptr<Vol_RootManager> root;
-  std::shared_ptr<Group> group;
+  std::shared_ptr<vatest::Group> group;
   std::shared_ptr<VA_GraphWndManager> graph;
   std::shared_ptr<VA_TableWndManager> table;
 };
@@ -416,8 +356,8 @@ TEST_F(GraphViews, TheGraphShowsTheStenosisAndTheTableTheKeyPoint) {
   const int atStenosis = border + static_cast<int>(Stenosed::Get().NarrowestPos() * static_cast<float>(h));
   const int healthy = border + h / 5;
   const int outer = 0x06DEF4, inner = 0x0682BE;
-  const int wideHealthy = CountInRow(GraphWindow(), healthy, outer) + CountInRow(GraphWindow(), healthy, inner);
-  const int wideStenosis = CountInRow(GraphWindow(), atStenosis, outer) + CountInRow(GraphWindow(), atStenosis, inner);
+  const int wideHealthy = vatest::CountInRow(GraphWindow(), healthy, outer) + vatest::CountInRow(GraphWindow(), healthy, inner);
+  const int wideStenosis = vatest::CountInRow(GraphWindow(), atStenosis, outer) + vatest::CountInRow(GraphWindow(), atStenosis, inner);
   EXPECT_GT(wideHealthy, 0);
   EXPECT_LT(wideStenosis, wideHealthy * 3 / 4) << healthy << " vs " << atStenosis;
   // The table holds the key point's values.
@@ -466,7 +406,7 @@ TEST_F(GraphViews, TheOverlayActionStepsThroughThreeStates) {
   ASSERT_TRUE(Settle());
   CRect r;
   GraphWindow()->GetClientRect(&r);
-  EXPECT_EQ(CountInRow(GraphWindow(), r.Height() / 5, 0x06DEF4), 0);
+  EXPECT_EQ(vatest::CountInRow(GraphWindow(), r.Height() / 5, 0x06DEF4), 0);
   Png(GraphWindow(), "graph_overlay_hidden");
 }
 
