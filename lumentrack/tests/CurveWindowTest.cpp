@@ -7,6 +7,7 @@
 #include <lumentrack/VA_GE_CrossReference.h>
 #include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_MPR_GrpManager.h>
+#include <lumentrack/VA_MenuFactory.h>
 
 #include <raycaster/Vol_DataStruct.h>
 #include <rastercore/TI_BSpline.h>
@@ -17,11 +18,13 @@
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Command.h>
 
+#include "MenuEntries.h"
 #include "PhantomVessel.h"
 #include "WindowTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -198,6 +201,42 @@ TEST_F(CurveWindow, StenosisLinesFollowTheModeAndTheWheelStepsTheSection) {
     curve->MoveParallel(c.step);
     EXPECT_NEAR(static_cast<float>(P().m_sharedPos), c.end, 1e-5f) << c.start << " " << c.step;
   }
+}
+
+TEST_F(CurveWindow, TheMenusEntriesReachTheirActions) {
+  vatest::DescribeButtons();
+  ASSERT_TRUE(Settle());
+  // A click makes the curve window the active one: the "active" actions go its way.
+  HWND h = CurveWnd()->GetSafeHwnd();
+  const POINT at{40, RowOf(CurveWnd(), static_cast<float>(P().m_sharedPos) < 0.5f ? 0.85f : 0.15f)};
+  kxtest::MouseMove(h, POINT{at.x + 5, at.y + 5});
+  kxtest::Click(h, at);
+  ASSERT_TRUE(CurveWnd()->IsActive());
+  VA_Curve_MenuFactory factory;
+  factory.SetWndManager(curve.get());
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(factory.BuildMenu(&menu));
+  const std::vector<std::string> entries = vatest::Entries(&menu);
+  auto fire = [&](const char* action) {
+    EXPECT_NE(std::find(entries.begin(), entries.end(), action), entries.end()) << action;
+    return Dsp_MenuFactory::ApplyButtonAction(curve.get(), static_cast<unsigned>(RC_Library::Button(action).id));
+  };
+  // The stenosis entry: the mode, its lines in the panorama and the graph.
+  ASSERT_TRUE(fire("ACTION_ADD_STENOSIS"));
+  EXPECT_TRUE(P().m_stenosisMode);
+  EXPECT_NE(curve->GetLine(VA_STENOSIS_BEGIN), nullptr);
+  EXPECT_NE(graph->GetLine(VA_STENOSIS_END), nullptr);
+  // The panoramic rotation entry: the mode of the window.
+  curve->SetMode(MPR_Mode_Scroll);
+  ASSERT_TRUE(fire("ACTION_ROTATION_Y"));
+  EXPECT_EQ(curve->GetMode(), MPR_Mode_RotationY);
+  // The iliac switch reaches the window, which has no second branch: nothing changes.
+  ASSERT_TRUE(fire("ACTION_SWITCH_ILIAC"));
+  EXPECT_EQ(P().m_currentVessel, 0);
+  ASSERT_TRUE(fire("ACTION_ADD_STENOSIS"));
+  EXPECT_FALSE(P().m_stenosisMode);
+  EXPECT_EQ(curve->GetLine(VA_STENOSIS_BEGIN), nullptr);
 }
 
 TEST(VACurveBranch, SideOfTheCurrentVesselFromTheFirstTwoPoints) {
