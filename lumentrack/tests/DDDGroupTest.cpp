@@ -2,9 +2,15 @@
 // the found vessel, the view turned perpendicular to the points' plane and fitted to
 // them, the reset, and the commands it takes.
 #include <lumentrack/VA_DDD_GrpManager.h>
+#include <lumentrack/VA_GE_CrossReference.h>
 #include <lumentrack/VA_GrpManager.h>
 
+#include <raycaster/Vol_Managers.h>
 #include <raycaster/Vol_Params.h>
+#include <rastercore/TI_Multithread.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <tissue3d/DDD_WndManager.h>
 #include <rastercore/TI_RealBitVol.h>
 #include <testsupport/CtAngioPhantom.h>
 #include <tissue3d/DDD_Renderer.h>
@@ -144,6 +150,73 @@ TEST(VADDDGroup, CommandsItTakes) {
   EXPECT_TRUE(t.ddd->InterpretVACommand(&stenosis, false));
   Dsp_Command other(Dsp_FamilyVessel, 5);
   EXPECT_FALSE(t.ddd->InterpretVACommand(&other, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D group with its MIP and volume-rendering windows on an offscreen host.
+class Views3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "vessel 3D", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    root = std::make_shared<Vol_RootManager>();
+    root->AddManager(t.group);
+    root->SetCWnd(&host);
+    host.root = root.get();
+    t.ddd->AddManager(mip);
+    t.ddd->AddManager(volr);
+    root->CalculateRect(TI_Rect(0, 0, 400, 300));
+    root->Initialize();
+  }
+  void TearDown() override {
+    TI_Multithread().StopBackgroundWait(0);
+    root.reset();
+    host.DestroyWindow();
+    TI_Multithread().SetInterruptRequest(false);
+  }
+  Dsp_Window* Shown() { return t.ddd->GetWndManager(t.ddd->GetRenderingMode())->GetWindow(); }
+
+  Tree t;
+  vatest::Host host;
+  std::shared_ptr<Vol_RootManager> root;
+  std::shared_ptr<DDD_WndManager> mip = std::make_shared<DDD_WndManager>("MIP");
+  std::shared_ptr<DDD_WndManager> volr = std::make_shared<DDD_WndManager>("VolR");
+};
+
+TEST_F(Views3D, StenosisMarkersInEachThreeDWindowAndTheVesselShown) {
+  ASSERT_NE(Shown(), nullptr);
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Shown()->GetGEM() != nullptr; }, 5000));
+  ASSERT_TRUE(vatest::SettleWindows(*root, {Shown()}));
+  kxtest::SaveWindowPng(Shown()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "lumentrack_3d_vessel");
+  // The centre line and the key point's dot are in the shown window.
+  GE_Container* c = Shown()->GetGEM()->GetContainer();
+  int lines = 0, dots = 0;
+  for (int i = 0; i < c->GetElementsNumber(); ++i) {
+    if (dynamic_cast<VA_GE_DisplayedSpline*>(c->GetElement(i))) ++lines;
+    if (auto* dot = dynamic_cast<VA_GE_SplineRefPoint*>(c->GetElement(i))) dots += dot->m_pointType == VA_KEY_POINT;
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(dots, 1);
+
+  t.P().m_step = 2;
+  t.group->ToggleStenosis();
+  int made = 0;
+  for (DDD_RenderingMode mode : {DDD_RENDERING_MIP, DDD_RENDERING_VOLR}) {
+    DDD_WndManager* w = t.ddd->GetWndManager(mode);
+    const bool hasElements = w && w->GetWindow() && w->GetWindow()->GetGEM();
+    for (VA_Point_Type type : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
+      EXPECT_EQ(t.ddd->GetSplinePoint(type, mode) != nullptr, hasElements) << mode << " " << type;
+      made += t.ddd->GetSplinePoint(type, mode) != nullptr;
+    }
+  }
+  EXPECT_GE(made, 2);
+  ASSERT_TRUE(vatest::SettleWindows(*root, {Shown()}));
+  kxtest::SaveWindowPng(Shown()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "lumentrack_3d_stenosis");
+  t.group->ToggleStenosis();
+  for (DDD_RenderingMode mode : {DDD_RENDERING_MIP, DDD_RENDERING_VOLR})
+    for (VA_Point_Type type : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) EXPECT_EQ(t.ddd->GetSplinePoint(type, mode), nullptr);
 }
 
 }  // namespace
