@@ -32,7 +32,7 @@ namespace {
 
 using kxtest::CtAngioPhantom;
 
-class CurveWindow : public ::testing::Test {
+class VACurveWindow : public ::testing::Test {
  protected:
   static constexpr int kW = 600, kH = 400;
   void SetUp() override {
@@ -100,7 +100,7 @@ class CurveWindow : public ::testing::Test {
   std::shared_ptr<VA_GraphWndManager> graph;
 };
 
-TEST_F(CurveWindow, StartsInPanoramicRotationWithTheKeyLineAndTheVesselWindowing) {
+TEST_F(VACurveWindow, StartsInPanoramicRotationWithTheKeyLineAndTheVesselWindowing) {
   ASSERT_NE(CurveWnd(), nullptr);
   EXPECT_EQ(curve->GetInitiallyActivePriority(), 1500);
   EXPECT_EQ(curve->GetMode(), MPR_Mode_RotationY);
@@ -123,7 +123,7 @@ TEST_F(CurveWindow, StartsInPanoramicRotationWithTheKeyLineAndTheVesselWindowing
   EXPECT_EQ(curve->GetMPRParams()->GetWindowWidth(), 800);
 }
 
-TEST_F(CurveWindow, DraggingTheKeyLineMovesTheSectionInBothViews) {
+TEST_F(VACurveWindow, DraggingTheKeyLineMovesTheSectionInBothViews) {
   P().m_sharedPos = 0.5f;
   ASSERT_TRUE(Settle());
   HWND h = CurveWnd()->GetSafeHwnd();
@@ -151,7 +151,7 @@ TEST_F(CurveWindow, DraggingTheKeyLineMovesTheSectionInBothViews) {
   EXPECT_NEAR(static_cast<float>(P().m_sharedPos), 0.8f, 0.02f);
 }
 
-TEST_F(CurveWindow, AHorizontalDragTurnsThePanoramaAboutTheCentreLine) {
+TEST_F(VACurveWindow, AHorizontalDragTurnsThePanoramaAboutTheCentreLine) {
   ASSERT_TRUE(Settle());
   TI_BSpline* line = P().GetCurrentVessel()->GetCenterLine();
   const float before = line->GetAngle();
@@ -174,7 +174,7 @@ TEST_F(CurveWindow, AHorizontalDragTurnsThePanoramaAboutTheCentreLine) {
   Png(CurveWnd(), "curve_turned");
 }
 
-TEST_F(CurveWindow, StenosisLinesFollowTheModeAndTheWheelStepsTheSection) {
+TEST_F(VACurveWindow, StenosisLinesFollowTheModeAndTheWheelStepsTheSection) {
   ASSERT_TRUE(Settle());
   group->ToggleStenosis();
   for (VA_Point_Type t : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
@@ -203,7 +203,7 @@ TEST_F(CurveWindow, StenosisLinesFollowTheModeAndTheWheelStepsTheSection) {
   }
 }
 
-TEST_F(CurveWindow, TheMenusEntriesReachTheirActions) {
+TEST_F(VACurveWindow, TheMenusEntriesReachTheirActions) {
   vatest::DescribeButtons();
   ASSERT_TRUE(Settle());
   // A click makes the curve window the active one: the "active" actions go its way.

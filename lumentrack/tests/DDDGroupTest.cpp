@@ -157,7 +157,7 @@ TEST(VADDDGroup, CommandsItTakes) {
 namespace {
 
 // The 3D group with its MIP and volume-rendering windows on an offscreen host.
-class Views3D : public ::testing::Test {
+class VAViews3D : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "vessel 3D", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
@@ -185,7 +185,7 @@ class Views3D : public ::testing::Test {
   std::shared_ptr<DDD_WndManager> volr = std::make_shared<DDD_WndManager>("VolR");
 };
 
-TEST_F(Views3D, StenosisMarkersInEachThreeDWindowAndTheVesselShown) {
+TEST_F(VAViews3D, StenosisMarkersInEachThreeDWindowAndTheVesselShown) {
   ASSERT_NE(Shown(), nullptr);
   ASSERT_TRUE(kxtest::PumpUntil([&] { return Shown()->GetGEM() != nullptr; }, 5000));
   ASSERT_TRUE(vatest::SettleWindows(*root, {Shown()}));

@@ -295,7 +295,7 @@ TEST(VATable, AFailedSectionShowsThatItFailedNotANumber) {
 
 // ---- the two windows in a tree ------------------------------------------------------
 
-class GraphViews : public ::testing::Test {
+class VAGraphViews : public ::testing::Test {
  protected:
   static constexpr int kW = 600, kH = 400;
   void SetUp() override {
@@ -340,7 +340,7 @@ class GraphViews : public ::testing::Test {
   std::shared_ptr<VA_TableWndManager> table;
 };
 
-TEST_F(GraphViews, TheGraphShowsTheStenosisAndTheTableTheKeyPoint) {
+TEST_F(VAGraphViews, TheGraphShowsTheStenosisAndTheTableTheKeyPoint) {
   ASSERT_NE(dynamic_cast<VA_GraphWindow*>(GraphWindow()), nullptr);
   ASSERT_NE(TableWindow(), nullptr);
   P().m_sharedPos = Stenosed::Get().NarrowestPos();
@@ -367,7 +367,7 @@ TEST_F(GraphViews, TheGraphShowsTheStenosisAndTheTableTheKeyPoint) {
   EXPECT_NEAR(P().GetSection(VA_KEY_POINT)->GetValue(VA_SHORT_AXIS), 2.0f * CtAngioPhantom::kStenosisRadius, 1.0f);
 }
 
-TEST_F(GraphViews, TheWheelMovesTheActiveSectionAndControlOrAHeldButtonDoesNot) {
+TEST_F(VAGraphViews, TheWheelMovesTheActiveSectionAndControlOrAHeldButtonDoesNot) {
   ASSERT_TRUE(Settle());
   P().m_sharedPos = 0.5f;
   const POINT at{50, 50};
@@ -389,7 +389,7 @@ TEST_F(GraphViews, TheWheelMovesTheActiveSectionAndControlOrAHeldButtonDoesNot) 
             Mm("%5.2f mm", P().GetSection(VA_KEY_POINT)->GetValue(VA_MAX_DIAMETER)));
 }
 
-TEST_F(GraphViews, TheOverlayActionStepsThroughThreeStates) {
+TEST_F(VAGraphViews, TheOverlayActionStepsThroughThreeStates) {
   ASSERT_TRUE(Settle());
   auto applier = graph->GetApplier();
   ASSERT_NE(applier, nullptr);
@@ -410,7 +410,7 @@ TEST_F(GraphViews, TheOverlayActionStepsThroughThreeStates) {
   Png(GraphWindow(), "graph_overlay_hidden");
 }
 
-TEST_F(GraphViews, TheStenosisCommandFillsTheTablesStenosisRows) {
+TEST_F(VAGraphViews, TheStenosisCommandFillsTheTablesStenosisRows) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(table->GetTable()->GetCellText(4, 1), "");
   const float key = Stenosed::Get().NarrowestPos();
