@@ -441,3 +441,53 @@ TEST(VAAnalysisStep, ThreeClicksFindTheBifurcationAndTheViewShowsBothBranches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VAMprWindow, ResetsReturnToEachStepsView) {
+  CtAngioPhantom phantom;
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  {
+    // Definition step: a reset of the oblique plane goes back to the axial plane low in
+    // the volume, whatever the user turned it to.
+    Workspace w(phantom.vol.get(), nullptr, 1);
+    ASSERT_TRUE(w.Settle());
+    w.main->GUIResetDir(Vol_Orientation_Coronal);
+    ASSERT_NE(w.main->GetMPRParams()->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+    w.main->GUIResetOblique();
+    MPR_Params& p = *w.main->GetMPRParams();
+    EXPECT_EQ(p.GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+    EXPECT_EQ(p.GetOrientation()->Vec(), TI_3Vec(1, 0, 0));
+    EXPECT_NEAR(p.GetRefPoint()->z, 0.2f * CtAngioPhantom::kNz, 1e-3);
+    // A vessel command of another type is not this window's.
+    Dsp_Command other(Dsp_FamilyVessel, 5);
+    EXPECT_FALSE(w.main->InterpretVACommand(&other));
+    Dsp_Command stenosis(Dsp_FamilyVessel, VA_CmdStenosisChanged);
+    EXPECT_TRUE(w.main->InterpretVACommand(&stenosis));
+  }
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
+  ASSERT_TRUE(params);
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  MPR_Params& p = *w.main->GetMPRParams();
+  const TI_3Vec normal = p.GetNormal()->Vec(), ref = p.GetRefPoint()->Vec();
+  // A direction button turns the plane and fits the points in it: axial through the
+  // middle of the segment, the zoom kept within its limits.
+  w.main->GUIResetDir(Vol_Orientation_Axial);
+  EXPECT_NEAR(std::fabs(p.GetNormal()->z), 1.0f, 1e-4);
+  EXPECT_NEAR((p.GetRefPoint()->Vec() - (params->m_points[0] + params->m_points[1]) / 2.0f).Abs(), 0.0f, 1e-3);
+  EXPECT_GE(p.GetZoom(), 0.5f);
+  EXPECT_LE(p.GetZoom(), 30.0f);
+  // The reset of the analysis step returns to the plane through the points.
+  w.main->GUIResetOblique();
+  EXPECT_NEAR((p.GetNormal()->Vec() - normal).Abs(), 0.0f, 1e-4);
+  EXPECT_NEAR((p.GetRefPoint()->Vec() - ref).Abs(), 0.0f, 1e-3);
+  // The key point stays on the vessel: a double-click far from it takes the nearest place.
+  kxtest::DoubleClick(w.Hwnd(), w.OnScreen(CtAngioPhantom::Axis(30.0f) + TI_3Vec(12.0f, 0.0f, 0.0f)));
+  kxtest::PumpMessages();
+  const float pos = *params->GetActiveSection()->GetFracPos();
+  EXPECT_GE(pos, 0.0f);
+  EXPECT_LE(pos, 1.0f);
+}
+
+}  // namespace
