@@ -279,8 +279,8 @@ bool VA_MPR_WndManager::InterpretVACommand(Dsp_Command* command) {
 bool VA_MPR_WndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
   if (!command) return false;
   if (command->GetFamily() == Dsp_FamilyVessel && InterpretVACommand(command)) return true;
-  if (command->GetFamily() == Dsp_FamilyMPR && InterpretMPRCommand(command)) return true;
   if (command->GetFamily() == Dsp_FamilyFramework && command->GetType() == Dsp_CmdResetWindowing) ResetWindowing();
+  // MPR commands reach InterpretMPRCommand (this class's) through the MPR dispatch, once.
   return MPR_WndManager::InterpretCommand(command, onPath);
 }
 
