@@ -14,42 +14,14 @@
 #include <rastercore/TI_ShortestPath.h>
 #include <testsupport/CtAngioPhantom.h>
 
+#include "PhantomVessel.h"
+
 namespace {
 
 using kxtest::CtAngioPhantom;
 
-// Runs the path search between the points (n + 1 points give n vessels); empty when it
-// failed.
-std::vector<std::shared_ptr<VA_Vessel>> Search(TI_VolData* vol, std::vector<TI_3Vec> points) {
-  TI_ShortestPath().SetInterruptRequest(false);
-  TI_ShortestPath search(vol);
-  std::vector<TI_Vessel> records(points.size() - 1, TI_Vessel(vol->GetBox()));
-  std::vector<std::shared_ptr<VA_Vessel>> vessels;
-  const bool ok = search.Compute(points.data(), records);
-  for (TI_Vessel& r : records) {
-    if (ok) {
-      vessels.push_back(std::make_shared<VA_Vessel>(&r));
-    } else {
-      std::unique_ptr<TI_BSpline> line(r.GetCenterLine());
-      std::unique_ptr<TI_SPData> data(r.GetSPData());
-    }
-  }
-  return vessels;
-}
-
-// One search on the phantom for the whole test program.
-struct Found {
-  CtAngioPhantom phantom;
-  std::shared_ptr<VA_Vessel> vessel;
-  Found() {
-    auto v = Search(phantom.vol.get(), {CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
-    if (!v.empty()) vessel = v[0];
-  }
-  static Found& Get() {
-    static Found f;
-    return f;
-  }
-};
+using vatest::Found;
+using vatest::Search;
 
 TEST(VesselModel, CentreLineFollowsTheTubeWithinOneVoxel) {
   Found& f = Found::Get();

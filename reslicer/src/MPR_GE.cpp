@@ -1,5 +1,10 @@
 #include <reslicer/MPR_GE.h>
 
+#include "MPR_GE_Internal.h"
+
+#include <reslicer/MPR_GE_Frame.h>
+#include <reslicer/MPR_GE_RECIST.h>
+
 #include <foundation/AppColorsElements.h>
 #include <foundation/GBrush.h>
 #include <foundation/GPen.h>
@@ -34,13 +39,9 @@ constexpr float kGap = 15.0f;  // pixels left free on each side of the reference
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
-MPR_GE_Manager* ManagerOf(GE_Container* container) {
-  return container ? dynamic_cast<MPR_GE_Manager*>(container->GetManager()) : nullptr;
-}
-
-TI_3Vec XY(TI_3Vec v) { return TI_3Vec(v.x, v.y, 0.0f, 0.0f); }
-
-FWK::Point ToPoint(const TI_3Vec& v) { return static_cast<FWK::Point>(v); }
+using mprge::ManagerOf;
+using mprge::ToPoint;
+using mprge::XY;
 
 // Distances from p along d and -d to the border of the view (0..w, 0..h). With strict
 // set, a point not strictly inside the view gives 0 both ways.
@@ -84,7 +85,14 @@ bool ScreenDirection(const TI_3Vec& plane, const TI_Mat& i2s, TI_3Vec* d) {
 
 // ---- manager --------------------------------------------------------------------------------
 
-MPR_GE_Manager::MPR_GE_Manager() = default;
+MPR_GE_Manager::MPR_GE_Manager() {
+  // The hover probe reads the volume, and refuses in a thick slab.
+  m_bPixelValueInScreenCoords = true;
+  m_pointer = std::make_unique<MPR_GE_VoxelValue>(m_container, GE_MODE_PIXELVALUE);
+  GE_Vertex start;
+  m_pointer->Init(start);
+  m_pointer->SetDisplayedFlag(false);
+}
 
 MPR_GE_Manager::~MPR_GE_Manager() = default;
 
@@ -204,6 +212,18 @@ GE_Interactive* MPR_GE_Manager::CreateNewElement() {
     auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
     CreateNewLandmarkButton()->SetLandmark(landmark);
     return landmark;
+  }
+  if (GetMode() == GE_MODE_PIXELVALUE) {
+    element = new MPR_GE_VoxelValue(m_container, GE_MODE_PIXELVALUE);
+    element->SetDeletable(true);
+    return element;
+  }
+  if (GetMode() == GE_MODE_RECIST_CONTOUR) {
+    // A reformat has no stored pixels: the contour measures its geometry only.
+    element = new MPR_GE_RECIST_Contour(m_container, GE_MODE_RECIST_CONTOUR);
+    element->SetDeletable(true);
+    SetSpecialMode(true);
+    return element;
   }
   element = Vol_GE_Manager::CreateNewElement();
   if (element && element->GetType() == GE_MODE_SPLINE) element->SetDeletable(false);

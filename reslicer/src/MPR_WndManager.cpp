@@ -2,6 +2,9 @@
 
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_GE_Fan.h>
+#include <reslicer/MPR_GE_Frame.h>
+#include <reslicer/MPR_GE_SectionalOnOblique.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -14,6 +17,7 @@
 #include <foundation/GParameterSet.h>
 #include <rastercore/TI_Align.h>
 #include <rastercore/TI_Box.h>
+#include <rastercore/TI_ClippingObject.h>
 #include <rastercore/TI_Geometry.h>
 #include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
@@ -43,6 +47,9 @@
 namespace {
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// The volume command that tells the tree the clipping sphere changed.
+constexpr int kVolCmdClippingSphere = 5;
 
 struct TypeRole {
   const char* type;
@@ -287,6 +294,7 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   if (mprElements) {
     mprElements->SetLineModifCB(&MPR_WndManager::LineModifiedCallback, this);
     mprElements->SetSplineModifCB(&MPR_WndManager::CurveEditedCallback);
+    mprElements->SetLandmarkCB(&MPR_WndManager::LandmarkCallback, this);
   }
   if (role != MPR_Role_StackFirst && role != MPR_Role_StackLast) AddGERefPoint(elements);
   if (role != MPR_Role_Curve) {
@@ -294,10 +302,27 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
     letters->SetPriority(400);
     elements->AddElement(letters);
   }
+  if (MPR_MinorRole(role) == MPR_Role_AnyStack) {
+    auto* number = new MPR_GE_StackInfo(container);
+    number->SetFirst(role == MPR_Role_StackFirst);
+    number->SetLast(role == MPR_Role_StackLast);
+    elements->AddElement(number);
+  }
+  if (MPR_MajorRole(role) == MPR_Role_Main || role == MPR_Role_Reference) {
+    MPR_GrpManager* group = GetMPRGroup();
+    auto* sphere = new MPR_GE_ClippingSphere(container);
+    if (group) sphere->SetRefPoint(group->GetMPRParams()->GetRefPoint());
+    sphere->SetCOM(static_cast<TI_ClippingObjectManager*>(PullVariable(Dsp_VarClippingObjectManager, true)));
+    sphere->SetModifyCallback(&MPR_WndManager::ClippingSphereCallback, this);
+    elements->AddElement(sphere);
+  }
   if (MPR_IsRoleMain(role)) {
     if (mprElements && IsSplineInteractive() && m_params->GetCurve() && !m_params->GetCurve()->IsEmpty())
       mprElements->SetSpline();
     AddNearestSplineGERefPoint(elements);
+    if (mprElements) CreateSectionalOnOblique(mprElements, 0);
+    elements->AddElement(new MPR_GE_Fan(container));
+    elements->AddElement(new MPR_GE_3DFrame(container));
 
     m_algorithmMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
     m_algorithmMenu->SetXPos(6);
@@ -407,6 +432,14 @@ void MPR_WndManager::AddGERefPoint(GE_Manager* elements) {
   m_refPoint = point;
 }
 
+MPR_GE_SectionalOnOblique* MPR_WndManager::CreateSectionalOnOblique(MPR_GE_Manager* elements, int) {
+  if (!elements) return nullptr;
+  auto* marker = new MPR_GE_SectionalOnOblique(elements->GetContainer());
+  marker->SetPriority(190);
+  elements->AddElement(marker);
+  return marker;
+}
+
 void MPR_WndManager::AddNearestSplineGERefPoint(GE_Manager* elements) {
   if (!elements) return;
   auto* point = new MPR_GE_RefPoint(elements->GetContainer());
@@ -497,6 +530,45 @@ void MPR_WndManager::CurveEditedCallback(void* user) {
   if (!self) return;
   if (MPR_Window* window = self->GetMPRWindow()) window->CalcCurveNearestPoint(&self->m_nearestSplinePoint);
   self->Send(Dsp_FamilyMPR, MPR_CmdCurveNearest, self, 0);
+}
+
+bool MPR_WndManager::ClippingSphereCallback(void* user, GE_Base* element) {
+  auto* self = static_cast<MPR_WndManager*>(user);
+  auto* circle = dynamic_cast<MPR_GE_ClippingSphere*>(element);
+  if (!self || !circle) return false;
+  auto* clipping = static_cast<TI_ClippingObjectManager*>(self->PullVariable(Dsp_VarClippingObjectManager, true));
+  if (clipping && clipping->GetClippingSphere()) clipping->GetClippingSphere()->SetCenter(circle->GetCenter());
+  self->Send(Dsp_FamilyVolume, kVolCmdClippingSphere, self, 0);
+  return true;
+}
+
+bool MPR_WndManager::LandmarkCallback(void* user, GE_Base* element) {
+  auto* self = static_cast<MPR_WndManager*>(user);
+  auto* button = dynamic_cast<MPR_GE_LandmarkButton*>(element);
+  return self && button ? self->LandmarkPushButton(button) : false;
+}
+
+bool MPR_WndManager::LandmarkPushButton(MPR_GE_LandmarkButton* button) {
+  MPR_GE_Landmark* landmark = button ? button->GetLandmark() : nullptr;
+  MPR_GrpManager* group = GetMPRGroup();
+  TI_IDVec* ref = group ? group->GetMPRParams()->GetRefPoint() : m_params->GetRefPoint();
+  if (!landmark || !ref) return false;
+  const char* text = button->GetText(0);
+  if (!text || KxStrtodC(text, nullptr) == 0.0) {
+    // The ">>" button: the landmark comes to the reference point.
+    landmark->SetImageCoords(0, ref->Vec());
+    landmark->Invalidate();
+  } else {
+    // A numbered button: every window centres on the landmark.
+    TI_3Vec target = landmark->GetImageCoords(0);
+    target.w = 0.0f;
+    *ref = target;
+    ref->Invalidate();
+    m_params->SetRecenter(0);
+    if (group) group->GetMPRParams()->SetRecenter(0);
+  }
+  RedrawRoot();
+  return true;
 }
 
 bool MPR_WndManager::RefPointMovedCallback(void* user, GE_Base*) {

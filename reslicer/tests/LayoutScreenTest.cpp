@@ -8,6 +8,9 @@
 
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_GE_Fan.h>
+#include <reslicer/MPR_GE_Frame.h>
+#include <reslicer/MPR_GE_SectionalOnOblique.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
 #include <reslicer/MPR_RPL_Stage.h>
@@ -494,6 +497,106 @@ TEST_F(MprLayoutScreen, ALandmarkClickedInTheMainWindowIsReportedAndTheResetRemo
   EXPECT_EQ(group->GetNLandmarks(), 0);
   EXPECT_FALSE(group->GetLandmark(1, &none));
   EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_RESET_LANDMARK"));
+}
+
+// The elements of each window by class.
+template <class T>
+std::vector<T*> ElementsOf(MPR_WndManager& w) {
+  std::vector<T*> found;
+  GE_Container* c = w.GetMPRWindow()->GetGEM()->GetContainer();
+  for (int i = 0; i < c->GetElementsNumber(); ++i)
+    if (auto* e = dynamic_cast<T*>(c->GetElement(i))) found.push_back(e);
+  return found;
+}
+
+// A client point of a window where the in-image control answers a hit.
+POINT OnControl(MPR_WndManager& w, GE_Interactive& control) {
+  GE_Container* c = w.GetMPRWindow()->GetGEM()->GetContainer();
+  RECT client;
+  ::GetClientRect(w.GetMPRWindow()->GetSafeHwnd(), &client);
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right / 2; ++x) {
+      const TI_3Vec image = TI_3Vec(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0.0f) * c->GetS2IMat();
+      bool changed = false;
+      if (control.Distance2(image, &changed) < 9999.0f) return POINT{x + 2, y + 2};
+    }
+  ADD_FAILURE() << "no point on the control";
+  return POINT{0, 0};
+}
+
+// The main window carries the sectional marker, the fan and the orientation frame, the main
+// and reference windows a clipping-sphere circle (hidden: no clipping manager here). A
+// landmark's numbered button, pressed with the mouse, brings the reference point to the
+// landmark and every window centres on it; the ">>" button brings the landmark to the
+// reference point.
+TEST_F(MprLayoutScreen, TheMainWindowsElementsAndTheLandmarkButtons) {
+  MPR_WndManager& main = W("Main");
+  EXPECT_EQ(ElementsOf<MPR_GE_SectionalOnOblique>(main).size(), 1u);
+  EXPECT_EQ(ElementsOf<MPR_GE_Fan>(main).size(), 1u);
+  EXPECT_EQ(ElementsOf<MPR_GE_3DFrame>(main).size(), 1u);
+  EXPECT_EQ(ElementsOf<MPR_GE_SectionalOnOblique>(main)[0]->GetPriority(), 190);
+  for (const char* type : {"Main", "Axial", "Coronal", "Sagittal"}) {
+    SCOPED_TRACE(type);
+    const std::vector<MPR_GE_ClippingSphere*> spheres = ElementsOf<MPR_GE_ClippingSphere>(W(type));
+    ASSERT_EQ(spheres.size(), 1u);
+    EXPECT_FALSE(spheres[0]->IsDisplayed());
+    if (std::string(type) != "Main") {
+      EXPECT_TRUE(ElementsOf<MPR_GE_3DFrame>(W(type)).empty());
+      EXPECT_TRUE(ElementsOf<MPR_GE_Fan>(W(type)).empty());
+      EXPECT_TRUE(ElementsOf<MPR_GE_SectionalOnOblique>(W(type)).empty());
+    }
+  }
+
+  // A landmark away from the reference point, then its button.
+  main.SetMode(MPR_Mode_Landmark);
+  HWND hwnd = main.GetMPRWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  kxtest::Click(hwnd, POINT{client.right / 2 + 50, client.bottom / 2 - 40});
+  ASSERT_TRUE(Settle());
+  TI_3Vec landmark;
+  ASSERT_TRUE(group->GetLandmark(1, &landmark));
+  TI_IDVec* ref = group->GetMPRParams()->GetRefPoint();
+  ASSERT_GT((ref->Vec() - landmark).Abs(), 10.0f);
+  GE_Container* container = main.GetMPRWindow()->GetGEM()->GetContainer();
+  auto* button = dynamic_cast<MPR_GE_LandmarkButton*>(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), 1));
+  ASSERT_NE(button, nullptr);
+  const unsigned int stamp = ref->GetID();
+  kxtest::Click(hwnd, OnControl(main, *button));
+  ASSERT_TRUE(Settle());
+  Png("mpr3+1_landmark_recentred");
+  EXPECT_NEAR((ref->Vec() - landmark).Abs(), 0.0f, 1e-3f);
+  EXPECT_NE(ref->GetID(), stamp);
+  EXPECT_EQ(group->GetNLandmarks(), 1);  // the click on the button made no landmark
+  // Every window shows the landmark at its centre.
+  for (const char* type : {"Main", "Axial", "Coronal", "Sagittal"}) {
+    SCOPED_TRACE(type);
+    MPR_WndManager& w = W(type);
+    TI_3Vec s = landmark;
+    s *= w.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+    RECT r;
+    ::GetClientRect(w.GetMPRWindow()->GetSafeHwnd(), &r);
+    EXPECT_NEAR(std::fabs(s.z), 0.0f, 0.01f);  // in the window's plane
+    if (std::string(type) == "Main") {
+      EXPECT_NEAR(s.x + 2.0f, static_cast<float>(r.right) / 2.0f, 1.5f);
+      EXPECT_NEAR(s.y + 2.0f, static_cast<float>(r.bottom) / 2.0f, 1.5f);
+    }
+  }
+
+  // The ">>" button of a landmark made by a button: after the wheel moved the plane, it
+  // brings its landmark to the reference point.
+  GE_Vertex at(landmark, GE_COORDS_IMAGE);
+  button->CreateLandmark(&at);
+  MPR_GE_LandmarkButton* mover = nullptr;
+  for (MPR_GE_LandmarkButton* b : ElementsOf<MPR_GE_LandmarkButton>(main))
+    if (b->GetText(0) && std::string(b->GetText(0)) == ">>") mover = b;
+  ASSERT_NE(mover, nullptr);
+  ASSERT_NE(mover->GetLandmark(), nullptr);
+  kxtest::Wheel(hwnd, POINT{client.right / 2, client.bottom / 2}, 240);
+  ASSERT_TRUE(Settle());
+  ASSERT_GT((ref->Vec() - landmark).Abs(), 1.0f);
+  EXPECT_TRUE(main.LandmarkPushButton(mover));
+  EXPECT_NEAR((TI_3Vec(mover->GetLandmark()->GetImageCoords(0)) - ref->Vec()).Abs(), 0.0f, 1e-3f);
 }
 
 }  // namespace

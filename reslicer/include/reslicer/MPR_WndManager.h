@@ -23,6 +23,9 @@ class TI_Box;
 class GE_Manager;
 class GE_MultiChoiceMenu;
 class GE_Base;
+class MPR_GE_LandmarkButton;
+class MPR_GE_Manager;
+class MPR_GE_SectionalOnOblique;
 class MPR_GrpManager;
 class Vol_GE_RefPoint;
 
@@ -92,6 +95,9 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   // display framework.
   virtual bool InterpretMPRCommand(Dsp_Command* command);
   virtual bool InterpretDspCommand(Dsp_Command* command);
+  // The marker of the sectional position on this window's image (priority 190), added to
+  // the element manager; the vessel workspace makes one per cross-section (the int).
+  virtual MPR_GE_SectionalOnOblique* CreateSectionalOnOblique(MPR_GE_Manager* elements, int pointType);
 
   // ---- plane geometry -----------------------------------------------------------------
   // Turns a main plane to 0 axial, 2 sagittal, 4 coronal, 6 the acquisition plane or 7
@@ -150,6 +156,13 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   static bool ResetButtonCallback(void* user, GE_Base* element);
   static bool ShowLinesCallback(void* user, GE_Base* element);
   static bool RefPointMovedCallback(void* user, GE_Base* element);
+  // The clipping sphere's circle was edited: the sphere follows its centre.
+  static bool ClippingSphereCallback(void* user, GE_Base* element);
+  // A landmark button was pressed (the element manager's landmark callback).
+  static bool LandmarkCallback(void* user, GE_Base* element);
+  // A numbered button recentres every window on its landmark; the ">>" button moves its
+  // landmark to the reference point.
+  bool LandmarkPushButton(MPR_GE_LandmarkButton* button);
   // A plane line turned the group's plane.
   static void LineModifiedCallback(void* user);
   // The slab-thickness button at the bottom-left corner, bound to this window's slab.
