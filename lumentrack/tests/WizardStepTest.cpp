@@ -4,6 +4,7 @@
 // panel's proceed button, the path search under the progress dialog, its cancel, the
 // messages for points that cannot be searched; then the analysis step's main window: the
 // plane through the points with the centre line, the key point moved by a double-click.
+#include <lumentrack/VA_GE_SectionalOnOblique.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_MPR_Appliers.h>
 #include <lumentrack/VA_MPR_GrpManager.h>
@@ -488,6 +489,49 @@ TEST(VAMprWindow, ResetsReturnToEachStepsView) {
   const float pos = *params->GetActiveSection()->GetFracPos();
   EXPECT_GE(pos, 0.0f);
   EXPECT_LE(pos, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VAMprWindow, StenosisModeAddsAndRemovesTheStenosisMarkers) {
+  CtAngioPhantom phantom(5.0f, 11, true);
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
+  ASSERT_TRUE(params);
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  GE_Container* container = w.Window()->GetGEM()->GetContainer();
+  auto count = [&] {
+    int n = 0;
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      n += dynamic_cast<VA_GE_SectionalOnOblique*>(container->GetElement(i)) != nullptr;
+    return n;
+  };
+  // The key point's marker comes with the window.
+  ASSERT_NE(w.main->GetMarker(VA_KEY_POINT), nullptr);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  // The stenosis action of the group's applier reaches the window through the tree.
+  ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
+  ASSERT_NE(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  ASSERT_NE(w.main->GetMarker(VA_STENOSIS_END), nullptr);
+  EXPECT_EQ(count(), 3);
+  // As wide as a sectional view of 20 mm would be (the tree here has none).
+  w.mpr->GetMPRParams()->SectionalWidth() = 20.0f;
+  w.mpr->GetMPRParams()->SectionalWidth().Invalidate();
+  ASSERT_TRUE(w.Settle());
+  w.Png(w.Hwnd(), "analysis_stenosis_markers");
+  ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_END), nullptr);
+  EXPECT_EQ(count(), 1);
+  // Switched on twice in a row (a repeated command), still two stenosis markers.
+  params->m_stenosisMode = true;
+  w.main->UpdateStenosisMode();
+  w.main->UpdateStenosisMode();
+  EXPECT_EQ(count(), 3);
 }
 
 }  // namespace
