@@ -6,9 +6,11 @@
 #include <reslicer/MPR_GE_RECIST.h>
 
 #include <foundation/AppColorsElements.h>
+#include <foundation/AppColorsSystem.h>
 #include <foundation/GBrush.h>
 #include <foundation/GPen.h>
 #include <foundation/IGraphics.h>
+#include <raycaster/Vol_ExportProtocol.h>
 #include <raycaster/Vol_Params.h>
 #include <rastercore/TI_Box.h>
 #include <shapekit/GE_Color.h>
@@ -366,7 +368,79 @@ unsigned int MPR_GE_Line::GetID() {
   if (TI_IDVec* plane = GetPlaneEq()) id += plane->GetID();
   if (TI_IDVec* ref = GetRefPoint()) id += ref->GetID();
   if (auto* mpr = dynamic_cast<MPR_Params*>(m_params.get())) id += mpr->GetIDMainImage();
+  if (MPR_Params* manager = ManagerParams())
+    if (Vol_ExportProtocol* protocol = manager->GetExportProtocol()) id += protocol->GetID(7);
   return id;
+}
+
+Vol_ExportProtocol* MPR_GE_Line::ParallelProtocol() const {
+  if (m_type != MPR_GE_Line_Oblique) return nullptr;
+  MPR_Params* params = ManagerParams();
+  Vol_ExportProtocol* p = params ? params->GetExportProtocol() : nullptr;
+  return p && p->IsKindOf("MPR_ExportParallelProtocol") ? p : nullptr;
+}
+
+void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
+  Vol_ExportProtocol* protocol = ParallelProtocol();
+  MPR_Params* params = ManagerParams();
+  if (!protocol || !params || !m_container) return;
+  float first = 0.0f, last = 0.0f;
+  protocol->GetExtremRelativePosition(first, last);
+  const int N = static_cast<int>(protocol->GetNbSlices());
+  const int n = N - 1;
+  if (n < 1) return;
+  const bool reference = params->ContainsFlag(MPR_Flag_ExportReference);
+  const int current = reference ? -1 : static_cast<int>(static_cast<float>(params->MainImageFrac()) * (static_cast<float>(N) - 0.001f));
+  const float step = (last - first) / static_cast<float>(n);
+  // The screen distance between neighbouring slices.
+  TI_3Vec a[2], b[2];
+  if (CalcShiftedPlaneIntersection(0.0f, a, false) != 2 || CalcShiftedPlaneIntersection(step, b, false) != 2)
+    return;  // a plane parallel to the view shows no rake
+  TI_3Vec u = XY(a[1] - a[0]);
+  if (u.Abs2() < 1e-12f) return;
+  u = u / u.Abs();
+  const TI_3Vec perp(-u.y, u.x, 0.0f, 0.0f);
+  const float s = std::fabs(XY(b[0] - a[0]) * perp.Ptr());
+  const bool dense = !(s > 6.1f);
+  FWK::GFont font = GetTextFont(true);
+  const int t = static_cast<int>(1.5f * static_cast<float>(font.GetSize()));
+  font.SetSize(static_cast<unsigned int>(std::max(1, t)));
+  font.SetColor(RGB(255, 85, 85));
+  const int k = 1 + static_cast<int>(std::floor(1.5f * static_cast<float>(t) / std::max(s, 1e-3f)));
+  const COLORREF light = FWK::GAppColor::Get(FWK::AppColors::c3DLight);
+  const COLORREF highlight = FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight);
+  int labelled = -1000000;
+  for (int i = 0; i <= n; ++i) {
+    TI_3Vec seg[2];
+    if (CalcShiftedPlaneIntersection(first + static_cast<float>(i) * step, seg, true) != 2) continue;
+    const bool end = i == 0 || i == n;
+    const bool label = end || (i - labelled >= k && n - i >= k);
+    const bool strong = end || i == current;
+    if (dense && !strong && !(label && !reference)) continue;
+    FWK::GPen pen(FWK::GPen::SOLID, strong ? 2u : 1u, strong ? light : FWK::GAppColor::GetAttenuateColor(light, 0.5f));
+    if ((i == 0 && m_activeVertex == 3) || (i == n && m_activeVertex == 4)) pen.SetColor(highlight);
+    const FWK::Point p0 = ToPoint(seg[0]), p1 = ToPoint(seg[1]);
+    if (strong) {
+      pen.SetShadowMode(true);
+      graphics->DrawLineShadow(p0.x, p0.y, p1.x, p1.y, &pen);
+    } else {
+      graphics->DrawLine(p0.x, p0.y, p1.x, p1.y, &pen);
+    }
+    if (i == 0 || i == n) {
+      TI_3Vec mid = (seg[0] + seg[1]) * 0.5f;
+      mid *= m_container->GetS2IMat();
+      SetImageCoords(i == 0 ? 3 : 4, mid);
+    }
+    if (label) {
+      labelled = i;
+      TI_3Vec along = XY(seg[1] - seg[0]);
+      if (along.Abs2() > 1e-12f) along = along / along.Abs();
+      const FWK::Point at = ToPoint(seg[0] + along * (2.0f * static_cast<float>(t)));
+      char text[16];
+      KxSnprintfC(text, sizeof text, "%d", i + 1);
+      graphics->DrawText(text, at.x, at.y, FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, &font);
+    }
+  }
 }
 
 bool MPR_GE_Line::CalcVertices(TI_3Vec out[4]) {
@@ -461,6 +535,7 @@ void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
   FWK::GPen pen = GetPen(false);
   if (m_activeVertex == 2 && m_bVerticesVisible)
     pen.SetColor(FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight));
+  if (m_type == MPR_GE_Line_Oblique) DrawRake(graphics);
   if (!m_displayMainLine) return;
   const TI_Mat& i2s = m_container->GetI2SMat();
   TI_3Vec p = GetRefPoint()->Vec();
@@ -519,6 +594,20 @@ float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {
       vertex = 2;
     }
   }
+  // The first and last slices of a parallel export's rake.
+  if (ParallelProtocol() && u.Abs2() > 1e-12f && GetNImageCoords() >= 5) {
+    for (int v = 3; v <= 4; ++v) {
+      TI_3Vec c = GetImageCoords(v);
+      c *= i2s;
+      const TI_3Vec r = XY(q - c);
+      const float along = r * u.Ptr();
+      const float score = 0.2f * (r.Abs2() - along * along) + 0.8f * threshold;
+      if (score < best) {
+        best = score;
+        vertex = v;
+      }
+    }
+  }
   m_activeVertex = vertex;
   if (changed && before != vertex) *changed = true;
   m_bVerticesVisible = true;
@@ -528,6 +617,27 @@ float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {
 void MPR_GE_Line::Modify(const GE_Vertex& mouse) {
   MPR_GE_Manager* manager = ManagerOf(m_container);
   if (manager) manager->GetMT()->StopBackgroundWait(kStopLineTurn);
+  if ((m_activeVertex == 3 || m_activeVertex == 4) && m_container) {
+    // The first or last slice of the rake follows the mouse along the plane's normal.
+    Vol_ExportProtocol* protocol = ParallelProtocol();
+    TI_IDVec* planeEq = GetPlaneEq();
+    TI_IDVec* ref = GetRefPoint();
+    if (!protocol || !planeEq || !ref) return;
+    TI_3Vec nrm = planeEq->Vec();
+    nrm.w = 0.0f;
+    if (nrm.Abs2() <= 0.0f) return;
+    nrm = nrm / nrm.Abs();
+    TI_3Vec m = mouse;
+    m.w = 0.0f;
+    const float D = nrm * (ref->Vec() - m).Ptr();
+    if (manager && manager->GetCtrlState()) {
+      protocol->SetBalance(0.0f);
+      protocol->SetMesureBetweenExtremValue(std::fabs(2.0f * D));
+    } else {
+      protocol->SetMesureExtremValue(D, m_activeVertex == 3 ? 0 : 1);
+    }
+    return;
+  }
   if (m_activeVertex != 2 || !m_container) return;
   TI_IDVec* planeEq = GetPlaneEq();
   TI_IDVec* ref = GetRefPoint();

@@ -80,6 +80,8 @@ MPR_Params::MPR_Params(const MPR_Params& other)
       m_ownFixedOrientation(other.m_ownFixedOrientation),
       m_pParallel(other.m_pParallel),
       m_pRadial(other.m_pRadial),
+      m_parallelProtocol(other.m_parallelProtocol),
+      m_radialProtocol(other.m_radialProtocol),
       m_flags(other.m_flags),
       m_mainImageFrac(other.m_mainImageFrac),
       m_ownMainImageFrac(other.m_ownMainImageFrac),
@@ -106,6 +108,11 @@ MPR_Params::MPR_Params(const MPR_Params& other)
   m_curveThickness = own(m_curveThickness, other.m_ownCurveThickness, m_ownCurveThickness);
   m_sectionalPos = own(m_sectionalPos, other.m_ownSectionalPos, m_ownSectionalPos);
   m_sectionalWidth = own(m_sectionalWidth, other.m_ownSectionalWidth, m_ownSectionalWidth);
+  // A copy of a set that uses its own protocols uses its own copies of them.
+  if (m_pParallel == &other.m_parallelProtocol) m_pParallel = &m_parallelProtocol;
+  if (m_pRadial == &other.m_radialProtocol) m_pRadial = &m_radialProtocol;
+  if (GetExportProtocol() == &other.m_parallelProtocol) Vol_Params::SetExportProtocol(&m_parallelProtocol);
+  if (GetExportProtocol() == &other.m_radialProtocol) Vol_Params::SetExportProtocol(&m_radialProtocol);
   for (int k = 0; k < 4; ++k) m_clipPlanes[k] = other.m_clipPlanes[k];
 }
 
@@ -145,9 +152,9 @@ void MPR_Params::Reset() {
   *m_sectionalWidth = -1.0f;
   m_flags = 0;
   m_panoramicZoomType = 0;
-  // The protocols of each kind are the export's; none is in use after a reset.
-  m_pParallel = nullptr;
-  m_pRadial = nullptr;
+  // The own protocols of each kind; none is current after a reset.
+  m_pParallel = &m_parallelProtocol;
+  m_pRadial = &m_radialProtocol;
   SetExportProtocol(nullptr);
   m_colAxial = FWK::GAppColor::Get(FWK::AppColors::cAxial);
   m_colCoronal = FWK::GAppColor::Get(FWK::AppColors::cCoronal);

@@ -1,5 +1,7 @@
 #include <reslicer/MPR_RPL_Stage.h>
 
+#include <reslicer/MPR_Export.h>
+
 #include <raycaster/Vol_ExportProtocol.h>
 
 #include <rastercore/TI_Geometry.h>
@@ -158,9 +160,11 @@ bool MPR_RPL_Stage::PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Ve
 bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int quality) {
   if (slot < 0 || slot > 1 || !m_vol[slot] || !m_params || !out || width <= 0 || height <= 0) return false;
   MPR_Params& q = *m_params;
+  // An export's pipeline samples the plane and area of the export's image.
+  const MPR_Export* exporter = GetPipeline() ? static_cast<const MPR_Export*>(GetPipeline()->GetExportClass()) : nullptr;
   const float mmpp1 = q.GetZoom1MMPP();
   // Not yet computed by the window, or a zoom that shows nothing.
-  if (!(mmpp1 > 0.0f) || !(q.GetZoom() > 0.0f) || !std::isfinite(mmpp1 * q.GetZoom())) return false;
+  if (!exporter && (!(mmpp1 > 0.0f) || !(q.GetZoom() > 0.0f) || !std::isfinite(mmpp1 * q.GetZoom()))) return false;
 
   TI_MPR engine;
   engine.m_nInterpolation = 1;
@@ -191,6 +195,21 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   const TI_3Vec o = q.GetRefPoint()->Vec();
   if (!Finite(o)) return false;
 
+  if (exporter) {
+    const TI_Box& box = exporter->GetOutBox();
+    if (box.GetX() != width || box.GetY() != height) return false;
+    engine.m_matPlane = exporter->GetPlaneMatrix();
+    engine.m_OutBox = box;
+    engine.CalcRaster();
+    m_dataRect = engine.m_OutRect;
+    m_i2s = exporter->GetPlaneMatrix() * box.GetPhysToIntTrans();
+    m_displayRect[0] = 0;
+    m_displayRect[1] = 0;
+    m_displayRect[2] = width;
+    m_displayRect[3] = height;
+    return true;
+  }
+
   if (q.GetRecenter() == 3) {
     // A frozen plane renders exactly the stored area.
     if (m_outBox.GetX() != width || m_outBox.GetY() != height) return false;
@@ -214,13 +233,26 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   TI_3Vec x, y, n;
   if (!PlaneAxes(q, &x, &y, &n)) return false;
 
+  const int role = q.GetRole();
+  Vol_ExportProtocol* protocol = q.GetExportProtocol();
+  // The radial stack's first and last windows show the fan's first and last planes.
+  if ((role == MPR_Role_StackFirst || role == MPR_Role_StackLast) && protocol &&
+      protocol->IsKindOf("MPR_ExportRadialProtocol")) {
+    float a = 0.0f, b = 0.0f;
+    protocol->GetExtremRelativePosition(a, b);
+    const float toRad = 3.14159f / 180.0f;
+    const TI_Mat m = MPR_Export::AngularCalcPlane2Phys(a * toRad, (role == MPR_Role_StackFirst ? a : b) * toRad, x, y, n, o);
+    x = TI_3Vec(m.m[0], m.m[1], m.m[2], 0.0f);
+    y = TI_3Vec(m.m[4], m.m[5], m.m[6], 0.0f);
+    n = TI_3Vec(m.m[8], m.m[9], m.m[10], 0.0f);
+  }
+
   // In-plane coordinates are measured from the volume's centre; the plane itself passes
   // through the reference point (its depth along the normal is the reference point's).
   const TI_3Vec c = volBox.GetCenter();
   const TI_3Vec origin = c + ((o - c) * n) * n;
   TI_Mat H = Rows(x, y, n, origin).Inv();
 
-  const int role = q.GetRole();
   float panX = q.GetPanX(), panY = q.GetPanY();
   if (role != MPR_Role_Reference && q.GetRecenter() == 0) {
     const TI_3Vec a = o * H;
@@ -247,7 +279,6 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   m_phys2Plane = H;
 
   // The parallel stack previews show the plane at the protocol's positions.
-  Vol_ExportProtocol* protocol = q.GetExportProtocol();
   if (MPR_MinorRole(role) == MPR_Role_AnyStack && protocol &&
       protocol->IsKindOf("MPR_ExportParallelProtocol")) {
     float a = 0.0f, b = 0.0f;
@@ -259,7 +290,9 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
       const float t = static_cast<float>(q.GetMainImageNum()) / (static_cast<float>(protocol->GetNbSlices()) - 1.0f);
       shift = (1.0f - t) * a + t * b;
     }
-    H = H * TI_TransMat(0.0f, 0.0f, -shift);
+    // A position e lies at -e along the normal, as the export's images and the plane
+    // lines' rake place it.
+    H = H * TI_TransMat(0.0f, 0.0f, shift);
   }
 
   engine.m_matPlane = H;

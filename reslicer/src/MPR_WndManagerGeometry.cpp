@@ -214,6 +214,13 @@ void MPR_WndManager::SetThickness(float thickness) {
   const float tMin = SliceThickness(GetVolData(0));
   if (!(thickness >= tMin)) thickness = tMin;  // a value that is not a number too
   m_params->SetThickness(thickness);
+  // An export protocol in use takes the thickness and may adjust it (a contiguous stack
+  // keeps its spacing within range).
+  if (Vol_ExportProtocol* current = m_params->GetExportProtocol(); current && current->IsKindOf("MPR_ExportProtocol")) {
+    auto* protocol = static_cast<MPR_ExportProtocol*>(current);
+    protocol->SetSliceThickness(m_params->GetThickness());
+    m_params->SetThickness(protocol->GetSliceThickness());
+  }
   Send(Dsp_FamilyMPR, MPR_CmdThickness, this, 0);
   RedrawRoot();
 }

@@ -2,7 +2,7 @@
 // configuration, a round trip through Write and Read (the list replaced even when nested
 // deeper), damaged entries refused with a reason while the stored list stays, and the
 // rules of the contiguous parallel stack and of the radial extremities.
-#include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_ExportXMLSerializer.h>
 
 #include <domkit/CGXML.h>
 #include <testsupport/TempDir.h>

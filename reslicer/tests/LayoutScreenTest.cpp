@@ -7,6 +7,7 @@
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>
+#include <reslicer/MPR_ExportProtocol.h>
 #include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GE_Fan.h>
 #include <reslicer/MPR_GE_Frame.h>
@@ -600,3 +601,43 @@ TEST_F(MprLayoutScreen, TheMainWindowsElementsAndTheLandmarkButtons) {
 }
 
 }  // namespace
+
+TEST_F(MprLayoutScreen, TheRakeOfAParallelExportShowsItsSlicesAndItsLastSliceIsDragged) {
+  // Five slices 5 mm apart about the reference point of the axial main plane.
+  MPR_ExportParallelProtocol protocol;
+  protocol.SetMesureExtremValues(-10.0f, 10.0f);
+  protocol.SetNbSlices(5);
+  group->LinkExportProtocol(&protocol);
+  MPR_WndManager& coronal = W("Coronal");
+  const auto before = Pixels(coronal);
+  coronal.GetMPRWindow()->Invalidate();
+  ASSERT_TRUE(Settle());
+  EXPECT_GT(Changed(before, Pixels(coronal)), 0.005) << "the rake is drawn";
+  Png("mpr3+1_rake");
+  // The last slice lies 10 mm below the reference point (a position e lies at -e along
+  // the normal); dragged 5 mm further down, the stack ends 15 mm away.
+  const TI_3Vec ref = group->GetMPRParams()->GetRefPoint()->Vec();
+  TI_3Vec n = group->GetMPRParams()->GetNormal()->Vec();
+  n.w = 0.0f;
+  HWND hwnd = coronal.GetMPRWindow()->GetSafeHwnd();
+  POINT at = ClientOf(coronal, ref - n * 10.0f);
+  POINT to = ClientOf(coronal, ref - n * 15.0f);
+  at.x -= 70;
+  to.x -= 70;
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  kxtest::MouseMove(hwnd, POINT{to.x, (at.y + to.y) / 2});
+  kxtest::MouseMove(hwnd, to);
+  kxtest::MouseRelease(hwnd, to);
+  ASSERT_TRUE(Settle());
+  float first = 0.0f, last = 0.0f;
+  protocol.GetExtremRelativePosition(first, last);
+  // Within a pixel of the window (its millimetres per pixel).
+  const float mmpp = coronal.GetMPRParams()->GetZoom1MMPP() / coronal.GetMPRParams()->GetZoom();
+  EXPECT_NEAR(last, 15.0f, mmpp) << "first " << first;
+  EXPECT_FLOAT_EQ(first, -10.0f);
+  // The main plane itself did not turn.
+  EXPECT_NEAR(std::fabs(group->GetMPRParams()->GetNormal()->Vec().z), 1.0f, 1e-4f);
+  Png("mpr3+1_rake_dragged");
+  group->LinkExportProtocol(nullptr);
+}

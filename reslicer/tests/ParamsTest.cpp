@@ -156,6 +156,29 @@ TEST(MprParams, ExportProtocolsOfEachKind) {
   EXPECT_EQ(p.GetExportProtocol(), nullptr);
 }
 
+TEST(MprParams, OwnProtocolsOfEachKind) {
+  MPR_Params p;
+  // After a reset the own protocols are those in use; none is current.
+  ASSERT_NE(p.GetParallelProtocol(), nullptr);
+  ASSERT_NE(p.GetRadialProtocol(), nullptr);
+  EXPECT_TRUE(p.GetParallelProtocol()->IsKindOf("MPR_ExportParallelProtocol"));
+  EXPECT_TRUE(p.GetRadialProtocol()->IsKindOf("MPR_ExportRadialProtocol"));
+  EXPECT_EQ(p.GetExportProtocol(), nullptr);
+  p.SetStackType(MPR_StackType_Radial);
+  EXPECT_EQ(p.GetExportProtocol(), p.GetOwnRadialProtocol());
+  p.GetOwnRadialProtocol()->SetNbSlices(7);
+  // A copy keeps its own copies of the own protocols; an assignment shares the source's.
+  auto copy = std::make_unique<MPR_Params>(p);
+  EXPECT_EQ(copy->GetExportProtocol(), copy->GetOwnRadialProtocol());
+  EXPECT_EQ(copy->GetRadialProtocol(), copy->GetOwnRadialProtocol());
+  EXPECT_EQ(copy->GetOwnRadialProtocol()->GetNbSlices(), 7u);
+  MPR_Params window;
+  window = p;
+  EXPECT_EQ(window.GetRadialProtocol(), p.GetOwnRadialProtocol());
+  window.Reset();
+  EXPECT_EQ(window.GetRadialProtocol(), window.GetOwnRadialProtocol());
+}
+
 TEST(MprParams, StackMainImageStaysInTheStack) {
   MPR_Params p;
   EXPECT_FALSE(p.MoveParallel(MPR_Role_StackMain, 1.0f)) << "no protocol";

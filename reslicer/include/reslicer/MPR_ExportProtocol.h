@@ -6,17 +6,14 @@
 //   along the main plane's normal, turned about it; extremities and spacing in degrees.
 // Both carry the slab thickness of the exported images and the slab algorithm (the
 // inherited mode, with the values of MPR_Algorithm: 0 average, 1 MIP, 2 MinIP).
-// MPR_ExportXMLSerializer reads and writes the list of stored protocols, the element
-// "ProtocoleExportList" inside "MPRConfig" of the workspace configuration document.
+// The list of stored protocols is read and written by MPR_ExportXMLSerializer
+// (MPR_ExportXMLSerializer.h).
 #pragma once
 
 #include <raycaster/Vol_ExportProtocol.h>
 
-#include <domkit/CGXML.h>
 #include <rastercore/TI_ID.h>
 
-#include <string>
-#include <vector>
 
 class MPR_ExportProtocol : public Vol_ExportProtocol {
  public:
@@ -96,28 +93,4 @@ class MPR_ExportRadialProtocol : public MPR_ExportProtocol {
   using Vol_ExportProtocolDesc::Clone;
   // Deletes the protocol p points to (when any) and makes p a new radial copy of this one.
   virtual void Clone(Vol_ExportProtocol*& p);
-};
-
-// Reads and writes the stored export protocols ("ProtocoleExportList" in "MPRConfig").
-class MPR_ExportXMLSerializer {
- public:
-  MPR_ExportXMLSerializer() = default;
-  virtual ~MPR_ExportXMLSerializer() = default;
-
-  // Replaces the list below `mprConfig` (found at any depth) by a new list, a direct child
-  // of `mprConfig`, holding the protocols in order. False when an element could not be
-  // created (later protocols are then written as empty elements).
-  bool Write(XML::DOMNode* mprConfig, const std::vector<Vol_ExportProtocol*>& protocols, XML::CGXML& doc);
-  // Appends the protocols of the list below `mprConfig` to `out` (the caller owns them).
-  // False when there is no list or when an entry was not read completely; a protocol read
-  // in part is still appended, an entry of no known kind is not. Each fault is described
-  // in `errors` when given.
-  bool Read(const XML::DOMNode* mprConfig, std::vector<Vol_ExportProtocol*>& out,
-            std::vector<std::string>* errors = nullptr);
-
-  // The "version" attribute of the list last read (empty when absent).
-  const std::string& GetVersion() const { return m_version; }
-
- private:
-  std::string m_version;
 };

@@ -153,6 +153,11 @@ class MPR_GE_Line : public GE_Interactive {
 
  private:
   void MyDraw(FWK::IGraphics* graphics);
+  // The lines of a parallel export's slices with their numbers (the first and last can be
+  // dragged: vertices 3 and 4 hold their midpoints).
+  void DrawRake(FWK::IGraphics* graphics);
+  // The parallel protocol in use by the manager's parameters, or null.
+  Vol_ExportProtocol* ParallelProtocol() const;
   MPR_Params* ManagerParams() const;
 
   MPR_GE_Line_Type m_type;

@@ -5,6 +5,8 @@
 // again and LocalizeValues copies the shared values into the own slots.
 #pragma once
 
+#include <reslicer/MPR_ExportProtocol.h>
+
 #include <raycaster/Vol_Params.h>
 
 #include <viewgrid/Dsp_ParamsModel.h>
@@ -208,6 +210,9 @@ class MPR_Params : public Vol_Params {
   void SetCurveMMPerColumn(float mm) { m_curveMMPerColumn = mm; }
   Vol_ExportProtocol* GetParallelProtocol() const { return m_pParallel; }
   Vol_ExportProtocol* GetRadialProtocol() const { return m_pRadial; }
+  // The own protocols of each kind (in use after Reset).
+  MPR_ExportParallelProtocol* GetOwnParallelProtocol() { return &m_parallelProtocol; }
+  MPR_ExportRadialProtocol* GetOwnRadialProtocol() { return &m_radialProtocol; }
   TI_3Vec* GetClipPlanes() { return m_clipPlanes; }
   COLORREF GetColAxial() const { return m_colAxial; }
   COLORREF GetColCoronal() const { return m_colCoronal; }
@@ -226,9 +231,11 @@ class MPR_Params : public Vol_Params {
   int m_mode = MPR_Mode_Neutral;
   int* m_fixedOrientation;
   int m_ownFixedOrientation = 0;
-  // The protocols in use; the own protocol objects of each kind come with the export.
+  // The protocols in use (after Reset the own protocols below).
   Vol_ExportProtocol* m_pParallel = nullptr;
   Vol_ExportProtocol* m_pRadial = nullptr;
+  MPR_ExportParallelProtocol m_parallelProtocol;
+  MPR_ExportRadialProtocol m_radialProtocol;
   unsigned long m_flags = 0;
   TI_IDFloat* m_mainImageFrac;
   TI_IDFloat m_ownMainImageFrac;

@@ -1,0 +1,5 @@
+# The MPR export engine: a 100-image parallel series of a 512 x 512 x 256 volume rendered
+# through a clone of a view's pipeline (images per second, peak memory), on 2 threads.
+if(TARGET reslicer)
+  kx_bench(bench_reslicer_export ${CMAKE_CURRENT_SOURCE_DIR}/reslicer_export.cpp DEPS reslicer kx_openmp)
+endif()
