@@ -1,4 +1,5 @@
 #include <lumentrack/VA_GrpManager.h>
+#include <lumentrack/VA_MPR_WndManager.h>
 
 #include <raycaster/Vol_Params.h>
 #include <rastercore/TI_VolData.h>
@@ -15,11 +16,43 @@
 #include <algorithm>
 #include <cstring>
 
+#include <libintl.h>
+#include <mfc/ModuleState.h>
+#include <rastercore/TI_Multithread.h>
+
 namespace {
 
 const char kStenosisAction[] = "ACTION_ADD_STENOSIS";
 // The progress value that closes the progress dialog (anything above 100 does).
 constexpr int kCloseProgress = 130;
+
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// Landmarks closer than this (millimetres) are taken for one point.
+constexpr float kMinPointDistance = 1.0f;
+
+// Contrast-filled blood in a CT angiography lies above this (Hounsfield units); a path
+// whose centre line runs mostly below it crosses soft tissue, not a vessel.
+constexpr int kContrastHU = 150;
+// The share of the centre line (sampled every millimetre) allowed below it: a stenosis
+// or a calcified plaque narrows the lumen without filling it.
+constexpr float kMaxShareBelowContrast = 0.2f;
+
+// The found centre line runs through contrast-filled lumen.
+bool RunsThroughContrast(TI_VolData* volume, TI_BSpline* line) {
+  if (!volume || !line || line->IsEmpty()) return false;
+  const int samples = std::max(2, static_cast<int>(line->GetLength()) + 1);
+  int below = 0;
+  for (int i = 0; i < samples; ++i) {
+    int raw = 0;
+    const TI_3Vec p = line->GetValue(static_cast<float>(i) / static_cast<float>(samples - 1));
+    if (!volume->GetValueAtPhysCoords(&raw, p) || volume->RawToHU(raw) < kContrastHU) ++below;
+  }
+  return static_cast<float>(below) <= kMaxShareBelowContrast * static_cast<float>(samples);
+}
+
+// The body of the progress dialog's worker thread.
+bool SearchWorker(void* manager) { return static_cast<VA_GrpManager*>(manager)->ComputeVesselsBG(); }
 
 // The path search's progress, in percent, to the dialog; the search goes on.
 bool ReportSearchProgress(void* manager, TI_ShortestPath* search) {
@@ -89,11 +122,22 @@ void VA_GrpManager::ToggleStenosis() {
   SendDownCommand(&changed, true);
 }
 
-void VA_GrpManager::UpdateProgressBar(int percent) {
+Dsp_Window* VA_GrpManager::ProgressWindow() {
   Dsp_RootManager* root = GetRootManager();
   Dsp_WndManager* active = root ? root->GetActiveSubWndManager() : nullptr;
   Dsp_Window* window = active ? active->GetWindow() : nullptr;
-  if (window && window->GetSafeHwnd())
+  if (window && window->GetSafeHwnd()) return window;
+  std::string mainType = "Main";
+  auto* main = dynamic_cast<Dsp_WndManager*>(SeekSubManagerByType(&mainType));
+  window = main ? main->GetWindow() : nullptr;
+  return window && window->GetSafeHwnd() ? window : nullptr;
+}
+
+void VA_GrpManager::UpdateProgressBar(int percent) {
+  // During a search the worker thread posts to the dialog's window chosen before it
+  // started, without walking the tree.
+  Dsp_Window* window = m_progressWindow ? m_progressWindow : ProgressWindow();
+  if (window)
     window->PostMessage(DSP_WM_PROGRESS, static_cast<WPARAM>(std::max(0, percent)), 0);
 }
 
@@ -121,6 +165,69 @@ bool VA_GrpManager::ComputeVesselsBG() {
   UpdateProgressBar(kCloseProgress);
   m_searchResult = result;
   return result;
+}
+
+std::string VA_GrpManager::CheckPoints() {
+  TI_VolData* volume = GetVolData(0);
+  const VA_BaseParams& p = *m_params;
+  const int n = std::clamp(p.m_vesselCount, 0, 2) + 1;
+  for (int i = 0; volume && i < n; ++i) {
+    TI_3Vec point = p.m_points[i];
+    if (!volume->GetBox()->IsInBox(&point)) return Tr("A point lies outside the volume: place every point on the vessel.");
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if ((p.m_points[i] - p.m_points[j]).Abs() < kMinPointDistance)
+        return Tr("Two points lie on one another: place them apart along the vessel.");
+  return {};
+}
+
+bool VA_GrpManager::ComputeVessels() {
+  m_searchResult = false;
+  m_cancelled = false;
+  if (Dsp_Window* window = ProgressWindow()) {
+    m_progressWindow = window;
+    m_cancelled = window->ProgressBar(&SearchWorker, this) != 0;
+    m_progressWindow = nullptr;
+    // The user's cancel must not cut the views' next pictures short.
+    if (m_cancelled) TI_Multithread().SetInterruptRequest(false);
+  } else {
+    // No window to show the progress on (a tree without windows): the search runs here.
+    ComputeVesselsBG();
+  }
+  return m_searchResult;
+}
+
+bool VA_GrpManager::PrepareNextStep() {
+  std::string mainType = "Main";
+  auto* main = dynamic_cast<VA_MPR_WndManager*>(SeekSubManagerByType(&mainType));
+  if (!main || !main->FillVAParams(m_params)) return false;
+  m_searchResult = false;
+  m_cancelled = false;
+  if (!GetVolData(0)) return false;
+  const std::string problem = CheckPoints();
+  if (!problem.empty()) {
+    AfxMessageBox(problem.c_str(), MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // A search that ends on soft tissue leaves the analysis as it was.
+  std::shared_ptr<VA_Vessel> before[2] = {m_params->m_vessels[0], m_params->m_vessels[1]};
+  int16_t intensities[4];
+  std::copy(m_params->m_intensities, m_params->m_intensities + 4, intensities);
+  bool found = ComputeVessels();
+  for (int i = 0; found && i < m_params->m_vesselCount; ++i) {
+    std::shared_ptr<VA_Vessel> vessel = m_params->m_vessels[i];
+    found = vessel && RunsThroughContrast(GetVolData(0), vessel->GetCenterLine());
+  }
+  if (!found && m_searchResult) {
+    for (int i = 0; i < 2; ++i) m_params->m_vessels[i] = before[i];
+    std::copy(intensities, intensities + 4, m_params->m_intensities);
+    m_searchResult = false;
+  }
+  if (!found && !m_cancelled)
+    AfxMessageBox(Tr("No vessel was found between the points: place them inside the contrast-filled vessel."),
+                  MB_OK | MB_ICONWARNING);
+  return found;
 }
 
 VA_GrpApplier::VA_GrpApplier(VA_GrpManager* manager)

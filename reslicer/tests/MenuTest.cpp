@@ -23,6 +23,8 @@
 #include <viewgrid/Dsp_Params.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
+#include <rastercore/TI_Multithread.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +198,7 @@ class MprMenus : public ::testing::Test {
         20000);
   }
   void TearDown() override {
+    TI_Multithread().StopBackgroundWait(0);
     Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
     for (auto& w : windows)
       if (w->GetMPRWindow()) w->GetMPRWindow()->SetActionMenuFactory(nullptr);
@@ -204,6 +207,7 @@ class MprMenus : public ::testing::Test {
     root.reset();
     host.DestroyWindow();
     RC_Library::InitButton();
+    TI_Multithread().SetInterruptRequest(false);
   }
   MPR_WndManager& W(const std::string& type) {
     for (auto& w : windows)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class Dsp_Window;
+
 // The one type of the vessel-analysis command family: the stenosis mode changed.
 enum { VA_CmdStenosisChanged = 0 };
 
@@ -40,6 +42,15 @@ class VA_GrpManager : public Vol_GrpManager {
   void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
   bool GetSearchResult() const { return m_searchResult; }
 
+  // The step change of the wizard: the main MPR window's landmarks become the analysis'
+  // points, then the vessels are searched between them under the progress dialog. False
+  // (the wizard stays where it is) with fewer than two landmarks, without a volume, for
+  // points outside the volume or on one another, when no vessel joins them (each of
+  // these last three with a message) or when the user cancelled the search.
+  virtual bool PrepareNextStep();
+  // The last search was cancelled by the user.
+  bool WasCancelled() const { return m_cancelled; }
+
   // Flips the stenosis mode: off, the key-point section is active again; on, the
   // stenosis sections are placed 0.1 before and after the active section. The tree is told.
   void ToggleStenosis();
@@ -56,8 +67,20 @@ class VA_GrpManager : public Vol_GrpManager {
   void UpdateProgressBar(int percent);
 
  private:
+  // The vessel search on the worker thread of the progress dialog of the window that
+  // shows the progress; the search result.
+  bool ComputeVessels();
+  // Where the progress dialog runs: the root's active window, else the main MPR window's.
+  Dsp_Window* ProgressWindow();
+  // Why the points cannot be searched (outside the volume, on one another); empty when
+  // they can.
+  std::string CheckPoints();
+
   std::shared_ptr<VA_BaseParams> m_params;
   bool m_searchResult = false;
+  bool m_cancelled = false;
+  // The window of the running search's progress dialog (the worker posts only to it).
+  Dsp_Window* m_progressWindow = nullptr;
 };
 
 // Answers the stenosis action ("ACTION_ADD_STENOSIS") of the analysis step; every other
