@@ -333,12 +333,20 @@ VA_GE_DisplayedSpline::VA_GE_DisplayedSpline(GE_Container* container, TI_ISpline
 
 VA_GE_DisplayedSpline::~VA_GE_DisplayedSpline() = default;
 
-bool VA_GE_DisplayedSpline::Draw(FWK::IGraphics* graphics) {
-  if (m_params && m_params->m_changeID.GetID() != m_cachedID) {
-    std::shared_ptr<VA_Vessel> v = m_params->GetCurrentVessel();
-    SetISpline(v ? v->GetCenterLine() : nullptr);
+void VA_GE_DisplayedSpline::FollowCurrentVessel() {
+  if (!m_params || m_frozen) return;
+  std::shared_ptr<VA_Vessel> v = m_params->GetCurrentVessel();
+  TI_ISpline* line = v ? v->GetCenterLine() : nullptr;
+  // Also when the vessels were replaced without a new stamp: never draw a centre line
+  // the analysis no longer holds.
+  if (m_params->m_changeID.GetID() != m_cachedID || line != m_spline) {
+    SetISpline(line);
     m_cachedID = m_params->m_changeID.GetID();
   }
+}
+
+bool VA_GE_DisplayedSpline::Draw(FWK::IGraphics* graphics) {
+  FollowCurrentVessel();
   GE_DisplayedSpline::Draw(graphics);
   return true;
 }
@@ -357,10 +365,11 @@ void VA_GE_DisplayedSpline::PrepareClone(GE_DisplayedSpline* clone) const {
   if (!target) return;
   target->m_params.reset(m_params ? m_params->Clone() : nullptr);
   // The frozen copy draws the copied curve it was given, not its parameters' one.
-  if (target->m_params) target->m_cachedID = target->m_params->m_changeID.GetID();
+  target->m_frozen = true;
 }
 
 GE_Base* VA_GE_DisplayedSpline::Clone() const {
+  const_cast<VA_GE_DisplayedSpline*>(this)->FollowCurrentVessel();
   auto* c = new VA_GE_DisplayedSpline(m_container, m_spline);
   c->Copy(static_cast<const GE_DisplayedSpline*>(this));
   PrepareClone(c);

@@ -98,6 +98,11 @@ void VA_GE_VesselDiameter::UpdateDiameterEnds() {
 
 bool VA_GE_VesselDiameter::Draw(FWK::IGraphics* graphics) {
   UpdateDiameterEnds();
+  // A section whose lumen was not found has no diameter: its ends would be stale.
+  if (m_params) {
+    std::shared_ptr<VA_CrossSection> s = m_params->GetActiveSection();
+    if (s && std::isnan(s->GetValue(m_shortAxis ? VA_SHORT_AXIS : VA_MAX_DIAMETER))) return true;
+  }
   return GE_Line::Draw(graphics);
 }
 
@@ -156,7 +161,7 @@ void VA_GE_DiameterText::UpdateText() {
       KxSnprintfC(buffer, sizeof buffer, Tr("D. Max.: %.2f mm"), static_cast<double>(value));
       break;
     case 3:
-      KxSnprintfC(buffer, sizeof buffer, Tr("Area: %d mm\xC2\xB2"), static_cast<int>(value + 0.5f));
+      KxSnprintfC(buffer, sizeof buffer, Tr("Area: %d mm\xB2"), static_cast<int>(value + 0.5f));
       break;
     default:
       KxSnprintfC(buffer, sizeof buffer, "%s", Tr("Unknown mode"));

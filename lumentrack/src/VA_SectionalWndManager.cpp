@@ -174,8 +174,8 @@ bool VA_SectionalWndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point
     Dsp_Window* window = GetWindow();
     if (vessel && window) {
       // Dragging down by 100 pixels raises the threshold by 0.1.
+      // The window redraws after a handled move.
       vessel->ChangeThreshold(static_cast<float>(point.y - window->GetLastMouseMovePoint().y) / 1000.0f);
-      RedrawRoot();
       return true;
     }
   }

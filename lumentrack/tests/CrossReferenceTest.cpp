@@ -325,6 +325,17 @@ TEST(CrossReference, DisplayedSplineShowsTheCurrentCentreLine) {
   const unsigned id = spline.GetID();
   p->m_changeID.Invalidate();
   EXPECT_NE(spline.GetID(), id);
+  // Vessels replaced without a new stamp (a new search): the shown line follows, never
+  // the one the analysis let go.
+  auto other = vatest::Search(f.phantom.vol.get(), {kxtest::CtAngioPhantom::Axis(20.0f), kxtest::CtAngioPhantom::Axis(50.0f)});
+  ASSERT_EQ(other.size(), 1u);
+  const std::shared_ptr<VA_Vessel> kept = p->m_vessels[0];
+  p->m_vessels[0] = other[0];
+  spline.Draw(&g);
+  EXPECT_EQ(spline.GetISpline(), other[0]->GetCenterLine());
+  p->m_vessels[0] = kept;
+  spline.Draw(&g);
+  EXPECT_EQ(spline.GetISpline(), f.vessel->GetCenterLine());
   // A clone draws its own copy of the curve.
   std::unique_ptr<GE_Base> clone(spline.Clone());
   auto* c = static_cast<VA_GE_DisplayedSpline*>(clone.get());

@@ -54,7 +54,7 @@ std::string Text(int mode, float value) {
     case 2:
       return KxFormatC("D. Max.: %.2f mm", static_cast<double>(value));
     default:
-      return KxFormatC("Area: %d mm\xC2\xB2", static_cast<int>(value + 0.5f));
+      return KxFormatC("Area: %d mm\xB2", static_cast<int>(value + 0.5f));
   }
 }
 
@@ -229,11 +229,44 @@ TEST(MeasureElements, ValuesOfACorrectedContourAreFormatted) {
   View view;
   kxtest::RecordingGraphics g;
   view.Draw(e.texts[2], g);
-  EXPECT_EQ(e.texts[2].GetText(), "Area: 13 mm\xC2\xB2");
+  EXPECT_EQ(e.texts[2].GetText(), "Area: 13 mm\xB2");
   for (int i = 0; i < 2; ++i) {
     view.Draw(e.texts[i], g);
     const float v = p->GetActiveSection()->GetValue(i == 0 ? VA_SHORT_AXIS : VA_MAX_DIAMETER);
     EXPECT_EQ(e.texts[i].GetText(), Text(i + 1, v));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeasureElements, ASectionWithoutLumenSaysSoInsteadOfANumber) {
+  // A vessel with a centre line but no path data: no mask, no samples, no contour.
+  TI_Box box(40, 40, 60);
+  const float pts[] = {10, 0, 0, 10, 0, 10, 10, 0, 20, 10, 0, 30, 10, 0, 40};
+  TI_Vessel record(&box);
+  record.Init(new TI_BSpline(pts, 5), nullptr, 10.0f, 0.0f);
+  auto p = std::make_shared<VA_BaseParams>();
+  p->m_vessels[0] = std::make_shared<VA_Vessel>(&record);
+  p->m_vesselCount = 1;
+  ASSERT_TRUE(std::isnan(p->GetActiveSection()->GetValue(VA_AREA)));
+  Elements e(p);
+  View view;
+  kxtest::RecordingGraphics g;
+  const char* expect[3] = {"S. Axis.: not found", "D. Max.: not found", "Area: not found"};
+  for (int i = 0; i < 3; ++i) {
+    e.texts[i].SetText("S. Axis.: 4.00 mm");  // a value shown before must not stay
+    view.Draw(e.texts[i], g);
+    EXPECT_EQ(e.texts[i].GetText(), expect[i]);
+  }
+  // Nor contour nor diameters are drawn.
+  view.Draw(e.contour, g);
+  EXPECT_EQ(g.Count("DrawPolylineShadow"), 0u);
+  for (VA_GE_VesselDiameter* d : {&e.shortAxis, &e.maxDiameter}) {
+    view.Draw(*d, g);
+    EXPECT_TRUE(d->Draw(&g));
+    EXPECT_EQ(g.Count("DrawLineShadow"), 0u);
   }
 }
 

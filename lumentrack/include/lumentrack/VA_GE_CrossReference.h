@@ -104,8 +104,12 @@ class VA_GE_DisplayedSpline : public GE_DisplayedSpline {
   void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
 
  private:
+  // The displayed curve becomes the current vessel's centre line when it changed.
+  void FollowCurrentVessel();
+
   std::shared_ptr<VA_BaseParams> m_params;
   unsigned m_cachedID = ~0u;
+  bool m_frozen = false;  // a clone: keeps the copy of the curve it was given
 };
 
 class VA_GE_SplineRefPoint : public GE_Interactive {
