@@ -182,7 +182,8 @@ bool VA_CurveWndManager::InterpretVACommand(Dsp_Command* command, bool) {
 
 bool VA_CurveWndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
   if (!command) return false;
-  if (command->GetFamily() == Dsp_FamilyVessel) return InterpretVACommand(command, onPath);
+  if (command->GetFamily() == Dsp_FamilyVessel && command->GetType() == VA_CmdStenosisChanged)
+    return InterpretVACommand(command, onPath);
   if (command->GetFamily() == Dsp_FamilyFramework && command->GetType() == Dsp_CmdResetWindowing) {
     ResetWindowing();
     return true;
