@@ -10,10 +10,13 @@
 #include <memory>
 #include <mutex>
 
-// The 3D library's menus when this build has it. The MPR and vessel libraries register
-// their own keys (a key registered before the registry is made keeps its creator).
+// The 3D and MPR libraries' menus when this build has them. The vessel library registers
+// its own keys (a key registered before the registry is made keeps its creator).
 #ifdef OXU_HAVE_DDD
 #include <tissue3d/DDD_MenuFactory.h>
+#endif
+#ifdef OXU_HAVE_MPR
+#include <reslicer/MPR_MenuFactory.h>
 #endif
 
 namespace {
@@ -31,6 +34,16 @@ const Registration kRegistrations[] = {
     {"DDD_MENUFACTORY_VRT", &DDD_MenuFactoryVRT::create},
     {"DDD_MENUFACTORY_VRTMPVR3D", &DDD_MenuFactoryVRTMPVR3D::create},
     {"DDD_MENUFACTORY_VRTCOMPAREMODE", &DDD_MenuFactoryVRTCompareMode::create},
+#endif
+#ifdef OXU_HAVE_MPR
+    {"MPR_MENUFACTORY", &MPR_MenuFactory::create},
+    {"MPR_MENUFACTORY_COMPAREMODE", &MPR_MenuFactoryCompareMode::create},
+    {"MPR_MENUFACTORY_CURVILINE", &MPR_MenuFactoryCurviline::create},
+    {"MPR_MENUFACTORY_EXPORTIMAGE", &MPR_MenuFactoryExportImage::create},
+    {"MPR_MENUFACTORY_MPVR3D", &MPR_MenuFactoryMPVR3D::create},
+    {"MPR_MENUFACTORY_PANORAMIC", &MPR_MenuFactoryPanoramic::create},
+    {"MPR_MENUFACTORY_PARAXIALIMAGE", &MPR_MenuFactoryParaxialImage::create},
+    {"MPR_MENUFACTORY_REFERENCEIMAGE", &MPR_MenuFactoryReferenceImage::create},
 #endif
     {nullptr, nullptr},
 };

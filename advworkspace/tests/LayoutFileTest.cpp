@@ -265,3 +265,13 @@ TEST_F(LayoutFile, TheMPRLayoutsBuildTheirWindowsWithTheRolesOfTheirTypes) {
 }
 
 }  // namespace
+
+TEST_F(LayoutFile, TheVesselLayoutBuildsWhenItsLibraryIsInTheBuild) {
+  if (!OXU_ManagerTreeFactory::HasProject("VA")) GTEST_SKIP() << "no vessel analysis library in this build";
+  OXU_ManagerTreeFactory factory;
+  std::string error;
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, OXU_BuiltInLayoutFile(), "VA_Root", &error);
+  ASSERT_TRUE(root) << error;
+  EXPECT_EQ(root->GetName(), "VA_Root");
+  EXPECT_TRUE(messages.empty());
+}

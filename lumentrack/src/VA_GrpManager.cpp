@@ -134,7 +134,9 @@ Dsp_Window* VA_GrpManager::ProgressWindow() {
 }
 
 void VA_GrpManager::UpdateProgressBar(int percent) {
-  Dsp_Window* window = ProgressWindow();
+  // During a search the worker thread posts to the dialog's window chosen before it
+  // started, without walking the tree.
+  Dsp_Window* window = m_progressWindow ? m_progressWindow : ProgressWindow();
   if (window)
     window->PostMessage(DSP_WM_PROGRESS, static_cast<WPARAM>(std::max(0, percent)), 0);
 }
@@ -184,7 +186,9 @@ bool VA_GrpManager::ComputeVessels() {
   m_searchResult = false;
   m_cancelled = false;
   if (Dsp_Window* window = ProgressWindow()) {
+    m_progressWindow = window;
     m_cancelled = window->ProgressBar(&SearchWorker, this) != 0;
+    m_progressWindow = nullptr;
     // The user's cancel must not cut the views' next pictures short.
     if (m_cancelled) TI_Multithread().SetInterruptRequest(false);
   } else {

@@ -1,5 +1,7 @@
 #include <lumentrack/VA_MPR_WndManager.h>
 
+#include <lumentrack/VA_GE_CrossReference.h>
+#include <lumentrack/VA_GE_SectionalOnOblique.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_MPR_Appliers.h>
 #include <lumentrack/VA_MPR_GrpManager.h>
@@ -125,8 +127,9 @@ void VA_MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
     std::shared_ptr<VA_BaseParams> v = GetVACommonParams();
     if (v && v->m_vesselCount > 0 && m_params->GetCurve()) {
       // The centre line, solid near the plane and dashed away from it.
-      auto* line = new GE_DisplayedSpline(elements->GetContainer(), m_params->GetCurve().get());
+      auto* line = new VA_GE_DisplayedSpline(elements->GetContainer(), m_params->GetCurve().get());
       line->SetPlaneEq(m_params->GetNormal());
+      line->SetVACommonParams(v);
       line->SetLayers(64);
       elements->AddElement(line);
     }
@@ -267,20 +270,56 @@ void VA_MPR_WndManager::MoveToPoint(TI_3Vec point) {
   pos->Invalidate();
 }
 
+// ---- section markers ------------------------------------------------------------------------
+
+MPR_GE_Manager* VA_MPR_WndManager::Elements() {
+  Dsp_Window* window = GetWindow();
+  return window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr;
+}
+
+MPR_GE_SectionalOnOblique* VA_MPR_WndManager::CreateSectionalOnOblique(MPR_GE_Manager* elements, int pointType) {
+  if (!elements || pointType < VA_KEY_POINT || pointType > VA_SPARE_POINT) return nullptr;
+  auto* marker = new VA_GE_SectionalOnOblique(nullptr);
+  marker->SetLayers(64);
+  marker->SetPriority(190);
+  marker->SetVACommonParams(GetVACommonParams());
+  marker->m_pointType = static_cast<VA_Point_Type>(pointType);
+  elements->AddElement(marker);
+  m_markers[pointType] = marker;
+  return marker;
+}
+
+void VA_MPR_WndManager::DeleteSectionalOnOblique(MPR_GE_Manager* elements, VA_Point_Type type) {
+  MPR_GE_SectionalOnOblique*& marker = m_markers[type];
+  if (marker && elements && elements->GetContainer()) elements->GetContainer()->DeleteElement(marker);
+  marker = nullptr;
+}
+
+void VA_MPR_WndManager::UpdateStenosisMode() {
+  MPR_GE_Manager* elements = Elements();
+  std::shared_ptr<VA_BaseParams> v = GetVACommonParams();
+  if (!elements || !v) return;
+  for (VA_Point_Type type : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
+    // A second switch-on never leaves a marker behind.
+    DeleteSectionalOnOblique(elements, type);
+    if (v->m_stenosisMode) CreateSectionalOnOblique(elements, type);
+  }
+  if (Dsp_Window* window = GetWindow()) window->InvalidateEntirePipeline();
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 bool VA_MPR_WndManager::InterpretVACommand(Dsp_Command* command) {
   if (!command || command->GetType() != VA_CmdStenosisChanged) return false;
-  // The section marks change with the stenosis mode: the window draws again.
-  if (Dsp_Window* window = GetWindow()) window->InvalidateEntirePipeline();
+  UpdateStenosisMode();
   return true;
 }
 
 bool VA_MPR_WndManager::InterpretCommand(Dsp_Command* command, bool onPath) {
   if (!command) return false;
   if (command->GetFamily() == Dsp_FamilyVessel && InterpretVACommand(command)) return true;
-  if (command->GetFamily() == Dsp_FamilyMPR && InterpretMPRCommand(command)) return true;
   if (command->GetFamily() == Dsp_FamilyFramework && command->GetType() == Dsp_CmdResetWindowing) ResetWindowing();
+  // MPR commands reach InterpretMPRCommand (this class's) through the MPR dispatch, once.
   return MPR_WndManager::InterpretCommand(command, onPath);
 }
 

@@ -4,6 +4,7 @@
 // panel's proceed button, the path search under the progress dialog, its cancel, the
 // messages for points that cannot be searched; then the analysis step's main window: the
 // plane through the points with the centre line, the key point moved by a double-click.
+#include <lumentrack/VA_GE_SectionalOnOblique.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_MPR_Appliers.h>
 #include <lumentrack/VA_MPR_GrpManager.h>
@@ -438,6 +439,99 @@ TEST(VAAnalysisStep, ThreeClicksFindTheBifurcationAndTheViewShowsBothBranches) {
     EXPECT_TRUE(s.x > 0 && s.x < client.right && s.y > 0 && s.y < client.bottom) << s.x << " " << s.y;
   }
   w.Png(w.Hwnd(), "analysis_bifurcation");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VAMprWindow, ResetsReturnToEachStepsView) {
+  CtAngioPhantom phantom;
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  {
+    // Definition step: a reset of the oblique plane goes back to the axial plane low in
+    // the volume, whatever the user turned it to.
+    Workspace w(phantom.vol.get(), nullptr, 1);
+    ASSERT_TRUE(w.Settle());
+    w.main->GUIResetDir(Vol_Orientation_Coronal);
+    ASSERT_NE(w.main->GetMPRParams()->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+    w.main->GUIResetOblique();
+    MPR_Params& p = *w.main->GetMPRParams();
+    EXPECT_EQ(p.GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+    EXPECT_EQ(p.GetOrientation()->Vec(), TI_3Vec(1, 0, 0));
+    EXPECT_NEAR(p.GetRefPoint()->z, 0.2f * CtAngioPhantom::kNz, 1e-3);
+    // A vessel command of another type is not this window's.
+    Dsp_Command other(Dsp_FamilyVessel, 5);
+    EXPECT_FALSE(w.main->InterpretVACommand(&other));
+    Dsp_Command stenosis(Dsp_FamilyVessel, VA_CmdStenosisChanged);
+    EXPECT_TRUE(w.main->InterpretVACommand(&stenosis));
+  }
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
+  ASSERT_TRUE(params);
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  MPR_Params& p = *w.main->GetMPRParams();
+  const TI_3Vec normal = p.GetNormal()->Vec(), ref = p.GetRefPoint()->Vec();
+  // A direction button turns the plane and fits the points in it: axial through the
+  // middle of the segment, the zoom kept within its limits.
+  w.main->GUIResetDir(Vol_Orientation_Axial);
+  EXPECT_NEAR(std::fabs(p.GetNormal()->z), 1.0f, 1e-4);
+  EXPECT_NEAR((p.GetRefPoint()->Vec() - (params->m_points[0] + params->m_points[1]) / 2.0f).Abs(), 0.0f, 1e-3);
+  EXPECT_GE(p.GetZoom(), 0.5f);
+  EXPECT_LE(p.GetZoom(), 30.0f);
+  // The reset of the analysis step returns to the plane through the points.
+  w.main->GUIResetOblique();
+  EXPECT_NEAR((p.GetNormal()->Vec() - normal).Abs(), 0.0f, 1e-4);
+  EXPECT_NEAR((p.GetRefPoint()->Vec() - ref).Abs(), 0.0f, 1e-3);
+  // The key point stays on the vessel: a double-click far from it takes the nearest place.
+  kxtest::DoubleClick(w.Hwnd(), w.OnScreen(CtAngioPhantom::Axis(30.0f) + TI_3Vec(12.0f, 0.0f, 0.0f)));
+  kxtest::PumpMessages();
+  const float pos = *params->GetActiveSection()->GetFracPos();
+  EXPECT_GE(pos, 0.0f);
+  EXPECT_LE(pos, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VAMprWindow, StenosisModeAddsAndRemovesTheStenosisMarkers) {
+  CtAngioPhantom phantom(5.0f, 11, true);
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
+  ASSERT_TRUE(params);
+  Workspace w(phantom.vol.get(), params, 2);
+  ASSERT_TRUE(w.Settle());
+  GE_Container* container = w.Window()->GetGEM()->GetContainer();
+  auto count = [&] {
+    int n = 0;
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      n += dynamic_cast<VA_GE_SectionalOnOblique*>(container->GetElement(i)) != nullptr;
+    return n;
+  };
+  // The key point's marker comes with the window.
+  ASSERT_NE(w.main->GetMarker(VA_KEY_POINT), nullptr);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  // The stenosis action of the group's applier reaches the window through the tree.
+  ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
+  ASSERT_NE(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  ASSERT_NE(w.main->GetMarker(VA_STENOSIS_END), nullptr);
+  EXPECT_EQ(count(), 3);
+  // As wide as a sectional view of 20 mm would be (the tree here has none).
+  w.mpr->GetMPRParams()->SectionalWidth() = 20.0f;
+  w.mpr->GetMPRParams()->SectionalWidth().Invalidate();
+  ASSERT_TRUE(w.Settle());
+  w.Png(w.Hwnd(), "analysis_stenosis_markers");
+  ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
+  EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_END), nullptr);
+  EXPECT_EQ(count(), 1);
+  // Switched on twice in a row (a repeated command), still two stenosis markers.
+  params->m_stenosisMode = true;
+  w.main->UpdateStenosisMode();
+  w.main->UpdateStenosisMode();
+  EXPECT_EQ(count(), 3);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ bool MPR_GE_SectionalOnOblique::CalcImageCoords() {
   MPR_Params* params = Params();
   TI_IDFloat* position = GetFracPos();
   if (!params || !position || !m_container) return false;
-  const auto& curve = params->GetCurve();
+  const std::shared_ptr<TI_ISpline>& curve = params->GetCurve();
   const float width = params->SectionalWidth();
   if (!curve || curve->IsEmpty() || !(width >= 0.0f)) return false;
   const float f = *position;

@@ -258,10 +258,26 @@ TEST(MenuRegistry, RegistersOnceAndKeepsAKeyRegisteredBefore) {
   EXPECT_EQ(Dsp_MenuFactoryFacade::GetInstanceSelector(), &OXU_MenuManufacturer::Instance());
   int count = 0;
   const char* const* keys = OXU_MenuManager::RegisteredKeys(count);
-  if (OXU_ManagerTreeFactory::HasProject("DDD")) {
-    EXPECT_EQ(count, 6);
-  }
+  // The 3D library's six menus and the MPR library's eight.
+  const int expected = (OXU_ManagerTreeFactory::HasProject("DDD") ? 6 : 0) + (OXU_ManagerTreeFactory::HasProject("MPR") ? 8 : 0);
+  EXPECT_EQ(count, expected);
   for (int i = 0; i < count; ++i) EXPECT_TRUE(registry.IsRegistered(keys[i])) << keys[i];
+  if (OXU_ManagerTreeFactory::HasProject("MPR")) {
+    const std::pair<const char*, const char*> mpr[] = {
+        {"MPR_MENUFACTORY", "MPR_MenuFactory"},
+        {"MPR_MENUFACTORY_COMPAREMODE", "MPR_MenuFactoryCompareMode"},
+        {"MPR_MENUFACTORY_CURVILINE", "MPR_MenuFactoryCurviline"},
+        {"MPR_MENUFACTORY_EXPORTIMAGE", "MPR_MenuFactoryExportImage"},
+        {"MPR_MENUFACTORY_MPVR3D", "MPR_MenuFactoryMPVR3D"},
+        {"MPR_MENUFACTORY_PANORAMIC", "MPR_MenuFactoryPanoramic"},
+        {"MPR_MENUFACTORY_PARAXIALIMAGE", "MPR_MenuFactoryParaxialImage"},
+        {"MPR_MENUFACTORY_REFERENCEIMAGE", "MPR_MenuFactoryReferenceImage"}};
+    for (const auto& [key, name] : mpr) {
+      std::unique_ptr<Dsp_MenuFactory> factory(registry.Create(key));
+      ASSERT_NE(factory, nullptr) << key;
+      EXPECT_STREQ(factory->GClassName(), name);
+    }
+  }
   if (earlier) {
     EXPECT_EQ(registry.Create("DDD_MENUFACTORY_COMPAREMODE"), nullptr);
   }

@@ -79,6 +79,8 @@ class VA_GrpManager : public Vol_GrpManager {
   std::shared_ptr<VA_BaseParams> m_params;
   bool m_searchResult = false;
   bool m_cancelled = false;
+  // The window of the running search's progress dialog (the worker posts only to it).
+  Dsp_Window* m_progressWindow = nullptr;
 };
 
 // Answers the stenosis action ("ACTION_ADD_STENOSIS") of the analysis step; every other

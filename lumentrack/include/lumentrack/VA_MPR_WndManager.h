@@ -52,6 +52,9 @@ class VA_MPR_WndManager : public MPR_WndManager {
   bool IsSplineInteractive() override { return false; }
   // The oblique resets (after a full reset too) go back to this workspace's views.
   bool InterpretMPRCommand(Dsp_Command* command) override;
+  // A marker of one of the analysis' sections (layer 64, drawn at priority 190), added to
+  // the elements and kept as marker [point type]; the MPR set-up makes the key point's.
+  MPR_GE_SectionalOnOblique* CreateSectionalOnOblique(MPR_GE_Manager* elements, int pointType) override;
 
   // The analysis step's view: the plane through the landmarks (with the first axis given
   // for a single vessel), centred between them and zoomed on the longer branch.
@@ -60,8 +63,15 @@ class VA_MPR_WndManager : public MPR_WndManager {
   virtual void ResetOrientation();
   // Definition step: the landmark tool is the mode.
   virtual void ResetLandmarkMode();
+  // The section's marker leaves the elements; its entry becomes null.
+  virtual void DeleteSectionalOnOblique(MPR_GE_Manager* elements, VA_Point_Type type);
   // Vessel commands: type 0 (stenosis mode changed) is answered; false for the others.
   virtual bool InterpretVACommand(Dsp_Command* command);
+
+  // The stenosis ends' markers while the stenosis mode is on, none while it is off.
+  void UpdateStenosisMode();
+  // The marker of a section; null when it has none.
+  MPR_GE_SectionalOnOblique* GetMarker(VA_Point_Type type) const { return m_markers[type]; }
 
   // Definition step, main windows: the reference point 20 % up the volume, centred.
   void ResetPosition();
@@ -75,4 +85,8 @@ class VA_MPR_WndManager : public MPR_WndManager {
   bool IsMain() const;
   // Window height and width in pixels (the manager's rectangle without a window).
   void WindowSize(float* width, float* height);
+  MPR_GE_Manager* Elements();
+
+  // The section markers by point type (owned by the window's element manager).
+  MPR_GE_SectionalOnOblique* m_markers[4] = {nullptr, nullptr, nullptr, nullptr};
 };
