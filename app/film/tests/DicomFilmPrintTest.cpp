@@ -6,7 +6,9 @@
 
 #include "FilmCellFixture.h"
 
+#include <filmprint/CDicomPrintManagement.h>
 #include <filmprint/DPtRecords.h>
+#include <spoolkit/Config.h>
 
 #include <testsupport/PrintServer.h>
 #include <testsupport/Process.h>
@@ -23,6 +25,8 @@
 #include <optional>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,8 +84,15 @@ class DicomFilmPrintTest : public ::testing::Test {
     if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
     fs::create_directories(fs::path(m_dir.Path()) / "tmp");
     setenv("TMPDIR", (fs::path(m_dir.Path()) / "tmp").c_str(), 1);
+    // Printing reads and completes the spooler's configuration: the test's own.
+    fs::create_directories(fs::path(m_dir.Path()) / "conf");
+    std::ofstream((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string(), std::ios::binary)
+        << "Exchange directory root path = " << (fs::path(m_dir.Path()) / "exchange").string() << "\n";
+    config::setConfigurationFilePath((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string());
   }
   void TearDown() override {
+    config::setConfigurationFilePath("");
+    DPt::CDicomPrintManagement::EnableLog(false);
     if (m_oldTmp) setenv("TMPDIR", m_oldTmp->c_str(), 1);
     else unsetenv("TMPDIR");
   }
@@ -184,6 +195,32 @@ TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComp
   EXPECT_FALSE(m_composer.GetLastPrintError().empty());
   EXPECT_EQ(m_composer.GetImageCount(), 1);
   EXPECT_EQ(FilesUnder(PrintFolder()), before) << "no cell file is left behind";
+}
+
+TEST_F(DicomFilmPrintTest, APrintCompletesTheSpoolerConfigurationAndLogsTheAssociationUnderTheDataFolder) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  const fs::path data = fs::path(m_dir.Path()) / "data";
+  fs::create_directories(data);
+  m_composer.SetProgramDataPath(data.string());
+  DPt::CDicomPrintManagement::EnableLog(true);
+  ASSERT_NE(Add("CT_small.dcm"), nullptr);
+  m_composer.m_keepFilm = true;
+  ASSERT_TRUE(m_composer.PrintDicomOn(Printer(m_server->Port()), Film())) << m_composer.GetLastPrintError();
+  // The log folder is made, and the log is named after the printer as stored, spaces kept.
+  std::vector<std::string> logs;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(data / "logfiles" / "VARNPRINTSCU", ec))
+    logs.push_back(entry.path().filename().string());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs.front().rfind("PRINTSCU_Film room printer_", 0), 0u) << logs.front();
+  EXPECT_EQ(logs.front().size(), std::string("PRINTSCU_Film room printer_YYYYMMDD_HHMMSS.log").size()) << logs.front();
+  EXPECT_GT(fs::file_size(data / "logfiles" / "VARNPRINTSCU" / logs.front()), 0u);
+  // The spooler's configuration was completed (its export path filled in) before printing.
+  std::ifstream conf((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string());
+  const std::string text((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Export path"), std::string::npos) << text;
+  // A printer description holding a path separator keeps the log inside its folder.
+  EXPECT_EQ(fs::path(CFilmComposeurDlg::PrintLogFileName("/logs", "a/../b")).parent_path(), fs::path("/logs"));
 }
 
 TEST_F(DicomFilmPrintTest, TheFilmSessionLabelFollowsThePrintersSetting) {
