@@ -208,6 +208,12 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
   // The association log of the job (written while the print client's logging is on).
   std::string logFolder;
   if (GetPrintLogFolder(logFolder)) job.SetLogFile(PrintLogFileName(logFolder, printer.description).c_str());
+  // The printer's film border side decides the turn of the cells; it holds for this job only.
+  struct Border {
+    CFilmComposeurDlg& composer;
+    ~Border() { composer.SetPrintBorder(0); }
+  } border{*this};
+  SetPrintBorder(printer.border);
   job.SelectPrinter(printer);
   job.SelectFilm(film);
   job.SetFilmOrientation(m_landscape ? DPt::LANDSCAPE : DPt::PORTRAIT);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -185,6 +186,55 @@ TEST_F(DicomFilmPrintTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTh
   for (const auto& pixels : printed)
     for (unsigned char v : pixels) lit += v > 20 ? 1 : 0;
   EXPECT_GT(lit, static_cast<int>(cells.size()) * 200 * 250 / 10) << "the pictures reach the film";
+}
+
+TEST(DicomFilmPrintTurn, TheBorderSideTheKeptSideAndTheVerticalFlipDecideTheTurn) {
+  struct Case {
+    int border, side;
+    bool flipped, turned;
+  };
+  for (const Case& c : {Case{DPt::BORDER_ANY, 1, false, false}, Case{DPt::BORDER_ANY, 2, true, false},
+                        Case{DPt::BORDER_LEFT, 1, false, true}, Case{DPt::BORDER_LEFT, 1, true, false},
+                        Case{DPt::BORDER_LEFT, 2, true, true}, Case{DPt::BORDER_LEFT, 2, false, false},
+                        Case{DPt::BORDER_LEFT, 0, false, false}, Case{DPt::BORDER_RIGHT, 1, true, true},
+                        Case{DPt::BORDER_RIGHT, 1, false, false}, Case{DPt::BORDER_RIGHT, 2, false, true},
+                        Case{DPt::BORDER_RIGHT, 2, true, false}, Case{DPt::BORDER_RIGHT, 0, true, false}})
+    EXPECT_EQ(CFilmComposeurDlg::NeedsPrintTurn(c.border, c.side, c.flipped), c.turned)
+        << c.border << " " << c.side << " " << c.flipped;
+  // Three pixels of two bytes in rows of eight bytes (padding kept), three rows.
+  std::vector<unsigned char> pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0, 13, 14, 15, 16, 17, 18, 0, 0};
+  CFilmComposeurDlg::TurnHalf(pixels.data(), 3, 3, 8, 2);
+  EXPECT_EQ(pixels, (std::vector<unsigned char>{17, 18, 15, 16, 13, 14, 0, 0, 11, 12, 9, 10, 7, 8, 0, 0, 5, 6, 3, 4,
+                                                1, 2, 0, 0}));
+}
+
+TEST_F(DicomFilmPrintTest, APrinterWithItsBorderOnTheLeftGetsTheImageTheViewerKeptLeftTurnedHalfway) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  m_composer.SetLayout(1, 1);
+  int result = 0;
+  CImageBox* cell = film::NewCellFromFile(Sample("MR_small.dcm"), nullptr, result);
+  ASSERT_NE(cell, nullptr);
+  m_composer.AddImage(cell);
+  cell->GetDisplayState().SetPanConstraint(TI_PAN_KEEP_LEFT);
+  m_composer.m_keepFilm = true;
+  DPt::PrinterParams printer = Printer(m_server->Port());
+  printer.border = DPt::BORDER_LEFT;
+  ASSERT_TRUE(m_composer.PrintDicomOn(printer, Film())) << m_composer.GetLastPrintError();
+  // The film's one box: 400 x 500 pixels, the composer's rendering turned by 180 degrees.
+  TI_Raster raster;
+  ASSERT_TRUE(m_composer.RenderCellToRaster(cell, 500, 400, CFilmComposeurDlg::kDicomPrint, 8, false, raster, false));
+  std::vector<unsigned char> expected = Rows8(raster);
+  CFilmComposeurDlg::TurnHalf(expected.data(), 400, 500, 400, 1);
+  const auto images = m_server->StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 1u);
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(images.front().c_str()).good());
+  const Uint8* pixels = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+  ASSERT_EQ(count, expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels)) << "the printed image is the cell turned";
+  EXPECT_FALSE(std::equal(expected.begin(), expected.end(), Rows8(raster).begin())) << "the cell is not symmetric";
 }
 
 TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComposerKeepsItsPages) {

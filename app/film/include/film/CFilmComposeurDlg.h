@@ -234,6 +234,14 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // when the file could not be written.
   bool WriteCellDicomFile(CImageBox* cell, const std::string& path, int purpose, int width, int height,
                           const CellIdentity* identity, int bits);
+  // Whether a print cell is turned by 180 degrees: a printer whose film border is on one
+  // side (DPt::E_PRINT_BORDER) gets the image side the viewer kept against the screen's
+  // edge (the display state's pan constraint, 1 left or 2 right) on that side.
+  static bool NeedsPrintTurn(int border, int side, bool flippedVertically);
+  // Turns rows x columns pixels of pixelBytes each, rows lineBytes apart, by 180 degrees.
+  static void TurnHalf(unsigned char* pixels, int columns, int rows, int lineBytes, int pixelBytes);
+  // The film border side of the printer a DICOM print is running on (0 any).
+  void SetPrintBorder(int border) { m_printBorder = border; }
   // The pixel module of rows x columns from a buffer of the given bits (8, 12, 16 or 24)
   // whose rows are lineBytes apart (0: no padding). False at the first put that failed.
   static bool WriteCellPixels(int rows, int columns, int bufferBits, int bitsAllocated, int bitsStored, bool isSigned,
@@ -426,4 +434,5 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   CDevMode m_devMode;
   std::string m_lastPrintError;
   std::string m_programDataPath;
+  int m_printBorder = 0;
 };
