@@ -362,6 +362,12 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   m_predefinedZoom = false;
   UpdateData(FALSE);
   ComputePageLayout();
+  // The controls stand where the template put them for its own client size; the next size
+  // change moves them from there.
+  CRect client;
+  GetClientRect(&client);
+  m_lastClientSize = CSize(client.Width(), client.Height());
+  m_initialised = true;
   int x = 0, y = 0, w = 0, h = 0;
   if (DbGetFilmComposerPlacement(x, y, w, h)) PlaceWindow(x, y, w, h);
   for (UINT id : {IDC_FILM_DICOM_PRINTERS, IDC_FILM_PRINTER_LIST, IDC_FILM_ADD_TO_REPORT, IDC_FILM_ARCHIVE,
@@ -406,6 +412,9 @@ void CFilmComposeurDlg::OnCancel() {
 void CFilmComposeurDlg::OnDestroy() {
   StorePrinterSettings();
   SaveWindowPosition();
+  // A window made again starts from the template's places.
+  m_initialised = false;
+  m_arrangement = 0;
   ZRMFC_Dialog::OnDestroy();
 }
 

@@ -408,6 +408,7 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   std::vector<std::unique_ptr<CGBitmap>> m_pageBitmaps;
   CSize m_lastClientSize{kMinWidth, kMinHeight};
   int m_arrangement = 0;  // 0 none yet, 1 one row, 2 two rows
+  bool m_initialised = false;  // OnInitDialog has run: size changes arrange the controls
 
   // The film: size in millimetres, the printed page in pixels, the print resolution.
   double m_filmWidthMm = 355.6;
