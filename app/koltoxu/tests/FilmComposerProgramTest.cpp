@@ -3,8 +3,9 @@
 // the image of the view to the composer, whose window appears above the frame (the frame
 // keeping the keyboard) and shows the image on its page; its "Print" button, clicked with
 // the mouse, prints the film on the default paper printer (a private CUPS scheduler's PDF
-// queue) and the composer empties itself and closes. Pictures in test-output/:
-// koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png.
+// queue, whose pages are read back) and the composer empties itself and closes. Pictures in test-output/:
+// koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
+// koltoxu_film_program_printed_page.png (the first printed page, read back).
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/PrivateCups.h>
@@ -171,7 +172,9 @@ class FilmComposerProgram : public ::testing::Test {
 };
 
 TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAndItsPrintButtonPrintsThem) {
-  kxtest::PrivateCups cups(dir.File("cups"), kQueue);
+  // The scheduler's folder of its own: its PDF writer reaches it as another user.
+  kxtest::TempDir cupsDir("kx-film-program-cups");
+  kxtest::PrivateCups cups(cupsDir.Path(), kQueue);
   if (!cups.Ready()) GTEST_SKIP() << cups.Error();
   const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
   ASSERT_EQ(slice.size(), 1u);
@@ -214,6 +217,27 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   ClickPrint();
   EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
+  // The queue's PDF: four pages (one image each on the 1 x 1 layout); the first, read back
+  // by pdftoppm, holds the image (the black cell with the phantom's grey body) inside the
+  // white margins of the paper.
+  const std::string pdf = cups.WaitForPdf(120);
+  ASSERT_FALSE(pdf.empty()) << "the queue received no page";
+  ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, dir.File("page")}), 0);
+  const QImage page(QString::fromStdString(dir.File("page.png")));
+  ASSERT_FALSE(page.isNull());
+  page.save(QString::fromStdString(OutputPath("koltoxu_film_program_printed_page.png")));
+  const int w = page.width(), h = page.height();
+  EXPECT_LT(w, h) << "portrait paper";
+  EXPECT_GT(qGray(page.pixel(w / 2, 1)), 240) << "the top margin is white";
+  EXPECT_GT(qGray(page.pixel(1, h / 2)), 240) << "the left margin is white";
+  const QRgb body = page.pixel(w / 2, h / 2);
+  EXPECT_TRUE(qGray(body) > 60 && qGray(body) < 200) << "the phantom's body in the middle: " << qGray(body);
+  EXPECT_LT(qGray(page.pixel(w / 2, h / 2 - h * 45 / 100)), 40) << "the cell's black above the body";
+  std::string info;
+  kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 4) << info;
   Close();
 }
 
