@@ -57,6 +57,11 @@ ON_BN_CLICKED(IDC_FILM_COLOR_TO_GRAY, OnColorToGray)
 ON_BN_CLICKED(IDC_FILM_DELETE_AND_SHIFT, OnDeleteAndShift)
 ON_BN_CLICKED(IDC_FILM_KEEP_FILM, OnKeepFilm)
 ON_BN_CLICKED(IDC_FILM_PREVIEW, OnPreviewCheck)
+ON_COMMAND_RANGE(IDC_FILM_DICOM_PRINTERS, IDC_FILM_WINDOWS_PRINTERS, OnPrinterKind)
+ON_CBN_SELCHANGE(IDC_FILM_PRINTER_LIST, OnPrinterChange)
+ON_CBN_SELCHANGE(IDC_FILM_ZOOM_PRESETS, OnZoomPresetChange)
+ON_BN_CLICKED(IDC_FILM_PREDEFINED_ZOOM, OnPredefinedZoom)
+ON_BN_CLICKED(IDC_FILM_CONFIGURATION, OnConfiguration)
 ON_MESSAGE(CFilmComposeurDlg::kArchiveMessage, OnArchiveMessage)
 ON_MESSAGE(CFilmComposeurDlg::kPrintMessage, OnPrintMessage)
 END_MESSAGE_MAP()
@@ -343,8 +348,9 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   for (auto& button : m_layoutButtons) InitButton(button, "");
   m_printerKind = 0;
   m_predefinedZoom = false;
+  LoadDicomPrinters();
   LoadStartValues();
-  FillFormatList();
+  CheckRadioButton(IDC_FILM_DICOM_PRINTERS, IDC_FILM_WINDOWS_PRINTERS, IDC_FILM_WINDOWS_PRINTERS);
   if (CWnd* printers = GetDlgItem(IDC_FILM_PRINTER_LIST)) printers->EnableWindow(FALSE);
   if (CWnd* area = GetDlgItem(IDC_FILM_PREVIEW_AREA)) {
     area->GetWindowRect(&m_previewRect);
@@ -363,6 +369,12 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   m_predefinedZoom = false;
   UpdateData(FALSE);
   ComputePageLayout();
+  // The controls stand where the template put them for its own client size; the next size
+  // change moves them from there.
+  CRect client;
+  GetClientRect(&client);
+  m_lastClientSize = CSize(client.Width(), client.Height());
+  m_initialised = true;
   int x = 0, y = 0, w = 0, h = 0;
   if (DbGetFilmComposerPlacement(x, y, w, h)) PlaceWindow(x, y, w, h);
   for (UINT id : {IDC_FILM_DICOM_PRINTERS, IDC_FILM_PRINTER_LIST, IDC_FILM_ADD_TO_REPORT, IDC_FILM_ARCHIVE,
@@ -373,22 +385,6 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   if (CWnd* archive = GetDlgItem(IDC_FILM_ARCHIVE); archive && HasArchiveDestination()) archive->ShowWindow(SW_SHOW);
   UpdateLayoutButtons();
   return TRUE;
-}
-
-void CFilmComposeurDlg::FillFormatList() {
-  if (!m_formats.m_hWnd) return;
-  m_formats.ResetContent();
-  // Windows printers take every layout of the buttons.
-  for (const LayoutButton& layout : kLayouts) {
-    const int first = m_landscape ? layout.rows : layout.columns, second = m_landscape ? layout.columns : layout.rows;
-    char text[32];
-    KxSnprintfC(text, sizeof text, "%d x %d", first, second);
-    const int item = m_formats.AddString(text);
-    m_formats.SetItemData(item, static_cast<DWORD_PTR>(first) * 65536 + static_cast<DWORD_PTR>(second));
-  }
-  for (auto& button : m_layoutButtons)
-    if (button.m_hWnd) button.EnableWindow(TRUE);
-  m_formats.SetCurSel(0);
 }
 
 void CFilmComposeurDlg::UpdateLayoutButtons() {
@@ -426,6 +422,9 @@ void CFilmComposeurDlg::OnCancel() {
 void CFilmComposeurDlg::OnDestroy() {
   StorePrinterSettings();
   SaveWindowPosition();
+  // A window made again starts from the template's places.
+  m_initialised = false;
+  m_arrangement = 0;
   ZRMFC_Dialog::OnDestroy();
 }
 
@@ -504,6 +503,29 @@ void CFilmComposeurDlg::OnPreviewCheck() {
   RenderPreview(kPreview);
   Invalidate(FALSE);
 }
+
+void CFilmComposeurDlg::OnPrinterKind(UINT id) { SetPrinterKind(id == IDC_FILM_DICOM_PRINTERS ? 1 : 0); }
+
+void CFilmComposeurDlg::OnPrinterChange() {
+  const int item = m_printers.GetCurSel();
+  if (item != CB_ERR) SelectDicomPrinter(static_cast<int>(m_printers.GetItemData(item)));
+}
+
+void CFilmComposeurDlg::OnZoomPresetChange() {
+  RenderPreview(kPreview);
+  UpdateControls();
+  StorePrinterSettings();
+}
+
+void CFilmComposeurDlg::OnPredefinedZoom() {
+  m_predefinedZoom = IsDlgButtonChecked(IDC_FILM_PREDEFINED_ZOOM) == BST_CHECKED;
+  if (CWnd* presets = GetDlgItem(IDC_FILM_ZOOM_PRESETS)) presets->EnableWindow(m_predefinedZoom);
+  UpdateControls();
+  RenderPreview(kPreview);
+  StorePrinterSettings();
+}
+
+void CFilmComposeurDlg::OnConfiguration() { Configure(); }
 
 // Printing, saving, archiving and uploading are drawn by the printing and export side of
 // the composer; without images each command refuses first.

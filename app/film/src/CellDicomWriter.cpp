@@ -3,6 +3,8 @@
 // overlays and icon removed and, for cells with cardiac results, a secondary capture.
 #include <film/CFilmComposeurDlg.h>
 
+#include <filmprint/DPtRecords.h>
+
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <rastercore/TI_Raster.h>
@@ -90,6 +92,32 @@ bool CFilmComposeurDlg::WriteCellPixels(int rows, int columns, int bufferBits, i
   return dataset.insert(pixelData.release(), true).good();
 }
 
+bool CFilmComposeurDlg::NeedsPrintTurn(int border, int side, bool flippedVertically) {
+  if (border == DPt::BORDER_LEFT) return (side == 1 && !flippedVertically) || (side == 2 && flippedVertically);
+  if (border == DPt::BORDER_RIGHT) return (side == 1 && flippedVertically) || (side == 2 && !flippedVertically);
+  return false;
+}
+
+void CFilmComposeurDlg::TurnHalf(unsigned char* pixels, int columns, int rows, int lineBytes, int pixelBytes) {
+  if (!pixels || columns < 1 || rows < 1) return;
+  // The rows in reverse order, and the pixels of each row in reverse order.
+  std::vector<unsigned char> first(static_cast<size_t>(columns) * pixelBytes),
+      last(static_cast<size_t>(columns) * pixelBytes);
+  const auto reversed = [&](const unsigned char* row, std::vector<unsigned char>& out) {
+    for (int x = 0; x < columns; ++x)
+      std::memcpy(out.data() + static_cast<size_t>(columns - 1 - x) * pixelBytes, row + static_cast<size_t>(x) * pixelBytes,
+                  static_cast<size_t>(pixelBytes));
+  };
+  for (int top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom) {
+    unsigned char* a = pixels + static_cast<size_t>(top) * lineBytes;
+    unsigned char* b = pixels + static_cast<size_t>(bottom) * lineBytes;
+    reversed(a, first);
+    reversed(b, last);
+    std::memcpy(a, last.data(), last.size());
+    if (b != a) std::memcpy(b, first.data(), first.size());
+  }
+}
+
 bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& path, int purpose, int width,
                                            int height, const CellIdentity* identity, int bits) {
   CDICOMImage* image = cell ? cell->GetDicomImage() : nullptr;
@@ -148,6 +176,11 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
     if (owner.data &&
         RenderCellToRaster(cell, height, columns, purpose, bufferBits, isSigned, raster, image->IsMonochrome1()) &&
         raster.data == owner.data) {
+      // A printer that feeds the film by one side gets the image turned so that the edge
+      // the viewer kept against the screen's side lies on the film's side.
+      if (purpose == kDicomPrint && NeedsPrintTurn(m_printBorder, state.GetPanConstraint(), state.GetVerticalFlip()))
+        TurnHalf(static_cast<unsigned char*>(raster.data), columns, height, raster.GetLineBytes(),
+                 bufferBits >= 24 ? 3 : bufferBits > 8 ? 2 : 1);
       WriteCellPixels(height, columns, bufferBits, bitsAllocated, bitsStored, isSigned, false, monochrome1,
                       static_cast<const unsigned char*>(raster.data), raster.GetLineBytes(), *dataset);
     }

@@ -4,6 +4,7 @@
 #include <viewer/CImagePresentation.h>
 #include <presentation/CardioParams.h>
 #include <viewer/CParametresImage.h>
+#include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
 #include <heartkit/CAR_QCA_Area.h>
@@ -155,7 +156,28 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   return box.release();
 }
 
+// The image-information texts of a file that came without elements: the viewer's own texts
+// of the file, built for a one-image series of it; null when the file cannot be read so.
+std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
+  CVARNDefaultSerie series(0);
+  if (!series.AddImagesFromFile(path)) return nullptr;
+  CViewerImage* image = series.GetImage(0);
+  if (!image || !image->LoadLocalFile()) return nullptr;
+  image->OnImageLoaded();
+  boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
+  if (!presentation || !presentation->GetInfoManager()) return nullptr;
+  std::shared_ptr<GE_Manager> texts(presentation->GetInfoManager()->Clone());
+  if (!texts) return nullptr;
+  texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
+  CVARNImage* object = image->GetImageObject();
+  if (object && object->HasPixelSize() && object->GetXPixelSize() > 0 && object->GetYPixelSize() > 0)
+    texts->SetPixelSize(static_cast<float>(object->GetXPixelSize()), static_cast<float>(object->GetYPixelSize()));
+  return texts;
+}
+
 CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result) {
+  // Without elements the cell shows the viewer's information texts of the file.
+  if (!elements) elements = ViewerTextsOf(path);
   auto box = std::make_unique<CImageBox>();
   result = box->LoadDicomFile(path);
   if (result != 1) return nullptr;

@@ -163,7 +163,10 @@ void CFilmComposeurDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
 
 void CFilmComposeurDlg::OnSize(UINT type, int cx, int cy) {
   ZRMFC_Dialog::OnSize(type, cx, cy);
-  if (!m_hWnd || (cx == m_lastClientSize.cx && cy == m_lastClientSize.cy) || cx <= 0 || cy <= 0) return;
+  // The template lays its controls out for the client size it makes (the dialog font's);
+  // sizes arrive from then on (OnInitDialog takes that size first).
+  if (!m_hWnd || !m_initialised || (cx == m_lastClientSize.cx && cy == m_lastClientSize.cy) || cx <= 0 || cy <= 0)
+    return;
   ArrangeControls(cx, cy);
   ComputePageLayout();
   RenderPreview(kPreview);

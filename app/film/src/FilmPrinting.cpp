@@ -9,6 +9,7 @@
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <settings/PrinterSettings.h>
+#include <spoolkit/Config.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
@@ -19,6 +20,7 @@
 #include <win32/files.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -173,7 +175,13 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
   GetTempPathA(MAX_PATH, temp);
   std::error_code ec;
   const std::filesystem::path root = std::filesystem::path(temp) / "DicomPrint";
-  std::filesystem::create_directories(root, ec);
+  try {
+    SpoolerConfig spoolerConfig;  // reads, completes and writes spooler.conf first
+    config::createDirectories(root);
+  } catch (const std::exception& e) {
+    m_lastPrintError = e.what();
+    return false;
+  }
   std::string guid;
   VARN_Utils::CGuid guids;
   std::filesystem::path folder;
@@ -197,6 +205,15 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
   const int films = m_pageCount - 1;
   DPt::CDicomPrintManagement job(static_cast<unsigned>(films), static_cast<unsigned>(m_columns),
                                  static_cast<unsigned>(m_rows));
+  // The association log of the job (written while the print client's logging is on).
+  std::string logFolder;
+  if (GetPrintLogFolder(logFolder)) job.SetLogFile(PrintLogFileName(logFolder, printer.description).c_str());
+  // The printer's film border side decides the turn of the cells; it holds for this job only.
+  struct Border {
+    CFilmComposeurDlg& composer;
+    ~Border() { composer.SetPrintBorder(0); }
+  } border{*this};
+  SetPrintBorder(printer.border);
   job.SelectPrinter(printer);
   job.SelectFilm(film);
   job.SetFilmOrientation(m_landscape ? DPt::LANDSCAPE : DPt::PORTRAIT);
@@ -243,11 +260,37 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
 }
 
 bool CFilmComposeurDlg::PrintDicom() {
-  const int selected = m_printers.m_hWnd ? m_printers.GetCurSel() : CB_ERR;
-  if (selected == CB_ERR) return false;
   DPt::PrinterParams printer;
-  printer.printerCode = static_cast<int>(m_printers.GetItemData(selected));
-  std::vector<DPt::FilmDesc> films;
-  if (!DbLoadPrinter(printer) || !DbLoadPrinterFilmSizes(films, printer.printerCode) || films.empty()) return false;
-  return PrintDicomOn(printer, films.front());
+  DPt::FilmDesc film;
+  if (!GetSelectedDicomPrinter(printer, film)) return false;
+  return PrintDicomOn(printer, film);
+}
+
+bool CFilmComposeurDlg::GetPrintLogFolder(std::string& folder) const {
+  folder.clear();
+  if (m_programDataPath.empty()) return false;
+  std::string base;
+  if (!KxToPosixPath(m_programDataPath.c_str(), base)) base = m_programDataPath;
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::path(base) / "logfiles";
+  for (const char* level : {"", "VARNPRINTSCU"}) {
+    if (*level) path /= level;
+    if (!std::filesystem::is_directory(path, ec) && !std::filesystem::create_directory(path, ec)) return false;
+  }
+  folder = path.string();
+  return true;
+}
+
+std::string CFilmComposeurDlg::PrintLogFileName(const std::string& folder, const std::string& printerDescription) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+  // The description names the file as it is stored; only a path separator in it would move
+  // the file out of the log folder.
+  std::string name = printerDescription;
+  std::replace(name.begin(), name.end(), '/', '_');
+  std::replace(name.begin(), name.end(), '\\', '_');
+  return (std::filesystem::path(folder) / ("PRINTSCU_" + name + "_" + stamp + ".log")).string();
 }

@@ -6,7 +6,9 @@
 
 #include "FilmCellFixture.h"
 
+#include <filmprint/CDicomPrintManagement.h>
 #include <filmprint/DPtRecords.h>
+#include <spoolkit/Config.h>
 
 #include <testsupport/PrintServer.h>
 #include <testsupport/Process.h>
@@ -19,10 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,8 +85,15 @@ class DicomFilmPrintTest : public ::testing::Test {
     if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
     fs::create_directories(fs::path(m_dir.Path()) / "tmp");
     setenv("TMPDIR", (fs::path(m_dir.Path()) / "tmp").c_str(), 1);
+    // Printing reads and completes the spooler's configuration: the test's own.
+    fs::create_directories(fs::path(m_dir.Path()) / "conf");
+    std::ofstream((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string(), std::ios::binary)
+        << "Exchange directory root path = " << (fs::path(m_dir.Path()) / "exchange").string() << "\n";
+    config::setConfigurationFilePath((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string());
   }
   void TearDown() override {
+    config::setConfigurationFilePath("");
+    DPt::CDicomPrintManagement::EnableLog(false);
     if (m_oldTmp) setenv("TMPDIR", m_oldTmp->c_str(), 1);
     else unsetenv("TMPDIR");
   }
@@ -176,6 +188,55 @@ TEST_F(DicomFilmPrintTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTh
   EXPECT_GT(lit, static_cast<int>(cells.size()) * 200 * 250 / 10) << "the pictures reach the film";
 }
 
+TEST(DicomFilmPrintTurn, TheBorderSideTheKeptSideAndTheVerticalFlipDecideTheTurn) {
+  struct Case {
+    int border, side;
+    bool flipped, turned;
+  };
+  for (const Case& c : {Case{DPt::BORDER_ANY, 1, false, false}, Case{DPt::BORDER_ANY, 2, true, false},
+                        Case{DPt::BORDER_LEFT, 1, false, true}, Case{DPt::BORDER_LEFT, 1, true, false},
+                        Case{DPt::BORDER_LEFT, 2, true, true}, Case{DPt::BORDER_LEFT, 2, false, false},
+                        Case{DPt::BORDER_LEFT, 0, false, false}, Case{DPt::BORDER_RIGHT, 1, true, true},
+                        Case{DPt::BORDER_RIGHT, 1, false, false}, Case{DPt::BORDER_RIGHT, 2, false, true},
+                        Case{DPt::BORDER_RIGHT, 2, true, false}, Case{DPt::BORDER_RIGHT, 0, true, false}})
+    EXPECT_EQ(CFilmComposeurDlg::NeedsPrintTurn(c.border, c.side, c.flipped), c.turned)
+        << c.border << " " << c.side << " " << c.flipped;
+  // Three pixels of two bytes in rows of eight bytes (padding kept), three rows.
+  std::vector<unsigned char> pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0, 13, 14, 15, 16, 17, 18, 0, 0};
+  CFilmComposeurDlg::TurnHalf(pixels.data(), 3, 3, 8, 2);
+  EXPECT_EQ(pixels, (std::vector<unsigned char>{17, 18, 15, 16, 13, 14, 0, 0, 11, 12, 9, 10, 7, 8, 0, 0, 5, 6, 3, 4,
+                                                1, 2, 0, 0}));
+}
+
+TEST_F(DicomFilmPrintTest, APrinterWithItsBorderOnTheLeftGetsTheImageTheViewerKeptLeftTurnedHalfway) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  m_composer.SetLayout(1, 1);
+  int result = 0;
+  CImageBox* cell = film::NewCellFromFile(Sample("MR_small.dcm"), nullptr, result);
+  ASSERT_NE(cell, nullptr);
+  m_composer.AddImage(cell);
+  cell->GetDisplayState().SetPanConstraint(TI_PAN_KEEP_LEFT);
+  m_composer.m_keepFilm = true;
+  DPt::PrinterParams printer = Printer(m_server->Port());
+  printer.border = DPt::BORDER_LEFT;
+  ASSERT_TRUE(m_composer.PrintDicomOn(printer, Film())) << m_composer.GetLastPrintError();
+  // The film's one box: 400 x 500 pixels, the composer's rendering turned by 180 degrees.
+  TI_Raster raster;
+  ASSERT_TRUE(m_composer.RenderCellToRaster(cell, 500, 400, CFilmComposeurDlg::kDicomPrint, 8, false, raster, false));
+  std::vector<unsigned char> expected = Rows8(raster);
+  CFilmComposeurDlg::TurnHalf(expected.data(), 400, 500, 400, 1);
+  const auto images = m_server->StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 1u);
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(images.front().c_str()).good());
+  const Uint8* pixels = nullptr;
+  unsigned long count = 0;
+  ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+  ASSERT_EQ(count, expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels)) << "the printed image is the cell turned";
+  EXPECT_FALSE(std::equal(expected.begin(), expected.end(), Rows8(raster).begin())) << "the cell is not symmetric";
+}
+
 TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComposerKeepsItsPages) {
   m_composer.SetLayout(1, 1);
   ASSERT_NE(Add("CT_small.dcm"), nullptr);
@@ -184,6 +245,32 @@ TEST_F(DicomFilmPrintTest, APrinterThatDoesNotAnswerFailsWithItsReasonAndTheComp
   EXPECT_FALSE(m_composer.GetLastPrintError().empty());
   EXPECT_EQ(m_composer.GetImageCount(), 1);
   EXPECT_EQ(FilesUnder(PrintFolder()), before) << "no cell file is left behind";
+}
+
+TEST_F(DicomFilmPrintTest, APrintCompletesTheSpoolerConfigurationAndLogsTheAssociationUnderTheDataFolder) {
+  ASSERT_TRUE(m_server->Start()) << m_server->Error();
+  const fs::path data = fs::path(m_dir.Path()) / "data";
+  fs::create_directories(data);
+  m_composer.SetProgramDataPath(data.string());
+  DPt::CDicomPrintManagement::EnableLog(true);
+  ASSERT_NE(Add("CT_small.dcm"), nullptr);
+  m_composer.m_keepFilm = true;
+  ASSERT_TRUE(m_composer.PrintDicomOn(Printer(m_server->Port()), Film())) << m_composer.GetLastPrintError();
+  // The log folder is made, and the log is named after the printer as stored, spaces kept.
+  std::vector<std::string> logs;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(data / "logfiles" / "VARNPRINTSCU", ec))
+    logs.push_back(entry.path().filename().string());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs.front().rfind("PRINTSCU_Film room printer_", 0), 0u) << logs.front();
+  EXPECT_EQ(logs.front().size(), std::string("PRINTSCU_Film room printer_YYYYMMDD_HHMMSS.log").size()) << logs.front();
+  EXPECT_GT(fs::file_size(data / "logfiles" / "VARNPRINTSCU" / logs.front()), 0u);
+  // The spooler's configuration was completed (its export path filled in) before printing.
+  std::ifstream conf((fs::path(m_dir.Path()) / "conf" / "spooler.conf").string());
+  const std::string text((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Export path"), std::string::npos) << text;
+  // A printer description holding a path separator keeps the log inside its folder.
+  EXPECT_EQ(fs::path(CFilmComposeurDlg::PrintLogFileName("/logs", "a/../b")).parent_path(), fs::path("/logs"));
 }
 
 TEST_F(DicomFilmPrintTest, TheFilmSessionLabelFollowsThePrintersSetting) {

@@ -3,9 +3,14 @@
 // defaults, and the information choice as the table spells it.
 #include <film/CFilmComposeurDlg.h>
 
+#include <settings/PrinterSettings.h>
 #include <testsupport/SettingsFixture.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,115 @@ TEST_F(FilmSettingsTest, AnInformationStoredAsNeitherNoneNorMaxLoadsAsPrinter) {
   CFilmComposeurDlg next;
   next.LoadPrinterSettings();
   EXPECT_EQ(next.m_information, 1);
+}
+
+
+// DICOM film printers: the formats, film size, colour rule and page proportions each
+// printer brings, and its page options found again by the next session's composer.
+class DicomPrinterSettingsTest : public FilmSettingsTest {
+ protected:
+  // A printer with its formats (columns, rows) and one film size of 14 x 17 inches at 100 dpi.
+  int AddPrinter(const char* description, int bits, std::vector<std::pair<int, int>> formats, bool landscape) {
+    DPt::PrinterParams printer;
+    printer.description = description;
+    printer.aeTitle = "PRINTER";
+    printer.hostName = "127.0.0.1";
+    printer.port = 10400;
+    printer.bitDepth = bits;
+    EXPECT_TRUE(DbInsertPrinter(printer));
+    for (const auto& [columns, rows] : formats) EXPECT_TRUE(DbAddPrinterFilmFormat(printer, columns, rows));
+    DPt::FilmDesc film;
+    film.filmSizeId = "14INX17IN";
+    film.width = 1400;
+    film.length = 1700;
+    film.resolution = 100;
+    film.landscape = landscape;
+    EXPECT_TRUE(DbAddPrinterFilmSize(printer.printerCode, film));
+    return printer.printerCode;
+  }
+};
+
+TEST_F(DicomPrinterSettingsTest, APrinterBringsItsFormatsFilmAndGreyRuleAndItsOptionsSurviveARestart) {
+  const int code = AddPrinter("Film room 2", 8, {{2, 2}, {3, 4}}, true);
+  ASSERT_TRUE(DbSavePrinterZoomPresets({}, code));
+  int filmSizeCode = 0, w = 0, h = 0;
+  ASSERT_TRUE(DbGetFilmSizeId("14INX17IN", filmSizeCode, w, h));
+  {
+    CFilmComposeurDlg composer;
+    composer.LoadDicomPrinters();
+    ASSERT_EQ(composer.GetDicomPrinters().size(), 1u);
+    EXPECT_EQ(composer.GetDicomPrinters().front().second, "Film room 2");
+    composer.SetPrinterKind(1);
+    EXPECT_EQ(composer.CurrentPrinterCode(), code);
+    // 1 x 1 is not among the printer's formats: the last one listed is taken.
+    EXPECT_EQ(composer.GetColumns(), 3);
+    EXPECT_EQ(composer.GetRows(), 4);
+    EXPECT_TRUE(composer.IsLayoutOffered(2, 2));
+    EXPECT_FALSE(composer.IsLayoutOffered(4, 5));
+    EXPECT_FALSE(composer.IsLayoutOffered(1, 1));
+    // Without stored options the first film size gives the film and its orientation.
+    EXPECT_EQ(composer.m_filmSizeCode, filmSizeCode);
+    EXPECT_TRUE(composer.m_landscape);
+    // An 8-bit printer prints grey only, and the user cannot change it.
+    EXPECT_TRUE(composer.m_colorToGray);
+    EXPECT_FALSE(composer.IsColorToGrayEnabled());
+    // Landscape on a printer without landscape dimensions: 1700 x 1400 pixels.
+    EXPECT_DOUBLE_EQ(composer.GetPageAspectRatio(), 1400.0 / 1700.0);
+    composer.SetLayout(2, 2);
+    composer.m_landscape = false;
+    composer.m_whiteBackground = true;
+    composer.StorePrinterSettings();
+  }
+  EXPECT_EQ(Value("SELECT dernier_type_imprimante FROM derniere_config"), "DICOM");
+  EXPECT_EQ(Value("SELECT dernier_code_printer FROM derniere_config"), std::to_string(code));
+  CFilmComposeurDlg next;
+  next.LoadStartValues();
+  next.LoadDicomPrinters();
+  next.LoadPrinterSettings();
+  EXPECT_EQ(next.m_printerKind, 0) << "the composer opens on the paper printers";
+  next.SetPrinterKind(1);
+  EXPECT_EQ(next.GetColumns(), 2);
+  EXPECT_EQ(next.GetRows(), 2);
+  EXPECT_FALSE(next.m_landscape) << "the stored orientation, not the film size's";
+  EXPECT_TRUE(next.m_whiteBackground);
+  EXPECT_DOUBLE_EQ(next.GetPageAspectRatio(), 1400.0 / 1700.0);
+  next.SetPrinterKind(0);
+  EXPECT_EQ(Value("SELECT dernier_type_imprimante FROM derniere_config"), "Windows");
+  EXPECT_TRUE(next.IsColorToGrayEnabled());
+  EXPECT_TRUE(next.IsLayoutOffered(4, 5));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(DicomPrinterSettingsTest, AColourPrinterLeavesTheColourAndTheSecondPrinterIsChosenByItsCode) {
+  AddPrinter("Grey", 12, {{1, 1}}, false);
+  const int colour = AddPrinter("Colour", 24, {{1, 1}, {2, 3}}, false);
+  CFilmComposeurDlg composer;
+  composer.LoadDicomPrinters();
+  composer.m_colorToGray = true;
+  composer.SetPrinterKind(1);
+  EXPECT_TRUE(composer.m_colorToGray) << "the first printer prints 12-bit grey";
+  ASSERT_TRUE(composer.SelectDicomPrinter(colour));
+  EXPECT_FALSE(composer.m_colorToGray);
+  EXPECT_FALSE(composer.IsColorToGrayEnabled()) << "the check is for paper printers alone";
+  EXPECT_EQ(composer.GetColumns(), 1);
+  EXPECT_FALSE(composer.SelectDicomPrinter(colour + 100));
+  DPt::PrinterParams printer;
+  DPt::FilmDesc film;
+  ASSERT_TRUE(composer.GetSelectedDicomPrinter(printer, film));
+  EXPECT_EQ(printer.description, "Colour");
+  EXPECT_EQ(film.filmSizeId, "14INX17IN");
+}
+
+TEST_F(DicomPrinterSettingsTest, WithoutDicomPrintersNothingIsSelectedAndPrintingFindsNoPrinter) {
+  CFilmComposeurDlg composer;
+  composer.LoadDicomPrinters();
+  EXPECT_TRUE(composer.GetDicomPrinters().empty());
+  composer.SetPrinterKind(1);
+  EXPECT_EQ(composer.CurrentPrinterCode(), -1);
+  DPt::PrinterParams printer;
+  DPt::FilmDesc film;
+  EXPECT_FALSE(composer.GetSelectedDicomPrinter(printer, film));
+  EXPECT_FALSE(composer.PrintDicom());
 }
 
 }  // namespace

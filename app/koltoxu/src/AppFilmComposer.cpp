@@ -8,7 +8,11 @@
 #include <win32/diagnostics.h>
 
 CFilmComposeurDlg* CVARNViewerApp::GetFilmComposer() {
-  if (!m_filmComposer) m_filmComposer = std::make_unique<CFilmComposeurDlg>();
+  if (!m_filmComposer) {
+    m_filmComposer = std::make_unique<CFilmComposeurDlg>();
+    // The print association logs go under the data folder.
+    m_filmComposer->SetProgramDataPath(GetProgramDataPath());
+  }
   return m_filmComposer.get();
 }
 
@@ -37,6 +41,7 @@ void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent
       composer->ShowWindow(SW_SHOW);
     return;
   }
-  if (!visible && !keepHidden) composer->ShowWindow(SW_SHOWNOACTIVATE);
+  // The composer-hidden flag (cleared by F1) also keeps a hidden composer hidden.
+  if (!visible && !keepHidden && !m_filmComposerPrompt) composer->ShowWindow(SW_SHOWNOACTIVATE);
   if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }

@@ -482,6 +482,17 @@ void RaiseView(Wnd& w) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // no stacking there
   w.view->raise();
   w.view->activateWindow();
+  // The windows it owns stay above it, as the desktop keeps owned windows (a modeless
+  // dialog over its full-screen frame); bottom first so that their own order stays.
+  std::vector<QWidget*> owned;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    const std::vector<HWND>& tops = TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+      if (WndPtr o = Find(*it); o && o.get() != &w && o->owner == w.hwnd && o->view && o->view->isVisible())
+        owned.push_back(o->view);
+  }
+  for (QWidget* view : owned) view->raise();
 }
 
 QWidget* ViewOf(HWND hwnd) {

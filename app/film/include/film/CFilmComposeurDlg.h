@@ -19,6 +19,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDICOMImage;
@@ -148,6 +149,13 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // film's resolution into a folder of the job's own and printed by a print job.
   bool PrintDicom();
   bool PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film);
+  // The folder of the print association logs: <program data>/logfiles/VARNPRINTSCU, made
+  // when missing; false when a level can neither be found nor made.
+  bool GetPrintLogFolder(std::string& folder) const;
+  // "PRINTSCU_<printer description>_<YYYYMMDD>_<HHMMSS>.log" in folder, now.
+  static std::string PrintLogFileName(const std::string& folder, const std::string& printerDescription);
+  // The program's data folder (the print logs go under it).
+  void SetProgramDataPath(const std::string& path) { m_programDataPath = path; }
   // The page of a film in pixels for the orientation and the printer.
   void GetDicomPageSize(const DPt::PrinterParams& printer, const DPt::FilmDesc& film, int& width, int& height) const;
   // The film session label of an image after the printer's label setting.
@@ -188,7 +196,32 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   void LoadPrinterSettings();
   void StorePrinterSettings();
   // A paper printer chosen by the user: kept as the last printer, its orientation taken.
-  void ChoosePaperPrinter(const DEVMODEA* devMode, const std::string& device);
+  void ChoosePaperPrinter(const DEVMODEA* devMode, const std::string& device, HDC dc = nullptr);
+  // The DICOM printers of the database (code, description) into the printer list, the
+  // first selected; "DICOM printers" is disabled when there is none.
+  void LoadDicomPrinters();
+  const std::vector<std::pair<int, std::string>>& GetDicomPrinters() const { return m_dicomPrinters; }
+  // Selects the DICOM printer of that code in the list (false when it is not listed) and,
+  // while the printer kind is DICOM, loads its settings.
+  bool SelectDicomPrinter(int code);
+  // Switches between paper printers (0) and DICOM printers (1): the settings of the chosen
+  // printer are loaded and the page is laid out again.
+  void SetPrinterKind(int kind);
+  // The selected DICOM printer's record and the film it prints on (its first film size);
+  // false without them.
+  bool GetSelectedDicomPrinter(DPt::PrinterParams& printer, DPt::FilmDesc& film) const;
+  // The layouts (columns, rows) the current printer offers: a DICOM printer's own, or
+  // every film format for paper printers.
+  std::vector<std::pair<int, int>> CurrentFormats() const;
+  // Whether the layout button of columns x rows may be used with the current printer.
+  bool IsLayoutOffered(int columns, int rows) const;
+  // The zoom presets (percent) of the selected DICOM printer.
+  const std::vector<int>& GetZoomPresets() const { return m_zoomPresetValues; }
+  // Whether "Color to\nGrayscale" may be changed by the user (the colour rule).
+  bool IsColorToGrayEnabled() const { return m_colorToGrayEnabled; }
+  // The film orientation asked in the "Configuration" dialog of a DICOM printer, or the
+  // paper printer's page set-up ("Configuration ...").
+  void Configure();
 
   // ---- cells written as DICOM files
   // The identity a written cell takes (archive): Study, Series and SOP Instance UID,
@@ -203,6 +236,14 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // when the file could not be written.
   bool WriteCellDicomFile(CImageBox* cell, const std::string& path, int purpose, int width, int height,
                           const CellIdentity* identity, int bits);
+  // Whether a print cell is turned by 180 degrees: a printer whose film border is on one
+  // side (DPt::E_PRINT_BORDER) gets the image side the viewer kept against the screen's
+  // edge (the display state's pan constraint, 1 left or 2 right) on that side.
+  static bool NeedsPrintTurn(int border, int side, bool flippedVertically);
+  // Turns rows x columns pixels of pixelBytes each, rows lineBytes apart, by 180 degrees.
+  static void TurnHalf(unsigned char* pixels, int columns, int rows, int lineBytes, int pixelBytes);
+  // The film border side of the printer a DICOM print is running on (0 any).
+  void SetPrintBorder(int border) { m_printBorder = border; }
   // The pixel module of rows x columns from a buffer of the given bits (8, 12, 16 or 24)
   // whose rows are lineBytes apart (0: no padding). False at the first put that failed.
   static bool WriteCellPixels(int rows, int columns, int bufferBits, int bitsAllocated, int bitsStored, bool isSigned,
@@ -298,6 +339,11 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   afx_msg void OnDeleteAndShift();
   afx_msg void OnKeepFilm();
   afx_msg void OnPreviewCheck();
+  afx_msg void OnPrinterKind(UINT id);
+  afx_msg void OnPrinterChange();
+  afx_msg void OnZoomPresetChange();
+  afx_msg void OnPredefinedZoom();
+  afx_msg void OnConfiguration();
   afx_msg LRESULT OnArchiveMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnPrintMessage(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
@@ -326,6 +372,13 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   void UpdateActionButtons();
   void UpdateLayoutButtons();
   void FillFormatList();
+  void FillZoomPresets();
+  // The film size of the selected DICOM printer (the stored one, else its first).
+  void SetupFilmSize();
+  // The colour rule: a DICOM printer below 24 bits prints grey only.
+  void ApplyColourRule();
+  // The page proportions of the selected DICOM printer's film.
+  void ApplyDicomPageGeometry();
   void ArrangeControls(int cx, int cy);
   std::string Title() const;
   // Draws one place of the current page into its page bitmap.
@@ -357,6 +410,7 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   std::vector<std::unique_ptr<CGBitmap>> m_pageBitmaps;
   CSize m_lastClientSize{kMinWidth, kMinHeight};
   int m_arrangement = 0;  // 0 none yet, 1 one row, 2 two rows
+  bool m_initialised = false;  // OnInitDialog has run: size changes arrange the controls
 
   // The film: size in millimetres, the printed page in pixels, the print resolution.
   double m_filmWidthMm = 355.6;
@@ -373,7 +427,15 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   bool m_tooltipsMade = false;
   std::list<std::unique_ptr<TextHook>> m_textHooks;
 
+  // The DICOM printers (code, description) and the index of the selected one (-1: none).
+  std::vector<std::pair<int, std::string>> m_dicomPrinters;
+  int m_dicomPrinterIndex = -1;
+  std::vector<int> m_zoomPresetValues;
+  bool m_colorToGrayEnabled = true;
+
   // Printing.
   CDevMode m_devMode;
   std::string m_lastPrintError;
+  std::string m_programDataPath;
+  int m_printBorder = 0;
 };

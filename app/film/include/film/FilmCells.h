@@ -21,8 +21,11 @@ namespace film {
 CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect);
 // A film cell of the image at full size; null when the image is not loaded.
 CImageBox* NewCellAtFullSize(CViewerImage* image);
-// A film cell of a DICOM file a workspace wrote, with the elements to draw over it (may be
-// null); the file is read whole into the cell's own image. result: the load result (1 on
+// The layers a workspace file's information texts show when the file came without elements.
+inline constexpr int kWorkspaceFileTextLayers = 92;
+// A film cell of a DICOM file a workspace wrote, with the elements to draw over it (null:
+// the viewer's image-information texts of the file); the file is read whole into the
+// cell's own image. result: the load result (1 on
 // success); null when the file cannot be loaded (the file is left as it is).
 CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result);
 

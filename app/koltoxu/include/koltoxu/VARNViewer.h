@@ -105,13 +105,15 @@ class CVARNViewerApp : public CWinApp {
   void SetModalityPresets(const std::string& modality, const CWindowingPresetsCollection& presets);
   void SaveWindowingPresets();
 
-  // ---- film composer: the F1 prompt flag and the one composer of the program
+  // ---- film composer: the F1 prompt flag (the composer-hidden flag: while set, showing the
+  // composer without toggle leaves it hidden) and the one composer of the program
   bool& FilmComposerPromptFlag() { return m_filmComposerPrompt; }
   // The composer, created on first use (its window is made by ShowFilmComposer).
   CFilmComposeurDlg* GetFilmComposer();
   // Creates the composer's window when needed (again under another parent); with toggle,
   // hides a visible window and shows a hidden one unless keepHidden; without toggle,
-  // shows a hidden window without activating it unless keepHidden. Null parent: the main
+  // shows a hidden window without activating it unless keepHidden or the composer-hidden
+  // flag is set. Null parent: the main
   // window.
   void ShowFilmComposer(bool toggle = true, bool keepHidden = false, CWnd* parent = nullptr);
   bool IsFilmComposerVisible() const;

@@ -1,0 +1,97 @@
+// A DICOM file a workspace sends without elements becomes a film cell that shows the
+// viewer's image-information texts of the file (the screen configuration's layers), with
+// the image's pixel spacing; a file that cannot be read makes no cell and stays in place.
+#include <film/CImageBox.h>
+#include <film/FilmCells.h>
+
+#include "FilmCellFixture.h"
+
+#include <viewer/CViewerImageInfo.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
+
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <shapekit/GE_TextBox.h>
+
+#include <imagebank/CDICOMImage.h>
+#include <testsupport/TempDir.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kxfilmtest::Sample;
+
+const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<root>
+  <ImageInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft">
+        <item><tag group="0010" element="0010"/></item>
+        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+      </ItemGroup>
+    </Config>
+  </ImageInfos>
+  <PrintInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
+    </Config>
+  </PrintInfos>
+</root>)";
+
+class WorkspaceFileCellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+    auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+    auto print = std::make_shared<IIB::CImageInfoBuilder>();
+    ASSERT_TRUE(screen->Load(kImageInfos, sizeof kImageInfos - 1, "ImageInfos"));
+    ASSERT_TRUE(print->Load(kImageInfos, sizeof kImageInfos - 1, "PrintInfos"));
+    CViewerImageInfoFacade::SetBuilders(screen, print);
+  }
+  void TearDown() override { CViewerImageInfoFacade::SetBuilders(nullptr, nullptr); }
+};
+
+TEST_F(WorkspaceFileCellTest, AFileWithoutElementsGetsTheViewersInformationTexts) {
+  int result = 0;
+  std::unique_ptr<CImageBox> cell(film::NewCellFromFile(Sample("CT_small.dcm"), nullptr, result));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(result, 1);
+  std::shared_ptr<GE_Manager> texts = cell->GetInfoManager();
+  ASSERT_NE(texts, nullptr);
+  ASSERT_NE(texts->GetContainer(), nullptr);
+  EXPECT_EQ(texts->GetContainer()->GetDisplayedLayers(), film::kWorkspaceFileTextLayers);
+  std::string name, series;
+  cell->GetDicomImage()->GetStringVREx(DCM_PatientName, name, false, 0);
+  cell->GetDicomImage()->GetStringVREx(DCM_SeriesNumber, series, false, 0);
+  ASSERT_FALSE(name.empty());
+  std::vector<std::string> shown;
+  for (int i = 0; i < texts->GetContainer()->GetElementsNumber(); ++i)
+    if (auto* text = dynamic_cast<GE_StaticText*>(texts->GetContainer()->GetElement(i)))
+      if (text->GetLayers() & film::kWorkspaceFileTextLayers) shown.push_back(text->GetText());
+  std::string all;
+  for (const std::string& text : shown) all += "[" + text + "]";
+  // The name as the viewer writes it (given names first): its family name is there.
+  EXPECT_NE(all.find(name.substr(0, name.find('^'))), std::string::npos) << "the patient's name " << name << " in " << all;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Se.: " + series), shown.end()) << "the series number";
+}
+
+TEST_F(WorkspaceFileCellTest, AFileThatCannotBeReadMakesNoCellAndStays) {
+  kxtest::TempDir dir("kx-film-workspace");
+  const std::string path = dir.File("broken.dcm");
+  std::ofstream(path, std::ios::binary) << "not a DICOM file";
+  int result = 1;
+  EXPECT_EQ(film::NewCellFromFile(path, nullptr, result), nullptr);
+  EXPECT_NE(result, 1);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace

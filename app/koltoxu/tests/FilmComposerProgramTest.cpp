@@ -1,0 +1,244 @@
+// The film composer of the real program under a private Xvfb, driven through the X
+// server's input as a user drives it: F3 (with its "Series Print" dialog), F2 and F1 send
+// the image of the view to the composer, whose window appears above the frame (the frame
+// keeping the keyboard) and shows the image on its page; its "Print" button, clicked with
+// the mouse, prints the film on the default paper printer (a private CUPS scheduler's PDF
+// queue, whose pages are read back) and the composer empties itself and closes. Pictures in test-output/:
+// koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
+// koltoxu_film_program_printed_page.png (the first printed page, read back).
+#include <testsupport/ChildProcess.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/PrivateCups.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/XScreen.h>
+#include <testsupport/XvfbMonitors.h>
+#include <win32/registry.h>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+const char kQueue[] = "KxFilmProgram";
+
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::string OutputPath(const std::string& name) {
+  const std::string dir = std::string(KX_BINARY_DIR) + "/test-output";
+  fs::create_directories(dir);
+  return dir + "/" + name;
+}
+
+// The program started on its own X server with fresh folders (registry, data, settings).
+class FilmComposerProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& f : {program, data, registry, runtime, xdg}) fs::create_directories(f);
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("KX_REGISTRY_DIR", registry.c_str(), 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              0);
+    const auto text = [&](const char* name, const std::string& value) {
+      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    };
+    text("Exe Path", program);
+    text("ProgramData", data);
+    text("DictionariesPath", KX_LANGUAGES_DIR);
+    text("Embedded DB datadir", data + "/db");
+    RegCloseKey(key);
+    xvfb = std::make_unique<kxtest::XvfbMonitors>(
+        std::vector<kxtest::TestMonitor>{{"LEFT", 0, 0, kWidth, kHeight, 340, 270, true}});
+    if (!xvfb->Ready()) GTEST_SKIP() << xvfb->Why();
+    x = std::make_unique<kxtest::XScreen>();
+    ASSERT_TRUE(x->Open()) << "no connection to the X server";
+    if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  }
+  void TearDown() override {
+    if (process && process->Started() && !ended) process->Kill();
+  }
+
+  // Starts the program with the file and waits for its frame; the frame's rectangle gives
+  // the thickness of the borders and of the caption (its client area covers the monitor).
+  bool Start(const std::string& file) {
+    process = std::make_unique<kxtest::ChildProcess>(
+        KX_KOLTOXU, std::vector<std::string>{file},
+        std::vector<std::string>{"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + xdg,
+                                 "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=xcb"});
+    ended = false;
+    if (!process->Started()) return false;
+    if (!WaitUntil([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
+    const std::vector<int> g = x->Geometry(frame);
+    // The frame's client area covers the monitor: its borders and caption lie outside.
+    border = -g[0];
+    caption = -g[1];
+    // The image shows in the view (its grey body at the middle of the view).
+    return WaitUntil(
+        [&] {
+          const QRgb p = x->Screen().pixel(kWidth * 2 / 3, kHeight / 3);
+          return qRed(p) > 40 && qRed(p) == qGreen(p);
+        },
+        90);
+  }
+  void Close() {
+    x->AskToClose(frame);
+    const int status = process->Wait();
+    ended = true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  // The composer: the program's top-level window other than the frame; its client area.
+  bool FindComposer(int seconds) {
+    return WaitUntil(
+        [&] {
+          for (unsigned long w : x->WindowsOf(process->Pid()))
+            if (w != frame) {
+              const std::vector<int> g = x->Geometry(w);
+              if (g[2] < 400) continue;  // a message box or the series dialog
+              composer = w;
+              client = {g[0] + border, g[1] + caption, g[0] + g[2] - border, g[1] + g[3] - border};
+              // The client area starts below the title bar, where the dialog's background
+              // (the colour at its bottom-left corner) begins.
+              const QImage shot = x->Screen();
+              const QRgb background = shot.pixel(client[0] + 2, client[3] - 2);
+              for (int y = g[1] + 8; y < g[1] + g[3] / 4; ++y)
+                if (shot.pixel(client[0] + 2, y) == background && shot.pixel(client[0] + 2, y - 1) != background &&
+                    shot.pixel(g[0] + g[2] / 2, y) == background) {
+                  client[1] = y;
+                  break;
+                }
+              return true;
+            }
+          return false;
+        },
+        seconds);
+  }
+  bool ComposerShown() {
+    for (unsigned long w : x->WindowsOf(process->Pid()))
+      if (w == composer) return true;
+    return false;
+  }
+  // A key on the view with the mouse over its image.
+  void KeyOnView(const char* key, const std::vector<const char*>& modifiers = {}) {
+    x->MoveTo(kWidth * 2 / 3, kHeight / 3);
+    Pause(200);
+    x->Key(key, modifiers);
+    Pause(800);
+  }
+  // A point of the composer's dialog template, in dialog units, on the screen: the window
+  // opens at the template's size, whose client area is 333 x 438 units of the dialog font.
+  void ClickUnits(int x, int y) {
+    const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+    this->x->Click(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
+  }
+  void ClickPrint() { ClickUnits(42, 385); }
+
+  kxtest::TempDir dir{"kx-film-program"};
+  std::string program = dir.File("program"), data = dir.File("data"), registry = dir.File("registry"),
+              runtime = dir.File("runtime"), xdg = dir.File("xdg");
+  std::unique_ptr<kxtest::XvfbMonitors> xvfb;
+  std::unique_ptr<kxtest::XScreen> x;
+  std::unique_ptr<kxtest::ChildProcess> process;
+  bool ended = true;
+  unsigned long frame = 0, composer = 0;
+  int border = 0, caption = 0;
+  std::vector<int> client;  // left, top, right, bottom
+};
+
+TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAndItsPrintButtonPrintsThem) {
+  // The scheduler's folder of its own: its PDF writer reaches it as another user.
+  kxtest::TempDir cupsDir("kx-film-program-cups");
+  kxtest::PrivateCups cups(cupsDir.Path(), kQueue);
+  if (!cups.Ready()) GTEST_SKIP() << cups.Error();
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+  ASSERT_EQ(slice.size(), 1u);
+  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+  Pause(1000);
+
+  // F3 (every N-th image, the step asked by "Series Print": Return takes 1) shows the
+  // composer beside the frame; F2 (the displayed cells) and F1 (the image under the mouse)
+  // add to it, the frame keeping the keyboard.
+  x->Click(kWidth * 2 / 3, kHeight / 3);  // the frame gets the keyboard
+  Pause(600);
+  KeyOnView("F3");
+  Pause(1000);
+  x->Key("Return");
+  ASSERT_TRUE(FindComposer(30)) << "F3 showed no composer";
+  Pause(1000);
+  KeyOnView("F2");
+  KeyOnView("F1");
+  KeyOnView("F2");
+  // The frame had the keys, the composer stays above it and shows the image on its page
+  // (the phantom's grey body in the middle of the preview).
+  const auto composerShowsImage = [&](const QImage& shot) {
+    const std::vector<int> g = x->Geometry(composer);
+    const QRgb p = shot.pixel(g[0] + g[2] * 36 / 100, g[1] + g[3] * 41 / 100);
+    return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+  };
+  QImage shot;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shot = x->Screen();
+        return composerShowsImage(shot);
+      },
+      20))
+      << "the composer does not show the image above the frame";
+  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
+
+  // "Print" by the mouse prints the film on the default printer; printed without "Keep
+  // film", the composer empties itself and closes (a failed print keeps it open with a
+  // message).
+  ClickPrint();
+  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
+  // The queue's PDF: four pages (one image each on the 1 x 1 layout); the first, read back
+  // by pdftoppm, holds the image (the black cell with the phantom's grey body) inside the
+  // white margins of the paper.
+  const std::string pdf = cups.WaitForPdf(120);
+  ASSERT_FALSE(pdf.empty()) << "the queue received no page";
+  ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, dir.File("page")}), 0);
+  const QImage page(QString::fromStdString(dir.File("page.png")));
+  ASSERT_FALSE(page.isNull());
+  page.save(QString::fromStdString(OutputPath("koltoxu_film_program_printed_page.png")));
+  const int w = page.width(), h = page.height();
+  EXPECT_LT(w, h) << "portrait paper";
+  EXPECT_GT(qGray(page.pixel(w / 2, 1)), 240) << "the top margin is white";
+  EXPECT_GT(qGray(page.pixel(1, h / 2)), 240) << "the left margin is white";
+  const QRgb body = page.pixel(w / 2, h / 2);
+  EXPECT_TRUE(qGray(body) > 60 && qGray(body) < 200) << "the phantom's body in the middle: " << qGray(body);
+  EXPECT_LT(qGray(page.pixel(w / 2, h / 2 - h * 45 / 100)), 40) << "the cell's black above the body";
+  std::string info;
+  kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 4) << info;
+  Close();
+}
+
+}  // namespace
