@@ -15,6 +15,7 @@
 
 #include <artpack/RC_Library.h>
 #include <foundation/GParameterSet.h>
+#include <rastercore/TI_Multithread.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/SkinFixture.h>
 #include <testsupport/WindowDriver.h>
@@ -204,6 +205,7 @@ class MprMenus : public ::testing::Test {
     root.reset();
     host.DestroyWindow();
     RC_Library::InitButton();
+    TI_Multithread().SetInterruptRequest(false);
   }
   MPR_WndManager& W(const std::string& type) {
     for (auto& w : windows)
