@@ -1,6 +1,15 @@
 #include <reslicer/MPR_ExportDlgGeneration.h>
 
+#include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_GrpManager.h>
+#include <reslicer/MPR_Window.h>
+#include <reslicer/MPR_WndManager.h>
+
 #include <catalog/Dat_ImageData.h>
+#include <rastercore/TI_VolData.h>
+#include <stagechain/RPL_GE.h>
+#include <viewgrid/Dsp_Params.h>
+#include <stagechain/RPL_Pipeline.h>
 #include <corekit/nsModality.h>
 #include <dcmwriter/DS_DicomObjectSerializer.h>
 #include <spoolkit/Config.h>
@@ -26,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+std::string Tr(const char* text) { return dgettext("KoltOXU", text); }
 
 std::string NewGuidText() {
   GUID guid{};
@@ -182,10 +191,10 @@ bool MPR_ExportDlgGeneration::TakeImage(bool reference, int index, const TI_Rast
     image.SetHighBit(15);
   }
   if (type == nsModality::CT) {
-    const std::string intercept = source->GetDicomImageValue(DE_RescaleIntercept, 0);
-    const std::string slope = source->GetDicomImageValue(DE_RescaleSlope, 0);
-    image.SetRescaleIntercept(intercept.empty() ? 0.0f : static_cast<float>(KxStrtodC(intercept.c_str(), nullptr)));
-    image.SetRescaleSlope(slope.empty() ? 1.0f : static_cast<float>(KxStrtodC(slope.c_str(), nullptr)));
+    // The pixels are the volume's raw values: its own rescale gives their Hounsfield units
+    // (the volume may already hold them, when the source's rescale would be wrong).
+    image.SetRescaleIntercept(m_settings.rescaleIntercept);
+    image.SetRescaleSlope(m_settings.rescaleSlope);
   }
   // The algorithm's word (code strings allow no hyphen and no lower case).
   static const char* const kAlgorithm[] = {"MPVR_MPR", "MPVR_MIP", "MPVR_MINIP"};
@@ -257,7 +266,7 @@ bool MPR_ExportDlgGeneration::Finish(MPR_ExportOutcome outcome, std::string* err
     for (const fs::path& file : m_files)
       task->addFile(m_folder.string(), file.filename().string(), spooler.exportPath(), file.filename().string());
     const std::string study = m_settings.source ? m_settings.source->GetDicomImageValue(DE_StudyDescription, 0) : "";
-    task->setDescriptor(std::string(Tr("Export")) + " - " + study);
+    task->setDescriptor(Tr("Export") + " - " + study);
     spooler::client::ClientTaskManager manager;
     m_taskFile = manager.submit(task);
     return true;
@@ -265,5 +274,137 @@ bool MPR_ExportDlgGeneration::Finish(MPR_ExportOutcome outcome, std::string* err
     if (error) *error = e.what();
     removeUploads();
     return false;
+  }
+}
+
+// ---------------------------------------------------------------- one export of a group
+
+MPR_ExportDlgJob::MPR_ExportDlgJob(MPR_ExportDlgSettings settings)
+    : m_settings(settings), m_generation(std::move(settings)) {}
+
+MPR_ExportDlgJob::~MPR_ExportDlgJob() {
+  if (m_export) {
+    m_export->Cancel();
+    m_export->Wait();
+    m_export->Detach(this);
+  }
+}
+
+bool MPR_ExportDlgJob::Start(MPR_GrpManager& group, const MPR_ExportProtocol& protocol, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (m_export) return fail("this export has already been started");
+  if (Dsp_Exporter::IsCurrentlyExporting()) return fail("another export is running");
+  const bool radial = protocol.IsKindOf("MPR_ExportRadialProtocol");
+  auto* main = dynamic_cast<MPR_WndManager*>(group.GetSubManagerByRole(MPR_Role_StackMain).get());
+  auto* source = radial ? dynamic_cast<MPR_WndManager*>(group.GetSubManagerByRole(MPR_Role_StackFirst).get()) : main;
+  TI_Mat plane;
+  if (!main || !source || !main->GetPhys2Plane(&plane)) return fail("the layout has no stack view");
+  MPR_Window* window = source->GetMPRWindow();
+  RPL_Pipeline* full = window ? window->GetPipeline(1) : nullptr;
+  TI_VolData* volume = group.GetVolData();
+  if (!full || !volume) return fail("the stack view shows no volume");
+
+  // The export's pipeline: a clone of the view's reslice stage (its plane frozen, its
+  // parameters and volumes private) straight into the output, without the view's windowing
+  // and graphic elements, so that the images keep the volume's raw values.
+  RPL_Stage* reslice = full->GetStageByType(RPL_TYPE_SOURCE);
+  if (!reslice) return fail("the stack view has no reslice stage");
+  auto* pipeline = new RPL_Pipeline();
+  pipeline->AddAllPreviousStages(new RPL_Blt(reslice->Clone()), nullptr);
+  pipeline->SetQuality(1);
+  auto engine = std::make_unique<MPR_Export>();
+  engine->SetPipeline(pipeline);
+  // What the files must say of the pixels: the volume's range and rescale, the view's window.
+  m_settings.volumeMin = static_cast<float>(volume->GetMinPixelValue());
+  m_settings.volumeMax = static_cast<float>(volume->GetMaxPixelValue());
+  m_settings.rescaleSlope = volume->GetRescaleSlope();
+  m_settings.rescaleIntercept = volume->GetRescaleIntercept();
+  m_settings.volumeSliceThickness = volume->GetThickness();
+  if (std::shared_ptr<Dsp_Params> view = main->GetParams()) {
+    m_settings.windowCentre = view->GetWindowCentre();
+    m_settings.windowWidth = view->GetWindowWidth();
+  }
+  m_settings.algorithm = protocol.GetProjectionMode();
+  m_generation.SetSettings(m_settings);
+  engine->SetVolData(volume->Clone());
+  engine->SetPlaneMatrix(plane);
+  engine->SetSliceThickness(group.GetExportSliceThickness());
+  engine->SetAngular(radial);
+  engine->SetDescriptor(m_settings.descriptor);
+  engine->SetSourceImage(m_settings.source);
+  engine->SetArchive(m_settings.archive);
+  engine->SetFilm(m_settings.film);
+  engine->SetAddRefImages(protocol.GetAddRefImage());
+  if (!engine->GetParams()) return fail("the stack view has no reslice stage");
+  // The engine's own copy of the protocol, owned by this job through the parameters' slot.
+  Vol_ExportProtocolDesc* copy = const_cast<MPR_ExportProtocol&>(protocol).Clone();
+  m_protocol.reset(static_cast<MPR_ExportProtocol*>(copy));
+  engine->GetParams()->SetExportProtocol(m_protocol.get());
+  if (!engine->PreExport()) return fail("export series creation failed");
+  if (!m_generation.Begin(engine->GetAddRefImages() ? engine->GetRefImageCount() : 0, error)) return false;
+
+  m_export = std::move(engine);
+  m_export->Attach(this);
+  if (!m_export->Start(m_generation)) {
+    m_export->Detach(this);
+    m_generation.Finish(MPR_ExportOutcome::Failed, nullptr);
+    m_export.reset();
+    return fail("the export could not start");
+  }
+  return true;
+}
+
+void MPR_ExportDlgJob::Cancel() {
+  if (m_export) m_export->Cancel();
+}
+
+void MPR_ExportDlgJob::Wait() {
+  if (m_export) m_export->Wait();
+}
+
+bool MPR_ExportDlgJob::IsRunning() const { return m_export && m_export->GetState() != ExportState_Finished; }
+
+MPR_ExportOutcome MPR_ExportDlgJob::GetOutcome() const {
+  return m_export ? m_export->GetOutcome() : MPR_ExportOutcome::Running;
+}
+
+std::string MPR_ExportDlgJob::GetOutputMessage() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_message;
+}
+
+void MPR_ExportDlgJob::SetMessage(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_message = text;
+  }
+  if (m_settings.statusWindow) ::PostMessageA(m_settings.statusWindow, MPR_kExportStatusChanged, 0, 0);
+}
+
+void MPR_ExportDlgJob::Update(FWK::GSubject* subject) {
+  auto* engine = dynamic_cast<MPR_Export*>(subject);
+  if (!engine) return;
+  switch (engine->GetState()) {
+    case ExportState_Started: SetMessage(Tr("Export started")); break;
+    case ExportState_InProgress: SetMessage(Tr("Export in progress...")); break;
+    case ExportState_Finished: {
+      // The hand-over ends here, on the worker thread, before the end is told.
+      std::string error;
+      const MPR_ExportOutcome outcome = engine->GetOutcome();
+      const bool handed = m_generation.Finish(outcome, &error);
+      if (outcome == MPR_ExportOutcome::Cancelled) {
+        SetMessage(Tr("Export cancelled."));
+      } else if (outcome != MPR_ExportOutcome::Completed || !handed) {
+        SetMessage(Tr("Export failed.") + (error.empty() ? std::string() : " " + error));
+      } else {
+        SetMessage(m_settings.archive ? Tr("All images stored in the queue.")
+                                      : Tr("All images are present on film composer."));
+      }
+      break;
+    }
+    default: break;
   }
 }

@@ -444,3 +444,183 @@ TEST_F(ExportGeneration, AnArchiveWithoutServerOrSourceIsRefusedBeforeAnythingIs
   }
   EXPECT_FALSE(fs::exists(dir.File("spool")));
 }
+
+// ---------------------------------------------------------------- an export of a real layout
+
+#include <reslicer/MPR_GrpManager.h>
+#include <reslicer/MPR_ManagerFactory.h>
+#include <reslicer/MPR_WndManager.h>
+
+#include "WindowRig.h"
+
+#include <rastercore/TI_Multithread.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/WindowDriver.h>
+
+namespace {
+
+// The export dialog's window: counts the status changes posted to it.
+class StatusWindow : public CWnd {
+ public:
+  int changes = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == MPR_kExportStatusChanged) {
+      ++changes;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The stored value of the CT test series at a patient point, interpolated between its
+// voxels (48 x 48 pixels of 2.5 mm from (-47, -47), slices 2.5 mm apart from z 10);
+// false outside.
+bool SourceValue(TI_3Vec p, double* value) {
+  static std::vector<std::vector<uint16_t>> slices = [] {
+    std::vector<std::vector<uint16_t>> s;
+    for (int k = 0; k < mprtest::kSlices; ++k) s.push_back(kxtest::CtPhantomSlice(k, mprtest::kSize));
+    return s;
+  }();
+  const double fx = (p.x + 47.0) / 2.5, fy = (p.y + 47.0) / 2.5, fz = (p.z - 10.0) / 2.5;
+  const int n = mprtest::kSize;
+  if (fx < 0 || fy < 0 || fz < 0 || fx > n - 1 || fy > n - 1 || fz > mprtest::kSlices - 1) return false;
+  const int x = std::min(static_cast<int>(fx), n - 2), y = std::min(static_cast<int>(fy), n - 2);
+  const int z = std::min(static_cast<int>(fz), mprtest::kSlices - 2);
+  const double ax = fx - x, ay = fy - y, az = fz - z;
+  double v = 0;
+  for (int dz = 0; dz < 2; ++dz)
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx)
+        v += (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay) * (dz ? az : 1 - az) * slices[z + dz][(y + dy) * n + x + dx];
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+class ExportOfALayout : public ExportGeneration {
+ protected:
+  void SetUp() override {
+    ExportGeneration::SetUp();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr, nullptr));
+    root = std::make_shared<Vol_RootManager>();
+    root->SetCWnd(&host);
+    root->SetDataResponsibility(false);
+    host.root = root.get();
+    MPR_ManagerFactory factory;
+    group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
+    root->AddManager(group);
+    group->SetRelativeRect(TI_Rect(0, 0, 360, 360));
+    int x = 0;
+    for (const char* type : {"Stack_Main", "Stack_First", "Stack_Last"}) {
+      auto w = std::dynamic_pointer_cast<MPR_WndManager>(factory.CreateManager(type));
+      std::string name = type;
+      w->SetType(&name);
+      w->SetRelativeRect(TI_Rect(x, 0, 120, 360));
+      x += 120;
+      group->AddManager(w);
+      windows.push_back(w);
+    }
+    ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
+    root->CalculateRect(TI_Rect(0, 0, 600, 300));
+    root->Initialize();
+    for (auto& w : windows) w->DataStructUpdate();
+    root->Draw();
+    kxtest::PumpUntil(
+        [&] {
+          for (auto& w : windows) {
+            RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
+            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
+          }
+          return true;
+        },
+        20000);
+  }
+  void TearDown() override {
+    windows.clear();
+    group.reset();
+    root.reset();
+    host.DestroyWindow();
+    TI_Multithread().SetInterruptRequest(false);
+    ExportGeneration::TearDown();
+  }
+  mprtest::RigHost host;
+  std::shared_ptr<Vol_RootManager> root;
+  std::shared_ptr<MPR_GrpManager> group;
+  std::vector<std::shared_ptr<MPR_WndManager>> windows;
+};
+
+TEST_F(ExportOfALayout, TheStackIsExportedOnAWorkerWithItsStatusAndItsPixelsLieWhereTheSourceHasThem) {
+  StatusWindow status;
+  ASSERT_TRUE(status.CreateEx(0, nullptr, "status", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  MPR_ExportParallelProtocol protocol;
+  protocol.Init(10.0f, true, 0.0f, 5);  // -5 to +5 mm in 2.5 mm steps
+  protocol.SetAddRefImage(true);
+  MPR_ExportDlgSettings s = Settings(true, false);
+  s.statusWindow = status.GetSafeHwnd();
+  MPR_ExportDlgJob job(s);
+  std::string error;
+  ASSERT_TRUE(job.Start(*group, protocol, &error)) << error;
+  // One export at a time.
+  MPR_ExportDlgJob second(Settings(false, false));
+  EXPECT_FALSE(second.Start(*group, protocol, &error));
+  EXPECT_EQ(error, "another export is running");
+  job.Wait();
+  kxtest::PumpMessages();
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_EQ(job.GetOutcome(), MPR_ExportOutcome::Completed);
+  EXPECT_EQ(job.GetOutputMessage(), "All images stored in the queue.");
+  EXPECT_GE(status.changes, 2);  // started, then the end
+  EXPECT_FALSE(job.Generation().TaskFile().empty());
+  ASSERT_EQ(job.Generation().Files().size(), 7u);
+
+  // Every series image shows the source's voxels where its own geometry puts them.
+  int images = 0;
+  for (const fs::path& file : job.Generation().Files()) {
+    DcmFileFormat dcm;
+    ASSERT_TRUE(dcm.loadFile(file.c_str()).good());
+    DcmDataset* d = dcm.getDataset();
+    OFString type;
+    d->findAndGetOFStringArray(DCM_ImageType, type);
+    if (std::string(type.c_str()).find("REFERENCE_IMAGE") != std::string::npos) continue;
+    ++images;
+    SCOPED_TRACE(file.filename().string());
+    TI_3Vec position(static_cast<float>(Number(d, DCM_ImagePositionPatient, 0)),
+                     static_cast<float>(Number(d, DCM_ImagePositionPatient, 1)),
+                     static_cast<float>(Number(d, DCM_ImagePositionPatient, 2)));
+    TI_3Vec row(static_cast<float>(Number(d, DCM_ImageOrientationPatient, 0)),
+                static_cast<float>(Number(d, DCM_ImageOrientationPatient, 1)),
+                static_cast<float>(Number(d, DCM_ImageOrientationPatient, 2)));
+    TI_3Vec column(static_cast<float>(Number(d, DCM_ImageOrientationPatient, 3)),
+                   static_cast<float>(Number(d, DCM_ImageOrientationPatient, 4)),
+                   static_cast<float>(Number(d, DCM_ImageOrientationPatient, 5)));
+    const double rowSpacing = Number(d, DCM_PixelSpacing, 0), columnSpacing = Number(d, DCM_PixelSpacing, 1);
+    Uint16 rows = 0, columns = 0;
+    d->findAndGetUint16(DCM_Rows, rows);
+    d->findAndGetUint16(DCM_Columns, columns);
+    const Uint16* pixels = nullptr;
+    ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, pixels).good());
+    const double slope = Number(d, DCM_RescaleSlope), intercept = Number(d, DCM_RescaleIntercept);
+    EXPECT_EQ(slope, 1.0);
+    // The same comparison half a source voxel aside tells that the match is no accident.
+    long inside = 0, close = 0, closeAside = 0;
+    for (int v = 0; v < rows; ++v)
+      for (int u = 0; u < columns; ++u) {
+        const TI_3Vec p = position + row * static_cast<float>(u * columnSpacing) + column * static_cast<float>(v * rowSpacing);
+        double want = 0;
+        if (!SourceValue(p, &want)) continue;
+        // Hounsfield units by the file's rescale and by the source's (stored values - 1024).
+        const double got = static_cast<Sint16>(pixels[v * columns + u]) * slope + intercept;
+        ++inside;
+        close += std::fabs(got - (want - 1024.0)) <= 24.0;
+        double aside = 0;
+        if (SourceValue(p + (row + column) * 1.25f, &aside)) closeAside += std::fabs(got - (aside - 1024.0)) <= 24.0;
+      }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(static_cast<double>(close) / static_cast<double>(std::max(1L, inside)), 0.93)
+        << close << " of " << inside;
+    EXPECT_LT(closeAside, close - inside / 20) << closeAside << " half a voxel aside, " << close << " in place";
+  }
+  EXPECT_EQ(images, 5);
+  status.DestroyWindow();
+}

@@ -12,13 +12,18 @@
 
 #include <reslicer/MPR_Export.h>
 
+#include <foundation/GSubject.h>
+
 #include <win32/messages.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class Dat_ImageData;
+class MPR_GrpManager;
 
 // The message that hands one file to the film composer: wParam the address of a
 // std::string holding the path, lParam the main window object.
@@ -39,8 +44,12 @@ struct MPR_ExportDlgSettings {
   // Hounsfield units (or the modality's values).
   float volumeMin = 0.0f, volumeMax = 0.0f;
   float volumeSliceThickness = 0.0f;  // the thickness of a thin plane
+  // The volume's rescale from its raw values to the modality's (Hounsfield units for CT):
+  // the exported pixels are the volume's raw values.
+  float rescaleSlope = 1.0f, rescaleIntercept = 0.0f;
   long windowCentre = 0, windowWidth = 0;
   int algorithm = 0;  // 0 average, 1 MIP, 2 MinIP
+  HWND statusWindow = nullptr;  // receives message 1034 at every change of the status text
 };
 
 class MPR_ExportDlgGeneration : public MPR_ExportSink {
@@ -48,6 +57,8 @@ class MPR_ExportDlgGeneration : public MPR_ExportSink {
   explicit MPR_ExportDlgGeneration(MPR_ExportDlgSettings settings);
   ~MPR_ExportDlgGeneration() override;
 
+  // Replaces the settings (before Begin).
+  void SetSettings(const MPR_ExportDlgSettings& settings) { m_settings = settings; }
   // Makes the export's own folder and the series' shared modules. False, with the reason,
   // when the source is missing, an archive has no server, or the folder cannot be made.
   bool Begin(int referenceImages, std::string* error);
@@ -81,4 +92,44 @@ class MPR_ExportDlgGeneration : public MPR_ExportSink {
   std::vector<std::filesystem::path> m_filmCopies;  // copies handed to the film composer
   std::filesystem::path m_taskFile;
   int m_referenceImages = 0;
+};
+
+// The message that tells the export dialog its status text changed.
+inline constexpr UINT MPR_kExportStatusChanged = 1034;
+
+// One export of an MPR group's stack, started from the user-interface thread and generated
+// on the engine's worker thread while the user goes on working: the engine gets private
+// clones of the stack's main view (its first view for a radial fan), the volume and the
+// protocol; the generation writes and hands over the files. The status text follows the
+// engine's states; a cancelled or failed export is told as such, never as done.
+class MPR_ExportDlgJob : public FWK::GObserver {
+ public:
+  explicit MPR_ExportDlgJob(MPR_ExportDlgSettings settings);
+  // Cancels a running export and waits for its end.
+  ~MPR_ExportDlgJob() override;
+  MPR_ExportDlgJob(const MPR_ExportDlgJob&) = delete;
+  MPR_ExportDlgJob& operator=(const MPR_ExportDlgJob&) = delete;
+
+  // Starts the export of the protocol (cloned). False, with the reason, when another export
+  // runs, the group has no stack view or volume, the series cannot be laid out, or the
+  // generation cannot begin; nothing is written then.
+  bool Start(MPR_GrpManager& group, const MPR_ExportProtocol& protocol, std::string* error);
+  void Cancel();
+  void Wait();
+  bool IsRunning() const;
+  MPR_ExportOutcome GetOutcome() const;
+  std::string GetOutputMessage() const;
+  const MPR_ExportDlgGeneration& Generation() const { return m_generation; }
+  // The engine's state changes (on the thread that makes them).
+  void Update(FWK::GSubject* subject) override;
+
+ private:
+  void SetMessage(const std::string& text);
+
+  MPR_ExportDlgSettings m_settings;
+  MPR_ExportDlgGeneration m_generation;
+  std::unique_ptr<MPR_ExportProtocol> m_protocol;  // the engine's protocol
+  std::unique_ptr<MPR_Export> m_export;
+  mutable std::mutex m_lock;
+  std::string m_message;
 };
