@@ -624,3 +624,48 @@ TEST_F(ExportOfALayout, TheStackIsExportedOnAWorkerWithItsStatusAndItsPixelsLieW
   EXPECT_EQ(images, 5);
   status.DestroyWindow();
 }
+
+// An MR series is written as MR Image Storage with the MR image type and the slab's
+// algorithm; its acquisition attributes come from the source.
+TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageType) {
+  const std::string sample = "/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small.dcm";
+  if (!fs::exists(sample)) GTEST_SKIP() << "no pydicom samples";
+  Dat_SeriesData* mr = kxtest::LoadSeriesImages({sample});
+  ASSERT_NE(mr, nullptr);
+  View view(TI_3Vec(0, 0, 1), BallCentre());
+  MPR_ExportParallelProtocol protocol;
+  protocol.SetProjectionMode(1);  // MIP
+  protocol.Init(8.0f, true, 0.0f, 3);
+  auto e = view.Export(&protocol, 4.0f, true);
+  MPR_ExportDlgSettings s = Settings(false, false);
+  s.source = dynamic_cast<Dat_ImageData*>(mr->GetData(0u));
+  ASSERT_NE(s.source, nullptr);
+  s.algorithm = 1;
+  s.volumeMin = 0;
+  s.volumeMax = 1000;
+  MPR_ExportDlgGeneration generation(s);
+  std::string error;
+  ASSERT_TRUE(generation.Begin(e->GetRefImageCount(), &error)) << error;
+  e->Run(generation);
+  ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
+  ASSERT_EQ(generation.Files().size(), 5u);
+  const std::set<std::string> inherited = Errors(sample);
+  for (const fs::path& file : generation.Files()) {
+    SCOPED_TRACE(file.filename().string());
+    for (const std::string& e2 : Errors(file.string())) EXPECT_TRUE(inherited.count(e2)) << e2;
+    DcmFileFormat dcm;
+    ASSERT_TRUE(dcm.loadFile(file.c_str()).good());
+    DcmDataset* d = dcm.getDataset();
+    EXPECT_EQ(Text(d, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.4");
+    OFString type;
+    d->findAndGetOFStringArray(DCM_ImageType, type);
+    const bool reference = file.filename().string().rfind("imgref_", 0) == 0;
+    EXPECT_EQ(std::string(type.c_str()),
+              reference ? "DERIVED\\SECONDARY\\MPR\\MPVR_MIP\\REFERENCE_IMAGE" : "DERIVED\\SECONDARY\\MPR\\MPVR_MIP");
+    EXPECT_EQ(Number(d, DCM_BitsStored), 10.0);  // 0..1000: 10 significant bits
+    EXPECT_EQ(Number(d, DCM_PixelRepresentation), 0.0);
+  }
+  // The files stay for the film composer (film only) or go nowhere: no task without archive.
+  EXPECT_TRUE(generation.TaskFile().empty());
+  mr->Release();
+}
