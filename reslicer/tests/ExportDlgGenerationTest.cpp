@@ -39,6 +39,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -211,8 +212,10 @@ class FilmWindow : public CWnd {
   std::vector<std::string> paths;
   std::vector<LPARAM> targets;
   std::vector<bool> existed;
+  std::vector<std::thread::id> threads;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == MPR_kAddFileToFilmComposer) {
+      threads.push_back(std::this_thread::get_id());
       paths.push_back(*reinterpret_cast<const std::string*>(wParam));
       targets.push_back(lParam);
       existed.push_back(fs::exists(paths.back()));
@@ -668,4 +671,31 @@ TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageTy
   // The files stay for the film composer (film only) or go nowhere: no task without archive.
   EXPECT_TRUE(generation.TaskFile().empty());
   mr->Release();
+}
+
+// The film composer's window lives on the user-interface thread: the worker hands each
+// file over by a message the interface thread answers, while the interface goes on.
+TEST_F(ExportOfALayout, AFilmExportHandsEveryFileToTheMainWindowOnTheInterfaceThread) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  MPR_ExportRadialProtocol protocol;
+  protocol.Init(180.0f, true, 0.0f, 4);
+  protocol.SetAddRefImage(true);
+  MPR_ExportDlgSettings s = Settings(false, true);
+  s.filmWindow = main.GetSafeHwnd();
+  s.filmTarget = reinterpret_cast<LPARAM>(&main);
+  MPR_ExportDlgJob job(s);
+  std::string error;
+  ASSERT_TRUE(job.Start(*group, protocol, &error)) << error;
+  const std::string done = "All images are present on film composer.";
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return job.GetOutputMessage() == done; }, 20000)) << job.GetOutputMessage();
+  job.Wait();
+  EXPECT_EQ(job.GetOutcome(), MPR_ExportOutcome::Completed);
+  ASSERT_EQ(main.paths.size(), 5u);  // one reference image and four series images
+  for (size_t i = 0; i < main.paths.size(); ++i) {
+    EXPECT_TRUE(main.existed[i]) << main.paths[i];
+    EXPECT_EQ(main.threads[i], std::this_thread::get_id());
+  }
+  EXPECT_TRUE(job.Generation().TaskFile().empty());
+  main.DestroyWindow();
 }
