@@ -1,8 +1,14 @@
 #include <reslicer/MPR_Export.h>
 
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_RPL_Stage.h>
 
+#include <widgetkit/ZRMFC_GAFactory.h>
+
 #include <rastercore/TI_Geometry.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Properties.h>
+#include <stagechain/RPL_GE.h>
 #include <rastercore/TI_VolData.h>
 #include <stagechain/RPL_Pipeline.h>
 
@@ -68,7 +74,26 @@ void MPR_Export::SetPipeline(RPL_Pipeline* pipeline) {
   if (!m_pipeline) return;
   m_pipeline->SetExportClass(this);
   m_pipeline->DisableInterrupts();
+  // The rendered raster keeps the volume's raw values: no windowing, a plain copy out.
+  if (RPL_Stage* windowing = m_pipeline->GetStageByType(RPL_TYPE_WINDOWING)) windowing->SetPlaceHolder(true);
+  if (RPL_Stage* blt = m_pipeline->GetStageByType(RPL_TYPE_BLT); blt && blt->IsKindOf("RPL_Blt"))
+    static_cast<RPL_Blt*>(blt)->SetRenderMode(0);
   if (MPR_RPL_Stage* stage = ResliceStage(m_pipeline)) m_params = stage->GetParams();
+  // The elements are drawn with the export's parameters (its protocol, its flags).
+  if (MPR_GE_Manager* gem = ElementManager(); gem && m_params) gem->SetParams(m_params);
+}
+
+MPR_GE_Manager* MPR_Export::ElementManager() const {
+  RPL_Stage* s = m_pipeline ? m_pipeline->GetStageByType(RPL_TYPE_GE) : nullptr;
+  if (!s || !s->IsKindOf("RPL_BaseGE")) return nullptr;
+  return dynamic_cast<MPR_GE_Manager*>(static_cast<RPL_BaseGE*>(s)->GetGEM(0).get());
+}
+
+void MPR_Export::HideElements() {
+  if (RPL_Stage* s = m_pipeline ? m_pipeline->GetStageByType(RPL_TYPE_GE) : nullptr) {
+    s->SetPlaceHolder(true);
+    s->SetGraphics(nullptr);
+  }
 }
 
 MPR_ExportProtocol* MPR_Export::GetProtocol() const {
@@ -88,6 +113,10 @@ bool MPR_Export::PreExport() {
   MPR_ExportProtocol* protocol = GetProtocol();
   // Fewer than two images leave no spacing between the planes.
   if (!m_vol || !stage || !m_params || !protocol || protocol->GetNbSlices() < 2) return false;
+
+  // No pixel-value pointer goes into an exported image.
+  if (MPR_GE_Manager* gem = ElementManager(); gem && gem->GetContainer())
+    gem->GetContainer()->DeleteAllOfType(static_cast<GE_Mode>(19));
 
   // The main view's area: the reslice stage's output box on its plane.
   const TI_Box view = stage->GetOutBox();
@@ -241,6 +270,29 @@ bool MPR_Export::Generate(int i) {
 
 bool MPR_Export::GenerateRefImage(int i) {
   if (!m_params || !m_vol || i < 0 || i >= GetRefImageCount()) return false;
+  // The rake of the series (parallel): a plane line of the export's parameters without its
+  // main line, drawn by the element stage into the raster.
+  RPL_Stage* geStage = m_pipeline ? m_pipeline->GetStageByType(RPL_TYPE_GE) : nullptr;
+  MPR_GE_Manager* gem = ElementManager();
+  if (geStage && gem && gem->GetContainer()) {
+    GE_Container* container = gem->GetContainer();
+    if (!m_angular && !m_refLineAdded) {
+      const int before = container->GetElementsNumber();
+      gem->AddLine(MPR_GE_Line_Oblique, m_params);
+      for (int k = before; k < container->GetElementsNumber(); ++k)
+        if (auto* line = dynamic_cast<MPR_GE_Line*>(container->GetElement(k))) line->SetDisplayMainLine(false);
+      m_refLineAdded = true;
+    }
+    if (GE_Properties* gp = container->GetProperties()) {
+      gp->SetGrayScale(m_vol->GetMaxPixelValue(), GE_COLOR_INTERACTIVE);
+      gp->SetGrayScale(m_vol->GetMaxPixelValue(), GE_COLOR_STATIC);
+      gp->SetGrayScale(m_vol->GetMinPixelValue(), GE_COLOR_CONTRAST);
+    }
+    container->SetDisplayedLayers(container->GetDisplayedLayers() & ~(4 | 8));
+    if (!m_graphics) m_graphics = std::make_unique<ZRMFC_GAFactory>();
+    geStage->SetGraphics(m_graphics.get());
+    geStage->SetPlaceHolder(false);
+  }
   m_params->ModifyFlag(0, MPR_Flag_ExportReference);
   // The plane through the reference point across the main view's first axis (parallel
   // image 0), its second axis (parallel image 1) or along its normal (radial).
@@ -264,6 +316,7 @@ bool MPR_Export::GenerateRefImage(int i) {
     m_raster.Reallocate(box.GetX(), box.GetY());
     ok = Render();
   }
+  if (gem && gem->GetContainer()) gem->GetContainer()->DeleteAllOfType(static_cast<GE_Mode>(19));
   m_params->ModifyFlag(MPR_Flag_ExportReference, 0);
   return ok;
 }
@@ -284,7 +337,9 @@ MPR_ExportImageGeometry MPR_Export::GetImageGeometry() const {
   g.rowDirection = Unit(dx);
   g.columnDirection = Unit(dy);
   g.normal = TI_Cross(g.rowDirection, g.columnDirection);
-  g.sliceThickness = m_params ? std::max(0.0f, m_params->GetThickness()) : m_sliceThickness;
+  // The slab sampled; a thin slice has the resolution of the volume's slices.
+  g.sliceThickness = m_params ? m_params->GetThickness() : m_sliceThickness;
+  if (!(g.sliceThickness > 0.0f) && m_vol) g.sliceThickness = m_vol->GetThickness();
   return g;
 }
 
@@ -314,6 +369,7 @@ void MPR_Export::Run(MPR_ExportSink& sink) {
     m_plane = plane;
     m_raster.Reallocate(box.GetX(), box.GetY());
   }
+  HideElements();
   for (int i = 0; outcome == MPR_ExportOutcome::Completed && i < GetImageCount(); ++i) {
     if (m_cancel.load()) {
       outcome = MPR_ExportOutcome::Cancelled;

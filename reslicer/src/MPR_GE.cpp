@@ -370,10 +370,17 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
   const bool reference = params->ContainsFlag(MPR_Flag_ExportReference);
   const int current = reference ? -1 : static_cast<int>(static_cast<float>(params->MainImageFrac()) * (static_cast<float>(N) - 0.001f));
   const float step = (last - first) / static_cast<float>(n);
+  // A plane parallel to the view shows its slab instead.
+  TI_3Vec g = GetPlaneEq()->Vec();
+  g.w = 0.0f;
+  g = g.PlaneTransform(m_container->GetI2SMat());
+  if (g.x * g.x + g.y * g.y < 1e-10f) {
+    if (!reference) DrawSlab(graphics, first, last);
+    return;
+  }
   // The screen distance between neighbouring slices.
   TI_3Vec a[2], b[2];
-  if (CalcShiftedPlaneIntersection(0.0f, a, false) != 2 || CalcShiftedPlaneIntersection(step, b, false) != 2)
-    return;  // a plane parallel to the view shows no rake
+  if (CalcShiftedPlaneIntersection(0.0f, a, false) != 2 || CalcShiftedPlaneIntersection(step, b, false) != 2) return;
   TI_3Vec u = XY(a[1] - a[0]);
   if (u.Abs2() < 1e-12f) return;
   u = u / u.Abs();
@@ -386,6 +393,9 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
   font.SetColor(RGB(255, 85, 85));
   const int k = 1 + static_cast<int>(std::floor(1.5f * static_cast<float>(t) / std::max(s, 1e-3f)));
   const COLORREF light = FWK::GAppColor::Get(FWK::AppColors::c3DLight);
+  // On grey-level output (an export's reference image) the lines take the container's grey.
+  const GE_Properties* gp = m_container->GetProperties();
+  const int grey = gp ? gp->GetGrayScale(GE_COLOR_INTERACTIVE) : 0;
   const COLORREF highlight = FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight);
   int labelled = -1000000;
   for (int i = 0; i <= n; ++i) {
@@ -396,6 +406,7 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
     const bool strong = end || i == current;
     if (dense && !strong && !(label && !reference)) continue;
     FWK::GPen pen(FWK::GPen::SOLID, strong ? 2u : 1u, strong ? light : FWK::GAppColor::GetAttenuateColor(light, 0.5f));
+    pen.SetGrayscale(grey);
     if ((i == 0 && m_activeVertex == 3) || (i == n && m_activeVertex == 4)) pen.SetColor(highlight);
     const FWK::Point p0 = ToPoint(seg[0]), p1 = ToPoint(seg[1]);
     if (strong) {
@@ -404,10 +415,12 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
     } else {
       graphics->DrawLine(p0.x, p0.y, p1.x, p1.y, &pen);
     }
+    if (i == 0) DrawArrows(graphics, seg[0], seg[1], last < first);
     if (i == 0 || i == n) {
-      TI_3Vec mid = (seg[0] + seg[1]) * 0.5f;
-      mid *= m_container->GetS2IMat();
-      SetImageCoords(i == 0 ? 3 : 4, mid);
+      // The handles of the first and last slices: their lines' first ends.
+      TI_3Vec handle = seg[0];
+      handle *= m_container->GetS2IMat();
+      SetImageCoords(i == 0 ? 3 : 4, handle);
     }
     if (label) {
       labelled = i;
@@ -487,6 +500,27 @@ int MPR_GE_Line::CalcShiftedPlaneIntersection(float shift, TI_3Vec out[2], bool 
     const TI_3Vec a2 = a + d * t0;
     b = a + d * t1;
     a = a2;
+    // An export's reference image: only within the exported area (its four edge planes,
+    // positive outside, in image space).
+    MPR_Params* params = ManagerParams();
+    if (params && params->ContainsFlag(MPR_Flag_ExportReference)) {
+      TI_3Vec ia = a, ib = b;
+      ia *= m_container->GetS2IMat();
+      ib *= m_container->GetS2IMat();
+      float u0 = 0.0f, u1 = 1.0f;
+      for (int k = 0; k < 4; ++k) {
+        const TI_3Vec& q = params->GetClipPlanes()[k];
+        if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) continue;  // not set
+        const float fa = q.x * ia.x + q.y * ia.y + q.z * ia.z + q.w, fb = q.x * ib.x + q.y * ib.y + q.z * ib.z + q.w;
+        if (fa > 0.0f && fb > 0.0f) return 0;
+        if (fa > 0.0f) u0 = std::max(u0, fa / (fa - fb));
+        if (fb > 0.0f) u1 = std::min(u1, fa / (fa - fb));
+      }
+      if (u0 > u1) return 0;
+      const TI_3Vec d2 = b - a;
+      b = a + d2 * u1;
+      a = a + d2 * u0;
+    }
   }
   out[0] = a;
   out[1] = b;
@@ -504,6 +538,8 @@ bool MPR_GE_Line::Draw(FWK::IGraphics* graphics) {
 }
 
 void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
+  // The rake (or the slab of a plane parallel to the view, which has no line).
+  if (m_type == MPR_GE_Line_Oblique) DrawRake(graphics);
   TI_3Vec v[4];
   if (!CalcVertices(v)) return;
   if (m_type == MPR_GE_Line_Oblique) {
@@ -513,7 +549,6 @@ void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
   FWK::GPen pen = GetPen(false);
   if (m_activeVertex == 2 && m_bVerticesVisible)
     pen.SetColor(FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight));
-  if (m_type == MPR_GE_Line_Oblique) DrawRake(graphics);
   if (!m_displayMainLine) return;
   const TI_Mat& i2s = m_container->GetI2SMat();
   TI_3Vec p = GetRefPoint()->Vec();
@@ -547,6 +582,41 @@ void MPR_GE_Line::MyDraw(FWK::IGraphics* graphics) {
   }
   graphics->DrawLineShadow(ToPoint(s[0]).x, ToPoint(s[0]).y, ToPoint(s[2]).x, ToPoint(s[2]).y, &pen);
   graphics->DrawLineShadow(ToPoint(s[1]).x, ToPoint(s[1]).y, ToPoint(s[3]).x, ToPoint(s[3]).y, &pen);
+}
+
+void MPR_GE_Line::DrawArrows(FWK::IGraphics* graphics, const TI_3Vec& A, const TI_3Vec& B, bool reversed) {
+  // Arrows along the plane's normal show which way the slices are numbered.
+  TI_3Vec a = GetPlaneEq()->Vec();
+  a.w = 0.0f;
+  a = XY(a.PlaneTransform(m_container->GetI2SMat()));
+  if (a.Abs2() < 1e-12f) return;
+  a = a * ((reversed ? -25.0f : 25.0f) / a.Abs());
+  FWK::GPen pen = GetPen(false);
+  pen.SetColor(DarkenColorIfNecessary(RGB(255, 255, 255)));
+  for (float f : {0.8f, 0.2f}) {
+    const TI_3Vec p = A * f + B * (1.0f - f);
+    const FWK::Point from = ToPoint(p + a), to = ToPoint(p);
+    graphics->DrawArrow(from.x, from.y, to.x, to.y, FWK::REGULAR, 10.0f, &pen);
+  }
+}
+
+void MPR_GE_Line::DrawSlab(FWK::IGraphics* graphics, float first, float last) {
+  TI_3Vec r1[2], r2[2];
+  const int k1 = CalcShiftedPlaneIntersection(first, r1, false), k2 = CalcShiftedPlaneIntersection(last, r2, false);
+  FWK::PointList area;
+  if (k1 == 2 && k2 == 2) {
+    area = {ToPoint(r1[0]), ToPoint(r1[1]), ToPoint(r2[1]), ToPoint(r2[0])};
+  } else if ((k1 == 1) != (k2 == 1) && k1 != 2 && k2 != 2) {
+    // The slab holds the view's plane: the whole view.
+    float w = 0.0f, h = 0.0f;
+    GetViewSize(w, h);
+    area = {ToPoint(TI_3Vec(0, 0, 0)), ToPoint(TI_3Vec(w, 0, 0)), ToPoint(TI_3Vec(w, h, 0)), ToPoint(TI_3Vec(0, h, 0))};
+  } else {
+    return;
+  }
+  FWK::GBrush brush(RGB(53, 64, 90), FWK::GBrush::HATCHBDIAGONAL);
+  FWK::GPen none(FWK::GPen::NULL_PEN, 0, 0);
+  graphics->DrawPolygonShadow(area, &none, &brush);
 }
 
 float MPR_GE_Line::Distance2(const TI_3Vec& imagePoint, bool* changed) {

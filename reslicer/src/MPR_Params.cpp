@@ -234,6 +234,15 @@ Dsp_Params* MPR_Params::Clone(int) {
   clone->LocalizePointers();
   if (m_curve) clone->m_curve.reset(static_cast<TI_Spline*>(m_curve->Clone()));
   Vol_ExportProtocol* current = GetExportProtocol();
+  // This set's own protocols go with it: the clone (an export's, read on its worker
+  // thread) takes copies of them into its own instead of pointing into this set.
+  if (current == &m_parallelProtocol) {
+    clone->m_parallelProtocol = m_parallelProtocol;
+    current = &clone->m_parallelProtocol;
+  } else if (current == &m_radialProtocol) {
+    clone->m_radialProtocol = m_radialProtocol;
+    current = &clone->m_radialProtocol;
+  }
   *clone->m_protocol = current;
   if (IsParallel(current)) clone->m_pParallel = current;
   if (IsRadial(current)) clone->m_pRadial = current;

@@ -6,6 +6,7 @@
 #include "Volumes.h"
 
 #include <reslicer/MPR_Export.h>
+#include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_RPL_Stage.h>
 
 #include <foundation/GSubject.h>
@@ -15,7 +16,9 @@
 #include <stagechain/RPL_Pipeline.h>
 
 #include <gtest/gtest.h>
+#include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -38,16 +41,23 @@ struct View {
   TI_Raster screen;
 
   View(TI_3Vec normal, TI_3Vec ref, float thickness, int role = MPR_Role_StackMain,
-       Vol_ExportProtocol* protocol = nullptr) {
+       Vol_ExportProtocol* protocol = nullptr, float mmpp = 0.8f) {
     params->SetRole(role);
     params->SetExportProtocol(protocol);
     *params->GetNormal() = normal;
     *params->GetRefPoint() = ref;
-    params->SetZoom1MMPP(0.8f);
+    params->SetZoom1MMPP(mmpp);
     params->SetThickness(thickness);
     stage->SetParams(params);
     stage->SetVolData(vol.get());
-    auto* blt = new RPL_Blt(stage);
+    // The element stage of an MPR window, with its element manager.
+    auto* ge = new RPL_GE(stage);
+    auto gem = std::make_shared<MPR_GE_Manager>();
+    gem->SetParams(params);
+    gem->SetBox(vol->GetBox());
+    gem->SetPixelSize(1.0f, 1.0f);
+    ge->SetGEMs(gem, nullptr, nullptr, nullptr);
+    auto* blt = new RPL_Blt(ge);
     pipeline.AddAllPreviousStages(blt, nullptr);
     pipeline.SetQuality(1);
     screen.bitsPerPixel = 16;
@@ -81,7 +91,27 @@ struct Image {
   bool found = false;
   TI_3Vec centroid;
   float area = 0.0f;
+  std::vector<int> brightAtEdge;  // rows of the brightest value in column 4, away from the ball
+  QImage picture;                 // the raster, 0..1000 as black to white
+  std::vector<short> pixels;      // the raster, row by row
 };
+
+// The rows of the brightest value in the image's column nearest to a physical point.
+std::vector<int> BrightRowsAt(const Image& im, TI_3Vec p) {
+  const int u = static_cast<int>(std::lround((p - im.g.position) * im.g.rowDirection / im.g.columnSpacing));
+  std::vector<int> rows;
+  if (u < 0 || u >= im.g.columns) return rows;
+  for (int v = 0; v < im.g.rows; ++v)
+    if (im.pixels[static_cast<size_t>(v) * static_cast<size_t>(im.g.columns) + static_cast<size_t>(u)] == 1000) rows.push_back(v);
+  return rows;
+}
+
+// The number of runs of consecutive rows.
+int Runs(const std::vector<int>& rows) {
+  int runs = 0;
+  for (size_t k = 0; k < rows.size(); ++k) runs += k == 0 || rows[k] != rows[k - 1] + 1;
+  return runs;
+}
 
 struct Collector : MPR_ExportSink {
   std::vector<Image> images;
@@ -97,9 +127,21 @@ struct Collector : MPR_ExportSink {
     double su = 0, sv = 0;
     long n = 0;
     const int line = r.GetLineBytes() / 2;
+    for (int v = 0; v < r.height && r.width > 4; ++v)
+      if (static_cast<const short*>(r.data)[v * line + 4] == 1000) im.brightAtEdge.push_back(v);
+    for (int v = 0; v < r.height; ++v)
+      for (int u = 0; u < r.width; ++u) im.pixels.push_back(static_cast<const short*>(r.data)[v * line + u]);
+    im.picture = QImage(r.width, r.height, QImage::Format_Grayscale8);
     for (int v = 0; v < r.height; ++v)
       for (int u = 0; u < r.width; ++u)
-        if (static_cast<const short*>(r.data)[v * line + u] >= 500) {
+        im.picture.scanLine(v)[u] =
+            static_cast<uchar>(std::clamp(static_cast<const short*>(r.data)[v * line + u] * 255 / 1000, 0, 255));
+    // Rows crossed by a drawn line (bright at the image's edge) are left out of the ball.
+    std::vector<bool> drawn(static_cast<size_t>(r.height), false);
+    for (int v : im.brightAtEdge) drawn[static_cast<size_t>(v)] = true;
+    for (int v = 0; v < r.height; ++v)
+      for (int u = 0; u < r.width; ++u)
+        if (!drawn[static_cast<size_t>(v)] && static_cast<const short*>(r.data)[v * line + u] >= 500) {
           su += u;
           sv += v;
           ++n;
@@ -126,7 +168,7 @@ TI_3Vec SectionCentre(const MPR_ExportImageGeometry& g, float* distance) {
 float Length(TI_3Vec v) { return std::sqrt(v * v); }
 
 // Every image with a real section of the ball shows it where the geometry says.
-void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3) {
+void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3, bool sized = true) {
   int checked = 0;
   for (const Image& im : images) {
     SCOPED_TRACE("image " + std::to_string(im.index) + (im.reference ? " (reference)" : ""));
@@ -142,12 +184,13 @@ void ExpectBallPlaced(const std::vector<Image>& images, bool thin, int least = 3
     // The section's size tells the plane's depth: its radius is that of a plane within half
     // a voxel (1 mm, half the thickest voxel side) of the plane the geometry gives, give
     // or take half a voxel in the plane.
+    ++checked;
+    if (!sized) continue;
     const float rEst = std::sqrt(im.area / 3.14159265f), ad = std::fabs(d);
     const float rMin = std::sqrt(std::max(0.0f, kBallRadius * kBallRadius - (ad + 1.0f) * (ad + 1.0f))) - 0.5f;
     const float rMax = std::sqrt(kBallRadius * kBallRadius - std::max(0.0f, ad - 1.0f) * std::max(0.0f, ad - 1.0f)) + 0.5f;
     EXPECT_GE(rEst, rMin) << "area " << im.area << " at " << d << " mm from the centre";
     EXPECT_LE(rEst, rMax) << "area " << im.area << " at " << d << " mm from the centre";
-    ++checked;
   }
   if (thin) {
     EXPECT_GE(checked, least);
@@ -190,7 +233,7 @@ TEST(MprExport, ParallelStacksPlaceTheBall) {
       const float along = (im.g.position - ref) * c.normal;
       EXPECT_NEAR(along, 18.0f - 3.0f * static_cast<float>(im.index), 0.01f) << im.index;
       EXPECT_NEAR(std::fabs(im.g.normal * c.normal), 1.0f, 1e-4);
-      EXPECT_FLOAT_EQ(im.g.sliceThickness, c.thickness);
+      EXPECT_FLOAT_EQ(im.g.sliceThickness, c.thickness > 0.0f ? c.thickness : 2.0f) << "thin: the 2 mm slices";
       // The volume's finest spacing, columns and rows in fours.
       EXPECT_NEAR(im.g.columnSpacing, 1.0f, 1e-4);
       EXPECT_NEAR(im.g.rowSpacing, 1.0f, 1e-4);
@@ -280,7 +323,7 @@ TEST(MprExport, RadialFanTurnsAboutTheViewNormalThroughTheReferencePoint) {
 TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   View view(TI_3Vec(0, 0, 1), BallCentre(), 0.0f);
   MPR_ExportParallelProtocol protocol;
-  protocol.Init(10.0f, true, 0.0f, 3);
+  protocol.Init(20.0f, true, 0.0f, 3);  // 10 mm apart: every slice line is drawn
   auto e = view.Export(&protocol, 0.0f);
   e->SetAddRefImages(true);
   Collector sink;
@@ -294,16 +337,46 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   // greatest section, and the whole volume in view.
   EXPECT_NEAR(std::fabs(sink.images[0].g.normal.x), 1.0f, 1e-4);
   EXPECT_NEAR(std::fabs(sink.images[1].g.normal.y), 1.0f, 1e-4);
-  ExpectBallPlaced({sink.images[0], sink.images[1]}, true, 2);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_NEAR(sink.images[k].area, 3.14159265f * kBallRadius * kBallRadius, 0.06f * 3.14159265f * kBallRadius * kBallRadius);
-  }
+  // (Their rake lines cover a few rows: the ball's size is not measured on them.)
+  ExpectBallPlaced({sink.images[0], sink.images[1]}, true, 2, false);
+  // Reference image 0 (across the view's first axis) shows the rake: the three slice
+  // lines across the image, in the volume's brightest value, also where the ball is not;
+  // reference image 1 and the series images carry no such line there.
+  EXPECT_GE(Runs(sink.images[0].brightAtEdge), 3) << "rake lines in reference image 0";
+  for (int k : {0, 2})
+    sink.images[static_cast<size_t>(k)].picture.save(
+        QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_" + (k ? "series_0" : "reference_0") + ".png"));
+  for (int k = 2; k < 5; ++k) EXPECT_EQ(Runs(sink.images[k].brightAtEdge), 0) << "series image " << k;
   // The series keeps its own grid after the reference images.
   EXPECT_EQ(sink.images[2].g.columns, sink.images[4].g.columns);
   EXPECT_EQ(sink.images[2].g.rows, sink.images[4].g.rows);
   ExpectBallPlaced({sink.images.begin() + 2, sink.images.end()}, true, 3);
   EXPECT_EQ(e->GetImagesDone(), 5);
   EXPECT_EQ(e->GetImagesTotal(), 5);
+}
+
+TEST(MprExport, ReferenceLinesStayWithinTheViewOfTheExport) {
+  // A view 60 x 54 mm about the ball (0.3 mm a pixel): the reference image shows the whole
+  // volume (96 mm across), the rake only where the view, so the series, is.
+  View view(TI_3Vec(0, 0, 1), BallCentre(), 0.0f, MPR_Role_StackMain, nullptr, 0.3f);
+  MPR_ExportParallelProtocol protocol;
+  protocol.Init(20.0f, true, 0.0f, 3);
+  auto e = view.Export(&protocol, 0.0f);
+  e->SetAddRefImages(true);
+  Collector sink;
+  e->Run(sink);
+  ASSERT_EQ(e->GetOutcome(), MPR_ExportOutcome::Completed);
+  ASSERT_GE(sink.images.size(), 2u);
+  const Image& ref = sink.images[0];
+  ASSERT_TRUE(ref.reference);
+  EXPECT_GE(ref.g.columns * ref.g.columnSpacing, 95.0f) << "the whole volume";
+  // Inside the view (20 mm beside the ball's centre, outside the ball): three lines.
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, 20.0f, 0.0f))), 3);
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, -20.0f, 0.0f))), 3);
+  // Beyond the view's edges (30 mm away; the view reaches 27): none.
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, 32.0f, 0.0f))), 0);
+  EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, -32.0f, 0.0f))), 0);
+  sink.images[0].picture.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_reference_clipped.png"));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>
+#include <reslicer/MPR_Export.h>
 #include <reslicer/MPR_ExportProtocol.h>
 #include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_GrpManager.h>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -504,12 +506,17 @@ TEST_F(MprLayoutScreen, TheRakeOfAParallelExportShowsItsSlicesAndItsLastSliceIsD
   MPR_ExportParallelProtocol protocol;
   protocol.SetMesureExtremValues(-10.0f, 10.0f);
   protocol.SetNbSlices(5);
-  group->LinkExportProtocol(&protocol);
   MPR_WndManager& coronal = W("Coronal");
   const auto before = Pixels(coronal);
+  const auto axialBefore = Pixels(W("Axial"));
+  group->LinkExportProtocol(&protocol);
   coronal.GetMPRWindow()->Invalidate();
+  W("Axial").GetMPRWindow()->Invalidate();
   ASSERT_TRUE(Settle());
   EXPECT_GT(Changed(before, Pixels(coronal)), 0.005) << "the rake is drawn";
+  // The axial window looks along the main plane: the stack's slab holds its plane and
+  // hatches the whole view.
+  EXPECT_GT(Changed(axialBefore, Pixels(W("Axial"))), 0.1) << "the slab is hatched";
   Png("mpr3+1_rake");
   // The last slice lies 10 mm below the reference point (a position e lies at -e along
   // the normal); dragged 5 mm further down, the stack ends 15 mm away.
@@ -537,4 +544,63 @@ TEST_F(MprLayoutScreen, TheRakeOfAParallelExportShowsItsSlicesAndItsLastSliceIsD
   EXPECT_NEAR(std::fabs(group->GetMPRParams()->GetNormal()->Vec().z), 1.0f, 1e-4f);
   Png("mpr3+1_rake_dragged");
   group->LinkExportProtocol(nullptr);
+}
+
+// The volume's value at a physical point, interpolated between the voxel centres.
+float VoxelNear(TI_VolData* vol, TI_3Vec p) {
+  const TI_Box* b = vol->GetBox();
+  TI_3Vec q = p;
+  q.w = 0.0f;
+  q *= b->GetPhysToIntTrans();
+  const float f[3] = {q.x - 0.5f, q.y - 0.5f, q.z - 0.5f};
+  int i0[3];
+  float t[3];
+  for (int k = 0; k < 3; ++k) {
+    const int n = b->GetDims()[k];
+    const float c = std::clamp(f[k], 0.0f, static_cast<float>(n - 1));
+    i0[k] = std::min(static_cast<int>(c), n - 2 < 0 ? 0 : n - 2);
+    t[k] = c - static_cast<float>(i0[k]);
+  }
+  float sum = 0.0f;
+  for (int dz = 0; dz < 2; ++dz)
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) {
+        const float w = (dx ? t[0] : 1 - t[0]) * (dy ? t[1] : 1 - t[1]) * (dz ? t[2] : 1 - t[2]);
+        sum += w * vol->GetSlices()[i0[2] + dz][(i0[1] + dy) * b->GetX() + i0[0] + dx];
+      }
+  return sum;
+}
+
+TEST_F(MprLayoutScreen, AnExportRendersTheRawVolumeThroughACloneOfTheMainWindowsPipeline) {
+  MPR_WndManager& main = W("Main");
+  RPL_Pipeline* full = main.GetMPRWindow()->GetPipeline(1);
+  ASSERT_NE(full, nullptr);
+  TI_Mat plane;
+  ASSERT_TRUE(main.GetPhys2Plane(&plane));
+  MPR_ExportParallelProtocol protocol;
+  protocol.Init(10.0f, true, 0.0f, 3);
+  MPR_Export e;
+  e.SetPipeline(full->Clone());
+  e.SetVolData(main.GetVolData(0)->Clone());
+  e.SetPlaneMatrix(plane);
+  ASSERT_NE(e.GetParams(), nullptr);
+  e.GetParams()->SetExportProtocol(&protocol);
+  ASSERT_TRUE(e.PreExport());
+  // The middle image passes through the reference point: its pixels there are the
+  // volume's stored values, not windowed grey levels.
+  ASSERT_TRUE(e.Generate(1));
+  const TI_Raster& r = e.GetOutRaster();
+  ASSERT_EQ(r.bitsPerPixel, 16);
+  const MPR_ExportImageGeometry g = e.GetImageGeometry();
+  const TI_3Vec ref = group->GetMPRParams()->GetRefPoint()->Vec();
+  EXPECT_NEAR((ref - g.position) * g.normal, 0.0f, 1e-3f);
+  const int u = static_cast<int>(std::lround((ref - g.position) * g.rowDirection / g.columnSpacing));
+  const int v = static_cast<int>(std::lround((ref - g.position) * g.columnDirection / g.rowSpacing));
+  ASSERT_TRUE(u >= 0 && v >= 0 && u < r.width && v < r.height);
+  const short* px = static_cast<const short*>(r.data);
+  const int line = r.GetLineBytes() / 2;
+  int hi = -32768;
+  for (int k = 0; k < r.height * line; ++k) hi = std::max(hi, static_cast<int>(px[k]));
+  EXPECT_GT(hi, 255) << "raw values, not grey levels";
+  EXPECT_NEAR(px[v * line + u], VoxelNear(main.GetVolData(0), ref), 2);
 }

@@ -6,6 +6,7 @@
 #include "CtSeriesVolume.h"
 
 #include <reslicer/MPR_Applier.h>
+#include <reslicer/MPR_ExportProtocol.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ImageInfoFactory.h>
 #include <reslicer/MPR_ManagerFactory.h>
@@ -364,6 +365,31 @@ TEST(MprGeometry, SlabThicknessNeverGoesBelowTheSliceThickness) {
   EXPECT_NEAR(main.GetThickness(), 1.03f * kSliceStep + 1.0f, 1e-4f);
   axial.ResetSliceThickness();
   EXPECT_NEAR(axial.GetThickness(), kSliceStep, 1e-5f);
+}
+
+TEST(MprGeometry, TheCurrentExportProtocolTakesTheSlabThickness) {
+  ASSERT_NE(TheSeries().data, nullptr);
+  Tree t({"Axial", "Main"});
+  MPR_WndManager& main = t.W("Main");
+  // A contiguous stack: the thickness is its spacing, kept within 1 to 30 mm.
+  MPR_ExportParallelProtocol contiguous;
+  contiguous.SetNbSlices(11);
+  contiguous.SetContiguous(true);
+  main.GetMPRParams()->SetExportProtocol(&contiguous);
+  main.SetThickness(4.0f);
+  EXPECT_NEAR(contiguous.GetMesureBetweenSlice(), 4.0f, 1e-4f);
+  EXPECT_NEAR(main.GetThickness(), 4.0f, 1e-4f);
+  main.SetThickness(40.0f);
+  EXPECT_NEAR(contiguous.GetMesureBetweenSlice(), 4.0f, 1e-4f);
+  EXPECT_NEAR(main.GetThickness(), 4.0f, 1e-4f) << "the stack's answer is the slab in use";
+  // A radial fan keeps the thickness as it is given (never below the slice thickness).
+  MPR_ExportRadialProtocol radial;
+  main.GetMPRParams()->SetExportProtocol(&radial);
+  main.SetThickness(12.5f);
+  EXPECT_FLOAT_EQ(radial.GetSliceThickness(), 12.5f);
+  main.SetThickness(0.0f);
+  EXPECT_NEAR(radial.GetSliceThickness(), kSliceStep, 1e-5f);
+  main.GetMPRParams()->SetExportProtocol(nullptr);
 }
 
 TEST(MprGeometry, TheObliqueResetRestoresTheAcquisitionPlaneAtTheCentre) {

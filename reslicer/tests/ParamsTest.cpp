@@ -172,6 +172,10 @@ TEST(MprParams, OwnProtocolsOfEachKind) {
   EXPECT_EQ(copy->GetExportProtocol(), copy->GetOwnRadialProtocol());
   EXPECT_EQ(copy->GetRadialProtocol(), copy->GetOwnRadialProtocol());
   EXPECT_EQ(copy->GetOwnRadialProtocol()->GetNbSlices(), 7u);
+  // A clone (an export's) takes a copy of an own protocol in use, not a pointer into p.
+  std::unique_ptr<MPR_Params> clone(static_cast<MPR_Params*>(p.Clone(0)));
+  EXPECT_EQ(clone->GetExportProtocol(), clone->GetOwnRadialProtocol());
+  EXPECT_EQ(clone->GetOwnRadialProtocol()->GetNbSlices(), 7u);
   MPR_Params window;
   window = p;
   EXPECT_EQ(window.GetRadialProtocol(), p.GetOwnRadialProtocol());

@@ -30,8 +30,12 @@
 #include <thread>
 
 class Dat_ImageData;
+class MPR_GE_Manager;
 class RPL_Pipeline;
 class TI_VolData;
+namespace FWK {
+class IGraphicsAbstractFactory;
+}
 
 enum ExportState : int { ExportState_Idle = 0, ExportState_Started = 1, ExportState_InProgress = 2, ExportState_Finished = 3 };
 
@@ -47,7 +51,8 @@ struct MPR_ExportImageGeometry {
   TI_3Vec normal;        // rowDirection x columnDirection
   float columnSpacing = 0.0f;  // millimetres between neighbouring columns
   float rowSpacing = 0.0f;     // millimetres between neighbouring rows
-  float sliceThickness = 0.0f;  // millimetres of slab across the plane
+  float sliceThickness = 0.0f;  // millimetres of slab across the plane (a thin slice: the
+                                // volume's slice thickness)
 };
 
 // One rendered image. `reference` marks a reference image; `index` counts the series
@@ -79,8 +84,10 @@ class MPR_Export : public Dsp_Exporter {
   TI_VolData* GetVolData() const { return m_vol; }
   void SetDescriptor(const std::string& text) { m_descriptor = text; }
   const std::string& GetDescriptor() const { return m_descriptor; }
-  // The pipeline clone (owned from now on); its export object becomes this export and its
-  // reslice stage's parameters the export's parameters.
+  // The pipeline clone (owned from now on); its export object becomes this export, its
+  // reslice stage's parameters the export's parameters (also those of its element
+  // manager), its windowing stage a placeholder and its blit a plain copy (render mode 0),
+  // so that the raster holds the volume's raw values.
   void SetPipeline(RPL_Pipeline* pipeline);
   RPL_Pipeline* GetPipeline() const { return m_pipeline; }
   const std::shared_ptr<MPR_Params>& GetParams() const { return m_params; }
@@ -117,15 +124,19 @@ class MPR_Export : public Dsp_Exporter {
   bool PreExport();
   // Renders series image i into the output raster; false when it could not be rendered.
   bool Generate(int i);
-  // Renders reference image i (0 and 1 of a parallel series, 0 of a radial one).
+  // Renders reference image i (0 and 1 of a parallel series, 0 of a radial one), with the
+  // rake of the series' planes drawn into it (parallel) in the volume's brightest value.
   bool GenerateRefImage(int i);
+  // The series images carry no graphic elements: the element stage becomes a placeholder.
+  void HideElements();
   // The geometry of the image last rendered.
   MPR_ExportImageGeometry GetImageGeometry() const;
 
   // The whole export (reference images when asked, then the series), each image handed to
   // the sink: states 0, 1, then 3 with the outcome. Runs on the calling thread.
   void Run(MPR_ExportSink& sink);
-  // Run on a worker thread of the engine's own; false when one already runs.
+  // Run on a worker thread of the engine's own (the sink must outlive it: Wait, or delete
+  // the engine, before it goes); false while a worker started earlier was not waited for.
   bool Start(MPR_ExportSink& sink);
   // Waits for the worker thread to end.
   void Wait();
@@ -151,6 +162,8 @@ class MPR_Export : public Dsp_Exporter {
   // The box of the extents (pixel grid of the volume's finest spacing) and its raster.
   void SetGrid(float ex, float ey, float cx, float cy);
   bool Render();
+  // The element manager of the pipeline's element stage (null without one).
+  MPR_GE_Manager* ElementManager() const;
 
   std::shared_ptr<MPR_Params> m_params;
   TI_Raster m_raster;
@@ -173,4 +186,6 @@ class MPR_Export : public Dsp_Exporter {
   std::atomic<bool> m_cancel{false};
   std::atomic<int> m_done{0};
   std::thread m_worker;
+  std::unique_ptr<FWK::IGraphicsAbstractFactory> m_graphics;  // draws the reference images' elements
+  bool m_refLineAdded = false;
 };

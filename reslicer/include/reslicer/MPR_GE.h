@@ -156,6 +156,10 @@ class MPR_GE_Line : public GE_Interactive {
   // The lines of a parallel export's slices with their numbers (the first and last can be
   // dragged: vertices 3 and 4 hold their midpoints).
   void DrawRake(FWK::IGraphics* graphics);
+  // Arrows across the first slice's segment A-B pointing the way the slices go.
+  void DrawArrows(FWK::IGraphics* graphics, const TI_3Vec& A, const TI_3Vec& B, bool reversed);
+  // The hatched slab between the first and last slices of a plane parallel to the view.
+  void DrawSlab(FWK::IGraphics* graphics, float first, float last);
   // The parallel protocol in use by the manager's parameters, or null.
   Vol_ExportProtocol* ParallelProtocol() const;
   MPR_Params* ManagerParams() const;
