@@ -307,16 +307,11 @@ bool MPR_ExportDlgJob::Start(MPR_GrpManager& group, const MPR_ExportProtocol& pr
   TI_VolData* volume = group.GetVolData();
   if (!full || !volume) return fail("the stack view shows no volume");
 
-  // The export's pipeline: a clone of the view's reslice stage (its plane frozen, its
-  // parameters and volumes private) straight into the output, without the view's windowing
-  // and graphic elements, so that the images keep the volume's raw values.
-  RPL_Stage* reslice = full->GetStageByType(RPL_TYPE_SOURCE);
-  if (!reslice) return fail("the stack view has no reslice stage");
-  auto* pipeline = new RPL_Pipeline();
-  pipeline->AddAllPreviousStages(new RPL_Blt(reslice->Clone()), nullptr);
-  pipeline->SetQuality(1);
+  // The export's pipeline: a clone of the view's full-quality pipeline (its plane frozen,
+  // its parameters and volumes private); the engine makes it render raw values, with the
+  // graphic elements on the reference images only.
   auto engine = std::make_unique<MPR_Export>();
-  engine->SetPipeline(pipeline);
+  engine->SetPipeline(full->Clone());
   // What the files must say of the pixels: the volume's range and rescale, the view's window.
   m_settings.volumeMin = static_cast<float>(volume->GetMinPixelValue());
   m_settings.volumeMax = static_cast<float>(volume->GetMaxPixelValue());
