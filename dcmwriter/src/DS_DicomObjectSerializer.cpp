@@ -267,6 +267,18 @@ void Complete(const DE_Object& object, const char* modality, DcmDataset& dataset
       EnsurePresent(*observer, DCM_VerifyingObserverIdentificationCodeSequence);
   } else {
     EnsurePresent(dataset, DCM_PatientOrientation);
+    // The CT and MR image modules' attributes that may stay empty (a source that had them
+    // empty gives the model nothing to write), and the frame of reference's indicator.
+    OFString sopClass;
+    dataset.findAndGetOFString(DCM_SOPClassUID, sopClass);
+    if (sopClass == "1.2.840.10008.5.1.4.1.1.2") {
+      for (const DcmTagKey& key : {DCM_KVP, DCM_AcquisitionNumber, DCM_PatientPosition}) EnsurePresent(dataset, key);
+    } else if (sopClass == "1.2.840.10008.5.1.4.1.1.4") {
+      for (const DcmTagKey& key : {DCM_ScanOptions, DCM_MRAcquisitionType, DCM_EchoTime, DCM_EchoTrainLength,
+                                   DCM_AcquisitionNumber, DCM_PatientPosition})
+        EnsurePresent(dataset, key);
+    }
+    if (dataset.tagExists(DCM_FrameOfReferenceUID)) EnsurePresent(dataset, DCM_PositionReferenceIndicator);
     // Laterality may stay empty; it is needed when no image laterality says the side.
     if (!dataset.tagExists(DCM_ImageLaterality)) EnsurePresent(dataset, DCM_Laterality);
     // A rescale needs its type: Hounsfield units for CT, unspecified otherwise.

@@ -15,6 +15,7 @@
 
 #include <artpack/RC_Library.h>
 #include <foundation/GParameterSet.h>
+#include <rastercore/TI_Multithread.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/SkinFixture.h>
 #include <testsupport/WindowDriver.h>
