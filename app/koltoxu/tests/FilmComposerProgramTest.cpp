@@ -6,6 +6,8 @@
 // queue, whose pages are read back) and the composer empties itself and closes. Pictures in test-output/:
 // koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
 // koltoxu_film_program_printed_page.png (the first printed page, read back).
+#include "ProgramFixture.h"
+
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/PrivateCups.h>
@@ -13,7 +15,6 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/XScreen.h>
 #include <testsupport/XvfbMonitors.h>
-#include <win32/registry.h>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -37,15 +38,6 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 const char kQueue[] = "KxFilmProgram";
 
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string OutputPath(const std::string& name) {
@@ -58,22 +50,6 @@ std::string OutputPath(const std::string& name) {
 class FilmComposerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& f : {program, data, registry, runtime, xdg}) fs::create_directories(f);
-    ::chmod(runtime.c_str(), 0700);
-    ::setenv("KX_REGISTRY_DIR", registry.c_str(), 1);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              0);
-    const auto text = [&](const char* name, const std::string& value) {
-      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1));
-    };
-    text("Exe Path", program);
-    text("ProgramData", data);
-    text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", data + "/db");
-    RegCloseKey(key);
     xvfb = std::make_unique<kxtest::XvfbMonitors>(
         std::vector<kxtest::TestMonitor>{{"LEFT", 0, 0, kWidth, kHeight, 340, 270, true}});
     if (!xvfb->Ready()) GTEST_SKIP() << xvfb->Why();
@@ -90,17 +66,16 @@ class FilmComposerProgram : public ::testing::Test {
   bool Start(const std::string& file) {
     process = std::make_unique<kxtest::ChildProcess>(
         KX_KOLTOXU, std::vector<std::string>{file},
-        std::vector<std::string>{"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + xdg,
-                                 "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=xcb"});
+        setUp.Env());
     ended = false;
     if (!process->Started()) return false;
-    if (!WaitUntil([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
+    if (!programtest::WaitFor([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
     const std::vector<int> g = x->Geometry(frame);
     // The frame's client area covers the monitor: its borders and caption lie outside.
     border = -g[0];
     caption = -g[1];
     // The image shows in the view (its grey body at the middle of the view).
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           const QRgb p = x->Screen().pixel(kWidth * 2 / 3, kHeight / 3);
           return qRed(p) > 40 && qRed(p) == qGreen(p);
@@ -115,7 +90,7 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // The composer: the program's top-level window other than the frame; its client area.
   bool FindComposer(int seconds) {
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           for (unsigned long w : x->WindowsOf(process->Pid()))
             if (w != frame) {
@@ -159,9 +134,10 @@ class FilmComposerProgram : public ::testing::Test {
   }
   void ClickPrint() { ClickUnits(42, 385); }
 
-  kxtest::TempDir dir{"kx-film-program"};
-  std::string program = dir.File("program"), data = dir.File("data"), registry = dir.File("registry"),
-              runtime = dir.File("runtime"), xdg = dir.File("xdg");
+  // The program's folders and registry values (the program tests' shared set-up).
+  programtest::ProgramSetUp setUp;
+  kxtest::TempDir& dir = setUp.dir;
+  const std::string& data = setUp.data;
   std::unique_ptr<kxtest::XvfbMonitors> xvfb;
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<kxtest::ChildProcess> process;
@@ -202,7 +178,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
     return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
   };
   QImage shot;
-  EXPECT_TRUE(WaitUntil(
+  EXPECT_TRUE(programtest::WaitFor(
       [&] {
         shot = x->Screen();
         return composerShowsImage(shot);
@@ -215,7 +191,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // film", the composer empties itself and closes (a failed print keeps it open with a
   // message).
   ClickPrint();
-  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
   // The queue's PDF: four pages (one image each on the 1 x 1 layout); the first, read back
   // by pdftoppm, holds the image (the black cell with the phantom's grey body) inside the
