@@ -230,6 +230,13 @@ bool VA_GrpManager::PrepareNextStep() {
   return found;
 }
 
+bool VA_GrpManager::RestorePoints(const VA_BaseParams& earlier) {
+  std::string mainType = "Main";
+  auto* main = dynamic_cast<VA_MPR_WndManager*>(SeekSubManagerByType(&mainType));
+  if (!main || !m_params || !main->RestoreLandmarks(earlier)) return false;
+  return main->FillVAParams(m_params);
+}
+
 VA_GrpApplier::VA_GrpApplier(VA_GrpManager* manager)
     : m_manager(manager), m_params(manager ? manager->GetVACommonParams() : nullptr) {}
 

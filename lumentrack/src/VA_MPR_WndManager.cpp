@@ -96,6 +96,18 @@ bool VA_MPR_WndManager::FillVAParams(const std::shared_ptr<VA_BaseParams>& param
   return true;
 }
 
+bool VA_MPR_WndManager::RestoreLandmarks(const VA_BaseParams& earlier) {
+  Dsp_Window* window = GetWindow();
+  auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr;
+  const int n = earlier.m_vesselCount + 1;
+  if (!elements || !earlier.m_points || n < 2 || n > kMaxLandmarks) return false;
+  elements->ResetLandmarks();
+  for (int i = 0; i < n; ++i)
+    if (!elements->AddLandmark(earlier.m_points[i])) return false;
+  window->InvalidateGEMs();
+  return true;
+}
+
 void VA_MPR_WndManager::ResetLandmarkMode() {
   if (Step() != 1 || !m_modeMenu) return;
   m_modeMenu->SetState(MPR_Mode_Landmark);

@@ -78,6 +78,10 @@ class VA_MPR_WndManager : public MPR_WndManager {
   // Reads landmarks 1, 2, 3 (stopping at the first missing one) into the parameters'
   // points; vessel count = landmarks - 1. Fewer than two: false, count 0, points kept.
   bool FillVAParams(const std::shared_ptr<VA_BaseParams>& params);
+  // The opposite, on going back to the definition step: the points of an earlier analysis
+  // (vessel count + 1 of them) replace the window's landmarks, numbered as they were
+  // clicked. False when the window has no elements yet or there are fewer than two points.
+  bool RestoreLandmarks(const VA_BaseParams& earlier);
   std::shared_ptr<VA_BaseParams> GetVACommonParams();
 
  private:
