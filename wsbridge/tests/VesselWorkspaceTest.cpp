@@ -11,6 +11,7 @@
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <lumentrack/VA_GrpManager.h>
+#include <lumentrack/VA_Vessel.h>
 #include <lumentrack/VA_MPR_WndManager.h>
 #include <lumentrack/VA_Wiz_WndManager.h>
 #include <raycaster/Vol_Params.h>
@@ -26,6 +27,7 @@
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_WndManager.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,28 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
     EXPECT_LE(r.y + r.height, client.bottom) << type;
   }
   Png("analysis");
+
+  // The key section dragged along the panorama by the mouse: the analysis' shared position
+  // follows, and with it every view's marker (the picture after the drag).
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  ASSERT_NE(curve, nullptr);
+  auto rowOf = [](Dsp_Window* w, float pos) {
+    return w->GetBorderWidth() + static_cast<int>(pos * static_cast<float>(w->GetRaster()->height) + 0.5f);
+  };
+  const float before = static_cast<float>(params->m_sharedPos);
+  const float after = before > 0.5f ? before - 0.3f : before + 0.3f;
+  HWND h = curve->GetSafeHwnd();
+  const int x = curve->GetRaster()->width / 4, from = rowOf(curve, before), to = rowOf(curve, after);
+  kxtest::MouseMove(h, POINT{x + 10, from + 30});
+  kxtest::MousePress(h, POINT{x, from});
+  kxtest::MouseMove(h, POINT{x, (from + to) / 2});
+  kxtest::MouseMove(h, POINT{x, to});
+  kxtest::MouseRelease(h, POINT{x, to});
+  kxtest::PumpMessages();
+  EXPECT_NEAR(static_cast<float>(params->m_sharedPos), after, 0.02f);
+  EXPECT_NEAR(*params->GetSection(VA_KEY_POINT)->GetFracPos(), after, 0.02f);
+  View()->GetRootManager()->Draw();
+  Png("analysis_section_dragged");
 
   // The toolbar's previous-step button, by the mouse: the definition step again, its
   // landmarks where the user had put them.
