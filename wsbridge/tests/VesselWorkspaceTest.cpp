@@ -1,8 +1,9 @@
 // The vessel analysis in the running workspace: the CT-angiography phantoms written as
 // DICOM series and handed over as the viewer does, the layout "VA_Root" chosen from the
 // menu, landmarks clicked on the main MPR window, the wizard panel's proceed button
-// turning the workspace to the analysis step, and the toolbar's previous-step button
-// going back to the definition step with the points kept.
+// turning the workspace to the analysis step, the key section dragged on the panorama,
+// the toolbar's previous-step button going back to the definition step with the points
+// kept, and its next-step button going on again.
 #include <wsbridge/Ext_Interface.h>
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
@@ -271,9 +272,16 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   ASSERT_TRUE(Settle());
   Png("back_to_definition");
 
-  // And on again without a click on the image: the same points find the same tube.
+  // And on again by the toolbar's next-step button, without a click on the image: the
+  // same points find the same tube.
   definition = Vessel();
-  Proceed();
+  RefreshToolbar();
+  HWND next = VisibleControl(13013);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(next));
+  ::GetClientRect(next, &r);
+  kxtest::Click(next, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
   ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000));
   params = Vessel()->GetVACommonParams();
   EXPECT_EQ(params->m_step, 2);
@@ -317,6 +325,27 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
     EXPECT_LT(std::min((a - CtAngioBifurcation::End(branch)).Abs(), (e - CtAngioBifurcation::End(branch)).Abs()), 2.0f);
   }
   Png("bifurcation");
+}
+
+TEST_F(VesselWorkspace, PointsThatNoVesselJoinsLeaveTheWorkspaceInTheDefinitionStep) {
+  CtAngioPhantom phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_TRUE(Settle());
+  // Both points in the soft tissue beside the tube.
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks({TI_3Vec(6.0f, 20.0f, 10.0f), TI_3Vec(6.0f, 20.0f, 60.0f)}));
+  ASSERT_EQ(Landmarks().size(), 2u);
+  VA_GrpManager* definition = Vessel();
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return !messages.empty(); }, 30000));
+  EXPECT_NE(messages.front().find("No vessel was found"), std::string::npos) << messages.front();
+  kxtest::PumpMessages();
+  EXPECT_EQ(Vessel(), definition);
+  EXPECT_EQ(Vessel()->GetVACommonParams()->m_step, 1);
+  EXPECT_NE(Seek<VA_Wiz_WndManager>("Wiz"), nullptr);
+  EXPECT_EQ(Landmarks().size(), 2u);
 }
 
 }  // namespace
