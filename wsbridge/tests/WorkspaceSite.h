@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ inline void SetMachineValue(const char* name, const std::string& value) {
 struct ViewerSeries {
   explicit ViewerSeries(int slices, int size = 64) {
     files = kxtest::WriteCtSeries(dir.Path(), slices, size);
+    Load();
+  }
+  // A series the writer puts into the given folder (answering its files).
+  explicit ViewerSeries(const std::function<std::vector<std::string>(const std::string& folder)>& write) {
+    files = write(dir.Path());
+    Load();
+  }
+  void Load() {
     for (const std::string& file : files) {
       auto image = std::make_unique<CDICOMImage>();
       image->o_bLoadDICOM(file.c_str(), false);
