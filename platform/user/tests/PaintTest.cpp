@@ -312,3 +312,81 @@ TEST_F(PaintTest, NativeChildViewFollowsItsWindowAndFeedsItsInput) {
   DestroyWindow(cell);
   kxtest::PumpMessages();
 }
+
+// A window wholly covered by its visible children holds no surface; the screen shows the
+// same pixels, and a window uncovered again is painted anew.
+TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
+  const int w = 200, h = 150;
+  top = CreateWindowExA(0, rec::ClassName(), "Covered", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                        nullptr);
+  HWND middle = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, top, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, middle, nullptr, nullptr, nullptr);
+  const auto fill = [](COLORREF colour) {
+    return [colour](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+      if (m != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT c;
+      GetClientRect(hwnd, &c);
+      HBRUSH b = CreateSolidBrush(colour);
+      FillRect(dc, &c, b);
+      DeleteObject(b);
+      EndPaint(hwnd, &ps);
+      return true;
+    };
+  };
+  rec::Handle(top, fill(RGB(0, 0, 255)));
+  rec::Handle(middle, fill(RGB(255, 0, 0)));
+  rec::Handle(inner, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Scene(dc, c.right, c.bottom);
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_NE(kxuser::WindowSurface(inner), nullptr);
+  MemoryPicture mem(w, h);
+  Scene(mem.dc, w, h);
+  const auto memory = kxtest::BitmapPixels(mem.bmp);
+  const auto differing = [&] {
+    const QImage shown = kxtest::WindowImage(top);
+    size_t n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += (shown.pixel(x, y) & 0xFFFFFFu) != memory[static_cast<size_t>(y * w + x)];
+    return n;
+  };
+  EXPECT_EQ(differing(), 0u);
+  // Half of the middle window shows: it is painted again, the top-level stays covered.
+  MoveWindow(inner, 0, 0, w / 2, h, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxtest::WindowImage(top).pixel(150, 75) & 0xFFFFFFu, 0xFF0000u);
+  // The middle window hidden: the top-level shows and is painted.
+  ShowWindow(middle, SW_HIDE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxtest::WindowImage(top).pixel(150, 75) & 0xFFFFFFu, 0x0000FFu);
+  // Covered again: the surfaces go and the screen is the child's picture again.
+  ShowWindow(middle, SW_SHOW);
+  MoveWindow(inner, 0, 0, w, h, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_EQ(differing(), 0u);
+  // What a covered window draws goes nowhere.
+  HDC dc = GetDC(middle);
+  ASSERT_NE(dc, nullptr);
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(middle, dc);
+  EXPECT_EQ(differing(), 0u);
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_CoveredWindows");
+}
