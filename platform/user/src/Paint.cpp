@@ -90,20 +90,28 @@ void FreeSurface(Wnd& w) {
 
 namespace {
 
-// Whether the window's visible children cover all of it (no frame, no uncovered client).
+// Whether nothing of the window shows: its visible children cover all of it, frame
+// included, or what they leave lies off the screen (a maximised frame's edges).
 bool CoveredByChildren(const Wnd& w) {
   if (w.children.empty()) return false;
   const QRect whole(0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-  if (whole.isEmpty() || ClientQRect(w).translated(w.client.left, w.client.top) != whole) return false;
+  if (whole.isEmpty()) return false;
   QRegion bare(whole);
+  if (IsTopLevel(w)) {
+    const QRect screen(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    if (!screen.isEmpty()) bare &= screen.translated(-w.rect.left, -w.rect.top);
+  }
+  const QRect client = ClientQRect(w).translated(w.client.left, w.client.top);
   for (HWND k : w.children) {
     WndPtr c = Find(k);
     if (!c || !(c->style & WS_VISIBLE) || c->minimized) continue;
     bare -= QRect(c->rect.left + w.client.left, c->rect.top + w.client.top, c->rect.right - c->rect.left,
-                  c->rect.bottom - c->rect.top);
+                  c->rect.bottom - c->rect.top)
+                .intersected(client);
     if (bare.isEmpty()) return true;
   }
-  return false;
+  return bare.isEmpty();
 }
 
 // The surface of contexts of a covered window: one pixel that nothing is drawn into.

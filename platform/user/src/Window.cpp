@@ -1425,7 +1425,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     RefreshCoverage(w->parent);
   }
-  if (sized || (flags & SWP_FRAMECHANGED)) RefreshCoverage(hwnd);
+  if (sized || moved || (flags & SWP_FRAMECHANGED)) RefreshCoverage(hwnd);  // a top-level's edges may leave the screen
   if (flags & SWP_HIDEWINDOW) {
     WindowGone(hwnd);
   }

@@ -390,3 +390,43 @@ TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
   EXPECT_EQ(differing(), 0u);
   kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_CoveredWindows");
 }
+
+// A frame whose edges lie off the screen (as a maximised one) and whose client area its
+// child covers shows nothing of its own: no surface until it moves into view.
+TEST_F(PaintTest, FrameWithItsEdgesOffTheScreenHoldsNoSurface) {
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  ASSERT_GT(screen.right - screen.left, 0);
+  RECT frame = screen;
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  top = CreateWindowExA(0, rec::ClassName(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                        nullptr);
+  rec::Handle(top, [](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
+    if (m != WM_GETMINMAXINFO) return false;
+    reinterpret_cast<MINMAXINFO*>(l)->ptMaxTrackSize = POINT{100000, 100000};  // as large as it asks
+    return true;
+  });
+  SetWindowPos(top, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  RECT client;
+  GetClientRect(top, &client);
+  POINT at{0, 0};
+  ClientToScreen(top, &at);
+  ASSERT_EQ(at.x, screen.left);
+  ASSERT_EQ(at.y, screen.top);
+  ASSERT_EQ(client.right, screen.right - screen.left);
+  ASSERT_EQ(client.bottom, screen.bottom - screen.top);
+  HWND view = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, top,
+                              nullptr, nullptr, nullptr);
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_NE(kxuser::WindowSurface(view), nullptr);
+  // Moved so that its caption shows: it has a surface again, with its frame painted.
+  rec::Clear();
+  SetWindowPos(top, nullptr, frame.left + 40, frame.top + 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(top), nullptr);
+  EXPECT_FALSE(rec::MessagesOf(top, {WM_NCPAINT}).empty());
+}
