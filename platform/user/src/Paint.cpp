@@ -6,8 +6,10 @@
 #include <user/wgl.h>
 #include <win32/errors.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstring>
@@ -91,17 +93,13 @@ void FreeSurface(Wnd& w) {
 namespace {
 
 // Whether nothing of the window shows: its visible children cover all of it, frame
-// included, or what they leave lies off the screen (a maximised frame's edges).
+// included, or what they leave of a top-level window lies off the screen (a maximised
+// frame's edges). The screen is the one the views are shown on (the user-interface thread's).
 bool CoveredByChildren(const Wnd& w) {
   if (w.children.empty()) return false;
   const QRect whole(0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
   if (whole.isEmpty()) return false;
   QRegion bare(whole);
-  if (IsTopLevel(w)) {
-    const QRect screen(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    if (!screen.isEmpty()) bare &= screen.translated(-w.rect.left, -w.rect.top);
-  }
   const QRect client = ClientQRect(w).translated(w.client.left, w.client.top);
   for (HWND k : w.children) {
     WndPtr c = Find(k);
@@ -111,7 +109,10 @@ bool CoveredByChildren(const Wnd& w) {
                 .intersected(client);
     if (bare.isEmpty()) return true;
   }
-  return bare.isEmpty();
+  if (!IsTopLevel(w) || !IsGuiThread()) return false;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  return bare.intersected(screen->virtualGeometry().translated(-w.rect.left, -w.rect.top)).isEmpty();
 }
 
 // The surface of contexts of a covered window: one pixel that nothing is drawn into.

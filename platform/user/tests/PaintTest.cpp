@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -394,14 +395,14 @@ TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
 // A frame whose edges lie off the screen (as a maximised one) and whose client area its
 // child covers shows nothing of its own: no surface until it moves into view.
 TEST_F(PaintTest, FrameWithItsEdgesOffTheScreenHoldsNoSurface) {
-  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  top = CreateWindowExA(0, rec::ClassName(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                        nullptr);
+  ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+  const QRect shown = QGuiApplication::primaryScreen()->virtualGeometry();
+  const RECT screen{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
   ASSERT_GT(screen.right - screen.left, 0);
   RECT frame = screen;
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  top = CreateWindowExA(0, rec::ClassName(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                        nullptr);
   rec::Handle(top, [](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
     if (m != WM_GETMINMAXINFO) return false;
     reinterpret_cast<MINMAXINFO*>(l)->ptMaxTrackSize = POINT{100000, 100000};  // as large as it asks
