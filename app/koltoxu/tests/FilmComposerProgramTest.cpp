@@ -7,6 +7,7 @@
 // koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
 // koltoxu_film_program_printed_page.png (the first printed page, read back).
 #include <testsupport/ChildProcess.h>
+#include <testsupport/PrintServer.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/PrivateCups.h>
 #include <testsupport/Process.h>
@@ -29,6 +30,11 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "ProgramFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -58,22 +64,6 @@ std::string OutputPath(const std::string& name) {
 class FilmComposerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& f : {program, data, registry, runtime, xdg}) fs::create_directories(f);
-    ::chmod(runtime.c_str(), 0700);
-    ::setenv("KX_REGISTRY_DIR", registry.c_str(), 1);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              0);
-    const auto text = [&](const char* name, const std::string& value) {
-      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1));
-    };
-    text("Exe Path", program);
-    text("ProgramData", data);
-    text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", data + "/db");
-    RegCloseKey(key);
     xvfb = std::make_unique<kxtest::XvfbMonitors>(
         std::vector<kxtest::TestMonitor>{{"LEFT", 0, 0, kWidth, kHeight, 340, 270, true}});
     if (!xvfb->Ready()) GTEST_SKIP() << xvfb->Why();
@@ -159,9 +149,11 @@ class FilmComposerProgram : public ::testing::Test {
   }
   void ClickPrint() { ClickUnits(42, 385); }
 
-  kxtest::TempDir dir{"kx-film-program"};
-  std::string program = dir.File("program"), data = dir.File("data"), registry = dir.File("registry"),
-              runtime = dir.File("runtime"), xdg = dir.File("xdg");
+  // The program's folders and registry values (made when the fixture is).
+  programtest::ProgramSetUp setUp;
+  kxtest::TempDir& dir = setUp.dir;
+  const std::string &program = setUp.program, &data = setUp.data, &registry = setUp.registry,
+                    &runtime = setUp.runtime, &xdg = setUp.xdg;
   std::unique_ptr<kxtest::XvfbMonitors> xvfb;
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<kxtest::ChildProcess> process;
@@ -238,6 +230,70 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 4) << info;
+  Close();
+}
+
+// A DICOM film printer in the settings: "DICOM printers" shows in the composer, the mouse
+// chooses it and the 2 x 2 layout, and "Print" sends one film of four image boxes to
+// DCMTK's print server, each the composer's rendering of the cell at the film's cell size
+// (400 x 500 pixels in 2 x 2: 200 x 250). The four cells hold the same image, so the four
+// stored images are equal, and each shows the phantom: its grey body in the middle, the
+// black around it. Pictures: koltoxu_film_program_dicom_composer.png (the composer before
+// the print), koltoxu_film_program_dicom_printed.png (the first stored image).
+TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPrinter) {
+  if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
+  kxtest::PrintServer server(fs::path(dir.Path()) / "printer");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  programtest::WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_PRINTER", std::to_string(server.Port())}});
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+  ASSERT_EQ(slice.size(), 1u);
+  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+  Pause(1000);
+  x->Click(kWidth * 2 / 3, kHeight / 3);  // the frame gets the keyboard
+  Pause(600);
+  // F2 four times: four cells of the displayed image.
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
+  for (int i = 0; i < 3; ++i) KeyOnView("F2");
+  Pause(1000);
+  // "DICOM printers" (the template's radio button at 242, 196 units, 78 x 10), then the
+  // 2 x 2 layout button (242, 35, 24 x 18).
+  ClickUnits(250, 201);
+  Pause(1500);
+  ClickUnits(254, 44);
+  Pause(1500);
+  const QImage before = x->Screen();
+  before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
+  ClickPrint();
+  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
+  EXPECT_EQ(server.StoredFiles("SP_").size(), 1u) << "one film";
+  const auto images = server.StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 4u) << "four image boxes: the 2 x 2 layout";
+  std::vector<std::vector<unsigned char>> printed;
+  for (const fs::path& image : images) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good()) << image;
+    Uint16 rows = 0, columns = 0, bits = 0;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    file.getDataset()->findAndGetUint16(DCM_BitsAllocated, bits);
+    EXPECT_EQ(rows, 250);
+    EXPECT_EQ(columns, 200);
+    EXPECT_EQ(bits, 8);
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
+    ASSERT_EQ(count, 200u * 250u) << image;
+    printed.emplace_back(pixels, pixels + count);
+  }
+  for (size_t i = 1; i < printed.size(); ++i) EXPECT_TRUE(printed[i] == printed[0]) << "cell " << i;
+  QImage first(200, 250, QImage::Format_Grayscale8);
+  for (int y = 0; y < 250; ++y) std::copy_n(printed[0].data() + y * 200, 200, first.scanLine(y));
+  first.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_printed.png")));
+  const int body = printed[0][125 * 200 + 100];
+  EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body in the middle: " << body;
+  EXPECT_LT(printed[0][125 * 200 + 3], 30) << "black left of the body";
   Close();
 }
 
