@@ -2,10 +2,12 @@
 // server's input as a user drives it: F3 (with its "Series Print" dialog), F2 and F1 send
 // the image of the view to the composer, whose window appears above the frame (the frame
 // keeping the keyboard) and shows the image on its page; its "Print" button, clicked with
-// the mouse, prints the film on the default paper printer (a private CUPS scheduler's PDF
-// queue, whose pages are read back) and the composer empties itself and closes. Pictures in test-output/:
-// koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
-// koltoxu_film_program_printed_page.png (the first printed page, read back).
+// the mouse after the 2 x 2 layout button, prints the page of four images on the default
+// paper printer (a private CUPS scheduler's PDF queue, whose page is read back and compared
+// with the composer's page on the screen) and the composer empties itself and closes; a
+// DICOM film printer in the settings prints the same page on DCMTK's print server.
+// Pictures in test-output/: koltoxu_film_program_sent.png, koltoxu_film_program_composer_2x2.png,
+// koltoxu_film_program_after_print.png, koltoxu_film_program_printed_page.png (read back).
 #include <testsupport/ChildProcess.h>
 #include <testsupport/PrintServer.h>
 #include <testsupport/CtSeries.h>
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +205,12 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
       20))
       << "the composer does not show the image above the frame";
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
+  // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
+  // one page.
+  ClickUnits(254, 44);
+  Pause(1500);
+  const QImage composerShot = x->Screen();
+  composerShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_composer_2x2.png")));
 
   // "Print" by the mouse prints the film on the default printer; printed without "Keep
   // film", the composer empties itself and closes (a failed print keeps it open with a
@@ -209,9 +218,9 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   ClickPrint();
   EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
-  // The queue's PDF: four pages (one image each on the 1 x 1 layout); the first, read back
-  // by pdftoppm, holds the image (the black cell with the phantom's grey body) inside the
-  // white margins of the paper.
+  // The queue's PDF: one page of the 2 x 2 layout, read back by pdftoppm: the four cells
+  // (black with the phantom's grey body in the middle of each) inside the white margins of
+  // the paper.
   const std::string pdf = cups.WaitForPdf(120);
   ASSERT_FALSE(pdf.empty()) << "the queue received no page";
   ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, dir.File("page")}), 0);
@@ -222,14 +231,47 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   EXPECT_LT(w, h) << "portrait paper";
   EXPECT_GT(qGray(page.pixel(w / 2, 1)), 240) << "the top margin is white";
   EXPECT_GT(qGray(page.pixel(1, h / 2)), 240) << "the left margin is white";
-  const QRgb body = page.pixel(w / 2, h / 2);
-  EXPECT_TRUE(qGray(body) > 60 && qGray(body) < 200) << "the phantom's body in the middle: " << qGray(body);
-  EXPECT_LT(qGray(page.pixel(w / 2, h / 2 - h * 45 / 100)), 40) << "the cell's black above the body";
+  // The printed part: the box of the pixels that are not the paper's white.
+  const auto bounds = [](const QImage& image, const QRect& area, const std::function<bool(QRgb)>& inside) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (inside(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect printed = bounds(page, page.rect(), [](QRgb p) { return qGray(p) < 200; });
+  ASSERT_GT(printed.width(), w / 2) << "the page holds the film";
+  for (int cell = 0; cell < 4; ++cell) {
+    const int cx = printed.left() + printed.width() * (1 + 2 * (cell % 2)) / 4;
+    const int cy = printed.top() + printed.height() * (1 + 2 * (cell / 2)) / 4;
+    const int body = qGray(page.pixel(cx, cy));
+    EXPECT_TRUE(body > 60 && body < 200) << "cell " << cell << ": the phantom's body in its middle: " << body;
+  }
+  // The composer's page on the screen (inside its preview area, 7, 7 to 229, 337 units,
+  // between grey bands) against the printed one, both brought to 40 x 50 pixels: the same
+  // picture within a few grey levels on average.
+  const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+  const QRect area(QPoint(client[0] + static_cast<int>(9 * unitX), client[1] + static_cast<int>(9 * unitY)),
+                   QPoint(client[0] + static_cast<int>(227 * unitX), client[1] + static_cast<int>(335 * unitY)));
+  const QRgb band = composerShot.pixel(area.left() + 1, area.center().y());
+  const QRect shown = bounds(composerShot, area, [band](QRgb p) { return std::abs(qGray(p) - qGray(band)) > 6; });
+  ASSERT_GT(shown.height(), area.height() / 2) << "the composer shows its page";
+  const QImage a = composerShot.copy(shown).convertToFormat(QImage::Format_Grayscale8).scaled(
+      40, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage b = page.copy(printed).convertToFormat(QImage::Format_Grayscale8).scaled(
+      40, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 40; ++x) difference += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+  difference /= 40.0 * 50.0;
+  EXPECT_LT(difference, 20.0) << "the printed page differs from the composer's";
+  EXPECT_NEAR(double(shown.width()) / shown.height(), double(printed.width()) / printed.height(), 0.05)
+      << "the page's proportions";
   std::string info;
   kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
-  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 4) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
   Close();
 }
 
