@@ -206,7 +206,8 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
       << "the composer does not show the image above the frame";
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
   // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
-  // one page.
+  // one page. The composer's place is read again: it has settled since it first showed.
+  ASSERT_TRUE(FindComposer(10));
   ClickUnits(254, 44);
   Pause(1500);
   const QImage composerShot = x->Screen();
