@@ -9,6 +9,7 @@
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
+#include <settings/PrinterSettings.h>
 #include <settings/ServerSettings.h>
 
 #include <localdb/CVARNDbEmbedded.h>
@@ -345,6 +346,27 @@ TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
     std::string description, host;
     in >> description >> host;
     DbInsertGateway(description, host, 0);
+  }
+  // "port": a DICOM film printer on this host (DCMTK's print server, called TESTPRINTER)
+  // offering 1 x 1 and 2 x 2 on a small film of 400 x 500 pixels (8 x 10 inches at 50 dpi).
+  if (const char* printer = std::getenv("KX_PROGRAM_DB_PRINTER")) {
+    DPt::PrinterParams row;
+    row.description = "Film room";
+    row.myAETitle = "KOLTOXU";
+    row.aeTitle = "TESTPRINTER";
+    row.hostName = "127.0.0.1";
+    row.port = std::atoi(printer);
+    row.bitDepth = 8;
+    EXPECT_TRUE(DbInsertPrinter(row));
+    EXPECT_TRUE(DbAddPrinterFilmFormat(row, 1, 1));
+    EXPECT_TRUE(DbAddPrinterFilmFormat(row, 2, 2));
+    DPt::FilmDesc film;
+    film.filmSizeId = "8INX10IN";
+    film.width = 400;
+    film.length = 500;
+    film.resolution = 50;
+    film.filmType = DPt::CLEAR_FILM;
+    EXPECT_TRUE(DbAddPrinterFilmSize(row.printerCode, film));
   }
   if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT")) {
     EXPECT_TRUE(DbSetLastImageLayout(layout[0] - '0', layout[2] - '0'));
