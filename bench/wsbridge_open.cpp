@@ -6,8 +6,10 @@
 // the phantom (its pixels read from the window's surface); the frame is closed again
 // outside the timing. Goal: under 1 s.
 // Counters: "ms" the median time to the first painted view, "first_ms" that of the first
-// opening (the libraries' first use in the process); "painted" the share of the main
-// plane's pixels that are not black at that moment.
+// opening (the libraries' first use in the process); of them "frame_ms" the frame's
+// creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
+// the rest the painting; "painted" the share of the main plane's pixels that are not
+// black at that moment.
 #include <wsbridge/Ext_Configuration.h>
 #include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Interface.h>
@@ -139,18 +141,20 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     state.SkipWithError("no caller window");
     return;
   }
-  std::vector<double> ms;
+  std::vector<double> ms, frameMs, layoutMs;
   double painted = 0.0;
   bool saved = false;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     Ext_Interface entry;
-    if (!entry.CreateFrame(DM_MAIN_MONITOR, site.site.File("Languages/LangEN.xml"), false) ||
-        !entry.Show(site.Patient())) {
+    const bool created = entry.CreateFrame(DM_MAIN_MONITOR, site.site.File("Languages/LangEN.xml"), false);
+    const auto tCreated = std::chrono::steady_clock::now();
+    if (!created || !entry.Show(site.Patient())) {
       state.SkipWithError(site.messages.empty() ? "the workspace did not open" : site.messages.back().c_str());
       break;
     }
     entry.SetCallerWindow(caller.GetSafeHwnd());
+    const auto tShown = std::chrono::steady_clock::now();
     Ext_OXU_View* view = ViewOf(entry);
     HWND main = view ? MainWindow(view->GetSafeHwnd()) : nullptr;
     if (!main) {
@@ -176,6 +180,8 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     }
     painted = share;
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    frameMs.push_back(std::chrono::duration<double, std::milli>(tCreated - t0).count());
+    layoutMs.push_back(std::chrono::duration<double, std::milli>(tShown - tCreated).count());
     state.PauseTiming();
     if (!saved) {
       kxtest::SaveWindowPng(entry.getWnd()->GetSafeHwnd(), KX_BINARY_DIR "/test-output", "bench_wsbridge_open_first_view");
@@ -188,6 +194,10 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
   caller.DestroyWindow();
   state.counters["ms"] = Median(ms);
   if (!ms.empty()) state.counters["first_ms"] = ms.front();
+  if (!frameMs.empty()) state.counters["first_frame_ms"] = frameMs.front();
+  if (!layoutMs.empty()) state.counters["first_layout_ms"] = layoutMs.front();
+  state.counters["frame_ms"] = Median(frameMs);
+  state.counters["layout_ms"] = Median(layoutMs);
   state.counters["painted"] = painted;
   state.counters["slices"] = kSlices;
 }
