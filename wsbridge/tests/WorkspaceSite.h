@@ -127,13 +127,19 @@ class SeriesStruct : public Dsp_DataStruct {
   Dsp_DataStruct* Clone() override { return new SeriesStruct(*this); }
 };
 
+// The group keeps its data structure as a member, as the volume groups do: a manager does
+// not own the structures it is given.
+class SeriesGroup : public Dsp_GrpManager {
+ public:
+  SeriesGroup() { SetDataStruct(0, &data); }
+  SeriesStruct data;
+};
+
 class TestFactory : public Dsp_ManagerFactory {
  public:
   std::shared_ptr<Dsp_Manager> CreateManager(std::string type) override {
     if (type != "Grp") return Dsp_ManagerFactory::CreateManager(type);
-    auto group = std::make_shared<Dsp_GrpManager>();
-    group->SetDataStruct(0, new SeriesStruct);
-    return group;
+    return std::make_shared<SeriesGroup>();
   }
 };
 

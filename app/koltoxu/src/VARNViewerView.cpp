@@ -41,7 +41,6 @@
 
 namespace {
 // Messages the view sends or posts beyond those of ViewerMessages.h.
-constexpr UINT UM_SERIES_MODALITY = WM_USER + 145;  // 1169 to the main frame, wParam the modality
 constexpr UINT UM_PRINT_DIALOG_QUERY = WM_USER + 170;  // 1194 from the DICOM print dialog
 constexpr UINT UM_SHOW_SERIE = WM_USER + 341;          // 1365 from the main frame
 constexpr UINT_PTR kWheelTimer = 1, kPresentationTimer = 3;
