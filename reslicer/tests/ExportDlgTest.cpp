@@ -1,0 +1,283 @@
+// The export dialog in its cell of an MPR layout over the CT test series, with the shipped
+// configuration's protocols: the first protocol in use, a protocol chosen in the form, the
+// image count and the slab thickness changed (the stack views follow), "Filming" by the
+// mouse handing every file to the main window, an archive refused without image server.
+#include "CtSeriesVolume.h"
+#include "WindowRig.h"
+
+#include <reslicer/MPR_ExportDlg.h>
+#include <reslicer/MPR_ExportDlgGeneration.h>
+#include <reslicer/MPR_ExportDlgManager.h>
+#include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_GrpManager.h>
+#include <reslicer/MPR_ManagerFactory.h>
+#include <reslicer/MPR_WndManager.h>
+
+#include <raycaster/Vol_Managers.h>
+#include <raycaster/Vol_ProtocolForm.h>
+#include <domkit/CGXML.h>
+#include <foundation/GColor.h>
+#include <rastercore/TI_Multithread.h>
+#include <spoolkit/Config.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilmWindow : public CWnd {
+ public:
+  std::vector<std::string> paths;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == MPR_kAddFileToFilmComposer) {
+      paths.push_back(*reinterpret_cast<const std::string*>(wParam));
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class ExportDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto [name, value] : {std::pair<const char*, COLORREF>{"cBtnFace", RGB(48, 48, 52)},
+                               {"cBtnText", RGB(230, 230, 230)}, {"cWindow", RGB(32, 32, 36)},
+                               {"cWindowText", RGB(240, 240, 240)}, {"cBtnShadow", RGB(16, 16, 16)},
+                               {"cBtnHighLight", RGB(110, 110, 120)}, {"cHighlight", RGB(40, 90, 160)},
+                               {"cGrayText", RGB(120, 120, 120)}, {"cWindowFrame", RGB(0, 0, 0)}})
+      FWK::GAppColor::Set(FWK::GAppColor::Add(name), value);
+    fs::create_directories(dir.File("conf"));
+    std::ofstream(dir.File("conf/spooler.conf"), std::ios::binary)
+        << "Exchange directory root path = " << dir.File("exchange") << "\nExport path = /ImportationGateway\n";
+    config::setConfigurationFilePath(dir.File("conf/spooler.conf"));
+    ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 500, nullptr, nullptr));
+    root = std::make_shared<Vol_RootManager>();
+    root->SetCWnd(&host);
+    root->SetDataResponsibility(false);
+    root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+    host.root = root.get();
+    MPR_ManagerFactory factory;
+    group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
+    root->AddManager(group);
+    group->SetRelativeRect(TI_Rect(0, 0, 360, 360));
+    // Three stack views of a sixth of the width each and the dialog on the other half
+    // (the group's cells are in 360ths).
+    int x = 0;
+    for (const char* type : {"Stack_Main", "Stack_First", "Stack_Last", "Stack_Dialog"}) {
+      std::shared_ptr<Dsp_Manager> m = factory.CreateManager(type);
+      ASSERT_NE(m, nullptr) << type;
+      std::string name = type;
+      m->SetType(&name);
+      const bool panel = std::string(type) == "Stack_Dialog";
+      m->SetRelativeRect(TI_Rect(x, 0, panel ? 180 : 60, 360));
+      x += 60;
+      group->AddManager(m);
+      if (auto w = std::dynamic_pointer_cast<MPR_WndManager>(m)) windows.push_back(w);
+      if (auto d = std::dynamic_pointer_cast<MPR_ExportDlgManager>(m)) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
+    root->CalculateRect(TI_Rect(0, 0, 1100, 500));
+    root->Initialize();
+    for (auto& w : windows) w->DataStructUpdate();
+    root->Draw();
+    Settle();
+  }
+  void TearDown() override {
+    if (dialog && dialog->GetJob()) dialog->GetJob()->Wait();
+    dialog.reset();
+    windows.clear();
+    group.reset();
+    root.reset();
+    host.DestroyWindow();
+    TI_Multithread().SetInterruptRequest(false);
+    config::setConfigurationFilePath("");
+  }
+  void Settle() {
+    kxtest::PumpUntil(
+        [&] {
+          for (auto& w : windows) {
+            RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
+            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
+          }
+          return true;
+        },
+        20000);
+  }
+  MPR_ExportDlg* Dlg() { return dialog->GetWindow(); }
+  MPR_ExportProtocol* Current() {
+    return dynamic_cast<MPR_ExportProtocol*>(dialog->GetMPRParams()->GetExportProtocol());
+  }
+  void ClickControl(int id) {
+    HWND control = Dlg()->GetDlgItem(id)->m_hWnd;
+    RECT r{};
+    ::GetClientRect(control, &r);
+    kxtest::Click(control, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  }
+  void SelectProtocol(const char* name) {
+    Vol_ProtocolForm* form = Dlg()->GetForm();
+    const int entry = static_cast<int>(form->SendDlgItemMessage(Vol_ProtocolForm::kCombo, CB_FINDSTRINGEXACT,
+                                                                static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)));
+    ASSERT_GE(entry, 0) << name;
+    form->SendDlgItemMessage(Vol_ProtocolForm::kCombo, CB_SETCURSEL, static_cast<WPARAM>(entry));
+    form->SendMessage(WM_COMMAND, MAKEWPARAM(Vol_ProtocolForm::kCombo, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(form->GetDlgItem(Vol_ProtocolForm::kCombo)->m_hWnd));
+  }
+  void Png(const char* name) {
+    root->Draw();
+    Settle();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(host.m_hWnd, KX_BINARY_DIR "/test-output", name);
+  }
+
+  kxtest::TempDir dir{"reslicer-export-dialog"};
+  XML::CGXML xml;
+  mprtest::RigHost host;
+  std::shared_ptr<Vol_RootManager> root;
+  std::shared_ptr<MPR_GrpManager> group;
+  std::vector<std::shared_ptr<MPR_WndManager>> windows;
+  std::shared_ptr<MPR_ExportDlgManager> dialog;
+};
+
+}  // namespace
+
+TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
+  ASSERT_NE(Dlg(), nullptr);
+  ASSERT_TRUE(::IsWindow(Dlg()->GetSafeHwnd()));
+  EXPECT_EQ(dialog->GetManagerType(), MPR_ManagerTypeExportDialog);
+  EXPECT_EQ(MPR_LayoutRole(dialog.get()), MPR_Role_StackDialog);
+  CRect r;
+  Dlg()->GetWindowRect(&r);
+  host.ScreenToClient(&r);
+  EXPECT_EQ(r.left, dialog->GetRect().x);
+  EXPECT_EQ(r.Width(), dialog->GetRect().width);
+  ASSERT_NE(Dlg()->GetForm(), nullptr);
+  EXPECT_TRUE(Dlg()->GetForm()->HaveProtoNamed("AXIAL"));
+  EXPECT_TRUE(Dlg()->GetForm()->HaveProtoNamed("RADIAL MIP"));
+  // The first stored protocol is in use by the whole group.
+  ASSERT_NE(Current(), nullptr);
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  Png("reslicer_export_dialog_open");
+}
+
+// "Radial" by the mouse: the radial protocol takes the parallel one's descriptor and goes
+// to every view, the labels speak of angles; "Parallel" brings the parallel protocol back.
+TEST_F(ExportDialog, TheKindRadiosSwitchBetweenTheParallelAndTheRadialProtocol) {
+  SelectProtocol("AXIAL");
+  MPR_ExportProtocol* axial = Current();
+  ASSERT_NE(axial, nullptr);
+  ClickControl(MPR_ExportDlg::kRadial);
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_TRUE(Current()->IsKindOf("MPR_ExportRadialProtocol"));
+  EXPECT_EQ(Current()->GetDescriptor(), "AXIAL");
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  CString label;
+  Dlg()->GetDlgItemText(13081, label);
+  EXPECT_EQ(std::string(label.GetString()), "Angle between slices");
+  EXPECT_FALSE(Dlg()->GetDlgItem(MPR_ExportDlg::kContiguous)->IsWindowVisible());
+  Png("reslicer_export_dialog_radial");
+  ClickControl(MPR_ExportDlg::kParallel);
+  EXPECT_EQ(Current(), axial);
+  Dlg()->GetDlgItemText(13081, label);
+  EXPECT_EQ(std::string(label.GetString()), "Distance between slices");
+  EXPECT_TRUE(Dlg()->GetDlgItem(MPR_ExportDlg::kContiguous)->IsWindowVisible());
+}
+
+// An export cancelled mid-way is told as such; the film composer keeps what it received.
+TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(30);
+  const unsigned int count = Current()->GetNbSlices();
+  ASSERT_GE(count, 10u);
+  ClickControl(MPR_ExportDlg::kFilming);
+  ASSERT_NE(dialog->GetJob(), nullptr);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 2; }, 20000));
+  dialog->GetJob()->Cancel();
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "Export cancelled."; }, 20000))
+      << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(dialog->GetJob()->GetOutcome(), MPR_ExportOutcome::Cancelled);
+  EXPECT_LT(main.paths.size(), count);
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), "Export cancelled.");
+  // A new export may start once it has ended.
+  EXPECT_FALSE(dialog->IsCurrentlyExporting());
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
+
+TEST_F(ExportDialog, AChosenProtocolItsCountAndThicknessReachTheStackViews) {
+  SelectProtocol("CORONAL");
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->GetName(), "CORONAL");
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  // Its plane is the group's: the coronal normal.
+  const TI_3Vec n = group->GetMPRParams()->GetNormal()->Vec();
+  EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-3) << n.x << " " << n.y << " " << n.z;
+
+  // The image count typed into its edit.
+  Dlg()->SetDlgItemText(MPR_ExportDlg::kCountEdit, "7");
+  Dlg()->SendMessage(WM_COMMAND, MAKEWPARAM(MPR_ExportDlg::kCountEdit, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd));
+  EXPECT_EQ(Current()->GetNbSlices(), 7u);
+
+  // The thickness slider: 6 mm, and the stack's end views take the slab.
+  CSliderCtrl* slider = static_cast<CSliderCtrl*>(Dlg()->GetDlgItem(MPR_ExportDlg::kThicknessSlider));
+  ::SendMessage(slider->m_hWnd, TBM_SETPOS, TRUE, 6000);
+  Dlg()->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 6000), reinterpret_cast<LPARAM>(slider->m_hWnd));
+  kxtest::PumpMessages();
+  EXPECT_NEAR(Current()->GetSliceThickness(), 6.0f, 0.01f);
+  EXPECT_NEAR(group->GetExportSliceThickness(), 6.0f, 0.01f);
+  Png("reslicer_export_dialog_coronal");
+}
+
+TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveNeedsAServer) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(4);
+  ClickControl(MPR_ExportDlg::kFilming);
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage() << " / " << status.GetString();
+  const std::string done = "All images are present on film composer.";
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == done; }, 20000)) << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(main.paths.size(), 4u);
+  for (const std::string& p : main.paths) EXPECT_TRUE(fs::exists(p)) << p;
+  // The status line shows the manager's text (message 1034).
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), done);
+  Png("reslicer_export_dialog_filmed");
+
+  // The test series did not come from an image server: nothing to upload to, said so.
+  ClickControl(MPR_ExportDlg::kArchive);
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_NE(std::string(status.GetString()).find("Export failed."), std::string::npos) << status.GetString();
+  EXPECT_FALSE(fs::exists(dir.File("exchange")) && !fs::is_empty(dir.File("exchange")));
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
