@@ -126,7 +126,7 @@ BOOL MPR_ExportDlg::OnInitDialog() {
       group->GetWindowRect(&r);
       ScreenToClient(&r);
       // Above the group box that frames it.
-      ::SetWindowPos(m_form->GetSafeHwnd(), HWND_TOP, r.left + 10, r.top + 15, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+      m_form->SetWindowPos(&CWnd::wndTop, r.left + 10, r.top + 15, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
   m_status.Empty();
   SendDlgItemMessage(kSpacingEdit, EM_LIMITTEXT, 5);
