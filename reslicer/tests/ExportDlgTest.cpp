@@ -1,4 +1,4 @@
-// The export dialog in its cell of an MPR layout over the CT test series, with the shipped
+// The export dialog in its cell of the export layout over the CT test series, with the shipped
 // configuration's protocols: the first protocol in use, a protocol chosen in the form, the
 // image count and the slab thickness changed (the stack views follow), "Filming" by the
 // mouse handing every file to the main window, an archive refused without image server.
@@ -47,6 +47,9 @@ class FilmWindow : public CWnd {
   }
 };
 
+// A workstation's screen.
+constexpr int kWidth = 1600, kHeight = 1000;
+
 class ExportDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +64,7 @@ class ExportDialog : public ::testing::Test {
         << "Exchange directory root path = " << dir.File("exchange") << "\nExport path = /ImportationGateway\n";
     config::setConfigurationFilePath(dir.File("conf/spooler.conf"));
     ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 500, nullptr, nullptr));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     root = std::make_shared<Vol_RootManager>();
     root->SetCWnd(&host);
     root->SetDataResponsibility(false);
@@ -71,24 +74,29 @@ class ExportDialog : public ::testing::Test {
     group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
     root->AddManager(group);
     group->SetRelativeRect(TI_Rect(0, 0, 360, 360));
-    // Three stack views of a sixth of the width each and the dialog on the other half
-    // (the group's cells are in 360ths).
-    int x = 0;
-    for (const char* type : {"Stack_Main", "Stack_First", "Stack_Last", "Stack_Dialog"}) {
-      std::shared_ptr<Dsp_Manager> m = factory.CreateManager(type);
-      ASSERT_NE(m, nullptr) << type;
-      std::string name = type;
+    // The cells of the built-in export layout ("MPR_Export" of the workspace's layout file,
+    // in 360ths of the group).
+    struct Cell {
+      const char* type;
+      int x, y, w, h;
+    };
+    const Cell cells[] = {{"Axial", 0, 0, 90, 120},         {"Coronal", 0, 120, 90, 120},
+                          {"Sagittal", 0, 240, 90, 120},    {"Stack_Main", 90, 0, 135, 180},
+                          {"Stack_Dialog", 225, 0, 135, 180}, {"Stack_First", 90, 180, 135, 180},
+                          {"Stack_Last", 225, 180, 135, 180}};
+    for (const Cell& c : cells) {
+      std::shared_ptr<Dsp_Manager> m = factory.CreateManager(c.type);
+      ASSERT_NE(m, nullptr) << c.type;
+      std::string name = c.type;
       m->SetType(&name);
-      const bool panel = std::string(type) == "Stack_Dialog";
-      m->SetRelativeRect(TI_Rect(x, 0, panel ? 180 : 60, 360));
-      x += 60;
+      m->SetRelativeRect(TI_Rect(c.x, c.y, c.w, c.h));
       group->AddManager(m);
       if (auto w = std::dynamic_pointer_cast<MPR_WndManager>(m)) windows.push_back(w);
       if (auto d = std::dynamic_pointer_cast<MPR_ExportDlgManager>(m)) dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
-    root->CalculateRect(TI_Rect(0, 0, 1100, 500));
+    root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     root->Initialize();
     for (auto& w : windows) w->DataStructUpdate();
     root->Draw();
