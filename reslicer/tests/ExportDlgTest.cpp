@@ -9,6 +9,8 @@
 #include <reslicer/MPR_ExportDlgGeneration.h>
 #include <reslicer/MPR_ExportDlgManager.h>
 #include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_ExportXMLSerializer.h>
+#include <reslicer/MPR_Commands.h>
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
 #include <reslicer/MPR_WndManager.h>
@@ -18,6 +20,7 @@
 #include <domkit/CGXML.h>
 #include <foundation/GColor.h>
 #include <rastercore/TI_Multithread.h>
+#include <viewgrid/Dsp_Command.h>
 #include <spoolkit/Config.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <testsupport/TempDir.h>
@@ -157,6 +160,7 @@ class ExportDialog : public ::testing::Test {
   std::shared_ptr<MPR_GrpManager> group;
   std::vector<std::shared_ptr<MPR_WndManager>> windows;
   std::shared_ptr<MPR_ExportDlgManager> dialog;
+  unsigned int savedCount = 0;
 };
 
 }  // namespace
@@ -288,4 +292,94 @@ TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveN
   EXPECT_FALSE(fs::exists(dir.File("exchange")) && !fs::is_empty(dir.File("exchange")));
   for (const std::string& p : main.paths) fs::remove(p);
   main.DestroyWindow();
+}
+
+// The count typed into its edit takes effect when the focus leaves it (a click elsewhere);
+// dragging the count slider's thumb changes the count, a click on its track does not; the
+// thickness of a stack end view reaches the protocol.
+TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetContantNbImage(false);
+  HWND count = Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd;
+  kxtest::Click(count, POINT{5, 5});
+  ::SetWindowTextA(count, "");
+  kxtest::TypeText(count, "9");
+  ClickControl(MPR_ExportDlg::kDescription);  // the focus leaves the count
+  EXPECT_EQ(Current()->GetNbSlices(), 9u);
+
+  HWND slider = Dlg()->GetDlgItem(MPR_ExportDlg::kCountSlider)->m_hWnd;
+  RECT thumb{}, client{};
+  ::SendMessage(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  ::GetClientRect(slider, &client);
+  const POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  // A click on the track far from the thumb pages the slider but leaves the count.
+  kxtest::Click(slider, POINT{client.right - 4, grab.y});
+  kxtest::PumpMessages();
+  EXPECT_EQ(Current()->GetNbSlices(), 9u);
+  ::SendMessage(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  kxtest::MousePress(slider, from);
+  kxtest::MouseMove(slider, POINT{from.x - 40, from.y});
+  kxtest::MouseMove(slider, POINT{from.x - 60, from.y});
+  kxtest::MouseRelease(slider, POINT{from.x - 60, from.y});
+  kxtest::PumpMessages();
+  const unsigned int dragged = Current()->GetNbSlices();
+  EXPECT_NE(dragged, 9u);
+  CString text;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kCountEdit, text);
+  EXPECT_EQ(std::string(text.GetString()), std::to_string(dragged));
+
+  // The last stack view's slab (its middle-button drag sends the thickness command); the
+  // count stays, so the contiguous slices take the thickness whole.
+  Current()->SetContantNbImage(true);
+  MPR_WndManager* last = nullptr;
+  for (auto& w : windows)
+    if (MPR_LayoutRole(w.get()) == MPR_Role_StackLast) last = w.get();
+  ASSERT_NE(last, nullptr);
+  last->GetMPRParams()->SetThickness(4.5f);
+  Dsp_Command command(Dsp_FamilyMPR, MPR_CmdThickness);
+  command.SetPointer(last);
+  Dsp_CommandQueue::GetInstance()->AddCommand(last, &command);
+  kxtest::PumpMessages();
+  EXPECT_NEAR(Current()->GetSliceThickness(), 4.5f, 0.01f);
+  Png("reslicer_export_dialog_count");
+}
+
+// Save writes the dialog's values into the selected stored protocol and the configuration;
+// Delete removes it from both.
+TEST_F(ExportDialog, SaveAndDeleteRewriteTheStoredList) {
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  ASSERT_FALSE(Current()->IsPermanent());
+  Current()->SetContantNbImage(false);
+  Current()->SetNbSlices(13);
+  Dlg()->UpdateProtocolData();
+  HWND save = Dlg()->GetForm()->GetDlgItem(Vol_ProtocolForm::kSave)->m_hWnd;
+  RECT r{};
+  ::GetClientRect(save, &r);
+  kxtest::Click(save, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  auto stored = [&](const char* name) -> XML::DOMNode* {
+    XML::DOMNode* config = XML::CGXML::GetFirstNode(xml.GetDocument()->getDocumentElement(), "MPRConfig");
+    std::vector<Vol_ExportProtocol*> list;
+    MPR_ExportXMLSerializer().Read(config, list);
+    XML::DOMNode* found = nullptr;
+    for (Vol_ExportProtocol* p : list) {
+      if (p->GetName() == name) {
+        found = config;
+        savedCount = p->GetNbSlices();
+      }
+      delete p;
+    }
+    return found;
+  };
+  ASSERT_NE(stored("AXIAL"), nullptr);
+  EXPECT_EQ(savedCount, 13u);
+  HWND del = Dlg()->GetForm()->GetDlgItem(Vol_ProtocolForm::kDelete)->m_hWnd;
+  kxtest::Click(del, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  EXPECT_EQ(stored("AXIAL"), nullptr);
+  EXPECT_NE(stored("CORONAL"), nullptr);
+  EXPECT_FALSE(Dlg()->GetForm()->HaveProtoNamed("AXIAL"));
 }
