@@ -13,6 +13,9 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
 
+#include <win32/messages.h>
+#include <win32/sleep.h>
+
 #include <cstring>
 
 namespace {
@@ -34,10 +37,23 @@ MPR_ExportDlgManager::MPR_ExportDlgManager()
 
 MPR_ExportDlgManager::~MPR_ExportDlgManager() {
   // A running export ends before the dialog it reports to goes.
-  m_job.reset();
+  StopExport();
   if (m_dialog && m_dialog->GetSafeHwnd()) m_dialog->DestroyWindow();
   m_window = nullptr;  // the dialog is owned here, not by the base
   m_dialog.reset();
+}
+
+void MPR_ExportDlgManager::StopExport() {
+  if (!m_job) return;
+  m_job->Cancel();
+  // The worker may be handing a file to the film composer, a message this thread must answer
+  // (only sent messages are asked for while the layout goes).
+  while (m_job->IsRunning()) {
+    MSG message;
+    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    Sleep(2);
+  }
+  m_job->Wait();
 }
 
 bool MPR_ExportDlgManager::IsKindOf(const char* name) const {
@@ -47,7 +63,11 @@ const char* MPR_ExportDlgManager::GClassName() const { return "MPR_ExportDlgMana
 
 int MPR_ExportDlgManager::GetManagerType() { return MPR_ManagerTypeExportDialog; }
 
-bool MPR_ExportDlgManager::IsCurrentlyExporting() { return Dsp_Manager::IsCurrentlyExporting(); }
+// A finished export's engine lives on with its job (its outcome and files stay readable), so
+// the process-wide flag alone would still say "exporting".
+bool MPR_ExportDlgManager::IsCurrentlyExporting() {
+  return m_job ? m_job->IsRunning() : Dsp_Exporter::IsCurrentlyExporting();
+}
 
 MPR_GrpManager* MPR_ExportDlgManager::GetMPRGroup() const {
   return dynamic_cast<MPR_GrpManager*>(const_cast<MPR_ExportDlgManager*>(this)->GetParent());
@@ -140,7 +160,12 @@ std::string MPR_ExportDlgManager::GetOutputMessage() const {
 bool MPR_ExportDlgManager::Export(const std::string& descriptor, bool archive, bool film, std::string* error) {
   std::string why;
   if (!error) error = &why;
-  if (Dsp_Manager::IsCurrentlyExporting()) {
+  // The previous export, when it has ended, makes room for the new one.
+  if (m_job && !m_job->IsRunning()) {
+    m_job->Wait();
+    m_job.reset();
+  }
+  if (Dsp_Exporter::IsCurrentlyExporting()) {
     *error = "another export is running";
     return false;
   }

@@ -231,8 +231,16 @@ TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
   CString status;
   Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
   EXPECT_EQ(std::string(status.GetString()), "Export cancelled.");
-  // A new export may start once it has ended.
+  // A new export starts once it has ended (the ended one's engine still held by its job).
   EXPECT_FALSE(dialog->IsCurrentlyExporting());
+  const size_t before = main.paths.size();
+  Current()->SetNbSlices(3);
+  ClickControl(MPR_ExportDlg::kFilming);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
+      << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(main.paths.size(), before + 3);
   for (const std::string& p : main.paths) fs::remove(p);
   main.DestroyWindow();
 }
@@ -382,4 +390,30 @@ TEST_F(ExportDialog, SaveAndDeleteRewriteTheStoredList) {
   EXPECT_EQ(stored("AXIAL"), nullptr);
   EXPECT_NE(stored("CORONAL"), nullptr);
   EXPECT_FALSE(Dlg()->GetForm()->HaveProtoNamed("AXIAL"));
+}
+
+// The layout closed while a film export runs: the export is cancelled and the interface
+// thread, waiting for its end, still answers the worker's hand-over (no deadlock).
+TEST_F(ExportDialog, ClosingTheLayoutMidWayCancelsTheExport) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(40);
+  ClickControl(MPR_ExportDlg::kFilming);
+  ASSERT_NE(dialog->GetJob(), nullptr);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 1; }, 20000));
+  // The manager goes with the layout.
+  std::weak_ptr<MPR_ExportDlgManager> gone = dialog;
+  dialog.reset();
+  windows.clear();
+  group.reset();
+  root.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_FALSE(Dsp_Exporter::IsCurrentlyExporting());
+  EXPECT_LT(main.paths.size(), 40u);
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
 }

@@ -50,6 +50,8 @@ class MPR_ExportDlgManager : public Dsp_CWndManager {
   // The window that receives the film composer's files (the application's main window
   // unless set).
   void SetMainWindow(CWnd* window) { m_mainWindow = window; }
+  // Cancels a running export and waits for its end (the group's windows must outlive it).
+  void StopExport();
   // The last export started (null before the first).
   MPR_ExportDlgJob* GetJob() const { return m_job.get(); }
   // Keeps a protocol in use alive as long as the manager (the parameters only point at it).
