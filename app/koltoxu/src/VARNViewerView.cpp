@@ -15,6 +15,7 @@
 
 #include "FilmComposerSender.h"
 #include "StudyNavigation.h"
+#include "StudyUpdate.h"
 #include "ThumbnailStrip.h"
 
 #include <viewer/CParametresImage.h>
@@ -44,7 +45,8 @@ IMPLEMENT_DYNCREATE(CVARNViewerView, CView)
 CVARNViewerView::CVARNViewerView()
     : m_thumbnails(std::make_unique<ThumbnailStrip>()),
       m_filmComposer(std::make_unique<FilmComposerSender>(*this)),
-      m_navigation(std::make_unique<StudyNavigation>(*this)) {
+      m_navigation(std::make_unique<StudyNavigation>(*this)),
+      m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
   SelectLastPrinter();
 }
 
@@ -673,6 +675,15 @@ void CVARNViewerView::OnShowIcons() {
 }
 
 // The series display and its paging are in ViewSeriesDisplay.cpp.
+
+// ---------------------------------------------------------------- the study update (StudyUpdate)
+
+void CVARNViewerView::OnStudyUpdateCommand() { OnStudyUpdate(); }
+void CVARNViewerView::OnStudyUpdate() { m_studyUpdate->Run(); }
+bool CVARNViewerView::ShowImageByUID(const std::string& uid) { return m_studyUpdate->ShowImageByUID(uid); }
+void CVARNViewerView::FollowImageAfterStudyUpdate() { m_studyUpdate->FollowImage(); }
+bool CVARNViewerView::WasStudyUpdateStopped() const { return m_studyUpdate->WasStopped(); }
+const std::string& CVARNViewerView::GetStudyUpdateSummary() const { return m_studyUpdate->GetSummary(); }
 
 // ---------------------------------------------------------------- messages
 

@@ -439,9 +439,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // when none matches.
   bool ShowImageByUID(const std::string& uid);
   // Whether the user stopped the last update with Escape while it downloaded.
-  bool WasStudyUpdateStopped() const { return m_studyUpdateStopped; }
+  bool WasStudyUpdateStopped() const;
   // The summary of the last update that changed something (kept, not shown).
-  const std::string& GetStudyUpdateSummary() const { return m_studyUpdateSummary; }
+  const std::string& GetStudyUpdateSummary() const;
   // After an update the series lists its new images only once its workers re-read its
   // link file: as images arrive the view shows the remembered image again, until the
   // series lists all it announced.
@@ -474,9 +474,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
     std::string deleteAnnotation, annotations, print, series, dicomPresets, dicomLut, userPresets, closeSerie, zoom,
         measurements, orientations, display, layouts, moreLayouts, exportMenu;
   } m_menuCaptions;
-  std::string m_studyUpdateSummary;
-  std::string m_studyUpdateUid;  // the image to keep on screen while the update arrives
-  bool m_studyUpdateStopped = false;
+  std::unique_ptr<class StudyUpdate> m_studyUpdate;
   // Appends toolbar button id with its text and images from the frame's toolbar
   // descriptions; false (nothing added) when either look-up fails.
   bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);
