@@ -7,6 +7,7 @@
 
 #include <catalog/Dat_Data.h>
 #include <catalog/Dat_ImageData.h>
+#include <imagebank/CDICOMImage.h>
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_VolData.h>
 #include <testsupport/CtSeries.h>
@@ -206,6 +207,38 @@ TEST_F(VolumeBuild, GantryTiltGivesTheShearedStackWithEverySliceInPlace) {
   ASSERT_TRUE(Build(Stack(16, kOrigin, step, kRow, col))) << group->GetLastError();
   EXPECT_TRUE(volumetric);
   EXPECT_EQ(group->GetCount(), 16u);
+  ExpectVolumeMatchesFiles();
+}
+
+// Slices whose stored values span a narrow range (soft tissue only, or air only below
+// 256) are decoded by the image library into 8-bit samples; the volume still takes the
+// whole series, each voxel equal to its file's value in Hounsfield units.
+TEST_F(VolumeBuild, SlicesOfANarrowValueRangeBuildTheVolumeFromTheirFilesValues) {
+  std::vector<kxtest::CtSliceGeometry> slices = Stack(16, kOrigin, kZ, kRow, kCol);
+  for (int k = 0; k < 5; ++k) {
+    // Soft tissue: -20 .. 80 HU (stored 1004 .. 1104), air: -1024 .. -824 HU (stored 0 .. 200).
+    const int base = k < 3 ? 1004 : 0, span = k < 3 ? 101 : 201;
+    slices[static_cast<size_t>(k)].pixels.resize(static_cast<size_t>(kSize * kSize));
+    for (int p = 0; p < kSize * kSize; ++p)
+      slices[static_cast<size_t>(k)].pixels[static_cast<size_t>(p)] = static_cast<uint16_t>(base + (p * 7 + k) % span);
+  }
+  Boxes boxes;
+  ASSERT_TRUE(Build(slices)) << group->GetLastError();
+  EXPECT_TRUE(volumetric);
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(group->GetCount(), 16u);
+  // The case at hand: the image library holds some of these slices in 8 bits.
+  int eightBit = 0;
+  for (unsigned i = 0; i < series->GetCount(); ++i) {
+    CDICOMImage* dicom = static_cast<Dat_ImageData*>(series->GetData(i))->GetDicomImage();
+    ASSERT_NE(dicom, nullptr);
+    if (dicom->GetInternalBufferDepth() == 8) ++eightBit;
+  }
+  EXPECT_GT(eightBit, 0);
+  ExpectVolumeMatchesFiles();
+  // A slice loaded after the volume was built (the background pass) is taken the same way.
+  EXPECT_TRUE(group->SetObjectLoaded(1u));
+  EXPECT_TRUE(group->SetObjectLoaded(4u));
   ExpectVolumeMatchesFiles();
 }
 
