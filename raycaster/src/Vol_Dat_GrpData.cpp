@@ -71,8 +71,8 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
       CDICOMImage* dicom = image->GetDicomImage();
       if (!dicom || !dicom->o_bIsMonochrome() || SampleBytes(dicom) == 0 ||
           (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
-        KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 16-bit grey values\n", caller);
-        error = "the images' pixels are not 16-bit grey values";
+        KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 8- or 16-bit grey values\n", caller);
+        error = "the images' pixels are not 8- or 16-bit grey values";
         return false;
       }
     }
