@@ -52,6 +52,9 @@ class ViewerTest : public ::testing::Test {
   }
   void TearDown() override {
     viewer::CViewerContext::Get().SetMainWindow(nullptr);
+    // The cap of the server downloads is made by the first study of a process: each test
+    // opens its studies afresh, under the count of its own server.
+    viewer::CViewerContext::Get().CloseServerSemaphore();
     if (m_window) KxDestroyWindowHandle(m_window);
     KxSetMessageBoxHandler({});
     SetSettingsDatabase(nullptr);
