@@ -148,6 +148,7 @@ class Workspace : public ::testing::Test {
  public:
  protected:
   void SetUp() override {
+    ForgetSiteLayouts();
     OXU_ManagerTreeFactory::RegisterProject("TST", [] { return new TestFactory; });
     SetMachineValue("Exe Path", site.Path());
     SetMachineValue("ProgramData", site.Path());
@@ -167,6 +168,15 @@ class Workspace : public ::testing::Test {
     entry.reset();
     if (caller.GetSafeHwnd()) caller.DestroyWindow();
     KxSetMessageBoxHandler(previous);
+    ForgetSiteLayouts();
+  }
+  // The process's layout reader keeps the first definition of every name it read for its
+  // whole life (a program has one site): each test's site is another, so the reader goes
+  // with the test and the next one reads its own site's file afresh.
+  static void ForgetSiteLayouts() {
+    OXU_ManagerTreeFactory& factory = OXU_ManagerTreeFactory::Instance();
+    delete factory.GetParser();
+    factory.SetParser(nullptr);
   }
   static std::string LayoutFile() {
     std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
