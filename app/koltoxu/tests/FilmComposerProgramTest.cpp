@@ -46,15 +46,6 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 const char kQueue[] = "KxFilmProgram";
 
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string OutputPath(const std::string& name) {
@@ -87,13 +78,13 @@ class FilmComposerProgram : public ::testing::Test {
                                  "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=xcb"});
     ended = false;
     if (!process->Started()) return false;
-    if (!WaitUntil([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
+    if (!programtest::WaitFor([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
     const std::vector<int> g = x->Geometry(frame);
     // The frame's client area covers the monitor: its borders and caption lie outside.
     border = -g[0];
     caption = -g[1];
     // The image shows in the view (its grey body at the middle of the view).
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           const QRgb p = x->Screen().pixel(kWidth * 2 / 3, kHeight / 3);
           return qRed(p) > 40 && qRed(p) == qGreen(p);
@@ -108,7 +99,7 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // The composer: the program's top-level window other than the frame; its client area.
   bool FindComposer(int seconds) {
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           for (unsigned long w : x->WindowsOf(process->Pid()))
             if (w != frame) {
@@ -197,7 +188,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
     return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
   };
   QImage shot;
-  EXPECT_TRUE(WaitUntil(
+  EXPECT_TRUE(programtest::WaitFor(
       [&] {
         shot = x->Screen();
         return composerShowsImage(shot);
@@ -217,7 +208,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // film", the composer empties itself and closes (a failed print keeps it open with a
   // message).
   ClickPrint();
-  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
   // The queue's PDF: one page of the 2 x 2 layout, read back by pdftoppm: the four cells
   // (black with the phantom's grey body in the middle of each) inside the white margins of
@@ -308,7 +299,7 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   const QImage before = x->Screen();
   before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
   ClickPrint();
-  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
   EXPECT_EQ(server.StoredFiles("SP_").size(), 1u) << "one film";
   const auto images = server.StoredFiles("HG_");
