@@ -142,6 +142,9 @@ LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    // A send that fails at once ends before the modal loop first shows the dialog: shown
+    // now, so that the box stands over the dialog it speaks of rather than alone.
+    if (!IsWindowVisible()) ShowWindow(SW_SHOW);
     kxdlg::Message(this, text, MB_OK | MB_ICONERROR);
     return 0;
   }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -107,14 +108,19 @@ TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
   const Case cases[] = {
       {"refused", {"--refuse"}, files, "Transfer failure : Association rejected error\n", "ct000.dcm : not sent"},
       {"damaged file", {"+xa"}, {files[0], damaged, files[1]}, "Transfer failure : \n", "damaged.dcm : "},
+      // Nobody listens: the send fails at once, before the dialog's loop first shows it.
+      {"nobody listens", {}, files, "Transfer failure : ", "ct000.dcm : not sent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kxtest::StoreScp scp(c.options);
-    ASSERT_TRUE(scp.Ready());
+    std::unique_ptr<kxtest::StoreScp> scp;
+    if (!c.options.empty()) {
+      scp = std::make_unique<kxtest::StoreScp>(c.options);
+      ASSERT_TRUE(scp->Ready());
+    }
     MessageBoxes boxes;
     CStoreDlg dlg;
-    Configure(dlg, scp.Port());
+    Configure(dlg, scp ? scp->Port() : kxtest::FreeLoopbackPort());
     for (const auto& f : c.files) dlg.AddFile(f);
     std::string status, counter;
     RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
@@ -128,6 +134,8 @@ TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind(c.boxStart, 0), 0u) << boxes.Texts()[0];
     EXPECT_NE(boxes.Texts()[0].find(c.mentions), std::string::npos) << boxes.Texts()[0];
+    // Even a send that fails at once shows the dialog under its box.
+    EXPECT_TRUE(boxes.OwnerShown()[0]);
   }
 }
 
