@@ -384,8 +384,12 @@ struct FolderStudy {
   std::string study;
   std::unique_ptr<kxtest::HttpServer> server;
 
-  FolderStudy(const ProgramSetUp& setUp, int count, const char* layout) {
-    const std::vector<std::string> files = kxtest::WriteCtSeries(setUp.data + "/patients/sub", count, 512);
+  FolderStudy(const ProgramSetUp& setUp, int count, const char* layout) : FolderStudy(setUp, Phantom(count), layout) {}
+  // The slices as given (position, size, pixels).
+  FolderStudy(const ProgramSetUp& setUp, const std::vector<kxtest::CtSliceGeometry>& slices, const char* layout) {
+    const int count = static_cast<int>(slices.size());
+    const std::vector<std::string> files =
+        kxtest::WriteCtSeries(setUp.data + "/patients/sub", slices, "1.2.826.0.1.3680043.9.7433.5");
     if (static_cast<int>(files.size()) != count) return;
     std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.826.0.1.3680043.9.7433.5.1001\nLocalPatientsFolder=" +
                        setUp.data + "/patients\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
@@ -413,6 +417,15 @@ struct FolderStudy {
                          << count << "\nDICOM0=1\nDesc0=Folder\n";
   }
   bool Ready() const { return !study.empty(); }
+  // The test support's phantom: 512 x 512 slices 1 mm apart.
+  static std::vector<kxtest::CtSliceGeometry> Phantom(int count) {
+    std::vector<kxtest::CtSliceGeometry> slices(static_cast<size_t>(std::max(count, 0)));
+    for (int s = 0; s < count; ++s) {
+      slices[static_cast<size_t>(s)].position[2] = s;
+      slices[static_cast<size_t>(s)].phantom = s;
+    }
+    return slices;
+  }
 };
 
 // A study on the image server (HTTPS with its own certificate) and its link file: two
@@ -744,6 +757,267 @@ TEST_F(Program, TheMPRWorkspaceMovesAndThickensThePlanesUnderTheMouse) {
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
                     20, "koltoxu_program_mpr_scrolled.png"))
       << "the left drag moved no plane";
+  Close();
+}
+
+// ---- the MPR workspace's planes under the X mouse, measured on a phantom of known geometry
+
+// A phantom whose reformats can be computed: 128 axial slices of 256 x 256 pixels of 1 mm,
+// 1 mm apart; a body cylinder of 100 mm radius (40 HU) along z around the volume's axis
+// and a ball of 12 mm radius (1000 HU) 60 mm right of the axis and 34.64 mm above the
+// middle slice, where a plane through the volume's centre turned by 30 degrees about the
+// y axis passes through it (60 x tan 30 degrees).
+constexpr int kBallSlices = 128, kBallSize = 256;
+constexpr double kBodyRadius = 100.0, kBallRadius = 12.0, kBallX = 60.0, kBallZ = 34.64;
+
+std::vector<kxtest::CtSliceGeometry> BallPhantom() {
+  std::vector<kxtest::CtSliceGeometry> slices(kBallSlices);
+  const double middle = (kBallSlices - 1) / 2.0;
+  for (int s = 0; s < kBallSlices; ++s) {
+    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(s)];
+    g.size = kBallSize;
+    g.spacing = 1.0;
+    g.position[0] = g.position[1] = -(kBallSize - 1) / 2.0;  // pixel centres symmetric about 0
+    g.position[2] = s - middle;
+    g.pixels.resize(static_cast<size_t>(kBallSize) * kBallSize);
+    for (int j = 0; j < kBallSize; ++j)
+      for (int i = 0; i < kBallSize; ++i) {
+        const double x = g.position[0] + i, y = g.position[1] + j, z = g.position[2];
+        int hu = std::hypot(x, y) < kBodyRadius ? 40 : -1000;
+        if (std::hypot(x - kBallX, y, z - kBallZ) < kBallRadius) hu = 1000;
+        g.pixels[static_cast<size_t>(j) * kBallSize + i] = static_cast<uint16_t>(hu + 1024);
+      }
+  }
+  return slices;
+}
+
+// What a reformat of the phantom shows in a rectangle of the screen (window 40 / 400: the
+// body mid-grey, the ball white): the body's ellipse (its centre, where the cylinder's axis
+// pierces the plane; its half-axes across and along the screen) and the white disc of
+// the ball inside it.
+struct Reformat {
+  double cx = 0, cy = 0, halfWidth = 0, halfHeight = 0;  // the body, pixels
+  int ball = 0;                                           // white pixels inside the body
+  double bx = 0, by = 0;                                  // their centroid
+  double pxPerMm() const { return halfHeight / kBodyRadius; }
+  double ballRadiusMm() const { return std::sqrt(ball / 3.14159265358979) / pxPerMm(); }
+};
+
+bool Grey(QRgb p, int low) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > low;
+}
+
+Reformat Measure(const QImage& s, int left, int top, int right, int bottom) {
+  Reformat m;
+  long n = 0;
+  double sx = 0, sy = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (Grey(s.pixel(x, y), 60)) {
+        ++n;
+        sx += x;
+        sy += y;
+      }
+  if (n < 100) return m;
+  m.cx = sx / n;
+  m.cy = sy / n;
+  // The body's height along a column beside the centre (the reference lines cross there):
+  // from the centre outwards until 8 pixels in a row are not the body's.
+  const auto reach = [&](int x, int step) {
+    int y = static_cast<int>(m.cy), last = y, gap = 0;
+    for (; y > top && y < bottom - 1 && gap < 8; y += step) {
+      if (Grey(s.pixel(x, y), 60)) {
+        last = y;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    return last;
+  };
+  const int column = static_cast<int>(m.cx) + 12;
+  m.halfHeight = (reach(column, 1) - reach(column, -1) + 1) / 2.0;
+  // The width from the area of the ellipse: pi a b.
+  m.halfWidth = m.halfHeight > 0 ? n / (3.14159265358979 * m.halfHeight) : 0;
+  // The ball: white inside the ellipse (the corner texts lie outside it).
+  double bx = 0, by = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const double u = (x - m.cx) / m.halfWidth, v = (y - m.cy) / m.halfHeight;
+      if (u * u + v * v < 0.85 && Grey(s.pixel(x, y), 230)) {
+        ++m.ball;
+        bx += x;
+        by += y;
+      }
+    }
+  if (m.ball) {
+    m.bx = bx / m.ball;
+    m.by = by / m.ball;
+  }
+  return m;
+}
+
+// The radius (mm) of the ball's white disc on a plane `depth` mm from the ball's centre
+// through a slab of `thickness` mm: a maximum slab (the workspace's first algorithm) shows
+// the largest section the slab holds; white from -160 + 400 x 230 / 255 HU on.
+double WhiteDiscRadius(double depth, double thickness) {
+  const double nearest = std::max(0.0, std::fabs(depth) - thickness / 2.0);
+  if (nearest >= kBallRadius) return 0.0;
+  return std::sqrt(kBallRadius * kBallRadius - nearest * nearest);
+}
+
+// The MPR workspace of the real program on the ball phantom, driven by the X server's mouse
+// in the 3 + 1 layout. The main plane starts axial through the volume's centre: the body a
+// circle, no ball. The main plane's line in the coronal window, dragged up at its right,
+// turns the plane about the y axis: the body becomes an ellipse whose half-axes give the
+// angle, the ball appears where the turned plane cuts it (its distance from the axis, its
+// radius from the plane's distance to its centre) and the axial window shows the turned
+// plane's line. Eight wheel notches move the plane 8 mm along its normal: the ball's disc
+// shrinks as the sphere's section does; six more and the plane misses the ball. The
+// middle-button drag thickens the maximum slab until it reaches into the ball again: the
+// disc is the section the slab's thickness says. Each step leaves a PNG.
+TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
+  const FolderStudy folder(setUp, BallPhantom(), "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 90)) << "the series is not in the view";
+  unsigned long workspace = 0;
+  for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+    x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x->Key("F7");
+    WaitFor(
+        [&] {
+          for (unsigned long w : x->WindowsOf(program->Pid()))
+            if (w != frame) workspace = w;
+          return workspace != 0;
+        },
+        10);
+  }
+  ASSERT_NE(workspace, 0ul) << "F7 opened no workspace";
+  const std::vector<int> g = x->Geometry(workspace);
+  ASSERT_EQ(g.size(), 4u);
+  // The 3 + 1 layout between the menu bar and the toolbar: axial, coronal and sagittal
+  // windows in the left third, the main window in the rest (a margin kept off the borders).
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+  const int refHeight = (bottom - top) / 3;
+  const int mainL = third + 8, mainR = g[0] + g[2] - 8, mainT = top + 8, mainB = bottom - 8;
+  const int corT = top + refHeight + 6, corB = top + 2 * refHeight - 6;
+  Reformat main;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 60,
+                    "koltoxu_program_mpr_ball_axial.png"))
+      << "the main window shows no body";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the full-quality pictures
+  main = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
+  // Axial through the centre: a circle, the ball 34.64 mm above the plane is not cut.
+  EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03);
+  EXPECT_LT(main.ball, 20);
+
+  // The coronal window: the body a rectangle (x across, z up) centred on the reference
+  // point, where the lines cross.
+  const Reformat coronal = Measure(screen, g[0] + 6, corT, third - 6, corB);
+  ASSERT_GT(coronal.halfHeight, 20) << "the coronal window shows no body";
+  const int rx = static_cast<int>(std::lround(coronal.cx));
+  // The main plane's line grabbed 60 pixels right of the reference point (on the row of
+  // the coloured line nearest the body's centre) and dragged 35 pixels up: about 30 degrees.
+  const int grabX = rx + 60;
+  int ry = static_cast<int>(std::lround(coronal.cy));
+  for (int d = 0; d <= 8; ++d) {
+    const auto coloured = [&](int y) {
+      const QRgb p = screen.pixel(grabX, y);
+      return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60;
+    };
+    if (coloured(ry + d)) { ry += d; break; }
+    if (coloured(ry - d)) { ry -= d; break; }
+  }
+  const QImage beforeTurn = screen;
+  x->MoveTo(grabX, ry);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(grabX, ry - 35 * step / 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(Shows([&](const QImage& s) {
+                      main = Measure(s, mainL, mainT, mainR, mainB);
+                      return main.halfWidth > 1.05 * main.halfHeight;
+                    },
+                    30, "koltoxu_program_mpr_ball_turned.png"))
+      << "the drag of the plane's line turned no plane: " << main.halfWidth << " x " << main.halfHeight;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  main = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
+  Save(screen, "koltoxu_program_mpr_ball_turned.png");
+  const double angle = std::acos(std::min(1.0, main.halfHeight / main.halfWidth));
+  EXPECT_NEAR(angle * 180.0 / 3.14159265358979, std::atan(35.0 / 60.0) * 180.0 / 3.14159265358979, 5.0);
+  // The ball's centre seen from the turned plane: along the plane's x axis and its depth.
+  const double along = kBallX * std::cos(angle) + kBallZ * std::sin(angle);
+  const double depth = std::fabs(kBallZ * std::cos(angle) - kBallX * std::sin(angle));
+  ASSERT_LT(depth, kBallRadius - 3.0) << "the plane turned too little to cut the ball";
+  ASSERT_GT(main.ball, 50) << "the turned plane shows no ball";
+  const double s = main.pxPerMm();
+  EXPECT_NEAR(std::fabs(main.bx - main.cx) / s, along, 3.0) << "the ball is not where the plane cuts it";
+  EXPECT_NEAR((main.by - main.cy) / s, 0.0, 2.0);
+  EXPECT_NEAR(main.ballRadiusMm(), WhiteDiscRadius(depth, 1.0), 1.5);
+  // Every window follows: the axial window now shows the turned plane's line.
+  EXPECT_GT(Changed(beforeTurn, screen, g[0] + 6, top + 6, third - 6, top + refHeight - 6), 100)
+      << "the axial window did not follow the turned plane";
+
+  // Wheel notches over the main window: each moves the plane 1 mm (the largest voxel
+  // size) along its normal.
+  const auto wheel = [&](int notches, const std::string& png) {
+    x->MoveTo((mainL + mainR) / 2, mainT + 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < notches; ++i) {
+      x->Button(5, true);
+      x->Button(5, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Reformat m = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
+    Save(screen, png);
+    return m;
+  };
+  // Eight notches: the disc is the section 8 mm from the first plane, one way or the other.
+  const double radius = wheel(8, "koltoxu_program_mpr_ball_wheel.png").ballRadiusMm();
+  const double towards = std::fabs(depth - 8.0), away = depth + 8.0;
+  const bool closer = std::fabs(radius - WhiteDiscRadius(towards, 1.0)) < std::fabs(radius - WhiteDiscRadius(away, 1.0));
+  EXPECT_NEAR(radius, WhiteDiscRadius(closer ? towards : away, 1.0), 1.0)
+      << "the disc is not the section 8 mm away (" << WhiteDiscRadius(towards, 1.0) << " or "
+      << WhiteDiscRadius(away, 1.0) << " mm)";
+  EXPECT_LT(radius, main.ballRadiusMm() - 1.0) << "the wheel did not move the plane";
+  // Six more: 14 mm from the first plane, the thin slice misses the ball.
+  const double far = closer ? std::fabs(depth - 14.0) : depth + 14.0;
+  ASSERT_GT(far, kBallRadius + 1.0);
+  EXPECT_LT(wheel(6, "koltoxu_program_mpr_ball_wheel_past.png").ball, 20) << "the plane 14 mm away still cuts the ball";
+
+  // The middle button dragged 180 pixels right and 180 up thickens the maximum slab: the
+  // drag multiplies the thickness by 1 + d / 1000 and adds d / 30 at each move the program
+  // sees (d = dx - dy), from 1 mm to between 13.4 mm (one move) and 15.9 mm (the continuous
+  // limit). The slab reaches into the ball again: its disc is the largest section within
+  // half the slab of the plane.
+  const int tx = (mainL + mainR) / 2 - 150, ty = mainB - 60;
+  x->MoveTo(tx, ty);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x->Button(2, true);
+  for (int step = 1; step <= 12; ++step) {
+    x->MoveTo(tx + 180 * step / 12, ty - 180 * step / 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(2, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const Reformat thick = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
+  Save(screen, "koltoxu_program_mpr_ball_slab.png");
+  const double thickRadius = thick.ballRadiusMm();
+  EXPECT_GT(thickRadius, WhiteDiscRadius(far, 13.4) - 1.0) << "the slab did not thicken";
+  EXPECT_LT(thickRadius, WhiteDiscRadius(far, 15.9) + 1.0) << "the slab is thicker than the drag makes it";
+  std::printf("MPR under the mouse: turned %.1f degrees, ball %.1f mm along the plane (expected %.1f), disc %.1f mm "
+              "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f)\n",
+              angle * 180.0 / 3.14159265358979, std::fabs(main.bx - main.cx) / s, along, main.ballRadiusMm(),
+              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9));
   Close();
 }
 
