@@ -99,7 +99,28 @@ int Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, int y1) {
 
 // The test suites of the program under X: started by its command line, driven through
 // its menus, and through its tree bar.
-class Program : public OnXvfb {};
+class Program : public OnXvfb {
+ protected:
+  // Once the series shows in the viewer, F7 (given again until the series is loaded whole)
+  // opens the workspace: its rectangle on the screen, empty when none opened.
+  std::vector<int> OpenWorkspace() {
+    if (!Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 90)) return {};
+    unsigned long workspace = 0;
+    for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+      x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      x->Key("F7");
+      WaitFor(
+          [&] {
+            for (unsigned long w : x->WindowsOf(program->Pid()))
+              if (w != frame) workspace = w;
+            return workspace != 0;
+          },
+          10);
+    }
+    return workspace ? x->Geometry(workspace) : std::vector<int>{};
+  }
+};
 class ProgramMenus : public OnXvfb {};
 class ProgramTreeBar : public OnXvfb {};
 
@@ -867,6 +888,52 @@ double WhiteDiscRadius(double depth, double thickness) {
   return std::sqrt(kBallRadius * kBallRadius - nearest * nearest);
 }
 
+// A picture of grey (the body) with white (the ball) in a rectangle: the columns where the
+// body lies (more than a fifth of the rows grey), the middle of the grey rows in the column
+// a tenth in from the left, and the white pixels with their centroid.
+struct Band {
+  int left = 0, right = -1;
+  double middle = 0;
+  long grey = 0;
+  int ball = 0;
+  double bx = 0, by = 0;
+};
+
+Band GreyBand(const QImage& s, int left, int top, int right, int bottom) {
+  Band b;
+  b.left = right;
+  for (int x = left; x < right; ++x) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      const QRgb p = s.pixel(x, y);
+      if (Grey(p, 60)) ++n;
+      if (Grey(p, 230)) {
+        ++b.ball;
+        b.bx += x;
+        b.by += y;
+      }
+    }
+    b.grey += n;
+    if (n > (bottom - top) / 5) {
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+    }
+  }
+  if (b.ball) {
+    b.bx /= b.ball;
+    b.by /= b.ball;
+  }
+  const int column = b.left + (b.right - b.left) / 10;
+  int first = bottom, last = top;
+  for (int y = top; y < bottom; ++y)
+    if (Grey(s.pixel(column, y), 60)) {
+      first = std::min(first, y);
+      last = std::max(last, y);
+    }
+  b.middle = (first + last) / 2.0;
+  return b;
+}
+
 // The MPR workspace of the real program on the ball phantom, driven by the X server's mouse
 // in the 3 + 1 layout. The main plane starts axial through the volume's centre: the body a
 // circle, no ball. The main plane's line in the coronal window, dragged up at its right,
@@ -882,23 +949,8 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   ASSERT_TRUE(folder.Ready());
   if (!Run({folder.study})) return;
   if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
-  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 90)) << "the series is not in the view";
-  unsigned long workspace = 0;
-  for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
-    x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x->Key("F7");
-    WaitFor(
-        [&] {
-          for (unsigned long w : x->WindowsOf(program->Pid()))
-            if (w != frame) workspace = w;
-          return workspace != 0;
-        },
-        10);
-  }
-  ASSERT_NE(workspace, 0ul) << "F7 opened no workspace";
-  const std::vector<int> g = x->Geometry(workspace);
-  ASSERT_EQ(g.size(), 4u);
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
   // The 3 + 1 layout between the menu bar and the toolbar: axial, coronal and sagittal
   // windows in the left third, the main window in the rest (a margin kept off the borders).
   const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
@@ -1018,6 +1070,131 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
               "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f)\n",
               angle * 180.0 / 3.14159265358979, std::fabs(main.bx - main.cx) / s, along, main.ballRadiusMm(),
               WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9));
+  Close();
+}
+
+// The curved views of the real program on the ball phantom, driven by the X server's mouse:
+// the workspace's Curvilinear menu gives the layout of the curve (the three reference
+// windows above the main window, the sectional view and the panorama at the right); the
+// curve tool of the toolbar's curvilinear section, then clicks in the main (axial) window
+// through the body along y = 0, from x = -80 mm to x = +80 mm, ended by a double click. The
+// panorama shows the body's curtain along the curve with the ball where the curve passes
+// under it (x = 60 mm, 34.64 mm above the middle slice); the sectional view across the
+// curve at its middle shows the body's section (a band as wide as the body, without the
+// ball). Each step leaves a PNG.
+TEST_F(Program, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews) {
+  const FolderStudy folder(setUp, BallPhantom(), "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The Curvilinear menu's first entry.
+  x->Click(g[0] + 78, g[1] + 9);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  x->Key("Down");
+  x->Key("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The main window below the reference windows at the left half, the sectional view at
+  // the top right, the panorama below it.
+  const int half = g[0] + g[2] / 2, row = top + (bottom - top) / 3, middle = (top + bottom) / 2;
+  const int mainL = g[0] + 14, mainR = half - 10, mainT = row + 20, mainB = bottom - 14;
+  Reformat main;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 30,
+                    "koltoxu_program_mpr_curve_layout.png"))
+      << "the curve layout shows no main window";
+  EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03) << "the main plane is not axial";
+  // The curve tool: first button of the toolbar's curvilinear section (from 66 % of the
+  // toolbar's width, its lower half).
+  x->Click(g[0] + g[2] * 66 / 100 + 10, g[1] + g[3] - 27);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const double s = main.pxPerMm();
+  const auto at = [&](double mmX, double mmY) {
+    return std::pair<int, int>(static_cast<int>(std::lround(main.cx + mmX * s)), static_cast<int>(std::lround(main.cy + mmY * s)));
+  };
+  const std::pair<int, int> points[] = {at(-80, 0), at(-30, 0), at(30, 0), at(80, 0)};
+  for (const auto& p : points) {
+    x->MoveTo(p.first, p.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    x->Click(p.first, p.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  x->Click(points[3].first, points[3].second, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The panorama: the curtain of the body along the curve's 160 mm, the volume's middle
+  // slice across the window's middle, the ball 140 mm along the curve (20 mm from its end)
+  // and 34.64 mm off the middle, a disc of its radius (the curve passes through its centre).
+  // (The scale bar at the window's right edge left out.)
+  const int panL = half + 6, panR = g[0] + g[2] - 50, panT = middle + 10, panB = bottom - 4;
+  Band curtain;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (curtain = GreyBand(s, panL, panT, panR, panB)).ball > 100; }, 30,
+                    "koltoxu_program_mpr_curve_drawn.png"))
+      << "the panorama shows no ball";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the full-quality pictures
+  curtain = GreyBand(screen = x->Screen(), panL, panT, panR, panB);
+  Save(screen, "koltoxu_program_mpr_curve_drawn.png");
+  const double ps = (curtain.right - curtain.left + 1) / 160.0;
+  const double along = (curtain.bx - curtain.left) / ps;
+  EXPECT_NEAR(std::min(along, 160.0 - along), 20.0, 3.0) << "the ball is not under the curve where it passes";
+  EXPECT_NEAR(std::fabs(curtain.by - curtain.middle) / ps, kBallZ, 3.0) << "the ball is not at its height";
+  EXPECT_NEAR(std::sqrt(curtain.ball / 3.14159265358979) / ps, kBallRadius, 1.5);
+  // The sectional view across the curve at its middle (x = 0): the body, no ball. The
+  // view (above the window's middle, the scale bar at its right left out) is centred on
+  // the curve's point, the volume's middle slice across its middle.
+  const int secL = half + 6, secR = g[0] + g[2] - 50, secT = top + 3, secB = middle - 3;
+  const double secX = (half + g[0] + g[2]) / 2.0, secY = (top + middle) / 2.0;
+  const int quarter = (secR - secL) / 4;
+  Band section = GreyBand(screen, secL, secT, secR, secB);
+  EXPECT_GT(section.grey, static_cast<long>(secR - secL) * (secB - secT) / 2) << "the sectional view shows no body";
+  EXPECT_LT(GreyBand(screen, static_cast<int>(secX) - quarter, secT, static_cast<int>(secX) + quarter, secB).ball, 20)
+      << "the section at the curve's middle cuts the ball";
+  // The sectional marker (the segment across the curve in the main window) dragged to the
+  // curve's point at x = 60 mm: the section crosses the ball's centre. Its disc of 12 mm
+  // lies 34.64 mm above the curve, centred across: its lowest row gives the view's scale
+  // (22.64 mm above the middle), with which the widest chord the view shows is that of
+  // the sphere.
+  const auto from = at(0, -25), to = at(60, -25);
+  x->MoveTo(from.first, from.second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(from.first + (to.first - from.first) * step / 10, from.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  const int discL = static_cast<int>(secX) - quarter, discR = static_cast<int>(secX) + quarter;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (section = GreyBand(s, discL, secT, discR, secB)).ball > 100; }, 30,
+                    "koltoxu_program_mpr_curve_sectional.png"))
+      << "the section moved along the curve shows no ball";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  section = GreyBand(screen = x->Screen(), discL, secT, discR, secB);
+  Save(screen, "koltoxu_program_mpr_curve_sectional.png");
+  int lowest = secT, widest = 0;
+  for (int y = secT; y < secB; ++y) {
+    int first = discR, last = discL - 1;
+    for (int xx = discL; xx < discR; ++xx)
+      if (Grey(screen.pixel(xx, y), 230)) {
+        first = std::min(first, xx);
+        last = std::max(last, xx);
+      }
+    if (last >= first && last - first > 10) {
+      lowest = y;
+      widest = std::max(widest, last - first + 1);
+    }
+  }
+  const double k = (secY - lowest) / (kBallZ - kBallRadius);  // pixels per mm
+  ASSERT_GT(k, 0.5);
+  const double centreY = secY - kBallZ * k;  // the ball's centre, maybe above the view
+  const double nearestRow = std::clamp(centreY, static_cast<double>(secT), static_cast<double>(secB));
+  const double chord = 2.0 * std::sqrt(std::max(0.0, kBallRadius * kBallRadius - std::pow((nearestRow - centreY) / k, 2)));
+  EXPECT_NEAR(widest / k, chord, 2.0) << "the section's disc is not the sphere's";
+  EXPECT_NEAR((section.bx - secX) / k, 0.0, 1.5) << "the disc is not centred on the curve";
+  std::printf("curved views: panorama %.1f px/mm, ball %.1f mm along, %.1f mm off the middle, radius %.1f mm; "
+              "section %.1f px/mm, widest chord %.1f mm (expected %.1f), disc %.1f mm across from the curve\n",
+              ps, along, std::fabs(curtain.by - curtain.middle) / ps, std::sqrt(curtain.ball / 3.14159265358979) / ps,
+              k, widest / k, chord, (section.bx - secX) / k);
   Close();
 }
 
