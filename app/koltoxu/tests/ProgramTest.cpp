@@ -708,22 +708,8 @@ TEST_F(Program, TheMPRWorkspaceMovesAndThickensThePlanesUnderTheMouse) {
   ASSERT_TRUE(folder.Ready());
   if (!Run({folder.study})) return;
   if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
-  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 90)) << "the series is not in the view";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  x->Key("F7");
-  unsigned long workspace = 0;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (unsigned long w : x->WindowsOf(program->Pid()))
-          if (w != frame) workspace = w;
-        return workspace != 0;
-      },
-      60))
-      << "F7 opened no workspace";
-  const std::vector<int> g = x->Geometry(workspace);
-  ASSERT_EQ(g.size(), 4u);
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
   // The layout lies between the menu bar and the toolbar: the reference windows in the
   // left third, the main window in the rest.
   const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
