@@ -139,6 +139,68 @@ bool BuildStack(Dat_SeriesData* series, const char* caller, Stack& stack, std::s
   return true;
 }
 
+// A slice's rescale from stored values to Hounsfield units (or the modality's units).
+struct Rescale {
+  double slope = 1.0, intercept = 0.0;
+  bool known = false;
+};
+
+Rescale ImageRescale(Dat_ImageData* image) {
+  // A slope of 0 maps every value to one: no usable rescale, taken as 1.
+  const double slope = image->GetRescaleSlope();
+  return {slope != 0.0 && std::isfinite(slope) ? slope : 1.0,
+          std::isfinite(image->GetRescaleIntercept()) ? image->GetRescaleIntercept() : 0.0, true};
+}
+
+bool SameRescale(const Rescale& a, const Rescale& b) {
+  return std::fabs(a.slope - b.slope) <= 1e-6 * std::fabs(b.slope) && std::fabs(a.intercept - b.intercept) <= 1e-4;
+}
+
+// A stored value of a slice of rescale `from` as the raw value of rescale `to` with the
+// same Hounsfield value, rounded to the nearest and held within 16 signed bits.
+int ToRaw(int value, const Rescale& from, const Rescale& to) {
+  const double raw = std::round((value * from.slope + from.intercept - to.intercept) / to.slope);
+  return static_cast<int>(std::clamp(raw, -32768.0, 32767.0));
+}
+
+// The volume's rescale. The slices of most series share one, and the volume takes it (their
+// buffers become the volume's slices as they are). Slices with different rescales (some
+// scanners scale each slice to its own range) are brought into one: the finest slope of
+// the series and the lowest intercept, unless the series' values in Hounsfield units then
+// overflow 16 bits, in which case the slope widens to their range and the intercept moves
+// to its middle. Only loaded slices tell their rescale; unknown when none is loaded.
+Rescale CommonRescale(const std::vector<Dat_ImageData*>& images) {
+  Rescale common;
+  bool mixed = false;
+  double lowest = 0.0, highest = 0.0;
+  for (Dat_ImageData* image : images) {
+    if (!image->IsLoaded()) continue;
+    const Rescale own = ImageRescale(image);
+    const double a = image->GetMinPixelValue() * own.slope + own.intercept;
+    const double b = image->GetMaxPixelValue() * own.slope + own.intercept;
+    if (!common.known) {
+      common = own;
+      lowest = std::min(a, b);
+      highest = std::max(a, b);
+      continue;
+    }
+    lowest = std::min(lowest, std::min(a, b));
+    highest = std::max(highest, std::max(a, b));
+    if (SameRescale(own, common)) continue;
+    mixed = true;
+    common.slope = std::min(std::fabs(common.slope), std::fabs(own.slope));
+    common.intercept = std::min(common.intercept, own.intercept);
+  }
+  if (!mixed) return common;
+  if ((highest - common.intercept) / common.slope > 32767.0 || (lowest - common.intercept) / common.slope < -32768.0) {
+    common.slope = std::max(common.slope, (highest - lowest) / 65000.0);
+    common.intercept = std::round((lowest + highest) / 2.0);
+  }
+  KxDiagnosticAt(KxLevel::Trace, "slices of different rescales: the volume's is %g x + %g\n", common.slope,
+                 common.intercept);
+  return common;
+}
+
 }  // namespace
 
 Vol_Dat_GrpData::Vol_Dat_GrpData(Dat_Data* parent) : Dsp_Dat_GrpData(parent) {}
@@ -185,21 +247,25 @@ bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
   const int n = static_cast<int>(stack.order.size());
   m_volume = new TI_VolData(&stack.box);
   m_volume->Init();
+  std::vector<Dat_ImageData*> ordered;
+  for (int k = 0; k < n; ++k) ordered.push_back(stack.images[static_cast<size_t>(stack.order[static_cast<size_t>(k)])]);
+  const Rescale common = CommonRescale(ordered);
+  if (common.known) {
+    m_volume->SetRescaleSlope(static_cast<float>(common.slope));
+    m_volume->SetRescaleIntercept(static_cast<float>(common.intercept));
+  }
   int low = INT_MAX, high = INT_MIN;
-  bool rescaleTaken = false;
   for (int k = 0; k < n; ++k) {
-    Dat_ImageData* image = stack.images[static_cast<size_t>(stack.order[static_cast<size_t>(k)])];
+    Dat_ImageData* image = ordered[static_cast<size_t>(k)];
     AddObjectData(image);
-    low = std::min(low, image->GetMinPixelValue());
-    high = std::max(high, image->GetMaxPixelValue());
-    if (image->IsLoaded()) {
-      if (!rescaleTaken) {
-        m_volume->SetRescaleSlope(image->GetRescaleSlope());
-        m_volume->SetRescaleIntercept(image->GetRescaleIntercept());
-        rescaleTaken = true;
-      }
+    // The slice's value range in the volume's raw values.
+    const Rescale own = ImageRescale(image);
+    const int a = common.known ? ToRaw(image->GetMinPixelValue(), own, common) : image->GetMinPixelValue();
+    const int b = common.known ? ToRaw(image->GetMaxPixelValue(), own, common) : image->GetMaxPixelValue();
+    low = std::min(low, std::min(a, b));
+    high = std::max(high, std::max(a, b));
+    if (image->IsLoaded())
       if (int16_t* pixels = GetPixelData(image, k)) m_volume->SetSlice(k, pixels);
-    }
     if (k == 0) m_volume->SetThickness(image->GetSlice()->sliceThickness);
   }
   m_volume->SetMinPixelValue(low);
@@ -248,41 +314,53 @@ void Vol_Dat_GrpData::DeleteData() {
   Dsp_Dat_GrpData::DeleteData();
   delete m_volume;
   m_volume = nullptr;
-  m_widened.clear();
+  m_copies.clear();
 }
 
 int16_t* Vol_Dat_GrpData::GetPixelData(Dat_ImageData* image, int slice) {
-  if (!image || !image->IsLoaded()) return nullptr;
+  if (!image || !image->IsLoaded() || !m_volume) return nullptr;
   CDICOMImage* dicom = image->GetDicomImage();
   if (!dicom) return nullptr;
   const int bytes = SampleBytes(dicom);
   if (bytes == 0) return nullptr;
+  const Rescale own = ImageRescale(image);
+  const Rescale volume{m_volume->GetRescaleSlope(), m_volume->GetRescaleIntercept(), true};
+  const bool sameRescale = SameRescale(own, volume);
   // A copy made for this slice already holds the image's values (the same file's pixels):
   // the volume keeps the pointer it has.
-  if (bytes == 1) {
-    auto found = m_widened.find(slice);
-    if (found != m_widened.end()) return found->second.get();
+  if (bytes == 1 || !sameRescale) {
+    auto found = m_copies.find(slice);
+    if (found != m_copies.end()) return found->second.get();
   }
   unsigned char* data = image->GetPixelData(0);
   if (!data) return nullptr;
-  if (bytes == 2) {
+  if (bytes == 2 && sameRescale) {
     m_held.push_back(image);
     return reinterpret_cast<int16_t*>(data);
   }
   // 8-bit samples hold the same values as 16-bit ones would (stored values, or rescaled
   // ones when the library applies the rescale): widened value for value, signed or not.
+  // Values of a slice whose rescale is not the volume's are brought into the volume's, so
+  // that every voxel gives its own slice's Hounsfield value.
   const TI_SlicePhysicalData* record = image->GetSlice();
   const size_t count = static_cast<size_t>(std::max(record->columns, 0)) * static_cast<size_t>(std::max(record->rows, 0));
-  std::unique_ptr<int16_t[]> widened(new int16_t[count]);
-  if (dicom->o_eGetInternalRepresentation() == VPR_Sint8) {
-    const auto* in = reinterpret_cast<const int8_t*>(data);
-    for (size_t i = 0; i < count; ++i) widened[i] = static_cast<int16_t>(in[i]);
+  std::unique_ptr<int16_t[]> copy(new int16_t[count]);
+  const auto sample = [&](size_t i) -> int {
+    switch (dicom->o_eGetInternalRepresentation()) {
+      case VPR_Sint8: return reinterpret_cast<const int8_t*>(data)[i];
+      case VPR_Uint8: return data[i];
+      case VPR_Sint16: return reinterpret_cast<const int16_t*>(data)[i];
+      default: return reinterpret_cast<const uint16_t*>(data)[i];
+    }
+  };
+  if (sameRescale) {
+    for (size_t i = 0; i < count; ++i) copy[i] = static_cast<int16_t>(sample(i));
   } else {
-    for (size_t i = 0; i < count; ++i) widened[i] = static_cast<int16_t>(data[i]);
+    for (size_t i = 0; i < count; ++i) copy[i] = static_cast<int16_t>(ToRaw(sample(i), own, volume));
   }
   image->ReleasePixelData(0);
-  int16_t* pixels = widened.get();
-  m_widened[slice] = std::move(widened);
+  int16_t* pixels = copy.get();
+  m_copies[slice] = std::move(copy);
   return pixels;
 }
 

@@ -102,6 +102,7 @@ class VolumeBuild : public ::testing::Test {
     EXPECT_EQ(files.size(), slices.size());
     if (signedHounsfield)
       for (const std::string& path : files) ToSignedHounsfield(path);
+    for (size_t i = 0; i < rescales.size() && i < files.size(); ++i) SetRescale(files[i], rescales[i]);
     series = kxtest::LoadSeriesImages(files);
     EXPECT_NE(series, nullptr);
     if (!series) return false;
@@ -113,7 +114,8 @@ class VolumeBuild : public ::testing::Test {
 
   // Every slice of the volume: the pixels of its image's file, and every voxel centre where
   // the file's position, direction cosines and spacing put that pixel (within 0.01 mm).
-  void ExpectVolumeMatchesFiles() {
+  // Within `tolerance` Hounsfield units (exact, when the volume holds every file's values).
+  void ExpectVolumeMatchesFiles(double tolerance = 1e-3) {
     TI_VolData* volume = group->GetVolData();
     ASSERT_NE(volume, nullptr);
     const int* dims = volume->GetBox()->GetDims();
@@ -130,7 +132,7 @@ class VolumeBuild : public ::testing::Test {
       int differing = 0;
       for (size_t p = 0; p < f.pixels.size(); ++p) {
         const double fromFile = f.pixels[p] * f.slope + f.intercept;
-        if (std::fabs(volume->RawToHU(static_cast<float>(volume->GetSlices()[k][p])) - fromFile) > 1e-3) ++differing;
+        if (std::fabs(volume->RawToHU(static_cast<float>(volume->GetSlices()[k][p])) - fromFile) > tolerance) ++differing;
       }
       EXPECT_EQ(differing, 0) << "slice " << k;
       for (int j : {0, kSize - 1})
@@ -168,7 +170,19 @@ class VolumeBuild : public ::testing::Test {
     ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) << path;
   }
 
+  // Writes the rescale slope and intercept into a file.
+  static void SetRescale(const std::string& path, const std::pair<double, double>& rescale) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good()) << path;
+    ASSERT_TRUE(file.loadAllDataIntoMemory().good());  // the file is written over
+    DcmDataset* ds = file.getDataset();
+    ASSERT_TRUE(ds->putAndInsertString(DCM_RescaleSlope, std::to_string(rescale.first).c_str()).good());
+    ASSERT_TRUE(ds->putAndInsertString(DCM_RescaleIntercept, std::to_string(rescale.second).c_str()).good());
+    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) << path;
+  }
+
   bool signedHounsfield = false;
+  std::vector<std::pair<double, double>> rescales;  // per file, in writing order: slope, intercept
   kxtest::TempDir dir{"raycaster-volume"};
   int written = 0;
   std::vector<std::string> files;
@@ -280,6 +294,54 @@ TEST_F(VolumeBuild, SlicesOfANarrowValueRangeBuildTheVolumeFromTheirFilesValues)
   series = nullptr;
   pathOf.clear();
   }
+}
+
+// Slices of one series with rescales of their own (scanners that scale each slice to its
+// range): every voxel gives its own file's Hounsfield value, not the value its stored
+// sample would have through the first slice's rescale; a slice loaded after the volume was
+// built is brought into the volume's rescale too. Rescales whose values would overflow the
+// volume's 16 bits at the finest slope keep each value within half of the volume's slope.
+TEST_F(VolumeBuild, SlicesWithTheirOwnRescalesGiveEachVoxelItsFilesHounsfieldValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> rescales;  // repeated over the slices
+    bool exact;
+  };
+  const Case cases[] = {
+      {"intercepts differ", {{1.0, -1024.0}, {1.0, -1000.0}, {1.0, -1024.0}, {1.0, 0.0}}, true},
+      {"slopes and intercepts differ", {{1.0, -1024.0}, {2.0, -1000.0}, {0.5, -512.0}}, true},
+      {"values beyond 16 bits at the finest slope", {{1.0, -1024.0}, {40.0, -1024.0}}, false},
+  };
+  CGLUT::InitNewDrawing(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rescales.clear();
+    for (int k = 0; k < 16; ++k) rescales.push_back(c.rescales[static_cast<size_t>(k) % c.rescales.size()]);
+    ASSERT_TRUE(Build(Stack(16, kOrigin, kZ, kRow, kCol))) << group->GetLastError();
+    TI_VolData* volume = group->GetVolData();
+    ASSERT_NE(volume, nullptr);
+    const double tolerance = c.exact ? 1e-3 : volume->GetRescaleSlope() / 2.0 + 1e-3;
+    ExpectVolumeMatchesFiles(tolerance);
+    // The volume's value range covers the series' in Hounsfield units.
+    double lowest = 1e9, highest = -1e9;
+    for (const std::string& path : files) {
+      const FileSlice f = ReadFile(path);
+      for (int v : f.pixels) {
+        lowest = std::min(lowest, v * f.slope + f.intercept);
+        highest = std::max(highest, v * f.slope + f.intercept);
+      }
+    }
+    EXPECT_LE(volume->RawToHU(static_cast<float>(volume->GetMinPixelValue())), lowest + tolerance);
+    EXPECT_GE(volume->RawToHU(static_cast<float>(volume->GetMaxPixelValue())), highest - tolerance);
+    EXPECT_TRUE(group->SetObjectLoaded(1u));
+    EXPECT_TRUE(group->SetObjectLoaded(2u));
+    ExpectVolumeMatchesFiles(tolerance);
+    TearDown();
+    group = nullptr;
+    series = nullptr;
+    pathOf.clear();
+  }
+  CGLUT::InitNewDrawing(false);
 }
 
 // Slices whose positions stray from the equal spacing by less than the stack chooser's

@@ -48,9 +48,11 @@ class Vol_Dat_GrpData : public Dsp_Dat_GrpData {
  protected:
   void DeleteData() override;
   bool CreateVolume(Dat_SeriesData* series);
-  // The image's pixels (frame 0) as signed 16-bit samples for volume slice `slice`: its
-  // own buffer, held until released, or for 8-bit samples a widened copy kept with the
-  // volume; null when the image is missing, not loaded or gives no grey pixels.
+  // The image's pixels (frame 0) as signed 16-bit samples for volume slice `slice`, in the
+  // volume's rescale: its own buffer, held until released, when it has 16-bit samples and
+  // the volume's rescale; else a copy kept with the volume (8-bit samples widened, values
+  // of another rescale brought into the volume's); null when the image is missing, not
+  // loaded or gives no grey pixels.
   int16_t* GetPixelData(Dat_ImageData* image, int slice);
   // Releases the held pixel buffers, last obtained first.
   void ReleasePixelData();
@@ -58,6 +60,6 @@ class Vol_Dat_GrpData : public Dsp_Dat_GrpData {
  private:
   TI_VolData* m_volume = nullptr;          // owned
   std::vector<Dat_ImageData*> m_held;      // pixel data obtained, not yet released
-  std::map<int, std::unique_ptr<int16_t[]>> m_widened;  // slice -> 16-bit copy of 8-bit samples
+  std::map<int, std::unique_ptr<int16_t[]>> m_copies;  // slice -> 16-bit copy in the volume's rescale
   std::string m_lastError;
 };
