@@ -171,11 +171,12 @@ TEST(VASectionalWindow, FreehandLineByTheMouseCorrectsTheContour) {
   const double before = Area(t.ScreenContour());
   const float areaBefore = s.GetValue(VA_AREA);
   // A line from one contour point to the one a quarter further, bowed in towards the
-  // centre: it cuts a slice off the lumen.
+  // centre: it cuts a slice off the lumen. It starts an eighth round the contour, away
+  // from the curved plane's trace, which runs across the centre and takes a press on it.
   TI_3Vec centre;
   for (const TI_3Vec& q : contour) centre = centre + q;
   centre = centre * (1.0f / static_cast<float>(contour.size()));
-  const TI_3Vec a = contour.front(), b = contour[contour.size() / 4];
+  const TI_3Vec a = contour[contour.size() / 8], b = contour[contour.size() * 3 / 8];
   std::vector<POINT> line;
   for (int i = 0; i <= 12; ++i) {
     const float u = static_cast<float>(i) / 12.0f;

@@ -47,15 +47,14 @@ TEST(VesselModel, CurvesMeasureTheTube) {
   // One sample per millimetre of centre line, the first at 0.
   EXPECT_NEAR(static_cast<float>(minD.size()), std::floor(f.vessel->GetCenterLine()->GetLength()) + 1.0f, 1.0f);
   // Away from the ends (where the mask is capped), against a disc of radius 4 mm:
-  // 8 mm across, 50.3 mm2. The mask at the default threshold lies a little outside the
-  // wall, and a traced digital contour's longest chord runs corner to corner.
+  // 8 mm across, 50.3 mm2, along the whole bend.
   const float d = 2.0f * CtAngioPhantom::kRadius, a = 3.14159265f * CtAngioPhantom::kRadius * CtAngioPhantom::kRadius;
   for (float p = 0.15f; p <= 0.85f; p += 0.05f) {
     SCOPED_TRACE(p);
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_SHORT_AXIS), d, 0.75f);
-    EXPECT_GE(f.vessel->GetValue(p, VA_MAX_DIAMETER), f.vessel->GetValue(p, VA_SHORT_AXIS));
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_MAX_DIAMETER), d, 2.0f);
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_AREA), a, 0.2f * a);
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_SHORT_AXIS), d, 0.5f);
+    EXPECT_GE(f.vessel->GetValue(p, VA_MAX_DIAMETER) + 0.05f, f.vessel->GetValue(p, VA_SHORT_AXIS));
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_MAX_DIAMETER), d, 0.5f);
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_AREA), a, 0.05f * a);
   }
   EXPECT_GE(f.vessel->GetMaxDiameter(), f.vessel->GetValue(0.5f, VA_MAX_DIAMETER));
 }
@@ -167,8 +166,8 @@ TEST(VesselModel, StenosisShowsWhereAndHowNarrow) {
   EXPECT_LE(where.z, CtAngioPhantom::kStenosisZ1 + 2.0f);
   const float normal = v[0]->GetValue(0.15f, VA_SHORT_AXIS);
   const float percent = 100.0f * (1.0f - minD[at] / normal);
-  EXPECT_NEAR(percent, 50.0f, 10.0f) << minD[at] << " of " << normal;
-  EXPECT_NEAR(minD[at], 2.0f * CtAngioPhantom::kStenosisRadius, 1.0f);
+  EXPECT_NEAR(percent, 50.0f, 5.0f) << minD[at] << " of " << normal;
+  EXPECT_NEAR(minD[at], 2.0f * CtAngioPhantom::kStenosisRadius, 0.5f);
   EXPECT_LT(v[0]->GetValue(pos, VA_AREA), 0.5f * v[0]->GetValue(0.15f, VA_AREA));
 }
 

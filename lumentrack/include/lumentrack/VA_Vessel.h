@@ -21,7 +21,9 @@ class TI_BSpline;
 class TI_RealBitVol;
 class TI_SPData;
 class TI_Vessel;
+class TI_VolData;
 class VA_BaseParams;
+class VA_GreyValues;
 
 enum VA_Value_Type { VA_SHORT_AXIS = 0, VA_MAX_DIAMETER = 1, VA_AREA = 2 };
 
@@ -69,14 +71,19 @@ public:
   // A copy without box, path data or mask: its curves and values stay the source's.
   VA_Vessel* LightClone();
 
+  // Keeps a copy of the volume's values around the vessel: the lumen's edge is then
+  // measured at half height between lumen and tissue; without it, at the mask's edge.
+  // Mask and curves already computed are computed again.
+  void KeepGreyValues(TI_VolData* volume);
+
 private:
   VA_Vessel() = default;
   std::vector<float>* GetCurve(VA_Value_Type type);
   // A 100 mm square, one voxel thick, across the centre line at pos.
   TI_RealBitVol* GetVirtualScreen(float pos);
-  // The outer contour of the lumen component at the screen's centre, after the mask was
-  // OR-ed into the screen with the margin; in the screen's voxel coordinates.
-  std::shared_ptr<std::vector<short>> GetVirtualContour(TI_RealBitVol* screen, int margin);
+  // The lumen's outline on the screen (physical points, empty when the lumen was not
+  // found at the screen's centre), after the mask was OR-ed into it with the margin.
+  std::vector<TI_3Vec> GetVirtualContour(TI_RealBitVol* screen, int margin);
   void ComputeCurves();
   std::vector<TI_3Vec>* ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin);
 
@@ -88,6 +95,7 @@ private:
   float m_maxDistance = 0.0f;
   float m_junctionParam = 0.0f;
   TI_RealBitVol* m_segmentation = nullptr;
+  std::shared_ptr<const VA_GreyValues> m_grey;
   std::vector<float>* m_minDiameters = nullptr;
   std::vector<float>* m_maxDiameters = nullptr;
   std::vector<float>* m_areas = nullptr;
