@@ -29,6 +29,8 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 #include <viewgrid/Dsp_WndManager.h>
+#include <rastercore/TI_Raster.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,20 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
     EXPECT_LE(r.y + r.height, client.bottom) << type;
   }
   Png("analysis");
+  // The vessel section's step buttons show their pictures from the button library.
+  ZRMFC_VarnToolBarSection* toolbar = static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar();
+  for (int id : {13012, 13013}) {
+    CWndID* controls = toolbar->o_GetCtrlArray().o_Find(id);
+    ASSERT_NE(controls, nullptr) << id;
+    ASSERT_GT(controls->m_windows.GetSize(), 0) << id;
+    for (INT_PTR i = 0; i < controls->m_windows.GetSize(); ++i) {
+      auto* button = dynamic_cast<ZRMFC_VARNButton*>(controls->m_windows[i]);
+      ASSERT_NE(button, nullptr) << id;
+      TI_Raster* picture = button->o_GetbuttonRcManager()->o_GetRasterNorm(ZRMFC_IMAGE_SMALL);
+      ASSERT_NE(picture, nullptr) << id;
+      EXPECT_EQ(picture->width, 42) << id;
+    }
+  }
 
   // The key section dragged along the panorama by the mouse: the analysis' shared position
   // follows, and with it every view's marker (the picture after the drag).
