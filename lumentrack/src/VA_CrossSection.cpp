@@ -73,6 +73,18 @@ void VA_CrossSection::Update() {
   };
   if (stamps() == m_computedID.GetID()) return;
   const float p = *m_pos;
+  if (vessel->IsThresholdPreview()) {
+    // The threshold is being dragged: this section alone is measured, on its contour.
+    m_contour.reset(vessel->GetContour(p, &m_tangent, m_diameterPoints, 1));
+    if (m_contour && !m_contour->empty()) {
+      MeasureCorrectedContour();
+    } else {
+      m_shortAxis = m_maxDiameter = m_area = std::numeric_limits<float>::quiet_NaN();
+    }
+    m_manualCorrection = false;
+    m_computedID.SetID(stamps());
+    return;
+  }
   try {
     m_shortAxis = vessel->GetValue(p, VA_SHORT_AXIS);
     m_maxDiameter = vessel->GetValue(p, VA_MAX_DIAMETER);

@@ -70,8 +70,15 @@ void VA_Vessel::ChangeThreshold(float delta) {
   m_thresholdID.Invalidate();
 }
 
+void VA_Vessel::EndThresholdPreview() {
+  if (!m_preview) return;
+  m_preview = false;
+  // Every view measures again, now on the whole vessel.
+  m_thresholdID.Invalidate();
+}
+
 void VA_Vessel::ComputeSegmentation() {
-  if (m_segmentationID.GetID() == m_thresholdID.GetID() || !m_spData) return;
+  if (m_segmentationID.GetID() == m_thresholdID.GetID() || !m_spData || m_preview) return;
   delete m_segmentation;
   m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold);
   m_segmentationID.SetID(m_thresholdID.GetID());
@@ -150,7 +157,7 @@ std::vector<TI_3Vec> VA_Vessel::GetVirtualContour(TI_RealBitVol* screen, int mar
 }
 
 void VA_Vessel::ComputeCurves() {
-  if (m_curvesID.GetID() == m_thresholdID.GetID() || !m_segmentation) return;
+  if (m_curvesID.GetID() == m_thresholdID.GetID() || !m_segmentation || m_preview) return;
   m_minDiameters->clear();
   m_maxDiameters->clear();
   m_areas->clear();
@@ -178,14 +185,27 @@ std::vector<TI_3Vec>* VA_Vessel::GetContour(float pos, TI_3Vec* tangent, TI_3Vec
 
 std::vector<TI_3Vec>* VA_Vessel::ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin) {
   std::unique_ptr<TI_RealBitVol> screen(GetVirtualScreen(pos));
+  std::vector<TI_3Vec> outline;
   if (m_segmentationID.GetID() != m_thresholdID.GetID()) {
-    // A quick mask near the screen's plane only; the full one is still owed.
+    // A quick mask near the screen's plane only; the full one is still owed. While the
+    // threshold is dragged the whole vessel's mask stays as it was for the other views.
     const TI_3Vec v = screen->GetBox()->GetSideVec(2);
     const TI_3Vec c = screen->GetBox()->GetCenter();
-    delete m_segmentation;
-    m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold, TI_3Vec(v.x, v.y, v.z, -(v * c)));
+    std::unique_ptr<TI_RealBitVol> quick(
+        m_spData->ComputeSegmentation(m_maxDistance * m_threshold, TI_3Vec(v.x, v.y, v.z, -(v * c))));
+    if (m_preview) {
+      if (quick) screen->Or(*quick, margin);
+      std::unique_ptr<TI_RealBitVol> lumen = FindLumen(screen.get());
+      if (lumen) outline = VA_LumenOutline(*lumen, m_grey.get(), VA_EdgeLevel(m_threshold));
+    } else {
+      delete m_segmentation;
+      m_segmentation = quick.release();
+      outline = GetVirtualContour(screen.get(), margin);
+    }
+  } else {
+    outline = GetVirtualContour(screen.get(), margin);
   }
-  auto* points = new std::vector<TI_3Vec>(GetVirtualContour(screen.get(), margin));
+  auto* points = new std::vector<TI_3Vec>(std::move(outline));
   const TI_3Vec along = m_centerLine->GetTangent(pos);
   if (tangent) *tangent = along;
   if (diameterPoints) {

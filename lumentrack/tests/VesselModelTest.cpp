@@ -94,6 +94,33 @@ TEST(VesselModel, ThresholdChangesRecomputeOnceAndClamp) {
   f.vessel->SetThreshold(t);
 }
 
+TEST(VesselModel, AThresholdDragMeasuresTheSectionAloneUntilItEnds) {
+  Found& f = Found::Get();
+  ASSERT_TRUE(f.vessel);
+  VA_BaseParams params;
+  params.m_vessels[0] = f.vessel;
+  params.m_vesselCount = 1;
+  VA_CrossSection& s = *params.GetActiveSection();
+  const float threshold = f.vessel->GetThreshold();
+  const std::vector<float> curve = *f.vessel->GetAreas();
+  const float area = s.GetValue(VA_AREA);
+  f.vessel->BeginThresholdPreview();
+  f.vessel->ChangeThreshold(0.1f);
+  // The section follows at once, measured on its own contour ...
+  const float dragged = s.GetValue(VA_AREA);
+  EXPECT_GT(dragged, area * 1.03f);
+  ASSERT_TRUE(s.GetContour() && !s.GetContour()->empty());
+  // ... while the whole vessel keeps its mask and curves.
+  EXPECT_EQ(*f.vessel->GetAreas(), curve);
+  EXPECT_NE(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
+  f.vessel->EndThresholdPreview();
+  EXPECT_NE(*f.vessel->GetAreas(), curve);
+  EXPECT_EQ(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
+  EXPECT_NEAR(s.GetValue(VA_AREA), dragged, 0.05f * dragged);
+  f.vessel->SetThreshold(threshold);
+  EXPECT_NEAR(s.GetValue(VA_AREA), area, 1e-3f);
+}
+
 TEST(VesselModel, SectionsReadTheCurrentVesselAndKeepACorrectionUntilMoved) {
   Found& f = Found::Get();
   ASSERT_TRUE(f.vessel);

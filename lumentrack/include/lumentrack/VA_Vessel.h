@@ -41,6 +41,13 @@ public:
   void SetThreshold(float t);
   // Adds delta, clamped to 0..1.
   void ChangeThreshold(float delta);
+  // While the user drags the threshold: the whole vessel's mask and curves keep their
+  // last values (they take seconds on a large volume) and the sections measure their
+  // own contours on a quick mask near their planes; the end brings everything up to date
+  // at the next request.
+  void BeginThresholdPreview() { m_preview = true; }
+  void EndThresholdPreview();
+  bool IsThresholdPreview() const { return m_preview; }
   unsigned GetThresholdID() { return m_thresholdID.GetID(); }
   unsigned GetSegmentationID() { return m_segmentationID.GetID(); }
 
@@ -88,6 +95,7 @@ private:
   std::vector<TI_3Vec>* ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin);
 
   float m_threshold = 0.3f;
+  bool m_preview = false;
   // A copy of the search result's box (none in a light clone).
   std::optional<TI_Box> m_box;
   TI_BSpline* m_centerLine = nullptr;
@@ -134,6 +142,8 @@ private:
   void Update();
   // Back to its own position, which takes the shared one's value and stamp.
   void Detach();
+  // Values and diameter ends from the contour (after a correction, or during a
+  // threshold drag).
   void MeasureCorrectedContour();
 
   VA_BaseParams* m_params = nullptr;
