@@ -11,6 +11,8 @@
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <lumentrack/VA_GE_Graph.h>
+#include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_Vessel.h>
 #include <lumentrack/VA_MPR_WndManager.h>
@@ -30,6 +32,7 @@
 #include <viewgrid/Dsp_Window.h>
 #include <viewgrid/Dsp_WndManager.h>
 #include <rastercore/TI_Raster.h>
+#include <widgetkit/ZRMFC_ToolbarTypes.h>
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -306,6 +310,80 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   EXPECT_LT(WorstDistance(params->m_vessels[0]->GetCenterLine(),
                           [](const TI_3Vec& p) { return (p - CtAngioPhantom::Axis(p.z)).Abs(); }),
             1.0f);
+}
+
+// The stenosed tube by the mouse: the graph's narrowest bars lie at the stenosis, a double
+// click there takes the key section to it, the toolbar's stenosis button sets the
+// stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
+TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs) {
+  CtAngioPhantom phantom(5.0f, 17, true);
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  VA_GrpManager* definition = Vessel();
+  ASSERT_TRUE(Settle());
+  ASSERT_NO_FATAL_FAILURE(
+      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
+  ASSERT_TRUE(vessel);
+
+  // The narrowest short axis along the inner 80 % of the vessel: at the stenosis.
+  const std::vector<float>& shortAxis = *vessel->GetMinDiameters();
+  ASSERT_GT(shortAxis.size(), 20u);
+  size_t at = shortAxis.size() / 10;
+  for (size_t i = shortAxis.size() / 10; i < shortAxis.size() * 9 / 10; ++i)
+    if (shortAxis[i] < shortAxis[at]) at = i;
+  const float narrowest = static_cast<float>(at) / static_cast<float>(shortAxis.size() - 1);
+  const float z = vessel->GetCenterLine()->GetValue(narrowest).z;
+  EXPECT_GE(z, CtAngioPhantom::kStenosisZ0 - 2.0f);
+  EXPECT_LE(z, CtAngioPhantom::kStenosisZ1 + 2.0f);
+
+  // A double click on the graph at that height (top: the start of the centre line).
+  Dsp_Window* graph = Seek<Dsp_WndManager>("Graph")->GetWindow();
+  ASSERT_NE(graph, nullptr);
+  RECT g{};
+  ::GetClientRect(graph->GetSafeHwnd(), &g);
+  const int frame = graph->GetBorderWidth();
+  const int inner = g.bottom - 2 * frame;
+  const POINT onGraph{g.right / 2, frame + static_cast<LONG>(std::lround(narrowest * static_cast<float>(inner)))};
+  kxtest::MouseMove(graph->GetSafeHwnd(), onGraph);
+  kxtest::DoubleClick(graph->GetSafeHwnd(), onGraph);
+  kxtest::PumpMessages();
+  const float length = vessel->GetCenterLine()->GetLength();
+  EXPECT_NEAR(static_cast<float>(params->m_sharedPos) * length, narrowest * length, 2.0f);
+
+  // The toolbar's stenosis button, clicked.
+  int stenosisId = 0;
+  for (int id = 49999; id <= 51000 && !stenosisId; ++id) {
+    TAG_sINFOS_CMD infos;
+    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_ADD_STENOSIS") stenosisId = id;
+  }
+  ASSERT_NE(stenosisId, 0);
+  RefreshToolbar();
+  HWND button = VisibleControl(stenosisId);
+  ASSERT_NE(button, nullptr);
+  RECT b{};
+  ::GetClientRect(button, &b);
+  kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
+  kxtest::PumpMessages();
+  ASSERT_TRUE(params->m_stenosisMode);
+
+  // The table: the key point's short axis against the ends' in the healthy tube.
+  auto* table = Seek<VA_TableWndManager>("Table");
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->GetTable(), nullptr);
+  table->GetTable()->UpdateCells();
+  const std::string percent = table->GetTable()->GetCellText(4, 1);
+  ASSERT_NE(percent.find('%'), std::string::npos) << percent;
+  EXPECT_NEAR(std::atof(percent.c_str()), 50.0, 5.0) << percent;
+  const std::string keyShortAxis = table->GetTable()->GetCellText(2, 1);
+  EXPECT_NEAR(std::atof(keyShortAxis.c_str()), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5) << keyShortAxis;
+  ASSERT_TRUE(Settle());
+  Png("stenosis");
 }
 
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
