@@ -11,6 +11,9 @@
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <artpack/RC_Library.h>
+#include <foundation/AppColorsSystem.h>
+#include <foundation/GParameterSet.h>
 #include <lumentrack/VA_GE_Graph.h>
 #include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
@@ -28,10 +31,13 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 #include <viewgrid/Dsp_WndManager.h>
 #include <rastercore/TI_Raster.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 #include <widgetkit/ZRMFC_ToolbarTypes.h>
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
@@ -312,6 +318,34 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
             1.0f);
 }
 
+// Acts on the popup menu a few timer ticks after it shows (inside the menu's own loop).
+class ShownMenu : public CWnd {
+ public:
+  std::function<void(HWND)> action;
+  bool Create() { return CreateEx(0, nullptr, "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE; }
+  void Arm() { SetTimer(1, 30, nullptr); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER) {
+      HWND popup = ::FindWindowA("#32768", nullptr);
+      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
+        auto run = std::move(action);
+        action = nullptr;
+        run(popup);
+      } else if (!action && ++m_after > 100) {
+        // A menu the action did not close is closed, so that a failure cannot hang.
+        KillTimer(1);
+        if (popup) ::EndMenu();
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  int m_ticks = 0;
+  int m_after = 0;
+};
+
 // The stenosed tube by the mouse: the graph's narrowest bars lie at the stenosis, a double
 // click there takes the key section to it, the toolbar's stenosis button sets the
 // stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
@@ -384,6 +418,83 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   EXPECT_NEAR(std::atof(keyShortAxis.c_str()), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5) << keyShortAxis;
   ASSERT_TRUE(Settle());
   Png("stenosis");
+
+  // Every vessel window's action menu, opened by the middle button: its stenosis entry,
+  // chosen by the mouse in the open menu, toggles the stenosis mode. The program's menu
+  // colours and sizes.
+  for (const auto& c : {std::make_pair("cMenu", RGB(36, 36, 40)), std::make_pair("cMenuText", RGB(225, 225, 225)),
+                        std::make_pair("cMenuIconBG", RGB(60, 60, 66)), std::make_pair("cHighlight", RGB(40, 90, 160)),
+                        std::make_pair("cHighlightText", RGB(255, 255, 255)), std::make_pair("cGrayText", RGB(120, 120, 120))})
+    FWK::GAppColor::Set(FWK::GAppColor::Add(c.first), c.second);
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
+  std::vector<std::pair<std::string, Dsp_Window*>> windows;
+  for (const char* type : {"Main", "Sectional", "Curve"}) windows.emplace_back(type, Seek<Dsp_WndManager>(type)->GetWindow());
+  for (const char* name : {"DDD_Window_MIP", "DDD_VolR_near_Protocols_Vertically"}) {
+    auto* m = Root() ? dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName(name)) : nullptr;
+    Dsp_Window* w = m ? m->GetWindow() : nullptr;
+    if (w && ::IsWindowVisible(w->GetSafeHwnd())) windows.emplace_back("3D", w);
+  }
+  ASSERT_EQ(windows.size(), 4u);
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetActionMenuFactory(), nullptr);
+    // The menu as the window builds it: the keyboard steps over the selectable entries.
+    ZRMFC_MenuXP built;
+    ASSERT_TRUE(built.CreatePopupMenu());
+    ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&built));
+    UINT position = built.GetMenuItemCount();
+    for (UINT i = 0; i < built.GetMenuItemCount() && position == built.GetMenuItemCount(); ++i)
+      if (!built.GetSubMenu(static_cast<int>(i)) &&
+          RC_Library::Button(built.GetMenuItemID(static_cast<int>(i))).name == "ACTION_ADD_STENOSIS")
+        position = i;
+    ASSERT_LT(position, built.GetMenuItemCount());
+    // Menus made from here on have later handles: the one shown is the open menu whose
+    // entry at that position has a place on the screen.
+    HMENU probe = ::CreatePopupMenu();
+    ::DestroyMenu(probe);
+    const bool before = params->m_stenosisMode;
+    ShownMenu driver;
+    ASSERT_TRUE(driver.Create());
+    bool shown = false, clicked = false;
+    driver.action = [&](HWND popup) {
+      shown = true;
+      kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_vessel_menu_" + name);
+      RECT item{};
+      for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
+        if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
+        POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ::ScreenToClient(popup, &p);
+        // The mouse's messages as the popup's queue receives them: over the entry, pressed
+        // and released there.
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
+        ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
+        clicked = true;
+      }
+    };
+    driver.Arm();
+    RECT r{};
+    ::GetClientRect(window->GetSafeHwnd(), &r);
+    kxtest::Click(window->GetSafeHwnd(), POINT{r.right / 2 + 5, r.bottom / 2 + 5}, Qt::MiddleButton);
+    kxtest::PumpUntil([&] { return shown && !::FindWindowA("#32768", nullptr); }, 5000);
+    kxtest::PumpMessages();
+    driver.DestroyWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(clicked);
+    EXPECT_NE(params->m_stenosisMode, before);
+  }
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
 }
 
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
