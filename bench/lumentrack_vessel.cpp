@@ -92,6 +92,7 @@ void BM_VesselAnalysis(benchmark::State& state) {
       break;
     }
     VA_Vessel vessel(&records[0]);
+    vessel.KeepGreyValues(v.vol.get());
     const std::vector<float>& curve = *vessel.GetMinDiameters();
     const auto t2 = std::chrono::steady_clock::now();
     stdout = saved_stdout;

@@ -13,6 +13,8 @@
 #include <rastercore/TI_Diameters.h>
 #include <rastercore/TI_Mat.h>
 
+#include "VA_LumenEdges.h"
+
 VA_CrossSection::VA_CrossSection() : m_pos(&m_ownPos) {}
 
 VA_CrossSection::VA_CrossSection(const VA_CrossSection& o)
@@ -71,6 +73,18 @@ void VA_CrossSection::Update() {
   };
   if (stamps() == m_computedID.GetID()) return;
   const float p = *m_pos;
+  if (vessel->IsThresholdPreview()) {
+    // The threshold is being dragged: this section alone is measured, on its contour.
+    m_contour.reset(vessel->GetContour(p, &m_tangent, m_diameterPoints, 1));
+    if (m_contour && !m_contour->empty()) {
+      MeasureCorrectedContour();
+    } else {
+      m_shortAxis = m_maxDiameter = m_area = std::numeric_limits<float>::quiet_NaN();
+    }
+    m_manualCorrection = false;
+    m_computedID.SetID(stamps());
+    return;
+  }
   try {
     m_shortAxis = vessel->GetValue(p, VA_SHORT_AXIS);
     m_maxDiameter = vessel->GetValue(p, VA_MAX_DIAMETER);
@@ -126,7 +140,17 @@ unsigned VA_CrossSection::GetID() {
 }
 
 void VA_CrossSection::CorrectContour(std::vector<TI_3Vec>* line) {
-  if (!line || line->size() < 2) return;
+  if (!line || line->empty()) return;
+  if (line->size() < 2) {
+    // A single vertex (a click) joins nothing: the contour stays as it is, yet the
+    // section is marked as corrected and measured from that contour. A section without
+    // a contour (its lumen was not found) has nothing to measure and stays failed.
+    if (!m_contour || m_contour->empty()) return;
+    m_manualCorrection = true;
+    m_correctionID.Invalidate();
+    MeasureCorrectedContour();
+    return;
+  }
   std::vector<TI_3Vec> c(*line);
   if (!m_contour || m_contour->empty()) {
     m_contour = std::make_shared<std::vector<TI_3Vec>>(c);
@@ -164,43 +188,12 @@ void VA_CrossSection::CorrectContour(std::vector<TI_3Vec>* line) {
 }
 
 void VA_CrossSection::MeasureCorrectedContour() {
-  const std::vector<TI_3Vec>& contour = *m_contour;
-  const size_t n = contour.size();
-  // Before any computation the section has no tangent: the plane is then the xy plane.
-  const TI_3Vec normal = m_tangent.Abs2() > 0.0f ? m_tangent : TI_3Vec(0.0f, 0.0f, 1.0f);
-  const TI_Mat frame = normal.CreateZVecMat();
-  // Area in the section plane.
-  const TI_Mat toPlane = frame.Inv();
-  double sum = 0.0;
-  if (n >= 3) {
-    TI_3Vec prev = contour[n - 1] * toPlane;
-    for (size_t i = 0; i < n; ++i) {
-      const TI_3Vec cur = contour[i] * toPlane;
-      sum += static_cast<double>(prev.x) * cur.y - static_cast<double>(cur.x) * prev.y;
-      prev = cur;
-    }
-  }
-  m_area = static_cast<float>(std::fabs(sum) / 2.0);
-  // Diameters on a tenth-of-a-millimetre grid of the plane.
-  TI_Mat r = frame;
-  r *= 0.1f;
-  const TI_Mat rInv = r.Inv();
-  std::vector<short> pairs;
-  pairs.reserve(2 * n);
-  float z = 0.0f;
-  for (size_t i = 0; i < n; ++i) {
-    const TI_3Vec q = contour[i] * rInv;
-    if (i == 0) z = q.z;
-    pairs.push_back(static_cast<short>(q.x));
-    pairs.push_back(static_cast<short>(q.y));
-  }
-  int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
-  if (!pairs.empty()) TI_GetMaxAndMinDiameters(&pairs, maxOut, minOut);
-  const int ends[4][2] = {{minOut[0], minOut[1]}, {minOut[2], minOut[3]}, {maxOut[0], maxOut[1]}, {maxOut[2], maxOut[3]}};
-  for (int k = 0; k < 4; ++k)
-    m_diameterPoints[k] = TI_3Vec(static_cast<float>(ends[k][0]) + 0.5f, static_cast<float>(ends[k][1]) + 0.5f, z) * r;
-  m_shortAxis = (m_diameterPoints[0] - m_diameterPoints[1]).Abs();
-  m_maxDiameter = (m_diameterPoints[2] - m_diameterPoints[3]).Abs();
+  // Measured as the automatic contours are.
+  const VA_ContourMeasure m = VA_MeasureContour(*m_contour, m_tangent);
+  m_area = m.area;
+  m_shortAxis = m.shortAxis;
+  m_maxDiameter = m.maxDiameter;
+  std::copy(m.ends, m.ends + 4, m_diameterPoints);
 }
 
 void VA_CrossSection::Detach() {

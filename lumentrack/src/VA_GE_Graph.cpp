@@ -208,6 +208,9 @@ VA_GE_Table::VA_GE_Table(GE_Container* container) : GE_Table(container) {
       FWK::GFont font = ColouredFont(VA_GetPointColor(VA_KEY_POINT));
       row.SetFont(&font, true);
     }
+    // Centred both ways: the two-line labels would otherwise hang from the row's middle
+    // onto the line below.
+    for (GE_TableEntry& cell : row.m_cells) cell.m_alignment = FWK::TEXT_HCENTER | FWK::TEXT_VCENTER;
     AddRow(&row);
   }
 }
@@ -288,9 +291,44 @@ void VA_GE_Table::UpdateCells() {
   SetCell(4, 4, std::string());
 }
 
+namespace {
+constexpr unsigned kVATableSmallestFont = 9;
+}  // namespace
+
 bool VA_GE_Table::Draw(FWK::IGraphics* graphics) {
   UpdateCells();
+  m_fittingSize = 0;
+  const int R = GetNRows(), C = GetNColumns();
+  if (graphics && m_container && m_container->GetManager() && R > 0 && C > 0) {
+    // Every text, measured in its own font at the table's size, must leave a margin in
+    // its cell: the font shrinks by the worst ratio.
+    const TI_Raster* out = m_container->GetManager()->GetOutRaster();
+    const float rowH = static_cast<float>(out->height) * m_height / static_cast<float>(R);
+    const float colW = static_cast<float>(out->width) * m_width / static_cast<float>(C);
+    FWK::GFont tableFont = GE_Table::GetTextFont(true);
+    const unsigned size = tableFont.GetSize();
+    float scale = 1.0f;
+    for (const GE_TableRow& row : m_rows)
+      for (const GE_TableEntry& cell : row.m_cells) {
+        if (cell.m_text.empty()) continue;
+        FWK::GFont font = cell.GetFont() ? *cell.GetFont() : tableFont;
+        if (cell.GetFont() && cell.UsesTableFontSize()) font.SetSize(size);
+        int w = 0, h = 0;
+        graphics->GetTextExtent(&w, &h, cell.m_text.c_str(), &font);
+        if (h > 0) scale = std::min(scale, 0.8f * rowH / static_cast<float>(h));
+        if (w > 0) scale = std::min(scale, 0.92f * colW / static_cast<float>(w));
+      }
+    // Never below a readable size: a very small window rather lets a text overflow.
+    const unsigned readable = std::min(size, kVATableSmallestFont);
+    if (scale < 1.0f) m_fittingSize = std::max(readable, static_cast<unsigned>(static_cast<float>(size) * scale));
+  }
   return GE_Table::Draw(graphics);
+}
+
+FWK::GFont VA_GE_Table::GetTextFont(bool zoom) {
+  FWK::GFont font = GE_Table::GetTextFont(zoom);
+  if (zoom && m_fittingSize > 0 && font.GetSize() > m_fittingSize) font.SetSize(m_fittingSize);
+  return font;
 }
 
 GE_Base* VA_GE_Table::Clone() const { return new VA_GE_Table(*this); }

@@ -153,7 +153,9 @@ bool VA_GrpManager::ComputeVesselsBG() {
     for (size_t i = 0; i < records.size(); ++i) {
       if (result) {
         // The vessel takes over the record's centre line and path data.
-        p.m_vessels[i] = std::make_shared<VA_Vessel>(&records[i]);
+        auto vessel = std::make_shared<VA_Vessel>(&records[i]);
+        vessel->KeepGreyValues(volume);
+        p.m_vessels[i] = vessel;
       } else {
         // A failed search may leave partial results in the records: they are freed here.
         std::unique_ptr<TI_BSpline> line(records[i].GetCenterLine());

@@ -166,6 +166,15 @@ void VA_SectionalWndManager::ResetAll() {
 
 void VA_SectionalWndManager::GUIReset() { ResetAll(); }
 
+void VA_SectionalWndManager::EndThresholdDrag() {
+  std::shared_ptr<VA_BaseParams> p = GetVACommonParams();
+  std::shared_ptr<VA_Vessel> vessel = p ? p->GetCurrentVessel() : nullptr;
+  if (!vessel || !vessel->IsThresholdPreview()) return;
+  vessel->EndThresholdPreview();
+  // The other views show the whole vessel at the new threshold.
+  RedrawRoot();
+}
+
 bool VA_SectionalWndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point) {
   if (!GetVolumeBox()) return false;
   if (mode == "user" && mode.GetControlButton()) {
@@ -173,17 +182,21 @@ bool VA_SectionalWndManager::MyMouseMove(const Dsp_MouseMode& mode, CPoint point
     std::shared_ptr<VA_Vessel> vessel = p ? p->GetCurrentVessel() : nullptr;
     Dsp_Window* window = GetWindow();
     if (vessel && window) {
-      // Dragging down by 100 pixels raises the threshold by 0.1.
+      // Dragging down by 100 pixels raises the threshold by 0.1. During the drag only the
+      // shown section is measured; the whole vessel on release.
       // The window redraws after a handled move.
+      vessel->BeginThresholdPreview();
       vessel->ChangeThreshold(static_cast<float>(point.y - window->GetLastMouseMovePoint().y) / 1000.0f);
       return true;
     }
   }
+  EndThresholdDrag();
   return MPR_WndManager::MyMouseMove(mode, point);
 }
 
 bool VA_SectionalWndManager::MyMouseButton(int button, bool down, CPoint point) {
   if (button == kLeft && !down) {
+    EndThresholdDrag();
     std::shared_ptr<VA_BaseParams> p = GetVACommonParams();
     std::shared_ptr<VA_Vessel> vessel = p ? p->GetCurrentVessel() : nullptr;
     if (vessel) vessel->ComputeSegmentation();

@@ -15,35 +15,26 @@
 #include <rastercore/TI_RealBitVol.h>
 #include <rastercore/TI_ShortestPath.h>
 
+#include "VA_LumenEdges.h"
+
 namespace {
 
-// Twice the signed area of a traced contour of (x, y) voxel pairs, closed.
-long ShoelaceTwice(const std::vector<short>& c) {
-  const size_t n = c.size() / 2;
-  if (n < 3) return 0;
-  long sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t j = (i + 1) % n;
-    sum += static_cast<long>(c[2 * i]) * c[2 * j + 1] - static_cast<long>(c[2 * j]) * c[2 * i + 1];
-  }
-  return sum;
-}
-
 // The lumen of a screen holding the mask: everything not reached from the corner
-// (holes filled), reduced to the component at the centre voxel, as a traced contour.
-std::shared_ptr<std::vector<short>> TraceLumen(TI_RealBitVol* screen) {
-  TI_RealBitVol lumen(*screen);
-  lumen.Fill2D(0, 0, 0);
-  lumen -= *screen;
-  lumen.Negate();
+// (holes filled), reduced to the component at the centre voxel; null when the centre
+// voxel is not in it.
+std::unique_ptr<TI_RealBitVol> FindLumen(TI_RealBitVol* screen) {
+  auto lumen = std::make_unique<TI_RealBitVol>(*screen);
+  lumen->Fill2D(0, 0, 0);
+  *lumen -= *screen;
+  lumen->Negate();
   TI_Box* box = screen->GetBox();
   TI_3Vec centre = box->GetCenter();
   centre *= box->GetPhysToIntTrans();
   const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
-  if (cx < 0 || cy < 0 || cx >= box->GetX() || cy >= box->GetY()) return std::make_shared<std::vector<short>>();
-  lumen.CC2D(cx, cy, 0);
-  lumen.ClearBoundary(0);
-  return std::shared_ptr<std::vector<short>>(lumen.Extract2DContour());
+  if (cx < 0 || cy < 0 || cx >= box->GetX() || cy >= box->GetY() || !lumen->GetBit(cx, cy, 0)) return nullptr;
+  lumen->CC2D(cx, cy, 0);
+  lumen->ClearBoundary(0);
+  return lumen;
 }
 
 }  // namespace
@@ -79,8 +70,15 @@ void VA_Vessel::ChangeThreshold(float delta) {
   m_thresholdID.Invalidate();
 }
 
+void VA_Vessel::EndThresholdPreview() {
+  if (!m_preview) return;
+  m_preview = false;
+  // Every view measures again, now on the whole vessel.
+  m_thresholdID.Invalidate();
+}
+
 void VA_Vessel::ComputeSegmentation() {
-  if (m_segmentationID.GetID() == m_thresholdID.GetID() || !m_spData) return;
+  if (m_segmentationID.GetID() == m_thresholdID.GetID() || !m_spData || m_preview) return;
   delete m_segmentation;
   m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold);
   m_segmentationID.SetID(m_thresholdID.GetID());
@@ -151,34 +149,30 @@ TI_RealBitVol* VA_Vessel::GetVirtualScreen(float pos) {
   return screen;
 }
 
-std::shared_ptr<std::vector<short>> VA_Vessel::GetVirtualContour(TI_RealBitVol* screen, int margin) {
+std::vector<TI_3Vec> VA_Vessel::GetVirtualContour(TI_RealBitVol* screen, int margin) {
   if (m_segmentation) screen->Or(*m_segmentation, margin);
-  return TraceLumen(screen);
+  std::unique_ptr<TI_RealBitVol> lumen = FindLumen(screen);
+  if (!lumen) return {};
+  return VA_LumenOutline(*lumen, m_grey.get(), VA_EdgeLevel(m_threshold));
 }
 
 void VA_Vessel::ComputeCurves() {
-  if (m_curvesID.GetID() == m_thresholdID.GetID() || !m_segmentation) return;
+  if (m_curvesID.GetID() == m_thresholdID.GetID() || !m_segmentation || m_preview) return;
   m_minDiameters->clear();
   m_maxDiameters->clear();
   m_areas->clear();
   const float s = m_box ? m_box->GetSmallestMMPP() : 1.0f;
   const float length = m_centerLine ? m_centerLine->GetLength() : 0.0f;
-  const float areaFactor = s * s;
   if (m_centerLine && !m_centerLine->IsNull() && length > 0.0f) {
     const float step = s / length;
     for (float t = 0.0f; t <= 1.0f; t += step) {
       std::unique_ptr<TI_RealBitVol> screen(GetVirtualScreen(t));
-      std::shared_ptr<std::vector<short>> contour = GetVirtualContour(screen.get(), 0);
-      int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
-      if (!contour->empty()) TI_GetMaxAndMinDiameters(contour.get(), maxOut, minOut);
-      const TI_Mat toPhys = screen->GetBox()->GetPhysToIntTrans().Inv();
-      TI_3Vec dMin(static_cast<float>(minOut[0] - minOut[2]), static_cast<float>(minOut[1] - minOut[3]), 0.0f);
-      TI_3Vec dMax(static_cast<float>(maxOut[0] - maxOut[2]), static_cast<float>(maxOut[1] - maxOut[3]), 0.0f);
-      dMin.LinearTransform(toPhys);
-      dMax.LinearTransform(toPhys);
-      m_minDiameters->push_back(dMin.Abs());
-      m_maxDiameters->push_back(dMax.Abs());
-      m_areas->push_back(static_cast<float>(std::labs(ShoelaceTwice(*contour) / 2)) * areaFactor);
+      const std::vector<TI_3Vec> outline = GetVirtualContour(screen.get(), 0);
+      // A section whose lumen was not found measures 0 here; the sections show it failed.
+      const VA_ContourMeasure m = VA_MeasureContour(outline, m_centerLine->GetTangent(t));
+      m_minDiameters->push_back(m.shortAxis);
+      m_maxDiameters->push_back(m.maxDiameter);
+      m_areas->push_back(m.area);
     }
   }
   m_curvesID.SetID(m_thresholdID.GetID());
@@ -191,39 +185,43 @@ std::vector<TI_3Vec>* VA_Vessel::GetContour(float pos, TI_3Vec* tangent, TI_3Vec
 
 std::vector<TI_3Vec>* VA_Vessel::ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin) {
   std::unique_ptr<TI_RealBitVol> screen(GetVirtualScreen(pos));
+  std::vector<TI_3Vec> outline;
   if (m_segmentationID.GetID() != m_thresholdID.GetID()) {
-    // A quick mask near the screen's plane only; the full one is still owed.
+    // A quick mask near the screen's plane only; the full one is still owed. While the
+    // threshold is dragged the whole vessel's mask stays as it was for the other views.
     const TI_3Vec v = screen->GetBox()->GetSideVec(2);
     const TI_3Vec c = screen->GetBox()->GetCenter();
-    delete m_segmentation;
-    m_segmentation = m_spData->ComputeSegmentation(m_maxDistance * m_threshold, TI_3Vec(v.x, v.y, v.z, -(v * c)));
-  }
-  if (m_segmentation) screen->Or(*m_segmentation, margin);
-  screen->Tighten(1);
-  std::shared_ptr<std::vector<short>> traced = TraceLumen(screen.get());
-  const TI_Mat toPhys = screen->GetBox()->GetPhysToIntTrans().Inv();
-  auto* points = new std::vector<TI_3Vec>;
-  for (size_t i = 0; i + 1 < traced->size(); i += 2) {
-    TI_3Vec p(static_cast<float>((*traced)[i]) + 0.5f, static_cast<float>((*traced)[i + 1]) + 0.5f, 0.0f);
-    p *= toPhys;
-    points->push_back(p);
-  }
-  if (tangent) *tangent = m_centerLine->GetTangent(pos);
-  if (diameterPoints) {
-    int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
-    if (!traced->empty()) TI_GetMaxAndMinDiameters(traced.get(), maxOut, minOut);
-    const int ends[4][2] = {{minOut[0], minOut[1]}, {minOut[2], minOut[3]}, {maxOut[0], maxOut[1]}, {maxOut[2], maxOut[3]}};
-    for (int k = 0; k < 4; ++k) {
-      if (traced->empty()) {
-        diameterPoints[k] = TI_3Vec();
-        continue;
-      }
-      TI_3Vec p(static_cast<float>(ends[k][0]) + 0.5f, static_cast<float>(ends[k][1]) + 0.5f, 0.0f);
-      p *= toPhys;
-      diameterPoints[k] = p;
+    std::unique_ptr<TI_RealBitVol> quick(
+        m_spData->ComputeSegmentation(m_maxDistance * m_threshold, TI_3Vec(v.x, v.y, v.z, -(v * c))));
+    if (m_preview) {
+      if (quick) screen->Or(*quick, margin);
+      std::unique_ptr<TI_RealBitVol> lumen = FindLumen(screen.get());
+      if (lumen) outline = VA_LumenOutline(*lumen, m_grey.get(), VA_EdgeLevel(m_threshold));
+    } else {
+      delete m_segmentation;
+      m_segmentation = quick.release();
+      outline = GetVirtualContour(screen.get(), margin);
     }
+  } else {
+    outline = GetVirtualContour(screen.get(), margin);
+  }
+  auto* points = new std::vector<TI_3Vec>(std::move(outline));
+  const TI_3Vec along = m_centerLine->GetTangent(pos);
+  if (tangent) *tangent = along;
+  if (diameterPoints) {
+    const VA_ContourMeasure m = VA_MeasureContour(*points, along);
+    for (int k = 0; k < 4; ++k) diameterPoints[k] = points->empty() ? TI_3Vec() : m.ends[k];
   }
   return points;
+}
+
+void VA_Vessel::KeepGreyValues(TI_VolData* volume) {
+  if (!volume || !m_spData) return;
+  // Around the path data's whole reach, with room for the tissue beyond the lumen's edge.
+  std::unique_ptr<TI_RealBitVol> reach(m_spData->ComputeSegmentation(m_maxDistance));
+  m_grey = std::make_shared<VA_GreyValues>(volume, reach.get(), 8);
+  // Every measurement changes: as after a threshold change.
+  m_thresholdID.Invalidate();
 }
 
 VA_Vessel* VA_Vessel::LightClone() {

@@ -242,6 +242,33 @@ TEST(VATable, TitlesAndTheKeyPointAloneOutsideStenosisMode) {
   EXPECT_EQ(texts, 1u);
 }
 
+TEST(VATable, EveryTextStaysInsideItsCell) {
+  Stenosed& s = Stenosed::Get();
+  ASSERT_TRUE(s.vessel);
+  TableCase t(s.vessel);
+  t.Stenosis(0.5f, 0.3f, 0.7f);
+  kxtest::RecordingGraphics g;
+  t.table->Draw(&g);
+  std::vector<int> rows;  // the horizontal grid lines
+  for (const auto& call : g.Calls())
+    if (call.op == "DrawLineShadow" && call.args[1] == call.args[3]) rows.push_back(call.args[1]);
+  ASSERT_GE(rows.size(), 4u);
+  size_t twoLine = 0;
+  for (const auto& call : g.Calls()) {
+    if (call.op != "DrawTextShadow" || call.text.empty()) continue;
+    SCOPED_TRACE(call.text);
+    twoLine += call.text.find('\n') != std::string::npos;
+    ASSERT_TRUE(call.font.has_value());
+    int w = 0, h = 0;
+    kxtest::RecordingGraphics::MeasureText(&w, &h, call.text.c_str(), *call.font);
+    // Centred on the row's middle, the block crosses no grid line.
+    EXPECT_TRUE(call.args[2] & FWK::TEXT_VCENTER);
+    const int top = call.args[1] - h / 2, bottom = top + h;
+    for (int y : rows) EXPECT_FALSE(y >= top && y <= bottom) << "line at " << y << " crosses " << top << ".." << bottom;
+  }
+  EXPECT_EQ(twoLine, 6u);
+}
+
 TEST(VATable, PercentagesOfTheFiftyPercentStenosis) {
   Stenosed& s = Stenosed::Get();
   ASSERT_TRUE(s.vessel);

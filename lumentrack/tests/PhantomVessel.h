@@ -24,6 +24,7 @@ inline std::vector<std::shared_ptr<VA_Vessel>> Search(TI_VolData* vol, std::vect
   for (TI_Vessel& r : records) {
     if (ok) {
       vessels.push_back(std::make_shared<VA_Vessel>(&r));
+      vessels.back()->KeepGreyValues(vol);
     } else {
       std::unique_ptr<TI_BSpline> line(r.GetCenterLine());
       std::unique_ptr<TI_SPData> data(r.GetSPData());

@@ -90,12 +90,26 @@ TEST(SectionEdit, CorrectionMeasuresTheNewContour) {
   EXPECT_NEAR(s.GetValue(VA_MAX_DIAMETER), std::hypot(20.0f, 10.0f), 0.2f);
   EXPECT_LE(s.GetValue(VA_SHORT_AXIS), s.GetValue(VA_MAX_DIAMETER));
   EXPECT_GT(s.GetValue(VA_SHORT_AXIS), 5.0f);
-  // Fewer than two points: nothing happens.
+  // A single vertex on a section without a contour: nothing to correct or measure.
   VA_CrossSection t;
   std::vector<TI_3Vec> one = {{1, 2, 3}};
   t.CorrectContour(&one);
   EXPECT_FALSE(t.HasManualCorrection());
   EXPECT_EQ(t.GetContour(), nullptr);
+  // A single vertex on a contour: the contour stays, the section counts as corrected
+  // and is measured from it.
+  VA_CrossSection u;
+  u.CorrectContour(&rect);
+  std::vector<TI_3Vec> square = {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};
+  *u.GetContour() = square;
+  const unsigned id = u.GetID();
+  u.CorrectContour(&one);
+  EXPECT_TRUE(u.HasManualCorrection());
+  EXPECT_NE(u.GetID(), id);
+  ASSERT_EQ(u.GetContour()->size(), square.size());
+  for (size_t i = 0; i < square.size(); ++i) EXPECT_EQ((*u.GetContour())[i], square[i]);
+  EXPECT_NEAR(u.GetValue(VA_AREA), 100.0f, 1e-3f);
+  EXPECT_NEAR(u.GetValue(VA_MAX_DIAMETER), std::hypot(10.0f, 10.0f), 0.2f);
   // An end too far from every contour point joins nothing.
   std::vector<TI_3Vec> far = {{1000, 0, 0}, {0, 0, 0}};
   const size_t before = s.GetContour()->size();

@@ -171,11 +171,12 @@ TEST(VASectionalWindow, FreehandLineByTheMouseCorrectsTheContour) {
   const double before = Area(t.ScreenContour());
   const float areaBefore = s.GetValue(VA_AREA);
   // A line from one contour point to the one a quarter further, bowed in towards the
-  // centre: it cuts a slice off the lumen.
+  // centre: it cuts a slice off the lumen. It starts an eighth round the contour, away
+  // from the curved plane's trace, which runs across the centre and takes a press on it.
   TI_3Vec centre;
   for (const TI_3Vec& q : contour) centre = centre + q;
   centre = centre * (1.0f / static_cast<float>(contour.size()));
-  const TI_3Vec a = contour.front(), b = contour[contour.size() / 4];
+  const TI_3Vec a = contour[contour.size() / 8], b = contour[contour.size() * 3 / 8];
   std::vector<POINT> line;
   for (int i = 0; i <= 12; ++i) {
     const float u = static_cast<float>(i) / 12.0f;
@@ -218,13 +219,24 @@ TEST(VASectionalWindow, ControlDragMovesTheThresholdAndTheWheelTheSection) {
   const POINT start{150, 100};
   kxtest::MouseMove(t.Hwnd(), start, Qt::ControlModifier);
   kxtest::MousePress(t.Hwnd(), start, Qt::LeftButton, Qt::ControlModifier);
-  // (Each step re-measures the whole vessel at the new threshold: two steps.)
   for (int y : {120, 200}) kxtest::MouseMove(t.Hwnd(), POINT{150, y}, Qt::ControlModifier);
+  kxtest::PumpMessages();
+  ASSERT_TRUE(t.Settle());
+  // During the drag the shown section follows the threshold, while the whole vessel's
+  // mask and curves wait for the release.
+  EXPECT_TRUE(f.vessel->IsThresholdPreview());
+  EXPECT_NE(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
+  const double dragged = Area(t.ScreenContour());
+  EXPECT_GT(dragged, before);
   kxtest::MouseRelease(t.Hwnd(), POINT{150, 200}, Qt::LeftButton, Qt::ControlModifier);
   kxtest::PumpMessages();
-  // 100 pixels down: 0.1 more.
+  // 100 pixels down: 0.1 more; after the release the whole vessel is measured again.
   EXPECT_NEAR(f.vessel->GetThreshold(), threshold + 0.1f, 0.011f);
+  EXPECT_FALSE(f.vessel->IsThresholdPreview());
+  EXPECT_EQ(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
   EXPECT_GT(Area(t.ScreenContour()), before);
+  // The section's value now comes from the curves, close to what the drag showed.
+  EXPECT_NEAR(Area(t.ScreenContour()), dragged, 0.05 * dragged);
   ASSERT_TRUE(t.Settle());
   t.Png("sectional_threshold");
   f.vessel->SetThreshold(threshold);

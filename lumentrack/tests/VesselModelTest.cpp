@@ -47,15 +47,14 @@ TEST(VesselModel, CurvesMeasureTheTube) {
   // One sample per millimetre of centre line, the first at 0.
   EXPECT_NEAR(static_cast<float>(minD.size()), std::floor(f.vessel->GetCenterLine()->GetLength()) + 1.0f, 1.0f);
   // Away from the ends (where the mask is capped), against a disc of radius 4 mm:
-  // 8 mm across, 50.3 mm2. The mask at the default threshold lies a little outside the
-  // wall, and a traced digital contour's longest chord runs corner to corner.
+  // 8 mm across, 50.3 mm2, along the whole bend.
   const float d = 2.0f * CtAngioPhantom::kRadius, a = 3.14159265f * CtAngioPhantom::kRadius * CtAngioPhantom::kRadius;
   for (float p = 0.15f; p <= 0.85f; p += 0.05f) {
     SCOPED_TRACE(p);
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_SHORT_AXIS), d, 0.75f);
-    EXPECT_GE(f.vessel->GetValue(p, VA_MAX_DIAMETER), f.vessel->GetValue(p, VA_SHORT_AXIS));
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_MAX_DIAMETER), d, 2.0f);
-    EXPECT_NEAR(f.vessel->GetValue(p, VA_AREA), a, 0.2f * a);
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_SHORT_AXIS), d, 0.5f);
+    EXPECT_GE(f.vessel->GetValue(p, VA_MAX_DIAMETER) + 0.05f, f.vessel->GetValue(p, VA_SHORT_AXIS));
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_MAX_DIAMETER), d, 0.5f);
+    EXPECT_NEAR(f.vessel->GetValue(p, VA_AREA), a, 0.05f * a);
   }
   EXPECT_GE(f.vessel->GetMaxDiameter(), f.vessel->GetValue(0.5f, VA_MAX_DIAMETER));
 }
@@ -93,6 +92,33 @@ TEST(VesselModel, ThresholdChangesRecomputeOnceAndClamp) {
   f.vessel->SetThreshold(1.5f);
   EXPECT_EQ(f.vessel->GetThreshold(), 1.5f);
   f.vessel->SetThreshold(t);
+}
+
+TEST(VesselModel, AThresholdDragMeasuresTheSectionAloneUntilItEnds) {
+  Found& f = Found::Get();
+  ASSERT_TRUE(f.vessel);
+  VA_BaseParams params;
+  params.m_vessels[0] = f.vessel;
+  params.m_vesselCount = 1;
+  VA_CrossSection& s = *params.GetActiveSection();
+  const float threshold = f.vessel->GetThreshold();
+  const std::vector<float> curve = *f.vessel->GetAreas();
+  const float area = s.GetValue(VA_AREA);
+  f.vessel->BeginThresholdPreview();
+  f.vessel->ChangeThreshold(0.1f);
+  // The section follows at once, measured on its own contour ...
+  const float dragged = s.GetValue(VA_AREA);
+  EXPECT_GT(dragged, area * 1.03f);
+  ASSERT_TRUE(s.GetContour() && !s.GetContour()->empty());
+  // ... while the whole vessel keeps its mask and curves.
+  EXPECT_EQ(*f.vessel->GetAreas(), curve);
+  EXPECT_NE(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
+  f.vessel->EndThresholdPreview();
+  EXPECT_NE(*f.vessel->GetAreas(), curve);
+  EXPECT_EQ(f.vessel->GetSegmentationID(), f.vessel->GetThresholdID());
+  EXPECT_NEAR(s.GetValue(VA_AREA), dragged, 0.05f * dragged);
+  f.vessel->SetThreshold(threshold);
+  EXPECT_NEAR(s.GetValue(VA_AREA), area, 1e-3f);
 }
 
 TEST(VesselModel, SectionsReadTheCurrentVesselAndKeepACorrectionUntilMoved) {
@@ -167,8 +193,8 @@ TEST(VesselModel, StenosisShowsWhereAndHowNarrow) {
   EXPECT_LE(where.z, CtAngioPhantom::kStenosisZ1 + 2.0f);
   const float normal = v[0]->GetValue(0.15f, VA_SHORT_AXIS);
   const float percent = 100.0f * (1.0f - minD[at] / normal);
-  EXPECT_NEAR(percent, 50.0f, 10.0f) << minD[at] << " of " << normal;
-  EXPECT_NEAR(minD[at], 2.0f * CtAngioPhantom::kStenosisRadius, 1.0f);
+  EXPECT_NEAR(percent, 50.0f, 5.0f) << minD[at] << " of " << normal;
+  EXPECT_NEAR(minD[at], 2.0f * CtAngioPhantom::kStenosisRadius, 0.5f);
   EXPECT_LT(v[0]->GetValue(pos, VA_AREA), 0.5f * v[0]->GetValue(0.15f, VA_AREA));
 }
 

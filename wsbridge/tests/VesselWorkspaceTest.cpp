@@ -11,6 +11,11 @@
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <artpack/RC_Library.h>
+#include <foundation/AppColorsSystem.h>
+#include <foundation/GParameterSet.h>
+#include <lumentrack/VA_GE_Graph.h>
+#include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_Vessel.h>
 #include <lumentrack/VA_MPR_WndManager.h>
@@ -26,9 +31,15 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 #include <viewgrid/Dsp_WndManager.h>
+#include <rastercore/TI_Raster.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
+#include <widgetkit/ZRMFC_ToolbarTypes.h>
+#include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -228,6 +240,20 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
     EXPECT_LE(r.y + r.height, client.bottom) << type;
   }
   Png("analysis");
+  // The vessel section's step buttons show their pictures from the button library.
+  ZRMFC_VarnToolBarSection* toolbar = static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar();
+  for (int id : {13012, 13013}) {
+    CWndID* controls = toolbar->o_GetCtrlArray().o_Find(id);
+    ASSERT_NE(controls, nullptr) << id;
+    ASSERT_GT(controls->m_windows.GetSize(), 0) << id;
+    for (INT_PTR i = 0; i < controls->m_windows.GetSize(); ++i) {
+      auto* button = dynamic_cast<ZRMFC_VARNButton*>(controls->m_windows[i]);
+      ASSERT_NE(button, nullptr) << id;
+      TI_Raster* picture = button->o_GetbuttonRcManager()->o_GetRasterNorm(ZRMFC_IMAGE_SMALL);
+      ASSERT_NE(picture, nullptr) << id;
+      EXPECT_EQ(picture->width, 42) << id;
+    }
+  }
 
   // The key section dragged along the panorama by the mouse: the analysis' shared position
   // follows, and with it every view's marker (the picture after the drag).
@@ -290,6 +316,185 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   EXPECT_LT(WorstDistance(params->m_vessels[0]->GetCenterLine(),
                           [](const TI_3Vec& p) { return (p - CtAngioPhantom::Axis(p.z)).Abs(); }),
             1.0f);
+}
+
+// Acts on the popup menu a few timer ticks after it shows (inside the menu's own loop).
+class ShownMenu : public CWnd {
+ public:
+  std::function<void(HWND)> action;
+  bool Create() { return CreateEx(0, nullptr, "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE; }
+  void Arm() { SetTimer(1, 30, nullptr); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER) {
+      HWND popup = ::FindWindowA("#32768", nullptr);
+      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
+        auto run = std::move(action);
+        action = nullptr;
+        run(popup);
+      } else if (!action && ++m_after > 100) {
+        // A menu the action did not close is closed, so that a failure cannot hang.
+        KillTimer(1);
+        if (popup) ::EndMenu();
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  int m_ticks = 0;
+  int m_after = 0;
+};
+
+// The stenosed tube by the mouse: the graph's narrowest bars lie at the stenosis, a double
+// click there takes the key section to it, the toolbar's stenosis button sets the
+// stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
+TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs) {
+  CtAngioPhantom phantom(5.0f, 17, true);
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  VA_GrpManager* definition = Vessel();
+  ASSERT_TRUE(Settle());
+  ASSERT_NO_FATAL_FAILURE(
+      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
+  ASSERT_TRUE(vessel);
+
+  // The narrowest short axis along the inner 80 % of the vessel: at the stenosis.
+  const std::vector<float>& shortAxis = *vessel->GetMinDiameters();
+  ASSERT_GT(shortAxis.size(), 20u);
+  size_t at = shortAxis.size() / 10;
+  for (size_t i = shortAxis.size() / 10; i < shortAxis.size() * 9 / 10; ++i)
+    if (shortAxis[i] < shortAxis[at]) at = i;
+  const float narrowest = static_cast<float>(at) / static_cast<float>(shortAxis.size() - 1);
+  const float z = vessel->GetCenterLine()->GetValue(narrowest).z;
+  EXPECT_GE(z, CtAngioPhantom::kStenosisZ0 - 2.0f);
+  EXPECT_LE(z, CtAngioPhantom::kStenosisZ1 + 2.0f);
+
+  // A double click on the graph at that height (top: the start of the centre line).
+  Dsp_Window* graph = Seek<Dsp_WndManager>("Graph")->GetWindow();
+  ASSERT_NE(graph, nullptr);
+  RECT g{};
+  ::GetClientRect(graph->GetSafeHwnd(), &g);
+  const int frame = graph->GetBorderWidth();
+  const int inner = g.bottom - 2 * frame;
+  const POINT onGraph{g.right / 2, frame + static_cast<LONG>(std::lround(narrowest * static_cast<float>(inner)))};
+  kxtest::MouseMove(graph->GetSafeHwnd(), onGraph);
+  kxtest::DoubleClick(graph->GetSafeHwnd(), onGraph);
+  kxtest::PumpMessages();
+  const float length = vessel->GetCenterLine()->GetLength();
+  EXPECT_NEAR(static_cast<float>(params->m_sharedPos) * length, narrowest * length, 2.0f);
+
+  // The toolbar's stenosis button, clicked.
+  int stenosisId = 0;
+  for (int id = 49999; id <= 51000 && !stenosisId; ++id) {
+    TAG_sINFOS_CMD infos;
+    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_ADD_STENOSIS") stenosisId = id;
+  }
+  ASSERT_NE(stenosisId, 0);
+  RefreshToolbar();
+  HWND button = VisibleControl(stenosisId);
+  ASSERT_NE(button, nullptr);
+  RECT b{};
+  ::GetClientRect(button, &b);
+  kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
+  kxtest::PumpMessages();
+  ASSERT_TRUE(params->m_stenosisMode);
+
+  // The table: the key point's short axis against the ends' in the healthy tube.
+  auto* table = Seek<VA_TableWndManager>("Table");
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->GetTable(), nullptr);
+  table->GetTable()->UpdateCells();
+  const std::string percent = table->GetTable()->GetCellText(4, 1);
+  ASSERT_NE(percent.find('%'), std::string::npos) << percent;
+  EXPECT_NEAR(std::atof(percent.c_str()), 50.0, 5.0) << percent;
+  const std::string keyShortAxis = table->GetTable()->GetCellText(2, 1);
+  EXPECT_NEAR(std::atof(keyShortAxis.c_str()), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5) << keyShortAxis;
+  ASSERT_TRUE(Settle());
+  Png("stenosis");
+
+  // Every vessel window's action menu, opened by the middle button: its stenosis entry,
+  // chosen by the mouse in the open menu, toggles the stenosis mode. The program's menu
+  // colours and sizes.
+  for (const auto& c : {std::make_pair("cMenu", RGB(36, 36, 40)), std::make_pair("cMenuText", RGB(225, 225, 225)),
+                        std::make_pair("cMenuIconBG", RGB(60, 60, 66)), std::make_pair("cHighlight", RGB(40, 90, 160)),
+                        std::make_pair("cHighlightText", RGB(255, 255, 255)), std::make_pair("cGrayText", RGB(120, 120, 120))})
+    FWK::GAppColor::Set(FWK::GAppColor::Add(c.first), c.second);
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
+  std::vector<std::pair<std::string, Dsp_Window*>> windows;
+  for (const char* type : {"Main", "Sectional", "Curve"}) windows.emplace_back(type, Seek<Dsp_WndManager>(type)->GetWindow());
+  for (const char* name : {"DDD_Window_MIP", "DDD_VolR_near_Protocols_Vertically"}) {
+    auto* m = Root() ? dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName(name)) : nullptr;
+    Dsp_Window* w = m ? m->GetWindow() : nullptr;
+    if (w && ::IsWindowVisible(w->GetSafeHwnd())) windows.emplace_back("3D", w);
+  }
+  ASSERT_EQ(windows.size(), 4u);
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetActionMenuFactory(), nullptr);
+    // The menu as the window builds it: the keyboard steps over the selectable entries.
+    ZRMFC_MenuXP built;
+    ASSERT_TRUE(built.CreatePopupMenu());
+    ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&built));
+    UINT position = built.GetMenuItemCount();
+    for (UINT i = 0; i < built.GetMenuItemCount() && position == built.GetMenuItemCount(); ++i)
+      if (!built.GetSubMenu(static_cast<int>(i)) &&
+          RC_Library::Button(built.GetMenuItemID(static_cast<int>(i))).name == "ACTION_ADD_STENOSIS")
+        position = i;
+    ASSERT_LT(position, built.GetMenuItemCount());
+    // Menus made from here on have later handles: the one shown is the open menu whose
+    // entry at that position has a place on the screen.
+    HMENU probe = ::CreatePopupMenu();
+    ::DestroyMenu(probe);
+    const bool before = params->m_stenosisMode;
+    ShownMenu driver;
+    ASSERT_TRUE(driver.Create());
+    bool shown = false, clicked = false;
+    driver.action = [&](HWND popup) {
+      shown = true;
+      kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_vessel_menu_" + name);
+      RECT item{};
+      for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
+        if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
+        POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ::ScreenToClient(popup, &p);
+        // The mouse's messages as the popup's queue receives them: over the entry, pressed
+        // and released there.
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
+        ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
+        clicked = true;
+      }
+    };
+    driver.Arm();
+    RECT r{};
+    ::GetClientRect(window->GetSafeHwnd(), &r);
+    kxtest::Click(window->GetSafeHwnd(), POINT{r.right / 2 + 5, r.bottom / 2 + 5}, Qt::MiddleButton);
+    kxtest::PumpUntil([&] { return shown && !::FindWindowA("#32768", nullptr); }, 5000);
+    kxtest::PumpMessages();
+    driver.DestroyWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(clicked);
+    EXPECT_NE(params->m_stenosisMode, before);
+  }
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
 }
 
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {

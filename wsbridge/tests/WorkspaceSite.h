@@ -20,6 +20,8 @@
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_ManagerFactory.h>
+#include <widgetkit/ZRMFC_ToolbarTypes.h>
+#include <win32/libraries.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
@@ -163,9 +165,16 @@ class Workspace : public ::testing::Test {
       return IDOK;
     });
     ASSERT_TRUE(caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    // As the program starts: picture buttons on, the button images' library loaded.
+    pictureButtons = ZRMFC_ImageButtonSwitch::NEWBUTTON;
+    ZRMFC_ImageButtonSwitch::NEWBUTTON = true;
+    artpack = ::LoadLibraryA("artpack.dll");
+    ASSERT_NE(artpack, nullptr);
   }
   void TearDown() override {
     entry.reset();
+    if (artpack) ::FreeLibrary(artpack);
+    ZRMFC_ImageButtonSwitch::NEWBUTTON = pictureButtons;
     if (caller.GetSafeHwnd()) caller.DestroyWindow();
     KxSetMessageBoxHandler(previous);
     ForgetSiteLayouts();
@@ -207,6 +216,8 @@ class Workspace : public ::testing::Test {
   std::unique_ptr<Ext_Interface> entry;
   std::vector<std::string> messages;
   KxMessageBoxHandler previous;
+  bool pictureButtons = false;
+  HMODULE artpack = nullptr;
 };
 
 

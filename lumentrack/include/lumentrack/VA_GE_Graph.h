@@ -45,6 +45,8 @@ class VA_GE_Graph : public GE_Base {
 
  private:
   std::shared_ptr<VA_BaseParams> m_params;
+  // The largest font size whose texts fit their cells; 0 before the first drawing.
+  unsigned m_fittingSize = 0;
 };
 
 enum VA_Ruler_Type { VA_RULER_NONE = 0, VA_RULER_DIAMETER = 1, VA_RULER_AREA = 2 };
@@ -89,6 +91,9 @@ class VA_GE_Table : public GE_Table {
   GE_Base* Clone() const override;
   // The own stamp and those of the three sections shown.
   unsigned GetID() override;
+  // The table's font, made smaller when the cells' texts would not fit their cells with
+  // a margin (measured at the last drawing).
+  FWK::GFont GetTextFont(bool zoom) override;
 
   void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
   // The text of a cell (empty outside the table), for the views that show it.
@@ -101,4 +106,6 @@ class VA_GE_Table : public GE_Table {
   void SetCell(int row, int column, const std::string& text);
 
   std::shared_ptr<VA_BaseParams> m_params;
+  // The largest font size whose texts fit their cells; 0 before the first drawing.
+  unsigned m_fittingSize = 0;
 };

@@ -36,9 +36,10 @@ class VA_SectionalWndManager : public MPR_SectionalWndManager {
   void GUIReset() override;
   // Centre at the vessel's contrast, width 800.
   void ResetWindowing() override;
-  // A control-drag in the user mode moves the current vessel's threshold.
+  // A control-drag in the user mode moves the current vessel's threshold (measuring only
+  // the shown section until the drag ends).
   bool MyMouseMove(const Dsp_MouseMode& mode, CPoint point) override;
-  // The release of the left button ends a correction line.
+  // The release of the left button ends a threshold drag and a correction line.
   bool MyMouseButton(int button, bool down, CPoint point) override;
   using MPR_SectionalWndManager::MoveParallel;
   // The wheel moves the section the other way than in the MPR workspace.
@@ -60,6 +61,8 @@ class VA_SectionalWndManager : public MPR_SectionalWndManager {
 
  private:
   static bool ModesCallback(void* user, GE_Base* element);
+  // Ends the current vessel's threshold drag, if one runs, and redraws every view.
+  void EndThresholdDrag();
 
   VA_GE_VesselContour* m_contour = nullptr;       // owned by the window's element manager
   VA_GE_VesselDiameter* m_shortAxis = nullptr;    // idem

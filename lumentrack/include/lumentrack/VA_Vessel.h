@@ -21,7 +21,9 @@ class TI_BSpline;
 class TI_RealBitVol;
 class TI_SPData;
 class TI_Vessel;
+class TI_VolData;
 class VA_BaseParams;
+class VA_GreyValues;
 
 enum VA_Value_Type { VA_SHORT_AXIS = 0, VA_MAX_DIAMETER = 1, VA_AREA = 2 };
 
@@ -39,6 +41,13 @@ public:
   void SetThreshold(float t);
   // Adds delta, clamped to 0..1.
   void ChangeThreshold(float delta);
+  // While the user drags the threshold: the whole vessel's mask and curves keep their
+  // last values (they take seconds on a large volume) and the sections measure their
+  // own contours on a quick mask near their planes; the end brings everything up to date
+  // at the next request.
+  void BeginThresholdPreview() { m_preview = true; }
+  void EndThresholdPreview();
+  bool IsThresholdPreview() const { return m_preview; }
   unsigned GetThresholdID() { return m_thresholdID.GetID(); }
   unsigned GetSegmentationID() { return m_segmentationID.GetID(); }
 
@@ -69,18 +78,24 @@ public:
   // A copy without box, path data or mask: its curves and values stay the source's.
   VA_Vessel* LightClone();
 
+  // Keeps a copy of the volume's values around the vessel: the lumen's edge is then
+  // measured at half height between lumen and tissue; without it, at the mask's edge.
+  // Mask and curves already computed are computed again.
+  void KeepGreyValues(TI_VolData* volume);
+
 private:
   VA_Vessel() = default;
   std::vector<float>* GetCurve(VA_Value_Type type);
   // A 100 mm square, one voxel thick, across the centre line at pos.
   TI_RealBitVol* GetVirtualScreen(float pos);
-  // The outer contour of the lumen component at the screen's centre, after the mask was
-  // OR-ed into the screen with the margin; in the screen's voxel coordinates.
-  std::shared_ptr<std::vector<short>> GetVirtualContour(TI_RealBitVol* screen, int margin);
+  // The lumen's outline on the screen (physical points, empty when the lumen was not
+  // found at the screen's centre), after the mask was OR-ed into it with the margin.
+  std::vector<TI_3Vec> GetVirtualContour(TI_RealBitVol* screen, int margin);
   void ComputeCurves();
   std::vector<TI_3Vec>* ComputeContour(float pos, TI_3Vec* tangent, TI_3Vec* diameterPoints, int margin);
 
   float m_threshold = 0.3f;
+  bool m_preview = false;
   // A copy of the search result's box (none in a light clone).
   std::optional<TI_Box> m_box;
   TI_BSpline* m_centerLine = nullptr;
@@ -88,6 +103,7 @@ private:
   float m_maxDistance = 0.0f;
   float m_junctionParam = 0.0f;
   TI_RealBitVol* m_segmentation = nullptr;
+  std::shared_ptr<const VA_GreyValues> m_grey;
   std::vector<float>* m_minDiameters = nullptr;
   std::vector<float>* m_maxDiameters = nullptr;
   std::vector<float>* m_areas = nullptr;
@@ -126,6 +142,8 @@ private:
   void Update();
   // Back to its own position, which takes the shared one's value and stamp.
   void Detach();
+  // Values and diameter ends from the contour (after a correction, or during a
+  // threshold drag).
   void MeasureCorrectedContour();
 
   VA_BaseParams* m_params = nullptr;

@@ -132,4 +132,51 @@ struct CtAngioBifurcation {
   }
 };
 
+// A straight contrast-filled tube of a chosen radius (millimetres) along a chosen
+// direction through the middle of a cube of 1 mm voxels, with the same grey values,
+// partial volume and noise as above: the truth for lumen measurements of several sizes
+// and of a vessel crossing the voxel grid obliquely.
+struct CtAngioTube {
+  static constexpr int kLumenHU = 350;
+  static constexpr int kTissueHU = 40;
+
+  float radius;
+  TI_3Vec direction;  // unit vector
+  TI_3Vec centre;
+  int n;
+  std::unique_ptr<TI_Box> box;
+  std::unique_ptr<TI_VolData> vol;
+
+  // A point on the axis, t millimetres from the centre.
+  TI_3Vec Axis(float t) const { return centre + direction * t; }
+  // Signed distance of a physical point to the wall (negative inside).
+  float Inside(const TI_3Vec& p) const {
+    const TI_3Vec d = p - centre;
+    return (d - direction * (d * direction)).Abs() - radius;
+  }
+
+  CtAngioTube(float r, TI_3Vec dir, int size = 64, float noise = 5.0f, unsigned seed = 19)
+      : radius(r), direction(dir), n(size) {
+    direction.w = 0.0f;
+    direction = direction * (1.0f / direction.Abs());
+    const float h = 0.5f * static_cast<float>(n);
+    centre = TI_3Vec(h, h, h);
+    box.reset(new TI_Box(n, n, n));
+    vol.reset(new TI_VolData(box.get()));
+    vol->Allocate();
+    vol->SetRescaleSlope(1.0f);
+    vol->SetRescaleIntercept(-1024.0f);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g(0.0, static_cast<double>(noise));
+    for (int z = 0; z < n; ++z)
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          const TI_3Vec p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, static_cast<float>(z) + 0.5f);
+          const double f = std::clamp(0.5 - static_cast<double>(Inside(p)), 0.0, 1.0);
+          const double hu = kTissueHU + f * (kLumenHU - kTissueHU) + g(rng);
+          vol->GetSlices()[z][y * n + x] = static_cast<int16_t>(std::lround(hu + 1024.0));
+        }
+  }
+};
+
 }  // namespace kxtest
