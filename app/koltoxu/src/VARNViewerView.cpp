@@ -13,6 +13,7 @@
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include "CardiacTools.h"
 #include "FilmComposerSender.h"
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
@@ -46,6 +47,7 @@ CVARNViewerView::CVARNViewerView()
     : m_thumbnails(std::make_unique<ThumbnailStrip>()),
       m_filmComposer(std::make_unique<FilmComposerSender>(*this)),
       m_navigation(std::make_unique<StudyNavigation>(*this)),
+      m_cardiac(std::make_unique<CardiacTools>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
   SelectLastPrinter();
 }

@@ -4,6 +4,8 @@
 // single-frame series in one cell (or of the active multi-frame image in its window).
 #include <koltoxu/VARNViewerView.h>
 
+#include "CardiacTools.h"
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -278,8 +280,8 @@ void CVARNViewerView::BeginDrag(POINT point) {
       StartShutterTool(c, click);
       break;
     default:
-      if (IsCardiacToolMode(click))
-        CardiacToolDown(c);
+      if (CardiacTools::IsToolMode(click))
+        m_cardiac->ToolDown(c);
       else if ((click == 5 || (click >= 11 && click <= 23) || (click >= 25 && click <= 28) || click == 38 ||
                 click == 39 || (click >= 44 && click <= 50)))
         StartElementTool(c, click);
@@ -325,7 +327,7 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
     default: {
       // The cardiac tools take their own moves; otherwise (no drag under way, or a
       // graphic-element tool) the elements follow the mouse.
-      if (CardiacMouseMove(c, kind)) break;
+      if (m_cardiac->MouseMove(c, kind)) break;
       const int click = interaction->effectiveMode();
       const bool ctrl = (flags & MK_CONTROL) != 0;
       if (click == 29) {
@@ -378,7 +380,7 @@ void CVARNViewerView::OnButtonUpDispatch(POINT point, int kind) {
       if (IsCurrentSerieHP() && cell) cell->UpdateWindow(true);
       break;
     default:
-      if (IsCardiacToolMode(kind)) CardiacToolUp(c, kind);
+      if (CardiacTools::IsToolMode(kind)) m_cardiac->ToolUp(c, kind);
       FinishDrag();
       break;
   }

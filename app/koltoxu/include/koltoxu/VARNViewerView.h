@@ -359,6 +359,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class ThumbnailStrip> m_thumbnails;
   std::unique_ptr<class FilmComposerSender> m_filmComposer;
   std::unique_ptr<class StudyNavigation> m_navigation;
+  std::unique_ptr<class CardiacTools> m_cardiac;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
   // active image of the tests, the cine rate, the recorded calls.
@@ -662,26 +663,14 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // The study whose presentation objects apply to the image (its own series' study).
   CVARNExamen* PresentationStudyOf(CViewerImage* image) const;
   // ---- end of hanging protocols, mammography views, presentation navigation ----
-  // ---- cardiac analyses ----
+  // ---- cardiac analyses: the message map's handlers forward to CardiacTools ----
  public:
-  // The cardiac working modes handed to the active cell's image window: 30 to 32 (stenosis
-  // contour), 35 and 36 (ventricle contours), 37 (catheter calibration).
-  static bool IsCardiacToolMode(int code);
-  // The press, the move and the release of the mouse in those modes (point relative to
-  // the active cell's image rectangle); the move answers whether it was the tools'.
-  void CardiacToolDown(POINT cellPoint);
-  bool CardiacMouseMove(POINT cellPoint, int kind);
-  void CardiacToolUp(POINT cellPoint, int kind);
-  // The analysis switches of the active image (each redraws every cell and updates the
-  // image's cell): stenosis analysis, ventriculography, stenosis area, wall motion.
   void OnStenosisAnalysis();
   void OnVGAnalysis();
   void OnStenosisArea();
   void OnWallMotion();
-  // Ends both analyses of the active image and fits it again.
   void OnCardioReset();
   void OnStenosisZoom();
-  // The patient's height and weight for the analyses of the current study.
   void OnHeightAndWeight();
 
  protected:
@@ -694,13 +683,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateEditStenosisContour(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVGContourEdition(CCmdUI* pCmdUI);
   afx_msg void OnUpdateActiveImageCommand(CCmdUI* pCmdUI);
-
- private:
-  // The active image for a cardiac command (loaded, not being reloaded) and its series.
-  CViewerImage* CardiacImage(CVARNSerie** serie) const;
-  // Every cell's window redrawn, then the image's cell updated (forced with `force`).
-  void RedrawAfterCardiacCommand(CViewerImage* image, bool force);
-  // ---- end of cardiac analyses ----
   // ---- toolbar and command state ----
  public:
   // The toolbar of the view's parent frame, null without one (or before its window exists).
