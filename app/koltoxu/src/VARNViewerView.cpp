@@ -18,6 +18,7 @@
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
 #include "ThumbnailStrip.h"
+#include "ViewPrinter.h"
 
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
@@ -48,8 +49,9 @@ CVARNViewerView::CVARNViewerView()
       m_filmComposer(std::make_unique<FilmComposerSender>(*this)),
       m_navigation(std::make_unique<StudyNavigation>(*this)),
       m_cardiac(std::make_unique<CardiacTools>(*this)),
+      m_printer(std::make_unique<ViewPrinter>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
-  SelectLastPrinter();
+  m_printer->SelectLastPrinter();
 }
 
 CVARNViewerView::~CVARNViewerView() {

@@ -131,6 +131,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int GetActiveRow() const { return m_nActiveRow; }
   int GetActiveColumn() const { return m_nActiveColumn; }
   const RECT& GetLayoutRect() const { return m_rcLayout; }
+  // The printer lends the layout rectangle to the page while it prints.
+  void SetLayoutRect(const RECT& rect) { m_rcLayout = rect; }
 
   // ---- the frame's notifications
   void NotifyFrameSerieChanged();
@@ -360,6 +362,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class FilmComposerSender> m_filmComposer;
   std::unique_ptr<class StudyNavigation> m_navigation;
   std::unique_ptr<class CardiacTools> m_cardiac;
+  std::unique_ptr<class ViewPrinter> m_printer;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
   // active image of the tests, the cine rate, the recorded calls.
@@ -705,24 +708,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCommandState(CCmdUI* pCmdUI, bool enable, int pushed);
   bool UpdateSliderOrText(CCmdUI* pCmdUI);
   // ---- end of toolbar and command state ----
-  // ---- printing ----
+  // ---- printing: the print run's overrides forward to ViewPrinter ----
  public:
-  // The print run: the print dialog stores the chosen printer as the last printer; the
-  // page less its 154 right pixels is the layout rectangle; each cell's picture is drawn
-  // into its rectangle of the page; the screen layout comes back at the end.
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
   void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   // The cells' rectangles on the page being printed (empty when not printing).
   std::vector<RECT> GetPrintedCaseRects() const;
-  // The preferences' last printer made the program's printer (when it exists).
-  void SelectLastPrinter();
+  // The preferences' last printer (the print dialog stores the printer chosen).
   static std::string GetLastPrinter();
   static void SaveLastPrinter(const std::string& name);
-
- private:
-  bool m_bPrinting = false;
-  RECT m_rcScreenLayout{};
-  // ---- end printing ----
 };
