@@ -14,6 +14,7 @@
 #include <koltoxu/ViewerMessages.h>
 
 #include "CardiacTools.h"
+#include "ContextMenus.h"
 #include "FilmComposerSender.h"
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
@@ -50,6 +51,7 @@ CVARNViewerView::CVARNViewerView()
       m_navigation(std::make_unique<StudyNavigation>(*this)),
       m_cardiac(std::make_unique<CardiacTools>(*this)),
       m_printer(std::make_unique<ViewPrinter>(*this)),
+      m_menus(std::make_unique<ContextMenus>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
   m_printer->SelectLastPrinter();
 }

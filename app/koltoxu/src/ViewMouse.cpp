@@ -72,7 +72,7 @@ void CVARNViewerView::OnRButtonDown(UINT nFlags, CPoint point) { HandleMouseEven
 void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_RBUTTONUP, nFlags, point); }
 
 void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) {
-  if (m_bContextMenuOpen && m_hWnd) {
+  if (IsContextMenuOpen() && m_hWnd) {
     // An open menu takes the click first: it closes, and a click outside the view goes
     // on to the window under it.
     POINT screen = point;

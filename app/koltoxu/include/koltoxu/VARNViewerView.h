@@ -354,7 +354,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   unsigned char m_bWheelActive = 0;
   int m_nCineCase = -1;
   unsigned char m_bCineRequested = 0;
-  unsigned char m_bContextMenuOpen = 0;
   int m_nRequestedColumns = 1, m_nRequestedRows = 1;
   int m_nSavedColumns = 1, m_nSavedRows = 1;
   int m_nSavedExamen = -1, m_nSavedSerie = -1;
@@ -363,6 +362,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class StudyNavigation> m_navigation;
   std::unique_ptr<class CardiacTools> m_cardiac;
   std::unique_ptr<class ViewPrinter> m_printer;
+  std::unique_ptr<class ContextMenus> m_menus;
+  std::unique_ptr<class StudyUpdate> m_studyUpdate;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
   // active image of the tests, the cine rate, the recorded calls.
@@ -434,7 +435,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
  private:
   // Marks every cell, or only the active one, for a new render.
   void MarkActiveCaseModified();
-  // ---- context menus and study update ----
+  // ---- study update (StudyUpdate) and context menus (ContextMenus) ----
  public:
   // The study update (command 16330, also the frame's study-update timer): the document
   // re-reads its studies and the view stays on the image the user was looking at.
@@ -451,42 +452,25 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // series lists all it announced.
   void FollowImageAfterStudyUpdate();
 
-  // Which menu a released button opens: 0 none, 1 the tools menu, 2 the image menu.
+  // The context menus (ContextMenus.cpp): which menu a released button opens (0 none, 1 the
+  // tools menu, 2 the image menu), the menus built, shown and their entry carried out.
   static constexpr int kNoMenu = 0, kToolsMenu = 1, kImageMenu = 2;
   int ChooseContextMenu(UINT message, int kindBefore, UINT flags);
   // A right or middle button released at screenPoint: opens the chosen menu there.
   void OnContextMenuButtonUp(UINT message, int kindBefore, UINT flags, POINT screenPoint);
-  // Builds the menus into an empty popup; the number of entries added.
   int BuildToolsMenu(ZRMFC_MenuXP& menu);
   int BuildImageMenu(ZRMFC_MenuXP& menu);
-  // Opens a menu at the screen point, and carries out the chosen entry; its id (0 none).
   UINT ShowContextMenu(int which, POINT screenPoint);
-  // Carries out a command chosen in a context menu through the ordinary command routing.
   void ExecuteContextMenuCommand(UINT id);
   void TranslateMenuCaptions();
-  bool IsContextMenuOpen() const { return m_bContextMenuOpen != 0; }
-  // The decoding of the menus' list entries; every command then goes on to the ordinary
+  bool IsContextMenuOpen() const;
+  // The menus decode their list entries' ids; every command then goes on to the ordinary
   // command handling.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-  bool RouteContextMenuCommand(UINT id);
 
  protected:
   afx_msg void OnStudyUpdateCommand();
 
- private:
-  struct MenuCaptions {
-    std::string deleteAnnotation, annotations, print, series, dicomPresets, dicomLut, userPresets, closeSerie, zoom,
-        measurements, orientations, display, layouts, moreLayouts, exportMenu;
-  } m_menuCaptions;
-  std::unique_ptr<class StudyUpdate> m_studyUpdate;
-  // Appends toolbar button id with its text and images from the frame's toolbar
-  // descriptions; false (nothing added) when either look-up fails.
-  bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);
-  int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
-  bool ActiveImageShowsDefaultPresentation() const;
-  bool ActiveImageIsFreelyOriented() const;
-  // The study of the shown hanging-protocol series (it holds the history), else null.
-  CVARNExamen* HangingProtocolStudy() const;
   // ---- working modes, mouse input and cine ----
  public:
   // The mouse entry of the view: hit-tests the cells, selects the one under the point,
