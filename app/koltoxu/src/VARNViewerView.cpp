@@ -16,6 +16,8 @@
 #include "CardiacTools.h"
 #include "ContextMenus.h"
 #include "FilmComposerSender.h"
+#include "HangingProtocols.h"
+#include "PresentationNavigation.h"
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
 #include "ThumbnailStrip.h"
@@ -52,6 +54,8 @@ CVARNViewerView::CVARNViewerView()
       m_cardiac(std::make_unique<CardiacTools>(*this)),
       m_printer(std::make_unique<ViewPrinter>(*this)),
       m_menus(std::make_unique<ContextMenus>(*this)),
+      m_protocols(std::make_unique<HangingProtocols>(*this)),
+      m_presentations(std::make_unique<PresentationNavigation>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
   m_printer->SelectLastPrinter();
 }
@@ -202,6 +206,10 @@ int CVARNViewerView::GetCasePosition(int index) const {
   return m_pParametresCase[index].m_nImageIndex;
 }
 
+void CVARNViewerView::SetCasePosition(int index, int position) {
+  if (HasCells() && index >= 0 && index < m_nCaseCount) m_pParametresCase[index].m_nImageIndex = position;
+}
+
 int CVARNViewerView::GetActiveCaseImageIndex() const { return GetCasePosition(GetActiveCaseIndex()); }
 
 CViewerImage* CVARNViewerView::GetSerieImage(int index, bool loadedOnly) const {
@@ -266,7 +274,7 @@ bool CVARNViewerView::IsLocalizerImage() const {
 
 bool CVARNViewerView::IsMammoLayout() const {
   CVARNSerie* serie = GetCurrentSerie();
-  return serie && serie->GetModality() == nsModality::MG && m_nMammoViewType != 0;
+  return serie && serie->GetModality() == nsModality::MG && GetMammoViewType() != 0;
 }
 
 int CVARNViewerView::GetCaseIndex(const CUneImage* cell) const {

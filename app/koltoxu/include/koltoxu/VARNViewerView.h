@@ -38,11 +38,9 @@ class CCalibrationDlg;
 class CGonometryDlg;
 // ---- end of working modes, mouse input and cine ----
 // ---- hanging protocols, mammography views, presentation navigation ----
-class CVARNPresentationSerie;
 namespace HP {
 class CHP;
 class CHPSequence;
-class CHPImageBox;
 }  // namespace HP
 // ---- end of hanging protocols, mammography views, presentation navigation ----
 
@@ -104,6 +102,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int GetCaseCount() const override;
   // Image position shown in cell `index` (-1 when empty or outside the grid).
   int GetCasePosition(int index) const;
+  // Puts image position `position` (-1 for none) in cell `index`.
+  void SetCasePosition(int index, int position);
   int FindCaseOfImage(const CViewerImage* image) const;
   int GetCaseAtPoint(POINT viewPoint) const;
   void GetRequestedLayout(int& columns, int& rows) const;
@@ -148,6 +148,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnImageLayout(int columns, int rows);
   bool CreateCases(int count);
   void FillCasesFrom(int first);
+  // The series' first page image, mapped to a display position.
+  int FirstPageImage() const;
   void DestroyCases();
   void UpdateCase(int caseIndex, CViewerImage* image, bool now);
   int UpdateAllCases();
@@ -325,8 +327,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Shows the page from `first`: fills the cells, restarts the download from the page,
   // focuses the view, tells the frame and refreshes the cells.
   void ShowPageFrom(int first);
-  // The series' first page image, mapped to a display position.
-  int FirstPageImage() const;
   // The series image at display position `position` (through the inverted order).
   CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   int PositionOfImage(CVARNSerie* serie, CViewerImage* image) const;
@@ -350,7 +350,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nDragStartX = -1, m_nDragStartY = -1;
   int m_nCurrentSerie = -1;
   unsigned char m_bCursorShown = 1;
-  int m_nMammoViewType = 0;
   unsigned char m_bWheelActive = 0;
   int m_nCineCase = -1;
   unsigned char m_bCineRequested = 0;
@@ -363,6 +362,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class CardiacTools> m_cardiac;
   std::unique_ptr<class ViewPrinter> m_printer;
   std::unique_ptr<class ContextMenus> m_menus;
+  std::unique_ptr<class HangingProtocols> m_protocols;
+  std::unique_ptr<class PresentationNavigation> m_presentations;
   std::unique_ptr<class StudyUpdate> m_studyUpdate;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
@@ -598,39 +599,21 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::shared_ptr<CCalibrationDlg> m_pCalibrationDlg;
   static float s_fLastCalibration;
   // ---- end of working modes, mouse input and cine ----
-  // ---- hanging protocols, mammography views, presentation navigation ----
+  // ---- hanging protocols and mammography views (HangingProtocols), presentation navigation
+  // (PresentationNavigation): the frame's and the message map's entries forward to them ----
  public:
   // The mammography view types: 0 none, 1 CC, 2 ML, 4 MLO.
   static constexpr int kMammoViewCC = 1, kMammoViewML = 2, kMammoViewMLO = 4;
   // The layout name of a view type in the configuration's definitions ("" for others).
   static std::string MammoViewTypeName(int type);
-  int GetMammoViewType() const { return m_nMammoViewType; }
+  int GetMammoViewType() const;
   // The frame's protocol selection: the downloads pause, the protocol's current sequence
   // is applied, every view's series downloads again from its page.
   bool ApplyHangingProtocol(const HP::CHP& protocol);
   // The sequence's grid through the frame, then every cell's image aligned; false as
   // soon as a cell has no image.
   bool ApplyHPSequence(const HP::CHPSequence& sequence);
-  // Places the loaded images of the series in the cells of the boxes they match, mirrored
-  // by the boxes' flags, with the sequence's zoom.
-  void ApplyHPImageBoxes(const HP::CHPSequence* sequence);
-  bool ImageMatchesBox(CViewerImage* image, const HP::CHPImageBox& box) const;
-  // The sequence the cells are placed by: the hanging-protocol series' current one, or the
-  // layout of the mammography view type; empty for neither.
-  std::shared_ptr<HP::CHPSequence> GetPlacementSequence() const;
-  // The view type toggles: the same type again leaves it.
-  void ShowMammoView(int type);
   void ExitMammoView();
-  // Presentation-state and CAD objects of the active image: object `position` over the
-  // study's series (the next one after the shown one with position -1 + 1...), -1 shows
-  // the image's default presentation.
-  void ShowCadObject(int position);
-  void ShowNextCadObject();
-  void ShowPresentationStateObject(int position);
-  void ShowNextPresentationStateObject();
-  // Applies (series, index) -- no series: the default presentation -- to the active image or
-  // to every image of the series, then refreshes all cells 2 seconds later.
-  void ShowPresentationObject(CVARNPresentationSerie* series, int index);
 
  protected:
   afx_msg void OnMammoCCCommand();
@@ -644,12 +627,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg LRESULT OnNextCadObject(WPARAM wParam, LPARAM lParam);
 
  private:
-  // Places the cells by the placement sequence when the series is a hanging-protocol one
-  // or a mammography view type is set; fresh empties the cells first.
+  // Places the cells by the placement sequence (a hanging-protocol series or a mammography
+  // view type); fresh empties the cells first.
   void PlaceHangingProtocolImages(bool fresh);
-  // The study whose presentation objects apply to the image (its own series' study).
-  CVARNExamen* PresentationStudyOf(CViewerImage* image) const;
-  // ---- end of hanging protocols, mammography views, presentation navigation ----
   // ---- cardiac analyses: the message map's handlers forward to CardiacTools ----
  public:
   void OnStenosisAnalysis();
