@@ -14,6 +14,7 @@
 #include <koltoxu/ViewerMessages.h>
 
 #include "CardiacTools.h"
+#include "CinePlayer.h"
 #include "ContextMenus.h"
 #include "FilmComposerSender.h"
 #include "HangingProtocols.h"
@@ -56,6 +57,7 @@ CVARNViewerView::CVARNViewerView()
       m_menus(std::make_unique<ContextMenus>(*this)),
       m_protocols(std::make_unique<HangingProtocols>(*this)),
       m_presentations(std::make_unique<PresentationNavigation>(*this)),
+      m_cine(std::make_unique<CinePlayer>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
   m_printer->SelectLastPrinter();
 }
@@ -392,7 +394,7 @@ bool CVARNViewerView::SetLayout(int columns, int rows) {
   if (!CreateCases(columns * rows)) return false;
   FillCasesFrom(first);
   PlaceHangingProtocolImages(true);  // hanging protocols, mammography views
-  if (m_nCineCase >= columns * rows) m_nCineCase = 0;
+  m_cine->ClampCase(columns * rows);
   RecalcLayout();
   SetActiveCase(m_nActiveRow, m_nActiveColumn);
   UpdateAllCases();
@@ -633,12 +635,12 @@ bool CVARNViewerView::GetCaseInfo(CUneImage* cell, CaseImageInfo* record, bool l
     record->showImageProgress =
         image && (image->IsReloading() || (!image->IsLoaded() && image->GetProgress() == 100));
   }
-  if (m_bCineRequested) {
+  if (m_cine->IsRequested()) {
     const bool cardiac = image && (image->IsQCAActive() || image->IsVGActive());
     const bool usable = image && image->IsAvailable();
     if (cardiac || (image && image->GetFrameCount() <= 1 && (serie->GetSourceKind() != viewer::KIND_CD || usable)))
-      m_bCineRequested = 0;
-    record->startCine = m_bCineRequested != 0;
+      m_cine->ClearRequest();
+    record->startCine = m_cine->IsRequested();
   }
   return true;
 }

@@ -9,8 +9,6 @@
 
 #include <mfcui/CDocument.h>
 
-#include <imagebank/CMultimediaTimer.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +148,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void FillCasesFrom(int first);
   // The series' first page image, mapped to a display position.
   int FirstPageImage() const;
+  // The series image at display position `position` (through the inverted order).
+  CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   void DestroyCases();
   void UpdateCase(int caseIndex, CViewerImage* image, bool now);
   int UpdateAllCases();
@@ -193,8 +193,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnInvertImageOrder();
   void CloseCurrentSerie();
   // Whether the cine starts when the series is displayed.
-  void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
-  bool GetCineAtDisplay() const { return m_cineAtDisplay; }
+  void SetCineAtDisplay(bool on);
+  bool GetCineAtDisplay() const;
   // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
   bool IsCurrentSerieCine() const;
   bool IsFilmComposerUsed() const;
@@ -205,15 +205,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
 
   // ---- cine: 0 stops, 1 or -1 plays; true when the state changed
   int SetCine(int direction, bool flag = true);
-  int GetCineDirection() const { return m_nCineDirection; }
+  int GetCineDirection() const;
   // The cells' cine bar: plays or stops the view's cine as the frame's Play command does.
   void PlayCine(int direction) override { SetCine(direction); }
-  int GetCineFrameRate() const { return m_cineRate; }
+  int GetCineFrameRate() const;
   void SetCineFrameRate(int fps);
-  bool GetCineLoop() const { return m_bCineLoop != 0; }
-  void SetCineLoop(bool loop) { m_bCineLoop = loop ? 1 : 0; }
-  int GetCineInterval() const override { return m_nCineInterval; }
-  void SetCineInterval(int ms) override { m_nCineInterval = ms > 0 ? ms : 83; }
+  bool GetCineLoop() const;
+  void SetCineLoop(bool loop);
+  int GetCineInterval() const override;
+  void SetCineInterval(int ms) override;
 
   // ---- windowing of the active image (through its display state)
   int SetWindowing(double centre, double width);
@@ -327,8 +327,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Shows the page from `first`: fills the cells, restarts the download from the page,
   // focuses the view, tells the frame and refreshes the cells.
   void ShowPageFrom(int first);
-  // The series image at display position `position` (through the inverted order).
-  CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   int PositionOfImage(CVARNSerie* serie, CViewerImage* image) const;
   void OnActiveImageChanged();
 
@@ -336,9 +334,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nWindowingLastX = 0, m_nWindowingLastY = 0;
   int m_nDragWindowWidth = 0, m_nDragWindowCenter = 0;
   double m_dScaleFactor = 1.0;
-  int m_bCineLoop = 0;
-  int m_nCineDirection = 0;
-  int m_nCineInterval = 83;
   int m_nCurrentExamen = -1;
   CParametresCase* m_pParametresCase = nullptr;
   int m_nCaseCount = 0;  // cells allocated in m_pParametresCase
@@ -351,8 +346,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nCurrentSerie = -1;
   unsigned char m_bCursorShown = 1;
   unsigned char m_bWheelActive = 0;
-  int m_nCineCase = -1;
-  unsigned char m_bCineRequested = 0;
   int m_nRequestedColumns = 1, m_nRequestedRows = 1;
   int m_nSavedColumns = 1, m_nSavedRows = 1;
   int m_nSavedExamen = -1, m_nSavedSerie = -1;
@@ -364,13 +357,12 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class ContextMenus> m_menus;
   std::unique_ptr<class HangingProtocols> m_protocols;
   std::unique_ptr<class PresentationNavigation> m_presentations;
+  std::unique_ptr<class CinePlayer> m_cine;
   std::unique_ptr<class StudyUpdate> m_studyUpdate;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
-  // active image of the tests, the cine rate, the recorded calls.
+  // active image of the tests, the recorded calls.
   int m_row = 0, m_column = 0;
-  bool m_cineAtDisplay = false;
-  int m_cineRate = 12;
   CVARNSerie* m_pOutsideSerie = nullptr;
   CDICOMImage* m_activeImageOverride = nullptr;
   CParametresImage* m_activeStateOverride = nullptr;
@@ -492,13 +484,13 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool IsCinePossible() const;
   // 0 without cine, else the direction of the running cine.
   int GetCineState() const override;
-  int GetCineCase() const { return m_nCineCase; }
+  int GetCineCase() const;
   bool IsWheelActive() const { return m_bWheelActive != 0; }
   bool IsPanMoved() const { return m_bPanMoved != 0; }
   // The active image's measurement manager has an active element.
   bool HasActiveMeasurement() const;
-  int GetCineTicksHandled() const { return m_nCineTicks; }
-  int GetCineTicksDropped() const { return m_nCineTicksDropped; }
+  int GetCineTicksHandled() const;
+  int GetCineTicksDropped() const;
   // 16253: starts the gonometry wizard on the active image (made on first use), or brings
   // the wizard under way forward.
   void OnGonometry();
@@ -578,17 +570,11 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // the other cells that show images are asked to follow.
   void RefreshActiveAfterChange(bool geometry);
   void FinishDrag();
-  // Lays the page out around the image the cine reached in cell `cell`.
-  void LayOutPageAround(int cell);
-  void ApplyCineInterval();
-  int GetActiveFrameCount() const;
 
   unsigned char m_bPanMoved = 0;
   int m_nZoomLastX = 0, m_nZoomLastY = 0;
   double m_dZoomAtDragStart = 1.0;
   float m_fPanXAtDragStart = 0.0f, m_fPanYAtDragStart = 0.0f;
-  CMultimediaTimer m_CineTimer;
-  int m_nCineTicks = 0, m_nCineTicksDropped = 0;
   // The screen point of the last button down (the zoom drag puts the cursor back there).
   POINT m_ptDragStartScreen{0, 0};
   static bool s_bSynchroMagnifier;
