@@ -1,6 +1,6 @@
 #include <cdbrowse/TreeCtrlBar.h>
 
-#include <settings/ViewerUtils.h>
+#include <cdbrowse/EjectMedia.h>
 #include <win32/cnumbers.h>
 #include <win32/messagebox.h>
 #include <win32/volumes.h>

@@ -13,10 +13,16 @@
 #include <koltoxu/ViewLayout.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include "CardiacTools.h"
+#include "CinePlayer.h"
+#include "ContextMenus.h"
 #include "FilmComposerSender.h"
+#include "HangingProtocols.h"
+#include "PresentationNavigation.h"
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
 #include "ThumbnailStrip.h"
+#include "ViewPrinter.h"
 
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
@@ -46,8 +52,14 @@ CVARNViewerView::CVARNViewerView()
     : m_thumbnails(std::make_unique<ThumbnailStrip>()),
       m_filmComposer(std::make_unique<FilmComposerSender>(*this)),
       m_navigation(std::make_unique<StudyNavigation>(*this)),
+      m_cardiac(std::make_unique<CardiacTools>(*this)),
+      m_printer(std::make_unique<ViewPrinter>(*this)),
+      m_menus(std::make_unique<ContextMenus>(*this)),
+      m_protocols(std::make_unique<HangingProtocols>(*this)),
+      m_presentations(std::make_unique<PresentationNavigation>(*this)),
+      m_cine(std::make_unique<CinePlayer>(*this)),
       m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
-  SelectLastPrinter();
+  m_printer->SelectLastPrinter();
 }
 
 CVARNViewerView::~CVARNViewerView() {
@@ -196,6 +208,10 @@ int CVARNViewerView::GetCasePosition(int index) const {
   return m_pParametresCase[index].m_nImageIndex;
 }
 
+void CVARNViewerView::SetCasePosition(int index, int position) {
+  if (HasCells() && index >= 0 && index < m_nCaseCount) m_pParametresCase[index].m_nImageIndex = position;
+}
+
 int CVARNViewerView::GetActiveCaseImageIndex() const { return GetCasePosition(GetActiveCaseIndex()); }
 
 CViewerImage* CVARNViewerView::GetSerieImage(int index, bool loadedOnly) const {
@@ -260,7 +276,7 @@ bool CVARNViewerView::IsLocalizerImage() const {
 
 bool CVARNViewerView::IsMammoLayout() const {
   CVARNSerie* serie = GetCurrentSerie();
-  return serie && serie->GetModality() == nsModality::MG && m_nMammoViewType != 0;
+  return serie && serie->GetModality() == nsModality::MG && GetMammoViewType() != 0;
 }
 
 int CVARNViewerView::GetCaseIndex(const CUneImage* cell) const {
@@ -378,7 +394,7 @@ bool CVARNViewerView::SetLayout(int columns, int rows) {
   if (!CreateCases(columns * rows)) return false;
   FillCasesFrom(first);
   PlaceHangingProtocolImages(true);  // hanging protocols, mammography views
-  if (m_nCineCase >= columns * rows) m_nCineCase = 0;
+  m_cine->ClampCase(columns * rows);
   RecalcLayout();
   SetActiveCase(m_nActiveRow, m_nActiveColumn);
   UpdateAllCases();
@@ -619,12 +635,12 @@ bool CVARNViewerView::GetCaseInfo(CUneImage* cell, CaseImageInfo* record, bool l
     record->showImageProgress =
         image && (image->IsReloading() || (!image->IsLoaded() && image->GetProgress() == 100));
   }
-  if (m_bCineRequested) {
+  if (m_cine->IsRequested()) {
     const bool cardiac = image && (image->IsQCAActive() || image->IsVGActive());
     const bool usable = image && image->IsAvailable();
     if (cardiac || (image && image->GetFrameCount() <= 1 && (serie->GetSourceKind() != viewer::KIND_CD || usable)))
-      m_bCineRequested = 0;
-    record->startCine = m_bCineRequested != 0;
+      m_cine->ClearRequest();
+    record->startCine = m_cine->IsRequested();
   }
   return true;
 }

@@ -186,7 +186,7 @@ bool CVARNViewerView::UpdateSliderOrText(CCmdUI* pCmdUI) {
       if (id == ID_CINE_RATE_SLIDER) {
         bar->o_EnableSlider(nId, possible ? 1 : 0);
         if (state) {
-          const int interval = image->GetFrameCount() > 1 ? state->GetCineFrameDelay() : m_nCineInterval;
+          const int interval = image->GetFrameCount() > 1 ? state->GetCineFrameDelay() : GetCineInterval();
           bar->o_SetValueSlider(nId, interval > 0 ? 1000 / interval : 12);
         }
       } else {

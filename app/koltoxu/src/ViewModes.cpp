@@ -155,7 +155,7 @@ void CVARNViewerView::SetViewCursor(bool useModeCursor) {
   HCURSOR cursor = ::LoadCursorA(nullptr, IDC_ARROW);
   bool shown = true;
   CInteractionState* state = Interaction();
-  if (state && !m_bContextMenuOpen && useModeCursor) {
+  if (state && !IsContextMenuOpen() && useModeCursor) {
     const int kind = state->workingMode();
     const int mode = kind != 0 ? kind : state->effectiveMode();
     CVARNViewerApp* app = GetViewerApp();

@@ -4,6 +4,8 @@
 // single-frame series in one cell (or of the active multi-frame image in its window).
 #include <koltoxu/VARNViewerView.h>
 
+#include "CardiacTools.h"
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -33,7 +35,6 @@
 
 namespace {
 constexpr UINT_PTR kWheelTimer = 1;
-constexpr UINT kCineTick = WM_USER + 221;  // 1245, posted by the cine timer
 
 CMainFrame* MainFrame() {
   CVARNViewerApp* app = GetViewerApp();
@@ -70,7 +71,7 @@ void CVARNViewerView::OnRButtonDown(UINT nFlags, CPoint point) { HandleMouseEven
 void CVARNViewerView::OnRButtonUp(UINT nFlags, CPoint point) { ReleaseAndOpenMenu(WM_RBUTTONUP, nFlags, point); }
 
 void CVARNViewerView::OnMButtonDown(UINT nFlags, CPoint point) {
-  if (m_bContextMenuOpen && m_hWnd) {
+  if (IsContextMenuOpen() && m_hWnd) {
     // An open menu takes the click first: it closes, and a click outside the view goes
     // on to the window under it.
     POINT screen = point;
@@ -278,8 +279,8 @@ void CVARNViewerView::BeginDrag(POINT point) {
       StartShutterTool(c, click);
       break;
     default:
-      if (IsCardiacToolMode(click))
-        CardiacToolDown(c);
+      if (CardiacTools::IsToolMode(click))
+        m_cardiac->ToolDown(c);
       else if ((click == 5 || (click >= 11 && click <= 23) || (click >= 25 && click <= 28) || click == 38 ||
                 click == 39 || (click >= 44 && click <= 50)))
         StartElementTool(c, click);
@@ -325,7 +326,7 @@ void CVARNViewerView::OnMouseMoveDispatch(UINT flags, POINT point) {
     default: {
       // The cardiac tools take their own moves; otherwise (no drag under way, or a
       // graphic-element tool) the elements follow the mouse.
-      if (CardiacMouseMove(c, kind)) break;
+      if (m_cardiac->MouseMove(c, kind)) break;
       const int click = interaction->effectiveMode();
       const bool ctrl = (flags & MK_CONTROL) != 0;
       if (click == 29) {
@@ -378,7 +379,7 @@ void CVARNViewerView::OnButtonUpDispatch(POINT point, int kind) {
       if (IsCurrentSerieHP() && cell) cell->UpdateWindow(true);
       break;
     default:
-      if (IsCardiacToolMode(kind)) CardiacToolUp(c, kind);
+      if (CardiacTools::IsToolMode(kind)) m_cardiac->ToolUp(c, kind);
       FinishDrag();
       break;
   }
@@ -436,7 +437,7 @@ void CVARNViewerView::ScrollActiveCase(int n) {
   if (!serie || !cell || !HasCells()) return;
   const int index = GetActiveCaseIndex();
   const int p = m_pParametresCase[index].m_nImageIndex;
-  const int q = koltoxu::ScrolledPosition(std::max(p, 0), n, serie->GetImageCountExpected(), m_bCineLoop != 0);
+  const int q = koltoxu::ScrolledPosition(std::max(p, 0), n, serie->GetImageCountExpected(), GetCineLoop());
   if (q == p) return;
   m_pParametresCase[index].m_nImageIndex = q;
   cell->SetRefillPending(true);
@@ -514,7 +515,7 @@ void CVARNViewerView::OnPreviousImage(bool repeat) {
     } else if (!serie->HasMultiFrameImage()) {
       if (repeat)
         SetCine(-1);
-      else if (m_nCineDirection != 0)
+      else if (GetCineDirection() != 0)
         StopCineNow();
       else
         ScrollBackOneImage();
@@ -546,7 +547,7 @@ void CVARNViewerView::OnNextImage(bool repeat) {
     } else if (!serie->HasMultiFrameImage()) {
       if (repeat)
         SetCine(1);
-      else if (m_nCineDirection != 0)
+      else if (GetCineDirection() != 0)
         StopCineNow();
       else
         ScrollForwardOneImage();
@@ -555,194 +556,6 @@ void CVARNViewerView::OnNextImage(bool repeat) {
   ResetModeOnImageChange();
   m_operations.resize(recorded);
 }
-
-// ---------------------------------------------------------------- cine
-
-int CVARNViewerView::GetActiveFrameCount() const {
-  CViewerImage* image = GetActiveImage(true);
-  return image ? image->GetFrameCount() : 0;
-}
-
-bool CVARNViewerView::IsCinePossible() const {
-  CVARNSerie* serie = GetCurrentSerie();
-  CViewerImage* image = GetActiveImage(true);
-  if (!serie || !image) return false;
-  return image->GetFrameCount() > 1 || (serie->GetImageCountExpected() > 1 && serie->GetMultiFrameCount() == 0);
-}
-
-int CVARNViewerView::GetCineState() const {
-  if (!IsCinePossible()) return 0;
-  if (CGWnd* wnd = GetActiveWnd(); wnd && wnd->IsCineRunning()) return wnd->GetCineDirection();
-  if (m_nCineDirection != 0) return m_nCineDirection;
-  CVARNViewerDoc* doc = GetDocument();
-  return doc ? doc->GetLinkedCineDirection(const_cast<CVARNViewerView*>(this)) : 0;
-}
-
-int CVARNViewerView::SetCine(int direction, bool option) {
-  bool result = false;
-  if (direction == 0)
-    result = StopCineNow();
-  else if (direction == 1 || direction == -1)
-    result = StartCine(direction, option);
-  if (direction == 0 || result) m_bCineRequested = 0;
-  return result ? 1 : 0;
-}
-
-bool CVARNViewerView::StartCine(int direction, bool option) {
-  CVARNSerie* serie = GetCurrentSerie();
-  if (!serie || !HasCells()) return false;
-  const int cell = GetActiveCaseIndex();
-  if (serie->HasMultiFrameImage()) {
-    CViewerImage* image = GetCaseImage(cell);
-    CGWnd* wnd = GetActiveWnd();
-    if (image && image->GetFrameCount() > 1 && wnd) return wnd->SetCine(direction, option);
-    return false;
-  }
-  m_nCineCase = cell;
-  const int interval = m_nCineInterval > 0 ? m_nCineInterval : 83;
-  if (m_hWnd && m_CineTimer.SetTimerCallback(m_hWnd, kCineTick, 0, static_cast<unsigned>(interval), nullptr)) {
-    m_nCineDirection = direction;
-    return true;
-  }
-  m_nCineDirection = 0;
-  return false;
-}
-
-LRESULT CVARNViewerView::OnCineTick(WPARAM, LPARAM) {
-  // A display that cannot keep up drops images rather than queueing ticks.
-  MSG waiting;
-  if (::PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
-    ++m_nCineTicksDropped;
-    return 0;
-  }
-  CVARNSerie* serie = GetCurrentSerie();
-  const int m = m_nCineCase;
-  if (!serie || m < 0 || m >= GetCaseCount() || m_nCineDirection == 0) return 0;
-  CUneImage* cell = GetCase(m);
-  const int n = serie->GetImageCountExpected();
-  int p = m_pParametresCase[m].m_nImageIndex;
-  if (!cell || n <= 0 || p < 0) return 0;
-  CViewerImage* shown = ImageAtPosition(serie, p);
-  if (!shown || !shown->IsLoaded() || shown->IsReloading()) return 0;
-  ++m_nCineTicks;
-  p = koltoxu::NextCinePosition(p, n, m_nCineDirection, m_bCineLoop != 0);
-  m_pParametresCase[m].m_nImageIndex = p;
-  cell->SetRefillPending(true);
-  cell->UpdateWindow(true);
-  RefreshFrameCounters();
-  UpdateAviExportDialog();
-  return 0;
-}
-
-bool CVARNViewerView::StopCineNow() {
-  if (m_nCineDirection != 0 || m_CineTimer.GetID() != 0) {
-    if (m_nCineCase >= 0) LayOutPageAround(m_nCineCase);
-    m_nCineCase = -1;
-    m_nCineDirection = 0;
-    m_CineTimer.DestroyTimer();
-    return true;
-  }
-  CViewerImage* image = GetActiveImage(true);
-  if (!image) return false;
-  image->UpdateCineBar(false);
-  CGWnd* wnd = GetActiveWnd();
-  if (image->GetFrameCount() > 1 && wnd) {
-    wnd->StopCine();
-    RenderCase(image, true);
-  }
-  return true;
-}
-
-void CVARNViewerView::LayOutPageAround(int m) {
-  CVARNSerie* serie = GetCurrentSerie();
-  if (!serie || !HasCells() || m < 0 || m >= m_nCaseCount) return;
-  const std::vector<int> page = koltoxu::PageAroundCineImage(m, m_pParametresCase[m].m_nImageIndex, m_nCaseCount,
-                                                             serie->GetImageCountExpected());
-  if (page.empty()) return;
-  for (int k = 0; k < m_nCaseCount; ++k) {
-    m_pParametresCase[k].m_nImageIndex = page[static_cast<size_t>(k)];
-    if (page[static_cast<size_t>(k)] >= 0) m_pParametresCase[k].m_pUneImage->SetRefillPending(true);
-  }
-  if (page[0] >= 0) serie->SetFirstImage(page[0]);
-  UpdateAllCases();
-  if (m_hWnd) {
-    Invalidate(FALSE);
-    UpdateWindow();
-  }
-}
-
-void CVARNViewerView::StopCine() {
-  CVARNSerie* serie = GetCurrentSerie();
-  if (!serie) return;
-  if (m_nCineDirection != 0) {
-    SetCine(0);
-    return;
-  }
-  if (!serie->HasMultiFrameImage()) return;
-  for (int i = 0; i < GetCaseCount(); ++i) {
-    CUneImage* cell = GetCase(i);
-    if (!cell || !cell->GetWnd()) continue;
-    if (CViewerImage* image = cell->GetImage(false)) image->UpdateCineBar(false);
-    cell->GetWnd()->StopCine();
-  }
-}
-
-void CVARNViewerView::SetCineFrameRate(int fps) {
-  if (fps <= 0) fps = 1;
-  const int interval = std::max(1, 1000 / fps);
-  CViewerImage* image = GetActiveImage(true);
-  if (image && image->GetFrameCount() > 1) {
-    if (CParametresImage* state = image->GetDisplayState()) state->SetCineFrameDelay(interval);
-  } else {
-    m_nCineInterval = interval;
-  }
-  m_cineRate = 1000 / interval;
-  ApplyCineInterval();
-}
-
-void CVARNViewerView::ApplyCineInterval() {
-  CVARNSerie* serie = GetCurrentSerie();
-  if (!serie || !serie->HasMultiFrameImage()) {
-    if (m_CineTimer.GetID() != 0) m_CineTimer.UpdateDelay(static_cast<unsigned>(m_nCineInterval));
-    return;
-  }
-  CViewerImage* image = GetActiveImage(true);
-  CGWnd* wnd = GetActiveWnd();
-  CParametresImage* state = image ? image->GetDisplayState() : nullptr;
-  if (wnd && state && state->GetCineFrameDelay() > 0) wnd->SetCineDelay(state->GetCineFrameDelay());
-}
-
-void CVARNViewerView::OnCineLoopCommand() { m_bCineLoop = m_bCineLoop ? 0 : 1; }
-
-void CVARNViewerView::OnCineSpeedResetCommand() {
-  CViewerImage* image = GetActiveImage(true);
-  if (image && image->GetFrameCount() > 1) {
-    CVARNImage* object = image->GetImageObject();
-    CParametresImage* state = image->GetDisplayState();
-    const double frameTime = object ? object->GetFrameTime() : 0.0;
-    if (state) state->SetCineFrameDelay(frameTime > 0 ? static_cast<int>(frameTime) : CParametresImage::kDefaultCineFrameDelay);
-  }
-  m_nCineInterval = 83;
-  m_cineRate = 1000 / 83;
-  if (CUneImage* active = GetActiveCase()) active->UpdateWindow(true);
-  ApplyCineInterval();
-}
-
-void CVARNViewerView::OnUpdateCinePlay(CCmdUI* pCmdUI) {
-  const bool possible = IsCinePossible() && GetActiveWnd();
-  pCmdUI->Enable(possible);
-  const int state = GetCineState();
-  pCmdUI->SetCheck(pCmdUI->m_nID == 1239 ? state == -1 : state == 1);
-}
-
-void CVARNViewerView::OnUpdateCineStop(CCmdUI* pCmdUI) { pCmdUI->Enable(GetCineState() != 0); }
-
-void CVARNViewerView::OnUpdateCineLoop(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsCinePossible() && GetActiveFrameCount() == 1);
-  pCmdUI->SetCheck(m_bCineLoop != 0);
-}
-
-void CVARNViewerView::OnUpdateCineSpeedReset(CCmdUI* pCmdUI) { pCmdUI->Enable(IsCinePossible()); }
 
 void CVARNViewerView::OnUpdatePreviousNextImage(CCmdUI* pCmdUI) {
   pCmdUI->Enable(IsCinePossible() && !IsCurrentSerieHP());

@@ -50,7 +50,7 @@ bool CVARNViewerView::DisplaySerie(int study, int serie, bool force, bool startD
   const bool same = study == m_nCurrentExamen && serie == m_nCurrentSerie;
   m_nCurrentExamen = study;
   m_nCurrentSerie = serie;
-  if (m_nCineDirection != 0) SetCine(0);
+  if (GetCineDirection() != 0) SetCine(0);
   const bool laidOut = ApplySerieLayout(series, force);
   // A series of the same grid keeps the cells; they show its page.
   if (!same && !laidOut && HasCells()) {

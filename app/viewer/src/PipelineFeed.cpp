@@ -2,8 +2,7 @@
 
 #include <viewer/CParametresImage.h>
 
-#include <settings/ViewerUtils.h>
-
+#include <imagebank/CDICOMImage.h>
 #include <imagebank/CVARNImage.h>
 #include <rastercore/TI_ScreenTransforms.h>
 #include <rastercore/TI_ZoomParams.h>
@@ -15,6 +14,22 @@
 namespace viewer {
 
 namespace {
+
+// Sets an image's filter from a display state (filter type, three factors and the
+// unsharp amount): 1 convolution, 2 mammography filter, 4 new unsharp mask.
+template <class DisplayState>
+void ApplyImageFilter(CDICOMImage* image, const DisplayState& state) {
+  if (!image) return;
+  int type = static_cast<int>(state.GetFilterType());
+  image->o_vSetFilterType(static_cast<E_TYPE_FILTER>(type));
+  if (type == 0) return;
+  float f1 = 0, f2 = 0, f3 = 0;
+  state.GetDisplayFactors(f1, f2, f3);
+  int n = static_cast<int>(f2);
+  if (type == 1) image->o_vSetConvolutionProperties(static_cast<E_TYPE_FILTER_CONV>(n), f1, f3);
+  else if (type == 2) image->o_vSetMammoFilterProperties(f1, n, f3);
+  else if (type == 4) image->o_vSetUnsharpenPropertiesNew(state.GetUnsharpAmount());
+}
 
 // The filter settings of a display state as the image's filter setter reads them.
 struct FilterSettings {

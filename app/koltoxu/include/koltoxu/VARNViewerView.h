@@ -9,8 +9,6 @@
 
 #include <mfcui/CDocument.h>
 
-#include <imagebank/CMultimediaTimer.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +36,9 @@ class CCalibrationDlg;
 class CGonometryDlg;
 // ---- end of working modes, mouse input and cine ----
 // ---- hanging protocols, mammography views, presentation navigation ----
-class CVARNPresentationSerie;
 namespace HP {
 class CHP;
 class CHPSequence;
-class CHPImageBox;
 }  // namespace HP
 // ---- end of hanging protocols, mammography views, presentation navigation ----
 
@@ -104,6 +100,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int GetCaseCount() const override;
   // Image position shown in cell `index` (-1 when empty or outside the grid).
   int GetCasePosition(int index) const;
+  // Puts image position `position` (-1 for none) in cell `index`.
+  void SetCasePosition(int index, int position);
   int FindCaseOfImage(const CViewerImage* image) const;
   int GetCaseAtPoint(POINT viewPoint) const;
   void GetRequestedLayout(int& columns, int& rows) const;
@@ -131,6 +129,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int GetActiveRow() const { return m_nActiveRow; }
   int GetActiveColumn() const { return m_nActiveColumn; }
   const RECT& GetLayoutRect() const { return m_rcLayout; }
+  // The printer lends the layout rectangle to the page while it prints.
+  void SetLayoutRect(const RECT& rect) { m_rcLayout = rect; }
 
   // ---- the frame's notifications
   void NotifyFrameSerieChanged();
@@ -146,6 +146,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnImageLayout(int columns, int rows);
   bool CreateCases(int count);
   void FillCasesFrom(int first);
+  // The series' first page image, mapped to a display position.
+  int FirstPageImage() const;
+  // The series image at display position `position` (through the inverted order).
+  CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   void DestroyCases();
   void UpdateCase(int caseIndex, CViewerImage* image, bool now);
   int UpdateAllCases();
@@ -189,8 +193,8 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnInvertImageOrder();
   void CloseCurrentSerie();
   // Whether the cine starts when the series is displayed.
-  void SetCineAtDisplay(bool on) { m_cineAtDisplay = on; }
-  bool GetCineAtDisplay() const { return m_cineAtDisplay; }
+  void SetCineAtDisplay(bool on);
+  bool GetCineAtDisplay() const;
   // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
   bool IsCurrentSerieCine() const;
   bool IsFilmComposerUsed() const;
@@ -201,15 +205,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
 
   // ---- cine: 0 stops, 1 or -1 plays; true when the state changed
   int SetCine(int direction, bool flag = true);
-  int GetCineDirection() const { return m_nCineDirection; }
+  int GetCineDirection() const;
   // The cells' cine bar: plays or stops the view's cine as the frame's Play command does.
   void PlayCine(int direction) override { SetCine(direction); }
-  int GetCineFrameRate() const { return m_cineRate; }
+  int GetCineFrameRate() const;
   void SetCineFrameRate(int fps);
-  bool GetCineLoop() const { return m_bCineLoop != 0; }
-  void SetCineLoop(bool loop) { m_bCineLoop = loop ? 1 : 0; }
-  int GetCineInterval() const override { return m_nCineInterval; }
-  void SetCineInterval(int ms) override { m_nCineInterval = ms > 0 ? ms : 83; }
+  bool GetCineLoop() const;
+  void SetCineLoop(bool loop);
+  int GetCineInterval() const override;
+  void SetCineInterval(int ms) override;
 
   // ---- windowing of the active image (through its display state)
   int SetWindowing(double centre, double width);
@@ -323,10 +327,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Shows the page from `first`: fills the cells, restarts the download from the page,
   // focuses the view, tells the frame and refreshes the cells.
   void ShowPageFrom(int first);
-  // The series' first page image, mapped to a display position.
-  int FirstPageImage() const;
-  // The series image at display position `position` (through the inverted order).
-  CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   int PositionOfImage(CVARNSerie* serie, CViewerImage* image) const;
   void OnActiveImageChanged();
 
@@ -334,9 +334,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nWindowingLastX = 0, m_nWindowingLastY = 0;
   int m_nDragWindowWidth = 0, m_nDragWindowCenter = 0;
   double m_dScaleFactor = 1.0;
-  int m_bCineLoop = 0;
-  int m_nCineDirection = 0;
-  int m_nCineInterval = 83;
   int m_nCurrentExamen = -1;
   CParametresCase* m_pParametresCase = nullptr;
   int m_nCaseCount = 0;  // cells allocated in m_pParametresCase
@@ -348,23 +345,24 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nDragStartX = -1, m_nDragStartY = -1;
   int m_nCurrentSerie = -1;
   unsigned char m_bCursorShown = 1;
-  int m_nMammoViewType = 0;
   unsigned char m_bWheelActive = 0;
-  int m_nCineCase = -1;
-  unsigned char m_bCineRequested = 0;
-  unsigned char m_bContextMenuOpen = 0;
   int m_nRequestedColumns = 1, m_nRequestedRows = 1;
   int m_nSavedColumns = 1, m_nSavedRows = 1;
   int m_nSavedExamen = -1, m_nSavedSerie = -1;
   std::unique_ptr<class ThumbnailStrip> m_thumbnails;
   std::unique_ptr<class FilmComposerSender> m_filmComposer;
   std::unique_ptr<class StudyNavigation> m_navigation;
+  std::unique_ptr<class CardiacTools> m_cardiac;
+  std::unique_ptr<class ViewPrinter> m_printer;
+  std::unique_ptr<class ContextMenus> m_menus;
+  std::unique_ptr<class HangingProtocols> m_protocols;
+  std::unique_ptr<class PresentationNavigation> m_presentations;
+  std::unique_ptr<class CinePlayer> m_cine;
+  std::unique_ptr<class StudyUpdate> m_studyUpdate;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
-  // active image of the tests, the cine rate, the recorded calls.
+  // active image of the tests, the recorded calls.
   int m_row = 0, m_column = 0;
-  bool m_cineAtDisplay = false;
-  int m_cineRate = 12;
   CVARNSerie* m_pOutsideSerie = nullptr;
   CDICOMImage* m_activeImageOverride = nullptr;
   CParametresImage* m_activeStateOverride = nullptr;
@@ -430,7 +428,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
  private:
   // Marks every cell, or only the active one, for a new render.
   void MarkActiveCaseModified();
-  // ---- context menus and study update ----
+  // ---- study update (StudyUpdate) and context menus (ContextMenus) ----
  public:
   // The study update (command 16330, also the frame's study-update timer): the document
   // re-reads its studies and the view stays on the image the user was looking at.
@@ -447,42 +445,25 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // series lists all it announced.
   void FollowImageAfterStudyUpdate();
 
-  // Which menu a released button opens: 0 none, 1 the tools menu, 2 the image menu.
+  // The context menus (ContextMenus.cpp): which menu a released button opens (0 none, 1 the
+  // tools menu, 2 the image menu), the menus built, shown and their entry carried out.
   static constexpr int kNoMenu = 0, kToolsMenu = 1, kImageMenu = 2;
   int ChooseContextMenu(UINT message, int kindBefore, UINT flags);
   // A right or middle button released at screenPoint: opens the chosen menu there.
   void OnContextMenuButtonUp(UINT message, int kindBefore, UINT flags, POINT screenPoint);
-  // Builds the menus into an empty popup; the number of entries added.
   int BuildToolsMenu(ZRMFC_MenuXP& menu);
   int BuildImageMenu(ZRMFC_MenuXP& menu);
-  // Opens a menu at the screen point, and carries out the chosen entry; its id (0 none).
   UINT ShowContextMenu(int which, POINT screenPoint);
-  // Carries out a command chosen in a context menu through the ordinary command routing.
   void ExecuteContextMenuCommand(UINT id);
   void TranslateMenuCaptions();
-  bool IsContextMenuOpen() const { return m_bContextMenuOpen != 0; }
-  // The decoding of the menus' list entries; every command then goes on to the ordinary
+  bool IsContextMenuOpen() const;
+  // The menus decode their list entries' ids; every command then goes on to the ordinary
   // command handling.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-  bool RouteContextMenuCommand(UINT id);
 
  protected:
   afx_msg void OnStudyUpdateCommand();
 
- private:
-  struct MenuCaptions {
-    std::string deleteAnnotation, annotations, print, series, dicomPresets, dicomLut, userPresets, closeSerie, zoom,
-        measurements, orientations, display, layouts, moreLayouts, exportMenu;
-  } m_menuCaptions;
-  std::unique_ptr<class StudyUpdate> m_studyUpdate;
-  // Appends toolbar button id with its text and images from the frame's toolbar
-  // descriptions; false (nothing added) when either look-up fails.
-  bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);
-  int AppendWindowingSubmenus(ZRMFC_MenuXP& menu);
-  bool ActiveImageShowsDefaultPresentation() const;
-  bool ActiveImageIsFreelyOriented() const;
-  // The study of the shown hanging-protocol series (it holds the history), else null.
-  CVARNExamen* HangingProtocolStudy() const;
   // ---- working modes, mouse input and cine ----
  public:
   // The mouse entry of the view: hit-tests the cells, selects the one under the point,
@@ -503,13 +484,13 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool IsCinePossible() const;
   // 0 without cine, else the direction of the running cine.
   int GetCineState() const override;
-  int GetCineCase() const { return m_nCineCase; }
+  int GetCineCase() const;
   bool IsWheelActive() const { return m_bWheelActive != 0; }
   bool IsPanMoved() const { return m_bPanMoved != 0; }
   // The active image's measurement manager has an active element.
   bool HasActiveMeasurement() const;
-  int GetCineTicksHandled() const { return m_nCineTicks; }
-  int GetCineTicksDropped() const { return m_nCineTicksDropped; }
+  int GetCineTicksHandled() const;
+  int GetCineTicksDropped() const;
   // 16253: starts the gonometry wizard on the active image (made on first use), or brings
   // the wizard under way forward.
   void OnGonometry();
@@ -589,17 +570,11 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // the other cells that show images are asked to follow.
   void RefreshActiveAfterChange(bool geometry);
   void FinishDrag();
-  // Lays the page out around the image the cine reached in cell `cell`.
-  void LayOutPageAround(int cell);
-  void ApplyCineInterval();
-  int GetActiveFrameCount() const;
 
   unsigned char m_bPanMoved = 0;
   int m_nZoomLastX = 0, m_nZoomLastY = 0;
   double m_dZoomAtDragStart = 1.0;
   float m_fPanXAtDragStart = 0.0f, m_fPanYAtDragStart = 0.0f;
-  CMultimediaTimer m_CineTimer;
-  int m_nCineTicks = 0, m_nCineTicksDropped = 0;
   // The screen point of the last button down (the zoom drag puts the cursor back there).
   POINT m_ptDragStartScreen{0, 0};
   static bool s_bSynchroMagnifier;
@@ -610,39 +585,21 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::shared_ptr<CCalibrationDlg> m_pCalibrationDlg;
   static float s_fLastCalibration;
   // ---- end of working modes, mouse input and cine ----
-  // ---- hanging protocols, mammography views, presentation navigation ----
+  // ---- hanging protocols and mammography views (HangingProtocols), presentation navigation
+  // (PresentationNavigation): the frame's and the message map's entries forward to them ----
  public:
   // The mammography view types: 0 none, 1 CC, 2 ML, 4 MLO.
   static constexpr int kMammoViewCC = 1, kMammoViewML = 2, kMammoViewMLO = 4;
   // The layout name of a view type in the configuration's definitions ("" for others).
   static std::string MammoViewTypeName(int type);
-  int GetMammoViewType() const { return m_nMammoViewType; }
+  int GetMammoViewType() const;
   // The frame's protocol selection: the downloads pause, the protocol's current sequence
   // is applied, every view's series downloads again from its page.
   bool ApplyHangingProtocol(const HP::CHP& protocol);
   // The sequence's grid through the frame, then every cell's image aligned; false as
   // soon as a cell has no image.
   bool ApplyHPSequence(const HP::CHPSequence& sequence);
-  // Places the loaded images of the series in the cells of the boxes they match, mirrored
-  // by the boxes' flags, with the sequence's zoom.
-  void ApplyHPImageBoxes(const HP::CHPSequence* sequence);
-  bool ImageMatchesBox(CViewerImage* image, const HP::CHPImageBox& box) const;
-  // The sequence the cells are placed by: the hanging-protocol series' current one, or the
-  // layout of the mammography view type; empty for neither.
-  std::shared_ptr<HP::CHPSequence> GetPlacementSequence() const;
-  // The view type toggles: the same type again leaves it.
-  void ShowMammoView(int type);
   void ExitMammoView();
-  // Presentation-state and CAD objects of the active image: object `position` over the
-  // study's series (the next one after the shown one with position -1 + 1...), -1 shows
-  // the image's default presentation.
-  void ShowCadObject(int position);
-  void ShowNextCadObject();
-  void ShowPresentationStateObject(int position);
-  void ShowNextPresentationStateObject();
-  // Applies (series, index) -- no series: the default presentation -- to the active image or
-  // to every image of the series, then refreshes all cells 2 seconds later.
-  void ShowPresentationObject(CVARNPresentationSerie* series, int index);
 
  protected:
   afx_msg void OnMammoCCCommand();
@@ -656,32 +613,17 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg LRESULT OnNextCadObject(WPARAM wParam, LPARAM lParam);
 
  private:
-  // Places the cells by the placement sequence when the series is a hanging-protocol one
-  // or a mammography view type is set; fresh empties the cells first.
+  // Places the cells by the placement sequence (a hanging-protocol series or a mammography
+  // view type); fresh empties the cells first.
   void PlaceHangingProtocolImages(bool fresh);
-  // The study whose presentation objects apply to the image (its own series' study).
-  CVARNExamen* PresentationStudyOf(CViewerImage* image) const;
-  // ---- end of hanging protocols, mammography views, presentation navigation ----
-  // ---- cardiac analyses ----
+  // ---- cardiac analyses: the message map's handlers forward to CardiacTools ----
  public:
-  // The cardiac working modes handed to the active cell's image window: 30 to 32 (stenosis
-  // contour), 35 and 36 (ventricle contours), 37 (catheter calibration).
-  static bool IsCardiacToolMode(int code);
-  // The press, the move and the release of the mouse in those modes (point relative to
-  // the active cell's image rectangle); the move answers whether it was the tools'.
-  void CardiacToolDown(POINT cellPoint);
-  bool CardiacMouseMove(POINT cellPoint, int kind);
-  void CardiacToolUp(POINT cellPoint, int kind);
-  // The analysis switches of the active image (each redraws every cell and updates the
-  // image's cell): stenosis analysis, ventriculography, stenosis area, wall motion.
   void OnStenosisAnalysis();
   void OnVGAnalysis();
   void OnStenosisArea();
   void OnWallMotion();
-  // Ends both analyses of the active image and fits it again.
   void OnCardioReset();
   void OnStenosisZoom();
-  // The patient's height and weight for the analyses of the current study.
   void OnHeightAndWeight();
 
  protected:
@@ -694,13 +636,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateEditStenosisContour(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVGContourEdition(CCmdUI* pCmdUI);
   afx_msg void OnUpdateActiveImageCommand(CCmdUI* pCmdUI);
-
- private:
-  // The active image for a cardiac command (loaded, not being reloaded) and its series.
-  CViewerImage* CardiacImage(CVARNSerie** serie) const;
-  // Every cell's window redrawn, then the image's cell updated (forced with `force`).
-  void RedrawAfterCardiacCommand(CViewerImage* image, bool force);
-  // ---- end of cardiac analyses ----
   // ---- toolbar and command state ----
  public:
   // The toolbar of the view's parent frame, null without one (or before its window exists).
@@ -723,24 +658,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void SetCommandState(CCmdUI* pCmdUI, bool enable, int pushed);
   bool UpdateSliderOrText(CCmdUI* pCmdUI);
   // ---- end of toolbar and command state ----
-  // ---- printing ----
+  // ---- printing: the print run's overrides forward to ViewPrinter ----
  public:
-  // The print run: the print dialog stores the chosen printer as the last printer; the
-  // page less its 154 right pixels is the layout rectangle; each cell's picture is drawn
-  // into its rectangle of the page; the screen layout comes back at the end.
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
   void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   // The cells' rectangles on the page being printed (empty when not printing).
   std::vector<RECT> GetPrintedCaseRects() const;
-  // The preferences' last printer made the program's printer (when it exists).
-  void SelectLastPrinter();
+  // The preferences' last printer (the print dialog stores the printer chosen).
   static std::string GetLastPrinter();
   static void SaveLastPrinter(const std::string& name);
-
- private:
-  bool m_bPrinting = false;
-  RECT m_rcScreenLayout{};
-  // ---- end printing ----
 };

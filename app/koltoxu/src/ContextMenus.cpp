@@ -2,7 +2,10 @@
 // with the windowing lists of the active image) and the image menu (the selected
 // annotation, saved presentations and CAD objects, hanging protocols, the studies and
 // series of the document). Both send ordinary command ids; ids that stand for list entries
-// are decoded by the view's command routing.
+// are decoded here when the view routes a command. The view's handlers forward here (at the
+// end of this file).
+#include "ContextMenus.h"
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -83,55 +86,48 @@ std::string PresetLabel(int number, const CPreset& preset, const std::string& la
 
 }  // namespace
 
-void CVARNViewerView::TranslateMenuCaptions() {
-  m_menuCaptions.deleteAnnotation = Tr("Delete annotation");
-  m_menuCaptions.annotations = Tr("Annotations");
-  m_menuCaptions.print = Tr("Print");
-  m_menuCaptions.series = Tr("Series");
-  m_menuCaptions.dicomPresets = Tr("DICOM windowing presets");
-  m_menuCaptions.dicomLut = Tr("DICOM Look-Up Table");
-  m_menuCaptions.userPresets = Tr("User windowing presets");
-  m_menuCaptions.closeSerie = Tr("Close current series\tShift+F4");
-  m_menuCaptions.zoom = Tr("Zoom");
-  m_menuCaptions.measurements = Tr("Measurements");
-  m_menuCaptions.orientations = Tr("Orientations");
-  m_menuCaptions.display = Tr("Display");
-  m_menuCaptions.layouts = Tr("Layouts");
-  m_menuCaptions.moreLayouts = Tr("More Layouts");
-  m_menuCaptions.exportMenu = Tr("Export");
+void ContextMenus::TranslateCaptions() {
+  m_captions.deleteAnnotation = Tr("Delete annotation");
+  m_captions.annotations = Tr("Annotations");
+  m_captions.print = Tr("Print");
+  m_captions.series = Tr("Series");
+  m_captions.dicomPresets = Tr("DICOM windowing presets");
+  m_captions.dicomLut = Tr("DICOM Look-Up Table");
+  m_captions.userPresets = Tr("User windowing presets");
+  m_captions.closeSerie = Tr("Close current series\tShift+F4");
+  m_captions.zoom = Tr("Zoom");
+  m_captions.measurements = Tr("Measurements");
+  m_captions.orientations = Tr("Orientations");
+  m_captions.display = Tr("Display");
+  m_captions.layouts = Tr("Layouts");
+  m_captions.moreLayouts = Tr("More Layouts");
+  m_captions.exportMenu = Tr("Export");
 }
 
 // ---------------------------------------------------------------- which menu opens
 
-int CVARNViewerView::ChooseContextMenu(UINT message, int kindBefore, UINT flags) {
+int ContextMenus::Choose(UINT message, int kindBefore, UINT flags, bool wheel) const {
   // Any button still held or a modifier (Shift, Ctrl) held: no menu.
   constexpr UINT kHeld = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL;
   const bool invert = CVARNViewerApp::DisplayParameters().GetBoolValue("INVERT_MENU");
   if (message == WM_RBUTTONUP) {
-    if (kindBefore == 2 || kindBefore == 6 || (flags & kHeld) != 0) return kNoMenu;
-    if (!invert) return kImageMenu;
-    CViewerImage* image = GetActiveImage(true);
+    if (kindBefore == 2 || kindBefore == 6 || (flags & kHeld) != 0) return CVARNViewerView::kNoMenu;
+    if (!invert) return CVARNViewerView::kImageMenu;
+    CViewerImage* image = m_view.GetActiveImage(true);
     auto presentation = image ? image->GetPresentation() : nullptr;
     auto measures = presentation ? presentation->GetMeasureManager() : nullptr;
-    return measures && measures->GetActive() ? kImageMenu : kToolsMenu;
+    return measures && measures->GetActive() ? CVARNViewerView::kImageMenu : CVARNViewerView::kToolsMenu;
   }
   if (message == WM_MBUTTONUP) {
-    const bool wheel = m_bWheelActive != 0;
-    m_bWheelActive = 0;
-    if (kindBefore != 0 || (flags & kHeld) != 0 || wheel) return kNoMenu;
-    return invert ? kImageMenu : kToolsMenu;
+    if (kindBefore != 0 || (flags & kHeld) != 0 || wheel) return CVARNViewerView::kNoMenu;
+    return invert ? CVARNViewerView::kImageMenu : CVARNViewerView::kToolsMenu;
   }
-  return kNoMenu;
+  return CVARNViewerView::kNoMenu;
 }
 
-void CVARNViewerView::OnContextMenuButtonUp(UINT message, int kindBefore, UINT flags, POINT screenPoint) {
-  const int which = ChooseContextMenu(message, kindBefore, flags);
-  if (which != kNoMenu) ShowContextMenu(which, screenPoint);
-}
-
-UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) {
-  if (which != kToolsMenu && which != kImageMenu) return 0;
-  TranslateMenuCaptions();
+UINT ContextMenus::Show(int which, POINT screenPoint) {
+  if (which != CVARNViewerView::kToolsMenu && which != CVARNViewerView::kImageMenu) return 0;
+  TranslateCaptions();
   ZRMFC_MenuXP menu;
   if (!menu.CreatePopupMenu()) return 0;
   // The diagnostic monitors' menu font and icon size, set first: the submenus take
@@ -141,43 +137,43 @@ UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) {
   GetContextMenuParameters(CVARNViewerApp::DisplayParameters(), font, menuIconSize);
   menu.SetMenuFont(font);
   menu.SetVarnButtonSize(menuIconSize);
-  const int added = which == kToolsMenu ? BuildToolsMenu(menu) : BuildImageMenu(menu);
+  const int added = which == CVARNViewerView::kToolsMenu ? BuildToolsMenu(menu) : BuildImageMenu(menu);
   if (added == 0) return 0;
   int iconSize = 42, fontSize = 10;
   DbGetMenuSizes("MAIN_MONITOR", iconSize, fontSize);
   POINT at = screenPoint;
-  if (which == kToolsMenu && iconSize > 0) {
+  if (which == CVARNViewerView::kToolsMenu && iconSize > 0) {
     // The tools menu opens up to three icon rows higher, when that stays on screen and
     // leaves room below the cursor.
     const int raised = at.y - iconSize * std::min(at.y / iconSize, 3);
     RECT parent{};
-    if (CWnd* owner = GetParent(); owner && owner->m_hWnd) owner->GetWindowRect(&parent);
+    if (CWnd* owner = m_view.GetParent(); owner && owner->m_hWnd) owner->GetWindowRect(&parent);
     if (raised > 0 && parent.bottom - 10 * iconSize - at.y > 0) at.y = raised;
   }
-  if (CMainFrame* frame = Frame(); frame && frame->m_hWnd && frame->GetActiveView() != this) frame->SetActiveView(this);
-  m_bContextMenuOpen = 1;
+  if (CMainFrame* frame = Frame(); frame && frame->m_hWnd && frame->GetActiveView() != &m_view) frame->SetActiveView(&m_view);
+  m_open = true;
   // The view shows the arrow over the menu, whatever the mode.
-  SetViewCursor(true);
+  m_view.SetViewCursor(true);
   const UINT chosen = static_cast<UINT>(
-      menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, this));
-  m_bContextMenuOpen = 0;
-  if (chosen != 0) ExecuteContextMenuCommand(chosen);
+      menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, &m_view));
+  m_open = false;
+  if (chosen != 0) Execute(chosen);
   return chosen;
 }
 
-void CVARNViewerView::ExecuteContextMenuCommand(UINT id) {
+void ContextMenus::Execute(UINT id) {
   // Through the frame, so that the active view (this one), the frame and the application
   // all see the command, as from the toolbar.
   CMainFrame* frame = Frame();
-  if (frame && frame->m_hWnd && frame->GetActiveView() == this)
+  if (frame && frame->m_hWnd && frame->GetActiveView() == &m_view)
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  else if (m_hWnd)
-    SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  else if (m_view.m_hWnd)
+    m_view.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
 // ---------------------------------------------------------------- the tools menu
 
-bool CVARNViewerView::AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel) {
+bool ContextMenus::AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel) {
   CMainFrame* frame = Frame();
   if (!frame) return false;
   XML::DOMNode* ids = Group(frame->GetConfigIdXml(), "ConfigID", "ButtonsID");
@@ -194,26 +190,26 @@ bool CVARNViewerView::AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked
   return menu.AppendButton(flags, button, accel) != FALSE;
 }
 
-CVARNExamen* CVARNViewerView::HangingProtocolStudy() const {
+CVARNExamen* ContextMenus::HangingProtocolStudy() const {
   // The hanging-protocol series belongs to the study that holds the history.
-  return IsCurrentSerieHP() ? GetCurrentExamen() : nullptr;
+  return m_view.IsCurrentSerieHP() ? m_view.GetCurrentExamen() : nullptr;
 }
 
-bool CVARNViewerView::ActiveImageShowsDefaultPresentation() const {
-  CViewerImage* image = GetActiveImage(true);
+bool ContextMenus::ActiveImageShowsDefaultPresentation() const {
+  CViewerImage* image = m_view.GetActiveImage(true);
   return image && image->GetPresentation() && image->GetPresentation() == image->GetDefaultPresentation();
 }
 
-bool CVARNViewerView::ActiveImageIsFreelyOriented() const {
-  const CParametresImage* state = GetActiveImage(true) ? GetActiveImageParameters() : nullptr;
+bool ContextMenus::ActiveImageIsFreelyOriented() const {
+  const CParametresImage* state = m_view.GetActiveImage(true) ? m_view.GetActiveImageParameters() : nullptr;
   return state && static_cast<int>(state->GetPanConstraint()) == 0;
 }
 
-int CVARNViewerView::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
+int ContextMenus::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
   int added = 0;
-  CViewerImage* image = GetActiveImage(true);
-  CDICOMImage* dicom = GetActiveDicomImage();
-  CParametresImage* state = GetActiveImageParameters();
+  CViewerImage* image = m_view.GetActiveImage(true);
+  CDICOMImage* dicom = m_view.GetActiveDicomImage();
+  CParametresImage* state = m_view.GetActiveImageParameters();
   const bool monochrome = image && dicom && state && dicom->o_bIsMonochrome();
   const bool ownPresentation = monochrome && ActiveImageShowsDefaultPresentation();
 
@@ -231,7 +227,7 @@ int CVARNViewerView::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
           state->GetWindowCenter() == window->m_dCenter && state->GetWindowWidth() == window->m_dWidth;
       sub->AppendMenuString(MF_STRING | (current ? MF_CHECKED : 0), id, text);
     }
-    menu.AppendPopup(MF_STRING, sub, m_menuCaptions.dicomPresets);
+    menu.AppendPopup(MF_STRING, sub, m_captions.dicomPresets);
     menu.AppendSeparator();
     ++added;
   }
@@ -246,13 +242,13 @@ int CVARNViewerView::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
       std::snprintf(text, sizeof text, "lut %d : %s", i, lut->GetExplantion());
       sub->AppendMenuString(MF_STRING | (i == state->GetCurrentVOILutIndex() ? MF_CHECKED : 0), id, text);
     }
-    menu.AppendPopup(MF_STRING, sub, m_menuCaptions.dicomLut);
+    menu.AppendPopup(MF_STRING, sub, m_captions.dicomLut);
     menu.AppendSeparator();
     ++added;
   }
   // The user's presets of the series' modality, then the contrast inversion.
   CMainFrame* frame = Frame();
-  CVARNSerie* serie = GetCurrentSerie();
+  CVARNSerie* serie = m_view.GetCurrentSerie();
   CVARNViewerApp* app = GetViewerApp();
   if (serie && monochrome && image->IsLoaded() && frame && frame->GetToolBar() && app) {
     ZRMFC_MenuXP* sub = menu.CreateSubMenu();
@@ -279,7 +275,7 @@ int CVARNViewerView::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
     ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
     const bool inverted = bar->m_hWnd && bar->o_IsButtonPushLocked(1015);
     if (AppendToolButton(*sub, 1015, inverted, false, &slash)) {
-      menu.AppendPopup(MF_STRING, sub, m_menuCaptions.userPresets);
+      menu.AppendPopup(MF_STRING, sub, m_captions.userPresets);
       menu.AppendSeparator();
       ++added;
     }
@@ -287,12 +283,12 @@ int CVARNViewerView::AppendWindowingSubmenus(ZRMFC_MenuXP& menu) {
   return added;
 }
 
-int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) {
+int ContextMenus::BuildToolsMenu(ZRMFC_MenuXP& menu) {
   const int mode = CurrentMode();
-  const bool hp = IsCurrentSerieHP();
-  CViewerImage* image = GetActiveImage(true);
+  const bool hp = m_view.IsCurrentSerieHP();
+  CViewerImage* image = m_view.GetActiveImage(true);
   const bool noImage = image == nullptr;
-  CGWnd* wnd = GetActiveWnd();
+  CGWnd* wnd = m_view.GetActiveWnd();
   int added = 0;
   auto add = [&](ZRMFC_MenuXP& into, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr) {
     const bool ok = AppendToolButton(into, id, checked, disabled, accel);
@@ -309,7 +305,7 @@ int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) {
   add(menu, 1419, mode == 12, false);
   add(menu, 308, mode == 13, false);
   ACCEL ctrlR{FCONTROL, 'R', 0};
-  add(menu, 1025, false, GetCurrentSerie() == nullptr, &ctrlR);
+  add(menu, 1025, false, m_view.GetCurrentSerie() == nullptr, &ctrlR);
   menu.AppendSeparator();
 
   added += AppendWindowingSubmenus(menu);
@@ -323,40 +319,40 @@ int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) {
       ++added;
     }
   };
-  submenu(m_menuCaptions.zoom, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.zoom, [&](ZRMFC_MenuXP& sub) {
     ACCEL ctrl2{FCONTROL, '2', 0}, ctrl1{FCONTROL, '1', 0};
     add(sub, 1369, false, noImage, &ctrl2);
     add(sub, 1371, false, noImage, &ctrl1);
   });
-  CDICOMImage* dicom = GetActiveDicomImage();
+  CDICOMImage* dicom = m_view.GetActiveDicomImage();
   const bool greyDicom = dicom && dicom->o_bIsMonochrome() &&
                          (dicom->o_eGetFormatImage() == E_FORMAT_DICOM || dicom->o_eGetFormatImage() == E_FORMAT_DICOM_2);
-  submenu(m_menuCaptions.measurements, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.measurements, [&](ZRMFC_MenuXP& sub) {
     add(sub, 1039, mode == 17, noImage);
     add(sub, 1005, mode == 5, noImage || !greyDicom);
     add(sub, 305, mode == 15, noImage || !greyDicom);
     add(sub, 1418, mode == 16, noImage || !greyDicom);
     add(sub, 1064, false, false);
   });
-  submenu(m_menuCaptions.annotations, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.annotations, [&](ZRMFC_MenuXP& sub) {
     add(sub, 16233, mode == 14, false);
     add(sub, 1064, false, noImage);
     for (UINT id = 16164; id <= 16167; ++id) add(sub, id, false, noImage);
     add(sub, 16048, false, noImage);
   });
   const bool freelyOriented = ActiveImageIsFreelyOriented();
-  submenu(m_menuCaptions.orientations, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.orientations, [&](ZRMFC_MenuXP& sub) {
     add(sub, 1007, false, noImage);
     add(sub, 1008, false, noImage);
     add(sub, 1011, false, !freelyOriented);
     add(sub, 1009, false, !freelyOriented);
   });
-  submenu(m_menuCaptions.display, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.display, [&](ZRMFC_MenuXP& sub) {
     add(sub, 1001, false, noImage);
     add(sub, 1272, false, !freelyOriented);
     add(sub, 16292, false, !freelyOriented);
   });
-  submenu(m_menuCaptions.layouts, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.layouts, [&](ZRMFC_MenuXP& sub) {
     struct Layout {
       UINT id;
       int columns, rows;
@@ -365,14 +361,14 @@ int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) {
                                                {1583, 2, 2}, {1584, 2, 3}, {1586, 3, 2}};
     static constexpr Layout kSeriesLayouts[] = {{1693, 1, 1}, {1695, 2, 1}, {1694, 1, 2}, {1696, 2, 2}};
     int columns = 0, rows = 0;
-    GetRequestedLayout(columns, rows);
+    m_view.GetRequestedLayout(columns, rows);
     for (const Layout& l : kImageLayouts) add(sub, l.id, l.columns == columns && l.rows == rows, hp);
     const CViewerDisplayState& grid = ViewerDisplayState();
     for (const Layout& l : kSeriesLayouts) add(sub, l.id, l.columns == grid.columns && l.rows == grid.rows, hp);
   });
-  submenu(m_menuCaptions.exportMenu, [&](ZRMFC_MenuXP& sub) {
+  submenu(m_captions.exportMenu, [&](ZRMFC_MenuXP& sub) {
     CVARNViewerApp* app = GetViewerApp();
-    CVARNSerie* serie = GetCurrentSerie();
+    CVARNSerie* serie = m_view.GetCurrentSerie();
     const bool cine = serie && (serie->GetImageCountExpected() > 1 || (image && image->GetFrameCount() > 1));
     add(sub, 16059, false, false);
     add(sub, 1546, false, !app || !app->GetRegistryOptions().useDictation);
@@ -385,12 +381,12 @@ int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) {
 
 // ---------------------------------------------------------------- the image menu
 
-int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
+int ContextMenus::BuildImageMenu(ZRMFC_MenuXP& menu) {
   int added = 0;
   auto separate = [&] {
     if (menu.GetMenuItemCount() > 0) menu.AppendSeparator();
   };
-  CViewerImage* image = GetActiveImage(true);
+  CViewerImage* image = m_view.GetActiveImage(true);
   auto presentation = image ? image->GetPresentation() : nullptr;
   // 1. An element selected on the image: only what acts on it.
   if (presentation) {
@@ -398,7 +394,7 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
     auto annotations = presentation->GetAnnotationManager();
     GE_Interactive* measure = measures ? measures->GetActive() : nullptr;
     if (measure || (annotations && annotations->GetActive())) {
-      menu.AppendMenuString(MF_STRING, kDeleteAnnotation, m_menuCaptions.deleteAnnotation);
+      menu.AppendMenuString(MF_STRING, kDeleteAnnotation, m_captions.deleteAnnotation);
       if (measure) {
         menu.AppendSeparator();
         menu.AppendMenuString(MF_STRING, kAnnotationProperties, Tr("Properties"));
@@ -406,10 +402,10 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
       return static_cast<int>(menu.GetMenuItemCount());
     }
   }
-  CVARNViewerDoc* doc = GetDocument();
-  CVARNSerie* serie = GetCurrentSerie();
-  CVARNExamen* study = GetCurrentExamen();
-  const bool hp = IsCurrentSerieHP();
+  CVARNViewerDoc* doc = m_view.GetDocument();
+  CVARNSerie* serie = m_view.GetCurrentSerie();
+  CVARNExamen* study = m_view.GetCurrentExamen();
+  const bool hp = m_view.IsCurrentSerieHP();
 
   // 2. The saved presentations and CAD objects of the image.
   if (image && image->GetImageObject() && study && CGLUT::IsNewDrawing()) {
@@ -496,7 +492,7 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
         lastName = each->GetPatientName();
         first = false;
       }
-      each->AppendSeriesMenu(s == m_nCurrentExamen, menu, id);
+      each->AppendSeriesMenu(s == m_view.GetCurrentExamenIndex(), menu, id);
       ++added;
     }
   }
@@ -504,30 +500,24 @@ int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) {
   // 5. Closing the series.
   if (added > 0 && serie && !hp) {
     menu.AppendSeparator();
-    menu.AppendMenuString(MF_STRING, kCloseSerie, m_menuCaptions.closeSerie);
+    menu.AppendMenuString(MF_STRING, kCloseSerie, m_captions.closeSerie);
   }
   return added;
 }
 
 // ---------------------------------------------------------------- command routing
 
-BOOL CVARNViewerView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  const bool routed = nCode == CN_COMMAND && !pHandlerInfo && RouteContextMenuCommand(nID);
-  const BOOL handled = CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-  return handled || routed ? TRUE : FALSE;
-}
-
-bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
-  CVARNViewerDoc* doc = GetDocument();
+bool ContextMenus::RouteCommand(UINT id) {
+  CVARNViewerDoc* doc = m_view.GetDocument();
   if (const int entry = ContextMenuIds::UserPresetEntry(static_cast<int>(id)); entry >= 0) {
     // The user's preset as listed: entry 0 the image's own window, entry k preset k - 1
     // of the series' modality (the frame's list shows that modality first).
     // Applied here rather than through the toolbar's list, which may list another
     // modality or be disabled while the menu is open.
-    CVARNSerie* serie = GetCurrentSerie();
-    CParametresImage* state = GetActiveImageParameters();
+    CVARNSerie* serie = m_view.GetCurrentSerie();
+    CParametresImage* state = m_view.GetActiveImageParameters();
     CVARNViewerApp* app = GetViewerApp();
-    if (!serie || !state || !GetActiveDicomImage() || !app) return true;
+    if (!serie || !state || !m_view.GetActiveDicomImage() || !app) return true;
     double centre = static_cast<int>(state->GetDefaultWindowCenter());
     double width = state->GetDefaultWindowWidth();
     if (entry > 0) {
@@ -540,30 +530,30 @@ bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
       centre = presets.GetAt(entry - 1).GetLevel();
       width = presets.GetAt(entry - 1).GetWidth();
     }
-    SetWindowing(centre, width);
+    m_view.SetWindowing(centre, width);
     return true;
   }
   if (const int index = ContextMenuIds::VoiWindowIndex(static_cast<int>(id)); index >= 0) {
-    ApplyVOIWindow(index);
+    m_view.ApplyVOIWindow(index);
     return true;
   }
   if (const int index = ContextMenuIds::VoiLutIndex(static_cast<int>(id)); index >= 0) {
-    ApplyDicomLut(index);
+    m_view.ApplyDicomLut(index);
     return true;
   }
   if (id >= kFirstStudyEntry && id <= kLastStudyEntry) {
-    if (m_hWnd) PostMessage(UM_SHOW_POSITION, static_cast<WPARAM>(id - kFirstStudyEntry), 0);
+    if (m_view.m_hWnd) m_view.PostMessage(UM_SHOW_POSITION, static_cast<WPARAM>(id - kFirstStudyEntry), 0);
     return true;
   }
   if (id == kDeleteAnnotation) {
-    DeleteActiveAnnotation();
+    m_view.DeleteActiveAnnotation();
     return true;
   }
   if (id == kAnnotationProperties) {
     CViewerImage* image = nullptr;
     CUneImage* cell = nullptr;
-    if (!doc || !GetCurrentExamen() || !GetCurrentSerie() || !HasCells()) return true;
-    GetActiveImageAndCase(&image, &cell);
+    if (!doc || !m_view.GetCurrentExamen() || !m_view.GetCurrentSerie() || !m_view.HasCells()) return true;
+    m_view.GetActiveImageAndCase(&image, &cell);
     auto presentation = image ? image->GetPresentation() : nullptr;
     auto measures = presentation ? presentation->GetMeasureManager() : nullptr;
     if (measures && measures->GetActive())
@@ -579,7 +569,7 @@ bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
     return true;
   }
   if ((id >= kFirstCurrentMammo && id <= kLastCurrentMammo) || (id >= kFirstPriorMammo && id <= kLastPriorMammo)) {
-    if (!IsCurrentSerieHP()) return true;
+    if (!m_view.IsCurrentSerieHP()) return true;
     const int slot = id >= kFirstPriorMammo ? 1 : 0;
     const int position = static_cast<int>(id - (slot == 1 ? kFirstPriorMammo : kFirstCurrentMammo));
     CVARNExamen* study = HangingProtocolStudy();
@@ -587,15 +577,47 @@ bool CVARNViewerView::RouteContextMenuCommand(UINT id) {
     study->SetHistoryOrder(slot, position);
     // The current protocol again at its current step, now with that study in the slot.
     std::shared_ptr<HP::CHPConfig> config = doc ? doc->GetHPConfig() : nullptr;
-    auto* hp = dynamic_cast<CVARNSerieHP*>(GetCurrentSerie());
+    auto* hp = dynamic_cast<CVARNSerieHP*>(m_view.GetCurrentSerie());
     std::shared_ptr<HP::CHP> protocol = hp ? hp->GetHangingProtocol() : nullptr;
     if (CMainFrame* frame = Frame(); frame && config && protocol)
       frame->ApplyHangingProtocol(config->GetCurrentHPIndex(), static_cast<int>(protocol->GetCurrentSequenceIndex()));
     return true;
   }
   if (id == kCloseSerie) {
-    CloseCurrentSerie();
+    m_view.CloseCurrentSerie();
     return true;
   }
   return false;
+}
+
+// ---------------------------------------------------------------- the view's handlers
+
+void CVARNViewerView::TranslateMenuCaptions() { m_menus->TranslateCaptions(); }
+
+int CVARNViewerView::ChooseContextMenu(UINT message, int kindBefore, UINT flags) {
+  // A middle release that ends a wheel scroll opens nothing; the wheel's flag ends with it.
+  const bool wheel = message == WM_MBUTTONUP && m_bWheelActive != 0;
+  if (message == WM_MBUTTONUP) m_bWheelActive = 0;
+  return m_menus->Choose(message, kindBefore, flags, wheel);
+}
+
+void CVARNViewerView::OnContextMenuButtonUp(UINT message, int kindBefore, UINT flags, POINT screenPoint) {
+  const int which = ChooseContextMenu(message, kindBefore, flags);
+  if (which != kNoMenu) m_menus->Show(which, screenPoint);
+}
+
+int CVARNViewerView::BuildToolsMenu(ZRMFC_MenuXP& menu) { return m_menus->BuildToolsMenu(menu); }
+
+int CVARNViewerView::BuildImageMenu(ZRMFC_MenuXP& menu) { return m_menus->BuildImageMenu(menu); }
+
+UINT CVARNViewerView::ShowContextMenu(int which, POINT screenPoint) { return m_menus->Show(which, screenPoint); }
+
+void CVARNViewerView::ExecuteContextMenuCommand(UINT id) { m_menus->Execute(id); }
+
+bool CVARNViewerView::IsContextMenuOpen() const { return m_menus->IsOpen(); }
+
+BOOL CVARNViewerView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  const bool routed = nCode == CN_COMMAND && !pHandlerInfo && m_menus->RouteCommand(nID);
+  const BOOL handled = CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  return handled || routed ? TRUE : FALSE;
 }
