@@ -19,10 +19,11 @@
 // loaded and drawn, all kept, as a viewer holding the series). KX_BENCH_LOAD_DIR names a folder
 // that keeps the files between runs.
 //
-// FirstFrame/...: the first frame of every multi-frame file (pydicom's 2-frame RLE colour files,
-// and 16-frame MR native, RLE and lossless JPEG, palette colour native and RLE, the JPEG loop,
-// the 200-frame and 64-frame CT written here), our viewer-mode load up to its first picture
-// against DCMTK's DicomImage of that frame alone.
+// FirstFrame/...: the first frame of every multi-frame file (pydicom's 2-frame RLE colour files
+// and 15-frame 32-bit dose files, little and big endian, in an image class; and 16-frame MR
+// native, RLE and lossless JPEG, palette colour native and RLE, the JPEG loop, the 200-frame and
+// 64-frame CT written here), our viewer-mode load up to its first picture against DCMTK's
+// DicomImage of that frame alone.
 //
 // Two loading modes: the viewer's (frame-wise switch on, o_bLoadDICOM (path, true)): a frame-wise
 // image against DCMTK's decoding of the same frame alone, an uncompressed multi-frame (loaded whole
@@ -258,7 +259,8 @@ struct Files {
       if (!mkdtemp(templ)) std::exit(1);
       dir = templ;
     }
-    if (!std::filesystem::exists(dir / "series" / "ct299.dcm") || !std::filesystem::exists(dir / "mr16_jpeg.dcm"))
+    if (!std::filesystem::exists(dir / "series" / "ct299.dcm") || !std::filesystem::exists(dir / "mr16_jpeg.dcm") ||
+        !std::filesystem::exists(dir / "rtdose_expb_image.dcm"))
       Write();
     std::vector<std::string> series;
     for (int s = 0; s < 300; ++s) {
@@ -372,6 +374,14 @@ struct Files {
     Run("dump2dcm +te '" + d + "mr16.dump' '" + d + "mr16.dcm'");
     Run("dcmcrle '" + d + "mr16.dcm' '" + d + "mr16_rle.dcm'");
     Run("dcmcjpeg +e1 '" + d + "mr16.dcm' '" + d + "mr16_jpeg.dcm'");
+    // pydicom's 15-frame 32-bit dose files (native little and big endian) as multi-frame grey
+    // images: the image library takes no RT Dose object, the same frames in an image class. (Their
+    // RLE form is refused: the library decodes no RLE samples wider than 16 bits.)
+    for (const char *f : {"rtdose", "rtdose_expb"}) {
+      std::filesystem::copy_file(kPydicom + f + ".dcm", dir / (std::string(f) + "_image.dcm"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      Run("dcmodify -nb -m '(0008,0016)=1.2.840.10008.5.1.4.1.1.7.3' -m '(0008,0060)=OT' '" + d + f + "_image.dcm'");
+    }
     for (const char *f : {"multi.raw", "multi64.raw", "us_rgb.raw", "us_pal.raw", "mr16.raw"})
       std::filesystem::remove(dir / f);
   }
@@ -403,6 +413,8 @@ struct Files {
         {"SC_rgb_rle_2frame", {kPydicom + "SC_rgb_rle_2frame.dcm"}, 41},
         {"SC_rgb_rle_16bit_2frame", {kPydicom + "SC_rgb_rle_16bit_2frame.dcm"}, 41},
         {"SC_rgb_rle_32bit_2frame", {kPydicom + "SC_rgb_rle_32bit_2frame.dcm"}, 41},
+        {"RTDOSE_15f_native", {d + "rtdose_image.dcm"}, 41},
+        {"RTDOSE_15f_big_endian", {d + "rtdose_expb_image.dcm"}, 41},
     };
     for (Case &c : cases) {
       c.pixelBytes = 0;

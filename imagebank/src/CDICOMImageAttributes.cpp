@@ -287,8 +287,11 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
       width = m_modalityLut.GetWitdh();
       centre = m_modalityLut.GetCenter();
     } else if (!GetOptimumWindowing(centre, width)) {
-      width = mx - mn;
-      centre = mn + width / 2;
+      // The range as read (32-bit samples can pass the int form's bounds).
+      double low = mn, high = mx;
+      GetMinMaxValues(low, high);
+      width = high - low;
+      centre = low + width / 2;
     }
     std::string text = "Calculated Windowing";
     if (width > 0.5) m_windows.emplace_back(centre, width, text);
@@ -303,7 +306,7 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
 bool CDICOMImage::GetOptimumWindowing(double& centre, double& width) {
   if (DatasetString(DCM_Modality) == "CR" && DatasetString(DCM_Manufacturer) == "FUJIFILM Corporation") return false;
   if (!m_pDicomImage || !m_pDicomImage->isMonochrome()) return false;
-  if (!m_pDicomImage->setHistogramWindow(0.01)) return false;
+  if (!ibdcm::SetHistogramWindow(m_pDicomImage, 0.01)) return false;
   return m_pDicomImage->getWindow(centre, width) != 0;
 }
 
@@ -319,7 +322,7 @@ bool CDICOMImage::InitFenetrageOldDisplay(DcmFileFormat* file) {
       if (DatasetString(DCM_Modality) == "CR" && DatasetString(DCM_Manufacturer) == "FUJIFILM Corporation")
         ok = m_pDicomImage->setRoiWindow(0, 0, m_pDicomImage->getWidth(), m_pDicomImage->getHeight()) != 0;
       else
-        ok = m_pDicomImage->setHistogramWindow(0.01) != 0;
+        ok = ibdcm::SetHistogramWindow(m_pDicomImage, 0.01);
       if (!ok && !m_pDicomImage->setMinMaxWindow(1)) m_pDicomImage->setMinMaxWindow(0);
     }
     double c = 0, w = 0;
@@ -375,7 +378,7 @@ int CDICOMImage::o_bCalculateNewWindowing(CString path) {
   if (!m_pDicomImage) return 0;
   if (m_pDicomImage->getStatus() == EIS_Normal) {
     if (!m_pDicomImage->isMonochrome()) return 0;
-    if (!m_pDicomImage->setHistogramWindow(0.01) && !m_pDicomImage->setMinMaxWindow(1)) m_pDicomImage->setMinMaxWindow(0);
+    if (!ibdcm::SetHistogramWindow(m_pDicomImage, 0.01) && !m_pDicomImage->setMinMaxWindow(1)) m_pDicomImage->setMinMaxWindow(0);
     double c = 0, w = 0;
     if (m_pDicomImage->getWindow(c, w) && m_pFileFormat && m_pFileFormat->getDataset()) {
       m_dOriginalCenter = c;

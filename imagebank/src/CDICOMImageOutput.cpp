@@ -4,13 +4,13 @@
 #include <imagebank/CGLUT.h>
 #include <imagebank/CGZoomBuffer.h>
 #include <imagebank/DIBFunctions.h>
-
-
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "DicomToolkit.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void ChooseWindow(DicomImage* image, double centre, double width, double& origin
   } else if (originalCentre != -1.0 || originalWidth != -1.0) {
     image->setWindow(originalCentre, originalWidth);
   } else {
-    if (!(image->getWindowCount() > 0 && image->setWindow(0)) && !image->setHistogramWindow(0.01)) {
+    if (!(image->getWindowCount() > 0 && image->setWindow(0)) && !ibdcm::SetHistogramWindow(image, 0.01)) {
       image->setMinMaxWindow(1);
     }
     double c = 0, w = 0;

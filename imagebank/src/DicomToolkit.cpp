@@ -651,6 +651,13 @@ bool HasOverlayGroups(DcmItem* data) {
 }
 DcmDataset* NewDataset() { return new QuickDataset(); }
 
+bool SetHistogramWindow(DicomImage* image, double thresh) {
+  if (!image || !image->isMonochrome()) return false;
+  double low = 0, high = 0;
+  if (!image->getMinMaxValues(low, high, 0) || high - low >= 1048576.0) return false;
+  return image->setHistogramWindow(thresh) != 0;
+}
+
 DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned long flags, unsigned long firstFrame,
                         unsigned long frameCount, OFCondition* status) {
   OFCondition local;

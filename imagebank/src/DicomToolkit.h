@@ -111,6 +111,12 @@ DicomImage* CreateImage(DcmObject* object, E_VarnTransferSyntax xfer, unsigned l
 
 bool GetInterPixels(const DicomImage* image, InterPixels& out);
 
+// The toolkit's histogram window (`thresh` of the pixels cut at either end) of a grey image,
+// refused (false, the window unchanged) when the samples span more than 2^20 values: the
+// toolkit counts into a table of one entry per value of the range, which for 32-bit samples
+// over billions of values is gigabytes cleared and walked (minutes of a first frame).
+bool SetHistogramWindow(DicomImage* image, double thresh);
+
 // The whole-image toolkit image of a multi-frame file built into its final samples frame by
 // frame: 8-bit RGB (once decoded) or 8-bit palette colour, and grey of 8 or 16 bits allocated
 // with the display-LUT flags; no overlay groups. The toolkit renders a copy of the attributes

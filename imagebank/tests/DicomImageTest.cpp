@@ -101,6 +101,41 @@ TEST_F(DicomImage, MultiFrameGivesEveryFrame) {
   }
 }
 
+// pydicom's big-endian 32-bit dose frames (in an image class) span about four billion values:
+// the toolkit's histogram window would count them into a table of one entry per value
+// (gigabytes, minutes per load). The load takes the min/max window instead, on every path and
+// in both drawing modes, and the first frame reaches its handler.
+TEST_F(DicomImage, WideThirtyTwoBitRangeTakesTheMinMaxWindow) {
+  if (!kxtest::OnPath("dcmodify")) GTEST_SKIP() << "dcmodify missing";
+  const fs::path file = dir_ / "rtdose_expb_image.dcm";
+  fs::copy_file(S("rtdose_expb.dcm"), file);
+  std::string out;
+  ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0016)=1.2.840.10008.5.1.4.1.1.7.3", "-m",
+                                "(0008,0060)=OT", file.string()},
+                               &out, true),
+            0)
+      << out;
+  for (bool newDrawing : {true, false})
+    for (bool frameWise : {true, false}) {
+      SCOPED_TRACE(std::string(newDrawing ? "new drawing" : "classic drawing") + (frameWise ? ", frame-wise" : ", whole"));
+      CGLUT::InitNewDrawing(newDrawing);
+      CDICOMImage img;
+      int firstFrames = 0;
+      img.SetFirstFrameHandler([&](CDICOMImage&) { ++firstFrames; });
+      ASSERT_EQ(img.o_bLoadDICOM(file.c_str(), frameWise), 1) << img.GetLoadError();
+      EXPECT_EQ(firstFrames, 1);
+      EXPECT_EQ(img.o_nGetNumberOfFrame(), 15);
+      double low = 0, high = 0;
+      img.GetMinMaxValues(low, high);
+      ASSERT_GT(high - low, 1048576.0);
+      // The min/max window (the classic drawing's leaves out the extreme values).
+      EXPECT_GT(img.o_dGetOriginalWindowWidth(), (high - low) * 0.9);
+      EXPECT_LE(img.o_dGetOriginalWindowWidth(), high - low + 1);
+      EXPECT_GT(img.o_dGetOriginalWindowLevel(), low);
+      EXPECT_LT(img.o_dGetOriginalWindowLevel(), high);
+    }
+}
+
 TEST_F(DicomImage, DocumentsAndRefusals) {
   CDICOMImage sr;
   ASSERT_EQ(sr.o_bLoadDICOM(S("test-SR.dcm").c_str(), true), 1);
