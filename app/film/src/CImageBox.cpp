@@ -4,6 +4,9 @@
 #include <viewer/CImagePresentation.h>
 #include <viewer/CViewerImage.h>
 
+#include <presentation/CTextResult.h>
+#include <presentation/CardioGraphs.h>
+
 #include <heartkit/CAR_QCA_Area.h>
 #include <heartkit/Car_GE_Points.h>
 #include <heartkit/Car_GE_WallMotion.h>
@@ -103,9 +106,9 @@ void CImageBox::SetPlacement(uint32_t value, uint16_t a, uint16_t b, double d1, 
   m_dLayout2 = d2;
 }
 
-void CImageBox::SetGraphKind(std::unique_ptr<CardiacResult> graph) { m_graph = std::move(graph); }
+void CImageBox::SetGraphKind(std::unique_ptr<CGraph> graph) { m_graph = std::move(graph); }
 
-void CImageBox::SetTextResult(const CardiacResult* text) { m_textResult = text ? text->Clone() : nullptr; }
+void CImageBox::SetTextResult(const CTextResult* text) { m_textResult.reset(CTextResult::Clone(text)); }
 
 RPL_Pipeline* CImageBox::GetGraphPipeline() {
   if (!m_graphPipeline) m_graphPipeline = NewResultPipeline();
