@@ -53,7 +53,7 @@ void UseClonedManagers(CImageBox* box, CViewerImage* image) {
     if (!manager) continue;
     auto found = named.find(manager.get());
     managers.AddManager(found != named.end() && found->second ? found->second
-                                                              : std::shared_ptr<GE_Manager>(manager->Clone()));
+                                                              : CImageBox::CloneManager(manager.get()));
   }
   if ((image->GetQCAParam().state > 0 || image->HasVGPoints()) && box->GetCardiacElements())
     managers.AddManager(box->GetCardiacElements());
@@ -66,7 +66,7 @@ void SetResultManager(RPL_Pipeline* pipeline, const boost::shared_ptr<GE_Manager
   auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
   if (!ge || !viewerManager) return;
   GE_ManagerArray managers;
-  managers.AddManager(std::shared_ptr<GE_Manager>(viewerManager->Clone()));
+  managers.AddManager(CImageBox::CloneManager(viewerManager.get()));
   ge->SetGEMs(managers);
 }
 
@@ -196,7 +196,7 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   image->OnImageLoaded();
   boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
   if (!presentation || !presentation->GetInfoManager()) return nullptr;
-  std::shared_ptr<GE_Manager> texts(presentation->GetInfoManager()->Clone());
+  std::shared_ptr<GE_Manager> texts = CImageBox::CloneManager(presentation->GetInfoManager().get());
   if (!texts) return nullptr;
   texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
   CVARNImage* object = image->GetImageObject();

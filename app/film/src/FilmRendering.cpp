@@ -322,7 +322,12 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   pipeline->SetOutputRaster(&raster, 0, 0);
   FitZoom(pipeline.get(), *cell, source, raster);
   pipeline->SetOutputDC(nullptr);
+  // The elements are drawn into the raster itself (without a factory the stage draws none:
+  // the cell files lost the texts and annotations the page shows).
+  ZRMFC_GAFactory factory;
+  if (ge) ge->SetGraphics(&factory);
   pipeline->Render(false);
+  if (ge) ge->SetGraphics(nullptr);
   return true;
 }
 

@@ -39,6 +39,9 @@ class CImageBox : public CUneImage {
   // owns, and fetches the frame from it: the cell no longer depends on the study staying
   // open in the viewer. False (nothing changed) when the copy cannot render the image.
   bool TakeImageCopy(CDICOMImage& source, int frame);
+  // A clone of a viewer's graphic-element manager for the film: its texts keep no link to
+  // the viewer's image cell (which goes when the study closes). Null without manager.
+  static std::shared_ptr<GE_Manager> CloneManager(const GE_Manager* manager);
   // Copies the information manager and clones the image, presentation, cardiac and
   // annotation managers of the viewer image.
   void CopyFromViewerImage(CViewerImage* image);
