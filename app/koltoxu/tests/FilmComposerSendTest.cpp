@@ -265,6 +265,21 @@ TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMa
   EXPECT_TRUE(marked.empty()) << "the marks are cleared after the transfer";
 }
 
+// Return marks (and unmarks) the active image as the user does before Shift+F4.
+TEST_F(FilmComposerSendTest, ReturnTogglesTheActiveImagesMark) {
+  CViewerImage* active = view->GetActiveImage(false);
+  ASSERT_NE(active, nullptr);
+  ASSERT_FALSE(active->IsKeyImageMarked());
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  EXPECT_TRUE(active->IsKeyImageMarked());
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  EXPECT_FALSE(active->IsKeyImageMarked()) << "a second Return unmarks it";
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);
+  EXPECT_EQ(composer->GetImageCount(), 1);
+  EXPECT_FALSE(active->IsKeyImageMarked());
+}
+
 TEST_F(FilmComposerSendTest, F3SendsEveryNthImageOfTheSeries) {
   ShownWindowDriver driver;
   ASSERT_TRUE(driver.Create());
