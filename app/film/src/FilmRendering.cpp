@@ -279,9 +279,14 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
         properties->SetColor(0x000000ul, static_cast<GE_ColorMode>(2));
         properties->SetColor(0xFFFFFFul, GE_COLOR_STATIC);
       } else {
+        // Grey rasters are drawn with the grey values (the colours alone left them at the
+        // properties' earlier grey levels).
         properties->SetColor(static_cast<unsigned long>(high), GE_COLOR_INTERACTIVE);
         properties->SetColor(static_cast<unsigned long>(low), static_cast<GE_ColorMode>(2));
         properties->SetColor(static_cast<unsigned long>(high), GE_COLOR_STATIC);
+        properties->SetGrayScale(high, GE_COLOR_INTERACTIVE);
+        properties->SetGrayScale(low, static_cast<GE_ColorMode>(2));
+        properties->SetGrayScale(high, GE_COLOR_STATIC);
       }
       if (purpose == kSave || purpose == kArchive) container->SetDisplayedLayers(1);
     }

@@ -19,7 +19,6 @@
 #include <testsupport/Process.h>
 
 #include <dcmtk/dcmdata/dcrledrg.h>
-#include <dcmtk/dcmimage/diregist.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <cstdlib>
@@ -81,7 +80,8 @@ struct Picture {
 };
 
 // DCMTK's own rendering of one frame of the file: through the window centre and width for
-// grey images, the colours as they are for colour images.
+// grey images, the colours as they are for colour images (the test program includes
+// <dcmtk/dcmimage/diregist.h> once for those).
 inline Picture DcmtkFrame(const std::string& path, int frame, double centre, double width) {
   DcmRLEDecoderRegistration::registerCodecs();
   Picture picture;

@@ -19,6 +19,8 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
+#include <dcmtk/dcmimage/diregist.h>
+
 #include <QImage>
 
 #include <gtest/gtest.h>
