@@ -3,6 +3,10 @@
 
 #include <viewer/CImagePresentation.h>
 #include <viewer/CViewerImage.h>
+#include <viewer/Vwr_GE_StaticText.h>
+
+#include <presentation/CTextResult.h>
+#include <presentation/CardioGraphs.h>
 
 #include <heartkit/CAR_QCA_Area.h>
 #include <heartkit/Car_GE_Points.h>
@@ -10,6 +14,7 @@
 #include <shapekit/GE_Cross.h>
 #include <heartkit/CAR_GE_Manager.h>
 #include <imagebank/CVARNImage.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_Pipeline.h>
@@ -19,7 +24,7 @@ namespace {
 
 template <class Pointer>
 std::shared_ptr<GE_Manager> CloneOf(const Pointer& manager) {
-  return manager ? std::shared_ptr<GE_Manager>(manager->Clone()) : nullptr;
+  return CImageBox::CloneManager(manager.get());
 }
 
 // Black background, graphic elements, blit: the small chain of a cardiac result.
@@ -33,6 +38,17 @@ std::unique_ptr<RPL_Pipeline> NewResultPipeline() {
 }
 
 }  // namespace
+
+std::shared_ptr<GE_Manager> CImageBox::CloneManager(const GE_Manager* manager) {
+  if (!manager) return nullptr;
+  std::shared_ptr<GE_Manager> clone(manager->Clone());
+  // The viewer's corner texts point at the viewer's image cell (for its side controls);
+  // the film's copies are drawn after that cell is gone.
+  if (GE_Container* container = clone ? clone->GetContainer() : nullptr)
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      if (auto* text = dynamic_cast<Vwr_GE_StaticText*>(container->GetElement(i))) text->SetViewerImage(nullptr);
+  return clone;
+}
 
 CImageBox::CImageBox() = default;
 
@@ -103,9 +119,9 @@ void CImageBox::SetPlacement(uint32_t value, uint16_t a, uint16_t b, double d1, 
   m_dLayout2 = d2;
 }
 
-void CImageBox::SetGraphKind(std::unique_ptr<CardiacResult> graph) { m_graph = std::move(graph); }
+void CImageBox::SetGraphKind(std::unique_ptr<CGraph> graph) { m_graph = std::move(graph); }
 
-void CImageBox::SetTextResult(const CardiacResult* text) { m_textResult = text ? text->Clone() : nullptr; }
+void CImageBox::SetTextResult(const CTextResult* text) { m_textResult.reset(CTextResult::Clone(text)); }
 
 RPL_Pipeline* CImageBox::GetGraphPipeline() {
   if (!m_graphPipeline) m_graphPipeline = NewResultPipeline();

@@ -2,7 +2,10 @@
 #include <film/FilmCells.h>
 
 #include <viewer/CImagePresentation.h>
+#include <presentation/CTextResult.h>
+#include <presentation/CardioGraphs.h>
 #include <presentation/CardioParams.h>
+#include <presentation/CardioResultHost.h>
 #include <viewer/CParametresImage.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
@@ -50,10 +53,20 @@ void UseClonedManagers(CImageBox* box, CViewerImage* image) {
     if (!manager) continue;
     auto found = named.find(manager.get());
     managers.AddManager(found != named.end() && found->second ? found->second
-                                                              : std::shared_ptr<GE_Manager>(manager->Clone()));
+                                                              : CImageBox::CloneManager(manager.get()));
   }
   if ((image->GetQCAParam().state > 0 || image->HasVGPoints()) && box->GetCardiacElements())
     managers.AddManager(box->GetCardiacElements());
+  ge->SetGEMs(managers);
+}
+
+// The manager an element stage of a result pipeline draws: a clone of the viewer's, so that
+// later analyses in the viewer do not change the film.
+void SetResultManager(RPL_Pipeline* pipeline, const boost::shared_ptr<GE_Manager>& viewerManager) {
+  auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
+  if (!ge || !viewerManager) return;
+  GE_ManagerArray managers;
+  managers.AddManager(CImageBox::CloneManager(viewerManager.get()));
   ge->SetGEMs(managers);
 }
 
@@ -113,6 +126,7 @@ bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
   }
   box->CopyFromViewerImage(image);
   UseClonedManagers(box, image);
+  TakeCardiacResults(box, image);
   if (auto* zoom = dynamic_cast<RPL_ZoomPan*>(pipeline->GetStageByType(RPL_TYPE_ZOOM))) {
     TI_ZoomParams params(state);
     zoom->SetZoomParams(&params);
@@ -121,6 +135,22 @@ bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
 }
 
 }  // namespace
+
+bool TakeCardiacResults(CImageBox* box, CViewerImage* image) {
+  if (!box || !image) return false;
+  const bool stenosis = image->GetQCAParam().state > 1;
+  if (!stenosis && !image->HasVGPoints()) return false;
+  ICardioResultImage* results = image->GetCardioResult();
+  // The result text the viewer's text window built; without lines there is nothing to show.
+  if (!results || results->GetTextResult().lines.GetSize() == 0) return false;
+  const CGraph& graph = stenosis ? static_cast<const CGraph&>(results->GetQCAGraph())
+                                 : static_cast<const CGraph&>(results->GetVGGraph());
+  box->SetGraphKind(std::unique_ptr<CGraph>(graph.Clone()));
+  box->SetTextResult(&results->GetTextResult());
+  SetResultManager(box->GetGraphPipeline(), image->GetCardioGraphManager());
+  SetResultManager(box->GetTextResultPipeline(), image->GetTextResultManager());
+  return box->HasCardiacResults();
+}
 
 CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect) {
   CVARNImage* object = image ? image->GetImageObject() : nullptr;
@@ -166,7 +196,7 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   image->OnImageLoaded();
   boost::shared_ptr<CImagePresentation> presentation = image->GetPresentation();
   if (!presentation || !presentation->GetInfoManager()) return nullptr;
-  std::shared_ptr<GE_Manager> texts(presentation->GetInfoManager()->Clone());
+  std::shared_ptr<GE_Manager> texts = CImageBox::CloneManager(presentation->GetInfoManager().get());
   if (!texts) return nullptr;
   texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
   CVARNImage* object = image->GetImageObject();

@@ -9,6 +9,7 @@
 #include <imagebank/CGBitmap.h>
 #include <imagebank/CVARNImage.h>
 #include <mfc/CDC.h>
+#include <rastercore/TI_Mat.h>
 #include <rastercore/TI_Raster.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
@@ -185,6 +186,56 @@ void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitma
   pipeline->SetOutputDC(nullptr);
   pipeline->SetDeviceSelector(nullptr);
   if (ge) ge->SetGraphics(nullptr);
+
+  // The cardiac results fill the lower half: the graph, then the result text, a quarter of
+  // the cell each, with the image's image-to-screen matrix.
+  if (cell->HasCardiacResults()) {
+    std::shared_ptr<GE_Manager> first = ge && ge->GetNumberOfGeManager() > 0 ? ge->GetGEM(0) : nullptr;
+    const TI_Mat i2s = first && first->GetContainer() ? first->GetContainer()->GetI2SMat() : TI_Mat();
+    const int half = h / 2, quarter = h / 4;
+    RenderResultStrip(cell->GetGraphPipeline(), dc, x, y + half, w, quarter, mmPerPixel, i2s);
+    RenderResultStrip(cell->GetTextResultPipeline(), dc, x, y + half + half / 2, w, quarter, mmPerPixel, i2s);
+  }
+}
+
+void CFilmComposeurDlg::RenderResultStrip(RPL_Pipeline* pipeline, CDC* dc, int x, int y, int w, int h,
+                                          float mmPerPixel, const TI_Mat& i2s) const {
+  if (!pipeline || !dc || w < 1 || h < 1) return;
+  if (auto* background = dynamic_cast<RPL_Black*>(pipeline->GetStageByType(RPL_TYPE_SOURCE))) {
+    if (m_whiteBackground)
+      background->SetColor(0xFFFFFF);
+    else
+      background->SetColorBlack();
+  }
+  auto* ge = dynamic_cast<RPL_GE*>(pipeline->GetStageByType(RPL_TYPE_GE));
+  if (!ge) return;
+  ge->SetMinFontSize(8);
+  ge->SetOutRasterMMPerPixel(mmPerPixel);
+  for (int i = 0; i < ge->GetNumberOfGeManager(); ++i)
+    if (std::shared_ptr<GE_Manager> manager = ge->GetGEM(i)) {
+      TI_Mat matrix(i2s);
+      manager->SetI2SMat(matrix);
+    }
+  TI_Raster out;
+  out.width = w;
+  out.height = h;
+  out.bitsPerPixel = 24;
+  out.interleaved = true;
+  out.isSigned = false;
+  out.lineBytes = 0;
+  out.bgValue = m_whiteBackground ? 0xFFFFFF : 0;
+  out.RoundWidth();
+  pipeline->SetOutputRaster(&out, x, y);
+  pipeline->Invalidate(RPL_TYPE_SOURCE);
+  GdiDeviceSelector gdi;
+  ZRMFC_GAFactory factory;
+  ge->SetGraphics(&factory);
+  pipeline->SetDeviceSelector(&gdi);
+  pipeline->SetOutputDC(dc);
+  pipeline->Render(false);
+  pipeline->SetOutputDC(nullptr);
+  pipeline->SetDeviceSelector(nullptr);
+  ge->SetGraphics(nullptr);
 }
 
 double CFilmComposeurDlg::CellMillimetresPerPixel(CImageBox* cell, int w, int h, int purpose) const {
@@ -228,9 +279,14 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
         properties->SetColor(0x000000ul, static_cast<GE_ColorMode>(2));
         properties->SetColor(0xFFFFFFul, GE_COLOR_STATIC);
       } else {
+        // Grey rasters are drawn with the grey values (the colours alone left them at the
+        // properties' earlier grey levels).
         properties->SetColor(static_cast<unsigned long>(high), GE_COLOR_INTERACTIVE);
         properties->SetColor(static_cast<unsigned long>(low), static_cast<GE_ColorMode>(2));
         properties->SetColor(static_cast<unsigned long>(high), GE_COLOR_STATIC);
+        properties->SetGrayScale(high, GE_COLOR_INTERACTIVE);
+        properties->SetGrayScale(low, static_cast<GE_ColorMode>(2));
+        properties->SetGrayScale(high, GE_COLOR_STATIC);
       }
       if (purpose == kSave || purpose == kArchive) container->SetDisplayedLayers(1);
     }
@@ -271,7 +327,12 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   pipeline->SetOutputRaster(&raster, 0, 0);
   FitZoom(pipeline.get(), *cell, source, raster);
   pipeline->SetOutputDC(nullptr);
+  // The elements are drawn into the raster itself (without a factory the stage draws none:
+  // the cell files lost the texts and annotations the page shows).
+  ZRMFC_GAFactory factory;
+  if (ge) ge->SetGraphics(&factory);
   pipeline->Render(false);
+  if (ge) ge->SetGraphics(nullptr);
   return true;
 }
 

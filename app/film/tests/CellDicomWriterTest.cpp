@@ -5,6 +5,9 @@
 
 #include "FilmCellFixture.h"
 
+#include <presentation/CTextResult.h>
+#include <presentation/CardioGraphs.h>
+
 #include <testsupport/TempDir.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -228,15 +231,11 @@ TEST_F(CellDicomWriterTest, ExportNamesKeepOnlySafeCharactersOfTheImagesNumbers)
 }
 
 // A cell carrying cardiac results is saved as a Secondary Capture picture of the cell.
-struct ResultOfTest : CImageBox::CardiacResult {
-  std::unique_ptr<CardiacResult> Clone() const override { return std::make_unique<ResultOfTest>(); }
-};
-
 TEST_F(CellDicomWriterTest, SaveAsWritesACellWithCardiacResultsAsSecondaryCapture) {
   CImageBox* cell = Add("CT_small.dcm");
   ASSERT_NE(cell, nullptr);
-  cell->SetGraphKind(std::make_unique<ResultOfTest>());
-  ResultOfTest text;
+  cell->SetGraphKind(std::make_unique<CQCAGraph>());
+  CTextResult text;
   cell->SetTextResult(&text);
   ASSERT_TRUE(cell->HasCardiacResults());
   m_composer.m_rawPixels = true;

@@ -6,11 +6,17 @@
 
 #include "FilmCellFixture.h"
 
+#include <film/FilmCells.h>
+
 #include <settings/ServerSettings.h>
 #include <spoolkit/Config.h>
+#include <testsupport/Angiogram.h>
 #include <testsupport/HttpServer.h>
 #include <testsupport/SettingsFixture.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <QImage>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -290,6 +296,78 @@ TEST_F(FilmUploadTest, AHostThatIsNoConfiguredGatewayPostsNothing) {
   EXPECT_TRUE(server.PostedBodies().empty());
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(m_composer.GetImageCount(), 1);
+}
+
+// "Add to report" of a multi-frame image: two pages of one cell each, the angiogram's
+// second frame and then its first (as the viewer showed them), posted to the local server.
+// Each posted page picture shows its own frame: where the two frames differ (the
+// ventricle), the picture's pixels follow DCMTK's rendering of that frame (DicomImage,
+// through the cell's window), sampled at the centre of each image pixel as the page fits
+// the image (1634 pixels wide, centred on the 2310 pixels of the page's height).
+// Pictures: test-output/film_report_frame_<n>.png.
+TEST_F(FilmUploadTest, AddToReportPostsThePictureOfTheFrameEachCellShows) {
+  const std::string path = m_files.File("angiogram.dcm");
+  ASSERT_TRUE(kxtest::Angiogram::Write(path, "1.2.826.0.1.3680043.9.7433.61.8"));
+  const int frames[] = {1, 0};
+  double centre = 0.0, width = 0.0;
+  {
+    CVARNDefaultSerie series(nsModality::XA);
+    for (const int frame : frames) {
+      CViewerImage* image = kxfilmtest::ViewerImageOf(series, path, frame);
+      ASSERT_NE(image, nullptr);
+      CImageBox* cell = film::NewCellAtFullSize(image);
+      ASSERT_NE(cell, nullptr);
+      ASSERT_EQ(cell->GetFrame(), frame);
+      centre = cell->GetDisplayState().GetWindowCenter();
+      width = cell->GetDisplayState().GetWindowWidth();
+      m_composer.AddImage(cell);
+    }
+  }
+  m_composer.SetLayout(1, 1);
+  m_composer.m_information = 0;
+  m_composer.SetStudy("ST42", 12, 345);
+  fs::create_directories(m_files.File("www"));
+  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
+  ASSERT_TRUE(server.Started());
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  DbInsertGateway("Local gateway", host, 0);
+  m_composer.SetStudyOrigin(1, host);
+  ASSERT_TRUE(m_composer.SendPagesToServer()) << (Messages().empty() ? "" : Messages().front());
+  const std::vector<std::string> bodies = server.PostedBodies();
+  ASSERT_EQ(bodies.size(), 4u);
+
+  const kxfilmtest::Picture dcmtk[2] = {kxfilmtest::DcmtkFrame(path, 0, centre, width),
+                                        kxfilmtest::DcmtkFrame(path, 1, centre, width)};
+  ASSERT_EQ(dcmtk[0].width, kxtest::Angiogram::kSize);
+  ASSERT_EQ(dcmtk[1].values.size(), dcmtk[0].values.size());
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    const std::string& body = bodies[static_cast<size_t>(2 * page)];
+    const size_t start = body.find("\xFF\xD8\xFF");
+    ASSERT_NE(start, std::string::npos);
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(body.data() + start),
+                                     static_cast<int>(body.size() - start), "JPG"));
+    ASSERT_EQ(picture.width(), 1634);
+    ASSERT_EQ(picture.height(), 2310);
+    picture.save(QString::fromStdString(KX_TEST_OUTPUT_DIR + "/film_report_frame_" + std::to_string(page + 1) + ".png"));
+    const kxfilmtest::Picture& own = dcmtk[frames[page]];
+    const kxfilmtest::Picture& other = dcmtk[1 - frames[page]];
+    const double scale = 1634.0 / own.width, top = (2310.0 - own.height * scale) / 2.0;
+    int differing = 0;
+    double toOwn = 0.0, toOther = 0.0;
+    for (int y = 0; y < own.height; ++y)
+      for (int x = 0; x < own.width; ++x) {
+        if (std::abs(own.At(x, y, 0) - other.At(x, y, 0)) <= 16) continue;
+        const int v = qGreen(picture.pixel(static_cast<int>((x + 0.5) * scale), static_cast<int>(top + (y + 0.5) * scale)));
+        ++differing;
+        toOwn += std::abs(v - own.At(x, y, 0));
+        toOther += std::abs(v - other.At(x, y, 0));
+      }
+    ASSERT_GT(differing, 1000) << "the two frames differ at the ventricle";
+    EXPECT_LT(toOwn / differing, 6.0) << "the page shows frame " << frames[page];
+    EXPECT_GT(toOther / differing, 4.0 * (toOwn / differing) + 8.0);
+  }
 }
 
 // Width and height of the first JPEG picture in a posted body (its start-of-frame segment).

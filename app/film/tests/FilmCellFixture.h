@@ -11,8 +11,17 @@
 #include <stagechain/RPL_Stage.h>
 #include <stagechain/RPL_Windowing.h>
 
+#include <viewer/CVARNSerie.h>
+#include <viewer/CViewerImage.h>
+
+#include <corekit/nsModality.h>
+#include <imagebank/CGBitmap.h>
 #include <testsupport/Process.h>
 
+#include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +52,77 @@ inline CImageBox* CellOf(const std::string& path, std::vector<std::unique_ptr<TI
   windowing->SetFrom(static_cast<int>(c - w / 2));
   windowing->SetTo(static_cast<int>(c + w / 2));
   return cell;
+}
+
+// A one-image series holding the file, loaded as the viewer loads a local file and showing
+// the given frame; null (with a failure) when it does not load.
+inline CViewerImage* ViewerImageOf(CVARNDefaultSerie& series, const std::string& path, int frame) {
+  series.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  auto* image = new CViewerImage(&series);
+  if (!image->SetLocalFile(path, 0)) {
+    delete image;
+    return nullptr;
+  }
+  series.InsertImage(image);
+  series.SetImageCount(series.GetImageCount());
+  if (!image->LoadLocalFile()) return nullptr;
+  image->OnImageLoaded();
+  image->SetLoaded(true);
+  image->SetCurrentFrame(frame);
+  return image;
+}
+
+// A picture of 8-bit samples, grey (one per pixel) or RGB (three).
+struct Picture {
+  int width = 0, height = 0, samples = 1;
+  std::vector<int> values;
+  int At(int x, int y, int s) const { return values[static_cast<size_t>((y * width + x) * samples + s)]; }
+};
+
+// DCMTK's own rendering of one frame of the file: through the window centre and width for
+// grey images, the colours as they are for colour images (the test program includes
+// <dcmtk/dcmimage/diregist.h> once for those).
+inline Picture DcmtkFrame(const std::string& path, int frame, double centre, double width) {
+  DcmRLEDecoderRegistration::registerCodecs();
+  Picture picture;
+  DicomImage image(path.c_str(), CIF_UsePartialAccessToPixelData, static_cast<unsigned long>(frame), 1);
+  if (image.getStatus() != EIS_Normal) return picture;
+  if (image.isMonochrome()) image.setWindow(centre, width);
+  picture.width = static_cast<int>(image.getWidth());
+  picture.height = static_cast<int>(image.getHeight());
+  picture.samples = image.isMonochrome() ? 1 : 3;
+  const auto* data = static_cast<const unsigned char*>(image.getOutputData(8, 0, 0));
+  if (!data) return Picture();
+  picture.values.assign(data, data + static_cast<size_t>(picture.width * picture.height * picture.samples));
+  return picture;
+}
+
+// The bitmap's pixels in the same form (its rows run from the bottom up; BGR order).
+inline Picture PictureOf(const CGBitmap& bitmap, int samples) {
+  Picture picture;
+  picture.width = bitmap.GetWidth();
+  picture.height = bitmap.GetHeight();
+  picture.samples = samples;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned char* p = bitmap.GetData() + (picture.height - 1 - y) * bitmap.GetNBytesPerLine() + 3 * x;
+      if (samples == 1) {
+        picture.values.push_back(p[1]);
+      } else {
+        picture.values.push_back(p[2]);
+        picture.values.push_back(p[1]);
+        picture.values.push_back(p[0]);
+      }
+    }
+  return picture;
+}
+
+// The mean absolute difference of two pictures of one size (-1 when they differ in size).
+inline double MeanDifference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.samples != b.samples || a.values.empty()) return -1.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.values.size(); ++i) sum += std::abs(a.values[i] - b.values[i]);
+  return sum / static_cast<double>(a.values.size());
 }
 
 }  // namespace kxfilmtest

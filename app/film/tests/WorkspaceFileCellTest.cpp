@@ -1,12 +1,14 @@
 // A DICOM file a workspace sends without elements becomes a film cell that shows the
 // viewer's image-information texts of the file (the screen configuration's layers), with
 // the image's pixel spacing; a file that cannot be read makes no cell and stays in place.
+#include <film/CFilmComposeurDlg.h>
 #include <film/CImageBox.h>
 #include <film/FilmCells.h>
 
 #include "FilmCellFixture.h"
 
 #include <viewer/CViewerImageInfo.h>
+#include <viewer/Vwr_GE_StaticText.h>
 #include <viewgrid/IIB_ImageInfoBuilder.h>
 
 #include <shapekit/GE_Container.h>
@@ -14,6 +16,8 @@
 #include <shapekit/GE_TextBox.h>
 
 #include <imagebank/CDICOMImage.h>
+#include <imagebank/CGBitmap.h>
+#include <rastercore/TI_Raster.h>
 #include <testsupport/TempDir.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -82,6 +86,32 @@ TEST_F(WorkspaceFileCellTest, AFileWithoutElementsGetsTheViewersInformationTexts
   // The name as the viewer writes it (given names first): its family name is there.
   EXPECT_NE(all.find(name.substr(0, name.find('^'))), std::string::npos) << "the patient's name " << name << " in " << all;
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Se.: " + series), shown.end()) << "the series number";
+}
+
+// The texts are drawn long after the viewer's temporary image of the file is gone: they
+// keep no link to it (drawing them followed a dangling pointer and crashed).
+TEST_F(WorkspaceFileCellTest, TheCellsTextsDrawWithoutTheViewersImage) {
+  int result = 0;
+  CImageBox* cell = film::NewCellFromFile(Sample("CT_small.dcm"), nullptr, result);
+  ASSERT_NE(cell, nullptr);
+  CFilmComposeurDlg composer;
+  composer.AddImage(cell);
+  GE_Container* texts = cell->GetInfoManager()->GetContainer();
+  int viewerTexts = 0;
+  for (int i = 0; i < texts->GetElementsNumber(); ++i)
+    if (auto* text = dynamic_cast<Vwr_GE_StaticText*>(texts->GetElement(i))) {
+      ++viewerTexts;
+      EXPECT_EQ(text->GetViewerImage(), nullptr);
+    }
+  EXPECT_GT(viewerTexts, 0);
+  for (const int information : {2, 1}) {
+    composer.m_information = information;
+    CGBitmap page;
+    ASSERT_TRUE(page.SetSize(256, 256, 24, false, 0, 0));
+    composer.RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, page, 0, 0, 256, 256);
+    TI_Raster raster;
+    EXPECT_TRUE(composer.RenderCellToRaster(cell, 256, 256, CFilmComposeurDlg::kDicomPrint, 8, false, raster, false));
+  }
 }
 
 TEST_F(WorkspaceFileCellTest, AFileThatCannotBeReadMakesNoCellAndStays) {

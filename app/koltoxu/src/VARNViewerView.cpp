@@ -6,6 +6,7 @@
 #include <viewer/CGWnd.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/CVARNExamen.h>
+#include <viewer/KeyImages.h>
 
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
@@ -812,7 +813,14 @@ void CVARNViewerView::SelectTool(const char* name, int mode) {
   if (CVARNViewerApp* app = GetViewerApp()) app->SetInteractionMode(mode);
 }
 
-void CVARNViewerView::OnMarkKeyImage() { Record("OnMarkKeyImage"); }
+// Return (and command 16179): the active image's key-image mark is toggled; the marked
+// images go to the film composer by Shift+F4.
+void CVARNViewerView::OnMarkKeyImage() {
+  Record("OnMarkKeyImage");
+  CViewerImage* image = GetCurrentSerie() ? GetActiveImage(false) : nullptr;
+  if (!image || !viewer::ToggleKeyImageMark(image)) return;
+  UpdateCase(GetActiveCaseIndex(), image, true);
+}
 
 void CVARNViewerView::OnActionArrow() { SelectTool("OnActionArrow", kArrowMode); }
 void CVARNViewerView::OnActionScroll() { SelectTool("OnActionScroll", kScrollMode); }

@@ -15,10 +15,14 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 
+#include <film/CFilmComposeurDlg.h>
+#include <film/CImageBox.h>
+
 #include <presentation/CalibrationIds.h>
 #include <presentation/CardioParams.h>
 
 #include <heartkit/CAR_CalibManager.h>
+#include <imagebank/CGBitmap.h>
 #include <imagebank/CVARNImage.h>
 #include <mfcui/CCmdTarget.h>
 #include <rastercore/TI_Mat.h>
@@ -29,12 +33,19 @@
 #include <win32/cnumbers.h>
 #include <win32/messagebox.h>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -333,6 +344,124 @@ TEST_F(CardiacToolsTest, TwoClicksTraceAStenosisAndGiveItsDiameters) {
   EXPECT_EQ(q.state, 0);
   EXPECT_FALSE(image->IsQCAActive());
   EXPECT_EQ(image->GetDisplayState()->GetZoomType(), 0);
+}
+
+// The pixels of a bitmap drawn by the film composer (its rows run from the bottom up).
+QImage ImageOf(CGBitmap& bitmap) {
+  QImage out(bitmap.GetWidth(), bitmap.GetHeight(), QImage::Format_RGB32);
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.GetWidth(); ++x) {
+      const unsigned char* p = bitmap.GetData() + (bitmap.GetHeight() - 1 - y) * bitmap.GetNBytesPerLine() + 3 * x;
+      out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    }
+  return out;
+}
+
+// The pixels of rows [top, bottom) that differ from the background colour.
+int DrawnPixels(const QImage& image, int top, int bottom, QRgb background) {
+  int drawn = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < image.width(); ++x) drawn += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF) ? 1 : 0;
+  return drawn;
+}
+
+// A cell sent to the film composer with its stenosis analysis carries the results: the
+// film cell shows the image in its upper half, the result graph and the result text below
+// it (a quarter of the cell each), on the film's background; they are the cell's own
+// copies, which the viewer's later reset leaves whole. Saved as DICOM the cell is a
+// Secondary Capture of that picture. Pictures: koltoxu_film_cardiac_cell.png (black and
+// white backgrounds).
+TEST_F(CardiacToolsTest, AStenosisSentToTheFilmShowsItsResultStrips) {
+  OpenAngiogram();
+  image->SetCalibratedPixelSize(0.2f);
+  Command(1380);
+  ClickPixel(60, Angiogram::VesselCentre(60));
+  ClickPixel(320, Angiogram::VesselCentre(320));
+  ASSERT_EQ(image->GetQCAParam().state, 2);
+  Command(16040);
+  Render();
+  ASSERT_TRUE(Wait([&] { return !ResultValue(image, "MLD").empty(); }, 10)) << "the result text";
+
+  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+  ASSERT_NE(composer, nullptr);
+  composer->ClearFilm();
+  view->SendCaseToFilmComposer(view->GetActiveCaseIndex(), false);
+  ASSERT_EQ(composer->GetImageCount(), 1);
+  CImageBox* cell = composer->GetCell(0);
+  ASSERT_TRUE(cell->HasCardiacResults()) << "the viewer handed its results over";
+
+  const int side = 400;
+  auto draw = [&](bool white) {
+    composer->m_whiteBackground = white;
+    CGBitmap bitmap;
+    EXPECT_TRUE(bitmap.SetSize(side, side, 24, false, 0, 0));
+    bitmap.SetBackgroundColor(white ? 255 : 0);
+    bitmap.Clear();
+    composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, bitmap, 0, 0, side, side);
+    return ImageOf(bitmap);
+  };
+  const QImage black = draw(false), white = draw(true);
+  composer->m_whiteBackground = false;
+  QImage both(2 * side + 10, side, QImage::Format_RGB32);
+  both.fill(qRgb(128, 128, 128));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      both.setPixel(x, y, black.pixel(x, y));
+      both.setPixel(side + 10 + x, y, white.pixel(x, y));
+    }
+  both.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/koltoxu_film_cardiac_cell.png"));
+
+  // The image in the upper half, the graph in [200, 300), the text in [300, 400): each
+  // strip holds drawing on the film's background, which fills the rest of it.
+  struct Band {
+    const char* what;
+    int top, bottom;
+  } bands[] = {{"image", 0, side / 2}, {"graph", side / 2, 3 * side / 4}, {"text", 3 * side / 4, side}};
+  for (const Band& band : bands) {
+    const int area = side * (band.bottom - band.top);
+    for (const auto& [picture, background] :
+         {std::make_pair(&black, qRgb(0, 0, 0)), std::make_pair(&white, qRgb(255, 255, 255))}) {
+      const int drawn = DrawnPixels(*picture, band.top, band.bottom, background);
+      EXPECT_GT(drawn, area / 200) << band.what << " drawn";
+      if (band.top > 0) {
+        EXPECT_LT(drawn, area / 2) << band.what << " stands on the film's background";
+      }
+    }
+  }
+  // The graph's curves and the text's lines are not the same picture.
+  EXPECT_FALSE(black.copy(0, side / 2, side, side / 4) == black.copy(0, 3 * side / 4, side, side / 4));
+
+  // The viewer's reset of its analysis leaves the film's copies alone.
+  Command(1388);
+  ASSERT_EQ(image->GetQCAParam().state, 0);
+  EXPECT_TRUE(draw(false) == black) << "the film cell keeps its own results";
+
+  // Saved as DICOM: a Secondary Capture whose pixels are the cell's picture with its strips.
+  const std::string folder = m_files.File("cardiac-save");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_EQ(composer->ExportCellsAsDicom(folder, "qca"), 1);
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(composer->ExportFileName(folder, "qca", 0, ".dcm").c_str()).good());
+  DcmDataset* d = file.getDataset();
+  OFString sopClass;
+  d->findAndGetOFString(DCM_SOPClassUID, sopClass);
+  EXPECT_EQ(std::string(sopClass.c_str()), UID_SecondaryCaptureImageStorage);
+  Uint16 rows = 0, columns = 0;
+  d->findAndGetUint16(DCM_Rows, rows);
+  d->findAndGetUint16(DCM_Columns, columns);
+  ASSERT_GE(rows, 1024);
+  ASSERT_GE(columns, 768);
+  const Uint8* pixels = nullptr;
+  ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels).good());
+  QImage saved(columns, rows, QImage::Format_RGB32);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const Uint8* p = pixels + 3 * (static_cast<size_t>(y) * columns + x);
+      saved.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  EXPECT_GT(DrawnPixels(saved, rows / 2, 3 * rows / 4, qRgb(0, 0, 0)), columns * rows / 800) << "the graph";
+  EXPECT_GT(DrawnPixels(saved, 3 * rows / 4, rows, qRgb(0, 0, 0)), columns * rows / 800) << "the text";
+  composer->ClearFilm();
 }
 
 // After the trace, a click in mode 31 makes the nearer wall pass through it; a click in

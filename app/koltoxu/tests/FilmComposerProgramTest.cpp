@@ -142,6 +142,28 @@ class FilmComposerProgram : public ::testing::Test {
     this->x->Click(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
   }
   void ClickPrint() { ClickUnits(42, 385); }
+  void ClickSaveAs() { ClickUnits(119, 385); }
+  // The composer's page on a screen picture: the part of its preview area (7, 7 to 229, 337
+  // units) that is not the grey bands around the page.
+  QRect PageOnScreen(const QImage& shot) const {
+    const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+    const QRect area(QPoint(client[0] + static_cast<int>(9 * unitX), client[1] + static_cast<int>(9 * unitY)),
+                     QPoint(client[0] + static_cast<int>(227 * unitX), client[1] + static_cast<int>(335 * unitY)));
+    // The bands lie on two sides of the page: the area's corner is one of them.
+    const int band = qGray(shot.pixel(area.left() + 1, area.top() + 1));
+    QRect page;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (std::abs(qGray(shot.pixel(x, y)) - band) > 6) page |= QRect(x, y, 1, 1);
+    return page;
+  }
+  // A top-level window of the program other than the frame and the composer (a message
+  // box or a dialog); 0 when none.
+  unsigned long OtherWindow() {
+    for (unsigned long w : x->WindowsOf(process->Pid()))
+      if (w != frame && w != composer) return w;
+    return 0;
+  }
 
   // The program's folders and registry values (made when the fixture is).
   programtest::ProgramSetUp setUp;
@@ -268,12 +290,15 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
 }
 
 // A DICOM film printer in the settings: "DICOM printers" shows in the composer, the mouse
-// chooses it and the 2 x 2 layout, and "Print" sends one film of four image boxes to
-// DCMTK's print server, each the composer's rendering of the cell at the film's cell size
-// (400 x 500 pixels in 2 x 2: 200 x 250). The four cells hold the same image, so the four
-// stored images are equal, and each shows the phantom: its grey body in the middle, the
-// black around it. Pictures: koltoxu_film_program_dicom_composer.png (the composer before
-// the print), koltoxu_film_program_dicom_printed.png (the first stored image).
+// chooses it, the 2 x 2 layout and the information "none", and "Print" sends one film of
+// four image boxes to DCMTK's print server, each the composer's rendering of the cell at
+// the film's cell size (400 x 500 pixels in 2 x 2: 200 x 250). The four cells hold the same
+// image, so the four stored images are equal, and each shows the phantom: its grey body in
+// the middle, the black around it; each equals the composer's own drawing of its place on
+// the screen (both brought to the screen cell's size, within the few grey levels of the two
+// resamplings). Pictures: koltoxu_film_program_dicom_composer.png (the composer before the
+// print), koltoxu_film_program_dicom_printed.png (the first stored image beside the
+// composer's cell).
 TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPrinter) {
   if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
   kxtest::PrintServer server(fs::path(dir.Path()) / "printer");
@@ -296,8 +321,14 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   Pause(1500);
   ClickUnits(254, 44);
   Pause(1500);
+  // "none" in the "Information" group (250, 134 units): the cells without their texts, which
+  // the film's resolution (under 30 dots per inch) would not carry readably.
+  ClickUnits(250, 134);
+  Pause(1500);
   const QImage before = x->Screen();
   before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
+  const QRect page = PageOnScreen(before);
+  ASSERT_GT(page.width(), 200) << "the composer shows its page";
   ClickPrint();
   EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
@@ -324,10 +355,133 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   for (size_t i = 1; i < printed.size(); ++i) EXPECT_TRUE(printed[i] == printed[0]) << "cell " << i;
   QImage first(200, 250, QImage::Format_Grayscale8);
   for (int y = 0; y < 250; ++y) std::copy_n(printed[0].data() + y * 200, 200, first.scanLine(y));
-  first.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_printed.png")));
+  // Each place of the page on the screen (between the one-pixel lines of its grid) against
+  // the stored box.
+  const int cw = (page.width() - 3) / 2, ch = (page.height() - 3) / 2;
+  QImage both(200 + 10 + cw, std::max(250, ch), QImage::Format_Grayscale8);
+  both.fill(128);
+  for (int place = 0; place < 4; ++place) {
+    const QImage shown = before.copy(page.left() + 1 + (place % 2) * (cw + 1), page.top() + 1 + (place / 2) * (ch + 1), cw, ch)
+                             .convertToFormat(QImage::Format_Grayscale8);
+    const QImage stored = first.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The page view may place a cell's picture a pixel off its grid: the best of the shifts
+    // of up to two pixels.
+    double difference = 255.0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+          for (int x = 2; x < shown.width() - 2; ++x) {
+            sum += std::abs(int(shown.constScanLine(y + dy)[x + dx]) - int(stored.constScanLine(y)[x]));
+            ++count;
+          }
+        difference = std::min(difference, sum / count);
+      }
+    EXPECT_LT(difference, 6.0) << "place " << place << ": the stored box is not the composer's drawing of it";
+    if (place == 0)
+      for (int y = 0; y < shown.height(); ++y) std::copy_n(shown.constScanLine(y), shown.width(), both.scanLine(y) + 210);
+  }
+  for (int y = 0; y < 250; ++y) std::copy_n(first.constScanLine(y), 200, both.scanLine(y));
+  both.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_printed.png")));
   const int body = printed[0][125 * 200 + 100];
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body in the middle: " << body;
   EXPECT_LT(printed[0][125 * 200 + 3], 30) << "black left of the body";
+  Close();
+}
+
+// "Save as..." clicked with the mouse opens the save dialog; the path typed into it (the
+// JPEG type, pages) writes the page as a JPEG picture, which is read back: the page's
+// proportions (8.17 x 11.55 inches) and the phantom's grey body in its middle. The command
+// then ends like Print: the composer closes. Pictures: koltoxu_film_program_save_dialog.png,
+// koltoxu_film_program_saved_page.png (read back).
+TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+  ASSERT_EQ(slice.size(), 1u);
+  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+  Pause(1000);
+  x->Click(kWidth * 2 / 3, kHeight / 3);
+  Pause(600);
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
+  Pause(1000);
+  ASSERT_TRUE(FindComposer(10));
+  ClickSaveAs();
+  unsigned long dialog = 0;
+  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 30)) << "no save dialog";
+  Pause(1500);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_save_dialog.png")));
+  const std::string folder = dir.File("saved");
+  fs::create_directories(folder);
+  // The proposed name is replaced by the whole path.
+  x->Key("a", {"Control_L"});
+  x->Type(folder + "/film");
+  x->Key("Return");
+  std::vector<fs::path> written;
+  ASSERT_TRUE(programtest::WaitFor(
+      [&] {
+        written.clear();
+        for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path());
+        return !written.empty() && fs::file_size(written.front()) > 1000;
+      },
+      60))
+      << "nothing written in " << folder;
+  Pause(1000);
+  ASSERT_EQ(written.size(), 1u) << "one page";
+  EXPECT_EQ(written.front().filename().string().rfind("film_0_SE", 0), 0u) << written.front();
+  EXPECT_EQ(written.front().extension(), ".jpg");
+  const QImage saved(QString::fromStdString(written.front().string()));
+  ASSERT_FALSE(saved.isNull()) << "the page reads back";
+  saved.scaled(saved.width() / 4, saved.height() / 4).save(QString::fromStdString(OutputPath("koltoxu_film_program_saved_page.png")));
+  EXPECT_NEAR(double(saved.width()) / saved.height(), 8.17 / 11.55, 0.01) << saved.width() << " x " << saved.height();
+  const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
+  EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body: " << body;
+  EXPECT_LT(qGray(saved.pixel(saved.width() / 2, 3)), 30) << "the film's black above the image";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 30)) << "the save did not end the command";
+  Close();
+}
+
+// The marked images by the real keys: Return marks the active image, and Shift+F4 then shows
+// the composer with it on its page and clears the marks, so that a second Shift+F4 finds
+// none and tells the user to select images. Pictures: koltoxu_film_program_marked.png,
+// koltoxu_film_program_marked_sent.png, koltoxu_film_program_nothing_marked.png.
+TEST_F(FilmComposerProgram, ShiftF4SendsTheImageMarkedByReturn) {
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+  ASSERT_EQ(slice.size(), 1u);
+  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+  Pause(1000);
+  x->Click(kWidth * 2 / 3, kHeight / 3);
+  Pause(600);
+  const auto nothingMarked = [&](const std::string& picture) {
+    KeyOnView("F4", {"Shift_L"});
+    unsigned long box = 0;
+    EXPECT_TRUE(programtest::WaitFor([&] { return (box = OtherWindow()) != 0; }, 20)) << "no message";
+    if (!box) return;
+    const std::vector<int> g = x->Geometry(box);
+    EXPECT_LT(g[3], 300) << "a message box, not the composer";
+    x->Screen().save(QString::fromStdString(OutputPath(picture)));
+    x->Click(g[0] + g[2] - 52, g[1] + g[3] - 24);  // its OK button
+    EXPECT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 20)) << "the message stays";
+  };
+  KeyOnView("Return");  // marks the active image
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked.png")));
+  KeyOnView("F4", {"Shift_L"});
+  const bool shown = FindComposer(30);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
+  ASSERT_TRUE(shown) << "Shift+F4 showed no composer";
+  Pause(1500);
+  ASSERT_TRUE(FindComposer(10));
+  const QImage shot = x->Screen();
+  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
+  const QRect page = PageOnScreen(shot);
+  ASSERT_GT(page.width(), 100) << "the composer shows its page";
+  const int body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
+  EXPECT_TRUE(body > 60 && body < 200) << "the phantom on the page: " << body;
+  // The marks went with the images: the frame gets the keyboard back, and Shift+F4 tells
+  // the user to select images.
+  x->Click(kWidth * 2 / 3 + 150, kHeight / 3);
+  Pause(800);
+  nothingMarked("koltoxu_film_program_nothing_marked.png");
   Close();
 }
 

@@ -17,6 +17,7 @@
 #include <viewer/KeyImages.h>
 
 #include <imagebank/CGBitmap.h>
+#include <rastercore/TI_Raster.h>
 #include <testsupport/WindowDriver.h>
 
 #include <QImage>
@@ -121,6 +122,49 @@ TEST_F(FilmComposerSendTest, F2SendsTheDisplayedCellsAndTheirDrawingIsTheViewers
   kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_film_composer_sent");
 }
 
+// A print cell carries the texts the page shows over the image (the DICOM cell files were
+// drawn without their elements): a cell sent by F2, drawn with the information "printer"
+// and with "none", differs in the print raster where the page shows the texts (the print's
+// texts are sized for the film's millimetres, so they cover more than the page's).
+// Picture: koltoxu_film_print_cell_texts.png (the print raster with the texts).
+TEST_F(FilmComposerSendTest, APrintCellCarriesTheTextsThePageShows) {
+  KeyOverCell(0, Qt::Key_F2);
+  ASSERT_GE(composer->GetImageCount(), 1);
+  CImageBox* cell = composer->GetCell(0);
+  const int w = 200, h = 250;
+  std::vector<unsigned char> shown[2], printed[2];
+  for (const int information : {0, 1}) {
+    composer->m_information = information;
+    CGBitmap page;
+    ASSERT_TRUE(page.SetSize(w, h, 24, false, 0, 0));
+    page.SetBackgroundColor(0);
+    page.Clear();
+    composer->RenderCellToBitmap(CFilmComposeurDlg::kDicomPrint, cell, page, 0, 0, w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) shown[information].push_back(page.GetData()[(h - 1 - y) * page.GetNBytesPerLine() + 3 * x + 1]);
+    TI_Raster raster;
+    ASSERT_TRUE(composer->RenderCellToRaster(cell, h, w, CFilmComposeurDlg::kDicomPrint, 8, false, raster, false));
+    const auto* bytes = static_cast<const unsigned char*>(raster.data);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) printed[information].push_back(bytes[y * raster.GetLineBytes() + x]);
+  }
+  int onPage = 0, onPrint = 0, both = 0;
+  for (size_t i = 0; i < shown[0].size(); ++i) {
+    const bool page = std::abs(shown[0][i] - shown[1][i]) > 40, print = std::abs(printed[0][i] - printed[1][i]) > 40;
+    onPage += page ? 1 : 0;
+    onPrint += print ? 1 : 0;
+    both += page && print ? 1 : 0;
+  }
+  QImage picture(w, h, QImage::Format_Grayscale8);
+  for (int y = 0; y < h; ++y) std::copy_n(printed[1].data() + y * w, w, picture.scanLine(y));
+  picture.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/koltoxu_film_print_cell_texts.png"));
+  ASSERT_GT(onPage, 100) << "the page shows the texts";
+  EXPECT_GT(onPrint, onPage / 2) << "the print cell has texts (page " << onPage << ", print " << onPrint << ")";
+  EXPECT_GT(both, onPage / 3) << "where the page has them";
+  EXPECT_LT(onPrint, w * h / 4) << "over the same image";
+  composer->m_information = 1;
+}
+
 TEST_F(FilmComposerSendTest, F1SendsTheCellUnderTheMouse) {
   KeyOverCell(2, Qt::Key_F1);
   ASSERT_EQ(composer->GetImageCount(), 1);
@@ -219,6 +263,21 @@ TEST_F(FilmComposerSendTest, ShiftF4SendsTheMarkedImagesAtFullSizeAndClearsTheMa
   std::vector<CViewerImage*> marked;
   viewer::CollectMarkedImages(view->GetCurrentExamen(), marked);
   EXPECT_TRUE(marked.empty()) << "the marks are cleared after the transfer";
+}
+
+// Return marks (and unmarks) the active image as the user does before Shift+F4.
+TEST_F(FilmComposerSendTest, ReturnTogglesTheActiveImagesMark) {
+  CViewerImage* active = view->GetActiveImage(false);
+  ASSERT_NE(active, nullptr);
+  ASSERT_FALSE(active->IsKeyImageMarked());
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  EXPECT_TRUE(active->IsKeyImageMarked());
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  EXPECT_FALSE(active->IsKeyImageMarked()) << "a second Return unmarks it";
+  KeyOverCell(view->GetActiveCaseIndex(), Qt::Key_Return);
+  KeyOverCell(0, Qt::Key_F4, Qt::ShiftModifier);
+  EXPECT_EQ(composer->GetImageCount(), 1);
+  EXPECT_FALSE(active->IsKeyImageMarked());
 }
 
 TEST_F(FilmComposerSendTest, F3SendsEveryNthImageOfTheSeries) {

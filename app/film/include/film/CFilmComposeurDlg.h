@@ -31,6 +31,9 @@ struct PrinterParams;
 class DcmDataset;
 class GE_Base;
 class GE_Manager;
+class CDC;
+class RPL_Pipeline;
+class TI_Mat;
 class TI_Raster;
 
 // A rectangle shrunk by d on every side.
@@ -112,6 +115,10 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // ---- drawing (the page drawn on the film or the paper)
   // A cell into a bitmap at (x, y), width x height (0 or less: the bitmap's size).
   void RenderCellToBitmap(int purpose, CImageBox* cell, CGBitmap& bitmap, int x, int y, int width, int height);
+  // One cardiac result strip of a cell (its graph or its text pipeline) at (x, y), w x h,
+  // through the context dc, on the film's background.
+  void RenderResultStrip(RPL_Pipeline* pipeline, CDC* dc, int x, int y, int w, int h, float mmPerPixel,
+                         const TI_Mat& i2s) const;
   // A cell into a raster of rows x columns at the given depth (the DICOM cell files).
   bool RenderCellToRaster(CImageBox* cell, int rows, int columns, int purpose, int bits, bool isSigned,
                           TI_Raster& raster, bool monochrome1);

@@ -16,19 +16,14 @@
 #include <string>
 
 class CDICOMImage;
+class CGraph;
+class CTextResult;
 class CViewerImage;
 class GE_Manager;
 class RPL_Pipeline;
 
 class CImageBox : public CUneImage {
  public:
-  // The cardiac results a cell carries: the result graph and the result text, each drawn
-  // by its own pipeline from a graphic-element manager (a clone of the viewer's).
-  struct CardiacResult {
-    virtual ~CardiacResult() = default;
-    virtual std::unique_ptr<CardiacResult> Clone() const = 0;
-  };
-
   CImageBox();
   ~CImageBox() override;
 
@@ -44,12 +39,19 @@ class CImageBox : public CUneImage {
   // owns, and fetches the frame from it: the cell no longer depends on the study staying
   // open in the viewer. False (nothing changed) when the copy cannot render the image.
   bool TakeImageCopy(CDICOMImage& source, int frame);
+  // A clone of a viewer's graphic-element manager for the film: its texts keep no link to
+  // the viewer's image cell (which goes when the study closes). Null without manager.
+  static std::shared_ptr<GE_Manager> CloneManager(const GE_Manager* manager);
   // Copies the information manager and clones the image, presentation, cardiac and
   // annotation managers of the viewer image.
   void CopyFromViewerImage(CViewerImage* image);
-  // The cardiac result graph (kept) and a clone of the result text.
-  void SetGraphKind(std::unique_ptr<CardiacResult> graph);
-  void SetTextResult(const CardiacResult* text);
+  // The cardiac result graph (kept: the vessel profile of a QCA or the contraction chart of
+  // a ventriculography) and a clone of the result text. Each is drawn by its own pipeline
+  // from a clone of the viewer's graphic-element manager of it.
+  void SetGraphKind(std::unique_ptr<CGraph> graph);
+  void SetTextResult(const CTextResult* text);
+  const CGraph* GetGraph() const { return m_graph.get(); }
+  const CTextResult* GetTextResult() const { return m_textResult.get(); }
   // The result pipelines (black background, graphic elements, blit), built on first call.
   RPL_Pipeline* GetGraphPipeline();
   RPL_Pipeline* GetTextResultPipeline();
@@ -101,8 +103,8 @@ class CImageBox : public CUneImage {
   bool m_bFrameFetched = false;
   int m_nArea = 0;
   CRect m_rcWindow;
-  std::unique_ptr<CardiacResult> m_graph;
-  std::unique_ptr<CardiacResult> m_textResult;
+  std::unique_ptr<CGraph> m_graph;
+  std::unique_ptr<CTextResult> m_textResult;
   std::unique_ptr<RPL_Pipeline> m_graphPipeline;
   std::unique_ptr<RPL_Pipeline> m_textPipeline;
 };

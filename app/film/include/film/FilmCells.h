@@ -21,6 +21,12 @@ namespace film {
 CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, const CRect& windowRect);
 // A film cell of the image at full size; null when the image is not loaded.
 CImageBox* NewCellAtFullSize(CViewerImage* image);
+// The cardiac results of the image (the stenosis or ventriculography results the viewer's
+// result windows show) into the cell: a clone of the result graph and of the result text,
+// and clones of the image's graph and result-text managers in the cell's two result
+// pipelines. False (the cell unchanged) when the image carries none. The cells made above
+// take them already.
+bool TakeCardiacResults(CImageBox* box, CViewerImage* image);
 // The layers a workspace file's information texts show when the file came without elements.
 inline constexpr int kWorkspaceFileTextLayers = 92;
 // A film cell of a DICOM file a workspace wrote, with the elements to draw over it (null:
