@@ -12,6 +12,7 @@
 #include <rastercore/TI_VolData.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <widgetkit/ZRMFC_ConfigIDTagXML.h>
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>
 #include <widgetkit/ZRMFC_GE_InteractivePropertyDlg.h>
 #include <win32/cnumbers.h>
@@ -109,6 +110,18 @@ void MPR_ExportDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 BOOL MPR_ExportDlg::OnInitDialog() {
+  // The image buttons of this dialog and of its form draw on the application's button
+  // backgrounds (normal, pushed, focused; small and big) from the image module, as the
+  // toolbars do; the dialog may open before any toolbar has read its configuration.
+  ZRMFC_ConfigIDTagXML::o_SetButtonModuleRC("artpack.dll");
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_SMALL, "PNG42X42");
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_BIG, "PNG128X128");
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDNorm(ZRMFC_IMAGE_SMALL, 12017);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDNorm(ZRMFC_IMAGE_BIG, 12009);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDPushed(ZRMFC_IMAGE_SMALL, 12019);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDPushed(ZRMFC_IMAGE_BIG, 12011);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDFocused(ZRMFC_IMAGE_SMALL, 12018);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDFocused(ZRMFC_IMAGE_BIG, 12010);
   // The form (already holding the stored protocols) selects its first entry while it is
   // made: the protocol the manager put in use stays until the user chooses another.
   if (!m_form) m_form = std::make_unique<Vol_ProtocolForm>(this);

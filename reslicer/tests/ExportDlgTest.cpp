@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -182,6 +183,13 @@ TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
   ASSERT_NE(Current(), nullptr);
   for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
   Png("reslicer_export_dialog_open");
+  // The invert button shows its picture on the button background (a blank button is one
+  // or two flat colours).
+  CWnd* invert = Dlg()->GetDlgItem(13019);
+  ASSERT_NE(invert, nullptr);
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(invert->GetSafeHwnd());
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 16u);
 }
 
 // "Radial" by the mouse: the radial protocol takes the parallel one's descriptor and goes
