@@ -22,13 +22,20 @@
 #include <rastercore/TI_Multithread.h>
 #include <viewgrid/Dsp_Command.h>
 #include <spoolkit/Config.h>
+#include <studylink/LF_ServerInfos.h>
+#include <studylink/LF_Tree.h>
+#include <catalog/Dat_ImageData.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+
+#include <dcmtk/dcmdata/dctk.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -308,6 +315,95 @@ TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveN
   EXPECT_FALSE(fs::exists(dir.File("exchange")) && !fs::is_empty(dir.File("exchange")));
   for (const std::string& p : main.paths) fs::remove(p);
   main.DestroyWindow();
+}
+
+// "Archive" by the mouse on a study that came from an image server (the study's link data
+// names the server, as the viewer reads it with the study): one task in the spooler's
+// scheduling folder, in the transfer wire format, to that server over HTTPS, named after the
+// study, listing every exported file from the export's own folder to the gateway's import
+// path; the files are still there for the spooler, belong to the study (its Study Instance
+// UID) and make one new series.
+TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTheStudy) {
+  const std::string link = dir.File("study-server.txt");
+  std::ofstream(link, std::ios::binary) << "SN=pacs.example.test:8443\nCU=42\nClef=k\n";
+  LF_ServerInfos server;
+  FILE* file = std::fopen(link.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  fpos_t position;
+  ASSERT_EQ(std::fgetpos(file, &position), 0);
+  ASSERT_TRUE(server.ReadLinkFile(file, &position));
+  std::fclose(file);
+  server.SetServerMode(LF_SERVER_HTTPS);
+  auto* study = new LF_StudyData(nullptr);
+  study->SetServeurInfos(server);
+  // The test series hangs below the served study for this test only.
+  Dat_SeriesData* series = mprtest::TheSeries().data;
+  Dat_Data* const formerParent = series->GetParent();
+  series->SetParent(study);
+  struct Restore {
+    Dat_SeriesData* series;
+    Dat_Data* parent;
+    LF_StudyData* study;
+    ~Restore() {
+      series->SetParent(parent);
+      study->Release();
+    }
+  } restore{series, formerParent, study};
+  auto* source = dynamic_cast<Dat_ImageData*>(series->GetData(0u));
+  ASSERT_NE(source, nullptr);
+
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(4);
+  Dlg()->SetDlgItemText(MPR_ExportDlg::kDescription, "MPR axial");
+  ClickControl(MPR_ExportDlg::kArchive);
+  ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage();
+  const std::string done = "All images stored in the queue.";
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == done; }, 20000)) << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+
+  const MPR_ExportDlgGeneration& generation = dialog->GetJob()->Generation();
+  const fs::path scheduling = fs::path(dir.File("exchange")) / "scheduling";
+  std::vector<fs::path> scheduled;
+  for (const auto& entry : fs::directory_iterator(scheduling)) scheduled.push_back(entry.path());
+  ASSERT_EQ(scheduled, std::vector<fs::path>{generation.TaskFile()});
+  std::string out;
+  ASSERT_EQ(kxtest::RunProgram({"python3", KX_SOURCE_DIR "/spoolkit/tests/read_task.py", scheduled[0].string()}, &out,
+                               true),
+            0)
+      << out;
+  EXPECT_NE(out.find("\"exportKey\": \"export_::TransferTask\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"destinationServerName\": \"pacs.example.test:8443\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"https\": 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"deleteAfterTransfert\": 1"), std::string::npos) << out;
+  const std::string studyName = source->GetDicomImageValue(DE_StudyDescription, 0);
+  EXPECT_NE(out.find("\"Descriptor\": \"Export - " + studyName + "\""), std::string::npos) << out;
+  ASSERT_EQ(generation.Files().size(), 4u);
+  const std::string studyUid = source->GetDicomImageValue(DE_StudyInstanceUid, 0);
+  ASSERT_FALSE(studyUid.empty());
+  std::set<std::string> seriesUids;
+  for (const fs::path& exported : generation.Files()) {
+    EXPECT_EQ(exported.parent_path(), generation.Folder());
+    const std::string entry = "{\"destinationDirName\": \"/ImportationGateway\", \"destinationFileName\": \"" +
+                              exported.filename().string() + "\", \"sourceDirName\": \"" +
+                              generation.Folder().string() + "\", \"sourceFileName\": \"" +
+                              exported.filename().string() + "\"}";
+    EXPECT_NE(out.find(entry), std::string::npos) << entry << "\n" << out;
+    ASSERT_TRUE(fs::exists(exported)) << exported;
+    DcmFileFormat dicom;
+    ASSERT_TRUE(dicom.loadFile(exported.c_str()).good()) << exported;
+    OFString uid;
+    ASSERT_TRUE(dicom.getDataset()->findAndGetOFString(DCM_StudyInstanceUID, uid).good());
+    EXPECT_EQ(std::string(uid.c_str()), studyUid);
+    ASSERT_TRUE(dicom.getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, uid).good());
+    seriesUids.insert(uid.c_str());
+  }
+  EXPECT_EQ(seriesUids.size(), 1u);
+  EXPECT_EQ(seriesUids.count(source->GetDicomImageValue(DE_SeriesInstanceUid, 0)), 0u);
+  // The spooler deletes what it uploads; the test does in its place.
+  for (const fs::path& exported : generation.Files()) fs::remove(exported);
 }
 
 // The count typed into its edit takes effect when the focus leaves it (a click elsewhere);
