@@ -9,6 +9,7 @@
 #include <foundation/GColor.h>
 #include <mfc/ModuleState.h>
 #include <raycaster/Vol_ProtocolForm.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_VolData.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -53,6 +54,8 @@ std::string Format(const char* format, double value) {
 int Thousandths(float value) { return static_cast<int>(value * 1000.0f); }
 
 constexpr UINT kStatusMessage = 1034;
+// The site the dialog names when it stops the views' background passes.
+constexpr int kPassesSite = 13000;
 
 }  // namespace
 
@@ -317,7 +320,17 @@ void MPR_ExportDlg::UpdateCurrentStackMode() {
 }
 
 void MPR_ExportDlg::Redraw() {
+  m_redrawn = true;
   if (Dsp_RootManager* root = m_manager ? m_manager->GetRootManager() : nullptr) root->Draw();
+}
+
+void MPR_ExportDlg::StopPasses() {
+  TI_Multithread().StopBackgroundWait(kPassesSite);
+  m_redrawn = false;
+}
+
+void MPR_ExportDlg::RestartPasses() {
+  if (!m_redrawn) Redraw();
 }
 
 void MPR_ExportDlg::Refresh() {
@@ -333,11 +346,20 @@ void MPR_ExportDlg::SendThickness() {
 }
 
 BOOL MPR_ExportDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kForm && m_form && lParam == reinterpret_cast<LPARAM>(m_form->GetSafeHwnd())) {
-    if (m_ready) OnFormNotification(static_cast<short>(HIWORD(wParam)));
-    return TRUE;
+  const bool form = LOWORD(wParam) == kForm && m_form && lParam == reinterpret_cast<LPARAM>(m_form->GetSafeHwnd());
+  // The notifications the handlers act on (typing into an edit changes nothing until the
+  // focus leaves it).
+  const UINT code = HIWORD(wParam);
+  const bool acts = m_ready && (form || code == BN_CLICKED || code == EN_KILLFOCUS);
+  if (acts) StopPasses();
+  BOOL result = TRUE;
+  if (form) {
+    if (m_ready) OnFormNotification(static_cast<short>(code));
+  } else {
+    result = Dsp_DialogBox::OnCommand(wParam, lParam);
   }
-  return Dsp_DialogBox::OnCommand(wParam, lParam);
+  if (acts) RestartPasses();
+  return result;
 }
 
 void MPR_ExportDlg::OnFormNotification(int code) {
@@ -491,6 +513,12 @@ void MPR_ExportDlg::OnKillFocusDescription() {
 }
 
 void MPR_ExportDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
+  StopPasses();
+  Scroll(code, position, bar);
+  RestartPasses();
+}
+
+void MPR_ExportDlg::Scroll(UINT code, UINT position, CScrollBar* bar) {
   MPR_Params* params = Params();
   auto* protocol = params ? dynamic_cast<MPR_ExportProtocol*>(params->GetExportProtocol()) : nullptr;
   const HWND control = bar ? bar->GetSafeHwnd() : nullptr;
