@@ -320,17 +320,18 @@ void MPR_ExportDlg::UpdateCurrentStackMode() {
 }
 
 void MPR_ExportDlg::Redraw() {
-  m_redrawn = true;
+  // Inside a handler the drawing waits for its end: a pass started now would read what the
+  // rest of the handler still changes.
+  if (m_handlerDepth > 0) return;
   if (Dsp_RootManager* root = m_manager ? m_manager->GetRootManager() : nullptr) root->Draw();
 }
 
 void MPR_ExportDlg::StopPasses() {
-  TI_Multithread().StopBackgroundWait(kPassesSite);
-  m_redrawn = false;
+  if (m_handlerDepth++ == 0) TI_Multithread().StopBackgroundWait(kPassesSite);
 }
 
 void MPR_ExportDlg::RestartPasses() {
-  if (!m_redrawn) Redraw();
+  if (m_handlerDepth > 0 && --m_handlerDepth == 0) Redraw();
 }
 
 void MPR_ExportDlg::Refresh() {

@@ -119,8 +119,8 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   void Refresh();
   void Redraw();
   // The views' background passes read the group's parameters and protocol, which the
-  // handlers change: they stop before a handler runs and start again after it (by the
-  // handler's own redrawing, else by a redrawing of the layout).
+  // handlers change: they stop before a handler runs, and the layout is drawn (the passes
+  // start again) once the outermost handler has ended.
   void StopPasses();
   void RestartPasses();
   void SendThickness();
@@ -146,5 +146,5 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   XML::CGXML* m_document = nullptr;
   unsigned int m_seenStamp = 0;
   bool m_ready = false;  // the controls exist
-  bool m_redrawn = false;  // the layout was drawn since the passes were stopped
+  int m_handlerDepth = 0;  // handlers running (one may send a message to another)
 };
