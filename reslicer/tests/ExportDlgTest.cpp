@@ -114,6 +114,7 @@ class ExportDialog : public ::testing::Test {
     Settle();
   }
   void TearDown() override {
+    StopPasses();
     if (dialog && dialog->GetJob()) dialog->GetJob()->Wait();
     dialog.reset();
     windows.clear();
@@ -136,6 +137,9 @@ class ExportDialog : public ::testing::Test {
         },
         20000);
   }
+  // What a test changes directly, where the user's input would go through a window or the
+  // dialog, waits for the views' background passes to stop; the next drawing starts them.
+  static void StopPasses() { TI_Multithread().StopBackgroundWait(0); }
   MPR_ExportDlg* Dlg() { return dialog->GetWindow(); }
   MPR_ExportProtocol* Current() {
     return dynamic_cast<MPR_ExportProtocol*>(dialog->GetMPRParams()->GetExportProtocol());
@@ -231,6 +235,7 @@ TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(30);
   const unsigned int count = Current()->GetNbSlices();
@@ -251,6 +256,7 @@ TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
   // A new export starts once it has ended (the ended one's engine still held by its job).
   EXPECT_FALSE(dialog->IsCurrentlyExporting());
   const size_t before = main.paths.size();
+  StopPasses();
   Current()->SetNbSlices(3);
   ClickControl(MPR_ExportDlg::kFilming);
   EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
@@ -293,6 +299,7 @@ TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveN
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(4);
   ClickControl(MPR_ExportDlg::kFilming);
@@ -356,6 +363,7 @@ TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTh
 
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(4);
   Dlg()->SetDlgItemText(MPR_ExportDlg::kDescription, "MPR axial");
@@ -414,6 +422,7 @@ TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTh
 TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetContantNbImage(false);
   HWND count = Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd;
   kxtest::Click(count, POINT{5, 5});
@@ -446,6 +455,7 @@ TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
 
   // The last stack view's slab (its middle-button drag sends the thickness command); the
   // count stays, so the contiguous slices take the thickness whole.
+  StopPasses();
   Current()->SetContantNbImage(true);
   MPR_WndManager* last = nullptr;
   for (auto& w : windows)
@@ -466,6 +476,7 @@ TEST_F(ExportDialog, SaveAndDeleteRewriteTheStoredList) {
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
   ASSERT_FALSE(Current()->IsPermanent());
+  StopPasses();
   Current()->SetContantNbImage(false);
   Current()->SetNbSlices(13);
   Dlg()->UpdateProtocolData();
@@ -506,12 +517,14 @@ TEST_F(ExportDialog, ClosingTheLayoutMidWayCancelsTheExport) {
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(40);
   ClickControl(MPR_ExportDlg::kFilming);
   ASSERT_NE(dialog->GetJob(), nullptr);
   EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 1; }, 20000));
-  // The manager goes with the layout.
+  // The manager goes with the layout, which the host announces first.
+  root->LayoutIsAboutToChange();
   std::weak_ptr<MPR_ExportDlgManager> gone = dialog;
   dialog.reset();
   windows.clear();
