@@ -88,12 +88,14 @@ void TI_Multithread::Calc(Callback fn, void* data) {
 void TI_Multithread::CalcSlow() {
   if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:CalcSlow before cs\n");
   std::lock_guard<std::recursive_mutex> g(s_cs());
+  // Alive before the count drops, so that a count of 0 with no pass alive means idle.
+  s_bg_alive = true;
   const int remaining = --s_counter;
   if (enabled && s_interrupt_request) {
     if (debugMode) KxDiagnosticAt(KxLevel::Trace, "InterruptRequest(%d)\n", 9326);
+    s_bg_alive = false;
     return;
   }
-  s_bg_alive = true;
   if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread:bg thread started\n");
   if (remaining == 0) {
     if (callback) callback(userData, 1);
@@ -131,6 +133,11 @@ bool TI_Multithread::InterruptRequest(int site) {
 void TI_Multithread::SetInterruptRequest(bool on) { s_interrupt_request = on; }
 
 bool TI_Multithread::IsBGAlive() { return s_bg_alive; }
+
+bool TI_Multithread::IsIdle() {
+  // The count first: a pass that dropped it was alive before, and is seen until it ends.
+  return s_counter.load() == 0 && !s_bg_alive.load();
+}
 
 void TI_Multithread::Report() {
   if (debugMode) KxDiagnosticAt(KxLevel::Trace, "TI_Multithread: %s", s_bg_alive ? "Bg is alive.\n" : "No bg thread.\n");

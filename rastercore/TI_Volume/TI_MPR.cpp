@@ -7,6 +7,7 @@
 #include "TI_VolumeSampling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -338,6 +339,58 @@ int TI_MPR::CalcZVec(TI_3Vec* step) {
   return static_cast<int>((m_fThickness * 0.5f) / (1.0f / std::fabs(o)));
 }
 
+namespace {
+
+// The average slab of one row segment. The step S advances the main axis by exactly one
+// voxel, so every sample of a pixel shares the fraction f along it: the pixel is the lerp
+// by f of two sums of bilinear samples, one taken on the planes i0 .. i0 + n - 1 across
+// the main axis, the other on the planes one voxel further, each at the sample's position
+// in the other two axes (lower axis first). The planes are addressed by pointer steps of
+// the main axis, fixed at compile time, instead of per-sample index arithmetic.
+template <int Axis>
+void AvgSlabRow(short* const* slices, int vnx, int count, int samples, float scale, short* d, const int32_t* p0,
+                const int32_t* S, const int32_t* pix) {
+  constexpr int a1 = Axis == 0 ? 1 : 0, a2 = Axis == 2 ? 1 : 2;
+  // Offset of the next voxel along the first in-plane axis, and of the next plane along
+  // the main axis within one slice (the z axis changes slice instead).
+  const ptrdiff_t d1 = a1 == 0 ? 1 : vnx;
+  const ptrdiff_t e1 = Axis == 0 ? 1 : Axis == 1 ? vnx : 0;
+  int32_t p[3] = {p0[0], p0[1], p0[2]};
+  for (int i = 0; i < count; ++i) {
+    const int i0 = p[Axis] >> 18, f = Weight(p[Axis]);
+    int32_t u1 = p[a1], u2 = p[a2];
+    int32_t sum0 = 0, sum1 = 0;
+    for (int j = 0; j < samples; ++j, u1 += S[a1], u2 += S[a2]) {
+      const int c1 = u1 >> 18, c2 = u2 >> 18, w1 = Weight(u1), w2 = Weight(u2);
+      const short *A0, *A1, *B0, *B1;  // plane i0 + j (A) and i0 + j + 1 (B), at c2 and c2 + 1
+      if constexpr (Axis == 2) {
+        const ptrdiff_t o = static_cast<ptrdiff_t>(c2) * vnx + c1;
+        A0 = slices[i0 + j] + o;
+        B0 = slices[i0 + j + 1] + o;
+        A1 = A0 + vnx;
+        B1 = B0 + vnx;
+      } else {
+        const int m = i0 + j;
+        const ptrdiff_t o = Axis == 1 ? static_cast<ptrdiff_t>(m) * vnx + c1 : static_cast<ptrdiff_t>(c1) * vnx + m;
+        A0 = slices[c2] + o;
+        A1 = slices[c2 + 1] + o;
+        B0 = A0 + e1;
+        B1 = A1 + e1;
+      }
+      sum0 += Lerp(Lerp(A0[0], A0[d1], w1), Lerp(A1[0], A1[d1], w1), w2);
+      sum1 += Lerp(Lerp(B0[0], B0[d1], w1), Lerp(B1[0], B1[d1], w1), w2);
+    }
+    // 64-bit product: many samples with steep neighbour differences exceed 32 bits.
+    const int32_t r = sum0 + static_cast<int32_t>((static_cast<int64_t>(sum1 - sum0) * f) >> 15);
+    d[i] = static_cast<short>(static_cast<int>(static_cast<float>(r) * scale));
+    p[0] += pix[0];
+    p[1] += pix[1];
+    p[2] += pix[2];
+  }
+}
+
+}  // namespace
+
 void TI_MPR::CalcImageAvgTriLin(short* bounds, int half, float* step) {
   const int n = 2 * half + 1;
   m_fAvgScale = 1.0f / static_cast<float>(n);
@@ -356,12 +409,16 @@ void TI_MPR::CalcImageAvgTriLin(short* bounds, int half, float* step) {
   const int axis = m_nMainAxis;
   const bool poll = !m_bQuick && !m_bNoInterrupt;
   const bool average = !m_bMIP && !m_bMinIP;
-  volatile bool interrupted = false;
-#pragma omp parallel for schedule(static)
+  // Set by the first thread that sees the interrupt request, read by all of them.
+  std::atomic<bool> interrupted{false};
+  // Rows differ in length (the slab must lie inside the volume): the blocks are handed out
+  // as the threads come free.
+#pragma omp parallel for schedule(dynamic)
   for (int b = 0; b < 256; ++b) {
     if (poll) {
-      if (!interrupted && m_MT.InterruptRequest(12)) interrupted = true;
-      if (interrupted) continue;
+      if (!interrupted.load(std::memory_order_relaxed) && m_MT.InterruptRequest(12))
+        interrupted.store(true, std::memory_order_relaxed);
+      if (interrupted.load(std::memory_order_relaxed)) continue;
     }
     for (int y = b * ny / 256; y < (b + 1) * ny / 256; ++y) {
       int first = std::max<int>(bounds[2 * y], 0), last = std::min<int>(bounds[2 * y + 1], nx - 1);
@@ -386,37 +443,12 @@ void TI_MPR::CalcImageAvgTriLin(short* bounds, int half, float* step) {
         CalcLineMIP(count, n, d, p[0], p[1], p[2], S[0], S[1], S[2], L.pix[0], L.pix[1], L.pix[2]);
       } else if (m_bMinIP) {
         CalcLineMin(count, n, d, p[0], p[1], p[2], S[0], S[1], S[2], L.pix[0], L.pix[1], L.pix[2]);
+      } else if (axis == 0) {
+        AvgSlabRow<0>(slices, vnx, count, n, m_fAvgScale, d, p, S, L.pix);
+      } else if (axis == 1) {
+        AvgSlabRow<1>(slices, vnx, count, n, m_fAvgScale, d, p, S, L.pix);
       } else {
-        for (int i = 0; i < count; ++i) {
-          int32_t q[3] = {p[0], p[1], p[2]};
-          const int i0 = q[axis] >> 18, f = Weight(q[axis]);
-          int32_t sum0 = 0, sum1 = 0;
-          for (int j = 0; j < n; ++j) {
-            // Bilinear in the two other axes (lower index first), at main index i0 + j and i0 + j + 1.
-            int c[3] = {q[0] >> 18, q[1] >> 18, q[2] >> 18};
-            c[axis] = i0 + j;
-            const int a1 = axis == 0 ? 1 : 0, a2 = axis == 2 ? 1 : 2;
-            const int w1 = Weight(q[a1]), w2 = Weight(q[a2]);
-            for (int e = 0; e < 2; ++e) {
-              int cc[3] = {c[0], c[1], c[2]};
-              cc[axis] += e;
-              auto v = [&](int d1, int d2) {
-                int r[3] = {cc[0], cc[1], cc[2]};
-                r[a1] += d1;
-                r[a2] += d2;
-                return static_cast<int>(slices[r[2]][static_cast<ptrdiff_t>(r[1]) * vnx + r[0]]);
-              };
-              const int lo = Lerp(v(0, 0), v(1, 0), w1);
-              const int hi = Lerp(v(0, 1), v(1, 1), w1);
-              (e ? sum1 : sum0) += Lerp(lo, hi, w2);
-            }
-            for (int a = 0; a < 3; ++a) q[a] += S[a];
-          }
-          // 64-bit product: many samples with steep neighbour differences exceed 32 bits.
-          const int32_t r = sum0 + static_cast<int32_t>((static_cast<int64_t>(sum1 - sum0) * f) >> 15);
-          d[i] = static_cast<short>(static_cast<int>(static_cast<float>(r) * m_fAvgScale));
-          for (int a = 0; a < 3; ++a) p[a] += L.pix[a];
-        }
+        AvgSlabRow<2>(slices, vnx, count, n, m_fAvgScale, d, p, S, L.pix);
       }
     }
   }

@@ -300,6 +300,135 @@ TEST(ThickSlab, AverageMaxMinAlongZ) {
   }
 }
 
+TEST(ThickSlab, ObliqueAverageEqualsTheFixedPointSlabAlongEachMainAxis) {
+  // Random voxels of 0.7 x 0.9 x 1.25 mm, oblique slabs whose normal is closest to x, to y
+  // and to z in voxel units: every pixel the engine computes equals the slab written out
+  // from the fixed-point formula (the first sample half a slab before the plane, steps of
+  // one voxel along the main axis, on each step a bilinear sample on the plane of the main
+  // axis below and on the one above, the two sums mixed by the shared fraction), on one
+  // thread and on eight; it lies within two grey levels of the float average of trilinear
+  // samples; the pixels whose whole slab lies well inside the volume are computed.
+  const int dims[3] = {36, 32, 28};
+  const float mm[3] = {0.7f, 0.9f, 1.25f};
+  TI_PhysBox pb(dims[0] * mm[0], dims[1] * mm[1], dims[2] * mm[2]);
+  TI_Box box(pb, dims[0], dims[1], dims[2]);
+  TI_VolData v(&box);
+  v.Allocate();
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> value(-1500, 2500);
+  for (int z = 0; z < dims[2]; ++z)
+    for (int i = 0; i < dims[0] * dims[1]; ++i) v.GetSlices()[z][i] = static_cast<short>(value(rng));
+  v.SetMinPixelValue(-32000);
+  v.SetMaxPixelValue(2500);
+  auto voxel = [&](int x, int y, int z) { return static_cast<int>(v.GetSlices()[z][y * dims[0] + x]); };
+  auto lerp = [](int a, int b, int w) { return a + (((b - a) * w) >> 15); };
+  auto fix = [](float f) { return static_cast<int32_t>(f * 262144.0f); };
+  auto unit = [](TI_3Vec a) { return a * (1.0f / std::sqrt(a * a)); };
+  struct Case {
+    TI_3Vec normal;
+    int mainAxis;
+    float thickness;
+  };
+  for (Case c : {Case{TI_3Vec(0.9f, 0.3f, -0.2f), 0, 4.0f}, Case{TI_3Vec(0.25f, -0.95f, 0.3f), 1, 6.0f},
+                 Case{TI_3Vec(-0.2f, 0.35f, 0.9f), 2, 5.0f}}) {
+    SCOPED_TRACE(testing::Message() << "main axis " << c.mainAxis);
+    const TI_3Vec n = unit(c.normal);
+    const TI_3Vec x = unit(TI_Cross(std::fabs(n.z) < 0.8f ? TI_3Vec(0, 0, 1) : TI_3Vec(1, 0, 0), n));
+    const TI_3Vec y = TI_Cross(n, x);
+    const TI_3Vec centre = box.GetCenter();
+    const float r0[3] = {x.x, x.y, x.z}, r1[3] = {y.x, y.y, y.z}, r2[3] = {n.x, n.y, n.z},
+                t[3] = {centre.x, centre.y, centre.z};
+    const int w = 64;
+    TI_MPR m;
+    m.m_pVolData = &v;
+    m.m_VolBox = box;
+    m.m_matPlane = TI_Mat(r0, r1, r2, t).Inv();
+    TI_PhysBox ob(w * 0.55f, w * 0.55f, 1.0f);
+    ob.Translate(-0.5f * w * 0.55f, -0.5f * w * 0.55f, 0.0f);
+    m.m_OutBox = TI_Box(ob, w, w, 1);
+    m.m_fThickness = c.thickness;
+    std::vector<short> one(w * w), eight(w * w);
+    omp_set_num_threads(1);
+    m.m_pOut = one.data();
+    m.CalcRaster();
+    omp_set_num_threads(8);
+    m.m_pOut = eight.data();
+    m.CalcRaster();
+    EXPECT_EQ(one, eight);
+    TI_3Vec stepVec;
+    const int half = m.CalcZVec(&stepVec);
+    ASSERT_EQ(m.m_nMainAxis, c.mainAxis);
+    ASSERT_GE(half, 1);
+    const int samples = 2 * half + 1;
+    const int axis = c.mainAxis, a1 = axis == 0 ? 1 : 0, a2 = axis == 2 ? 1 : 2;
+    const TI_Mat U = (box.GetIntToPhysTrans() * m.m_matPlane * m.m_OutBox.GetPhysToIntTrans()).Inv();
+    const TI_3Vec p0 = TI_3Vec(0.5f, 0.5f, 0.0f) * U;
+    const float start[3] = {p0.x - 0.5f, p0.y - 0.5f, p0.z - 0.5f};
+    int32_t S[3];
+    for (int a = 0; a < 3; ++a) S[a] = fix(stepVec.Ptr()[a]);
+    int computed = 0, worst = 0;
+    for (int py = 0; py < w; ++py)
+      for (int px = 0; px < w; ++px) {
+        int32_t P[3];
+        float lo = 1e9f, hi = -1e9f;
+        bool safe = true;
+        for (int a = 0; a < 3; ++a) {
+          P[a] = static_cast<int32_t>(fix(start[a]) - static_cast<int64_t>(half) * S[a] +
+                                      static_cast<int64_t>(py) * fix(U.m[4 + a]) +
+                                      static_cast<int64_t>(px) * fix(U.m[a]));
+          const float f0 = static_cast<float>(P[a]) / 262144.0f;
+          const float f1 = f0 + static_cast<float>(samples) * static_cast<float>(S[a]) / 262144.0f;
+          lo = std::min(f0, f1);
+          hi = std::max(f0, f1);
+          // The engine keeps the pixels whose slab of the full thickness lies inside.
+          const float margin = 0.5f * c.thickness / mm[a] + 0.5f;
+          safe = safe && lo - margin >= 0.0f && hi + margin <= dims[a] - 1.0f;
+        }
+        const short got = one[py * w + px];
+        if (got == -32000) {
+          EXPECT_FALSE(safe) << "pixel " << px << "," << py << " well inside was not computed";
+          continue;
+        }
+        const int i0 = P[axis] >> 18, f = (P[axis] >> 3) & 0x7FFF;
+        int32_t sum[2] = {0, 0};
+        double exact = 0.0;
+        for (int j = 0; j < samples; ++j) {
+          const int32_t u1 = P[a1] + j * S[a1], u2 = P[a2] + j * S[a2];
+          const int w1 = (u1 >> 3) & 0x7FFF, w2 = (u2 >> 3) & 0x7FFF;
+          for (int e = 0; e < 2; ++e) {
+            auto at = [&](int d1, int d2) {
+              int q[3];
+              q[axis] = i0 + j + e;
+              q[a1] = (u1 >> 18) + d1;
+              q[a2] = (u2 >> 18) + d2;
+              return voxel(q[0], q[1], q[2]);
+            };
+            sum[e] += lerp(lerp(at(0, 0), at(1, 0), w1), lerp(at(0, 1), at(1, 1), w1), w2);
+          }
+          // The float trilinear sample at the same point.
+          float q[3];
+          for (int a = 0; a < 3; ++a) q[a] = static_cast<float>(P[a] + static_cast<int64_t>(j) * S[a]) / 262144.0f;
+          q[axis] = static_cast<float>(i0 + j) + static_cast<float>(f) / 32768.0f;
+          const int b[3] = {static_cast<int>(q[0]), static_cast<int>(q[1]), static_cast<int>(q[2])};
+          const double g[3] = {q[0] - b[0], q[1] - b[1], q[2] - b[2]};
+          for (int k = 0; k < 8; ++k) {
+            const int dx = k & 1, dy = (k >> 1) & 1, dz = k >> 2;
+            exact += (dx ? g[0] : 1 - g[0]) * (dy ? g[1] : 1 - g[1]) * (dz ? g[2] : 1 - g[2]) *
+                     voxel(b[0] + dx, b[1] + dy, b[2] + dz);
+          }
+        }
+        const int32_t r = sum[0] + static_cast<int32_t>((static_cast<int64_t>(sum[1] - sum[0]) * f) >> 15);
+        const short want = static_cast<short>(static_cast<int>(static_cast<float>(r) * (1.0f / samples)));
+        ASSERT_EQ(got, want) << px << "," << py;
+        worst = std::max(worst, static_cast<int>(std::ceil(std::fabs(got - exact / samples))));
+        ++computed;
+      }
+    EXPECT_GT(computed, w * w / 8);
+    // The fixed-point weights truncate: a few grey levels on voxels that jump by thousands.
+    EXPECT_LE(worst, 3);
+  }
+}
+
 // ---- curved reslicing ----
 
 TEST(CurvedReslice, StraightCurveMatchesThePlaneAndBadCurvesGiveBackground) {

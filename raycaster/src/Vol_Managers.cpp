@@ -5,6 +5,7 @@
 
 #include <catalog/Dat_Data.h>
 #include <rastercore/TI_FastRegistration.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_VolData.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_Dat_GrpData.h>
@@ -117,9 +118,15 @@ bool Vol_GrpManager::InterpretCommand(Dsp_Command* command, bool) {
 
 // ---- root -----------------------------------------------------------------------------
 
+namespace {
+constexpr int kSiteRootGoes = 1901;  // the site named when the root stops the passes
+}  // namespace
+
 Vol_RootManager::Vol_RootManager(Dsp_Layout* layout) : Dsp_RootManager(layout) {}
 
-Vol_RootManager::~Vol_RootManager() = default;
+// A background pass may still call the tree's virtual functions: it ends before the
+// object's type unwinds to its bases' (the base's own stop comes after that).
+Vol_RootManager::~Vol_RootManager() { TI_Multithread().StopBackgroundWait(kSiteRootGoes); }
 
 bool Vol_RootManager::IsKindOf(const char* name) const {
   return SameClassName(name, "Vol_RootManager") || Dsp_RootManager::IsKindOf(name);

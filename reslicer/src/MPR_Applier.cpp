@@ -7,9 +7,14 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <viewgrid/Dsp_Command.h>
+#include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,47 @@ struct Algorithm {
 };
 constexpr Algorithm kAlgorithms[] = {
     {"ACTION_MOY", MPR_Algorithm_Average}, {"ACTION_MIP", MPR_Algorithm_MIP}, {"ACTION_MINIP", MPR_Algorithm_MinIP}};
+
+// Actions of the MPR + 3D layout's menus that only its 3D views carry out and whose buttons
+// reach only the active window (the clipping sphere and plane reach every window).
+bool IsThreeDViewAction(const std::string& action) {
+  return action == "ACTION_CLIPPING_TO_VOI" || action == "ACTION_REMOVE_BONES";
+}
+
+// Offers an action to the windows of the tree that are not MPR windows: with apply, the
+// first one that has it available carries it out (once: the 3D views of one layout share
+// their volume of interest); without, the visit only asks. Found: one has it.
+class OtherViews : public Dsp_Visitor {
+ public:
+  OtherViews(std::string action, bool apply) : m_action(std::move(action)), m_apply(apply) {}
+  using Dsp_Visitor::Visit;
+  void Visit(Dsp_GrpManager& group) override {
+    std::vector<std::shared_ptr<Dsp_Manager>> children;
+    for (int i = 0; i < group.GetNSubManagers(); ++i) children.push_back(group.GetSubManager(i));
+    for (auto& child : children)
+      if (child) child->Accept(*this);
+  }
+  void Visit(Dsp_CWndManager& window) override {
+    if (m_found) return;
+    const std::shared_ptr<Dsp_Applier> applier = window.GetApplier();
+    if (!applier || dynamic_cast<MPR_Applier*>(applier.get()) || !applier->IsFunctionalityAvailable(m_action)) return;
+    if (!m_apply || applier->ApplyFunctionality(m_action)) m_found = true;
+  }
+  bool Found() const { return m_found; }
+
+ private:
+  std::string m_action;
+  bool m_apply;
+  bool m_found = false;
+};
+
+bool OfferToOtherViews(Dsp_Manager* manager, const std::string& action, bool apply) {
+  Dsp_RootManager* root = manager ? manager->GetRootManager() : nullptr;
+  if (!root) return false;
+  OtherViews visit(action, apply);
+  static_cast<Dsp_Manager*>(root)->Accept(visit);
+  return visit.Found();
+}
 
 }  // namespace
 
@@ -148,12 +194,15 @@ bool MPR_Applier::ApplyFunctionality(std::string action) {
       elements->ResetLandmarks();
     return true;
   }
+  // Carried out by the 3D views of the layout, when it has any.
+  if (IsThreeDViewAction(action)) return OfferToOtherViews(manager, action, true);
   return false;
 }
 
 bool MPR_Applier::IsFunctionalityAvailable(std::string action) const {
   MPR_WndManager* manager = GetMPRWndManager();
   if (!manager) return Vol_Applier::IsFunctionalityAvailable(action);
+  if (IsThreeDViewAction(action)) return OfferToOtherViews(manager, action, false);
   const int role = manager->GetRole();
   const bool main = MPR_IsRoleMain(role);
   int mode = 0;

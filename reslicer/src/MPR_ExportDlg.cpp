@@ -9,9 +9,11 @@
 #include <foundation/GColor.h>
 #include <mfc/ModuleState.h>
 #include <raycaster/Vol_ProtocolForm.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_VolData.h>
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_RootManager.h>
+#include <widgetkit/ZRMFC_ConfigIDTagXML.h>
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>
 #include <widgetkit/ZRMFC_GE_InteractivePropertyDlg.h>
 #include <win32/cnumbers.h>
@@ -52,6 +54,8 @@ std::string Format(const char* format, double value) {
 int Thousandths(float value) { return static_cast<int>(value * 1000.0f); }
 
 constexpr UINT kStatusMessage = 1034;
+// The site the dialog names when it stops the views' background passes.
+constexpr int kPassesSite = 13000;
 
 }  // namespace
 
@@ -109,6 +113,18 @@ void MPR_ExportDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 BOOL MPR_ExportDlg::OnInitDialog() {
+  // The image buttons of this dialog and of its form draw on the application's button
+  // backgrounds (normal, pushed, focused; small and big) from the image module, as the
+  // toolbars do; the dialog may open before any toolbar has read its configuration.
+  ZRMFC_ConfigIDTagXML::o_SetButtonModuleRC("artpack.dll");
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_SMALL, "PNG42X42");
+  ZRMFC_ConfigIDTagXML::o_SetRepRc(ZRMFC_IMAGE_BIG, "PNG128X128");
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDNorm(ZRMFC_IMAGE_SMALL, 12017);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDNorm(ZRMFC_IMAGE_BIG, 12009);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDPushed(ZRMFC_IMAGE_SMALL, 12019);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDPushed(ZRMFC_IMAGE_BIG, 12011);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDFocused(ZRMFC_IMAGE_SMALL, 12018);
+  ZRMFC_ConfigIDTagXML::o_SetButtonIDFocused(ZRMFC_IMAGE_BIG, 12010);
   // The form (already holding the stored protocols) selects its first entry while it is
   // made: the protocol the manager put in use stays until the user chooses another.
   if (!m_form) m_form = std::make_unique<Vol_ProtocolForm>(this);
@@ -304,7 +320,18 @@ void MPR_ExportDlg::UpdateCurrentStackMode() {
 }
 
 void MPR_ExportDlg::Redraw() {
+  // Inside a handler the drawing waits for its end: a pass started now would read what the
+  // rest of the handler still changes.
+  if (m_handlerDepth > 0) return;
   if (Dsp_RootManager* root = m_manager ? m_manager->GetRootManager() : nullptr) root->Draw();
+}
+
+void MPR_ExportDlg::StopPasses() {
+  if (m_handlerDepth++ == 0) TI_Multithread().StopBackgroundWait(kPassesSite);
+}
+
+void MPR_ExportDlg::RestartPasses() {
+  if (m_handlerDepth > 0 && --m_handlerDepth == 0) Redraw();
 }
 
 void MPR_ExportDlg::Refresh() {
@@ -320,11 +347,20 @@ void MPR_ExportDlg::SendThickness() {
 }
 
 BOOL MPR_ExportDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kForm && m_form && lParam == reinterpret_cast<LPARAM>(m_form->GetSafeHwnd())) {
-    if (m_ready) OnFormNotification(static_cast<short>(HIWORD(wParam)));
-    return TRUE;
+  const bool form = LOWORD(wParam) == kForm && m_form && lParam == reinterpret_cast<LPARAM>(m_form->GetSafeHwnd());
+  // The notifications the handlers act on (typing into an edit changes nothing until the
+  // focus leaves it).
+  const UINT code = HIWORD(wParam);
+  const bool acts = m_ready && (form || code == BN_CLICKED || code == EN_KILLFOCUS);
+  if (acts) StopPasses();
+  BOOL result = TRUE;
+  if (form) {
+    if (m_ready) OnFormNotification(static_cast<short>(code));
+  } else {
+    result = Dsp_DialogBox::OnCommand(wParam, lParam);
   }
-  return Dsp_DialogBox::OnCommand(wParam, lParam);
+  if (acts) RestartPasses();
+  return result;
 }
 
 void MPR_ExportDlg::OnFormNotification(int code) {
@@ -478,6 +514,12 @@ void MPR_ExportDlg::OnKillFocusDescription() {
 }
 
 void MPR_ExportDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
+  StopPasses();
+  Scroll(code, position, bar);
+  RestartPasses();
+}
+
+void MPR_ExportDlg::Scroll(UINT code, UINT position, CScrollBar* bar) {
   MPR_Params* params = Params();
   auto* protocol = params ? dynamic_cast<MPR_ExportProtocol*>(params->GetExportProtocol()) : nullptr;
   const HWND control = bar ? bar->GetSafeHwnd() : nullptr;

@@ -35,6 +35,11 @@ bool IsRadial(const Vol_ExportProtocol* protocol) {
 MPR_ExportDlgManager::MPR_ExportDlgManager()
     : Dsp_CWndManager(DialogLayout()), m_params(std::make_shared<MPR_Params>()) {}
 
+void MPR_ExportDlgManager::LayoutIsAboutToChange() {
+  StopExport();
+  Dsp_CWndManager::LayoutIsAboutToChange();
+}
+
 MPR_ExportDlgManager::~MPR_ExportDlgManager() {
   // A running export ends before the dialog it reports to goes.
   StopExport();

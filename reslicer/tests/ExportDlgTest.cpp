@@ -22,16 +22,24 @@
 #include <rastercore/TI_Multithread.h>
 #include <viewgrid/Dsp_Command.h>
 #include <spoolkit/Config.h>
+#include <studylink/LF_ServerInfos.h>
+#include <studylink/LF_Tree.h>
+#include <catalog/Dat_ImageData.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+
+#include <dcmtk/dcmdata/dctk.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -106,6 +114,7 @@ class ExportDialog : public ::testing::Test {
     Settle();
   }
   void TearDown() override {
+    StopPasses();
     if (dialog && dialog->GetJob()) dialog->GetJob()->Wait();
     dialog.reset();
     windows.clear();
@@ -118,6 +127,8 @@ class ExportDialog : public ::testing::Test {
   void Settle() {
     kxtest::PumpUntil(
         [&] {
+          // The pipelines are the background passes' while one waits or runs.
+          if (!TI_Multithread::IsIdle()) return false;
           for (auto& w : windows) {
             RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
             if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
@@ -126,6 +137,9 @@ class ExportDialog : public ::testing::Test {
         },
         20000);
   }
+  // What a test changes directly, where the user's input would go through a window or the
+  // dialog, waits for the views' background passes to stop; the next drawing starts them.
+  static void StopPasses() { TI_Multithread().StopBackgroundWait(0); }
   MPR_ExportDlg* Dlg() { return dialog->GetWindow(); }
   MPR_ExportProtocol* Current() {
     return dynamic_cast<MPR_ExportProtocol*>(dialog->GetMPRParams()->GetExportProtocol());
@@ -182,6 +196,13 @@ TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
   ASSERT_NE(Current(), nullptr);
   for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
   Png("reslicer_export_dialog_open");
+  // The invert button shows its picture on the button background (a blank button is one
+  // or two flat colours).
+  CWnd* invert = Dlg()->GetDlgItem(13019);
+  ASSERT_NE(invert, nullptr);
+  const std::vector<uint32_t> pixels = kxtest::ClientPixels(invert->GetSafeHwnd());
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 16u);
 }
 
 // "Radial" by the mouse: the radial protocol takes the parallel one's descriptor and goes
@@ -214,6 +235,7 @@ TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(30);
   const unsigned int count = Current()->GetNbSlices();
@@ -234,6 +256,7 @@ TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
   // A new export starts once it has ended (the ended one's engine still held by its job).
   EXPECT_FALSE(dialog->IsCurrentlyExporting());
   const size_t before = main.paths.size();
+  StopPasses();
   Current()->SetNbSlices(3);
   ClickControl(MPR_ExportDlg::kFilming);
   EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
@@ -276,6 +299,7 @@ TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveN
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(4);
   ClickControl(MPR_ExportDlg::kFilming);
@@ -302,12 +326,103 @@ TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveN
   main.DestroyWindow();
 }
 
+// "Archive" by the mouse on a study that came from an image server (the study's link data
+// names the server, as the viewer reads it with the study): one task in the spooler's
+// scheduling folder, in the transfer wire format, to that server over HTTPS, named after the
+// study, listing every exported file from the export's own folder to the gateway's import
+// path; the files are still there for the spooler, belong to the study (its Study Instance
+// UID) and make one new series.
+TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTheStudy) {
+  const std::string link = dir.File("study-server.txt");
+  std::ofstream(link, std::ios::binary) << "SN=pacs.example.test:8443\nCU=42\nClef=k\n";
+  LF_ServerInfos server;
+  FILE* file = std::fopen(link.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  fpos_t position;
+  ASSERT_EQ(std::fgetpos(file, &position), 0);
+  ASSERT_TRUE(server.ReadLinkFile(file, &position));
+  std::fclose(file);
+  server.SetServerMode(LF_SERVER_HTTPS);
+  auto* study = new LF_StudyData(nullptr);
+  study->SetServeurInfos(server);
+  // The test series hangs below the served study for this test only.
+  Dat_SeriesData* series = mprtest::TheSeries().data;
+  Dat_Data* const formerParent = series->GetParent();
+  series->SetParent(study);
+  struct Restore {
+    Dat_SeriesData* series;
+    Dat_Data* parent;
+    LF_StudyData* study;
+    ~Restore() {
+      series->SetParent(parent);
+      study->Release();
+    }
+  } restore{series, formerParent, study};
+  auto* source = dynamic_cast<Dat_ImageData*>(series->GetData(0u));
+  ASSERT_NE(source, nullptr);
+
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  StopPasses();
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(4);
+  Dlg()->SetDlgItemText(MPR_ExportDlg::kDescription, "MPR axial");
+  ClickControl(MPR_ExportDlg::kArchive);
+  ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage();
+  const std::string done = "All images stored in the queue.";
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == done; }, 20000)) << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+
+  const MPR_ExportDlgGeneration& generation = dialog->GetJob()->Generation();
+  const fs::path scheduling = fs::path(dir.File("exchange")) / "scheduling";
+  std::vector<fs::path> scheduled;
+  for (const auto& entry : fs::directory_iterator(scheduling)) scheduled.push_back(entry.path());
+  ASSERT_EQ(scheduled, std::vector<fs::path>{generation.TaskFile()});
+  std::string out;
+  ASSERT_EQ(kxtest::RunProgram({"python3", KX_SOURCE_DIR "/spoolkit/tests/read_task.py", scheduled[0].string()}, &out,
+                               true),
+            0)
+      << out;
+  EXPECT_NE(out.find("\"exportKey\": \"export_::TransferTask\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"destinationServerName\": \"pacs.example.test:8443\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"https\": 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"deleteAfterTransfert\": 1"), std::string::npos) << out;
+  const std::string studyName = source->GetDicomImageValue(DE_StudyDescription, 0);
+  EXPECT_NE(out.find("\"Descriptor\": \"Export - " + studyName + "\""), std::string::npos) << out;
+  ASSERT_EQ(generation.Files().size(), 4u);
+  const std::string studyUid = source->GetDicomImageValue(DE_StudyInstanceUid, 0);
+  ASSERT_FALSE(studyUid.empty());
+  std::set<std::string> seriesUids;
+  for (const fs::path& exported : generation.Files()) {
+    EXPECT_EQ(exported.parent_path(), generation.Folder());
+    const std::string entry = "{\"destinationDirName\": \"/ImportationGateway\", \"destinationFileName\": \"" +
+                              exported.filename().string() + "\", \"sourceDirName\": \"" +
+                              generation.Folder().string() + "\", \"sourceFileName\": \"" +
+                              exported.filename().string() + "\"}";
+    EXPECT_NE(out.find(entry), std::string::npos) << entry << "\n" << out;
+    ASSERT_TRUE(fs::exists(exported)) << exported;
+    DcmFileFormat dicom;
+    ASSERT_TRUE(dicom.loadFile(exported.c_str()).good()) << exported;
+    OFString uid;
+    ASSERT_TRUE(dicom.getDataset()->findAndGetOFString(DCM_StudyInstanceUID, uid).good());
+    EXPECT_EQ(std::string(uid.c_str()), studyUid);
+    ASSERT_TRUE(dicom.getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, uid).good());
+    seriesUids.insert(uid.c_str());
+  }
+  EXPECT_EQ(seriesUids.size(), 1u);
+  EXPECT_EQ(seriesUids.count(source->GetDicomImageValue(DE_SeriesInstanceUid, 0)), 0u);
+  // The spooler deletes what it uploads; the test does in its place.
+  for (const fs::path& exported : generation.Files()) fs::remove(exported);
+}
+
 // The count typed into its edit takes effect when the focus leaves it (a click elsewhere);
 // dragging the count slider's thumb changes the count, a click on its track does not; the
 // thickness of a stack end view reaches the protocol.
 TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetContantNbImage(false);
   HWND count = Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd;
   kxtest::Click(count, POINT{5, 5});
@@ -340,6 +455,7 @@ TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
 
   // The last stack view's slab (its middle-button drag sends the thickness command); the
   // count stays, so the contiguous slices take the thickness whole.
+  StopPasses();
   Current()->SetContantNbImage(true);
   MPR_WndManager* last = nullptr;
   for (auto& w : windows)
@@ -360,6 +476,7 @@ TEST_F(ExportDialog, SaveAndDeleteRewriteTheStoredList) {
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
   ASSERT_FALSE(Current()->IsPermanent());
+  StopPasses();
   Current()->SetContantNbImage(false);
   Current()->SetNbSlices(13);
   Dlg()->UpdateProtocolData();
@@ -400,12 +517,14 @@ TEST_F(ExportDialog, ClosingTheLayoutMidWayCancelsTheExport) {
   dialog->SetMainWindow(&main);
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
+  StopPasses();
   Current()->SetAddRefImage(false);
   Current()->SetNbSlices(40);
   ClickControl(MPR_ExportDlg::kFilming);
   ASSERT_NE(dialog->GetJob(), nullptr);
   EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 1; }, 20000));
-  // The manager goes with the layout.
+  // The manager goes with the layout, which the host announces first.
+  root->LayoutIsAboutToChange();
   std::weak_ptr<MPR_ExportDlgManager> gone = dialog;
   dialog.reset();
   windows.clear();

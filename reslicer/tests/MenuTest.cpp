@@ -74,7 +74,8 @@ class Recording : public Applier {
 
 // Actions of the MPR menus that other parts of the workspace carry out: the film composer
 // and the dictation (the program), the clipping tools and the bone removal (the 3D views of
-// the MPR + 3D layout). An MPR window's applier lets them pass.
+// the MPR + 3D layout). An MPR window's applier lets them pass; this layout has no 3D view
+// (wsbridge's tests fire them in the MPR + 3D layout).
 const std::vector<std::string> kAnsweredElsewhere = {"ACTION_ADD_TO_FILM_COMPOSER", "ACTION_LAUNCH_DICTATION",
                                                      "ACTION_CLIPPING_SPHERE",      "ACTION_CLIPPING_PLANE",
                                                      "ACTION_CLIPPING_TO_VOI",      "ACTION_REMOVE_BONES"};

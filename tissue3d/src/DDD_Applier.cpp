@@ -160,6 +160,10 @@ bool DDD_Applier::ApplyFunctionality(std::string action) {
   } else if (action == "ACTION_LIGHT") {
     if (!m_manager->IsVolR()) return false;
     params->SetLighting(!params->GetLighting());
+  } else if ((action == "ACTION_CLIPPING_SPHERE" || action == "ACTION_CLIPPING_PLANE") && group &&
+             group->GetWndManager(group->GetRenderingMode()) != m_manager) {
+    // These buttons reach every window: the view the group shows switches the shape for
+    // all its views, once (each view toggling the group would undo the one before).
   } else if (action == "ACTION_CLIPPING_SPHERE") {
     // The sphere of every view of the group together.
     const bool on = !params->GetClippingSphere();

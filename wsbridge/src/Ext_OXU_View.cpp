@@ -7,6 +7,8 @@
 #include <wsbridge/Ext_Messages.h>
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_Frame.h>
+#include <wsbridge/Ext_Snapshot.h>
+#include <viewgrid/Dsp_WndManager.h>
 
 #include <foundation/GParameterSet.h>
 #include <viewgrid/Dsp_Interaction.h>
@@ -33,6 +35,7 @@ BEGIN_MESSAGE_MAP(Ext_OXU_View, OXU_View)
   ON_COMMAND(13000, OnExit)
   ON_COMMAND_RANGE(13001, 13002, OnCallerCommand)
   ON_COMMAND_RANGE(13018, 13018, OnCallerCommand)
+  ON_COMMAND(13011, OnAddToFilmComposer)
   ON_COMMAND(32807, OnArchivingQueue)
   ON_COMMAND_RANGE(49999, 51000, OnToolbarCommand)
   ON_UPDATE_COMMAND_UI_RANGE(49999, 51000, OnUpdateToolbarCommand)
@@ -193,6 +196,20 @@ void Ext_OXU_View::OnCallerCommand(UINT id) {
   if (id == 13001) frame->SendToCaller(UM_WS_SHOW_HELP, 0, reinterpret_cast<LPARAM>(frame));
   if (id == 13002) frame->SendToCaller(UM_WS_SHOW_FILM_COMPOSER, 0, reinterpret_cast<LPARAM>(frame));
   if (id == 13018) frame->SendToCaller(UM_WS_LAUNCH_DICTATION, 0, reinterpret_cast<LPARAM>(frame));
+}
+
+void Ext_OXU_View::OnAddToFilmComposer() {
+  auto* frame = dynamic_cast<Ext_OXU_Frame*>(GetWorkspaceFrame());
+  const std::shared_ptr<Dsp_RootManager> root = GetRootManager();
+  Dsp_WndManager* active = root ? root->GetActiveSubWndManager() : nullptr;
+  if (!frame || !active) return;
+  // A volume rendering or a protocol window has no grey levels to give.
+  if (const std::string* type = active->GetType(); type && (*type == "VolR" || *type == "Protocol")) return;
+  Dsp_Window* window = active->GetWindow();
+  if (!window) return;
+  Ext_AddFileRequest request;
+  if (Ext_WriteWindowSnapshot(window, request, false))
+    frame->SendToCaller(UM_WS_ADD_FILE, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(frame));
 }
 
 void Ext_OXU_View::StartClippingSphereZoom() {

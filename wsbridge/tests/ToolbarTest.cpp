@@ -21,12 +21,16 @@
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_WndManager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
+#include <artpack/RC_Library.h>
+#include <wsbridge/Ext_Messages.h>
 #include <widgetkit/ZRMFC_ToolbarTypes.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -285,6 +289,94 @@ TEST(MenuRegistry, RegistersOnceAndKeepsAKeyRegisteredBefore) {
   OXU_MenuManufacturer& selector = OXU_MenuManufacturer::Instance();
   selector.Init(1, static_cast<Dsp_Window*>(nullptr));
   EXPECT_EQ(selector.Select(), nullptr);
+}
+
+// The command ids of a built menu, its sub-menus' included.
+void MenuIds(CMenu* menu, std::vector<UINT>& ids) {
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i)))
+      MenuIds(sub, ids);
+    else
+      ids.push_back(menu->GetMenuItemID(static_cast<int>(i)));
+  }
+}
+
+// The context menu of an MPR window of the MPR + 3D layout: the entries that an MPR window
+// does not carry out itself, fired as the menu fires them (the entry's command to the
+// window), reach their actions: the film composer gets the active window's snapshot (1324),
+// the dictation starts (1387), and the clipping sphere and plane, the clipping to the
+// volume of interest and the bone removal act on the layout's 3D view.
+TEST_F(Workspace3D, TheMPRWindowsMenuEntriesThatOtherPartsCarryOutReachThem) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
+  wstest::ViewerSeries series(40, 128);
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  entry->getWnd()->SendMessage(WM_COMMAND, 32801, 0);  // "MPR + 3D"
+  ASSERT_EQ(View()->GetLayoutName(), "MPR+MIP_Root");
+  kxtest::PumpUntil([] { return false; }, 800);
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  // The MPR window of the layout and its 3D view, by their menus.
+  Dsp_Window *mpr = nullptr, *view3d = nullptr;
+  for (int y = client.bottom / 8; y < client.bottom; y += client.bottom / 8)
+    for (int x = client.right / 16; x < client.right; x += client.right / 16) {
+      Dsp_Window* w = View()->GetRootManager()->GetWindowUnderCursor(x, y);
+      const std::string menuName = w && w->GetActionMenuFactory() ? w->GetActionMenuFactory()->GClassName() : "";
+      if (!mpr && menuName == "MPR_MenuFactoryMPVR3D") mpr = w;
+      if (!view3d && menuName.rfind("DDD_", 0) == 0) view3d = w;
+    }
+  ASSERT_NE(mpr, nullptr);
+  ASSERT_NE(view3d, nullptr);
+  const std::shared_ptr<Dsp_Applier> applier3d = view3d->GetWndManager()->GetApplier();
+  ASSERT_TRUE(applier3d);
+  mpr->GetWndManager()->SetWindowActive();
+  ZRMFC_MenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(mpr->GetActionMenuFactory()->BuildMenu(&menu));
+  std::vector<UINT> ids;
+  MenuIds(&menu, ids);
+  auto idOf = [&](const char* action) {
+    const UINT id = static_cast<UINT>(RC_Library::Button(action).id);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << action << " is not in the menu";
+    return id;
+  };
+  auto fire = [&](const char* action) {
+    mpr->GetWndManager()->SetWindowActive();
+    ::SendMessageA(mpr->GetSafeHwnd(), WM_COMMAND, idOf(action), 0);
+    kxtest::PumpMessages();
+  };
+  auto available = [&](const char* action) { return applier3d->IsFunctionalityAvailable(action); };
+  auto on = [&](const char* action) { return applier3d->IsModeActive(action); };
+  auto count = [&](UINT message) { return std::count(caller.received.begin(), caller.received.end(), message); };
+
+  fire("ACTION_ADD_TO_FILM_COMPOSER");
+  ASSERT_EQ(count(UM_WS_ADD_FILE), 1);
+  ASSERT_GT(caller.fileBytes.size(), 132u);
+  EXPECT_EQ(caller.fileBytes.substr(128, 4), "DICM");
+  fire("ACTION_LAUNCH_DICTATION");
+  EXPECT_EQ(count(UM_WS_LAUNCH_DICTATION), 1);
+
+  // The bone removal: the 3D view's volume of interest loses the bone (one undo step).
+  EXPECT_FALSE(available("ACTION_UNDO_VOI"));
+  fire("ACTION_REMOVE_BONES");
+  EXPECT_TRUE(available("ACTION_UNDO_VOI"));
+  EXPECT_TRUE(applier3d->ApplyFunctionality("ACTION_UNDO_VOI"));
+  EXPECT_FALSE(available("ACTION_UNDO_VOI"));
+
+  // The clipping sphere and plane turn on in the 3D view; the clipping to the volume of
+  // interest keeps what they leave and turns them off.
+  // Both 3D views of the layout (maximum projection and volume rendering) take these
+  // buttons; the sphere and the plane turn on once for the group.
+  fire("ACTION_CLIPPING_SPHERE");
+  EXPECT_TRUE(on("ACTION_CLIPPING_SPHERE"));
+  fire("ACTION_CLIPPING_PLANE");
+  EXPECT_TRUE(on("ACTION_CLIPPING_PLANE"));
+  kxtest::PumpUntil([] { return false; }, 500);
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_mpr_menu_clipping");
+  fire("ACTION_CLIPPING_TO_VOI");
+  EXPECT_FALSE(on("ACTION_CLIPPING_SPHERE"));
+  EXPECT_FALSE(on("ACTION_CLIPPING_PLANE"));
+  EXPECT_TRUE(available("ACTION_UNDO_VOI"));
+  entry->Close();
 }
 
 // A window shown by a modal loop (the context menu) is acted on from a timer.

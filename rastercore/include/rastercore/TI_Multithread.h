@@ -33,6 +33,9 @@ class TI_Multithread {
   bool InterruptRequest(int site);
   void SetInterruptRequest(bool on);
   bool IsBGAlive();
+  // No background pass waits or runs: what the passes wrote may be read (a pass started
+  // later by this thread's Calc excepted).
+  static bool IsIdle();
   void Report();
   // The background pass's body, run on the calling thread.
   void CalcSlow();

@@ -106,6 +106,7 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   afx_msg void OnKillFocusThickness();
   afx_msg void OnKillFocusDescription();
   afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+  void Scroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg LRESULT OnUpdateIHM(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
@@ -117,6 +118,11 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   // Controls to protocol values, then protocol to parameters and a redraw of the layout.
   void Refresh();
   void Redraw();
+  // The views' background passes read the group's parameters and protocol, which the
+  // handlers change: they stop before a handler runs, and the layout is drawn (the passes
+  // start again) once the outermost handler has ended.
+  void StopPasses();
+  void RestartPasses();
   void SendThickness();
   MPR_Params* Params() const;
   float VolumeThickness() const;
@@ -140,4 +146,5 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   XML::CGXML* m_document = nullptr;
   unsigned int m_seenStamp = 0;
   bool m_ready = false;  // the controls exist
+  int m_handlerDepth = 0;  // handlers running (one may send a message to another)
 };

@@ -40,6 +40,9 @@ class MPR_ExportDlgManager : public Dsp_CWndManager {
   std::shared_ptr<MPR_Params> GetMPRParams() const { return m_params; }
   int GetManagerType() override;
   bool IsCurrentlyExporting() override;
+  // The layout is about to go (the host says so before it destroys the tree): a running
+  // export ends now, while the tree it reads is still whole.
+  void LayoutIsAboutToChange() override;
 
   MPR_ExportDlg* GetWindow() const { return m_dialog.get(); }
   MPR_GrpManager* GetMPRGroup() const;

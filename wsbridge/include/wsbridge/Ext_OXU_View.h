@@ -41,6 +41,8 @@ class Ext_OXU_View : public OXU_View, public Ext_Configuration {
   afx_msg void OnLayoutCommand(UINT id);
   afx_msg void OnExit();
   afx_msg void OnCallerCommand(UINT id);
+  // 13011: a grey-level snapshot of the active window to the caller's film composer.
+  afx_msg void OnAddToFilmComposer();
   afx_msg void OnArchivingQueue();
   afx_msg void OnToolbarCommand(UINT id);
   afx_msg void OnUpdateToolbarCommand(CCmdUI* cmdUI);
