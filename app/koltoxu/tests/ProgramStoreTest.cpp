@@ -391,27 +391,25 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
   const std::set<unsigned long> before = Windows();
   ClickDialog(select, 213, 199);  // OK
-  // The store dialog, and the failure's message box over it (the top window).
-  std::vector<unsigned long> added;
+  // The failure's message box: the reason and one line per file that did not arrive, so
+  // far taller than a one-line box (about 110 pixels) or the store dialog (150). A refusal
+  // can come before the store dialog is mapped: the box is then the first new window.
+  unsigned long box = 0;
   if (!WaitFor(
           [&] {
-            added.clear();
-            for (unsigned long w : x->WindowsOf(program->Pid()))
-              if (!before.count(w)) added.push_back(w);
-            return added.size() >= 2;
+            for (unsigned long w : x->WindowsOf(program->Pid())) {
+              const std::vector<int> geometry = before.count(w) ? std::vector<int>() : x->Geometry(w);
+              if (geometry.size() == 4 && geometry[3] >= 200) box = w;
+            }
+            return box != 0;
           },
           60)) {
     Save(x->Screen(), "koltoxu_program_store_unknown_ae_missing.png");
-    FAIL() << "no store dialog with a failure message: " << added.size() << " new windows\n" << orthanc.Log();
+    FAIL() << "no message box listing the files\n" << orthanc.Log();
   }
-  const unsigned long box = added.back(), store = added.front();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const QImage shown = x->Screen();
-  Save(shown, "koltoxu_program_store_unknown_ae.png");
-  // The box holds the reason and one line per file: five lines of text at least, where a
-  // one-line message box is about 100 pixels high.
+  Save(x->Screen(), "koltoxu_program_store_unknown_ae.png");
   const std::vector<int> g = x->Geometry(box);
-  EXPECT_GE(g[3], 150) << "the box does not list the files";
   std::string why;
   const std::string folder = orthanc.Fetch(&why);
   ASSERT_FALSE(folder.empty()) << why;
@@ -426,6 +424,16 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
       },
       30))
       << "the message box did not close";
+  // The store dialog, with its OK enabled once the send ended.
+  unsigned long store = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (unsigned long w : x->WindowsOf(program->Pid()))
+          if (!before.count(w) && w != box) store = w;
+        return store != 0;
+      },
+      30))
+      << "no store dialog";
   CloseStoreDialog(store);
   const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
   EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";

@@ -493,6 +493,11 @@ void RaiseView(Wnd& w) {
         owned.push_back(o->view);
   }
   for (QWidget* view : owned) view->raise();
+  // An open modal box (a message box raised while this window was not yet shown or raised)
+  // stays above it: otherwise it would stand hidden behind, the only window taking input.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w.view && modal->isVisible() &&
+                                                          modal->isWindow())
+    modal->raise();
 }
 
 QWidget* ViewOf(HWND hwnd) {
