@@ -624,9 +624,15 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     // What the listing costs is bounded by the cap, whatever the server announces: about
     // 12 KB per listed image not yet loaded (its image object and presentations are made
     // when it is listed), where it was 33 KB.
+    // (AddressSanitizer's guard zones around each allocation make it larger: not measured there.)
+#ifndef __SANITIZE_ADDRESS__
     if (before > 0 && listed > 0) {
       EXPECT_LT((listed - before) / kMaxListedImages, 16 * 1024) << (listed - before) << " bytes for the listing";
     }
+#else
+    (void)before;
+    (void)listed;
+#endif
     settings::Execute("DELETE FROM RemoteServers");
   }
 }
