@@ -1,5 +1,9 @@
 #include <testsupport/HostileHttpServer.h>
 
+#include <testsupport/ChildProcess.h>
+#include <testsupport/HttpServer.h>
+#include <testsupport/TempDir.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,12 +11,57 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace kxtest {
+namespace {
 
-HostileHttpServer::HostileHttpServer(Mode mode, long long announced, long long body)
-    : m_mode(mode), m_announced(announced), m_body(body) {
+// Relays each TLS connection to the plain server on one thread of its own: what the client
+// sends goes up, what the server sends goes down, and either side closing closes both (a
+// client that gives up closes the plain server's connection, as over plain HTTP).
+const char* kTlsFrontScript = R"PY(
+import select, socket, ssl, sys, threading
+cert, key, target = sys.argv[1], sys.argv[2], int(sys.argv[3])
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+listener = socket.socket()
+listener.bind(('127.0.0.1', 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+def relay(raw):
+    try:
+        raw.settimeout(30)
+        tls = context.wrap_socket(raw, server_side=True)
+        tls.settimeout(None)
+        up = socket.create_connection(('127.0.0.1', target))
+    except Exception:
+        raw.close()
+        return
+    try:
+        while True:
+            ready = [tls] if tls.pending() else select.select([tls, up], [], [], 1.0)[0]
+            for side in ready:
+                data = side.recv(65536)
+                if not data:
+                    raise EOFError()
+                (up if side is tls else tls).sendall(data)
+    except Exception:
+        pass
+    for side in (tls, up):
+        try:
+            side.close()
+        except Exception:
+            pass
+while True:
+    raw, _ = listener.accept()
+    threading.Thread(target=relay, args=(raw,), daemon=True).start()
+)PY";
+
+}  // namespace
+
+HostileHttpServer::HostileHttpServer(Mode mode, long long announced, long long body, bool tls)
+    : m_mode(mode), m_announced(announced), m_body(body), m_tls(tls) {
   m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listen < 0) return;
   sockaddr_in address{};
@@ -33,9 +82,28 @@ HostileHttpServer::HostileHttpServer(Mode mode, long long announced, long long b
       m_clients.emplace_back([this, fd] { Serve(fd); });
     }
   });
+  if (m_tls) StartTlsFront();
+}
+
+void HostileHttpServer::StartTlsFront() {
+  m_certificates = std::make_unique<TempDir>("hostile-tls");
+  const std::string cert = m_certificates->File("cert.pem"), key = m_certificates->File("key.pem");
+  if (!MakeSelfSignedCertificate(cert, key)) return;
+  m_front = std::make_unique<ChildProcess>("/usr/bin/python3",
+                                           std::vector<std::string>{"-c", kTlsFrontScript, cert, key, std::to_string(m_port)});
+  if (!m_front->Started()) return;
+  m_frontPort = std::atoi(m_front->Line().c_str());
+}
+
+std::string HostileHttpServer::CertificateFile() const {
+  return m_certificates ? m_certificates->File("cert.pem") : std::string();
 }
 
 HostileHttpServer::~HostileHttpServer() {
+  if (m_front) {
+    m_front->Kill();
+    m_front->Wait();
+  }
   m_stop.store(true);
   if (m_acceptor.joinable()) m_acceptor.join();
   for (auto& client : m_clients) client.join();
@@ -43,6 +111,7 @@ HostileHttpServer::~HostileHttpServer() {
 }
 
 std::string HostileHttpServer::Url(const std::string& path) const {
+  if (m_tls) return "https://localhost:" + std::to_string(m_frontPort) + path;
   return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 

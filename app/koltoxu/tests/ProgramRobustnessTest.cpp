@@ -1,8 +1,8 @@
 // The running program under a private Xvfb against what an impatient user, a broken disk or
 // a hostile image server gives it: files on the command line that are no documents (a
 // named pipe, a folder, a device) are refused with a message over the frame and the program
-// goes on; a study whose image server drips its link files (one byte a second) or never
-// ends them leaves the program responsive, and closing it ends within its wait.
+// goes on; a study whose image server (over HTTP or HTTPS) drips its link files (one byte a
+// second) or never ends them leaves the program responsive, and closing it ends within its wait.
 #include "ProgramFixture.h"
 
 #include <testsupport/HostileHttpServer.h>
@@ -51,20 +51,26 @@ TEST_F(ProgramRobustness, ANamedPipeAFolderOrADeviceOnTheCommandLineIsRefusedAnd
 // the program within its wait.
 TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheClose) {
   using Mode = kxtest::HostileHttpServer::Mode;
+  for (bool tls : {false, true})
   for (Mode mode : {Mode::Drip, Mode::EndlessChunked}) {
-    SCOPED_TRACE(mode == Mode::Drip ? "drip" : "endless");
-    kxtest::HostileHttpServer server(mode);
+    const std::string name = std::string(tls ? "https_" : "") + (mode == Mode::Drip ? "drip" : "endless");
+    SCOPED_TRACE(name);
+    kxtest::HostileHttpServer server(mode, 0, 0, tls);
     ASSERT_TRUE(server.Started());
+    // Over HTTPS the program trusts the server's private certificate.
+    std::vector<std::string> env;
+    if (tls) env.push_back("SSL_CERT_FILE=" + server.CertificateFile());
     const std::string study = setUp.data + "/hostile.lnk";
-    std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=127.0.0.1:" << server.Port()
-                         << "\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+    std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << (tls ? "localhost:" : "127.0.0.1:")
+                         << server.Port() << "\nSSL=" << (tls ? 1 : 0)
+                         << "\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
                             "StudyInstanceUID=1.2.3.52\nSTUDY=55\nDE=03/04/2009 10:11:12\nDesc=Head\nNbSe=1\n"
                             "Mod0=CT\nN0=1\nNbIm0=4\nDICOM0=1\nDesc0=Slow\n";
-    if (!Run({study})) return;
+    if (!Run({study}, env)) return;
     ASSERT_TRUE(ShowsToolbar()) << "the frame did not come up";
     ASSERT_TRUE(WaitFor([&] { return server.Connections() > 0 && server.BytesSent() > 0; }, 60))
         << "the program never asked the server";
-    Save(x->Screen(), std::string("koltoxu_program_hostile_") + (mode == Mode::Drip ? "drip" : "endless") + ".png");
+    Save(x->Screen(), "koltoxu_program_hostile_" + name + ".png");
     // The download still runs: the close must not wait for it.
     const auto start = std::chrono::steady_clock::now();
     x->AskToClose(frame);

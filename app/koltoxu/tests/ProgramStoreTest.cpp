@@ -3,7 +3,8 @@
 // its displayed cells sent to the film composer (F2), the composer's Archive, the choice of
 // the destination (a DICOM store, DCMTK's storescp, or a gateway of the image server) with
 // anonymisation and a new series description, and the store dialog's progress, outcome and
-// Cancel. What arrived is read back from storescp's folder; a gateway choice leaves its
+// Cancel. What arrived is read back from storescp's folder and from a private Orthanc's REST
+// API (which also refuses a called AE title it does not know); a gateway choice leaves its
 // task file in the spooler's exchange directory; the last choice is offered again after a
 // restart. Pictures: test-output/koltoxu_program_store_*.png.
 #include "ProgramFixture.h"
@@ -210,6 +211,7 @@ class ProgramStore : public OnXvfb {
   // Sends the film to a storescp started with the option: the failure is reported in a
   // message box over the store dialog and the film stays.
   void ExpectTheFailureReported(const char* option);
+  unsigned long SendAnonymised(unsigned long composer);
 
   fs::path conf;
   std::string previousConf, exchange;
@@ -258,20 +260,12 @@ const DcmTagKey kProfileTags[] = {
     DCM_ReferencedImageSequence, DCM_SourceImageSequence, DCM_ReferencedStudySequence,
     DCM_ReferencedPatientSequence, DCM_ReferencedPerformedProcedureStepSequence};
 
-// Stores through the running program: the anonymisation values and the description typed
-// into the destination choice, the store dialog's outcome, what storescp received.
-TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) {
-  const std::string cd = MakeCd();
-  kxtest::StoreScp scp({});
-  ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
+// The destination choice with anonymisation on, its three values and the series description
+// typed in, then OK: answers the store dialog's window (0 when none showed).
+unsigned long ProgramStore::SendAnonymised(unsigned long composer) {
   const std::vector<int> select = OpenDestinationChoice(composer);
-  ASSERT_EQ(select.size(), 4u) << "no destination choice";
-  // Anonymisation on, its three values and the series description typed in.
+  EXPECT_EQ(select.size(), 4u) << "no destination choice";
+  if (select.size() != 4u) return 0;
   ClickDialog(select, 40, 80);  // "Allow anonymization"
   ClickDialog(select, 221, 97);
   x->Type("ANONYMOUS");
@@ -285,14 +279,13 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
   Save(x->Screen(), "koltoxu_program_store_choice.png");
   const std::set<unsigned long> before = Windows();
   ClickDialog(select, 213, 199);  // OK
-  const unsigned long store = NewWindow(before);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_sent.png");
-  CloseStoreDialog(store);
+  return NewWindow(before);
+}
 
-  const std::vector<std::string> received = FilesIn(scp.Folder());
+// What a peer received of the CD's four images sent anonymised: the values typed, none of the
+// profile's attributes with its source value, nothing private, one series of four instances,
+// the source's pixels byte for byte (no compression was asked).
+void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std::string& cd) {
   ASSERT_EQ(received.size(), 4u);
   DcmFileFormat original;
   ASSERT_TRUE(original.loadFile((cd + "/CT1").c_str()).good());
@@ -322,7 +315,6 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
     if (series.empty()) series = Text(data, DCM_SeriesInstanceUID);
     EXPECT_EQ(Text(data, DCM_SeriesInstanceUID), series) << "one series";
     EXPECT_EQ(Text(file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), Text(data, DCM_SOPInstanceUID));
-    // The pixels are the source's own (no compression was asked).
     const Uint8* sent = nullptr;
     const Uint8* had = nullptr;
     unsigned long sentLength = 0, hadLength = 0;
@@ -332,10 +324,120 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
     EXPECT_EQ(std::memcmp(sent, had, sentLength), 0) << "pixel data changed";
   }
   EXPECT_EQ(sops.size(), 4u) << "every instance its own UID";
+}
+
+// Stores through the running program: the anonymisation values and the description typed
+// into the destination choice, the store dialog's outcome, what storescp received.
+TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) {
+  const std::string cd = MakeCd();
+  kxtest::StoreScp scp({});
+  ASSERT_TRUE(scp.Ready());
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const unsigned long store = SendAnonymised(composer);
+  ASSERT_NE(store, 0u) << "no store dialog";
+  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), "koltoxu_program_store_sent.png");
+  CloseStoreDialog(store);
+  ExpectAnonymisedCopies(FilesIn(scp.Folder()), cd);
   EXPECT_NE(scp.Log().find("Association Release"), std::string::npos) << scp.Log();
   Close();
   // Ordinary use, a send included, prints nothing on the terminal.
   EXPECT_EQ(program->process->Line(), "");
+}
+
+// The same send to a private Orthanc, read back through its REST API.
+TEST_F(ProgramStore, AnAnonymisedSeriesReachesOrthancWhole) {
+  if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  const std::string cd = MakeCd();
+  kxtest::OrthancPeer orthanc;
+  ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
+                                                           kxtest::OrthancPeer::kAeTitle},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const unsigned long store = SendAnonymised(composer);
+  ASSERT_NE(store, 0u) << "no store dialog";
+  std::string folder, why;
+  ASSERT_TRUE(WaitFor([&] { return !(folder = orthanc.Fetch(&why)).empty() && FilesIn(folder).size() >= 4u; }, 60))
+      << why << orthanc.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), "koltoxu_program_store_orthanc.png");
+  CloseStoreDialog(store);
+  ExpectAnonymisedCopies(FilesIn(orthanc.Fetch(&why)), cd);
+  Close();
+}
+
+// A called AE title Orthanc does not know: it refuses the association, the store dialog
+// reports the failure with each file that did not arrive (one line each in its message box),
+// nothing arrives, and the film stays in the composer for another try.
+TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) {
+  if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  const std::string cd = MakeCd();
+  kxtest::OrthancPeer orthanc;
+  ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const std::vector<int> select = OpenDestinationChoice(composer);
+  ASSERT_EQ(select.size(), 4u) << "no destination choice";
+  const std::set<unsigned long> before = Windows();
+  ClickDialog(select, 213, 199);  // OK
+  // The failure's message box: the reason and one line per file that did not arrive, so
+  // far taller than a one-line box (about 110 pixels) or the store dialog (150). A refusal
+  // can come before the store dialog is mapped: the box is then the first new window.
+  unsigned long box = 0;
+  if (!WaitFor(
+          [&] {
+            for (unsigned long w : x->WindowsOf(program->Pid())) {
+              const std::vector<int> geometry = before.count(w) ? std::vector<int>() : x->Geometry(w);
+              if (geometry.size() == 4 && geometry[3] >= 200) box = w;
+            }
+            return box != 0;
+          },
+          60)) {
+    Save(x->Screen(), "koltoxu_program_store_unknown_ae_missing.png");
+    FAIL() << "no message box listing the files\n" << orthanc.Log();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Save(x->Screen(), "koltoxu_program_store_unknown_ae.png");
+  const std::vector<int> g = x->Geometry(box);
+  std::string why;
+  const std::string folder = orthanc.Fetch(&why);
+  ASSERT_FALSE(folder.empty()) << why;
+  EXPECT_TRUE(FilesIn(folder).empty()) << "Orthanc took images for a title it does not know";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
+        if (std::find(all.begin(), all.end(), box) == all.end()) return true;
+        x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return false;
+      },
+      30))
+      << "the message box did not close";
+  // The store dialog, with its OK enabled once the send ended.
+  unsigned long store = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (unsigned long w : x->WindowsOf(program->Pid()))
+          if (!before.count(w) && w != box) store = w;
+        return store != 0;
+      },
+      30))
+      << "no store dialog";
+  CloseStoreDialog(store);
+  const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
+  EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+  Close();
 }
 
 // A peer that takes two seconds per image: Cancel during the send ends it with what was

@@ -104,6 +104,7 @@ bool CVARNExamen::ReadSeriesRecord(const std::string& path, int k, SDownloadSeri
   if (!v2.empty() && profile.GetInt(s, "NbImV2_" + n, 0) != 0) record.imageCount = profile.GetInt(s, "NbImV2_" + n, 0);
   else if (profile.HasKey(s, "NbIm" + n)) record.imageCount = profile.GetInt(s, "NbIm" + n, 0);
   else record.imageCount = 0;
+  record.announcedCount = record.imageCount;
   record.imageCount = ClampListedImageCount(record.imageCount);
   return true;
 }

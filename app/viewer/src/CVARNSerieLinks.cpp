@@ -116,10 +116,14 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
   const int before = series ? series->GetImageCount() : 0;
   int expected = 0;
   bool ok = true;
+  bool atCap = false;
   char line[260];
   fpos_t position;
+  const auto blank = [](const char* text) {
+    return text[0] == '\n' || (text[0] == '\r' && text[1] == '\n') || text[0] == '\0';
+  };
   while (std::fgets(line, sizeof line, file)) {
-    if (line[0] == '\n' || (line[0] == '\r' && line[1] == '\n') || line[0] == '\0') continue;
+    if (blank(line)) continue;
     if (fgetpos(file, &position) != 0) {
       ok = false;
       break;
@@ -129,10 +133,26 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
       break;
     }
     if (fsetpos(file, &position) != 0) break;
+    atCap = expected >= kMaxListedImages;
     if (IsImageSeries() && expected >= m_imageCount.load()) break;
-    if (expected >= kMaxListedImages) break;  // a listing longer than any series is cut
+    if (atCap) break;  // a listing longer than any series is cut
   }
+  // Cut at the cap with more listed after it, or announced beyond it by the study: the
+  // series holds the first images only, and says so (a hostile or broken server).
+  bool cut = ok && record.announcedCount > kMaxListedImages;
+  if (ok && atCap && !cut)
+    while (std::fgets(line, sizeof line, file))
+      if (!blank(line)) {
+        cut = true;
+        break;
+      }
   std::fclose(file);
+  if (cut) {
+    const std::string why = _("The server lists more images in this series than a series may hold: only the first ") +
+                            std::to_string(kMaxListedImages) + _(" are shown");
+    SetDownloadError(why);
+    KxDiagnosticAt(KxLevel::Warning, "series %d of %s: %s\n", record.seriesNumber, record.server.c_str(), why.c_str());
+  }
   if (!ok && series) {
     // A file that could not be read whole adds nothing: the next command reads it again.
     while (series->GetImageCount() > before) {

@@ -1,10 +1,12 @@
 // Download workers against a local image server (python's http.server through
 // testsupport): series link files, images, a 404, a cut answer, an undecodable body, a
-// login refused and accepted over HTTPS, and stops while the server does not answer.
+// login refused and accepted over HTTPS, stops while the server does not answer, hostile
+// servers and listings beyond the cap.
 // Also CD series read from local files.
 #include <testsupport/ViewerFixture.h>
 
 #include <viewer/CVARNSerie.h>
+#include <viewer/SDownloadSeriesInfos.h>
 
 #include <imagebank/CVARNImage.h>
 #include <settings/Internationalization.h>
@@ -25,6 +27,7 @@ class DownloadTest : public ViewerTest {
     std::map<int, Answer> imageAnswers;  // by image index: replaces the file's answer
     std::string auth;                    // "login:password" asked by the server
     std::string extraSections;           // appended to the series link file
+    int announced = -1;                  // the count the study link file gives; -1: the files'
   };
 
   // Routes of the series link files and images of the series of one study.
@@ -63,7 +66,7 @@ class DownloadTest : public ViewerTest {
     for (size_t k = 0; k < all.size(); ++k) {
       std::string n = std::to_string(k);
       text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
-              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Series " + n + "\n";
+              std::to_string(all[k].announced >= 0 ? static_cast<size_t>(all[k].announced) : all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Series " + n + "\n";
     }
     std::string path = m_files.Write("study-" + address.substr(address.rfind(':') + 1) + ".lnk", text);
     viewer::CViewerContext::Get().SetCurrentServer(address, ssl);
@@ -535,21 +538,24 @@ TEST_F(DownloadTest, ThumbnailsOfACDSeriesComeFirst) {
 
 }  // namespace
 
-// A series link file from a server that drips it (one byte a second) or never ends it:
+// A series link file from a server that drips it (one byte a second) or never ends it, over
+// HTTP and HTTPS:
 // stopping the series ends the worker's download at once (the close of the program waits
 // on this), and an endless link file is refused by its cap with a message.
 TEST_F(DownloadTest, AHostileServerNeitherHoldsTheStopNorFillsTheMemory) {
   using Mode = kxtest::HostileHttpServer::Mode;
+  for (bool tls : {false, true})
   for (Mode mode : {Mode::Drip, Mode::EndlessChunked}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    kxtest::HostileHttpServer server(mode);
+    SCOPED_TRACE(std::string(tls ? "https " : "http ") + std::to_string(static_cast<int>(mode)));
+    kxtest::HostileHttpServer server(mode, 0, 0, tls);
     ASSERT_TRUE(server.Started());
+    if (tls) setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
     Series s;
     s.number = 21;
     s.files = MakeImages(1);
-    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string address = (tls ? "localhost:" : "127.0.0.1:") + std::to_string(server.Port());
     AddServer(address, "HTTP/HTTPS", 2);
-    auto study = OpenStudy(address, false, {s});
+    auto study = OpenStudy(address, tls, {s});
     CVARNSerie* series = study->GetSerie(0);
     ASSERT_NE(series, nullptr);
     series->StartDownload(0, true, viewer::FORMAT_OWN);
@@ -566,5 +572,67 @@ TEST_F(DownloadTest, AHostileServerNeitherHoldsTheStopNorFillsTheMemory) {
     }
     EXPECT_FALSE(series->HasWorkers());
     EXPECT_FALSE(series->GetImage(0) && series->GetImage(0)->IsLoaded());
+    unsetenv("SSL_CERT_FILE");
+    settings::Execute("DELETE FROM RemoteServers");
+  }
+}
+
+// A served study whose link files announce and list more images than a series may hold:
+// the series takes the first ones up to the cap and says why, and nothing is spent on the
+// images beyond the cap.
+TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) {
+  struct Case {
+    const char* name;
+    int announced;  // by the study link file
+    int listed;     // by the series link file
+    bool cut;
+  } cases[] = {
+      {"millions announced", 5000000, kMaxListedImages + 5000, true},
+      {"the cap announced, more listed", kMaxListedImages, kMaxListedImages + 5000, true},
+      {"the cap announced and listed", kMaxListedImages, kMaxListedImages, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Series s;
+    s.number = 22;
+    s.files = MakeImages(1);
+    s.announced = c.announced;
+    for (int i = 1; i < c.listed; ++i)
+      s.extraSections += "[" + std::to_string(i) + "]\nUID=" + Uid(i) + "\nSWL=1000\nNum=" + std::to_string(i + 1) + "\n";
+    kxtest::HttpServer server(Routes({s}), m_files.Path());
+    ASSERT_TRUE(server.Started());
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    AddServer(address, "HTTP/HTTPS", 2);
+    const long long before = ResidentBytes();
+    auto study = OpenStudy(address, false, {s});
+    CVARNSerie* series = study->GetSerie(0);
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->GetImageCountExpected(), kMaxListedImages);
+    series->StartDownload(0, true, viewer::FORMAT_OWN);
+    ASSERT_TRUE(PumpUntil([&] { return series->IsLinkVerified() || !series->GetDownloadError().empty(); }))
+        << server.Requests().substr(0, 2000);
+    const long long listed = ResidentBytes();
+    series->StopDownloadThreads();
+    EXPECT_TRUE(series->IsLinkVerified()) << series->GetDownloadError();
+    EXPECT_EQ(series->GetImageCount(), kMaxListedImages);
+    if (c.cut) {
+      EXPECT_NE(series->GetDownloadError().find("only the first 20000 are shown"), std::string::npos)
+          << series->GetDownloadError();
+    } else {
+      EXPECT_EQ(series->GetDownloadError().find("only the first"), std::string::npos) << series->GetDownloadError();
+    }
+    // What the listing costs is bounded by the cap, whatever the server announces: about
+    // 12 KB per listed image not yet loaded (its image object and presentations are made
+    // when it is listed), where it was 33 KB.
+    // (AddressSanitizer's guard zones around each allocation make it larger: not measured there.)
+#ifndef __SANITIZE_ADDRESS__
+    if (before > 0 && listed > 0) {
+      EXPECT_LT((listed - before) / kMaxListedImages, 16 * 1024) << (listed - before) << " bytes for the listing";
+    }
+#else
+    (void)before;
+    (void)listed;
+#endif
+    settings::Execute("DELETE FROM RemoteServers");
   }
 }

@@ -5,18 +5,9 @@
 
 #include <viewer/SDownloadSeriesInfos.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
-
-// The process's resident memory in bytes (0 when unknown).
-long long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  if (!(statm >> pages >> resident)) return 0;
-  return resident * 4096;
-}
 
 class HugeListingTest : public ViewerTest {};
 

@@ -1,6 +1,6 @@
 // The one HTTP client against servers that drip, never end, or announce and send more
-// than any image: every transfer ends at once when cancelled, bodies stay capped, and no
-// file is left behind.
+// than any image, over HTTP and HTTPS alike: every transfer ends at once when cancelled,
+// bodies stay capped, and no file is left behind.
 #include <intake/HttpGet.h>
 #include <intake/LO_Loader.h>
 #include <testsupport/HostileHttpServer.h>
@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -24,6 +25,19 @@ namespace {
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The hostile server over each transport; over HTTPS the client trusts the server's private
+// certificate for as long as the server lives.
+class Hostile : public HostileHttpServer {
+ public:
+  Hostile(Mode mode, bool tls, long long announced = 0, long long body = 0)
+      : HostileHttpServer(mode, announced, body, tls) {
+    if (tls) setenv("SSL_CERT_FILE", CertificateFile().c_str(), 1);
+  }
+  ~Hostile() { unsetenv("SSL_CERT_FILE"); }
+};
+const bool kTransports[] = {false, true};
+const char* TransportName(bool tls) { return tls ? "https" : "http"; }
 
 // Cancels after the delay, from another thread.
 struct LateCancel {
@@ -40,11 +54,12 @@ struct LateCancel {
 };
 
 TEST(HttpGet, ADrippingServerIsCancelledAtOnceByEachKindOfStop) {
-  HostileHttpServer server(HostileHttpServer::Mode::Drip);
+  for (bool tls : kTransports) {
+  Hostile server(HostileHttpServer::Mode::Drip, tls);
   ASSERT_TRUE(server.Started());
   enum Kind { Request, Scope, Everything };
   for (Kind kind : {Request, Scope, Everything}) {
-    SCOPED_TRACE(kind);
+    SCOPED_TRACE(std::string(TransportName(tls)) + " " + std::to_string(kind));
     LateCancel late(300, kind == Everything ? std::function<void()>(intake::CancelAllTransfers) : nullptr);
     intake::HttpRequest request;
     request.url = server.Url();
@@ -58,6 +73,7 @@ TEST(HttpGet, ADrippingServerIsCancelledAtOnceByEachKindOfStop) {
     EXPECT_FALSE(result.Complete());
     EXPECT_TRUE(body.empty());
     intake::AllowTransfers();
+  }
   }
 }
 
@@ -77,8 +93,11 @@ TEST(HttpGet, ServersBelowTheLowSpeedLimitAreGivenUp) {
   long bytes = 0, seconds = 0;
   intake::GetLowSpeedLimit(bytes, seconds);
   intake::SetLowSpeedLimit(100, 2);
+  for (bool tls : kTransports)
   for (auto mode : {HostileHttpServer::Mode::Drip, HostileHttpServer::Mode::Silent}) {
-    HostileHttpServer server(mode);
+    SCOPED_TRACE(TransportName(tls));
+    Hostile server(mode, tls);
+    ASSERT_TRUE(server.Started());
     intake::HttpRequest request;
     request.url = server.Url();
     std::vector<unsigned char> body;
@@ -107,9 +126,11 @@ TEST(HttpGet, BodiesBeyondTheCapAreRefusedWhetherAnnouncedOrSent) {
       {"sent without the length it announces", HostileHttpServer::Mode::MoreThanAnnounced, 3LL << 30, 8LL << 20,
        1 << 20},
   };
+  for (bool tls : kTransports)
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HostileHttpServer server(c.mode, c.announced, c.body);
+    SCOPED_TRACE(std::string(TransportName(tls)) + " " + c.name);
+    Hostile server(c.mode, tls, c.announced, c.body);
+    ASSERT_TRUE(server.Started());
     intake::HttpRequest request;
     request.url = server.Url();
     request.maxBodyBytes = c.cap;
@@ -125,27 +146,37 @@ TEST(HttpGet, BodiesBeyondTheCapAreRefusedWhetherAnnouncedOrSent) {
 }
 
 TEST(HttpGet, MoreThanAnnouncedStopsAtTheAnnouncedLength) {
-  HostileHttpServer server(HostileHttpServer::Mode::MoreThanAnnounced, 1000, 1 << 20);
-  intake::HttpRequest request;
-  request.url = server.Url();
-  std::vector<unsigned char> body;
-  intake::HttpResult result = intake::HttpGet(request, body);
-  EXPECT_TRUE(result.Complete()) << result.error;
-  EXPECT_EQ(body.size(), 1000u);
+  for (bool tls : kTransports) {
+    SCOPED_TRACE(TransportName(tls));
+    Hostile server(HostileHttpServer::Mode::MoreThanAnnounced, tls, 1000, 1 << 20);
+    ASSERT_TRUE(server.Started());
+    intake::HttpRequest request;
+    request.url = server.Url();
+    std::vector<unsigned char> body;
+    intake::HttpResult result = intake::HttpGet(request, body);
+    EXPECT_TRUE(result.Complete()) << result.error;
+    EXPECT_EQ(body.size(), 1000u);
+  }
 }
 
 TEST(DownloadLinkFile, AnEndlessLinkFileIsRefusedAndLeavesNoFile) {
-  kxtest::TempDir dir;
-  HostileHttpServer server(HostileHttpServer::Mode::EndlessChunked);
-  const std::string file = (fs::path(dir.Path()) / "link.txt").string();
-  EXPECT_FALSE(LO_NS_FileLoader::DownloadLinkFile(false, server.Url(), file));
-  EXPECT_NE(LO_NS_FileLoader::GetLastDownloadError().find("larger than"), std::string::npos)
-      << LO_NS_FileLoader::GetLastDownloadError();
-  EXPECT_FALSE(fs::exists(file));
-  EXPECT_LE(server.BytesSent(), intake::kLinkFileMaxBytes + (16LL << 20));  // the cap plus what sockets buffer
+  for (bool tls : kTransports) {
+    SCOPED_TRACE(TransportName(tls));
+    kxtest::TempDir dir;
+    Hostile server(HostileHttpServer::Mode::EndlessChunked, tls);
+    ASSERT_TRUE(server.Started());
+    const std::string file = (fs::path(dir.Path()) / "link.txt").string();
+    EXPECT_FALSE(LO_NS_FileLoader::DownloadLinkFile(tls, server.Url(), file));
+    EXPECT_NE(LO_NS_FileLoader::GetLastDownloadError().find("larger than"), std::string::npos)
+        << LO_NS_FileLoader::GetLastDownloadError();
+    EXPECT_FALSE(fs::exists(file));
+    // The cap plus what sockets (and the TLS front) buffer.
+    EXPECT_LE(server.BytesSent(), intake::kLinkFileMaxBytes + (16LL << 20));
+  }
 }
 
 struct DripJob {
+  bool https = false;
   std::string url, file;
   std::atomic<bool> finished{false};
   bool ok = true;
@@ -153,27 +184,32 @@ struct DripJob {
 
 bool RunDripJob(void* object) {
   auto* job = static_cast<DripJob*>(object);
-  job->ok = LO_NS_FileLoader::DownloadLinkFile(false, job->url, job->file);
+  job->ok = LO_NS_FileLoader::DownloadLinkFile(job->https, job->url, job->file);
   job->finished.store(true);
   return job->ok;
 }
 
 TEST(Loader, StoppingEndsADownloadThatDripsAtOnceAndLeavesNoFile) {
-  kxtest::TempDir dir;
-  HostileHttpServer server(HostileHttpServer::Mode::Drip);
-  DripJob job;
-  job.url = server.Url();
-  job.file = (fs::path(dir.Path()) / "drip.txt").string();
-  LO_Loader loader;
-  ASSERT_TRUE(loader.StartLoading(new std::vector<LO_LoadObject>{LO_LoadObject(RunDripJob, &job, nullptr, 0, 0, 0)},
-                                  nullptr, nullptr, nullptr, 0));
-  while (server.BytesSent() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto start = Clock::now();
-  loader.StopLoading();
-  EXPECT_LT(SecondsSince(start), 1.0);
-  EXPECT_TRUE(job.finished.load());
-  EXPECT_FALSE(job.ok);
-  EXPECT_FALSE(fs::exists(job.file));
+  for (bool tls : kTransports) {
+    SCOPED_TRACE(TransportName(tls));
+    kxtest::TempDir dir;
+    Hostile server(HostileHttpServer::Mode::Drip, tls);
+    ASSERT_TRUE(server.Started());
+    DripJob job;
+    job.https = tls;
+    job.url = server.Url();
+    job.file = (fs::path(dir.Path()) / "drip.txt").string();
+    LO_Loader loader;
+    ASSERT_TRUE(loader.StartLoading(new std::vector<LO_LoadObject>{LO_LoadObject(RunDripJob, &job, nullptr, 0, 0, 0)},
+                                    nullptr, nullptr, nullptr, 0));
+    while (server.BytesSent() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = Clock::now();
+    loader.StopLoading();
+    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_TRUE(job.finished.load());
+    EXPECT_FALSE(job.ok);
+    EXPECT_FALSE(fs::exists(job.file));
+  }
 }
 
 }  // namespace
@@ -184,13 +220,14 @@ namespace {
 // never answers ends at once on every kind of stop and at the request's whole-exchange
 // limit, and the parts of a form reach a real server as sent.
 TEST(HttpSend, APostToASilentServerEndsAtEachStopAndAtItsTimeLimit) {
-  HostileHttpServer server(HostileHttpServer::Mode::Silent);
+  for (bool tls : kTransports) {
+  Hostile server(HostileHttpServer::Mode::Silent, tls);
   ASSERT_TRUE(server.Started());
   kxtest::TempDir dir;
   const fs::path file = fs::path(dir.Path()) / "page.jpg";
   { std::ofstream(file) << "JFIF picture"; }
   for (int kind = 0; kind < 3; ++kind) {
-    SCOPED_TRACE(kind);
+    SCOPED_TRACE(std::string(TransportName(tls)) + " " + std::to_string(kind));
     LateCancel late(300, kind == 1 ? std::function<void()>(intake::CancelAllTransfers) : nullptr);
     intake::HttpRequest request;
     request.url = server.Url("/upload");
@@ -210,6 +247,7 @@ TEST(HttpSend, APostToASilentServerEndsAtEachStopAndAtItsTimeLimit) {
       EXPECT_TRUE(result.cancelled);
     }
     intake::AllowTransfers();
+  }
   }
 }
 

@@ -35,7 +35,6 @@ using Outcome = CDicomStoreSCU::FileOutcome;
 namespace {
 
 int FreePort() { return kxtest::FreeLoopbackPort(); }
-bool WaitForPort(int port, int seconds = 20) { return kxtest::WaitForLoopbackPort(port, seconds); }
 
 void RegisterDecoders() {
   static bool done = false;
@@ -405,67 +404,24 @@ TEST(StoreSenderAnonymisation, ProfileOnADatasetAndItsMetaInformation) {
   EXPECT_EQ(Value(*ref, DCM_ReferencedSOPInstanceUID), Value(*first.getDataset(), DCM_SOPInstanceUID));
 }
 
-namespace {
-
-// A private Orthanc: its own configuration, storage folder and loopback ports.
-class Orthanc {
- public:
-  Orthanc() {
-    dicomPort = FreePort();
-    httpPort = FreePort();
-    fs::create_directories(dir.File("db"));
-    std::ofstream(dir.File("orthanc.json"))
-        << "{\"Name\": \"kxtest\", \"StorageDirectory\": \"" << dir.File("db") << "\", \"IndexDirectory\": \""
-        << dir.File("db") << "\", \"DicomAet\": \"KXORTHANC\", \"DicomPort\": " << dicomPort
-        << ", \"HttpPort\": " << httpPort
-        << ", \"RemoteAccessAllowed\": false, \"AuthenticationEnabled\": false, \"DicomCheckCalledAet\": true,"
-           " \"DicomServerEnabled\": true, \"HttpServerEnabled\": true, \"Plugins\": [], \"StorageCompression\": false,"
-           " \"DicomAlwaysAllowStore\": true, \"DicomCheckModalityHost\": false, \"ConcurrentJobs\": 1}\n";
-    child = std::make_unique<kxtest::ChildProcess>("/usr/sbin/Orthanc",
-                                                   std::vector<std::string>{"--logdir=" + dir.Path(), dir.File("orthanc.json")});
-    ready = WaitForPort(dicomPort, 60) && WaitForPort(httpPort, 60);
-  }
-  ~Orthanc() {
-    child->Kill(15);
-    child->Wait();
-  }
-  // Every instance it holds, fetched through its REST API into a folder.
-  std::string Fetch() {
-    const std::string out = dir.File("fetched");
-    std::string printed;
-    const int status = kxtest::RunProgram(
-        {"python3", KX_SOURCE_DIR "/platform/storesender/tests/orthanc_fetch.py", std::to_string(httpPort), out}, &printed,
-        true);
-    EXPECT_EQ(status, 0) << printed;
-    return out;
-  }
-
-  kxtest::TempDir dir{"orthanc"};
-  int dicomPort = 0, httpPort = 0;
-  bool ready = false;
-  std::unique_ptr<kxtest::ChildProcess> child;
-};
-
-}  // namespace
-
 TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleIsRejected) {
-  if (!fs::exists("/usr/sbin/Orthanc")) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
   kxtest::TempDir dir("storesender");
   const auto plain = CtFiles(dir, 5);
   const auto identifying = IdentifyingSeries(dir, 4);
   ASSERT_EQ(identifying.size(), 4u);
-  Orthanc orthanc;
-  ASSERT_TRUE(orthanc.ready);
+  kxtest::OrthancPeer orthanc;
+  ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
   {
     SCOPED_TRACE("unknown called AE title");
     CDicomStoreSCU scu;
-    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "NOSUCHAE"), kStoreRejected) << scu.o_sLastError();
+    EXPECT_EQ(Send(scu, plain, orthanc.DicomPort(), "NOSUCHAE"), kStoreRejected) << scu.o_sLastError();
     for (const auto& o : scu.o_vOutcomes()) EXPECT_EQ(o.status, Outcome::NotSent);
   }
   {
     SCOPED_TRACE("plain series");
     CDicomStoreSCU scu;
-    EXPECT_EQ(Send(scu, plain, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+    EXPECT_EQ(Send(scu, plain, orthanc.DicomPort(), "KXORTHANC"), kStoreDone) << scu.o_sLastError();
   }
   {
     SCOPED_TRACE("anonymised series");
@@ -477,9 +433,12 @@ TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleI
     anonymisation.site = "Teaching site";
     anonymisation.seriesDescription = "Teaching series";
     scu.o_vSetAnonymisation(anonymisation);
-    EXPECT_EQ(Send(scu, identifying, orthanc.dicomPort, "KXORTHANC"), kStoreDone) << scu.o_sLastError();
+    EXPECT_EQ(Send(scu, identifying, orthanc.DicomPort(), "KXORTHANC"), kStoreDone) << scu.o_sLastError();
   }
-  const auto got = Received(orthanc.Fetch());
+  std::string why;
+  const std::string folder = orthanc.Fetch(&why);
+  ASSERT_FALSE(folder.empty()) << why;
+  const auto got = Received(folder);
   ASSERT_EQ(got.size(), plain.size() + identifying.size());
   for (const auto& f : plain) {
     const Loaded sent = Load(f);
@@ -489,7 +448,6 @@ TEST(StoreSenderOrthanc, SeriesArrivesWholeAndAnonymisedAndUnknownCalledAETitleI
   // The anonymised ones: found by their instance number, attribute by attribute.
   std::set<std::string> studies, series;
   int anonymised = 0;
-  const std::string folder = orthanc.dir.File("fetched");
   for (const auto& e : fs::directory_iterator(folder)) {
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(e.path().c_str()).good());

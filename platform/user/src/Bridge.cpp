@@ -507,6 +507,13 @@ void RaiseView(Wnd& w) {
       break;
     }
   }
+  // An open modal box of no window of these (a box another thread asked for) stays above too:
+  // otherwise it would stand hidden behind, the only window taking input.
+  if (!modal)
+    if (QWidget* open = QApplication::activeModalWidget(); open && open != w.view && open->isVisible() && open->isWindow()) {
+      open->raise();
+      return;
+    }
   if (modal) modal->activateWindow();
 }
 

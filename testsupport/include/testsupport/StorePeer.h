@@ -1,5 +1,7 @@
 // DICOM store peers for the tests: DCMTK's storescp on a free loopback port, writing what
-// it receives into a private folder and its log into a file of its own.
+// it receives into a private folder and its log into a file of its own; a private Orthanc
+// (its own configuration, storage folder and loopback ports), read back through its REST
+// API.
 #pragma once
 
 #include <testsupport/ChildProcess.h>
@@ -30,6 +32,34 @@ class StoreScp {
  private:
   TempDir m_dir{"storescp"};
   int m_port = 0;
+  bool m_ready = false;
+  std::unique_ptr<ChildProcess> m_child;
+};
+
+// Orthanc (Debian's orthanc package) with the called AE title "KXORTHANC", which it checks:
+// an association for another title is refused. Stopped by the destructor.
+class OrthancPeer {
+ public:
+  OrthancPeer();
+  ~OrthancPeer();
+  OrthancPeer(const OrthancPeer&) = delete;
+  OrthancPeer& operator=(const OrthancPeer&) = delete;
+
+  static bool Installed();
+  static constexpr const char* kAeTitle = "KXORTHANC";
+  bool Ready() const { return m_ready; }
+  int DicomPort() const { return m_dicomPort; }
+  int HttpPort() const { return m_httpPort; }
+  // Every instance it holds, fetched through its REST API into a new folder (one file per
+  // instance, named by Orthanc's id); answers the folder, empty when the fetch failed
+  // (*error then says why).
+  std::string Fetch(std::string* error = nullptr);
+  // What it logged so far.
+  std::string Log() const;
+
+ private:
+  TempDir m_dir{"orthanc"};
+  int m_dicomPort = 0, m_httpPort = 0, m_fetches = 0;
   bool m_ready = false;
   std::unique_ptr<ChildProcess> m_child;
 };

@@ -113,6 +113,14 @@ class ViewerTest : public ::testing::Test {
     return files;
   }
   static std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.1." + std::to_string(i); }
+  // The process's resident memory in bytes (0 when unknown): what series cost before any
+  // image is downloaded.
+  static long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * 4096;
+  }
 
   kxtest::TempDir m_config{"kx-viewer-config"};
   kxtest::TempDir m_files{"kx-viewer-files"};

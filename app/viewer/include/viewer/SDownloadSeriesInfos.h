@@ -11,7 +11,8 @@ inline int ClampListedImageCount(int count) { return count < 0 ? 0 : (count > kM
 
 struct SDownloadSeriesInfos {
   int seriesNumber = -1;    // N<k>
-  int imageCount = 0;       // NbImV2_<k> when present and not 0, else NbIm<k>, else 0
+  int imageCount = 0;       // NbImV2_<k> when present and not 0, else NbIm<k>, else 0; at most kMaxListedImages
+  int announcedCount = 0;   // the count as the study link file gave it, before the cap
   bool nativeDicom = false; // DICOM NATIF<k> = 1
   bool dicom = false;       // DICOM<k> = 1
   bool wavelet = false;     // WAVELET<k> = 1
