@@ -136,6 +136,18 @@ void FitZoom(RPL_Pipeline* pipeline, const CImageBox& cell, const TI_Raster& sou
   zoom->Invalidate();
 }
 
+// The 24-bit picture a pipeline draws a cell or a result strip into, on the page's background.
+void MakeScreenRaster(TI_Raster& out, int width, int height, bool whiteBackground) {
+  out.width = width;
+  out.height = height;
+  out.bitsPerPixel = 24;
+  out.interleaved = true;
+  out.isSigned = false;
+  out.lineBytes = 0;
+  out.bgValue = whiteBackground ? 0xFFFFFF : 0;
+  out.RoundWidth();
+}
+
 }  // namespace
 
 void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitmap& bitmap, int x, int y, int width,
@@ -155,14 +167,7 @@ void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitma
   if (!FeedSource(pipeline, frame.Data(), source)) return;
 
   TI_Raster out;
-  out.width = w;
-  out.height = imageHeight;
-  out.bitsPerPixel = 24;
-  out.interleaved = true;
-  out.isSigned = false;
-  out.lineBytes = 0;
-  out.bgValue = m_whiteBackground ? 0xFFFFFF : 0;
-  out.RoundWidth();
+  MakeScreenRaster(out, w, imageHeight, m_whiteBackground);
   pipeline->SetOutputRaster(&out, x, y);
 
   auto* ge = dynamic_cast<RPL_GE*>(pipeline->GetStageByType(RPL_TYPE_GE));
@@ -217,14 +222,7 @@ void CFilmComposeurDlg::RenderResultStrip(RPL_Pipeline* pipeline, CDC* dc, int x
       manager->SetI2SMat(matrix);
     }
   TI_Raster out;
-  out.width = w;
-  out.height = h;
-  out.bitsPerPixel = 24;
-  out.interleaved = true;
-  out.isSigned = false;
-  out.lineBytes = 0;
-  out.bgValue = m_whiteBackground ? 0xFFFFFF : 0;
-  out.RoundWidth();
+  MakeScreenRaster(out, w, h, m_whiteBackground);
   pipeline->SetOutputRaster(&out, x, y);
   pipeline->Invalidate(RPL_TYPE_SOURCE);
   GdiDeviceSelector gdi;
