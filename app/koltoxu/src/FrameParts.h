@@ -12,6 +12,8 @@
 class CVARNViewerApp;
 class CVARNSerie;
 class CCmdUI;
+class Ext_Interface;
+struct Ext_AddFileRequest;
 
 // Calls f(view, row, col) for every series view of the splitter's grid.
 template <class F>
@@ -260,11 +262,32 @@ class FrameStudyUpdate : FramePart {
   UINT m_period = 0;
 };
 
+// The hand-over to the advanced workspace: opening it on the current series (or closing the
+// one that is open), and the workspace's messages back to the viewer. The frame owns the
+// workspace's entry object; the workspace frame's destruction may delete it first.
+class FrameWorkspace : FramePart {
+ public:
+  explicit FrameWorkspace(CMainFrame& frame) : FramePart(frame), m_workspace(frame.m_pWorkspace) {}
+  void Open(bool comparative);
+  void CloseAtExit();
+  // The workspace frame is gone: the viewer shows again.
+  void Destroyed();
+  // The film composer goes back under the main frame when it was shown over the workspace.
+  void Closing();
+  void ShowFilmComposer(CWnd* over);
+  // A file the workspace wrote becomes a film cell; the film's result code.
+  int AddFile(Ext_AddFileRequest* request, CWnd* over);
+
+ private:
+  Ext_Interface*& m_workspace;  // the frame's open workspace, or null
+};
+
 // All the parts of one frame.
 struct FrameParts {
   explicit FrameParts(CMainFrame& frame)
       : dialogs(frame), placement(frame), grid(frame), treeBar(frame), toolBar(frame), navigation(frame),
-        display(frame), cardiac(frame), hanging(frame), windowing(frame), keys(frame), studyUpdate(frame) {}
+        display(frame), cardiac(frame), hanging(frame), windowing(frame), keys(frame), studyUpdate(frame),
+        workspace(frame) {}
   FrameDialogs dialogs;
   FramePlacement placement;
   FrameSeriesGrid grid;
@@ -277,4 +300,5 @@ struct FrameParts {
   FrameWindowingPresets windowing;
   FrameKeys keys;
   FrameStudyUpdate studyUpdate;
+  FrameWorkspace workspace;
 };

@@ -712,6 +712,42 @@ void CMainFrame::OnWindowingComboDropDown() { m_parts->windowing.DropDown(); }
 void CMainFrame::OnWindowingComboSelChange() { m_parts->windowing.SelChange(); }
 void CMainFrame::OnEditWindowingPresets() { m_parts->windowing.Edit(); }
 
+// ---- the advanced workspace
+
+void CMainFrame::OnOpenWorkspace() { OpenWorkspace(false); }
+void CMainFrame::OnOpenWorkspaceCompare() { OpenWorkspace(true); }
+void CMainFrame::OpenWorkspace(bool comparative) { m_parts->workspace.Open(comparative); }
+void CMainFrame::CloseWorkspaceAtExit() { m_parts->workspace.CloseAtExit(); }
+
+LRESULT CMainFrame::OnWorkspaceDestroyed(WPARAM, LPARAM) {
+  m_parts->workspace.Destroyed();
+  return 1;
+}
+
+LRESULT CMainFrame::OnWorkspaceClosing(WPARAM, LPARAM) {
+  m_parts->workspace.Closing();
+  return 0;
+}
+
+LRESULT CMainFrame::OnWorkspaceShowFilmComposer(WPARAM, LPARAM lParam) {
+  m_parts->workspace.ShowFilmComposer(reinterpret_cast<CWnd*>(lParam));
+  return 1;
+}
+
+LRESULT CMainFrame::OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam) {
+  return m_parts->workspace.AddFile(reinterpret_cast<Ext_AddFileRequest*>(wParam), reinterpret_cast<CWnd*>(lParam));
+}
+
+LRESULT CMainFrame::OnWorkspaceHelp(WPARAM, LPARAM) {
+  SendMessage(WM_COMMAND, ID_HELP_DIALOG, 0);
+  return 0;
+}
+
+LRESULT CMainFrame::OnWorkspaceDictation(WPARAM, LPARAM) {
+  SendMessage(WM_COMMAND, 1546, 0);
+  return 0;
+}
+
 // ---- configuration and help dialogs
 
 void CMainFrame::OnHelpDialog() { m_lastDialogResult = m_parts->dialogs.Help(); }

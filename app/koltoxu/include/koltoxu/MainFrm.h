@@ -1,7 +1,8 @@
-// The single top-level window of the viewer: it writes the default configuration files
-// at first start, holds the grid of series views, builds the viewer toolbar from its XML
-// description, keeps itself over the viewer area (full screen), runs the study-update
-// timer and routes the toolbar commands and the program's private messages.
+// The single top-level window of the viewer: it holds the grid of series views, the
+// toolbar and the DICOMDIR tree bar, and routes the toolbar commands, the keys and the
+// program's private messages. Its message map names the handlers; each forwards to the
+// part of the frame's work it belongs to (the configuration files, the placement, the
+// series grid, the toolbar, the keys, ... : app/koltoxu/src/FrameParts.h).
 #pragma once
 
 #include <koltoxu/DisplayedLayersManager.h>
@@ -306,6 +307,7 @@ class CMainFrame : public CFrameWnd {
   friend class FrameDisplayCommands;
   friend class FrameHangingProtocols;
   friend class FrameKeys;
+  friend class FrameWorkspace;
 
   // Enables and locks a toolbar control (or the command's other interface) for MFC's update.
   void UpdateControl(CCmdUI* pCmdUI, bool enable, bool locked);
