@@ -5,17 +5,25 @@
 #include <catalog/Dat_Data.h>
 #include <corekit/XB_XmlFile.h>
 #include <domkit/CGXML.h>
+#include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_Interaction.h>
 #include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_ParamsModel.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_Layout.h>
+#include <viewgrid/Dsp_WndManager.h>
 #include <widgetkit/ZRMFC_ToolbarControls.h>
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <advworkspace/OXU_Frame.h>
 
 #include <cstring>
+
+#ifdef OXU_HAVE_VA
+#include <lumentrack/VA_GrpManager.h>
+#endif
 
 IMPLEMENT_DYNAMIC(OXU_View, CView)
 
@@ -113,6 +121,78 @@ bool OXU_View::SelectLayout(const std::string& rootName) {
   m_root->Initialize();
   m_root->SetParamsModel(nullptr);
   return placed;
+}
+
+// ---------------------------------------------------------------- vessel analysis steps
+
+namespace {
+
+#ifdef OXU_HAVE_VA
+VA_GrpManager* VesselGroup(const std::shared_ptr<Dsp_RootManager>& root) {
+  std::string type = "VA_Grp";
+  return root ? dynamic_cast<VA_GrpManager*>(root->SeekSubManagerByType(&type)) : nullptr;
+}
+#endif
+
+}  // namespace
+
+bool OXU_View::NextVesselStep() {
+#ifdef OXU_HAVE_VA
+  VA_GrpManager* group = VesselGroup(m_root);
+  Dsp_GrpManager* parent = group ? group->GetParent() : nullptr;
+  std::shared_ptr<VA_BaseParams> params = group ? group->GetVACommonParams() : nullptr;
+  if (!parent || !params || params->m_step != 1) return false;
+  if (!group->PrepareNextStep()) return false;
+  // The analysis step is built before the definition step goes, so that a layout file
+  // without it leaves the user where he was, with his points.
+  Dsp_ManagerTreeFactory* factory = m_root->GetMetaFactory();
+  if (!factory) factory = &OXU_ManagerTreeFactory::Instance();
+  std::string why;
+  auto next = std::dynamic_pointer_cast<VA_GrpManager>(
+      OXU_BuildLayout(*factory, GetLayoutFilePath(), "VA_Grp_Step3", &why));
+  if (!next) {
+    AfxMessageBox(("The analysis step cannot be shown: " + (why.empty() ? std::string("it is no vessel-analysis group") : why)).c_str(),
+                  MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // It takes the place the definition step had in its parent.
+  next->GetLayout()->SetRelativeRect(group->GetLayout()->GetRelativeRect());
+  std::shared_ptr<Dsp_Manager> previous = parent->GetSubManagerSharedPointer(group);
+  parent->RemoveSubTree(group);
+  parent->AddManager(next);
+  next->SetVACommonParams(params);
+  ++params->m_step;
+  parent->CalcAbsRect(m_root->GetRect());
+  if (GetDataManager()) {
+    const int current = m_root->GetCurSeriesIndex();
+    for (unsigned int i = 0; i < 4; ++i) {
+      if (current < 0)
+        m_root->SelectData(i, 0, 0, i);
+      else
+        m_root->SelectData(i, i + static_cast<unsigned int>(current));
+    }
+  }
+  next->Initialize();
+  if (Dsp_WndManager* active = next->GetInitiallyActiveSubManager()) active->SetWindowActive();
+  previous.reset();  // the definition step's windows go only now that the analysis shows
+  m_root->Draw();
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool OXU_View::RestartVesselAnalysis() {
+#ifdef OXU_HAVE_VA
+  VA_GrpManager* group = VesselGroup(m_root);
+  std::shared_ptr<VA_BaseParams> earlier = group ? group->GetVACommonParams() : nullptr;
+  if (!SelectLayout("VA_Root")) return false;
+  if (VA_GrpManager* restarted = VesselGroup(m_root); restarted && earlier) restarted->RestorePoints(*earlier);
+  m_root->Draw();
+  return true;
+#else
+  return false;
+#endif
 }
 
 void OXU_View::CalculateRect() {

@@ -44,17 +44,9 @@ std::shared_ptr<VA_BaseParams> VA_CurveWndManager::GetVACommonParams() { return 
 void VA_CurveWndManager::Initialize() {
   if (!m_applier) m_applier = std::make_shared<VA_CurveApplier>(this);
   if (GetWindow()) return;
-  MPR_GrpManager* group = GetMPRGroup();
-  if (group) *m_params = *group->GetMPRParams();
-  m_params->SetLayoutObject(GetLayout());
-  m_params->SetType(MPR_Type_Curve);
-  m_params->SetRefPointPointer(&m_params->GetOwnRefPoint());
-  *m_params->GetRefPoint() = TI_3Vec(0.0f, 0.0f, 0.0f);
-  m_params->LocalizeAlgorithm();
-  m_params->PointThicknessAtCurveThickness();
+  InitializeCurveParams();
   m_params->SetFixedPanoramicOrientation(true);
   m_params->SetPanoramicZoomType(FitCurve);
-  if (group) SetDataStruct(0, group->GetDataStruct(0));
 
   auto* window = new MPR_CurveWindow(this);
   SetCWnd(window);

@@ -230,6 +230,15 @@ bool VA_GrpManager::PrepareNextStep() {
   return found;
 }
 
+bool VA_GrpManager::RestorePoints(const VA_BaseParams& earlier) {
+  std::string mainType = "Main";
+  auto* main = dynamic_cast<VA_MPR_WndManager*>(SeekSubManagerByType(&mainType));
+  if (!main || !m_params || !main->RestoreLandmarks(earlier)) return false;
+  std::copy(earlier.m_points, earlier.m_points + earlier.m_vesselCount + 1, m_params->m_points);
+  m_params->m_vesselCount = earlier.m_vesselCount;
+  return true;
+}
+
 VA_GrpApplier::VA_GrpApplier(VA_GrpManager* manager)
     : m_manager(manager), m_params(manager ? manager->GetVACommonParams() : nullptr) {}
 

@@ -96,6 +96,25 @@ bool VA_MPR_WndManager::FillVAParams(const std::shared_ptr<VA_BaseParams>& param
   return true;
 }
 
+bool VA_MPR_WndManager::RestoreLandmarks(const VA_BaseParams& earlier) {
+  const int n = earlier.m_vesselCount + 1;
+  if (!earlier.m_points || n < 2 || n > kMaxLandmarks) return false;
+  m_pendingLandmarks.assign(earlier.m_points, earlier.m_points + n);
+  Dsp_Window* window = GetWindow();
+  if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr) {
+    PlaceLandmarks(elements);
+    window->InvalidateGEMs();
+  }
+  return true;
+}
+
+void VA_MPR_WndManager::PlaceLandmarks(MPR_GE_Manager* elements) {
+  if (m_pendingLandmarks.empty() || !elements) return;
+  elements->ResetLandmarks();
+  for (const TI_3Vec& point : m_pendingLandmarks) elements->AddLandmark(point);
+  m_pendingLandmarks.clear();
+}
+
 void VA_MPR_WndManager::ResetLandmarkMode() {
   if (Step() != 1 || !m_modeMenu) return;
   m_modeMenu->SetState(MPR_Mode_Landmark);
@@ -123,7 +142,10 @@ void VA_MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   MPR_WndManager::InitializeGEM(elements, nullptr);
   ResetLandmarkMode();
   if (IsMain()) {
-    if (auto* mprElements = dynamic_cast<MPR_GE_Manager*>(elements)) mprElements->LimitLandmarkNumber(kMaxLandmarks);
+    if (auto* mprElements = dynamic_cast<MPR_GE_Manager*>(elements)) {
+      mprElements->LimitLandmarkNumber(kMaxLandmarks);
+      PlaceLandmarks(mprElements);
+    }
     std::shared_ptr<VA_BaseParams> v = GetVACommonParams();
     if (v && v->m_vesselCount > 0 && m_params->GetCurve()) {
       // The centre line, solid near the plane and dashed away from it.

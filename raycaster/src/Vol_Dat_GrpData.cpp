@@ -21,6 +21,18 @@ namespace {
 
 const char* const kCannotCreate = "Cannot create volume from this series";
 
+// Bytes per sample of a grey image's decoded samples the volume can take: 2 (the buffer is
+// the slice) or 1 (widened into a 16-bit copy); 0 for any other form.
+int SampleBytes(CDICOMImage* dicom) {
+  switch (dicom->o_eGetInternalRepresentation()) {
+    case VPR_Uint8:
+    case VPR_Sint8: return 1;
+    case VPR_Uint16:
+    case VPR_Sint16: return 2;
+    default: return 0;
+  }
+}
+
 // The stack the volume is built on: the chosen images in volume order and the voxel box.
 struct Stack {
   std::vector<Dat_ImageData*> images;      // one per image of the series, in its order
@@ -52,13 +64,15 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
       error = "an image of the series has no position or orientation";
       return false;
     }
-    // The volume's slices are the images' own buffers read as signed 16-bit samples.
+    // The volume's slices are the images' own buffers read as signed 16-bit samples; a
+    // slice whose values all fit in 8 bits is held by the image library in 8-bit samples
+    // and is widened into a copy (see GetPixelData).
     if (image->IsLoaded()) {
       CDICOMImage* dicom = image->GetDicomImage();
-      if (!dicom || !dicom->o_bIsMonochrome() || dicom->GetInternalBufferDepth() != 16 ||
+      if (!dicom || !dicom->o_bIsMonochrome() || SampleBytes(dicom) == 0 ||
           (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
-        KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 16-bit grey values\n", caller);
-        error = "the images' pixels are not 16-bit grey values";
+        KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 8- or 16-bit grey values\n", caller);
+        error = "the images' pixels are not 8- or 16-bit grey values";
         return false;
       }
     }
@@ -184,7 +198,7 @@ bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
         m_volume->SetRescaleIntercept(image->GetRescaleIntercept());
         rescaleTaken = true;
       }
-      if (int16_t* pixels = GetPixelData(image)) m_volume->SetSlice(k, pixels);
+      if (int16_t* pixels = GetPixelData(image, k)) m_volume->SetSlice(k, pixels);
     }
     if (k == 0) m_volume->SetThickness(image->GetSlice()->sliceThickness);
   }
@@ -197,7 +211,7 @@ bool Vol_Dat_GrpData::SetObjectLoaded(unsigned int index) {
   auto* image = dynamic_cast<Dat_ImageData*>(GetData(index));
   if (!image || !image->IsLoaded() || !m_volume) return false;
   if (index >= static_cast<unsigned int>(m_volume->GetBox()->GetDims()[2])) return false;
-  if (int16_t* pixels = GetPixelData(image)) m_volume->SetSlice(static_cast<int>(index), pixels);
+  if (int16_t* pixels = GetPixelData(image, static_cast<int>(index))) m_volume->SetSlice(static_cast<int>(index), pixels);
   return true;
 }
 
@@ -228,19 +242,48 @@ bool Vol_Dat_GrpData::GetInitParam(unsigned int index, int* centre, int* width, 
 }
 
 void Vol_Dat_GrpData::DeleteData() {
-  // The slices are the held images' buffers: released with the objects, before the volume.
+  // The slices are the held images' buffers: released with the objects, before the volume;
+  // the widened copies go with the volume.
   ReleasePixelData();
   Dsp_Dat_GrpData::DeleteData();
   delete m_volume;
   m_volume = nullptr;
+  m_widened.clear();
 }
 
-int16_t* Vol_Dat_GrpData::GetPixelData(Dat_ImageData* image) {
+int16_t* Vol_Dat_GrpData::GetPixelData(Dat_ImageData* image, int slice) {
   if (!image || !image->IsLoaded()) return nullptr;
+  CDICOMImage* dicom = image->GetDicomImage();
+  if (!dicom) return nullptr;
+  const int bytes = SampleBytes(dicom);
+  if (bytes == 0) return nullptr;
+  // A copy made for this slice already holds the image's values (the same file's pixels):
+  // the volume keeps the pointer it has.
+  if (bytes == 1) {
+    auto found = m_widened.find(slice);
+    if (found != m_widened.end()) return found->second.get();
+  }
   unsigned char* data = image->GetPixelData(0);
   if (!data) return nullptr;
-  m_held.push_back(image);
-  return reinterpret_cast<int16_t*>(data);
+  if (bytes == 2) {
+    m_held.push_back(image);
+    return reinterpret_cast<int16_t*>(data);
+  }
+  // 8-bit samples hold the same values as 16-bit ones would (stored values, or rescaled
+  // ones when the library applies the rescale): widened value for value, signed or not.
+  const TI_SlicePhysicalData* record = image->GetSlice();
+  const size_t count = static_cast<size_t>(std::max(record->columns, 0)) * static_cast<size_t>(std::max(record->rows, 0));
+  std::unique_ptr<int16_t[]> widened(new int16_t[count]);
+  if (dicom->o_eGetInternalRepresentation() == VPR_Sint8) {
+    const auto* in = reinterpret_cast<const int8_t*>(data);
+    for (size_t i = 0; i < count; ++i) widened[i] = static_cast<int16_t>(in[i]);
+  } else {
+    for (size_t i = 0; i < count; ++i) widened[i] = static_cast<int16_t>(data[i]);
+  }
+  image->ReleasePixelData(0);
+  int16_t* pixels = widened.get();
+  m_widened[slice] = std::move(widened);
+  return pixels;
 }
 
 void Vol_Dat_GrpData::ReleasePixelData() {

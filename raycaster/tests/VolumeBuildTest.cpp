@@ -7,6 +7,8 @@
 
 #include <catalog/Dat_Data.h>
 #include <catalog/Dat_ImageData.h>
+#include <imagebank/CDICOMImage.h>
+#include <imagebank/CGLUT.h>
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_VolData.h>
 #include <testsupport/CtSeries.h>
@@ -33,7 +35,7 @@ struct FileSlice {
   double row[3], col[3];
   double spacing[2];  // between rows, between columns
   double slope = 1.0, intercept = 0.0;
-  std::vector<uint16_t> pixels;
+  std::vector<int> pixels;  // stored values, signed or not as the file says
 };
 
 FileSlice ReadFile(const std::string& path) {
@@ -48,10 +50,13 @@ FileSlice ReadFile(const std::string& path) {
   ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[1], 1);
   ds->findAndGetFloat64(DCM_RescaleSlope, f.slope);
   ds->findAndGetFloat64(DCM_RescaleIntercept, f.intercept);
+  Uint16 representation = 0;
+  ds->findAndGetUint16(DCM_PixelRepresentation, representation);
   const Uint16* data = nullptr;
   unsigned long count = 0;
   EXPECT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, data, &count).good());
-  f.pixels.assign(data, data + count);
+  for (unsigned long i = 0; i < count; ++i)
+    f.pixels.push_back(representation == 1 ? static_cast<int16_t>(data[i]) : static_cast<int>(data[i]));
   return f;
 }
 
@@ -95,6 +100,8 @@ class VolumeBuild : public ::testing::Test {
   bool Build(const std::vector<kxtest::CtSliceGeometry>& slices) {
     files = kxtest::WriteCtSeries(dir.File("s" + std::to_string(++written)), slices, "1.2.826.0.1.3680043.9.7433.57", "v");
     EXPECT_EQ(files.size(), slices.size());
+    if (signedHounsfield)
+      for (const std::string& path : files) ToSignedHounsfield(path);
     series = kxtest::LoadSeriesImages(files);
     EXPECT_NE(series, nullptr);
     if (!series) return false;
@@ -144,6 +151,24 @@ class VolumeBuild : public ::testing::Test {
     if (series) series->Release();
   }
 
+  // Rewrites a file as scanners that store Hounsfield values do: signed samples, the
+  // stored value minus 1024, rescale intercept 0.
+  static void ToSignedHounsfield(const std::string& path) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good()) << path;
+    DcmDataset* ds = file.getDataset();
+    const Uint16* data = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, data, &count).good());
+    std::vector<Uint16> hu(count);
+    for (unsigned long i = 0; i < count; ++i) hu[i] = static_cast<Uint16>(static_cast<int16_t>(data[i] - 1024));
+    ASSERT_TRUE(ds->putAndInsertUint16Array(DCM_PixelData, hu.data(), count).good());
+    ASSERT_TRUE(ds->putAndInsertUint16(DCM_PixelRepresentation, 1).good());
+    ASSERT_TRUE(ds->putAndInsertString(DCM_RescaleIntercept, "0").good());
+    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) << path;
+  }
+
+  bool signedHounsfield = false;
   kxtest::TempDir dir{"raycaster-volume"};
   int written = 0;
   std::vector<std::string> files;
@@ -207,6 +232,54 @@ TEST_F(VolumeBuild, GantryTiltGivesTheShearedStackWithEverySliceInPlace) {
   EXPECT_TRUE(volumetric);
   EXPECT_EQ(group->GetCount(), 16u);
   ExpectVolumeMatchesFiles();
+}
+
+// Slices whose stored values span a narrow range (soft tissue only, or air only below
+// 256) are decoded by the image library into 8-bit samples; the volume still takes the
+// whole series, each voxel equal to its file's value in Hounsfield units.
+TEST_F(VolumeBuild, SlicesOfANarrowValueRangeBuildTheVolumeFromTheirFilesValues) {
+  // The program's drawing keeps the stored values (the volume rescales them); the older
+  // one keeps the rescaled values: both with signed and unsigned files.
+  struct Form {
+    bool newDrawing, asSigned;
+  };
+  for (const Form form : {Form{true, false}, Form{true, true}, Form{false, false}, Form{false, true}}) {
+  SCOPED_TRACE(std::string(form.newDrawing ? "stored values, " : "rescaled values, ") +
+               (form.asSigned ? "signed Hounsfield samples" : "unsigned samples, intercept -1024"));
+  signedHounsfield = form.asSigned;
+  CGLUT::InitNewDrawing(form.newDrawing);
+  std::vector<kxtest::CtSliceGeometry> slices = Stack(16, kOrigin, kZ, kRow, kCol);
+  for (int k = 0; k < 5; ++k) {
+    // Soft tissue: -20 .. 80 HU (stored 1004 .. 1104), air: -1024 .. -824 HU (stored 0 .. 200).
+    const int base = k < 3 ? 1004 : 0, span = k < 3 ? 101 : 201;
+    slices[static_cast<size_t>(k)].pixels.resize(static_cast<size_t>(kSize * kSize));
+    for (int p = 0; p < kSize * kSize; ++p)
+      slices[static_cast<size_t>(k)].pixels[static_cast<size_t>(p)] = static_cast<uint16_t>(base + (p * 7 + k) % span);
+  }
+  Boxes boxes;
+  ASSERT_TRUE(Build(slices)) << group->GetLastError();
+  EXPECT_TRUE(volumetric);
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(group->GetCount(), 16u);
+  // The case at hand: the image library holds some of these slices in 8 bits.
+  int eightBit = 0;
+  for (unsigned i = 0; i < series->GetCount(); ++i) {
+    CDICOMImage* dicom = static_cast<Dat_ImageData*>(series->GetData(i))->GetDicomImage();
+    ASSERT_NE(dicom, nullptr);
+    if (dicom->GetInternalBufferDepth() == 8) ++eightBit;
+  }
+  EXPECT_GT(eightBit, 0);
+  ExpectVolumeMatchesFiles();
+  // A slice loaded after the volume was built (the background pass) is taken the same way.
+  EXPECT_TRUE(group->SetObjectLoaded(1u));
+  EXPECT_TRUE(group->SetObjectLoaded(4u));
+  ExpectVolumeMatchesFiles();
+  CGLUT::InitNewDrawing(false);
+  TearDown();
+  group = nullptr;
+  series = nullptr;
+  pathOf.clear();
+  }
 }
 
 // Slices whose positions stray from the equal spacing by less than the stack chooser's

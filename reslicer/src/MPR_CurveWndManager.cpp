@@ -49,9 +49,7 @@ Dsp_Window* MPR_CurveWndManager::CreateWindowObject() { return new MPR_CurveWind
 
 MPR_CurveWindow* MPR_CurveWndManager::GetCurveWindow() { return dynamic_cast<MPR_CurveWindow*>(GetWindow()); }
 
-void MPR_CurveWndManager::Initialize() {
-  if (!m_applier) m_applier = std::make_shared<MPR_CurveApplier>(this);
-  if (GetWindow()) return;
+void MPR_CurveWndManager::InitializeCurveParams() {
   MPR_GrpManager* group = GetMPRGroup();
   if (group) *m_params = *group->GetMPRParams();
   m_params->SetLayoutObject(GetLayout());
@@ -62,6 +60,12 @@ void MPR_CurveWndManager::Initialize() {
   m_params->LocalizeAlgorithm();
   m_params->PointThicknessAtCurveThickness();
   if (group) SetDataStruct(0, group->GetDataStruct(0));
+}
+
+void MPR_CurveWndManager::Initialize() {
+  if (!m_applier) m_applier = std::make_shared<MPR_CurveApplier>(this);
+  if (GetWindow()) return;
+  InitializeCurveParams();
 
   auto* window = new MPR_CurveWindow(this);
   SetCWnd(window);

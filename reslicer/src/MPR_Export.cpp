@@ -1,6 +1,7 @@
 #include <reslicer/MPR_Export.h>
 
 #include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_GE_Fan.h>
 #include <reslicer/MPR_RPL_Stage.h>
 
 #include <widgetkit/ZRMFC_GAFactory.h>
@@ -281,6 +282,11 @@ bool MPR_Export::GenerateRefImage(int i) {
       gem->AddLine(MPR_GE_Line_Oblique, m_params);
       for (int k = before; k < container->GetElementsNumber(); ++k)
         if (auto* line = dynamic_cast<MPR_GE_Line*>(container->GetElement(k))) line->SetDisplayMainLine(false);
+      m_refLineAdded = true;
+    }
+    // The fan of a radial series: its planes as lines through the reference point.
+    if (m_angular && !m_refLineAdded) {
+      gem->AddElement(new MPR_GE_Fan(container));
       m_refLineAdded = true;
     }
     if (GE_Properties* gp = container->GetProperties()) {

@@ -205,16 +205,26 @@ GE_Manager* MPR_GE_Manager::Clone() const {
   return clone;
 }
 
+MPR_GE_Landmark* MPR_GE_Manager::CreateNewLandmark() {
+  if (!m_container) return nullptr;
+  const int n = m_container->CreateNewSerialNumber(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  if (n > m_landmarkLimit) return nullptr;
+  auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
+  CreateNewLandmarkButton()->SetLandmark(landmark);
+  return landmark;
+}
+
+bool MPR_GE_Manager::AddLandmark(const TI_3Vec& point) {
+  MPR_GE_Landmark* landmark = CreateNewLandmark();
+  if (!landmark) return false;
+  landmark->SetImageCoords(0, point);
+  AddElement(landmark);
+  return true;
+}
+
 GE_Interactive* MPR_GE_Manager::CreateNewElement() {
   GE_Interactive* element = nullptr;
-  if (GetMode() == static_cast<GE_Mode>(MPR_GE_ModeLandmark)) {
-    if (!m_container) return nullptr;
-    const int n = m_container->CreateNewSerialNumber(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
-    if (n > m_landmarkLimit) return nullptr;
-    auto* landmark = new MPR_GE_Landmark(m_container, static_cast<GE_Mode>(MPR_GE_ModeLandmark));
-    CreateNewLandmarkButton()->SetLandmark(landmark);
-    return landmark;
-  }
+  if (GetMode() == static_cast<GE_Mode>(MPR_GE_ModeLandmark)) return CreateNewLandmark();
   if (GetMode() == GE_MODE_PIXELVALUE) {
     element = new MPR_GE_VoxelValue(m_container, GE_MODE_PIXELVALUE);
     element->SetDeletable(true);

@@ -1,5 +1,7 @@
 #include <reslicer/MPR_GrpManager.h>
 
+#include <reslicer/MPR_ExportDlgManager.h>
+
 #include <raycaster/Vol_ExportProtocol.h>
 
 #include <imagebank/CDICOMImage.h>
@@ -41,7 +43,12 @@ MPR_GrpManager& MPR_GrpManager::operator=(const MPR_GrpManager& other) {
   return *this;
 }
 
-MPR_GrpManager::~MPR_GrpManager() = default;
+MPR_GrpManager::~MPR_GrpManager() {
+  // A running export renders through clones of the windows' pipelines: it ends before the
+  // windows go.
+  for (auto& child : m_children)
+    if (auto* dialog = dynamic_cast<MPR_ExportDlgManager*>(child.get())) dialog->StopExport();
+}
 
 bool MPR_GrpManager::IsKindOf(const char* name) const {
   return std::strcmp(name, "MPR_GrpManager") == 0 || Vol_GrpManager::IsKindOf(name);

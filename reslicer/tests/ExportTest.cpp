@@ -355,6 +355,53 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   EXPECT_EQ(e->GetImagesTotal(), 5);
 }
 
+// The radial series' reference image lies in the view's plane and shows the fan: its
+// planes as lines through the reference point in the volume's brightest value, so a circle
+// about the reference point crosses two lines a plane; the series images carry none.
+TEST(MprExport, RadialReferenceImageShowsTheFan) {
+  View view(TI_3Vec(0, 0, 1), BallCentre(), 0.0f);
+  MPR_ExportRadialProtocol protocol;
+  protocol.Init(120.0f, true, 0.0f, 5);  // -60 to +60 degrees, 30 degrees apart
+  auto e = view.Export(&protocol, 0.0f);
+  e->SetAddRefImages(true);
+  Collector sink;
+  e->Run(sink);
+  ASSERT_EQ(e->GetOutcome(), MPR_ExportOutcome::Completed);
+  ASSERT_EQ(sink.images.size(), 6u);
+  const Image& ref = sink.images[0];
+  ASSERT_TRUE(ref.reference);
+  EXPECT_NEAR(std::fabs(ref.g.normal.z), 1.0f, 1e-4);  // the view's plane
+  ref.picture.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_radial_reference.png"));
+  // Bright runs along a circle of 30 mm about the reference point (outside the ball).
+  auto crossings = [](const Image& im) {
+    float d = 0.0f;
+    const TI_3Vec c = SectionCentre(im.g, &d);
+    const float u0 = (c - im.g.position) * im.g.rowDirection / im.g.columnSpacing;
+    const float v0 = (c - im.g.position) * im.g.columnDirection / im.g.rowSpacing;
+    int runs = 0;
+    bool inside = false, first = false;
+    for (int k = 0; k < 3600; ++k) {
+      const float a = static_cast<float>(k) * 3.14159265f / 1800.0f;
+      const int u = static_cast<int>(std::lround(u0 + 30.0f / im.g.columnSpacing * std::cos(a)));
+      const int v = static_cast<int>(std::lround(v0 + 30.0f / im.g.rowSpacing * std::sin(a)));
+      bool bright = false;
+      for (int du = -1; du <= 1 && !bright; ++du)
+        for (int dv = -1; dv <= 1 && !bright; ++dv) {
+          const int x = u + du, y = v + dv;
+          if (x >= 0 && y >= 0 && x < im.g.columns && y < im.g.rows)
+            bright = im.pixels[static_cast<size_t>(y) * static_cast<size_t>(im.g.columns) + static_cast<size_t>(x)] == 1000;
+        }
+      if (k == 0) first = bright;
+      if (bright && !inside) ++runs;
+      inside = bright;
+    }
+    if (first && inside && runs > 0) --runs;  // a run across the start counts once
+    return runs;
+  };
+  EXPECT_GE(crossings(ref), 10) << "five planes, two arms each";
+  for (size_t k = 1; k < sink.images.size(); ++k) EXPECT_EQ(crossings(sink.images[k]), 0) << "series image " << k;
+}
+
 TEST(MprExport, ReferenceLinesStayWithinTheViewOfTheExport) {
   // A view 60 x 54 mm about the ball (0.3 mm a pixel): the reference image shows the whole
   // volume (96 mm across), the rake only where the view, so the series, is.

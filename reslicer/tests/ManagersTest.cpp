@@ -29,6 +29,7 @@
 #include <viewgrid/Dsp_ParameterSet.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/NoInterruptLeft.h>
 
 #include <cmath>
 #include <memory>
@@ -46,12 +47,8 @@ using mprtest::TheSeries;
 // A layout's manager tree: a volume root over one MPR group over windows of the types.
 // The managers stop the background pass when they change or go, which leaves an interrupt
 // request standing until the next pass starts: none is left to the tests that follow.
-struct NoInterruptLeft {
-  ~NoInterruptLeft() { TI_Multithread().SetInterruptRequest(false); }
-};
-
 struct Tree {
-  NoInterruptLeft clearedLast;  // destroyed after the managers
+  kxtest::NoInterruptLeft clearedLast;  // destroyed after the managers
   std::shared_ptr<Dsp_RootManager> root = std::make_shared<Vol_RootManager>();
   std::shared_ptr<MPR_GrpManager> group;
   std::vector<std::shared_ptr<MPR_WndManager>> windows;

@@ -89,7 +89,12 @@ bool GE_Ruler::Draw(FWK::IGraphics* graphics) {
       if (a == GE_DIR_RIGHT || a == GE_DIR_LEFT) label.y -= fontSize * 0.5f;
       if (a == GE_DIR_BOTTOM) label.y -= fontSize;
       const std::string text = ge::FormatInt(std::llround(static_cast<double>(v))) + " " + m_units;
-      graphics->DrawTextShadow(text.c_str(), ge::Round(label.x), ge::Round(label.y), flags, &font);
+      // A label centred on a tick at either end of a horizontal ruler would be cut by the
+      // view's border: it starts at the tick (left end) or ends at it (right end) instead.
+      unsigned int labelFlags = flags;
+      if (horizontal && f < 2.0f * fontSize) labelFlags = 0u;
+      if (horizontal && f > L - 2.0f * fontSize) labelFlags = 2u;
+      graphics->DrawTextShadow(text.c_str(), ge::Round(label.x), ge::Round(label.y), labelFlags, &font);
     }
     graphics->DrawLineShadow(ge::Round(base.x), ge::Round(base.y), ge::Round(end.x), ge::Round(end.y), &pen);
   }

@@ -39,6 +39,9 @@ TEST_F(ShapeTest, RulerTicksAndLabelsAlongTheBottom) {
   EXPECT_EQ(labels[1].text, "5 cm");
   EXPECT_EQ(labels[2].text, "10 cm");
   EXPECT_EQ(labels[1].args, (std::vector<int>{250, 285 - 10 + 0, 1}));
+  // The end labels stay inside the view: the first starts at its tick, the last ends at it.
+  EXPECT_EQ(labels[0].args, (std::vector<int>{0, 280 - 10, 0}));
+  EXPECT_EQ(labels[2].args, (std::vector<int>{500, 280 - 10, 2}));
 
   // A negative span draws the same ticks and no labels.
   ruler.SetTotalSize(-10);

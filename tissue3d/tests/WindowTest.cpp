@@ -31,6 +31,7 @@
 #include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <testsupport/NoInterruptLeft.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
@@ -137,6 +138,7 @@ class Views3D : public ::testing::Test {
     return s / std::max<long>(1, r.right * r.bottom / 100);
   }
 
+  kxtest::NoInterruptLeft clearedLast;  // destroyed after the windows
   CWnd host;
   kxtest::TempDir dir{"tissue3d-views"};
   Dsp_LayoutParser parser;
@@ -610,6 +612,7 @@ TEST(Export3D, ThePanelsProtocolSetsTheTurnOfTheEndPictures) {
                            ExportProtocolXml("3D MIP 90", "MIP", 7, 90) +
                            "</ProtocoleExportList></DDDConfig></DSPConfig></root>";
   ASSERT_TRUE(xml.Load(static_cast<const void*>(text.data()), static_cast<unsigned>(text.size())));
+  kxtest::NoInterruptLeft clearedLast;  // destroyed after the windows
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
   std::unique_ptr<TI_VolData> volume = Phantom();

@@ -23,6 +23,11 @@
 
 IMPLEMENT_DYNCREATE(Ext_OXU_View, OXU_View)
 
+namespace {
+// Posted by the vessel analysis' wizard panel when the user asks for the analysis step.
+constexpr UINT kVesselNextStepMessage = 34692;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(Ext_OXU_View, OXU_View)
   ON_COMMAND_RANGE(32773, 32806, OnLayoutCommand)
   ON_COMMAND(13000, OnExit)
@@ -34,6 +39,9 @@ BEGIN_MESSAGE_MAP(Ext_OXU_View, OXU_View)
   ON_UPDATE_COMMAND_UI_RANGE(13012, 13013, OnUpdateToolbarCommand)
   ON_UPDATE_COMMAND_UI_RANGE(13015, 13015, OnUpdateToolbarCommand)
   ON_COMMAND_RANGE(13003, 13010, OnNothing)
+  ON_COMMAND(13013, OnVesselNextStep)
+  ON_COMMAND(13012, OnVesselPreviousStep)
+  ON_MESSAGE(kVesselNextStepMessage, OnVesselNextStepMessage)
   ON_COMMAND_RANGE(13016, 13017, OnSectionButton)
   ON_UPDATE_COMMAND_UI_RANGE(13017, 13017, OnUpdateSectionOption)
   ON_UPDATE_COMMAND_UI_RANGE(13018, 13018, OnUpdateDictation)
@@ -215,6 +223,19 @@ void Ext_OXU_View::OnToolbarCommand(UINT id) { TreatCmd(id); }
 void Ext_OXU_View::OnUpdateToolbarCommand(CCmdUI* cmdUI) { UpdateCmd(cmdUI); }
 
 void Ext_OXU_View::OnNothing(UINT) {}
+
+void Ext_OXU_View::OnVesselNextStep() {
+  if (NextVesselStep()) ShowModeSection();
+}
+
+void Ext_OXU_View::OnVesselPreviousStep() {
+  if (RestartVesselAnalysis()) ShowModeSection();
+}
+
+LRESULT Ext_OXU_View::OnVesselNextStepMessage(WPARAM, LPARAM) {
+  OnVesselNextStep();
+  return 0;
+}
 
 void Ext_OXU_View::OnSectionButton(UINT id) {
   ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();

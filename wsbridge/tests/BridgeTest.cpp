@@ -296,6 +296,48 @@ TEST_F(Workspace, TenOpeningsAndClosingsLeaveNothingBehindAndSaveTheConfiguratio
   EXPECT_NE(config.find("3D VRT 360"), std::string::npos);
 }
 
+// The workspace's own layouts on the 300-slice 512 x 512 phantom, ten times: the default
+// layout's reformats, then the maximum projection and the volume rendering, each painted,
+// and the frame closed while the background pass may still be at work (by the Exit button
+// or by the caller). Every image handed over is released each time; under
+// AddressSanitizer the leak check at the program's end finds nothing left behind.
+TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNothingBehind) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR") || !OXU_ManagerTreeFactory::HasProject("DDD") ||
+      !OXU_ManagerTreeFactory::HasProject("Vol"))
+    GTEST_SKIP() << "the volume libraries are not in this build";
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  ViewerSeries series(300, 512);
+  ASSERT_EQ(series.images.size(), 300u);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(Open(series)) << i << (View() ? View()->GetLayoutError() : std::string());
+    EXPECT_EQ(View()->GetLayoutName(), "MPR3+1_Landscape_Root") << i;
+    EXPECT_EQ(ViewerSeries::Live(), 300) << i;
+    ::UpdateWindow(entry->getWnd()->GetSafeHwnd());
+    for (UINT command : {32800u, 32803u}) {  // the maximum projection, the volume rendering
+      entry->getWnd()->SendMessage(WM_COMMAND, command, 0);
+      EXPECT_EQ(View()->GetLayoutName(), Ext_OXU_View::LayoutOfCommand(command)) << i;
+      kxtest::PumpMessages();
+      ::UpdateWindow(entry->getWnd()->GetSafeHwnd());
+      if (i == 0) {
+        kxtest::PumpUntil([] { return false; }, 1500);  // the background pass's full picture
+        kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR,
+                              std::string("wsbridge_300_slices_") + Ext_OXU_View::LayoutOfCommand(command));
+      }
+    }
+    // Every other time the background pass gets a while to work before the frame goes.
+    if (i % 2 == 0) kxtest::PumpUntil([] { return false; }, 300);
+    if (i % 2) {
+      entry->Close();
+    } else {
+      entry->getWnd()->SendMessage(WM_COMMAND, 13000, 0);  // the Exit button
+      ASSERT_TRUE(kxtest::PumpUntil([&] { return !entry; })) << i;
+    }
+    EXPECT_FALSE(entry) << i;
+    EXPECT_EQ(ViewerSeries::Live(), 0) << i;
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(Workspace, AnEntryOutlivingItsFrameAndAFrameOutlivingItsCallerAreHarmless) {
   ViewerSeries series(1);
   ASSERT_TRUE(Open(series));

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ inline void SetMachineValue(const char* name, const std::string& value) {
 struct ViewerSeries {
   explicit ViewerSeries(int slices, int size = 64) {
     files = kxtest::WriteCtSeries(dir.Path(), slices, size);
+    Load();
+  }
+  // A series the writer puts into the given folder (answering its files).
+  explicit ViewerSeries(const std::function<std::vector<std::string>(const std::string& folder)>& write) {
+    files = write(dir.Path());
+    Load();
+  }
+  void Load() {
     for (const std::string& file : files) {
       auto image = std::make_unique<CDICOMImage>();
       image->o_bLoadDICOM(file.c_str(), false);
@@ -118,13 +127,19 @@ class SeriesStruct : public Dsp_DataStruct {
   Dsp_DataStruct* Clone() override { return new SeriesStruct(*this); }
 };
 
+// The group keeps its data structure as a member, as the volume groups do: a manager does
+// not own the structures it is given.
+class SeriesGroup : public Dsp_GrpManager {
+ public:
+  SeriesGroup() { SetDataStruct(0, &data); }
+  SeriesStruct data;
+};
+
 class TestFactory : public Dsp_ManagerFactory {
  public:
   std::shared_ptr<Dsp_Manager> CreateManager(std::string type) override {
     if (type != "Grp") return Dsp_ManagerFactory::CreateManager(type);
-    auto group = std::make_shared<Dsp_GrpManager>();
-    group->SetDataStruct(0, new SeriesStruct);
-    return group;
+    return std::make_shared<SeriesGroup>();
   }
 };
 
@@ -133,6 +148,7 @@ class Workspace : public ::testing::Test {
  public:
  protected:
   void SetUp() override {
+    ForgetSiteLayouts();
     OXU_ManagerTreeFactory::RegisterProject("TST", [] { return new TestFactory; });
     SetMachineValue("Exe Path", site.Path());
     SetMachineValue("ProgramData", site.Path());
@@ -152,6 +168,15 @@ class Workspace : public ::testing::Test {
     entry.reset();
     if (caller.GetSafeHwnd()) caller.DestroyWindow();
     KxSetMessageBoxHandler(previous);
+    ForgetSiteLayouts();
+  }
+  // The process's layout reader keeps the first definition of every name it read for its
+  // whole life (a program has one site): each test's site is another, so the reader goes
+  // with the test and the next one reads its own site's file afresh.
+  static void ForgetSiteLayouts() {
+    OXU_ManagerTreeFactory& factory = OXU_ManagerTreeFactory::Instance();
+    delete factory.GetParser();
+    factory.SetParser(nullptr);
   }
   static std::string LayoutFile() {
     std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"

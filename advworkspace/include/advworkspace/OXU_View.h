@@ -69,6 +69,15 @@ class OXU_View : public CView {
   void TreatCmd(UINT id);
   // The state of a toolbar control from the appliers of its action.
   void UpdateCmd(CCmdUI* cmdUI);
+  // The vessel analysis' wizard. Next step: the definition step's group searches the
+  // vessels between the user's points; when it finds them, the analysis step's group
+  // ("VA_Grp_Step3" of the layout file) takes its place with the same analysis. False
+  // (the workspace stays where it is) without a definition step, when the search fails or
+  // when the analysis step does not build (with a message).
+  bool NextVesselStep();
+  // Previous step: the layout "VA_Root" again, a new analysis whose main window holds the
+  // points of the one left as its landmarks. False when the layout does not build.
+  bool RestartVesselAnalysis();
   // Spreads the interaction over the tree as the action type says ("global", "active",
   // "mixed"; empty counts as "global").
   void sendVisitor(Dsp_Interaction& interaction, const std::string& spreading);

@@ -383,6 +383,12 @@ BOOL CFilmComposeurDlg::OnInitDialog() {
   // Archive is the one road by which the user sends images on to a PACS or a gateway (no
   // other program here sends the archive message): it shows once a destination exists.
   if (CWnd* archive = GetDlgItem(IDC_FILM_ARCHIVE); archive && HasArchiveDestination()) archive->ShowWindow(SW_SHOW);
+  // Likewise the DICOM film printers: the radio button and the printer list are the only
+  // road to them (nothing else sets the printer kind), so they show once the settings hold
+  // a printer; the list stays disabled until "DICOM printers" is chosen.
+  if (!m_dicomPrinters.empty())
+    for (UINT id : {IDC_FILM_DICOM_PRINTERS, IDC_FILM_PRINTER_LIST})
+      if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_SHOW);
   UpdateLayoutButtons();
   return TRUE;
 }

@@ -6,12 +6,14 @@
 #include <film/FilmIds.h>
 
 #include <imagebank/CGBitmap.h>
+#include <testsupport/SkinFixture.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,3 +121,66 @@ TEST(ComposerWindow, LayoutButtonsPagesAndSelectionThroughTheMouse) {
 }
 
 }  // namespace
+
+// The nine layout buttons and the format list inside the "Format" group: the group box
+// paints its whole inside, and above them it hid them (users could not choose a layout).
+// Each button shows its caption, the list its current format; a click on a button and the
+// arrow keys on the list change the layout. Picture: test-output/film_composer_layout_controls.png.
+TEST(ComposerWindow, TheLayoutButtonsAndTheFormatListShowAndChooseTheLayout) {
+  kxtest::SetDarkScheme();
+  KxSetMessageBoxHandler([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
+  CFilmComposeurDlg composer;
+  ASSERT_TRUE(composer.Create(nullptr));
+  HWND hwnd = composer.m_hWnd;
+  composer.MoveWindow(0, 0, 700, 800);
+  composer.ShowWindow(SW_SHOW);
+  kxtest::PumpMessages();
+  // Bright pixels (captions) and distinct colours inside a control, read from the window
+  // as the screen shows it.
+  const auto look = [&](int id) {
+    const QImage shot = kxtest::WindowImage(hwnd, true);
+    RECT window, item;
+    ::GetWindowRect(hwnd, &window);
+    ::GetWindowRect(::GetDlgItem(hwnd, id), &item);
+    int bright = 0;
+    std::set<QRgb> colours;
+    for (int y = item.top - window.top; y < item.bottom - window.top; ++y)
+      for (int x = item.left - window.left; x < item.right - window.left; ++x) {
+        const QRgb p = shot.pixel(x, y);
+        colours.insert(p);
+        if (qGray(p) > 150) ++bright;
+      }
+    return std::make_pair(bright, colours.size());
+  };
+  for (const auto& layout : CFilmComposeurDlg::LayoutButtons()) {
+    SCOPED_TRACE(layout.tooltip);
+    EXPECT_GT(look(static_cast<int>(layout.id)).first, 8) << "the caption shows";
+  }
+  const auto [listBright, listColours] = look(IDC_FILM_FORMATS);
+  EXPECT_GT(listBright, 8) << "the format list shows its format";
+  EXPECT_GT(listColours, 3u) << "and its frame and arrow";
+  std::filesystem::create_directories("test-output");
+  kxtest::SaveWindowPng(hwnd, "test-output", "film_composer_layout_controls");
+
+  // The 2 x 3 button by the mouse: the layout, the button pushed, the list on its format.
+  ClickItem(hwnd, IDC_FILM_LAYOUT_2X3);
+  EXPECT_EQ(composer.GetColumns(), 2);
+  EXPECT_EQ(composer.GetRows(), 3);
+  EXPECT_EQ(::SendMessageA(::GetDlgItem(hwnd, IDC_FILM_LAYOUT_2X3), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageA(::GetDlgItem(hwnd, IDC_FILM_LAYOUT_1X1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Title(::GetDlgItem(hwnd, IDC_FILM_FORMATS)), "2 x 3");
+  // The list by the keyboard: a click gives it the focus (and opens it), Escape closes it,
+  // the Up arrow takes the format above (2 x 2), which the buttons follow.
+  ClickItem(hwnd, IDC_FILM_FORMATS);
+  kxtest::KeyClick(hwnd, Qt::Key_Escape);
+  kxtest::PumpMessages();
+  kxtest::KeyClick(hwnd, Qt::Key_Up);
+  kxtest::PumpMessages();
+  EXPECT_EQ(Title(::GetDlgItem(hwnd, IDC_FILM_FORMATS)), "2 x 2");
+  EXPECT_EQ(composer.GetColumns(), 2);
+  EXPECT_EQ(composer.GetRows(), 2);
+  EXPECT_EQ(::SendMessageA(::GetDlgItem(hwnd, IDC_FILM_LAYOUT_2X2), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_TRUE(::IsWindowVisible(hwnd)) << "Escape closed the list, not the composer";
+  composer.DestroyWindow();
+  KxSetMessageBoxHandler(nullptr);
+}

@@ -3,8 +3,11 @@
 // defaults, and the information choice as the table spells it.
 #include <film/CFilmComposeurDlg.h>
 
+#include <film/FilmIds.h>
 #include <settings/PrinterSettings.h>
 #include <testsupport/SettingsFixture.h>
+#include <testsupport/SkinFixture.h>
+#include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,72 @@ TEST_F(DicomPrinterSettingsTest, WithoutDicomPrintersNothingIsSelectedAndPrintin
   DPt::FilmDesc film;
   EXPECT_FALSE(composer.GetSelectedDicomPrinter(printer, film));
   EXPECT_FALSE(composer.PrintDicom());
+}
+
+// The composer's window: "DICOM printers" and the printer list, hidden at the start with
+// the other controls of the printing options, show when the settings hold DICOM printers
+// (nothing else reaches them); the mouse chooses the DICOM printers, the keyboard the
+// second printer of the list, whose formats the layout follows. Without a printer they
+// stay hidden. Picture: test-output/film_composer_dicom_printers.png.
+TEST_F(DicomPrinterSettingsTest, TheDicomPrintersShowWhenThereAreAndTheMouseAndKeysChooseThem) {
+  kxtest::SetDarkScheme();
+  const auto item = [](HWND dialog, int id) { return ::GetDlgItem(dialog, id); };
+  const auto click = [](HWND control) {
+    RECT r;
+    ::GetClientRect(control, &r);
+    kxtest::Click(control, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  };
+  {
+    CFilmComposeurDlg composer;
+    ASSERT_TRUE(composer.Create(nullptr));
+    composer.ShowWindow(SW_SHOW);
+    kxtest::PumpMessages();
+    EXPECT_FALSE(::IsWindowVisible(item(composer.m_hWnd, IDC_FILM_DICOM_PRINTERS))) << "no printer";
+    EXPECT_FALSE(::IsWindowVisible(item(composer.m_hWnd, IDC_FILM_PRINTER_LIST)));
+    composer.DestroyWindow();
+  }
+  AddPrinter("Film room 1", 8, {{2, 2}, {3, 4}}, false);
+  const int second = AddPrinter("Film room 2", 12, {{1, 1}, {2, 3}}, false);
+  CFilmComposeurDlg composer;
+  ASSERT_TRUE(composer.Create(nullptr));
+  HWND hwnd = composer.m_hWnd;
+  composer.MoveWindow(0, 0, 700, 800);
+  composer.ShowWindow(SW_SHOW);
+  kxtest::PumpMessages();
+  HWND dicom = item(hwnd, IDC_FILM_DICOM_PRINTERS), list = item(hwnd, IDC_FILM_PRINTER_LIST);
+  EXPECT_TRUE(::IsWindowVisible(dicom));
+  EXPECT_TRUE(::IsWindowEnabled(dicom));
+  EXPECT_TRUE(::IsWindowVisible(list));
+  EXPECT_FALSE(::IsWindowEnabled(list)) << "the paper printers are chosen at the start";
+  EXPECT_EQ(composer.m_printerKind, 0);
+
+  click(dicom);
+  EXPECT_EQ(composer.m_printerKind, 1);
+  EXPECT_TRUE(::IsWindowEnabled(list));
+  EXPECT_EQ(::SendMessageA(dicom, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(composer.GetColumns(), 3) << "the first printer's last format";
+  EXPECT_EQ(composer.GetRows(), 4);
+  // The list: a click gives it the focus (and opens it), Escape closes it, Down takes the
+  // second printer, which offers 1 x 1 and 2 x 3: its layout is its stored one (none yet:
+  // 1 x 1); its 2 x 3 button takes a click, the 4 x 5 one, which it does not offer, none.
+  click(list);
+  kxtest::KeyClick(hwnd, Qt::Key_Escape);
+  kxtest::PumpMessages();
+  kxtest::KeyClick(hwnd, Qt::Key_Down);
+  kxtest::PumpMessages();
+  EXPECT_EQ(composer.CurrentPrinterCode(), second);
+  EXPECT_EQ(composer.GetColumns(), 1);
+  EXPECT_EQ(composer.GetRows(), 1);
+  click(item(hwnd, IDC_FILM_LAYOUT_2X3));
+  EXPECT_EQ(composer.GetColumns(), 2);
+  EXPECT_EQ(composer.GetRows(), 3);
+  click(item(hwnd, IDC_FILM_LAYOUT_4X5));
+  EXPECT_EQ(composer.GetColumns(), 2) << "a format the printer does not offer";
+  EXPECT_EQ(composer.GetRows(), 3);
+  kxtest::SaveWindowPng(hwnd, kxtest::PictureFolder(), "film_composer_dicom_printers");
+  composer.DestroyWindow();
+  EXPECT_EQ(Value("SELECT dernier_code_printer FROM derniere_config"), std::to_string(second));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(UM_RECALC_SERIES_GRID, OnRecalcSeriesGrid)
   ON_MESSAGE(UM_OPENING_FILE, OnOpeningFile)
   ON_MESSAGE(UM_SERIES_DISPLAYED, OnSeriesDisplayed)
+  ON_MESSAGE(UM_SERIES_MODALITY, OnSeriesModality)
   ON_MESSAGE(UM_UPDATE_IMAGE_SLIDER, OnUpdateImageSlider)
   ON_MESSAGE(UM_IMAGE_SLIDER_MOVED, OnImageSliderMoved)
   ON_MESSAGE(UM_UPDATE_IMAGE_COUNTER, OnUpdateImageCounter)
@@ -457,7 +458,17 @@ LRESULT CMainFrame::OnOpeningFile(WPARAM, LPARAM) { return 1; }
 LRESULT CMainFrame::OnSeriesDisplayed(WPARAM, LPARAM) {
   OnUpdateImageSlider(0, 0);
   OnUpdateImageCounter(0, 0);
+  UpdateImageSections();
   return 0;
+}
+
+LRESULT CMainFrame::OnSeriesModality(WPARAM, LPARAM) {
+  UpdateImageSections();
+  return 0;
+}
+
+void CMainFrame::UpdateImageSections() {
+  if (m_pToolBar && m_pToolBar->m_hWnd) m_pToolBar->o_UpdateAllSectionCriterion();
 }
 
 LRESULT CMainFrame::OnUpdateImageSlider(WPARAM, LPARAM) {
@@ -517,6 +528,7 @@ LRESULT CMainFrame::OnUpdateIconViews(WPARAM, LPARAM) {
 // match none.
 LRESULT CMainFrame::OnSeriesDownloadDone(WPARAM, LPARAM lParam) {
   if (CVARNViewerDoc* doc = GetViewerDocument()) doc->StartNextViewDownload(reinterpret_cast<const CVARNSerie*>(lParam));
+  UpdateImageSections();  // the first image of a series shown before it arrived is here now
   return 0;
 }
 

@@ -2,11 +2,14 @@
 // server's input as a user drives it: F3 (with its "Series Print" dialog), F2 and F1 send
 // the image of the view to the composer, whose window appears above the frame (the frame
 // keeping the keyboard) and shows the image on its page; its "Print" button, clicked with
-// the mouse, prints the film on the default paper printer (a private CUPS scheduler's PDF
-// queue, whose pages are read back) and the composer empties itself and closes. Pictures in test-output/:
-// koltoxu_film_program_sent.png, koltoxu_film_program_after_print.png,
-// koltoxu_film_program_printed_page.png (the first printed page, read back).
+// the mouse after the 2 x 2 layout button, prints the page of four images on the default
+// paper printer (a private CUPS scheduler's PDF queue, whose page is read back and compared
+// with the composer's page on the screen) and the composer empties itself and closes; a
+// DICOM film printer in the settings prints the same page on DCMTK's print server.
+// Pictures in test-output/: koltoxu_film_program_sent.png, koltoxu_film_program_composer_2x2.png,
+// koltoxu_film_program_after_print.png, koltoxu_film_program_printed_page.png (read back).
 #include <testsupport/ChildProcess.h>
+#include <testsupport/PrintServer.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/PrivateCups.h>
 #include <testsupport/Process.h>
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,21 +34,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "ProgramFixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 const char kQueue[] = "KxFilmProgram";
-
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -58,22 +58,6 @@ std::string OutputPath(const std::string& name) {
 class FilmComposerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& f : {program, data, registry, runtime, xdg}) fs::create_directories(f);
-    ::chmod(runtime.c_str(), 0700);
-    ::setenv("KX_REGISTRY_DIR", registry.c_str(), 1);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              0);
-    const auto text = [&](const char* name, const std::string& value) {
-      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1));
-    };
-    text("Exe Path", program);
-    text("ProgramData", data);
-    text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", data + "/db");
-    RegCloseKey(key);
     xvfb = std::make_unique<kxtest::XvfbMonitors>(
         std::vector<kxtest::TestMonitor>{{"LEFT", 0, 0, kWidth, kHeight, 340, 270, true}});
     if (!xvfb->Ready()) GTEST_SKIP() << xvfb->Why();
@@ -94,13 +78,13 @@ class FilmComposerProgram : public ::testing::Test {
                                  "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=xcb"});
     ended = false;
     if (!process->Started()) return false;
-    if (!WaitUntil([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
+    if (!programtest::WaitFor([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
     const std::vector<int> g = x->Geometry(frame);
     // The frame's client area covers the monitor: its borders and caption lie outside.
     border = -g[0];
     caption = -g[1];
     // The image shows in the view (its grey body at the middle of the view).
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           const QRgb p = x->Screen().pixel(kWidth * 2 / 3, kHeight / 3);
           return qRed(p) > 40 && qRed(p) == qGreen(p);
@@ -115,7 +99,7 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // The composer: the program's top-level window other than the frame; its client area.
   bool FindComposer(int seconds) {
-    return WaitUntil(
+    return programtest::WaitFor(
         [&] {
           for (unsigned long w : x->WindowsOf(process->Pid()))
             if (w != frame) {
@@ -159,9 +143,11 @@ class FilmComposerProgram : public ::testing::Test {
   }
   void ClickPrint() { ClickUnits(42, 385); }
 
-  kxtest::TempDir dir{"kx-film-program"};
-  std::string program = dir.File("program"), data = dir.File("data"), registry = dir.File("registry"),
-              runtime = dir.File("runtime"), xdg = dir.File("xdg");
+  // The program's folders and registry values (made when the fixture is).
+  programtest::ProgramSetUp setUp;
+  kxtest::TempDir& dir = setUp.dir;
+  const std::string &program = setUp.program, &data = setUp.data, &registry = setUp.registry,
+                    &runtime = setUp.runtime, &xdg = setUp.xdg;
   std::unique_ptr<kxtest::XvfbMonitors> xvfb;
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<kxtest::ChildProcess> process;
@@ -202,7 +188,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
     return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
   };
   QImage shot;
-  EXPECT_TRUE(WaitUntil(
+  EXPECT_TRUE(programtest::WaitFor(
       [&] {
         shot = x->Screen();
         return composerShowsImage(shot);
@@ -210,16 +196,23 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
       20))
       << "the composer does not show the image above the frame";
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
+  // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
+  // one page. The composer's place is read again: it has settled since it first showed.
+  ASSERT_TRUE(FindComposer(10));
+  ClickUnits(254, 44);
+  Pause(1500);
+  const QImage composerShot = x->Screen();
+  composerShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_composer_2x2.png")));
 
   // "Print" by the mouse prints the film on the default printer; printed without "Keep
   // film", the composer empties itself and closes (a failed print keeps it open with a
   // message).
   ClickPrint();
-  EXPECT_TRUE(WaitUntil([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
-  // The queue's PDF: four pages (one image each on the 1 x 1 layout); the first, read back
-  // by pdftoppm, holds the image (the black cell with the phantom's grey body) inside the
-  // white margins of the paper.
+  // The queue's PDF: one page of the 2 x 2 layout, read back by pdftoppm: the four cells
+  // (black with the phantom's grey body in the middle of each) inside the white margins of
+  // the paper.
   const std::string pdf = cups.WaitForPdf(120);
   ASSERT_FALSE(pdf.empty()) << "the queue received no page";
   ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, dir.File("page")}), 0);
@@ -230,14 +223,111 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   EXPECT_LT(w, h) << "portrait paper";
   EXPECT_GT(qGray(page.pixel(w / 2, 1)), 240) << "the top margin is white";
   EXPECT_GT(qGray(page.pixel(1, h / 2)), 240) << "the left margin is white";
-  const QRgb body = page.pixel(w / 2, h / 2);
-  EXPECT_TRUE(qGray(body) > 60 && qGray(body) < 200) << "the phantom's body in the middle: " << qGray(body);
-  EXPECT_LT(qGray(page.pixel(w / 2, h / 2 - h * 45 / 100)), 40) << "the cell's black above the body";
+  // The printed part: the box of the pixels that are not the paper's white.
+  const auto bounds = [](const QImage& image, const QRect& area, const std::function<bool(QRgb)>& inside) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (inside(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect printed = bounds(page, page.rect(), [](QRgb p) { return qGray(p) < 200; });
+  ASSERT_GT(printed.width(), w / 2) << "the page holds the film";
+  for (int cell = 0; cell < 4; ++cell) {
+    const int cx = printed.left() + printed.width() * (1 + 2 * (cell % 2)) / 4;
+    const int cy = printed.top() + printed.height() * (1 + 2 * (cell / 2)) / 4;
+    const int body = qGray(page.pixel(cx, cy));
+    EXPECT_TRUE(body > 60 && body < 200) << "cell " << cell << ": the phantom's body in its middle: " << body;
+  }
+  // The composer's page on the screen (inside its preview area, 7, 7 to 229, 337 units,
+  // between grey bands) against the printed one, both brought to 40 x 50 pixels: the same
+  // picture within a few grey levels on average.
+  const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+  const QRect area(QPoint(client[0] + static_cast<int>(9 * unitX), client[1] + static_cast<int>(9 * unitY)),
+                   QPoint(client[0] + static_cast<int>(227 * unitX), client[1] + static_cast<int>(335 * unitY)));
+  const QRgb band = composerShot.pixel(area.left() + 1, area.center().y());
+  const QRect shown = bounds(composerShot, area, [band](QRgb p) { return std::abs(qGray(p) - qGray(band)) > 6; });
+  ASSERT_GT(shown.height(), area.height() / 2) << "the composer shows its page";
+  const QImage a = composerShot.copy(shown).convertToFormat(QImage::Format_Grayscale8).scaled(
+      40, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage b = page.copy(printed).convertToFormat(QImage::Format_Grayscale8).scaled(
+      40, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 40; ++x) difference += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+  difference /= 40.0 * 50.0;
+  EXPECT_LT(difference, 20.0) << "the printed page differs from the composer's";
+  EXPECT_NEAR(double(shown.width()) / shown.height(), double(printed.width()) / printed.height(), 0.05)
+      << "the page's proportions";
   std::string info;
   kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
-  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 4) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
+  Close();
+}
+
+// A DICOM film printer in the settings: "DICOM printers" shows in the composer, the mouse
+// chooses it and the 2 x 2 layout, and "Print" sends one film of four image boxes to
+// DCMTK's print server, each the composer's rendering of the cell at the film's cell size
+// (400 x 500 pixels in 2 x 2: 200 x 250). The four cells hold the same image, so the four
+// stored images are equal, and each shows the phantom: its grey body in the middle, the
+// black around it. Pictures: koltoxu_film_program_dicom_composer.png (the composer before
+// the print), koltoxu_film_program_dicom_printed.png (the first stored image).
+TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPrinter) {
+  if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
+  kxtest::PrintServer server(fs::path(dir.Path()) / "printer");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  programtest::WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_PRINTER", std::to_string(server.Port())}});
+  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+  ASSERT_EQ(slice.size(), 1u);
+  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+  Pause(1000);
+  x->Click(kWidth * 2 / 3, kHeight / 3);  // the frame gets the keyboard
+  Pause(600);
+  // F2 four times: four cells of the displayed image.
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
+  for (int i = 0; i < 3; ++i) KeyOnView("F2");
+  Pause(1000);
+  // "DICOM printers" (the template's radio button at 242, 196 units, 78 x 10), then the
+  // 2 x 2 layout button (242, 35, 24 x 18).
+  ClickUnits(250, 201);
+  Pause(1500);
+  ClickUnits(254, 44);
+  Pause(1500);
+  const QImage before = x->Screen();
+  before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
+  ClickPrint();
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
+  EXPECT_EQ(server.StoredFiles("SP_").size(), 1u) << "one film";
+  const auto images = server.StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 4u) << "four image boxes: the 2 x 2 layout";
+  std::vector<std::vector<unsigned char>> printed;
+  for (const fs::path& image : images) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good()) << image;
+    Uint16 rows = 0, columns = 0, bits = 0;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    file.getDataset()->findAndGetUint16(DCM_BitsAllocated, bits);
+    EXPECT_EQ(rows, 250);
+    EXPECT_EQ(columns, 200);
+    EXPECT_EQ(bits, 8);
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
+    ASSERT_EQ(count, 200u * 250u) << image;
+    printed.emplace_back(pixels, pixels + count);
+  }
+  for (size_t i = 1; i < printed.size(); ++i) EXPECT_TRUE(printed[i] == printed[0]) << "cell " << i;
+  QImage first(200, 250, QImage::Format_Grayscale8);
+  for (int y = 0; y < 250; ++y) std::copy_n(printed[0].data() + y * 200, 200, first.scanLine(y));
+  first.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_printed.png")));
+  const int body = printed[0][125 * 200 + 100];
+  EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body in the middle: " << body;
+  EXPECT_LT(printed[0][125 * 200 + 3], 30) << "black left of the body";
   Close();
 }
 

@@ -151,12 +151,13 @@ class ProgramStore : public OnXvfb {
     return composer;
   }
 
-  // Clicks Archive in the composer (its bottom-left button) and answers the destination
-  // choice's window geometry (empty when it did not show).
+  // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
+  // and answers the destination choice's window geometry (empty when it did not show).
   std::vector<int> OpenDestinationChoice(unsigned long composer) {
     const std::vector<int> g = x->Geometry(composer);
     const std::set<unsigned long> before = Windows();
-    x->Click(g[0] + 75, g[1] + g[3] - 28);
+    const auto archive = DialogPoint(g, 42, 407);
+    x->Click(archive.first, archive.second);
     const unsigned long select = NewWindow(before);
     if (!select) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

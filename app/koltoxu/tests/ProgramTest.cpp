@@ -9,6 +9,7 @@
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
+#include <settings/PrinterSettings.h>
 #include <settings/ServerSettings.h>
 
 #include <localdb/CVARNDbEmbedded.h>
@@ -345,6 +346,27 @@ TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
     std::string description, host;
     in >> description >> host;
     DbInsertGateway(description, host, 0);
+  }
+  // "port": a DICOM film printer on this host (DCMTK's print server, called TESTPRINTER)
+  // offering 1 x 1 and 2 x 2 on a small film of 400 x 500 pixels (8 x 10 inches at 50 dpi).
+  if (const char* printer = std::getenv("KX_PROGRAM_DB_PRINTER")) {
+    DPt::PrinterParams row;
+    row.description = "Film room";
+    row.myAETitle = "KOLTOXU";
+    row.aeTitle = "TESTPRINTER";
+    row.hostName = "127.0.0.1";
+    row.port = std::atoi(printer);
+    row.bitDepth = 8;
+    EXPECT_TRUE(DbInsertPrinter(row));
+    EXPECT_TRUE(DbAddPrinterFilmFormat(row, 1, 1));
+    EXPECT_TRUE(DbAddPrinterFilmFormat(row, 2, 2));
+    DPt::FilmDesc film;
+    film.filmSizeId = "8INX10IN";
+    film.width = 400;
+    film.length = 500;
+    film.resolution = 50;
+    film.filmType = DPt::CLEAR_FILM;
+    EXPECT_TRUE(DbAddPrinterFilmSize(row.printerCode, film));
   }
   if (const char* layout = std::getenv("KX_PROGRAM_DB_IMAGE_LAYOUT")) {
     EXPECT_TRUE(DbSetLastImageLayout(layout[0] - '0', layout[2] - '0'));
@@ -722,6 +744,114 @@ TEST_F(Program, TheMPRWorkspaceMovesAndThickensThePlanesUnderTheMouse) {
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
                     20, "koltoxu_program_mpr_scrolled.png"))
       << "the left drag moved no plane";
+  Close();
+}
+
+// The bright pixels (the phantom's bone, grey above 200) in a rectangle: their number and
+// the mean of their columns.
+std::pair<int, double> BrightColumns(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0;
+  double sum = 0.0;
+  for (int y = top; y < bottom; y += 2)
+    for (int x = left; x < right; x += 2) {
+      const QRgb p = screen.pixel(x, y);
+      if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) {
+        ++n;
+        sum += x;
+      }
+    }
+  return {n, n ? sum / n : 0.0};
+}
+
+// The post-processing workspace of the real program on a 300-slice 512 x 512 CT series,
+// opened from the viewer by its key (F7), the Display menu's "Advanced workspace" and the
+// toolbar button (in the toolbar's section for CT images, shown once the series is). Each time the default layout shows the reformats; the workspace's 3D
+// menu then shows the maximum projection and the volume rendering, the phantom's bone
+// column right of the picture's middle (the patient's left, seen from the front, as in the
+// axial view); F7 closes the workspace and the viewer shows the series again.
+TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
+  const FolderStudy folder(setUp, 300, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 120, "koltoxu_program_300_viewer.png"))
+      << "the series is not in the view";
+  const auto workspaceWindow = [&] {
+    for (unsigned long w : x->WindowsOf(program->Pid()))
+      if (w != frame) return w;
+    return 0ul;
+  };
+  // The command acts once the series is loaded whole: the input is given again until the
+  // workspace comes (it never comes for a series still loading).
+  const auto open = [&](const std::function<void()>& input) {
+    unsigned long workspace = 0;
+    for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+      x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      input();
+      WaitFor([&] { return (workspace = workspaceWindow()) != 0; }, 10);
+    }
+    return workspace;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> input;
+  } ways[] = {
+      {"key", [&] { x->Key("F7"); }},
+      {"menu",
+       [&] {
+         x->Key("Alt_L");
+         x->Key("d");
+         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+         x->Key("w");
+       }},
+      // The toolbar's CT section (from 58 % of the toolbar's width, 25-pixel buttons), the
+      // workspace button third in its first row.
+      {"button", [&] { x->Click(kMonitorWidth * 58 / 100 + 12 + 2 * 25, kMonitorHeight - 78); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    const unsigned long workspace = open(way.input);
+    ASSERT_NE(workspace, 0ul) << "no workspace opened";
+    const std::vector<int> g = x->Geometry(workspace);
+    ASSERT_EQ(g.size(), 4u);
+    const std::string name = std::string("koltoxu_program_300_") + way.how;
+    // The default layout: the reference windows in the left third, the main plane right.
+    const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+    // The default layout: its menu bar over the layout; the reference windows in the left
+    // third (axial, coronal, sagittal), the main plane in the rest. The bone lies right of
+    // the middle of the axial and the coronal window.
+    const int refHeight = (bottom - top) / 3;
+    const auto boneRight = [&](const QImage& s, int row) {
+      const auto bone = BrightColumns(s, g[0] + 10, top + row * refHeight + 10, third - 10, top + (row + 1) * refHeight - 10);
+      return bone.first > 20 && bone.second > (g[0] + third) / 2.0 + 10;
+    };
+    ASSERT_TRUE(Shows([&](const QImage& s) { return qGray(s.pixel(g[0] + g[2] - 40, g[1] + 9)) > 200 &&
+                                                    NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 &&
+                                                    boneRight(s, 0) && boneRight(s, 1); },
+                      60, name + "_reformats.png"))
+        << "the workspace shows no reformats with the bone at the patient's left";
+    // The workspace's 3D menu: its first entry the volume rendering, its second the MIP.
+    for (int entry : {2, 1}) {
+      x->Click(g[0] + 130, g[1] + 9);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      for (int i = 0; i < entry; ++i) x->Key("Down");
+      x->Key("Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the full-quality picture
+      const char* kind = entry == 1 ? "_volume_rendering.png" : "_mip.png";
+      // The 3D window fills the layout (the volume rendering's keeps a panel at its right).
+      const int left = g[0] + 10, right = entry == 1 ? g[0] + g[2] * 3 / 4 : g[0] + g[2] - 10;
+      std::pair<int, double> bone;
+      EXPECT_TRUE(Shows([&](const QImage& s) { return (bone = BrightColumns(s, left, top + 10, right, bottom - 10)).first > 200; },
+                        30, name + kind))
+          << kind << ": no bone shown";
+      EXPECT_GT(bone.second, (left + right) / 2.0 + 20) << kind << ": the bone is not at the patient's left";
+    }
+    x->Key("F7");
+    EXPECT_TRUE(WaitFor([&] { return workspaceWindow() == 0; }, 30)) << "F7 did not close the workspace";
+    EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 30, name + "_back.png"))
+        << "the viewer does not show the series again";
+  }
   Close();
 }
 

@@ -8,9 +8,11 @@
 #include <win32/messagebox.h>
 #include <win32/version.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 using nVARNBaseEmbedded::CQueryException;
@@ -116,6 +118,27 @@ bool AlreadyApplied(const CQueryException& e, const char* statement) {
   if (e.m_nCode == 1060 /* duplicate column */ || e.m_nCode == 1050 /* table exists */) return true;
   // A column to drop that is gone already.
   return e.m_nCode == 1091 && std::strstr(statement, " DROP ") != nullptr;
+}
+
+// A step "ALTER TABLE <table> ADD <column> <definition>": its table and its clause from ADD
+// on. Keys, indexes and constraints are not columns and are left out.
+bool AddColumnStep(const char* statement, std::string& table, std::string& clause) {
+  static const char kAlter[] = "ALTER TABLE ";
+  if (std::strncmp(statement, kAlter, sizeof kAlter - 1) != 0) return false;
+  const char* name = statement + sizeof kAlter - 1;
+  const char* end = std::strchr(name, ' ');
+  if (!end || end == name || std::strncmp(end, " ADD ", 5) != 0) return false;
+  const char* column = end + 5;
+  for (const char* word : {"INDEX", "KEY", "PRIMARY", "UNIQUE", "CONSTRAINT", "FOREIGN", "FULLTEXT", "SPATIAL", "COLUMN"}) {
+    const size_t n = std::strlen(word);
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(column[i])) == static_cast<unsigned char>(word[i]);
+    if (same && (column[n] == ' ' || column[n] == '(' || column[n] == '`')) return false;
+  }
+  table.assign(name, end);
+  clause.assign(end + 1);
+  return true;
 }
 
 }  // namespace
@@ -224,7 +247,7 @@ void UpdateDatabase() {
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", message);
       MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
     }
-  } else if (!ExecuteUpdateRequests(current, reached)) {
+  } else if (!ExecuteUpdateRequests(current, reached, fresh)) {
     return;
   }
   if (reached <= current) return;
@@ -265,7 +288,7 @@ void RepeatUpdateRequests(int current, int& reached, int& skipped) {
   }
 }
 
-bool ExecuteUpdateRequests(int current, int& reached) {
+bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
   reached = current;
   int step = 0;
   try {
@@ -276,6 +299,32 @@ bool ExecuteUpdateRequests(int current, int& reached) {
       if (step <= done) {
         reached = s.version;
         continue;
+      }
+      std::string table, clause;
+      if (fresh && AddColumnStep(s.statement, table, clause)) {
+        // The steps up to `last` (numbered from 1) add columns to the same table.
+        std::string merged = "ALTER TABLE " + table + " " + clause, next, nextClause;
+        int last = step;
+        while (last < GetDbUpdateStepCount() && AddColumnStep(kSteps[last].statement, next, nextClause) &&
+               next == table) {
+          merged += ", " + nextClause;
+          ++last;
+        }
+        bool written = last == step;  // a single step runs as itself below
+        if (!written) {
+          try {
+            Execute(merged.c_str());
+            written = true;
+          } catch (const CQueryException&) {
+            // One of them failed: each runs alone below, reported with its own number.
+          }
+        }
+        if (written && last > step) {
+          RecordStep(current, last);
+          step = last;
+          reached = kSteps[last - 1].version;
+          continue;
+        }
       }
       if (std::strstr(s.statement, kMark)) {
         CSoftDatabaseUpdater updater;

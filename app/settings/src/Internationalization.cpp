@@ -65,6 +65,15 @@ bool KxSetThreadLocale(LCID_T id) {
   return true;
 }
 
+void KxResetThreadLocale() {
+  if (t_language.locale) {
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(t_language.locale);
+    t_language.locale = nullptr;
+  }
+  t_language.id = EnvironmentLocale();
+}
+
 CGetTextFacade::CGetTextFacade(const std::string& textDomain) : m_textDomain(textDomain), m_localeId(KxGetThreadLocale()) {
   // The LANGUAGE variable would override every thread's choice with one process-wide list.
   std::lock_guard<std::mutex> lock(g_domainMutex);

@@ -198,3 +198,71 @@ TEST_F(SettingsTest, ALostVersionRecordIsFoundAgainAndReportedOnce) {
     EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
   }
 }
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows Table(const char* sql, const nVARNBaseEmbedded::Params& params) {
+  Rows rows;
+  for (const auto& row : AllRows(sql, params)) {
+    rows.emplace_back();
+    for (const auto& value : row) rows.back().push_back(value ? *value : "NULL");
+  }
+  return rows;
+}
+
+// Columns, keys, engines and rows of a database's tables, as the server describes them
+// (but for the update run's own progress table).
+struct SchemaPicture {
+  Rows tables, columns, keys, checksums;
+  explicit SchemaPicture(const std::string& db) {
+    tables = Table("SELECT TABLE_NAME, ENGINE, CREATE_OPTIONS, TABLE_COLLATION FROM information_schema.TABLES "
+                   "WHERE TABLE_SCHEMA = ? AND TABLE_NAME <> 'version_update_progress' ORDER BY 1",
+                   {db});
+    columns = Table("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, "
+                    "COLUMN_KEY, EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+                    "AND TABLE_NAME <> 'version_update_progress' ORDER BY 1, 2",
+                    {db});
+    keys = Table("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
+                 "WHERE TABLE_SCHEMA = ? AND TABLE_NAME <> 'version_update_progress' ORDER BY 1, 2, 3",
+                 {db});
+    // The rows, but for the version table's dates of the run.
+    for (const auto& t : tables) {
+      if (t[0] == "version") continue;
+      const std::string sql = "CHECKSUM TABLE `" + db + "`.`" + t[0] + "`";
+      for (auto row : Table(sql.c_str(), {})) checksums.push_back({t[0], row[1]});
+    }
+  }
+};
+
+}  // namespace
+
+// A base made at the first start writes the columns that consecutive steps add to one table
+// in one statement; it is the same base, column for column and row for row, as the steps
+// run one by one make.
+TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByOne) {
+  MakeDatabaseAt(12);
+  const std::string stepByStep = Value("SELECT DATABASE()");
+  nVARNBaseEmbedded::CVARNDbEmbedded fresh;
+  fresh.o_InitDataBaseDir(Folder().c_str(), "");
+  const std::string freshName = stepByStep.substr(0, 40) + "_fresh";
+  ASSERT_EQ(fresh.o_bConnexion(freshName.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << fresh.o_strGetLastError();
+  SetSettingsDatabase(&fresh);
+  const int altersBefore = std::stoi(Table("SHOW SESSION STATUS LIKE 'Com_alter_table'", {}).at(0).at(1));
+  UpdateDatabase();
+  const int alters = std::stoi(Table("SHOW SESSION STATUS LIKE 'Com_alter_table'", {}).at(0).at(1)) - altersBefore;
+  SetSettingsDatabase(&m_db);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  int alterSteps = 0;
+  for (int i = 0; i < GetDbUpdateStepCount(); ++i)
+    alterSteps += std::string(GetDbUpdateSteps()[i].statement).rfind("ALTER TABLE", 0) == 0;
+  EXPECT_LT(alters, alterSteps * 2 / 3) << "of " << alterSteps;
+  const SchemaPicture a(stepByStep), b(freshName);
+  ASSERT_GT(a.columns.size(), 100u);
+  EXPECT_EQ(a.tables, b.tables);
+  EXPECT_EQ(a.columns, b.columns);
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.checksums, b.checksums);
+  EXPECT_EQ(Value(("SELECT DBVersion FROM `" + freshName + "`.version").c_str()), "12");
+}

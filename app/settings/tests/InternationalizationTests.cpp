@@ -7,6 +7,7 @@
 #include <testsupport/Locale.h>
 
 #include <libintl.h>
+#include <locale.h>
 
 #include <clocale>
 #include <condition_variable>
@@ -25,9 +26,16 @@ const char kFenetrage[] = "Fen\xEAtrage";
 // the numeric locale at "C", so the C library's conversions keep their C form.
 std::string DecimalPoint() { return std::localeconv()->decimal_point; }
 
+// Every case switches this thread's language: it goes back to the process's locale after the
+// case, so that the cases after it (in this program) read their texts untranslated.
+class Internationalization : public ::testing::Test {
+ protected:
+  void TearDown() override { KxResetThreadLocale(); }
+};
+
 }  // namespace
 
-TEST(Internationalization, CodesOutsideTheTableChangeNothing) {
+TEST_F(Internationalization, CodesOutsideTheTableChangeNothing) {
   CInternationalization i18n;
   i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
   // Before any switch the application's object answers English, whatever the system's language.
@@ -44,7 +52,7 @@ TEST(Internationalization, CodesOutsideTheTableChangeNothing) {
   EXPECT_EQ(i18n.GetLanguageName("fr"), "fr");
 }
 
-TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
+TEST_F(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
   KX_FRENCH_LOCALE(french);  // a process whose numbers would use a decimal comma
   CInternationalization i18n;
   i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
@@ -97,7 +105,7 @@ TEST(Internationalization, EachThreadKeepsItsOwnLanguageWithAccentsRight) {
   EXPECT_EQ(workerNumber, ".");
 }
 
-TEST(Internationalization, LockedLanguageStillReachesNewThreads) {
+TEST_F(Internationalization, LockedLanguageStillReachesNewThreads) {
   CInternationalization i18n;
   i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
   ASSERT_TRUE(i18n.SetLanguage("FR"));
@@ -116,7 +124,7 @@ TEST(Internationalization, LockedLanguageStillReachesNewThreads) {
   EXPECT_EQ(text, kTete);
 }
 
-TEST(Internationalization, MissingCataloguesGiveTheMessageIds) {
+TEST_F(Internationalization, MissingCataloguesGiveTheMessageIds) {
   CInternationalization i18n;
   i18n.SetDictionariesFolder("/nonexistent/languages");
   EXPECT_TRUE(i18n.SetLanguage("FR"));
@@ -125,7 +133,7 @@ TEST(Internationalization, MissingCataloguesGiveTheMessageIds) {
 
 // Dates show day first in both languages, in the image texts as in the study tree and the
 // study files (the catalogue decides the display form).
-TEST(Internationalization, DatesShowDayFirstInBothLanguages) {
+TEST_F(Internationalization, DatesShowDayFirstInBothLanguages) {
   CInternationalization i18n;
   i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
   for (const char* code : {"FR", "EN"}) {
@@ -134,4 +142,19 @@ TEST(Internationalization, DatesShowDayFirstInBothLanguages) {
     EXPECT_EQ(std::string(VARN_Utils::CDateDICOM("20261217").o_strGetDisplayString()), "17/12/2026");
     EXPECT_STREQ(dgettext("KoltOXU", "%m/%d/%Y %H:%M:%S"), "%d/%m/%Y %H:%M:%S");
   }
+}
+
+// A reset thread follows the process's locale again, as before its first switch.
+TEST_F(Internationalization, AResetThreadFollowsTheProcessLocaleAgain) {
+  CInternationalization i18n;
+  i18n.SetDictionariesFolder(KX_LANGUAGES_DIR);
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  ASSERT_NE(uselocale(nullptr), LC_GLOBAL_LOCALE);
+  KxResetThreadLocale();
+  EXPECT_EQ(uselocale(nullptr), LC_GLOBAL_LOCALE);
+  EXPECT_TRUE(KxGetThreadLocale() == 0x0409u || KxGetThreadLocale() == 0x040Cu) << KxGetThreadLocale();
+  KxResetThreadLocale();  // twice is harmless
+  EXPECT_EQ(uselocale(nullptr), LC_GLOBAL_LOCALE);
+  ASSERT_TRUE(i18n.SetLanguage("EN"));
+  EXPECT_EQ(KxGetThreadLocale(), 9u);
 }

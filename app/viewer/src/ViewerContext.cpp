@@ -3,6 +3,7 @@
 
 #include <settings/Internationalization.h>
 #include <win32/files.h>
+#include <win32/handles.h>
 #include <win32/sync.h>
 
 namespace viewer {
@@ -40,6 +41,13 @@ HANDLE CViewerContext::OpenServerSemaphore(int maxDownloadThreads) {
 HANDLE CViewerContext::GetServerSemaphore() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_serverSemaphore;
+}
+
+void CViewerContext::CloseServerSemaphore() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_serverSemaphore) CloseHandle(m_serverSemaphore);
+  m_serverSemaphore = nullptr;
+  m_maxDownloadThreads.store(2);
 }
 
 HANDLE CViewerContext::GetCDSemaphore() {

@@ -47,6 +47,7 @@
 #include <shapekit/GE_TextBox.h>
 #include <testsupport/ImageEnvironment.h>
 #include <testsupport/Process.h>
+#include <testsupport/ProcessDatabase.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/cnumbers.h>
@@ -750,7 +751,7 @@ namespace {
 class SettingsDatabase {
  public:
   SettingsDatabase() {
-    db.o_InitDataBaseDir(dir.File("db").c_str(), "");
+    db.o_InitDataBaseDir(kxtest::ProcessDatabaseFolder().c_str(), "");
     ok = db.o_bConnexion("v_cell_magnifier", "", "", "", 3306, 0, 50, "", 0) == 1;
     if (ok) {
       SetSettingsDatabase(&db);
@@ -758,7 +759,6 @@ class SettingsDatabase {
     }
   }
   ~SettingsDatabase() { SetSettingsDatabase(nullptr); }
-  kxtest::TempDir dir{"kx-viewer-cell-db"};
   nVARNBaseEmbedded::CVARNDbEmbedded db;
   bool ok = false;
 };

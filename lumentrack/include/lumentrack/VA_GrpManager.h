@@ -48,6 +48,10 @@ class VA_GrpManager : public Vol_GrpManager {
   // points outside the volume or on one another, when no vessel joins them (each of
   // these last three with a message) or when the user cancelled the search.
   virtual bool PrepareNextStep();
+  // Going back to the definition step: the points of the earlier analysis become this
+  // group's points and its main window's landmarks again, so that the user corrects them
+  // instead of placing them all anew. False without a main window or earlier points.
+  bool RestorePoints(const VA_BaseParams& earlier);
   // The last search was cancelled by the user.
   bool WasCancelled() const { return m_cancelled; }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Dsp_Command;
 
@@ -78,6 +79,11 @@ class VA_MPR_WndManager : public MPR_WndManager {
   // Reads landmarks 1, 2, 3 (stopping at the first missing one) into the parameters'
   // points; vessel count = landmarks - 1. Fewer than two: false, count 0, points kept.
   bool FillVAParams(const std::shared_ptr<VA_BaseParams>& params);
+  // The opposite, on going back to the definition step: the points of an earlier analysis
+  // (vessel count + 1 of them) replace the window's landmarks, numbered as they were
+  // clicked; a window whose elements do not exist yet takes them when it makes them.
+  // False for fewer than two points or more than three.
+  bool RestoreLandmarks(const VA_BaseParams& earlier);
   std::shared_ptr<VA_BaseParams> GetVACommonParams();
 
  private:
@@ -89,4 +95,7 @@ class VA_MPR_WndManager : public MPR_WndManager {
 
   // The section markers by point type (owned by the window's element manager).
   MPR_GE_SectionalOnOblique* m_markers[4] = {nullptr, nullptr, nullptr, nullptr};
+  // Landmarks to place when the elements are made (going back to the definition step).
+  std::vector<TI_3Vec> m_pendingLandmarks;
+  void PlaceLandmarks(MPR_GE_Manager* elements);
 };

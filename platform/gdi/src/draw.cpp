@@ -48,6 +48,11 @@ void KxSetGuiApplicationMaker(void (*make)()) { kxgdi::g_appMaker.store(make); }
 
 namespace kxgdi {
 
+namespace {
+// The most a figure's mask of marks holds at once (one band of rows).
+constexpr int kMarkBandBytes = 1 << 20;
+}  // namespace
+
 void RenderMarks(Dc& dc, const QRect& deviceBounds, COLORREF fore, bool mix,
                  const std::function<void(QPainter&)>& paint) {
   Bitmap* s = dc.Surface();
@@ -56,37 +61,43 @@ void RenderMarks(Dc& dc, const QRect& deviceBounds, COLORREF fore, bool mix,
   const QRect clip(c.left, c.top, c.right - c.left, c.bottom - c.top);
   const QRect r = deviceBounds.intersected(clip);
   if (r.isEmpty()) return;
-  QImage mask(r.size(), QImage::Format_ARGB32_Premultiplied);
-  mask.fill(0);
-  {
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.translate(-r.x(), -r.y());
-    paint(p);
-  }
   const uint32_t foreRaw = s->FromColor(dc.Resolve(fore));
   const uint32_t backRaw = s->FromColor(dc.Resolve(dc.st.bk));
   const Brush* brush = dc.st.brushObj.get();
   const uint32_t rawMask = s->RawMask();
-  for (int y = 0; y < r.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    const int dy = r.y() + y;
-    for (int x = 0; x < r.width(); ++x) {
-      const QRgb m = line[x];
-      if (qAlpha(m) == 0) continue;
-      const int dx = r.x() + x;
-      uint32_t v;
-      if (m == kPenMark) v = foreRaw;
-      else if (m == kBackMark) v = backRaw;
-      else if (m == kFillMark) {
-        if (!brush || !BrushPixel(dc, *brush, *s, dx, dy, v)) continue;
-      } else {
-        continue;
+  // The figure is rasterised band by band, each band clipping the same figure at whole-pixel
+  // offsets, so a figure over the whole screen needs a mask of one band, not of the screen.
+  const int bandRows = std::clamp(kMarkBandBytes / (r.width() * 4), 1, r.height());
+  QImage mask(r.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
+  for (int top = r.y(); top <= r.bottom(); top += bandRows) {
+    const int rows = std::min(bandRows, r.bottom() + 1 - top);
+    mask.fill(0);
+    {
+      QPainter p(&mask);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.translate(-r.x(), -top);
+      paint(p);
+    }
+    for (int y = 0; y < rows; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      const int dy = top + y;
+      for (int x = 0; x < r.width(); ++x) {
+        const QRgb m = line[x];
+        if (qAlpha(m) == 0) continue;
+        const int dx = r.x() + x;
+        uint32_t v;
+        if (m == kPenMark) v = foreRaw;
+        else if (m == kBackMark) v = backRaw;
+        else if (m == kFillMark) {
+          if (!brush || !BrushPixel(dc, *brush, *s, dx, dy, v)) continue;
+        } else {
+          continue;
+        }
+        if (mix && dc.st.rop2 != R2_COPYPEN) v = Rop2(dc.st.rop2, v, s->Get(dx, dy)) & rawMask;
+        s->Set(dx, dy, v);
       }
-      if (mix && dc.st.rop2 != R2_COPYPEN) v = Rop2(dc.st.rop2, v, s->Get(dx, dy)) & rawMask;
-      s->Set(dx, dy, v);
     }
   }
 }

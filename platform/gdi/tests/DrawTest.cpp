@@ -270,3 +270,41 @@ TEST(Lines, EveryDirectionKeepsItsStartAndLeavesOutItsEnd) {
     EXPECT_EQ(c.Count(kRed), std::max(std::abs(e.x - 10), std::abs(e.y - 10)));
   }
 }
+
+// A figure as large as a screen is rasterised in bands of rows: a wide figure drawn whole
+// gives, across its band edges, the pixels of the same figure drawn through a small clip
+// (whose mask is one band).
+TEST(Shapes, WideFiguresAreTheSameAcrossTheirMaskBands) {
+  const int w = 2600, h = 700;
+  const RECT part{1000, 150, 1400, 450};  // 300 rows: several bands of a figure 2600 wide
+  DibCanvas whole(w, h, 32), clipped(w, h, 32);
+  const auto draw = [&](DibCanvas& c) {
+    c.Fill(kWhite);
+    Selected pen(c.dc(), CreatePen(PS_DASH, 1, kRed));
+    Selected brush(c.dc(), CreateHatchBrush(HS_DIAGCROSS, kBlue));
+    SetBkMode(c.dc(), OPAQUE);
+    SetBkColor(c.dc(), RGB(0, 128, 0));
+    Ellipse(c.dc(), 5, 5, w - 5, h - 5);
+    SetROP2(c.dc(), R2_XORPEN);
+    Selected solid(c.dc(), CreatePen(PS_SOLID, 3, RGB(255, 0, 255)));
+    const POINT star[] = {{w / 2, 3}, {w - 300, h - 3}, {3, h / 3}, {w - 3, h / 3}, {300, h - 3}};
+    Polygon(c.dc(), star, 5);
+    SetROP2(c.dc(), R2_COPYPEN);
+  };
+  draw(whole);
+  IntersectClipRect(clipped.dc(), part.left, part.top, part.right, part.bottom);
+  draw(clipped);
+  int differing = 0, colours[3] = {0, 0, 0};
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x) {
+      const COLORREF p = GetPixel(whole.dc(), x, y);
+      differing += p != GetPixel(clipped.dc(), x, y);
+      colours[0] += p == kWhite;
+      colours[1] += p == RGB(0, 128, 0);
+      colours[2] += p != kWhite && p != RGB(0, 128, 0);
+    }
+  EXPECT_EQ(differing, 0);
+  // The part holds the hatch's lines, its gaps in the background colour and the star's edges.
+  EXPECT_GT(colours[1], 400 * 300 / 2);
+  EXPECT_GT(colours[2], 400 * 300 / 10);
+}

@@ -65,8 +65,11 @@ struct Wnd {
   std::vector<BYTE> extra;
   std::map<std::string, HANDLE> props;
   // Painting.
+  // Made at the first context of the window, and only while some of it shows: a window
+  // wholly covered by its visible children holds none (`covered`).
   HBITMAP surface = nullptr;
   void* bits = nullptr;
+  bool covered = false;
   int surfaceW = 0;
   int surfaceH = 0;
   HDC ownDc = nullptr;  // CS_OWNDC
@@ -133,6 +136,9 @@ void ApplyFrameChange(HWND hwnd);
 // Surfaces and views.
 void ResizeSurface(Wnd& w);
 void FreeSurface(Wnd& w);
+// After a change of the window's size, frame or children: a window that its visible
+// children now cover wholly gives its surface up; one uncovered again is painted anew.
+void RefreshCoverage(HWND hwnd);
 void CreateView(Wnd& w);
 void SyncViewGeometry(Wnd& w);
 void SyncViewVisibility(Wnd& w);

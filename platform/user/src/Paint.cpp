@@ -6,8 +6,10 @@
 #include <user/wgl.h>
 #include <win32/errors.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +88,67 @@ void FreeSurface(Wnd& w) {
   w.surface = nullptr;
   w.bits = nullptr;
   FreeZombies();
+}
+
+namespace {
+
+// Whether nothing of the window shows: its visible children cover all of it, frame
+// included, or what they leave of a top-level window lies off the screen (a maximised
+// frame's edges). The screen is the one the views are shown on (the user-interface thread's).
+bool CoveredByChildren(const Wnd& w) {
+  if (w.children.empty()) return false;
+  const QRect whole(0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+  if (whole.isEmpty()) return false;
+  QRegion bare(whole);
+  const QRect client = ClientQRect(w).translated(w.client.left, w.client.top);
+  for (HWND k : w.children) {
+    WndPtr c = Find(k);
+    if (!c || !(c->style & WS_VISIBLE) || c->minimized) continue;
+    bare -= QRect(c->rect.left + w.client.left, c->rect.top + w.client.top, c->rect.right - c->rect.left,
+                  c->rect.bottom - c->rect.top)
+                .intersected(client);
+    if (bare.isEmpty()) return true;
+  }
+  if (!IsTopLevel(w) || !IsGuiThread()) return false;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  return bare.intersected(screen->virtualGeometry().translated(-w.rect.left, -w.rect.top)).isEmpty();
+}
+
+// The surface of contexts of a covered window: one pixel that nothing is drawn into.
+HBITMAP NoSurface() {
+  static HBITMAP none = [] {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 1;
+    bi.bmiHeader.biHeight = -1;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  }();
+  return none;
+}
+
+}  // namespace
+
+void RefreshCoverage(HWND hwnd) {
+  WndPtr w = Find(hwnd);
+  if (!w) return;
+  bool uncovered = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    if (w->destroyed || w->destroying) return;
+    // A CS_OWNDC window's one context lives as long as the window: it keeps its surface.
+    const bool covered = !(w->cls && (w->cls->style & CS_OWNDC)) && CoveredByChildren(*w);
+    if (covered == w->covered) return;
+    w->covered = covered;
+    if (covered) FreeSurface(*w);
+    uncovered = !covered;
+  }
+  // Its pixels went with the surface: all of it is painted again.
+  if (uncovered) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
 void WakeOwner(const Wnd& w) {
@@ -184,6 +247,7 @@ void ComposeInto(QPainter& p, const Wnd& w, QPoint at, const QRect& clip) {
   if (mine.isEmpty()) return;
   const QImage img = Wrap(w);
   if (!img.isNull()) p.drawImage(mine.topLeft(), img, mine.translated(-at));
+  else if (!w.covered) p.fillRect(mine, Qt::black);  // a window not painted yet
   const QRect client = QRect(at + QPoint(w.client.left, w.client.top),
                              QSize(w.client.right - w.client.left, w.client.bottom - w.client.top))
                            .intersected(mine);
@@ -289,6 +353,11 @@ HDC Remember(HDC dc, HWND hwnd) {
 
 HDC SurfaceDc(Wnd& w, bool wholeWindow, const QRect* clientClip) {
   std::lock_guard<std::recursive_mutex> g(Lock());
+  if (w.covered) {
+    // Nothing of it shows: what is drawn goes nowhere.
+    const RECT none{0, 0, 0, 0};
+    return Remember(KxCreateSurfaceDC(NoSurface(), 0, 0, &none), w.hwnd);
+  }
   if (!w.surface) ResizeSurface(w);
   if (!w.surface) return nullptr;
   RECT clip;

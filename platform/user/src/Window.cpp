@@ -258,6 +258,7 @@ void FreeWindow(HWND hwnd) {
   ForgetWindowInput(hwnd);
   KxDestroyWindowHandle(hwnd);
   FreeSurface(*w);  // the memory goes with the last reference (a handler may still run)
+  if (w->parent) RefreshCoverage(w->parent);
 }
 
 BOOL DestroyHook(HWND hwnd) {
@@ -603,7 +604,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // A window smaller than its frame has an empty client area at the frame's inner edge.
     w->client.right = std::clamp(w->client.right, w->client.left, std::max(w->client.left, nc.right));
     w->client.bottom = std::clamp(w->client.bottom, w->client.top, std::max(w->client.top, nc.bottom));
-    ResizeSurface(*w);
   }
   if (!messageOnly && !(style & WS_CHILD)) CreateView(*w);
   cs.style = static_cast<LONG>(w->style);
@@ -860,7 +860,10 @@ void ChangeStyle(HWND hwnd, int which, DWORD value) {
     }
   }
   Send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(&ss));
-  if (which == GWL_STYLE) SyncViewVisibility(*w);
+  if (which == GWL_STYLE) {
+    SyncViewVisibility(*w);
+    if (w->parent) RefreshCoverage(w->parent);  // WS_VISIBLE set or cleared directly
+  }
 }
 
 }  // namespace
@@ -1383,7 +1386,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
     w->client = client;
-    if (sized) ResizeSurface(*w);
+    if (sized && w->surface) ResizeSurface(*w);
   }
   // What must be painted again.
   if (!(flags & SWP_NOREDRAW)) {
@@ -1420,7 +1423,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                         newRect.bottom - newRect.top);
       UpdateView(w->parent, before.united(after));
     }
+    RefreshCoverage(w->parent);
   }
+  if (sized || moved || (flags & SWP_FRAMECHANGED)) RefreshCoverage(hwnd);  // a top-level's edges may leave the screen
   if (flags & SWP_HIDEWINDOW) {
     WindowGone(hwnd);
   }

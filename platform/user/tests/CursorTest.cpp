@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 TEST(Cursors, ProgramCursorFromResourcesKeepsItsHotSpotAndMasks) {
+  kxtest::NoCursorSet noCursor;  // another case may have left one set
   HMODULE module = GetModuleHandleA("platform_user_tests");
   HCURSOR c = LoadCursorA(module, MAKEINTRESOURCE(306));
   ASSERT_TRUE(c);

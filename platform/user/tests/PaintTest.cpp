@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -311,4 +312,122 @@ TEST_F(PaintTest, NativeChildViewFollowsItsWindowAndFeedsItsInput) {
   EXPECT_TRUE(pressed);
   DestroyWindow(cell);
   kxtest::PumpMessages();
+}
+
+// A window wholly covered by its visible children holds no surface; the screen shows the
+// same pixels, and a window uncovered again is painted anew.
+TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
+  const int w = 200, h = 150;
+  top = CreateWindowExA(0, rec::ClassName(), "Covered", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                        nullptr);
+  HWND middle = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, top, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, middle, nullptr, nullptr, nullptr);
+  const auto fill = [](COLORREF colour) {
+    return [colour](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+      if (m != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT c;
+      GetClientRect(hwnd, &c);
+      HBRUSH b = CreateSolidBrush(colour);
+      FillRect(dc, &c, b);
+      DeleteObject(b);
+      EndPaint(hwnd, &ps);
+      return true;
+    };
+  };
+  rec::Handle(top, fill(RGB(0, 0, 255)));
+  rec::Handle(middle, fill(RGB(255, 0, 0)));
+  rec::Handle(inner, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Scene(dc, c.right, c.bottom);
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_NE(kxuser::WindowSurface(inner), nullptr);
+  MemoryPicture mem(w, h);
+  Scene(mem.dc, w, h);
+  const auto memory = kxtest::BitmapPixels(mem.bmp);
+  const auto differing = [&] {
+    const QImage shown = kxtest::WindowImage(top);
+    size_t n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += (shown.pixel(x, y) & 0xFFFFFFu) != memory[static_cast<size_t>(y * w + x)];
+    return n;
+  };
+  EXPECT_EQ(differing(), 0u);
+  // Half of the middle window shows: it is painted again, the top-level stays covered.
+  MoveWindow(inner, 0, 0, w / 2, h, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxtest::WindowImage(top).pixel(150, 75) & 0xFFFFFFu, 0xFF0000u);
+  // The middle window hidden: the top-level shows and is painted.
+  ShowWindow(middle, SW_HIDE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxtest::WindowImage(top).pixel(150, 75) & 0xFFFFFFu, 0x0000FFu);
+  // Covered again: the surfaces go and the screen is the child's picture again.
+  ShowWindow(middle, SW_SHOW);
+  MoveWindow(inner, 0, 0, w, h, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_EQ(kxuser::WindowSurface(middle), nullptr);
+  EXPECT_EQ(differing(), 0u);
+  // What a covered window draws goes nowhere.
+  HDC dc = GetDC(middle);
+  ASSERT_NE(dc, nullptr);
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(middle, dc);
+  EXPECT_EQ(differing(), 0u);
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_CoveredWindows");
+}
+
+// A frame whose edges lie off the screen (as a maximised one) and whose client area its
+// child covers shows nothing of its own: no surface until it moves into view.
+TEST_F(PaintTest, FrameWithItsEdgesOffTheScreenHoldsNoSurface) {
+  top = CreateWindowExA(0, rec::ClassName(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                        nullptr);
+  ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+  const QRect shown = QGuiApplication::primaryScreen()->virtualGeometry();
+  const RECT screen{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
+  ASSERT_GT(screen.right - screen.left, 0);
+  RECT frame = screen;
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  rec::Handle(top, [](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
+    if (m != WM_GETMINMAXINFO) return false;
+    reinterpret_cast<MINMAXINFO*>(l)->ptMaxTrackSize = POINT{100000, 100000};  // as large as it asks
+    return true;
+  });
+  SetWindowPos(top, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  RECT client;
+  GetClientRect(top, &client);
+  POINT at{0, 0};
+  ClientToScreen(top, &at);
+  ASSERT_EQ(at.x, screen.left);
+  ASSERT_EQ(at.y, screen.top);
+  ASSERT_EQ(client.right, screen.right - screen.left);
+  ASSERT_EQ(client.bottom, screen.bottom - screen.top);
+  HWND view = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, top,
+                              nullptr, nullptr, nullptr);
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
+  EXPECT_NE(kxuser::WindowSurface(view), nullptr);
+  // Moved so that its caption shows: it has a surface again, with its frame painted.
+  rec::Clear();
+  SetWindowPos(top, nullptr, frame.left + 40, frame.top + 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  kxtest::PumpMessages();
+  EXPECT_NE(kxuser::WindowSurface(top), nullptr);
+  EXPECT_FALSE(rec::MessagesOf(top, {WM_NCPAINT}).empty());
 }

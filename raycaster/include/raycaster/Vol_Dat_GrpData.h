@@ -8,6 +8,8 @@
 #include <viewgrid/Dsp_Dat_GrpData.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,14 +48,16 @@ class Vol_Dat_GrpData : public Dsp_Dat_GrpData {
  protected:
   void DeleteData() override;
   bool CreateVolume(Dat_SeriesData* series);
-  // The image's pixels (frame 0) as signed 16-bit samples, held until released; null when
-  // the image is missing, not loaded or gives no pixels.
-  int16_t* GetPixelData(Dat_ImageData* image);
+  // The image's pixels (frame 0) as signed 16-bit samples for volume slice `slice`: its
+  // own buffer, held until released, or for 8-bit samples a widened copy kept with the
+  // volume; null when the image is missing, not loaded or gives no grey pixels.
+  int16_t* GetPixelData(Dat_ImageData* image, int slice);
   // Releases the held pixel buffers, last obtained first.
   void ReleasePixelData();
 
  private:
   TI_VolData* m_volume = nullptr;          // owned
   std::vector<Dat_ImageData*> m_held;      // pixel data obtained, not yet released
+  std::map<int, std::unique_ptr<int16_t[]>> m_widened;  // slice -> 16-bit copy of 8-bit samples
   std::string m_lastError;
 };

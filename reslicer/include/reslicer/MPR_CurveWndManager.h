@@ -48,6 +48,10 @@ class MPR_CurveWndManager : public MPR_WndManager {
  protected:
   Dsp_Window* CreateWindowObject() override;
   virtual void AddRefPoint(GE_Manager* elements);
+  // The window's own parameters at set-up: a copy of the group's, of the curve type, with
+  // its own reference point (a position in the panorama, output pixels) and algorithm, the
+  // slab at the curve thickness; the group's volume.
+  void InitializeCurveParams();
 
  private:
   static bool FitMenuCallback(void* user, GE_Base* element);

@@ -25,6 +25,7 @@ enum : int32_t {
 };
 
 class MPR_GE_LandmarkButton;
+class MPR_GE_Landmark;
 
 // The plane whose intersection a line shows.
 enum MPR_GE_Line_Type : int {
@@ -67,6 +68,9 @@ class MPR_GE_Manager : public Vol_GE_Manager {
   bool GetLandmark(int n, TI_3Vec* point) const;
   // Every landmark and landmark button leaves; the landmark count becomes 0.
   void ResetLandmarks();
+  // A landmark placed at a point (image coordinates) as a click in the landmark mode
+  // places it, with its numbered button; false at the landmark limit or without elements.
+  bool AddLandmark(const TI_3Vec& point);
   // A landmark takes the last button with it and the others follow the renumbered
   // landmarks; any other element is deleted as by the base.
   void DeleteActive(bool onlyCreatedHere) override;
@@ -99,6 +103,8 @@ class MPR_GE_Manager : public Vol_GE_Manager {
   // The numbered button of the next landmark, bottom left, one line per landmark,
   // already added; it hands itself to the landmark callback when pressed.
   MPR_GE_LandmarkButton* CreateNewLandmarkButton();
+  // The next landmark (not yet added) with its button (added); null at the limit.
+  MPR_GE_Landmark* CreateNewLandmark();
 
  private:
   std::shared_ptr<MPR_Params> m_params;

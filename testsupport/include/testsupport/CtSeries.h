@@ -29,6 +29,9 @@ struct CtSliceGeometry {
   double spacing = 0.9765625;
   double thickness = 0.0;
   int phantom = 0;
+  // Other pixels than the phantom's: rows (0: size) x size stored values, row by row.
+  int rows = 0;
+  std::vector<uint16_t> pixels;
 };
 
 // The same phantom series with a geometry per slice (files numbered in the given order).

@@ -8,6 +8,7 @@
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/Internationalization.h>
+#include <testsupport/ProcessDatabase.h>
 #include <testsupport/TempDir.h>
 #include <widgetkit/ZRMFC_ButtonRcManager.h>
 #include <widgetkit/ZRMFC_Dialog.h>
@@ -200,18 +201,11 @@ class DialogTest : public ::testing::Test {
 // creating the tables costs seconds), whose rows each test resets in ResetTables.
 class DatabaseDialogTest : public DialogTest {
  protected:
-  static const std::string& Folder() {
-    static kxtest::TempDir dir("kx-dialogs");
-    static std::string folder = dir.Path() + "/db";
-    return folder;
-  }
+  static const std::string& Folder() { return kxtest::ProcessDatabaseFolder(); }
   void SetUp() override {
     DialogTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("dialogs_") + info->test_suite_name();  // one per suite
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    if (name.size() > 48) name = name.substr(0, 40) + "_" + std::to_string(std::hash<std::string>()(name) % 1000000);
+    const std::string name = kxtest::DatabaseName(std::string("dialogs_") + info->test_suite_name());  // one per suite
     m_db.o_InitDataBaseDir(Folder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
     SetSettingsDatabase(&m_db);

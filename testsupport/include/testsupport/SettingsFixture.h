@@ -7,6 +7,7 @@
 #include <settings/DbAccess.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/ProcessDatabase.h>
 #include <testsupport/TempDir.h>
 #include <win32/messagebox.h>
 
@@ -17,18 +18,9 @@
 
 class SettingsTest : public ::testing::Test {
  public:
-  static const std::string& Folder() {
-    static kxtest::TempDir dir("kx-settings");
-    static std::string folder = dir.Path() + "/db";
-    return folder;
-  }
+  static const std::string& Folder() { return kxtest::ProcessDatabaseFolder(); }
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    // Database names hold at most 64 characters.
-    if (name.size() > 48) name = name.substr(0, 40) + "_" + std::to_string(std::hash<std::string>()(name) % 1000000);
+    const std::string name = kxtest::DatabaseNameOfTest("");
     m_db.o_InitDataBaseDir(Folder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
     SetSettingsDatabase(&m_db);

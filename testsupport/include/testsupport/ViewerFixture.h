@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/Process.h>
+#include <testsupport/ProcessDatabase.h>
 #include <testsupport/TempDir.h>
 #include <win32/messagebox.h>
 #include <win32/messages.h>
@@ -30,12 +31,8 @@ class ViewerTest : public ::testing::Test {
  public:
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("v_") + info->name();
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    if (name.size() > 48) name = name.substr(0, 40) + "_" + std::to_string(std::hash<std::string>()(name) % 1000000);
-    m_db.o_InitDataBaseDir(m_dbDir.File("db").c_str(), "");
+    const std::string name = kxtest::DatabaseNameOfTest("v_");
+    m_db.o_InitDataBaseDir(kxtest::ProcessDatabaseFolder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
     SetSettingsDatabase(&m_db);
     KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
@@ -55,6 +52,9 @@ class ViewerTest : public ::testing::Test {
   }
   void TearDown() override {
     viewer::CViewerContext::Get().SetMainWindow(nullptr);
+    // The cap of the server downloads is made by the first study of a process: each test
+    // opens its studies afresh, under the count of its own server.
+    viewer::CViewerContext::Get().CloseServerSemaphore();
     if (m_window) KxDestroyWindowHandle(m_window);
     KxSetMessageBoxHandler({});
     SetSettingsDatabase(nullptr);
@@ -115,7 +115,6 @@ class ViewerTest : public ::testing::Test {
   static std::string Uid(int i) { return "1.2.826.0.1.3680043.9.7433.1." + std::to_string(i); }
 
   kxtest::TempDir m_config{"kx-viewer-config"};
-  kxtest::TempDir m_dbDir{"kx-viewer-db"};
   kxtest::TempDir m_files{"kx-viewer-files"};
   nVARNBaseEmbedded::CVARNDbEmbedded m_db;
   HWND m_window = nullptr;

@@ -52,6 +52,20 @@ std::vector<uint32_t> BitmapPixels(HBITMAP bitmap);
 // Saves the composed window as <dir>/<name>.png (dir made if missing); answers the path.
 std::string SaveWindowPng(HWND hwnd, const std::string& dir, const std::string& name);
 
+// The program's current cursor is one for the whole process, and any window the mouse
+// passed over may have set it: a case that checks what SetCursor answers starts with none
+// set, and the cursor it found is set again when the case ends.
+class NoCursorSet {
+ public:
+  NoCursorSet() : m_found(SetCursor(nullptr)) {}
+  ~NoCursorSet() { SetCursor(m_found); }
+  NoCursorSet(const NoCursorSet&) = delete;
+  NoCursorSet& operator=(const NoCursorSet&) = delete;
+
+ private:
+  HCURSOR m_found;
+};
+
 }  // namespace kxtest
 
 #ifdef KX_BINARY_DIR

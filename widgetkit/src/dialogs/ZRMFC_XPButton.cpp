@@ -430,6 +430,11 @@ BOOL ZRMFC_XPGroupBox::PreCreateWindow(CREATESTRUCTA& cs) {
 
 void ZRMFC_XPGroupBox::PreSubclassWindow() {
   CButton::PreSubclassWindow();
+  // This box paints its whole inside (band and body), and each window keeps a picture of
+  // its own: above the controls it frames it would hide them. The window layer's own group
+  // box goes below its siblings at its first paint, which this one's painting replaces, so
+  // it goes there here (it takes no input).
+  if (GetStyle() & WS_CHILD) SetWindowPos(&wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   ModifyStyle(0, BS_ICON);
   m_logFont = FontOf(this);
   ReconstructFont();

@@ -48,6 +48,11 @@ class Ext_OXU_View : public OXU_View, public Ext_Configuration {
   afx_msg void OnUpdateSectionOption(CCmdUI* cmdUI);
   afx_msg void OnUpdateDictation(CCmdUI* cmdUI);
   afx_msg void OnNothing(UINT id);
+  // The vessel analysis' wizard: the toolbar's next and previous step (13013, 13012) and
+  // the message of the wizard panel's proceed button (34692).
+  afx_msg void OnVesselNextStep();
+  afx_msg void OnVesselPreviousStep();
+  afx_msg LRESULT OnVesselNextStepMessage(WPARAM, LPARAM);
   // The mode section of the toolbar and its section buttons after a layout change.
   void ShowModeSection();
   DECLARE_MESSAGE_MAP()

@@ -123,6 +123,9 @@ class CMainFrame : public CFrameWnd {
   LRESULT SetSeriesGrid(int columns, int rows);
   void DistributeColumns(int width, int columns, int rows, int rowHeight);
   void RecalcSeriesGrid();
+  // The toolbar shows the sections that suit the image the user works on (the workspace
+  // button of a CT or MR series, ...): its adaptable sections are evaluated again.
+  void UpdateImageSections();
   LRESULT ResizeSeriesGrid();
   // Pane walkers: every pane's active image takes its orientation labels again, loses its
   // measurements, or every cell is marked for a new render.
@@ -193,6 +196,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnRecalcSeriesGrid(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnOpeningFile(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSeriesDisplayed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSeriesModality(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUpdateImageSlider(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnImageSliderMoved(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUpdateImageCounter(WPARAM wParam, LPARAM lParam);

@@ -165,7 +165,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void UpdateIconView();
   void OnShowIcons();
   bool IsIconViewShown() const;
-  cdbrowse::CGIconView* GetIconView() const { return m_pIconView.get(); }
+  cdbrowse::CGIconView* GetIconView() const;
 
   // ---- series display and navigation
   bool DisplaySerie(int study, int serie, bool force, bool startDownloads);
@@ -270,6 +270,11 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   };
   const std::vector<Operation>& GetOperations() const { return m_operations; }
   void ClearOperations() { m_operations.clear(); }
+  void Record(const char* name, long long argument = 0) { m_operations.push_back({name, argument}); }
+  // The main frame's series-per-view mode: more than one view in its grid.
+  bool IsSeriesPerViewMode() const;
+  // The cells exist (the view was laid out once).
+  bool HasCells() const { return m_pParametresCase != nullptr; }
 
   // Calls counted for the tests of the frame's messages.
   struct Counters {
@@ -324,12 +329,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   CViewerImage* ImageAtPosition(CVARNSerie* serie, int position) const;
   int PositionOfImage(CVARNSerie* serie, CViewerImage* image) const;
   void OnActiveImageChanged();
-  bool HasCells() const { return m_pParametresCase != nullptr; }
-  // The main frame's series-per-view mode: more than one view in its grid.
-  bool IsSeriesPerViewMode() const;
-  int ThumbnailStripWidth() const;
-  int ThumbnailStripHeight() const;
-  bool IsThumbnailStripWanted(CVARNSerie* serie) const;
 
   // Members of the view, in the order of the view's state.
   int m_nWindowingLastX = 0, m_nWindowingLastY = 0;
@@ -344,7 +343,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   RECT m_rcLayout{};
   int m_nActiveColumn = 0, m_nActiveRow = 0;
   int m_nColumns = 1, m_nRows = 1;
-  bool m_bSeriesPrintOpen = false;  // the series print dialog is open
   int m_bInitialUpdateDone = 0;
   int m_nLastWindowCenter = -1, m_nLastWindowWidth = -1;
   int m_nDragStartX = -1, m_nDragStartY = -1;
@@ -358,9 +356,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nRequestedColumns = 1, m_nRequestedRows = 1;
   int m_nSavedColumns = 1, m_nSavedRows = 1;
   int m_nSavedExamen = -1, m_nSavedSerie = -1;
-  std::shared_ptr<cdbrowse::CGIconView> m_pIconView;
-  std::unique_ptr<class CSerieThumbnailSource> m_pThumbnailSource;
-  CVARNSerie* m_pIconViewSerie = nullptr;
+  std::unique_ptr<class ThumbnailStrip> m_thumbnails;
+  std::unique_ptr<class FilmComposerSender> m_filmComposer;
+  std::unique_ptr<class StudyNavigation> m_navigation;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
   // active image of the tests, the cine rate, the recorded calls.
@@ -375,7 +373,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::vector<Operation> m_operations;
   // Selects the left-button mode of a tool operation.
   void SelectTool(const char* name, int mode);
-  void Record(const char* name, long long argument = 0) { m_operations.push_back({name, argument}); }
 
   // ---- image display commands and synchronisation ----
  public:
@@ -442,9 +439,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // when none matches.
   bool ShowImageByUID(const std::string& uid);
   // Whether the user stopped the last update with Escape while it downloaded.
-  bool WasStudyUpdateStopped() const { return m_studyUpdateStopped; }
+  bool WasStudyUpdateStopped() const;
   // The summary of the last update that changed something (kept, not shown).
-  const std::string& GetStudyUpdateSummary() const { return m_studyUpdateSummary; }
+  const std::string& GetStudyUpdateSummary() const;
   // After an update the series lists its new images only once its workers re-read its
   // link file: as images arrive the view shows the remembered image again, until the
   // series lists all it announced.
@@ -477,9 +474,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
     std::string deleteAnnotation, annotations, print, series, dicomPresets, dicomLut, userPresets, closeSerie, zoom,
         measurements, orientations, display, layouts, moreLayouts, exportMenu;
   } m_menuCaptions;
-  std::string m_studyUpdateSummary;
-  std::string m_studyUpdateUid;  // the image to keep on screen while the update arrives
-  bool m_studyUpdateStopped = false;
+  std::unique_ptr<class StudyUpdate> m_studyUpdate;
   // Appends toolbar button id with its text and images from the frame's toolbar
   // descriptions; false (nothing added) when either look-up fails.
   bool AppendToolButton(ZRMFC_MenuXP& menu, UINT id, bool checked, bool disabled, const ACCEL* accel = nullptr);

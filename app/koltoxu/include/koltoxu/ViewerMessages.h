@@ -8,6 +8,7 @@
 inline constexpr UINT UM_SET_SERIES_GRID = 1164;        // wParam columns, lParam rows
 inline constexpr UINT UM_RECALC_SERIES_GRID = 1165;     // posted by the frame's RecalcLayout
 inline constexpr UINT UM_OPENING_FILE = 1166;
+inline constexpr UINT UM_SERIES_MODALITY = 1169;     // posted by a view, wParam the modality
 inline constexpr UINT UM_SERIES_DISPLAYED = 1196;
 inline constexpr UINT UM_UPDATE_IMAGE_SLIDER = 1198;
 inline constexpr UINT UM_IMAGE_SLIDER_MOVED = 1200;

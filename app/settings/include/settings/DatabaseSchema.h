@@ -27,8 +27,10 @@ bool CreateVersion1Database();
 void UpdateDatabase();
 // Runs the steps above the current version (resuming after the last step a failed run
 // completed); reached is the version of the last step that ran. False after a failing
-// step, which is shown and recorded so that the next start resumes there.
-bool ExecuteUpdateRequests(int current, int& reached);
+// step, which is shown and recorded so that the next start resumes there. On a base made
+// at this start (`fresh`), consecutive steps that add columns to one table are written as
+// one ALTER TABLE: the table is rebuilt once for them, not once per column.
+bool ExecuteUpdateRequests(int current, int& reached, bool fresh = false);
 // The same when the schema's version was lost (the version table gone or empty while the
 // settings tables exist): every step above current runs again, one that fails is taken as
 // already done and counted in skipped.

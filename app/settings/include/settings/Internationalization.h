@@ -18,6 +18,9 @@ LCID_T KxGetThreadLocale();
 // Switches the calling thread's message locale to French (12) or English (9); false for
 // any other id or when the system lacks the locale.
 bool KxSetThreadLocale(LCID_T id);
+// Returns the calling thread to the process's locale and to the id of its environment, as
+// before its first switch (a test that switched its thread leaves it as it found it).
+void KxResetThreadLocale();
 
 class CGetTextFacade {
  public:

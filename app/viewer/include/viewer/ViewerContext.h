@@ -89,6 +89,10 @@ class CViewerContext {
   // stores the count anew as the process-wide MaxDownloadThreads.
   HANDLE OpenServerSemaphore(int maxDownloadThreads);
   HANDLE GetServerSemaphore() const;
+  // Closes the server semaphore once no worker holds a count of it: the next
+  // OpenServerSemaphore makes it anew with its count (a process whose studies all went,
+  // such as a test program running its cases one after another).
+  void CloseServerSemaphore();
   int GetMaxDownloadThreads() const { return m_maxDownloadThreads.load(); }
   // The semaphore that lets one CD series read the CD at a time (count 1).
   HANDLE GetCDSemaphore();

@@ -1,6 +1,5 @@
-// The main view's study update: the document re-reads the studies of its link file from
-// the image server, merges new series and images, and the view shows again the image the
-// user was looking at, wherever the merge put it.
+#include "StudyUpdate.h"
+
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
 
@@ -51,18 +50,16 @@ class EscapeStopsTheUpdate {
 };
 }  // namespace
 
-void CVARNViewerView::OnStudyUpdateCommand() { OnStudyUpdate(); }
-
-void CVARNViewerView::OnStudyUpdate() {
-  CVARNViewerDoc* doc = GetDocument();
-  if (IsCurrentSerieHP() || !doc || doc->GetExamenCount() == 0) return;
+void StudyUpdate::Run() {
+  CVARNViewerDoc* doc = m_view.GetDocument();
+  if (m_view.IsCurrentSerieHP() || !doc || doc->GetExamenCount() == 0) return;
   std::string uid;
-  if (CViewerImage* shown = GetActiveImage(true)) uid = shown->GetSOPInstanceUIDText();
+  if (CViewerImage* shown = m_view.GetActiveImage(true)) uid = shown->GetSOPInstanceUIDText();
   bool updated = false;
   {
     EscapeStopsTheUpdate escape;
     updated = doc->UpdateAllStudies();
-    m_studyUpdateStopped = escape.Stopped();
+    m_stopped = escape.Stopped();
   }
   if (!updated) {
     doc->TakeUpdateRecords();  // a failed, stopped or empty update leaves nothing behind
@@ -70,11 +67,11 @@ void CVARNViewerView::OnStudyUpdate() {
   }
   if (!uid.empty()) {
     ShowImageByUID(uid);
-    m_studyUpdateUid = uid;
-    FollowImageAfterStudyUpdate();
+    m_uid = uid;
+    FollowImage();
   }
-  UpdateFrameImageSlider();
-  RefreshFrameCounters();
+  m_view.UpdateFrameImageSlider();
+  m_view.RefreshFrameCounters();
 
   // What the update added, kept as a summary text; the list is the view's to free.
   const std::vector<std::pair<int, std::string>> records = doc->TakeUpdateRecords();
@@ -83,33 +80,33 @@ void CVARNViewerView::OnStudyUpdate() {
   for (const auto& record : records) (record.first == 0 ? series : images) += "o\t" + record.second + "\n";
   if (!series.empty()) summary += Tr("New Series:\n\n") + series;
   if (!images.empty()) summary += Tr("New Images:\n\n") + images;
-  m_studyUpdateSummary = summary;
+  m_summary = summary;
 }
 
-bool CVARNViewerView::ShowImageByUID(const std::string& uid) {
-  CVARNSerie* serie = GetCurrentSerie();
+bool StudyUpdate::ShowImageByUID(const std::string& uid) {
+  CVARNSerie* serie = m_view.GetCurrentSerie();
   if (!serie || uid.empty()) return false;
   // Display positions throughout: ShowImage takes one, also when the order is inverted.
   const int count = serie->GetImageCountExpected();
   for (int position = 0; position < count; ++position) {
     CViewerImage* image = serie->GetImage(position);
     if (!image || image->GetSOPInstanceUIDText() != uid) continue;
-    ShowImage(position, true, false);
+    m_view.ShowImage(position, true, false);
     return true;
   }
   return false;
 }
 
-void CVARNViewerView::FollowImageAfterStudyUpdate() {
-  if (m_studyUpdateUid.empty()) return;
-  CVARNSerie* serie = GetCurrentSerie();
+void StudyUpdate::FollowImage() {
+  if (m_uid.empty()) return;
+  CVARNSerie* serie = m_view.GetCurrentSerie();
   if (!serie) {
-    m_studyUpdateUid.clear();
+    m_uid.clear();
     return;
   }
-  CViewerImage* shown = GetActiveImage(false);
+  CViewerImage* shown = m_view.GetActiveImage(false);
   const bool complete = serie->GetImageCount() >= serie->GetImageCountExpected();
-  const std::string uid = m_studyUpdateUid;
-  if (complete) m_studyUpdateUid.clear();
+  const std::string uid = m_uid;
+  if (complete) m_uid.clear();
   if (!shown || shown->GetSOPInstanceUIDText() != uid) ShowImageByUID(uid);
 }

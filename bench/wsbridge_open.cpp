@@ -1,0 +1,209 @@
+// Opening the post-processing workspace on the 300-slice 512 x 512 CT phantom of the test
+// support, as the viewer does it: the viewer's loaded images handed over through the
+// bridge, the frame created, the default layout (the three reformats and the main plane)
+// built over the volume of those images, and every window of the layout painted. One
+// iteration runs from the frame's creation to the moment the main plane's window shows
+// the phantom (its pixels read from the window's surface); the frame is closed again
+// outside the timing. Goal: under 1 s.
+// Counters: "ms" the median time to the first painted view, "first_ms" that of the first
+// opening (the libraries' first use in the process); of them "frame_ms" the frame's
+// creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
+// the rest the painting; "painted" the share of the main plane's pixels that are not
+// black at that moment.
+#include <wsbridge/Ext_Configuration.h>
+#include <wsbridge/Ext_ImageData.h>
+#include <wsbridge/Ext_Interface.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <catalog/Dat_Data.h>
+#include <domkit/CGXML.h>
+#include <imagebank/CDICOMImage.h>
+#include <mfcui/CWnd.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <win32/diagnostics.h>
+#include <win32/messagebox.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSlices = 300, kSize = 512;
+
+// The registry values, the program's folders and the viewer's images, made once.
+struct Site {
+  Site() {
+    ::setenv("KX_REGISTRY_DIR", registry.Path().c_str(), 1);
+    KxSetDiagnosticHook([](const char*, void*) {}, nullptr);
+    KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+    XML::CGXML::initXmlAPI();
+    Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "Exe Path", site.Path());
+    Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "ProgramData", site.Path());
+    Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
+    const std::string layouts = OXU_BuiltInLayoutFile();
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(layouts));
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.substr(0, layouts.size() - 3) + "xsd"));
+    site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
+    const std::vector<std::string> files = kxtest::WriteCtSeries(series.Path(), kSlices, kSize);
+    for (const std::string& file : files) {
+      auto image = std::make_unique<CDICOMImage>();
+      if (!image->o_bLoadDICOM(file.c_str(), false)) break;
+      images.push_back(std::move(image));
+    }
+    if (images.size() != static_cast<size_t>(kSlices)) {
+      std::fprintf(stderr, "wsbridge_open: the CT series could not be written or loaded\n");
+      std::exit(1);
+    }
+  }
+  // The patient / study / series tree the viewer hands over (the workspace takes it).
+  Dat_PatientData* Patient() {
+    auto* patient = new Dat_PatientData(nullptr);
+    auto* study = new Dat_StudyData(patient);
+    patient->AddData(study);
+    auto* s = new Dat_SeriesData(study);
+    study->AddData(s);
+    for (auto& image : images) s->AddData(new Ext_ImageData(image.get(), s));
+    return patient;
+  }
+  kxtest::TempDir registry{"bench-wsbridge-registry"};
+  kxtest::TempDir site{"bench-wsbridge-site"};
+  kxtest::TempDir series{"bench-wsbridge-series"};
+  std::vector<std::unique_ptr<CDICOMImage>> images;
+  std::vector<std::string> messages;
+};
+
+Site& TheSite() {
+  static Site* s = new Site();  // kept to the end: the images outlive every frame
+  return *s;
+}
+
+// The window of the caller, which the frame tells that it closes.
+class Caller : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= 1324 && message <= 1387) return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+Ext_OXU_View* ViewOf(Ext_Interface& entry) {
+  CWnd* frame = entry.getWnd();
+  return frame ? dynamic_cast<Ext_OXU_View*>(static_cast<CFrameWnd*>(frame)->GetActiveView()) : nullptr;
+}
+
+// The largest child window of the view: the layout's main plane.
+HWND MainWindow(HWND view) {
+  HWND best = nullptr;
+  long bestArea = 0;
+  for (HWND child = ::GetWindow(view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetClientRect(child, &r);
+    const long area = static_cast<long>(r.right) * r.bottom;
+    if (area > bestArea) {
+      bestArea = area;
+      best = child;
+    }
+  }
+  return best;
+}
+
+double NonBlackShare(HWND hwnd) {
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  if (px.empty()) return 0.0;
+  const auto lit = std::count_if(px.begin(), px.end(), [](uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 60;
+  });
+  return static_cast<double>(lit) / static_cast<double>(px.size());
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_OpenToFirstPaintedView(benchmark::State& state) {
+  Site& site = TheSite();
+  Caller caller;
+  if (!caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) {
+    state.SkipWithError("no caller window");
+    return;
+  }
+  std::vector<double> ms, frameMs, layoutMs;
+  double painted = 0.0;
+  bool saved = false;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Ext_Interface entry;
+    const bool created = entry.CreateFrame(DM_MAIN_MONITOR, site.site.File("Languages/LangEN.xml"), false);
+    const auto tCreated = std::chrono::steady_clock::now();
+    if (!created || !entry.Show(site.Patient())) {
+      state.SkipWithError(site.messages.empty() ? "the workspace did not open" : site.messages.back().c_str());
+      break;
+    }
+    entry.SetCallerWindow(caller.GetSafeHwnd());
+    const auto tShown = std::chrono::steady_clock::now();
+    Ext_OXU_View* view = ViewOf(entry);
+    HWND main = view ? MainWindow(view->GetSafeHwnd()) : nullptr;
+    if (!main) {
+      state.SkipWithError("the layout has no window");
+      entry.Close();
+      break;
+    }
+    // The first painted view: every pending message handled and every window painted,
+    // until the main plane shows the phantom.
+    const auto limit = t0 + std::chrono::seconds(20);
+    double share = 0.0;
+    while (std::chrono::steady_clock::now() < limit) {
+      kxtest::PumpMessages();
+      ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
+      share = NonBlackShare(main);
+      if (share > 0.05) break;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (share <= 0.05) {
+      state.SkipWithError("the main plane never showed the phantom");
+      entry.Close();
+      break;
+    }
+    painted = share;
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    frameMs.push_back(std::chrono::duration<double, std::milli>(tCreated - t0).count());
+    layoutMs.push_back(std::chrono::duration<double, std::milli>(tShown - tCreated).count());
+    state.PauseTiming();
+    if (!saved) {
+      kxtest::SaveWindowPng(entry.getWnd()->GetSafeHwnd(), KX_BINARY_DIR "/test-output", "bench_wsbridge_open_first_view");
+      saved = true;
+    }
+    entry.Close();
+    kxtest::PumpMessages();
+    state.ResumeTiming();
+  }
+  caller.DestroyWindow();
+  state.counters["ms"] = Median(ms);
+  if (!ms.empty()) state.counters["first_ms"] = ms.front();
+  if (!frameMs.empty()) state.counters["first_frame_ms"] = frameMs.front();
+  if (!layoutMs.empty()) state.counters["first_layout_ms"] = layoutMs.front();
+  state.counters["frame_ms"] = Median(frameMs);
+  state.counters["layout_ms"] = Median(layoutMs);
+  state.counters["painted"] = painted;
+  state.counters["slices"] = kSlices;
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenToFirstPaintedView)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,419 @@
+// The export dialog in its cell of the export layout over the CT test series, with the shipped
+// configuration's protocols: the first protocol in use, a protocol chosen in the form, the
+// image count and the slab thickness changed (the stack views follow), "Filming" by the
+// mouse handing every file to the main window, an archive refused without image server.
+#include "CtSeriesVolume.h"
+#include "WindowRig.h"
+
+#include <reslicer/MPR_ExportDlg.h>
+#include <reslicer/MPR_ExportDlgGeneration.h>
+#include <reslicer/MPR_ExportDlgManager.h>
+#include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_ExportXMLSerializer.h>
+#include <reslicer/MPR_Commands.h>
+#include <reslicer/MPR_GrpManager.h>
+#include <reslicer/MPR_ManagerFactory.h>
+#include <reslicer/MPR_WndManager.h>
+
+#include <raycaster/Vol_Managers.h>
+#include <raycaster/Vol_ProtocolForm.h>
+#include <domkit/CGXML.h>
+#include <foundation/GColor.h>
+#include <rastercore/TI_Multithread.h>
+#include <viewgrid/Dsp_Command.h>
+#include <spoolkit/Config.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilmWindow : public CWnd {
+ public:
+  std::vector<std::string> paths;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == MPR_kAddFileToFilmComposer) {
+      paths.push_back(*reinterpret_cast<const std::string*>(wParam));
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A workstation's screen.
+constexpr int kWidth = 1600, kHeight = 1000;
+
+class ExportDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto [name, value] : {std::pair<const char*, COLORREF>{"cBtnFace", RGB(48, 48, 52)},
+                               {"cBtnText", RGB(230, 230, 230)}, {"cWindow", RGB(32, 32, 36)},
+                               {"cWindowText", RGB(240, 240, 240)}, {"cBtnShadow", RGB(16, 16, 16)},
+                               {"cBtnHighLight", RGB(110, 110, 120)}, {"cHighlight", RGB(40, 90, 160)},
+                               {"cGrayText", RGB(120, 120, 120)}, {"cWindowFrame", RGB(0, 0, 0)}})
+      FWK::GAppColor::Set(FWK::GAppColor::Add(name), value);
+    fs::create_directories(dir.File("conf"));
+    std::ofstream(dir.File("conf/spooler.conf"), std::ios::binary)
+        << "Exchange directory root path = " << dir.File("exchange") << "\nExport path = /ImportationGateway\n";
+    config::setConfigurationFilePath(dir.File("conf/spooler.conf"));
+    ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
+    root = std::make_shared<Vol_RootManager>();
+    root->SetCWnd(&host);
+    root->SetDataResponsibility(false);
+    root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+    host.root = root.get();
+    MPR_ManagerFactory factory;
+    group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
+    root->AddManager(group);
+    group->SetRelativeRect(TI_Rect(0, 0, 360, 360));
+    // The cells of the built-in export layout ("MPR_Export" of the workspace's layout file,
+    // in 360ths of the group).
+    struct Cell {
+      const char* type;
+      int x, y, w, h;
+    };
+    const Cell cells[] = {{"Axial", 0, 0, 90, 120},         {"Coronal", 0, 120, 90, 120},
+                          {"Sagittal", 0, 240, 90, 120},    {"Stack_Main", 90, 0, 135, 180},
+                          {"Stack_Dialog", 225, 0, 135, 180}, {"Stack_First", 90, 180, 135, 180},
+                          {"Stack_Last", 225, 180, 135, 180}};
+    for (const Cell& c : cells) {
+      std::shared_ptr<Dsp_Manager> m = factory.CreateManager(c.type);
+      ASSERT_NE(m, nullptr) << c.type;
+      std::string name = c.type;
+      m->SetType(&name);
+      m->SetRelativeRect(TI_Rect(c.x, c.y, c.w, c.h));
+      group->AddManager(m);
+      if (auto w = std::dynamic_pointer_cast<MPR_WndManager>(m)) windows.push_back(w);
+      if (auto d = std::dynamic_pointer_cast<MPR_ExportDlgManager>(m)) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
+    root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
+    root->Initialize();
+    for (auto& w : windows) w->DataStructUpdate();
+    root->Draw();
+    Settle();
+  }
+  void TearDown() override {
+    if (dialog && dialog->GetJob()) dialog->GetJob()->Wait();
+    dialog.reset();
+    windows.clear();
+    group.reset();
+    root.reset();
+    host.DestroyWindow();
+    TI_Multithread().SetInterruptRequest(false);
+    config::setConfigurationFilePath("");
+  }
+  void Settle() {
+    kxtest::PumpUntil(
+        [&] {
+          for (auto& w : windows) {
+            RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
+            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
+          }
+          return true;
+        },
+        20000);
+  }
+  MPR_ExportDlg* Dlg() { return dialog->GetWindow(); }
+  MPR_ExportProtocol* Current() {
+    return dynamic_cast<MPR_ExportProtocol*>(dialog->GetMPRParams()->GetExportProtocol());
+  }
+  void ClickControl(int id) {
+    HWND control = Dlg()->GetDlgItem(id)->m_hWnd;
+    RECT r{};
+    ::GetClientRect(control, &r);
+    kxtest::Click(control, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  }
+  void SelectProtocol(const char* name) {
+    Vol_ProtocolForm* form = Dlg()->GetForm();
+    const int entry = static_cast<int>(form->SendDlgItemMessage(Vol_ProtocolForm::kCombo, CB_FINDSTRINGEXACT,
+                                                                static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)));
+    ASSERT_GE(entry, 0) << name;
+    form->SendDlgItemMessage(Vol_ProtocolForm::kCombo, CB_SETCURSEL, static_cast<WPARAM>(entry));
+    form->SendMessage(WM_COMMAND, MAKEWPARAM(Vol_ProtocolForm::kCombo, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(form->GetDlgItem(Vol_ProtocolForm::kCombo)->m_hWnd));
+  }
+  void Png(const char* name) {
+    root->Draw();
+    Settle();
+    kxtest::PumpMessages();
+    kxtest::SaveWindowPng(host.m_hWnd, KX_BINARY_DIR "/test-output", name);
+  }
+
+  kxtest::TempDir dir{"reslicer-export-dialog"};
+  XML::CGXML xml;
+  mprtest::RigHost host;
+  std::shared_ptr<Vol_RootManager> root;
+  std::shared_ptr<MPR_GrpManager> group;
+  std::vector<std::shared_ptr<MPR_WndManager>> windows;
+  std::shared_ptr<MPR_ExportDlgManager> dialog;
+  unsigned int savedCount = 0;
+};
+
+}  // namespace
+
+TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
+  ASSERT_NE(Dlg(), nullptr);
+  ASSERT_TRUE(::IsWindow(Dlg()->GetSafeHwnd()));
+  EXPECT_EQ(dialog->GetManagerType(), MPR_ManagerTypeExportDialog);
+  EXPECT_EQ(MPR_LayoutRole(dialog.get()), MPR_Role_StackDialog);
+  CRect r;
+  Dlg()->GetWindowRect(&r);
+  host.ScreenToClient(&r);
+  EXPECT_EQ(r.left, dialog->GetRect().x);
+  EXPECT_EQ(r.Width(), dialog->GetRect().width);
+  ASSERT_NE(Dlg()->GetForm(), nullptr);
+  EXPECT_TRUE(Dlg()->GetForm()->HaveProtoNamed("AXIAL"));
+  EXPECT_TRUE(Dlg()->GetForm()->HaveProtoNamed("RADIAL MIP"));
+  // The first stored protocol is in use by the whole group.
+  ASSERT_NE(Current(), nullptr);
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  Png("reslicer_export_dialog_open");
+}
+
+// "Radial" by the mouse: the radial protocol takes the parallel one's descriptor and goes
+// to every view, the labels speak of angles; "Parallel" brings the parallel protocol back.
+TEST_F(ExportDialog, TheKindRadiosSwitchBetweenTheParallelAndTheRadialProtocol) {
+  SelectProtocol("AXIAL");
+  MPR_ExportProtocol* axial = Current();
+  ASSERT_NE(axial, nullptr);
+  ClickControl(MPR_ExportDlg::kRadial);
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_TRUE(Current()->IsKindOf("MPR_ExportRadialProtocol"));
+  EXPECT_EQ(Current()->GetDescriptor(), "AXIAL");
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  CString label;
+  Dlg()->GetDlgItemText(13081, label);
+  EXPECT_EQ(std::string(label.GetString()), "Angle between slices");
+  EXPECT_FALSE(Dlg()->GetDlgItem(MPR_ExportDlg::kContiguous)->IsWindowVisible());
+  Png("reslicer_export_dialog_radial");
+  ClickControl(MPR_ExportDlg::kParallel);
+  EXPECT_EQ(Current(), axial);
+  Dlg()->GetDlgItemText(13081, label);
+  EXPECT_EQ(std::string(label.GetString()), "Distance between slices");
+  EXPECT_TRUE(Dlg()->GetDlgItem(MPR_ExportDlg::kContiguous)->IsWindowVisible());
+}
+
+// An export cancelled mid-way is told as such; the film composer keeps what it received.
+TEST_F(ExportDialog, AnExportCancelledMidWayIsToldAsCancelled) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(30);
+  const unsigned int count = Current()->GetNbSlices();
+  ASSERT_GE(count, 10u);
+  ClickControl(MPR_ExportDlg::kFilming);
+  ASSERT_NE(dialog->GetJob(), nullptr);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 2; }, 20000));
+  dialog->GetJob()->Cancel();
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "Export cancelled."; }, 20000))
+      << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(dialog->GetJob()->GetOutcome(), MPR_ExportOutcome::Cancelled);
+  EXPECT_LT(main.paths.size(), count);
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), "Export cancelled.");
+  // A new export starts once it has ended (the ended one's engine still held by its job).
+  EXPECT_FALSE(dialog->IsCurrentlyExporting());
+  const size_t before = main.paths.size();
+  Current()->SetNbSlices(3);
+  ClickControl(MPR_ExportDlg::kFilming);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
+      << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(main.paths.size(), before + 3);
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
+
+TEST_F(ExportDialog, AChosenProtocolItsCountAndThicknessReachTheStackViews) {
+  SelectProtocol("CORONAL");
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->GetName(), "CORONAL");
+  for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
+  // Its plane is the group's: the coronal normal.
+  const TI_3Vec n = group->GetMPRParams()->GetNormal()->Vec();
+  EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-3) << n.x << " " << n.y << " " << n.z;
+
+  // The image count typed into its edit.
+  Dlg()->SetDlgItemText(MPR_ExportDlg::kCountEdit, "7");
+  Dlg()->SendMessage(WM_COMMAND, MAKEWPARAM(MPR_ExportDlg::kCountEdit, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd));
+  EXPECT_EQ(Current()->GetNbSlices(), 7u);
+
+  // The thickness slider: 6 mm, and the stack's end views take the slab.
+  CSliderCtrl* slider = static_cast<CSliderCtrl*>(Dlg()->GetDlgItem(MPR_ExportDlg::kThicknessSlider));
+  ::SendMessage(slider->m_hWnd, TBM_SETPOS, TRUE, 6000);
+  Dlg()->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 6000), reinterpret_cast<LPARAM>(slider->m_hWnd));
+  kxtest::PumpMessages();
+  EXPECT_NEAR(Current()->GetSliceThickness(), 6.0f, 0.01f);
+  EXPECT_NEAR(group->GetExportSliceThickness(), 6.0f, 0.01f);
+  Png("reslicer_export_dialog_coronal");
+}
+
+TEST_F(ExportDialog, FilmingByTheMouseHandsEveryFileToTheMainWindowAndAnArchiveNeedsAServer) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(4);
+  ClickControl(MPR_ExportDlg::kFilming);
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage() << " / " << status.GetString();
+  const std::string done = "All images are present on film composer.";
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == done; }, 20000)) << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  EXPECT_EQ(main.paths.size(), 4u);
+  for (const std::string& p : main.paths) EXPECT_TRUE(fs::exists(p)) << p;
+  // The status line shows the manager's text (message 1034).
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), done);
+  Png("reslicer_export_dialog_filmed");
+
+  // The test series did not come from an image server: nothing to upload to, said so.
+  ClickControl(MPR_ExportDlg::kArchive);
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_NE(std::string(status.GetString()).find("Export failed."), std::string::npos) << status.GetString();
+  EXPECT_FALSE(fs::exists(dir.File("exchange")) && !fs::is_empty(dir.File("exchange")));
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
+
+// The count typed into its edit takes effect when the focus leaves it (a click elsewhere);
+// dragging the count slider's thumb changes the count, a click on its track does not; the
+// thickness of a stack end view reaches the protocol.
+TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetContantNbImage(false);
+  HWND count = Dlg()->GetDlgItem(MPR_ExportDlg::kCountEdit)->m_hWnd;
+  kxtest::Click(count, POINT{5, 5});
+  ::SetWindowTextA(count, "");
+  kxtest::TypeText(count, "9");
+  ClickControl(MPR_ExportDlg::kDescription);  // the focus leaves the count
+  EXPECT_EQ(Current()->GetNbSlices(), 9u);
+
+  HWND slider = Dlg()->GetDlgItem(MPR_ExportDlg::kCountSlider)->m_hWnd;
+  RECT thumb{}, client{};
+  ::SendMessage(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  ::GetClientRect(slider, &client);
+  const POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  // A click on the track far from the thumb pages the slider but leaves the count.
+  kxtest::Click(slider, POINT{client.right - 4, grab.y});
+  kxtest::PumpMessages();
+  EXPECT_EQ(Current()->GetNbSlices(), 9u);
+  ::SendMessage(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  kxtest::MousePress(slider, from);
+  kxtest::MouseMove(slider, POINT{from.x - 40, from.y});
+  kxtest::MouseMove(slider, POINT{from.x - 60, from.y});
+  kxtest::MouseRelease(slider, POINT{from.x - 60, from.y});
+  kxtest::PumpMessages();
+  const unsigned int dragged = Current()->GetNbSlices();
+  EXPECT_NE(dragged, 9u);
+  CString text;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kCountEdit, text);
+  EXPECT_EQ(std::string(text.GetString()), std::to_string(dragged));
+
+  // The last stack view's slab (its middle-button drag sends the thickness command); the
+  // count stays, so the contiguous slices take the thickness whole.
+  Current()->SetContantNbImage(true);
+  MPR_WndManager* last = nullptr;
+  for (auto& w : windows)
+    if (MPR_LayoutRole(w.get()) == MPR_Role_StackLast) last = w.get();
+  ASSERT_NE(last, nullptr);
+  last->GetMPRParams()->SetThickness(4.5f);
+  Dsp_Command command(Dsp_FamilyMPR, MPR_CmdThickness);
+  command.SetPointer(last);
+  Dsp_CommandQueue::GetInstance()->AddCommand(last, &command);
+  kxtest::PumpMessages();
+  EXPECT_NEAR(Current()->GetSliceThickness(), 4.5f, 0.01f);
+  Png("reslicer_export_dialog_count");
+}
+
+// Save writes the dialog's values into the selected stored protocol and the configuration;
+// Delete removes it from both.
+TEST_F(ExportDialog, SaveAndDeleteRewriteTheStoredList) {
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  ASSERT_FALSE(Current()->IsPermanent());
+  Current()->SetContantNbImage(false);
+  Current()->SetNbSlices(13);
+  Dlg()->UpdateProtocolData();
+  HWND save = Dlg()->GetForm()->GetDlgItem(Vol_ProtocolForm::kSave)->m_hWnd;
+  RECT r{};
+  ::GetClientRect(save, &r);
+  kxtest::Click(save, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  auto stored = [&](const char* name) -> XML::DOMNode* {
+    XML::DOMNode* config = XML::CGXML::GetFirstNode(xml.GetDocument()->getDocumentElement(), "MPRConfig");
+    std::vector<Vol_ExportProtocol*> list;
+    MPR_ExportXMLSerializer().Read(config, list);
+    XML::DOMNode* found = nullptr;
+    for (Vol_ExportProtocol* p : list) {
+      if (p->GetName() == name) {
+        found = config;
+        savedCount = p->GetNbSlices();
+      }
+      delete p;
+    }
+    return found;
+  };
+  ASSERT_NE(stored("AXIAL"), nullptr);
+  EXPECT_EQ(savedCount, 13u);
+  HWND del = Dlg()->GetForm()->GetDlgItem(Vol_ProtocolForm::kDelete)->m_hWnd;
+  kxtest::Click(del, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  EXPECT_EQ(stored("AXIAL"), nullptr);
+  EXPECT_NE(stored("CORONAL"), nullptr);
+  EXPECT_FALSE(Dlg()->GetForm()->HaveProtoNamed("AXIAL"));
+}
+
+// The layout closed while a film export runs: the export is cancelled and the interface
+// thread, waiting for its end, still answers the worker's hand-over (no deadlock).
+TEST_F(ExportDialog, ClosingTheLayoutMidWayCancelsTheExport) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  Current()->SetAddRefImage(false);
+  Current()->SetNbSlices(40);
+  ClickControl(MPR_ExportDlg::kFilming);
+  ASSERT_NE(dialog->GetJob(), nullptr);
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return main.paths.size() >= 1; }, 20000));
+  // The manager goes with the layout.
+  std::weak_ptr<MPR_ExportDlgManager> gone = dialog;
+  dialog.reset();
+  windows.clear();
+  group.reset();
+  root.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_FALSE(Dsp_Exporter::IsCurrentlyExporting());
+  EXPECT_LT(main.paths.size(), 40u);
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}

@@ -1,0 +1,351 @@
+// The vessel analysis in the running workspace: the CT-angiography phantoms written as
+// DICOM series and handed over as the viewer does, the layout "VA_Root" chosen from the
+// menu, landmarks clicked on the main MPR window, the wizard panel's proceed button
+// turning the workspace to the analysis step, the key section dragged on the panorama,
+// the toolbar's previous-step button going back to the definition step with the points
+// kept, and its next-step button going on again.
+#include <wsbridge/Ext_Interface.h>
+#include <wsbridge/Ext_OXU_Frame.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+#include "WorkspaceSite.h"
+
+#include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <lumentrack/VA_GrpManager.h>
+#include <lumentrack/VA_Vessel.h>
+#include <lumentrack/VA_MPR_WndManager.h>
+#include <lumentrack/VA_Wiz_WndManager.h>
+#include <raycaster/Vol_Params.h>
+#include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_Multithread.h>
+#include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_Window.h>
+#include <stagechain/RPL_Pipeline.h>
+#include <stagechain/RPL_Stage.h>
+#include <testsupport/CtAngioPhantom.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
+#include <viewgrid/Dsp_WndManager.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kxtest::CtAngioBifurcation;
+using kxtest::CtAngioPhantom;
+
+// A phantom volume (raw = HU + 1024, 1 mm voxels) as one DICOM file per slice, each
+// voxel's centre where the phantom has it (half a millimetre into the voxel).
+std::vector<std::string> WriteVolume(const std::string& folder, TI_VolData& volume, int nx, int ny, int nz) {
+  std::vector<kxtest::CtSliceGeometry> slices(static_cast<size_t>(nz));
+  for (int z = 0; z < nz; ++z) {
+    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(z)];
+    g.position[0] = g.position[1] = 0.5;
+    g.position[2] = z + 0.5;
+    g.size = nx;
+    g.rows = ny;
+    g.spacing = 1.0;
+    g.thickness = 1.0;
+    const int16_t* raw = volume.GetSlices()[z];
+    for (int i = 0; i < nx * ny; ++i) g.pixels.push_back(static_cast<uint16_t>(std::clamp<int>(raw[i], 0, 4095)));
+    // Air in the first voxel, as outside every body: a slice of soft tissue alone has so
+    // narrow a range that the viewer keeps it in 8 bits, which no volume takes.
+    g.pixels[0] = 24;
+  }
+  return kxtest::WriteCtSeries(folder, slices, "1.2.826.0.1.3680043.9.7433.60", "va");
+}
+
+bool MarkShown(void* flag, RPL_Stage*) {
+  *static_cast<char*>(flag) = 1;
+  return true;
+}
+
+class VesselWorkspace : public wstest::Workspace {
+ protected:
+  void SetUp() override {
+    wstest::Workspace::SetUp();
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  }
+  void TearDown() override {
+    TI_Multithread().StopBackgroundWait(0);
+    if (entry) entry->Close();
+    kxtest::PumpMessages();
+    wstest::Workspace::TearDown();
+    TI_Multithread().SetInterruptRequest(false);
+  }
+  // The workspace on the series, turned to the vessel analysis by its menu command.
+  void OpenVesselAnalysis(wstest::ViewerSeries& series) {
+    ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+    entry->getWnd()->SendMessage(WM_COMMAND, 32796, 0);
+    ASSERT_EQ(View()->GetLayoutName(), "VA_Root") << View()->GetLayoutError();
+    ASSERT_EQ(View()->GetMode(), OXU_MODE_VA);
+  }
+  std::shared_ptr<Dsp_RootManager> Root() { return View()->GetRootManager(); }
+  template <class T>
+  T* Seek(const char* type) {
+    std::string name = type;
+    return Root() ? dynamic_cast<T*>(Root()->SeekSubManagerByType(&name)) : nullptr;
+  }
+  VA_GrpManager* Vessel() { return Seek<VA_GrpManager>("VA_Grp"); }
+  VA_MPR_WndManager* Main() { return Seek<VA_MPR_WndManager>("Main"); }
+  HWND MainHwnd() { return Main()->GetWindow()->GetSafeHwnd(); }
+  // Draws the tree and waits for the main window's full picture.
+  bool Settle() {
+    MPR_Window* w = Main() ? Main()->GetMPRWindow() : nullptr;
+    if (!w) return false;
+    if (!kxtest::PumpUntil([&] { return w->GetPipeline(1) != nullptr; }, 5000)) return false;
+    char shown = 0;
+    w->GetPipeline(1)->GetLastStage()->SetCallback(&MarkShown, &shown);
+    w->InvalidateEntirePipeline();
+    Root()->Draw();
+    const bool done = kxtest::PumpUntil([&] { return shown != 0; }, 20000);
+    kxtest::PumpMessages();
+    w->GetPipeline(1)->GetLastStage()->SetCallback(nullptr, nullptr);
+    return done;
+  }
+  POINT OnScreen(const TI_3Vec& p) {
+    MPR_Window* w = Main()->GetMPRWindow();
+    const TI_3Vec s = p * w->GetPhys2Screen();
+    const int frame = w->GetBorderWidth();
+    return POINT{static_cast<LONG>(std::lround(s.x)) + frame, static_cast<LONG>(std::lround(s.y)) + frame};
+  }
+  // The landmarks clicked on the main window turned to the coronal plane through the
+  // vessel (the definition step starts on an axial plane, across it).
+  void ClickLandmarks(std::initializer_list<TI_3Vec> points) {
+    Main()->GUIResetDir(Vol_Orientation_Coronal);
+    Main()->GetMPRParams()->SetZoom(0.9f);
+    ASSERT_TRUE(Settle());
+    for (const TI_3Vec& p : points) {
+      const POINT s = OnScreen(p);
+      kxtest::MouseMove(MainHwnd(), s);
+      kxtest::Click(MainHwnd(), s);
+      kxtest::PumpMessages();
+    }
+  }
+  // The wizard panel's proceed button, by the mouse; the view takes its message.
+  void Proceed() {
+    auto* wizard = Seek<VA_Wiz_WndManager>("Wiz");
+    ASSERT_NE(wizard, nullptr);
+    HWND panel = wizard->GetWindow()->GetSafeHwnd();
+    RECT r;
+    ::GetClientRect(panel, &r);
+    const POINT p{static_cast<LONG>(0.1 * r.right) + 12, static_cast<LONG>(0.82 * r.bottom) + 6};
+    kxtest::MouseMove(panel, p);
+    kxtest::Click(panel, p);
+    kxtest::PumpMessages();
+  }
+  ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
+  HWND VisibleControl(int id) {
+    CWndID* found = Toolbar()->o_GetCtrlArray().o_Find(id);
+    for (int i = 0; found && i < found->m_windows.GetSize(); ++i)
+      if (found->m_windows[i] && ::IsWindowVisible(found->m_windows[i]->GetSafeHwnd()))
+        return found->m_windows[i]->GetSafeHwnd();
+    return nullptr;
+  }
+  void RefreshToolbar() {
+    Toolbar()->SetUpdateCmdUI(true);
+    Toolbar()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  }
+  std::vector<TI_3Vec> Landmarks() {
+    std::vector<TI_3Vec> found;
+    TI_3Vec p;
+    for (int n = 1; Main() && Main()->GetLandmark(n, &p); ++n) found.push_back(p);
+    return found;
+  }
+  std::string Png(const std::string& name) {
+    kxtest::PumpUntil([] { return false; }, 600);
+    return kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_" + name);
+  }
+};
+
+// Largest distance of a centre line from a truth, over its inner 90 %.
+float WorstDistance(TI_BSpline* line, const std::function<float(const TI_3Vec&)>& distance) {
+  float worst = 0.0f;
+  for (int i = 5; i <= 95; ++i) worst = std::max(worst, distance(line->GetValue(static_cast<float>(i) / 100.0f)));
+  return worst;
+}
+
+TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
+  CtAngioPhantom phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_EQ(series.files.size(), static_cast<size_t>(CtAngioPhantom::kNz));
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  VA_GrpManager* definition = Vessel();
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->GetVACommonParams()->m_step, 1);
+  ASSERT_NE(Main(), nullptr);
+  ASSERT_TRUE(Settle());
+
+  // Two landmarks on the tube's ends, then the panel's proceed button.
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks({start, end}));
+  ASSERT_EQ(Landmarks().size(), 2u);
+  Png("definition_landmarks");
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+
+  // The analysis step's group took the definition step's place with the same analysis.
+  VA_GrpManager* analysis = Vessel();
+  std::shared_ptr<VA_BaseParams> params = analysis->GetVACommonParams();
+  EXPECT_EQ(params->m_step, 2);
+  EXPECT_EQ(params->m_vesselCount, 1);
+  EXPECT_EQ(Seek<VA_Wiz_WndManager>("Wiz"), nullptr);
+  for (const char* type : {"Sectional", "Curve", "Graph", "Table", "Main"})
+    EXPECT_NE(Seek<Dsp_Manager>(type), nullptr) << type;
+  EXPECT_EQ(View()->GetLayoutName(), "VA_Root");
+  EXPECT_NEAR((params->m_points[0] - start).Abs(), 0.0f, 1.0f);
+  EXPECT_NEAR((params->m_points[1] - end).Abs(), 0.0f, 1.0f);
+  ASSERT_TRUE(params->m_vessels[0]);
+  TI_BSpline* line = params->m_vessels[0]->GetCenterLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_LT(WorstDistance(line, [](const TI_3Vec& p) { return (p - CtAngioPhantom::Axis(p.z)).Abs(); }), 1.0f);
+  const TI_3Vec first[2] = {params->m_points[0], params->m_points[1]};
+  // Every view of the analysis step has its place in the view.
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  for (const char* type : {"Sectional", "Curve", "Graph", "Main"}) {
+    Dsp_Manager* m = Seek<Dsp_Manager>(type);
+    const TI_Rect r = m->GetRect();
+    EXPECT_GT(r.width, 20) << type;
+    EXPECT_GT(r.height, 20) << type;
+    EXPECT_LE(r.x + r.width, client.right) << type;
+    EXPECT_LE(r.y + r.height, client.bottom) << type;
+  }
+  Png("analysis");
+
+  // The key section dragged along the panorama by the mouse: the analysis' shared position
+  // follows, and with it every view's marker (the picture after the drag).
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  ASSERT_NE(curve, nullptr);
+  auto rowOf = [](Dsp_Window* w, float pos) {
+    return w->GetBorderWidth() + static_cast<int>(pos * static_cast<float>(w->GetRaster()->height) + 0.5f);
+  };
+  const float before = static_cast<float>(params->m_sharedPos);
+  const float after = before > 0.5f ? before - 0.3f : before + 0.3f;
+  HWND h = curve->GetSafeHwnd();
+  const int x = curve->GetRaster()->width / 4, from = rowOf(curve, before), to = rowOf(curve, after);
+  kxtest::MouseMove(h, POINT{x + 10, from + 30});
+  kxtest::MousePress(h, POINT{x, from});
+  kxtest::MouseMove(h, POINT{x, (from + to) / 2});
+  kxtest::MouseMove(h, POINT{x, to});
+  kxtest::MouseRelease(h, POINT{x, to});
+  kxtest::PumpMessages();
+  EXPECT_NEAR(static_cast<float>(params->m_sharedPos), after, 0.02f);
+  EXPECT_NEAR(*params->GetSection(VA_KEY_POINT)->GetFracPos(), after, 0.02f);
+  View()->GetRootManager()->Draw();
+  Png("analysis_section_dragged");
+
+  // The toolbar's previous-step button, by the mouse: the definition step again, its
+  // landmarks where the user had put them.
+  RefreshToolbar();
+  HWND previous = VisibleControl(13012);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(previous));
+  RECT r;
+  ::GetClientRect(previous, &r);
+  kxtest::Click(previous, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  ASSERT_NE(Vessel(), nullptr);
+  EXPECT_EQ(Vessel()->GetVACommonParams()->m_step, 1);
+  EXPECT_NE(Seek<VA_Wiz_WndManager>("Wiz"), nullptr);
+  const std::vector<TI_3Vec> kept = Landmarks();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NEAR((kept[0] - start).Abs(), 0.0f, 1.0f);
+  EXPECT_NEAR((kept[1] - end).Abs(), 0.0f, 1.0f);
+  EXPECT_EQ(Main()->GetNLandmarks(), 2);
+  ASSERT_TRUE(Settle());
+  Png("back_to_definition");
+
+  // And on again by the toolbar's next-step button, without a click on the image: the
+  // same points find the same tube.
+  definition = Vessel();
+  RefreshToolbar();
+  HWND next = VisibleControl(13013);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(next));
+  ::GetClientRect(next, &r);
+  kxtest::Click(next, POINT{r.right / 2, r.bottom / 2});
+  kxtest::PumpMessages();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000));
+  params = Vessel()->GetVACommonParams();
+  EXPECT_EQ(params->m_step, 2);
+  for (int i = 0; i < 2; ++i) EXPECT_LT((params->m_points[i] - first[i]).Abs(), 1e-3f) << i;
+  ASSERT_TRUE(params->m_vessels[0]);
+  EXPECT_LT(WorstDistance(params->m_vessels[0]->GetCenterLine(),
+                          [](const TI_3Vec& p) { return (p - CtAngioPhantom::Axis(p.z)).Abs(); }),
+            1.0f);
+}
+
+TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
+  CtAngioBifurcation phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_TRUE(Settle());
+  ASSERT_NO_FATAL_FAILURE(
+      ClickLandmarks({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)}));
+  ASSERT_EQ(Landmarks().size(), 3u);
+  VA_GrpManager* definition = Vessel();
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  EXPECT_EQ(params->m_vesselCount, 2);
+  for (int branch = 0; branch < 2; ++branch) {
+    ASSERT_TRUE(params->m_vessels[branch]) << branch;
+    // The trunk, then the branch of that end; the centre line rounds the corner within
+    // a trunk's diameter of the junction.
+    auto toTruth = [branch](const TI_3Vec& p) {
+      if ((p - CtAngioBifurcation::Junction()).Abs() < 2.0f * CtAngioBifurcation::kTrunkRadius) return 0.0f;
+      return std::min(CtAngioBifurcation::SegmentDistance(p, CtAngioBifurcation::Start(), CtAngioBifurcation::Junction()),
+                      CtAngioBifurcation::SegmentDistance(p, CtAngioBifurcation::Junction(), CtAngioBifurcation::End(branch)));
+    };
+    TI_BSpline* line = params->m_vessels[branch]->GetCenterLine();
+    // The truth's plane (y = 16) lies on a voxel boundary: the line may keep to either side
+    // of it, half a voxel off, on top of the one voxel allowed.
+    EXPECT_LT(WorstDistance(line, toTruth), 1.5f) << branch;
+    const TI_3Vec a = line->GetValue(0.0f), e = line->GetValue(1.0f);
+    EXPECT_LT(std::min((a - CtAngioBifurcation::Start()).Abs(), (e - CtAngioBifurcation::Start()).Abs()), 2.0f);
+    EXPECT_LT(std::min((a - CtAngioBifurcation::End(branch)).Abs(), (e - CtAngioBifurcation::End(branch)).Abs()), 2.0f);
+  }
+  Png("bifurcation");
+}
+
+TEST_F(VesselWorkspace, PointsThatNoVesselJoinsLeaveTheWorkspaceInTheDefinitionStep) {
+  CtAngioPhantom phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_TRUE(Settle());
+  // Both points in the soft tissue beside the tube.
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks({TI_3Vec(6.0f, 20.0f, 10.0f), TI_3Vec(6.0f, 20.0f, 60.0f)}));
+  ASSERT_EQ(Landmarks().size(), 2u);
+  VA_GrpManager* definition = Vessel();
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return !messages.empty(); }, 30000));
+  EXPECT_NE(messages.front().find("No vessel was found"), std::string::npos) << messages.front();
+  kxtest::PumpMessages();
+  EXPECT_EQ(Vessel(), definition);
+  EXPECT_EQ(Vessel()->GetVACommonParams()->m_step, 1);
+  EXPECT_NE(Seek<VA_Wiz_WndManager>("Wiz"), nullptr);
+  EXPECT_EQ(Landmarks().size(), 2u);
+}
+
+}  // namespace
