@@ -502,7 +502,7 @@ void TI_BitVol::XYTranspose(TI_BitVol* src) {
   }
   const uint64_t* t = table.data();
   const int bx = snx & ~7, by = sny & ~7;
-  const bool threads = WorthThreads(m_sliceWords, nz);
+  [[maybe_unused]] const bool threads = WorthThreads(m_sliceWords, nz);
 #pragma omp parallel for schedule(static) if (threads)
   for (int z = 0; z < nz; ++z) {
     for (int y = 0; y < by; y += 8) {
