@@ -493,6 +493,21 @@ void RaiseView(Wnd& w) {
         owned.push_back(o->view);
   }
   for (QWidget* view : owned) view->raise();
+  // The toolkit's own dialogs (message boxes, file and colour choosers) run modal over the
+  // program's windows, which stay disabled under them: a window raised meanwhile (the
+  // program's or the window system's activation of a blocked window) never covers them,
+  // and the one being answered keeps the keyboard.
+  QWidget* answered = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || top->windowModality() == Qt::NonModal) continue;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      if (Views().count(top)) continue;
+    }
+    top->raise();
+    if (top == QApplication::activeModalWidget()) answered = top;
+  }
+  if (answered) answered->activateWindow();
 }
 
 QWidget* ViewOf(HWND hwnd) {
