@@ -151,9 +151,11 @@ void FrameToolBar::UpdateImageSlider() {
   CVARNViewerView* view = ActiveView();
   if (!view) return;
   view->GetActiveCaseImageIndex();
-  // The image count of the current series (none until series are shown).
-  if (view->GetCurrentSerie()) {
-    const int count = m_frame.m_nImageCount;
+  // The image count of the current series (none until series are shown), remembered for
+  // the counter text of the first-image command.
+  if (CVARNSerie* serie = view->GetCurrentSerie()) {
+    const int count = serie->GetImageCount();
+    m_frame.m_nImageCount = count;
     if (count > 0 && m_pToolBar) m_pToolBar->o_SetRangeSlider(ID_IMAGE_SLIDER, 1, count, true);
   }
 }

@@ -329,8 +329,6 @@ class CMainFrame : public CFrameWnd {
   int m_savedColumns = 1, m_savedRows = 1;
   std::unique_ptr<ZRMFC_VarnToolBarSection> m_pToolBar;
   int m_padrailPage = 1;
-  int m_workspaceMode = 1;
-  bool m_updateToolbarUI = false;
   std::vector<UINT> m_keyCommands;
   Ext_Interface* m_pWorkspace = nullptr;  // owned; the open workspace, or none
   std::unique_ptr<CSplashDlg> m_pSplash;
