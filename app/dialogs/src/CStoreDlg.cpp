@@ -142,6 +142,13 @@ LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    // A send refused at once can end before the modal loop first went idle and showed the
+    // dialog: the box stands over the dialog, never alone (its own loop would keep the
+    // dialog hidden until it is answered).
+    if (!IsWindowVisible()) {
+      ShowWindow(SW_SHOWNORMAL);
+      UpdateWindow();
+    }
     kxdlg::Message(this, text, MB_OK | MB_ICONERROR);
     return 0;
   }
