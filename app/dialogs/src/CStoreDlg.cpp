@@ -142,13 +142,9 @@ LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
-    // A send refused at once can end before the modal loop first went idle and showed the
-    // dialog: the box stands over the dialog, never alone (its own loop would keep the
-    // dialog hidden until it is answered).
-    if (!IsWindowVisible()) {
-      ShowWindow(SW_SHOWNORMAL);
-      UpdateWindow();
-    }
+    // A send that fails at once ends before the modal loop first shows the dialog: shown
+    // now, so that the box stands over the dialog it speaks of rather than alone.
+    if (!IsWindowVisible()) ShowWindow(SW_SHOW);
     kxdlg::Message(this, text, MB_OK | MB_ICONERROR);
     return 0;
   }

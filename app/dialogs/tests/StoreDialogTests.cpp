@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -108,14 +109,19 @@ TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
   const Case cases[] = {
       {"refused", {"--refuse"}, files, "Transfer failure : Association rejected error\n", "ct000.dcm : not sent"},
       {"damaged file", {"+xa"}, {files[0], damaged, files[1]}, "Transfer failure : \n", "damaged.dcm : "},
+      // Nobody listens: the send fails at once, before the dialog's loop first shows it.
+      {"nobody listens", {}, files, "Transfer failure : ", "ct000.dcm : not sent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kxtest::StoreScp scp(c.options);
-    ASSERT_TRUE(scp.Ready());
+    std::unique_ptr<kxtest::StoreScp> scp;
+    if (!c.options.empty()) {
+      scp = std::make_unique<kxtest::StoreScp>(c.options);
+      ASSERT_TRUE(scp->Ready());
+    }
     MessageBoxes boxes;
     CStoreDlg dlg;
-    Configure(dlg, scp.Port());
+    Configure(dlg, scp ? scp->Port() : kxtest::FreeLoopbackPort());
     for (const auto& f : c.files) dlg.AddFile(f);
     std::string status, counter;
     RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
@@ -129,6 +135,8 @@ TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind(c.boxStart, 0), 0u) << boxes.Texts()[0];
     EXPECT_NE(boxes.Texts()[0].find(c.mentions), std::string::npos) << boxes.Texts()[0];
+    // Even a send that fails at once shows the dialog under its box.
+    EXPECT_TRUE(boxes.OwnerShown()[0]);
   }
 }
 
@@ -192,21 +200,16 @@ TEST_F(StoreDialog, AFailureBeforeTheDialogFirstShowedIsReportedOverTheShownDial
   RegisterClassA(&wc);
   HWND busy = CreateWindowExA(0, "StoreDialogBusy", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(busy);
-  std::vector<bool> ownerShown;
-  const KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND owner, LPCSTR, LPCSTR, UINT) {
-    ownerShown.push_back(owner && IsWindowVisible(owner));
-    return IDOK;
-  });
+  MessageBoxes boxes;
   CStoreDlg dlg;
   Configure(dlg, scp.Port());
   dlg.AddFile(files[0]);
   PostMessageA(busy, kBusy, 0, 0);
-  RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !ownerShown.empty(); },
+  RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
                           [&](HWND h) { ClickItem(h, IDOK); })});
-  KxSetMessageBoxHandler(previous);
   DestroyWindow(busy);
-  ASSERT_EQ(ownerShown.size(), 1u);
-  EXPECT_TRUE(ownerShown[0]) << "the failure box was shown while the dialog was hidden";
+  ASSERT_EQ(boxes.OwnerShown().size(), 1u);
+  EXPECT_TRUE(boxes.OwnerShown()[0]) << "the failure box was shown while the dialog was hidden";
   EXPECT_EQ(dlg.Result(), 5);  // association rejected
 }
 

@@ -483,31 +483,31 @@ void RaiseView(Wnd& w) {
   w.view->raise();
   w.view->activateWindow();
   // The windows it owns stay above it, as the desktop keeps owned windows (a modeless
-  // dialog over its full-screen frame); bottom first so that their own order stays.
+  // dialog over its full-screen frame, a message box over that dialog); bottom first so that
+  // their own order stays.
   std::vector<QWidget*> owned;
-  {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    const std::vector<HWND>& tops = TopLevels();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-      if (WndPtr o = Find(*it); o && o.get() != &w && o->owner == w.hwnd && o->view && o->view->isVisible())
-        owned.push_back(o->view);
-  }
+  for (HWND h : OwnedWindowsBottomFirst(w.hwnd))
+    if (WndPtr o = Find(h); o && o->view && o->view->isVisible()) owned.push_back(o->view);
   for (QWidget* view : owned) view->raise();
-  // The toolkit's own dialogs (message boxes, file and colour choosers) run modal over the
-  // program's windows, which stay disabled under them: a window raised meanwhile (the
-  // program's or the window system's activation of a blocked window) never covers them,
-  // and the one being answered keeps the keyboard.
-  QWidget* answered = nullptr;
+  // Dialogs of Qt's own over these windows (a message box over the store dialog: not windows
+  // of the layer) stay above them too, and a modal one keeps the keyboard.
+  std::set<QWidget*> raised(owned.begin(), owned.end());
+  raised.insert(w.view);
+  QWidget* modal = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (!top->isVisible() || top->windowModality() == Qt::NonModal) continue;
+    if (!top->isVisible() || !top->parentWidget()) continue;
     {
       std::lock_guard<std::recursive_mutex> g(Lock());
       if (Views().count(top)) continue;
     }
-    top->raise();
-    if (top == QApplication::activeModalWidget()) answered = top;
+    for (QWidget* p = top->parentWidget(); p; p = p->parentWidget()) {
+      if (!raised.count(p->window())) continue;
+      top->raise();
+      if (top->windowModality() != Qt::NonModal) modal = top;
+      break;
+    }
   }
-  if (answered) answered->activateWindow();
+  if (modal) modal->activateWindow();
 }
 
 QWidget* ViewOf(HWND hwnd) {

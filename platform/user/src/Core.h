@@ -121,6 +121,10 @@ POINT ClientScreenOrigin(const Wnd& w);  // client area's top-left in screen coo
 RECT ScreenRect(const Wnd& w);
 bool Visible(const Wnd& w);  // WS_VISIBLE on it and every ancestor
 HWND RootOf(HWND hwnd);      // the top-level ancestor (itself for top-level windows)
+// The visible top-level windows that the window owns, directly or through windows it owns
+// (a message box over a dialog over a frame), bottom first in their present order: raised
+// in this order they stay above their owner and keep their own order.
+std::vector<HWND> OwnedWindowsBottomFirst(HWND owner);
 bool IsTopLevel(const Wnd& w);
 
 // Non-client layout and the default procedure's parts.

@@ -145,17 +145,9 @@ HWND ActivateWindow(HWND hwnd, bool click) {
     if (WndPtr o = Find(w->owner)) o->lastActivePopup = hwnd;
   }
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // The windows it owns stay above it (a modeless dialog over its frame), in their order.
-  {
-    std::vector<HWND> owned;
-    {
-      std::lock_guard<std::recursive_mutex> g(Lock());
-      const std::vector<HWND>& tops = TopLevels();
-      for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if (WndPtr o = Find(*it); o && *it != hwnd && o->owner == hwnd && (o->style & WS_VISIBLE)) owned.push_back(*it);
-    }
-    for (HWND o : owned) SetWindowPos(o, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
+  // The windows it owns stay above it (a modeless dialog over its frame, a message box over
+  // that dialog), in their order.
+  for (HWND o : OwnedWindowsBottomFirst(hwnd)) SetWindowPos(o, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!old) SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(GetCurrentThreadId()));
   if (!IsWindow(hwnd)) return old;
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);

@@ -393,6 +393,26 @@ HWND RootOf(HWND hwnd) {
   return w ? w->hwnd : nullptr;
 }
 
+std::vector<HWND> OwnedWindowsBottomFirst(HWND owner) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  std::vector<HWND> owned;
+  const std::vector<HWND>& tops = TopLevels();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    WndPtr w = Find(*it);
+    if (!w || *it == owner || !(w->style & WS_VISIBLE)) continue;
+    // Up the chain of owners; a chain longer than the list of windows is a loop.
+    WndPtr o = w;
+    for (size_t hops = 0; o && o->owner && hops <= tops.size(); ++hops) {
+      if (o->owner == owner) {
+        owned.push_back(*it);
+        break;
+      }
+      o = Find(o->owner);
+    }
+  }
+  return owned;
+}
+
 HWND Desktop() {
   std::lock_guard<std::recursive_mutex> g(Lock());
   State& s = S();

@@ -120,6 +120,42 @@ TEST_F(WindowTest, DestructionSendsDestroyParentsFirstAndNcDestroyChildrenFirst)
   EXPECT_FALSE(DestroyWindow(top));
 }
 
+// Activating a frame keeps what it owns above it, and what those windows own above them:
+// a message box over a dialog over the frame stays on top (it went under the frame, and the
+// program seemed to hang behind an invisible box).
+TEST_F(WindowTest, ActivatingAnOwnerKeepsEveryWindowItOwnsAboveIt) {
+  HWND frame = Top("frame");
+  auto popup = [&](const char* name, HWND owner, DWORD style = WS_POPUP | WS_VISIBLE) {
+    HWND h = CreateWindowExA(0, rec::ClassName(), name, style, 120, 100, 100, 80, owner, nullptr, nullptr, nullptr);
+    owned.push_back(h);
+    return h;
+  };
+  HWND dialog = popup("dialog", frame);
+  HWND box = popup("box", dialog);
+  HWND hidden = popup("hidden", dialog, WS_POPUP);
+  HWND other = Top("other");
+  struct Case {
+    const char* what;
+    HWND activated;
+    std::vector<HWND> topFirst;  // the visible windows' order afterwards, top first
+  };
+  const Case cases[] = {
+      {"the frame", frame, {box, dialog, frame, other}},
+      {"another window, then the frame again", other, {other, box, dialog, frame}},
+      {"the frame once more", frame, {box, dialog, frame, other}},
+      {"the dialog", dialog, {box, dialog, frame, other}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveWindow(c.activated);
+    std::vector<HWND> order;
+    for (HWND h = GetWindow(frame, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (h == frame || h == dialog || h == box || h == other) order.push_back(h);
+    EXPECT_EQ(order, c.topFirst);
+  }
+  EXPECT_FALSE(IsWindowVisible(hidden));
+}
+
 TEST_F(WindowTest, SetWindowPosFlagsSendTheMessagesTheySay) {
   HWND top = Top("top");
   HWND child = Child(top, 1, RECT{10, 10, 110, 60});

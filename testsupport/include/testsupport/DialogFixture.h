@@ -134,10 +134,11 @@ inline void SelectComboEntry(HWND dialog, int id, int index) {
 class MessageBoxes {
  public:
   explicit MessageBoxes(int answer = IDOK) : m_answer(answer) {
-    m_previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT type) {
+    m_previous = KxSetMessageBoxHandler([this](HWND owner, LPCSTR text, LPCSTR, UINT type) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_texts.emplace_back(text ? text : "");
       m_types.push_back(type);
+      m_ownerShown.push_back(owner && IsWindowVisible(owner));
       return m_answer;
     });
   }
@@ -150,10 +151,16 @@ class MessageBoxes {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_types;
   }
+  // Per box: whether the window that owns it was on screen when it came.
+  std::vector<bool> OwnerShown() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ownerShown;
+  }
   void Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_texts.clear();
     m_types.clear();
+    m_ownerShown.clear();
   }
   void SetAnswer(int answer) { m_answer = answer; }
 
@@ -162,6 +169,7 @@ class MessageBoxes {
   std::mutex m_mutex;
   std::vector<std::string> m_texts;
   std::vector<UINT> m_types;
+  std::vector<bool> m_ownerShown;
   int m_answer;
 };
 
