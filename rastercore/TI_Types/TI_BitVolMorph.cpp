@@ -131,7 +131,7 @@ void TI_BitVol::Morph6(const TI_BitVol* src) {
   const unsigned int last = LastWordMask();
   const int ny = m_dims[1], nz = m_dims[2], L = m_lineWords;
   const std::vector<unsigned int> border = MorphBorder<kErode>(L);
-  const bool threads = WorthThreads(m_sliceWords, nz);
+  [[maybe_unused]] const bool threads = WorthThreads(m_sliceWords, nz);
 #pragma omp parallel for schedule(static) if (threads)
   for (int z = 0; z < nz; ++z) {
     const unsigned int* s = src->m_slices[z];
@@ -386,7 +386,7 @@ TI_BitVol* TI_BitVol::GetSlicewiseSimplyConnected() const {
   }
   if (limits[0] >= 0 && r->FillAccepts(0, 0, limits[0])) {
     // Each slice is filled from its corner by one thread; only that slice is written.
-    const bool threads = WorthThreads(m_sliceWords, limits[1] - limits[0] + 1);
+    [[maybe_unused]] const bool threads = WorthThreads(m_sliceWords, limits[1] - limits[0] + 1);
 #pragma omp parallel for schedule(dynamic, 1) if (threads)
     for (int z = limits[0]; z <= limits[1]; ++z) r->FillSlice(0, 0, z);
   }

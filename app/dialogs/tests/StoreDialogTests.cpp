@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -171,6 +172,45 @@ TEST_F(StoreDialog, CancelStopsTheSendAndKeepsTheDialogOpen) {
   const std::string log = scp.Log();
   EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
   EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
+}
+
+// A refusal that ends the send before the modal loop first went idle (the loop still busy
+// with what was queued before it started) is reported in a box over the shown dialog, not
+// in a box alone with the dialog hidden behind its loop.
+constexpr UINT kBusy = WM_APP + 77;
+LRESULT BusyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != kBusy) return DefWindowProcA(h, m, w, l);
+  // Busy until the sender's end is queued.
+  const auto start = std::chrono::steady_clock::now();
+  MSG queued;
+  while (!PeekMessageA(&queued, nullptr, KX_WM_STORE_ENDED, KX_WM_STORE_ENDED, PM_NOREMOVE) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return 0;
+}
+
+TEST_F(StoreDialog, AFailureBeforeTheDialogFirstShowedIsReportedOverTheShownDialog) {
+  kxtest::TempDir dir("storedlg");
+  const auto files = kxtest::WriteCtSeries(dir.File("ct"), 1, 64);
+  kxtest::StoreScp scp({"--refuse"});
+  ASSERT_TRUE(scp.Ready());
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = BusyProc;
+  wc.lpszClassName = "StoreDialogBusy";
+  RegisterClassA(&wc);
+  HWND busy = CreateWindowExA(0, "StoreDialogBusy", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(busy);
+  MessageBoxes boxes;
+  CStoreDlg dlg;
+  Configure(dlg, scp.Port());
+  dlg.AddFile(files[0]);
+  PostMessageA(busy, kBusy, 0, 0);
+  RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
+                          [&](HWND h) { ClickItem(h, IDOK); })});
+  DestroyWindow(busy);
+  ASSERT_EQ(boxes.OwnerShown().size(), 1u);
+  EXPECT_TRUE(boxes.OwnerShown()[0]) << "the failure box was shown while the dialog was hidden";
+  EXPECT_EQ(dlg.Result(), 5);  // association rejected
 }
 
 TEST_F(StoreDialog, WithoutFilesNothingIsSent) {

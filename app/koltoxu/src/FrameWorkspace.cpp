@@ -2,6 +2,8 @@
 // 2305 (comparative), the F7 key that runs 1429, and the workspace's messages to the
 // frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
 // one entry object and forgets it when the workspace frame is destroyed.
+#include "FrameParts.h"
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerView.h>
@@ -59,23 +61,19 @@ Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool&
 
 }  // namespace
 
-void CMainFrame::OnOpenWorkspace() { OpenWorkspace(false); }
-
-void CMainFrame::OnOpenWorkspaceCompare() { OpenWorkspace(true); }
-
-void CMainFrame::OpenWorkspace(bool /*comparative*/) {
-  if (m_pWorkspace) {
+void FrameWorkspace::Open(bool /*comparative*/) {
+  if (m_workspace) {
     // The close half of the toggle.
-    Ext_Interface* workspace = m_pWorkspace;
-    OnWorkspaceClosing(0, 0);
+    Ext_Interface* workspace = m_workspace;
+    Closing();
     workspace->Close();  // its frame's destruction may delete it (message 1327)
-    if (m_pWorkspace == workspace) {
+    if (m_workspace == workspace) {
       delete workspace;
-      m_pWorkspace = nullptr;
+      m_workspace = nullptr;
     }
     return;
   }
-  CVARNViewerView* view = GetActiveViewPane();
+  CVARNViewerView* view = ActiveView();
   if (!view) return;
   std::string why;
   bool refused = false;
@@ -90,63 +88,59 @@ void CMainFrame::OpenWorkspace(bool /*comparative*/) {
   const E_OXU_DISPLAY_MODE mode = app && app->IsControlScreenEnabled() ? DM_FIRST_VIEWER_MONITOR : DM_MAIN_MONITOR;
   const std::string language =
       app ? app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml" : "";
-  m_pWorkspace = new Ext_Interface();
-  if (!m_pWorkspace->CreateFrame(mode, language, true)) {
+  m_workspace = new Ext_Interface();
+  if (!m_workspace->CreateFrame(mode, language, true)) {
     patient->Release();
-    delete m_pWorkspace;
-    m_pWorkspace = nullptr;
+    delete m_workspace;
+    m_workspace = nullptr;
     return;
   }
-  if (!m_pWorkspace->Show(patient)) {
+  if (!m_workspace->Show(patient)) {
     // No layout of the workspace takes the series: the workspace is not left open empty.
     AfxMessageBox("Cannot create volume from this series", MB_OK | MB_ICONWARNING);
-    Ext_Interface* workspace = m_pWorkspace;
+    Ext_Interface* workspace = m_workspace;
     workspace->Close();
-    if (m_pWorkspace == workspace) {
+    if (m_workspace == workspace) {
       delete workspace;
-      m_pWorkspace = nullptr;
+      m_workspace = nullptr;
     }
     return;
   }
-  m_pWorkspace->SetCallerWindow(GetSafeHwnd());
+  m_workspace->SetCallerWindow(m_frame.GetSafeHwnd());
 }
 
-void CMainFrame::CloseWorkspaceAtExit() {
-  if (!m_pWorkspace) return;
-  Ext_Interface* workspace = m_pWorkspace;
-  m_pWorkspace = nullptr;
+void FrameWorkspace::CloseAtExit() {
+  if (!m_workspace) return;
+  Ext_Interface* workspace = m_workspace;
+  m_workspace = nullptr;
   workspace->SetCallerWindow(nullptr);
   workspace->Close();
   delete workspace;
 }
 
-LRESULT CMainFrame::OnWorkspaceDestroyed(WPARAM, LPARAM) {
-  if (m_pWorkspace) {
-    delete m_pWorkspace;
-    m_pWorkspace = nullptr;
+void FrameWorkspace::Destroyed() {
+  if (m_workspace) {
+    delete m_workspace;
+    m_workspace = nullptr;
   }
-  ShowWindow(SW_SHOW);
-  if (CVARNViewerView* view = GetActiveViewPane()) view->SetFocus();
-  return 1;
+  m_frame.ShowWindow(SW_SHOW);
+  if (CVARNViewerView* view = ActiveView()) view->SetFocus();
 }
 
 // The film composer goes back under the main frame when it was shown over the workspace.
-LRESULT CMainFrame::OnWorkspaceClosing(WPARAM, LPARAM) {
+void FrameWorkspace::Closing() {
   auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
-  if (app && app->IsFilmComposerVisible()) app->ShowFilmComposer(true, false, this);
-  return 0;
+  if (app && app->IsFilmComposerVisible()) app->ShowFilmComposer(true, false, &m_frame);
 }
 
-LRESULT CMainFrame::OnWorkspaceShowFilmComposer(WPARAM, LPARAM lParam) {
+void FrameWorkspace::ShowFilmComposer(CWnd* over) {
   auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
-  if (app) app->ShowFilmComposer(true, false, reinterpret_cast<CWnd*>(lParam));
-  return 1;
+  if (app) app->ShowFilmComposer(true, false, over);
 }
 
 // A DICOM file a workspace wrote becomes a film cell on the current page; the file is
 // deleted once loaded (left in place when it cannot be).
-LRESULT CMainFrame::OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam) {
-  auto* request = reinterpret_cast<Ext_AddFileRequest*>(wParam);
+int FrameWorkspace::AddFile(Ext_AddFileRequest* request, CWnd* over) {
   auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
   if (!request || !app) return 0;
   std::shared_ptr<GE_Manager> elements(request->m_pGEManager);
@@ -156,19 +150,9 @@ LRESULT CMainFrame::OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam) {
   if (!cell) return result;
   std::error_code error;
   std::filesystem::remove(request->m_strFilePath, error);
-  app->ShowFilmComposer(false, false, reinterpret_cast<CWnd*>(lParam));
+  app->ShowFilmComposer(false, false, over);
   CFilmComposeurDlg* composer = app->GetFilmComposer();
   composer->AddImage(cell);
   composer->UpdateControls();
   return result;
-}
-
-LRESULT CMainFrame::OnWorkspaceHelp(WPARAM, LPARAM) {
-  SendMessage(WM_COMMAND, ID_HELP_DIALOG, 0);
-  return 0;
-}
-
-LRESULT CMainFrame::OnWorkspaceDictation(WPARAM, LPARAM) {
-  SendMessage(WM_COMMAND, 1546, 0);
-  return 0;
 }

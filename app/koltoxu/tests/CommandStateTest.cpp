@@ -482,6 +482,13 @@ TEST_F(CommandStateTest, TheImageCounterFollowsTheImageAndTheInvertedOrder) {
   EXPECT_EQ(Text(static_cast<int>(ID_IMAGE_COUNTER_TEXT)), L"" + std::to_wstring(i + 1) + L" / 12");
   EXPECT_EQ(SliderValue(static_cast<int>(ID_IMAGE_SLIDER)), i + 1);
 
+  // The first-image command: the slider back at 1, the counter with the count the frame
+  // remembered when it set the slider's range.
+  frame->SendMessage(WM_COMMAND, ID_FIRST_IMAGE, 0);
+  kxtest::PumpMessages();
+  EXPECT_EQ(Text(static_cast<int>(ID_IMAGE_COUNTER_TEXT)), L"1 / 12");
+  EXPECT_EQ(SliderValue(static_cast<int>(ID_IMAGE_SLIDER)), 1);
+
   // Twelve single-frame images: cine is possible, its speed slider enabled with the rate.
   IdleUpdate();
   EXPECT_TRUE(WindowEnabled(1229));

@@ -902,7 +902,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const QRect g = w->view->geometry();
         SetWindowPos(hwnd, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
       } else if (msg == ViewActivatedMessage()) {
-        if (w->view && w->view->isActiveWindow()) SetActiveWindow(hwnd);  // still so when it arrives
+        // Still so when it arrives. A window disabled by a modal dialog or message box is
+        // not activated: its enabled last active popup is, as the desktop does on a click on
+        // it; none when that one is disabled too (a message box over the dialog). The report
+        // may also be the late echo of an activation the program has made since (the window
+        // system tells its focus changes afterwards): activating, and so raising, the owner
+        // then would hide the box or dialog the user must answer under it.
+        if (w->view && w->view->isActiveWindow()) {
+          HWND target = IsWindowEnabled(hwnd) ? hwnd : GetLastActivePopup(hwnd);
+          if (target && IsWindowEnabled(target) && target != GetActiveWindow()) SetActiveWindow(target);
+        }
       }
       return 0;
   }

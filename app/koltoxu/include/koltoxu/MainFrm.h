@@ -1,7 +1,8 @@
-// The single top-level window of the viewer: it writes the default configuration files
-// at first start, holds the grid of series views, builds the viewer toolbar from its XML
-// description, keeps itself over the viewer area (full screen), runs the study-update
-// timer and routes the toolbar commands and the program's private messages.
+// The single top-level window of the viewer: it holds the grid of series views, the
+// toolbar and the DICOMDIR tree bar, and routes the toolbar commands, the keys and the
+// program's private messages. Its message map names the handlers; each forwards to the
+// part of the frame's work it belongs to (the configuration files, the placement, the
+// series grid, the toolbar, the keys, ... : app/koltoxu/src/FrameParts.h).
 #pragma once
 
 #include <koltoxu/DisplayedLayersManager.h>
@@ -23,6 +24,7 @@ class CTreeCtrlBar;
 }
 class CVARNViewerDoc;
 class CVARNViewerView;
+struct FrameParts;
 
 // The movie export dialog as the frame drives it: made once on first use, shown and
 // hidden by the view's movie export command. The dialog itself comes with the movie export;
@@ -144,8 +146,8 @@ class CMainFrame : public CFrameWnd {
   CVARNSplitterWnd& GetSplitter() { return m_wndSplitter; }
   const CDisplayedLayersManager& GetLayersManager() const { return m_layers; }
   bool IsLayoutReady() const { return m_bLayoutReady; }
-  bool IsStudyUpdateTimerRunning() const { return m_studyTimerPeriod != 0; }
-  UINT GetStudyUpdatePeriod() const { return m_studyTimerPeriod; }
+  bool IsStudyUpdateTimerRunning() const;
+  UINT GetStudyUpdatePeriod() const;
   int GetPadrailPage() const { return m_padrailPage; }
 
   // ---- splash screen (message 1384): made without a parent, centred on the viewer area
@@ -163,7 +165,7 @@ class CMainFrame : public CFrameWnd {
   void ApplyWindowingEntry(int k);
   // Numeric-pad digit n: the image's VOI LUT or VOI window n, else combo entry n.
   void SelectWindowingEntry(int n);
-  const std::string& GetPresetModality() const { return m_presetModality; }
+  const std::string& GetPresetModality() const;
 
   // The frame's commands that keys sent (for the tests of the keyboard).
   // The advanced workspace on the current series (FrameWorkspace.cpp): opens it, or closes
@@ -299,64 +301,39 @@ class CMainFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // Writes the missing default configuration files; false when one cannot be written.
-  bool WriteConfigurationFiles();
-  void LoadImageInfoBuilders(const std::string& path);
-  // The client rectangle less the toolbar's height (when it exists, or when it is shown).
-  CRect ClientLessToolbar(bool onlyWhenShown);
+  // The parts of the frame's work (FrameParts.h) reach its windows and state.
+  friend class FramePart;
+  friend class FrameDialogs;
+  friend class FrameSeriesGrid;
+  friend class FrameTreeBar;
+  friend class FrameToolBar;
+  friend class FrameNavigation;
+  friend class FrameDisplayCommands;
+  friend class FrameHangingProtocols;
+  friend class FrameKeys;
+  friend class FrameWorkspace;
+
   // Enables and locks a toolbar control (or the command's other interface) for MFC's update.
   void UpdateControl(CCmdUI* pCmdUI, bool enable, bool locked);
   // Removes the queued copies of a message (for this window, or for the thread).
   void RemoveQueued(UINT message, bool wholeThread);
-  template <class F>
-  void ForEachPane(F&& f);
-  // The viewer's key table; true when the key is consumed.
-  bool TranslateViewerKey(const MSG* pMsg);
-  bool TranslateKeyDown(const MSG* pMsg, CVARNViewerView* view, bool ctrl, bool shift);
-  // Ctrl pressed or released: the active view's common mouse handler sees it.
-  void SendCtrlToView(CVARNViewerView* view, UINT message);
-  // Sends a frame command on behalf of a key.
-  void KeyCommand(UINT id);
-  // The active view's active image (its current series' image at the active cell's
-  // index), or null.
-  CViewerImage* GetActiveImage();
-  // The application's interaction mode (0 without application).
-  int CurrentMode() const;
-  void SetMode(int mode);
-  // Redraws every cell of the active view.
-  void RedrawActiveView();
-  // The CAD sensitivity labels of the toolbar ("Mass sensitivity: 40%").
-  void RefreshCadTexts();
-  // The windowing combo of the toolbar, or null.
-  CWnd* WindowingCombo() const;
-  void ShowPadrailPage();
-  // The protocol before or after the current one, and the sequence before or after the
-  // current series' one.
-  void StepHangingProtocol(int direction);
-  void StepHangingSequence(int direction);
-  void InvalidateToolBar();
   void DestroySplash();
 
   CDisplayedLayersManager m_layers;
   CVARNSplitterWnd m_wndSplitter;
   std::unique_ptr<cdbrowse::CTreeCtrlBar> m_pTreeBar;
   int m_nImageCount = 0;
-  std::string m_cardiacSubsection;
-  std::string m_presetModality;
   XML::CGXML m_configIdXml;
   XML::CGXML m_langXml;
   bool m_bLayoutReady = false;
   int m_savedColumns = 1, m_savedRows = 1;
   std::unique_ptr<ZRMFC_VarnToolBarSection> m_pToolBar;
   int m_padrailPage = 1;
-  int m_workspaceMode = 1;
-  CRect m_storedClient;
-  UINT m_studyTimerPeriod = 0;
-  bool m_updateToolbarUI = false;
   std::vector<UINT> m_keyCommands;
   Ext_Interface* m_pWorkspace = nullptr;  // owned; the open workspace, or none
   std::unique_ptr<CSplashDlg> m_pSplash;
   INT_PTR m_lastDialogResult = 0;
   std::unique_ptr<IAviExportDialog> m_pAviExport;
   bool m_studyLoading = false;
+  std::unique_ptr<FrameParts> m_parts;  // last: its parts refer to the members above
 };
