@@ -7,6 +7,7 @@
 
 #include <settings/ServerSettings.h>
 #include <settings/ViewerUtils.h>
+#include <win32/diagnostics.h>
 #include <win32/files.h>
 
 #include <libintl.h>
