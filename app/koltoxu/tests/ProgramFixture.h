@@ -229,6 +229,26 @@ class OnXvfb : public ::testing::Test {
     if (!png.empty()) Save(screen, png);
     return shown;
   }
+  // Takes pictures until the region holds still (the same pixels in three pictures half a
+  // second apart: the program has drawn all it was asked, its full-quality pass included,
+  // however loaded the machine) and the picture shows what is asked; as Shows otherwise.
+  bool ShowsSettled(const std::function<bool(const QImage&)>& done, const QRect& region, int seconds,
+                    const std::string& png = "") {
+    QImage previous;
+    int same = 0;
+    const bool shown = WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          screen = x->Screen();
+          const QImage part = screen.copy(region);
+          same = !previous.isNull() && part == previous ? same + 1 : 0;
+          previous = part;
+          return same >= 2 && done(screen);
+        },
+        seconds);
+    if (!png.empty()) Save(screen, png);
+    return shown;
+  }
   // Waits for the 2 x 2 grid to show the phantom in the given cells (as PhantomCells
   // writes them); says which cells showed it and what the server was asked when it did not.
   ::testing::AssertionResult ShowsCells(const std::string& cells, const kxtest::HttpServer& server, int seconds,

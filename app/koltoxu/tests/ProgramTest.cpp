@@ -943,12 +943,12 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   const int refHeight = (bottom - top) / 3;
   const int mainL = third + 8, mainR = g[0] + g[2] - 8, mainT = top + 8, mainB = bottom - 8;
   const int corT = top + refHeight + 6, corB = top + 2 * refHeight - 6;
+  // The reference and main windows: the pictures measured once they hold still.
+  const QRect views(g[0], top, g[2], bottom - top);
   Reformat main;
-  ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 60,
-                    "koltoxu_program_mpr_ball_axial.png"))
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; },
+                           views, 60, "koltoxu_program_mpr_ball_axial.png"))
       << "the main window shows no body";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the full-quality pictures
-  main = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
   // Axial through the centre: a circle, the ball 34.64 mm above the plane is not cut.
   EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03);
   EXPECT_LT(main.ball, 20);
@@ -979,16 +979,13 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   x->Button(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(Shows([&](const QImage& s) {
-                      main = Measure(s, mainL, mainT, mainR, mainB);
-                      return main.halfWidth > 1.05 * main.halfHeight;
-                    },
-                    30, "koltoxu_program_mpr_ball_turned.png"))
+  ASSERT_TRUE(ShowsSettled(
+      [&](const QImage& s) {
+        main = Measure(s, mainL, mainT, mainR, mainB);
+        return main.halfWidth > 1.05 * main.halfHeight;
+      },
+      views, 60, "koltoxu_program_mpr_ball_turned.png"))
       << "the drag of the plane's line turned no plane: " << main.halfWidth << " x " << main.halfHeight;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  main = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
-  Save(screen, "koltoxu_program_mpr_ball_turned.png");
   const double angle = std::acos(std::min(1.0, main.halfHeight / main.halfWidth));
   EXPECT_NEAR(angle * 180.0 / 3.14159265358979, std::atan(35.0 / 60.0) * 180.0 / 3.14159265358979, 5.0);
   // The ball's centre seen from the turned plane: along the plane's x axis and its depth.
@@ -1006,7 +1003,9 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
 
   // Wheel notches over the main window: each moves the plane 1 mm (the largest voxel
   // size) along its normal.
-  const auto wheel = [&](int notches, const std::string& png) {
+  // The picture is measured once it holds still and shows what the notches must give (a wait
+  // that ends at the limit when they do not, the checks below then saying what is wrong).
+  const auto wheel = [&](int notches, const std::function<bool(const Reformat&)>& expected, const std::string& png) {
     x->MoveTo((mainL + mainR) / 2, mainT + 40);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < notches; ++i) {
@@ -1014,14 +1013,19 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
       x->Button(5, false);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Reformat m = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
-    Save(screen, png);
+    Reformat m;
+    ShowsSettled([&](const QImage& s) { return expected(m = Measure(s, mainL, mainT, mainR, mainB)); }, views, 60, png);
     return m;
   };
   // Eight notches: the disc is the section 8 mm from the first plane, one way or the other.
-  const double radius = wheel(8, "koltoxu_program_mpr_ball_wheel.png").ballRadiusMm();
   const double towards = std::fabs(depth - 8.0), away = depth + 8.0;
+  const double radius = wheel(8,
+                              [&](const Reformat& m) {
+                                return std::fabs(m.ballRadiusMm() - WhiteDiscRadius(towards, 1.0)) < 1.0 ||
+                                       std::fabs(m.ballRadiusMm() - WhiteDiscRadius(away, 1.0)) < 1.0;
+                              },
+                              "koltoxu_program_mpr_ball_wheel.png")
+                            .ballRadiusMm();
   const bool closer = std::fabs(radius - WhiteDiscRadius(towards, 1.0)) < std::fabs(radius - WhiteDiscRadius(away, 1.0));
   EXPECT_NEAR(radius, WhiteDiscRadius(closer ? towards : away, 1.0), 1.0)
       << "the disc is not the section 8 mm away (" << WhiteDiscRadius(towards, 1.0) << " or "
@@ -1030,7 +1034,8 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   // Six more: 14 mm from the first plane, the thin slice misses the ball.
   const double far = closer ? std::fabs(depth - 14.0) : depth + 14.0;
   ASSERT_GT(far, kBallRadius + 1.0);
-  EXPECT_LT(wheel(6, "koltoxu_program_mpr_ball_wheel_past.png").ball, 20) << "the plane 14 mm away still cuts the ball";
+  EXPECT_LT(wheel(6, [](const Reformat& m) { return m.ball < 20; }, "koltoxu_program_mpr_ball_wheel_past.png").ball, 20)
+      << "the plane 14 mm away still cuts the ball";
 
   // The middle button dragged 180 pixels right and 180 up thickens the maximum slab: the
   // drag multiplies the thickness by 1 + d / 1000 and adds d / 30 at each move the program
@@ -1046,9 +1051,12 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   x->Button(2, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const Reformat thick = Measure(screen = x->Screen(), mainL, mainT, mainR, mainB);
-  Save(screen, "koltoxu_program_mpr_ball_slab.png");
+  Reformat thick;
+  ShowsSettled(
+      [&](const QImage& s) {
+        return (thick = Measure(s, mainL, mainT, mainR, mainB)).ballRadiusMm() > WhiteDiscRadius(far, 13.4) - 1.0;
+      },
+      views, 60, "koltoxu_program_mpr_ball_slab.png");
   const double thickRadius = thick.ballRadiusMm();
   EXPECT_GT(thickRadius, WhiteDiscRadius(far, 13.4) - 1.0) << "the slab did not thicken";
   EXPECT_LT(thickRadius, WhiteDiscRadius(far, 15.9) + 1.0) << "the slab is thicker than the drag makes it";
