@@ -629,8 +629,9 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     // (AddressSanitizer's guard zones around each allocation make it larger: not measured there.)
 #ifndef __SANITIZE_ADDRESS__
     if (before > 0 && listed > 0) {
-      std::fprintf(stderr, "listing: %lld bytes per image\n", (listed - before) / kMaxListedImages);
-      EXPECT_LT((listed - before) / kMaxListedImages, 16 * 1024) << (listed - before) << " bytes for the listing";
+      // About 2 KB (the image's own fields and its copy of the series record), where it was
+      // 12 KB with the image object and presentations made at listing, and 33 KB before.
+      EXPECT_LT((listed - before) / kMaxListedImages, 4 * 1024) << (listed - before) << " bytes for the listing";
     }
 #else
     (void)before;
