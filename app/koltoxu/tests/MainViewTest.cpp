@@ -465,6 +465,7 @@ struct ServedSeries {
   std::vector<std::string> files;
   std::map<int, Answer> answers;  // by image: replaces the file's answer
   std::string auth;               // "login:password" the server asks for
+  int announced = 0;              // the count the study link file gives, when not the files'
 };
 
 class ServedStudyTest : public MainViewTest {
@@ -521,7 +522,7 @@ class ServedStudyTest : public MainViewTest {
     for (size_t k = 0; k < all.size(); ++k) {
       const std::string n = std::to_string(k);
       text += "Mod" + n + "=CT\nN" + n + "=" + std::to_string(all[k].number) + "\nNbIm" + n + "=" +
-              std::to_string(all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
+              std::to_string(all[k].announced > 0 ? static_cast<size_t>(all[k].announced) : all[k].files.size()) + "\nDICOM" + n + "=1\nDesc" + n + "=Served " + n + "\n";
     }
     return m_files.Write("served.lnk", text + extra);
   }
@@ -621,6 +622,38 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
   // The empty cell shows its grey one-pixel frame (about 2600 pixels) and nothing inside.
   EXPECT_LT(Lit(view->GetCase(3)->GetWnd()->m_hWnd), 3000) << "the empty cell";
   SaveView("koltoxu_main_view_served_login");
+}
+
+// A server that announces millions of images in a series: the listing is cut at the cap and
+// the first cell says so at its foot, over its image (the other cells show their images only).
+TEST_F(ServedStudyTest, AListingCutAtTheCapIsShownOverTheFirstImage) {
+  ServedSeries first{1, Images(1, 2), {}, ""};
+  first.announced = 5000000;
+  Start({first}, "s3cret");
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_TRUE(Wait([&] {
+    return serie->GetImageCount() == 2 && serie->GetImage(0) && serie->GetImage(0)->IsAvailable() &&
+           serie->GetImage(1) && serie->GetImage(1)->IsAvailable();
+  })) << server->Requests();
+  EXPECT_NE(serie->GetListingNotice().find("only the first 20000 are shown"), std::string::npos)
+      << serie->GetListingNotice();
+  for (int i = 0; i < 10; ++i) {
+    kxtest::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  view->UpdateAllCases();
+  kxtest::PumpMessages();
+  // The same image in cells 0 and 1: only the first has the notice's white text.
+  auto white = [](HWND hwnd) {
+    int n = 0;
+    for (uint32_t p : kxtest::ClientPixels(hwnd)) n += (p & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    return n;
+  };
+  const int withNotice = white(view->GetCase(0)->GetWnd()->m_hWnd);
+  const int without = white(view->GetCase(1)->GetWnd()->m_hWnd);
+  EXPECT_GT(withNotice, without + 100) << withNotice << " " << without;
+  EXPECT_GT(Lit(view->GetCase(0)->GetWnd()->m_hWnd), 1000) << "the image still shows";
+  SaveView("koltoxu_main_view_served_listing_cut");
 }
 
 TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {

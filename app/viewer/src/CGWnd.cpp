@@ -744,9 +744,8 @@ void CGWnd::OnPaint() {
     CVARNSerie* series = image->GetSerie();
     if (image->IsReloading() || (!image->IsLoaded() && series && !series->IsFullyLoaded()))
       m_pCell->DrawProgress(true, false);
-  } else {
-    DrawDownloadError(dc);
   }
+  DrawDownloadError(dc);
   frame.Release();
   // The paint context ends with the paint.
   pipeline->SetOutputDC(nullptr);
@@ -768,20 +767,23 @@ void CGWnd::DrawFirstFramePicture(CDC& dc, const CViewerImage& image) {
 
 void CGWnd::DrawDownloadError(CDC& dc) {
   // A series whose images could not be listed (its link file was refused) says why in its
-  // first cell, which has no image to show.
+  // first cell, which has no image to show; a series whose listing was cut at the cap says
+  // so at the foot of its first cell, over the image.
   ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr;
   CVARNSerie* series = GetCurrentSerie();
-  if (!host || !series || host->GetCaseIndex(m_pCell) != 0 || series->GetImageCount() > 0) return;
-  const std::string error = series->GetDownloadError();
+  if (!host || !series || host->GetCaseIndex(m_pCell) != 0) return;
+  const bool empty = series->GetImageCount() == 0;
+  const std::string error = empty ? series->GetDownloadError() : series->GetListingNotice();
   if (error.empty()) return;
   CRect rc = m_rcImage;
   rc.left += 8;
   rc.right -= 8;
+  rc.bottom -= empty ? 0 : 4;
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_crText ? m_crText : RGB(255, 255, 255));
   CRect measured = rc;
   const int height = dc.DrawText(error.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-  rc.top += std::max(0, (rc.Height() - height) / 2);
+  rc.top += std::max(0, empty ? (rc.Height() - height) / 2 : rc.Height() - height);
   dc.DrawText(error.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK);
 }
 

@@ -47,9 +47,13 @@ void CDefaultImagePresentation::BuildImageInfos(IIBFacade& facade) {
   facade.BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);
 }
 
-CImageInfoForPresentation::CImageInfoForPresentation() {
-  m_defaultPresentation.reset(new CDefaultImagePresentation());
-  m_presentation = m_defaultPresentation;
+CImageInfoForPresentation::CImageInfoForPresentation() = default;
+
+void CImageInfoForPresentation::MakeDefaultPresentation() const {
+  std::call_once(m_defaultMade, [this] {
+    m_defaultPresentation.reset(new CDefaultImagePresentation());
+    m_presentation = m_defaultPresentation;
+  });
 }
 
 CImageInfoForPresentation::~CImageInfoForPresentation() {
@@ -58,10 +62,12 @@ CImageInfoForPresentation::~CImageInfoForPresentation() {
 }
 
 void CImageInfoForPresentation::SetPresentation(boost::shared_ptr<CImagePresentation> presentation) {
+  MakeDefaultPresentation();
   m_presentation = std::move(presentation);
 }
 
 void CImageInfoForPresentation::RestoreDefaultPresentation() {
+  MakeDefaultPresentation();
   if (m_presentation) m_presentation->OnLeave();
   m_presentation = m_defaultPresentation;
 }

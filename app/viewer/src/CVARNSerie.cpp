@@ -64,6 +64,11 @@ std::string CVARNSerieBase::GetDownloadError() const {
   return m_downloadError;
 }
 
+std::string CVARNSerieBase::GetListingNotice() const {
+  std::lock_guard<std::mutex> lock(m_textMutex);
+  return m_listingNotice;
+}
+
 void CVARNSerieBase::SetDownloadError(const std::string& text) {
   std::lock_guard<std::mutex> lock(m_textMutex);
   m_downloadError = text;

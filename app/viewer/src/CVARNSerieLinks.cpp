@@ -152,6 +152,10 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
     const std::string why = _("The server lists more images in this series than a series may hold: only the first ") +
                             std::to_string(kMaxListedImages) + _(" are shown");
     SetDownloadError(why);
+    {
+      std::lock_guard<std::mutex> lock(m_textMutex);
+      m_listingNotice = why;
+    }
     KxDiagnosticAt(KxLevel::Warning, "series %d of %s: %s\n", record.seriesNumber, record.server.c_str(), why.c_str());
   }
   if (!ok && series) {

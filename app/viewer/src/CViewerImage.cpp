@@ -36,23 +36,35 @@
 
 #define _(text) gettext(text)
 
-CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record)
-    : m_series(series), m_image(std::make_unique<CVARNImage>()) {
+CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record) : m_series(series) {
   if (record) m_record = *record;
-  m_imageObject = m_image.get();
-  // A multi-frame file's frame 1 is drawn as soon as it is decoded (whichever load fills
-  // the image object: local file, folder or download), so that its cell shows it while the
-  // other frames are decoded.
-  m_image->SetFirstFrameHandler([this](CDICOMImage& first) {
-    auto picture = std::make_shared<CGBitmap>();
-    const auto width = static_cast<unsigned>(first.GetWidth()), height = static_cast<unsigned>(first.GetHeight());
-    if (width == 0 || height == 0 || !first.CreateBitmap(*picture, width, height, 0, false, nullptr)) return;
-    SetFirstFramePicture(std::move(picture));
-    OnFirstFrameShown();
+}
+
+CVARNImage* CViewerImage::Image() const {
+  std::call_once(m_imageMade, [this] {
+    auto image = std::make_unique<CVARNImage>();
+    // A multi-frame file's frame 1 is drawn as soon as it is decoded (whichever load fills
+    // the image object: local file, folder or download), so that its cell shows it while the
+    // other frames are decoded.
+    auto* self = const_cast<CViewerImage*>(this);
+    image->SetFirstFrameHandler([self](CDICOMImage& first) {
+      auto picture = std::make_shared<CGBitmap>();
+      const auto width = static_cast<unsigned>(first.GetWidth()), height = static_cast<unsigned>(first.GetHeight());
+      if (width == 0 || height == 0 || !first.CreateBitmap(*picture, width, height, 0, false, nullptr)) return;
+      self->SetFirstFramePicture(std::move(picture));
+      self->OnFirstFrameShown();
+    });
+    m_image = std::move(image);
+    self->m_imageObject = m_image.get();
   });
-  // The measurement manager never draws the print texts (layer 32).
-  if (auto manager = m_presentation->GetMeasureManager())
-    manager->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
+  return m_image.get();
+}
+
+void CViewerImage::MakeOwnManagers() const {
+  std::call_once(m_managersMade, [this] {
+    m_imageGEManager.reset(new GE_Manager());
+    m_3DRefManager.reset(new GE_Manager());
+  });
 }
 
 CViewerImage::~CViewerImage() {
@@ -70,16 +82,17 @@ CViewerImage::~CViewerImage() {
 }
 
 bool CViewerImage::ShowReferenceLine(const CViewerImage& other, POINT& out) {
-  if (!m_image || !other.m_image || other.m_image->IsLocalizerImage()) return false;
+  if (!Image() || !other.Image() || other.Image()->IsLocalizerImage()) return false;
   POINT first{}, second{};
-  if (!m_image->GetGSlicePlan()->IsInit() || !other.m_image->GetGSlicePlan()->IsInit() ||
-      !m_image->GetGSlicePlan()->CalculateIntersection(other.m_image->GetGSlicePlan(), first, second))
+  if (!Image()->GetGSlicePlan()->IsInit() || !other.Image()->GetGSlicePlan()->IsInit() ||
+      !Image()->GetGSlicePlan()->CalculateIntersection(other.Image()->GetGSlicePlan(), first, second))
     return false;
   auto* line = new VWR_GE_RefLine();
   line->SetEnds(TI_3Vec(static_cast<float>(first.x), static_cast<float>(first.y), 0, 0),
                 TI_3Vec(static_cast<float>(second.x), static_cast<float>(second.y), 0, 0));
   line->SetSourceImage(&other);
   line->SetNumber(other.GetImageNumber());
+  MakeOwnManagers();
   if (const CVARNSerie* source = other.GetSerie()) {
     line->SetParallelFlag(source->ReferenceLinesParallelSlot());
     line->SetCurrentImageSlot(source->LastShownImageSlot());
@@ -98,7 +111,8 @@ std::shared_ptr<GE_Manager> ShareManager(const boost::shared_ptr<GE_Manager>& ma
 }  // namespace
 
 GE_ManagerArray CViewerImage::GetAllGEManagers() const {
-  GE_ManagerArray managers = m_presentation ? m_presentation->GetAllManagers() : GE_ManagerArray();
+  MakeOwnManagers();
+  GE_ManagerArray managers = Presentation() ? Presentation()->GetAllManagers() : GE_ManagerArray();
   managers.AddManager(ShareManager(m_imageGEManager));
   // The calibration elements (sphere, grid, catheter) are drawn with the image as well.
   managers.AddManager(ShareManager(boost::shared_ptr<GE_Manager>(GetCalibManager())));
@@ -107,7 +121,8 @@ GE_ManagerArray CViewerImage::GetAllGEManagers() const {
 }
 
 bool CViewerImage::Add3DReferencePoint(TI_IDVec* point) {
-  CGSlicePlan* plane = m_image ? m_image->GetGSlicePlan() : nullptr;
+  MakeOwnManagers();
+  CGSlicePlan* plane = Image() ? Image()->GetGSlicePlan() : nullptr;
   if (!point || !plane || !plane->IsInit() || !m_3DRefManager || !m_3DRefManager->GetContainer()) return false;
   // Image to patient: a pixel step along the row and the column, the slice normal, the
   // position of the first pixel (row vectors).
@@ -125,19 +140,19 @@ bool CViewerImage::Add3DReferencePoint(TI_IDVec* point) {
   auto* trace = new GE_3DRefPoint(m_3DRefManager->GetContainer());
   trace->Set3DRefPoint(point);
   trace->SetTransformationMatrix(imageToPatient.Inv());
-  trace->SetThickness(m_image->GetSliceThickness());
+  trace->SetThickness(Image()->GetSliceThickness());
   m_3DRefManager->AddElement(trace);
   return true;
 }
 
 void CViewerImage::SetManualCalibration(float x, float y) {
-  if (!m_image || !(x > 0 && y > 0)) return;
-  m_image->ModifyPixelSize(x, y);
+  if (!Image() || !(x > 0 && y > 0)) return;
+  Image()->ModifyPixelSize(x, y);
   if (CParametresImage* state = GetDisplayState()) state->SetPixelSpacing(x);
-  if (!m_presentation) return;
-  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+  if (!Presentation()) return;
+  for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetInfoManager()})
     if (manager) manager->SetPixelSize(x, y);
-  if (auto info = m_presentation->GetInfoManager(); info && info->GetContainer()) {
+  if (auto info = Presentation()->GetInfoManager(); info && info->GetContainer()) {
     GE_Container* container = info->GetContainer();
     for (int i = 0; i < container->GetElementsNumber(); ++i)
       if (auto* ruler = dynamic_cast<GE_Scale*>(container->GetElement(i))) {
@@ -153,8 +168,8 @@ void CViewerImage::AddStudyReferencePoint() {
 }
 
 void CViewerImage::DeleteActiveElement() {
-  if (!m_presentation) return;
-  for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetAnnotationManager()}) {
+  if (!Presentation()) return;
+  for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetAnnotationManager()}) {
     if (manager && manager->GetContainer() && manager->GetContainer()->GetActiveElement()) {
       manager->DeleteActive(true);
       return;
@@ -162,6 +177,7 @@ void CViewerImage::DeleteActiveElement() {
   }
 }
 
+// An image whose presentations are not yet made has nothing to reset (nothing is made for it).
 void CViewerImage::ResetMeasureManager() {
   if (m_presentation)
     if (auto manager = m_presentation->GetMeasureManager()) manager->Reset();
@@ -201,17 +217,17 @@ void CViewerImage::OnFirstFrameShown() {
 }
 
 void CViewerImage::OnImageLoaded() {
-  if (!m_series || !m_image) return;
-  m_frameCount.store(std::max(1, m_image->o_nGetNumberOfFrame()));
-  if (m_uid.empty() && m_image->GetSOPInstanceUID()) m_uid = m_image->GetSOPInstanceUID();
+  if (!m_series || !Image()) return;
+  m_frameCount.store(std::max(1, Image()->o_nGetNumberOfFrame()));
+  if (m_uid.empty() && Image()->GetSOPInstanceUID()) m_uid = Image()->GetSOPInstanceUID();
   m_sopInstanceUid = m_uid;
-  m_width = static_cast<int>(m_image->o_usGetImageWidth());
-  m_height = static_cast<int>(m_image->o_usGetImageHeight());
+  m_width = static_cast<int>(Image()->o_usGetImageWidth());
+  m_height = static_cast<int>(Image()->o_usGetImageHeight());
   std::string number;
-  m_seriesNumber = m_image->GetValue(DCM_SeriesNumber, number) ? number : std::string();
-  m_instanceNumber = m_image->GetValue(DCM_InstanceNumber, number) ? number : std::string();
+  m_seriesNumber = Image()->GetValue(DCM_SeriesNumber, number) ? number : std::string();
+  m_instanceNumber = Image()->GetValue(DCM_InstanceNumber, number) ? number : std::string();
   // The overlay planes stored in the file (their own group data or unused pixel bits).
-  m_image->LoadOverlays();
+  Image()->LoadOverlays();
   InitDisplayFromImage();
   UpdateOrientationLabels();
   InitDisplayStateFromImage();
@@ -219,37 +235,37 @@ void CViewerImage::OnImageLoaded() {
   InitPresentationElements();
   if (CParametresImage* state = GetDisplayState()) {
     std::string date;
-    state->SetDateText(m_image->GetValue(DCM_StudyDate, date) ? date : std::string());
+    state->SetDateText(Image()->GetValue(DCM_StudyDate, date) ? date : std::string());
   }
   AddStudyReferencePoint();
 }
 
 void CViewerImage::AddOverlayBitmaps() {
-  if (!m_presentation || !m_image || CGspsPresentation::GetOverlayDisplaySwitch() != 1) return;
-  boost::shared_ptr<GE_Manager> measure = m_presentation->GetMeasureManager();
+  if (!Presentation() || !Image() || CGspsPresentation::GetOverlayDisplaySwitch() != 1) return;
+  boost::shared_ptr<GE_Manager> measure = Presentation()->GetMeasureManager();
   if (!measure || !measure->GetContainer()) return;
   // A reload replaces the bitmap of the first load.
   if (m_overlayBitmap && m_overlayManager == measure && measure->GetContainer()->Holds(m_overlayBitmap))
     measure->GetContainer()->DeleteElement(m_overlayBitmap);
-  m_overlayBitmap = viewer::AddImageOverlayBitmap(m_image.get(), *measure);
+  m_overlayBitmap = viewer::AddImageOverlayBitmap(Image(), *measure);
   m_overlayManager = m_overlayBitmap ? measure : nullptr;
 }
 
 void CViewerImage::ApplyDicomProperties(const CDicomProperties* rules) {
   CParametresImage* state = GetDisplayState();
-  DcmFileFormat* file = m_image ? m_image->o_pGetDcmFileFormat() : nullptr;
+  DcmFileFormat* file = Image() ? Image()->o_pGetDcmFileFormat() : nullptr;
   if (!rules || !state || !file || !file->getDataset()) return;
   if (std::shared_ptr<FWK::GParameterSet> properties = rules->Evaluate(file->getDataset()))
     state->SetParameterSet(std::move(properties));
 }
 
 void CViewerImage::InitPresentationElements() {
-  if (!m_presentation || !m_image) return;
-  if (m_image->HasPixelSize()) {
-    for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
-      if (manager) manager->SetPixelSize(m_image->GetXPixelSize(), m_image->GetYPixelSize());
+  if (!Presentation() || !Image()) return;
+  if (Image()->HasPixelSize()) {
+    for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetInfoManager()})
+      if (manager) manager->SetPixelSize(Image()->GetXPixelSize(), Image()->GetYPixelSize());
   }
-  if (auto measure = m_presentation->GetMeasureManager(); measure && measure->GetContainer()) {
+  if (auto measure = Presentation()->GetMeasureManager(); measure && measure->GetContainer()) {
     // Every layer but the print layer; one cine bar per measurement manager.
     measure->SetDisplayedLayers(CDefaultImagePresentation::kScreenLayers);
     if (GE_CineBar* old = GetCineBar(); old && m_cineBarManager == measure) {
@@ -262,7 +278,7 @@ void CViewerImage::InitPresentationElements() {
     UpdateCineBar(false);
   }
   CViewerImageInfoFacade facade(*this);
-  m_presentation->BuildImageInfos(facade);
+  Presentation()->BuildImageInfos(facade);
 }
 
 GE_CineBar* CViewerImage::GetCineBar() const {
@@ -282,18 +298,18 @@ const IPresentationSeriesLookup* CViewerImage::GetPresentationLookup() const {
 }
 
 CParametresImage* CViewerImage::GetDisplayState() const {
-  return m_presentation ? &m_presentation->GetParametresImage() : nullptr;
+  return Presentation() ? &Presentation()->GetParametresImage() : nullptr;
 }
 
 void CViewerImage::InitDisplayFromImage() {
   CParametresImage* state = GetDisplayState();
-  if (!state || !m_image) return;
-  m_presentation->SetImageSize(m_width, m_height);
-  if (m_image->HasPixelSize() && m_image->GetXPixelSize() > 0) {
-    state->SetPixelAspect(m_image->GetYPixelSize() / m_image->GetXPixelSize());
-    state->SetPixelSpacing(m_image->GetXPixelSize());
+  if (!state || !Image()) return;
+  Presentation()->SetImageSize(m_width, m_height);
+  if (Image()->HasPixelSize() && Image()->GetXPixelSize() > 0) {
+    state->SetPixelAspect(Image()->GetYPixelSize() / Image()->GetXPixelSize());
+    state->SetPixelSpacing(Image()->GetXPixelSize());
   }
-  state->SetDefaultWindow(m_image->o_dGetOriginalWindowLevel(), std::max(1.0, m_image->o_dGetOriginalWindowWidth()));
+  state->SetDefaultWindow(Image()->o_dGetOriginalWindowLevel(), std::max(1.0, Image()->o_dGetOriginalWindowWidth()));
   if (state->GetWindowCenter() == -1 || state->GetWindowWidth() == -1) state->ResetWindowingAndColors();
   InitCineRange();
   // A mammogram's kind, laterality and view, by the program's rules: the hanging
@@ -313,35 +329,35 @@ void CViewerImage::InitDisplayFromImage() {
 
 void CViewerImage::InitDisplayStateFromImage() {
   CParametresImage* state = GetDisplayState();
-  if (!state || !m_image) return;
+  if (!state || !Image()) return;
   double width = state->GetWindowWidth(), center = state->GetWindowCenter();
   if (width == -1) {
-    width = std::max(1.0, m_image->o_dGetOriginalWindowWidth());
-    center = m_image->o_dGetOriginalWindowLevel();
+    width = std::max(1.0, Image()->o_dGetOriginalWindowWidth());
+    center = Image()->o_dGetOriginalWindowLevel();
   }
   state->SetWindowWidth(width);
   state->UpdateCurrentVOIWindowIndex();
   state->SetWindowCenter(center);
   state->UpdateCurrentVOIWindowIndex();
-  state->SetBitsAllocated(m_image->o_usGetBitsAllocated());
-  const std::vector<VOIWindow>& windows = m_image->GetVOIWindowArray();
+  state->SetBitsAllocated(Image()->o_usGetBitsAllocated());
+  const std::vector<VOIWindow>& windows = Image()->GetVOIWindowArray();
   if (!windows.empty() && m_voiWindows.GetSize() == 0) {
     for (const VOIWindow& window : windows) m_voiWindows.Add(new VOIWindow(window));
     state->SetVOIWindows(&m_voiWindows, 0);
   }
-  if (m_image->HasModalityLut()) state->SetModalityLut(m_image->GetModalityLut());
-  if (m_image->o_nHasRescaling()) state->SetRescale(m_image->o_dGetRescaleSlope(), m_image->o_dGetRescaleIntercept());
-  state->SetDefaultInversion(m_image->IsMonochrome1());
+  if (Image()->HasModalityLut()) state->SetModalityLut(Image()->GetModalityLut());
+  if (Image()->o_nHasRescaling()) state->SetRescale(Image()->o_dGetRescaleSlope(), Image()->o_dGetRescaleIntercept());
+  state->SetDefaultInversion(Image()->IsMonochrome1());
 }
 
 void CViewerImage::InitCineRange() {
-  if (!m_image || m_cineLast != -1) return;
-  int count = std::max(1, m_image->o_nGetNumberOfFrame());
+  if (!Image() || m_cineLast != -1) return;
+  int count = std::max(1, Image()->o_nGetNumberOfFrame());
   if (count < 2) return;
   m_frameCount.store(count);
   m_cineLast = m_exportLast = count - 1;
-  if (CParametresImage* state = GetDisplayState(); state && m_image->GetFrameTime() > 0)
-    state->SetCineFrameDelay(static_cast<int>(std::lround(m_image->GetFrameTime())));
+  if (CParametresImage* state = GetDisplayState(); state && Image()->GetFrameTime() > 0)
+    state->SetCineFrameDelay(static_cast<int>(std::lround(Image()->GetFrameTime())));
 }
 
 int CViewerImage::ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHigh) const {
@@ -354,7 +370,7 @@ int CViewerImage::ClampFrame(bool inRange, int frame, bool wrapLow, bool wrapHig
 }
 
 bool CViewerImage::NextFrame(bool inRange, bool wrap) {
-  if (!m_image) return false;
+  if (!Image()) return false;
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, before + 1, false, wrap);
   m_currentFrame.store(after);
@@ -363,7 +379,7 @@ bool CViewerImage::NextFrame(bool inRange, bool wrap) {
 }
 
 bool CViewerImage::PreviousFrame(bool inRange, bool wrap) {
-  if (!m_image) return false;
+  if (!Image()) return false;
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, before - 1, wrap, false);
   m_currentFrame.store(after);
@@ -372,7 +388,7 @@ bool CViewerImage::PreviousFrame(bool inRange, bool wrap) {
 }
 
 bool CViewerImage::GoToFrame(bool inRange, int frame) {
-  if (!m_image) return false;
+  if (!Image()) return false;
   int before = m_currentFrame.load();
   int after = ClampFrame(inRange, frame, false, false);
   m_currentFrame.store(after);
@@ -381,36 +397,36 @@ bool CViewerImage::GoToFrame(bool inRange, int frame) {
 }
 
 void CViewerImage::SetCineFirstFrame(int frame) {
-  if (!m_image) return;
+  if (!Image()) return;
   m_cineFirst = std::max(0, std::min(frame, m_cineLast - 1));
   UpdateCineBar(false);
 }
 
 void CViewerImage::SetCineLastFrame(int frame) {
-  if (!m_image) return;
+  if (!Image()) return;
   m_cineLast = std::min(std::max(frame, m_cineFirst + 1), m_frameCount.load() - 1);
   UpdateCineBar(false);
 }
 
 void CViewerImage::SetExportFirstFrame(int frame) {
-  if (!m_image) return;
+  if (!Image()) return;
   m_exportFirst = std::max(0, std::min(frame, m_exportLast - 1));
 }
 
 void CViewerImage::SetExportLastFrame(int frame) {
-  if (!m_image) return;
+  if (!Image()) return;
   m_exportLast = std::min(std::max(frame, m_exportFirst + 1), m_frameCount.load() - 1);
 }
 
 void CViewerImage::ApplyPresentation(IImagePresentationFactory* factory, int index) {
-  if (!m_image || !m_loaded.load()) return;
+  if (!Image() || !m_loaded.load()) return;
   CImageInfoForPresentation::ApplyPresentation(factory, index);
-  if (m_presentation != m_defaultPresentation) InitPresentationElements();
+  if (Presentation() != GetDefaultPresentation()) InitPresentationElements();
 }
 
 // The rectangle the image library found around the breast when the mammogram loaded (the
 // region brighter than the film's padding value); none for other images.
-bool CViewerImage::GetBreastRect(TI_Rect& rect) const { return m_image && m_image->GetBoundingRect(&rect); }
+bool CViewerImage::GetBreastRect(TI_Rect& rect) const { return Image() && Image()->GetBoundingRect(&rect); }
 
 IZoomPolicyImage* CViewerImage::GetSeriesImage(int index) const {
   return m_series ? m_series->GetImage(index) : nullptr;

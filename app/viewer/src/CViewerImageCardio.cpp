@@ -220,9 +220,9 @@ bool HasPixelDescription(const CVARNImage* image) {
 }  // namespace
 
 bool CViewerImage::DetectVesselContours(CQCAParam& params) {
-  if (!HasPixelDescription(m_image.get()) || params.state < 2) return false;
+  if (!HasPixelDescription(Image()) || params.state < 2) return false;
   const int frame = GetCurrentFrame();
-  FrameAccess pixels(m_image.get(), frame);
+  FrameAccess pixels(Image(), frame);
   if (!pixels.Pixels()) return false;
   // The search works on a copy, so that a failure leaves the block as it was.
   CQCAParam work(params);
@@ -231,9 +231,9 @@ bool CViewerImage::DetectVesselContours(CQCAParam& params) {
   work.endPoints[2] = RoundCoord(work.endPoint.x);
   work.endPoints[3] = RoundCoord(work.endPoint.y);
   work.search.image = pixels.Pixels();
-  work.search.width = m_image->GetUnstrechedImageWidth();
-  work.search.height = m_image->GetUnstrechedImageHeight();
-  work.search.depth = m_image->GetInternalBufferDepth();
+  work.search.width = Image()->GetUnstrechedImageWidth();
+  work.search.height = Image()->GetUnstrechedImageHeight();
+  work.search.depth = Image()->GetInternalBufferDepth();
   const int modality = m_series ? m_series->GetModality() : -1;
   work.search.invertPolarity = (modality == nsModality::CT || modality == nsModality::MR) ? 1 : 0;
   const bool found = TI_VesselContours(&work.search);
@@ -250,28 +250,28 @@ bool CViewerImage::DetectVesselContours(CQCAParam& params) {
 
 void CViewerImage::ComputeVesselCenterline() {
   CQCAParam& p = GetQCAParam();
-  if (p.contourFrame == -1 || !HasPixelDescription(m_image.get())) return;
-  FrameAccess pixels(m_image.get(), p.contourFrame);
+  if (p.contourFrame == -1 || !HasPixelDescription(Image())) return;
+  FrameAccess pixels(Image(), p.contourFrame);
   if (!pixels.Pixels()) return;
   // The search appends to the list it runs on: a new line starts empty.
   p.centreLine.Reset();
-  p.centreLine.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
-                            m_image->GetInternalBufferDepth(), &p.profile, m_image->GetUnstrechedImageHeight());
+  p.centreLine.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), Image()->GetUnstrechedImageWidth(),
+                            Image()->GetInternalBufferDepth(), &p.profile, Image()->GetUnstrechedImageHeight());
   p.centreLine.Smoothen(2);
   // The result graph draws the profile's smoothed copy.
   p.profile.Smoothen(2);
 }
 
 int CViewerImage::CheckVesselCenterline() {
-  if (!HasPixelDescription(m_image.get())) return -1;
-  FrameAccess pixels(m_image.get(), GetCurrentFrame());
+  if (!HasPixelDescription(Image())) return -1;
+  FrameAccess pixels(Image(), GetCurrentFrame());
   if (!pixels.Pixels()) return 0;
   CQCAParam& p = GetQCAParam();
   p.spareList1.Reset();
   p.spareList2.Reset();
-  return p.spareList1.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
-                                   m_image->GetInternalBufferDepth(), &p.spareList2,
-                                   m_image->GetUnstrechedImageHeight());
+  return p.spareList1.Centerline2D(&p.wall1, &p.wall2, pixels.Pixels(), Image()->GetUnstrechedImageWidth(),
+                                   Image()->GetInternalBufferDepth(), &p.spareList2,
+                                   Image()->GetUnstrechedImageHeight());
 }
 
 void CViewerImage::AnalyzeStenosis() {
@@ -317,19 +317,19 @@ void CViewerImage::ComputeReferenceWalls() {
 }
 
 void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
-  if (!HasPixelDescription(m_image.get())) return;
+  if (!HasPixelDescription(Image())) return;
   if (params.wall1.VertexCount() == 0 || params.wall2.VertexCount() == 0) return;
   // The walls are searched again on the frame they were found on, whose pixels are held
   // only for this call.
   const int frame = params.contourFrame >= 0 ? params.contourFrame : GetCurrentFrame();
-  FrameAccess pixels(m_image.get(), frame);
+  FrameAccess pixels(Image(), frame);
   if (!pixels.Pixels()) return;
   short position[2] = {static_cast<short>(RoundCoord(params.auxPoint.x)),
                        static_cast<short>(RoundCoord(params.auxPoint.y))};
   params.search.image = pixels.Pixels();
-  params.search.width = m_image->GetUnstrechedImageWidth();
-  params.search.height = m_image->GetUnstrechedImageHeight();
-  params.search.depth = m_image->GetInternalBufferDepth();
+  params.search.width = Image()->GetUnstrechedImageWidth();
+  params.search.height = Image()->GetUnstrechedImageHeight();
+  params.search.depth = Image()->GetInternalBufferDepth();
   const int modality = m_series ? m_series->GetModality() : -1;
   params.search.invertPolarity = (modality == nsModality::CT || modality == nsModality::MR) ? 1 : 0;
   if (include)
@@ -346,27 +346,27 @@ void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
 float CViewerImage::MeasureCatheterWidth() {
   m_catheterWidth = 0.0f;
   CQCAParam& c = GetCalibrationParam();
-  if (c.state < 2 || c.contourFrame < 0 || !HasPixelDescription(m_image.get())) return 0.0f;
-  FrameAccess pixels(m_image.get(), c.contourFrame);
+  if (c.state < 2 || c.contourFrame < 0 || !HasPixelDescription(Image())) return 0.0f;
+  FrameAccess pixels(Image(), c.contourFrame);
   if (!pixels.Pixels()) return 0.0f;
   c.centreLine.Reset();
   // The centre line's median distance to the walls, in chamfer units (two per pixel), is
   // the distance between the walls in pixels.
-  const int median = c.centreLine.Centerline2D(&c.wall1, &c.wall2, pixels.Pixels(), m_image->GetUnstrechedImageWidth(),
-                                               m_image->GetInternalBufferDepth(), &c.profile,
-                                               m_image->GetUnstrechedImageHeight());
+  const int median = c.centreLine.Centerline2D(&c.wall1, &c.wall2, pixels.Pixels(), Image()->GetUnstrechedImageWidth(),
+                                               Image()->GetInternalBufferDepth(), &c.profile,
+                                               Image()->GetUnstrechedImageHeight());
   if (median > 0) m_catheterWidth = static_cast<float>(median);
   return m_catheterWidth;
 }
 
 void CViewerImage::SetCalibratedPixelSize(float millimetres) {
-  if (!(millimetres > 0.0f) || !m_image) return;
-  m_image->SetPixelSize(millimetres, millimetres);
+  if (!(millimetres > 0.0f) || !Image()) return;
+  Image()->SetPixelSize(millimetres, millimetres);
   if (CParametresImage* state = GetDisplayState()) {
     state->SetPixelSpacing(millimetres);
   }
-  if (m_presentation)
-    for (const auto& manager : {m_presentation->GetMeasureManager(), m_presentation->GetInfoManager()})
+  if (Presentation())
+    for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetInfoManager()})
       if (manager) manager->SetPixelSize(millimetres, millimetres);
 }
 
@@ -427,13 +427,13 @@ void CViewerImage::SetVGDiastoleMode(bool on) {
 void CViewerImage::TraceVGContour(CVGParam& p) {
   SelectCardioContour();
   p.sectionCount = 0;
-  if (!HasPixelDescription(m_image.get())) return;
+  if (!HasPixelDescription(Image())) return;
   const int frame = GetCurrentFrame();
   const int mode = WorkingMode();
   {
-    FrameAccess pixels(m_image.get(), frame);
-    int size[2] = {m_image->GetUnstrechedImageWidth(), m_image->GetUnstrechedImageHeight()};
-    const int depth = m_image->GetInternalBufferDepth();
+    FrameAccess pixels(Image(), frame);
+    int size[2] = {Image()->GetUnstrechedImageWidth(), Image()->GetUnstrechedImageHeight()};
+    const int depth = Image()->GetInternalBufferDepth();
     if (mode == kModeSystole) {
       // A spline contour is made from its control points; only a traced one follows the seeds.
       if (p.systoleMode != 1) {

@@ -86,11 +86,10 @@ bool CViewerImage::ReadLinkFileEntry(FILE* file, int index, fpos_t* position) {
   m_hasDicom = m_sizeDicom != -1 || m_sizeNative != -1;
   bool valid = !(m_sizeJpeg == -1 && m_sizeWavelet == -1 && m_sizeDicom == -1 && m_sizeNative == -1);
   if (valid) m_iconPath = m_uid + "_ICONE.jpg";
-  return valid && m_image != nullptr;
+  return valid;
 }
 
 bool CViewerImage::SetLocalFile(const std::string& path, int index) {
-  if (!m_image) return false;
   m_localPath = path;
   m_position = index;
   m_imageNumber = index + 1;
@@ -98,16 +97,16 @@ bool CViewerImage::SetLocalFile(const std::string& path, int index) {
 }
 
 bool CViewerImage::LoadLocalFile() {
-  if (!m_image || m_localPath.empty()) return false;
+  if (!Image() || m_localPath.empty()) return false;
   if (GetFileAttributesA(m_localPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
     SetLastError(_("The image file does not exist"));
     return false;
   }
-  if (!m_image->o_bLoadDICOM(m_localPath.c_str(), true)) {
-    SetLastError(m_image->GetLoadError());
+  if (!Image()->o_bLoadDICOM(m_localPath.c_str(), true)) {
+    SetLastError(Image()->GetLoadError());
     return false;
   }
-  m_frameCount.store(m_image->o_nGetNumberOfFrame());
+  m_frameCount.store(Image()->o_nGetNumberOfFrame());
   m_progress.store(100);
   return true;
 }
@@ -168,7 +167,7 @@ bool CViewerImage::GetImageBaseURL(int kind, std::string& url) const {
 }
 
 bool CViewerImage::LoadFromFolder(int kind) {
-  if (!m_image) return false;
+  if (!Image()) return false;
   m_reloading.store(true);
   std::string name, folder;
   long long size = 0;
@@ -177,18 +176,18 @@ bool CViewerImage::LoadFromFolder(int kind) {
     m_reloading.store(false);
     return false;
   }
-  bool ok = m_image->o_bLoadDICOM((folder + name).c_str(), true) != 0;
+  bool ok = Image()->o_bLoadDICOM((folder + name).c_str(), true) != 0;
   if (!ok && kind == 2 && GetRemoteName(0, name, size))
-    ok = m_image->o_bLoadDICOM((m_record.imageFolder + name).c_str(), true) != 0;
-  if (!ok) SetLastError(m_image->GetLoadError());
-  else m_frameCount.store(m_image->o_nGetNumberOfFrame());
+    ok = Image()->o_bLoadDICOM((m_record.imageFolder + name).c_str(), true) != 0;
+  if (!ok) SetLastError(Image()->GetLoadError());
+  else m_frameCount.store(Image()->o_nGetNumberOfFrame());
   m_reloading.store(false);
   m_shown.store(false);
   return ok;
 }
 
 bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
-  if (!m_image) return false;
+  if (!Image()) return false;
   m_reloading.store(true);
   std::string name, base;
   long long expected = -1;
@@ -229,7 +228,7 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
     m_reloading.store(false);
     return false;
   }
-  if (!FillLoadBuffer(m_image.get(), body.data(), body.size())) {
+  if (!FillLoadBuffer(Image(), body.data(), body.size())) {
     answerMissing = false;
     SetLastError(_("Not enough memory for the image"));
     m_reloading.store(false);
@@ -242,7 +241,7 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
 }
 
 bool CViewerImage::LoadErrorImage() {
-  if (!m_image) return false;
+  if (!Image()) return false;
   KxDiagnosticAt(KxLevel::Trace, "--------------- Load Error Image --------------- \n");
   int id = viewer::CViewerContext::Get().GetLanguage() == "FR" ? 2323 : 2324;
   HMODULE module = GetModuleHandleA("koltoxu_viewer");
@@ -255,13 +254,13 @@ bool CViewerImage::LoadErrorImage() {
   const void* data = loaded ? LockResource(loaded) : nullptr;
   DWORD size = SizeofResource(module, found);
   if (!data || size == 0) return false;
-  if (!FillLoadBuffer(m_image.get(), static_cast<const unsigned char*>(data), size)) return false;
-  m_image->SetSpecialErrorImage(true);
-  bool ok = m_image->o_bLoadDICOM() != 0;
-  if (!ok) KxDiagnosticAt(KxLevel::Error, "error image: %s\n", m_image->GetLoadError().c_str());
+  if (!FillLoadBuffer(Image(), static_cast<const unsigned char*>(data), size)) return false;
+  Image()->SetSpecialErrorImage(true);
+  bool ok = Image()->o_bLoadDICOM() != 0;
+  if (!ok) KxDiagnosticAt(KxLevel::Error, "error image: %s\n", Image()->GetLoadError().c_str());
   if (ok) {
     m_errorImage.store(true);
-    m_frameCount.store(m_image->o_nGetNumberOfFrame());
+    m_frameCount.store(Image()->o_nGetNumberOfFrame());
   }
   m_reloading.store(false);
   return ok;

@@ -95,9 +95,9 @@ bool CViewerImage::BuildThumbnailTexts(std::string& top, std::string& bottom) co
 }
 
 void CViewerImage::UpdateOrientationLabels() {
-  if (!m_image) return;
+  if (!Image()) return;
   std::vector<CString> labels;
-  m_image->GetOrientation(labels);
+  Image()->GetOrientation(labels);
   for (size_t i = 0; i < 4 && i < labels.size(); ++i) m_orientation[i] = labels[i].GetString();
 }
 
@@ -130,8 +130,8 @@ std::string CViewerImage::GetSideLabel(int direction, bool mammoNames) const {
 }
 
 int CViewerImage::GetLaterality() const {
-  if (!m_image) return 0;
-  int code = m_image->GetLaterality();
+  if (!Image()) return 0;
+  int code = Image()->GetLaterality();
   if (code != E_LAT_NONE) return code;
   if (!m_laterality.empty()) return CDICOMImage::GetLaterality(m_laterality.c_str());
   return 0;
@@ -179,10 +179,10 @@ void CViewerImage::SetWindowingPresets(std::shared_ptr<const CWindowingPresets> 
 
 std::string CViewerImage::GetWindowingPresetName() const {
   const CParametresImage* state = GetDisplayState();
-  if (!state || !m_image) return std::string();
+  if (!state || !Image()) return std::string();
   std::string found;
   std::shared_ptr<const CWindowingPresets> presets = Presets();
-  int modality = m_series ? m_series->GetModality() : m_image->GetModalityType();
+  int modality = m_series ? m_series->GetModality() : Image()->GetModalityType();
   CWindowingPresetsCollection collection;
   if (presets && presets->GetModalityPresets(nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(modality)),
                                              collection)) {
@@ -194,8 +194,8 @@ std::string CViewerImage::GetWindowingPresetName() const {
         found = preset.GetName(language.empty() ? "EN" : language);
     }
   }
-  if (found.empty() && state->GetWindowCenter() == m_image->o_dGetOriginalWindowLevel() &&
-      state->GetWindowWidth() == m_image->o_dGetOriginalWindowWidth())
+  if (found.empty() && state->GetWindowCenter() == Image()->o_dGetOriginalWindowLevel() &&
+      state->GetWindowWidth() == Image()->o_dGetOriginalWindowWidth())
     found = _("default");
   return found;
 }
@@ -220,7 +220,7 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
   if (highlighted) *highlighted = false;
   const CParametresImage* state = GetDisplayState();
   CVARNExamen* study = m_series ? m_series->GetStudy() : nullptr;
-  if (!m_image || !state || !m_series) return false;
+  if (!Image() || !state || !m_series) return false;
   char buffer[1024];
   auto round = [](double value) { return static_cast<int>(std::lround(value)); };
   auto updating = [](int status) { return status >= 1 && status <= 3; };
@@ -278,13 +278,13 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
       if (!m_series->HasCompressedFormat()) return false;
       const SDownloadSeriesInfos* first = m_series->GetFirstRecord();
       int format = first ? first->imageFormat : viewer::FORMAT_OWN;
-      if (format == viewer::FORMAT_OWN) format = m_image->o_eGetFormatImage();
+      if (format == viewer::FORMAT_OWN) format = Image()->o_eGetFormatImage();
       int ratio = 0;
       if (format == viewer::FORMAT_WAVELET) {
         ratio = m_compression;
       } else if (format == viewer::FORMAT_JPEG && m_sizeJpeg > 0) {
-        const double samples = m_image->o_bIsMonochrome() ? 1.0 : 3.0;
-        ratio = round(static_cast<double>(m_image->GetUnstrechedImageWidth()) * m_image->GetUnstrechedImageHeight() *
+        const double samples = Image()->o_bIsMonochrome() ? 1.0 : 3.0;
+        ratio = round(static_cast<double>(Image()->GetUnstrechedImageWidth()) * Image()->GetUnstrechedImageHeight() *
                       samples / static_cast<double>(m_sizeJpeg));
       }
       text = GetImageFormatLabel(format, 0);
@@ -293,8 +293,8 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
       return true;
     }
     case 9:
-      if (!multiFrame || m_image->GetFrameTime() <= 0) return false;
-      std::snprintf(buffer, sizeof buffer, "%2d frm/s", static_cast<int>(1000 / m_image->GetFrameTime()));
+      if (!multiFrame || Image()->GetFrameTime() <= 0) return false;
+      std::snprintf(buffer, sizeof buffer, "%2d frm/s", static_cast<int>(1000 / Image()->GetFrameTime()));
       break;
     case 11:
     case 12:
@@ -306,8 +306,8 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
       if (highlighted) *highlighted = !text.empty();
       return !text.empty();
     case 14: {
-      if (!m_image->HasPartialView()) return false;
-      std::string code = m_image->GetPartialViewCodeSequence();
+      if (!Image()->HasPartialView()) return false;
+      std::string code = Image()->GetPartialViewCodeSequence();
       code.erase(0, code.find_first_not_of(' '));
       std::snprintf(buffer, sizeof buffer, "%s = %s", _("SECTION"), code.c_str());
       break;

@@ -618,16 +618,20 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     if (c.cut) {
       EXPECT_NE(series->GetDownloadError().find("only the first 20000 are shown"), std::string::npos)
           << series->GetDownloadError();
+      EXPECT_EQ(series->GetListingNotice(), series->GetDownloadError());
     } else {
       EXPECT_EQ(series->GetDownloadError().find("only the first"), std::string::npos) << series->GetDownloadError();
+      EXPECT_EQ(series->GetListingNotice(), "");
     }
-    // What the listing costs is bounded by the cap, whatever the server announces: about
-    // 12 KB per listed image not yet loaded (its image object and presentations are made
-    // when it is listed), where it was 33 KB.
+    // What the listing costs is bounded by the cap, whatever the server announces, and a
+    // listed image not yet loaded costs little (its image object, presentations and
+    // managers are made when it loads or is first asked for).
     // (AddressSanitizer's guard zones around each allocation make it larger: not measured there.)
 #ifndef __SANITIZE_ADDRESS__
     if (before > 0 && listed > 0) {
-      EXPECT_LT((listed - before) / kMaxListedImages, 16 * 1024) << (listed - before) << " bytes for the listing";
+      // About 2 KB (the image's own fields and its copy of the series record), where it was
+      // 12 KB with the image object and presentations made at listing, and 33 KB before.
+      EXPECT_LT((listed - before) / kMaxListedImages, 4 * 1024) << (listed - before) << " bytes for the listing";
     }
 #else
     (void)before;

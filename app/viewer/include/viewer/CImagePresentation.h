@@ -11,6 +11,7 @@
 
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CObject;
@@ -182,8 +183,13 @@ class CImageInfoForPresentation {
   virtual void ApplyPresentation(IImagePresentationFactory* factory, int index);
   void RestoreDefaultPresentation();
 
-  boost::shared_ptr<CImagePresentation> GetPresentation() const { return m_presentation; }
-  boost::shared_ptr<CImagePresentation> GetDefaultPresentation() const { return m_defaultPresentation; }
+  // The default presentation (and with it the current one) is made when first asked for:
+  // a listed image that never loads spends nothing on its managers.
+  boost::shared_ptr<CImagePresentation> GetPresentation() const { return Presentation(); }
+  boost::shared_ptr<CImagePresentation> GetDefaultPresentation() const {
+    MakeDefaultPresentation();
+    return m_defaultPresentation;
+  }
   bool HasPresentationOfKind(int kind) const;
 
   const std::string& GetSOPInstanceUIDText() const { return m_sopInstanceUid; }
@@ -192,9 +198,19 @@ class CImageInfoForPresentation {
  protected:
   // The study's answers about presentation series; null without study.
   virtual const IPresentationSeriesLookup* GetPresentationLookup() const { return nullptr; }
+  // The current presentation, the default one made first if it is not yet (once, whichever
+  // thread asks first).
+  const boost::shared_ptr<CImagePresentation>& Presentation() const {
+    MakeDefaultPresentation();
+    return m_presentation;
+  }
+  void MakeDefaultPresentation() const;
 
-  boost::shared_ptr<CImagePresentation> m_presentation;
-  boost::shared_ptr<CImagePresentation> m_defaultPresentation;
+  // Null until the default presentation is made (then the current one is never null
+  // unless a caller sets a null one).
+  mutable boost::shared_ptr<CImagePresentation> m_presentation;
+  mutable boost::shared_ptr<CImagePresentation> m_defaultPresentation;
+  mutable std::once_flag m_defaultMade;
   std::string m_sopInstanceUid;
   CVARNSerie* m_presentationSeries = nullptr;
   void* m_window = nullptr;

@@ -153,6 +153,10 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   // The reason of the last failed link verification or image download, for the views.
   std::string GetDownloadError() const;
   void SetDownloadError(const std::string& text);
+  // Why the listing was cut at the cap (empty when it was not): kept apart from the last
+  // download error, which a later image failure replaces, so that the views can show it
+  // over a series that has images.
+  std::string GetListingNotice() const;
 
  protected:
   // Reads one series link file into the record and the image list.
@@ -172,6 +176,7 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   std::atomic<int> m_state{0};
   mutable std::mutex m_textMutex;
   std::string m_downloadError;
+  std::string m_listingNotice;
   // One worker of the series reads the link files while the others wait for it.
   std::mutex m_verifyMutex;
 };

@@ -48,7 +48,8 @@ class CViewerImage : public CImageInfoForPresentation,
   CViewerImage& operator=(const CViewerImage&) = delete;
 
   CVARNSerie* GetSerie() const { return m_series; }
-  CVARNImage* GetImageObject() const { return m_image.get(); }
+  // The image object, made when first asked for (a listed image not yet loaded holds none).
+  CVARNImage* GetImageObject() const { return Image(); }
   const SDownloadSeriesInfos& GetRecord() const { return m_record; }
 
   // Reads the key lines of one image section of a series link file from the current
@@ -131,12 +132,18 @@ class CViewerImage : public CImageInfoForPresentation,
   // manager with the other image as its source; out = first end - second end. False when
   // an image object is missing, the other image is a localizer or the slices do not cut.
   bool ShowReferenceLine(const CViewerImage& other, POINT& out);
-  boost::shared_ptr<GE_Manager> GetImageGEManager() const { return m_imageGEManager; }
+  boost::shared_ptr<GE_Manager> GetImageGEManager() const {
+    MakeOwnManagers();
+    return m_imageGEManager;
+  }
   // The current presentation's managers, then the image GE manager, the calibration
   // manager and the 3D reference manager.
   GE_ManagerArray GetAllGEManagers() const;
   // The manager of the traces of 3D reference points on this slice.
-  boost::shared_ptr<GE_Manager> Get3DRefManager() const { return m_3DRefManager; }
+  boost::shared_ptr<GE_Manager> Get3DRefManager() const {
+    MakeOwnManagers();
+    return m_3DRefManager;
+  }
   // Adds the trace of a 3D point shared between views (patient coordinates; not owned,
   // it must outlive the image's elements) on this slice; false without slice geometry.
   bool Add3DReferencePoint(TI_IDVec* point);
@@ -359,6 +366,11 @@ class CViewerImage : public CImageInfoForPresentation,
 
  private:
   void SetFirstFramePicture(std::shared_ptr<CGBitmap> picture);
+  // The image object and the image's own managers are made on first use (by the loading
+  // worker or a caller), once whichever thread asks first: a listing of thousands of
+  // images spends nothing on them before an image loads.
+  CVARNImage* Image() const;
+  void MakeOwnManagers() const;
   // The study of the image's series answers for its presentation-state and CAD series.
   const IPresentationSeriesLookup* GetPresentationLookup() const override;
   void InitDisplayFromImage();
@@ -368,7 +380,8 @@ class CViewerImage : public CImageInfoForPresentation,
 
   CVARNSerie* m_series;
   SDownloadSeriesInfos m_record;
-  std::unique_ptr<CVARNImage> m_image;
+  mutable std::unique_ptr<CVARNImage> m_image;
+  mutable std::once_flag m_imageMade, m_managersMade;
   std::unique_ptr<CJPEGImage> m_icon;
   std::atomic<bool> m_iconLoaded{false};
   std::string m_uid, m_rs, m_sp, m_localPath, m_iconPath;
@@ -381,8 +394,8 @@ class CViewerImage : public CImageInfoForPresentation,
   std::string m_laterality, m_view;
   std::atomic<int> m_frameCount{0}, m_currentFrame{0}, m_progress{0}, m_updateStatus{0}, m_failedAttempts{0};
   std::atomic<bool> m_loaded{false}, m_reloading{false}, m_shown{false}, m_errorImage{false}, m_iconsShown{false};
-  boost::shared_ptr<GE_Manager> m_imageGEManager{new GE_Manager()};
-  boost::shared_ptr<GE_Manager> m_3DRefManager{new GE_Manager()};
+  mutable boost::shared_ptr<GE_Manager> m_imageGEManager;
+  mutable boost::shared_ptr<GE_Manager> m_3DRefManager;
   // Owned by the measurement manager's container it was added to.
   GE_CineBar* m_cineBar = nullptr;
   boost::shared_ptr<GE_Manager> m_cineBarManager;
