@@ -19,9 +19,12 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -123,6 +126,54 @@ TEST(CommonDialogs, MessageBoxAnswersTheButtonChosenByKeyOrClick) {
     EXPECT_EQ(title, QString::fromUtf8("Caption €"));
   }
   DestroyWindow(owner);
+}
+
+// A box listing files named after their UIDs (the store's failure report): each name stays
+// whole on its line (no break at its dots), while a long sentence still wraps between its
+// words within the screen. Pictures: CommonDialogs_MessageBoxFileNames.png,
+// CommonDialogs_MessageBoxLongSentence.png.
+TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
+  const std::string name = "2.25.302782370373255600468214861168971374165.1.4.408808000726890.dic";
+  std::string sentence;
+  for (int i = 0; i < 60; ++i) sentence += "the transfer failed ";
+  struct Case {
+    std::string text;
+    const char* picture;
+    int lines;  // the lines the text takes when no word is broken; 0: wraps, any number
+  };
+  const Case cases[] = {
+      {"Transfer failure : Association rejected error\n" + name + "\n: not sent: no association\n" + name +
+           "\n: not sent: no association",
+       "CommonDialogs_MessageBoxFileNames", 5},
+      {sentence, "CommonDialogs_MessageBoxLongSentence", 0},
+  };
+  for (const Case& c : cases) {
+    int labelWidth = 0, labelHeight = 0, nameWidth = 0, lineSpacing = 0, boxWidth = 0, screenWidth = 0;
+    WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+      QTest::qWait(100);  // laid out
+      QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+      if (label) {
+        const QFontMetrics metrics(label->font());
+        nameWidth = metrics.horizontalAdvance(QString::fromStdString(name));
+        lineSpacing = metrics.lineSpacing();
+        labelWidth = label->contentsRect().width();
+        labelHeight = label->heightForWidth(label->width());
+      }
+      boxWidth = box->frameGeometry().width();
+      screenWidth = box->screen()->availableGeometry().width();
+      SaveWidget(box, c.picture);
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, c.text.c_str(), "Transfer", MB_OK | MB_ICONHAND), IDOK);
+    ASSERT_GT(lineSpacing, 0) << c.picture << ": no text label";
+    EXPECT_LE(boxWidth, screenWidth) << c.picture;
+    if (c.lines) {
+      EXPECT_GE(labelWidth, nameWidth) << c.picture << ": a file name does not fit its line";
+      EXPECT_LT(labelHeight, (c.lines + 1) * lineSpacing) << c.picture << ": a line broke";
+    } else {
+      EXPECT_GT(labelHeight, 2 * lineSpacing) << c.picture << ": the sentence did not wrap";
+    }
+  }
 }
 
 namespace {
