@@ -243,6 +243,8 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
 
   bool ownerWasDisabled = false, stayedOpen = false, separateLocked = false, separateChecked = false;
   QStringList qtFilters;
+  QRect optionsRect, dialogFrame;
+  int typesBottom = 0;
   WhenShown<QFileDialog>("KxFileDialog", [&](QFileDialog* fd) {
     ownerWasDisabled = !IsWindowEnabled(owner);
     qtFilters = fd->nameFilters();
@@ -261,6 +263,14 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
       options.save(KX_BINARY_DIR "/test-output/CommonDialogs_OptionsArea.png");
     }
     SaveWidget(fd, "CommonDialogs_SaveDialog");
+    // The options area lies inside the dialog's frame, under its file-type row.
+    if (log.options) {
+      RECT r{};
+      GetWindowRect(log.options, &r);
+      optionsRect = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      dialogFrame = fd->frameGeometry();
+      typesBottom = types->mapToGlobal(QPoint(0, types->height())).y();
+    }
     fd->selectFile("film.dcm");
     QTest::keyClick(name, Qt::Key_Return);  // refused by the hook: the dialog stays
     stayedOpen = fd->isVisible();
@@ -275,6 +285,12 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
   EXPECT_TRUE(separateChecked);
   EXPECT_TRUE(separateLocked);
   EXPECT_TRUE(stayedOpen);
+  EXPECT_FALSE(optionsRect.isEmpty());
+  EXPECT_TRUE(dialogFrame.contains(optionsRect)) << "options at " << optionsRect.x() << "," << optionsRect.y() << " "
+                                                 << optionsRect.width() << " x " << optionsRect.height()
+                                                 << " outside the dialog " << dialogFrame.x() << "," << dialogFrame.y()
+                                                 << " " << dialogFrame.width() << " x " << dialogFrame.height();
+  EXPECT_GE(optionsRect.top(), typesBottom) << "the options area covers the dialog's controls";
   const std::string expected = dir.Path() + "/film.dcm";
   EXPECT_EQ(std::string(file), expected);
   EXPECT_EQ(log.fileOkName, expected) << "the structure holds the name when CDN_FILEOK asks";
