@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QPixmap>
+#include <QTimer>
 #include <QColorDialog>
 #include <QDir>
 #include <QEvent>
@@ -337,7 +338,11 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
       }
     }
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) Place();
+      if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+          e->type() == QEvent::WindowActivate)
+        Place();
+      // The dialog is raised after it is shown: the area goes above it again then.
+      if (e->type() == QEvent::Show) QTimer::singleShot(0, dialog, [this] { Place(); });
       if (e->type() == QEvent::Show && firstShown) {
         auto once = std::move(firstShown);
         firstShown = nullptr;
