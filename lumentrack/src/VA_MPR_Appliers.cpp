@@ -7,6 +7,8 @@
 #include <shapekit/GE_Manager.h>
 #include <viewgrid/Dsp_Window.h>
 
+#include <mfcui/CWnd.h>
+
 #include <rastercore/TI_BSpline.h>
 
 #include <cmath>
@@ -83,7 +85,14 @@ bool VA_MPR_Applier::SetIntValue(std::string name, int value) {
   if (name != kThreshold || StepOf(m_params) != 2) return MPR_Applier::SetIntValue(name, value);
   VA_Vessel* vessel = AnalysedVessel();
   if (!vessel) return false;
+  // The toolbar's threshold slider, as the sectional window's control-drag: while its thumb
+  // is dragged (the slider holds the mouse) only the shown sections measure; the value of
+  // the release (the trackbar's TB_THUMBPOSITION and TB_ENDTRACK, which come once it has let
+  // the mouse go), of a key or of code measures the whole vessel.
+  const bool dragged = CWnd::GetCapture() != nullptr;
+  if (dragged) vessel->BeginThresholdPreview();
   vessel->SetThreshold(static_cast<float>(value) / 100.0f);
+  if (!dragged) vessel->EndThresholdPreview();
   return true;
 }
 

@@ -12,10 +12,14 @@
 #include <rastercore/TI_ShortestPath.h>
 #include <rastercore/TI_VolData.h>
 
+#include <testsupport/WindowDriver.h>
+#include <user/controls.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,99 @@ TEST(VAMprApplier, ThresholdInHundredthsInTheAnalysisStep) {
   // The thickness stays the MPR applier's.
   ASSERT_TRUE(a.GetIntValue("ACTION_THICKNESS", v));
   EXPECT_EQ(v, static_cast<int>(main->GetThickness() * 1000.0f + 0.5f));
+}
+
+// The toolbar's threshold slider by the real mouse: a trackbar whose scroll notifications
+// reach the applier as the workspace frame passes them on (posted, the slider's position
+// read when the message is served). While the thumb is dragged only the shown sections
+// measure (the vessel is in its preview); the release's notifications end the preview, so
+// that the whole vessel measures once at the final threshold. A key step measures the whole
+// vessel at once.
+struct SliderHost {
+  static constexpr UINT kSliderMoved = WM_APP + 1;
+  VA_MPR_Applier* applier = nullptr;
+  HWND slider = nullptr;
+  std::vector<bool> previews;  // the vessel's preview after each value served
+  VA_Vessel* vessel = nullptr;
+  static SliderHost*& Current() {
+    static SliderHost* host = nullptr;
+    return host;
+  }
+  static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SliderHost* host = Current();
+    if (host && msg == WM_HSCROLL) {
+      ::PostMessageA(hwnd, kSliderMoved, 0, lParam);
+      return 0;
+    }
+    if (host && msg == kSliderMoved) {
+      const int position = static_cast<int>(::SendMessageA(host->slider, TBM_GETPOS, 0, 0));
+      host->applier->SetIntValue("ACTION_SEGMENTATION_THRESHOLD", position);
+      host->previews.push_back(host->vessel->IsThresholdPreview());
+      return 0;
+    }
+    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+};
+
+TEST(VAMprApplier, ThresholdSliderMeasuresTheShownSectionsWhileDraggedAndTheVesselOnRelease) {
+  Tree t;
+  t.mpr->Initialize();
+  auto main = t.Window(std::make_shared<MPR_WndManager>("Main"));
+  VA_MPR_Applier a(main.get());
+  t.Analyse(1);
+  SliderHost host;
+  host.applier = &a;
+  host.vessel = t.P().GetCurrentVessel().get();
+  SliderHost::Current() = &host;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = SliderHost::Proc;
+  wc.lpszClassName = "KxThresholdSliderHost";
+  ::RegisterClassExA(&wc);
+  HWND parent = ::CreateWindowExA(0, wc.lpszClassName, "Threshold", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300,
+                                  80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  host.slider = ::CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 260, 32,
+                                  parent, reinterpret_cast<HMENU>(13100), nullptr, nullptr);
+  ASSERT_NE(host.slider, nullptr);
+  ::SendMessageA(host.slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  ::SendMessageA(host.slider, TBM_SETPOS, TRUE, 30);
+  kxtest::PumpMessages();
+
+  RECT thumb{}, channel{};
+  ::SendMessageA(host.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  ::SendMessageA(host.slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  const int y = (thumb.top + thumb.bottom) / 2, x = (thumb.left + thumb.right) / 2;
+  kxtest::MousePress(host.slider, POINT{x, y});
+  kxtest::PumpMessages();
+  for (int step = 1; step <= 4; ++step) {
+    kxtest::MouseMove(host.slider, POINT{x + (channel.right - x) * step / 8, y});
+    kxtest::PumpMessages();
+  }
+  ASSERT_FALSE(host.previews.empty()) << "the drag reached no value";
+  for (bool p : host.previews) EXPECT_TRUE(p) << "the whole vessel measured during the drag";
+  const float dragged = host.vessel->GetThreshold();
+  EXPECT_GT(dragged, 0.30f);
+  EXPECT_TRUE(host.vessel->IsThresholdPreview());
+  host.previews.clear();
+  kxtest::MouseRelease(host.slider, POINT{x + (channel.right - x) / 2, y});
+  kxtest::PumpMessages();
+  ASSERT_FALSE(host.previews.empty()) << "the release reached no value";
+  EXPECT_FALSE(host.previews.back()) << "the release left the vessel in its preview";
+  EXPECT_FALSE(host.vessel->IsThresholdPreview());
+  EXPECT_FLOAT_EQ(host.vessel->GetThreshold(),
+                  static_cast<float>(::SendMessageA(host.slider, TBM_GETPOS, 0, 0)) / 100.0f);
+  kxtest::SaveWindowPng(parent, KX_TEST_OUTPUT_DIR, "lumentrack_threshold_slider");
+
+  // A key step: the whole vessel at once.
+  host.previews.clear();
+  ::SetFocus(host.slider);
+  kxtest::KeyClick(host.slider, Qt::Key_Right);
+  kxtest::PumpMessages();
+  ASSERT_FALSE(host.previews.empty());
+  for (bool p : host.previews) EXPECT_FALSE(p);
+  SliderHost::Current() = nullptr;
+  ::DestroyWindow(parent);
 }
 
 TEST(VACurveApplier, PanoramicRotationInDegreesOnBothCurves) {

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -203,6 +204,13 @@ TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
   const std::vector<uint32_t> pixels = kxtest::ClientPixels(invert->GetSafeHwnd());
   ASSERT_FALSE(pixels.empty());
   EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 16u);
+  // Its picture is the image order's (slices between two yellow arrows), not the text
+  // tool's white "Ab" that once shared its image number.
+  const size_t yellow = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 180 && g > 150 && b < 110 && r - b > 100;
+  });
+  EXPECT_GT(yellow, pixels.size() / 100) << "no arrows on the invert button";
 }
 
 // "Radial" by the mouse: the radial protocol takes the parallel one's descriptor and goes

@@ -1,6 +1,7 @@
 #include <viewgrid/Dsp_Interaction.h>
 #include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_WndManager.h>
 
@@ -21,6 +22,8 @@ const char* Dsp_MenuFactory::GClassName() const { return "Dsp_MenuFactory"; }
 unsigned int Dsp_MenuFactory::ActionState(Dsp_Manager* manager, const char* action) {
   if (!manager || !action) return 0;
   unsigned int flags = 0;
+  // The dictation follows the application's switch in menus as on the toolbar.
+  if (std::string(action) == "ACTION_LAUNCH_DICTATION" && !Dsp_ParameterSet::DictationEnabled()) flags |= MF_GRAYED;
   if (std::shared_ptr<Dsp_Applier> applier = manager->GetApplier()) {
     if (applier->IsModeActive(action)) flags |= MF_CHECKED;
     if (std::string(action) == "ACTION_HU_VALUE" && !applier->IsFunctionalityAvailable(action)) flags |= MF_GRAYED;

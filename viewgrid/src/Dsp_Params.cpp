@@ -203,3 +203,11 @@ FWK::GParameterSet& Dsp_ParameterSet::Instance() {
   std::call_once(s_once, &Dsp_ParameterSet::init);
   return *s_instance;
 }
+
+bool Dsp_ParameterSet::DictationEnabled() {
+  FWK::EPS_ERROR_CODE error = FWK::EPS_OK;
+  std::shared_ptr<FWK::GParameterSet> options = Instance().GetParameterSetValue("APPLICATION_OPTIONS", 0, &error);
+  if (error != FWK::EPS_OK || !options) return false;
+  const bool value = options->GetBoolValue("EnableDictation", 0, &error);
+  return error == FWK::EPS_OK && value;
+}

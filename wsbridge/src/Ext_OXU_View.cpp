@@ -195,7 +195,10 @@ void Ext_OXU_View::OnCallerCommand(UINT id) {
   if (!frame) return;
   if (id == 13001) frame->SendToCaller(UM_WS_SHOW_HELP, 0, reinterpret_cast<LPARAM>(frame));
   if (id == 13002) frame->SendToCaller(UM_WS_SHOW_FILM_COMPOSER, 0, reinterpret_cast<LPARAM>(frame));
-  if (id == 13018) frame->SendToCaller(UM_WS_LAUNCH_DICTATION, 0, reinterpret_cast<LPARAM>(frame));
+  // A disabled dictation is refused whatever sent the command (a context menu built
+  // before the switch changed, a key).
+  if (id == 13018 && Dsp_ParameterSet::DictationEnabled())
+    frame->SendToCaller(UM_WS_LAUNCH_DICTATION, 0, reinterpret_cast<LPARAM>(frame));
 }
 
 void Ext_OXU_View::OnAddToFilmComposer() {
@@ -270,14 +273,7 @@ void Ext_OXU_View::OnUpdateSectionOption(CCmdUI* cmdUI) {
 }
 
 void Ext_OXU_View::OnUpdateDictation(CCmdUI* cmdUI) {
-  FWK::EPS_ERROR_CODE error = FWK::EPS_OK;
-  std::shared_ptr<FWK::GParameterSet> options =
-      Dsp_ParameterSet::Instance().GetParameterSetValue("APPLICATION_OPTIONS", 0, &error);
-  bool enable = false;
-  if (error == FWK::EPS_OK && options) {
-    const bool value = options->GetBoolValue("EnableDictation", 0, &error);
-    enable = error == FWK::EPS_OK && value;
-  }
+  const bool enable = Dsp_ParameterSet::DictationEnabled();
   if (ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar()) toolbar->o_EnableButton(13018, enable ? 1 : 0);
   cmdUI->Enable(enable);
 }

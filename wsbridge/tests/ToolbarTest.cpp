@@ -352,8 +352,46 @@ TEST_F(Workspace3D, TheMPRWindowsMenuEntriesThatOtherPartsCarryOutReachThem) {
   ASSERT_EQ(count(UM_WS_ADD_FILE), 1);
   ASSERT_GT(caller.fileBytes.size(), 132u);
   EXPECT_EQ(caller.fileBytes.substr(128, 4), "DICM");
+  // The dictation follows the application's switch: off (as without the option), its entry
+  // is greyed and its command starts nothing; on, the entry is enabled and the dictation
+  // starts once.
+  const auto dictation = [](bool on) {
+    FWK::GParameterSet& all = Dsp_ParameterSet::Instance();
+    all.ClearValue("APPLICATION_OPTIONS");
+    auto options = std::make_shared<FWK::GParameterSet>();
+    options->AddBoolValue("EnableDictation", on);
+    all.AddParameterSetValue("APPLICATION_OPTIONS", options);
+  };
+  const auto greyed = [&] {
+    ZRMFC_MenuXP built;
+    EXPECT_TRUE(built.CreatePopupMenu());
+    EXPECT_TRUE(mpr->GetActionMenuFactory()->BuildMenu(&built));
+    UINT state = 0;
+    bool found = false;
+    std::function<void(CMenu*)> look = [&](CMenu* m) {
+      for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+        if (CMenu* sub = m->GetSubMenu(static_cast<int>(i))) look(sub);
+        else if (m->GetMenuItemID(static_cast<int>(i)) == idOf("ACTION_LAUNCH_DICTATION")) {
+          state = m->GetMenuState(i, MF_BYPOSITION);
+          found = true;
+        }
+      }
+    };
+    look(&built);
+    EXPECT_TRUE(found) << "no dictation entry";
+    return (state & MF_GRAYED) != 0;
+  };
+  dictation(false);
+  EXPECT_TRUE(greyed());
+  fire("ACTION_LAUNCH_DICTATION");
+  EXPECT_EQ(count(UM_WS_LAUNCH_DICTATION), 0) << "the dictation started though it is switched off";
+  Dsp_ParameterSet::Instance().ClearValue("APPLICATION_OPTIONS");  // no option at all: off
+  EXPECT_TRUE(greyed());
+  dictation(true);
+  EXPECT_FALSE(greyed());
   fire("ACTION_LAUNCH_DICTATION");
   EXPECT_EQ(count(UM_WS_LAUNCH_DICTATION), 1);
+  Dsp_ParameterSet::Instance().ClearValue("APPLICATION_OPTIONS");
 
   // The bone removal: the 3D view's volume of interest loses the bone (one undo step).
   EXPECT_FALSE(available("ACTION_UNDO_VOI"));

@@ -391,15 +391,16 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
   const std::set<unsigned long> before = Windows();
   ClickDialog(select, 213, 199);  // OK
-  // The failure's message box: the reason and one line per file that did not arrive, so
-  // far taller than a one-line box (about 110 pixels) or the store dialog (150). A refusal
+  // The failure's message box: the reason and two lines per file that did not arrive (the
+  // name whole, then why), so far taller than a one-line box (about 110 pixels) or the store
+  // dialog (150): about 180 for the four files. A refusal
   // can come before the store dialog is mapped: the box is then the first new window.
   unsigned long box = 0;
   if (!WaitFor(
           [&] {
             for (unsigned long w : x->WindowsOf(program->Pid())) {
               const std::vector<int> geometry = before.count(w) ? std::vector<int>() : x->Geometry(w);
-              if (geometry.size() == 4 && geometry[3] >= 200) box = w;
+              if (geometry.size() == 4 && geometry[3] >= 170) box = w;
             }
             return box != 0;
           },

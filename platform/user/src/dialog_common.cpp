@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QPixmap>
+#include <QTimer>
 #include <QColorDialog>
 #include <QDir>
 #include <QEvent>
@@ -23,7 +24,10 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -313,18 +317,32 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     }
     Areas()[area.dialog] = &area;
   }
-  // The options area follows the file dialog, under it.
+  // The options area sits inside the file dialog, under its controls, as the system's dialog
+  // lays out a template: the dialog keeps an empty row of the area's size at its bottom and
+  // the area's window is kept over that row, above the dialog. (Placed under the dialog's
+  // frame instead, it covered whatever lay below the dialog.)
   struct Follower : QObject {
     HWND options = nullptr;
     QFileDialog* dialog = nullptr;
+    QWidget* room = nullptr;  // the dialog's row kept for the area
     std::function<void()> firstShown;
     void Place() {
-      if (!options || !IsWindow(options)) return;
-      QRect frame = dialog->frameGeometry();
-      SetWindowPos(options, nullptr, frame.left(), frame.bottom() + 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (!options || !IsWindow(options) || !room) return;
+      const QPoint at = room->mapToGlobal(QPoint(0, 0));
+      SetWindowPos(options, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (QWidget* view = kxuser::ViewOf(options)) {
+        // Kept above the dialog by the window manager too.
+        if (view->windowHandle() && dialog->windowHandle() && view->windowHandle()->transientParent() != dialog->windowHandle())
+          view->windowHandle()->setTransientParent(dialog->windowHandle());
+        view->raise();
+      }
     }
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) Place();
+      if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+          e->type() == QEvent::WindowActivate)
+        Place();
+      // The dialog is raised after it is shown: the area goes above it again then.
+      if (e->type() == QEvent::Show) QTimer::singleShot(0, dialog, [this] { Place(); });
       if (e->type() == QEvent::Show && firstShown) {
         auto once = std::move(firstShown);
         firstShown = nullptr;
@@ -335,6 +353,19 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
   } follower;
   follower.options = area.dialog && (GetWindowLongA(area.dialog, GWL_STYLE) & WS_VISIBLE) ? area.dialog : nullptr;
   follower.dialog = &dlg;
+  if (follower.options) {
+    RECT r{};
+    GetWindowRect(follower.options, &r);
+    auto* room = new QWidget(&dlg);
+    room->setObjectName("KxFileDialogOptionsRoom");
+    room->setFixedSize(std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+      grid->addWidget(room, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft | Qt::AlignTop);
+    else if (dlg.layout())
+      dlg.layout()->addWidget(room);
+    follower.room = room;
+    room->installEventFilter(&follower);  // the row moves inside the dialog when it is resized
+  }
   dlg.installEventFilter(&follower);
 
   char fileBuffer[MAX_PATH * 4] = {};
@@ -376,6 +407,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     return optionsDialog && IsWindow(optionsDialog) && IsDialogMessageA(optionsDialog, &m);
   });
   dlg.removeEventFilter(&follower);
+  if (follower.room) follower.room->removeEventFilter(&follower);
 
   BOOL answer = FALSE;
   if (result == QDialog::Accepted) {

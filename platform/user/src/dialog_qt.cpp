@@ -12,10 +12,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -110,6 +116,34 @@ int EscapeId(UINT type) {
   }
 }
 
+// The text wraps between words only, as the system's boxes do: Qt would also break inside a
+// long word at its dots or hyphens (a file name made of a UID broke after "2."). A box with
+// a long word gets a label at least as wide as that word, within the screen, so that each
+// word (a file name, a path) stays whole on its line; text wider than the box Qt would make
+// still wraps at its spaces. Boxes of ordinary words are left as Qt lays them out.
+void KeepWordsWhole(QMessageBox& box) {
+  QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (!label) return;
+  label->ensurePolished();
+  const QFontMetrics metrics(label->font());
+  int widest = 0, natural = 0;
+  for (const QString& line : box.text().split('\n')) {
+    natural = std::max(natural, metrics.horizontalAdvance(line));
+    for (const QString& word : line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+      widest = std::max(widest, metrics.horizontalAdvance(word));
+  }
+  constexpr int kLongWord = 200;  // pixels
+  if (widest < kLongWord) return;
+  // The width at which Qt starts to wrap (half the screen, 500 pixels at most), less the
+  // icon and margins beside the label; the room the screen leaves.
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  const int wrapAt = std::min(screenWidth / 2, 500) - 100;
+  const int room = screenWidth - 160;
+  // Unwrapped text keeps its own width; wrapped text the wrapping width, widened to the word.
+  label->setMinimumWidth(std::min(room, std::max(widest, std::min(natural, wrapAt)) + 2));
+}
+
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   QMessageBox box(kxdlg::ParentWidgetOf(owner));
   box.setObjectName("KxMessageBox");
@@ -122,6 +156,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: break;
   }
+  KeepWordsWhole(box);
   std::vector<Choice> choices = ButtonsOf(type);
   QMessageBox::StandardButtons buttons;
   for (const Choice& c : choices) buttons |= c.button;

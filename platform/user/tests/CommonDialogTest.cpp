@@ -19,9 +19,12 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -125,6 +128,54 @@ TEST(CommonDialogs, MessageBoxAnswersTheButtonChosenByKeyOrClick) {
   DestroyWindow(owner);
 }
 
+// A box listing files named after their UIDs (the store's failure report): each name stays
+// whole on its line (no break at its dots), while a long sentence still wraps between its
+// words within the screen. Pictures: CommonDialogs_MessageBoxFileNames.png,
+// CommonDialogs_MessageBoxLongSentence.png.
+TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
+  const std::string name = "2.25.302782370373255600468214861168971374165.1.4.408808000726890.dic";
+  std::string sentence;
+  for (int i = 0; i < 60; ++i) sentence += "the transfer failed ";
+  struct Case {
+    std::string text;
+    const char* picture;
+    int lines;  // the lines the text takes when no word is broken; 0: wraps, any number
+  };
+  const Case cases[] = {
+      {"Transfer failure : Association rejected error\n" + name + "\n: not sent: no association\n" + name +
+           "\n: not sent: no association",
+       "CommonDialogs_MessageBoxFileNames", 5},
+      {sentence, "CommonDialogs_MessageBoxLongSentence", 0},
+  };
+  for (const Case& c : cases) {
+    int labelWidth = 0, labelHeight = 0, nameWidth = 0, lineSpacing = 0, boxWidth = 0, screenWidth = 0;
+    WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+      QTest::qWait(100);  // laid out
+      QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+      if (label) {
+        const QFontMetrics metrics(label->font());
+        nameWidth = metrics.horizontalAdvance(QString::fromStdString(name));
+        lineSpacing = metrics.lineSpacing();
+        labelWidth = label->contentsRect().width();
+        labelHeight = label->heightForWidth(label->width());
+      }
+      boxWidth = box->frameGeometry().width();
+      screenWidth = box->screen()->availableGeometry().width();
+      SaveWidget(box, c.picture);
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, c.text.c_str(), "Transfer", MB_OK | MB_ICONHAND), IDOK);
+    ASSERT_GT(lineSpacing, 0) << c.picture << ": no text label";
+    EXPECT_LE(boxWidth, screenWidth) << c.picture;
+    if (c.lines) {
+      EXPECT_GE(labelWidth, nameWidth) << c.picture << ": a file name does not fit its line";
+      EXPECT_LT(labelHeight, (c.lines + 1) * lineSpacing) << c.picture << ": a line broke";
+    } else {
+      EXPECT_GT(labelHeight, 2 * lineSpacing) << c.picture << ": the sentence did not wrap";
+    }
+  }
+}
+
 namespace {
 
 struct HookLog {
@@ -192,6 +243,8 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
 
   bool ownerWasDisabled = false, stayedOpen = false, separateLocked = false, separateChecked = false;
   QStringList qtFilters;
+  QRect optionsRect, dialogFrame;
+  int typesBottom = 0;
   WhenShown<QFileDialog>("KxFileDialog", [&](QFileDialog* fd) {
     ownerWasDisabled = !IsWindowEnabled(owner);
     qtFilters = fd->nameFilters();
@@ -210,6 +263,14 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
       options.save(KX_BINARY_DIR "/test-output/CommonDialogs_OptionsArea.png");
     }
     SaveWidget(fd, "CommonDialogs_SaveDialog");
+    // The options area lies inside the dialog's frame, under its file-type row.
+    if (log.options) {
+      RECT r{};
+      GetWindowRect(log.options, &r);
+      optionsRect = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      dialogFrame = fd->frameGeometry();
+      typesBottom = types->mapToGlobal(QPoint(0, types->height())).y();
+    }
     fd->selectFile("film.dcm");
     QTest::keyClick(name, Qt::Key_Return);  // refused by the hook: the dialog stays
     stayedOpen = fd->isVisible();
@@ -224,6 +285,12 @@ TEST(CommonDialogs, SaveDialogWithFiltersAndAnOptionsAreaFromATemplate) {
   EXPECT_TRUE(separateChecked);
   EXPECT_TRUE(separateLocked);
   EXPECT_TRUE(stayedOpen);
+  EXPECT_FALSE(optionsRect.isEmpty());
+  EXPECT_TRUE(dialogFrame.contains(optionsRect)) << "options at " << optionsRect.x() << "," << optionsRect.y() << " "
+                                                 << optionsRect.width() << " x " << optionsRect.height()
+                                                 << " outside the dialog " << dialogFrame.x() << "," << dialogFrame.y()
+                                                 << " " << dialogFrame.width() << " x " << dialogFrame.height();
+  EXPECT_GE(optionsRect.top(), typesBottom) << "the options area covers the dialog's controls";
   const std::string expected = dir.Path() + "/film.dcm";
   EXPECT_EQ(std::string(file), expected);
   EXPECT_EQ(log.fileOkName, expected) << "the structure holds the name when CDN_FILEOK asks";

@@ -13,6 +13,10 @@ class Dsp_ParameterSet {
   // Created on first use, from any thread; the set itself is used on the user-interface
   // thread.
   static FWK::GParameterSet& Instance();
+  // The dictation switch of the application options ("APPLICATION_OPTIONS",
+  // "EnableDictation"): every way of starting the dictation (toolbar, menus) follows it.
+  // False when the option is missing.
+  static bool DictationEnabled();
 
  protected:
   Dsp_ParameterSet();
