@@ -24,6 +24,7 @@
 #include <testsupport/HttpServer.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <win32/messagebox.h>
 #include <win32/registry.h>
 
 #include <benchmark/benchmark.h>
@@ -100,8 +101,18 @@ void BM_MainViewOn300SliceSeries(benchmark::State& state) {
   text("DictionariesPath", KX_LANGUAGES_DIR);
   text("Embedded DB datadir", dir.File("data/db"));
   RegCloseKey(key);
-  if (!g_app.InitInstance()) {
-    state.SkipWithError("the application did not start");
+  // A start that fails says why in a message box: its text names the failure. The start
+  // itself waits for what it needs (the settings server, its folders) however slow the
+  // machine; it gives up only when another process holds them.
+  std::string said;
+  const auto previous = KxSetMessageBoxHandler([&said](HWND, LPCSTR body, LPCSTR, UINT) {
+    said += std::string(said.empty() ? "" : "; ") + (body ? body : "");
+    return IDOK;
+  });
+  const bool started = g_app.InitInstance() != FALSE;
+  KxSetMessageBoxHandler(previous);
+  if (!started) {
+    state.SkipWithError(("the application did not start" + (said.empty() ? std::string() : ": " + said)).c_str());
     return;
   }
   kxtest::PumpMessages();

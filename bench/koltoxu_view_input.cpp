@@ -41,6 +41,7 @@ struct Started {
   CMainFrame* frame = nullptr;
   CVARNViewerView* view = nullptr;
   bool ok = false;
+  std::string said, why;  // the start's message boxes; why it did not start
 
   Started() {
     for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
@@ -60,12 +61,20 @@ struct Started {
     text("DictionariesPath", KX_LANGUAGES_DIR);
     text("Embedded DB datadir", dir.File("data/db"));
     RegCloseKey(key);
-    KxSetMessageBoxHandler([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
-    if (!g_app.InitInstance()) return;
+    // A start that fails says why in a message box: its text names the failure.
+    KxSetMessageBoxHandler([this](HWND, LPCSTR body, LPCSTR, UINT) {
+      said += std::string(said.empty() ? "" : "; ") + (body ? body : "");
+      return IDOK;
+    });
+    if (!g_app.InitInstance()) {
+      why = "the application did not start" + (said.empty() ? std::string() : ": " + said);
+      return;
+    }
     kxtest::PumpMessages();
     frame = g_app.GetMainFrame();
     kxtest::SetPumpFilter([](MSG& m) { return g_app.PreTranslateMessage(&m) != FALSE; });
     ok = frame != nullptr;
+    if (!ok) why = "the application started without its main window";
   }
 
   // The CT four times in one series, all loaded, on a 2 x 2 grid.
@@ -99,7 +108,10 @@ struct Started {
 Started& App() {
   static Started* started = [] {
     auto* s = new Started;
-    if (s->ok && !s->OpenSeries()) s->ok = false;
+    if (s->ok && !s->OpenSeries()) {
+      s->ok = false;
+      s->why = "the CT series did not open and load (four images within five minutes)";
+    }
     return s;
   }();
   return *started;
@@ -118,7 +130,7 @@ POINT CellCentre(CVARNViewerView* view) {
 void BM_WindowingMoveToRepaint(benchmark::State& state) {
   Started& app = App();
   if (!app.ok) {
-    state.SkipWithError("the application or the CT series did not start");
+    state.SkipWithError(app.why.c_str());
     return;
   }
   CVARNViewerView* view = app.view;
@@ -147,7 +159,7 @@ BENCHMARK(BM_WindowingMoveToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_CineRateSustained(benchmark::State& state) {
   Started& app = App();
   if (!app.ok) {
-    state.SkipWithError("the application or the CT series did not start");
+    state.SkipWithError(app.why.c_str());
     return;
   }
   CVARNViewerView* view = app.view;

@@ -102,8 +102,11 @@ bool RestoreSingleRowTable(const char* table) {
 
 void CheckSingleRowTables() {
   for (const char* table : kSingleRowTables) {
-    // The engine's own check first: a damaged table is reported with its words.
-    for (const Row& row : AllRows(("CHECK TABLE " + Identifier(table)).c_str())) {
+    // The engine's own check first: a damaged table is reported with its words. Only a
+    // table changed since its last check, or not closed properly, or marked crashed is
+    // checked again: a check records its time in the table's header, and that write made
+    // every start flush and sync both tables and the engine's log at the end.
+    for (const Row& row : AllRows(("CHECK TABLE " + Identifier(table) + " CHANGED").c_str())) {
       if (row.size() < 4 || !row[2] || !row[3] || *row[2] != "error") continue;
       const std::string text = std::string("The settings table \"") + table + "\" is damaged: " + *row[3];
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", text.c_str());
