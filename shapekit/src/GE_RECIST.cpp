@@ -240,13 +240,6 @@ bool GE_RECIST_Contour::TestViability() { return GetNImageCoords() > 3; }
 
 float GE_RECIST_Contour::GetArea() const { return m_area; }
 
-void GE_RECIST_Contour::GetAxes(int longAxis[2], int shortAxis[2]) const {
-  longAxis[0] = m_long[0];
-  longAxis[1] = m_long[1];
-  shortAxis[0] = m_short[0];
-  shortAxis[1] = m_short[1];
-}
-
 bool GE_RECIST_Contour::SetDefMode() {
   if (m_firstStroke) {
     m_firstStroke = 0;

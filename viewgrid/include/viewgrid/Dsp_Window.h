@@ -91,7 +91,6 @@ class Dsp_Window : public CWnd {
   bool GetEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsActive() const { return m_active; }
-  bool IsFocused() const { return m_focused; }
   void Unfocus() { m_focused = false; }
   CPoint GetLastMouseMovePoint() const { return m_lastMove; }
   CPoint GetButtonDownPoint() const { return m_buttonDown; }
@@ -100,9 +99,7 @@ class Dsp_Window : public CWnd {
   bool IsInWindow(CPoint point);
   // The active colour; the inactive one is its half, channel by channel.
   void SetColor(COLORREF colour);
-  COLORREF GetActiveColor() const { return m_activeColour; }
   COLORREF GetInactiveColor() const { return m_inactiveColour; }
-  void SetInactiveColor(COLORREF colour) { m_inactiveColour = colour; }
   void DrawFrame(CDC* dc);
   void InvalidateGEMs();
   void SetActive(bool active);
@@ -112,11 +109,9 @@ class Dsp_Window : public CWnd {
   int GetDisplayedLayers();
   void GetAutoWindowing(int& from, int& to);
   int GetBorderWidth() const { return m_border; }
-  int GetMargin() const { return m_margin; }
   void SetMargin(int margin) { m_margin = margin; }
   bool IsDicomTextAdded() const { return m_dicomTextAdded; }
   RPL_BaseWindowing* GetWindowingStage(int index) const { return m_windowingStages[index & 1]; }
-  RPL_BaseGE* GetGEStage(int index) const { return m_geStages[index & 1]; }
   TI_Multithread& GetBackground() { return m_background; }
 
  protected:
