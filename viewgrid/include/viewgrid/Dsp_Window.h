@@ -22,6 +22,7 @@ class GE_MultiChoice;
 class RPL_BaseGE;
 class RPL_BaseWindowing;
 class RPL_Blt;
+class RPL_GE;
 class RPL_Pipeline;
 class ZRMFC_MenuXP;
 
@@ -118,6 +119,12 @@ class Dsp_Window : public CWnd {
   // Builds pipeline index: stages ending in an element stage and a blit stage, the
   // element manager and its standard elements, the raster as output.
   virtual void CreatePipeline(int index) = 0;
+  // The parts every CreatePipeline shares. ResetPipeline: a new empty pipeline in place of
+  // pipeline index (0 or 1), null for another index. FinishPipeline: the element stage
+  // (the pipeline's last stage but the blit) shows the window's element manager, a blit
+  // stage draws the picture inside the frame, and the window's raster is the output.
+  RPL_Pipeline* ResetPipeline(int index);
+  void FinishPipeline(int index, RPL_GE* ge);
   virtual TI_Mat GetScreenToImageTrans();
   virtual void SetDefaultColor();
 
