@@ -98,7 +98,7 @@ void GE_RECIST_Manual::Modify(const GE_Vertex& mouse) {
   const TI_3Vec delta = v.Position() - GetImageCoords(2);
   SetVertex(k, v);
   if (k == 0 || k == 1) {
-    if (m_container && m_container->GetManager() && m_container->GetManager()->GetCtrlState()) {
+    if (ge::CtrlHeld(m_container)) {
       TI_3Vec p = GetImageCoords(k);
       const TI_3Vec o = GetImageCoords(k ^ 1);
       const float dx = o.x - p.x, dy = o.y - p.y;
