@@ -44,7 +44,7 @@ constexpr int kSlices = 300, kSize = 512;
 struct Site {
   Site() {
     ::setenv("KX_REGISTRY_DIR", registry.Path().c_str(), 1);
-    KxSetDiagnosticHook([](const char*, void*) {}, nullptr);
+    KxSetDiagnosticHook([](const KxDiagnosticMessage&, void*) {}, nullptr);
     KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       messages.push_back(text);
       return IDOK;
