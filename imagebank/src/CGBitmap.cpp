@@ -66,7 +66,6 @@ CGBitmap::~CGBitmap() {
 }
 
 void CGBitmap::SetDicomOverlayColor(unsigned long colour) { g_rgbDicomOverlayColor = colour; }
-unsigned long CGBitmap::GetDicomOverlayColor() { return g_rgbDicomOverlayColor.load(); }
 
 bool CGBitmap::SetSize(int width, int height, int depth, bool grayOutput, int offsetX, int offsetY) {
   m_nOffsetX = offsetX;

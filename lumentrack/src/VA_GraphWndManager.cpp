@@ -56,10 +56,7 @@ VA_GraphWindow::VA_GraphWindow(Dsp_WndManager* manager) : Dsp_Window(manager) {}
 VA_GraphWindow::~VA_GraphWindow() = default;
 
 void VA_GraphWindow::CreatePipeline(int index) {
-  if (index != 0 && index != 1) return;
-  delete m_pipelines[index];
-  m_pipelines[index] = new RPL_Pipeline();
-  RPL_Pipeline* pipeline = m_pipelines[index];
+  if (!ResetPipeline(index)) return;
 
   auto* black = new RPL_Black();
   black->SetColorBlack();
@@ -68,7 +65,6 @@ void VA_GraphWindow::CreatePipeline(int index) {
   windowing->SetTo(300);
   m_windowingStages[index] = windowing;
   auto* ge = new RPL_GE(windowing);
-  m_geStages[index] = ge;
 
   if (!m_gem) {
     auto elements = std::make_shared<MPR_GE_Manager>();
@@ -80,13 +76,7 @@ void VA_GraphWindow::CreatePipeline(int index) {
     m_gem = elements;
     if (m_manager) m_manager->InitializeGEM(m_gem.get(), nullptr);
   }
-  ge->SetGEMs(m_gem, nullptr, nullptr, nullptr);
-
-  auto* blt = new RPL_Blt(ge);
-  blt->SetOffset(m_border);
-  m_bltStages[index] = blt;
-  pipeline->AddAllPreviousStages(blt, nullptr);
-  pipeline->SetOutputRaster(&m_raster);
+  FinishPipeline(index, ge);
 }
 
 bool VA_GraphWindow::MyMouseWheel(UINT flags, short delta, CPoint) {

@@ -185,7 +185,6 @@ void MPR_Window::CreatePipeline(int index) {
   }
 
   auto* ge = new RPL_GE(windowing);
-  m_geStages[index] = ge;
   if (!m_gem) {
     auto gem = std::make_shared<MPR_GE_Manager>();
     gem->SetParams(params);
@@ -198,16 +197,9 @@ void MPR_Window::CreatePipeline(int index) {
     m_gem = gem;
   }
   if (m_manager) m_manager->InitializeGEM(m_gem.get(), nullptr);
-  ge->SetGEMs(m_gem, nullptr, nullptr, nullptr);
-
-  auto* blt = new RPL_Blt(ge);
-  blt->SetOffset(m_border);
-  m_bltStages[index] = blt;
-  pipeline->AddAllPreviousStages(blt, nullptr);
+  FinishPipeline(index, ge);
   m_stageInPipeline[index] = true;
-
   stage->SetVolData(GetVolData());
-  pipeline->SetOutputRaster(&m_raster);
 }
 
 void MPR_Window::SetWinRasterSize(int cx, int cy) {

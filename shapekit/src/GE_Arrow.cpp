@@ -6,12 +6,10 @@
 
 namespace {
 
+using ge::CtrlHeld;
+
 GE_InteractiveProperties LibraryDefaults(const FWK::GObject& element) {
   return FWK::Singleton<GE_InteractivePropertiesLibrary>::instance().GetDefaultProperties(element);
-}
-
-bool CtrlHeld(const GE_Container* container) {
-  return container && container->GetManager() && container->GetManager()->GetCtrlState();
 }
 
 // The drag shared by both arrows: vertex 0 the tip, 1 the midpoint, 2 the tail.

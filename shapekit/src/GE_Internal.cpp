@@ -32,6 +32,10 @@ float NearestDistance(const TI_3Vec& p, const GE_Interactive& element, std::init
   return best;
 }
 
+bool CtrlHeld(const GE_Container* container) {
+  return container && container->GetManager() && container->GetManager()->GetCtrlState();
+}
+
 void ReleaseSpecialElement(GE_Container* container) {
   if (container && container->GetManager()) container->GetManager()->SetSpecialElement(nullptr);
 }

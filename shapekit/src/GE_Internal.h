@@ -49,6 +49,9 @@ std::string LengthText(const GE_Container* container, TI_3Vec v);
 float NearestDistance(const TI_3Vec& p, const GE_Interactive& element, std::initializer_list<std::pair<int, int>> segments,
                       std::initializer_list<int> points);
 
+// Whether Ctrl is held in the container's manager (a drag then snaps or keeps its line).
+bool CtrlHeld(const GE_Container* container);
+
 // An element whose last step is done stops being the one its manager gives the mouse to.
 void ReleaseSpecialElement(GE_Container* container);
 

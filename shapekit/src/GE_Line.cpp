@@ -136,7 +136,7 @@ void GE_Line::UpdateLengthText() {
 }
 
 void GE_Line::Modify(const GE_Vertex& mouse) {
-  const bool ctrl = m_container && m_container->GetManager() && m_container->GetManager()->GetCtrlState();
+  const bool ctrl = ge::CtrlHeld(m_container);
   const int k = m_activeVertex;
   const int n = GetNImageCoords();
   if (k >= 0 && k < n) SetImageCoords(k, TransformCoord(mouse, GE_COORDS_IMAGE));

@@ -11,6 +11,7 @@
 
 namespace {
 
+using ge::CtrlHeld;
 using ge::ToPoint;
 using ge::Unit;
 
@@ -31,10 +32,6 @@ float SegmentDistance2(const TI_3Vec& p, const TI_3Vec& a, const TI_3Vec& b) {
 // Flags of a segment's text: right-aligned unless exactly one component is negative.
 unsigned int SegmentFlags(const TI_3Vec& d) {
   return ((d.x < 0.0f) != (d.y < 0.0f)) ? 0u : static_cast<unsigned int>(FWK::TEXT_RIGHT);
-}
-
-bool CtrlHeld(const GE_Container* container) {
-  return container && container->GetManager() && container->GetManager()->GetCtrlState();
 }
 
 // The text offset (screen pixels) in image units.

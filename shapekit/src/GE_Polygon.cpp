@@ -253,7 +253,7 @@ void GE_Spline::Modify(const GE_Vertex& mouse) {
   const int k = m_activeVertex;
   if (k < 0 || k >= GetNImageCoords()) return;
   const GE_Vertex m = TransformCoord(mouse, GE_COORDS_IMAGE);
-  const bool ctrl = m_container && m_container->GetManager() && m_container->GetManager()->GetCtrlState();
+  const bool ctrl = ge::CtrlHeld(m_container);
   if (ctrl) {
     const TI_3Vec d = m - GetImageCoords(k);
     for (int i = 0; i < GetNImageCoords(); ++i) SetImageCoords(i, GetImageCoords(i) + d);
@@ -285,7 +285,7 @@ bool GE_Spline::LButtonDown(const GE_Vertex& mouse) {
   const int segment = spline.GetCurVertex();
   const TI_3Vec dp = p - m, d0 = GetImageCoords(0) - m, dl = GetImageCoords(n - 1) - m;
   const float D = dp * dp, D0 = d0 * d0, DL = dl * dl;
-  const bool ctrl = m_container && m_container->GetManager() && m_container->GetManager()->GetCtrlState();
+  const bool ctrl = ge::CtrlHeld(m_container);
   if (ctrl) {
     m_activeVertex = spline.GetNearestVertex(&m);
     Modify(m);

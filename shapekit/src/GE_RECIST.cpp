@@ -98,7 +98,7 @@ void GE_RECIST_Manual::Modify(const GE_Vertex& mouse) {
   const TI_3Vec delta = v.Position() - GetImageCoords(2);
   SetVertex(k, v);
   if (k == 0 || k == 1) {
-    if (m_container && m_container->GetManager() && m_container->GetManager()->GetCtrlState()) {
+    if (ge::CtrlHeld(m_container)) {
       TI_3Vec p = GetImageCoords(k);
       const TI_3Vec o = GetImageCoords(k ^ 1);
       const float dx = o.x - p.x, dy = o.y - p.y;
@@ -239,13 +239,6 @@ void GE_RECIST_Contour::Modify(const GE_Vertex& mouse) {
 bool GE_RECIST_Contour::TestViability() { return GetNImageCoords() > 3; }
 
 float GE_RECIST_Contour::GetArea() const { return m_area; }
-
-void GE_RECIST_Contour::GetAxes(int longAxis[2], int shortAxis[2]) const {
-  longAxis[0] = m_long[0];
-  longAxis[1] = m_long[1];
-  shortAxis[0] = m_short[0];
-  shortAxis[1] = m_short[1];
-}
 
 bool GE_RECIST_Contour::SetDefMode() {
   if (m_firstStroke) {

@@ -6,23 +6,11 @@
 
 #include <memory>
 
+using shapetest::Click;
+using shapetest::HalfPixel;
 using shapetest::Px;
 using shapetest::ShapeTest;
 using shapetest::View;
-
-namespace {
-
-// Screen point (x, y) whose image point is (x, y) under the matrix that moves image
-// points by (0.5, 0.5): the mouse adds half a pixel.
-TI_Mat HalfPixel() { return TI_TransMat(0.5f, 0.5f, 0.0f); }
-
-void Click(GE_Manager& m, POINT p) {
-  m.MouseMove(p);
-  m.LButtonDown(p);
-  m.LButtonUp(p);
-}
-
-}  // namespace
 
 TEST_F(ShapeTest, CaliperBuiltInThreeSteps) {
   for (bool pixelSize : {true, false}) {

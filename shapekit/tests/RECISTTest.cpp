@@ -9,20 +9,13 @@
 #include <memory>
 #include <vector>
 
+using shapetest::Click;
+using shapetest::HalfPixel;
 using shapetest::Px;
 using shapetest::ShapeTest;
 using shapetest::View;
 
 namespace {
-
-// The mouse at pixel (x, y) means image point (x, y) under this matrix.
-TI_Mat HalfPixel() { return TI_TransMat(0.5f, 0.5f, 0.0f); }
-
-void Click(GE_Manager& m, POINT p) {
-  m.MouseMove(p);
-  m.LButtonDown(p);
-  m.LButtonUp(p);
-}
 
 class ContourProbe : public GE_RECIST_Contour {
  public:

@@ -43,6 +43,17 @@ struct View {
 // Screen pixel (x, y) as the manager takes it.
 inline POINT Px(int x, int y) { return POINT{x, y}; }
 
+// The matrix under which the mouse at pixel (x, y) means image point (x, y): image points
+// move by half a pixel onto the screen.
+inline TI_Mat HalfPixel() { return TI_TransMat(0.5f, 0.5f, 0.0f); }
+
+// A click at p after the mouse moved there.
+inline void Click(GE_Manager& m, POINT p) {
+  m.MouseMove(p);
+  m.LButtonDown(p);
+  m.LButtonUp(p);
+}
+
 // Image-to-screen matrix of a scale s (screen pixels per image unit) and a translation.
 inline TI_Mat Scale(float s, float tx = 0.0f, float ty = 0.0f) {
   TI_Mat m(s, s, 1.0f);

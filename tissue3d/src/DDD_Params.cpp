@@ -86,11 +86,6 @@ void DDD_Params::SetLighting(bool on) {
   m_ownStamp.Invalidate();
 }
 
-void DDD_Params::SetClippingRadius(float mm) {
-  m_clippingRadius = std::max(1.0f, mm);
-  m_ownStamp.Invalidate();
-}
-
 void DDD_Params::SetYawOffset(float degrees) {
   m_yawOffset = degrees;
   m_ownStamp.Invalidate();

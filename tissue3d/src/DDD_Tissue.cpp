@@ -56,15 +56,6 @@ void DDD_Protocol::AddTissue(std::shared_ptr<DDD_Tissue> tissue) {
   Invalidate();
 }
 
-bool DDD_Protocol::SetCurrentTissue(size_t index) {
-  if (index >= m_tissues.size()) return false;
-  if (index != m_current) {
-    m_current = index;
-    Invalidate();
-  }
-  return true;
-}
-
 void DDD_Protocol::SetPreset(int preset) {
   int centre, width;
   if (!DDD_Renderer::GetPresetWindow(preset, centre, width) || preset == m_preset) return;

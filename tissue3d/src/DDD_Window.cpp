@@ -124,9 +124,7 @@ int DDD_Window::GetRenderCount(int index) const {
 void DDD_Window::CreatePipeline(int index) {
   if (index != 0 && index != 1) return;
   m_background.StopBackgroundWait(kSiteWindow);
-  delete m_pipelines[index];
-  m_pipelines[index] = new RPL_Pipeline();
-  RPL_Pipeline* pipeline = m_pipelines[index];
+  RPL_Pipeline* pipeline = ResetPipeline(index);
 
   auto* render = new DDD_RenderStage(m_renderer.get(), index == 0);
   m_renderStages[index] = render;
@@ -135,19 +133,13 @@ void DDD_Window::CreatePipeline(int index) {
     pipeline->SetQuality(1);  // interruptible
   }
   auto* ge = new RPL_GE(render);
-  m_geStages[index] = ge;
   if (!m_gem) {
     m_gem = std::make_shared<GE_Manager>();
     m_gem->SetWindowActive(m_active);
     m_gem->SetMode(kNoTool);
     if (m_manager) m_manager->InitializeGEM(m_gem.get(), m_manager);
   }
-  ge->SetGEMs(m_gem, nullptr, nullptr, nullptr);
-  auto* blt = new RPL_Blt(ge);
-  blt->SetOffset(m_border);
-  m_bltStages[index] = blt;
-  pipeline->AddAllPreviousStages(blt, nullptr);
-  pipeline->SetOutputRaster(&m_raster);
+  FinishPipeline(index, ge);
   m_lastKey = {};
   m_lastPreset = -1;
 }

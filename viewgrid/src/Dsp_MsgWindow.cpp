@@ -15,15 +15,11 @@ Dsp_MsgWindow::Dsp_MsgWindow(Dsp_WndManager* manager) : Dsp_Window(manager), m_t
 Dsp_MsgWindow::~Dsp_MsgWindow() = default;
 
 void Dsp_MsgWindow::CreatePipeline(int index) {
-  if (index != 0 && index != 1) return;
-  delete m_pipelines[index];
-  m_pipelines[index] = new RPL_Pipeline();
-  RPL_Pipeline* pipeline = m_pipelines[index];
+  if (!ResetPipeline(index)) return;
 
   auto* black = new RPL_Black();
   black->SetColorBlack();
   auto* ge = new RPL_GE(black);
-  m_geStages[index] = ge;
 
   if (!m_gem) {
     m_gem = std::make_shared<GE_Manager>();
@@ -31,13 +27,7 @@ void Dsp_MsgWindow::CreatePipeline(int index) {
     m_gem->SetMode(kNoTool);
   }
   if (m_manager) m_manager->InitializeGEM(m_gem.get(), nullptr);
-  ge->SetGEMs(m_gem, nullptr, nullptr, nullptr);
-
-  auto* blt = new RPL_Blt(ge);
-  blt->SetOffset(m_border);
-  m_bltStages[index] = blt;
-  pipeline->AddAllPreviousStages(blt, nullptr);
-  pipeline->SetOutputRaster(&m_raster);
+  FinishPipeline(index, ge);
 
   // One text element: both pipelines share the manager, so each picture shows it once.
   if (m_textAdded) return;

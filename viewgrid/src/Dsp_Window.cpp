@@ -322,6 +322,23 @@ void Dsp_Window::DestroyPopupMenu() {
   m_popupMenu = nullptr;
 }
 
+RPL_Pipeline* Dsp_Window::ResetPipeline(int index) {
+  if (index != 0 && index != 1) return nullptr;
+  delete m_pipelines[index];
+  m_pipelines[index] = new RPL_Pipeline();
+  return m_pipelines[index];
+}
+
+void Dsp_Window::FinishPipeline(int index, RPL_GE* ge) {
+  m_geStages[index] = ge;
+  ge->SetGEMs(m_gem, nullptr, nullptr, nullptr);
+  auto* blt = new RPL_Blt(ge);
+  blt->SetOffset(m_border);
+  m_bltStages[index] = blt;
+  m_pipelines[index]->AddAllPreviousStages(blt, nullptr);
+  m_pipelines[index]->SetOutputRaster(&m_raster);
+}
+
 void Dsp_Window::PostRender(int index) {
   RPL_Pipeline* pipeline = GetPipeline(index);
   if (!pipeline || !GetSafeHwnd()) return;

@@ -51,8 +51,6 @@ class OXU_Frame : public CFrameWnd, public Dsp_IClientNotifier {
   // The toolbar file the frame reads for a viewer area of that width: the multi-screen
   // one above 1680 pixels.
   static const char* ToolbarFileName(int viewerWidth);
-  // The last active window kind told by the layout ("active window MPR", ...).
-  const std::string& GetActiveWindowSection() const { return m_activeWindowSection; }
 
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   BOOL PreTranslateMessage(MSG* msg) override;

@@ -31,8 +31,6 @@ class OXU_LayoutXmlParser : public Dsp_LayoutParser {
   Dsp_SubManagerInfo* GetNextSubManagerInfo() override;
   void GetManagerInfo(Dsp_ManagerInfo* info) override;
 
-  // Whether the file holds a manager of that name (after a FileOpen).
-  bool HasManager(const std::string& name) const { return m_entries.count(name) != 0; }
   size_t GetManagerCount() const { return m_entries.size(); }
 
  private:

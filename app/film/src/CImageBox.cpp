@@ -111,14 +111,6 @@ void CImageBox::CopyFromViewerImage(CViewerImage* image) {
   m_annotations = presentation ? CloneOf(presentation->GetAnnotationManager()) : nullptr;
 }
 
-void CImageBox::SetPlacement(uint32_t value, uint16_t a, uint16_t b, double d1, double d2) {
-  m_nLayoutValue = value;
-  m_nLayoutShort1 = a;
-  m_nLayoutShort2 = b;
-  m_dLayout1 = d1;
-  m_dLayout2 = d2;
-}
-
 void CImageBox::SetGraphKind(std::unique_ptr<CGraph> graph) { m_graph = std::move(graph); }
 
 void CImageBox::SetTextResult(const CTextResult* text) { m_textResult.reset(CTextResult::Clone(text)); }

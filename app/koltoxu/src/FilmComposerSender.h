@@ -27,7 +27,6 @@ class FilmComposerSender {
   static void SendToServer(CFilmComposeurDlg* composer);
   // The series print dialog, then every N-th image of the fully loaded series.
   void PrintSerie();
-  bool IsSeriesPrintOpen() const { return m_seriesPrintOpen; }
   // The study's marked images into the composer (the user is told when none is marked).
   void LoadMarkedImages();
 

@@ -265,10 +265,6 @@ BOOL CVARNViewerApp::PreTranslateMessage(MSG* pMsg) {
   return CWinApp::PreTranslateMessage(pMsg);
 }
 
-std::string CVARNViewerApp::GetHelpDocumentsPath() const {
-  return m_registry.helpDocumentsDirectory + "\\" + m_i18n.GetLanguage();
-}
-
 int CVARNViewerApp::SetInteractionMode(int code) {
   const int result = m_interaction.SetInteractionMode(code);
   if (CWnd* main = AfxGetMainWnd()) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);

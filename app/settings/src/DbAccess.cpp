@@ -23,7 +23,6 @@ std::atomic<CVARNDbEmbedded*> g_db{nullptr};
 }
 
 void SetSettingsDatabase(CVARNDbEmbedded* db) { g_db.store(db); }
-CVARNDbEmbedded* GetSettingsDatabase() { return g_db.load(); }
 
 namespace settings {
 

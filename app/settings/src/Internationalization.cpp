@@ -92,11 +92,6 @@ void CGetTextFacade::SetDictionariesFolder(const std::string& folder) {
   m_dictionariesFolder = folder;
 }
 
-std::string CGetTextFacade::GetDictionariesFolder() const {
-  std::lock_guard<std::mutex> lock(g_domainMutex);
-  return m_dictionariesFolder;
-}
-
 bool CGetTextFacade::SetLanguage(const std::string& code) {
   LCID_T id = code == "FR" ? kFrench : code == "EN" ? kEnglish : 0;
   if (!id || !KxSetThreadLocale(id)) return false;

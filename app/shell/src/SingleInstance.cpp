@@ -71,11 +71,6 @@ std::string CSingleInstance::RuntimeFolder(std::string* error) {
 
 void CSingleInstance::PostCloseToViewerWindows() { EnumWindows(&CloseIfViewer, 0); }
 
-void CSingleInstance::SetCloseHandler(std::function<void()> handler) {
-  std::lock_guard<std::mutex> g(m_lock);
-  m_onClose = std::move(handler);
-}
-
 std::vector<int> CSingleInstance::AskOthersToClose(const std::string& folder, std::string& problems) {
   std::vector<int> closing;
   for (const std::string& name : KxFolderEntries(folder)) {

@@ -62,8 +62,6 @@ Contour ContourOf(CVGParam& vg, int mode) {
 
 }  // namespace
 
-bool CGWnd::IsVGHighlighted() { return g_vgHighlighted; }
-
 CPoint CGWnd::MessagePoint(const MSG& msg) const {
   POINT p{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
   if (msg.hwnd && msg.hwnd != m_hWnd && m_hWnd) ::MapWindowPoints(msg.hwnd, m_hWnd, &p, 1);

@@ -83,10 +83,6 @@ std::string CreateKeyObjectFile(std::string& folder, std::string& name) {
 
 }  // namespace
 
-const char* GetKeyObjectTitleMeaning(int index) {
-  return index >= 0 && index < kKeyObjectTitleCount ? kTitleMeanings[index] : nullptr;
-}
-
 KeyObjectTitle GetKeyObjectTitle(int index) {
   if (index < 0 || index >= kKeyObjectTitleCount) return {"113000", "DCM", "Of Interest"};
   const int code = index == 10 ? 113037 : 113000 + index;

@@ -5,7 +5,6 @@ IViewerApplication* g_application = nullptr;
 }
 
 void IViewerApplication::SetCurrent(IViewerApplication* application) { g_application = application; }
-IViewerApplication* IViewerApplication::GetCurrent() { return g_application; }
 int IViewerApplication::CurrentDisplayMode() { return g_application ? g_application->GetDisplayMode() : 0; }
 int IViewerApplication::CurrentWorkingMode() { return g_application ? g_application->GetWorkingMode() : 0; }
 int IViewerApplication::CurrentInteractionUnderWay() {

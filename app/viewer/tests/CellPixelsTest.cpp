@@ -210,24 +210,7 @@ class CellPixelsTest : public displaytest::ViewerTest {
 
   // One cell showing the series' first image fitted to size x size pixels, 1:1 by default
   // (a CT cell's one-pixel frame around it).
-  CUneImage* ShowCell(CVARNSerie& series, int size = N) {
-    view.series = &series;
-    if (!view.m_hWnd) {
-      EXPECT_TRUE(view.Open(size + 22, size + 22));
-    }
-    EXPECT_TRUE(view.MakeCells(1));
-    CUneImage* cell = view.Cell(0);
-    cell->MoveWindow(0, 0, size + 2, size + 2);
-    kxtest::PumpMessages();
-    cell->UpdateWindow(false);
-    kxtest::PumpMessages();
-    // The status icons (a presentation state's among them) are not the image's pixels.
-    for (int i = 0; i < CUneImage::kIconCount; ++i)
-      if (GE_Icon* icon = cell->GetIcon(i)) icon->SetDisplayedFlag(false);
-    RedrawWindow(cell->GetWnd()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    kxtest::PumpMessages();
-    return cell;
-  }
+  CUneImage* ShowCell(CVARNSerie& series, int size = N) { return view.ShowFirstImage(series, size); }
 
   kxtest::TempDir dir{"kx-viewer-cell-pixels"};
   viewertest::TestView view;

@@ -9,6 +9,10 @@
 #include <viewer/CViewerImage.h>
 
 #include <mfcui/CWnd.h>
+#include <shapekit/GE_Icon.h>
+#include <testsupport/WindowDriver.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
@@ -34,6 +38,26 @@ class TestView : public CWnd, public ICaseInfoHost {
     return true;
   }
   CUneImage* Cell(int i) const { return cells[static_cast<size_t>(i)]->m_pUneImage; }
+  // One cell showing the first image of `shown` fitted to size x size pixels (inside the
+  // cell's one-pixel frame), drawn without its status icons, which are not the image's
+  // pixels (a presentation state's among them). The view opens at the first call.
+  CUneImage* ShowFirstImage(CVARNSerie& shown, int size) {
+    series = &shown;
+    if (!m_hWnd) {
+      EXPECT_TRUE(Open(size + 22, size + 22));
+    }
+    EXPECT_TRUE(MakeCells(1));
+    CUneImage* cell = Cell(0);
+    cell->MoveWindow(0, 0, size + 2, size + 2);
+    kxtest::PumpMessages();
+    cell->UpdateWindow(false);
+    kxtest::PumpMessages();
+    for (int i = 0; i < CUneImage::kIconCount; ++i)
+      if (GE_Icon* icon = cell->GetIcon(i)) icon->SetDisplayedFlag(false);
+    ::RedrawWindow(cell->GetWnd()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    kxtest::PumpMessages();
+    return cell;
+  }
 
   bool GetCaseInfo(CUneImage* cell, CaseImageInfo* record, bool loadedOnly) override {
     ++caseInfoRequests;

@@ -3,6 +3,7 @@
 // pipeline takes the state's zoom and pan, and the viewer's measurement manager draws
 // reference lines and corner texts over it. Pictures under test-output/.
 #include "DisplayFixture.h"
+#include "LutChain.h"
 
 #include <viewer/CParametresImage.h>
 #include <viewer/VWR_GE_RefLine.h>
@@ -65,22 +66,7 @@ class CtCellTest : public displaytest::ViewerTest {
     for (int v = -32768; v < 32768; ++v)
       table[static_cast<size_t>(v + 32768)] = lut.GetLutBuffer()[static_cast<uint16_t>(v)];
 
-    src = new RPL_2DSource(nullptr);
-    zoom = new RPL_ZoomPan(src);
-    window = new RPL_LUT(zoom);
-    ge = new RPL_GE(window);
-    blt = new RPL_Blt(ge);
-    pipeline.AddAllPreviousStages(blt, nullptr);
-    src->SetOutRaster(0, &frame);
-    ASSERT_TRUE(window->SetLUT(table.data(), -32768, 65536, 16, true, 8, false));
-    window->SetYInversion(true);
-    out.width = W;
-    out.height = H;
-    out.bitsPerPixel = 8;
-    out.RoundWidth();
-    pipeline.SetOutputRaster(&out);
-    pipeline.SetOutputDC(canvas.dc());
-    ge->SetGraphics(&factory);
+    ASSERT_TRUE(chain.Build(&frame, table, true, W, H, canvas.dc()));
 
     // Reference lines of three other slices and the corner texts of the cell.
     manager = std::make_shared<Vwr_GE_Manager>();
@@ -102,7 +88,7 @@ class CtCellTest : public displaytest::ViewerTest {
     auto* bottom = new Vwr_GE_StaticText(nullptr, GE_DIR_BOTTOMRIGHT, false, nullptr);
     bottom->SetText("L : 40, W : 400");
     manager->AddElement(bottom);
-    ge->SetGEMs(manager, nullptr, nullptr, nullptr);
+    chain.ge->SetGEMs(manager, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     if (frame.data) image.ReleaseFrame(0);
@@ -113,14 +99,14 @@ class CtCellTest : public displaytest::ViewerTest {
   void Render() {
     state.SetOutputSize(W, H);
     state.ApplyZoomPolicyFactor();
-    state.ApplyZoomPolicy(nullptr, frame, out);
+    state.ApplyZoomPolicy(nullptr, frame, chain.out);
     state.MovePan(-1, 0.0f, 0.5f);
     TI_ZoomParams params(state);
-    zoom->SetZoomParams(&params);
+    chain.zoom->SetZoomParams(&params);
     canvas.dc()->FillSolidRect(0, 0, W, H, kBackground);
     VWR_GE_RefLine::ResetThinning();
-    pipeline.Invalidate(RPL_TYPE_SOURCE);
-    pipeline.Render(false);
+    chain.pipeline.Invalidate(RPL_TYPE_SOURCE);
+    chain.pipeline.Render(false);
   }
   // Columns of the middle row that show the image (no reference line crosses it there).
   int ImageColumns(int row) {
@@ -136,15 +122,8 @@ class CtCellTest : public displaytest::ViewerTest {
   TI_Raster frame;
   CParametresImage state;
   std::vector<uint8_t> table;
-  RPL_Pipeline pipeline;
-  RPL_2DSource* src = nullptr;
-  RPL_ZoomPan* zoom = nullptr;
-  RPL_LUT* window = nullptr;
-  RPL_GE* ge = nullptr;
-  RPL_Blt* blt = nullptr;
-  TI_Raster out;
+  viewertest::LutChain chain;
   displaytest::Canvas canvas{W, H, kBackground};
-  ZRMFC_GAFactory factory;
   std::shared_ptr<Vwr_GE_Manager> manager;
   bool parallel = true;
   long long slotBytes[3] = {};

@@ -1,6 +1,6 @@
 // Shared set-up of the viewer's display tests: an application whose display and working
 // modes the test sets, known application colours, a manager over a view of a chosen size,
-// and a 24-bit DIB section in a memory context whose pixels are saved as PNG pictures.
+// and the test support's 24-bit DIB canvas whose pixels are saved as PNG pictures.
 #pragma once
 
 #include <viewer/ViewerDisplayContext.h>
@@ -9,16 +9,12 @@
 #include <shapekit/GE_Manager.h>
 
 #include <foundation/GColor.h>
-#include <mfc/CDC.h>
 #include <rastercore/TI_Mat.h>
 #include <rastercore/TI_Raster.h>
 
-#include <QImage>
+#include <testsupport/SurfaceFixture.h>
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 
 namespace displaytest {
 
@@ -62,47 +58,6 @@ class ViewerTest : public ::testing::Test {
   TestApplication app;
 };
 
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF background) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap_.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    dc_.CreateCompatibleDC(nullptr);
-    old_ = dc_.SelectObject(&bitmap_);
-    dc_.FillSolidRect(0, 0, width, height, background);
-  }
-  ~Canvas() { dc_.SelectObject(old_); }
-  CDC* dc() { return &dc_; }
-  COLORREF At(int x, int y) const { return dc_.GetPixel(x, y); }
-  int Count(COLORREF c, int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += At(x, y) == c;
-    return n;
-  }
-  void Save(const std::string& name) const {
-    QImage img(width_, height_, QImage::Format_RGB32);
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) {
-        const COLORREF c = At(x, y);
-        img.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-      }
-    const std::filesystem::path dir = std::filesystem::path(KX_BINARY_DIR) / "test-output";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(img.save(QString::fromStdString((dir / (name + ".png")).string())));
-  }
-
- private:
-  int width_, height_;
-  CBitmap bitmap_;
-  CDC dc_;
-  CBitmap* old_ = nullptr;
-};
+using Canvas = kxtest::Canvas;
 
 }  // namespace displaytest

@@ -134,23 +134,7 @@ class FirstFrameCellTest : public displaytest::ViewerTest {
            kxtest::RunProgram({"dcmcrle", "-q", dir.File("mr16.dcm"), dir.File("mr16_rle.dcm")}) == 0;
   }
 
-  CUneImage* ShowCell(CVARNSerie& series) {
-    view.series = &series;
-    if (!view.m_hWnd) {
-      EXPECT_TRUE(view.Open(N + 22, N + 22));
-    }
-    EXPECT_TRUE(view.MakeCells(1));
-    CUneImage* cell = view.Cell(0);
-    cell->MoveWindow(0, 0, N + 2, N + 2);
-    kxtest::PumpMessages();
-    cell->UpdateWindow(false);
-    kxtest::PumpMessages();
-    for (int i = 0; i < CUneImage::kIconCount; ++i)
-      if (GE_Icon* icon = cell->GetIcon(i)) icon->SetDisplayedFlag(false);
-    RedrawWindow(cell->GetWnd()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    kxtest::PumpMessages();
-    return cell;
-  }
+  CUneImage* ShowCell(CVARNSerie& series) { return view.ShowFirstImage(series, N); }
 
   // Grey levels of the cell's image area that differ from the picture (worst difference).
   static int Compare(CGWnd* wnd, const viewertest::Pgm& expected, int& differing) {

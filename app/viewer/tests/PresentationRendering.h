@@ -4,17 +4,10 @@
 #pragma once
 
 #include "DisplayFixture.h"
+#include "LutChain.h"
 
 #include <viewer/CParametresImage.h>
 #include <viewer/CViewerImage.h>
-
-#include <widgetkit/ZRMFC_GAFactory.h>
-
-#include <stagechain/RPL_GE.h>
-#include <stagechain/RPL_LUT.h>
-#include <stagechain/RPL_Pipeline.h>
-#include <stagechain/RPL_Source.h>
-#include <stagechain/RPL_ZoomPan.h>
 
 #include <imagebank/CGLUT.h>
 #include <imagebank/CVARNImage.h>
@@ -54,41 +47,26 @@ struct Rendering {
       const int stored = isSigned ? v - 32768 : v;
       table[static_cast<size_t>(v)] = lut.GetLutBuffer()[static_cast<uint16_t>(stored)];
     }
-    src = new RPL_2DSource(nullptr);
-    zoom = new RPL_ZoomPan(src);
-    window = new RPL_LUT(zoom);
-    ge = new RPL_GE(window);
-    blt = new RPL_Blt(ge);
-    pipeline.AddAllPreviousStages(blt, nullptr);
-    src->SetOutRaster(0, &frame);
-    EXPECT_TRUE(window->SetLUT(table.data(), isSigned ? -32768 : 0, 65536, 16, isSigned, 8, false));
-    window->SetYInversion(true);
-    out.width = width;
-    out.height = height;
-    out.bitsPerPixel = 8;
-    out.RoundWidth();
-    pipeline.SetOutputRaster(&out);
-    pipeline.SetOutputDC(canvas.dc());
-    ge->SetGraphics(&factory);
+    EXPECT_TRUE(chain.Build(&frame, table, isSigned, width, height, canvas.dc()));
     std::shared_ptr<GE_Manager> held[4];
     for (size_t i = 0; i < managers_.size() && i < 4; ++i)
       held[i] = std::shared_ptr<GE_Manager>(managers_[i].get(), [](GE_Manager*) {});
-    ge->SetGEMs(held[0], held[1], held[2], held[3]);
+    chain.ge->SetGEMs(held[0], held[1], held[2], held[3]);
     state.SetOutputSize(width, height);
     state.ApplyZoomPolicyFactor();
-    state.ApplyZoomPolicy(&image, frame, out);
+    state.ApplyZoomPolicy(&image, frame, chain.out);
     params = TI_ZoomParams(state);
-    zoom->SetZoomParams(&params);
+    chain.zoom->SetZoomParams(&params);
     Render();
-    toImage = TI_Screen2ImageTrans(&frame, &out, &params);
+    toImage = TI_Screen2ImageTrans(&frame, &chain.out, &params);
   }
   ~Rendering() {
     if (frame.data) image_->GetImageObject()->ReleaseFrame(0);
   }
   void Render() {
-    canvas.dc()->FillSolidRect(0, 0, out.width, out.height, kBackground);
-    pipeline.Invalidate(RPL_TYPE_SOURCE);
-    pipeline.Render(false);
+    canvas.dc()->FillSolidRect(0, 0, chain.out.width, chain.out.height, kBackground);
+    chain.pipeline.Invalidate(RPL_TYPE_SOURCE);
+    chain.pipeline.Render(false);
   }
   // The image point shown at the centre of output pixel (x, y).
   TI_3Vec ImagePoint(int x, int y) const { return TI_3Vec(x + 0.5f, y + 0.5f, 0.0f) * toImage; }
@@ -97,18 +75,11 @@ struct Rendering {
   CViewerImage* image_;
   std::vector<boost::shared_ptr<GE_Manager>> managers_;
   TI_Raster frame;
-  TI_Raster out;
   TI_ZoomParams params;
   TI_Mat toImage;
   CGLUT lut;
   std::vector<uint8_t> table;
-  RPL_Pipeline pipeline;
-  RPL_2DSource* src = nullptr;
-  RPL_ZoomPan* zoom = nullptr;
-  RPL_LUT* window = nullptr;
-  RPL_GE* ge = nullptr;
-  RPL_Blt* blt = nullptr;
-  ZRMFC_GAFactory factory;
+  LutChain chain;
 };
 
 }  // namespace viewertest

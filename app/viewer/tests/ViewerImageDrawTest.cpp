@@ -3,6 +3,7 @@
 // information manager filled by the image's text callback when drawn. The labels turn
 // when the display turns and mirrors. Pictures viewer_image_texts_*.png.
 #include "DisplayFixture.h"
+#include "LutChain.h"
 
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
@@ -85,22 +86,7 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
     for (int v = -32768; v < 32768; ++v)
       table[static_cast<size_t>(v + 32768)] = lut.GetLutBuffer()[static_cast<uint16_t>(v)];
 
-    src = new RPL_2DSource(nullptr);
-    zoom = new RPL_ZoomPan(src);
-    window = new RPL_LUT(zoom);
-    ge = new RPL_GE(window);
-    blt = new RPL_Blt(ge);
-    pipeline.AddAllPreviousStages(blt, nullptr);
-    src->SetOutRaster(0, &frame);
-    ASSERT_TRUE(window->SetLUT(table.data(), -32768, 65536, 16, true, 8, false));
-    window->SetYInversion(true);
-    out.width = W;
-    out.height = H;
-    out.bitsPerPixel = 8;
-    out.RoundWidth();
-    pipeline.SetOutputRaster(&out);
-    pipeline.SetOutputDC(canvas.dc());
-    ge->SetGraphics(&factory);
+    ASSERT_TRUE(chain.Build(&frame, table, true, W, H, canvas.dc()));
 
     // The texts as the image-information factory makes them: kind 3 bottom right, the
     // patient orientation (kind 11) at the four sides.
@@ -109,7 +95,7 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
     windowText = AddText(GE_DIR_BOTTOMRIGHT, 3);
     const GE_Dir sides[4] = {GE_DIR_LEFT, GE_DIR_TOP, GE_DIR_RIGHT, GE_DIR_BOTTOM};
     for (int i = 0; i < 4; ++i) labels[i] = AddText(sides[i], 11);
-    ge->SetGEMs(info, nullptr, nullptr, nullptr);
+    chain.ge->SetGEMs(info, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     if (frame.data) image->GetImageObject()->ReleaseFrame(0);
@@ -134,12 +120,12 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
     state->SetOutputSize(W, H);
     state->SetZoomState(0);
     state->ApplyZoomPolicyFactor();
-    state->ApplyZoomPolicy(image, frame, out);
+    state->ApplyZoomPolicy(image, frame, chain.out);
     TI_ZoomParams params(*state);
-    zoom->SetZoomParams(&params);
+    chain.zoom->SetZoomParams(&params);
     canvas.dc()->FillSolidRect(0, 0, W, H, kBackground);
-    pipeline.Invalidate(RPL_TYPE_SOURCE);
-    pipeline.Render(false);
+    chain.pipeline.Invalidate(RPL_TYPE_SOURCE);
+    chain.pipeline.Render(false);
     canvas.Save(picture);
   }
 
@@ -162,15 +148,8 @@ class ViewerImageDrawTest : public displaytest::ViewerTest {
   CViewerImage* image = nullptr;
   TI_Raster frame;
   std::vector<uint8_t> table;
-  RPL_Pipeline pipeline;
-  RPL_2DSource* src = nullptr;
-  RPL_ZoomPan* zoom = nullptr;
-  RPL_LUT* window = nullptr;
-  RPL_GE* ge = nullptr;
-  RPL_Blt* blt = nullptr;
-  TI_Raster out;
+  viewertest::LutChain chain;
   displaytest::Canvas canvas{W, H, kBackground};
-  ZRMFC_GAFactory factory;
   std::shared_ptr<GE_Manager> info;
   Vwr_GE_StaticText* windowText = nullptr;
   Vwr_GE_StaticText* labels[4] = {};

@@ -32,7 +32,6 @@ class AviGen {
   void SetFileName(const char* name);
   void SetRate(int framesPerSecond) { m_lRate = framesPerSecond; }
   void SetCompressor(int compressor) { m_iCompressor = compressor; }
-  void SetQuantizer(int quantizer) { m_iQuantizer = quantizer; }
   // Reads a codec configuration folder into a fresh state; false with the last error.
   bool LoadCodecConfig(const char* folder);
   // The statistics file's path into the Xvid state (at most 259 characters).

@@ -32,7 +32,6 @@ class Car_GE_WallMotion : public GE_Base {
   int GetHighlight() const { return m_highlight; }
 
   const TI_List* GetSystoleList() const { return m_systole; }
-  const TI_List* GetDiastoleList() const { return m_diastole; }
   const TI_List* GetFirstWMList() const { return m_wm1; }
   const TI_List* GetSecondWMList() const { return m_wm2; }
 

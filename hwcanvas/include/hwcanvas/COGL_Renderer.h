@@ -62,7 +62,6 @@ class COGL_Renderer : public FWK::GObject {
   virtual void DrawTexture() {}
 
   void SetCDC(CDC* dc);
-  CDC* GetCDC() const { return m_pDC; }
   HGLRC GetRenderingContext() const { return m_hGLRC; }
   bool IsRendering() const { return m_rendering; }
   void DrawBackImage(TI_Raster* raster);
@@ -99,7 +98,6 @@ class COGL_Renderer : public FWK::GObject {
   int GetViewportWidth() const { return m_viewportWidth; }
   int GetViewportHeight() const { return m_viewportHeight; }
   bool IsShaderProgramReady() const { return m_shaderProgramReady; }
-  bool IsTextureReady() const { return m_textureReady; }
   bool IsBackImageChanged() const { return m_backImageChanged; }
   bool IsPBOUploadPending() const { return m_pboUploadPending; }
   bool HasFont(const FWK::GFont& font) const { return m_fonts.count(GetFontName(font)) != 0; }

@@ -13,7 +13,6 @@ class CGArray : public CArray<T*, T*> {
   virtual ~CGArray() { Free(); }
 
   void SetFreeResource(bool free) { m_bFreeResource = free; }
-  bool GetFreeResource() const { return m_bFreeResource; }
   // Deletes every item when owning, then empties the array.
   void Free() {
     if (m_bFreeResource)

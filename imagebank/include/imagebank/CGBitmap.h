@@ -54,7 +54,6 @@ class CGBitmap {
   bool CreateJpeg(char*& data, int& length, int quality);
   std::string o_strGetLastError() const { return m_strLastError; }
   static void SetDicomOverlayColor(unsigned long colour);
-  static unsigned long GetDicomOverlayColor();
 
   // Colour-keyed blits. The width x height part of source at (srcX, srcY) onto this
   // bitmap at (x, y), leaving out the pixels of the transparent colour.

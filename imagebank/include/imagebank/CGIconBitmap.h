@@ -31,7 +31,6 @@ class CGIconBitmap {
   int GetWidth() const { return m_nWidth; }
   int GetHeight() const { return m_nHeight; }
   bool IsInit() const { return m_bInit; }
-  int GetResourceID() const { return m_nResourceID; }
   // Forgets the loaded bitmap; the next use loads the new resource.
   void SetResourceID(int resourceID);
 

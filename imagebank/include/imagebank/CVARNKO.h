@@ -54,7 +54,6 @@ class CVARNKO {
   void o_vSetContentTime(CString v);
   // Kept with the document; not written to the file.
   void o_vSetObservationDateTime(CString v);
-  const CString& GetObservationDateTime() const { return m_strObservationDateTime; }
 
   // Writes the document as a DICOM file; false when it cannot be encoded or written.
   bool o_vSaveDatasetIntoFile(CString path);

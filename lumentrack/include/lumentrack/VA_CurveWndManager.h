@@ -60,7 +60,6 @@ class VA_CurveWndManager : public MPR_CurveWndManager, public VA_BranchView {
   int GetBranchSide();
   VA_GE_SectionalOnCurve* GetLine(VA_Point_Type type) const { return m_lines[type]; }
   GE_MultiChoiceMenu* GetBranchMenu() const { return m_branchMenu; }
-  GE_Scale* GetVAScale() const { return m_vaScale; }
 
  protected:
   // The panorama shows no reference point.

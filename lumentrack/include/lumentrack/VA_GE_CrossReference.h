@@ -53,7 +53,6 @@ class VA_GE_SectionalOnCurve : public GE_Interactive {
   void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
   void SetSemiDashed(bool on) { m_semiDashed = on; }
   void SetPointType(VA_Point_Type type) { m_pointType = type; }
-  VA_Point_Type GetPointType() const { return m_pointType; }
 
  private:
   std::shared_ptr<VA_BaseParams> m_params;

@@ -69,7 +69,6 @@ class VA_GE_Ruler : public GE_Ruler {
   void SetVACommonParams(std::shared_ptr<VA_BaseParams> params) { m_params = std::move(params); }
   // 1: bottom, "mm"; 2: top, "mm²"; other values only stored.
   void SetVARulerType(VA_Ruler_Type type);
-  VA_Ruler_Type GetVARulerType() const { return m_rulerType; }
 
  private:
   std::shared_ptr<VA_BaseParams> m_params;

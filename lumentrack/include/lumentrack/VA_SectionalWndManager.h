@@ -51,7 +51,6 @@ class VA_SectionalWndManager : public MPR_SectionalWndManager {
 
   // The parameters of the vessel analysis above the MPR group.
   std::shared_ptr<VA_BaseParams> GetVACommonParams();
-  VA_GE_VesselContour* GetContourElement() const { return m_contour; }
 
  protected:
   void ResetMode() override;

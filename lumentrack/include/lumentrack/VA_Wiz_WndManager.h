@@ -36,7 +36,6 @@ class VA_Wiz_WndManager : public Vol_WndManager {
   Vol_Params* GetVolParams() override { return m_params.get(); }
 
   GE_Table* GetInstructions() const { return m_instructions; }
-  GE_TextButton* GetProceedButton() const { return m_proceed; }
 
  private:
   static bool ProceedCallback(void* user, GE_Base* element);

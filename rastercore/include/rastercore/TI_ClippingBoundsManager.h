@@ -26,7 +26,6 @@ public:
   // The box in the current orientation.
   TI_Box GetBox() const;
   void SetTransposed(bool t);
-  bool GetTransposed() const { return transposed; }
   void SetSaveMemoryMode(bool on) { saveMemory = on; }
   void SetClippingObjectManager(TI_ClippingObjectManager* m) { objectManager = m; }
   TI_ClippingObjectManager* GetClippingObjectManager() const { return objectManager; }

@@ -28,7 +28,6 @@ public:
   using TI_Transformable::Scale;
   using TI_Transformable::Translate;
   void SetClosed(bool c) { closed = c; }
-  bool IsClosed() const { return closed; }
   void SetNormal(const TI_3Vec& n) { normal = n; }
   int GetNVertices() const { return vertexCount; }
   float* GetVertex(int i) { return vertices + 3 * i; }

@@ -72,7 +72,6 @@ class Vol_Params : public Dsp_Params {
   uint32_t GetExportProtocolID() const { return m_protocolCounter; }
   bool IsClone() const { return m_clone; }
   // The layout object a derived clone owns (deleted with the clone).
-  Dsp_Layout* GetLayoutObject() const { return m_layoutObject; }
   void SetLayoutObject(Dsp_Layout* layout) { m_layoutObject = layout; }
 
  protected:

@@ -45,8 +45,6 @@ class Vol_WndManager : public Dsp_WndManager {
   void UndoVOI();
   bool GetFlipNormal() const { return m_flipNormal; }
   void SetFlipNormal(bool on) { m_flipNormal = on; }
-  GE_MultiChoice* GetVOIButton() const { return m_voiButton; }
-  void SetVOIButton(GE_MultiChoice* button) { m_voiButton = button; }
   int GetVOIElementMode() const { return m_voiMode; }
 
  protected:

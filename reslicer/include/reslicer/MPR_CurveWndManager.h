@@ -43,7 +43,6 @@ class MPR_CurveWndManager : public MPR_WndManager {
   void UpdateGlobalRefPoint();
   MPR_CurveWindow* GetCurveWindow();
   GE_MultiChoice* GetFitMenu() const { return m_fitMenu; }
-  GE_Scale* GetScale() const { return m_scale; }
 
  protected:
   Dsp_Window* CreateWindowObject() override;

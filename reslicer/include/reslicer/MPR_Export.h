@@ -104,13 +104,8 @@ class MPR_Export : public Dsp_Exporter {
   void SetSourceImage(Dat_ImageData* image) { m_sourceImage = image; }
   Dat_ImageData* GetSourceImage() const { return m_sourceImage; }
   void SetArchive(bool on) { m_archive = on; }
-  bool GetArchive() const { return m_archive; }
   void SetFilm(bool on) { m_film = on; }
-  bool GetFilm() const { return m_film; }
   void SetAngular(bool on) { m_angular = on; }
-  bool IsAngular() const { return m_angular; }
-  // The physical positions of the main view's corners: (0, 0), (w, h), (w, 0), (0, h).
-  const TI_3Vec* GetViewCorners() const { return m_corners; }
 
   // The series protocol of the parameters (null without one).
   MPR_ExportProtocol* GetProtocol() const;
@@ -142,7 +137,6 @@ class MPR_Export : public Dsp_Exporter {
   void Wait();
   // Asks the generation to stop after the image it is rendering; it then ends Cancelled.
   void Cancel() { m_cancel.store(true); }
-  bool IsCancelRequested() const { return m_cancel.load(); }
   // Images handed to the sink so far (reference images included), and the total.
   int GetImagesDone() const { return m_done.load(); }
   int GetImagesTotal() const;

@@ -83,7 +83,6 @@ class MPR_ExportDlg : public Dsp_DialogBox {
   void UpdateProtocolData();
   void UpdateCurrentStackMode();
   void UpdateAllEdit();
-  const CString& GetStatusText() const { return m_status; }
 
   // Starts an export of the current protocol (the description of the series: the
   // protocol's descriptor; an archive without one asks for it).

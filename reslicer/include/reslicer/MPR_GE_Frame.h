@@ -29,8 +29,6 @@ class MPR_GE_3DFrame : public GE_Base {
   bool Draw(FWK::IGraphics* graphics) override;
   GE_Base* Clone() const override;
   bool IsResettable() const override { return false; }
-  // The frame box of the last drawing, in screen space.
-  const TI_Box& GetFrameBox() const { return m_box; }
 
  protected:
   // The manager's volume box turned to the fixed view angle, 13 % of the smaller view side

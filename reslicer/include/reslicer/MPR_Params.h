@@ -181,7 +181,6 @@ class MPR_Params : public Vol_Params {
   }
   // The thickness is read and written through the other set's (shared again).
   void ShareThickness(const MPR_Params& other) { m_thickness = other.m_thickness; }
-  float GetOwnThickness() const { return m_ownThickness; }
   void SetOwnThickness(float t) { m_ownThickness = t; }
   // The recentring state becomes private, starting from the value in use; or points at
   // a slot that outlives this set.
@@ -210,8 +209,7 @@ class MPR_Params : public Vol_Params {
   void SetCurveMMPerColumn(float mm) { m_curveMMPerColumn = mm; }
   Vol_ExportProtocol* GetParallelProtocol() const { return m_pParallel; }
   Vol_ExportProtocol* GetRadialProtocol() const { return m_pRadial; }
-  // The own protocols of each kind (in use after Reset).
-  MPR_ExportParallelProtocol* GetOwnParallelProtocol() { return &m_parallelProtocol; }
+  // The own radial protocol (in use after Reset).
   MPR_ExportRadialProtocol* GetOwnRadialProtocol() { return &m_radialProtocol; }
   TI_3Vec* GetClipPlanes() { return m_clipPlanes; }
   COLORREF GetColAxial() const { return m_colAxial; }

@@ -115,7 +115,6 @@ class MPR_Window : public Vol_Window {
   void CalcCurveNearestPoint(TI_3Vec* out);
   // Radiograph mode: the windowing turns the slab average into a projection image.
   void SetRadioMode(bool on);
-  bool GetRadioMode() const { return m_radioMode; }
   // The window keeps its pan: the reference point does not count as moved.
   void DoNotResetPan();
   // Millimetres per pixel at zoom 1 for the section across `direction` through the
@@ -125,7 +124,6 @@ class MPR_Window : public Vol_Window {
   void FitToScreen();
 
   const TI_3Vec& GetLastNormal() const { return m_lastNormal; }
-  const TI_3Vec& GetLastRefPoint() const { return m_lastRefPoint; }
 
  protected:
   // Builds pipeline index (0 quick, 1 full quality) around the stage of that slot.

@@ -136,13 +136,10 @@ class MPR_WndManager : public Vol_WndManager, public MPR_WheelTarget {
   // Saves (true) or restores (false) the plane, slab and view; a restore keeps the
   // current windowing.
   void BackupParams(bool save);
-  bool IsBackupValid() const { return m_backupValid; }
   GE_MultiChoiceMenu* GetModeMenu() const { return m_modeMenu; }
   GE_MultiChoiceMenu* GetAlgorithmMenu() const { return m_algorithmMenu; }
-  GE_MultiChoiceMenu* GetSyncMenu() const { return m_syncMenu; }
   GE_CheckBox* GetShowLinesBox() const { return m_showLines; }
   Vol_GE_RefPoint* GetRefPointElement() const { return m_refPoint; }
-  Vol_GE_RefPoint* GetCurveRefPointElement() const { return m_curveRefPoint; }
 
   // The process-wide remembered oblique orientation of ResetDir (normal, first axis) and
   // whether it has been set; for tests that need a fresh start.

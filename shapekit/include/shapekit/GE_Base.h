@@ -85,8 +85,6 @@ class GE_Base : public FWK::GObject, public TI_ID {
   bool GetDisplayedFlag() const { return m_bDisplayed; }
   bool GetDisplayText() const { return m_bDisplayText; }
   bool IsFrozen() const { return m_bFrozen; }
-  float GetTextScaling() const { return m_textScaling; }
-  bool HasOwnColor() const { return m_bOwnColor; }
 
   // Invalidates only when the value changes.
   void SetDisplayedFlag(bool shown);
@@ -103,7 +101,6 @@ class GE_Base : public FWK::GObject, public TI_ID {
   void SetPen(FWK::GPen& pen, int mask);
   const FWK::GFont& GetOwnFont() const { return m_font; }
   const FWK::GPen& GetOwnPen() const { return m_pen; }
-  uint32_t GetFontMask() const { return m_fontMask; }
   uint32_t GetPenMask() const { return m_penMask; }
   // Keeps a copy of the brush; null removes the own brush.
   void SetBrush(FWK::GBrush* brush);

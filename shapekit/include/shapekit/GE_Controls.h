@@ -38,7 +38,6 @@ class GE_MultiChoiceEntry {
   }
   const char* GetText() const { return m_bHasText ? m_text.c_str() : nullptr; }
   const char* GetActiveText() const { return m_bHasActiveText ? m_activeText.c_str() : nullptr; }
-  int GetPointCount() const { return static_cast<int>(m_points.size() / 2); }
 
   std::string m_text;
   bool m_bHasText = false;

@@ -77,7 +77,6 @@ class GE_Interactive : public GE_Base {
   void SetActiveVertexIndex(int index) { m_activeVertex = index; }
   bool AreVerticesVisible() const { return m_bVerticesVisible; }
   void SetCalcImageStatistics(bool on) { m_bCalcImageStatistics = on; }
-  bool GetCalcImageStatistics() const { return m_bCalcImageStatistics; }
 
  protected:
   // Fires the modify callback when one is set.

@@ -35,7 +35,6 @@ class GE_Line : public GE_Interactive {
   // Angle of the line on screen (y downward), radians.
   float GetAngle() const;
   const std::string& GetLengthText() const { return m_lengthText; }
-  const TI_3Vec& GetHalfVector() const { return m_halfVector; }
   int GetTextWidth() const { return m_textWidth; }
   int GetTextHeight() const { return m_textHeight; }
 

@@ -53,7 +53,6 @@ class GE_MultiLine : public GE_Base {
                           unsigned long color, unsigned char alpha);
 
   const std::vector<GE_ML_Segment>& GetSegments() const { return m_segments; }
-  const std::vector<GE_ML_Ellipse>& GetCircles() const { return m_circles; }
   const std::vector<int16_t>& GetRuns() const { return m_runs; }
 
  protected:

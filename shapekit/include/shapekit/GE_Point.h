@@ -53,7 +53,6 @@ class GE_PixelValue : public GE_Point {
 
   // printf-style format of the value; empty: the manager's point format.
   void SetStringFormat(const CString& format) { m_format = format; }
-  const CString& GetStringFormat() const { return m_format; }
   bool IsValueValid() const { return m_bValueValid; }
   int GetValue() const { return m_value; }
 

@@ -68,7 +68,6 @@ class GE_RECIST_Contour : public GE_Shape {
   bool IsFirstStroke() const { return m_firstStroke != 0; }
   const std::string& GetLongText() const { return m_longText; }
   const std::string& GetShortText() const { return m_shortText; }
-  void GetAxes(int longAxis[2], int shortAxis[2]) const;
   void PrepareAnnotations();
 
  protected:

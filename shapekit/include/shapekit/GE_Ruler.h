@@ -50,7 +50,6 @@ class GE_Scale : public GE_Static {
   GE_Base* Clone() const override;
 
   void SetAdditionalText(std::string text) { m_additionalText = std::move(text); }
-  const std::string& GetAdditionalText() const { return m_additionalText; }
 
   // Bar length in millimetres, subdivisions and label for a half view of halfMm
   // millimetres (truncated to an integer first).

@@ -64,8 +64,6 @@ class GE_StaticText : public GE_Static {
   const std::string& GetText() const { return m_text; }
   void SetHorizontalMargin(int margin) { m_horizontalMargin = margin; }
   void SetVerticalMargin(int margin) { m_verticalMargin = margin; }
-  int GetHorizontalMargin() const { return m_horizontalMargin; }
-  int GetVerticalMargin() const { return m_verticalMargin; }
   void SetTextOffset(float offset) { m_textOffset = offset; }
   float GetTextOffset() const { return m_textOffset; }
   void SetTextExtent(float extent) { m_textExtent = extent; }

@@ -34,7 +34,6 @@ class GE_Vertex : public TI_3Vec {
   bool IsVisible() const { return m_bVisible; }
   void SetVisible(bool visible) { m_bVisible = visible; }
   int GetTag1() const { return m_tag1; }
-  int GetTag2() const { return m_tag2; }
   void SetTags(int tag1, int tag2) {
     m_tag1 = tag1;
     m_tag2 = tag2;

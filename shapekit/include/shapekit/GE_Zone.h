@@ -26,7 +26,6 @@ class GE_Zone : public GE_Interactive {
 
   using GE_Interactive::Copy;
   void SetImageToNormalizedScreenTrans(TI_Mat m) { m_normalizing = m; }
-  const TI_Mat& GetImageToNormalizedScreenTrans() const { return m_normalizing; }
   void SetImageXLimits(float min, float max) {
     m_xMin = min;
     m_xMax = max;

@@ -40,7 +40,6 @@ class RPL_Filter : public RPL_Stage {
   void Work(int i) override;
 
   void SetAmount(float amount);
-  float GetAmount() const { return m_amount; }
 
  protected:
   float m_amount;

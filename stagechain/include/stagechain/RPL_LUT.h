@@ -42,7 +42,6 @@ class RPL_LUT : public RPL_Stage {
   bool GetYInversion() const { return m_yInversion; }
   // The main table's storage (null without one).
   void* GetLUT() { return m_table.empty() ? nullptr : m_table.data(); }
-  bool HasMainTable() const { return !m_table.empty(); }
   bool HasChannelTables() const { return !m_channels.empty(); }
   int GetTableEntries() const { return m_entries; }
   int GetZeroPoint() const { return m_zero; }

@@ -60,7 +60,6 @@ class RPL_Pipeline {
   void SetSourceChange(bool on) { m_sourceChange = on; }
   bool GetSourceChange() const { return m_sourceChange; }
   void SetStageWasUpdated() { m_stageWasUpdated = true; }
-  bool GetStageWasUpdated() const { return m_stageWasUpdated; }
   void SetDeviceSelector(FWK::InstanceSelector<std::string>* selector) { m_selector = selector; }
 
   // Rendering.
@@ -73,7 +72,6 @@ class RPL_Pipeline {
   void GetAutoDeterminedOutputRaster(TI_Raster* r);
   bool InterruptRequest(int checkPoint);
   void DisableInterrupts();
-  TI_Multithread* GetBackgroundCalculation() { return &m_mt; }
 
   // The output device chosen by the selector, created on first use and owned.
   FWK::GDevice* GetOutputDevice();

@@ -42,11 +42,9 @@ class RPL_BaseWindowing : public RPL_LUT {
   void SetCT2RadioMode(bool on);
   bool GetCT2RadioMode() const { return m_ct2Radio; }
   void SetAttenuation(float x);
-  float GetAttenuation() const { return m_attenuation; }
   void SetSlope(float s) { m_slope = s; }
   void SetIntercept(float i) { m_intercept = i; }
   float GetSlope() const { return m_slope; }
-  float GetIntercept() const { return m_intercept; }
   bool GetInversion() const { return m_inversion; }
   int GetRedLevel() const { return m_red; }
   int GetGreenLevel() const { return m_green; }
@@ -57,10 +55,6 @@ class RPL_BaseWindowing : public RPL_LUT {
   // output range is spread over the entries, and each entry's range over the output range.
   // An empty table removes it. True when it changed.
   virtual bool SetPresentationTable(const std::vector<uint16_t>& entries, int bits);
-  const std::vector<uint16_t>& GetPresentationTable() const { return m_presentation; }
-  int GetPresentationBits() const { return m_presentationBits; }
-  int GetBlackFrom() const { return m_blackFrom; }
-  int GetBlackTo() const { return m_blackTo; }
 
  protected:
   int m_from;

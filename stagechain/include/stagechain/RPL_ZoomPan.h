@@ -32,10 +32,6 @@ class RPL_ZoomPan : public RPL_Stage {
   int GetOrder() const { return m_order; }
   void SetClearBoundary(bool on) { m_clearBoundary = on; }
   bool GetClearBoundary() const { return m_clearBoundary; }
-  const TI_Mat& GetImage2ScreenMatrix() const { return m_i2s; }
-  void GetDisplayRect(int r[4]) const {
-    for (int k = 0; k < 4; ++k) r[k] = m_displayRect[k];
-  }
 
  protected:
   int m_displayRect[4];
@@ -60,8 +56,6 @@ class RPL_Stretch : public RPL_Stage {
 
   // Target size dstWidth x dstHeight; the scales follow the width-to-height ratio.
   void SetRasterSize(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
-  int GetTargetWidth() const { return m_width; }
-  int GetTargetHeight() const { return m_height; }
   float GetXScale() const { return m_xScale; }
   float GetYScale() const { return m_yScale; }
 

@@ -19,7 +19,6 @@ class LF_LinkFile {
   // the offset after the last key line read.
   bool ReadLinkText(const std::string& text, size_t* offset);
 
-  const std::string& GetEndKey() const { return m_endKey; }
 
  protected:
   // Stores a value the reader knows; false for a key or value it refuses.

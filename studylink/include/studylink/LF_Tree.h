@@ -26,7 +26,6 @@ class LF_PatientData : public LF_LinkFile, public Dat_PatientData {
   explicit LF_PatientData(Dat_Data* parent);
   using LF_LinkFile::ReadLinkFile;
   virtual bool ReadLinkFile(FILE* file, fpos_t* position, unsigned int index);
-  unsigned int GetStudyCount() const { return m_studyCount; }
 
  protected:
   bool ReadData(const std::string& key, const std::string& value) override;

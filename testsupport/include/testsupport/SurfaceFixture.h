@@ -32,10 +32,12 @@ class Canvas {
 
   CDC* dc() { return &dc_; }
   COLORREF At(int x, int y) const { return dc_.GetPixel(x, y); }
-  int Count(COLORREF c) const {
+  int Count(COLORREF c) const { return Count(c, 0, 0, width_, height_); }
+  // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
+  int Count(COLORREF c, int x0, int y0, int x1, int y1) const {
     int n = 0;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) n += At(x, y) == c;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(x, y) == c;
     return n;
   }
   // Bounding box of the pixels that differ from the colour.

@@ -39,12 +39,8 @@ class DDD_ExportProtocol : public Vol_ExportProtocol {
 
   DDD_Projection GetAlgorithm() const { return m_algorithm; }
   void SetAlgorithm(DDD_Projection p) { m_algorithm = p; }
-  bool GetSuppressDuplicates() const { return m_suppressDuplicates; }
-  void SetSuppressDuplicates(bool on) { m_suppressDuplicates = on; }
   bool GetUseRenderingProtocol() const { return m_useRenderingProtocol; }
-  void SetUseRenderingProtocol(bool on) { m_useRenderingProtocol = on; }
   const std::vector<Vertex>& GetVertices() const { return m_vertices; }
-  void SetVertices(std::vector<Vertex> v) { m_vertices = std::move(v); }
   // The turn (degrees) of picture i, 0 first; the last is left out of a full turn when
   // duplicates are suppressed (GetPictureCount says how many remain).
   float GetPictureAngle(unsigned int i);

@@ -73,7 +73,6 @@ class DDD_Params : public Vol_Params {
   bool GetClippingSphere() const { return m_clippingSphere; }
   void SetClippingSphere(bool on);
   float GetClippingRadius() const { return m_clippingRadius; }
-  void SetClippingRadius(float mm);
 
   // The clipping plane: only what lies behind it (seen along the normal) is shown. The
   // plane is fixed in the patient (patient millimetres), so it turns with the object.

@@ -47,10 +47,7 @@ class DDD_Protocol : public TI_ID {
   ~DDD_Protocol();
 
   std::shared_ptr<DDD_Tissue> GetCurrentTissue() const;
-  const std::vector<std::shared_ptr<DDD_Tissue>>& GetTissues() const { return m_tissues; }
   void AddTissue(std::shared_ptr<DDD_Tissue> tissue);
-  // False for an index outside the list.
-  bool SetCurrentTissue(size_t index);
   int GetPreset() const { return m_preset; }
   void SetPreset(int preset);
   // Stamp of the protocol and of its current tissue together.

@@ -40,7 +40,6 @@ class DDD_Window : public Vol_Window {
   TI_Mat GetPhys2Screen() override;
   TI_VolData* GetVolData() override;
 
-  DDD_Renderer& GetRenderer() { return *m_renderer; }
   // How many pictures each pipeline's rendering stage made (0 quick, 1 full).
   int GetRenderCount(int index) const;
   // Whether the full-quality picture has been finished on the screen since the flag was

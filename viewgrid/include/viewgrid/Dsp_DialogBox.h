@@ -46,7 +46,6 @@ class Dsp_DialogBox : public ZRMFC_Dialog {
   void DoDataExchange(CDataExchange* pDX) override;
 
   Dsp_CWndManager* GetWndManager() const { return m_owner; }
-  unsigned long GetResourceId() const { return m_resourceId; }
   const std::vector<CtrlBehaviour>& GetCtrlBehaviours() const { return m_behaviours; }
 
  protected:

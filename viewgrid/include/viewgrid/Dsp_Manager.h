@@ -131,8 +131,6 @@ class Dsp_Manager : public FWK::GObject {
   std::shared_ptr<Dsp_Manager> GetSharedPointer();
   std::shared_ptr<Dsp_Applier> GetApplier() const { return m_applier; }
   Dsp_Manager* GetLastSender() const { return m_lastSender; }
-  bool IsDataPending() const { return m_dataPending != 0; }
-  uint32_t GetSyncFlags() const { return m_syncFlags; }
   TI_Multithread& GetBackground() { return m_background; }
 
  protected:

@@ -39,7 +39,6 @@ class Dsp_Params {
 
   void Invalidate() { m_stamp.Invalidate(); }
   unsigned int GetID() { return m_stamp.GetID(); }
-  TI_ID& GetStamp() { return m_stamp; }
 
   float GetZoom() const { return m_zoom; }
   void SetZoom(float zoom) { m_zoom = zoom; }
@@ -63,7 +62,6 @@ class Dsp_Params {
   int GetWindowCentre() const { return m_centre; }
   int GetWindowWidth() const { return m_width; }
   bool IsInverted() const { return m_inverted; }
-  void SetInverted(bool inverted) { m_inverted = inverted; }
 
  protected:
   TI_ID m_stamp;

@@ -22,6 +22,7 @@ class GE_MultiChoice;
 class RPL_BaseGE;
 class RPL_BaseWindowing;
 class RPL_Blt;
+class RPL_GE;
 class RPL_Pipeline;
 class ZRMFC_MenuXP;
 
@@ -91,7 +92,6 @@ class Dsp_Window : public CWnd {
   bool GetEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsActive() const { return m_active; }
-  bool IsFocused() const { return m_focused; }
   void Unfocus() { m_focused = false; }
   CPoint GetLastMouseMovePoint() const { return m_lastMove; }
   CPoint GetButtonDownPoint() const { return m_buttonDown; }
@@ -100,9 +100,7 @@ class Dsp_Window : public CWnd {
   bool IsInWindow(CPoint point);
   // The active colour; the inactive one is its half, channel by channel.
   void SetColor(COLORREF colour);
-  COLORREF GetActiveColor() const { return m_activeColour; }
   COLORREF GetInactiveColor() const { return m_inactiveColour; }
-  void SetInactiveColor(COLORREF colour) { m_inactiveColour = colour; }
   void DrawFrame(CDC* dc);
   void InvalidateGEMs();
   void SetActive(bool active);
@@ -112,17 +110,21 @@ class Dsp_Window : public CWnd {
   int GetDisplayedLayers();
   void GetAutoWindowing(int& from, int& to);
   int GetBorderWidth() const { return m_border; }
-  int GetMargin() const { return m_margin; }
   void SetMargin(int margin) { m_margin = margin; }
   bool IsDicomTextAdded() const { return m_dicomTextAdded; }
   RPL_BaseWindowing* GetWindowingStage(int index) const { return m_windowingStages[index & 1]; }
-  RPL_BaseGE* GetGEStage(int index) const { return m_geStages[index & 1]; }
   TI_Multithread& GetBackground() { return m_background; }
 
  protected:
   // Builds pipeline index: stages ending in an element stage and a blit stage, the
   // element manager and its standard elements, the raster as output.
   virtual void CreatePipeline(int index) = 0;
+  // The parts every CreatePipeline shares. ResetPipeline: a new empty pipeline in place of
+  // pipeline index (0 or 1), null for another index. FinishPipeline: the element stage
+  // (the pipeline's last stage but the blit) shows the window's element manager, a blit
+  // stage draws the picture inside the frame, and the window's raster is the output.
+  RPL_Pipeline* ResetPipeline(int index);
+  void FinishPipeline(int index, RPL_GE* ge);
   virtual TI_Mat GetScreenToImageTrans();
   virtual void SetDefaultColor();
 

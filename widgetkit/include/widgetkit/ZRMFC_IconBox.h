@@ -121,7 +121,6 @@ class ZRMFC_ColorBoxWnd : public ZRMFC_IconWnd {
   BOOL Create(ZRMFC_IconBox* box, UINT id) override;
   FWK::GColor* GetColor() const { return dynamic_cast<FWK::GColor*>(m_object); }
   void SetMarge(int margin) { m_margin = margin; }
-  ZRMFC_StaticColor& GetSwatch() { return m_swatch; }
 
  protected:
   afx_msg void OnPaint();

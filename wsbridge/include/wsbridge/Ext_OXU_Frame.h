@@ -26,7 +26,6 @@ class Ext_OXU_Frame : public OXU_Frame {
   void Notify(const char* notification, const char* value) override;
 
   void SetCallerWindow(HWND caller) { m_caller = caller; }
-  HWND GetCallerWindow() const { return m_caller; }
   // Sends a message to the caller window when it still exists; 0 otherwise.
   LRESULT SendToCaller(UINT message, WPARAM wParam, LPARAM lParam);
   // False once the frame object is destroyed: the entry objects hold it to know whether

@@ -88,7 +88,6 @@ class CGIconView : public CWnd {
   ~CGIconView() override;
 
   BOOL Create(CWnd* parent);
-  void SetVertical(bool vertical) { m_vertical = vertical; }
   bool IsVertical() const { return m_vertical; }
   // Shows the series' images; false (and no thumbnail) when they cannot be created.
   bool SetSerie(ICdThumbnailSource* series);

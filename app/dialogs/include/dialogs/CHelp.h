@@ -39,11 +39,9 @@ class CLegalInformation : public ZRMFC_Dialog {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   void ToggleMoreInformation();
-  bool IsExpanded() const { return m_expanded; }
   const std::string& GetText() const { return m_text; }
   // The label picture's resource: 2295 in English, 2274 otherwise.
   int GetPictureId() const { return m_pictureId; }
-  CStaticVersionDisplayer& GetDisplayer() { return m_displayer; }
 
  protected:
   afx_msg void OnMoreInformation() { ToggleMoreInformation(); }

@@ -17,7 +17,6 @@ class CPreferencesColorsDlg : public ZRMFC_Dialog {
   void SetCaption(const std::string& caption) { m_caption = caption; }
   INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
-  ZRMFC_IconBox& GetIconBox() { return m_iconBox; }
 
  private:
   ZRMFC_IconBox m_iconBox;

@@ -23,7 +23,6 @@ class CSplashDlg : public CDialog {
   bool LoadSplashFile(const std::string& path);
   void ComposeBitmap();
 
-  const CGBitmap& GetPicture() const { return m_picture; }
   int GetPictureWidth() const { return m_width; }
   int GetPictureHeight() const { return m_height; }
   // The display time the timer runs for, in seconds, once shown.

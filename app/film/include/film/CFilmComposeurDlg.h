@@ -127,23 +127,17 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // The size a cell is exported at (DICOM save and archive); keeps the values without image.
   void GetCellExportSize(CImageBox* cell, int& width, int& height);
   void SetRenderedPage(int page) { m_renderedPage = page; }
-  int GetRenderedPage() const { return m_renderedPage; }
 
   // ---- the page view
   void ComputePageLayout();
   void RenderPreview(int purpose, int pageWidth = 0, int pageHeight = 0);
-  CRect GetPreviewRect() const { return m_previewRect; }
   CRect GetPageRect() const { return m_pageRect; }
-  int GetCellWidth() const { return m_cellWidth; }
-  int GetCellHeight() const { return m_cellHeight; }
   const std::vector<std::unique_ptr<CGBitmap>>& GetPageBitmaps() const { return m_pageBitmaps; }
   // Height / width (or width / height) of the page; negative: no page to show.
   double GetPageAspectRatio() const;
   // The film or paper the page stands for: its size in millimetres and the printed page's
   // size in pixels (0 when unknown). Printing sets them for the chosen printer.
   void SetFilmGeometry(double widthMm, double heightMm, int pageWidthPixels, int pageHeightPixels, double dpi);
-  // Whether the one-row arrangement of the action buttons is in place.
-  bool IsOneRowArrangement() const { return m_arrangement == 1; }
 
   // ---- printing
   // Prints every page on the paper printer (m_printerKind 0) or the DICOM film printer;
@@ -222,8 +216,6 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   std::vector<std::pair<int, int>> CurrentFormats() const;
   // Whether the layout button of columns x rows may be used with the current printer.
   bool IsLayoutOffered(int columns, int rows) const;
-  // The zoom presets (percent) of the selected DICOM printer.
-  const std::vector<int>& GetZoomPresets() const { return m_zoomPresetValues; }
   // Whether "Color to\nGrayscale" may be changed by the user (the colour rule).
   bool IsColorToGrayEnabled() const { return m_colorToGrayEnabled; }
   // The film orientation asked in the "Configuration" dialog of a DICOM printer, or the
@@ -312,8 +304,6 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   int m_archiveSeriesNumber = 0;
 
   const std::string& GetStudyCode() const { return m_studyCode; }
-  int GetCU() const { return m_CU; }
-  int GetCE() const { return m_CE; }
 
  protected:
   enum { IDD_TEMPLATE = 1578 };

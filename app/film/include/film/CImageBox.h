@@ -61,7 +61,6 @@ class CImageBox : public CUneImage {
   CDICOMImage* GetDicomImage() const { return m_pImage; }
   int GetFrame() const { return m_nFrame; }
   bool OwnsImage() const { return m_bOwnsImage; }
-  bool IsFrameFetched() const { return m_bFrameFetched; }
   // An image with its dataset: the only kind of cell the composer draws.
   bool HasDrawableImage() const;
   bool HasCardiacResults() const { return m_graph && m_textResult; }
@@ -72,8 +71,6 @@ class CImageBox : public CUneImage {
   // the whole image).
   void SetWindowRect(const CRect& rect) { m_rcWindow = rect; }
   CRect GetWindowRect() const { return m_rcWindow; }
-  // The viewer cell's four image-placement values.
-  void SetPlacement(uint32_t value, uint16_t a, uint16_t b, double d1, double d2);
 
   std::array<std::string, 4>& CornerTexts() { return m_cornerTexts; }
   const std::array<std::string, 4>& CornerTexts() const { return m_cornerTexts; }

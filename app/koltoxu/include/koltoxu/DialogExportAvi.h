@@ -46,7 +46,6 @@ class CDialogExportAvi : public ZRMFC_Dialog, public IAviExportDialog {
 
   // The output file of the next export (what the save dialog gave).
   void SetOutputPath(const std::string& path) { m_path = path; }
-  const std::string& GetOutputPath() const { return m_path; }
   // The file name proposed for a current image (documents folder, patient name, ".avi").
   static std::string ProposedFileName(CViewerImage* image);
   // The failure text of an export error number.

@@ -40,8 +40,6 @@ class CVARNViewerApp : public CWinApp {
   std::string GetProgramPath() const { return m_registry.exePath; }
   std::string GetProgramDataPath() const { return m_registry.programData; }
   std::string GetCodecConfigPath() const { return m_registry.codecConfigFolder; }
-  std::string GetHelpDocumentsPath() const;
-  std::string GetDictionariesPath() const { return m_registry.dictionariesPath; }
   std::string GetWebBrowserPath() const { return m_registry.navigatorPath; }
   std::string GetToolbarFileName() const { return m_toolbarFileName; }
   // The configuration folders of the main frame: program folder + "\Config" and data
@@ -55,8 +53,6 @@ class CVARNViewerApp : public CWinApp {
   CInternationalization& GetInternationalization() { return m_i18n; }
   CInteractionState& GetInteraction() { return m_interaction; }
   int SetInteractionMode(int code);
-  nVARNBaseEmbedded::CVARNDbEmbedded& GetDatabase() { return m_db; }
-  const CVARNStartSwitches& GetStartSwitches() const { return m_switches; }
   // The process-wide display parameter set of the display framework (Dsp_ParameterSet):
   // "APPLICATION_OPTIONS", "INVERT_MENU", "WINDOWING_PRESET", the context-menu sets of
   // the monitors.

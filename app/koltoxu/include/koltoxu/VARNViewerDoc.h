@@ -111,7 +111,6 @@ class CVARNViewerDoc : public CDocument, public IDictationDocument {
   // text) and empties the document's list.
   std::vector<std::pair<int, std::string>> TakeUpdateRecords() { return std::exchange(m_updateRecords, {}); }
   int GetLinkFileStudy() const { return m_linkFileStudy; }
-  int GetLinkFileSerie() const { return m_linkFileSerie; }
 
   // ---- downloads of the series
   void StopAllDownloads();

@@ -172,7 +172,6 @@ class Vwr_GE_VolatileText : public GE_StaticText {
   bool IsExpiredAt(uint64_t now) const { return (now - m_creationTime) / 10000u >= m_lifetimeMs; }
   bool IsMarkedExpired() const { return m_bExpired; }
   uint64_t GetCreationTime() const { return m_creationTime; }
-  unsigned int GetLifetime() const { return m_lifetimeMs; }
   // The system time as a count of 100-nanosecond units since 1601.
   static uint64_t Now();
   // Deletes the container's volatile texts that a drawing marked expired; the number removed.
@@ -190,7 +189,6 @@ class Vwr_GE_CadMessage : public Vwr_GE_VolatileText {
   Vwr_GE_CadMessage(GE_Container* container, float lineOffset);
   ~Vwr_GE_CadMessage() override;
   bool DrawContent(FWK::IGraphics* graphics) override;
-  float GetLineOffset() const { return m_lineOffset; }
 
  private:
   float m_lineOffset;

@@ -84,7 +84,6 @@ class CCadSrApplyer : public CCadSR::CCadSrTreeVisitor {
   bool GetProbabilitySeen() const { return m_bProbabilitySeen; }
   int GetMarkCount() const { return m_nMarkCount; }
   bool IsReferencedImage(const CCadSR::CReferencedContentItemIdentifier& identifier) const;
-  const std::string& GetFindingText() const { return m_strFindingText; }
 
  private:
   CCadPresentationApplyer m_builder;

@@ -11,7 +11,6 @@
 // The client every settings operation uses: the application registers its own at
 // start-up (null unregisters). Without one, operations fail as after a database error.
 void SetSettingsDatabase(nVARNBaseEmbedded::CVARNDbEmbedded* db);
-nVARNBaseEmbedded::CVARNDbEmbedded* GetSettingsDatabase();
 
 namespace settings {
 

@@ -36,7 +36,6 @@ class CGetTextFacade {
   virtual bool SetLanguage(const std::string& code);
 
   void SetDictionariesFolder(const std::string& folder);
-  std::string GetDictionariesFolder() const;
   // The language of GetLanguage applied to the calling thread with the base SetLanguage
   // (a locked language still reaches new threads).
   bool ApplyDefaultLanguage();

@@ -44,8 +44,6 @@ class CRegistryOptions {
   // The configuration files of the data folder: programData + "\Config\" + name.
   std::string GetConfigFolder() const { return programData + "\\Config"; }
   std::string GetAppColorsFilePath() const { return GetConfigFolder() + "\\AppColors.xml"; }
-  std::string GetAppColorsSchemaPath() const { return GetConfigFolder() + "\\AppColors.xsd"; }
   std::string GetWindowingPresetsFilePath() const { return GetConfigFolder() + "\\windowing presets.xml"; }
   std::string GetWindowingPresetsSchemaPath() const { return GetConfigFolder() + "\\windowing presets.xsd"; }
-  std::string GetInteractivePropertiesFilePath() const { return GetConfigFolder() + "\\InteractiveProperties.xml"; }
 };

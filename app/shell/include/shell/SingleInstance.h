@@ -58,9 +58,6 @@ class CSingleInstance {
   // one stay open until the process ends.
   void Stop();
 
-  // What a close request does (on the listening thread). By default: post WM_CLOSE to
-  // every top-level window of the class kViewerWindowClass of this process.
-  void SetCloseHandler(std::function<void()> handler);
   static void PostCloseToViewerWindows();
 
   std::string SocketPath() const { return m_socketPath; }

@@ -65,7 +65,6 @@ class CGWnd : public CWnd, public ICardioResultHost {
   CViewerImage* GetImage(bool loadedOnly);
   CVARNSerie* GetCurrentSerie() const;
   CUneImage* GetCell() const { return m_pCell; }
-  CWnd* GetParentView() const { return m_pParent; }
 
   int GetImageWidth() const { return m_rcImage.Width(); }
   int GetImageHeight() const { return m_rcImage.Height(); }
@@ -85,7 +84,6 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void DrawFrame(COLORREF color);
 
   TI_Mat GetImageToScreen() const { return m_matImageToScreen; }
-  TI_Mat GetStretchMatrix() const { return m_matStretch; }
   // Coordinates: client, image-rectangle (origin at its top-left), screen and image.
   bool ClientToImageRect(CPoint client, CPoint& out) const;
   CPoint ImageRectToClient(CPoint point) const;
@@ -120,8 +118,6 @@ class CGWnd : public CWnd, public ICardioResultHost {
   CGTextWnd* GetTextWnd() const { return m_pTextWnd; }
   bool IsGraphShown() const { return m_bGraphShown; }
   bool IsTextShown() const { return m_bTextShown; }
-  CGZoomBuffer& GetZoomBuffer() { return m_zoomBuffer; }
-  CViewerDeviceSelector* GetDeviceSelector() const { return m_pSelector; }
 
   // ICardioResultHost: what the result windows read of this window.
   ICardioResultImage* GetCardioResultImage() override;
@@ -196,8 +192,6 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void OnVGButtonUp(CViewerImage* image, CPoint point);
   // "Cardio Stenose Target": zooms onto the analysed vessel, or back to the whole image.
   void ToggleStenosisZoom();
-  // True while a ventricle point under the cursor is highlighted in any window.
-  static bool IsVGHighlighted();
 
  private:
   void OnQCAClick(CViewerImage* image, CPoint pixel, int mode);

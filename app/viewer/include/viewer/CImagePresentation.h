@@ -193,7 +193,6 @@ class CImageInfoForPresentation {
   bool HasPresentationOfKind(int kind) const;
 
   const std::string& GetSOPInstanceUIDText() const { return m_sopInstanceUid; }
-  CVARNSerie* GetSerieOfPresentation() const { return m_presentationSeries; }
 
  protected:
   // The study's answers about presentation series; null without study.

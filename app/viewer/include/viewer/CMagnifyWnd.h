@@ -83,7 +83,6 @@ class CMagnifyWnd : public CBaseWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
 
   void SetImageWnd(CGWnd* wnd) { m_pImageWnd = wnd; }
-  CGWnd* GetImageWnd() const { return m_pImageWnd; }
   void SetSize(int width, int height) {
     m_nWidth = width;
     m_nHeight = height;

@@ -89,12 +89,9 @@ class CParametresImage : public TI_GeometricTransformations {
   void SetDicomLuts(CGArray<CGDicomLut>* luts, int defaultIndex);
   void SetModalityLut(CGDicomLut* lut) { m_modalityLut = lut; }
   CGArray<VOIWindow>* GetVOIWindows() const { return m_voiWindows; }
-  CGArray<CGDicomLut>* GetDicomLuts() const { return m_voiLuts; }
   CGDicomLut* GetModalityLut() const { return m_modalityLut; }
   int GetCurrentVOIWindowIndex() const { return m_currentVOIWindowIndex; }
   int GetCurrentVOILutIndex() const { return m_currentVOILutIndex; }
-  int GetDefaultVOIWindowIndex() const { return m_defaultVOIWindowIndex; }
-  int GetDefaultVOILutIndex() const { return m_defaultVOILutIndex; }
   void SetInversion(int inversion) { m_inversion = inversion; }
   int GetInversion() const { return m_inversion; }
   void SetDefaultInversion(bool inverted) { m_defaultInversion = inverted; }
@@ -128,7 +125,6 @@ class CParametresImage : public TI_GeometricTransformations {
   void SetUseReferenceRect(bool on) { m_panRelativeToReference = on; }
   bool GetUseReferenceRect() const { return m_panRelativeToReference; }
   void SetReferenceRect(int x, int y, int width, int height);
-  const int* GetReferenceRect() const { return m_referenceRect; }
   float GetEffectivePanY() const;
   float GetFitFactor() const;
   float GetFitScale() const;
@@ -142,7 +138,6 @@ class CParametresImage : public TI_GeometricTransformations {
   void SetPanConstraint(TI_PanContraint constraint) { m_panConstraint = constraint; }
   TI_PanContraint GetPanConstraint() const { return m_panConstraint; }
   void SetSynchronisationMode(int mode) { m_syncMode = mode; }
-  int GetSynchronisationMode() const { return m_syncMode; }
   void SetDefaultFlips(int vertical, int horizontal) {
     m_defaultVerticalFlip = vertical;
     m_defaultHorizontalFlip = horizontal;
@@ -150,8 +145,6 @@ class CParametresImage : public TI_GeometricTransformations {
   void SetDisplayedArea(int left, int top, int right, int bottom);
   bool HasDisplayedArea() const { return m_displayedAreaSet; }
   const int* GetDisplayedArea() const { return m_displayedArea; }
-  void SetPresentationMagnification(double ratio) { m_presentationMagnification = ratio; }
-  double GetPresentationMagnification() const { return m_presentationMagnification; }
   void FitToOutput(const TI_Raster& output);
   void ApplyAlignment();
   void SyncGeometry(const CParametresImage& source);

@@ -177,7 +177,6 @@ class CZoomStatePartialViewForROI : public CZoomStatePartialView {
   // "Section n/N".
   std::string GetSectionLabel() const override;
   void GetRegion(TI_Rect& out, IZoomPolicyImage* image, const TI_Raster& imageRaster) override;
-  const TI_Rect& GetRegionRect() const { return m_region; }
 
  private:
   TI_Rect m_region;

@@ -26,8 +26,6 @@ inline constexpr int kKeyObjectTitleCount = 11;
 // translated meaning; a negative (or unknown) index gives "113000", "DCM", "Of Interest"
 // untranslated.
 KeyObjectTitle GetKeyObjectTitle(int index);
-// The untranslated meaning of an index (the message id), null outside 0..10.
-const char* GetKeyObjectTitleMeaning(int index);
 
 // The mark toggled on the active image; false (nothing changed) without series or image.
 bool ToggleKeyImageMark(CViewerImage* image);

@@ -31,12 +31,10 @@ class VWR_GE_RefLine : public GE_Line {
   // The two ends in image coordinates (vertices 0 and 2; the centre handle follows).
   void SetEnds(const TI_3Vec& start, const TI_3Vec& end);
   void SetParallelFlag(const bool* parallel) { m_parallel = parallel; }
-  const bool* GetParallelFlag() const { return m_parallel; }
   void SetSourceImage(const CViewerImage* image) { m_sourceImage = image; }
   const CViewerImage* GetSourceImage() const { return m_sourceImage; }
   // Where the source series keeps its current image.
   void SetCurrentImageSlot(CViewerImage* const* slot) { m_currentImageSlot = slot; }
-  CViewerImage* const* GetCurrentImageSlot() const { return m_currentImageSlot; }
   void SetNumber(int number) { m_number = number; }
   int GetNumber() const { return m_number; }
   bool GetFrozenActive() const { return m_bFrozenActive; }

@@ -25,7 +25,6 @@ class IViewerApplication {
 
   // The process-wide application; null removes it. Not owned. User-interface thread only.
   static void SetCurrent(IViewerApplication* application);
-  static IViewerApplication* GetCurrent();
   // The current application's answers, 0 without one.
   static int CurrentDisplayMode();
   static int CurrentWorkingMode();

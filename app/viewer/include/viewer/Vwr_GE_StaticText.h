@@ -21,7 +21,6 @@ class Vwr_GE_StaticText : public GE_StaticText {
   GE_Base* Clone() const override;
 
   IViewerImageCell* GetViewerImage() const { return m_viewerImage; }
-  void SetViewerImage(IViewerImageCell* image) { m_viewerImage = image; }
 
  protected:
   void computeCoordinates(int* top, int* bottom, int* left, int* right) const override;
