@@ -21,6 +21,9 @@ class Vwr_GE_StaticText : public GE_StaticText {
   GE_Base* Clone() const override;
 
   IViewerImageCell* GetViewerImage() const { return m_viewerImage; }
+  // A copy kept apart from the cell it was made for (the film's copies of a cell's texts) drops
+  // its link to that cell, which may go first.
+  void SetViewerImage(IViewerImageCell* image) { m_viewerImage = image; }
 
  protected:
   void computeCoordinates(int* top, int* bottom, int* left, int* right) const override;
