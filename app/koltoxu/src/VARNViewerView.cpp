@@ -17,8 +17,11 @@
 #include "CardiacTools.h"
 #include "CinePlayer.h"
 #include "ContextMenus.h"
+#include "ElementTools.h"
 #include "FilmComposerSender.h"
 #include "HangingProtocols.h"
+#include "MeasureWizards.h"
+#include "MouseDrags.h"
 #include "PresentationNavigation.h"
 #include "StudyNavigation.h"
 #include "StudyUpdate.h"
@@ -59,7 +62,10 @@ CVARNViewerView::CVARNViewerView()
       m_protocols(std::make_unique<HangingProtocols>(*this)),
       m_presentations(std::make_unique<PresentationNavigation>(*this)),
       m_cine(std::make_unique<CinePlayer>(*this)),
-      m_studyUpdate(std::make_unique<StudyUpdate>(*this)) {
+      m_studyUpdate(std::make_unique<StudyUpdate>(*this)),
+      m_wizards(std::make_unique<MeasureWizards>(*this)),
+      m_tools(std::make_unique<ElementTools>(*this, *m_wizards)),
+      m_drags(std::make_unique<MouseDrags>(*this, *m_tools, *m_cardiac)) {
   m_printer->SelectLastPrinter();
 }
 
@@ -76,7 +82,7 @@ CVARNViewerDoc* CVARNViewerView::GetDocument() const { return dynamic_cast<CVARN
 
 void CVARNViewerView::OnInitialUpdate() {
   CView::OnInitialUpdate();
-  m_nDragStartX = -1;
+  m_drags->ForgetStart();
   m_bInitialUpdateDone = 1;
   if (GetDocument() && m_hWnd) {
     CRect client;

@@ -331,8 +331,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void OnActiveImageChanged();
 
   // Members of the view, in the order of the view's state.
-  int m_nWindowingLastX = 0, m_nWindowingLastY = 0;
-  int m_nDragWindowWidth = 0, m_nDragWindowCenter = 0;
   double m_dScaleFactor = 1.0;
   int m_nCurrentExamen = -1;
   CParametresCase* m_pParametresCase = nullptr;
@@ -341,8 +339,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int m_nActiveColumn = 0, m_nActiveRow = 0;
   int m_nColumns = 1, m_nRows = 1;
   int m_bInitialUpdateDone = 0;
-  int m_nLastWindowCenter = -1, m_nLastWindowWidth = -1;
-  int m_nDragStartX = -1, m_nDragStartY = -1;
   int m_nCurrentSerie = -1;
   unsigned char m_bCursorShown = 1;
   unsigned char m_bWheelActive = 0;
@@ -359,6 +355,12 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   std::unique_ptr<class PresentationNavigation> m_presentations;
   std::unique_ptr<class CinePlayer> m_cine;
   std::unique_ptr<class StudyUpdate> m_studyUpdate;
+  std::unique_ptr<class MeasureWizards> m_wizards;
+  std::unique_ptr<class ElementTools> m_tools;
+  std::unique_ptr<class MouseDrags> m_drags;
+  // The drags and tools act on the cells, the series and the cardiac tools of the view.
+  friend class MouseDrags;
+  friend class ElementTools;
 
   // Beyond the view's own state: the place in the frame's grid, the outside series and
   // active image of the tests, the recorded calls.
@@ -391,6 +393,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void RefreshAfterDisplayChange(CParametresImage* state, bool windowing, bool inversionAndVOI, bool geometry,
                                  bool filter);
   void RefreshCasesAfterChange();
+  // After a display change of the active image: the active cell is redrawn at once,
+  // the other cells that show images are asked to follow.
+  void RefreshActiveAfterChange(bool geometry);
   // Whether the reload command applies to the active image (a DICOM version exists and it
   // was loaded in another format).
   bool CanReloadAsDicom() const;
@@ -486,7 +491,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   int GetCineState() const override;
   int GetCineCase() const;
   bool IsWheelActive() const { return m_bWheelActive != 0; }
-  bool IsPanMoved() const { return m_bPanMoved != 0; }
+  bool IsPanMoved() const;
   // The active image's measurement manager has an active element.
   bool HasActiveMeasurement() const;
   int GetCineTicksHandled() const;
@@ -494,16 +499,16 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // 16253: starts the gonometry wizard on the active image (made on first use), or brings
   // the wizard under way forward.
   void OnGonometry();
-  CGonometryDlg* GetGonometryDlg() const { return m_pGonometryDlg.get(); }
+  CGonometryDlg* GetGonometryDlg() const;
   // 16091: the calibration dialog with what the calibration mode measured (catheter width,
   // sphere diameter, grid length, in image pixels); then the calibration elements go.
   void OnValidateCalibration();
   // The dialog on a measured value; true when a pixel size was applied (to the active
   // image, or to every series of the study). The mode returns to neutral in every case.
   bool RunCalibrationDialog(float value);
-  CCalibrationDlg* GetCalibrationDlg() const { return m_pCalibrationDlg.get(); }
+  CCalibrationDlg* GetCalibrationDlg() const;
   // The last pixel size the calibration dialog gave (the dialog offers it again).
-  static float GetLastCalibration() { return s_fLastCalibration; }
+  static float GetLastCalibration();
   // The synchronised-magnifier flag (16160), one for the program.
   static bool IsMagnifierSynchronised() { return s_bSynchroMagnifier; }
 
@@ -532,58 +537,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
 
  private:
   bool SelectCaseAt(POINT point);
-  void BeginDrag(POINT point);
-  void OnMouseMoveDispatch(UINT flags, POINT point);
-  void OnButtonUpDispatch(POINT point, int kind);
-  bool IsAnyElementBusy(CViewerImage* image) const;
-  // The point in the active cell's window and in its output (image rectangle).
-  POINT ViewToCell(POINT point) const;
-  // Per-mode actions at button down and at mouse move; the steps answer what changed.
-  void StartWindowing(POINT cellPoint);
-  bool WindowingStep(POINT cellPoint, UINT flags);
-  void StartPanOrZoom();
-  void ZoomOnRectangle(POINT cellPoint);
-  bool PanStep(POINT cellPoint);
-  bool ZoomStep(POINT cellPoint);
-  bool ScrollDragStep(POINT cellPoint);
-  void ScrollActiveCase(int steps);
-  void ScaleElementTexts(int notches, bool wholeSeries);
-  void StartElementTool(POINT cellPoint, int interaction);
-  bool MoveOverGraphicElements(POINT cellPoint, bool ctrl);
-  // screenPoint: the release on the screen, where a requested property dialog opens.
-  void ButtonUpOnElements(POINT cellPoint, int kind, POINT screenPoint);
-  // The shutter tools (40 to 43) on the image's annotation manager.
-  void StartShutterTool(POINT cellPoint, int interaction);
-  bool MoveShutter(POINT cellPoint, bool ctrl);
-  // 3D reference points (mode 29): whether the image shows one under the point (image
-  // rectangle coordinates of the cell window), the drag's press and moves.
-  bool Is3DPointUnder(CViewerImage* image, CGWnd* wnd, POINT cellPoint) const;
-  void Start3DPointDrag(POINT cellPoint);
-  bool Move3DPoint(POINT cellPoint);
-  // The point in the active cell's window client coordinates.
-  POINT ViewToCellClient(POINT point) const;
   // A right or middle release: the mouse entry, then the context menu it asks for.
   void ReleaseAndOpenMenu(UINT message, UINT flags, POINT point);
-  // Tells an open gonometry wizard that the elements changed.
-  void NotifyGonometryWizard();
-  // After a display change of the active image: the active cell is redrawn at once,
-  // the other cells that show images are asked to follow.
-  void RefreshActiveAfterChange(bool geometry);
-  void FinishDrag();
 
-  unsigned char m_bPanMoved = 0;
-  int m_nZoomLastX = 0, m_nZoomLastY = 0;
-  double m_dZoomAtDragStart = 1.0;
-  float m_fPanXAtDragStart = 0.0f, m_fPanYAtDragStart = 0.0f;
-  // The screen point of the last button down (the zoom drag puts the cursor back there).
-  POINT m_ptDragStartScreen{0, 0};
   static bool s_bSynchroMagnifier;
-  class CGonometryLink;
-  std::shared_ptr<CGonometryLink> m_pGonometryLink;
-  std::shared_ptr<CGonometryDlg> m_pGonometryDlg;
-  // The calibration dialog and the pixel size it gave last (for the whole program).
-  std::shared_ptr<CCalibrationDlg> m_pCalibrationDlg;
-  static float s_fLastCalibration;
   // ---- end of working modes, mouse input and cine ----
   // ---- hanging protocols and mammography views (HangingProtocols), presentation navigation
   // (PresentationNavigation): the frame's and the message map's entries forward to them ----

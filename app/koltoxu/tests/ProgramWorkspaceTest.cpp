@@ -1,0 +1,631 @@
+// The workspaces of the real program under a private Xvfb, driven through the X server's
+// mouse and keys as a user would: the MPR workspace opened on a folder study moves, turns
+// and thickens its planes under the mouse where the geometry says, the curve drawn in the
+// main view shows its panoramic and sectional views, and a 300-slice series opens the
+// workspace by its key, its menu and its button. Each step leaves a PNG of the screen.
+#include <testsupport/CtSeries.h>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "ProgramScreens.h"
+
+namespace {
+
+using namespace programtest;
+
+// The MPR workspace of the real program under the mouse of the X server, on a 16-slice CT
+// series: F7 opens it in the 3 + 1 layout (the axial, coronal and sagittal windows at the
+// left, the main plane at the right); the wheel over the main window moves the plane, so
+// the axial window shows another slice; the middle-button drag thickens the slab (the
+// main window's thickness text changes); the left-button drag scrolls the plane. Each step
+// leaves a PNG of the screen.
+TEST_F(Program, TheMPRWorkspaceMovesAndThickensThePlanesUnderTheMouse) {
+  const FolderStudy folder(setUp, 16, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
+  // The layout lies between the menu bar and the toolbar: the reference windows in the
+  // left third, the main window in the rest.
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+  const int refBottom = top + (bottom - top) / 3;
+  const int mainX0 = third + 6, mainX1 = g[0] + g[2] - 6;
+  const int cx = (mainX0 + mainX1) / 2, cy = (top + bottom) / 2;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return NonBlackShare(s, mainX0, top, mainX1, bottom) > 0.2 &&
+                                                  NonBlackShare(s, g[0] + 6, top, third - 6, refBottom) > 0.1; },
+                    60, "koltoxu_program_mpr_workspace.png"))
+      << "the workspace shows no MPR layout";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the full-quality pictures
+  // Drags start away from the reference point's mark in the middle (a drag on it moves it).
+  const int sx = cx + 120, sy = cy - 120;
+  const auto drag = [&](std::initializer_list<unsigned> buttons, int dx, int dy) {
+    x->MoveTo(sx, sy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (unsigned b : buttons) x->Button(b, true);
+    for (int step = 1; step <= 8; ++step) {
+      x->MoveTo(sx + dx * step / 8, sy + dy * step / 8);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (unsigned b : buttons) x->Button(b, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  };
+
+  // Three wheel notches over the main window: the plane moves, the axial window follows.
+  QImage before = x->Screen();
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 3; ++i) {
+    x->Button(5, true);
+    x->Button(5, false);
+  }
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
+                    20, "koltoxu_program_mpr_wheel.png"))
+      << "the wheel moved no plane";
+
+  // The middle button dragged up and right: a thicker slab, its text in the main window's
+  // lower left corner.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  before = x->Screen();
+  drag({2}, 60, -60);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, mainX0, bottom - 40, mainX0 + 200, bottom + 10) > 20; },
+                    20, "koltoxu_program_mpr_thicker_slab.png"))
+      << "the thickness text did not change";
+
+  // The left button dragged up in the default mode (scrolling): the plane moves back, the
+  // axial window follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  before = x->Screen();
+  drag({1}, 0, -40);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, g[0] + 6, top + 4, third - 6, refBottom - 4) > 300; },
+                    20, "koltoxu_program_mpr_scrolled.png"))
+      << "the left drag moved no plane";
+  Close();
+}
+
+// ---- the MPR workspace's planes under the X mouse, measured on a phantom of known geometry
+
+// A phantom whose reformats can be computed: 128 axial slices of 256 x 256 pixels of 1 mm,
+// 1 mm apart; a body cylinder of 100 mm radius (40 HU) along z around the volume's axis
+// and a ball of 12 mm radius (1000 HU) 60 mm right of the axis and 34.64 mm above the
+// middle slice, where a plane through the volume's centre turned by 30 degrees about the
+// y axis passes through it (60 x tan 30 degrees).
+constexpr int kBallSlices = 128, kBallSize = 256;
+constexpr double kBodyRadius = 100.0, kBallRadius = 12.0, kBallX = 60.0, kBallZ = 34.64;
+
+std::vector<kxtest::CtSliceGeometry> BallPhantom() {
+  std::vector<kxtest::CtSliceGeometry> slices(kBallSlices);
+  const double middle = (kBallSlices - 1) / 2.0;
+  for (int s = 0; s < kBallSlices; ++s) {
+    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(s)];
+    g.size = kBallSize;
+    g.spacing = 1.0;
+    g.position[0] = g.position[1] = -(kBallSize - 1) / 2.0;  // pixel centres symmetric about 0
+    g.position[2] = s - middle;
+    g.pixels.resize(static_cast<size_t>(kBallSize) * kBallSize);
+    for (int j = 0; j < kBallSize; ++j)
+      for (int i = 0; i < kBallSize; ++i) {
+        const double x = g.position[0] + i, y = g.position[1] + j, z = g.position[2];
+        int hu = std::hypot(x, y) < kBodyRadius ? 40 : -1000;
+        if (std::hypot(x - kBallX, y, z - kBallZ) < kBallRadius) hu = 1000;
+        g.pixels[static_cast<size_t>(j) * kBallSize + i] = static_cast<uint16_t>(hu + 1024);
+      }
+  }
+  return slices;
+}
+
+// What a reformat of the phantom shows in a rectangle of the screen (window 40 / 400: the
+// body mid-grey, the ball white): the body's ellipse (its centre, where the cylinder's axis
+// pierces the plane; its half-axes across and along the screen) and the white disc of
+// the ball inside it.
+struct Reformat {
+  double cx = 0, cy = 0, halfWidth = 0, halfHeight = 0;  // the body, pixels
+  int ball = 0;                                           // white pixels inside the body
+  double bx = 0, by = 0;                                  // their centroid
+  double pxPerMm() const { return halfHeight / kBodyRadius; }
+  double ballRadiusMm() const { return std::sqrt(ball / 3.14159265358979) / pxPerMm(); }
+};
+
+bool Grey(QRgb p, int low) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > low;
+}
+
+Reformat Measure(const QImage& s, int left, int top, int right, int bottom) {
+  Reformat m;
+  long n = 0;
+  double sx = 0, sy = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (Grey(s.pixel(x, y), 60)) {
+        ++n;
+        sx += x;
+        sy += y;
+      }
+  if (n < 100) return m;
+  m.cx = sx / n;
+  m.cy = sy / n;
+  // The body's height along a column beside the centre (the reference lines cross there):
+  // from the centre outwards until 8 pixels in a row are not the body's.
+  const auto reach = [&](int x, int step) {
+    int y = static_cast<int>(m.cy), last = y, gap = 0;
+    for (; y > top && y < bottom - 1 && gap < 8; y += step) {
+      if (Grey(s.pixel(x, y), 60)) {
+        last = y;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    return last;
+  };
+  const int column = static_cast<int>(m.cx) + 12;
+  m.halfHeight = (reach(column, 1) - reach(column, -1) + 1) / 2.0;
+  // The width from the area of the ellipse: pi a b.
+  m.halfWidth = m.halfHeight > 0 ? n / (3.14159265358979 * m.halfHeight) : 0;
+  // The ball: white inside the ellipse (the corner texts lie outside it).
+  double bx = 0, by = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const double u = (x - m.cx) / m.halfWidth, v = (y - m.cy) / m.halfHeight;
+      if (u * u + v * v < 0.85 && Grey(s.pixel(x, y), 230)) {
+        ++m.ball;
+        bx += x;
+        by += y;
+      }
+    }
+  if (m.ball) {
+    m.bx = bx / m.ball;
+    m.by = by / m.ball;
+  }
+  return m;
+}
+
+// The radius (mm) of the ball's white disc on a plane `depth` mm from the ball's centre
+// through a slab of `thickness` mm: a maximum slab (the workspace's first algorithm) shows
+// the largest section the slab holds; white from -160 + 400 x 230 / 255 HU on.
+double WhiteDiscRadius(double depth, double thickness) {
+  const double nearest = std::max(0.0, std::fabs(depth) - thickness / 2.0);
+  if (nearest >= kBallRadius) return 0.0;
+  return std::sqrt(kBallRadius * kBallRadius - nearest * nearest);
+}
+
+// A picture of grey (the body) with white (the ball) in a rectangle: the columns where the
+// body lies (more than a fifth of the rows grey), the middle of the grey rows in the column
+// a tenth in from the left, and the white pixels with their centroid.
+struct Band {
+  int left = 0, right = -1;
+  double middle = 0;
+  long grey = 0;
+  int ball = 0;
+  double bx = 0, by = 0;
+};
+
+Band GreyBand(const QImage& s, int left, int top, int right, int bottom) {
+  Band b;
+  b.left = right;
+  for (int x = left; x < right; ++x) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      const QRgb p = s.pixel(x, y);
+      if (Grey(p, 60)) ++n;
+      if (Grey(p, 230)) {
+        ++b.ball;
+        b.bx += x;
+        b.by += y;
+      }
+    }
+    b.grey += n;
+    if (n > (bottom - top) / 5) {
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+    }
+  }
+  if (b.ball) {
+    b.bx /= b.ball;
+    b.by /= b.ball;
+  }
+  const int column = b.left + (b.right - b.left) / 10;
+  int first = bottom, last = top;
+  for (int y = top; y < bottom; ++y)
+    if (Grey(s.pixel(column, y), 60)) {
+      first = std::min(first, y);
+      last = std::max(last, y);
+    }
+  b.middle = (first + last) / 2.0;
+  return b;
+}
+
+// The MPR workspace of the real program on the ball phantom, driven by the X server's mouse
+// in the 3 + 1 layout. The main plane starts axial through the volume's centre: the body a
+// circle, no ball. The main plane's line in the coronal window, dragged up at its right,
+// turns the plane about the y axis: the body becomes an ellipse whose half-axes give the
+// angle, the ball appears where the turned plane cuts it (its distance from the axis, its
+// radius from the plane's distance to its centre) and the axial window shows the turned
+// plane's line. Eight wheel notches move the plane 8 mm along its normal: the ball's disc
+// shrinks as the sphere's section does; six more and the plane misses the ball. The
+// middle-button drag thickens the maximum slab until it reaches into the ball again: the
+// disc is the section the slab's thickness says. Each step leaves a PNG.
+TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
+  const FolderStudy folder(setUp, BallPhantom(), "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
+  // The 3 + 1 layout between the menu bar and the toolbar: axial, coronal and sagittal
+  // windows in the left third, the main window in the rest (a margin kept off the borders).
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+  const int refHeight = (bottom - top) / 3;
+  const int mainL = third + 8, mainR = g[0] + g[2] - 8, mainT = top + 8, mainB = bottom - 8;
+  const int corT = top + refHeight + 6, corB = top + 2 * refHeight - 6;
+  // The reference and main windows: the pictures measured once they hold still.
+  const QRect views(g[0], top, g[2], bottom - top);
+  Reformat main;
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; },
+                           views, 60, "koltoxu_program_mpr_ball_axial.png"))
+      << "the main window shows no body";
+  // Axial through the centre: a circle, the ball 34.64 mm above the plane is not cut.
+  EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03);
+  EXPECT_LT(main.ball, 20);
+
+  // The coronal window: the body a rectangle (x across, z up) centred on the reference
+  // point, where the lines cross.
+  const Reformat coronal = Measure(screen, g[0] + 6, corT, third - 6, corB);
+  ASSERT_GT(coronal.halfHeight, 20) << "the coronal window shows no body";
+  const int rx = static_cast<int>(std::lround(coronal.cx));
+  // The main plane's line grabbed 60 pixels right of the reference point (on the row of
+  // the coloured line nearest the body's centre) and dragged 35 pixels up: about 30 degrees.
+  const int grabX = rx + 60;
+  int ry = static_cast<int>(std::lround(coronal.cy));
+  for (int d = 0; d <= 8; ++d) {
+    const auto coloured = [&](int y) {
+      const QRgb p = screen.pixel(grabX, y);
+      return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60;
+    };
+    if (coloured(ry + d)) { ry += d; break; }
+    if (coloured(ry - d)) { ry -= d; break; }
+  }
+  const QImage beforeTurn = screen;
+  x->MoveTo(grabX, ry);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(grabX, ry - 35 * step / 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  ASSERT_TRUE(ShowsSettled(
+      [&](const QImage& s) {
+        main = Measure(s, mainL, mainT, mainR, mainB);
+        return main.halfWidth > 1.05 * main.halfHeight;
+      },
+      views, 60, "koltoxu_program_mpr_ball_turned.png"))
+      << "the drag of the plane's line turned no plane: " << main.halfWidth << " x " << main.halfHeight;
+  const double angle = std::acos(std::min(1.0, main.halfHeight / main.halfWidth));
+  EXPECT_NEAR(angle * 180.0 / 3.14159265358979, std::atan(35.0 / 60.0) * 180.0 / 3.14159265358979, 5.0);
+  // The ball's centre seen from the turned plane: along the plane's x axis and its depth.
+  const double along = kBallX * std::cos(angle) + kBallZ * std::sin(angle);
+  const double depth = std::fabs(kBallZ * std::cos(angle) - kBallX * std::sin(angle));
+  ASSERT_LT(depth, kBallRadius - 3.0) << "the plane turned too little to cut the ball";
+  ASSERT_GT(main.ball, 50) << "the turned plane shows no ball";
+  const double s = main.pxPerMm();
+  EXPECT_NEAR(std::fabs(main.bx - main.cx) / s, along, 3.0) << "the ball is not where the plane cuts it";
+  EXPECT_NEAR((main.by - main.cy) / s, 0.0, 2.0);
+  EXPECT_NEAR(main.ballRadiusMm(), WhiteDiscRadius(depth, 1.0), 1.5);
+  // Every window follows: the axial window now shows the turned plane's line.
+  EXPECT_GT(Changed(beforeTurn, screen, g[0] + 6, top + 6, third - 6, top + refHeight - 6), 100)
+      << "the axial window did not follow the turned plane";
+
+  // Wheel notches over the main window: each moves the plane 1 mm (the largest voxel
+  // size) along its normal.
+  // The picture is measured once it holds still and shows what the notches must give (a wait
+  // that ends at the limit when they do not, the checks below then saying what is wrong).
+  const auto wheel = [&](int notches, const std::function<bool(const Reformat&)>& expected, const std::string& png) {
+    x->MoveTo((mainL + mainR) / 2, mainT + 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < notches; ++i) {
+      x->Button(5, true);
+      x->Button(5, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    Reformat m;
+    ShowsSettled([&](const QImage& s) { return expected(m = Measure(s, mainL, mainT, mainR, mainB)); }, views, 60, png);
+    return m;
+  };
+  // Eight notches: the disc is the section 8 mm from the first plane, one way or the other.
+  const double towards = std::fabs(depth - 8.0), away = depth + 8.0;
+  const double radius = wheel(8,
+                              [&](const Reformat& m) {
+                                return std::fabs(m.ballRadiusMm() - WhiteDiscRadius(towards, 1.0)) < 1.0 ||
+                                       std::fabs(m.ballRadiusMm() - WhiteDiscRadius(away, 1.0)) < 1.0;
+                              },
+                              "koltoxu_program_mpr_ball_wheel.png")
+                            .ballRadiusMm();
+  const bool closer = std::fabs(radius - WhiteDiscRadius(towards, 1.0)) < std::fabs(radius - WhiteDiscRadius(away, 1.0));
+  EXPECT_NEAR(radius, WhiteDiscRadius(closer ? towards : away, 1.0), 1.0)
+      << "the disc is not the section 8 mm away (" << WhiteDiscRadius(towards, 1.0) << " or "
+      << WhiteDiscRadius(away, 1.0) << " mm)";
+  EXPECT_LT(radius, main.ballRadiusMm() - 1.0) << "the wheel did not move the plane";
+  // Six more: 14 mm from the first plane, the thin slice misses the ball.
+  const double far = closer ? std::fabs(depth - 14.0) : depth + 14.0;
+  ASSERT_GT(far, kBallRadius + 1.0);
+  EXPECT_LT(wheel(6, [](const Reformat& m) { return m.ball < 20; }, "koltoxu_program_mpr_ball_wheel_past.png").ball, 20)
+      << "the plane 14 mm away still cuts the ball";
+
+  // The middle button dragged 180 pixels right and 180 up thickens the maximum slab: the
+  // drag multiplies the thickness by 1 + d / 1000 and adds d / 30 at each move the program
+  // sees (d = dx - dy), from 1 mm to between 13.4 mm (one move) and 15.9 mm (the continuous
+  // limit). The slab reaches into the ball again: its disc is the largest section within
+  // half the slab of the plane.
+  const int tx = (mainL + mainR) / 2 - 150, ty = mainB - 60;
+  x->MoveTo(tx, ty);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x->Button(2, true);
+  for (int step = 1; step <= 12; ++step) {
+    x->MoveTo(tx + 180 * step / 12, ty - 180 * step / 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(2, false);
+  Reformat thick;
+  ShowsSettled(
+      [&](const QImage& s) {
+        return (thick = Measure(s, mainL, mainT, mainR, mainB)).ballRadiusMm() > WhiteDiscRadius(far, 13.4) - 1.0;
+      },
+      views, 60, "koltoxu_program_mpr_ball_slab.png");
+  const double thickRadius = thick.ballRadiusMm();
+  EXPECT_GT(thickRadius, WhiteDiscRadius(far, 13.4) - 1.0) << "the slab did not thicken";
+  EXPECT_LT(thickRadius, WhiteDiscRadius(far, 15.9) + 1.0) << "the slab is thicker than the drag makes it";
+  std::printf("MPR under the mouse: turned %.1f degrees, ball %.1f mm along the plane (expected %.1f), disc %.1f mm "
+              "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f)\n",
+              angle * 180.0 / 3.14159265358979, std::fabs(main.bx - main.cx) / s, along, main.ballRadiusMm(),
+              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9));
+  Close();
+}
+
+// The curved views of the real program on the ball phantom, driven by the X server's mouse:
+// the workspace's Curvilinear menu gives the layout of the curve (the three reference
+// windows above the main window, the sectional view and the panorama at the right); the
+// curve tool of the toolbar's curvilinear section, then clicks in the main (axial) window
+// through the body along y = 0, from x = -80 mm to x = +80 mm, ended by a double click. The
+// panorama shows the body's curtain along the curve with the ball where the curve passes
+// under it (x = 60 mm, 34.64 mm above the middle slice); the sectional view across the
+// curve at its middle shows the body's section (a band as wide as the body, without the
+// ball). Each step leaves a PNG.
+TEST_F(Program, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews) {
+  const FolderStudy folder(setUp, BallPhantom(), "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  const std::vector<int> g = OpenWorkspace();
+  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The Curvilinear menu's first entry.
+  x->Click(g[0] + 78, g[1] + 9);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  x->Key("Down");
+  x->Key("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The main window below the reference windows at the left half, the sectional view at
+  // the top right, the panorama below it.
+  const int half = g[0] + g[2] / 2, row = top + (bottom - top) / 3, middle = (top + bottom) / 2;
+  const int mainL = g[0] + 14, mainR = half - 10, mainT = row + 20, mainB = bottom - 14;
+  Reformat main;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 30,
+                    "koltoxu_program_mpr_curve_layout.png"))
+      << "the curve layout shows no main window";
+  EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03) << "the main plane is not axial";
+  // The curve tool: first button of the toolbar's curvilinear section (from 66 % of the
+  // toolbar's width, its lower half).
+  x->Click(g[0] + g[2] * 66 / 100 + 10, g[1] + g[3] - 27);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const double s = main.pxPerMm();
+  const auto at = [&](double mmX, double mmY) {
+    return std::pair<int, int>(static_cast<int>(std::lround(main.cx + mmX * s)), static_cast<int>(std::lround(main.cy + mmY * s)));
+  };
+  const std::pair<int, int> points[] = {at(-80, 0), at(-30, 0), at(30, 0), at(80, 0)};
+  for (const auto& p : points) {
+    x->MoveTo(p.first, p.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    x->Click(p.first, p.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  x->Click(points[3].first, points[3].second, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The panorama: the curtain of the body along the curve's 160 mm, the volume's middle
+  // slice across the window's middle, the ball 140 mm along the curve (20 mm from its end)
+  // and 34.64 mm off the middle, a disc of its radius (the curve passes through its centre).
+  // (The scale bar at the window's right edge left out.)
+  const int panL = half + 6, panR = g[0] + g[2] - 50, panT = middle + 10, panB = bottom - 4;
+  Band curtain;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (curtain = GreyBand(s, panL, panT, panR, panB)).ball > 100; }, 30,
+                    "koltoxu_program_mpr_curve_drawn.png"))
+      << "the panorama shows no ball";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the full-quality pictures
+  curtain = GreyBand(screen = x->Screen(), panL, panT, panR, panB);
+  Save(screen, "koltoxu_program_mpr_curve_drawn.png");
+  const double ps = (curtain.right - curtain.left + 1) / 160.0;
+  const double along = (curtain.bx - curtain.left) / ps;
+  EXPECT_NEAR(std::min(along, 160.0 - along), 20.0, 3.0) << "the ball is not under the curve where it passes";
+  EXPECT_NEAR(std::fabs(curtain.by - curtain.middle) / ps, kBallZ, 3.0) << "the ball is not at its height";
+  EXPECT_NEAR(std::sqrt(curtain.ball / 3.14159265358979) / ps, kBallRadius, 1.5);
+  // The sectional view across the curve at its middle (x = 0): the body, no ball. The
+  // view (above the window's middle, the scale bar at its right left out) is centred on
+  // the curve's point, the volume's middle slice across its middle.
+  const int secL = half + 6, secR = g[0] + g[2] - 50, secT = top + 3, secB = middle - 3;
+  const double secX = (half + g[0] + g[2]) / 2.0, secY = (top + middle) / 2.0;
+  const int quarter = (secR - secL) / 4;
+  Band section = GreyBand(screen, secL, secT, secR, secB);
+  EXPECT_GT(section.grey, static_cast<long>(secR - secL) * (secB - secT) / 2) << "the sectional view shows no body";
+  EXPECT_LT(GreyBand(screen, static_cast<int>(secX) - quarter, secT, static_cast<int>(secX) + quarter, secB).ball, 20)
+      << "the section at the curve's middle cuts the ball";
+  // The sectional marker (the segment across the curve in the main window) dragged to the
+  // curve's point at x = 60 mm: the section crosses the ball's centre. Its disc of 12 mm
+  // lies 34.64 mm above the curve, centred across: its lowest row gives the view's scale
+  // (22.64 mm above the middle), with which the widest chord the view shows is that of
+  // the sphere.
+  const auto from = at(0, -25), to = at(60, -25);
+  x->MoveTo(from.first, from.second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(from.first + (to.first - from.first) * step / 10, from.second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  const int discL = static_cast<int>(secX) - quarter, discR = static_cast<int>(secX) + quarter;
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (section = GreyBand(s, discL, secT, discR, secB)).ball > 100; }, 30,
+                    "koltoxu_program_mpr_curve_sectional.png"))
+      << "the section moved along the curve shows no ball";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  section = GreyBand(screen = x->Screen(), discL, secT, discR, secB);
+  Save(screen, "koltoxu_program_mpr_curve_sectional.png");
+  int lowest = secT, widest = 0;
+  for (int y = secT; y < secB; ++y) {
+    int first = discR, last = discL - 1;
+    for (int xx = discL; xx < discR; ++xx)
+      if (Grey(screen.pixel(xx, y), 230)) {
+        first = std::min(first, xx);
+        last = std::max(last, xx);
+      }
+    if (last >= first && last - first > 10) {
+      lowest = y;
+      widest = std::max(widest, last - first + 1);
+    }
+  }
+  const double k = (secY - lowest) / (kBallZ - kBallRadius);  // pixels per mm
+  ASSERT_GT(k, 0.5);
+  const double centreY = secY - kBallZ * k;  // the ball's centre, maybe above the view
+  const double nearestRow = std::clamp(centreY, static_cast<double>(secT), static_cast<double>(secB));
+  const double chord = 2.0 * std::sqrt(std::max(0.0, kBallRadius * kBallRadius - std::pow((nearestRow - centreY) / k, 2)));
+  EXPECT_NEAR(widest / k, chord, 2.0) << "the section's disc is not the sphere's";
+  EXPECT_NEAR((section.bx - secX) / k, 0.0, 1.5) << "the disc is not centred on the curve";
+  std::printf("curved views: panorama %.1f px/mm, ball %.1f mm along, %.1f mm off the middle, radius %.1f mm; "
+              "section %.1f px/mm, widest chord %.1f mm (expected %.1f), disc %.1f mm across from the curve\n",
+              ps, along, std::fabs(curtain.by - curtain.middle) / ps, std::sqrt(curtain.ball / 3.14159265358979) / ps,
+              k, widest / k, chord, (section.bx - secX) / k);
+  Close();
+}
+
+// The bright pixels (the phantom's bone, grey above 200) in a rectangle: their number and
+// the mean of their columns.
+std::pair<int, double> BrightColumns(const QImage& screen, int left, int top, int right, int bottom) {
+  int n = 0;
+  double sum = 0.0;
+  for (int y = top; y < bottom; y += 2)
+    for (int x = left; x < right; x += 2) {
+      const QRgb p = screen.pixel(x, y);
+      if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) {
+        ++n;
+        sum += x;
+      }
+    }
+  return {n, n ? sum / n : 0.0};
+}
+
+// The post-processing workspace of the real program on a 300-slice 512 x 512 CT series,
+// opened from the viewer by its key (F7), the Display menu's "Advanced workspace" and the
+// toolbar button (in the toolbar's section for CT images, shown once the series is). Each time the default layout shows the reformats; the workspace's 3D
+// menu then shows the maximum projection and the volume rendering, the phantom's bone
+// column right of the picture's middle (the patient's left, seen from the front, as in the
+// axial view); F7 closes the workspace and the viewer shows the series again.
+TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
+  const FolderStudy folder(setUp, 300, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 120, "koltoxu_program_300_viewer.png"))
+      << "the series is not in the view";
+  const auto workspaceWindow = [&] {
+    for (unsigned long w : x->WindowsOf(program->Pid()))
+      if (w != frame) return w;
+    return 0ul;
+  };
+  // The command acts once the series is loaded whole: the input is given again until the
+  // workspace comes (it never comes for a series still loading).
+  const auto open = [&](const std::function<void()>& input) {
+    unsigned long workspace = 0;
+    for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+      x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);  // the frame gets the keyboard
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      input();
+      WaitFor([&] { return (workspace = workspaceWindow()) != 0; }, 10);
+    }
+    return workspace;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> input;
+  } ways[] = {
+      {"key", [&] { x->Key("F7"); }},
+      {"menu",
+       [&] {
+         x->Key("Alt_L");
+         x->Key("d");
+         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+         x->Key("w");
+       }},
+      // The toolbar's CT section (from 58 % of the toolbar's width, 25-pixel buttons), the
+      // workspace button third in its first row.
+      {"button", [&] { x->Click(kMonitorWidth * 58 / 100 + 12 + 2 * 25, kMonitorHeight - 78); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    const unsigned long workspace = open(way.input);
+    ASSERT_NE(workspace, 0ul) << "no workspace opened";
+    const std::vector<int> g = x->Geometry(workspace);
+    ASSERT_EQ(g.size(), 4u);
+    const std::string name = std::string("koltoxu_program_300_") + way.how;
+    // The default layout: the reference windows in the left third, the main plane right.
+    const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+    // The default layout: its menu bar over the layout; the reference windows in the left
+    // third (axial, coronal, sagittal), the main plane in the rest. The bone lies right of
+    // the middle of the axial and the coronal window.
+    const int refHeight = (bottom - top) / 3;
+    const auto boneRight = [&](const QImage& s, int row) {
+      const auto bone = BrightColumns(s, g[0] + 10, top + row * refHeight + 10, third - 10, top + (row + 1) * refHeight - 10);
+      return bone.first > 20 && bone.second > (g[0] + third) / 2.0 + 10;
+    };
+    ASSERT_TRUE(Shows([&](const QImage& s) { return qGray(s.pixel(g[0] + g[2] - 40, g[1] + 9)) > 200 &&
+                                                    NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 &&
+                                                    boneRight(s, 0) && boneRight(s, 1); },
+                      60, name + "_reformats.png"))
+        << "the workspace shows no reformats with the bone at the patient's left";
+    // The workspace's 3D menu: its first entry the volume rendering, its second the MIP.
+    for (int entry : {2, 1}) {
+      x->Click(g[0] + 130, g[1] + 9);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      for (int i = 0; i < entry; ++i) x->Key("Down");
+      x->Key("Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the full-quality picture
+      const char* kind = entry == 1 ? "_volume_rendering.png" : "_mip.png";
+      // The 3D window fills the layout (the volume rendering's keeps a panel at its right).
+      const int left = g[0] + 10, right = entry == 1 ? g[0] + g[2] * 3 / 4 : g[0] + g[2] - 10;
+      std::pair<int, double> bone;
+      EXPECT_TRUE(Shows([&](const QImage& s) { return (bone = BrightColumns(s, left, top + 10, right, bottom - 10)).first > 200; },
+                        30, name + kind))
+          << kind << ": no bone shown";
+      EXPECT_GT(bone.second, (left + right) / 2.0 + 20) << kind << ": the bone is not at the patient's left";
+    }
+    x->Key("F7");
+    EXPECT_TRUE(WaitFor([&] { return workspaceWindow() == 0; }, 30)) << "F7 did not close the workspace";
+    EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 30, name + "_back.png"))
+        << "the viewer does not show the series again";
+  }
+  Close();
+}
+
+}  // namespace
