@@ -5,6 +5,9 @@
 // iteration runs from the frame's creation to the moment the main plane's window shows
 // the phantom (its pixels read from the window's surface); the frame is closed again
 // outside the timing. Goal: under 1 s.
+// Argument: how the viewer's images were loaded: 1 frame-wise through the frame cache, as the
+// viewer loads a series (the program's setting), 0 as whole images. Run one argument per
+// process (--benchmark_filter=.../1 or .../0): "first_ms" is the process's first opening.
 // Counters: "ms" the median time to the first painted view, "first_ms" that of the first
 // opening (the libraries' first use in the process); of them "frame_ms" the frame's
 // creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
@@ -42,7 +45,7 @@ constexpr int kSlices = 300, kSize = 512;
 
 // The registry values, the program's folders and the viewer's images, made once.
 struct Site {
-  Site() {
+  explicit Site(bool frameWise) {
     ::setenv("KX_REGISTRY_DIR", registry.Path().c_str(), 1);
     KxSetDiagnosticHook([](const KxDiagnosticMessage&, void*) {}, nullptr);
     KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
@@ -58,9 +61,10 @@ struct Site {
     site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.substr(0, layouts.size() - 3) + "xsd"));
     site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
     const std::vector<std::string> files = kxtest::WriteCtSeries(series.Path(), kSlices, kSize);
+    CDICOMImage::SetNewMultiFrame(frameWise);
     for (const std::string& file : files) {
       auto image = std::make_unique<CDICOMImage>();
-      if (!image->o_bLoadDICOM(file.c_str(), false)) break;
+      if (!image->o_bLoadDICOM(file.c_str(), frameWise)) break;
       images.push_back(std::move(image));
     }
     if (images.size() != static_cast<size_t>(kSlices)) {
@@ -85,8 +89,11 @@ struct Site {
   std::vector<std::string> messages;
 };
 
-Site& TheSite() {
-  static Site* s = new Site();  // kept to the end: the images outlive every frame
+Site& TheSite(bool frameWise) {
+  // Made on first use and kept to the end: the images outlive every frame.
+  static Site* sites[2] = {nullptr, nullptr};
+  Site*& s = sites[frameWise ? 1 : 0];
+  if (!s) s = new Site(frameWise);
   return *s;
 }
 
@@ -135,7 +142,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_OpenToFirstPaintedView(benchmark::State& state) {
-  Site& site = TheSite();
+  Site& site = TheSite(state.range(0) != 0);
   Caller caller;
   if (!caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) {
     state.SkipWithError("no caller window");
@@ -204,6 +211,6 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenToFirstPaintedView)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenToFirstPaintedView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();

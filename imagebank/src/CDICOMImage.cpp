@@ -84,10 +84,110 @@ void CDICOMImage::DeleteRendered() {
       if (frame && frame->IsShared()) frame->KeepOwnCopy();
   }
   if (m_pDicomImage) {
-    delete m_pDicomImage;  // takes the file object with it
+    if (m_sharedRendered) {
+      // A copy's own file object goes now; the rendered image (with the file object it took
+      // over) goes with its last holder.
+      if (m_bFileBesideRendered) delete m_pFileFormat;
+      m_sharedRendered.reset();
+    } else {
+      delete m_pDicomImage;  // takes the file object with it
+    }
     m_pDicomImage = nullptr;
     m_pFileFormat = nullptr;
+    m_bFileBesideRendered = false;
   }
+}
+
+bool CDICOMImage::SharesRenderedImage() const { return m_sharedRendered && m_sharedRendered.use_count() > 1; }
+
+bool CDICOMImage::OwnRendered() {
+  std::lock_guard<std::recursive_mutex> lock(m_csLoad);
+  // The object whose file object the rendered image took over (the copies' source) keeps
+  // it: a copy never relies on the toolkit's image state without rendering its own first.
+  if (!m_bFileBesideRendered || !SharesRenderedImage() || !m_pFileFormat) return true;
+  // A duplicate of the file object is rendered; on failure the shared image, the file
+  // object and the frames stay as they were.
+  if (!RestorePixelData()) return false;
+  DcmFileFormat* file = new DcmFileFormat(*m_pFileFormat);
+  std::shared_ptr<DicomImage> shared = std::move(m_sharedRendered);
+  DcmFileFormat* own = m_pFileFormat;
+  const bool frameWise = m_bFrameWise;
+  // What the copy took from its source stays as it is.
+  const double centre = m_dOriginalCenter, width = m_dOriginalWidth;
+  const std::vector<VOIWindow> windows = m_windows;
+  FreeDicomFrames();  // they may hold the shared image's samples
+  m_pDicomImage = nullptr;
+  m_pFileFormat = nullptr;
+  m_bFileBesideRendered = false;
+  const bool ok = frameWise ? LoadDicomImageNewVersion(file, m_frameTemplate.path.empty() ? nullptr : m_frameTemplate.path.c_str(),
+                                                      m_ulFirstFrameLoaded != 0) == 1
+                            : LoadDicomImage(file) == 1;
+  if (ok) {
+    delete own;
+  } else {
+    if (file && file != m_pFileFormat) delete file;
+    m_sharedRendered = std::move(shared);
+    m_pDicomImage = m_sharedRendered.get();
+    m_pFileFormat = own;
+    m_bFileBesideRendered = true;
+    if (frameWise) ShareFrames(m_frameTemplate.path);
+    SetImageInitialised(1);
+  }
+  m_dOriginalCenter = centre;
+  m_dOriginalWidth = width;
+  m_windows = windows;
+  return ok;
+}
+
+bool CDICOMImage::ShareFrames(const std::string& path) {
+  ibdcm::InterPixels px;
+  bool ok = ibdcm::GetInterPixels(m_pDicomImage, px) && (px.bytesPerSample <= 2 || !o_bIsMonochrome());
+  const int width = static_cast<int>(m_pDicomImage->getWidth()), height = static_cast<int>(m_pDicomImage->getHeight());
+  m_frameTemplate =
+      FrameTemplate{path, ibdcm::FromToolkitXfer(m_pFileFormat->getDataset()->getOriginalXfer()), width, height, o_iGetDepth(), IsSigned()};
+  try {
+    if (ok) m_frames.resize(static_cast<size_t>(std::max(m_nFrameCount, 1)));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  CGDicomFrame* first = ok ? GetDicomFrame(m_ulFirstFrameLoaded) : nullptr;
+  ok = first && (first->ShareSamples(px) || first->SetBufferFromSamples(px));
+  if (!ok) FreeDicomFrames();
+  m_bFrameWise = ok;
+  return ok;
+}
+
+bool CDICOMImage::ShareRendered(CDICOMImage& source, const std::string& loadPath) {
+  if (!source.m_pFileFormat || !source.m_pDicomImage || !source.IsImageInitialised() ||
+      source.m_pDicomImage->getStatus() != EIS_Normal)
+    return false;
+  // The file object is duplicated as it stands (a Pixel Data value the toolkit released is
+  // read back from the file only when the copy needs it).
+  m_pFileFormat = new DcmFileFormat(*source.m_pFileFormat);
+  if (!source.m_sharedRendered) source.m_sharedRendered.reset(source.m_pDicomImage);
+  m_sharedRendered = source.m_sharedRendered;
+  m_pDicomImage = source.m_pDicomImage;
+  m_bFileBesideRendered = true;
+  m_eFileType = source.m_eFileType;
+  if (source.m_bFrameWise) {
+    // Frames of the copy's own, the first one over the shared samples; the others are read
+    // from the file when asked for, as the source's are.
+    m_nFrameCount = source.m_nFrameCount;
+    m_ulFirstFrameLoaded = source.m_ulFirstFrameLoaded;
+    if (!ShareFrames(loadPath)) {
+      DeleteRendered();
+      return false;
+    }
+  }
+  m_bInitOverShared = true;
+  InitInfo(m_pFileFormat);
+  InitOrientation();
+  InitFrameTime(m_pFileFormat);
+  InitSlice();
+  InitSizeAndWeight();
+  m_bInitOverShared = false;
+  SetImageInitialised(1);
+  return true;
 }
 
 void CDICOMImage::SetNewMultiFrame(bool on) { s_bNewMultiFrame = on; }
@@ -570,10 +670,11 @@ bool CDICOMImage::Copy(CDICOMImage& source) {
   m_strLoadPath = loadPath;
   m_strSourcePath = sourcePath;
 
-  // The file object is duplicated (with its Pixel Data read back when the toolkit released
-  // it) and rendered again the way the source was.
+  // The converted pixels are shared where the source has them; else the file object is
+  // duplicated (with its Pixel Data read back when the toolkit released it) and rendered
+  // again the way the source was.
   bool ok = true;
-  if (source.m_pFileFormat) {
+  if (!ShareRendered(source, loadPath) && source.m_pFileFormat) {
     source.RestorePixelData();
     auto* file = new DcmFileFormat(*source.m_pFileFormat);
     if (!source.m_pDicomImage) {
@@ -595,6 +696,7 @@ bool CDICOMImage::Copy(CDICOMImage& source) {
   m_bHasRescaling = source.m_bHasRescaling;
   m_dOriginalCenter = source.m_dOriginalCenter;
   m_dOriginalWidth = source.m_dOriginalWidth;
+  m_windows = source.m_windows;
   m_fXPixelSize = source.m_fXPixelSize;
   m_fYPixelSize = source.m_fYPixelSize;
   m_bHasPixelSize = source.m_bHasPixelSize;

@@ -305,6 +305,9 @@ void CDICOMImage::InitLutPath(DcmFileFormat* file) {
 
 bool CDICOMImage::GetOptimumWindowing(double& centre, double& width) {
   if (DatasetString(DCM_Modality) == "CR" && DatasetString(DCM_Manufacturer) == "FUJIFILM Corporation") return false;
+  // A copy taking its information over a shared image leaves the toolkit's window alone (it
+  // takes its source's windows); else the window is set on an image of its own.
+  if (m_bInitOverShared || !OwnRendered()) return false;
   if (!m_pDicomImage || !m_pDicomImage->isMonochrome()) return false;
   if (!ibdcm::SetHistogramWindow(m_pDicomImage, 0.01)) return false;
   return m_pDicomImage->getWindow(centre, width) != 0;
@@ -375,7 +378,7 @@ bool CDICOMImage::IsInvalidVOIWindowSpecialCase(DcmFileFormat* file) {
 }
 
 int CDICOMImage::o_bCalculateNewWindowing(CString path) {
-  if (!m_pDicomImage) return 0;
+  if (!OwnRendered() || !m_pDicomImage) return 0;
   if (m_pDicomImage->getStatus() == EIS_Normal) {
     if (!m_pDicomImage->isMonochrome()) return 0;
     if (!ibdcm::SetHistogramWindow(m_pDicomImage, 0.01) && !m_pDicomImage->setMinMaxWindow(1)) m_pDicomImage->setMinMaxWindow(0);
@@ -799,6 +802,9 @@ int CDICOMImage::o_bSetInstanceNumber(CString v) { return o_bSetStringVR(DCM_Ins
 // ---- pixel geometry: calibration, stretched size, source images, texts ---------------
 
 void CDICOMImage::ModifyPixelSize(float x, float y) {
+  // The pixel ratio is set on an image of this object's own (before the sizes, which a new
+  // rendering would read again from the file object).
+  if (x > 0 && y > 0) OwnRendered();
   if (x > 0 && y > 0) {
     m_fXPixelSize = x;
     m_fYPixelSize = y;

@@ -170,9 +170,12 @@ int CDICOMImage::o_bDetachPixelData(bool force) {
     if (embedded) {
       if (!force) return 1;
       // The toolkit offers no release of the dataset's own planes: they are hidden, the
-      // added ones removed.
-      m_pDicomImage->hideAllOverlays(0);
-      m_pDicomImage->removeAllOverlays();
+      // added ones removed. A copy's shared image reads nothing of the copy's file object,
+      // which is all that is released here: that image is left as it is.
+      if (!m_bFileBesideRendered) {
+        m_pDicomImage->hideAllOverlays(0);
+        m_pDicomImage->removeAllOverlays();
+      }
     }
   }
   if (!m_pFileFormat || !m_pFileFormat->getDataset()) return 1;

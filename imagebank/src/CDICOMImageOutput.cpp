@@ -213,6 +213,7 @@ static HGLOBAL RenderDIB(CDICOMImage& self, DicomImage* image, double centre, do
 }
 
 int CDICOMImage::o_bSetInternalDIB(double centre, double width, int frame) {
+  OwnRendered();  // the toolkit's window and output are set on the image rendered
   if (!m_pDicomImage) return 0;
   HGLOBAL dib = RenderDIB(*this, m_pDicomImage, centre, width, frame, m_dOriginalCenter, m_dOriginalWidth, &m_hDIB);
   m_hDIB = dib;
@@ -220,6 +221,7 @@ int CDICOMImage::o_bSetInternalDIB(double centre, double width, int frame) {
 }
 
 void* CDICOMImage::o_HGetExternalDIB(double centre, double width, int frame) {
+  OwnRendered();  // the toolkit's window and output are set on the image rendered
   if (!m_pDicomImage) return nullptr;
   return RenderDIB(*this, m_pDicomImage, centre, width, frame, m_dOriginalCenter, m_dOriginalWidth, nullptr);
 }

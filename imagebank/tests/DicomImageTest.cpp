@@ -9,6 +9,7 @@
 
 #include <rastercore/TI_Overlay.h>
 
+#include <testsupport/CtSeries.h>
 #include <testsupport/Process.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -564,33 +566,129 @@ TEST_F(DicomImage, GeometryCalibrationAndTexts) {
   EXPECT_FALSE(position.IsEmpty());
 }
 
-// The copy duplicates what it owns: the source can go first, and each releases its own.
-TEST_F(DicomImage, CopyOwnsItsOwnObjects) {
-  for (const bool fromBuffer : {false, true}) {
+// The grey samples of every frame (16-bit intermediate samples), or empty.
+std::vector<unsigned char> Frames(CDICOMImage& image) {
+  std::vector<unsigned char> out;
+  const size_t bytes = static_cast<size_t>(image.GetUnstrechedImageWidth()) * image.GetUnstrechedImageHeight() * 2;
+  for (int f = 0; f < image.o_nGetNumberOfFrame(); ++f) {
+    const unsigned char* px = image.o_pucGetFrame(f);
+    if (!px) return {};
+    out.insert(out.end(), px, px + bytes);
+    image.ReleaseFrame(f);
+  }
+  return out;
+}
+
+// A copy owns its file object and shares the source's converted pixels (nothing is read or
+// converted again): whole images share the toolkit's image, frame-wise ones their first
+// frame's samples (the other frames are read from the file as the source's are). The source
+// can go first, and each releases its own: the copy keeps its pixels, and saves the image
+// whole (a Pixel Data value the source released is read back from the file).
+TEST_F(DicomImage, CopySharesTheConvertedPixelsAndOwnsItsFileObject) {
+  const std::vector<std::string> ct = kxtest::WriteCtSeries((dir_ / "ct").string(), 1, 512);
+  ASSERT_EQ(ct.size(), 1u);
+  struct Restore {
+    ~Restore() { CDICOMImage::SetNewMultiFrame(true); }
+  } restore;
+  enum class From { Path, Buffer, Released };
+  const struct Case {
+    const char* name;
+    std::string file;
+    From from;
+    bool frameCache;
+  } cases[] = {{"whole image from a path", S("CT_small.dcm"), From::Path, false},
+               {"frame-wise", S("CT_small.dcm"), From::Path, true},
+               {"from the load buffer", S("CT_small.dcm"), From::Buffer, false},
+               {"Pixel Data released as the viewer does", S("CT_small.dcm"), From::Released, true},
+               {"512 x 512 built frame by frame", ct.front(), From::Path, false},
+               {"512 x 512 frame-wise", ct.front(), From::Released, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDICOMImage::SetNewMultiFrame(c.frameCache);
     auto source = std::make_unique<CDICOMImage>();
-    if (fromBuffer) {
-      ASSERT_EQ(source->o_bLoadFile(S("CT_small.dcm").c_str()), 1);
+    if (c.from == From::Buffer) {
+      ASSERT_EQ(source->o_bLoadFile(c.file.c_str()), 1);
       ASSERT_EQ(source->o_bLoadDICOM(), 1);
     } else {
-      ASSERT_EQ(source->o_bLoadDICOM(S("CT_small.dcm").c_str(), true), 1);
+      ASSERT_EQ(source->o_bLoadDICOM(c.file.c_str(), false), 1);
+    }
+    EXPECT_EQ(source->IsFrameWise(), c.frameCache);
+    if (c.from == From::Released) {
+      ASSERT_EQ(source->o_bDetachPixelData(true), 1);
     }
     source->ModifyPixelSize(0.3f, 0.3f);
-    const unsigned char* px = source->o_pucGetFrame(0);
-    ASSERT_NE(px, nullptr);
-    const std::vector<unsigned char> before(px, px + 128 * 128 * 2);
-    source->ReleaseFrame(0);
-    CDICOMImage copy;
-    ASSERT_TRUE(copy.Copy(*source)) << copy.GetLoadError();
-    EXPECT_NE(copy.o_pGetDcmFileFormat(), source->o_pGetDcmFileFormat());
-    EXPECT_NE(copy.o_pGetDicomImage(), source->o_pGetDicomImage());
+    const std::vector<unsigned char> before = Frames(*source);
+    ASSERT_FALSE(before.empty());
+    const double centre = source->o_dGetOriginalWindowLevel(), width = source->o_dGetOriginalWindowWidth();
+    auto copy = std::make_unique<CDICOMImage>();
+    ASSERT_TRUE(copy->Copy(*source)) << copy->GetLoadError();
+    EXPECT_NE(copy->o_pGetDcmFileFormat(), source->o_pGetDcmFileFormat());
+    EXPECT_EQ(copy->o_pGetDicomImage(), source->o_pGetDicomImage());
+    EXPECT_TRUE(copy->SharesRenderedImage());
+    EXPECT_TRUE(source->SharesRenderedImage());
+    EXPECT_EQ(copy->IsFrameWise(), c.frameCache);
+    EXPECT_EQ(copy->o_pucGetOriginalBuffer(), source->o_pucGetOriginalBuffer());
+    // A copy of the copy shares the same pixels again.
+    CDICOMImage second;
+    ASSERT_TRUE(second.Copy(*copy)) << second.GetLoadError();
+    EXPECT_EQ(second.o_pucGetOriginalBuffer(), source->o_pucGetOriginalBuffer());
+    EXPECT_EQ(Frames(second), before);
     source.reset();
-    EXPECT_FLOAT_EQ(copy.GetXPixelSize(), 0.3f);
-    EXPECT_EQ(copy.o_nGetNumberOfFrame(), 1);
-    const unsigned char* again = copy.o_pucGetFrame(0);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(std::vector<unsigned char>(again, again + before.size()), before);
-    copy.ReleaseFrame(0);
-    EXPECT_EQ(copy.SaveDicomImage((dir_ / "copy.dcm").c_str()), 1);
+    EXPECT_TRUE(copy->SharesRenderedImage());  // with the second copy
+    EXPECT_FLOAT_EQ(copy->GetXPixelSize(), 0.3f);
+    EXPECT_DOUBLE_EQ(copy->o_dGetOriginalWindowLevel(), centre);
+    EXPECT_DOUBLE_EQ(copy->o_dGetOriginalWindowWidth(), width);
+    EXPECT_TRUE(copy->GetGSlicePlan()->IsInit());
+    EXPECT_EQ(Frames(*copy), before);
+    const fs::path saved = dir_ / "copy.dcm";
+    ASSERT_EQ(copy->SaveDicomImage(saved.c_str()), 1);
+    copy.reset();
+    EXPECT_FALSE(second.SharesRenderedImage());
+    EXPECT_EQ(Frames(second), before);
+    CDICOMImage back;
+    ASSERT_EQ(back.o_bLoadDICOM(saved.c_str(), false), 1) << back.GetLoadError();
+    EXPECT_EQ(Frames(back), before);
+  }
+}
+
+// A copy that changes the toolkit's image state (a new window, its own rendering, a new
+// pixel ratio) renders an image of its own first: the same pixels, and the source's image,
+// window and pixel size stay as they were.
+TEST_F(DicomImage, CopyChangingTheToolkitImageRendersItsOwn) {
+  const struct Case {
+    const char* name;
+    std::function<bool(CDICOMImage&)> change;
+  } cases[] = {
+      {"own rendering",
+       [](CDICOMImage& im) {
+         HGLOBAL dib = static_cast<HGLOBAL>(im.o_HGetExternalDIB(40.0, 400.0, 0));
+         if (dib) GlobalFree(dib);
+         return dib != nullptr;
+       }},
+      {"new pixel size", [](CDICOMImage& im) { im.ModifyPixelSize(0.25f, 0.5f); return im.GetXPixelSize() == 0.25f; }},
+      {"new windowing written",
+       [this](CDICOMImage& im) { return im.o_bCalculateNewWindowing((dir_ / "windowed.dcm").string().c_str()) == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDICOMImage source;
+    ASSERT_EQ(source.o_bLoadDICOM(S("CT_small.dcm").c_str(), false), 1);
+    const std::vector<unsigned char> before = Frames(source);
+    const void* sourcePixels = source.o_pucGetOriginalBuffer();
+    const float sourceSize = source.GetXPixelSize();
+    CDICOMImage copy;
+    ASSERT_TRUE(copy.Copy(source));
+    ASSERT_TRUE(copy.SharesRenderedImage());
+    const bool changed = c.change(copy);
+    EXPECT_TRUE(changed);
+    if (HGLOBAL dib = static_cast<HGLOBAL>(source.o_HGetExternalDIB(40.0, 400.0, 0))) GlobalFree(dib);
+    EXPECT_FALSE(copy.SharesRenderedImage());
+    EXPECT_FALSE(source.SharesRenderedImage());
+    EXPECT_NE(copy.o_pGetDicomImage(), source.o_pGetDicomImage());
+    EXPECT_EQ(source.o_pucGetOriginalBuffer(), sourcePixels);
+    EXPECT_EQ(Frames(copy), before);
+    EXPECT_EQ(Frames(source), before);
+    EXPECT_FLOAT_EQ(source.GetXPixelSize(), sourceSize);
   }
 }
 

@@ -130,9 +130,20 @@ TEST(BridgeImageData, TheViewersImageBecomesALoadedImageWithTheFilesGeometry) {
   EXPECT_NEAR(slice->spacingAlongColumn, spacing[0], 1e-5);
   EXPECT_EQ(slice->columns, 64);
   EXPECT_EQ(slice->rows, 64);
-  // Its pixels are a copy: the viewer may drop its image.
+  // Its pixels are the viewer's converted ones, shared read-only; they stay when the viewer
+  // drops its image.
+  EXPECT_TRUE(image.GetDicomImage()->SharesRenderedImage());
+  const unsigned char* viewer = series.images[2]->o_pucGetFrame(0);
+  ASSERT_NE(viewer, nullptr);
+  const std::vector<unsigned char> pixels(viewer, viewer + 64 * 64 * 2);
+  series.images[2]->ReleaseFrame(0);
   series.images[2].reset();
+  EXPECT_FALSE(image.GetDicomImage()->SharesRenderedImage());
   EXPECT_TRUE(image.GetDicomImage()->IsImageInitialised());
+  const unsigned char* kept = image.GetPixelData(0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(kept, kept + pixels.size()), pixels);
+  image.ReleasePixelData(0);
   EXPECT_FALSE(image.CallLoad());
   EXPECT_TRUE(image.IsLoaded());
 }

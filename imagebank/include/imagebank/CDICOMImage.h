@@ -185,9 +185,15 @@ class CDICOMImage : public virtual CImage {
   int o_bSetSeriesNumber(CString v);
   int o_bSetSeriesDescription(CString v);
   int o_bSetInstanceNumber(CString v);
-  // Takes over the state of another image object. Its file object, rendered image and
-  // frames are duplicated, never shared, so each object releases only what it owns.
+  // Takes over the state of another image object. Its file object is duplicated. A
+  // whole-image source's rendered image (the converted pixels) is shared, read-only, by
+  // the two objects and released by the last of them, so a copy neither reads nor
+  // converts the pixels again; a copy that changes the toolkit's image state (windows,
+  // pixel ratio, overlays, its own rendering) first renders an image of its own from its
+  // file object. Frame-wise frames are rendered again, never shared.
   virtual bool Copy(CDICOMImage& source);
+  // True while this object's rendered image is also held by another image object.
+  bool SharesRenderedImage() const;
 
   // Windowing, rescale and LUTs.
   const std::vector<VOIWindow>& GetVOIWindowArray() const { return m_windows; }
@@ -451,6 +457,15 @@ class CDICOMImage : public virtual CImage {
   void LoadSourceImageSequence(DcmFileFormat* file);
   void ShowFirstFrameAhead(DcmFileFormat* file, unsigned long flags);
   void DeleteRendered();
+  // Before a change of the toolkit's image state: a copy whose rendered image another
+  // object also holds renders one of its own from its file object (false when it cannot;
+  // the shared one is then kept).
+  bool OwnRendered();
+  // Copy: takes the source's rendered image, a duplicate of its file object and (frame-wise)
+  // frames of its own over the shared samples; false, and nothing taken, when it cannot.
+  bool ShareRendered(CDICOMImage& source, const std::string& loadPath);
+  // Frame slots over the held rendered image, the first one filled from its samples.
+  bool ShareFrames(const std::string& path);
   // Samples of the intermediate data: a validated view of what the toolkit holds.
   bool InterPixels(ibdcm::InterPixels& out) const;
   std::string DatasetString(const DcmTagKey& tag) const;
@@ -482,6 +497,14 @@ class CDICOMImage : public virtual CImage {
   void FreeOverlays();
   DicomImage* m_pDicomImage;
   DcmFileFormat* m_pFileFormat;
+  // Set once the rendered image is shared with copies: it then owns m_pDicomImage (and the
+  // file object that image took over), and the last holder releases it.
+  std::shared_ptr<DicomImage> m_sharedRendered;
+  // A copy sharing another object's rendered image owns its file object beside it.
+  bool m_bFileBesideRendered = false;
+  // While a copy takes its information from its file object over a shared image: the
+  // toolkit's image state is left as it is (the source's windows are taken afterwards).
+  bool m_bInitOverShared = false;
   double m_dOriginalCenter;
   double m_dOriginalWidth;
   float m_fXPixelSize;
