@@ -170,6 +170,19 @@ class ProgramStore : public OnXvfb {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   // Clicks the store dialog's OK until it has closed (OK is enabled once the send ended).
+  // Clicks the message box's OK, at its bottom right, until the box is gone.
+  bool ClickTheBoxAway(unsigned long box) {
+    const std::vector<int> g = x->Geometry(box);
+    return WaitFor(
+        [&] {
+          const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
+          if (std::find(all.begin(), all.end(), box) == all.end()) return true;
+          x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          return false;
+        },
+        30);
+  }
   void CloseStoreDialog(unsigned long store) {
     const std::vector<int> g = x->Geometry(store);
     const auto ok = DialogPoint(g, 145, 65);
@@ -410,21 +423,11 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Save(x->Screen(), "koltoxu_program_store_unknown_ae.png");
-  const std::vector<int> g = x->Geometry(box);
   std::string why;
   const std::string folder = orthanc.Fetch(&why);
   ASSERT_FALSE(folder.empty()) << why;
   EXPECT_TRUE(FilesIn(folder).empty()) << "Orthanc took images for a title it does not know";
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
-        if (std::find(all.begin(), all.end(), box) == all.end()) return true;
-        x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return false;
-      },
-      30))
-      << "the message box did not close";
+  ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
   // The store dialog, with its OK enabled once the send ended.
   unsigned long store = 0;
   ASSERT_TRUE(WaitFor(
@@ -511,18 +514,7 @@ void ProgramStore::ExpectTheFailureReported(const char* option) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Save(x->Screen(), std::string("koltoxu_program_store_failed") + option + ".png");
     EXPECT_LT(FilesIn(scp.Folder()).size(), 4u);
-    // The box's OK, at its bottom right.
-    const std::vector<int> g = x->Geometry(box);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
-          if (std::find(all.begin(), all.end(), box) == all.end()) return true;
-          x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
-          return false;
-        },
-        30))
-        << "the message box did not close";
+    ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
     CloseStoreDialog(store);
     const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
     EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
