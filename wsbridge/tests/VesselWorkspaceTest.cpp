@@ -42,6 +42,8 @@
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
+#include <win32/cnumbers.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -413,9 +415,9 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   table->GetTable()->UpdateCells();
   const std::string percent = table->GetTable()->GetCellText(4, 1);
   ASSERT_NE(percent.find('%'), std::string::npos) << percent;
-  EXPECT_NEAR(std::atof(percent.c_str()), 50.0, 5.0) << percent;
+  EXPECT_NEAR(KxStrtodC(percent.c_str(), nullptr), 50.0, 5.0) << percent;
   const std::string keyShortAxis = table->GetTable()->GetCellText(2, 1);
-  EXPECT_NEAR(std::atof(keyShortAxis.c_str()), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5) << keyShortAxis;
+  EXPECT_NEAR(KxStrtodC(keyShortAxis.c_str(), nullptr), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5) << keyShortAxis;
   ASSERT_TRUE(Settle());
   Png("stenosis");
 

@@ -6,6 +6,8 @@
 #include <testsupport/CtSeries.h>
 
 #include <QImage>
+#include <win32/cnumbers.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -388,10 +390,12 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   const double thickRadius = thick.ballRadiusMm();
   EXPECT_GT(thickRadius, WhiteDiscRadius(far, 13.4) - 1.0) << "the slab did not thicken";
   EXPECT_LT(thickRadius, WhiteDiscRadius(far, 15.9) + 1.0) << "the slab is thicker than the drag makes it";
-  std::printf("MPR under the mouse: turned %.1f degrees, ball %.1f mm along the plane (expected %.1f), disc %.1f mm "
+  std::fputs(KxFormatC("MPR under the mouse: turned %.1f degrees, ball %.1f mm along the plane (expected %.1f), disc %.1f mm "
               "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f)\n",
               angle * 180.0 / 3.14159265358979, std::fabs(main.bx - main.cx) / s, along, main.ballRadiusMm(),
-              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9));
+              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9))
+                 .c_str(),
+             stdout);
   Close();
 }
 
@@ -513,10 +517,12 @@ TEST_F(Program, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews) {
   const double chord = 2.0 * std::sqrt(std::max(0.0, kBallRadius * kBallRadius - std::pow((nearestRow - centreY) / k, 2)));
   EXPECT_NEAR(widest / k, chord, 2.0) << "the section's disc is not the sphere's";
   EXPECT_NEAR((section.bx - secX) / k, 0.0, 1.5) << "the disc is not centred on the curve";
-  std::printf("curved views: panorama %.1f px/mm, ball %.1f mm along, %.1f mm off the middle, radius %.1f mm; "
+  std::fputs(KxFormatC("curved views: panorama %.1f px/mm, ball %.1f mm along, %.1f mm off the middle, radius %.1f mm; "
               "section %.1f px/mm, widest chord %.1f mm (expected %.1f), disc %.1f mm across from the curve\n",
               ps, along, std::fabs(curtain.by - curtain.middle) / ps, std::sqrt(curtain.ball / 3.14159265358979) / ps,
-              k, widest / k, chord, (section.bx - secX) / k);
+              k, widest / k, chord, (section.bx - secX) / k)
+                 .c_str(),
+             stdout);
   Close();
 }
 
