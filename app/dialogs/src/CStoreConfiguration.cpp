@@ -33,7 +33,24 @@ int SelectedRow(CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }
 void Select(CListCtrl& list, int row) {
   list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
+
+// A whole number of seconds the user typed: 1 to an hour.
+bool Seconds(const CString& text, int& seconds) {
+  char* end = nullptr;
+  const long value = std::strtol(text.GetString(), &end, 10);
+  if (text.IsEmpty() || !end || *end != '\0' || value < 1 || value > 3600) return false;
+  seconds = static_cast<int>(value);
+  return true;
+}
 }  // namespace
+
+const std::vector<CStoreConfiguration::Compression>& CStoreConfiguration::Compressions() {
+  static const std::vector<Compression> compressions = {{"None (images as they are)", ""},
+                                                        {"JPEG lossless", "1.2.840.10008.1.2.4.70"},
+                                                        {"JPEG-LS lossless", "1.2.840.10008.1.2.4.80"},
+                                                        {"RLE lossless", "1.2.840.10008.1.2.5"}};
+  return compressions;
+}
 
 BEGIN_MESSAGE_MAP(CStoreConfiguration, ZRMFC_Dialog)
 ON_BN_CLICKED(IDC_ST_ADD, OnStoreAdd)
@@ -66,6 +83,13 @@ void CStoreConfiguration::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_ST_AETITLE, m_aeTitle);
   DDX_Text(pDX, IDC_ST_HOST, m_storeHost);
   DDX_Text(pDX, IDC_ST_PORT, m_port);
+  DDX_CBIndex(pDX, IDC_ST_COMPRESSION, m_compression);
+  DDX_Check(pDX, IDC_ST_TLS, m_tls);
+  DDX_Text(pDX, IDC_ST_TLS_KEY, m_tlsKey);
+  DDX_Text(pDX, IDC_ST_TLS_CERTIFICATE, m_tlsCertificate);
+  DDX_Text(pDX, IDC_ST_TLS_TRUSTED, m_tlsTrusted);
+  DDX_Text(pDX, IDC_ST_CONNECT_TIMEOUT, m_connectTimeout);
+  DDX_Text(pDX, IDC_ST_RESPONSE_TIMEOUT, m_responseTimeout);
   DDX_Text(pDX, IDC_GW_DESCRIPTION, m_gatewayDescription);
   DDX_Text(pDX, IDC_GW_HOST, m_gatewayHost);
   DDX_CBIndex(pDX, IDC_GW_MODE, m_gatewayMode);
@@ -90,6 +114,7 @@ BOOL CStoreConfiguration::OnInitDialog() {
   m_modes.AddString("HTTP");
   m_modes.AddString("HTTPS");
   m_gatewayMode = 0;
+  ShowCompression("");
   // DICOM AE titles hold at most 16 characters, as the column does.
   static_cast<CEdit*>(GetDlgItem(IDC_ST_AETITLE))->SetLimitText(16);
   UpdateData(FALSE);
@@ -102,15 +127,16 @@ void CStoreConfiguration::LoadStores() {
   m_aeTitle.Empty();
   m_storeHost.Empty();
   m_port.Empty();
-  try {
-    for (const auto& row : settings::AllRows("SELECT description, ae_title, hostname, port, code_store FROM store")) {
-      if (!row[4] || row[4]->empty()) continue;
-      m_storeRows.push_back({row[0].value_or(""), row[1].value_or(""), row[2].value_or(""), row[3].value_or(""),
-                             std::atoi(row[4]->c_str())});
-    }
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-  }
+  m_tls = FALSE;
+  m_tlsKey.Empty();
+  m_tlsCertificate.Empty();
+  m_tlsTrusted.Empty();
+  m_connectTimeout.Empty();
+  m_responseTimeout.Empty();
+  if (m_hWnd) ShowCompression("");
+  std::vector<StoreSettings> stores;
+  DbLoadStores(stores);  // a failure is shown; the list stays as far as it was read
+  for (const StoreSettings& store : stores) m_storeRows.push_back({store, std::to_string(store.port)});
   ShowStores();
 }
 
@@ -120,9 +146,9 @@ void CStoreConfiguration::ShowStores() {
   std::stable_sort(m_storeRows.begin(), m_storeRows.end(), [&](const StoreRow& a, const StoreRow& b) {
     int c = 0;
     switch (column) {
-      case 0: c = std::strcmp(a.description.c_str(), b.description.c_str()); break;
-      case 1: c = std::strcmp(a.aeTitle.c_str(), b.aeTitle.c_str()); break;
-      case 2: c = std::strcmp(a.hostName.c_str(), b.hostName.c_str()); break;
+      case 0: c = std::strcmp(a.settings.description.c_str(), b.settings.description.c_str()); break;
+      case 1: c = std::strcmp(a.settings.aeTitle.c_str(), b.settings.aeTitle.c_str()); break;
+      case 2: c = std::strcmp(a.settings.hostName.c_str(), b.settings.hostName.c_str()); break;
       default: {
         const long pa = std::strtol(a.port.c_str(), nullptr, 10), pb = std::strtol(b.port.c_str(), nullptr, 10);
         c = pa < pb ? -1 : pa > pb ? 1 : 0;
@@ -133,9 +159,9 @@ void CStoreConfiguration::ShowStores() {
   m_stores.SendMessage(WM_SETREDRAW, FALSE);
   m_stores.DeleteAllItems();
   for (const auto& s : m_storeRows) {
-    const int row = m_stores.InsertItem(m_stores.GetItemCount(), s.description.c_str());
-    m_stores.SetItemText(row, 1, s.aeTitle.c_str());
-    m_stores.SetItemText(row, 2, s.hostName.c_str());
+    const int row = m_stores.InsertItem(m_stores.GetItemCount(), s.settings.description.c_str());
+    m_stores.SetItemText(row, 1, s.settings.aeTitle.c_str());
+    m_stores.SetItemText(row, 2, s.settings.hostName.c_str());
     m_stores.SetItemText(row, 3, s.port.c_str());
   }
   m_stores.SendMessage(WM_SETREDRAW, TRUE);
@@ -190,11 +216,18 @@ void CStoreConfiguration::OnGatewayColumnClick(NMHDR* header, LRESULT* result) {
 
 void CStoreConfiguration::ShowStoreRow(int row) {
   if (row < 0 || row >= static_cast<int>(m_storeRows.size())) return;
-  const StoreRow& s = m_storeRows[row];
+  const StoreSettings& s = m_storeRows[row].settings;
   m_storeDescription = s.description.c_str();
   m_aeTitle = s.aeTitle.c_str();
   m_storeHost = s.hostName.c_str();
-  m_port = s.port.c_str();
+  m_port = m_storeRows[row].port.c_str();
+  ShowCompression(s.transferSyntax);
+  m_tls = s.tls ? TRUE : FALSE;
+  m_tlsKey = s.tlsPrivateKeyFile.c_str();
+  m_tlsCertificate = s.tlsCertificateFile.c_str();
+  m_tlsTrusted = s.tlsTrustedCertificatesFile.c_str();
+  m_connectTimeout = std::to_string(s.connectTimeout).c_str();
+  m_responseTimeout = std::to_string(s.responseTimeout).c_str();
   UpdateData(FALSE);
 }
 
@@ -229,18 +262,72 @@ bool CStoreConfiguration::PortIsValid() {
   return false;
 }
 
+void CStoreConfiguration::ShowCompression(const std::string& transferSyntax) {
+  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_ST_COMPRESSION));
+  if (!list) return;
+  list->ResetContent();
+  m_compression = -1;
+  for (size_t i = 0; i < Compressions().size(); ++i) {
+    list->AddString(Tr(Compressions()[i].name).c_str());
+    if (transferSyntax == Compressions()[i].transferSyntax) m_compression = static_cast<int>(i);
+  }
+  // A syntax set elsewhere that the list does not name is shown by its UID and kept.
+  if (m_compression < 0) m_compression = list->AddString(transferSyntax.c_str());
+  list->SetCurSel(m_compression);
+}
+
+bool CStoreConfiguration::StoreFromEdits(StoreSettings& store) {
+  if (!PortIsValid()) return false;
+  store.description = m_storeDescription.GetString();
+  store.aeTitle = m_aeTitle.GetString();
+  store.hostName = m_storeHost.GetString();
+  store.port = static_cast<int>(std::strtol(m_port.GetString(), nullptr, 10));
+  store.transferSyntax.clear();
+  if (m_compression >= 0 && m_compression < static_cast<int>(Compressions().size())) {
+    store.transferSyntax = Compressions()[m_compression].transferSyntax;
+  } else if (m_compression >= 0) {
+    CString uid;
+    static_cast<CComboBox*>(GetDlgItem(IDC_ST_COMPRESSION))->GetLBText(m_compression, uid);
+    store.transferSyntax = uid.GetString();
+  }
+  store.tls = m_tls != FALSE;
+  store.tlsPrivateKeyFile = m_tlsKey.GetString();
+  store.tlsCertificateFile = m_tlsCertificate.GetString();
+  store.tlsTrustedCertificatesFile = m_tlsTrusted.GetString();
+  // Empty time-outs take the defaults.
+  if (m_connectTimeout.IsEmpty()) m_connectTimeout = "15";
+  if (m_responseTimeout.IsEmpty()) m_responseTimeout = "60";
+  if (!Seconds(m_connectTimeout, store.connectTimeout) || !Seconds(m_responseTimeout, store.responseTimeout)) {
+    kxdlg::Message(this, Tr("The time-outs must be numbers of seconds between 1 and 3600."), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (store.tls) {
+    // The peer is always verified: without the certificates to trust, no peer could be.
+    if (store.tlsTrustedCertificatesFile.empty()) {
+      kxdlg::Message(this, Tr("A secure connection needs the file of the certificates trusted for the destination."),
+                     MB_OK | MB_ICONERROR);
+      return false;
+    }
+    if (store.tlsPrivateKeyFile.empty() != store.tlsCertificateFile.empty()) {
+      kxdlg::Message(this, Tr("The private key and the certificate files go together: give both or neither."),
+                     MB_OK | MB_ICONERROR);
+      return false;
+    }
+  }
+  return true;
+}
+
 void CStoreConfiguration::OnStoreAdd() {
   UpdateData(TRUE);
   if (m_storeDescription.IsEmpty() || m_aeTitle.IsEmpty() || m_storeHost.IsEmpty() || m_port.IsEmpty()) return;
   for (const auto& s : m_storeRows)
-    if (SameIgnoringCase(s.description, m_storeDescription.GetString())) {
+    if (SameIgnoringCase(s.settings.description, m_storeDescription.GetString())) {
       kxdlg::Message(this, Tr(kDuplicate), MB_OK | MB_ICONERROR);
       return;
     }
-  if (!PortIsValid()) return;
-  if (Run("INSERT INTO store SET description = ?, ae_title = ?, hostname = ?, port = ?",
-          {std::string(m_storeDescription.GetString()), std::string(m_aeTitle.GetString()),
-           std::string(m_storeHost.GetString()), static_cast<int>(std::strtol(m_port.GetString(), nullptr, 10))}) > 0) {
+  StoreSettings store;
+  if (!StoreFromEdits(store)) return;
+  if (DbInsertStore(store)) {
     LoadStores();
     UpdateData(FALSE);
   }
@@ -250,14 +337,13 @@ void CStoreConfiguration::OnStoreSet() {
   // The row named by the description as it stood before this click.
   const std::string before = m_storeDescription.GetString();
   auto it = std::find_if(m_storeRows.begin(), m_storeRows.end(),
-                         [&](const StoreRow& s) { return SameIgnoringCase(s.description, before); });
+                         [&](const StoreRow& s) { return SameIgnoringCase(s.settings.description, before); });
   if (it == m_storeRows.end()) return;
   UpdateData(TRUE);
-  if (!PortIsValid()) return;
-  if (Run("UPDATE store SET description = ?, ae_title = ?, hostname = ?, port = ? WHERE code_store = ?",
-          {std::string(m_storeDescription.GetString()), std::string(m_aeTitle.GetString()),
-           std::string(m_storeHost.GetString()), static_cast<int>(std::strtol(m_port.GetString(), nullptr, 10)),
-           it->code}) >= 0) {
+  StoreSettings store;
+  store.code = it->settings.code;
+  if (!StoreFromEdits(store)) return;
+  if (DbUpdateStore(store)) {
     LoadStores();
     UpdateData(FALSE);
   }
@@ -266,7 +352,7 @@ void CStoreConfiguration::OnStoreSet() {
 void CStoreConfiguration::OnStoreDelete() {
   const int row = SelectedRow(m_stores);
   if (row < 0 || row >= static_cast<int>(m_storeRows.size())) return;
-  if (Run("DELETE FROM store WHERE code_store = ?", {m_storeRows[row].code}) < 0) return;
+  if (Run("DELETE FROM store WHERE code_store = ?", {m_storeRows[row].settings.code}) < 0) return;
   LoadStores();
   const int count = static_cast<int>(m_storeRows.size());
   if (count > 0) {

@@ -43,6 +43,29 @@ int CStoreDlg::AddFile(const std::string& path) {
   return 1;
 }
 
+StoreSenderSettings CStoreDlg::SenderSettings(const StoreSettings& destination) {
+  StoreSenderSettings settings;
+  settings.compressionTransferSyntax = destination.transferSyntax;
+  settings.tls = destination.tls;
+  settings.tlsPrivateKeyFile = destination.tlsPrivateKeyFile;
+  settings.tlsCertificateFile = destination.tlsCertificateFile;
+  settings.tlsTrustedCertificateFile = destination.tlsTrustedCertificatesFile;
+  // A time-out of 0 or less would wait for ever (or not at all): the defaults stand then.
+  if (destination.connectTimeout > 0) settings.connectTimeoutSeconds = destination.connectTimeout;
+  if (destination.responseTimeout > 0) {
+    settings.acseTimeoutSeconds = destination.responseTimeout;
+    settings.dimseTimeoutSeconds = destination.responseTimeout;
+  }
+  return settings;
+}
+
+void CStoreDlg::SetDestination(const StoreSettings& destination) {
+  m_destinationHost = destination.hostName.c_str();
+  m_destinationPort = static_cast<uint32_t>(destination.port);
+  m_destinationAeTitle = destination.aeTitle.c_str();
+  m_settings = SenderSettings(destination);
+}
+
 std::string CStoreDlg::ErrorText(int result) {
   switch (result) {
     case 1: return Tr("Network error");

@@ -161,18 +161,14 @@ void CStoreSelect::RestoreLastChoice() {
 void CStoreSelect::ReadStore() {
   const int index = m_stores.GetCurSel();
   if (index < 0) return;
-  const std::string description = EntryText(m_stores, index);
-  try {
-    auto row = settings::FirstRow("SELECT hostname, port, description, ae_title FROM store WHERE description = ?",
-                                  {description});
-    if (!row) return;
-    m_storeHost = (*row)[0].value_or("").c_str();
-    m_storePort = (*row)[1].value_or("").c_str();
-    m_storeDescription = (*row)[2].value_or("").c_str();
-    m_storeAeTitle = (*row)[3].value_or("").c_str();
-  } catch (const CQueryException& e) {
-    settings::ReportDbError(e);
-  }
+  // The row of the selected description (a failed read is shown by the settings layer).
+  StoreSettings row;
+  if (!DbLoadStore(EntryText(m_stores, index), row)) return;
+  m_store = row;
+  m_storeHost = row.hostName.c_str();
+  m_storePort = std::to_string(row.port).c_str();
+  m_storeDescription = row.description.c_str();
+  m_storeAeTitle = row.aeTitle.c_str();
 }
 
 void CStoreSelect::ReadGateway() {

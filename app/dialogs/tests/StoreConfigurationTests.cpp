@@ -224,4 +224,61 @@ TEST_F(StoreConfiguration, DuplicatesEmptyFieldsAndBadPortsStoreNothing) {
             Rows("SELECT description, hostname FROM gateway ORDER BY description"));
 }
 
+// How a destination is reached: the compression chosen, TLS with its three files and the
+// two time-outs are stored with the row and shown again when the row is chosen; a TLS
+// destination without the certificates to trust, a key without its certificate and a
+// time-out that is no number of seconds store nothing; a syntax the list does not name
+// (set elsewhere) is shown by its UID and kept by Set.
+TEST_F(StoreConfiguration, CompressionTlsAndTimeOutsAreStoredShownAndChecked) {
+  AddStore("Other", "OTHER", "other.local", 104);
+  settings::Execute("UPDATE store SET transfer_syntax = '1.2.840.10008.1.2.4.90' WHERE description = 'Other'");
+  CStoreConfiguration dlg;
+  MessageBoxes boxes;
+  std::vector<std::string> shown;
+  RunModal(dlg, {[&](HWND h) {
+    FillStore(h, "Secure", "SECURE", "pacs.local", "2762");
+    SelectComboEntry(h, IDC_ST_COMPRESSION, 1);  // JPEG lossless
+    ClickItem(h, IDC_ST_TLS);
+    TypeInto(h, IDC_ST_TLS_KEY, "/home/me/keys/station.key");
+    TypeInto(h, IDC_ST_TLS_CERTIFICATE, "/home/me/keys/station.pem");
+    ClickItem(h, IDC_ST_ADD);  // no certificates to trust: refused
+    TypeInto(h, IDC_ST_TLS_TRUSTED, "/etc/pacs/ca.pem");
+    TypeInto(h, IDC_ST_TLS_CERTIFICATE, "");
+    ClickItem(h, IDC_ST_ADD);  // a key without its certificate: refused
+    TypeInto(h, IDC_ST_TLS_CERTIFICATE, "/home/me/keys/station.pem");
+    TypeInto(h, IDC_ST_CONNECT_TIMEOUT, "0");
+    ClickItem(h, IDC_ST_ADD);  // no time-out of 0 seconds
+    TypeInto(h, IDC_ST_CONNECT_TIMEOUT, "5");
+    TypeInto(h, IDC_ST_RESPONSE_TIMEOUT, "20");
+    ClickItem(h, IDC_ST_ADD);
+    // The list is sorted: "Other" first, then "Secure".
+    ClickRow(h, IDC_ST_LIST, 1);
+    shown = {ItemText(h, IDC_ST_COMPRESSION), IsChecked(h, IDC_ST_TLS) ? "TLS" : "plain",
+             ItemText(h, IDC_ST_TLS_KEY),     ItemText(h, IDC_ST_TLS_CERTIFICATE),
+             ItemText(h, IDC_ST_TLS_TRUSTED), ItemText(h, IDC_ST_CONNECT_TIMEOUT),
+             ItemText(h, IDC_ST_RESPONSE_TIMEOUT)};
+    EXPECT_TRUE(IsEnabled(h, IDC_ST_COMPRESSION));
+    SavePicture(h, "store_configuration_tls");
+    ClickRow(h, IDC_ST_LIST, 0);
+    shown.push_back(ItemText(h, IDC_ST_COMPRESSION));
+    shown.push_back(IsChecked(h, IDC_ST_TLS) ? "TLS" : "plain");
+    TypeInto(h, IDC_ST_PORT, "105");
+    ClickItem(h, IDC_ST_SET);
+    ClickItem(h, IDOK);
+    return true;
+  }});
+  EXPECT_EQ((std::vector<std::string>{"A secure connection needs the file of the certificates trusted for the destination.",
+                                      "The private key and the certificate files go together: give both or neither.",
+                                      "The time-outs must be numbers of seconds between 1 and 3600."}),
+            boxes.Texts());
+  EXPECT_EQ((std::vector<std::string>{"Other|105|1.2.840.10008.1.2.4.90|NO|||15|60",
+                                      "Secure|2762|1.2.840.10008.1.2.4.70|YES|/home/me/keys/station.key|"
+                                      "/etc/pacs/ca.pem|5|20"}),
+            Rows("SELECT description, port, transfer_syntax, use_tls, tls_private_key_file, "
+                 "tls_trusted_certificates_file, connect_timeout, response_timeout FROM store ORDER BY description"));
+  EXPECT_EQ((std::vector<std::string>{"JPEG lossless", "TLS", "/home/me/keys/station.key", "/home/me/keys/station.pem",
+                                      "/etc/pacs/ca.pem", "5", "20", "1.2.840.10008.1.2.4.90", "plain"}),
+            shown);
+}
+
 }  // namespace

@@ -227,4 +227,38 @@ TEST_F(StoreDialog, WithoutFilesNothingIsSent) {
   EXPECT_EQ(dlg.Result(), -1);
 }
 
+// A destination's row becomes where and how the sender sends: the response time-out governs
+// both the association's answer and each image's, and a time-out of 0 (a row edited by hand)
+// keeps the sender's default rather than waiting for ever.
+TEST(StoreDestination, TheRowGivesTheSenderItsCompressionTlsAndTimeOuts) {
+  StoreSettings row;
+  row.hostName = "pacs.local";
+  row.port = 2762;
+  row.aeTitle = "PACS";
+  row.transferSyntax = "1.2.840.10008.1.2.4.80";
+  row.tls = true;
+  row.tlsPrivateKeyFile = "k.pem";
+  row.tlsCertificateFile = "c.pem";
+  row.tlsTrustedCertificatesFile = "ca.pem";
+  row.connectTimeout = 4;
+  row.responseTimeout = 9;
+  CStoreDlg dlg;
+  dlg.SetDestination(row);
+  EXPECT_EQ(std::string(dlg.m_destinationHost.GetString()), "pacs.local");
+  EXPECT_EQ(dlg.m_destinationPort, 2762u);
+  EXPECT_EQ(std::string(dlg.m_destinationAeTitle.GetString()), "PACS");
+  const StoreSenderSettings& s = dlg.m_settings;
+  EXPECT_EQ(s.compressionTransferSyntax, "1.2.840.10008.1.2.4.80");
+  EXPECT_TRUE(s.tls);
+  EXPECT_EQ(s.tlsPrivateKeyFile + s.tlsCertificateFile + s.tlsTrustedCertificateFile, "k.pemc.pemca.pem");
+  EXPECT_EQ(std::vector<int>({s.connectTimeoutSeconds, s.acseTimeoutSeconds, s.dimseTimeoutSeconds}),
+            std::vector<int>({4, 9, 9}));
+  row.connectTimeout = 0;
+  row.responseTimeout = -1;
+  const StoreSenderSettings defaults, kept = CStoreDlg::SenderSettings(row);
+  EXPECT_EQ(std::vector<int>({kept.connectTimeoutSeconds, kept.acseTimeoutSeconds, kept.dimseTimeoutSeconds}),
+            std::vector<int>({defaults.connectTimeoutSeconds, defaults.acseTimeoutSeconds,
+                              defaults.dimseTimeoutSeconds}));
+}
+
 }  // namespace

@@ -137,6 +137,9 @@ TEST_F(StoreSelect, OkStoresTheChoiceWhichTheNextOpeningOffersAndCancelStoresNot
     ResetTables();
     AddStore("Archive", "ARCH", "archive.local", 104);
     AddStore("Cardiology", "CARDIO", "cardio.local", 4242);
+    settings::Execute("UPDATE store SET transfer_syntax = '1.2.840.10008.1.2.5', use_tls = 'YES', "
+                      "tls_trusted_certificates_file = '/etc/pacs/ca.pem', response_timeout = 5 "
+                      "WHERE description = 'Cardiology'");
     AddGateway("Web east", "east.example.org");
     AddGateway("Web north", "north.example.org");
     // Cancel after choosing: nothing stored.
@@ -164,6 +167,13 @@ TEST_F(StoreSelect, OkStoresTheChoiceWhichTheNextOpeningOffersAndCancelStoresNot
               (std::vector<std::string>{store.m_storeDescription.GetString(), store.m_storeHost.GetString(),
                                         store.m_storePort.GetString(), store.m_storeAeTitle.GetString()}));
     EXPECT_EQ("Store|1", LastChoice());
+    // The whole row is read: how the destination is reached goes to the sender.
+    EXPECT_EQ(store.m_store.description, "Cardiology");
+    EXPECT_EQ(store.m_store.port, 4242);
+    EXPECT_EQ(store.m_store.transferSyntax, "1.2.840.10008.1.2.5");
+    EXPECT_TRUE(store.m_store.tls);
+    EXPECT_EQ(store.m_store.tlsTrustedCertificatesFile, "/etc/pacs/ca.pem");
+    EXPECT_EQ(store.m_store.responseTimeout, 5);
     // A gateway chosen after the intranet: the extranet and its entry are stored.
     CStoreSelect gateway;
     Opening reopened;

@@ -205,9 +205,8 @@ void CFilmComposeurDlg::Archive() {
     ::MessageBoxA(GetSafeHwnd(), Tr("No image of the film could be written").c_str(), nullptr, MB_OK | MB_ICONSTOP);
   } else if (select.m_destinationKind == 0) {
     CStoreDlg store;
-    store.m_destinationHost = select.m_storeHost;
-    store.m_destinationPort = static_cast<uint32_t>(KxStrtodC(static_cast<const char*>(select.m_storePort), nullptr));
-    store.m_destinationAeTitle = select.m_storeAeTitle;
+    // The chosen row: where, and how (compression, TLS, time-outs).
+    store.SetDestination(select.m_store);
     store.m_storeOption = TRUE;
     for (const std::string& file : files) store.AddFile(file);
     store.DoModal();

@@ -243,19 +243,65 @@ bool DbDeleteGateway(int code) {
   });
 }
 
+namespace {
+
+const char kStoreColumns[] =
+    "code_store, description, ae_title, hostname, port, transfer_syntax, use_tls, tls_private_key_file, "
+    "tls_certificate_file, tls_trusted_certificates_file, connect_timeout, response_timeout";
+const char kStoreSet[] =
+    "description = ?, ae_title = ?, hostname = ?, port = ?, transfer_syntax = ?, use_tls = ?, "
+    "tls_private_key_file = ?, tls_certificate_file = ?, tls_trusted_certificates_file = ?, connect_timeout = ?, "
+    "response_timeout = ?";
+
+StoreSettings StoreFromRow(const settings::Row& r) {
+  StoreSettings s;
+  s.code = LeadingInt(r[0]);
+  s.description = Text(r, 1);
+  s.aeTitle = Text(r, 2);
+  s.hostName = Text(r, 3);
+  s.port = IntOr(r[4], 104);
+  s.transferSyntax = Text(r, 5);
+  s.tls = IsYes(r[6]);
+  s.tlsPrivateKeyFile = Text(r, 7);
+  s.tlsCertificateFile = Text(r, 8);
+  s.tlsTrustedCertificatesFile = Text(r, 9);
+  s.connectTimeout = IntOr(r[10], 15);
+  s.responseTimeout = IntOr(r[11], 60);
+  return s;
+}
+
+Params StoreValues(const StoreSettings& s, std::initializer_list<nVARNBaseEmbedded::Param> extra) {
+  Params values{s.description, s.aeTitle, s.hostName, s.port, s.transferSyntax, settings::YesNo(s.tls),
+                s.tlsPrivateKeyFile, s.tlsCertificateFile, s.tlsTrustedCertificatesFile, s.connectTimeout,
+                s.responseTimeout};
+  values.insert(values.end(), extra.begin(), extra.end());
+  return values;
+}
+
+}  // namespace
+
 bool DbLoadStores(std::vector<StoreSettings>& stores) {
   return Guarded([&] {
     stores.clear();
-    for (const auto& r : settings::AllRows("SELECT code_store, description, ae_title, hostname, port FROM store"))
-      stores.push_back({LeadingInt(r[0]), Text(r, 1), Text(r, 2), Text(r, 3), IntOr(r[4], 104)});
+    for (const auto& r : settings::AllRows((std::string("SELECT ") + kStoreColumns + " FROM store").c_str()))
+      stores.push_back(StoreFromRow(r));
+    return true;
+  });
+}
+
+bool DbLoadStore(const std::string& description, StoreSettings& store) {
+  return Guarded([&] {
+    auto row = FirstRow((std::string("SELECT ") + kStoreColumns + " FROM store WHERE description = ?").c_str(),
+                        {description});
+    if (!row) return false;
+    store = StoreFromRow(*row);
     return true;
   });
 }
 
 bool DbInsertStore(StoreSettings& store) {
   return Guarded([&] {
-    auto r = Execute("INSERT INTO store SET description = ?, ae_title = ?, hostname = ?, port = ?",
-                     {store.description, store.aeTitle, store.hostName, store.port});
+    auto r = Execute((std::string("INSERT INTO store SET ") + kStoreSet).c_str(), StoreValues(store, {}));
     store.code = r.m_nIdGenere;
     return r.m_nNbLignesAffectees > 0;
   });
@@ -263,8 +309,8 @@ bool DbInsertStore(StoreSettings& store) {
 
 bool DbUpdateStore(const StoreSettings& store) {
   return Guarded([&] {
-    Execute("UPDATE store SET description = ?, ae_title = ?, hostname = ?, port = ? WHERE code_store = ?",
-            {store.description, store.aeTitle, store.hostName, store.port, store.code});
+    Execute((std::string("UPDATE store SET ") + kStoreSet + " WHERE code_store = ?").c_str(),
+            StoreValues(store, {store.code}));
     return true;
   });
 }

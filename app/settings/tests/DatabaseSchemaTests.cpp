@@ -23,9 +23,9 @@ bool HasColumn(const char* table, const char* column) {
 }  // namespace
 
 TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
-  ASSERT_EQ(GetDbUpdateStepCount(), 125);
+  ASSERT_EQ(GetDbUpdateStepCount(), 132);
   MakeCurrentDatabase();
-  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"12"});
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"13"});
   EXPECT_EQ(Value("SELECT ViewerVersion FROM version"), GetFileVersionString());
   EXPECT_NE(Value("SELECT DateUpdate FROM version"), "0000-00-00");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM preferences"), "1");
@@ -36,6 +36,7 @@ TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
   // Columns of the final schema, and those the steps drop.
   EXPECT_TRUE(HasColumn("remoteservers", "StudyUpdateDelay"));
   EXPECT_TRUE(HasColumn("printer", "FilmSessionLabel"));
+  EXPECT_TRUE(HasColumn("store", "response_timeout"));
   EXPECT_TRUE(HasColumn("preferences", "StenosisCenterSegmentColor"));
   EXPECT_FALSE(HasColumn("preferences", "couleur_infos"));
   EXPECT_FALSE(HasColumn("printer", "dernier_code_film_size"));
@@ -47,7 +48,7 @@ TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
             "0");
   // A second start at the current version runs nothing and records nothing.
   UpdateDatabase();
-  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"12"});
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{"13"});
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -70,7 +71,7 @@ TEST_F(SettingsTest, OlderDatabaseIsUpdatedAndPrintersAreSplitPerFilmSize) {
 
   UpdateDatabase();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
-  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY DBVersion"), (std::vector<std::string>{"9", "12"}));
+  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY DBVersion"), (std::vector<std::string>{"9", "13"}));
 
   EXPECT_EQ(Column("SELECT description FROM printer ORDER BY code_printer"),
             (std::vector<std::string>{"Bare", "Laser 8INX10IN", "Laser 14INX17IN"}));
@@ -149,9 +150,10 @@ TEST_F(SettingsTest, FailingStepIsReportedAndTheNextStartResumes) {
   ClearMessages();
   UpdateDatabase();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
-  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY 1"), (std::vector<std::string>{"5", "12"}));
+  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY 1"), (std::vector<std::string>{"5", "13"}));
   EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
   EXPECT_TRUE(HasColumn("printer", "FilmSessionLabel"));
+  EXPECT_TRUE(HasColumn("store", "response_timeout"));
 }
 
 TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
@@ -160,7 +162,7 @@ TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
   for (int i = 28; i < 32; ++i) Execute(GetDbUpdateSteps()[i].statement);
   UpdateDatabase();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
-  EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), "12");
+  EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), std::to_string(kCurrentDbVersion));
 }
 
 TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
@@ -242,7 +244,7 @@ struct SchemaPicture {
 // in one statement; it is the same base, column for column and row for row, as the steps
 // run one by one make.
 TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByOne) {
-  MakeDatabaseAt(12);
+  MakeDatabaseAt(kCurrentDbVersion);
   const std::string stepByStep = Value("SELECT DATABASE()");
   nVARNBaseEmbedded::CVARNDbEmbedded fresh;
   fresh.o_InitDataBaseDir(Folder().c_str(), "");
@@ -264,5 +266,28 @@ TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByO
   EXPECT_EQ(a.columns, b.columns);
   EXPECT_EQ(a.keys, b.keys);
   EXPECT_EQ(a.checksums, b.checksums);
-  EXPECT_EQ(Value(("SELECT DBVersion FROM `" + freshName + "`.version").c_str()), "12");
+  EXPECT_EQ(Value(("SELECT DBVersion FROM `" + freshName + "`.version").c_str()), std::to_string(kCurrentDbVersion));
+}
+
+// A settings database of the version before the store destinations said how to be reached:
+// its destinations stay, row for row, and take the defaults of the new columns (the files'
+// own syntax, no TLS, 15 and 60 seconds).
+TEST_F(SettingsTest, StoreDestinationsOfAnOlderDatabaseAreKeptWithTheDefaults) {
+  MakeDatabaseAt(12);
+  ASSERT_FALSE(HasColumn("store", "use_tls"));
+  Execute("INSERT INTO store SET description = 'PACS', ae_title = 'PACSAE', hostname = 'pacs.local', port = 4104");
+  Execute("INSERT INTO store SET description = 'Second', ae_title = 'TWO', hostname = '10.0.0.2', port = 104");
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Column("SELECT MAX(DBVersion) FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+  const auto rows = settings::AllRows(
+      "SELECT description, ae_title, hostname, port, transfer_syntax, use_tls, tls_private_key_file, "
+      "tls_certificate_file, tls_trusted_certificates_file, connect_timeout, response_timeout FROM store "
+      "ORDER BY code_store");
+  ASSERT_EQ(rows.size(), 2u);
+  const std::vector<std::vector<std::string>> expected = {
+      {"PACS", "PACSAE", "pacs.local", "4104", "", "NO", "", "", "", "15", "60"},
+      {"Second", "TWO", "10.0.0.2", "104", "", "NO", "", "", "", "15", "60"}};
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < expected[r].size(); ++c) EXPECT_EQ(rows[r][c].value_or("NULL"), expected[r][c]) << r << " " << c;
 }

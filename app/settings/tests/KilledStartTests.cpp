@@ -5,6 +5,8 @@
 #include <testsupport/ChildProcess.h>
 #include <testsupport/TempDir.h>
 
+#include <settings/DatabaseSchema.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +40,7 @@ TEST(KilledStart, UpdateKilledMidwayIsFinishedByTheNextStart) {
   std::string versions = last.Line();
   // The newest version is the current one; an interrupted run may have recorded version 1.
   ASSERT_GE(versions.size(), 11u) << versions;
-  EXPECT_EQ(versions.substr(versions.size() - 2), "12") << versions;
+  EXPECT_EQ(versions.substr(versions.size() - 2), std::to_string(kCurrentDbVersion)) << versions;
   EXPECT_EQ(versions.rfind("versions ", 0), 0u);
 }
 

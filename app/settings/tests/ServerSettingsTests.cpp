@@ -220,15 +220,40 @@ TEST_F(ServerSettingsTest, GatewaysAndStoresRoundTrip) {
   EXPECT_EQ(gateways[0].description, "gw 'one'");
   EXPECT_TRUE(DbDeleteGateway(gateways[0].code));
 
-  StoreSettings store{0, "PACS \\ 'x'; DROP TABLE store; --", "STORESCP", "127.0.0.1", 11112};
+  StoreSettings store;
+  store.description = "PACS \\ 'x'; DROP TABLE store; --";
+  store.aeTitle = "STORESCP";
+  store.hostName = "127.0.0.1";
+  store.port = 11112;
   ASSERT_TRUE(DbInsertStore(store));
   store.port = 4242;
+  // What the destination asks for, with paths that need their quotes kept.
+  store.transferSyntax = "1.2.840.10008.1.2.4.70";
+  store.tls = true;
+  store.tlsPrivateKeyFile = "/home/u/keys/it's.key";
+  store.tlsCertificateFile = "/home/u/keys/me.pem";
+  store.tlsTrustedCertificatesFile = "/etc/ssl/pacs \\ ca.pem";
+  store.connectTimeout = 3;
+  store.responseTimeout = 7;
   ASSERT_TRUE(DbUpdateStore(store));
   std::vector<StoreSettings> stores;
   ASSERT_TRUE(DbLoadStores(stores));
   ASSERT_EQ(stores.size(), 1u);
   EXPECT_EQ(stores[0].description, store.description);
   EXPECT_EQ(stores[0].port, 4242);
+  StoreSettings read;
+  ASSERT_TRUE(DbLoadStore(store.description, read));
+  for (const StoreSettings& s : {stores[0], read}) {
+    EXPECT_EQ(s.code, store.code);
+    EXPECT_EQ(s.transferSyntax, store.transferSyntax);
+    EXPECT_TRUE(s.tls);
+    EXPECT_EQ(s.tlsPrivateKeyFile, store.tlsPrivateKeyFile);
+    EXPECT_EQ(s.tlsCertificateFile, store.tlsCertificateFile);
+    EXPECT_EQ(s.tlsTrustedCertificatesFile, store.tlsTrustedCertificatesFile);
+    EXPECT_EQ(s.connectTimeout, 3);
+    EXPECT_EQ(s.responseTimeout, 7);
+  }
+  EXPECT_FALSE(DbLoadStore("no such destination", read));
   EXPECT_TRUE(DbDeleteStore(store.code));
   ASSERT_TRUE(DbLoadStores(stores));
   EXPECT_TRUE(stores.empty());

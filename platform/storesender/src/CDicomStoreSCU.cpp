@@ -142,7 +142,16 @@ int CDicomStoreSCU::o_nSendFiles(const std::string& host, uint32_t port, const s
     for (const Entry& e : m_files) m_outcomes.push_back(FileOutcome{e.path, FileOutcome::Pending, 0, e.note});
     m_lastError.clear();
   }
-  return Send(host, port, calledAETitle);
+  const int result = Send(host, port, calledAETitle);
+  // A send that ended before reaching a file (TLS or network unusable, no contexts) says
+  // so for every file it did not reach, with the reason.
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (FileOutcome& o : m_outcomes)
+    if (o.status == FileOutcome::Pending) {
+      o.status = FileOutcome::NotSent;
+      o.text = "not sent: " + (m_lastError.empty() ? std::string("the send ended before it") : m_lastError);
+    }
+  return result;
 }
 
 int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::string& calledAETitle) {

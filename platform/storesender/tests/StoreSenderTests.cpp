@@ -520,4 +520,8 @@ TEST(StoreSenderTls, SendsOverAuthenticatedTlsAndRefusesAnUntrustedPeer) {
   settings.tlsCertificateFile = dir.File("client.pem");
   wrong.o_vSetSettings(settings);
   EXPECT_EQ(wrong.o_nSendFiles("127.0.0.1", static_cast<uint32_t>(tls.Port()), "KXSCP"), kStoreTransportError);
+  // The file says it was not sent, and why.
+  ASSERT_EQ(wrong.o_vOutcomes().size(), 1u);
+  EXPECT_EQ(wrong.o_vOutcomes()[0].status, CDicomStoreSCU::FileOutcome::NotSent);
+  EXPECT_NE(wrong.o_vOutcomes()[0].text.find("key and certificate"), std::string::npos) << wrong.o_vOutcomes()[0].text;
 }

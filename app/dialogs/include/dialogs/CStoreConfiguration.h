@@ -1,8 +1,9 @@
-// The transfer destinations: DICOM store servers (description, AE title, host, port) and
-// gateway servers (description, host, HTTP or HTTPS), each change stored when its button
-// is pressed.
+// The transfer destinations: DICOM store servers (description, AE title, host, port, and
+// how they are reached: compression, TLS with its files, time-outs) and gateway servers
+// (description, host, HTTP or HTTPS), each change stored when its button is pressed.
 #pragma once
 
+#include <settings/ServerSettings.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
 #include <string>
@@ -11,9 +12,16 @@
 class CStoreConfiguration : public ZRMFC_Dialog {
  public:
   struct StoreRow {
-    std::string description, aeTitle, hostName, port;
-    int code = 0;
+    StoreSettings settings;
+    std::string port;  // as shown
   };
+  // The compressions a destination may ask for: the name shown and the transfer syntax UID
+  // (the first, empty: the images as they are).
+  struct Compression {
+    const char* name;
+    const char* transferSyntax;
+  };
+  static const std::vector<Compression>& Compressions();
   struct GatewayRow {
     std::string description, hostName;
     int mode = 0;  // 0 HTTP, 1 HTTPS
@@ -28,6 +36,12 @@ class CStoreConfiguration : public ZRMFC_Dialog {
   void DoDataExchange(CDataExchange* pDX) override;
 
   CString m_storeDescription, m_aeTitle, m_storeHost, m_port;
+  // How the store destination is reached: the compression's entry, TLS and its files, the
+  // time-outs in seconds.
+  int m_compression = 0;
+  BOOL m_tls = FALSE;
+  CString m_tlsKey, m_tlsCertificate, m_tlsTrusted;
+  CString m_connectTimeout, m_responseTimeout;
   CString m_gatewayDescription, m_gatewayHost;
   int m_gatewayMode = 0;
 
@@ -52,6 +66,9 @@ class CStoreConfiguration : public ZRMFC_Dialog {
   void ShowStoreRow(int row);
   void ShowGatewayRow(int row);
   bool PortIsValid();
+  // The edits as a row (false, with a message, when they do not make a usable one).
+  bool StoreFromEdits(StoreSettings& store);
+  void ShowCompression(const std::string& transferSyntax);
   CListCtrl m_stores, m_gateways;
   CComboBox m_modes;
   std::vector<StoreRow> m_storeRows;

@@ -3,6 +3,7 @@
 // and aborts the association without closing the dialog; OK closes it once the send ended).
 #pragma once
 
+#include <settings/ServerSettings.h>
 #include <storesender/CDicomStoreSCU.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
@@ -46,6 +47,13 @@ class CStoreDlg : public ZRMFC_Dialog {
   // After the dialog: the sender's result (-1: nothing was sent) and each file's outcome.
   int Result() const { return m_result; }
   const std::vector<CDicomStoreSCU::FileOutcome>& Outcomes() const { return m_outcomes; }
+
+  // What the sender is given for a store destination's row: its compression, its TLS with
+  // the files it names, its connect time-out and its response time-out (for the
+  // association's answer and for each image's).
+  static StoreSenderSettings SenderSettings(const StoreSettings& destination);
+  // Sets the destination (host, port, AE title) and the sender's settings from a row.
+  void SetDestination(const StoreSettings& destination);
 
   // The reason shown for a result of the sender ("" for an unlisted one).
   static std::string ErrorText(int result);

@@ -4,6 +4,7 @@
 // last choice is kept in derniere_config and offered again at the next opening.
 #pragma once
 
+#include <settings/ServerSettings.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
 #include <string>
@@ -32,6 +33,8 @@ class CStoreSelect : public ZRMFC_Dialog {
   // The chosen store row (the port as text) and the chosen gateway's host.
   CString m_storeHost, m_storePort, m_storeAeTitle;
   CString m_gatewayHost;
+  // The whole chosen store row: with its compression, TLS and time-outs.
+  StoreSettings m_store;
   // Set by the caller before DoModal: the image server host of the open study (empty when
   // the study was not opened from a link file); its gateway is preferred.
   std::string m_imageServerHost;

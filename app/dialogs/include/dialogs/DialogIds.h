@@ -99,6 +99,14 @@
 #define IDC_ST_ADD 1427
 #define IDC_ST_SET 1111
 #define IDC_ST_DELETE 1112
+// How the store destination is reached: compression, TLS with its files, time-outs.
+#define IDC_ST_COMPRESSION 6201
+#define IDC_ST_TLS 6202
+#define IDC_ST_TLS_KEY 6203
+#define IDC_ST_TLS_CERTIFICATE 6204
+#define IDC_ST_TLS_TRUSTED 6205
+#define IDC_ST_CONNECT_TIMEOUT 6206
+#define IDC_ST_RESPONSE_TIMEOUT 6207
 #define IDC_GW_LIST 1475
 #define IDC_GW_DESCRIPTION 1455
 #define IDC_GW_HOST 1095

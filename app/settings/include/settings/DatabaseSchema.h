@@ -15,7 +15,7 @@ struct DbUpdateStep {
 const DbUpdateStep* GetDbUpdateSteps();
 int GetDbUpdateStepCount();
 // The schema version the steps reach.
-constexpr int kCurrentDbVersion = 12;
+constexpr int kCurrentDbVersion = 13;
 
 // Creates the version-1 tables, their single rows, the film rows and the first version
 // row when the database has no version table; true when it made them. Throws

@@ -55,12 +55,23 @@ struct GatewaySettings {
 bool DbLoadGateways(std::vector<GatewaySettings>& gateways);
 bool DbDeleteGateway(int code);
 
+// A DICOM store destination: where it is, the compression it asks for, whether it speaks
+// TLS (with the files TLS needs, named by path; the peer is always verified against the
+// trusted certificates, no key is built in), and the time-outs of its association.
 struct StoreSettings {
   int code = 0;
   std::string description, aeTitle, hostName;
   int port = 104;
+  // The transfer syntax UID the destination asks for (empty: the files' own syntax).
+  std::string transferSyntax;
+  bool tls = false;
+  std::string tlsPrivateKeyFile, tlsCertificateFile, tlsTrustedCertificatesFile;
+  // Seconds to wait for the connection, and for each answer of the peer.
+  int connectTimeout = 15, responseTimeout = 60;
 };
 bool DbLoadStores(std::vector<StoreSettings>& stores);
+// The store destination of that description; false when there is none.
+bool DbLoadStore(const std::string& description, StoreSettings& store);
 bool DbInsertStore(StoreSettings& store);
 bool DbUpdateStore(const StoreSettings& store);
 bool DbDeleteStore(int code);
