@@ -9,6 +9,7 @@
 // restart. Pictures: test-output/koltoxu_program_store_*.png.
 #include "ProgramFixture.h"
 
+#include <testsupport/HostileHttpServer.h>
 #include <testsupport/StorePeer.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -22,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,6 +227,15 @@ class ProgramStore : public OnXvfb {
   // Sends the film to a storescp started with the option: the failure is reported in a
   // message box over the store dialog and the film stays.
   void ExpectTheFailureReported(const char* option);
+  // Sends the film to the destination on that port (with the row's options after the AE
+  // title): a message box over the store dialog reports the failure within `seconds`,
+  // listing every file when `everyFile`; nothing or not all arrived (`arrived`), and the
+  // film stays.
+  void ExpectTheFailureReported(int port, const std::string& options, const std::string& picture,
+                                const std::function<size_t()>& arrived, bool everyFile, int seconds = 60);
+  // Sends the film with the destination choice as it opens (no anonymisation): answers the
+  // store dialog's window (0 when none showed).
+  unsigned long SendAsItIs(unsigned long composer);
   unsigned long SendAnonymised(unsigned long composer);
 
   fs::path conf;
@@ -293,6 +305,58 @@ unsigned long ProgramStore::SendAnonymised(unsigned long composer) {
   const std::set<unsigned long> before = Windows();
   ClickDialog(select, 213, 199);  // OK
   return NewWindow(before);
+}
+
+unsigned long ProgramStore::SendAsItIs(unsigned long composer) {
+  const std::vector<int> select = OpenDestinationChoice(composer);
+  EXPECT_EQ(select.size(), 4u) << "no destination choice";
+  if (select.size() != 4u) return 0;
+  const std::set<unsigned long> before = Windows();
+  ClickDialog(select, 213, 199);  // OK
+  return NewWindow(before);
+}
+
+// The CD's pixel data.
+std::vector<Uint8> OriginalPixels(const std::string& cd) {
+  DcmFileFormat original;
+  const Uint8* pixels = nullptr;
+  unsigned long length = 0;
+  if (original.loadFile((cd + "/CT1").c_str()).bad() ||
+      original.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &length).bad())
+    return {};
+  return std::vector<Uint8>(pixels, pixels + length);
+}
+
+// What a peer received of the CD's four images: each in the transfer syntax asked for (empty:
+// uncompressed as written), and, decoded by DCMTK's own tool for that syntax, the very pixels
+// of the CD's images.
+void ExpectCopiesInSyntax(const std::vector<std::string>& received, const std::string& cd,
+                          const std::string& syntax, const kxtest::TempDir& scratch) {
+  ASSERT_EQ(received.size(), 4u);
+  const std::vector<Uint8> had = OriginalPixels(cd);
+  ASSERT_FALSE(had.empty());
+  int n = 0;
+  for (const std::string& path : received) {
+    SCOPED_TRACE(path);
+    std::string plain = path;
+    if (!syntax.empty()) {
+      DcmFileFormat file;
+      ASSERT_TRUE(file.loadFile(path.c_str()).good());
+      EXPECT_EQ(Text(file.getMetaInfo(), DCM_TransferSyntaxUID), syntax);
+      const char* decoder = syntax == UID_RLELosslessTransferSyntax ? "dcmdrle"
+                            : syntax == UID_JPEGLSLosslessTransferSyntax ? "dcmdjpls"
+                                                                         : "dcmdjpeg";
+      plain = scratch.File("decoded" + std::to_string(n++) + ".dcm");
+      ASSERT_EQ(kxtest::RunProgram({decoder, path, plain}), 0) << decoder << " cannot decode it";
+    }
+    DcmFileFormat decoded;
+    ASSERT_TRUE(decoded.loadFile(plain.c_str()).good());
+    const Uint8* pixels = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(decoded.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &length).good());
+    ASSERT_EQ(length, had.size());
+    EXPECT_EQ(std::memcmp(pixels, had.data(), length), 0) << "pixels changed";
+  }
 }
 
 // What a peer received of the CD's four images sent anonymised: the values typed, none of the
@@ -485,41 +549,52 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
 // dialog says the transfer failed in a message box, not every file arrived, and the film
 // stays in the composer for another try.
 void ProgramStore::ExpectTheFailureReported(const char* option) {
+  SCOPED_TRACE(option);
+  kxtest::StoreScp scp({option});
+  ASSERT_TRUE(scp.Ready());
+  ExpectTheFailureReported(
+      scp.Port(), "", std::string("koltoxu_program_store_failed") + option + ".png",
+      [&] { return FilesIn(scp.Folder()).size(); }, false);
+  if (HasFailure()) ADD_FAILURE() << scp.Log();
+}
+
+void ProgramStore::ExpectTheFailureReported(int port, const std::string& options, const std::string& picture,
+                                            const std::function<size_t()>& arrived, bool everyFile, int seconds) {
   const std::string cd = MakeCd();
-  {
-    SCOPED_TRACE(option);
-    kxtest::StoreScp scp({option});
-    ASSERT_TRUE(scp.Ready());
-    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                                 {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-    ASSERT_FALSE(HasFatalFailure());
-    const unsigned long composer = ComposerWithTheSeries(cd);
-    ASSERT_NE(composer, 0u) << "no film composer";
-    const std::vector<int> select = OpenDestinationChoice(composer);
-    ASSERT_EQ(select.size(), 4u) << "no destination choice";
-    const std::set<unsigned long> before = Windows();
-    ClickDialog(select, 213, 199);  // OK
-    // The store dialog, and the failure's message box over it (the top window).
-    std::vector<unsigned long> added;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          added.clear();
-          for (unsigned long w : x->WindowsOf(program->Pid()))
-            if (!before.count(w)) added.push_back(w);
-          return added.size() >= 2;
-        },
-        60))
-        << "no store dialog with a failure message\n" << scp.Log();
-    const unsigned long box = added.back(), store = added.front();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Save(x->Screen(), std::string("koltoxu_program_store_failed") + option + ".png");
-    EXPECT_LT(FilesIn(scp.Folder()).size(), 4u);
-    ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
-    CloseStoreDialog(store);
-    const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
-    EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
-    Close();
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const std::vector<int> select = OpenDestinationChoice(composer);
+  ASSERT_EQ(select.size(), 4u) << "no destination choice";
+  const std::set<unsigned long> before = Windows();
+  ClickDialog(select, 213, 199);  // OK
+  // The store dialog, and the failure's message box over it (the top window).
+  std::vector<unsigned long> added;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        added.clear();
+        for (unsigned long w : x->WindowsOf(program->Pid()))
+          if (!before.count(w)) added.push_back(w);
+        return added.size() >= 2;
+      },
+      seconds))
+      << "no store dialog with a failure message";
+  const unsigned long box = added.back(), store = added.front();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Save(x->Screen(), picture);
+  // Two lines for each of the four files that did not arrive: far taller than a one-line
+  // box (about 110 pixels) or the store dialog (150).
+  if (everyFile) {
+    EXPECT_GE(x->Geometry(box).at(3), 170) << "the message box does not list the files";
   }
+  EXPECT_LT(arrived(), 4u);
+  ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
+  CloseStoreDialog(store);
+  const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
+  EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+  Close();
 }
 
 TEST_F(ProgramStore, ARefusedAssociationIsReportedFileByFileAndKeepsTheFilm) { ExpectTheFailureReported("--refuse"); }
@@ -571,6 +646,119 @@ TEST_F(ProgramStore, AGatewayChoiceLeavesItsTaskFileAndIsOfferedAgainAfterAResta
     }
     Close();
   }
+}
+
+// A destination that asks for compression: storescp (accepting every syntax) receives the
+// series JPEG lossless, Orthanc RLE lossless; decoded, every image has the CD's pixels.
+TEST_F(ProgramStore, ASeriesSentToADestinationAskingForJpegLosslessReachesStoreScpDecodable) {
+  const std::string cd = MakeCd();
+  kxtest::StoreScp scp({"+xa"});
+  ASSERT_TRUE(scp.Ready());
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) +
+                                                           " KXSCP syntax=" + UID_JPEGProcess14SV1TransferSyntax},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const unsigned long store = SendAsItIs(composer);
+  ASSERT_NE(store, 0u) << "no store dialog";
+  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), "koltoxu_program_store_jpeg_lossless.png");
+  CloseStoreDialog(store);
+  kxtest::TempDir scratch("store-decoded");
+  ExpectCopiesInSyntax(FilesIn(scp.Folder()), cd, UID_JPEGProcess14SV1TransferSyntax, scratch);
+  Close();
+}
+
+TEST_F(ProgramStore, ASeriesSentToADestinationAskingForRleReachesOrthancDecodable) {
+  if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
+  const std::string cd = MakeCd();
+  kxtest::OrthancPeer orthanc;
+  ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
+                                                           kxtest::OrthancPeer::kAeTitle + " syntax=" +
+                                                           UID_RLELosslessTransferSyntax},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const unsigned long store = SendAsItIs(composer);
+  ASSERT_NE(store, 0u) << "no store dialog";
+  std::string folder, why;
+  ASSERT_TRUE(WaitFor([&] { return !(folder = orthanc.Fetch(&why)).empty() && FilesIn(folder).size() >= 4u; }, 60))
+      << why << orthanc.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), "koltoxu_program_store_rle_orthanc.png");
+  CloseStoreDialog(store);
+  kxtest::TempDir scratch("store-decoded");
+  ExpectCopiesInSyntax(FilesIn(orthanc.Fetch(&why)), cd, UID_RLELosslessTransferSyntax, scratch);
+  Close();
+}
+
+// TLS: a storescp that speaks only TLS and trusts only our certificate; the destination's
+// row names our key and certificate and the peer's certificate to trust.
+class ProgramStoreTls : public ProgramStore {
+ protected:
+  void SetUp() override {
+    ProgramStore::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* who : {"server", "client", "stranger"}) {
+      ASSERT_TRUE(kxtest::MakeSelfSignedCertificate(keys.File(std::string(who) + ".pem"),
+                                                    keys.File(std::string(who) + ".key")))
+          << "openssl missing";
+    }
+    scp = std::make_unique<kxtest::StoreScp>(std::vector<std::string>{
+        "+xa", "+tls", keys.File("server.key"), keys.File("server.pem"), "-pw", "+cf", keys.File("client.pem")});
+    ASSERT_TRUE(scp->Ready());
+  }
+  std::string Row(const std::string& trusted) {
+    return "tls=YES key=" + keys.File("client.key") + " certificate=" + keys.File("client.pem") +
+           " trusted=" + keys.File(trusted) + " connect=5 response=10";
+  }
+  kxtest::TempDir keys{"store-tls"};
+  std::unique_ptr<kxtest::StoreScp> scp;
+};
+
+TEST_F(ProgramStoreTls, ASeriesReachesAStoreScpThatSpeaksOnlyTls) {
+  const std::string cd = MakeCd();
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE",
+                                "PACS 127.0.0.1 " + std::to_string(scp->Port()) + " KXSCP " + Row("server.pem")},
+                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const unsigned long store = SendAsItIs(composer);
+  ASSERT_NE(store, 0u) << "no store dialog";
+  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp->Folder()).size() >= 4u; }, 60)) << scp->Log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), "koltoxu_program_store_tls.png");
+  CloseStoreDialog(store);
+  kxtest::TempDir scratch("store-decoded");
+  ExpectCopiesInSyntax(FilesIn(scp->Folder()), cd, "", scratch);
+  EXPECT_NE(scp->Log().find("Association Release"), std::string::npos) << scp->Log();
+  Close();
+}
+
+// The peer's certificate is not the one the row trusts: no association, every file reported
+// not sent, the film kept.
+TEST_F(ProgramStoreTls, APeerWithAnotherCertificateIsRefusedFileByFileAndKeepsTheFilm) {
+  ExpectTheFailureReported(
+      scp->Port(), Row("stranger.pem"), "koltoxu_program_store_tls_refused.png",
+      [&] { return FilesIn(scp->Folder()).size(); }, true);
+  EXPECT_TRUE(FilesIn(scp->Folder()).empty()) << scp->Log();
+}
+
+// A peer that takes the connection and never answers: the row's response time-out of two
+// seconds ends the send (long before the default minute), every file is reported not sent,
+// and the film stays.
+TEST_F(ProgramStore, ASilentPeerEndsAtTheResponseTimeOutFileByFileAndKeepsTheFilm) {
+  kxtest::HostileHttpServer silent(kxtest::HostileHttpServer::Mode::Silent);
+  ASSERT_TRUE(silent.Started());
+  ExpectTheFailureReported(
+      silent.Port(), "connect=5 response=2", "koltoxu_program_store_silent_peer.png", [] { return size_t{0}; }, true,
+      40);
+  EXPECT_GE(silent.Connections(), 1);
 }
 
 }  // namespace

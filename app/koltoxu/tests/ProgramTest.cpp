@@ -316,11 +316,25 @@ TEST(ProgramDatabase, WritesTheRowsAProgramTestAsksFor) {
     row.maxDownloadThreads = 2;
     EXPECT_TRUE(DbInsertRemoteServer(row));
   }
-  // "description host port AE": a DICOM store destination.
+  // "description host port AE [name=value ...]": a DICOM store destination, and how it is
+  // reached: syntax=UID, tls=YES, key=, certificate=, trusted= (paths), connect=, response=
+  // (seconds).
   if (const char* store = std::getenv("KX_PROGRAM_DB_STORE")) {
     std::istringstream in(store);
     StoreSettings row;
     in >> row.description >> row.hostName >> row.port >> row.aeTitle;
+    for (std::string option; in >> option;) {
+      const size_t at = option.find('=');
+      const std::string name = option.substr(0, at), value = at == std::string::npos ? "" : option.substr(at + 1);
+      if (name == "syntax") row.transferSyntax = value;
+      else if (name == "tls") row.tls = value == "YES";
+      else if (name == "key") row.tlsPrivateKeyFile = value;
+      else if (name == "certificate") row.tlsCertificateFile = value;
+      else if (name == "trusted") row.tlsTrustedCertificatesFile = value;
+      else if (name == "connect") row.connectTimeout = std::atoi(value.c_str());
+      else if (name == "response") row.responseTimeout = std::atoi(value.c_str());
+      else ADD_FAILURE() << "unknown store option " << option;
+    }
     EXPECT_TRUE(DbInsertStore(row));
   }
   // "description host": a gateway of the image server (plain HTTP).
