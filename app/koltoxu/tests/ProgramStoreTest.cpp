@@ -237,6 +237,12 @@ class ProgramStore : public OnXvfb {
   // store dialog's window (0 when none showed).
   unsigned long SendAsItIs(unsigned long composer);
   unsigned long SendAnonymised(unsigned long composer);
+  // The CD's series sent from the composer to the store row ("description host port AE
+  // [options]"), anonymised or as it is; waits until `received` lists four files, leaves the
+  // picture, closes the store dialog and answers what `received` lists then.
+  std::vector<std::string> SendTheSeries(const std::string& cd, const std::string& row, bool anonymised,
+                                         const std::function<std::vector<std::string>()>& received,
+                                         const std::string& picture);
 
   fs::path conf;
   std::string previousConf, exchange;
@@ -314,6 +320,30 @@ unsigned long ProgramStore::SendAsItIs(unsigned long composer) {
   const std::set<unsigned long> before = Windows();
   ClickDialog(select, 213, 199);  // OK
   return NewWindow(before);
+}
+
+std::vector<std::string> ProgramStore::SendTheSeries(const std::string& cd, const std::string& row, bool anonymised,
+                                                   const std::function<std::vector<std::string>()>& received,
+                                                   const std::string& picture) {
+  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", row}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+  if (HasFatalFailure()) return {};
+  const unsigned long composer = ComposerWithTheSeries(cd);
+  EXPECT_NE(composer, 0u) << "no film composer";
+  if (!composer) return {};
+  const unsigned long store = anonymised ? SendAnonymised(composer) : SendAsItIs(composer);
+  EXPECT_NE(store, 0u) << "no store dialog";
+  if (!store) return {};
+  EXPECT_TRUE(WaitFor([&] { return received().size() >= 4u; }, 60)) << "not every file arrived";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Save(x->Screen(), picture);
+  CloseStoreDialog(store);
+  return received();
+}
+
+// The files Orthanc holds, fetched through its REST API (none when the fetch failed).
+std::vector<std::string> HeldBy(kxtest::OrthancPeer& orthanc) {
+  const std::string folder = orthanc.Fetch();
+  return folder.empty() ? std::vector<std::string>() : FilesIn(folder);
 }
 
 // The CD's pixel data.
@@ -409,18 +439,9 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
   const std::string cd = MakeCd();
   kxtest::StoreScp scp({});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const unsigned long store = SendAnonymised(composer);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_sent.png");
-  CloseStoreDialog(store);
-  ExpectAnonymisedCopies(FilesIn(scp.Folder()), cd);
+  ExpectAnonymisedCopies(SendTheSeries(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP", true,
+                                       [&] { return FilesIn(scp.Folder()); }, "koltoxu_program_store_sent.png"),
+                         cd);
   EXPECT_NE(scp.Log().find("Association Release"), std::string::npos) << scp.Log();
   Close();
   // Ordinary use, a send included, prints nothing on the terminal.
@@ -433,21 +454,12 @@ TEST_F(ProgramStore, AnAnonymisedSeriesReachesOrthancWhole) {
   const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
-                                                           kxtest::OrthancPeer::kAeTitle},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const unsigned long store = SendAnonymised(composer);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  std::string folder, why;
-  ASSERT_TRUE(WaitFor([&] { return !(folder = orthanc.Fetch(&why)).empty() && FilesIn(folder).size() >= 4u; }, 60))
-      << why << orthanc.Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_orthanc.png");
-  CloseStoreDialog(store);
-  ExpectAnonymisedCopies(FilesIn(orthanc.Fetch(&why)), cd);
+  ExpectAnonymisedCopies(SendTheSeries(cd,
+                                       "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
+                                           kxtest::OrthancPeer::kAeTitle,
+                                       true, [&] { return HeldBy(orthanc); }, "koltoxu_program_store_orthanc.png"),
+                         cd);
+  if (HasFailure()) ADD_FAILURE() << orthanc.Log();
   Close();
 }
 
@@ -654,20 +666,13 @@ TEST_F(ProgramStore, ASeriesSentToADestinationAskingForJpegLosslessReachesStoreS
   const std::string cd = MakeCd();
   kxtest::StoreScp scp({"+xa"});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) +
-                                                           " KXSCP syntax=" + UID_JPEGProcess14SV1TransferSyntax},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const unsigned long store = SendAsItIs(composer);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_jpeg_lossless.png");
-  CloseStoreDialog(store);
+  const std::string row =
+      "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP syntax=" + UID_JPEGProcess14SV1TransferSyntax;
+  const std::vector<std::string> received = SendTheSeries(
+      cd, row, false, [&] { return FilesIn(scp.Folder()); }, "koltoxu_program_store_jpeg_lossless.png");
   kxtest::TempDir scratch("store-decoded");
-  ExpectCopiesInSyntax(FilesIn(scp.Folder()), cd, UID_JPEGProcess14SV1TransferSyntax, scratch);
+  ExpectCopiesInSyntax(received, cd, UID_JPEGProcess14SV1TransferSyntax, scratch);
+  if (HasFailure()) ADD_FAILURE() << scp.Log();
   Close();
 }
 
@@ -676,23 +681,13 @@ TEST_F(ProgramStore, ASeriesSentToADestinationAskingForRleReachesOrthancDecodabl
   const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
-                                                           kxtest::OrthancPeer::kAeTitle + " syntax=" +
-                                                           UID_RLELosslessTransferSyntax},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const unsigned long store = SendAsItIs(composer);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  std::string folder, why;
-  ASSERT_TRUE(WaitFor([&] { return !(folder = orthanc.Fetch(&why)).empty() && FilesIn(folder).size() >= 4u; }, 60))
-      << why << orthanc.Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_rle_orthanc.png");
-  CloseStoreDialog(store);
+  const std::string row = "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
+                          kxtest::OrthancPeer::kAeTitle + " syntax=" + UID_RLELosslessTransferSyntax;
+  const std::vector<std::string> received =
+      SendTheSeries(cd, row, false, [&] { return HeldBy(orthanc); }, "koltoxu_program_store_rle_orthanc.png");
   kxtest::TempDir scratch("store-decoded");
-  ExpectCopiesInSyntax(FilesIn(orthanc.Fetch(&why)), cd, UID_RLELosslessTransferSyntax, scratch);
+  ExpectCopiesInSyntax(received, cd, UID_RLELosslessTransferSyntax, scratch);
+  if (HasFailure()) ADD_FAILURE() << orthanc.Log();
   Close();
 }
 
@@ -722,20 +717,11 @@ class ProgramStoreTls : public ProgramStore {
 
 TEST_F(ProgramStoreTls, ASeriesReachesAStoreScpThatSpeaksOnlyTls) {
   const std::string cd = MakeCd();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE",
-                                "PACS 127.0.0.1 " + std::to_string(scp->Port()) + " KXSCP " + Row("server.pem")},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const unsigned long store = SendAsItIs(composer);
-  ASSERT_NE(store, 0u) << "no store dialog";
-  ASSERT_TRUE(WaitFor([&] { return FilesIn(scp->Folder()).size() >= 4u; }, 60)) << scp->Log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Save(x->Screen(), "koltoxu_program_store_tls.png");
-  CloseStoreDialog(store);
+  const std::vector<std::string> received =
+      SendTheSeries(cd, "PACS 127.0.0.1 " + std::to_string(scp->Port()) + " KXSCP " + Row("server.pem"), false,
+                    [&] { return FilesIn(scp->Folder()); }, "koltoxu_program_store_tls.png");
   kxtest::TempDir scratch("store-decoded");
-  ExpectCopiesInSyntax(FilesIn(scp->Folder()), cd, "", scratch);
+  ExpectCopiesInSyntax(received, cd, "", scratch);
   EXPECT_NE(scp->Log().find("Association Release"), std::string::npos) << scp->Log();
   Close();
 }
