@@ -79,6 +79,7 @@ void CStoreConfiguration::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_ST_LIST, m_stores);
   DDX_Control(pDX, IDC_GW_LIST, m_gateways);
   DDX_Control(pDX, IDC_GW_MODE, m_modes);
+  DDX_Control(pDX, IDC_ST_COMPRESSION, m_compressions);
   DDX_Text(pDX, IDC_ST_DESCRIPTION, m_storeDescription);
   DDX_Text(pDX, IDC_ST_AETITLE, m_aeTitle);
   DDX_Text(pDX, IDC_ST_HOST, m_storeHost);
@@ -263,8 +264,8 @@ bool CStoreConfiguration::PortIsValid() {
 }
 
 void CStoreConfiguration::ShowCompression(const std::string& transferSyntax) {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_ST_COMPRESSION));
-  if (!list) return;
+  if (!m_compressions.GetSafeHwnd()) return;
+  CComboBox* list = &m_compressions;
   list->ResetContent();
   m_compression = -1;
   for (size_t i = 0; i < Compressions().size(); ++i) {
@@ -287,7 +288,7 @@ bool CStoreConfiguration::StoreFromEdits(StoreSettings& store) {
     store.transferSyntax = Compressions()[m_compression].transferSyntax;
   } else if (m_compression >= 0) {
     CString uid;
-    static_cast<CComboBox*>(GetDlgItem(IDC_ST_COMPRESSION))->GetLBText(m_compression, uid);
+    m_compressions.GetLBText(m_compression, uid);
     store.transferSyntax = uid.GetString();
   }
   store.tls = m_tls != FALSE;

@@ -70,7 +70,7 @@ class CStoreConfiguration : public ZRMFC_Dialog {
   bool StoreFromEdits(StoreSettings& store);
   void ShowCompression(const std::string& transferSyntax);
   CListCtrl m_stores, m_gateways;
-  CComboBox m_modes;
+  CComboBox m_modes, m_compressions;
   std::vector<StoreRow> m_storeRows;
   std::vector<GatewayRow> m_gatewayRows;
   int m_storeSort = 0, m_gatewaySort = 0;
