@@ -260,8 +260,10 @@ TEST_F(SmallToolbar, ButtonsUpTo42PixelsShowTheSmallImagesAndWiderOnesTheBig) {
     ASSERT_TRUE(button->o_Create("probe", RECT{600, 2, 600 + width, 2 + width}, bar.get(), 4000 + width));
     button->UpdateWindow();
     kxtest::PumpMessages();
-    ASSERT_NE(button->o_GetButtonStage()->GetOutRaster(0), nullptr);
-    EXPECT_EQ(button->o_GetButtonStage()->GetOutRaster(0)->width, width > 42 ? 128 : 42);
+    // The painted button keeps no composed raster; the size it composes at tells the image.
+    TI_Raster composed;
+    button->o_GetButtonStage()->CalcOutRasterProps(0, &composed);
+    EXPECT_EQ(composed.width, width > 42 ? 128 : 42);
     delete button;
   }
 }

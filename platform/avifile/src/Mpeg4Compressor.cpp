@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <charconv>
@@ -39,18 +41,68 @@ constexpr size_t kMode = 0, kBitrate = 4, kStats = 12, kStatsLength = 260, kDesi
 // Rate-control modes of the configuration.
 constexpr int kModeOnePass = 0, kModeTwoPassFirst = 1, kModeTwoPassSecond = 2;
 
+// The codec libraries are opened at the first compression, not at the program's start: they
+// pull in some seventy libraries of their own (every encoder and decoder FFmpeg was built
+// with), which a start that never writes a movie would map, relocate and keep resident.
+#define KX_AV_STRING2(x) #x
+#define KX_AV_STRING(x) KX_AV_STRING2(x)
+#define KX_CODEC_CALLS(X)                                                                                   \
+  X(util, av_frame_alloc) X(util, av_frame_free) X(util, av_frame_get_buffer) X(util, av_frame_make_writable) \
+  X(util, av_freep) X(util, av_log_format_line) X(util, av_log_set_callback) X(util, av_opt_set_int)          \
+  X(util, av_strdup) X(codec, av_packet_alloc) X(codec, av_packet_free) X(codec, av_packet_unref)             \
+  X(codec, avcodec_alloc_context3) X(codec, avcodec_find_encoder) X(codec, avcodec_free_context)              \
+  X(codec, avcodec_open2) X(codec, avcodec_receive_packet) X(codec, avcodec_send_frame) X(scale, sws_scale)   \
+  X(scale, sws_getContext) X(scale, sws_freeContext)
+
+struct CodecLibrary {
+#define KX_CODEC_POINTER(lib, name) decltype(&::name) name = nullptr;
+  KX_CODEC_CALLS(KX_CODEC_POINTER)
+#undef KX_CODEC_POINTER
+  bool loaded = false;
+  std::string why;
+};
+
+// The codec libraries, opened once (never closed: their callbacks stay registered); nullptr
+// with the reason given once through the diagnostics when they cannot be opened.
+const CodecLibrary* Codec() {
+  static const CodecLibrary* library = [] {
+    auto* l = new CodecLibrary;
+    void* util = dlopen("libavutil.so." KX_AV_STRING(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* codec = dlopen("libavcodec.so." KX_AV_STRING(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* scale = dlopen("libswscale.so." KX_AV_STRING(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    l->loaded = util && codec && scale;
+    if (!l->loaded) {
+      const char* error = dlerror();
+      l->why = error ? error : "the codec libraries could not be opened";
+    }
+#define KX_CODEC_RESOLVE(lib, name)                                                 \
+  if (l->loaded) {                                                                  \
+    l->name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));               \
+    if (!l->name) {                                                                 \
+      l->loaded = false;                                                            \
+      l->why = std::string("the codec libraries lack ") + #name;                    \
+    }                                                                               \
+  }
+    KX_CODEC_CALLS(KX_CODEC_RESOLVE)
+#undef KX_CODEC_RESOLVE
+    if (!l->loaded) KxDiagnostic("MPEG-4 compressor unavailable: %s", l->why.c_str());
+    return l;
+  }();
+  return library->loaded ? library : nullptr;
+}
+
 // The codec library's own messages: errors only, through the diagnostics hook.
 void LogToDiagnostics(void* object, int level, const char* format, va_list args) {
   if (level > AV_LOG_ERROR) return;
   char line[1024];
   int prefix = 1;
-  av_log_format_line(object, level, format, args, line, sizeof line, &prefix);
+  Codec()->av_log_format_line(object, level, format, args, line, sizeof line, &prefix);
   KxDiagnostic("%s", line);
 }
 
-void RouteCodecMessages() {
+void RouteCodecMessages(const CodecLibrary& av) {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(LogToDiagnostics); });
+  std::call_once(once, [&av] { av.av_log_set_callback(LogToDiagnostics); });
 }
 
 bool PosixPath(const std::string& path, std::string& posix) { return !path.empty() && KxToPosixPath(path.c_str(), posix); }
@@ -170,6 +222,7 @@ bool SettingsFromDivxCommandLine(const char* text, size_t size, CompressorSettin
 }
 
 struct Mpeg4Compressor::Impl {
+  const CodecLibrary* av = nullptr;
   CompressorSettings settings;
   AVCodecContext* ctx = nullptr;
   AVFrame* frame = nullptr;
@@ -184,11 +237,12 @@ struct Mpeg4Compressor::Impl {
   int64_t pts = 0;
 
   ~Impl() {
-    sws_freeContext(sws);
-    if (ctx) av_freep(&ctx->stats_in);  // the caller's to free
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
+    if (!av) return;
+    av->sws_freeContext(sws);
+    if (ctx) av->av_freep(&ctx->stats_in);  // the caller's to free
+    av->av_packet_free(&packet);
+    av->av_frame_free(&frame);
+    av->avcodec_free_context(&ctx);
   }
 };
 
@@ -197,9 +251,12 @@ Mpeg4Compressor::~Mpeg4Compressor() = default;
 
 HRESULT Mpeg4Compressor::Begin(const CompressorSettings& settings, const BITMAPINFOHEADER& in, const RGBQUAD* colours,
                                int colourCount, DWORD rate, DWORD scale) {
-  RouteCodecMessages();
   m_impl.reset();
+  const CodecLibrary* av = Codec();
+  if (!av) return AVIERR_NOCOMPRESSOR;
+  RouteCodecMessages(*av);
   auto impl = std::make_unique<Impl>();
+  impl->av = av;
   impl->settings = settings;
   impl->width = in.biWidth;
   impl->height = in.biHeight < 0 ? -in.biHeight : in.biHeight;
@@ -224,11 +281,11 @@ HRESULT Mpeg4Compressor::Begin(const CompressorSettings& settings, const BITMAPI
       }
     }
   }
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  const AVCodec* codec = av->avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!codec) return AVIERR_NOCOMPRESSOR;
-  impl->ctx = avcodec_alloc_context3(codec);
-  impl->frame = av_frame_alloc();
-  impl->packet = av_packet_alloc();
+  impl->ctx = av->avcodec_alloc_context3(codec);
+  impl->frame = av->av_frame_alloc();
+  impl->packet = av->av_packet_alloc();
   if (!impl->ctx || !impl->frame || !impl->packet) return AVIERR_MEMORY;
   AVCodecContext* c = impl->ctx;
   c->width = impl->width;
@@ -247,10 +304,10 @@ HRESULT Mpeg4Compressor::Begin(const CompressorSettings& settings, const BITMAPI
   if (settings.closedGop) {
     // Closed groups of pictures come with key frames at fixed intervals only.
     c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
-    av_opt_set_int(c, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    av->av_opt_set_int(c, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
   }
-  if (settings.trellis) av_opt_set_int(c, "trellis", 1, AV_OPT_SEARCH_CHILDREN);
-  if (settings.mpegQuant) av_opt_set_int(c->priv_data, "mpeg_quant", 1, 0);
+  if (settings.trellis) av->av_opt_set_int(c, "trellis", 1, AV_OPT_SEARCH_CHILDREN);
+  if (settings.mpegQuant) av->av_opt_set_int(c->priv_data, "mpeg_quant", 1, 0);
   if (settings.bitrate > 0) {
     c->bit_rate = settings.bitrate;
   } else {
@@ -263,17 +320,17 @@ HRESULT Mpeg4Compressor::Begin(const CompressorSettings& settings, const BITMAPI
     std::string text((std::istreambuf_iterator<char>(statsFile)), std::istreambuf_iterator<char>());
     if (!statsFile.good() && !statsFile.eof()) return AVIERR_FILEREAD;
     if (text.empty()) return AVIERR_FILEREAD;
-    c->stats_in = av_strdup(text.c_str());
+    c->stats_in = av->av_strdup(text.c_str());
     if (!c->stats_in) return AVIERR_MEMORY;
     c->flags |= AV_CODEC_FLAG_PASS2;
   }
-  if (avcodec_open2(c, codec, nullptr) < 0) return AVIERR_COMPRESSOR;
+  if (av->avcodec_open2(c, codec, nullptr) < 0) return AVIERR_COMPRESSOR;
   impl->frame->format = AV_PIX_FMT_YUV420P;
   impl->frame->width = impl->width;
   impl->frame->height = impl->height;
-  if (av_frame_get_buffer(impl->frame, 0) < 0) return AVIERR_MEMORY;
+  if (av->av_frame_get_buffer(impl->frame, 0) < 0) return AVIERR_MEMORY;
   const AVPixelFormat source = impl->bits == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
-  impl->sws = sws_getContext(impl->width, impl->height, source, impl->width, impl->height, AV_PIX_FMT_YUV420P,
+  impl->sws = av->sws_getContext(impl->width, impl->height, source, impl->width, impl->height, AV_PIX_FMT_YUV420P,
                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (!impl->sws) return AVIERR_MEMORY;
   if (settings.pass1) {
@@ -306,6 +363,7 @@ HRESULT Mpeg4Compressor::Compress(const uint8_t* pixels, size_t size, std::vecto
   key = false;
   if (!m_impl) return AVIERR_COMPRESSOR;
   Impl& m = *m_impl;
+  const CodecLibrary* av = m.av;
   if (!pixels || size < m.stride * static_cast<size_t>(m.height)) return AVIERR_BADSIZE;
   // The picture is copied top row first into rows of 64-byte multiples with room behind
   // the last: the scaler's vector loads read past a row's end.
@@ -322,18 +380,18 @@ HRESULT Mpeg4Compressor::Compress(const uint8_t* pixels, size_t size, std::vecto
       std::memcpy(dst, row, rowBytes);
     }
   }
-  if (av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
+  if (av->av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
   const uint8_t* planes[1] = {m.expanded.data()};
   const int strides[1] = {static_cast<int>(stride)};
-  sws_scale(m.sws, planes, strides, 0, m.height, m.frame->data, m.frame->linesize);
+  av->sws_scale(m.sws, planes, strides, 0, m.height, m.frame->data, m.frame->linesize);
   m.frame->pts = m.pts++;
-  if (avcodec_send_frame(m.ctx, m.frame) < 0) return AVIERR_COMPRESSOR;
-  const int r = avcodec_receive_packet(m.ctx, m.packet);
+  if (av->avcodec_send_frame(m.ctx, m.frame) < 0) return AVIERR_COMPRESSOR;
+  const int r = av->avcodec_receive_packet(m.ctx, m.packet);
   if (r == AVERROR(EAGAIN)) return AVIERR_OK;
   if (r < 0) return AVIERR_COMPRESSOR;
   out.assign(m.packet->data, m.packet->data + m.packet->size);
   key = (m.packet->flags & AV_PKT_FLAG_KEY) != 0;
-  av_packet_unref(m.packet);
+  av->av_packet_unref(m.packet);
   if (m.settings.pass1 && m.ctx->stats_out) m.stats += m.ctx->stats_out;
   return AVIERR_OK;
 }
@@ -341,10 +399,11 @@ HRESULT Mpeg4Compressor::Compress(const uint8_t* pixels, size_t size, std::vecto
 HRESULT Mpeg4Compressor::End() {
   if (!m_impl) return AVIERR_OK;
   Impl& m = *m_impl;
+  const CodecLibrary* av = m.av;
   HRESULT result = AVIERR_OK;
   // Without B-frames nothing is held back; draining still lets the encoder finish.
-  if (avcodec_send_frame(m.ctx, nullptr) >= 0) {
-    while (avcodec_receive_packet(m.ctx, m.packet) >= 0) av_packet_unref(m.packet);
+  if (av->avcodec_send_frame(m.ctx, nullptr) >= 0) {
+    while (av->avcodec_receive_packet(m.ctx, m.packet) >= 0) av->av_packet_unref(m.packet);
   }
   if (m.settings.pass1) {
     if (m.ctx->stats_out) m.stats += m.ctx->stats_out;

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,34 @@ TEST(AviFile, CompressesEveryInputDepthAndRowLength) {
       EXPECT_NE(probe.find("width=" + std::to_string(w) + "\n"), std::string::npos) << probe;
       EXPECT_NE(probe.find("nb_read_frames=3"), std::string::npos) << probe;
     }
+}
+
+// Whether FFmpeg's codec library is mapped into this process.
+bool CodecLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/libavcodec.so") != std::string::npos) return true;
+  return false;
+}
+
+TEST(AviFile, CodecLibrariesAreOpenedByTheFirstCompressionOnly) {
+  // The program maps the codec libraries (and the seventy libraries they need) only when a
+  // movie is compressed; uncompressed movies never map them. Checked in a fresh process of
+  // its own, as other tests of this program may have compressed before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kxtest::TempDir dir("kx-avifile");
+        const bool atStart = CodecLibraryMapped();
+        const Written plain = WriteMovie(dir.File("plain.avi"), mmioFOURCC('D', 'I', 'B', ' '), nullptr, 0, 16, 8, 2, 5);
+        const bool afterPlain = CodecLibraryMapped();
+        const std::string cmd = "-bvn1 100000 -key 10 -dir " + dir.Path() + " -w -b 0 -nf";
+        const Written divx = WriteMovie(dir.File("divx.avi"), mmioFOURCC('d', 'i', 'v', 'x'), const_cast<char*>(cmd.data()),
+                                        static_cast<DWORD>(cmd.size()), 16, 8, 2, 5);
+        const bool afterDivx = CodecLibraryMapped();
+        std::_Exit(!atStart && plain.write == AVIERR_OK && !afterPlain && divx.write == AVIERR_OK && afterDivx ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(AviFile, RefusalsAndFailures) {

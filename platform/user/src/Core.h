@@ -138,7 +138,10 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screenPt);
 void ApplyFrameChange(HWND hwnd);
 
 // Surfaces and views.
-void ResizeSurface(Wnd& w);
+// Gives the window a surface of its size. keepPixels: what the old surface held stays where
+// it is; otherwise the old surface goes first (the whole window is about to be painted
+// again), so that the two never take memory at once and nothing is copied.
+void ResizeSurface(Wnd& w, bool keepPixels = true);
 void FreeSurface(Wnd& w);
 // After a change of the window's size, frame or children: a window that its visible
 // children now cover wholly gives its surface up; one uncovered again is painted anew.

@@ -40,10 +40,22 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
-void ResizeSurface(Wnd& w) {
+void ResizeSurface(Wnd& w, bool keepPixels) {
   const int width = std::max<int>(1, w.rect.right - w.rect.left);
   const int height = std::max<int>(1, w.rect.bottom - w.rect.top);
   if (w.surface && width == w.surfaceW && height == w.surfaceH) return;
+  if (!keepPixels && w.surface) {
+    // Nothing of the old pixels is wanted: they go before the new surface is made (one
+    // still selected into a context waits among the zombies, as below).
+    if (w.ownDc) {
+      ForgetWindowDc(w.ownDc);
+      DeleteDC(w.ownDc);
+      w.ownDc = nullptr;
+    }
+    if (!DeleteObject(w.surface)) Zombies().push_back(w.surface);
+    w.surface = nullptr;
+    w.bits = nullptr;
+  }
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = width;

@@ -1403,21 +1403,25 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   const bool clientSized = client.right - client.left != oldClient.right - oldClient.left ||
                            client.bottom - client.top != oldClient.bottom - oldClient.top;
   const bool clientMoved = moved || client.left != oldClient.left || client.top != oldClient.top;
+  // Whether all of the window is painted again below: then its old pixels are not kept.
+  const UINT cs = w->cls ? w->cls->style : 0;
+  const bool repaintedWhole =
+      !(flags & SWP_NOREDRAW) &&
+      ((flags & SWP_SHOWWINDOW) || (flags & SWP_NOCOPYBITS) ||
+       (clientSized && (((cs & CS_HREDRAW) && client.right - client.left != oldClient.right - oldClient.left) ||
+                        ((cs & CS_VREDRAW) && client.bottom - client.top != oldClient.bottom - oldClient.top))));
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
     w->client = client;
-    if (sized && w->surface) ResizeSurface(*w);
+    if (sized && w->surface) ResizeSurface(*w, !repaintedWhole);
   }
   // What must be painted again.
   if (!(flags & SWP_NOREDRAW)) {
-    const UINT cs = w->cls ? w->cls->style : 0;
     if ((flags & SWP_SHOWWINDOW) || (flags & SWP_FRAMECHANGED) || sized) {
       std::lock_guard<std::recursive_mutex> g(Lock());
       w->ncPaint = true;
     }
-    if ((flags & SWP_SHOWWINDOW) || (flags & SWP_NOCOPYBITS) ||
-        (clientSized && (((cs & CS_HREDRAW) && client.right - client.left != oldClient.right - oldClient.left) ||
-                         ((cs & CS_VREDRAW) && client.bottom - client.top != oldClient.bottom - oldClient.top)))) {
+    if (repaintedWhole) {
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     } else if (clientSized) {
       // Only what the larger client area uncovered.

@@ -392,6 +392,76 @@ TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
   kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_CoveredWindows");
 }
 
+TEST_F(PaintTest, ResizedWindowsShowTheirWholePictureWhetherOrNotTheyKeepTheirPixels) {
+  // A class that repaints all of a resized window gets a new surface without the old
+  // pixels; one that does not keeps them and paints only what the larger size uncovered.
+  static const bool registered = [] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = rec::Proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = "KxRecRedraw";
+    return RegisterClassExA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  const auto scene = [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Scene(dc, c.right, c.bottom);
+    EndPaint(hwnd, &ps);
+    return true;
+  };
+  const auto differing = [](HWND hwnd, int w, int h) {
+    MemoryPicture mem(w, h);
+    Scene(mem.dc, w, h);
+    const auto memory = kxtest::BitmapPixels(mem.bmp);
+    const auto shown = kxtest::ClientPixels(hwnd);
+    if (shown.size() != memory.size()) return memory.size();
+    size_t n = 0;
+    for (size_t i = 0; i < memory.size(); ++i) n += (shown[i] & 0xFFFFFFu) != memory[i];
+    return n;
+  };
+  top = CreateWindowExA(0, "KxRecRedraw", "Redrawn", WS_POPUP | WS_VISIBLE, 0, 0, 120, 90, nullptr, nullptr, nullptr,
+                        nullptr);
+  rec::Handle(top, scene);
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  EXPECT_EQ(differing(top, 120, 90), 0u);
+  for (const SIZE size : {SIZE{200, 150}, SIZE{90, 160}, SIZE{60, 40}}) {
+    SetWindowPos(top, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+    kxtest::PumpMessages();
+    EXPECT_EQ(differing(top, size.cx, size.cy), 0u) << size.cx << " x " << size.cy;
+  }
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_ResizedRedrawn");
+  DestroyWindow(top);
+  // Without the styles: what was drawn outside WM_PAINT stays, the new strip is painted.
+  top = CreateWindowExA(0, rec::ClassName(), "Kept", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr,
+                        nullptr);
+  rec::Handle(top, scene);
+  UpdateWindow(top);
+  kxtest::PumpMessages();
+  HDC dc = GetDC(top);
+  RECT mark{0, 0, 10, 10};
+  FillRect(dc, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(top, dc);
+  SetWindowPos(top, nullptr, 0, 0, 160, 80, SWP_NOZORDER | SWP_NOMOVE);
+  kxtest::PumpMessages();
+  const auto px = kxtest::ClientPixels(top);
+  ASSERT_EQ(px.size(), size_t{160 * 80});
+  EXPECT_EQ(px[5 * 160 + 5] & 0xFFFFFFu, 0x000000u);  // kept
+  MemoryPicture mem(160, 80);
+  Scene(mem.dc, 160, 80);
+  const auto memory = kxtest::BitmapPixels(mem.bmp);
+  size_t strip = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 100; x < 160; ++x) strip += (px[static_cast<size_t>(y * 160 + x)] & 0xFFFFFFu) != memory[static_cast<size_t>(y * 160 + x)];
+  EXPECT_EQ(strip, 0u);  // painted
+}
+
 // A frame whose edges lie off the screen (as a maximised one) and whose client area its
 // child covers shows nothing of its own: no surface until it moves into view.
 TEST_F(PaintTest, FrameWithItsEdgesOffTheScreenHoldsNoSurface) {

@@ -485,6 +485,11 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
   const int width = RectWidth(m_rect), height = RectHeight(m_rect);
   ZRMFC_RenderToDC(*m_pipeline, m_geStage, dc, width, height);
+  // The face is on the window now: the composed picture and its zoomed copy are not kept
+  // (a toolbar holds a hundred buttons or more, each would keep two rasters of its size).
+  // The next paint composes them again, which a change of state asks for anyway.
+  if (RPL_Stage* zoom = m_geStage->GetInputStage(0)) zoom->Reset();
+  m_stage->Reset();
   // The inner text, centred on the face: the text colour while enabled, halved when not.
   if (!m_innerText.empty()) {
     COLORREF colour = o_GetColorText();
