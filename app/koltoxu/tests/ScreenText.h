@@ -116,8 +116,9 @@ class ScreenText {
 
   // Reads the text whose drawing starts at (x, y) and begins with `start`: one character of
   // the alphabet after the other, the one whose drawing after those read covers the screen
-  // exactly (a wider one first); the text ends where a space is followed by blank screen, or
-  // where no character fits (at most `tolerance` pixels differing).
+  // exactly (a wider one first); the text ends where a space is followed by blank screen; where
+  // no character fits (at most `tolerance` pixels differing) it ends with "?" (a character
+  // outside the alphabet).
   std::string Read(const QImage& s, int x, int y, const std::string& start, const std::string& alphabet,
                    const Ink& ink = LightInk, int tolerance = 2) const {
     std::string text = start;
@@ -134,7 +135,10 @@ class ScreenText {
           best = c;
         }
       }
-      if (bestMismatch > tolerance) break;
+      if (bestMismatch > tolerance) {
+        text += '?';
+        break;
+      }
       if (best == ' ') {
         // Blank over two more spaces' width: the text ended.
         const Mask& blank = Render(text + "   ");
