@@ -11,7 +11,6 @@
 #include <win32/cnumbers.h>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -405,38 +404,6 @@ class ProgramMpr : public Program {
     x->Click(g[0] + g[2] * (332 + 43 * column) / 1024, g[1] + g[3] - 65 + 38 * row);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
-  // The main window's mode menu: its entry's text right of the window's top middle.
-  QRect ModeMenu() const { return QRect((mainL + mainR) / 2 + 10, top, (mainR - mainL) / 2 - 10, 34); }
-  // Chooses an entry of the mode menu as a user does: a click on its text opens the menu at
-  // the pointer, a click on the entry (the `index`th, 20 pixels a line) chooses it; the
-  // menu's text then reads the entry.
-  bool ChooseMode(const std::string& entry, int index) {
-    ShowsSettled([](const QImage&) { return true; }, views, 20);
-    ScreenText::Place at;
-    std::string now = Text(ModeMenu(), kLetters, ColouredInk, &at);
-    if (now == entry) return true;
-    if (!now.empty()) {
-      const int cx = at.x + 8, cy = at.y + 6;
-      x->Click(cx, cy);
-      std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      Save(screen = x->Screen(), "koltoxu_program_mpr_mode_menu.png");
-      for (int i = 0; i <= index; ++i) {
-        x->Key("Down");
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-      }
-      x->Key("Return");
-      ShowsSettled([&](const QImage&) { return (now = Text(ModeMenu(), kLetters, ColouredInk)) == entry; }, views, 20,
-                   "koltoxu_program_mpr_mode_chosen.png");
-      if (now == entry) return true;
-    }
-    int status = 0;
-    const bool ended = ::waitpid(program->Pid(), &status, WNOHANG) == program->Pid();
-    ADD_FAILURE() << "the mode menu did not choose \"" << entry << "\": it reads \"" << now << "\""
-                  << (ended ? (WIFSIGNALED(status) ? " (the program died of signal " + std::to_string(WTERMSIG(status)) + ")"
-                                                   : " (the program ended: " + std::to_string(WEXITSTATUS(status)) + ")")
-                            : std::string());
-    return false;
-  }
   // The slab thickness a "Th. %.2f mm." text in the area gives (NaN when there is none).
   double Thickness(const QRect& area) const {
     const std::string text = Text(area);
@@ -446,8 +413,6 @@ class ProgramMpr : public Program {
     return value;
   }
   static constexpr const char* kCornerAlphabet = "0123456789.-= ThmLWRAPFHU";
-  // Lower case first: "l" and "I" are drawn alike, and the menus' words hold no capital I.
-  static constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .";
 };
 
 TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
@@ -767,13 +732,23 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
     int value = INT_MIN;
     ShowsSettled(
         [&](const QImage& sc) {
-          // The probe's cross at the pointer crosses the text's end: its arms blacked out.
+          // The probe's cross at the pointer crosses the text's end: its arms (the column
+          // coloured above the text, the row coloured right of it) blacked out.
           QImage clean = sc;
-          for (int d = -14; d <= 14; ++d)
-            for (int w = -1; w <= 1; ++w) {
-              clean.setPixel(p.at.x() + d, p.at.y() + w, qRgb(0, 0, 0));
-              clean.setPixel(p.at.x() + w, p.at.y() + d, qRgb(0, 0, 0));
+          int armX = p.at.x(), armY = p.at.y(), mostX = 0, mostY = 0;
+          for (int w = -2; w <= 2; ++w) {
+            int nx = 0, ny = 0;
+            for (int d = 2; d <= 6; ++d) {
+              nx += ColouredInk(sc.pixel(p.at.x() + w, p.at.y() - d)) ? 1 : 0;
+              ny += ColouredInk(sc.pixel(p.at.x() + d, p.at.y() + w)) ? 1 : 0;
             }
+            if (nx > mostX) mostX = nx, armX = p.at.x() + w;
+            if (ny > mostY) mostY = ny, armY = p.at.y() + w;
+          }
+          for (int d = -14; d <= 14; ++d) {
+            clean.setPixel(p.at.x() + d, armY, qRgb(0, 0, 0));
+            clean.setPixel(armX, p.at.y() + d, qRgb(0, 0, 0));
+          }
           for (const ScreenText::Ink& ink : {ScreenText::Ink(ColouredInk), ScreenText::Ink(LightInk)}) {
             shown = font->ReadIn(clean, beside, "-0123456789 H.U", ink);
             if (!shown.empty() && shown.back() != '?') break;
@@ -782,7 +757,8 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
           return value == p.hu;
         },
         views, 20, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
-    EXPECT_EQ(value, p.hu) << "the probe shows \"" << shown << "\"";
+    EXPECT_EQ(value, p.hu) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
+                           << font->Face() << " " << font->Pixels();
     std::fputs(KxFormatC("probe on the %s: \"%s\" (expected %d)\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
   }
   Close();
