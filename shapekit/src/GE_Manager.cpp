@@ -122,6 +122,9 @@ bool GE_Manager::LButtonUp(POINT point) {
   if (m_active == nullptr) return false;
   TI_3Vec image = ScreenToImage(point);
   m_active->LButtonUp(image);
+  // The release's action may have let go of the element: a menu's popup takes the pointer
+  // out of the window (the manager's MouseLeave), and its choice may change the mode.
+  if (m_active == nullptr) return true;
   if (m_active->SetDefMode()) m_bSpecialMode = false;
   if (!m_active->TestViability()) {
     DeleteActive(true);

@@ -349,3 +349,37 @@ TEST_F(ControlsTest, SliderFollowsTheDrag) {
   slider->Draw(&g);
   EXPECT_EQ(g.Find("DrawLine")[0].pen->GetColor(), 0x007FFFFFu);  // highlight half-way to white
 }
+
+// A menu whose popup takes the pointer out of the window while it is open: the manager lets
+// go of its active element (MouseLeave) inside the release, which then ends without it (it
+// used to read the element it no longer had and crash) and asks for a redrawing.
+TEST_F(ControlsTest, AMenuWhosePopupTakesThePointerAwayEndsTheReleaseCleanly) {
+  View view(TI_Mat(), 400, 300);
+  view.manager.SetMode(kWorkspaceTool);
+  auto* menu = new GE_MultiChoiceMenu(view.container());
+  menu->SetText(10, "Axial", -1);
+  menu->SetText(20, "Coronal", -1);
+  menu->SetXPos(200);
+  menu->SetYPos(200);
+  struct Popup {
+    GE_Manager* manager;
+    int shown = 0;
+    static bool Show(void* user, void* control) {
+      auto* self = static_cast<Popup*>(user);
+      ++self->shown;
+      self->manager->MouseLeave();  // the pointer went into the popup
+      static_cast<GE_MultiChoiceMenu*>(control)->SelectChoice(1);
+      return true;
+    }
+  } popup{&view.manager};
+  menu->SetCallbackMenu(&Popup::Show, &popup);
+  view.manager.AddElement(menu);
+  view.manager.MouseMove(Px(210, 200));
+  ASSERT_EQ(view.manager.GetActive(), menu);
+  view.manager.LButtonDown(Px(210, 200));
+  EXPECT_TRUE(view.manager.LButtonUp(Px(210, 200)));
+  EXPECT_EQ(popup.shown, 1);
+  EXPECT_EQ(view.manager.GetActive(), nullptr);
+  EXPECT_EQ(menu->GetCurState(), 20);
+  EXPECT_EQ(view.manager.GetElementsNumber(), 1) << "the menu stays";
+}

@@ -6,15 +6,20 @@
 #include <testsupport/CtSeries.h>
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <win32/cnumbers.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +27,7 @@
 
 #include "ProgramFixture.h"
 #include "ProgramScreens.h"
+#include "ScreenText.h"
 
 namespace {
 
@@ -260,28 +266,167 @@ Band GreyBand(const QImage& s, int left, int top, int right, int bottom) {
 // shrinks as the sphere's section does; six more and the plane misses the ball. The
 // middle-button drag thickens the maximum slab until it reaches into the ball again: the
 // disc is the section the slab's thickness says. Each step leaves a PNG.
-TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
-  const FolderStudy folder(setUp, BallPhantom(), "1x1");
-  ASSERT_TRUE(folder.Ready());
-  if (!Run({folder.study})) return;
-  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
-  const std::vector<int> g = OpenWorkspace();
-  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
-  // The 3 + 1 layout between the menu bar and the toolbar: axial, coronal and sagittal
-  // windows in the left third, the main window in the rest (a margin kept off the borders).
-  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
-  const int refHeight = (bottom - top) / 3;
-  const int mainL = third + 8, mainR = g[0] + g[2] - 8, mainT = top + 8, mainB = bottom - 8;
-  const int corT = top + refHeight + 6, corB = top + 2 * refHeight - 6;
-  // The reference and main windows: the pictures measured once they hold still.
-  const QRect views(g[0], top, g[2], bottom - top);
+// The MPR workspace of the real program on the ball phantom in its 3 + 1 layout, which the
+// tests of its planes and elements share: the axial, coronal and sagittal windows in the
+// left third between the menu bar and the toolbar, the main window in the rest (a margin
+// kept off the borders). `OpenOnBall` opens it and waits for the main window's axial
+// picture (in `main`); the corner texts are read in the font found from the main window's
+// first thickness text ("Th. 1.00 mm.", the phantom's slices being 1 mm thick).
+class ProgramMpr : public Program {
+ protected:
+  std::unique_ptr<FolderStudy> folder;
+  std::vector<int> g;
+  int top = 0, bottom = 0, third = 0, refHeight = 0, mainL = 0, mainR = 0, mainT = 0, mainB = 0;
+  QRect views;
   Reformat main;
-  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; },
-                           views, 60, "koltoxu_program_mpr_ball_axial.png"))
-      << "the main window shows no body";
+  std::optional<ScreenText> font;
+
+  // The workspace opened on the phantom, its rectangle in `g`. Fails (fatally) or skips
+  // when the workspace does not show; the caller returns then.
+  void OpenBallWorkspace() {
+    folder = std::make_unique<FolderStudy>(setUp, BallPhantom(), "1x1");
+    ASSERT_TRUE(folder->Ready());
+    if (!Run({folder->study})) return;
+    if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+    g = OpenWorkspace();
+    ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
+  }
+  // The workspace in its 3 + 1 layout once its main window shows the axial plane.
+  void OpenOnBall() {
+    OpenBallWorkspace();
+    if (HasFailure() || IsSkipped()) return;
+    top = g[1] + 24;
+    bottom = g[1] + g[3] - 110;
+    third = g[0] + g[2] / 3;
+    refHeight = (bottom - top) / 3;
+    mainL = third + 8;
+    mainR = g[0] + g[2] - 8;
+    mainT = top + 8;
+    mainB = bottom - 8;
+    views = QRect(g[0], top, g[2], bottom - top);
+    ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; },
+                             views, 60, "koltoxu_program_mpr_ball_axial.png"))
+        << "the main window shows no body";
+    font = ScreenText::Calibrate(screen, MainCorner(), "Th. 1.00 mm.");
+    ASSERT_TRUE(font.has_value()) << "no font of the program draws the main window's thickness text";
+  }
+  // The reference windows: 0 axial, 1 coronal, 2 sagittal (a margin kept off the borders).
+  QRect Reference(int k) const { return QRect(g[0] + 6, top + k * refHeight + 6, third - 6 - (g[0] + 6), refHeight - 12); }
+  // The lower left corners, where the thickness texts are.
+  QRect MainCorner() const { return QRect(third, bottom - 30, 260, 45); }
+  QRect ReferenceCorner(int k) const { return QRect(g[0], top + (k + 1) * refHeight - 30, 200, 40); }
+  // The main window's orientation letters: above the middle and at the left edge's middle.
+  QRect MainTopLetters() const { return QRect((mainL + mainR) / 2 - 50, top, 100, 32); }
+  QRect MainLeftLetters() const { return QRect(third, (top + bottom) / 2 - 30, 60, 60); }
+  // The text of the screen in the area (in the program's font), read from its first letter.
+  std::string Text(const QRect& area, const std::string& alphabet = kCornerAlphabet,
+                   const ScreenText::Ink& ink = LightInk, ScreenText::Place* where = nullptr) const {
+    return font ? font->ReadIn(screen, area, alphabet, ink, where) : std::string();
+  }
+  // Where a text is drawn exactly in the area, in the elements' colours or light.
+  std::optional<QPoint> Drawn(const QRect& area, const std::string& text) const {
+    if (!font) return std::nullopt;
+    for (const ScreenText::Ink& ink : {ScreenText::Ink(ColouredInk), ScreenText::Ink(LightInk)}) {
+      const ScreenText::Place p = font->Find(screen, area, text, ink);
+      if (p.mismatch == 0) return QPoint(p.x, p.y);
+    }
+    return std::nullopt;
+  }
+  // Wheel notches over the main window (button 5 one way, 4 the other); each moves the
+  // plane by the largest voxel size (1 mm) along its normal.
+  void Wheel(int notches, unsigned button = 5) {
+    x->MoveTo((mainL + mainR) / 2, mainT + 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < notches; ++i) {
+      x->Button(button, true);
+      x->Button(button, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+  }
+  // The wheel brings the main (axial) plane to the ball's centre, 34.64 mm from the middle
+  // slice, as a user does: notches one way until the ball shows (back the other way when it
+  // has not after 45 mm), then one at a time while its disc grows; `main` then shows the
+  // ball's largest disc.
+  void PlaneToBall() {
+    const auto ball = [&] {
+      ShowsSettled([](const QImage&) { return true; }, views, 20);
+      return (main = Measure(screen, mainL, mainT, mainR, mainB)).ball;
+    };
+    for (unsigned button : {5u, 4u}) {
+      for (int moved = 0; moved < (button == 5u ? 45 : 90) && ball() < 50; moved += 5) Wheel(5, button);
+      if (main.ball < 50) continue;
+      for (int previous = main.ball, step = 0; step < 15; ++step) {
+        Wheel(1, button);
+        if (ball() <= previous) {  // past the centre: one back
+          Wheel(1, button == 5u ? 4u : 5u);
+          ball();
+          break;
+        }
+        previous = main.ball;
+      }
+      Save(screen, "koltoxu_program_mpr_plane_at_ball.png");
+      return;
+    }
+    Save(screen, "koltoxu_program_mpr_plane_at_ball.png");
+    ADD_FAILURE() << "the wheel brought the plane to no ball";
+  }
+  // The Curvilinear menu's first entry: the layout of the curve, its main (axial) window at
+  // the lower left below the reference windows (the main rectangle then that one's, `main`
+  // its picture). Fails when it does not show.
+  void ChooseCurveLayout() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    x->Click(g[0] + 78, g[1] + 9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    x->Key("Down");
+    x->Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    top = g[1] + 24;
+    bottom = g[1] + g[3] - 110;
+    views = QRect(g[0], top, g[2], bottom - top);
+    const int half = g[0] + g[2] / 2, row = top + (bottom - top) / 3;
+    mainL = g[0] + 14;
+    mainR = half - 10;
+    mainT = row + 20;
+    mainB = bottom - 14;
+    ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 30,
+                      "koltoxu_program_mpr_curve_layout.png"))
+        << "the curve layout shows no main window";
+  }
+  // A button of the toolbar's curvilinear section (its lower half, from 66 % of the
+  // toolbar's width, twelve columns over 22 % of it): 0 the curve tool, 2 the landmarks.
+  void ClickCurveTool(int column) {
+    x->Click(g[0] + g[2] * 66 / 100 + 10 + column * g[2] * 22 / 100 / 12, g[1] + g[3] - 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  // A button of the toolbar's measurements (two rows of five under "Measurements", 43
+  // pixels apart on the 1024-pixel screen): its tool for the active window.
+  void ClickMeasurementTool(int row, int column) {
+    x->Click(g[0] + g[2] * (332 + 43 * column) / 1024, g[1] + g[3] - 65 + 38 * row);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  // The slab thickness a "Th. %.2f mm." text in the area gives (NaN when there is none).
+  double Thickness(const QRect& area) const {
+    const std::string text = Text(area);
+    double value = std::nan("");
+    if (text.rfind("Th. ", 0) == 0 && text.size() > 8 && text.compare(text.size() - 4, 4, " mm.") == 0)
+      value = KxStrtodC(text.substr(4, text.size() - 8).c_str(), nullptr);
+    return value;
+  }
+  static constexpr const char* kCornerAlphabet = "0123456789.-= ThmLWRAPFHU";
+};
+
+TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  const int corT = top + refHeight + 6, corB = top + 2 * refHeight - 6;
   // Axial through the centre: a circle, the ball 34.64 mm above the plane is not cut.
   EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03);
   EXPECT_LT(main.ball, 20);
+  // The corner texts of the axial plane: its slab and the reference windows' are the slices'
+  // 1 mm; screen right is the patient's left (+x), screen up anterior (-y).
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
+  EXPECT_EQ(Text(MainTopLetters()), "A");
+  EXPECT_EQ(Text(MainLeftLetters()), "R");
 
   // The coronal window: the body a rectangle (x across, z up) centred on the reference
   // point, where the lines cross.
@@ -330,19 +475,22 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   // Every window follows: the axial window now shows the turned plane's line.
   EXPECT_GT(Changed(beforeTurn, screen, g[0] + 6, top + 6, third - 6, top + refHeight - 6), 100)
       << "the axial window did not follow the turned plane";
+  // The orientation letters of the turned plane: the line went up (towards the head) to the
+  // right (the patient's left) in the coronal window, so the plane's screen right, where the
+  // ball lies, is (cos a, 0, sin a) and its left (-cos a, 0, -sin a): right, then feet once
+  // the turn's sine passes 0.3; screen up stays anterior (the turn is about y). The slab
+  // text keeps the slices' thickness.
+  ASSERT_GT(main.bx, main.cx) << "the ball is not at the screen's right";
+  EXPECT_EQ(Text(MainLeftLetters()), std::sin(angle) > 0.3 ? "RF" : "R");
+  EXPECT_EQ(Text(MainTopLetters()), "A");
+  EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
 
   // Wheel notches over the main window: each moves the plane 1 mm (the largest voxel
   // size) along its normal.
   // The picture is measured once it holds still and shows what the notches must give (a wait
   // that ends at the limit when they do not, the checks below then saying what is wrong).
   const auto wheel = [&](int notches, const std::function<bool(const Reformat&)>& expected, const std::string& png) {
-    x->MoveTo((mainL + mainR) / 2, mainT + 40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int i = 0; i < notches; ++i) {
-      x->Button(5, true);
-      x->Button(5, false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
+    Wheel(notches);
     Reformat m;
     ShowsSettled([&](const QImage& s) { return expected(m = Measure(s, mainL, mainT, mainR, mainB)); }, views, 60, png);
     return m;
@@ -366,6 +514,9 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   ASSERT_GT(far, kBallRadius + 1.0);
   EXPECT_LT(wheel(6, [](const Reformat& m) { return m.ball < 20; }, "koltoxu_program_mpr_ball_wheel_past.png").ball, 20)
       << "the plane 14 mm away still cuts the ball";
+  // Moving the plane changes neither its slab nor its letters.
+  EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
+  EXPECT_EQ(Text(MainLeftLetters()), std::sin(angle) > 0.3 ? "RF" : "R");
 
   // The middle button dragged 180 pixels right and 180 up thickens the maximum slab: the
   // drag multiplies the thickness by 1 + d / 1000 and adds d / 30 at each move the program
@@ -390,10 +541,275 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
   const double thickRadius = thick.ballRadiusMm();
   EXPECT_GT(thickRadius, WhiteDiscRadius(far, 13.4) - 1.0) << "the slab did not thicken";
   EXPECT_LT(thickRadius, WhiteDiscRadius(far, 15.9) + 1.0) << "the slab is thicker than the drag makes it";
+  // The main window's slab text says the thickness the drag's rule gives, the one whose
+  // largest section of the ball is the disc shown; the reference windows keep their own.
+  const double said = Thickness(MainCorner());
+  EXPECT_GE(said, 13.4);
+  EXPECT_LE(said, 15.9);
+  EXPECT_NEAR(thickRadius, WhiteDiscRadius(far, said), 1.0) << "the slab shown is not the " << said << " mm the text says";
+  // (The turned plane's slab lines now cross the coronal window's corner over its text.)
+  for (int k : {0, 2}) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
   std::fputs(KxFormatC("MPR under the mouse: turned %.1f degrees, ball %.1f mm along the plane (expected %.1f), disc %.1f mm "
-              "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f)\n",
+              "(expected %.1f); after 8 notches %.1f mm; slab disc %.1f mm (expected %.1f to %.1f), its text %.2f mm\n",
               angle * 180.0 / 3.14159265358979, std::fabs(main.bx - main.cx) / s, along, main.ballRadiusMm(),
-              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9))
+              WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9), said)
+                 .c_str(),
+             stdout);
+  Close();
+}
+
+// ---- the MPR elements under the X mouse, one test per family, on the ball phantom
+
+// The reference lines' bullets: in the axial window the sagittal plane's line runs up and
+// down through the reference point from border to border, its bullet 0.8 of the way from
+// the point to the top border. Dragged 52 mm to the right it moves the sagittal plane there
+// (the reference point with it): the sagittal window shows the body's chord there
+// (2 sqrt(100² - 52²) = 170.8 mm instead of 200, which gives the plane's place) and the
+// ball's section at that place (about 8 mm from its centre: radius sqrt(12² - 8²) = 8.94 mm)
+// 34.64 mm above the middle slice; the main (axial) plane stays below the ball.
+TEST_F(ProgramMpr, TheReferenceLinesBulletsMoveTheirPlanesWhereTheGeometrySays) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  const QRect ax = Reference(0), sag = Reference(2);
+  const Reformat axial = Measure(screen, ax.left(), ax.top(), ax.right(), ax.bottom());
+  ASSERT_GT(axial.halfHeight, 20) << "the axial window shows no body";
+  const double s = axial.pxPerMm();
+  const int ry = static_cast<int>(std::lround(axial.cy));
+  // The line's column (the most coloured one beside the body's centre) and its top end.
+  const auto coloured = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60; };
+  int lineX = static_cast<int>(std::lround(axial.cx)), most = 0;
+  for (int cx = lineX - 4; cx <= lineX + 4; ++cx) {
+    int n = 0;
+    for (int y = ax.top(); y < ry - 20; ++y) n += coloured(screen.pixel(cx, y)) ? 1 : 0;
+    if (n > most) most = n, lineX = cx;
+  }
+  ASSERT_GT(most, 20) << "no line above the reference point in the axial window";
+  int topEnd = ry - 20;
+  for (int y = ry - 20; y >= top; --y)
+    if (coloured(screen.pixel(lineX, y))) topEnd = y;
+  const Band before = GreyBand(screen, sag.left(), sag.top(), sag.right(), sag.bottom());
+  const int bulletY = static_cast<int>(std::lround(ry - 0.8 * (ry - topEnd)));
+  const int toX = lineX + static_cast<int>(std::lround(52.0 * s));
+  x->MoveTo(lineX, bulletY + 6);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x->MoveTo(lineX, bulletY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(lineX + (toX - lineX) * step / 10, bulletY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  Band moved;
+  ASSERT_TRUE(ShowsSettled([&](const QImage& sc) { return (moved = GreyBand(sc, sag.left(), sag.top(), sag.right(), sag.bottom())).ball > 30; },
+                           views, 60, "koltoxu_program_mpr_bullet_moved.png"))
+      << "the bullet's drag brought no ball into the sagittal window (bullet at " << lineX << ", " << bulletY << ")";
+  // The sagittal window's scale from the body's height (the volume's 128 mm), measured in the
+  // body's middle column.
+  const Reformat sagittal = Measure(screen, sag.left(), sag.top(), sag.right(), sag.bottom());
+  const double k = sagittal.halfHeight / 64.0;
+  ASSERT_GT(k, 0.3);
+  const double chordBefore = (before.right - before.left + 1) / k, chord = (moved.right - moved.left + 1) / k;
+  EXPECT_NEAR(chordBefore, 200.0, 4.0) << "the sagittal plane did not start through the axis";
+  // Where the plane went, from the body's chord: 52 mm within the drag's precision in the
+  // small window (under a pixel, 1.2 mm, at each end); the ball's section is the one there.
+  const double planeX = std::sqrt(std::max(0.0, 100.0 * 100.0 - chord * chord / 4.0));
+  EXPECT_NEAR(planeX, 52.0, 3.0) << "the sagittal plane is not 52 mm off the axis";
+  const double section = std::sqrt(std::max(0.0, kBallRadius * kBallRadius - (kBallX - planeX) * (kBallX - planeX)));
+  EXPECT_NEAR(std::sqrt(moved.ball / 3.14159265358979) / k, section, 1.0)
+      << "the ball's section is not the one " << planeX << " mm off the axis";
+  EXPECT_NEAR((sagittal.cy - moved.by) / k, kBallZ, 2.0) << "the ball is not at its height";
+  // The main plane is still the axial one through the volume's centre.
+  EXPECT_LT(Measure(screen, mainL, mainT, mainR, mainB).ball, 20);
+  std::fputs(KxFormatC("bullet: chord %.1f mm (expected 200) then %.1f mm: plane %.1f mm off the axis (dragged 52), ball "
+                       "section %.1f mm (expected %.2f there)\n",
+                       chordBefore, chord, planeX, std::sqrt(moved.ball / 3.14159265358979) / k, section)
+                 .c_str(),
+             stdout);
+  Close();
+}
+
+// Landmarks, in the layout of the curve (the Curvilinear menu) whose toolbar section holds
+// the landmark tool: two clicks in the main window place landmarks 1 and 2, each drawn with
+// its number, and their buttons "1" and "2" at the window's left edge, "2" one line above
+// "1". The wheel moves the plane 10 mm away (the landmarks are no longer drawn); the button
+// "1" clicked brings the views onto landmark 1: the plane back through it and the main view
+// centred on it (the body's centre 40 mm right of and 30 mm above the view's centre).
+TEST_F(ProgramMpr, LandmarksArePlacedNumberedAndJumpedToUnderTheMouse) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  ChooseCurveLayout();
+  if (HasFailure()) return;
+  ClickCurveTool(2);
+  const double s = main.pxPerMm();
+  const QPoint centre(static_cast<int>(std::lround(main.cx)), static_cast<int>(std::lround(main.cy)));
+  const auto at = [&](double mmX, double mmY) {
+    return QPoint(static_cast<int>(std::lround(main.cx + mmX * s)), static_cast<int>(std::lround(main.cy + mmY * s)));
+  };
+  const QPoint one = at(-40, 30), two = at(30, -45);
+  for (const QPoint& p : {one, two}) {
+    x->MoveTo(p.x(), p.y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x->Click(p.x(), p.y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  const auto near = [](const QPoint& p) { return QRect(p.x() - 45, p.y() - 45, 90, 90); };
+  const QRect buttons(mainL - 14, (mainT + mainB) / 2, 90, mainB - 16 - (mainT + mainB) / 2);
+  std::optional<QPoint> b1, b2;
+  ShowsSettled([&](const QImage&) { return (b1 = Drawn(buttons, "1")) && (b2 = Drawn(buttons, "2")); }, views, 30,
+               "koltoxu_program_mpr_landmarks.png");
+  ASSERT_TRUE(b1 && b2) << "no landmark buttons 1 and 2 at the main window's left edge";
+  EXPECT_LT(b2->y(), b1->y()) << "button 2 is not above button 1";
+  EXPECT_NEAR(b2->x(), b1->x(), 3);
+  // The landmarks' marks (a cross over the number) where they were clicked.
+  const auto marked = [&](const QPoint& p) {
+    int n = 0;
+    const QRect r = near(p);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int xx = r.left(); xx <= r.right(); ++xx) n += ColouredInk(screen.pixel(xx, y)) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(marked(one), 15) << "landmark 1 is not drawn";
+  EXPECT_GT(marked(two), 15) << "landmark 2 is not drawn";
+
+  // Away from the landmarks' plane, then the button "1".
+  Wheel(10);
+  ShowsSettled([&](const QImage&) { return marked(one) < 5; }, views, 30);
+  EXPECT_LT(marked(one), 5) << "landmark 1 is drawn 10 mm from its plane";
+  x->MoveTo(b1->x() + 3, b1->y() + 6);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Click(b1->x() + 3, b1->y() + 6);
+  Reformat jumped;
+  ShowsSettled([&](const QImage& sc) { return std::fabs((jumped = Measure(sc, mainL, mainT, mainR, mainB)).cx - main.cx) > 20.0 * s; },
+               views, 30, "koltoxu_program_mpr_landmark_jumped.png");
+  // The body's centre: across from its width along the middle row (its top may now be cut
+  // by the window's edge), up and down from its lowest row and its radius.
+  int left = mainR, right = mainL, lowest = mainT;
+  for (int xx = mainL; xx < mainR; ++xx)
+    if (Grey(screen.pixel(xx, static_cast<int>(jumped.cy)), 60)) left = std::min(left, xx), right = std::max(right, xx);
+  for (int y = mainT; y < mainB; ++y)
+    if (Grey(screen.pixel((left + right) / 2, y), 60)) lowest = y;
+  const double bodyX = (left + right) / 2.0, bodyY = lowest - main.halfHeight;
+  EXPECT_NEAR((bodyX - centre.x()) / s, 40.0, 2.0) << "the view is not centred on landmark 1";
+  EXPECT_NEAR((bodyY - centre.y()) / s, -30.0, 2.0) << "the view is not centred on landmark 1";
+  EXPECT_GT(marked(centre), 15) << "landmark 1 is not drawn at the view's centre";
+  std::fputs(KxFormatC("landmarks: buttons at (%d, %d) and (%d, %d); after the jump the body's centre %.1f, %.1f mm from "
+                       "the view's (expected 40, -30)\n",
+                       b1->x(), b1->y(), b2->x(), b2->y(), (bodyX - centre.x()) / s, (bodyY - centre.y()) / s)
+                 .c_str(),
+             stdout);
+  Close();
+}
+
+// The voxel probe: the wheel brings the main (axial) plane to the ball's height (35 notches
+// of 1 mm one way, or back the other way), the toolbar's "HU" tool is chosen, and the
+// mouse over the ball, the body and the air outside shows the phantom's Hounsfield values
+// ("1000 H.U.", "40 H.U.", "-1000 H.U."), read from the screen beside the pointer.
+TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  PlaneToBall();
+  if (HasFailure()) return;
+  ClickMeasurementTool(0, 2);  // "HU"
+  const double s = main.pxPerMm();
+  struct Probe {
+    const char* tissue;
+    QPoint at;
+    int hu;
+  };
+  const Probe probes[] = {
+      {"ball", QPoint(static_cast<int>(std::lround(main.bx)), static_cast<int>(std::lround(main.by))), 1000},
+      {"body", QPoint(static_cast<int>(std::lround(main.cx - 50 * s)), static_cast<int>(std::lround(main.cy + 20 * s))), 40},
+      {"air", QPoint(static_cast<int>(std::lround(main.cx - 76 * s)), static_cast<int>(std::lround(main.cy + 76 * s))), -1000},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.tissue);
+    x->MoveTo(p.at.x() + 5, p.at.y() + 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    x->MoveTo(p.at.x(), p.at.y());
+    const QRect beside(p.at.x() - 170, p.at.y() - 30, 175, 60);
+    std::string shown;
+    int value = INT_MIN;
+    ShowsSettled(
+        [&](const QImage& sc) {
+          // The probe's cross at the pointer crosses the text's end: its arms (the column
+          // coloured above the text, the row coloured right of it) blacked out.
+          QImage clean = sc;
+          int armX = p.at.x(), armY = p.at.y(), mostX = 0, mostY = 0;
+          for (int w = -2; w <= 2; ++w) {
+            int nx = 0, ny = 0;
+            for (int d = 2; d <= 6; ++d) {
+              nx += ColouredInk(sc.pixel(p.at.x() + w, p.at.y() - d)) ? 1 : 0;
+              ny += ColouredInk(sc.pixel(p.at.x() + d, p.at.y() + w)) ? 1 : 0;
+            }
+            if (nx > mostX) mostX = nx, armX = p.at.x() + w;
+            if (ny > mostY) mostY = ny, armY = p.at.y() + w;
+          }
+          for (int d = -14; d <= 14; ++d) {
+            clean.setPixel(p.at.x() + d, armY, qRgb(0, 0, 0));
+            clean.setPixel(armX, p.at.y() + d, qRgb(0, 0, 0));
+          }
+          for (const ScreenText::Ink& ink : {ScreenText::Ink(ColouredInk), ScreenText::Ink(LightInk)}) {
+            shown = font->ReadIn(clean, beside, "-0123456789 H.U", ink);
+            if (!shown.empty() && shown.back() != '?') break;
+          }
+          value = shown.empty() || shown.back() == '?' ? INT_MIN : static_cast<int>(KxStrtodC(shown.c_str(), nullptr));
+          return value == p.hu;
+        },
+        views, 20, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
+    EXPECT_EQ(value, p.hu) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
+                           << font->Face() << " " << font->Pixels();
+    std::fputs(KxFormatC("probe on the %s: \"%s\" (expected %d)\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
+  }
+  Close();
+}
+
+// RECIST on the reformat: the plane brought to the ball's centre, the toolbar's RECIST
+// contour tool (the measurements' second row, third button), and the rim of the ball's
+// white disc traced by the mouse: the long axis the tool writes beside the contour reads
+// the ball's diameter, 24 mm, within one voxel (1 mm).
+TEST_F(ProgramMpr, RecistTracedAroundTheBallMeasuresItsDiameter) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  PlaneToBall();
+  if (HasFailure()) return;
+  const QImage before = screen;
+  ClickMeasurementTool(1, 2);  // RECIST contour
+  // The rim as the screen shows it (the disc's area), around its centroid.
+  const double rim = std::sqrt(main.ball / 3.14159265358979);
+  const auto point = [&](int degrees) {
+    const double a = degrees * 3.14159265358979 / 180.0;
+    return QPoint(static_cast<int>(std::lround(main.bx + rim * std::cos(a))), static_cast<int>(std::lround(main.by + rim * std::sin(a))));
+  };
+  x->MoveTo(point(0).x(), point(0).y());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->Button(1, true);
+  for (int a = 6; a <= 360; a += 6) {
+    x->MoveTo(point(a).x(), point(a).y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  x->Button(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x->MoveTo(mainL + 30, mainT + 60);  // the pointer away from the texts
+  const int reach = static_cast<int>(rim) + 110;
+  const QRect around =
+      QRect(static_cast<int>(main.bx) - reach, static_cast<int>(main.by) - reach, 2 * reach, 2 * reach) & views;
+  std::vector<double> lengths;
+  ShowsSettled(
+      [&](const QImage& sc) {
+        lengths.clear();
+        for (const ScreenText::Ink& ink : {ScreenText::Ink(ColouredInk), ScreenText::Ink(LightInk)})
+          for (const ScreenText::Line& l : font->ReadAll(sc, around, "0123456789", "0123456789. m", ink))
+            if (l.text.size() > 3 && l.text.compare(l.text.size() - 3, 3, " mm") == 0)
+              lengths.push_back(KxStrtodC(l.text.c_str(), nullptr));
+        return !lengths.empty();
+      },
+      views, 30, "koltoxu_program_mpr_recist.png");
+  ASSERT_FALSE(lengths.empty()) << "no length written beside the contour";
+  const double longAxis = *std::max_element(lengths.begin(), lengths.end());
+  EXPECT_NEAR(longAxis, 2.0 * kBallRadius, 1.0) << "the long axis is not the ball's diameter";
+  EXPECT_GT(Changed(before, screen, around.left(), around.top(), around.right(), around.bottom()), 100) << "no contour drawn";
+  std::fputs(KxFormatC("RECIST: rim traced at %.1f px (%.2f mm), long axis %.1f mm (expected 24)\n", rim, rim / main.pxPerMm(), longAxis)
                  .c_str(),
              stdout);
   Close();
@@ -408,34 +824,15 @@ TEST_F(Program, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays)
 // under it (x = 60 mm, 34.64 mm above the middle slice); the sectional view across the
 // curve at its middle shows the body's section (a band as wide as the body, without the
 // ball). Each step leaves a PNG.
-TEST_F(Program, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews) {
-  const FolderStudy folder(setUp, BallPhantom(), "1x1");
-  ASSERT_TRUE(folder.Ready());
-  if (!Run({folder.study})) return;
-  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
-  const std::vector<int> g = OpenWorkspace();
-  ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
-  const int top = g[1] + 24, bottom = g[1] + g[3] - 110;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  // The Curvilinear menu's first entry.
-  x->Click(g[0] + 78, g[1] + 9);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  x->Key("Down");
-  x->Key("Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  // The main window below the reference windows at the left half, the sectional view at
-  // the top right, the panorama below it.
-  const int half = g[0] + g[2] / 2, row = top + (bottom - top) / 3, middle = (top + bottom) / 2;
-  const int mainL = g[0] + 14, mainR = half - 10, mainT = row + 20, mainB = bottom - 14;
-  Reformat main;
-  ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 30,
-                    "koltoxu_program_mpr_curve_layout.png"))
-      << "the curve layout shows no main window";
+TEST_F(ProgramMpr, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews) {
+  OpenBallWorkspace();
+  if (HasFailure() || IsSkipped()) return;
+  ChooseCurveLayout();
+  if (HasFailure()) return;
+  // The sectional view at the top right, the panorama below it.
+  const int half = g[0] + g[2] / 2, middle = (top + bottom) / 2;
   EXPECT_NEAR(main.halfWidth / main.halfHeight, 1.0, 0.03) << "the main plane is not axial";
-  // The curve tool: first button of the toolbar's curvilinear section (from 66 % of the
-  // toolbar's width, its lower half).
-  x->Click(g[0] + g[2] * 66 / 100 + 10, g[1] + g[3] - 27);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ClickCurveTool(0);
   const double s = main.pxPerMm();
   const auto at = [&](double mmX, double mmY) {
     return std::pair<int, int>(static_cast<int>(std::lround(main.cx + mmX * s)), static_cast<int>(std::lround(main.cy + mmY * s)));
