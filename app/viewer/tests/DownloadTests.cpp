@@ -617,11 +617,10 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     CVARNSerie* series = study->GetSerie(0);
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->GetImageCountExpected(), kMaxListedImages);
-    series->StartDownload(0, true, viewer::FORMAT_OWN);
-    ASSERT_TRUE(PumpUntil([&] { return series->IsLinkVerified() || !series->GetDownloadError().empty(); }))
-        << server.Requests().substr(0, 2000);
+    // The listing as a worker reads it first, here on the test's thread: no image loads
+    // while its cost is measured.
+    EXPECT_TRUE(series->VerifyLinkInfo()) << series->GetDownloadError() << server.Requests().substr(0, 2000);
     const long long listed = ResidentBytes(), heapListed = HeapBytesInUse();
-    series->StopDownloadThreads();
     EXPECT_TRUE(series->IsLinkVerified()) << series->GetDownloadError();
     EXPECT_EQ(series->GetImageCount(), kMaxListedImages);
     if (c.cut) {
@@ -644,7 +643,7 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     const long long heapPerImage = (heapListed - heapBefore) / kMaxListedImages;
     RecordProperty("heap_bytes_per_listed_image_case" + std::to_string(&c - cases), std::to_string(heapPerImage));
     EXPECT_LT(heapPerImage, 1024) << (heapListed - heapBefore) << " bytes held for the listing";
-    // The resident size grows by more (about 1.6 KB an image at the first listing of the
+    // The resident size grows by more (about 1.5 KB an image at the first listing of the
     // process): it keeps what the transfer of the link file and the server's answer took,
     // freed since.
     if (before > 0 && listed > 0) {
