@@ -133,8 +133,11 @@ inline void ExpectSanitizedAsThisTest(const kxtest::ChildProcess& child) {
       if (entry.compare(0, name.size() + 1, name + "=") == 0) return entry.substr(name.size() + 1);
     return std::string("(unset)");
   };
-  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    if (const char* mine = std::getenv(variable)) EXPECT_EQ(value(variable), mine) << variable;
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* mine = std::getenv(variable)) {
+      EXPECT_EQ(value(variable), mine) << variable;
+    }
+  }
   EXPECT_NE(value("LSAN_OPTIONS").find("suppressions="), std::string::npos) << value("LSAN_OPTIONS");
 #else
   (void)child;
