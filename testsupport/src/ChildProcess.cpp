@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,6 +80,23 @@ int ChildProcess::Wait() {
   if (m_pid > 0) waitpid(m_pid, &status, 0);
   m_pid = -1;
   return status;
+}
+
+std::vector<std::string> ChildProcess::Environment() const {
+  std::vector<std::string> entries;
+  if (m_pid <= 0) return entries;
+  std::ifstream in("/proc/" + std::to_string(m_pid) + "/environ", std::ios::binary);
+  std::string entry;
+  while (std::getline(in, entry, '\0'))
+    if (!entry.empty()) entries.push_back(entry);
+  return entries;
+}
+
+bool ChildProcess::Maps(const std::string& text) const {
+  if (m_pid <= 0) return false;
+  std::ifstream in("/proc/" + std::to_string(m_pid) + "/maps");
+  const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return maps.find(text) != std::string::npos;
 }
 
 }  // namespace kxtest

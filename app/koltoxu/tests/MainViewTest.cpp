@@ -22,6 +22,7 @@
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/HttpServer.h>
 #include <testsupport/Process.h>
+#include <testsupport/RecordingGraphics.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
@@ -34,6 +35,8 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Base.h>
 #include <shapekit/GE_Manager.h>
+#include <stagechain/RPL_GE.h>
+#include <stagechain/RPL_Pipeline.h>
 
 #include <chrono>
 #include <filesystem>
@@ -624,9 +627,39 @@ TEST_F(ServedStudyTest, ACutDownloadAndA404ShowTheErrorImageBesideTheImagesThatL
   SaveView("koltoxu_main_view_served_login");
 }
 
+// The rectangles (client coordinates of the cell window) of the texts the cell's elements
+// draw over its image: its elements drawn again on a recording surface, each text measured
+// in its font where its anchor flags put it (one pixel more on each side for the shadow).
+std::vector<std::pair<std::string, CRect>> DrawnTexts(CUneImage* cell) {
+  std::vector<std::pair<std::string, CRect>> texts;
+  RPL_Pipeline* pipeline = cell ? cell->GetPipeline() : nullptr;
+  auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
+  if (!ge) return texts;
+  const CRect image = cell->GetWnd()->GetImageRect();
+  kxtest::RecordingGraphics recording;
+  for (int k = 0; k < ge->GetNumberOfGeManager(); ++k)
+    if (std::shared_ptr<GE_Manager> manager = ge->GetGEM(k)) manager->Draw(&recording);
+  for (const char* op : {"DrawText", "DrawTextShadow"})
+    for (const kxtest::GraphicsCall& call : recording.Find(op)) {
+      if (call.text.empty() || call.args.size() < 3) continue;
+      int width = 0, height = 0;
+      kxtest::RecordingGraphics::MeasureText(&width, &height, call.text.c_str(), call.font ? *call.font : FWK::GFont());
+      int x = call.args[0], y = call.args[1];
+      const unsigned flags = static_cast<unsigned>(call.args[2]);
+      if (flags & FWK::TEXT_HCENTER) x -= width / 2;
+      else if (flags & FWK::TEXT_RIGHT) x -= width;
+      if (flags & FWK::TEXT_VCENTER) y -= height / 2;
+      else if (flags & FWK::TEXT_BOTTOM) y -= height;
+      texts.emplace_back(call.text, CRect(image.left + x - 1, image.top + y - 1, image.left + x + width + 1,
+                                          image.top + y + height + 1));
+    }
+  return texts;
+}
+
 // A server that announces millions of images in a series: the listing is cut at the cap and
-// the first cell says so at its foot, over its image (the other cells show their images only).
-TEST_F(ServedStudyTest, AListingCutAtTheCapIsShownOverTheFirstImage) {
+// the first cell says so at its foot, over its image, wrapped to the cell's width in a band
+// of its own above the texts of the lower corners (the other cells show their images only).
+TEST_F(ServedStudyTest, AListingCutAtTheCapIsShownOverTheFirstImageClearOfItsTexts) {
   ServedSeries first{1, Images(1, 2), {}, ""};
   first.announced = 5000000;
   Start({first}, "s3cret");
@@ -641,19 +674,68 @@ TEST_F(ServedStudyTest, AListingCutAtTheCapIsShownOverTheFirstImage) {
     kxtest::PumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  view->UpdateAllCases();
-  kxtest::PumpMessages();
-  // The same image in cells 0 and 1: only the first has the notice's white text.
-  auto white = [](HWND hwnd) {
+  // Cells 0 and 1 show images alike: only the first has the notice's white text.
+  auto white = [](HWND hwnd, const CRect* inside = nullptr) {
+    const std::vector<uint32_t> pixels = kxtest::ClientPixels(hwnd);
+    CRect client;
+    ::GetClientRect(hwnd, &client);
     int n = 0;
-    for (uint32_t p : kxtest::ClientPixels(hwnd)) n += (p & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x) {
+        if (inside && !inside->PtInRect(CPoint(x, y))) continue;
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(client.Width()) + static_cast<size_t>(x);
+        if (at < pixels.size() && (pixels[at] & 0xFFFFFF) == 0xFFFFFF) ++n;
+      }
     return n;
   };
-  const int withNotice = white(view->GetCase(0)->GetWnd()->m_hWnd);
-  const int without = white(view->GetCase(1)->GetWnd()->m_hWnd);
-  EXPECT_GT(withNotice, without + 100) << withNotice << " " << without;
-  EXPECT_GT(Lit(view->GetCase(0)->GetWnd()->m_hWnd), 1000) << "the image still shows";
-  SaveView("koltoxu_main_view_served_listing_cut");
+  // Two cells a row: the notice holds on one line; four: a quarter of the view cannot hold
+  // it, and it wraps.
+  for (int columns : {2, 4}) {
+    SCOPED_TRACE(columns);
+    view->SetLayout(columns, 2);  // false when the layout is already that one
+    ASSERT_EQ(view->GetLayoutColumns(), columns);
+    for (int i = 0; i < 10; ++i) {
+      kxtest::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    view->UpdateAllCases();
+    kxtest::PumpMessages();
+    CGWnd* cell = view->GetCase(0)->GetWnd();
+    const int withNotice = white(cell->m_hWnd);
+    const int without = white(view->GetCase(1)->GetWnd()->m_hWnd);
+    EXPECT_GT(withNotice, without + 100) << withNotice << " " << without;
+    EXPECT_GT(Lit(cell->m_hWnd), 1000) << "the image still shows";
+    EXPECT_TRUE(view->GetCase(1)->GetWnd()->GetDownloadNoticeRect().IsRectEmpty());
+
+    // The notice lies inside the image area, wrapped to its width, its white text in its own
+    // rectangle.
+    const CRect notice = cell->GetDownloadNoticeRect();
+    const CRect image = cell->GetImageRect();
+    ASSERT_FALSE(notice.IsRectEmpty());
+    EXPECT_GE(notice.left, image.left);
+    EXPECT_LE(notice.right, image.right);
+    EXPECT_GE(notice.top, image.top);
+    EXPECT_LE(notice.bottom, image.bottom);
+    if (columns == 4) {
+      EXPECT_GT(notice.Height(), 20) << "one line only, " << image.Width() << " pixels wide";
+    }
+    EXPECT_GT(white(cell->m_hWnd, &notice), 100);
+
+    // No corner text of the cell under it: the lower corners' texts are there (the location,
+    // the thickness, the window ...) and each lies apart from the notice.
+    const std::vector<std::pair<std::string, CRect>> texts = DrawnTexts(view->GetCase(0));
+    int lower = 0;
+    for (const auto& [text, rect] : texts) {
+      if (rect.top > image.top + image.Height() / 2) ++lower;
+      const bool apart = rect.right <= notice.left || notice.right <= rect.left || rect.bottom <= notice.top ||
+                         notice.bottom <= rect.top;
+      EXPECT_TRUE(apart) << "\"" << text << "\" at " << rect.left << "," << rect.top << " " << rect.Width() << "x"
+                         << rect.Height() << " under the notice at " << notice.left << "," << notice.top << " "
+                         << notice.Width() << "x" << notice.Height();
+    }
+    EXPECT_GE(lower, 4) << texts.size() << " texts";
+    SaveView(columns == 2 ? "koltoxu_main_view_served_listing_cut" : "koltoxu_main_view_served_listing_cut_narrow");
+  }
 }
 
 TEST_F(ServedStudyTest, ARefusedLoginIsReportedAndTheOtherSeriesStillLoads) {

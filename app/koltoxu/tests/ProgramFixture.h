@@ -119,6 +119,31 @@ struct Started {
 
 inline bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
+// In a build under AddressSanitizer: the started program runs under it too (its runtime is
+// loaded) with this test's sanitizer options, the leak checker's suppressions added, so that
+// what the test provokes in the program is checked by the sanitizers as the test's own code
+// is. Nothing is checked in other builds.
+inline void ExpectSanitizedAsThisTest(const kxtest::ChildProcess& child) {
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_TRUE(child.Maps("libasan")) << "the program runs without AddressSanitizer";
+  const std::vector<std::string> entries = child.Environment();
+  ASSERT_FALSE(entries.empty()) << "the program's environment could not be read";
+  const auto value = [&](const std::string& name) {
+    for (const std::string& entry : entries)
+      if (entry.compare(0, name.size() + 1, name + "=") == 0) return entry.substr(name.size() + 1);
+    return std::string("(unset)");
+  };
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* mine = std::getenv(variable)) {
+      EXPECT_EQ(value(variable), mine) << variable;
+    }
+  }
+  EXPECT_NE(value("LSAN_OPTIONS").find("suppressions="), std::string::npos) << value("LSAN_OPTIONS");
+#else
+  (void)child;
+#endif
+}
+
 inline std::string OutputDir() {
   const std::string dir = std::string(KX_BINARY_DIR) + "/test-output";
   fs::create_directories(dir);

@@ -2,7 +2,8 @@
 // a hostile image server gives it: files on the command line that are no documents (a
 // named pipe, a folder, a device) are refused with a message over the frame and the program
 // goes on; a study whose image server (over HTTP or HTTPS) drips its link files (one byte a
-// second) or never ends them leaves the program responsive, and closing it ends within its wait.
+// second) or never ends them leaves the program responsive, and closing it ends within its wait
+// (in a build under AddressSanitizer, the program runs under it with the test's options).
 #include "ProgramFixture.h"
 
 #include <testsupport/HostileHttpServer.h>
@@ -70,6 +71,7 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
     ASSERT_TRUE(ShowsToolbar()) << "the frame did not come up";
     ASSERT_TRUE(WaitFor([&] { return server.Connections() > 0 && server.BytesSent() > 0; }, 60))
         << "the program never asked the server";
+    ExpectSanitizedAsThisTest(*program->process);
     Save(x->Screen(), "koltoxu_program_hostile_" + name + ".png");
     // The download still runs: the close must not wait for it.
     const auto start = std::chrono::steady_clock::now();

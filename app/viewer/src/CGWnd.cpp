@@ -765,26 +765,72 @@ void CGWnd::DrawFirstFramePicture(CDC& dc, const CViewerImage& image) {
                        m_rcImage.top + (m_rcImage.Height() - height) / 2, width, height);
 }
 
-void CGWnd::DrawDownloadError(CDC& dc) {
+std::string CGWnd::GetDownloadNotice(bool* centred) const {
   // A series whose images could not be listed (its link file was refused) says why in its
   // first cell, which has no image to show; a series whose listing was cut at the cap says
   // so at the foot of its first cell, over the image.
   ICaseInfoHost* host = m_pCell ? m_pCell->GetHost() : nullptr;
   CVARNSerie* series = GetCurrentSerie();
-  if (!host || !series || host->GetCaseIndex(m_pCell) != 0) return;
+  if (!host || !series || host->GetCaseIndex(m_pCell) != 0) return std::string();
   const bool empty = series->GetImageCount() == 0;
-  const std::string error = empty ? series->GetDownloadError() : series->GetListingNotice();
-  if (error.empty()) return;
+  if (centred) *centred = empty;
+  return empty ? series->GetDownloadError() : series->GetListingNotice();
+}
+
+int CGWnd::GetLowerTextsHeight() const {
+  // The corner texts stack from their anchor and count the height they took in their
+  // container's counters (29 + anchor) at each draw of the elements.
+  constexpr int kStackedTextCounter = 29;
+  RPL_Pipeline* pipeline = m_pCell ? m_pCell->GetPipeline() : nullptr;
+  auto* ge = pipeline ? dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE)) : nullptr;
+  int taken = 0;
+  for (int k = 0; ge && k < ge->GetNumberOfGeManager(); ++k) {
+    std::shared_ptr<GE_Manager> manager = ge->GetGEM(k);
+    GE_Container* container = manager ? manager->GetContainer() : nullptr;
+    if (!container) continue;
+    for (int anchor : {GE_DIR_BOTTOMLEFT, GE_DIR_BOTTOM, GE_DIR_BOTTOMRIGHT})
+      taken = std::max(taken, static_cast<int>(container->GetCounters()[kStackedTextCounter + anchor]));
+  }
+  return taken;
+}
+
+CRect CGWnd::NoticeRect(CDC& dc, const std::string& text, bool centred) const {
   CRect rc = m_rcImage;
   rc.left += 8;
   rc.right -= 8;
-  rc.bottom -= empty ? 0 : 4;
+  if (rc.Width() <= 0) return CRect(0, 0, 0, 0);
+  CRect measured = rc;
+  const int height = dc.DrawText(text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  if (centred) {
+    rc.top += std::max(0, (rc.Height() - height) / 2);
+    rc.bottom = std::min(rc.bottom, rc.top + height);
+    return rc;
+  }
+  // Over the image, in its own band above the texts of the lower corners (their margin
+  // below them is a fifth of a line): those stay readable whatever the cell's size.
+  const int lower = GetLowerTextsHeight();
+  rc.bottom -= 4 + (lower > 0 ? lower + lower / 5 + 2 : 0);
+  rc.top = std::max(static_cast<int>(m_rcImage.top), static_cast<int>(rc.bottom) - height);
+  return rc;
+}
+
+CRect CGWnd::GetDownloadNoticeRect() {
+  bool centred = false;
+  const std::string text = GetDownloadNotice(&centred);
+  if (text.empty() || !m_hWnd) return CRect(0, 0, 0, 0);
+  CClientDC dc(this);
+  return NoticeRect(dc, text, centred);
+}
+
+void CGWnd::DrawDownloadError(CDC& dc) {
+  bool centred = false;
+  const std::string text = GetDownloadNotice(&centred);
+  if (text.empty()) return;
+  CRect rc = NoticeRect(dc, text, centred);
+  if (rc.IsRectEmpty()) return;
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_crText ? m_crText : RGB(255, 255, 255));
-  CRect measured = rc;
-  const int height = dc.DrawText(error.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-  rc.top += std::max(0, empty ? (rc.Height() - height) / 2 : rc.Height() - height);
-  dc.DrawText(error.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK);
+  dc.DrawText(text.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK);
 }
 
 BOOL CGWnd::OnEraseBkgnd(CDC* /*dc*/) {

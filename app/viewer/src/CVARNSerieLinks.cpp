@@ -118,6 +118,9 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
   int expected = 0;
   bool ok = true;
   bool atCap = false;
+  // The record no longer changes while its image sections are read: the images share it.
+  m_listedRecordSource = &record;
+  m_listedRecord = std::make_shared<const SDownloadSeriesInfos>(record);
   char line[260];
   fpos_t position;
   const auto blank = [](const char* text) {
@@ -148,6 +151,8 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
         break;
       }
   std::fclose(file);
+  m_listedRecordSource = nullptr;
+  m_listedRecord.reset();
   if (cut) {
     const std::string why = _("The server lists more images in this series than a series may hold: only the first ") +
                             std::to_string(kMaxListedImages) + _(" are shown");
@@ -167,6 +172,11 @@ bool CVARNSerieBase::ReadSeriesLinkFile(SDownloadSeriesInfos& record) {
     }
   }
   return ok;
+}
+
+std::shared_ptr<const SDownloadSeriesInfos> CVARNSerieBase::ListedRecord(const SDownloadSeriesInfos& record) const {
+  if (&record == m_listedRecordSource && m_listedRecord) return m_listedRecord;
+  return std::make_shared<const SDownloadSeriesInfos>(record);
 }
 
 void CVARNSerieBase::SetConnectionInfo(SDownloadSeriesInfos& record) {
@@ -279,7 +289,7 @@ bool CVARNSerie::ParseImageSection(const char* line, FILE* file, fpos_t* positio
 }
 
 bool CVARNSerie::AddImageFromSection(FILE* file, fpos_t* position, int index, const SDownloadSeriesInfos& record) {
-  auto* image = new CViewerImage(this, &record);
+  auto* image = new CViewerImage(this, ListedRecord(record));
   if (fsetpos(file, position) != 0 || !image->ReadLinkFileEntry(file, index, position)) {
     delete image;
     return false;

@@ -11,6 +11,7 @@
 #include <viewer/CGspsPresentation.h>
 
 #include "ImageOverlays.h"
+#include "ViewerImageCardioState.h"
 
 #include <heartkit/CAR_CalibManager.h>
 #include <presentation/DicomProperties.h>
@@ -36,9 +37,21 @@
 
 #define _(text) gettext(text)
 
-CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record) : m_series(series) {
-  if (record) m_record = *record;
+namespace {
+
+// The record of images that come from no series record, shared by all of them.
+const std::shared_ptr<const SDownloadSeriesInfos>& EmptyRecord() {
+  static const auto empty = std::make_shared<const SDownloadSeriesInfos>();
+  return empty;
 }
+
+}  // namespace
+
+CViewerImage::CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record)
+    : CViewerImage(series, record ? std::make_shared<const SDownloadSeriesInfos>(*record) : nullptr) {}
+
+CViewerImage::CViewerImage(CVARNSerie* series, std::shared_ptr<const SDownloadSeriesInfos> record)
+    : m_series(series), m_record(record ? std::move(record) : EmptyRecord()) {}
 
 CVARNImage* CViewerImage::Image() const {
   std::call_once(m_imageMade, [this] {
@@ -193,22 +206,22 @@ void CViewerImage::ResetImageGEManager() {
 }
 
 std::string CViewerImage::GetLastError() const {
-  std::lock_guard<std::mutex> lock(m_errorMutex);
+  std::lock_guard<std::mutex> lock(m_stateMutex);
   return m_lastError;
 }
 
 void CViewerImage::SetLastError(const std::string& text) {
-  std::lock_guard<std::mutex> lock(m_errorMutex);
+  std::lock_guard<std::mutex> lock(m_stateMutex);
   m_lastError = text;
 }
 
 std::shared_ptr<CGBitmap> CViewerImage::GetFirstFramePicture() const {
-  std::lock_guard<std::mutex> lock(m_firstFrameMutex);
+  std::lock_guard<std::mutex> lock(m_stateMutex);
   return m_firstFramePicture;
 }
 
 void CViewerImage::SetFirstFramePicture(std::shared_ptr<CGBitmap> picture) {
-  std::lock_guard<std::mutex> lock(m_firstFrameMutex);
+  std::lock_guard<std::mutex> lock(m_stateMutex);
   m_firstFramePicture = std::move(picture);
 }
 

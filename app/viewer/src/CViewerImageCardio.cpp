@@ -5,6 +5,7 @@
 #include <viewer/CViewerImage.h>
 
 #include "CardioResultObjects.h"
+#include "ViewerImageCardioState.h"
 
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerDisplayContext.h>
@@ -129,35 +130,54 @@ void UpdateVGDisplay(int mode, int state, int contourFrame, int& display, int& e
 }  // namespace
 
 CQCAParam& CViewerImage::GetQCAParam() {
-  if (!m_qcaParam) m_qcaParam = std::make_unique<CQCAParam>();
-  return *m_qcaParam;
+  if (!Cardio().qcaParam) Cardio().qcaParam = std::make_unique<CQCAParam>();
+  return *Cardio().qcaParam;
 }
 
 CQCAParam& CViewerImage::GetCalibrationParam() {
-  if (!m_calibrationParam) m_calibrationParam = std::make_unique<CQCAParam>();
-  return *m_calibrationParam;
+  if (!Cardio().calibrationParam) Cardio().calibrationParam = std::make_unique<CQCAParam>();
+  return *Cardio().calibrationParam;
 }
 
 CVGParam& CViewerImage::GetVGParam() {
-  if (!m_vgParam) m_vgParam = std::make_unique<CVGParam>();
-  return *m_vgParam;
+  if (!Cardio().vgParam) Cardio().vgParam = std::make_unique<CVGParam>();
+  return *Cardio().vgParam;
 }
 
 const CQCAParam& CViewerImage::GetQCAParam() const {
   static const CQCAParam none;
-  return m_qcaParam ? *m_qcaParam : none;
+  return CardioOrEmpty().qcaParam ? *CardioOrEmpty().qcaParam : none;
 }
 
 const CVGParam& CViewerImage::GetVGParam() const {
   static const CVGParam none;
-  return m_vgParam ? *m_vgParam : none;
+  return CardioOrEmpty().vgParam ? *CardioOrEmpty().vgParam : none;
 }
 
-int CViewerImage::GetStenosisState() const { return m_qcaParam ? m_qcaParam->state : 0; }
+int CViewerImage::GetStenosisState() const {
+  const CardioState& cardio = CardioOrEmpty();
+  return cardio.qcaParam ? cardio.qcaParam->state : 0;
+}
+
+CViewerImage::CardioState& CViewerImage::Cardio() const {
+  if (!m_cardio) m_cardio = std::make_unique<CardioState>();
+  return *m_cardio;
+}
+
+const CViewerImage::CardioState& CViewerImage::CardioOrEmpty() const {
+  static const CardioState none;
+  return m_cardio ? *m_cardio : none;
+}
+
+bool CViewerImage::IsQCAActive() const { return CardioOrEmpty().qcaActive != 0; }
+bool CViewerImage::IsStenosisAreaShown() const { return CardioOrEmpty().stenosisAreaShown != 0; }
+bool CViewerImage::IsVGActive() const { return CardioOrEmpty().vgActive != 0; }
+bool CViewerImage::IsWallMotionActive() const { return CardioOrEmpty().wallMotionShown != 0; }
+float CViewerImage::GetCatheterWidth() const { return CardioOrEmpty().catheterWidth; }
 
 boost::shared_ptr<CAR_CalibManager> CViewerImage::GetCalibManager() const {
-  if (!m_calibManager) m_calibManager.reset(new CAR_CalibManager());
-  return m_calibManager;
+  if (!Cardio().calibManager) Cardio().calibManager.reset(new CAR_CalibManager());
+  return Cardio().calibManager;
 }
 
 // ---- activation ----
@@ -165,27 +185,27 @@ boost::shared_ptr<CAR_CalibManager> CViewerImage::GetCalibManager() const {
 bool CViewerImage::SetQCAActive(bool on) {
   if (!m_series) return false;
   const int modality = m_series->GetModality();
-  m_qcaActive = on && (modality == nsModality::CT || modality == nsModality::MR || modality == nsModality::XA);
-  return m_qcaActive != 0;
+  Cardio().qcaActive = on && (modality == nsModality::CT || modality == nsModality::MR || modality == nsModality::XA);
+  return Cardio().qcaActive != 0;
 }
 
 bool CViewerImage::SetStenosisAreaShown(bool on) {
   if (!m_series) return false;
   const int modality = m_series->GetModality();
-  m_stenosisAreaShown = on && (modality == nsModality::CT || modality == nsModality::MR || modality == nsModality::XA);
-  return m_stenosisAreaShown != 0;
+  Cardio().stenosisAreaShown = on && (modality == nsModality::CT || modality == nsModality::MR || modality == nsModality::XA);
+  return Cardio().stenosisAreaShown != 0;
 }
 
 bool CViewerImage::SetVGActive(bool on) {
   if (!m_series) return false;
-  m_vgActive = on && m_series->IsXASerie();
-  return m_vgActive != 0;
+  Cardio().vgActive = on && m_series->IsXASerie();
+  return Cardio().vgActive != 0;
 }
 
 bool CViewerImage::SetWallMotionActive(bool on) {
-  if (m_series) m_wallMotionShown = on && m_series->IsXASerie();
-  if (m_wallMotionShown) ComputeEjectionFraction(GetVGParam());
-  return m_wallMotionShown != 0;
+  if (m_series) Cardio().wallMotionShown = on && m_series->IsXASerie();
+  if (Cardio().wallMotionShown) ComputeEjectionFraction(GetVGParam());
+  return Cardio().wallMotionShown != 0;
 }
 
 // ---- stenosis ----
@@ -344,7 +364,7 @@ void CViewerImage::EditVesselContour(bool include, CQCAParam& params) {
 }
 
 float CViewerImage::MeasureCatheterWidth() {
-  m_catheterWidth = 0.0f;
+  Cardio().catheterWidth = 0.0f;
   CQCAParam& c = GetCalibrationParam();
   if (c.state < 2 || c.contourFrame < 0 || !HasPixelDescription(Image())) return 0.0f;
   FrameAccess pixels(Image(), c.contourFrame);
@@ -355,8 +375,8 @@ float CViewerImage::MeasureCatheterWidth() {
   const int median = c.centreLine.Centerline2D(&c.wall1, &c.wall2, pixels.Pixels(), Image()->GetUnstrechedImageWidth(),
                                                Image()->GetInternalBufferDepth(), &c.profile,
                                                Image()->GetUnstrechedImageHeight());
-  if (median > 0) m_catheterWidth = static_cast<float>(median);
-  return m_catheterWidth;
+  if (median > 0) Cardio().catheterWidth = static_cast<float>(median);
+  return Cardio().catheterWidth;
 }
 
 void CViewerImage::SetCalibratedPixelSize(float millimetres) {
@@ -462,25 +482,25 @@ void CViewerImage::ComputeEjectionFraction(CVGParam& p) {
   if (p.systoleVolume > 0.0f && p.diastoleVolume > 0.0f) {
     p.sectionCount = 50;
     p.ejectionFraction = 1.0f - p.systoleVolume / p.diastoleVolume;
-    if (m_wallMotionShown) {
+    if (Cardio().wallMotionShown) {
       TI_LVMovementRadial(&p.systoleContour, &p.diastoleContour, p.sectionCount, &p.systoleSections,
                           &p.diastoleSections, &p.contraction);
       TI_InterpretLVZones(&p.diastoleContour, &p.zones);
     }
   } else {
-    m_wallMotionShown = 0;
+    Cardio().wallMotionShown = 0;
   }
 }
 
 void CViewerImage::ClearVGSystole() {
   if (HasVGPoints()) GetVGParam().ResetSystole();
-  m_wallMotionShown = 0;
+  Cardio().wallMotionShown = 0;
   UpdateCardioGraphics(true);
 }
 
 void CViewerImage::ClearVGDiastole() {
   if (HasVGPoints()) GetVGParam().ResetDiastole();
-  m_wallMotionShown = 0;
+  Cardio().wallMotionShown = 0;
   UpdateCardioGraphics(true);
 }
 
@@ -514,42 +534,42 @@ bool CViewerImage::HitTestVGPoint(POINT point, int& index) {
 // ---- graphics ----
 
 boost::shared_ptr<CAR_GE_Manager> CViewerImage::GetCardioManager() {
-  if (!m_cardioManager) m_cardioManager.reset(new CAR_GE_Manager());
-  return m_cardioManager;
+  if (!Cardio().cardioManager) Cardio().cardioManager.reset(new CAR_GE_Manager());
+  return Cardio().cardioManager;
 }
 
 boost::shared_ptr<GE_Manager> CViewerImage::GetCardioGraphManager() {
-  if (!m_cardioGraphManager) m_cardioGraphManager.reset(new GE_Manager());
-  if (m_cardioGraphManager->GetElementsNumber() == 0) {
+  if (!Cardio().cardioGraphManager) Cardio().cardioGraphManager.reset(new GE_Manager());
+  if (Cardio().cardioGraphManager->GetElementsNumber() == 0) {
     if (GetStenosisState() > 0) {
       CQCAParam& q = GetQCAParam();
-      m_cardioGraphManager.reset(new GE_Manager());
-      for (int i = 0; i < 2; ++i) m_cardioGraphManager->AddElement(new Car_GE_Graph(nullptr));
+      Cardio().cardioGraphManager.reset(new GE_Manager());
+      for (int i = 0; i < 2; ++i) Cardio().cardioGraphManager->AddElement(new Car_GE_Graph(nullptr));
       // The four cursor bars follow the narrowing positions of the analysis.
       for (int i = 0; i < 4; ++i) {
         auto* bar = new Car_GE_Bar(nullptr);
-        m_cardioGraphManager->AddElement(bar);
+        Cardio().cardioGraphManager->AddElement(bar);
         bar->SetQCASegmentPos(&q.positions[i]);
       }
       for (int position : {6, 4}) {
         auto* ruler = new Car_GE_Ruler(nullptr);
         ruler->SetOriginalPosition(static_cast<GE_Dir>(position));
-        m_cardioGraphManager->AddElement(ruler);
+        Cardio().cardioGraphManager->AddElement(ruler);
       }
     } else if (HasVGPoints()) {
       auto* chart = new Car_GE_BarChart(nullptr);
-      m_cardioGraphManager->AddElement(chart);
+      Cardio().cardioGraphManager->AddElement(chart);
       chart->SetSelectedSegment(&GetVGParam().selectedSection);
     }
   }
-  return m_cardioGraphManager;
+  return Cardio().cardioGraphManager;
 }
 
 boost::shared_ptr<GE_Manager> CViewerImage::GetTextResultManager() {
-  if (!m_textResultManager) m_textResultManager.reset(new GE_Manager());
-  if (m_textResultManager->GetElementsNumber() == 0 && (GetStenosisState() > 0 || HasVGPoints()))
-    m_textResultManager->AddElement(new GE_TextResult(nullptr));
-  return m_textResultManager;
+  if (!Cardio().textResultManager) Cardio().textResultManager.reset(new GE_Manager());
+  if (Cardio().textResultManager->GetElementsNumber() == 0 && (GetStenosisState() > 0 || HasVGPoints()))
+    Cardio().textResultManager->AddElement(new GE_TextResult(nullptr));
+  return Cardio().textResultManager;
 }
 
 void CViewerImage::UpdateCardioDisplayStates() {
@@ -646,7 +666,7 @@ void CViewerImage::UpdateCardioGraphics(bool force) {
     if (Car_GE_Points* markers = manager->GetSplinePoints()) markers->SetPoints(nullptr);
 
   // Stenosis area.
-  if (m_stenosisAreaShown) {
+  if (Cardio().stenosisAreaShown) {
     manager->SetStenosisArea(&q.wall1, &q.wall2, &q.referenceWall1, &q.referenceWall2);
   } else {
     TI_List empty[4];
@@ -654,7 +674,7 @@ void CViewerImage::UpdateCardioGraphics(bool force) {
   }
 
   // Wall motion.
-  if (m_wallMotionShown)
+  if (Cardio().wallMotionShown)
     manager->SetWallMotionLists(&v.systoleSections, &v.diastoleSections);
   else
     manager->SetWallMotionLists(nullptr, nullptr);
@@ -662,13 +682,13 @@ void CViewerImage::UpdateCardioGraphics(bool force) {
 }
 
 void CViewerImage::ResetCardioAnalysis() {
-  if (m_qcaParam && m_qcaParam->state > 0) m_qcaParam->Reset();
-  if (m_vgParam && HasVGPoints()) m_vgParam->Reset();
+  if (Cardio().qcaParam && Cardio().qcaParam->state > 0) Cardio().qcaParam->Reset();
+  if (Cardio().vgParam && HasVGPoints()) Cardio().vgParam->Reset();
   GetCardioManager()->Reset();
-  if (!m_cardioGraphManager) m_cardioGraphManager.reset(new GE_Manager());
-  m_cardioGraphManager->Reset();
-  if (!m_textResultManager) m_textResultManager.reset(new GE_Manager());
-  m_textResultManager->Reset();
+  if (!Cardio().cardioGraphManager) Cardio().cardioGraphManager.reset(new GE_Manager());
+  Cardio().cardioGraphManager->Reset();
+  if (!Cardio().textResultManager) Cardio().textResultManager.reset(new GE_Manager());
+  Cardio().textResultManager->Reset();
 }
 
 // ---- what the cardiac result windows read ----
@@ -726,6 +746,6 @@ class ViewerImageCardioResult : public ICardioResultImage {
 }  // namespace
 
 ICardioResultImage* CViewerImage::GetCardioResult() {
-  if (!m_cardioResult) m_cardioResult = std::make_shared<ViewerImageCardioResult>(*this);
-  return m_cardioResult.get();
+  if (!Cardio().cardioResult) Cardio().cardioResult = std::make_shared<ViewerImageCardioResult>(*this);
+  return Cardio().cardioResult.get();
 }

@@ -84,9 +84,7 @@ bool CViewerImage::ReadLinkFileEntry(FILE* file, int index, fpos_t* position) {
   }
   if (!readAny) return false;
   m_hasDicom = m_sizeDicom != -1 || m_sizeNative != -1;
-  bool valid = !(m_sizeJpeg == -1 && m_sizeWavelet == -1 && m_sizeDicom == -1 && m_sizeNative == -1);
-  if (valid) m_iconPath = m_uid + "_ICONE.jpg";
-  return valid;
+  return !(m_sizeJpeg == -1 && m_sizeWavelet == -1 && m_sizeDicom == -1 && m_sizeNative == -1);
 }
 
 bool CViewerImage::SetLocalFile(const std::string& path, int index) {
@@ -118,10 +116,10 @@ bool CViewerImage::GetRemoteName(int kind, std::string& name, long long& size) c
     case 0:
     case 2: {
       if (m_sizeDicom == -1 && m_sizeNative == -1) return false;
-      const std::string& type = m_record.downloadType;
+      const std::string& type = m_record->downloadType;
       bool native = (type == "ImagesNatives" && m_sizeNative != -1) ||
                     (type == "ImagesCompresseesSeuil" && m_sizeNative != -1 &&
-                     m_sizeNative > static_cast<long long>(m_record.nativeThreshold) * 1024) ||
+                     m_sizeNative > static_cast<long long>(m_record->nativeThreshold) * 1024) ||
                     m_sizeDicom == -1;
       name = "/" + m_uid + (native ? ".dicom" : "_IMAGE.dic");
       size = native ? m_sizeNative : m_sizeDicom;
@@ -149,7 +147,7 @@ bool CViewerImage::GetImageFolder(std::string& folder) const {
   if (!m_series) return false;
   SDownloadSeriesInfos* first = m_series->GetFirstRecord();
   if (!first) return false;
-  folder = m_sp.empty() ? m_record.imageFolder : first->patientsFolder + m_sp;
+  folder = m_sp.empty() ? m_record->imageFolder : first->patientsFolder + m_sp;
   return true;
 }
 
@@ -160,7 +158,7 @@ bool CViewerImage::GetImageBaseURL(int kind, std::string& url) const {
   if (!first) return false;
   std::string scheme = first->imageSource == viewer::SOURCE_HTTPS ? "https" : "http";
   if (m_rs.empty())
-    url = (kind == 5 && first->HasJpegOnly()) ? m_record.conversionURL : m_record.baseURL;
+    url = (kind == 5 && first->HasJpegOnly()) ? m_record->conversionURL : m_record->baseURL;
   else
     url = scheme + "://" + first->server + "/" + m_rs;
   return !url.empty();
@@ -178,7 +176,7 @@ bool CViewerImage::LoadFromFolder(int kind) {
   }
   bool ok = Image()->o_bLoadDICOM((folder + name).c_str(), true) != 0;
   if (!ok && kind == 2 && GetRemoteName(0, name, size))
-    ok = Image()->o_bLoadDICOM((m_record.imageFolder + name).c_str(), true) != 0;
+    ok = Image()->o_bLoadDICOM((m_record->imageFolder + name).c_str(), true) != 0;
   if (!ok) SetLastError(Image()->GetLoadError());
   else m_frameCount.store(Image()->o_nGetNumberOfFrame());
   m_reloading.store(false);
@@ -204,7 +202,7 @@ bool CViewerImage::DownloadToMemory(int kind, bool& answerMissing) {
   const long long cap = kind == 5 || expected < 0 ? intake::kUnannouncedImageMaxBytes
                                                   : expected + intake::kImageSizeMarginBytes;
   viewer::FetchResult result =
-      viewer::FetchUrl(base + name, m_record.server, body, this, kind == 5 ? -1 : expected, cap);
+      viewer::FetchUrl(base + name, m_record->server, body, this, kind == 5 ? -1 : expected, cap);
   if (!result.complete) {
     SetLastError(result.error);
     // A refusal (4xx/5xx but for "not found") or a cut answer is final; no answer, a
@@ -297,7 +295,7 @@ bool CViewerImage::DownloadIcon() {
   if (m_sizeIcon == -1 || !GetImageBaseURL(15, base) || !GetRemoteName(15, name, size)) return false;
   std::vector<unsigned char> body;
   viewer::FetchResult result =
-      viewer::FetchUrl(base + name, m_record.server, body, nullptr, m_sizeIcon, m_sizeIcon + intake::kImageSizeMarginBytes);
+      viewer::FetchUrl(base + name, m_record->server, body, nullptr, m_sizeIcon, m_sizeIcon + intake::kImageSizeMarginBytes);
   if (!result.complete || static_cast<long long>(body.size()) != m_sizeIcon || body.size() > 0xffffffffULL)
     return false;
   auto icon = std::make_unique<CJPEGImage>();

@@ -98,12 +98,14 @@ void CViewerImage::UpdateOrientationLabels() {
   if (!Image()) return;
   std::vector<CString> labels;
   Image()->GetOrientation(labels);
+  if (m_orientation.empty()) m_orientation.assign(4, " ");
   for (size_t i = 0; i < 4 && i < labels.size(); ++i) m_orientation[i] = labels[i].GetString();
 }
 
 std::string CViewerImage::GetOrientationLabel(int side) const {
   if (side < 0 || side > 3) return std::string();
-  std::vector<std::string> labels = m_orientation;
+  // Before its labels are read (a listed image holds none) every side shows " ".
+  std::vector<std::string> labels = m_orientation.empty() ? std::vector<std::string>(4, " ") : m_orientation;
   if (const CParametresImage* state = GetDisplayState()) {
     if (state->IsRotated()) labels = {labels[3], labels[0], labels[1], labels[2]};
     if (state->GetVerticalFlip()) std::swap(labels[0], labels[2]);

@@ -15,7 +15,16 @@
 #include <chrono>
 #include <testsupport/HttpServer.h>
 
+#include <malloc.h>
+
 namespace {
+
+// The bytes the allocator holds for live allocations, in every arena (the listing is read
+// by a worker thread): unlike the resident size, what a freed buffer once took does not count.
+long long HeapBytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
+}
 
 using Answer = kxtest::HttpServer::Answer;
 
@@ -603,16 +612,15 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     ASSERT_TRUE(server.Started());
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
     AddServer(address, "HTTP/HTTPS", 2);
-    const long long before = ResidentBytes();
+    const long long before = ResidentBytes(), heapBefore = HeapBytesInUse();
     auto study = OpenStudy(address, false, {s});
     CVARNSerie* series = study->GetSerie(0);
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->GetImageCountExpected(), kMaxListedImages);
-    series->StartDownload(0, true, viewer::FORMAT_OWN);
-    ASSERT_TRUE(PumpUntil([&] { return series->IsLinkVerified() || !series->GetDownloadError().empty(); }))
-        << server.Requests().substr(0, 2000);
-    const long long listed = ResidentBytes();
-    series->StopDownloadThreads();
+    // The listing as a worker reads it first, here on the test's thread: no image loads
+    // while its cost is measured.
+    EXPECT_TRUE(series->VerifyLinkInfo()) << series->GetDownloadError() << server.Requests().substr(0, 2000);
+    const long long listed = ResidentBytes(), heapListed = HeapBytesInUse();
     EXPECT_TRUE(series->IsLinkVerified()) << series->GetDownloadError();
     EXPECT_EQ(series->GetImageCount(), kMaxListedImages);
     if (c.cut) {
@@ -628,14 +636,26 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     // managers are made when it loads or is first asked for).
     // (AddressSanitizer's guard zones around each allocation make it larger: not measured there.)
 #ifndef __SANITIZE_ADDRESS__
+    // What the listed images hold (about 890 bytes each: the image's own fields, its
+    // link-file entry and its place in the list, the series record shared by the listing's
+    // images), where it was about 2 KB with a copy of the record in each image, 12 KB with the
+    // image object and presentations made at listing, and 33 KB before.
+    const long long heapPerImage = (heapListed - heapBefore) / kMaxListedImages;
+    RecordProperty("heap_bytes_per_listed_image_case" + std::to_string(&c - cases), std::to_string(heapPerImage));
+    EXPECT_LT(heapPerImage, 1024) << (heapListed - heapBefore) << " bytes held for the listing";
+    // The resident size grows by more (about 1.5 KB an image at the first listing of the
+    // process): it keeps what the transfer of the link file and the server's answer took,
+    // freed since.
     if (before > 0 && listed > 0) {
-      // About 2 KB (the image's own fields and its copy of the series record), where it was
-      // 12 KB with the image object and presentations made at listing, and 33 KB before.
-      EXPECT_LT((listed - before) / kMaxListedImages, 4 * 1024) << (listed - before) << " bytes for the listing";
+      const long long perImage = (listed - before) / kMaxListedImages;
+      RecordProperty("bytes_per_listed_image_case" + std::to_string(&c - cases), std::to_string(perImage));
+      EXPECT_LT(perImage, 2 * 1024) << (listed - before) << " resident bytes for the listing";
     }
 #else
     (void)before;
     (void)listed;
+    (void)heapBefore;
+    (void)heapListed;
 #endif
     settings::Execute("DELETE FROM RemoteServers");
   }

@@ -28,6 +28,10 @@ class ChildProcess {
   void Kill(int signal = 9);
   // Waits for the end; the wait status.
   int Wait();
+  // While it runs: the environment it was started with ("NAME=value" entries), and whether
+  // a mapped file of its memory has that text in its path (a library it loaded).
+  std::vector<std::string> Environment() const;
+  bool Maps(const std::string& text) const;
 
  private:
   pid_t m_pid = -1;

@@ -69,6 +69,14 @@ class CGWnd : public CWnd, public ICardioResultHost {
   int GetImageWidth() const { return m_rcImage.Width(); }
   int GetImageHeight() const { return m_rcImage.Height(); }
   CRect GetImageRect() const { return m_rcImage; }
+  // Where the first cell draws its series' download notice (client coordinates; empty when
+  // it draws none): the reason a series lists no image, centred in the image area, or the
+  // listing-cut notice wrapped to the image area's width in a band of its own above the
+  // texts of the lower corners.
+  CRect GetDownloadNoticeRect();
+  // The height the texts stacked at the lower corners took at the last draw of the
+  // image's elements (0 without such texts).
+  int GetLowerTextsHeight() const;
   void SetTextColor(COLORREF color) { m_crText = color; }
   COLORREF GetTextColor() const { return m_crText; }
   void SetOutputBits(int bits) { m_nOutputBits = bits; }
@@ -153,6 +161,8 @@ class CGWnd : public CWnd, public ICardioResultHost {
   void PrepareBlankDisplay();
   void DrawFirstFramePicture(CDC& dc, const CViewerImage& image);
   void DrawDownloadError(CDC& dc);
+  std::string GetDownloadNotice(bool* centred) const;
+  CRect NoticeRect(CDC& dc, const std::string& text, bool centred) const;
   bool CreateMagnifier();
 
   CUneImage* m_pCell;

@@ -161,6 +161,10 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
  protected:
   // Reads one series link file into the record and the image list.
   bool ReadSeriesLinkFile(SDownloadSeriesInfos& record);
+  // The record an image listed from it keeps: while ReadSeriesLinkFile reads that record's
+  // image sections, one copy shared by all the images it adds (a listed image then costs
+  // no record of its own); else a copy of its own.
+  std::shared_ptr<const SDownloadSeriesInfos> ListedRecord(const SDownloadSeriesInfos& record) const;
   void RunWorker(int index) override;
 
   bool m_formats[4] = {false, false, false, false};
@@ -177,6 +181,10 @@ class CVARNSerieBase : public CVARNDownloadThread, public CObject {
   mutable std::mutex m_textMutex;
   std::string m_downloadError;
   std::string m_listingNotice;
+  // The record being listed and its shared copy, under the series' lock while
+  // ReadSeriesLinkFile reads the image sections (null outside).
+  const SDownloadSeriesInfos* m_listedRecordSource = nullptr;
+  std::shared_ptr<const SDownloadSeriesInfos> m_listedRecord;
   // One worker of the series reads the link files while the others wait for it.
   std::mutex m_verifyMutex;
 };

@@ -43,6 +43,9 @@ class CViewerImage : public CImageInfoForPresentation,
  public:
   // record: the series record the image comes from (copied); may be null.
   explicit CViewerImage(CVARNSerie* series, const SDownloadSeriesInfos* record = nullptr);
+  // record: the series record as a listing read it, shared by every image that listing
+  // added (it never changes once shared); null is the empty record.
+  CViewerImage(CVARNSerie* series, std::shared_ptr<const SDownloadSeriesInfos> record);
   ~CViewerImage() override;
   CViewerImage(const CViewerImage&) = delete;
   CViewerImage& operator=(const CViewerImage&) = delete;
@@ -50,7 +53,7 @@ class CViewerImage : public CImageInfoForPresentation,
   CVARNSerie* GetSerie() const { return m_series; }
   // The image object, made when first asked for (a listed image not yet loaded holds none).
   CVARNImage* GetImageObject() const { return Image(); }
-  const SDownloadSeriesInfos& GetRecord() const { return m_record; }
+  const SDownloadSeriesInfos& GetRecord() const { return *m_record; }
 
   // Reads the key lines of one image section of a series link file from the current
   // position; *position ends after the last key line. False when nothing could be read or
@@ -209,13 +212,13 @@ class CViewerImage : public CImageInfoForPresentation,
   // The activation switches answer the new flag: QCA and the stenosis area only on CT, MR
   // and XA series, ventriculography and wall motion only on XA series.
   bool SetQCAActive(bool on);
-  bool IsQCAActive() const { return m_qcaActive != 0; }
+  bool IsQCAActive() const;
   bool SetStenosisAreaShown(bool on);
-  bool IsStenosisAreaShown() const { return m_stenosisAreaShown != 0; }
+  bool IsStenosisAreaShown() const;
   bool SetVGActive(bool on);
-  bool IsVGActive() const { return m_vgActive != 0; }
+  bool IsVGActive() const;
   bool SetWallMotionActive(bool on);
-  bool IsWallMotionActive() const { return m_wallMotionShown != 0; }
+  bool IsWallMotionActive() const;
 
   // The cardiac analyses' parameters and calibration elements are made at their first use
   // (a listed image that is never analysed holds none); reading one that was never made
@@ -256,7 +259,7 @@ class CViewerImage : public CImageInfoForPresentation,
   // calibration walls, read on their centre line (the median distance between the walls);
   // 0 when no catheter was traced or the centre line cannot be found.
   float MeasureCatheterWidth();
-  float GetCatheterWidth() const { return m_catheterWidth; }
+  float GetCatheterWidth() const;
   // A pixel size (millimetres, square pixels) set by a calibration: the image object, the
   // display state and the measurement and information managers take it.
   void SetCalibratedPixelSize(float millimetres);
@@ -379,12 +382,12 @@ class CViewerImage : public CImageInfoForPresentation,
   // The calibration manager and the three parameter blocks, made with the image.
 
   CVARNSerie* m_series;
-  SDownloadSeriesInfos m_record;
+  std::shared_ptr<const SDownloadSeriesInfos> m_record;
   mutable std::unique_ptr<CVARNImage> m_image;
   mutable std::once_flag m_imageMade, m_managersMade;
   std::unique_ptr<CJPEGImage> m_icon;
   std::atomic<bool> m_iconLoaded{false};
-  std::string m_uid, m_rs, m_sp, m_localPath, m_iconPath;
+  std::string m_uid, m_rs, m_sp, m_localPath;
   long long m_sizeJpeg = -1, m_sizeWavelet = -1, m_sizeDicom = -1, m_sizeNative = -1, m_sizeIcon = -1;
   int m_imageNumber = 0, m_compression = 0, m_width = -1, m_height = -1, m_framesListed = 1;
   int m_position = 0;
@@ -403,24 +406,21 @@ class CViewerImage : public CImageInfoForPresentation,
   GE_Bitmap* m_overlayBitmap = nullptr;
   boost::shared_ptr<GE_Manager> m_overlayManager;
   int m_cineFirst = 0, m_cineLast = -1, m_exportFirst = 0, m_exportLast = -1;
-  std::vector<std::string> m_orientation{" ", " ", " ", " "};
+  // The labels of the four sides once read from the image (empty before: all " ").
+  std::vector<std::string> m_orientation;
   std::string m_seriesNumber, m_instanceNumber;
   // The image's VOI windows as the display state reads them.
   CGArray<VOIWindow> m_voiWindows;
-  mutable std::mutex m_errorMutex;
+  // Guards the last error and the first-frame picture (each held only to copy a value).
+  mutable std::mutex m_stateMutex;
   std::string m_lastError;
-  mutable std::mutex m_firstFrameMutex;
   std::shared_ptr<CGBitmap> m_firstFramePicture;
 
-  // Cardiac analyses.
-  mutable boost::shared_ptr<CAR_CalibManager> m_calibManager;
-  boost::shared_ptr<CAR_GE_Manager> m_cardioManager;
-  boost::shared_ptr<GE_Manager> m_cardioGraphManager;
-  boost::shared_ptr<GE_Manager> m_textResultManager;
-  unsigned char m_qcaActive = 0, m_stenosisAreaShown = 0, m_vgActive = 0, m_wallMotionShown = 0;
-  std::unique_ptr<CQCAParam> m_qcaParam;
-  std::unique_ptr<CQCAParam> m_calibrationParam;
-  std::unique_ptr<CVGParam> m_vgParam;
-  std::shared_ptr<ICardioResultImage> m_cardioResult;
-  float m_catheterWidth = 0.0f;
+  // Cardiac analyses: their state is made at the first analysis step or setting on the
+  // image (a listed image, or one never analysed, holds none); readers of a state never made
+  // read the empty one.
+  struct CardioState;
+  CardioState& Cardio() const;
+  const CardioState& CardioOrEmpty() const;
+  mutable std::unique_ptr<CardioState> m_cardio;
 };
