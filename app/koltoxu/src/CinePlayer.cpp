@@ -3,7 +3,7 @@
 // image played by its own window; the stop lays the page out around the image the cine
 // reached; the rate, the loop and the speed reset; the state of the cine commands. The
 // view's entries forward here (at the end of this file).
-#include "CinePlayer.h"
+#include <koltoxu/CinePlayer.h>
 
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
@@ -219,22 +219,15 @@ void CinePlayer::UpdateSpeedReset(CCmdUI* pCmdUI) { pCmdUI->Enable(IsPossible())
 
 int CVARNViewerView::SetCine(int direction, bool option) { return m_cine->Set(direction, option); }
 int CVARNViewerView::GetCineDirection() const { return m_cine->GetDirection(); }
-void CVARNViewerView::SetCineAtDisplay(bool on) { m_cine->SetAtDisplay(on); }
-bool CVARNViewerView::GetCineAtDisplay() const { return m_cine->IsAtDisplay(); }
+CinePlayer& CVARNViewerView::Cine() const { return *m_cine; }
 int CVARNViewerView::GetCineFrameRate() const { return m_cine->GetFrameRate(); }
 void CVARNViewerView::SetCineFrameRate(int fps) { m_cine->SetFrameRate(fps); }
-bool CVARNViewerView::GetCineLoop() const { return m_cine->GetLoop(); }
-void CVARNViewerView::SetCineLoop(bool loop) { m_cine->SetLoop(loop); }
 int CVARNViewerView::GetCineInterval() const { return m_cine->GetInterval(); }
 void CVARNViewerView::SetCineInterval(int ms) { m_cine->SetInterval(ms); }
 bool CVARNViewerView::StartCine(int direction, bool option) { return m_cine->Start(direction, option); }
 bool CVARNViewerView::StopCineNow() { return m_cine->StopNow(); }
 void CVARNViewerView::StopCine() { m_cine->Stop(); }
-bool CVARNViewerView::IsCinePossible() const { return m_cine->IsPossible(); }
 int CVARNViewerView::GetCineState() const { return m_cine->State(); }
-int CVARNViewerView::GetCineCase() const { return m_cine->GetCase(); }
-int CVARNViewerView::GetCineTicksHandled() const { return m_cine->GetTicksHandled(); }
-int CVARNViewerView::GetCineTicksDropped() const { return m_cine->GetTicksDropped(); }
 
 LRESULT CVARNViewerView::OnCineTick(WPARAM, LPARAM) {
   m_cine->OnTick();

@@ -1,6 +1,7 @@
 // Moving through the images, pages and films of the active view, and its cine.
 #include "FrameParts.h"
 
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/ViewerMessages.h>
@@ -90,7 +91,7 @@ void FrameNavigation::CineRateStep(int step) {
 }
 
 void FrameNavigation::CineLoop() {
-  if (CVARNViewerView* view = ActiveView()) view->SetCineLoop(!view->GetCineLoop());
+  if (CVARNViewerView* view = ActiveView()) view->Cine().SetLoop(!view->Cine().GetLoop());
 }
 
 void FrameNavigation::LoopSequences() {

@@ -4,6 +4,7 @@
 #include "CardiacTools.h"
 #include "ElementTools.h"
 
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/ViewInput.h>
@@ -239,7 +240,7 @@ void MouseDrags::ScrollActiveCase(int n) {
   if (!serie || !cell || !m_view.HasCells()) return;
   const int index = m_view.GetActiveCaseIndex();
   const int p = m_view.m_pParametresCase[index].m_nImageIndex;
-  const int q = koltoxu::ScrolledPosition(std::max(p, 0), n, serie->GetImageCountExpected(), m_view.GetCineLoop());
+  const int q = koltoxu::ScrolledPosition(std::max(p, 0), n, serie->GetImageCountExpected(), m_view.Cine().GetLoop());
   if (q == p) return;
   m_view.m_pParametresCase[index].m_nImageIndex = q;
   cell->SetRefillPending(true);

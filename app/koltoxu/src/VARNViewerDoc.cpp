@@ -1,3 +1,4 @@
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/VARNViewerDoc.h>
 
 #include <koltoxu/MainFrm.h>
@@ -513,7 +514,7 @@ bool CVARNViewerDoc::DisplayExamen(int study, int serie, bool continueNext, bool
     CVARNViewerView* view = views[at++];
     view->DisplaySerie(study, serie, examen->GetSerie(serie));
     if (!cineSet && examen->GetSerie(serie)) {
-      view->SetCineAtDisplay(view->IsCurrentSerieCine());
+      view->Cine().SetAtDisplay(view->IsCurrentSerieCine());
       cineSet = true;
     }
     ++serie;

@@ -15,7 +15,7 @@
 #include <koltoxu/ViewerMessages.h>
 
 #include "CardiacTools.h"
-#include "CinePlayer.h"
+#include <koltoxu/CinePlayer.h>
 #include "ContextMenus.h"
 #include "ElementTools.h"
 #include "FilmComposerSender.h"

@@ -2,6 +2,7 @@
 // asks it which toolbar buttons (and menu items) are enabled and shown pushed, and the view
 // writes the values of the toolbar's sliders and texts (image counter, window, contrast
 // enhancement, colour levels, cine speed). Every answer needs the frame's toolbar.
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/VARNViewerView.h>
 
 #include <koltoxu/MainFrm.h>
@@ -182,7 +183,7 @@ bool CVARNViewerView::UpdateSliderOrText(CCmdUI* pCmdUI) {
       return true;
     case ID_CINE_RATE_SLIDER:
     case ID_CINE_RATE_TEXT: {
-      const bool possible = IsCinePossible();
+      const bool possible = m_cine->IsPossible();
       if (id == ID_CINE_RATE_SLIDER) {
         bar->o_EnableSlider(nId, possible ? 1 : 0);
         if (state) {
@@ -363,7 +364,7 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
       return;
     }
     case 16045: SetCommandState(pCmdUI, registry.careExport, -1); return;
-    case 16084: SetCommandState(pCmdUI, IsCinePossible(), -1); return;
+    case 16084: SetCommandState(pCmdUI, m_cine->IsPossible(), -1); return;
     default:
       pCmdUI->m_bEnableChanged = FALSE;
       return;

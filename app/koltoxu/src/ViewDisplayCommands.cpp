@@ -48,11 +48,24 @@ constexpr UINT ID_CONTRAST_INVERSION = 1015;
 constexpr UINT ID_CINE_SPEED_RESET = 16146;
 constexpr const auto& kUnsharpStrengths = koltoxu::kContrastEnhancementStrengths;
 
-}  // namespace
-
-void CVARNViewerView::MarkActiveCaseModified() {
-  if (CUneImage* cell = GetActiveCase()) cell->SetRefillPending(true);
+// Marks the active cell for a new render.
+void MarkActiveCaseModified(const CVARNViewerView& view) {
+  if (CUneImage* cell = view.GetActiveCase()) cell->SetRefillPending(true);
 }
+
+// Whether the reload command applies to the active image (a DICOM version exists and it
+// was loaded in another format).
+bool CanReloadAsDicom(const CVARNViewerView& view) {
+  CViewerImage* image = view.GetActiveImage(false);
+  if (!view.GetCurrentSerie() || !image || !image->IsAvailable() || !image->GetImageObject()) return false;
+  std::string name;
+  long long size = 0;
+  if (!image->GetRemoteName(0, name, size)) return false;
+  const int format = image->GetImageObject()->o_eGetFormatImage();
+  return format != 0 && format != 2;
+}
+
+}  // namespace
 
 // ---- the refresh rule
 
@@ -87,7 +100,7 @@ void CVARNViewerView::RefreshAfterDisplayChange(CParametresImage* state, bool wi
   const bool f = filter && Flag(serie->GetWindowingSync());
   if (!w && !g && !p && !f) {
     UpdateCase(GetActiveCaseIndex(), nullptr, false);
-    MarkActiveCaseModified();
+    MarkActiveCaseModified(*this);
     return;
   }
   serie->PropagateDisplayState(*state, w, g, p, f);
@@ -95,7 +108,7 @@ void CVARNViewerView::RefreshAfterDisplayChange(CParametresImage* state, bool wi
   if (p || f)
     SetCasesModified();
   else
-    MarkActiveCaseModified();
+    MarkActiveCaseModified(*this);
 }
 
 void CVARNViewerView::RefreshCasesAfterChange() {
@@ -206,7 +219,7 @@ void CVARNViewerView::ToggleFilter() {
   if (!state) return;
   BeginWaitCursor();
   state->SetFilterType(state->GetFilterType() == 0 ? 3 : 0);
-  MarkActiveCaseModified();
+  MarkActiveCaseModified(*this);
   UpdateCase(GetActiveCaseIndex(), nullptr, false);
   EndWaitCursor();
 }
@@ -330,7 +343,7 @@ void CVARNViewerView::OnEraseMeasurements() {
   } else {
     image->ResetMeasureManager();
   }
-  MarkActiveCaseModified();
+  MarkActiveCaseModified(*this);
   RefreshCasesAfterChange();
 }
 
@@ -339,29 +352,19 @@ void CVARNViewerView::DeleteActiveAnnotation() {
   CViewerImage* image = GetActiveImage(false);
   if (!image) return;
   image->DeleteActiveElement();
-  MarkActiveCaseModified();
+  MarkActiveCaseModified(*this);
   UpdateCase(GetActiveCaseIndex(), nullptr, false);
 }
 
 // ---- reload in DICOM quality, movie export
 
-bool CVARNViewerView::CanReloadAsDicom() const {
-  CViewerImage* image = GetActiveImage(false);
-  if (!GetCurrentSerie() || !image || !image->IsAvailable() || !image->GetImageObject()) return false;
-  std::string name;
-  long long size = 0;
-  if (!image->GetRemoteName(0, name, size)) return false;
-  const int format = image->GetImageObject()->o_eGetFormatImage();
-  return format != 0 && format != 2;
-}
-
-void CVARNViewerView::OnUpdateReloadAsDicom(CCmdUI* pCmdUI) { pCmdUI->Enable(CanReloadAsDicom()); }
+void CVARNViewerView::OnUpdateReloadAsDicom(CCmdUI* pCmdUI) { pCmdUI->Enable(CanReloadAsDicom(*this)); }
 
 void CVARNViewerView::ReloadAsDicom() {
   Record("ReloadAsDicom");
   CViewerImage* image = nullptr;
   CUneImage* cell = nullptr;
-  if (GetActiveImageAndCase(&image, &cell) < 0 || !image || !cell || !CanReloadAsDicom()) return;
+  if (GetActiveImageAndCase(&image, &cell) < 0 || !image || !cell || !CanReloadAsDicom(*this)) return;
   CVARNSerie* serie = GetCurrentSerie();
   BeginWaitCursor();
   cell->SetRefillPending(true);

@@ -2,6 +2,7 @@
 // application translate each event into an interaction and hands the drag that follows to
 // MouseDrags (the graphic-element tools to ElementTools), the wheel, the refresh after a
 // display change and the previous and next image.
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/VARNViewerView.h>
 
 #include "ElementTools.h"
@@ -307,5 +308,5 @@ void CVARNViewerView::OnNextImage(bool repeat) {
 }
 
 void CVARNViewerView::OnUpdatePreviousNextImage(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsCinePossible() && !IsCurrentSerieHP());
+  pCmdUI->Enable(m_cine->IsPossible() && !IsCurrentSerieHP());
 }

@@ -6,6 +6,7 @@
 // commands and their button states follow. Each result leaves a picture.
 #include "StartedFrameFixture.h"
 
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/SmallDialogs.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -692,10 +693,10 @@ TEST_F(CardiacToolsTest, AnXASeriesTakesTheCineFlagOfTheCineOption) {
     OpenAngiogram();
     EXPECT_EQ(view->IsCurrentSerieCine(), on);
     // The document shows the study's series again: the first view takes the flag.
-    view->SetCineAtDisplay(!on);
+    view->Cine().SetAtDisplay(!on);
     doc->DisplayExamen(doc->GetExamenCount() - 1, 0, false, false, nullptr);
     kxtest::PumpMessages();
-    EXPECT_EQ(view->GetCineAtDisplay(), on) << "the document sets the view's flag from it";
+    EXPECT_EQ(view->Cine().IsAtDisplay(), on) << "the document sets the view's flag from it";
   }
   preferences.launchCineAtStart = saved;
 }

@@ -7,6 +7,7 @@
 // the toolbar in a few states go to the test output folder.
 #include "StartedFrameFixture.h"
 
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/ViewerMessages.h>
 
 #include <viewer/CGWnd.h>
@@ -498,7 +499,7 @@ TEST_F(CommandStateTest, TheImageCounterFollowsTheImageAndTheInvertedOrder) {
   // The loop button's pushed state (its handler sets the check) shows on the toolbar.
   EXPECT_FALSE(Pushed(1505));
   Click(1505);
-  EXPECT_TRUE(view->GetCineLoop());
+  EXPECT_TRUE(view->Cine().GetLoop());
   IdleUpdate();
   EXPECT_TRUE(Pushed(1505));
   Click(1505);

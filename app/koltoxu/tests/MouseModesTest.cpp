@@ -5,6 +5,7 @@
 // and the drawing tools: DrawingToolsTest.cpp). Each mode leaves a picture of its result in the test output folder.
 #include "MouseModesFixture.h"
 
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/ViewInput.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -177,10 +178,10 @@ TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
   Drag({a, {a.x, a.y + 40}});
   EXPECT_EQ(view->GetActiveCaseImageIndex(), 9) << "stops at the last image";
   SavePicture("koltoxu_mode_scroll");
-  view->SetCineLoop(true);
+  view->Cine().SetLoop(true);
   Drag({a, {a.x, a.y + 2}});
   EXPECT_EQ(view->GetActiveCaseImageIndex(), 2) << "with loop: 9 -> 0 -> 1 -> 2";
-  view->SetCineLoop(false);
+  view->Cine().SetLoop(false);
 
   // Escape in the middle of a drag ends it.
   kxtest::MouseMove(view->m_hWnd, a);
@@ -202,13 +203,13 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   const auto tick = [&] { view->SendMessage(WM_USER + 221, 0, 0); };
   view->SetCineInterval(60000);  // the steps below are the test's own ticks
   ASSERT_TRUE(view->ShowImage(2, false, false));
-  view->SetCineLoop(false);
+  view->Cine().SetLoop(false);
   ASSERT_EQ(view->SetCine(1), 1);
-  EXPECT_EQ(view->GetCineCase(), 0);
+  EXPECT_EQ(view->Cine().GetCase(), 0);
   EXPECT_EQ(view->GetCineDirection(), 1);
   kxtest::PumpMessages();
   std::vector<int> seen;
-  const int handled = view->GetCineTicksHandled();
+  const int handled = view->Cine().GetTicksHandled();
   for (int i = 0; i < 8; ++i) {
     kxtest::PumpMessages();  // the step is skipped while anything waits in the queue
     tick();
@@ -220,14 +221,14 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   EXPECT_EQ(ButtonState(1243), std::make_pair(true, 0));
   EXPECT_TRUE(ButtonState(1245).first);
   EXPECT_EQ(ButtonState(1505), std::make_pair(true, 0));
-  EXPECT_EQ(view->GetCineTicksHandled(), handled + 8);
+  EXPECT_EQ(view->Cine().GetTicksHandled(), handled + 8);
   SavePicture("koltoxu_mode_cine");
 
   // With loop, from 2 forward again: round.
   ASSERT_EQ(view->SetCine(0), 1);
   view->ShowImage(2, false, false);
   ASSERT_EQ(view->GetCasePosition(0), 2);
-  view->SetCineLoop(true);
+  view->Cine().SetLoop(true);
   ASSERT_EQ(view->SetCine(1), 1);
   seen.clear();
   for (int i = 0; i < 6; ++i) {
@@ -238,29 +239,29 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   EXPECT_EQ(seen, (std::vector<int>{3, 0, 1, 2, 3, 0}));
 
   // A waiting message makes the step give way.
-  const int dropped = view->GetCineTicksDropped();
+  const int dropped = view->Cine().GetTicksDropped();
   const int position = view->GetCasePosition(0);
   view->PostMessage(WM_NULL, 0, 0);
   tick();
   EXPECT_EQ(view->GetCasePosition(0), position);
-  EXPECT_EQ(view->GetCineTicksDropped(), dropped + 1);
+  EXPECT_EQ(view->Cine().GetTicksDropped(), dropped + 1);
 
   // The real timer at 25 images a second: a display kept busy for a while handles one of the ticks that came
   // meanwhile and drops the rest, so none pile up.
   view->SetCineFrameRate(25);
   kxtest::PumpMessages();
-  const int handledNow = view->GetCineTicksHandled();
-  ASSERT_TRUE(Wait([&] { return view->GetCineTicksHandled() > handledNow + 5; }, 10)) << "the timer steps";
+  const int handledNow = view->Cine().GetTicksHandled();
+  ASSERT_TRUE(Wait([&] { return view->Cine().GetTicksHandled() > handledNow + 5; }, 10)) << "the timer steps";
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  const int handledBefore = view->GetCineTicksHandled(), droppedBefore = view->GetCineTicksDropped();
+  const int handledBefore = view->Cine().GetTicksHandled(), droppedBefore = view->Cine().GetTicksDropped();
   kxtest::PumpMessages();
-  EXPECT_GE(view->GetCineTicksDropped() - droppedBefore, 3) << "about fifteen ticks came in 600 ms";
-  EXPECT_LT(view->GetCineTicksHandled() - handledBefore, view->GetCineTicksDropped() - droppedBefore)
+  EXPECT_GE(view->Cine().GetTicksDropped() - droppedBefore, 3) << "about fifteen ticks came in 600 ms";
+  EXPECT_LT(view->Cine().GetTicksHandled() - handledBefore, view->Cine().GetTicksDropped() - droppedBefore)
       << "the waiting ticks are dropped, not shown one after the other";
 
   EXPECT_EQ(view->SetCine(0), 1);
   EXPECT_EQ(view->GetCineDirection(), 0);
-  EXPECT_EQ(view->GetCineCase(), -1);
+  EXPECT_EQ(view->Cine().GetCase(), -1);
   EXPECT_FALSE(ButtonState(1245).first) << "nothing to stop";
   EXPECT_EQ(ButtonState(1505), std::make_pair(true, 1)) << "loop on";
 }
@@ -272,9 +273,9 @@ TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
   view->SetCineInterval(60000);
   view->SetActiveCase(1, 0);  // cell 2 shows image 2
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
-  view->SetCineLoop(true);
+  view->Cine().SetLoop(true);
   ASSERT_EQ(view->SetCine(1), 1);
-  EXPECT_EQ(view->GetCineCase(), 2);
+  EXPECT_EQ(view->Cine().GetCase(), 2);
   for (int i = 0; i < 6; ++i) {
     kxtest::PumpMessages();
     view->SendMessage(WM_USER + 221, 0, 0);
@@ -634,7 +635,7 @@ TEST_F(MouseModesTest, AMultiFrameImagePlaysAtItsFrameTime) {
   CGWnd* wnd = view->GetActiveWnd();
   // A slow rate, so that the test's own message pumping keeps up with the ticks.
   EXPECT_EQ(wnd->GetCineDelay(), 200) << "the image's frame time";
-  EXPECT_TRUE(view->IsCinePossible());
+  EXPECT_TRUE(view->Cine().IsPossible());
 
   // The next-image key held down: forward cine in the image's window.
   const int first = image->GetCurrentFrame();

@@ -13,6 +13,7 @@
 #include <win32/diagnostics.h>
 
 #include <cstdio>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CVARNPresentationSerie, CVARNSerieBase)
 
@@ -83,4 +84,11 @@ bool CVARNPresentationSerie::AppendObjectEntries(ZRMFC_MenuXP& menu, UINT& id, s
     ++id;
   }
   return count > 0;
+}
+
+bool CVARNPresentationSerie::IsRecordHeader(const char* line, const char* prefix, int count) {
+  const std::string expected = std::string(prefix) + std::to_string(count) + "]";
+  const size_t n = expected.size();
+  if (std::strncmp(line, expected.c_str(), n) != 0) return false;
+  return std::strcmp(line + n, "\n") == 0 || std::strcmp(line + n, "\r\n") == 0;
 }

@@ -11,31 +11,18 @@
 
 #include <imagebank/CVARNImage.h>
 #include <settings/DbAccess.h>
-#include <widgetkit/ZRMFC_MenuXP.h>
 #include <win32/diagnostics.h>
 
 #include <libintl.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #define _(text) gettext(text)
 
 IMPLEMENT_DYNAMIC(CVARNSerieCAD, CVARNPresentationSerie)
 
-namespace {
-
-bool IsRecordHeader(const char* line, int count) {
-  const std::string expected = "[" + std::to_string(count) + "]";
-  const size_t n = expected.size();
-  if (std::strncmp(line, expected.c_str(), n) != 0) return false;
-  return std::strcmp(line + n, "\n") == 0 || std::strcmp(line + n, "\r\n") == 0;
-}
-
-}  // namespace
-
-CVARNSerieCAD::CVARNSerieCAD() : CVARNPresentationSerie(nsModality::SR) {
+CVARNSerieCAD::CVARNSerieCAD() : PresentationObjectSerie(nsModality::SR) {
   try {
     if (auto row = settings::FirstRow("SELECT masses_sensitivity, micros_sensitivity FROM derniere_config")) {
       if (row->size() >= 2) {
@@ -85,7 +72,7 @@ int CVARNSerieCAD::GetLoadedCount() {
 int CVARNSerieCAD::GetCadSRCount() { return CountObjects(m_reports); }
 
 bool CVARNSerieCAD::ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) {
-  if (line == nullptr || !IsRecordHeader(line, count)) return true;
+  if (line == nullptr || !IsRecordHeader(line, "[", count)) return true;
   auto report = std::make_shared<CCadSR>();
   if (fgetpos(file, position) != 0 || !report->ReadLinkRecord(file, position)) return false;
   ++count;
@@ -126,7 +113,7 @@ bool CVARNSerieCAD::GetCorrespondingCadSR(std::vector<std::shared_ptr<CCadSR>>& 
   return any;
 }
 
-std::vector<std::shared_ptr<CCadSR>> CVARNSerieCAD::ReportsOf(CViewerImage& image) {
+std::vector<std::shared_ptr<CCadSR>> CVARNSerieCAD::ObjectsOf(CViewerImage& image) {
   std::vector<std::shared_ptr<CCadSR>> found;
   GetCorrespondingCadSR(found, image.GetSerie() ? image.GetSerie()->GetSeriesInstanceUID() : std::string(), image);
   return found;
@@ -151,60 +138,39 @@ bool CVARNSerieCAD::IsPresentedBy(const CImagePresentation* presentation, const 
   return shown != nullptr && shown->GetCadSR().get() == report;
 }
 
-int CVARNSerieCAD::GetPresentationPosition(CViewerImage& image) {
-  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  if (!IsCadPresentation(current.get())) return -1;
-  return ShownObjectIndex(ReportsOf(image), [&](const CCadSR& report) { return IsPresentedBy(current.get(), &report); });
-}
-
-int CVARNSerieCAD::GetPresentationCount(CViewerImage& image) { return static_cast<int>(ReportsOf(image).size()); }
-
 bool CVARNSerieCAD::CanPresent(int index, CViewerImage& image) {
-  const auto reports = ReportsOf(image);
+  const auto reports = ObjectsOf(image);
   if (index < 0 || index >= static_cast<int>(reports.size())) return false;
   const CVARNImage* object = image.GetImageObject();
   return object != nullptr && reports[static_cast<size_t>(index)]->ReferencesImage(*object);
 }
 
 bool CVARNSerieCAD::HasActiveCadSR(CViewerImage& image) {
-  for (const auto& report : ReportsOf(image))
+  for (const auto& report : ObjectsOf(image))
     if (report->GetNewMark() == 1) return true;
   return false;
 }
 
-void CVARNSerieCAD::CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
-                                       CImageInfoForPresentation& info) {
-  presentation.reset();
-  auto* image = dynamic_cast<CViewerImage*>(&info);
-  if (image == nullptr) return;
-  boost::shared_ptr<CImagePresentation> current = image->GetPresentation();
-  boost::shared_ptr<CImagePresentation> byDefault = image->GetDefaultPresentation();
-  const auto reports = ReportsOf(*image);
-  if (index < 0 || index >= static_cast<int>(reports.size())) return;
-  const std::shared_ptr<CCadSR>& report = reports[static_cast<size_t>(index)];
-  // Choosing the report already shown switches it off.
-  if (IsPresentedBy(current.get(), report.get())) {
-    presentation = byDefault;
-    return;
-  }
-  Lock();
-  auto* created = new CCadPresentation(report, byDefault, image->GetImageObject());
-  Unlock();
-  presentation.reset(created);
-  if (CVARNExamen* study = GetStudy()) {
-    // The report's place among the image's reports over all CAD series of the study.
-    const int count = study->GetCadObjectCount(*image);
-    int position = -1, before = 0;
-    for (CVARNPresentationSerie* series : study->GetStructuredReportSeries()) {
-      if (series == nullptr) break;
-      if (series == this) {
-        position = before + index;
-        break;
-      }
-      before += series->GetPresentationCount(*image);
+CImagePresentation* CVARNSerieCAD::NewPresentation(const std::shared_ptr<CCadSR>& report,
+                                                   const boost::shared_ptr<CImagePresentation>& byDefault,
+                                                   CViewerImage& image) {
+  return new CCadPresentation(report, byDefault, image.GetImageObject());
+}
+
+void CVARNSerieCAD::Created(CImagePresentation& created, CViewerImage& image, int index) {
+  CVARNExamen* study = GetStudy();
+  if (study == nullptr) return;
+  const int count = study->GetCadObjectCount(image);
+  int position = -1, before = 0;
+  for (CVARNPresentationSerie* series : study->GetStructuredReportSeries()) {
+    if (series == nullptr) break;
+    if (series == this) {
+      position = before + index;
+      break;
     }
-    created->ShowCadCount(position, count);
+    before += series->GetPresentationCount(image);
   }
+  static_cast<CCadPresentation&>(created).ShowCadCount(position, count);
 }
 
 std::string CVARNSerieCAD::GetLabel(const CCadSR& report) {
@@ -219,12 +185,4 @@ std::string CVARNSerieCAD::GetMenuEntryText(int index, const CCadSR& report) con
   else
     std::snprintf(text, sizeof text, "%d: %s", index, label.c_str());
   return text;
-}
-
-bool CVARNSerieCAD::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
-  const auto reports = ReportsOf(image);
-  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  return AppendObjectEntries(
-      menu, id, reports.size(), [&](size_t i) { return IsPresentedBy(current.get(), reports[i].get()); },
-      [&](size_t i) { return GetMenuEntryText(static_cast<int>(i), *reports[i]); });
 }

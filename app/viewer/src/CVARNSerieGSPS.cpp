@@ -9,7 +9,6 @@
 #include <presentation/Vwr_Gsps.h>
 
 #include <imagebank/CVARNImage.h>
-#include <widgetkit/ZRMFC_MenuXP.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
 #include <win32/posixcalls.h>
@@ -17,21 +16,12 @@
 #include <libintl.h>
 
 #include <cstdio>
-#include <cstring>
 
 #define _(text) gettext(text)
 
 IMPLEMENT_DYNAMIC(CVARNSerieGSPS, CVARNPresentationSerie)
 
 namespace {
-
-// "[PR<count>]" followed by a line end (a carriage return before it is allowed).
-bool IsRecordHeader(const char* line, const char* prefix, int count) {
-  const std::string expected = std::string(prefix) + std::to_string(count) + "]";
-  const size_t n = expected.size();
-  if (std::strncmp(line, expected.c_str(), n) != 0) return false;
-  return std::strcmp(line + n, "\n") == 0 || std::strcmp(line + n, "\r\n") == 0;
-}
 
 std::string SeriesUidOf(CViewerImage& image) {
   return image.GetSerie() ? image.GetSerie()->GetSeriesInstanceUID() : std::string();
@@ -46,7 +36,7 @@ std::string ImageUidOf(CViewerImage& image) {
 
 }  // namespace
 
-CVARNSerieGSPS::CVARNSerieGSPS() : CVARNPresentationSerie(nsModality::PR) {}
+CVARNSerieGSPS::CVARNSerieGSPS() : PresentationObjectSerie(nsModality::PR) {}
 
 CVARNSerieGSPS::~CVARNSerieGSPS() {
   // The workers use the array: they end first.
@@ -116,7 +106,7 @@ bool CVARNSerieGSPS::GetCorrespondingGsps(std::vector<boost::shared_ptr<const CG
   return any;
 }
 
-std::vector<boost::shared_ptr<const CGsps>> CVARNSerieGSPS::StatesOf(CViewerImage& image) {
+std::vector<boost::shared_ptr<const CGsps>> CVARNSerieGSPS::ObjectsOf(CViewerImage& image) {
   std::vector<boost::shared_ptr<const CGsps>> found;
   GetCorrespondingGsps(found, SeriesUidOf(image), ImageUidOf(image));
   return found;
@@ -133,23 +123,15 @@ bool CVARNSerieGSPS::IsPresentedBy(const CImagePresentation* presentation, const
   return shown != nullptr && shown->GetGsps().get() == gsps;
 }
 
-int CVARNSerieGSPS::GetPresentationPosition(CViewerImage& image) {
-  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  if (!IsGspsPresentation(current.get())) return -1;
-  return ShownObjectIndex(StatesOf(image), [&](const CGsps& state) { return IsPresentedBy(current.get(), &state); });
-}
-
-int CVARNSerieGSPS::GetPresentationCount(CViewerImage& image) { return static_cast<int>(StatesOf(image).size()); }
-
 bool CVARNSerieGSPS::HasActiveGsps(CViewerImage& image) {
-  for (const auto& state : StatesOf(image))
+  for (const auto& state : ObjectsOf(image))
     if (const auto* viewerState = dynamic_cast<const Vwr_Gsps*>(state.get()); viewerState && viewerState->GetNew() == 1)
       return true;
   return false;
 }
 
 bool CVARNSerieGSPS::CanPresent(int index, CViewerImage& image) {
-  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
+  const std::vector<boost::shared_ptr<const CGsps>> states = ObjectsOf(image);
   if (index < 0 || index >= static_cast<int>(states.size())) return false;
   auto* state = const_cast<CGsps*>(states[static_cast<size_t>(index)].get());
   const std::string uid = ImageUidOf(image);
@@ -166,24 +148,10 @@ bool CVARNSerieGSPS::CanPresent(int index, CViewerImage& image) {
   return true;
 }
 
-void CVARNSerieGSPS::CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
-                                        CImageInfoForPresentation& info) {
-  presentation.reset();
-  auto* image = dynamic_cast<CViewerImage*>(&info);
-  if (image == nullptr) return;
-  boost::shared_ptr<CImagePresentation> current = image->GetPresentation();
-  boost::shared_ptr<CImagePresentation> byDefault = image->GetDefaultPresentation();
-  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(*image);
-  if (index < 0 || index >= static_cast<int>(states.size())) return;
-  boost::shared_ptr<CGsps> state = boost::const_pointer_cast<CGsps>(states[static_cast<size_t>(index)]);
-  // Choosing the state already shown switches it off.
-  if (IsPresentedBy(current.get(), state.get())) {
-    presentation = byDefault;
-    return;
-  }
-  Lock();
-  presentation.reset(new CGspsPresentation(state, byDefault, image->GetImageObject()));
-  Unlock();
+CImagePresentation* CVARNSerieGSPS::NewPresentation(const boost::shared_ptr<const CGsps>& gsps,
+                                                    const boost::shared_ptr<CImagePresentation>& byDefault,
+                                                    CViewerImage& image) {
+  return new CGspsPresentation(boost::const_pointer_cast<CGsps>(gsps), byDefault, image.GetImageObject());
 }
 
 std::string CVARNSerieGSPS::GetMenuEntryText(int index, const CGsps& gsps) {
@@ -195,12 +163,4 @@ std::string CVARNSerieGSPS::GetMenuEntryText(int index, const CGsps& gsps) {
   else
     std::snprintf(text, sizeof text, "%d: %s", index, label ? label : "");
   return text;
-}
-
-bool CVARNSerieGSPS::FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) {
-  const std::vector<boost::shared_ptr<const CGsps>> states = StatesOf(image);
-  boost::shared_ptr<CImagePresentation> current = image.GetPresentation();
-  return AppendObjectEntries(
-      menu, id, states.size(), [&](size_t i) { return IsPresentedBy(current.get(), states[i].get()); },
-      [&](size_t i) { return GetMenuEntryText(static_cast<int>(i), *states[i]); });
 }

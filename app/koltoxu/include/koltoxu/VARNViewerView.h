@@ -192,9 +192,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void AlignPageOnActiveImage();
   void OnInvertImageOrder();
   void CloseCurrentSerie();
-  // Whether the cine starts when the series is displayed.
-  void SetCineAtDisplay(bool on);
-  bool GetCineAtDisplay() const;
   // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
   bool IsCurrentSerieCine() const;
   bool IsFilmComposerUsed() const;
@@ -203,15 +200,15 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void UpdateImageCounter();
   void ReapplyZoom();
 
-  // ---- cine: 0 stops, 1 or -1 plays; true when the state changed
+  // ---- cine (CinePlayer, which holds its state): 0 stops, 1 or -1 plays; true when the
+  // state changed
+  class CinePlayer& Cine() const;
   int SetCine(int direction, bool flag = true);
   int GetCineDirection() const;
   // The cells' cine bar: plays or stops the view's cine as the frame's Play command does.
   void PlayCine(int direction) override { SetCine(direction); }
   int GetCineFrameRate() const;
   void SetCineFrameRate(int fps);
-  bool GetCineLoop() const;
-  void SetCineLoop(bool loop);
   int GetCineInterval() const override;
   void SetCineInterval(int ms) override;
 
@@ -396,9 +393,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // After a display change of the active image: the active cell is redrawn at once,
   // the other cells that show images are asked to follow.
   void RefreshActiveAfterChange(bool geometry);
-  // Whether the reload command applies to the active image (a DICOM version exists and it
-  // was loaded in another format).
-  bool CanReloadAsDicom() const;
 
   // Synchronisation with the other views of the document.
   bool CanSynchronizeWith(const CVARNViewerView* other) const;
@@ -430,9 +424,6 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnUpdateStudiesSynchro(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSynchroZoom(CCmdUI* pCmdUI);
 
- private:
-  // Marks every cell, or only the active one, for a new render.
-  void MarkActiveCaseModified();
   // ---- study update (StudyUpdate) and context menus (ContextMenus) ----
  public:
   // The study update (command 16330, also the frame's study-update timer): the document
@@ -486,16 +477,12 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   bool StartCine(int direction, bool option);
   bool StopCineNow();
   void StopCine();
-  bool IsCinePossible() const;
   // 0 without cine, else the direction of the running cine.
   int GetCineState() const override;
-  int GetCineCase() const;
   bool IsWheelActive() const { return m_bWheelActive != 0; }
   bool IsPanMoved() const;
   // The active image's measurement manager has an active element.
   bool HasActiveMeasurement() const;
-  int GetCineTicksHandled() const;
-  int GetCineTicksDropped() const;
   // 16253: starts the gonometry wizard on the active image (made on first use), or brings
   // the wizard under way forward.
   void OnGonometry();

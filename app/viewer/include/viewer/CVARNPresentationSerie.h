@@ -90,6 +90,9 @@ class CVARNPresentationSerie : public CVARNSerieBase, public IImagePresentationF
   // Index of the object shows(object) answers true for; -1 when none.
   template <class Objects, class Shows>
   static int ShownObjectIndex(const Objects& objects, Shows shows);
+  // The line is a record header: prefix, the count and "]", then a line end (a carriage
+  // return before it is allowed).
+  static bool IsRecordHeader(const char* line, const char* prefix, int count);
 
  private:
   int m_modality;

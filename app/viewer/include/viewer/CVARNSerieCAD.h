@@ -4,7 +4,7 @@
 // sensitivities (masses, microcalcifications), kept in the settings database.
 #pragma once
 
-#include <viewer/CVARNPresentationSerie.h>
+#include <viewer/PresentationObjectSerie.h>
 
 #include <presentation/CadSrApplyer.h>
 
@@ -13,7 +13,7 @@
 
 class CCadSR;
 
-class CVARNSerieCAD : public CVARNPresentationSerie {
+class CVARNSerieCAD : public PresentationObjectSerie<CCadSR, std::shared_ptr<CCadSR>> {
   DECLARE_DYNAMIC(CVARNSerieCAD)
 
  public:
@@ -34,14 +34,9 @@ class CVARNSerieCAD : public CVARNPresentationSerie {
   int GetLoadedCount() override;
   bool ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) override;
   bool LoadSerie(int format, int worker, bool allImages, int firstImage) override;
-  bool FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) override;
-  int GetPresentationPosition(CViewerImage& image) override;
-  int GetPresentationCount(CViewerImage& image) override;
   bool CanPresent(int index, CViewerImage& image) override;
   bool HasActiveObject(CViewerImage& image) override { return HasActiveCadSR(image); }
   bool HasObjectFor(const std::string& sopInstanceUid) override;
-  void CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
-                          CImageInfoForPresentation& image) override;
 
   bool GetCorrespondingCadSR(std::vector<std::shared_ptr<CCadSR>>& found, const std::string& seriesUid,
                              CViewerImage& image);
@@ -57,8 +52,19 @@ class CVARNSerieCAD : public CVARNPresentationSerie {
   static std::string GetLabel(const CCadSR& report);
   std::string GetMenuEntryText(int index, const CCadSR& report) const;
 
+ protected:
+  std::vector<std::shared_ptr<CCadSR>> ObjectsOf(CViewerImage& image) override;
+  bool Shows(const CImagePresentation* presentation, const CCadSR& report) const override {
+    return IsPresentedBy(presentation, &report);
+  }
+  std::string EntryText(int index, const CCadSR& report) const override { return GetMenuEntryText(index, report); }
+  CImagePresentation* NewPresentation(const std::shared_ptr<CCadSR>& report,
+                                      const boost::shared_ptr<CImagePresentation>& byDefault,
+                                      CViewerImage& image) override;
+  // The report's place among the image's reports over all CAD series of the study.
+  void Created(CImagePresentation& created, CViewerImage& image, int index) override;
+
  private:
-  std::vector<std::shared_ptr<CCadSR>> ReportsOf(CViewerImage& image);
   static void SetSensitivity(const char* column, int value, bool masses);
 
   CCadSrArray m_reports;  // guarded by the series' lock

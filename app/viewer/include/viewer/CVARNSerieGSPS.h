@@ -3,7 +3,7 @@
 // and shown on an image through a CGspsPresentation.
 #pragma once
 
-#include <viewer/CVARNPresentationSerie.h>
+#include <viewer/PresentationObjectSerie.h>
 
 #include <imagebank/CGsps.h>
 
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class CVARNSerieGSPS : public CVARNPresentationSerie {
+class CVARNSerieGSPS : public PresentationObjectSerie<CGsps, boost::shared_ptr<const CGsps>> {
   DECLARE_DYNAMIC(CVARNSerieGSPS)
 
  public:
@@ -22,16 +22,11 @@ class CVARNSerieGSPS : public CVARNPresentationSerie {
   int GetLoadedCount() override;
   bool ReadLinkRecord(const char* line, FILE* file, int& count, fpos_t* position) override;
   bool LoadSerie(int format, int worker, bool allImages, int firstImage) override;
-  bool FillMenu(ZRMFC_MenuXP& menu, CViewerImage& image, UINT& id) override;
-  int GetPresentationPosition(CViewerImage& image) override;
-  int GetPresentationCount(CViewerImage& image) override;
   // False outside the image's list, for a state that no longer matches, and for one whose
   // pixels are not square (with a message box).
   bool CanPresent(int index, CViewerImage& image) override;
   bool HasActiveObject(CViewerImage& image) override { return HasActiveGsps(image); }
   bool HasObjectFor(const std::string& sopInstanceUid) override;
-  void CreatePresentation(boost::shared_ptr<CImagePresentation>& presentation, int index,
-                          CImageInfoForPresentation& image) override;
 
   bool GetCorrespondingGsps(std::vector<boost::shared_ptr<const CGsps>>& found, const std::string& seriesUid,
                             const std::string& sopInstanceUid);
@@ -46,8 +41,17 @@ class CVARNSerieGSPS : public CVARNPresentationSerie {
   // The menu text of entry i.
   static std::string GetMenuEntryText(int index, const CGsps& gsps);
 
+ protected:
+  std::vector<boost::shared_ptr<const CGsps>> ObjectsOf(CViewerImage& image) override;
+  bool Shows(const CImagePresentation* presentation, const CGsps& gsps) const override {
+    return IsPresentedBy(presentation, &gsps);
+  }
+  std::string EntryText(int index, const CGsps& gsps) const override { return GetMenuEntryText(index, gsps); }
+  CImagePresentation* NewPresentation(const boost::shared_ptr<const CGsps>& gsps,
+                                      const boost::shared_ptr<CImagePresentation>& byDefault,
+                                      CViewerImage& image) override;
+
  private:
-  std::vector<boost::shared_ptr<const CGsps>> StatesOf(CViewerImage& image);
 
   CGSPSArray m_gspsArray;  // guarded by the series' lock
 };
