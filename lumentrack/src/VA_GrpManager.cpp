@@ -34,6 +34,8 @@ constexpr float kMinPointDistance = 1.0f;
 // Contrast-filled blood in a CT angiography lies above this (Hounsfield units); a path
 // whose centre line runs mostly below it crosses soft tissue, not a vessel.
 constexpr int kContrastHU = 150;
+// The background rendering stopped before the found vessels replace the old ones.
+constexpr int kVA_StopSearchResult = 2102;
 // The share of the centre line (sampled every millimetre) allowed below it: a stenosis
 // or a calcified plaque narrows the lumen without filling it.
 constexpr float kMaxShareBelowContrast = 0.2f;
@@ -143,8 +145,9 @@ void VA_GrpManager::UpdateProgressBar(int percent) {
 
 bool VA_GrpManager::ComputeVesselsBG() {
   bool result = false;
-  VA_BaseParams& p = *m_params;
+  const VA_BaseParams& p = *m_params;
   TI_VolData* volume = GetVolData(0);
+  for (auto& found : m_found) found.reset();
   if (volume && p.m_points && p.m_vesselCount >= 1 && p.m_vesselCount <= 2) {
     TI_ShortestPath search(volume);
     search.SetCallback(&ReportSearchProgress, this, -1);
@@ -155,18 +158,28 @@ bool VA_GrpManager::ComputeVesselsBG() {
         // The vessel takes over the record's centre line and path data.
         auto vessel = std::make_shared<VA_Vessel>(&records[i]);
         vessel->KeepGreyValues(volume);
-        p.m_vessels[i] = vessel;
+        m_found[i] = vessel;
       } else {
         // A failed search may leave partial results in the records: they are freed here.
         std::unique_ptr<TI_BSpline> line(records[i].GetCenterLine());
         std::unique_ptr<TI_SPData> data(records[i].GetSPData());
       }
     }
-    if (result) search.GetIntensities(p.m_intensities);
+    if (result) search.GetIntensities(m_foundIntensities);
   }
   UpdateProgressBar(kCloseProgress);
   m_searchResult = result;
   return result;
+}
+
+void VA_GrpManager::TakeFoundVessels() {
+  if (!m_searchResult) return;
+  TI_Multithread().StopBackgroundWait(kVA_StopSearchResult);
+  for (int i = 0; i < 2; ++i)
+    if (m_found[i]) m_params->m_vessels[i] = std::move(m_found[i]);
+  std::copy(m_foundIntensities, m_foundIntensities + 4, m_params->m_intensities);
+  // The views' next pictures run whole.
+  TI_Multithread().SetInterruptRequest(false);
 }
 
 std::string VA_GrpManager::CheckPoints() {
@@ -197,6 +210,7 @@ bool VA_GrpManager::ComputeVessels() {
     // No window to show the progress on (a tree without windows): the search runs here.
     ComputeVesselsBG();
   }
+  TakeFoundVessels();
   return m_searchResult;
 }
 

@@ -396,6 +396,9 @@ TEST_F(VAGraphViews, TheGraphShowsTheStenosisAndTheTableTheKeyPoint) {
 
 TEST_F(VAGraphViews, TheWheelMovesTheActiveSectionAndControlOrAHeldButtonDoesNot) {
   ASSERT_TRUE(Settle());
+  // The position is written here directly, as the application writes it: with the
+  // background rendering (which reads it) stopped.
+  TI_Multithread().StopBackgroundWait(0);
   P().m_sharedPos = 0.5f;
   const POINT at{50, 50};
   kxtest::Wheel(GraphWindow()->GetSafeHwnd(), at, 120);
@@ -405,6 +408,7 @@ TEST_F(VAGraphViews, TheWheelMovesTheActiveSectionAndControlOrAHeldButtonDoesNot
   kxtest::Wheel(GraphWindow()->GetSafeHwnd(), at, 120, Qt::ControlModifier);
   EXPECT_NEAR(static_cast<float>(P().m_sharedPos), 0.512f, 1e-5f);
   // Clamped to the vessel.
+  TI_Multithread().StopBackgroundWait(0);
   P().m_sharedPos = 0.0005f;
   graph->MoveParallel(120);
   EXPECT_FLOAT_EQ(static_cast<float>(P().m_sharedPos), 0.0f);

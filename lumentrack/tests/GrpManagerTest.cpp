@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -224,6 +226,8 @@ TEST(VAGrpManager, VesselSearchOnTheAngioPhantom) {
   TI_ShortestPath().SetInterruptRequest(false);
   ASSERT_TRUE(t.group->ComputeVesselsBG());
   EXPECT_TRUE(t.group->GetSearchResult());
+  EXPECT_FALSE(t.P().m_vessels[0]) << "the worker left the parameters alone";
+  t.group->TakeFoundVessels();
   ASSERT_TRUE(t.P().m_vessels[0]);
   EXPECT_FALSE(t.P().m_vessels[1]);
   // The centre line runs from landmark to landmark along the tube.
@@ -238,13 +242,41 @@ TEST(VAGrpManager, VesselSearchOnTheAngioPhantom) {
   EXPECT_GT(t.P().m_intensities[2], t.P().m_intensities[0]);
   EXPECT_GT(t.P().m_intensities[1], 100);
 
-  // An interrupted search fails and keeps the vessel of the earlier one.
+  // A second search on a worker thread while this thread reads the analysis, as the views
+  // draw it during the search (here and on the background rendering thread): the
+  // parameters keep the earlier vessel until the found one is handed over after the
+  // search (under ThreadSanitizer the worker's writing them was a data race).
   const std::shared_ptr<VA_Vessel> before = t.P().m_vessels[0];
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    t.group->ComputeVesselsBG();
+    done = true;
+  });
+  int reads = 0;
+  while (!done) {
+    const std::shared_ptr<VA_Vessel> shown = t.P().GetCurrentVessel();
+    EXPECT_EQ(shown, before);
+    if (shown) {
+      EXPECT_GT(shown->GetCenterLine()->GetLength(), 0.0f);
+    }
+    ++reads;
+  }
+  worker.join();
+  EXPECT_GT(reads, 0);
+  ASSERT_TRUE(t.group->GetSearchResult());
+  EXPECT_EQ(t.P().m_vessels[0], before);
+  t.group->TakeFoundVessels();
+  ASSERT_TRUE(t.P().m_vessels[0]);
+  EXPECT_NE(t.P().m_vessels[0], before) << "the new search's vessel";
+
+  // An interrupted search fails and keeps the vessel of the earlier one.
+  const std::shared_ptr<VA_Vessel> last = t.P().m_vessels[0];
   TI_ShortestPath().SetInterruptRequest(true);
   EXPECT_FALSE(t.group->ComputeVesselsBG());
   TI_ShortestPath().SetInterruptRequest(false);
   EXPECT_FALSE(t.group->GetSearchResult());
-  EXPECT_EQ(t.P().m_vessels[0], before);
+  t.group->TakeFoundVessels();
+  EXPECT_EQ(t.P().m_vessels[0], last);
 }
 
 TEST(VAGrpManager, NoSearchWithoutVolumeOrWithABadVesselCount) {
@@ -261,6 +293,7 @@ TEST(VAGrpManager, NoSearchWithoutVolumeOrWithABadVesselCount) {
     t.P().m_vesselCount = c.count;
     TI_ShortestPath().SetInterruptRequest(false);
     EXPECT_FALSE(t.group->ComputeVesselsBG()) << c.volume << " " << c.count;
+    t.group->TakeFoundVessels();
     EXPECT_FALSE(t.P().m_vessels[0]);
     EXPECT_FALSE(t.P().m_vessels[1]);
   }

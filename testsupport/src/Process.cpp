@@ -18,6 +18,16 @@ extern char** environ;
 
 namespace kxtest {
 
+std::set<std::string> DciodvfyErrors(const std::string& path) {
+  std::string out;
+  RunProgram({"dciodvfy", path}, &out, true);
+  std::set<std::string> errors;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0) errors.insert(line);
+  return errors;
+}
+
 int RunProgram(const std::vector<std::string>& args, std::string* output, bool withStderr) {
   if (args.empty()) return -1;
   std::vector<char*> argv;

@@ -24,7 +24,9 @@ extern "C" const char* __lsan_default_suppressions() {
 // the lock-order cycles between them are the server's and are left out.
 // Qt (not instrumented) hands posted events between threads (its xcb platform's D-Bus
 // thread and the main thread) under its futex-based QMutex, which the sanitizer cannot
-// see: the event objects' hand-over is left out. For the same reason the copies that Qt's
+// see: the event objects' hand-over is left out (also a queued call that another thread
+// posts, such as the window layer's wake-up from the background rendering thread, and that
+// the main thread's event processing destroys). For the same reason the copies that Qt's
 // painter makes of large images on its own pool threads (it waits for them before
 // drawImage returns, under its own semaphores) and the allocations of those pool threads
 // are left out, and likewise the copies, allocations and releases of Qt's other worker
@@ -37,6 +39,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "mutex:libarcher.so\n"
          "deadlock:libmariadbd.so\n"
          "race:QCoreApplicationPrivate::sendPostedEvents\n"
+         "race:QMetaCallEvent::~QMetaCallEvent\n"
          "called_from_lib:libQt6XcbQpa.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n";

@@ -569,8 +569,9 @@ WS_SLIDERS = ['<StaticText name="TEXT_THICKNESS" Row="0" Column="0"/>',
               '<Slider name="ACTION_THICKNESS" Row="0" Column="1" RangeMin="100" RangeMax="100000" TicFreq="5000" '
               'LineSize="1" PageSize="10000"/>',
               '<StaticText name="TEXT_SEGMENTATION_THRESHOLD" Row="1" Column="0"/>',
-              '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="-1024" RangeMax="3072" '
-              'TicFreq="256" LineSize="1" PageSize="64"/>',
+              # The vessel analysis' threshold in hundredths (0 to 1).
+              '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="0" RangeMax="100" '
+              'TicFreq="10" LineSize="1" PageSize="10"/>',
               '<StaticText name="TEXT_PANORAMIC_ROTATE" Row="2" Column="0"/>',
               '<Slider name="ACTION_PANORAMIC_ROTATE" Row="2" Column="1" RangeMin="-90" RangeMax="90" TicFreq="10" '
               'LineSize="1" PageSize="10"/>']

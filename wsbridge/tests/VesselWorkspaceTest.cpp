@@ -257,6 +257,49 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
     }
   }
 
+  // The toolbar's threshold slider (hundredths of the threshold, 0 to 100) dragged by the
+  // mouse to its end, its moves reaching the view through the frame as the toolbar posts
+  // them: while the thumb moves the vessel stays in its preview (only the shown sections
+  // measure); the release measures the whole vessel at the slider's value, at most 1.
+  int thresholdId = 0;
+  for (int id = 49999; id <= 51000 && !thresholdId; ++id) {
+    int probe = id;
+    TAG_sINFOS_CMD infos;
+    if (Toolbar()->o_GetInfosCmd(probe, infos) && infos.name == "ACTION_SEGMENTATION_THRESHOLD") thresholdId = probe;
+  }
+  ASSERT_NE(thresholdId, 0);
+  RefreshToolbar();
+  HWND slider = VisibleControl(thresholdId);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(slider));
+  EXPECT_EQ(::SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 0);
+  EXPECT_EQ(::SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 100);
+  VA_Vessel* vessel = params->m_vessels[0].get();
+  const float threshold = vessel->GetThreshold();
+  EXPECT_EQ(::SendMessageA(slider, TBM_GETPOS, 0, 0), std::lround(threshold * 100.0f)) << "the slider shows the vessel's";
+  {
+    RECT thumb{}, channel{};
+    ::SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    ::SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const int y = (thumb.top + thumb.bottom) / 2, x = (thumb.left + thumb.right) / 2;
+    kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
+    kxtest::MouseMove(slider, POINT{x, y});
+    kxtest::MousePress(slider, POINT{x, y});
+    kxtest::MouseMove(slider, POINT{(x + channel.right) / 2, y});
+    kxtest::PumpMessages();
+    EXPECT_TRUE(vessel->IsThresholdPreview()) << "the whole vessel measured during the drag";
+    EXPECT_GT(vessel->GetThreshold(), threshold);
+    kxtest::MouseMove(slider, POINT{channel.right + 40, y});
+    kxtest::MouseRelease(slider, POINT{channel.right + 40, y});
+    kxtest::PumpMessages();
+    kxtest::SetPumpFilter({});
+  }
+  EXPECT_FALSE(vessel->IsThresholdPreview()) << "the release left the vessel in its preview";
+  EXPECT_EQ(::SendMessageA(slider, TBM_GETPOS, 0, 0), 100);
+  EXPECT_FLOAT_EQ(vessel->GetThreshold(), 1.0f);
+  Png("analysis_threshold_slider");
+  vessel->SetThreshold(threshold);  // the rest measures at the search's threshold
+
   // The key section dragged along the panorama by the mouse: the analysis' shared position
   // follows, and with it every view's marker (the picture after the drag).
   Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();

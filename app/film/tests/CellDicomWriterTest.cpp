@@ -40,17 +40,6 @@ int U16(DcmDataset* d, const DcmTagKey& tag) {
   return d->findAndGetUint16(tag, v).good() ? v : -1;
 }
 
-// The error lines of dciodvfy for a file.
-std::set<std::string> Errors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  std::set<std::string> errors;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0) errors.insert(line);
-  return errors;
-}
-
 class CellDicomWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,8 +76,8 @@ TEST_F(CellDicomWriterTest, ASavedCellHasItsWindowAndColumnsRoundedToFourAndIsVa
   ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, words, &count).good());
   EXPECT_EQ(count, 128ul * 132ul) << "one frame of the written size";
   // No error the source did not have already.
-  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
-  for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+  const std::set<std::string> before = kxtest::DciodvfyErrors(Sample("CT_small.dcm"));
+  for (const std::string& e : kxtest::DciodvfyErrors(path)) EXPECT_TRUE(before.count(e)) << e;
 }
 
 TEST_F(CellDicomWriterTest, PrintCellsTakeThePrintersDepthAnIdentityLutAndNoSpacing) {
@@ -199,8 +188,8 @@ TEST_F(CellDicomWriterTest, SaveAsWritesDicomCellsJpegCellsAndJpegPagesInTheChos
                       : 0;
       EXPECT_EQ(differ, 0u) << "the Hounsfield units of the saved CT cell";
     }
-    const std::set<std::string> before = Errors(Sample(sample));
-    for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+    const std::set<std::string> before = kxtest::DciodvfyErrors(Sample(sample));
+    for (const std::string& e : kxtest::DciodvfyErrors(path)) EXPECT_TRUE(before.count(e)) << e;
   }
 
   EXPECT_EQ(m_composer.ExportCellsAsJpeg(folder, "cells"), 3);
@@ -252,5 +241,5 @@ TEST_F(CellDicomWriterTest, SaveAsWritesACellWithCardiacResultsAsSecondaryCaptur
   int lit = 0;
   for (unsigned long i = 0; i < count; i += 3) lit += pixels[i] > 20 ? 1 : 0;
   EXPECT_GT(lit, 0) << "the cell's picture is in the file";
-  for (const std::string& e : Errors(path)) ADD_FAILURE() << e;
+  for (const std::string& e : kxtest::DciodvfyErrors(path)) ADD_FAILURE() << e;
 }

@@ -43,16 +43,6 @@ std::string Text(DcmItem* d, const DcmTagKey& tag) {
   return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
 }
 
-std::set<std::string> Errors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  std::set<std::string> errors;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0) errors.insert(line);
-  return errors;
-}
-
 class FilmArchiveTest : public SettingsTest {
  protected:
   void SetUp() override {
@@ -98,7 +88,7 @@ TEST_F(FilmArchiveTest, ASeriesWithoutNewIdentityKeepsTheStudyAndGetsNewSeriesAn
   ASSERT_EQ(files.size(), 3u);
   std::set<std::string> sops;
   std::string series;
-  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
+  const std::set<std::string> before = kxtest::DciodvfyErrors(Sample("CT_small.dcm"));
   for (size_t i = 0; i < files.size(); ++i) {
     Loaded f;
     ASSERT_TRUE(f.file.loadFile(files[i].c_str()).good());
@@ -118,7 +108,7 @@ TEST_F(FilmArchiveTest, ASeriesWithoutNewIdentityKeepsTheStudyAndGetsNewSeriesAn
     if (Text(s, DCM_FrameOfReferenceUID) != "<none>") {
       EXPECT_NE(Text(f.d(), DCM_FrameOfReferenceUID), Text(s, DCM_FrameOfReferenceUID));
     }
-    for (const std::string& e : Errors(files[i])) EXPECT_TRUE(before.count(e)) << e;
+    for (const std::string& e : kxtest::DciodvfyErrors(files[i])) EXPECT_TRUE(before.count(e)) << e;
   }
   EXPECT_EQ(sops.size(), 3u);
 
@@ -154,7 +144,7 @@ TEST_F(FilmArchiveTest, AnAnonymisedSeriesHoldsTheNewIdentityAndNothingOfTheOld)
   CFilmComposeurDlg::ArchiveRequest request{"Anon^Patient", "ANON-7", "Teaching", "Teaching file"};
   const std::vector<std::string> files = m_composer.WriteArchiveSeries(request, folder);
   ASSERT_EQ(files.size(), 2u);
-  const std::set<std::string> before = Errors(Sample("CT_small.dcm"));
+  const std::set<std::string> before = kxtest::DciodvfyErrors(Sample("CT_small.dcm"));
   std::string study;
   for (const std::string& path : files) {
     Loaded f;
@@ -170,7 +160,7 @@ TEST_F(FilmArchiveTest, AnAnonymisedSeriesHoldsTheNewIdentityAndNothingOfTheOld)
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const std::string& v : old) EXPECT_EQ(bytes.find(v), std::string::npos) << "old value " << v;
-    for (const std::string& e : Errors(path)) EXPECT_TRUE(before.count(e)) << e;
+    for (const std::string& e : kxtest::DciodvfyErrors(path)) EXPECT_TRUE(before.count(e)) << e;
   }
 }
 

@@ -20,6 +20,8 @@
 #include <film/CImageBox.h>
 
 #include <presentation/CalibrationIds.h>
+#include <presentation/CTextResult.h>
+#include <presentation/CardioGraphs.h>
 #include <presentation/CardioParams.h>
 
 #include <heartkit/CAR_CalibManager.h>
@@ -29,6 +31,7 @@
 #include <rastercore/TI_Mat.h>
 #include <settings/LayoutPresets.h>
 #include <testsupport/Angiogram.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/cnumbers.h>
@@ -49,6 +52,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +102,7 @@ class CardiacToolsTest : public StartedFrameFixture {
     const std::string path = m_files.File("angio" + std::to_string(++m_count) + ".dcm");
     ASSERT_TRUE(Angiogram::Write(path, "1.2.826.0.1.3680043.9.7433.43." + std::to_string(m_count), pixelAspect));
     ASSERT_TRUE(doc->OpenFile(path));
+    source = path;
     kxtest::PumpMessages();
     ASSERT_NE(ActiveView(), nullptr);
     ASSERT_TRUE(Wait([&] { return view->GetActiveImage(true) != nullptr; }));
@@ -169,6 +174,7 @@ class CardiacToolsTest : public StartedFrameFixture {
   }
 
   CViewerImage* image = nullptr;
+  std::string source;  // the angiogram's file
   int m_count = 0;
   std::unique_ptr<FrameDialogScript> script;
 };
@@ -366,6 +372,106 @@ int DrawnPixels(const QImage& image, int top, int bottom, QRgb background) {
   return drawn;
 }
 
+// The active image sent to the emptied composer as one cell with its cardiac results, drawn
+// at side x side on the film's black and white backgrounds; the pair is saved as `picture`.
+// The graph covers at most `graphCover` of its strip (curves little, filled bars more).
+struct ResultCell {
+  CFilmComposeurDlg* composer = nullptr;
+  CImageBox* cell = nullptr;
+  QImage black, white;
+  static constexpr int side = 400;
+
+  QImage Draw(bool white) const {
+    composer->m_whiteBackground = white;
+    CGBitmap bitmap;
+    EXPECT_TRUE(bitmap.SetSize(side, side, 24, false, 0, 0));
+    bitmap.SetBackgroundColor(white ? 255 : 0);
+    bitmap.Clear();
+    composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, bitmap, 0, 0, side, side);
+    composer->m_whiteBackground = false;
+    return ImageOf(bitmap);
+  }
+};
+
+void SendToFilmWithResults(CVARNViewerView* view, const char* picture, double graphCover, ResultCell& out) {
+  out.composer = KxTestApplication().GetFilmComposer();
+  ASSERT_NE(out.composer, nullptr);
+  out.composer->ClearFilm();
+  view->SendCaseToFilmComposer(view->GetActiveCaseIndex(), false);
+  ASSERT_EQ(out.composer->GetImageCount(), 1);
+  out.cell = out.composer->GetCell(0);
+  ASSERT_TRUE(out.cell->HasCardiacResults()) << "the viewer handed its results over";
+  out.black = out.Draw(false);
+  out.white = out.Draw(true);
+  const int side = ResultCell::side;
+  QImage both(2 * side + 10, side, QImage::Format_RGB32);
+  both.fill(qRgb(128, 128, 128));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      both.setPixel(x, y, out.black.pixel(x, y));
+      both.setPixel(side + 10 + x, y, out.white.pixel(x, y));
+    }
+  both.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/" + picture + ".png"));
+
+  // The image in the upper half, the graph in [200, 300), the text in [300, 400): each
+  // strip holds drawing on the film's background, which fills the rest of it.
+  struct Band {
+    const char* what;
+    int top, bottom;
+    double cover;  // the largest share of the band drawn on
+  } bands[] = {{"image", 0, side / 2, 1.0}, {"graph", side / 2, 3 * side / 4, graphCover},
+               {"text", 3 * side / 4, side, 0.5}};
+  for (const Band& band : bands) {
+    const int area = side * (band.bottom - band.top);
+    for (const auto& [image, background] :
+         {std::make_pair(&out.black, qRgb(0, 0, 0)), std::make_pair(&out.white, qRgb(255, 255, 255))}) {
+      const int drawn = DrawnPixels(*image, band.top, band.bottom, background);
+      EXPECT_GT(drawn, area / 200) << picture << ": " << band.what << " drawn";
+      if (band.cover < 1.0) {
+        EXPECT_LT(drawn, band.cover * area) << picture << ": " << band.what << " stands on the film's background";
+      }
+    }
+  }
+  // The graph's curves and the text's lines are not the same picture.
+  EXPECT_FALSE(out.black.copy(0, side / 2, side, side / 4) == out.black.copy(0, 3 * side / 4, side, side / 4))
+      << picture;
+}
+
+// The cell saved as DICOM into `folder`: a Secondary Capture, valid for dciodvfy but for
+// what the source image (`source`) lacks already, whose pixels are the cell's picture with
+// its graph and text strips.
+void ExpectSavedAsSecondaryCaptureWithStrips(CFilmComposeurDlg* composer, const std::string& folder,
+                                             const char* name, const std::string& source) {
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_EQ(composer->ExportCellsAsDicom(folder, name), 1);
+  const std::string path = composer->ExportFileName(folder, name, 0, ".dcm");
+  if (kxtest::OnPath("dciodvfy")) {
+    const std::set<std::string> before = kxtest::DciodvfyErrors(source);
+    for (const std::string& e : kxtest::DciodvfyErrors(path)) EXPECT_TRUE(before.count(e)) << name << ": " << e;
+  }
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(path.c_str()).good());
+  DcmDataset* d = file.getDataset();
+  OFString sopClass;
+  d->findAndGetOFString(DCM_SOPClassUID, sopClass);
+  EXPECT_EQ(std::string(sopClass.c_str()), UID_SecondaryCaptureImageStorage) << name;
+  Uint16 rows = 0, columns = 0;
+  d->findAndGetUint16(DCM_Rows, rows);
+  d->findAndGetUint16(DCM_Columns, columns);
+  ASSERT_GE(rows, 1024) << name;
+  ASSERT_GE(columns, 768) << name;
+  const Uint8* pixels = nullptr;
+  ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels).good()) << name;
+  QImage saved(columns, rows, QImage::Format_RGB32);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const Uint8* p = pixels + 3 * (static_cast<size_t>(y) * columns + x);
+      saved.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  EXPECT_GT(DrawnPixels(saved, rows / 2, 3 * rows / 4, qRgb(0, 0, 0)), columns * rows / 800) << name << ": the graph";
+  EXPECT_GT(DrawnPixels(saved, 3 * rows / 4, rows, qRgb(0, 0, 0)), columns * rows / 800) << name << ": the text";
+}
+
 // A cell sent to the film composer with its stenosis analysis carries the results: the
 // film cell shows the image in its upper half, the result graph and the result text below
 // it (a quarter of the cell each), on the film's background; they are the cell's own
@@ -383,86 +489,69 @@ TEST_F(CardiacToolsTest, AStenosisSentToTheFilmShowsItsResultStrips) {
   Render();
   ASSERT_TRUE(Wait([&] { return !ResultValue(image, "MLD").empty(); }, 10)) << "the result text";
 
-  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
-  ASSERT_NE(composer, nullptr);
-  composer->ClearFilm();
-  view->SendCaseToFilmComposer(view->GetActiveCaseIndex(), false);
-  ASSERT_EQ(composer->GetImageCount(), 1);
-  CImageBox* cell = composer->GetCell(0);
-  ASSERT_TRUE(cell->HasCardiacResults()) << "the viewer handed its results over";
-
-  const int side = 400;
-  auto draw = [&](bool white) {
-    composer->m_whiteBackground = white;
-    CGBitmap bitmap;
-    EXPECT_TRUE(bitmap.SetSize(side, side, 24, false, 0, 0));
-    bitmap.SetBackgroundColor(white ? 255 : 0);
-    bitmap.Clear();
-    composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, bitmap, 0, 0, side, side);
-    return ImageOf(bitmap);
-  };
-  const QImage black = draw(false), white = draw(true);
-  composer->m_whiteBackground = false;
-  QImage both(2 * side + 10, side, QImage::Format_RGB32);
-  both.fill(qRgb(128, 128, 128));
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      both.setPixel(x, y, black.pixel(x, y));
-      both.setPixel(side + 10 + x, y, white.pixel(x, y));
-    }
-  both.save(QString::fromStdString(std::string(KX_TEST_OUTPUT_DIR) + "/koltoxu_film_cardiac_cell.png"));
-
-  // The image in the upper half, the graph in [200, 300), the text in [300, 400): each
-  // strip holds drawing on the film's background, which fills the rest of it.
-  struct Band {
-    const char* what;
-    int top, bottom;
-  } bands[] = {{"image", 0, side / 2}, {"graph", side / 2, 3 * side / 4}, {"text", 3 * side / 4, side}};
-  for (const Band& band : bands) {
-    const int area = side * (band.bottom - band.top);
-    for (const auto& [picture, background] :
-         {std::make_pair(&black, qRgb(0, 0, 0)), std::make_pair(&white, qRgb(255, 255, 255))}) {
-      const int drawn = DrawnPixels(*picture, band.top, band.bottom, background);
-      EXPECT_GT(drawn, area / 200) << band.what << " drawn";
-      if (band.top > 0) {
-        EXPECT_LT(drawn, area / 2) << band.what << " stands on the film's background";
-      }
-    }
-  }
-  // The graph's curves and the text's lines are not the same picture.
-  EXPECT_FALSE(black.copy(0, side / 2, side, side / 4) == black.copy(0, 3 * side / 4, side, side / 4));
+  ResultCell film;
+  SendToFilmWithResults(view, "koltoxu_film_cardiac_cell", 0.5, film);
+  if (HasFatalFailure()) return;
+  EXPECT_NE(dynamic_cast<const CQCAGraph*>(film.cell->GetGraph()), nullptr) << "the stenosis graph";
 
   // The viewer's reset of its analysis leaves the film's copies alone.
   Command(1388);
   ASSERT_EQ(image->GetQCAParam().state, 0);
-  EXPECT_TRUE(draw(false) == black) << "the film cell keeps its own results";
+  EXPECT_TRUE(film.Draw(false) == film.black) << "the film cell keeps its own results";
 
-  // Saved as DICOM: a Secondary Capture whose pixels are the cell's picture with its strips.
-  const std::string folder = m_files.File("cardiac-save");
-  ASSERT_TRUE(std::filesystem::create_directories(folder));
-  ASSERT_EQ(composer->ExportCellsAsDicom(folder, "qca"), 1);
-  DcmFileFormat file;
-  ASSERT_TRUE(file.loadFile(composer->ExportFileName(folder, "qca", 0, ".dcm").c_str()).good());
-  DcmDataset* d = file.getDataset();
-  OFString sopClass;
-  d->findAndGetOFString(DCM_SOPClassUID, sopClass);
-  EXPECT_EQ(std::string(sopClass.c_str()), UID_SecondaryCaptureImageStorage);
-  Uint16 rows = 0, columns = 0;
-  d->findAndGetUint16(DCM_Rows, rows);
-  d->findAndGetUint16(DCM_Columns, columns);
-  ASSERT_GE(rows, 1024);
-  ASSERT_GE(columns, 768);
-  const Uint8* pixels = nullptr;
-  ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels).good());
-  QImage saved(columns, rows, QImage::Format_RGB32);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < columns; ++x) {
-      const Uint8* p = pixels + 3 * (static_cast<size_t>(y) * columns + x);
-      saved.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+  ExpectSavedAsSecondaryCaptureWithStrips(film.composer, m_files.File("cardiac-save"), "qca", source);
+  film.composer->ClearFilm();
+}
+
+// The ventriculography's route to the film: the contours of both frames traced by seed
+// clicks and the analysis on, the image sent to the composer gives a cell with the
+// ventriculography's graph and result text (the ejection fraction), drawn in their strips
+// below the image on both backgrounds; deleting the viewer's systole afterwards leaves the
+// film's copies alone; saved as DICOM the cell is a Secondary Capture with the strips.
+// Picture: koltoxu_film_ventriculography_cell.png (black and white backgrounds).
+TEST_F(CardiacToolsTest, AVentriculographySentToTheFilmShowsItsResultStrips) {
+  OpenAngiogram();
+  image->SetCalibratedPixelSize(0.2f);
+  CVGParam& vg = image->GetVGParam();
+  const double angles[] = {0.6, 1.7, M_PI, 4.6, 5.7};
+  auto traceFrame = [&](int frame, UINT command) {
+    Command(command);
+    for (double angle : angles) {
+      int x = 0, y = 0;
+      Angiogram::VentriclePoint(frame, angle, x, y);
+      ClickPixel(x, y);
     }
-  EXPECT_GT(DrawnPixels(saved, rows / 2, 3 * rows / 4, qRgb(0, 0, 0)), columns * rows / 800) << "the graph";
-  EXPECT_GT(DrawnPixels(saved, 3 * rows / 4, rows, qRgb(0, 0, 0)), columns * rows / 800) << "the text";
-  composer->ClearFilm();
+  };
+  traceFrame(0, ID_VG_DIASTOLE_AUTO);
+  ASSERT_GT(vg.diastoleVolume, 0.0f);
+  view->OnNextImage(false);
+  kxtest::PumpMessages();
+  ASSERT_EQ(image->GetCurrentFrame(), 1);
+  traceFrame(1, ID_VG_SYSTOLE_AUTO);
+  ASSERT_GT(vg.systoleVolume, 0.0f);
+  Command(1390);
+  ASSERT_TRUE(image->IsVGActive());
+  Render();
+  ASSERT_TRUE(Wait([&] { return !ResultValue(image, "Ejection Fraction").empty(); }, 10)) << "the result text";
+  Command(16053);  // the wall motion: the graph's bars
+  ASSERT_TRUE(image->IsWallMotionActive());
+  Render();
+
+  ResultCell film;
+  SendToFilmWithResults(view, "koltoxu_film_ventriculography_cell", 0.75, film);
+  if (HasFatalFailure()) return;
+  EXPECT_NE(dynamic_cast<const CVGGraph*>(film.cell->GetGraph()), nullptr) << "the ventriculography's graph";
+  ASSERT_NE(film.cell->GetTextResult(), nullptr);
+  EXPECT_GT(film.cell->GetTextResult()->lines.GetSize(), 0);
+
+  // The viewer's systole deleted: the film keeps its own results.
+  Command(ID_VG_DELETE_SYSTOLE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(vg.systoleSeeds.VertexCount(), 0) << "the viewer's systole is gone";
+  EXPECT_TRUE(film.Draw(false) == film.black) << "the film cell keeps its own results";
+
+  ExpectSavedAsSecondaryCaptureWithStrips(film.composer, m_files.File("ventriculography-save"), "vg", source);
+  film.composer->ClearFilm();
 }
 
 // After the trace, a click in mode 31 makes the nearer wall pass through it; a click in

@@ -8,6 +8,7 @@
 
 #include <raycaster/Vol_Managers.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -61,11 +62,18 @@ class VA_GrpManager : public Vol_GrpManager {
 
   // The vessel search between the parameters' points (vessel count + 1 of them) on the
   // volume of data slot 0, run on the progress dialog's worker thread: on success the
-  // parameters take the found vessels and the path search's four intensities. It reports
-  // its progress to the dialog and closes it at its end, whatever the result; the result
-  // is also kept as the search result. An interrupt, rejected points, a missing volume or
-  // a vessel count other than 1 or 2 give false and leave the vessels as they were.
+  // found vessels and the path search's four intensities are kept aside for the user
+  // interface's thread, which hands them to the parameters once the worker has ended
+  // (the views draw the parameters meanwhile, on that thread and on the background
+  // rendering thread). It reports its progress to the dialog and closes it at its end,
+  // whatever the result; the result is also kept as the search result. An interrupt,
+  // rejected points, a missing volume or a vessel count other than 1 or 2 give false and
+  // keep nothing.
   bool ComputeVesselsBG();
+  // Hands the vessels and intensities the last successful search kept aside to the
+  // parameters, with the background rendering stopped (it reads them); on the user
+  // interface's thread once the search has ended. Nothing after a failed search.
+  void TakeFoundVessels();
   // Posts the progress (0..100; above 100 closes the dialog) to the window of the root's
   // active window manager, where the progress dialog runs; nothing without that window.
   void UpdateProgressBar(int percent);
@@ -85,6 +93,9 @@ class VA_GrpManager : public Vol_GrpManager {
   bool m_cancelled = false;
   // The window of the running search's progress dialog (the worker posts only to it).
   Dsp_Window* m_progressWindow = nullptr;
+  // What the last successful search found, written by the worker alone until it ends.
+  std::shared_ptr<VA_Vessel> m_found[2];
+  int16_t m_foundIntensities[4] = {};
 };
 
 // Answers the stenosis action ("ACTION_ADD_STENOSIS") of the analysis step; every other

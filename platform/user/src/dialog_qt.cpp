@@ -12,13 +12,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 
 #include <algorithm>
@@ -144,6 +148,50 @@ void KeepWordsWhole(QMessageBox& box) {
   label->setMinimumWidth(std::min(room, std::max(widest, std::min(natural, wrapAt)) + 2));
 }
 
+// A text taller than the screen leaves (a failure report listing hundreds of files) goes
+// into a scroll area of the height the screen leaves beside the title bar, the margins and
+// the buttons: the box fits the screen and its buttons stay in reach. Shorter texts keep
+// Qt's own layout. Called once the buttons are in place.
+void ScrollTallText(QMessageBox& box) {
+  QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
+  QLayout* layout = box.layout();
+  if (!label || !layout || layout->indexOf(label) < 0) return;
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  label->ensurePolished();
+  const QFontMetrics metrics(label->font());
+  // The width Qt gives the label: its text's own, or the wrapping width, or wider for a
+  // long word (KeepWordsWhole).
+  int natural = 0;
+  for (const QString& line : box.text().split('\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
+  const int wrapAt = std::min(available.width() / 2, 500) - 100;
+  const int width = std::max(label->minimumWidth(), std::min(natural, std::max(wrapAt, 100)));
+  const int textHeight =
+      metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap | Qt::TextExpandTabs, box.text()).height();
+  // Room for the title bar and frame (the window manager's; 40 pixels is ample), the
+  // layout's margins and spacings, and the row of buttons.
+  const QDialogButtonBox* buttons = box.findChild<QDialogButtonBox*>();
+  const QMargins margins = layout->contentsMargins();
+  const int reserve = 40 + margins.top() + margins.bottom() + 2 * std::max(layout->spacing(), 6) +
+                      (buttons ? buttons->sizeHint().height() : 2 * metrics.lineSpacing());
+  const int room = available.height() - reserve;
+  if (textHeight <= room || room < 4 * metrics.lineSpacing()) return;
+  auto* scroll = new QScrollArea(&box);
+  scroll->setObjectName("KxMessageBoxScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setWidgetResizable(true);
+  delete layout->replaceWidget(label, scroll);
+  scroll->setWidget(label);  // the scroll area owns the label from now on
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The box sizes itself from its layout's minimum: the label's width beside the scroll
+  // bar, and the height the screen leaves.
+  scroll->setMinimumWidth(std::min(width + scroll->verticalScrollBar()->sizeHint().width() + 4, available.width() - 160));
+  scroll->setFixedHeight(room);
+}
+
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   QMessageBox box(kxdlg::ParentWidgetOf(owner));
   box.setObjectName("KxMessageBox");
@@ -168,6 +216,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   for (const Choice& c : choices)
     if (c.id == escape) box.setEscapeButton(c.button);
   if (escape == 0) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+  ScrollTallText(box);
 
   kxdlg::RunQtDialog(&box, owner, (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0);
   QAbstractButton* clicked = box.clickedButton();

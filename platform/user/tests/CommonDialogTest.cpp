@@ -12,6 +12,7 @@
 #include <gdi/globalmem.h>
 #include <gdi/printing.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -174,6 +177,58 @@ TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
       EXPECT_GT(labelHeight, 2 * lineSpacing) << c.picture << ": the sentence did not wrap";
     }
   }
+}
+
+// A failure report of 200 files is taller than the screen: the text scrolls inside the box,
+// which fits the screen with its buttons in view; the mouse reaches them (Cancel clicked
+// through the box's window at the button's place answers Cancel), and the text's last line
+// is reached by scrolling. A short box keeps no scroll area. Picture:
+// CommonDialogs_MessageBoxTallText.png.
+TEST(CommonDialogs, MessageBoxTallerThanTheScreenScrollsItsTextAndKeepsItsButtonsInReach) {
+  std::string text = "Transfer failure : Association rejected error";
+  for (int i = 1; i <= 200; ++i) text += "\n2.25.30278237037325560046821486116897137416" + std::to_string(i) + ".dic : not sent";
+  QRect boxRect, screenRect, okRect, cancelRect;
+  bool scrolls = false, lastLineReached = false, buttonsShown = false;
+  WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+    QTest::qWait(100);  // laid out
+    screenRect = box->screen()->availableGeometry();
+    boxRect = box->frameGeometry();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+    if (!ok || !cancel) return;
+    buttonsShown = ok->isVisible() && cancel->isVisible();
+    okRect = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+    cancelRect = QRect(cancel->mapTo(box, QPoint(0, 0)), cancel->size());
+    auto* scroll = box->findChild<QScrollArea*>("KxMessageBoxScroll");
+    if (scroll) {
+      QScrollBar* bar = scroll->verticalScrollBar();
+      scrolls = bar->maximum() > 0;
+      SaveWidget(box, "CommonDialogs_MessageBoxTallText");
+      bar->setValue(bar->maximum());
+      QTest::qWait(20);
+      // The label's last line lies inside the viewport once scrolled to the end.
+      QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+      const QPoint end = label->mapTo(scroll->viewport(), QPoint(0, label->height() - 1));
+      lastLineReached = scroll->viewport()->rect().contains(QPoint(0, end.y()));
+    }
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancelRect.center());
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "Transfer", MB_OKCANCEL | MB_ICONHAND), IDCANCEL)
+      << "the click on Cancel did not reach it";
+  EXPECT_TRUE(scrolls) << "no scroll area for a text taller than the screen";
+  EXPECT_TRUE(lastLineReached);
+  EXPECT_TRUE(buttonsShown);
+  EXPECT_TRUE(screenRect.contains(boxRect)) << "box " << boxRect.height() << " high on a screen of " << screenRect.height();
+  const QRect inside(QPoint(0, 0), boxRect.size());
+  EXPECT_TRUE(inside.contains(okRect) && inside.contains(cancelRect)) << "a button lies outside the box";
+
+  bool shortScrolls = true;
+  WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
+    shortScrolls = box->findChild<QScrollArea*>("KxMessageBoxScroll") != nullptr;
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, "Ten files not sent.", "Transfer", MB_OK), IDOK);
+  EXPECT_FALSE(shortScrolls);
 }
 
 namespace {

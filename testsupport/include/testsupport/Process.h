@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ int RunProgram(const std::vector<std::string>& args, std::string* output = nullp
 
 // True when an executable of that name is on PATH.
 bool OnPath(const std::string& program);
+
+// The error lines of dicom3tools' dciodvfy for a DICOM file (its warnings left out): none
+// for a valid file.
+std::set<std::string> DciodvfyErrors(const std::string& path);
 
 // The folder of the pydicom package's real DICOM samples (.../pydicom/data/test_files),
 // asked of python3, else the Debian location; it may not exist.
