@@ -28,28 +28,16 @@
 
 namespace {
 
+using kxfilmtest::Errors;
+using kxfilmtest::Text;
 using kxfilmtest::CellOf;
 using kxfilmtest::Sample;
 
-std::string Text(DcmItem* d, const DcmTagKey& tag) {
-  OFString v;
-  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
-}
 int U16(DcmDataset* d, const DcmTagKey& tag) {
   Uint16 v = 0;
   return d->findAndGetUint16(tag, v).good() ? v : -1;
 }
 
-// The error lines of dciodvfy for a file.
-std::set<std::string> Errors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  std::set<std::string> errors;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0) errors.insert(line);
-  return errors;
-}
 
 class CellDicomWriterTest : public ::testing::Test {
  protected:

@@ -117,17 +117,29 @@ class ProgramStore : public OnXvfb {
     return cd;
   }
 
-  // The program's windows that were not there before.
+  // The program's windows that were not there before, in the X server's order.
+  std::vector<unsigned long> NewWindows(const std::set<unsigned long>& before) {
+    std::vector<unsigned long> added;
+    for (unsigned long w : x->WindowsOf(program->Pid()))
+      if (!before.count(w)) added.push_back(w);
+    return added;
+  }
+  // Waits for a program window that was not there before: the last one new (0 when none).
   unsigned long NewWindow(const std::set<unsigned long>& before, int seconds = 30) {
     unsigned long found = 0;
     WaitFor(
         [&] {
-          for (unsigned long w : x->WindowsOf(program->Pid()))
-            if (!before.count(w)) found = w;
+          const std::vector<unsigned long> added = NewWindows(before);
+          found = added.empty() ? 0 : added.back();
           return found != 0;
         },
         seconds);
     return found;
+  }
+  // True while the window is one of the program's.
+  bool Shown(unsigned long window) {
+    const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
+    return std::find(all.begin(), all.end(), window) != all.end();
   }
   std::set<unsigned long> Windows() {
     const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
@@ -146,10 +158,10 @@ class ProgramStore : public OnXvfb {
     const std::set<unsigned long> before = Windows();
     x->MoveTo(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);
     x->Key("F2");
-    const unsigned long composer = NewWindow(before);
+    const unsigned long window = NewWindow(before);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Save(x->Screen(), "koltoxu_program_store_composer.png");
-    return composer;
+    return window;
   }
 
   // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
@@ -164,6 +176,26 @@ class ProgramStore : public OnXvfb {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return x->Geometry(select);
   }
+  // The CD's series in the film composer with the store destination ("name host port AE")
+  // in the program's database and a 2 x 2 image layout: sets cd and composer.
+  void FilmForTheStore(const std::string& destination) {
+    cd = MakeCd();
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", destination}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    ASSERT_FALSE(HasFatalFailure());
+    composer = ComposerWithTheSeries(cd);
+    ASSERT_NE(composer, 0u) << "no film composer";
+  }
+  // The destination choice taken as it opens (the store list) with OK: before holds the
+  // program's windows before OK.
+  void StoreWithTheOfferedChoice(std::set<unsigned long>& before) {
+    const std::vector<int> select = OpenDestinationChoice(composer);
+    ASSERT_EQ(select.size(), 4u) << "no destination choice";
+    before = Windows();
+    ClickDialog(select, 213, 199);  // OK
+  }
+  // The film stays in the composer for another try.
+  void ExpectTheFilmKept() { EXPECT_TRUE(Shown(composer)) << "the film was dropped"; }
+
   void ClickDialog(const std::vector<int>& window, double x0, double y0) {
     const auto p = DialogPoint(window, x0, y0);
     x->Click(p.first, p.second);
@@ -175,8 +207,7 @@ class ProgramStore : public OnXvfb {
     const std::vector<int> g = x->Geometry(box);
     return WaitFor(
         [&] {
-          const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
-          if (std::find(all.begin(), all.end(), box) == all.end()) return true;
+          if (!Shown(box)) return true;
           x->Click(g[0] + g[2] - 52, g[1] + g[3] - 23);
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
           return false;
@@ -188,8 +219,7 @@ class ProgramStore : public OnXvfb {
     const auto ok = DialogPoint(g, 145, 65);
     EXPECT_TRUE(WaitFor(
         [&] {
-          const std::vector<unsigned long> all = x->WindowsOf(program->Pid());
-          if (std::find(all.begin(), all.end(), store) == all.end()) return true;
+          if (!Shown(store)) return true;
           x->Click(ok.first, ok.second);
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
           return false;
@@ -227,7 +257,8 @@ class ProgramStore : public OnXvfb {
   unsigned long SendAnonymised(unsigned long composer);
 
   fs::path conf;
-  std::string previousConf, exchange;
+  std::string previousConf, exchange, cd;
+  unsigned long composer = 0;
   bool hadConf = false;
 };
 
@@ -342,14 +373,9 @@ void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std:
 // Stores through the running program: the anonymisation values and the description typed
 // into the destination choice, the store dialog's outcome, what storescp received.
 TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) {
-  const std::string cd = MakeCd();
   kxtest::StoreScp scp({});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
+  ASSERT_NO_FATAL_FAILURE(FilmForTheStore("PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"));
   const unsigned long store = SendAnonymised(composer);
   ASSERT_NE(store, 0u) << "no store dialog";
   ASSERT_TRUE(WaitFor([&] { return FilesIn(scp.Folder()).size() >= 4u; }, 60)) << scp.Log();
@@ -366,15 +392,10 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
 // The same send to a private Orthanc, read back through its REST API.
 TEST_F(ProgramStore, AnAnonymisedSeriesReachesOrthancWhole) {
   if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
-  const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " +
-                                                           kxtest::OrthancPeer::kAeTitle},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
+  ASSERT_NO_FATAL_FAILURE(
+      FilmForTheStore("PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " " + kxtest::OrthancPeer::kAeTitle));
   const unsigned long store = SendAnonymised(composer);
   ASSERT_NE(store, 0u) << "no store dialog";
   std::string folder, why;
@@ -392,18 +413,11 @@ TEST_F(ProgramStore, AnAnonymisedSeriesReachesOrthancWhole) {
 // nothing arrives, and the film stays in the composer for another try.
 TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) {
   if (!kxtest::OrthancPeer::Installed()) GTEST_SKIP() << "Orthanc is not installed (scripts/packages.txt)";
-  const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const std::vector<int> select = OpenDestinationChoice(composer);
-  ASSERT_EQ(select.size(), 4u) << "no destination choice";
-  const std::set<unsigned long> before = Windows();
-  ClickDialog(select, 213, 199);  // OK
+  ASSERT_NO_FATAL_FAILURE(FilmForTheStore("PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"));
+  std::set<unsigned long> before;
+  ASSERT_NO_FATAL_FAILURE(StoreWithTheOfferedChoice(before));
   // The failure's message box: the reason and two lines per file that did not arrive (the
   // name whole, then why), so far taller than a one-line box (about 110 pixels) or the store
   // dialog (150): about 180 for the four files. A refusal
@@ -411,8 +425,8 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   unsigned long box = 0;
   if (!WaitFor(
           [&] {
-            for (unsigned long w : x->WindowsOf(program->Pid())) {
-              const std::vector<int> geometry = before.count(w) ? std::vector<int>() : x->Geometry(w);
+            for (unsigned long w : NewWindows(before)) {
+              const std::vector<int> geometry = x->Geometry(w);
               if (geometry.size() == 4 && geometry[3] >= 170) box = w;
             }
             return box != 0;
@@ -432,33 +446,25 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   unsigned long store = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        for (unsigned long w : x->WindowsOf(program->Pid()))
-          if (!before.count(w) && w != box) store = w;
+        for (unsigned long w : NewWindows(before))
+          if (w != box) store = w;
         return store != 0;
       },
       30))
       << "no store dialog";
   CloseStoreDialog(store);
-  const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
-  EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+  ExpectTheFilmKept();
   Close();
 }
 
 // A peer that takes two seconds per image: Cancel during the send ends it with what was
 // sent, the association released, and the film kept for another try.
 TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
-  const std::string cd = MakeCd();
   kxtest::StoreScp scp({"--sleep-during", "2"});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
-  ASSERT_NE(composer, 0u) << "no film composer";
-  const std::vector<int> select = OpenDestinationChoice(composer);
-  ASSERT_EQ(select.size(), 4u) << "no destination choice";
-  const std::set<unsigned long> before = Windows();
-  ClickDialog(select, 213, 199);  // OK
+  ASSERT_NO_FATAL_FAILURE(FilmForTheStore("PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"));
+  std::set<unsigned long> before;
+  ASSERT_NO_FATAL_FAILURE(StoreWithTheOfferedChoice(before));
   const unsigned long store = NewWindow(before);
   ASSERT_NE(store, 0u) << "no store dialog";
   ASSERT_TRUE(WaitFor([&] { return scp.Log().find("Received Store Request") != std::string::npos; }, 60))
@@ -474,10 +480,8 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   Save(x->Screen(), "koltoxu_program_store_cancelled.png");
   EXPECT_LT(FilesIn(scp.Folder()).size(), 4u) << "the send went on after Cancel";
   CloseStoreDialog(store);
-  // The film stays in the composer for another try.
   EXPECT_FALSE(x->WindowsOf(program->Pid()).empty());
-  EXPECT_NE(std::find(x->WindowsOf(program->Pid()).begin(), x->WindowsOf(program->Pid()).end(), composer),
-            x->WindowsOf(program->Pid()).end());
+  ExpectTheFilmKept();
   Close();
 }
 
@@ -485,27 +489,18 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
 // dialog says the transfer failed in a message box, not every file arrived, and the film
 // stays in the composer for another try.
 void ProgramStore::ExpectTheFailureReported(const char* option) {
-  const std::string cd = MakeCd();
   {
     SCOPED_TRACE(option);
     kxtest::StoreScp scp({option});
     ASSERT_TRUE(scp.Ready());
-    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                                 {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-    ASSERT_FALSE(HasFatalFailure());
-    const unsigned long composer = ComposerWithTheSeries(cd);
-    ASSERT_NE(composer, 0u) << "no film composer";
-    const std::vector<int> select = OpenDestinationChoice(composer);
-    ASSERT_EQ(select.size(), 4u) << "no destination choice";
-    const std::set<unsigned long> before = Windows();
-    ClickDialog(select, 213, 199);  // OK
+    ASSERT_NO_FATAL_FAILURE(FilmForTheStore("PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"));
+    std::set<unsigned long> before;
+    ASSERT_NO_FATAL_FAILURE(StoreWithTheOfferedChoice(before));
     // The store dialog, and the failure's message box over it (the top window).
     std::vector<unsigned long> added;
     ASSERT_TRUE(WaitFor(
         [&] {
-          added.clear();
-          for (unsigned long w : x->WindowsOf(program->Pid()))
-            if (!before.count(w)) added.push_back(w);
+          added = NewWindows(before);
           return added.size() >= 2;
         },
         60))
@@ -516,8 +511,7 @@ void ProgramStore::ExpectTheFailureReported(const char* option) {
     EXPECT_LT(FilesIn(scp.Folder()).size(), 4u);
     ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
     CloseStoreDialog(store);
-    const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
-    EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+    ExpectTheFilmKept();
     Close();
   }
 }
@@ -532,14 +526,14 @@ TEST_F(ProgramStore, APeerThatStopsAfterTheFirstImageIsReportedAndKeepsTheFilm) 
 // choice offers the gateway again.
 TEST_F(ProgramStore, AGatewayChoiceLeavesItsTaskFileAndIsOfferedAgainAfterARestart) {
   PointTheSpoolerHere();
-  const std::string cd = MakeCd();
+  cd = MakeCd();
   WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 9 KXSCP"},
                                {"KX_PROGRAM_DB_GATEWAY", "Gateway gateway.invalid:8080"},
                                {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
   ASSERT_FALSE(HasFatalFailure());
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start == 0 ? "first start" : "after a restart");
-    const unsigned long composer = ComposerWithTheSeries(cd);
+    composer = ComposerWithTheSeries(cd);
     ASSERT_NE(composer, 0u) << "no film composer";
     const std::vector<int> select = OpenDestinationChoice(composer);
     ASSERT_EQ(select.size(), 4u) << "no destination choice";
