@@ -3,6 +3,8 @@
 // their own positions, orientations and windows: each command reaches the view through
 // the frame (as a toolbar button or context-menu entry sends it) or through the keyboard,
 // changes the active image's display state and refreshes the cells the refresh rule names.
+#include "StartedFrameFixture.h"
+
 #include <win32/cnumbers.h>
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
@@ -81,11 +83,8 @@ class DisplaySync : public ::testing::Test {
   void TearDown() override {
     KxSetMessageBoxHandler(m_previousBoxes);
     ReleaseShift();
-    if (doc) {
-      if (doc->GetReferenceLines()) doc->ToggleReferenceLines(nullptr);
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
+    if (doc && doc->GetReferenceLines()) doc->ToggleReferenceLines(nullptr);
+    CloseEveryStudy(frame);
     viewer::CViewerContext::Get().seriesSynchronisation.store(2);
     GetViewerApp()->AutoSynchroFlag() = false;
     kxtest::PumpMessages();

@@ -1,6 +1,6 @@
 // The application object of a test program, started once per process as the program starts
 // it but in folders of its own below one temporary folder (program, data, registry, runtime
-// and data homes), with the options of the start (a toolbar document in place of the
+// and data homes; its settings database in the process's database folder), with the options of the start (a toolbar document in place of the
 // program's toolbar file, registry values, stored preferences, the user's language); message
 // boxes are recorded and answered OK; after the last test the frame closes and the
 // application shuts down, as when its window closes. A program registers it once:
@@ -14,6 +14,7 @@
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 
+#include <testsupport/ProcessDatabase.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
@@ -78,7 +79,8 @@ class StartedApplication : public ::testing::Environment {
     text("Exe Path", dir.File("program"));
     text("ProgramData", dir.File("data"));
     text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", dir.File("data/db"));
+    // The process's one settings database server, which other fixtures of the program also use.
+    text("Embedded DB datadir", kxtest::ProcessDatabaseFolder());
     for (const auto& [name, value] : start.registryDwords)
       RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
@@ -90,7 +92,7 @@ class StartedApplication : public ::testing::Environment {
     if (start.language || !start.preferences.empty()) {
       // The settings database made beforehand, with the user's language and preferences.
       nVARNBaseEmbedded::CVARNDbEmbedded db;
-      db.o_InitDataBaseDir(dir.File("data/db").c_str(), "");
+      db.o_InitDataBaseDir(kxtest::ProcessDatabaseFolder().c_str(), "");
       EXPECT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1);
       SetSettingsDatabase(&db);
       UpdateDatabase();
