@@ -47,6 +47,9 @@ void CloseEveryStudy(CMainFrame* frame) {
     if (v->GetCurrentSerie()) v->SetLayout(1, 1);
   doc->RemoveAllExamens();
   for (CVARNViewerView* v : views) v->DestroyCases();
+  // What the program's idle time then does: the toolbar's buttons take the states of no
+  // image (a locked button, the inversion's, holds its state until then).
+  frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
 }
 
 void StartedFrameFixture::RouteThroughTheApplication() {
