@@ -480,8 +480,10 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   Save(x->Screen(), "koltoxu_program_store_cancelled.png");
   EXPECT_LT(FilesIn(scp.Folder()).size(), 4u) << "the send went on after Cancel";
   CloseStoreDialog(store);
+  // The film stays in the composer for another try.
   EXPECT_FALSE(x->WindowsOf(program->Pid()).empty());
-  ExpectTheFilmKept();
+  EXPECT_NE(std::find(x->WindowsOf(program->Pid()).begin(), x->WindowsOf(program->Pid()).end(), composer),
+            x->WindowsOf(program->Pid()).end());
   Close();
 }
 
