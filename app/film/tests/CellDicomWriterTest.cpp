@@ -28,13 +28,11 @@
 
 namespace {
 
+using kxfilmtest::Errors;
+using kxfilmtest::Text;
 using kxfilmtest::CellOf;
 using kxfilmtest::Sample;
 
-std::string Text(DcmItem* d, const DcmTagKey& tag) {
-  OFString v;
-  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
-}
 int U16(DcmDataset* d, const DcmTagKey& tag) {
   Uint16 v = 0;
   return d->findAndGetUint16(tag, v).good() ? v : -1;

@@ -34,14 +34,12 @@
 
 namespace {
 
+using kxfilmtest::Errors;
+using kxfilmtest::Text;
 using kxfilmtest::CellOf;
 using kxfilmtest::Sample;
 namespace fs = std::filesystem;
 
-std::string Text(DcmItem* d, const DcmTagKey& tag) {
-  OFString v;
-  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
-}
 
 class FilmArchiveTest : public SettingsTest {
  protected:
@@ -221,20 +219,31 @@ class FilmUploadTest : public FilmArchiveTest {
       if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
     return left;
   }
+  // The image server's upload page, answering status and text, on a folder of the test's.
+  std::unique_ptr<kxtest::HttpServer> UploadServer(int status, const std::string& text) {
+    fs::create_directories(m_files.File("www"));
+    return std::make_unique<kxtest::HttpServer>(
+        std::map<std::string, kxtest::HttpServer::Answer>{{"/kolt4/upload_file.php", {status, text}}},
+        m_files.File("www"));
+  }
+  // The study came from the image server's destination 1 at the server, a configured gateway
+  // unless told otherwise.
+  void FromTheServer(const kxtest::HttpServer& server, bool aGateway = true) {
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    if (aGateway) DbInsertGateway("Local gateway", host, 0);
+    m_composer.SetStudyOrigin(1, host);
+  }
 };
 
 TEST_F(FilmUploadTest, AddToReportPostsEachPagePictureAndItsLinkFile) {
   Prepare(2);
-  fs::create_directories(m_files.File("www"));
-  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
-  ASSERT_TRUE(server.Started());
-  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  DbInsertGateway("Local gateway", host, 0);
-  m_composer.SetStudyOrigin(1, host);
+  const std::unique_ptr<kxtest::HttpServer> server = UploadServer(200, "OK");
+  ASSERT_TRUE(server->Started());
+  FromTheServer(*server);
   ASSERT_TRUE(m_composer.SendPagesToServer()) << (Messages().empty() ? "" : Messages().front());
   EXPECT_TRUE(Messages().empty());
 
-  const std::vector<std::string> bodies = server.PostedBodies();
+  const std::vector<std::string> bodies = server->PostedBodies();
   ASSERT_EQ(bodies.size(), 4u) << "a picture and a link file for each of the two pages";
   for (int page = 1; page <= 2; ++page) {
     const std::string& picture = bodies[static_cast<size_t>(2 * (page - 1))];
@@ -261,12 +270,9 @@ TEST_F(FilmUploadTest, AddToReportPostsEachPagePictureAndItsLinkFile) {
 
 TEST_F(FilmUploadTest, AFailedPostIsReportedAsFailedAndKeepsThePagesAndFiles) {
   Prepare(1);
-  fs::create_directories(m_files.File("www"));
-  kxtest::HttpServer server({{"/kolt4/upload_file.php", {500, "broken"}}}, m_files.File("www"));
-  ASSERT_TRUE(server.Started());
-  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  DbInsertGateway("Local gateway", host, 0);
-  m_composer.SetStudyOrigin(1, host);
+  const std::unique_ptr<kxtest::HttpServer> server = UploadServer(500, "broken");
+  ASSERT_TRUE(server->Started());
+  FromTheServer(*server);
   EXPECT_FALSE(m_composer.SendPagesToServer());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages().front(), "Unable to send jpeg file for page 0");
@@ -278,12 +284,11 @@ TEST_F(FilmUploadTest, AFailedPostIsReportedAsFailedAndKeepsThePagesAndFiles) {
 
 TEST_F(FilmUploadTest, AHostThatIsNoConfiguredGatewayPostsNothing) {
   Prepare(1);
-  fs::create_directories(m_files.File("www"));
-  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
-  ASSERT_TRUE(server.Started());
-  m_composer.SetStudyOrigin(1, "127.0.0.1:" + std::to_string(server.Port()));
+  const std::unique_ptr<kxtest::HttpServer> server = UploadServer(200, "OK");
+  ASSERT_TRUE(server->Started());
+  FromTheServer(*server, false);
   EXPECT_FALSE(m_composer.SendPagesToServer());
-  EXPECT_TRUE(server.PostedBodies().empty());
+  EXPECT_TRUE(server->PostedBodies().empty());
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(m_composer.GetImageCount(), 1);
 }
@@ -316,14 +321,11 @@ TEST_F(FilmUploadTest, AddToReportPostsThePictureOfTheFrameEachCellShows) {
   m_composer.SetLayout(1, 1);
   m_composer.m_information = 0;
   m_composer.SetStudy("ST42", 12, 345);
-  fs::create_directories(m_files.File("www"));
-  kxtest::HttpServer server({{"/kolt4/upload_file.php", {200, "OK"}}}, m_files.File("www"));
-  ASSERT_TRUE(server.Started());
-  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  DbInsertGateway("Local gateway", host, 0);
-  m_composer.SetStudyOrigin(1, host);
+  const std::unique_ptr<kxtest::HttpServer> server = UploadServer(200, "OK");
+  ASSERT_TRUE(server->Started());
+  FromTheServer(*server);
   ASSERT_TRUE(m_composer.SendPagesToServer()) << (Messages().empty() ? "" : Messages().front());
-  const std::vector<std::string> bodies = server.PostedBodies();
+  const std::vector<std::string> bodies = server->PostedBodies();
   ASSERT_EQ(bodies.size(), 4u);
 
   const kxfilmtest::Picture dcmtk[2] = {kxfilmtest::DcmtkFrame(path, 0, centre, width),

@@ -18,17 +18,37 @@
 #include <imagebank/CGBitmap.h>
 #include <testsupport/Process.h>
 
+#include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kxfilmtest {
 
 inline std::string Sample(const char* name) { return kxtest::PydicomTestFiles() + "/" + name; }
+
+// A text value of a data set, "<none>" when it is missing.
+inline std::string Text(DcmItem* d, const DcmTagKey& tag) {
+  OFString v;
+  return d->findAndGetOFStringArray(tag, v).good() ? std::string(v.c_str()) : std::string("<none>");
+}
+
+// The error lines of DCMTK's dciodvfy for a file.
+inline std::set<std::string> Errors(const std::string& path) {
+  std::string out;
+  kxtest::RunProgram({"dciodvfy", path}, &out, true);
+  std::set<std::string> errors;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0) errors.insert(line);
+  return errors;
+}
 
 // Null when the file does not load; the rasters keep the pixels the cells show.
 inline CImageBox* CellOf(const std::string& path, std::vector<std::unique_ptr<TI_Raster>>& rasters) {

@@ -23,6 +23,7 @@
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
 #include <user/controls.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
@@ -99,6 +100,7 @@ class CommandStateTest : public StartedFrameFixture {
  public:
   CommandStateTest() : StartedFrameFixture("kx-command-state") {}
   void SetUp() override {
+    if (!kxtest::InAProcessOfItsOwn()) GTEST_SKIP() << kxtest::kRanInAProcessOfItsOwn;
     static kxtest::TempDir toolbarDir("kx-command-state-toolbar");
     static const std::string document = ToolbarWithStateRow(toolbarDir);
     ASSERT_FALSE(document.empty());
@@ -107,8 +109,7 @@ class CommandStateTest : public StartedFrameFixture {
     ASSERT_NE(frame, nullptr);
     bar = frame->GetToolBar();
     ASSERT_TRUE(bar && bar->m_hWnd);
-    // The program was started earlier in this process with its own toolbar.
-    if (!bar->o_GetCtrlArray().o_Find(static_cast<int>(ID_IMAGE_COUNTER_TEXT))) GTEST_SKIP() << "needs a process of its own";
+    ASSERT_TRUE(bar->o_GetCtrlArray().o_Find(static_cast<int>(ID_IMAGE_COUNTER_TEXT))) << "the frame started with the test's toolbar";
     StartedFrameFixture::SetUp();
     if (HasFatalFailure()) return;
     RouteThroughTheApplication();

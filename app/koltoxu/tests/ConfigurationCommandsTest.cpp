@@ -14,6 +14,7 @@
 #include <settings/LayoutPresets.h>
 #include <viewer/CVARNSerie.h>
 
+#include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
@@ -302,12 +303,13 @@ TEST_F(ConfigurationCommands, SwitchingTheLanguageShowsInTheDialogsTheFrameOpens
 // The CD toolbar docks on the frame's right: the series grid takes its width from the
 // right and keeps the whole height.
 TEST(CdToolbarGrid, PanesShareTheWidthLeftOfTheRightDockedToolbarAndKeepTheWholeHeight) {
+  if (!kxtest::InAProcessOfItsOwn()) return;
   KxUseToolbarDocument(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/ToolBar_ViewerCD.xml");
   CMainFrame* frame = KxStartedFrame();
   ASSERT_NE(frame, nullptr);
   ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
   ASSERT_TRUE(bar && bar->m_hWnd);
-  if (bar->o_GetName() != "ToolBarViewer cd") GTEST_SKIP() << "needs a process of its own";
+  ASSERT_EQ(bar->o_GetName(), "ToolBarViewer cd") << "the frame started with the CD toolbar";
   ASSERT_EQ(bar->o_GetDockingSide(), ZRMFC_DOCK_RIGHT);
   CRect client, barRect;
   frame->GetClientRect(&client);

@@ -3,6 +3,9 @@
 // their own positions, orientations and windows: each command reaches the view through
 // the frame (as a toolbar button or context-menu entry sends it) or through the keyboard,
 // changes the active image's display state and refreshes the cells the refresh rule names.
+#include "ShellFixture.h"
+#include "StartedFrameFixture.h"
+
 #include <win32/cnumbers.h>
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
@@ -81,11 +84,8 @@ class DisplaySync : public ::testing::Test {
   void TearDown() override {
     KxSetMessageBoxHandler(m_previousBoxes);
     ReleaseShift();
-    if (doc) {
-      if (doc->GetReferenceLines()) doc->ToggleReferenceLines(nullptr);
-      doc->StopAllDownloads();
-      doc->RemoveAllExamens();
-    }
+    if (doc && doc->GetReferenceLines()) doc->ToggleReferenceLines(nullptr);
+    CloseEveryStudy(frame);
     viewer::CViewerContext::Get().seriesSynchronisation.store(2);
     GetViewerApp()->AutoSynchroFlag() = false;
     kxtest::PumpMessages();
@@ -471,26 +471,13 @@ TEST_F(DisplaySync, TheMovieExportNeedsSquarePixels) {
   }
 }
 
-// A command's interface as a toolbar button shows it: enabled and pushed.
-class ButtonState : public CCmdUI {
- public:
-  explicit ButtonState(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override {
-    enabled = on != FALSE;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int check) override { pushed = check; }
-  bool enabled = true;
-  int pushed = 0;
-};
-
 TEST_F(DisplaySync, UpdateHandlersFollowTheSettingTheFlagsAndTheImage) {
   ShowTwoAxialViews();
   auto& setting = viewer::CViewerContext::Get().seriesSynchronisation;
   auto state = [&](UINT id) {
-    ButtonState ui(id);
+    shelltest::RecordingCmdUI ui(id);
     ui.DoUpdate(views[0], FALSE);
-    return std::make_pair(ui.enabled, ui.pushed);
+    return std::make_pair(ui.enabled, ui.checked);
   };
   CVARNSerie* serie = views[0]->GetCurrentSerie();
   serie->SetGeometrySync(true);

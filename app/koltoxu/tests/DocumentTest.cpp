@@ -24,12 +24,19 @@ class DocumentTest : public ViewerTest {
  public:
   void SetUp() override {
     ViewerTest::SetUp();
+    // The document alone: its messages reach the fixture's main window, not the frame of an
+    // application started earlier in this process (put back afterwards).
+    if (CWinApp* app = AfxGetApp()) {
+      m_frame = app->m_pMainWnd;
+      app->m_pMainWnd = nullptr;
+    }
     m_doc.m_bAutoDelete = FALSE;  // a member of the fixture, never deleted by its last view
     for (auto& view : m_views) m_doc.AddView(&view);
   }
   void TearDown() override {
     m_doc.RemoveAllExamens();
     for (auto& view : m_views) m_doc.RemoveView(&view);
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = m_frame;
     ViewerTest::TearDown();
   }
   std::vector<std::string> Displayed(const CVARNViewerView& view) {
@@ -52,6 +59,7 @@ class DocumentTest : public ViewerTest {
 
   CVARNViewerDoc m_doc;
   CVARNViewerView m_views[2];
+  CWnd* m_frame = nullptr;
 };
 
 TEST_F(DocumentTest, FileKindsFollowTheFirstBytesTheLinkStatusAndTheName) {

@@ -91,6 +91,15 @@ class FilmComposerProgram : public ::testing::Test {
         },
         90);
   }
+  // The program started on one CT slice, the frame given the keyboard by a click on the view.
+  void StartOnOneSlice() {
+    const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
+    ASSERT_EQ(slice.size(), 1u);
+    ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
+    Pause(1000);
+    x->Click(kWidth * 2 / 3, kHeight / 3);
+    Pause(600);
+  }
   void Close() {
     x->AskToClose(frame);
     const int status = process->Wait();
@@ -184,16 +193,11 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   kxtest::TempDir cupsDir("kx-film-program-cups");
   kxtest::PrivateCups cups(cupsDir.Path(), kQueue);
   if (!cups.Ready()) GTEST_SKIP() << cups.Error();
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
-  ASSERT_EQ(slice.size(), 1u);
-  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
-  Pause(1000);
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
 
   // F3 (every N-th image, the step asked by "Series Print": Return takes 1) shows the
   // composer beside the frame; F2 (the displayed cells) and F1 (the image under the mouse)
   // add to it, the frame keeping the keyboard.
-  x->Click(kWidth * 2 / 3, kHeight / 3);  // the frame gets the keyboard
-  Pause(600);
   KeyOnView("F3");
   Pause(1000);
   x->Key("Return");
@@ -304,12 +308,7 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   kxtest::PrintServer server(fs::path(dir.Path()) / "printer");
   ASSERT_TRUE(server.Start()) << server.Error();
   programtest::WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_PRINTER", std::to_string(server.Port())}});
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
-  ASSERT_EQ(slice.size(), 1u);
-  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
-  Pause(1000);
-  x->Click(kWidth * 2 / 3, kHeight / 3);  // the frame gets the keyboard
-  Pause(600);
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
   // F2 four times: four cells of the displayed image.
   KeyOnView("F2");
   ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
@@ -396,12 +395,7 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
 // then ends like Print: the composer closes. Pictures: koltoxu_film_program_save_dialog.png,
 // koltoxu_film_program_saved_page.png (read back).
 TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
-  ASSERT_EQ(slice.size(), 1u);
-  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
-  Pause(1000);
-  x->Click(kWidth * 2 / 3, kHeight / 3);
-  Pause(600);
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
   KeyOnView("F2");
   ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
   Pause(1000);
@@ -446,12 +440,7 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
 // none and tells the user to select images. Pictures: koltoxu_film_program_marked.png,
 // koltoxu_film_program_marked_sent.png, koltoxu_film_program_nothing_marked.png.
 TEST_F(FilmComposerProgram, ShiftF4SendsTheImageMarkedByReturn) {
-  const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
-  ASSERT_EQ(slice.size(), 1u);
-  ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
-  Pause(1000);
-  x->Click(kWidth * 2 / 3, kHeight / 3);
-  Pause(600);
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
   const auto nothingMarked = [&](const std::string& picture) {
     KeyOnView("F4", {"Shift_L"});
     unsigned long box = 0;

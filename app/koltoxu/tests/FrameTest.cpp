@@ -2,6 +2,9 @@
 // frame's series grid (message 1164 and its splitter), the re-lay after layout changes
 // (1165), bursts of image arrivals (1354) and thumbnail updates (1357) handled once, the
 // study-update timer (1388/1389), and the commands with their update-command-UI states.
+#include "ShellFixture.h"
+#include "StartedApplication.h"
+
 #include <koltoxu/MainFrm.h>
 #include <cdbrowse/TreeCtrlBar.h>
 #include <koltoxu/VARNViewer.h>
@@ -14,6 +17,7 @@
 
 #include <mfcui/CCmdTarget.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
 #include <UserInternal.h>
 #include <user/controls.h>
@@ -38,108 +42,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The one application object of the test program.
+// The one application object of the test program, started once per process.
 CVARNViewerApp g_app;
+koltoxutest::StartedApplication* const g_application = koltoxutest::StartedApplication::Register(g_app, "kx-koltoxu-frame");
 
-bool g_started = false;
+// The options of the start, given by a test that runs in a process of its own before the
+// first start: a shipped toolbar document in place of the program's toolbar file, DWORD
+// values under the program's registry key, preference columns in the settings database.
+koltoxutest::ApplicationStart g_start;
 
-// Closes the frame and shuts the application down after the last test, as the program
-// does when its window closes.
-class ApplicationShutdown : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (!g_started) return;
-    if (CMainFrame* frame = g_app.GetMainFrame(); frame && frame->m_hWnd) frame->SendMessage(WM_CLOSE, 0, 0);
-    kxtest::PumpMessages();
-    g_app.ExitInstance();
-  }
-};
-::testing::Environment* const g_shutdown = ::testing::AddGlobalTestEnvironment(new ApplicationShutdown);
-
-std::mutex g_boxesLock;
-std::vector<std::string> g_boxes;
-
-// Starts the application once per process in folders of its own; a language name
-// ("Francais") is stored in the preferences first.
-// A shipped toolbar document put in place of the program's toolbar file before the start.
-std::string g_toolbarDocument;
-// DWORD values written under the program's registry key before the first start.
-std::map<std::string, DWORD> g_registryDwords;
-// Preference columns (column, stored text) written in the settings database before the start.
-std::vector<std::pair<std::string, std::string>> g_preferences;
-
+// Starts the application once per process; a language name ("Francais") is stored in the
+// preferences first.
 CMainFrame* StartedFrame(const char* language = nullptr) {
   static CMainFrame* frame = [language] {
-    static kxtest::TempDir dir("kx-koltoxu-frame");
-    for (const char* f : {"program", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
-    if (!g_toolbarDocument.empty()) {
-      fs::create_directories(dir.File("program/Config"));
-      fs::copy_file(g_toolbarDocument, dir.File("program/Config/ToolbarDiffusion.xml"));
-    }
-    ::chmod(dir.File("runtime").c_str(), 0700);
-    ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key, nullptr);
-    const auto text = [&](const char* name, const std::string& value) {
-      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1));
-    };
-    text("Exe Path", dir.File("program"));
-    text("ProgramData", dir.File("data"));
-    text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", dir.File("data/db"));
-    for (const auto& [name, value] : g_registryDwords)
-      RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-    KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
-      std::lock_guard<std::mutex> lock(g_boxesLock);
-      g_boxes.push_back(text ? text : "");
-      return IDOK;
-    });
-    if (language || !g_preferences.empty()) {
-      // The settings database made beforehand, with the user's language and preferences.
-      nVARNBaseEmbedded::CVARNDbEmbedded db;
-      db.o_InitDataBaseDir(dir.File("data/db").c_str(), "");
-      EXPECT_EQ(db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0), 1);
-      SetSettingsDatabase(&db);
-      UpdateDatabase();
-      if (language) settings::Execute("UPDATE preferences SET Language = ?", {std::string(language)});
-      for (const auto& [column, value] : g_preferences)
-        settings::Execute(("UPDATE preferences SET " + column + " = ?").c_str(), {value});
-      SetSettingsDatabase(nullptr);
-    }
-    EXPECT_TRUE(g_app.InitInstance());
-    g_started = true;
-    kxtest::PumpMessages();
-    return g_app.GetMainFrame();
+    g_start.language = language;
+    return g_application->Start(g_start);
   }();
   return frame;
 }
 
-// A command's interface as a menu item would show it: its enabled and checked states.
-class RecordingCmdUI : public CCmdUI {
- public:
-  explicit RecordingCmdUI(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override {
-    enabled = on != FALSE;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int check) override { checked = check; }
-  bool enabled = true;
-  int checked = 0;
-};
+using shelltest::PumpThroughTheApplication;
+using shelltest::RecordingCmdUI;
 
-class Frame : public ::testing::Test {
+// The shell's fixture (the frame started once per process), with the grid's views.
+class Frame : public shelltest::Shell {
  protected:
-  void SetUp() override {
-    frame = StartedFrame();
-    ASSERT_NE(frame, nullptr);
-    doc = frame->GetViewerDocument();
-    ASSERT_NE(doc, nullptr);
-  }
   std::vector<CVARNViewerView*> Panes() {
     std::vector<CVARNViewerView*> panes;
     CVARNSplitterWnd& s = frame->GetSplitter();
@@ -148,29 +75,6 @@ class Frame : public ::testing::Test {
         if (auto* v = dynamic_cast<CVARNViewerView*>(s.GetPane(r, c))) panes.push_back(v);
     return panes;
   }
-  LRESULT Grid(int columns, int rows) {
-    const LRESULT r = frame->SendMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), rows);
-    kxtest::PumpMessages();
-    return r;
-  }
-  // The command's update state; a command that is also a toolbar button is answered on
-  // the button (enabled, locked pushed), which is then read back.
-  RecordingCmdUI Update(UINT id) {
-    RecordingCmdUI ui(id);
-    frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
-    ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
-    if (bar && bar->m_hWnd && bar->o_GetCtrlArray().o_Find(static_cast<int>(id))) {
-      ui.enabled = bar->o_IsButtonEnabled(static_cast<int>(id));
-      ui.checked = bar->o_IsButtonPushLocked(static_cast<int>(id)) ? 1 : 0;
-    }
-    return ui;
-  }
-  void Command(UINT id) {
-    frame->SendMessage(WM_COMMAND, id, 0);
-    kxtest::PumpMessages();
-  }
-  CMainFrame* frame = nullptr;
-  CVARNViewerDoc* doc = nullptr;
 };
 
 TEST_F(Frame, CoversTheViewerAreaWithTheToolbarBelowTheViewPane) {
@@ -419,12 +323,6 @@ TEST_F(Frame, SplitterBarsAreThinDarkAndTheMouseNeitherDragsNorSplits) {
   EXPECT_EQ(s.GetRowCount(), 2);
 }
 
-// Runs the application's own loop step (with its PreTranslateMessage) until the queue is empty.
-void PumpThroughTheApplication() {
-  MSG m;
-  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
-}
-
 TEST_F(Frame, CineRateSliderReachesTheActiveViewThroughMessage20001) {
   ZRMFC_VarnToolBarSection* bar = frame->GetToolBar();
   ASSERT_TRUE(bar && bar->m_hWnd);
@@ -465,6 +363,7 @@ std::vector<std::string> MenuTexts(HMENU menu) {
 }
 
 TEST(FrenchFrame, TheMenuAndTheToolbarTakeTheUsersLanguage) {
+  if (!kxtest::InAProcessOfItsOwn()) return;
   CMainFrame* frame = StartedFrame("Francais");
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(g_app.GetInternationalization().GetLanguage(), "FR");
@@ -527,7 +426,7 @@ TEST_F(Frame, FullScreenChosenInTheDisplayMenuWithTheKeyboardReachesTheFrame) {
 // The started application, for the other test files of this program; a toolbar document
 // given before the first start replaces the program's toolbar file.
 CMainFrame* KxStartedFrame() { return StartedFrame(); }
-void KxUseToolbarDocument(const std::string& path) { g_toolbarDocument = path; }
-void KxUseRegistryDword(const std::string& name, DWORD value) { g_registryDwords[name] = value; }
-void KxUsePreference(const std::string& column, const std::string& value) { g_preferences.emplace_back(column, value); }
+void KxUseToolbarDocument(const std::string& path) { g_start.toolbarDocument = path; }
+void KxUseRegistryDword(const std::string& name, DWORD value) { g_start.registryDwords[name] = value; }
+void KxUsePreference(const std::string& column, const std::string& value) { g_start.preferences.emplace_back(column, value); }
 CVARNViewerApp& KxTestApplication() { return g_app; }

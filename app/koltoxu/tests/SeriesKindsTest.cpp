@@ -19,6 +19,7 @@
 
 #include <corekit/nsModality.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
@@ -62,11 +63,12 @@ Read ReadLinkFile(CVARNViewerDoc& doc, const kxtest::TempDir& dir) {
 }
 
 TEST(SeriesKinds, EnablePRAtStartGivesTheLinkFilesPresentationStatesTheirSeries) {
+  if (!kxtest::InAProcessOfItsOwn()) return;
   KxUseRegistryDword("EnablePR", 1);
   CMainFrame* frame = KxStartedFrame();
   ASSERT_NE(frame, nullptr);
   CVARNViewerApp& app = KxTestApplication();
-  if (!app.GetRegistryOptions().enablePR) GTEST_SKIP() << "the application was started earlier in this process";
+  ASSERT_TRUE(app.GetRegistryOptions().enablePR) << "the application took the registry value at its start";
   CVARNViewerDoc* doc = frame->GetViewerDocument();
   ASSERT_NE(doc, nullptr);
   const auto& context = viewer::CViewerContext::Get();
@@ -92,12 +94,13 @@ TEST(SeriesKinds, EnablePRAtStartGivesTheLinkFilesPresentationStatesTheirSeries)
 }
 
 TEST(SeriesKinds, WithoutEnablePRTheLinkFileGivesNoPresentationSeries) {
+  if (!kxtest::InAProcessOfItsOwn()) return;
   // A value other than 1 is off, as a missing one is.
   KxUseRegistryDword("EnablePR", 2);
   CMainFrame* frame = KxStartedFrame();
   ASSERT_NE(frame, nullptr);
   CVARNViewerApp& app = KxTestApplication();
-  if (app.GetRegistryOptions().enablePR) GTEST_SKIP() << "the application was started earlier in this process";
+  ASSERT_FALSE(app.GetRegistryOptions().enablePR) << "the application took the registry value at its start";
   CVARNViewerDoc* doc = frame->GetViewerDocument();
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(app.IsSeriesKindEnabled(9));
@@ -119,6 +122,7 @@ Published ContextValues() {
 }
 
 TEST(SeriesKinds, PreferencesReachTheViewerAtStartAndAfterThePreferencesDialogsOk) {
+  if (!kxtest::InAProcessOfItsOwn()) return;
   // Each stored value is the opposite of the viewer context's own default.
   KxUsePreference("StudyMode", "YES");
   KxUsePreference("ShowIcons", "NO");
@@ -127,7 +131,7 @@ TEST(SeriesKinds, PreferencesReachTheViewerAtStartAndAfterThePreferencesDialogsO
   CMainFrame* frame = KxStartedFrame();
   ASSERT_NE(frame, nullptr);
   CVARNViewerApp& app = KxTestApplication();
-  if (!app.GetPreferences().studyMode) GTEST_SKIP() << "the application was started earlier in this process";
+  ASSERT_TRUE(app.GetPreferences().studyMode) << "the application took the stored preferences at its start";
 
   Published at = ContextValues();
   EXPECT_TRUE(at.studyMode);

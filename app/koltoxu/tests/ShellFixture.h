@@ -15,6 +15,7 @@
 #include <viewer/CVARNSerie.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <testsupport/Process.h>
+#include <testsupport/WindowDriver.h>
 
 #include <gtest/gtest.h>
 

@@ -30,11 +30,26 @@ void StartedFrameFixture::TearDown() {
   KxTestApplication().SetInteractionMode(0);
   kxtest::SetPumpFilter({});
   if (::GetCapture()) ::ReleaseCapture();
-  if (doc) {
-    doc->StopAllDownloads();
-    doc->RemoveAllExamens();
-  }
+  CloseEveryStudy(frame);
   kxtest::PumpMessages();
+}
+
+void CloseEveryStudy(CMainFrame* frame) {
+  CVARNViewerDoc* doc = frame ? frame->GetViewerDocument() : nullptr;
+  if (!doc) return;
+  doc->StopAllDownloads();
+  std::vector<CVARNViewerView*> views;
+  CVARNSplitterWnd& grid = frame->GetSplitter();
+  for (int r = 0; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      if (auto* v = dynamic_cast<CVARNViewerView*>(grid.GetPane(r, c))) views.push_back(v);
+  for (CVARNViewerView* v : views)
+    if (v->GetCurrentSerie()) v->SetLayout(1, 1);
+  doc->RemoveAllExamens();
+  for (CVARNViewerView* v : views) v->DestroyCases();
+  // What the program's idle time then does: the toolbar's buttons take the states of no
+  // image (a locked button, the inversion's, holds its state until then).
+  frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
 }
 
 void StartedFrameFixture::RouteThroughTheApplication() {

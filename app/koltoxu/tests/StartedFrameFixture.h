@@ -107,6 +107,11 @@ class FrameDialogScript {
   WNDPROC m_previous = nullptr;
 };
 
+// Every study of the frame's document closed, every view of the grid back at one empty
+// place and the toolbar's buttons in the states of no image, as a fresh frame shows them (a
+// view keeps its layout and its empty cells when its series goes).
+void CloseEveryStudy(CMainFrame* frame);
+
 // A left click in the middle of a dialog's control.
 void ClickDialogItem(HWND dialog, int id);
 

@@ -5,6 +5,7 @@
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
 
+#include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
 #include <widgetkit/ZRMFC_Section.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
@@ -167,11 +168,11 @@ TEST_F(ToolbarClicks, LoopSequencesIsDisabledWithoutASeriesAndItsClickChangesNot
 class CdToolbarClicks : public ToolbarClicks {
  protected:
   void StartFrame() override {
+    if (!kxtest::InAProcessOfItsOwn()) GTEST_SKIP() << kxtest::kRanInAProcessOfItsOwn;
     KxUseToolbarDocument(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/ToolBar_ViewerCD.xml");
     ToolbarClicks::StartFrame();
     if (HasFatalFailure()) return;
-    // The program was started earlier in this process with its own toolbar.
-    if (bar->o_GetName() != "ToolBarViewer cd") GTEST_SKIP() << "needs a process of its own";
+    ASSERT_EQ(bar->o_GetName(), "ToolBarViewer cd") << "the frame started with the CD toolbar";
   }
   bool Shown(int id) {
     CWndID* entry = bar->o_GetCtrlArray().o_Find(id);

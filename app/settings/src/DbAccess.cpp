@@ -22,7 +22,7 @@ namespace {
 std::atomic<CVARNDbEmbedded*> g_db{nullptr};
 }
 
-void SetSettingsDatabase(CVARNDbEmbedded* db) { g_db.store(db); }
+CVARNDbEmbedded* SetSettingsDatabase(CVARNDbEmbedded* db) { return g_db.exchange(db); }
 
 namespace settings {
 

@@ -216,7 +216,8 @@ class DatabaseDialogTest : public DialogTest {
     const std::string name = kxtest::DatabaseName(std::string("dialogs_") + info->test_suite_name());  // one per suite
     m_db.o_InitDataBaseDir(Folder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
-    SetSettingsDatabase(&m_db);
+    // Put back afterwards: an application started earlier in the process keeps its database.
+    m_previousDb = SetSettingsDatabase(&m_db);
     MessageBoxes boxes;
     UpdateDatabase();
     ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
@@ -225,7 +226,7 @@ class DatabaseDialogTest : public DialogTest {
   // Puts the rows the suite's tests change back to those of a new database.
   virtual void ResetTables() {}
   void TearDown() override {
-    SetSettingsDatabase(nullptr);
+    SetSettingsDatabase(m_previousDb);
     DialogTest::TearDown();
   }
   // The first value of a query's first row, "NULL" for SQL NULL, "" without a row.
@@ -246,6 +247,7 @@ class DatabaseDialogTest : public DialogTest {
   }
 
   nVARNBaseEmbedded::CVARNDbEmbedded m_db;
+  nVARNBaseEmbedded::CVARNDbEmbedded* m_previousDb = nullptr;
 };
 
 }  // namespace kxdlgtest

@@ -23,16 +23,18 @@ class SettingsTest : public ::testing::Test {
     const std::string name = kxtest::DatabaseNameOfTest("");
     m_db.o_InitDataBaseDir(Folder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
-    SetSettingsDatabase(&m_db);
-    KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+    // What the test replaces is put back afterwards (an application started earlier in the
+    // process keeps its database and message boxes).
+    m_previousDb = SetSettingsDatabase(&m_db);
+    m_previousBoxes = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       std::lock_guard<std::mutex> lock(m_messagesMutex);
       m_messages.push_back(text ? text : "");
       return IDOK;
     });
   }
   void TearDown() override {
-    KxSetMessageBoxHandler({});
-    SetSettingsDatabase(nullptr);
+    KxSetMessageBoxHandler(m_previousBoxes);
+    SetSettingsDatabase(m_previousDb);
   }
   // A database at the given schema version, made by the steps up to it.
   void MakeDatabaseAt(int version) {
@@ -69,4 +71,8 @@ class SettingsTest : public ::testing::Test {
   nVARNBaseEmbedded::CVARNDbEmbedded m_db;
   std::mutex m_messagesMutex;
   std::vector<std::string> m_messages;
+
+ private:
+  nVARNBaseEmbedded::CVARNDbEmbedded* m_previousDb = nullptr;
+  KxMessageBoxHandler m_previousBoxes;
 };

@@ -34,14 +34,19 @@ class ViewerTest : public ::testing::Test {
     const std::string name = kxtest::DatabaseNameOfTest("v_");
     m_db.o_InitDataBaseDir(kxtest::ProcessDatabaseFolder().c_str(), "");
     ASSERT_EQ(m_db.o_bConnexion(name.c_str(), "", "", "", 3306, 0, 50, "", 0), 1) << m_db.o_strGetLastError();
-    SetSettingsDatabase(&m_db);
-    KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+    // What the test replaces is put back afterwards: an application started earlier in the
+    // process keeps its database, message boxes, main window and context values.
+    m_previousDb = SetSettingsDatabase(&m_db);
+    m_previousBoxes = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_messages.push_back(text ? text : "");
       return IDOK;
     });
     UpdateDatabase();
     auto& context = viewer::CViewerContext::Get();
+    m_previousContext = {context.GetMainWindow(), context.GetCurrentServer(), context.IsCurrentServerSSL(),
+                         context.studyMode.load(), context.showIcons.load(), context.retryBackoffMs.load(),
+                         context.maxImageRetries.load()};
     context.studyMode = false;
     context.showIcons = false;
     context.SetCurrentServer("", false);
@@ -51,13 +56,19 @@ class ViewerTest : public ::testing::Test {
     context.SetMainWindow(m_window);
   }
   void TearDown() override {
-    viewer::CViewerContext::Get().SetMainWindow(nullptr);
+    auto& context = viewer::CViewerContext::Get();
+    context.SetMainWindow(m_previousContext.mainWindow);
+    context.SetCurrentServer(m_previousContext.server, m_previousContext.ssl);
+    context.studyMode = m_previousContext.studyMode;
+    context.showIcons = m_previousContext.showIcons;
+    context.retryBackoffMs = m_previousContext.retryBackoffMs;
+    context.maxImageRetries = m_previousContext.maxImageRetries;
     // The cap of the server downloads is made by the first study of a process: each test
     // opens its studies afresh, under the count of its own server.
-    viewer::CViewerContext::Get().CloseServerSemaphore();
+    context.CloseServerSemaphore();
     if (m_window) KxDestroyWindowHandle(m_window);
-    KxSetMessageBoxHandler({});
-    SetSettingsDatabase(nullptr);
+    KxSetMessageBoxHandler(m_previousBoxes);
+    SetSettingsDatabase(m_previousDb);
     unsetenv("XDG_CONFIG_HOME");
   }
 
@@ -133,6 +144,17 @@ class ViewerTest : public ::testing::Test {
   std::function<void(UINT)> m_onMessage;
 
  private:
+  // What SetUp replaced, put back by TearDown.
+  struct ContextValues {
+    HWND mainWindow = nullptr;
+    std::string server;
+    bool ssl = false, studyMode = false, showIcons = true;
+    int retryBackoffMs = 100, maxImageRetries = 3;
+  };
+  nVARNBaseEmbedded::CVARNDbEmbedded* m_previousDb = nullptr;
+  KxMessageBoxHandler m_previousBoxes;
+  ContextValues m_previousContext;
+
   static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
     auto* self = static_cast<ViewerTest*>(KxGetWindowUserData(hwnd));
     if (self) {

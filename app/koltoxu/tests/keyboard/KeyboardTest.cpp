@@ -4,6 +4,8 @@
 // view through the window layer's input path, and a real CT frame (pydicom's CT_small
 // with two VOI windows written by dcmodify) is the active image whose display state the
 // keypad digits and the combo change.
+#include "../StartedApplication.h"
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -44,68 +46,17 @@ namespace fs = std::filesystem;
 namespace {
 
 CVARNViewerApp g_app;
-bool g_started = false;
+koltoxutest::StartedApplication* const g_application = koltoxutest::StartedApplication::Register(g_app, "kx-koltoxu-keys");
 
-class ApplicationShutdown : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (!g_started) return;
-    if (CMainFrame* frame = g_app.GetMainFrame(); frame && frame->m_hWnd) frame->SendMessage(WM_CLOSE, 0, 0);
-    kxtest::PumpMessages();
-    g_app.ExitInstance();
-  }
-};
-::testing::Environment* const g_shutdown = ::testing::AddGlobalTestEnvironment(new ApplicationShutdown);
+std::vector<std::string> TakeBoxes() { return koltoxutest::StartedApplication::TakeMessageBoxes(); }
 
-std::mutex g_boxesLock;
-std::vector<std::string> g_boxes;
-
-std::vector<std::string> TakeBoxes() {
-  std::lock_guard<std::mutex> lock(g_boxesLock);
-  std::vector<std::string> boxes;
-  boxes.swap(g_boxes);
-  return boxes;
-}
-
-kxtest::TempDir& Folder() {
-  static kxtest::TempDir dir("kx-koltoxu-keys");
-  return dir;
-}
+kxtest::TempDir& Folder() { return g_application->Folder(); }
 
 // Starts the application once, with the viewer toolbar (it has the presets combo 1266)
 // as the user's toolbar file.
 CMainFrame* StartedFrame() {
-  static CMainFrame* frame = [] {
-    kxtest::TempDir& dir = Folder();
-    for (const char* f : {"program/Config", "data", "registry", "runtime", "xdg"}) fs::create_directories(dir.File(f));
-    ::chmod(dir.File("runtime").c_str(), 0700);
-    fs::copy_file(fs::path(KX_SOURCE_DIR) / "widgetkit/toolbars/ToolBar_Viewer.xml",
-                  dir.File("program/Config/ToolbarDiffusion.xml"));
-    ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir.File("runtime").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnworks\\VARNViewer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key, nullptr);
-    const auto text = [&](const char* name, const std::string& value) {
-      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1));
-    };
-    text("Exe Path", dir.File("program"));
-    text("ProgramData", dir.File("data"));
-    text("DictionariesPath", KX_LANGUAGES_DIR);
-    text("Embedded DB datadir", dir.File("data/db"));
-    RegCloseKey(key);
-    KxSetMessageBoxHandler([](HWND, LPCSTR text, LPCSTR, UINT) {
-      std::lock_guard<std::mutex> lock(g_boxesLock);
-      g_boxes.push_back(text ? text : "");
-      return IDOK;
-    });
-    EXPECT_TRUE(g_app.InitInstance());
-    g_started = true;
-    kxtest::PumpMessages();
-    return g_app.GetMainFrame();
-  }();
+  static CMainFrame* frame = g_application->Start(
+      {(std::filesystem::path(KX_SOURCE_DIR) / "widgetkit/toolbars/ToolBar_Viewer.xml").string(), {}, {}, nullptr});
   return frame;
 }
 

@@ -10,7 +10,9 @@
 
 // The client every settings operation uses: the application registers its own at
 // start-up (null unregisters). Without one, operations fail as after a database error.
-void SetSettingsDatabase(nVARNBaseEmbedded::CVARNDbEmbedded* db);
+// Answers the client registered before, so that a caller that lends its own for a while
+// can put it back.
+nVARNBaseEmbedded::CVARNDbEmbedded* SetSettingsDatabase(nVARNBaseEmbedded::CVARNDbEmbedded* db);
 
 namespace settings {
 
