@@ -79,13 +79,15 @@ struct ProgramSetUp {
   std::vector<std::string> Env(const std::string& platform = "xcb") const {
     std::vector<std::string> env = {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime,
                                     "XDG_DATA_HOME=" + xdg, "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
-    // The sanitizer's options of this run, with the suppressions file added.
+    // The sanitizer's options of this run, with the suppressions file added; the list of
+    // the suppressions used is not printed at the end (the program's standard error stays
+    // empty unless there is a finding).
     const auto suppressions = [&](const char* variable, const char* file, const char* (*list)()) {
       if (!list) return;
       const std::string path = dir.Write(file, list());
       const char* options = std::getenv(variable);
       env.push_back(std::string(variable) + "=" + (options ? options : "") + (options ? ":" : "") +
-                    "suppressions=" + path);
+                    "suppressions=" + path + ":print_suppressions=0");
     };
     suppressions("LSAN_OPTIONS", "lsan.supp", __lsan_default_suppressions);
     suppressions("TSAN_OPTIONS", "tsan.supp", __tsan_default_suppressions);
