@@ -15,7 +15,8 @@ extern char** environ;
 namespace kxtest {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extraEnv) {
+                           const std::vector<std::string>& extraEnv, const std::string& errorFile)
+    : m_errorFile(errorFile) {
   int outPipe[2], inPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return;
   if (pipe2(inPipe, O_CLOEXEC) != 0) {
@@ -27,6 +28,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  if (!errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> words = args;
   std::string path = program;
   std::vector<char*> argv{path.data()};
@@ -64,6 +67,21 @@ std::string ChildProcess::Line() {
   std::string line = buffer;
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+}
+
+std::string ChildProcess::RestOfOutput() {
+  std::string text;
+  if (!m_out) return text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, static_cast<FILE*>(m_out))) > 0) text.append(buffer, n);
+  return text;
+}
+
+std::string ChildProcess::ErrorOutput() const {
+  if (m_errorFile.empty()) return "";
+  std::ifstream in(m_errorFile, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void ChildProcess::CloseInput() {

@@ -79,13 +79,15 @@ struct ProgramSetUp {
   std::vector<std::string> Env(const std::string& platform = "xcb") const {
     std::vector<std::string> env = {"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime,
                                     "XDG_DATA_HOME=" + xdg, "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=" + platform};
-    // The sanitizer's options of this run, with the suppressions file added.
+    // The sanitizer's options of this run, with the suppressions file added; the list of
+    // the suppressions used is not printed at the end (the program's standard error stays
+    // empty unless there is a finding).
     const auto suppressions = [&](const char* variable, const char* file, const char* (*list)()) {
       if (!list) return;
       const std::string path = dir.Write(file, list());
       const char* options = std::getenv(variable);
       env.push_back(std::string(variable) + "=" + (options ? options : "") + (options ? ":" : "") +
-                    "suppressions=" + path);
+                    "suppressions=" + path + ":print_suppressions=0");
     };
     suppressions("LSAN_OPTIONS", "lsan.supp", __lsan_default_suppressions);
     suppressions("TSAN_OPTIONS", "tsan.supp", __tsan_default_suppressions);
@@ -102,11 +104,13 @@ struct ProgramSetUp {
 };
 
 // A started program that the test did not see end is killed when the test leaves early.
+// Its standard error goes to the given file when one is named.
 struct Started {
   std::unique_ptr<kxtest::ChildProcess> process;
   bool ended = false;
-  Started(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
-      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, args, env)) {}
+  Started(const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+          const std::string& errorFile = "")
+      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, args, env, errorFile)) {}
   ~Started() {
     if (!ended && process->Started()) process->Kill();
   }
@@ -211,7 +215,7 @@ class OnXvfb : public ::testing::Test {
     if (!StartX(monitors)) return false;
     std::vector<std::string> all = setUp.Env();
     all.insert(all.end(), env.begin(), env.end());
-    program = std::make_unique<Started>(all, args);
+    program = std::make_unique<Started>(all, args, setUp.dir.File("stderr.txt"));
     if (!program->process->Started()) {
       ADD_FAILURE() << "the program did not start";
       return false;
@@ -223,6 +227,10 @@ class OnXvfb : public ::testing::Test {
     }
     return true;
   }
+  // What the last started program wrote on its standard error (kept in a file of the
+  // program's folders), and on its standard output once it has ended.
+  std::string ErrorOutput() const { return program ? program->process->ErrorOutput() : ""; }
+  std::string RestOfOutput() { return program ? program->process->RestOfOutput() : ""; }
   // Starts the X server with its monitors at the first call. False when the test cannot
   // go on: skipped without an X server, failed without a connection to it.
   bool StartX(int monitors = 1) {

@@ -2,8 +2,9 @@
 // a hostile image server gives it: files on the command line that are no documents (a
 // named pipe, a folder, a device) are refused with a message over the frame and the program
 // goes on; a study whose image server (over HTTP or HTTPS) drips its link files (one byte a
-// second) or never ends them leaves the program responsive, and closing it ends within its wait
-// (in a build under AddressSanitizer, the program runs under it with the test's options).
+// second), never ends them or sends far more than it announces leaves the program responsive,
+// closing it ends within its wait and no temporary file stays behind (in a build under
+// AddressSanitizer, the program runs under it with the test's options).
 #include "ProgramFixture.h"
 
 #include <testsupport/HostileHttpServer.h>
@@ -47,19 +48,24 @@ TEST_F(ProgramRobustness, ANamedPipeAFolderOrADeviceOnTheCommandLineIsRefusedAnd
   }
 }
 
-// A study on an image server that drips (or never ends) its series link file: the program
-// draws its frame and answers the desktop while the download waits, and the close ends
-// the program within its wait.
+// A study on an image server that drips its series link file, never ends it, or sends
+// 2 GB behind a Content-Length of 1000: the program draws its frame and answers the
+// desktop while the download waits, the close ends the program within its wait, and its
+// temporary folder holds no file afterwards.
 TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheClose) {
   using Mode = kxtest::HostileHttpServer::Mode;
   for (bool tls : {false, true})
-  for (Mode mode : {Mode::Drip, Mode::EndlessChunked}) {
-    const std::string name = std::string(tls ? "https_" : "") + (mode == Mode::Drip ? "drip" : "endless");
+  for (Mode mode : {Mode::Drip, Mode::EndlessChunked, Mode::MoreThanAnnounced}) {
+    const std::string name = std::string(tls ? "https_" : "") +
+                             (mode == Mode::Drip ? "drip" : mode == Mode::EndlessChunked ? "endless" : "more");
     SCOPED_TRACE(name);
-    kxtest::HostileHttpServer server(mode, 0, 0, tls);
+    kxtest::HostileHttpServer server(mode, 1000, 2LL << 30, tls);
     ASSERT_TRUE(server.Started());
+    // The program's temporary folder, private to this case.
+    const std::string tmp = setUp.dir.File("tmp-" + name);
+    fs::create_directories(tmp);
+    std::vector<std::string> env{"TMPDIR=" + tmp};
     // Over HTTPS the program trusts the server's private certificate.
-    std::vector<std::string> env;
     if (tls) env.push_back("SSL_CERT_FILE=" + server.CertificateFile());
     const std::string study = setUp.data + "/hostile.lnk";
     std::ofstream(study) << "[GENERAL]\nCU=7\nClef=K3y\nPN=DOE^JANE\nSN=" << (tls ? "localhost:" : "127.0.0.1:")
@@ -73,7 +79,7 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
         << "the program never asked the server";
     ExpectSanitizedAsThisTest(*program->process);
     Save(x->Screen(), "koltoxu_program_hostile_" + name + ".png");
-    // The download still runs: the close must not wait for it.
+    // The download may still run: the close must not wait for it.
     const auto start = std::chrono::steady_clock::now();
     x->AskToClose(frame);
     int status = -1;
@@ -83,6 +89,10 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
     program->process->Wait();  // reaped above
     EXPECT_TRUE(ExitedCleanly(status)) << status;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp))
+      if (!entry.is_directory()) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << "temporary files left: " << ::testing::PrintToString(left);
   }
 }
 

@@ -564,6 +564,81 @@ TEST_F(Program, TheMousePansZoomsAndPagesTheSeriesAndOpensTheToolsMenu) {
   Close();
 }
 
+// A normal start and ordinary use leave the terminal alone: the program opens a folder
+// study, pages it with the wheel and the keys, windows it with the right button, closes,
+// and has written nothing on its standard output or error (its diagnostics go to its log).
+TEST_F(Program, ANormalStartAndOrdinaryUsePrintNothingOnTheTerminal) {
+  const FolderStudy folder(setUp, 12, "2x2");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(ShowsCells("1111", *folder.server, 90));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int cx = kTreeBarWidth + kViewWidth / 4, cy = kViewHeight / 4;
+  QImage before = x->Screen();
+  x->MoveTo(cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x->Button(5, true);
+  x->Button(5, false);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, kTreeBarWidth, 0, kMonitorWidth, kViewHeight) > 200; },
+                    20))
+      << "the wheel paged the series";
+  for (const char* key : {"Next", "Prior", "Down", "Up"}) {
+    x->Key(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  before = x->Screen();
+  x->Button(3, true);
+  for (int step = 1; step <= 8; ++step) {
+    x->MoveTo(cx + 10 * step, cy + 6 * step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  x->Button(3, false);
+  EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, cx - 100, cy - 100, cx + 100, cy + 100) > 1000; },
+                    20, "koltoxu_program_quiet_use.png"))
+      << "the drag windowed the image";
+  Close();
+  EXPECT_EQ(RestOfOutput(), "") << "the program wrote on its standard output";
+  EXPECT_EQ(ErrorOutput(), "") << "the program wrote on its standard error";
+}
+
+// Started under a strict umask in a fresh home, the program opens a folder study and
+// closes: every file and folder made under its folders (settings database, configuration
+// files, the instance socket's folder, its temporary folder) has no mode bit the umask
+// takes away, so nothing is readable by others under 027 or by the group under 077.
+class ProgramUmask : public OnXvfb, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(ProgramUmask, FilesTheProgramMakesKeepTheUmasksModes) {
+  std::vector<std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(setUp.dir.Path())) before.push_back(entry.path().string());
+  const mode_t mask = GetParam();
+  const mode_t old = ::umask(mask);
+  struct Restore {
+    mode_t mode;
+    ~Restore() { ::umask(mode); }
+  } restore{old};
+  const std::string tmp = setUp.dir.File("tmp");
+  fs::create_directories(tmp);
+  const FolderStudy folder(setUp, 4, "2x2");
+  ASSERT_TRUE(folder.Ready());
+  if (!Run({folder.study}, {"TMPDIR=" + tmp})) return;
+  ASSERT_TRUE(ShowsCells("1111", *folder.server, 90));
+  Close();
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(setUp.dir.Path())) {
+    if (std::find(before.begin(), before.end(), entry.path().string()) != before.end()) continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    ++checked;
+    EXPECT_EQ(st.st_mode & mask, 0u) << entry.path() << " has mode 0" << std::oct << (st.st_mode & 07777)
+                                     << " under umask 0" << mask;
+  }
+  EXPECT_GT(checked, 20) << "the program made its database and configuration files";
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ProgramUmask, ::testing::Values(mode_t{027}, mode_t{077}));
+
 // Opened by its command line with the study link file of a folder holding a 300-slice
 // 512 x 512 CT series (written with dump2dcm), the program lays the series out on the
 // stored 3 x 3 grid, which fills as the workers load the images.

@@ -197,6 +197,21 @@ std::string DefaultDataFolder() {
   return base.empty() ? base : base + "/koltoxu/db";
 }
 
+namespace {
+
+// Takes the umask's bits away from every file and folder below the folder (links left alone).
+void ApplyUmask(const std::string& folder, mode_t mask) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    if ((st.st_mode & mask) != 0) ::chmod(it->path().c_str(), st.st_mode & 07777 & ~mask);
+  }
+}
+
+}  // namespace
+
 void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs) {
   std::string folder;
   if (dataFolder.empty()) {
@@ -263,6 +278,10 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   const int started = KxKeepingStandardError(
       [&] { return Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); }); });
   ::umask(processUmask);
+  // What the server made while its own umask stood (its log, the engine's control and log
+  // files: 0660) takes the process's: nothing of the settings database is left readable or
+  // writable beyond what the user's umask allows. Later files keep it by themselves.
+  ApplyUmask(folder, processUmask);
   if (started != 0) {
     ::close(fd);
     Fail(kErrServer, "The settings database server did not start on " + folder + " (see " + folder + "/server.log)");

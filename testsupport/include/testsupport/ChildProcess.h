@@ -1,6 +1,7 @@
 // A child program of a test, started from an argument vector (never through a shell),
 // its standard input and output on pipes: the test reads its lines, closes its input,
-// kills it or waits for it. The destructor closes the input and waits.
+// kills it or waits for it. Its standard error goes to the test's own, or to a file the
+// test names (read back whole with ErrorOutput). The destructor closes the input and waits.
 #pragma once
 
 #include <string>
@@ -12,9 +13,10 @@ namespace kxtest {
 class ChildProcess {
  public:
   // program: a path; extraEnv: "NAME=value" entries replacing or adding to this
-  // process's environment.
+  // process's environment; errorFile: when not empty, the file its standard error is
+  // written to (made or emptied, mode 0600).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv = {});
+               const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -23,6 +25,10 @@ class ChildProcess {
   pid_t Pid() const { return m_pid; }
   // The next line of its output without the line end; empty at the end of the output.
   std::string Line();
+  // All of its output not read yet, up to its end (blocks until it closes its output).
+  std::string RestOfOutput();
+  // What it wrote on its standard error so far, when started with an error file.
+  std::string ErrorOutput() const;
   void CloseInput();
   // Sends a signal (SIGKILL by default).
   void Kill(int signal = 9);
@@ -37,6 +43,7 @@ class ChildProcess {
   pid_t m_pid = -1;
   int m_in = -1;
   void* m_out = nullptr;  // FILE*
+  std::string m_errorFile;
 };
 
 }  // namespace kxtest
