@@ -169,7 +169,13 @@ TEST_F(StoreDialog, CancelStopsTheSendAndKeepsTheDialogOpen) {
   EXPECT_EQ(status, "Transfer cancelled");
   EXPECT_EQ(dlg.Result(), 0);
   EXPECT_LT(FilesIn(scp.Folder()), 10u);
-  const std::string log = scp.Log();
+  // The peer sleeps while it stores the file on its way, so it notices the abort (and
+  // logs it) only when it wakes: wait for its log rather than read it at once.
+  std::string log = scp.Log();
+  for (int i = 0; i < 100 && log.find("Association Aborted") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log = scp.Log();
+  }
   EXPECT_NE(log.find("Association Aborted"), std::string::npos) << log;
   EXPECT_EQ(log.find("Association Release"), std::string::npos) << log;
 }
