@@ -221,6 +221,8 @@ int CVARNViewerView::SetCine(int direction, bool option) { return m_cine->Set(di
 int CVARNViewerView::GetCineDirection() const { return m_cine->GetDirection(); }
 void CVARNViewerView::SetCineAtDisplay(bool on) { m_cine->SetAtDisplay(on); }
 bool CVARNViewerView::GetCineAtDisplay() const { return m_cine->IsAtDisplay(); }
+void CVARNViewerView::RequestCineIfCineSerie() { m_cine->SetRequest(IsCurrentSerieCine()); }
+bool CVARNViewerView::IsCineRequested() const { return m_cine->IsRequested(); }
 int CVARNViewerView::GetCineFrameRate() const { return m_cine->GetFrameRate(); }
 void CVARNViewerView::SetCineFrameRate(int fps) { m_cine->SetFrameRate(fps); }
 bool CVARNViewerView::GetCineLoop() const { return m_cine->GetLoop(); }
