@@ -1,5 +1,5 @@
 # The main view's mouse input: the time from a windowing mouse move to the repainted image
-# window (a 512 x 512 CT in a 2 x 2 layout), and the cine rate the view sustains against
+# window (a decodable CT in a 2 x 2 layout), and the cine rate the view sustains against
 # the rate asked. Runs the application in the benchmark's own process, offscreen.
 if(TARGET koltoxu_program AND TARGET kx_testsupport_user)
   kx_bench(bench_koltoxu_view_input ${CMAKE_CURRENT_SOURCE_DIR}/koltoxu_view_input.cpp

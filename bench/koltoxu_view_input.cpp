@@ -1,5 +1,5 @@
 // The main view under the mouse: how long a windowing mouse move takes until the image
-// window shows the new window (pydicom's 512 x 512 CT, four cells), and how many cine
+// window shows the new window (pydicom's uncompressed CT, four cells), and how many cine
 // images a second the view shows when asked for 25. The application starts once, in
 // folders of its own, on the offscreen platform; input goes through the real input path.
 #include <koltoxu/MainFrm.h>
@@ -77,9 +77,11 @@ struct Started {
     if (!ok) why = "the application started without its main window";
   }
 
-  // The CT four times in one series, all loaded, on a 2 x 2 grid.
+  // The CT four times in one series, all loaded, on a 2 x 2 grid. The CT is one the
+  // program decodes (uncompressed): a file it refuses would be shown as the error image
+  // and the figures would measure that picture instead of the CT.
   bool OpenSeries() {
-    const std::string file = kxtest::PydicomTestFiles() + "/693_J2KI.dcm";
+    const std::string file = kxtest::PydicomTestFiles() + "/CT_small.dcm";
     CVARNViewerDoc* doc = frame->GetViewerDocument();
     if (!doc || !doc->OpenFile(file)) return false;
     kxtest::PumpMessages();
@@ -101,6 +103,13 @@ struct Started {
     view->OnFirstPage();
     view->UpdateAllCases();
     kxtest::PumpMessages();
+    for (int i = 0; i < 4; ++i) {
+      CViewerImage* image = serie->GetImage(i);
+      if (!image || image->IsErrorImage()) {
+        why = "the CT was shown as the error image: the program did not decode it";
+        return false;
+      }
+    }
     return view->GetActiveImage(true) != nullptr;
   }
 };
@@ -110,7 +119,7 @@ Started& App() {
     auto* s = new Started;
     if (s->ok && !s->OpenSeries()) {
       s->ok = false;
-      s->why = "the CT series did not open and load (four images within five minutes)";
+      if (s->why.empty()) s->why = "the CT series did not open and load (four images within five minutes)";
     }
     return s;
   }();

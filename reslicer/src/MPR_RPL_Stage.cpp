@@ -139,7 +139,7 @@ bool MPR_RPL_Stage::IsUpToDate() {
   return RPL_Stage::IsUpToDate();
 }
 
-bool MPR_RPL_Stage::PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n) {
+bool MPR_RPL_Stage::PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n, bool store) {
   *n = params.GetNormal()->Vec();
   if (!Unit(n)) return false;
   if (params.GetFixedOrientation()) {
@@ -152,7 +152,7 @@ bool MPR_RPL_Stage::PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Ve
     *n = -*n;
   }
   // The first axis in use is kept without moving its stamp (it follows from the normal).
-  static_cast<TI_3Vec&>(*params.GetOrientation()) = *x;
+  if (store) static_cast<TI_3Vec&>(*params.GetOrientation()) = *x;
   params.CalcOrthoCoords(x, y, n);
   return Unit(x) && Unit(y) && Unit(n);
 }
@@ -231,7 +231,9 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   TI_Box outBox(pb, width, height, 1);
 
   TI_3Vec x, y, n;
-  if (!PlaneAxes(q, &x, &y, &n)) return false;
+  // The full-quality pass (quality 1) runs on the background thread: it computes the axes
+  // into its own copy and leaves the shared first axis to the quick pass.
+  if (!PlaneAxes(q, &x, &y, &n, quality == 0)) return false;
 
   const int role = q.GetRole();
   Vol_ExportProtocol* protocol = q.GetExportProtocol();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -352,3 +353,41 @@ TEST(MprReslice, WideQuickMaximumSlabsOfLargeVolumesReadTheHalfResolutionCopy) {
 }
 
 }  // namespace
+
+// The full-quality pass runs on the background thread while the user-interface thread
+// reads the shared parameters: only the quick pass (user-interface thread) stores the
+// first axis in use. Under ThreadSanitizer the concurrent reader below also shows a write
+// from the background pass as a race.
+TEST(MprReslice, OnlyTheQuickPassStoresTheFirstAxisInTheSharedParameters) {
+  struct Case {
+    int quality;
+    bool stored;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.quality);
+    Rig s(mprtest::Ball());
+    const TI_3Vec n0 = TI_3Vec(0.2f, -0.3f, 0.9f) / std::sqrt(0.04f + 0.09f + 0.81f);
+    s.Plane(MPR_Role_Main, n0, mprtest::BallCentre(), 0.5f);
+    TI_3Vec x, y, n;
+    ASSERT_TRUE(MPR_RPL_Stage::PlaneAxes(*s.params, &x, &y, &n, false));
+    const TI_3Vec before(0.0f, 0.0f, 1.0f);
+    *s.params->GetOrientation() = before;
+    std::vector<short> out(64 * 64);
+    bool drawn = false;
+    if (c.quality == 1) {
+      std::thread background([&] { drawn = s.stage.Reslice(0, out.data(), 64, 64, c.quality); });
+      float seen = 0.0f;
+      for (int i = 0; i < 2000; ++i) seen += s.params->GetOrientation()->Vec().z;
+      background.join();
+      EXPECT_GT(seen, 0.0f);
+    } else {
+      drawn = s.stage.Reslice(0, out.data(), 64, 64, c.quality);
+    }
+    ASSERT_TRUE(drawn);
+    const TI_3Vec stored = s.params->GetOrientation()->Vec();
+    const TI_3Vec expected = c.stored ? x : before;
+    EXPECT_NEAR(stored.x, expected.x, 1e-6f);
+    EXPECT_NEAR(stored.y, expected.y, 1e-6f);
+    EXPECT_NEAR(stored.z, expected.z, 1e-6f);
+  }
+}

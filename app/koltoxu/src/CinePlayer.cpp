@@ -220,6 +220,8 @@ void CinePlayer::UpdateSpeedReset(CCmdUI* pCmdUI) { pCmdUI->Enable(IsPossible())
 int CVARNViewerView::SetCine(int direction, bool option) { return m_cine->Set(direction, option); }
 int CVARNViewerView::GetCineDirection() const { return m_cine->GetDirection(); }
 CinePlayer& CVARNViewerView::Cine() const { return *m_cine; }
+void CVARNViewerView::RequestCineIfCineSerie() { m_cine->SetRequest(IsCurrentSerieCine()); }
+bool CVARNViewerView::IsCineRequested() const { return m_cine->IsRequested(); }
 int CVARNViewerView::GetCineFrameRate() const { return m_cine->GetFrameRate(); }
 void CVARNViewerView::SetCineFrameRate(int fps) { m_cine->SetFrameRate(fps); }
 int CVARNViewerView::GetCineInterval() const { return m_cine->GetInterval(); }

@@ -129,6 +129,7 @@ int FrameSeriesGrid::SetImageLayout(int columns, int rows) {
   if (view->GetLayoutColumns() == columns && view->GetLayoutRows() == rows && !view->IsCurrentSerieHP() &&
       !view->IsMammoLayout())
     return 0;
+  view->RequestCineIfCineSerie();
   view->SetLayout(columns, rows);
   view->SetFocus();
   ForEachPane([&](CVARNViewerView* other, int, int) {

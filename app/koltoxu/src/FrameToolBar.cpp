@@ -165,8 +165,12 @@ void FrameToolBar::ImageSliderMoved() {
   if (ZRMFC_VarnToolBarSection* bar = ShownToolBar()) {
     if (CWnd* slider = bar->GetDlgItem(ID_IMAGE_SLIDER)) position = static_cast<int>(slider->SendMessage(WM_USER, 0, 0));
   }
-  const int index = position - 1;
+  int index = position - 1;
   if (CVARNViewerView* view = ActiveView()) {
+    // The slider counts positions in the order shown: a series shown in reverse order
+    // has its last image at position 1 (as the image counter shows it).
+    if (CVARNSerie* serie = view->GetCurrentSerie(); serie && serie->IsInvertedOrder())
+      index = serie->GetImageCount() - index - 1;
     view->PostMessage(UM_SHOW_IMAGE, static_cast<WPARAM>(index), 0);
     view->UpdateImageCounter();
   }

@@ -789,3 +789,31 @@ TEST_F(CardiacToolsTest, AnXASeriesTakesTheCineFlagOfTheCineOption) {
   }
   preferences.launchCineAtStart = saved;
 }
+
+// A new image grid asks for the cine of a cine series (XA with the cine option on): the
+// cell showing the multi-frame angiogram starts playing it; without the option nothing plays.
+TEST_F(CardiacToolsTest, ANewGridStartsTheCineOfACineSeries) {
+  CViewerPreferences& preferences = GetViewerApp()->GetPreferences();
+  const bool saved = preferences.launchCineAtStart;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "option on" : "option off");
+    preferences.launchCineAtStart = on;
+    OpenAngiogram();
+    view->SetCine(0);
+    kxtest::PumpMessages();
+    ASSERT_FALSE(view->GetActiveWnd()->IsCineRunning());
+    ASSERT_FALSE(view->IsCineRequested());
+    Command(1583);  // 2 x 2 images
+    kxtest::PumpMessages();
+    Render();
+    ASSERT_EQ(view->GetLayoutColumns() * 10 + view->GetLayoutRows(), 22);
+    CGWnd* wnd = view->GetActiveWnd();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->IsCineRunning(), on);
+    EXPECT_FALSE(view->IsCineRequested()) << "the start clears the request";
+    view->SetCine(0);
+    Command(1579);  // back to one image
+    kxtest::PumpMessages();
+  }
+  preferences.launchCineAtStart = saved;
+}

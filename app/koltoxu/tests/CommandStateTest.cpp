@@ -508,6 +508,39 @@ TEST_F(CommandStateTest, TheImageCounterFollowsTheImageAndTheInvertedOrder) {
   EXPECT_FALSE(Pushed(1505));
 }
 
+// The image slider counts positions in the order shown: in reverse order position 1 is
+// the series' last image, as the counter says. The slider is moved and reported to the
+// frame as the toolbar reports a moved slider.
+TEST_F(CommandStateTest, TheImageSliderShowsTheImageAtItsPositionInTheOrderShown) {
+  OpenSeries(12);
+  CVARNSerie* serie = view->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  frame->SendMessage(UM_SERIES_DISPLAYED, 0, 0);  // the frame sets the slider's range
+  kxtest::PumpMessages();
+  ShowSection(10114);  // "Section Cine"
+  CWnd* slider = bar->GetDlgItem(static_cast<int>(ID_IMAGE_SLIDER));
+  ASSERT_NE(slider, nullptr);
+  struct Case {
+    bool inverted;
+    int position;
+    int index;
+  };
+  for (const Case c : {Case{false, 4, 3}, Case{false, 12, 11}, Case{true, 1, 11}, Case{true, 4, 8},
+                       Case{true, 12, 0}}) {
+    SCOPED_TRACE(std::to_string(c.position) + (c.inverted ? " inverted" : ""));
+    if (serie->IsInvertedOrder() != c.inverted) view->OnInvertImageOrder();
+    ASSERT_EQ(serie->IsInvertedOrder(), c.inverted);
+    slider->SendMessage(TBM_SETPOS, TRUE, c.position);
+    frame->PostMessage(UM_TOOLBAR_SLIDER, ID_IMAGE_SLIDER, reinterpret_cast<LPARAM>(slider));
+    kxtest::PumpMessages();
+    Render();
+    EXPECT_EQ(view->GetActiveCaseImageIndex(), c.index);
+    EXPECT_EQ(SliderValue(static_cast<int>(ID_IMAGE_SLIDER)), c.position) << "the counter keeps the position";
+  }
+  SaveToolbar("koltoxu_command_state_slider_inverted");
+  if (serie->IsInvertedOrder()) view->OnInvertImageOrder();
+}
+
 // Toolbar clicks reach their commands and the buttons' states follow: the zoom and
 // windowing mode buttons, the inversion button; a disabled button's click does nothing.
 TEST_F(CommandStateTest, ClickedButtonsRunTheirCommandsAndShowTheirState) {

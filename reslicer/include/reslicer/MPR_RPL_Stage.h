@@ -68,7 +68,10 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   // The plane's axes as the reslice takes them: the stored first axis when the orientation
   // is fixed, else the axis rule of the normal; then the horizontal and vertical obliques'
   // own normals. False when the normal (or the fixed first axis) has no direction.
-  static bool PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n);
+  // With `store` the first axis in use replaces the stored one; only the user-interface
+  // thread stores it (the full-quality pass runs in the background while that thread
+  // reads the shared parameters, and the quick pass has stored the same axis before it).
+  static bool PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n, bool store = true);
 
  protected:
   // What Work computes into a packed 16-bit raster: the planar reslice here.

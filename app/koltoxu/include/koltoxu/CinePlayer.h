@@ -47,6 +47,7 @@ class CinePlayer {
   void SetAtDisplay(bool on) { m_atDisplay = on; }
   // A cine asked for before the images came (the cells' status shows it).
   bool IsRequested() const { return m_requested; }
+  void SetRequest(bool on) { m_requested = on; }
   void ClearRequest() { m_requested = false; }
   int GetTicksHandled() const { return m_ticks; }
   int GetTicksDropped() const { return m_ticksDropped; }

@@ -194,6 +194,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   void CloseCurrentSerie();
   // The cine option ("Automatic launch of first sequence") is on and the series is RF, XA or US.
   bool IsCurrentSerieCine() const;
+  // A new grid asks for the cine of a cine series: the cells start it once their image
+  // can play (the request clears when it cannot, see the cells' information record).
+  void RequestCineIfCineSerie();
+  bool IsCineRequested() const;
   bool IsFilmComposerUsed() const;
 
   // ---- refreshes the frame asks for
