@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -777,7 +776,8 @@ TEST_F(ProgramMpr, AModeChosenInTheMainWindowsMenuStaysAndDrivesTheLeftButton) {
 // The voxel probe: the wheel brings the main (axial) plane to the ball's height (35 notches
 // of 1 mm one way, or back the other way), the toolbar's "HU" tool is chosen, and the
 // mouse over the ball, the body and the air outside shows the phantom's Hounsfield values
-// ("1000 H.U.", "40 H.U.", "-1000 H.U."), read from the screen beside the pointer.
+// ("1000 H.U.", "40 H.U.", "-1000 H.U.": the series is CT), read whole from the screen
+// beside the pointer.
 TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
   OpenOnBall();
   if (HasFailure() || IsSkipped()) return;
@@ -802,7 +802,6 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
     x->MoveTo(p.at.x(), p.at.y());
     const QRect beside(p.at.x() - 170, p.at.y() - 30, 175, 60);
     std::string shown;
-    int value = INT_MIN;
     ShowsSettled(
         [&](const QImage& sc) {
           // The probe's cross at the pointer crosses the text's end: its arms (the column
@@ -826,13 +825,12 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
             shown = font->ReadIn(clean, beside, "-0123456789 H.U", ink);
             if (!shown.empty() && shown.back() != '?') break;
           }
-          value = shown.empty() || shown.back() == '?' ? INT_MIN : static_cast<int>(KxStrtodC(shown.c_str(), nullptr));
-          return value == p.hu;
+          return shown == KxFormatC("%d H.U.", p.hu);
         },
         views, 20, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
-    EXPECT_EQ(value, p.hu) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
+    EXPECT_EQ(shown, KxFormatC("%d H.U.", p.hu)) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
                            << font->Face() << " " << font->Pixels();
-    std::fputs(KxFormatC("probe on the %s: \"%s\" (expected %d)\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
+    std::fputs(KxFormatC("probe on the %s: \"%s\" (expected \"%d H.U.\")\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
   }
   Close();
 }
