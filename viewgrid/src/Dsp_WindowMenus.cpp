@@ -153,7 +153,14 @@ BOOL Dsp_Window::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
     } else if (id == kAutoWindowing) {
       if (m_manager) m_manager->AutoWindowing();
     } else if (id >= kFirstChoice && id <= kLastChoice) {
-      if (m_choice) m_choice->SelectChoice(static_cast<int>(id - kFirstChoice));
+      // The choice comes after the popup and the release that opened it are over: nothing
+      // else draws the window now, so the list shows its new state (and what its callback
+      // changed) only when drawn here.
+      if (m_choice) {
+        m_choice->SelectChoice(static_cast<int>(id - kFirstChoice));
+        InvalidateGEMs();
+        DrawRoot();
+      }
     } else if (id >= kFirstSeries && id <= kLastSeries) {
       if (m_manager) {
         if (Dsp_RootManager* root = m_manager->GetRootManager())

@@ -105,6 +105,13 @@ BEGIN_MESSAGE_MAP(Host, CWnd)
 ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
 
+// A choice list that tells the text its last drawing showed.
+class ShownChoice : public GE_MultiChoiceMenu {
+ public:
+  using GE_MultiChoiceMenu::GE_MultiChoiceMenu;
+  const char* Shown() const { return m_displayedText; }
+};
+
 // A workspace cell: parameters of its own, the framework's window applier, a message window.
 class Cell : public Dsp_WndManager {
  public:
@@ -401,7 +408,7 @@ TEST_F(WindowInteractions, TheElementMenuDeletesTheActiveAnnotationAndTheChoiceL
   ASSERT_NE(elements, nullptr);
   // The workspace changes elements as an input handler does: no pass runs meanwhile.
   window->GetBackground().StopBackgroundWait(0);
-  auto* choice = new GE_MultiChoiceMenu(elements->GetContainer());
+  auto* choice = new ShownChoice(elements->GetContainer());
   const char* texts[] = {"Axial", "Sagittal", "Coronal"};
   for (int label = 0; label < 3; ++label) choice->SetText(label, texts[label], -1);
   choice->SetEnabled(1, false);
@@ -424,6 +431,10 @@ TEST_F(WindowInteractions, TheElementMenuDeletesTheActiveAnnotationAndTheChoiceL
   window->onIdle = nullptr;
   EXPECT_TRUE(listed);
   EXPECT_EQ(choice->GetCurState(), 2);
+  // The choice arrives after the popup has gone: the window draws it at once, not at the
+  // next input.
+  ASSERT_NE(choice->Shown(), nullptr) << "the window did not draw the choice list after the choice";
+  EXPECT_STREQ(choice->Shown(), "Coronal");
   EXPECT_FALSE(Dsp_Window::ShowChoiceMenu(window, nullptr));
 
   // The element menu: "Delete annotation" deletes the active element only when it may be.

@@ -1,5 +1,7 @@
 #include <wsbridge/Ext_ImageData.h>
 
+#include <catalog/Dat_Data.h>
+#include <corekit/nsModality.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGSlicePlan.h>
 
@@ -13,6 +15,12 @@ Ext_ImageData::Ext_ImageData(CDICOMImage* image, Dat_Data* parent) : Dat_ImageDa
   m_numberOfFrames = frames > 0 ? static_cast<uint32_t>(frames) : 1u;
   if (m_frameOfReferenceUID.empty()) m_image->GetFrameOfReferenceUID(&m_frameOfReferenceUID);
   InitSlice();
+  // The series node the viewer builds for the workspace knows no modality of its own; the
+  // workspaces read it (the CT unit of the voxel values, the windowing presets), so the
+  // first image that states one gives it.
+  if (auto* series = dynamic_cast<Dat_SeriesData*>(parent))
+    if (series->GetModality() == nsModality::MODALITY_UNKNOWN)
+      series->SetModality(nsModality::GetModalityTypeEx(GetDicomImageValue(DE_Modality, 0).c_str()));
 }
 
 Ext_ImageData::~Ext_ImageData() = default;

@@ -14,6 +14,7 @@
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <catalog/Dat_Data.h>
 #include <corekit/VARNAccesRegistres.h>
+#include <corekit/nsModality.h>
 #include <corekit/XB_MonitorsInformation.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
@@ -130,6 +131,13 @@ TEST(BridgeImageData, TheViewersImageBecomesALoadedImageWithTheFilesGeometry) {
   EXPECT_NEAR(slice->spacingAlongColumn, spacing[0], 1e-5);
   EXPECT_EQ(slice->columns, 64);
   EXPECT_EQ(slice->rows, 64);
+  // The series takes the images' modality (the workspaces' CT unit and presets read it);
+  // one that states its own keeps it.
+  EXPECT_EQ(parent.GetModality(), nsModality::CT);
+  Dat_SeriesData stated(nullptr);
+  stated.SetModality(nsModality::MR);
+  Ext_ImageData mr(series.images[0].get(), &stated);
+  EXPECT_EQ(stated.GetModality(), nsModality::MR);
   // Its pixels are the viewer's converted ones, shared read-only; they stay when the viewer
   // drops its image.
   EXPECT_TRUE(image.GetDicomImage()->SharesRenderedImage());
@@ -157,6 +165,7 @@ TEST(BridgeImageData, AnImageNotInitialisedGivesALoadedImageWithoutGeometry) {
   Ext_ImageData none(nullptr, &parent);
   EXPECT_TRUE(none.IsLoaded());
   EXPECT_FALSE(none.GetSlice()->IsInit());
+  EXPECT_EQ(parent.GetModality(), nsModality::MODALITY_UNKNOWN);
 }
 
 std::string Attribute(DcmDataset* set, const DcmTagKey& tag) {

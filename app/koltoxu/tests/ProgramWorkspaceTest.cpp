@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -412,7 +411,30 @@ class ProgramMpr : public Program {
       value = KxStrtodC(text.substr(4, text.size() - 8).c_str(), nullptr);
     return value;
   }
+  // The strip along the main window's top edge, where its mode menu's label is.
+  QRect MainTopStrip() const { return QRect(third, top, g[0] + g[2] - third, 40); }
+  // The mode menu's popup opened by a click on its label at `label`, and its entry `index`
+  // (0 "Neutral" .. 9 "Landmarks", one row of 20 pixels each below the click) chosen by the
+  // mouse or by the arrow keys and Return.
+  void ChooseMode(const QPoint& label, int index, bool byKeys) {
+    x->MoveTo(label.x(), label.y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x->Click(label.x(), label.y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Save(x->Screen(), "koltoxu_program_mpr_mode_menu.png");
+    if (byKeys) {
+      for (int i = 0; i <= index; ++i) x->Key("Down");
+      x->Key("Return");
+    } else {
+      const QPoint entry(label.x() + 40, label.y() + 10 + 20 * index);
+      x->MoveTo(entry.x(), entry.y());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      x->Click(entry.x(), entry.y());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
   static constexpr const char* kCornerAlphabet = "0123456789.-= ThmLWRAPFHU";
+  static constexpr const char* kModeAlphabet = "NeutralDistanceArowTxHUVZmPnSLdk ";
 };
 
 TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySays) {
@@ -701,10 +723,61 @@ TEST_F(ProgramMpr, LandmarksArePlacedNumberedAndJumpedToUnderTheMouse) {
   Close();
 }
 
+// The main window's in-image mode menu: it starts on "Scroll"; "Zoom" chosen by the mouse
+// and "Turn" by the keys stay on its label, and the mode chosen is the left button's: in
+// "Turn" a left drag across the main window turns its plane (the body's round section
+// becomes an ellipse), where "Scroll" would only move it.
+TEST_F(ProgramMpr, AModeChosenInTheMainWindowsMenuStaysAndDrivesTheLeftButton) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  std::optional<QPoint> label = Drawn(MainTopStrip(), "Scroll");
+  ASSERT_TRUE(label) << "the main window's mode menu does not show \"Scroll\"";
+  const QPoint click(label->x() + 12, label->y() + 5);
+  const QRect labelArea(label->x() - 30, label->y() - 8, 160, 26);
+  struct Choice {
+    const char* name;
+    int index;
+    bool byKeys;
+  };
+  const Choice choices[] = {{"Zoom", 5, false}, {"Turn", 7, true}};
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.name);
+    ChooseMode(click, c.index, c.byKeys);
+    std::string shown;
+    ShowsSettled([&](const QImage&) { return (shown = Text(labelArea, kModeAlphabet, ColouredInk)) == c.name; }, views, 20,
+                 std::string("koltoxu_program_mpr_mode_") + c.name + ".png");
+    EXPECT_EQ(shown, c.name) << "the mode menu shows \"" << shown << "\" after " << c.name << " was chosen "
+                             << (c.byKeys ? "by the keys" : "by the mouse");
+  }
+  // In "Turn", a left drag right across the main window (away from the reference point)
+  // turns the plane about its vertical axis: the body's section narrows or widens.
+  const Reformat before = main;
+  const int sx = (mainL + mainR) / 2 + 60, sy = mainT + 60;
+  x->MoveTo(sx, sy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x->Button(1, true);
+  for (int step = 1; step <= 10; ++step) {
+    x->MoveTo(sx + 8 * step, sy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  x->Button(1, false);
+  Reformat turned;
+  ShowsSettled([&](const QImage& sc) {
+    turned = Measure(sc, mainL, mainT, mainR, mainB);
+    return std::fabs(turned.halfWidth / turned.halfHeight - before.halfWidth / before.halfHeight) > 0.05;
+  }, views, 30, "koltoxu_program_mpr_mode_turned.png");
+  EXPECT_GT(std::fabs(turned.halfWidth / turned.halfHeight - before.halfWidth / before.halfHeight), 0.05)
+      << "the left drag in \"Turn\" turned no plane: the body's half-axes " << turned.halfWidth << " x "
+      << turned.halfHeight << " (before " << before.halfWidth << " x " << before.halfHeight << ")";
+  EXPECT_EQ(Text(labelArea, kModeAlphabet, ColouredInk), "Turn") << "the drag changed the mode menu";
+  Close();
+}
+
 // The voxel probe: the wheel brings the main (axial) plane to the ball's height (35 notches
 // of 1 mm one way, or back the other way), the toolbar's "HU" tool is chosen, and the
 // mouse over the ball, the body and the air outside shows the phantom's Hounsfield values
-// ("1000 H.U.", "40 H.U.", "-1000 H.U."), read from the screen beside the pointer.
+// ("1000 H.U.", "40 H.U.", "-1000 H.U.": the series is CT), read whole from the screen
+// beside the pointer.
 TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
   OpenOnBall();
   if (HasFailure() || IsSkipped()) return;
@@ -729,7 +802,6 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
     x->MoveTo(p.at.x(), p.at.y());
     const QRect beside(p.at.x() - 170, p.at.y() - 30, 175, 60);
     std::string shown;
-    int value = INT_MIN;
     ShowsSettled(
         [&](const QImage& sc) {
           // The probe's cross at the pointer crosses the text's end: its arms (the column
@@ -753,13 +825,12 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
             shown = font->ReadIn(clean, beside, "-0123456789 H.U", ink);
             if (!shown.empty() && shown.back() != '?') break;
           }
-          value = shown.empty() || shown.back() == '?' ? INT_MIN : static_cast<int>(KxStrtodC(shown.c_str(), nullptr));
-          return value == p.hu;
+          return shown == KxFormatC("%d H.U.", p.hu);
         },
         views, 20, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
-    EXPECT_EQ(value, p.hu) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
+    EXPECT_EQ(shown, KxFormatC("%d H.U.", p.hu)) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
                            << font->Face() << " " << font->Pixels();
-    std::fputs(KxFormatC("probe on the %s: \"%s\" (expected %d)\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
+    std::fputs(KxFormatC("probe on the %s: \"%s\" (expected \"%d H.U.\")\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
   }
   Close();
 }

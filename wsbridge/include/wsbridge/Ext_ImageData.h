@@ -10,7 +10,8 @@ class CDICOMImage;
 class Ext_ImageData : public Dat_ImageData {
  public:
   // Copies an initialised image (pixels and attributes, never shared with the viewer's);
-  // an image that is not initialised leaves the object empty, with no slice geometry.
+  // an image that is not initialised leaves the object empty, with no slice geometry. A
+  // parent series without a modality takes the image's.
   Ext_ImageData(CDICOMImage* image, Dat_Data* parent);
   ~Ext_ImageData() override;
 
