@@ -119,11 +119,14 @@ BOOL CStoreDlg::OnInitDialog() {
 // The worker sends and reports the end to the dialog's thread, which owns the controls.
 void CStoreDlg::Worker(HWND window) {
   if (m_cancelRequested) {
+    m_store->o_vCancelStore();  // each file marked as not sent
+    m_store->o_nSendFiles(m_destinationHost.GetString(), m_destinationPort, m_destinationAeTitle.GetString());
     ::PostMessageA(window, KX_WM_STORE_ENDED, 0, 1);
     return;
   }
   const int result = m_store->o_nSendFiles(m_destinationHost.GetString(), m_destinationPort,
                                            m_destinationAeTitle.GetString());
+  m_workerResult = result;
   ::PostMessageA(window, KX_WM_STORE_ENDED, static_cast<WPARAM>(result), 0);
 }
 
@@ -136,12 +139,24 @@ LRESULT CStoreDlg::OnProgress(WPARAM sent, LPARAM) {
   return 0;
 }
 
-LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
-  if (m_worker.joinable()) m_worker.join();
-  m_result = cancelledBefore ? -1 : static_cast<int>(result);
+void CStoreDlg::Collect(int result) {
+  m_result = result;
   if (m_store) m_outcomes = m_store->o_vOutcomes();
   m_store.reset();
   m_ended = true;
+}
+
+bool CStoreDlg::EverythingSent() const {
+  if (m_result != 0 || m_outcomes.empty()) return false;
+  for (const auto& o : m_outcomes)
+    if (o.status != CDicomStoreSCU::FileOutcome::Stored && o.status != CDicomStoreSCU::FileOutcome::Warning)
+      return false;
+  return true;
+}
+
+LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
+  if (m_worker.joinable()) m_worker.join();
+  Collect(cancelledBefore ? -1 : static_cast<int>(result));
   if (cancelledBefore) {
     m_status.Empty();
     UpdateData(FALSE);
@@ -197,6 +212,8 @@ void CStoreDlg::OnOK() {
   // OK closes once the send ended (or was cancelled: the worker is then stopping).
   if (!GetDlgItem(IDOK)->IsWindowEnabled()) return;
   Join();
+  // Closed after Cancel before the worker's end was handled: what was sent is kept all the same.
+  if (!m_ended && m_store) Collect(m_workerResult);
   ZRMFC_Dialog::OnOK();
 }
 

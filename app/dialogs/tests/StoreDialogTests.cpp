@@ -91,6 +91,7 @@ TEST_F(StoreDialog, SendsTheFilesAndShowsTheCounterAndBar) {
     EXPECT_FALSE(cancelEnabled);
     EXPECT_EQ(dlg.Result(), 0);
     ASSERT_EQ(dlg.Outcomes().size(), 4u);
+    EXPECT_TRUE(dlg.EverythingSent());
   }
   EXPECT_EQ(FilesIn(scp.Folder()), 4u);
 }
@@ -168,6 +169,18 @@ TEST_F(StoreDialog, CancelStopsTheSendAndKeepsTheDialogOpen) {
   EXPECT_FALSE(cancelEnabled);
   EXPECT_EQ(status, "Transfer cancelled");
   EXPECT_EQ(dlg.Result(), 0);
+  // Each file says whether it went; those that did not are marked cancelled, and the send
+  // does not count as done.
+  EXPECT_FALSE(dlg.EverythingSent());
+  ASSERT_EQ(dlg.Outcomes().size(), 10u);
+  size_t stored = 0, cancelled = 0;
+  for (const auto& o : dlg.Outcomes()) {
+    stored += o.status == CDicomStoreSCU::FileOutcome::Stored;
+    cancelled += o.status == CDicomStoreSCU::FileOutcome::Cancelled;
+  }
+  EXPECT_EQ(stored + cancelled, 10u);
+  EXPECT_GT(cancelled, 0u);
+  EXPECT_LE(stored, FilesIn(scp.Folder()));  // one in flight may have arrived unanswered
   EXPECT_LT(FilesIn(scp.Folder()), 10u);
   // The peer sleeps while it stores the file on its way, so it notices the abort (and
   // logs it) only when it wakes: wait for its log rather than read it at once.

@@ -210,7 +210,8 @@ void CFilmComposeurDlg::Archive() {
     store.m_storeOption = TRUE;
     for (const std::string& file : files) store.AddFile(file);
     store.DoModal();
-    handed = store.Result() == 0;
+    // Cancelled, or some files not stored: the film stays for another try.
+    handed = store.EverythingSent();
   } else {
     const std::string host = static_cast<const char*>(select.m_gatewayHost);
     int protocol = 0;

@@ -186,6 +186,11 @@ class ProgramStore : public OnXvfb {
         },
         30);
   }
+  // Whether the film composer is still open (a failed or cancelled send keeps the film).
+  bool TheFilmIsKept(unsigned long composer) {
+    const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
+    return std::find(left.begin(), left.end(), composer) != left.end();
+  }
   void CloseStoreDialog(unsigned long store) {
     const std::vector<int> g = x->Geometry(store);
     const auto ok = DialogPoint(g, 145, 65);
@@ -515,8 +520,7 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
       30))
       << "no store dialog";
   CloseStoreDialog(store);
-  const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
-  EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+  EXPECT_TRUE(TheFilmIsKept(composer)) << "the film was dropped";
   Close();
 }
 
@@ -551,9 +555,7 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   EXPECT_LT(FilesIn(scp.Folder()).size(), 4u) << "the send went on after Cancel";
   CloseStoreDialog(store);
   // The film stays in the composer for another try.
-  EXPECT_FALSE(x->WindowsOf(program->Pid()).empty());
-  EXPECT_NE(std::find(x->WindowsOf(program->Pid()).begin(), x->WindowsOf(program->Pid()).end(), composer),
-            x->WindowsOf(program->Pid()).end());
+  EXPECT_TRUE(TheFilmIsKept(composer)) << "the film was dropped after Cancel";
   Close();
 }
 
@@ -604,8 +606,7 @@ void ProgramStore::ExpectTheFailureReported(int port, const std::string& options
   EXPECT_LT(arrived(), 4u);
   ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
   CloseStoreDialog(store);
-  const std::vector<unsigned long> left = x->WindowsOf(program->Pid());
-  EXPECT_NE(std::find(left.begin(), left.end(), composer), left.end()) << "the film was dropped";
+  EXPECT_TRUE(TheFilmIsKept(composer)) << "the film was dropped";
   Close();
 }
 

@@ -47,6 +47,9 @@ class CStoreDlg : public ZRMFC_Dialog {
   // After the dialog: the sender's result (-1: nothing was sent) and each file's outcome.
   int Result() const { return m_result; }
   const std::vector<CDicomStoreSCU::FileOutcome>& Outcomes() const { return m_outcomes; }
+  // Whether every file reached the destination: a cancelled send also ends with the
+  // result 0, but with files not sent.
+  bool EverythingSent() const;
 
   // What the sender is given for a store destination's row: its compression, its TLS with
   // the files it names, its connect time-out and its response time-out (for the
@@ -71,6 +74,8 @@ class CStoreDlg : public ZRMFC_Dialog {
   void Worker(HWND window);
   void SetStatusLine(const std::string& text);
   void Join();
+  // Keeps the sender's result and each file's outcome, and drops the store object.
+  void Collect(int result);
 
   std::unique_ptr<CDicomStoreSCU> m_store;
   int32_t m_fileCount = 0;
@@ -78,6 +83,8 @@ class CStoreDlg : public ZRMFC_Dialog {
   std::thread m_worker;
   bool m_ended = false;
   int m_result = -1;
+  // The worker's result, read once it has been joined (-1: cancelled before sending).
+  int m_workerResult = -1;
   std::vector<CDicomStoreSCU::FileOutcome> m_outcomes;
   CProgressCtrl m_progress;
 };
