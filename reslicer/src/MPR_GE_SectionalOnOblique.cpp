@@ -9,6 +9,7 @@
 #include <shapekit/GE_Container.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -57,8 +58,13 @@ bool MPR_GE_SectionalOnOblique::CalcImageCoords() {
   const float width = params->SectionalWidth();
   if (!curve || curve->IsEmpty() || !(width >= 0.0f)) return false;
   const float f = *position;
-  TI_3Vec centre = curve->GetValue(f);
-  TI_3Vec tangent = curve->GetTangent(f);
+  // Evaluating a curve moves its cursor (the segment of the last look-up), and the views'
+  // background passes evaluate the group's curve while this overlay is drawn on the
+  // user-interface thread: the overlay evaluates its own copy.
+  const std::unique_ptr<TI_ISpline> own(curve->Clone());
+  if (!own) return false;
+  TI_3Vec centre = own->GetValue(f);
+  TI_3Vec tangent = own->GetTangent(f);
   centre.w = tangent.w = 0.0f;
   // The viewing direction in image space: the screen axes taken back, crossed.
   TI_3Vec ex(1.0f, 0.0f, 0.0f, 0.0f), ey(0.0f, 1.0f, 0.0f, 0.0f);

@@ -17,12 +17,11 @@ bool MPR_RPL_CurveStage::IsKindOf(const char* name) const {
 
 const char* MPR_RPL_CurveStage::GClassName() const { return "MPR_RPL_CurveStage"; }
 
-bool MPR_RPL_CurveStage::IsUpToDate() {
-  if (!m_params) return true;
+int MPR_RPL_CurveStage::CurrentParamsID() {
+  if (!m_params) return m_paramsID;
   TI_ISpline* curve = m_params->GetCurve().get();
   const unsigned stamp = (curve ? curve->GetID() : 0u) - m_params->CurveID().GetID();
-  SetParamsID(static_cast<int>(stamp));
-  return RPL_Stage::IsUpToDate();
+  return static_cast<int>(stamp);
 }
 
 void MPR_RPL_CurveStage::Render(bool sizeOnly) {

@@ -42,11 +42,7 @@ unsigned int MPR_RPL_SectionalStage::SectionalStamp() {
 
 bool MPR_RPL_SectionalStage::ParamsChanged() { return static_cast<int>(SectionalStamp()) != m_paramsID; }
 
-bool MPR_RPL_SectionalStage::IsUpToDate() {
-  if (!m_params) return true;
-  SetParamsID(static_cast<int>(SectionalStamp()));
-  return RPL_Stage::IsUpToDate();
-}
+int MPR_RPL_SectionalStage::CurrentParamsID() { return m_params ? static_cast<int>(SectionalStamp()) : m_paramsID; }
 
 void MPR_RPL_SectionalStage::Render(bool sizeOnly) {
   AllocateOutputRasters(0, sizeOnly);
@@ -58,6 +54,9 @@ void MPR_RPL_SectionalStage::Render(bool sizeOnly) {
     UpdateIDs();
     return;
   }
+  // The stamp this render saw, for ParamsChanged; written here, by the pass that renders,
+  // and not by the up-to-date check, which other threads also make.
+  m_paramsID = static_cast<int>(SectionalStamp());
   if (IsUpToDate()) return;
   if (!sizeOnly) Work(0);
   if (Interrupted(19)) return;

@@ -116,6 +116,11 @@ bool MPR_RPL_Stage::GetParam(RPL_ParamType kind, void* p) {
 
 bool MPR_RPL_Stage::IsUpToDate() {
   if (!m_params) return true;
+  return RPL_Stage::IsUpToDate();
+}
+
+int MPR_RPL_Stage::CurrentParamsID() {
+  if (!m_params) return m_paramsID;
   MPR_Params& q = *m_params;
   unsigned int stamp = q.GetNormal()->GetID() + q.GetRefPoint()->GetID() + q.GetID() - static_cast<unsigned>(m_validation);
   Vol_ExportProtocol* protocol = q.GetExportProtocol();
@@ -135,8 +140,7 @@ bool MPR_RPL_Stage::IsUpToDate() {
       break;
     default: break;
   }
-  SetParamsID(static_cast<int>(stamp));
-  return RPL_Stage::IsUpToDate();
+  return static_cast<int>(stamp);
 }
 
 bool MPR_RPL_Stage::PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n, bool store) {

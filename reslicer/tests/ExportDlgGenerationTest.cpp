@@ -531,10 +531,8 @@ class ExportOfALayout : public ExportGeneration {
     root->Draw();
     kxtest::PumpUntil(
         [&] {
-          for (auto& w : windows) {
-            RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
-            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
-          }
+          for (auto& w : windows)
+            if (!mprtest::FullPictureUpToDate(w->GetMPRWindow())) return false;
           return true;
         },
         20000);

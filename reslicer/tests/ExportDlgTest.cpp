@@ -128,12 +128,8 @@ class ExportDialog : public ::testing::Test {
   void Settle() {
     kxtest::PumpUntil(
         [&] {
-          // The pipelines are the background passes' while one waits or runs.
-          if (!TI_Multithread::IsIdle()) return false;
-          for (auto& w : windows) {
-            RPL_Pipeline* full = w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
-            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
-          }
+          for (auto& w : windows)
+            if (!mprtest::FullPictureUpToDate(w->GetMPRWindow())) return false;
           return true;
         },
         20000);

@@ -97,11 +97,8 @@ class MprLayoutScreen : public ::testing::Test {
     root->Draw();
     const bool done = kxtest::PumpUntil(
         [&] {
-          for (auto& w : windows) {
-            MPR_Window* window = w->GetMPRWindow();
-            RPL_Pipeline* full = window ? window->GetPipeline(1) : nullptr;
-            if (!full || !full->IsUpToDateUpToStage(nullptr, false)) return false;
-          }
+          for (auto& w : windows)
+            if (!mprtest::FullPictureUpToDate(w->GetMPRWindow())) return false;
           return true;
         },
         20000);

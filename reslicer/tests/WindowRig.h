@@ -100,6 +100,15 @@ inline bool MarkShown(void* flag, RPL_Stage*) {
   return true;
 }
 
+// True when the window's full-quality picture is up to date. The pipelines are the
+// background passes' while one waits or runs: they are read only when none does (this
+// thread starts the passes, so none starts while the answer is made).
+inline bool FullPictureUpToDate(MPR_Window* window) {
+  if (!TI_Multithread::IsIdle()) return false;
+  RPL_Pipeline* full = window ? window->GetPipeline(1) : nullptr;
+  return full && full->IsUpToDateUpToStage(nullptr, false);
+}
+
 // Draws the tree afresh and waits until every window's full-quality picture has been
 // finished on the screen (its blit ran on this thread, after message 1036).
 inline bool SettleWindows(Dsp_RootManager& root, const std::vector<MPR_Window*>& windows) {

@@ -137,15 +137,14 @@ bool RPL_GE::GetParam(RPL_ParamType kind, void* p) {
   return RPL_Stage::GetParam(kind, p);
 }
 
-bool RPL_GE::IsUpToDate() {
+int RPL_GE::CurrentParamsID() {
   unsigned sum = 0;
   for (unsigned k = 0; k < m_gems.Size(); ++k) {
     std::shared_ptr<GE_Manager> m = m_gems[k];
     if (!m) break;
     sum += m->GetID();
   }
-  m_paramsID = static_cast<int>(sum);
-  return RPL_Stage::IsUpToDate();
+  return static_cast<int>(sum);
 }
 
 RPL_Stage* RPL_GE::Clone() {

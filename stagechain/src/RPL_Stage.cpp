@@ -220,7 +220,7 @@ RPL_Stage* RPL_Stage::CountedInput(size_t i) const {
 }
 
 int RPL_Stage::CalcExternalID(bool params) {
-  int id = params ? m_paramsID : m_ownCount;
+  int id = params ? CurrentParamsID() : m_ownCount;
   for (size_t i = 0; i < m_inputs.size(); ++i) {
     RPL_Stage* s = CountedInput(i);
     if (!s) continue;

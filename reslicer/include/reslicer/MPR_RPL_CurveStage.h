@@ -16,7 +16,7 @@ class MPR_RPL_CurveStage : public MPR_RPL_Stage {
   const char* GClassName() const override;
   // Without a curve (or with fewer than two points) the raster is cleared every time.
   void Render(bool sizeOnly) override;
-  bool IsUpToDate() override;
+  int CurrentParamsID() override;
   // A copy sharing the volume, with its own parameters (and curve) frozen.
   RPL_Stage* Clone() override;
   void GetAutoDeterminedOutputRaster(TI_Raster*) override {}

@@ -18,7 +18,7 @@ class MPR_RPL_SectionalStage : public MPR_RPL_Stage {
   const char* GClassName() const override;
   // Without a usable curve the raster is filled with bytes of 128 every time.
   void Render(bool sizeOnly) override;
-  bool IsUpToDate() override;
+  int CurrentParamsID() override;
   // A copy sharing the volume, with its own parameters and global parameters.
   RPL_Stage* Clone() override;
 

@@ -37,6 +37,8 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   void CalcOutRasterProps(int i, TI_Raster* r) override;
   bool GetParam(RPL_ParamType kind, void* p) override;
   bool IsUpToDate() override;
+  // The stamp of the parameters this view reads (its plane, its role's protocol values).
+  int CurrentParamsID() override;
   // A frozen copy for an export: own copies of the volumes, own parameters (recentring
   // state 3) and an output area sampled at the volume's finest spacing.
   RPL_Stage* Clone() override;

@@ -69,7 +69,8 @@ class RPL_GE : public RPL_BaseGE {
   void Render(bool sizeOnly) override;
   void CalcOutRasterProps(int i, TI_Raster* r) override;
   bool GetParam(RPL_ParamType kind, void* p) override;
-  bool IsUpToDate() override;
+  // The sum of the ids of the graphics managers drawn.
+  int CurrentParamsID() override;
   RPL_Stage* Clone() override;
   void PrepareStage() override;
   TI_Raster GetFinalRaster(int i) override;

@@ -69,6 +69,11 @@ class RPL_Stage : public FWK::GObject {
   virtual bool AllocateOutputRasters(unsigned n, bool sizeOnly);
   virtual void Work(int i) = 0;
   virtual int CalcExternalID(bool params);
+  // This stage's own part of the parameters sum: the id set with SetParamsID, or what a
+  // stage computes from the parameters it reads. Computed, never stored, so that checking
+  // whether the stage is up to date writes nothing (the user-interface thread and a
+  // background pass both check).
+  virtual int CurrentParamsID() { return m_paramsID; }
   virtual void GetAutoDeterminedOutputRaster([[maybe_unused]] TI_Raster* r) {}
 
   // Takes the other stage's place-holder, invisible and shared-output flags, type,
