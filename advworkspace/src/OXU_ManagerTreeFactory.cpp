@@ -103,7 +103,8 @@ std::string OXU_BuiltInLayoutFile() {
 
 std::shared_ptr<Dsp_Manager> OXU_BuildLayout(Dsp_ManagerTreeFactory& factory, const std::string& layoutFile,
                                              const std::string& rootName, std::string* error) {
-  if (!factory.GetParser()) factory.SetParser(new OXU_LayoutXmlParser());  // kept for the process
+  // A factory without a parser gets its own, freed with the factory.
+  if (!factory.GetParser()) factory.SetParser(std::make_unique<OXU_LayoutXmlParser>());
   factory.SetFile(layoutFile);
   std::shared_ptr<Dsp_Manager> root = factory.CreateManagerStructure(rootName);
   if (root) return root;

@@ -106,3 +106,44 @@ TEST(ManagerFactory, KnowsRootAndGrpExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parser that tells when it is freed.
+struct CountedParser : Dsp_LayoutParser {
+  explicit CountedParser(int* freed) : freed(freed) {}
+  ~CountedParser() override { ++*freed; }
+  int* freed;
+};
+
+}  // namespace
+
+// A parser handed over owned lives with the factory and its copies, survives a plain
+// parser selected for a while, and is freed once; a plain parser is never freed.
+TEST_F(Factory, OwnsTheParserItIsHandedAndNoOther) {
+  int freedOwned = 0, freedReplaced = 0, freedPlain = 0;
+  CountedParser plain(&freedPlain);
+  {
+    TreeFactory owner;
+    owner.SetParser(std::make_unique<CountedParser>(&freedReplaced));
+    owner.SetParser(std::make_unique<CountedParser>(&freedOwned));
+    EXPECT_EQ(freedReplaced, 1);  // the replaced one is freed at once
+    Dsp_LayoutParser* owned = owner.GetParser();
+    {
+      TreeFactory copy = owner;
+      EXPECT_EQ(copy.GetParser(), owned);
+    }
+    EXPECT_EQ(freedOwned, 0);  // a copy going away leaves the parser to the original
+
+    owner.SetParser(&plain);
+    EXPECT_EQ(owner.GetParser(), &plain);
+    EXPECT_EQ(freedOwned, 0);  // still held, so it can be selected again
+    owner.SetParser(owned);
+    owner.SetFile(dir.Write("owned.txt", kTwoByTwo));
+    std::shared_ptr<Dsp_Manager> root = owner.CreateManagerStructure("Root");
+    EXPECT_NE(root, nullptr) << owner.GetError();
+  }
+  EXPECT_EQ(freedOwned, 1);
+  EXPECT_EQ(freedReplaced, 1);
+  EXPECT_EQ(freedPlain, 0);
+}

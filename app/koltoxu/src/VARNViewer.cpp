@@ -63,7 +63,7 @@ END_MESSAGE_MAP()
 
 CVARNViewerApp* GetViewerApp() { return dynamic_cast<CVARNViewerApp*>(AfxGetApp()); }
 
-CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") { KxDiagnosticAt(KxLevel::Trace, "\nCVARNViewerApp::CVARNViewerApp\n"); }
+CVARNViewerApp::CVARNViewerApp() : CWinApp("KOLTOXU") {}
 
 CVARNViewerApp::~CVARNViewerApp() { SetSettingsDatabase(nullptr); }
 

@@ -30,7 +30,15 @@ class Dsp_ManagerTreeFactory {
   virtual Dsp_ManagerFactory* CreateProjectFactory(std::string project) = 0;
 
   void SetFile(std::string path) { m_file = std::move(path); }
+  // The parser the layout is read through. A plain pointer stays the caller's: it must
+  // outlive its use here. A parser handed over owned lives as long as this factory (and
+  // its copies) and is freed when another owned parser replaces it; selecting a plain
+  // parser for a while does not free the owned one, so it can be selected again.
   void SetParser(Dsp_LayoutParser* parser) { m_parser = parser; }
+  void SetParser(std::unique_ptr<Dsp_LayoutParser> parser) {
+    m_ownedParser = std::move(parser);
+    m_parser = m_ownedParser.get();
+  }
   Dsp_LayoutParser* GetParser() { return m_parser; }
 
   // The whole tree for a root label, filling the host area; empty when the label is
@@ -51,5 +59,6 @@ class Dsp_ManagerTreeFactory {
 
   std::string m_file;
   Dsp_LayoutParser* m_parser = nullptr;
+  std::shared_ptr<Dsp_LayoutParser> m_ownedParser;  // shared so that copies of the factory stay valid
   std::string m_error;
 };
