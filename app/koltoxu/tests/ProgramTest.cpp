@@ -83,6 +83,15 @@ int MiddleBandInk(const QImage& screen, int cell) {
     for (int x = left + 3; x < left + kViewWidth / 2 - 3; ++x) n += (screen.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
   return n;
 }
+// A right-button drag of eight steps down and to the right from (cx, cy): windowing.
+void WindowByARightButtonDrag(kxtest::XScreen& x, int cx, int cy) {
+  x.Button(3, true);
+  for (int step = 1; step <= 8; ++step) {
+    x.MoveTo(cx + 10 * step, cy + 6 * step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  x.Button(3, false);
+}
 class ProgramMenus : public OnXvfb {};
 class ProgramTreeBar : public OnXvfb {};
 
@@ -461,12 +470,7 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   // A right-button drag: windowing.
   x->MoveTo(cx, cy);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  x->Button(3, true);
-  for (int step = 1; step <= 8; ++step) {
-    x->MoveTo(cx + 10 * step, cy + 6 * step);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  x->Button(3, false);
+  WindowByARightButtonDrag(*x, cx, cy);
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, cx - 100, cy - 100, cx + 100, cy + 100) > 1000; },
                     20, "koltoxu_program_mouse_windowing.png"))
       << "the drag windowed the image";
@@ -589,12 +593,7 @@ TEST_F(Program, ANormalStartAndOrdinaryUsePrintNothingOnTheTerminal) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   before = x->Screen();
-  x->Button(3, true);
-  for (int step = 1; step <= 8; ++step) {
-    x->MoveTo(cx + 10 * step, cy + 6 * step);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  x->Button(3, false);
+  WindowByARightButtonDrag(*x, cx, cy);
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, cx - 100, cy - 100, cx + 100, cy + 100) > 1000; },
                     20, "koltoxu_program_quiet_use.png"))
       << "the drag windowed the image";
