@@ -23,17 +23,8 @@ namespace fs = std::filesystem;
 
 // dciodvfy's error lines (warnings are its opinion of our empty type 2 values).
 std::string IodErrors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
   std::string errors;
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = out.find('\n', start);
-    const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (line.rfind("Error", 0) == 0) errors += line + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  for (const std::string& line : kxtest::DciodvfyErrors(path)) errors += line + "\n";
   return errors;
 }
 

@@ -99,13 +99,7 @@ double Number(DcmItem* item, const DcmTagKey& tag, unsigned long position = 0) {
 }
 
 std::set<std::string> Errors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  std::set<std::string> errors;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0) errors.insert(line);
-  return errors;
+  return kxtest::DciodvfyErrors(path);
 }
 
 // One written file as a reader sees it: the ball's centroid placed by the file's own

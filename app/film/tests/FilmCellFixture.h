@@ -41,13 +41,7 @@ inline std::string Text(DcmItem* d, const DcmTagKey& tag) {
 
 // The error lines of DCMTK's dciodvfy for a file.
 inline std::set<std::string> Errors(const std::string& path) {
-  std::string out;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  std::set<std::string> errors;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0) errors.insert(line);
-  return errors;
+  return kxtest::DciodvfyErrors(path);
 }
 
 // Null when the file does not load; the rasters keep the pixels the cells show.

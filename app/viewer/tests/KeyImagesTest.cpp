@@ -38,16 +38,8 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::ImageE
 const std::string kStudyUid = "1.2.826.0.1.3680043.9.7433.2.1";
 
 std::string IodErrors(const std::string& path) {
-  std::string out, errors;
-  kxtest::RunProgram({"dciodvfy", path}, &out, true);
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = out.find('\n', start);
-    const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (line.rfind("Error", 0) == 0) errors += line + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  std::string errors;
+  for (const std::string& line : kxtest::DciodvfyErrors(path)) errors += line + "\n";
   return errors;
 }
 
