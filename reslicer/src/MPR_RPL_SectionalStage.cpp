@@ -104,8 +104,14 @@ bool MPR_RPL_SectionalStage::ResliceSection(int slot, short* out, int width, int
   static_cast<TI_3Vec&>(*q.GetOrientation()) = first;
   *q.GetRefPoint() = curve->GetValue(pos);
   if (!Reslice(slot, out, width, height, quality)) return false;
-  q.SectionalWidth() = q.GetZoom1MMPP() / q.GetZoom() * static_cast<float>(width);
-  q.SectionalWidth().Invalidate();
+  // The width the section line on the other views is drawn with. A window's full-quality
+  // pass runs on the background thread while the user-interface thread draws that line:
+  // it leaves the shared width to the quick pass, which stored the same width for the same
+  // parameters and raster. A stage in no pipeline renders on its caller's thread and stores.
+  if (quality == 0 || !GetPipeline()) {
+    q.SectionalWidth() = q.GetZoom1MMPP() / q.GetZoom() * static_cast<float>(width);
+    q.SectionalWidth().Invalidate();
+  }
   return true;
 }
 

@@ -169,6 +169,8 @@ TEST_F(CurveManagers, TheWheelMovesTheSectionAlongTheCurveAndStopsAtItsEnds) {
   EXPECT_EQ(static_cast<float>(g.SectionalPos()), 1.0f);
   sectional->MoveParallel(-30000);
   EXPECT_EQ(static_cast<float>(g.SectionalPos()), 0.0f);
+  // Written directly: the pass the last move started ends first, as the input path does.
+  sectional->GetWindow()->GetBackground().StopBackgroundWait(0);
   g.SectionalPos() = 0.5f;
   ASSERT_TRUE(Settle());
   // The section sits on the curve point at that position, across the curve.

@@ -5,6 +5,7 @@
 #include <reslicer/MPR_RPL_SectionalStage.h>
 
 #include <rastercore/TI_Spline.h>
+#include <stagechain/RPL_Pipeline.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,24 @@ TEST(MprSectional, TheSectionAcrossTheTubeIsADiscOfItsRadius) {
     EXPECT_NEAR(sx / n, w / 2 + 0.5, 1.0 / 0.25 * 0.5);
     EXPECT_NEAR(sy / n, h / 2 + 0.5, 1.0 / 0.25 * 0.5);
     EXPECT_FLOAT_EQ(r.params->SectionalWidth(), 0.25f * w);
+  }
+  {
+    // In a window's pipelines only the quick pass (the user-interface thread) stores the
+    // width; the full-quality pass, on the background thread, leaves the shared value.
+    RPL_Pipeline pipe;
+    section.SetPipeline(&pipe);
+    r.params->SetZoom1MMPP(0.5f);
+    std::vector<short> out(w * h);
+    pipe.SetQuality(1);
+    ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+    EXPECT_FLOAT_EQ(r.params->SectionalWidth(), 0.25f * w);
+    pipe.SetQuality(0);
+    const unsigned id = r.params->SectionalWidth().GetID();
+    ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 0));
+    EXPECT_FLOAT_EQ(r.params->SectionalWidth(), 0.5f * w);
+    EXPECT_NE(r.params->SectionalWidth().GetID(), id);
+    section.SetPipeline(nullptr);
+    r.params->SetZoom1MMPP(0.25f);
   }
   // The other para modes: along the curve.
   section.SetParaMode(MPR_RPL_SectionalStage::ParaSagittal);
