@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,12 +30,6 @@
 namespace {
 
 constexpr const char* kUidRoot = "1.2.826.0.1.3680043.9.7433.62.7.";
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 class KeyObjectDocument : public StartedFrameFixture {
  public:
@@ -115,7 +111,8 @@ TEST_F(KeyObjectDocument, TheTitleDialogsChoiceMakesADocumentThatPassesDciodvfy)
   EXPECT_NE(dump.find("(113004,DCM,\"For Teaching\")"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Two teaching images"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Dr Kx"), std::string::npos) << dump;
-  EXPECT_EQ(Count(dump, "IMAGE:"), 2u) << dump;
+  const std::regex image("IMAGE:");
+  EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), image), std::sregex_iterator()), 2) << dump;
   std::string references;
   ASSERT_EQ(kxtest::RunProgram({"dcmdump", "+P", "0008,1155", posted}, &references, true), 0) << references;
   EXPECT_NE(references.find(std::string(kUidRoot) + "0]"), std::string::npos) << references;
