@@ -155,9 +155,11 @@ bool FillKeyObjectDocument(const CVARNExamen* study, const KeyObjectChoice& choi
   if (!first) return false;
   const KeyObjectTitle title = GetKeyObjectTitle(choice.titleIndex);
   document.o_vSetKOTitle(title.codeMeaning.c_str(), title.codeValue.c_str(), title.codingScheme.c_str());
-  document.o_vAddObserverNameSequence(choice.author.c_str());
+  // An author or a description left empty adds no item: an item without its value is
+  // not a valid document (a person name or text item must have its value).
+  if (!choice.author.empty()) document.o_vAddObserverNameSequence(choice.author.c_str());
   document.o_vAddObserverTypeSequence("1000", "DCM", "ObserverType");
-  document.o_vAddKODescriptionSequence(choice.description.c_str());
+  if (!choice.description.empty()) document.o_vAddKODescriptionSequence(choice.description.c_str());
   document.o_vAddContentTemplateSequence("DCMR", "2010");
   document.o_vSetPatientsName(Attribute(first, DCM_PatientName).c_str());
   document.o_vSetPatientsBirthDate(Attribute(first, DCM_PatientBirthDate).c_str());
