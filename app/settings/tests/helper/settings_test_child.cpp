@@ -10,10 +10,16 @@
 //                   printer of two film sizes, one in colour, for an update to bring up;
 //   printers FOLDER prints the remote servers' descriptions, then each printer's
 //                   description and whether it supports 8, 12 and 24 bits;
+//   write FOLDER    after the update, stores the image layout 4 x 3 and a preference (3D
+//                   on the control screen), then prints for each what the write answered
+//                   and what the base holds: "layout 1: 4 in 1 rows", "preference 1: YES in
+//                   1 rows";
 //   check FOLDER    prints the version rows, then each server's description and whether
 //                   its password reads back.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <settings/Preferences.h>
 #include <settings/ServerSettings.h>
 
 #include <win32/messagebox.h>
@@ -118,6 +124,17 @@ int main(int argc, char** argv) {
              "SELECT description, support_8_bits, support_12_bits, support_24_bits FROM printer ORDER BY 1"))
       std::printf("%s|%s|%s|%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str(),
                   row[2].value_or("NULL").c_str(), row[3].value_or("NULL").c_str());
+  } else if (mode == "write") {
+    UpdateDatabase();
+    const auto stored = [](const char* what, bool written, const char* column, const char* table) {
+      const std::string from = std::string(" FROM ") + table;
+      const auto value = settings::FirstRow(("SELECT MAX(" + std::string(column) + ")" + from).c_str());
+      const auto rows = settings::FirstRow(("SELECT COUNT(*)" + from).c_str());
+      std::printf("%s %d: %s in %s rows\n", what, written ? 1 : 0, value ? (*value)[0].value_or("NULL").c_str() : "none",
+                  rows ? (*rows)[0].value_or("NULL").c_str() : "none");
+    };
+    stored("layout", DbSetLastImageLayout(4, 3), "nb_colonnes_layout_image", "derniere_config");
+    stored("preference", DbSetDisplay3dOnControlScreen(true), "Display3dOnControlScreen", "preferences");
   } else if (mode == "forget") {
     settings::Execute("DROP TABLE version");
     std::printf("done\n");
