@@ -107,7 +107,13 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
       const long long peak = PeakResidentBytes(program->Pid());
       ASSERT_GT(peak, 0);
       RecordProperty("peak_resident_MiB_" + name, std::to_string(peak >> 20));
-      EXPECT_LT(peak, 1LL << 30) << "peak resident " << (peak >> 20) << " MiB, " << sent << " bytes sent";
+      // (AddressSanitizer's shadow and its quarantine of freed blocks: 550 to 800 MB there.)
+#ifdef __SANITIZE_ADDRESS__
+      constexpr long long kPeakBound = 3LL << 29;
+#else
+      constexpr long long kPeakBound = 1LL << 30;
+#endif
+      EXPECT_LT(peak, kPeakBound) << "peak resident " << (peak >> 20) << " MiB, " << sent << " bytes sent";
       // Each request the program made read at most the link file's cap (and what the
       // system's buffers held beyond it).
       EXPECT_LE(sent, server.Connections() * (intake::kLinkFileMaxBytes + (8LL << 20)))
