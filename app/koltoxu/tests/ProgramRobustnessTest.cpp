@@ -114,9 +114,10 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
       constexpr long long kPeakBound = 1LL << 30;
 #endif
       EXPECT_LT(peak, kPeakBound) << "peak resident " << (peak >> 20) << " MiB, " << sent << " bytes sent";
-      // Each request the program made read at most the link file's cap (and what the
-      // system's buffers held beyond it).
-      EXPECT_LE(sent, server.Connections() * (intake::kLinkFileMaxBytes + (8LL << 20)))
+      // Each request the program made read at most the link file's cap; beyond it, the
+      // server counts what the sockets' buffers and the TLS front took (up to some 30 MB a
+      // request seen over HTTPS), where a program without the cap had it send 1 GB.
+      EXPECT_LE(sent, server.Connections() * (intake::kLinkFileMaxBytes + (64LL << 20)))
           << server.Connections() << " requests: the program read beyond its cap";
     }
     Save(x->Screen(), "koltoxu_program_hostile_" + name + ".png");
