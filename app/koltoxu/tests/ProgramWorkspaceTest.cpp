@@ -1144,4 +1144,72 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
   Close();
 }
 
+// Whether the workspace (its window's geometry g) shows its 2 x 2 layout of reformats: the
+// frames of the axial window (red) and of the coronal one (green) meet at the middle of
+// the layout's width in its upper half, and each quarter shows the phantom. In the 3 + 1
+// layout that place lies inside the main plane.
+bool ShowsTwoByTwo(const QImage& s, const std::vector<int>& g) {
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, left = g[0], right = g[0] + g[2], mid = (left + right) / 2;
+  const int middle = (top + bottom) / 2;
+  int framed = 0, rows = 0;
+  for (int y = top + 10; y < middle - 10; y += 2, ++rows) {
+    bool red = false, green = false;
+    for (int x = mid - 6; x <= mid + 6; ++x) {
+      const QRgb p = s.pixel(x, y);
+      red = red || (qRed(p) > 100 && qGreen(p) < 40 && qBlue(p) < 40);
+      green = green || (qGreen(p) > 100 && qRed(p) < 40 && qBlue(p) < 40);
+    }
+    framed += red && green ? 1 : 0;
+  }
+  return framed > rows * 3 / 4 && NonBlackShare(s, left + 10, top + 10, mid - 10, middle - 10) > 0.2 &&
+         NonBlackShare(s, mid + 10, top + 10, right - 10, middle - 10) > 0.05 &&
+         NonBlackShare(s, left + 10, middle + 10, mid - 10, bottom - 10) > 0.05 &&
+         NonBlackShare(s, mid + 10, middle + 10, right - 10, bottom - 10) > 0.2;
+}
+
+// The layout the user chose for one series is the program's own setting: the workspace,
+// opened in its default 3 + 1 layout, is switched to 2 x 2 from its MPR menu, closed, and
+// after the program started again it opens in 2 x 2.
+TEST_F(Program, TheLayoutChosenForOneSeriesReturnsAtTheNextStart) {
+  const FolderStudy folder(setUp, 40, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "next start");
+    if (!Run({folder.study})) return;
+    if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+    ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 120)) << "the series is not in the view";
+    const auto workspaceWindow = [&] {
+      for (unsigned long w : x->WindowsOf(program->Pid()))
+        if (w != frame) return w;
+      return 0ul;
+    };
+    unsigned long workspace = 0;
+    for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+      x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      x->Key("F7");
+      WaitFor([&] { return (workspace = workspaceWindow()) != 0; }, 10);
+    }
+    ASSERT_NE(workspace, 0ul) << "no workspace opened";
+    const std::vector<int> g = x->Geometry(workspace);
+    ASSERT_EQ(g.size(), 4u);
+    const std::string png = std::string("koltoxu_program_layout_") + (start == 0 ? "chosen" : "next_start") + ".png";
+    if (start == 0) {
+      const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+      ASSERT_TRUE(Shows([&](const QImage& s) { return NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 && !ShowsTwoByTwo(s, g); },
+                        60, "koltoxu_program_layout_default.png"))
+          << "the workspace does not open in its 3 + 1 layout";
+      // The MPR menu, first of the menu bar: its third entry.
+      x->Click(g[0] + 18, g[1] + 9);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      for (int i = 0; i < 3; ++i) x->Key("Down");
+      x->Key("Return");
+    }
+    EXPECT_TRUE(Shows([&](const QImage& s) { return ShowsTwoByTwo(s, g); }, 60, png)) << "the workspace does not show 2 x 2";
+    x->Key("F7");
+    EXPECT_TRUE(WaitFor([&] { return workspaceWindow() == 0; }, 30)) << "F7 did not close the workspace";
+    Close();
+  }
+}
+
 }  // namespace
