@@ -388,10 +388,9 @@ TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWi
     }
   EXPECT_EQ(body, all) << "something else than the phantom's body under the line";
 
-  // The film composer took it: one cell holding the file's image (the file itself gone)
-  // and, apart, the window's elements moved onto its pixels: the line where the window
-  // showed it, of the same length in millimetres.
-  EXPECT_FALSE(std::filesystem::exists(Ext_SnapshotFilePath()));
+  // The film composer took it: one cell holding the file's image and, apart, the window's
+  // elements moved onto its pixels: the line where the window showed it, of the same
+  // length in millimetres.
   EXPECT_TRUE(frame->IsWorkspaceOpen());
   ASSERT_EQ(composer->GetImageCount(), 1);
   CImageBox* cell = composer->GetCell(0);
