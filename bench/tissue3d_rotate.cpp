@@ -25,13 +25,12 @@
 #include <mfcui/CWnd.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <Layout3D.h>  // the 3D tests' layout of the 3D group
 #include <tissue3d/DDD_Applier.h>
 #include <tissue3d/DDD_GrpManager.h>
-#include <tissue3d/DDD_ManagerFactory.h>
 #include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 #include <viewgrid/Dsp_LayoutParser.h>
-#include <viewgrid/Dsp_ManagerFactory.h>
 #include <viewgrid/Dsp_RootManager.h>
 
 #include <rastercore/TI_Box.h>
@@ -200,26 +199,6 @@ void BM_Core_VR(benchmark::State& state) {
 
 // ---- the 3D window of the workspace, dragged by the mouse ------------------------------
 
-struct TreeFactory : Dsp_ManagerTreeFactory {
-  Dsp_ManagerFactory* CreateProjectFactory(std::string project) override {
-    if (project == "DSP") return new Dsp_ManagerFactory();
-    if (project == "DDD") return new DDD_ManagerFactory();
-    return nullptr;
-  }
-};
-
-// The 3D group of the workspace's layouts: the MIP window over the volume-rendering part
-// (its window beside the protocol panel, which takes a fifth of the width).
-const char* kLayout =
-    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Main3D\n}\n"
-    "Main3D\n{\n project=DDD type=Grp\n x=0 y=0 w=360 h=360 submanager=DDD_Window_MIP\n"
-    " x=0 y=0 w=360 h=360 submanager=VolRPart\n}\n"
-    "VolRPart\n{\n project=DDD type=VolRGrp\n x=0 y=0 w=288 h=360 submanager=DDD_Window_VolR\n"
-    " x=288 y=0 w=72 h=360 submanager=ProtocolControl\n}\n"
-    "DDD_Window_MIP\n{\n project=DDD type=MIP\n}\n"
-    "DDD_Window_VolR\n{\n project=DDD type=VolR\n}\n"
-    "ProtocolControl\n{\n project=DDD type=Protocol\n}\n";
-
 // range(0): threads; range(1): 0 the maximum projection, 1 the volume rendering (bone).
 void BM_WindowDrag(benchmark::State& state) {
   omp_set_num_threads(static_cast<int>(state.range(0)));
@@ -227,8 +206,8 @@ void BM_WindowDrag(benchmark::State& state) {
   QuietStdout quiet;
   kxtest::TempDir dir("bench-tissue3d-window");
   Dsp_LayoutParser parser;
-  TreeFactory factory;
-  factory.SetFile(dir.Write("layout.txt", kLayout));
+  t3d::TreeFactory factory;
+  factory.SetFile(dir.Write("layout.txt", t3d::kLayout3D));
   factory.SetParser(&parser);
   // The view 512 x 512: the whole host for the projection, four fifths of it for the
   // rendering beside its panel.

@@ -35,6 +35,7 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
+#include "Layout3D.h"
 #include "Phantom.h"
 
 #include <gtest/gtest.h>
@@ -48,24 +49,6 @@ namespace {
 
 using namespace t3d;
 
-struct TreeFactory : Dsp_ManagerTreeFactory {
-  Dsp_ManagerFactory* CreateProjectFactory(std::string project) override {
-    if (project == "DSP") return new Dsp_ManagerFactory();
-    if (project == "DDD") return new DDD_ManagerFactory();
-    return nullptr;
-  }
-};
-
-const char* kLayout =
-    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Main3D\n}\n"
-    "Main3D\n{\n project=DDD type=Grp\n x=0 y=0 w=360 h=360 submanager=DDD_Window_MIP\n"
-    " x=0 y=0 w=360 h=360 submanager=VolRPart\n}\n"
-    "VolRPart\n{\n project=DDD type=VolRGrp\n x=0 y=0 w=288 h=360 submanager=DDD_Window_VolR\n"
-    " x=288 y=0 w=72 h=360 submanager=ProtocolControl\n}\n"
-    "DDD_Window_MIP\n{\n project=DDD type=MIP\n}\n"
-    "DDD_Window_VolR\n{\n project=DDD type=VolR\n}\n"
-    "ProtocolControl\n{\n project=DDD type=Protocol\n}\n";
-
 constexpr int kWidth = 400, kHeight = 300;
 
 class Views3D : public ::testing::Test {
@@ -77,7 +60,7 @@ class Views3D : public ::testing::Test {
     FWK::GAppColor::Set("cUserInterfaceHighlight", RGB(255, 255, 255));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     volume = Phantom();
-    factory.SetFile(dir.Write("layout.txt", kLayout));
+    factory.SetFile(dir.Write("layout.txt", kLayout3D));
     factory.SetParser(&parser);
     tree = factory.CreateManagerStructure("Root");
     ASSERT_NE(tree, nullptr) << factory.GetError();

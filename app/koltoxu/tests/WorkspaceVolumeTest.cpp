@@ -83,6 +83,20 @@ class WorkspaceVolumeTest : public StartedFrameFixture {
     return workspace ? dynamic_cast<Ext_OXU_View*>(workspace->GetActiveView()) : nullptr;
   }
 
+  // The phantom series (slices of size x size) shown in the viewer, the film composer
+  // emptied and the workspace opened on the series; the composer, or null on a failure.
+  CFilmComposeurDlg* OpenWithEmptyFilm(int slices, int size) {
+    OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), slices, size));
+    if (HasFatalFailure()) return nullptr;
+    CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+    EXPECT_NE(composer, nullptr);
+    if (!composer) return nullptr;
+    composer->ClearFilm();
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    EXPECT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+    return frame->IsWorkspaceOpen() ? composer : nullptr;
+  }
+
   // The first manager of the layout whose group data is a volume.
   static Vol_Dat_GrpData* VolumeGroup(Dsp_Manager* manager) {
     if (!manager) return nullptr;
@@ -287,13 +301,8 @@ class FileCatcher {
 };
 
 TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWithItsAnnotationsApart) {
-  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 32, 128));
-  if (HasFatalFailure()) return;
-  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+  CFilmComposeurDlg* composer = OpenWithEmptyFilm(32, 128);
   ASSERT_NE(composer, nullptr);
-  composer->ClearFilm();
-  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
-  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
   Ext_OXU_View* workspace = WorkspaceView();
   ASSERT_NE(workspace, nullptr);
   ASSERT_EQ(workspace->GetLayoutName(), "MPR3+1_Landscape_Root");
@@ -448,13 +457,8 @@ TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWi
 // itself (no element manager travels with it): the frame takes the file as an image of
 // its own, with the viewer's information texts, and removes it.
 TEST_F(WorkspaceVolumeTest, AnImageOfTheMprExportBecomesAFilmCellWithTheViewersTexts) {
-  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 64));
-  if (HasFatalFailure()) return;
-  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+  CFilmComposeurDlg* composer = OpenWithEmptyFilm(16, 64);
   ASSERT_NE(composer, nullptr);
-  composer->ClearFilm();
-  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
-  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
   const std::vector<std::string> exported = kxtest::WriteCtSeries(m_files.File("export"), 2, 64, "1.2.826.0.1.3680043.9.7433.574");
   ASSERT_EQ(exported.size(), 2u);
   std::atomic<int> done{0};
