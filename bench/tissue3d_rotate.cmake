@@ -5,5 +5,4 @@
 if(TARGET tissue3d AND TARGET kx_testsupport_user)
   kx_bench(bench_tissue3d_rotate ${CMAKE_CURRENT_SOURCE_DIR}/tissue3d_rotate.cpp
            DEPS tissue3d viewgrid rastercore platform_mfcui platform_user kx_testsupport kx_testsupport_user kx_openmp)
-  target_include_directories(bench_tissue3d_rotate PRIVATE ${CMAKE_SOURCE_DIR}/tissue3d/tests)
 endif()

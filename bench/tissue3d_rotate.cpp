@@ -23,9 +23,9 @@
 #include <vector>
 
 #include <mfcui/CWnd.h>
+#include <testsupport/Layout3D.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
-#include <Layout3D.h>  // the 3D tests' layout of the 3D group
 #include <tissue3d/DDD_Applier.h>
 #include <tissue3d/DDD_GrpManager.h>
 #include <tissue3d/DDD_Window.h>
@@ -206,8 +206,8 @@ void BM_WindowDrag(benchmark::State& state) {
   QuietStdout quiet;
   kxtest::TempDir dir("bench-tissue3d-window");
   Dsp_LayoutParser parser;
-  t3d::TreeFactory factory;
-  factory.SetFile(dir.Write("layout.txt", t3d::kLayout3D));
+  kxtest::TreeFactory factory;
+  factory.SetFile(dir.Write("layout.txt", kxtest::kLayout3D));
   factory.SetParser(&parser);
   // The view 512 x 512: the whole host for the projection, four fifths of it for the
   // rendering beside its panel.

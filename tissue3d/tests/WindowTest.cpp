@@ -31,11 +31,11 @@
 #include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <testsupport/Layout3D.h>
 #include <testsupport/NoInterruptLeft.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 
-#include "Layout3D.h"
 #include "Phantom.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,8 @@
 namespace {
 
 using namespace t3d;
+using kxtest::kLayout3D;
+using kxtest::TreeFactory;
 
 constexpr int kWidth = 400, kHeight = 300;
 

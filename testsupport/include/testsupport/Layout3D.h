@@ -1,6 +1,7 @@
 // The 3D group of the workspace's layouts as the 3D tests and the rotation benchmark build
 // it: the MIP window over the volume-rendering part, itself the rendering window beside
-// the protocol panel (a fifth of the width), read through the 3D factory.
+// the protocol panel (a fifth of the width), read through the 3D factory. Header only: for
+// the programs that link tissue3d.
 #pragma once
 
 #include <tissue3d/DDD_ManagerFactory.h>
@@ -8,7 +9,7 @@
 
 #include <string>
 
-namespace t3d {
+namespace kxtest {
 
 struct TreeFactory : Dsp_ManagerTreeFactory {
   Dsp_ManagerFactory* CreateProjectFactory(std::string project) override {
@@ -28,4 +29,4 @@ inline const char* const kLayout3D =
     "DDD_Window_VolR\n{\n project=DDD type=VolR\n}\n"
     "ProtocolControl\n{\n project=DDD type=Protocol\n}\n";
 
-}  // namespace t3d
+}  // namespace kxtest
