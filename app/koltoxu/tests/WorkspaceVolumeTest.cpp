@@ -24,6 +24,7 @@
 #include <shapekit/GE_Manager.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/Process.h>
+#include <testsupport/SeriesImages.h>
 #include <viewer/CVARNSerie.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_RootManager.h>
@@ -111,83 +112,20 @@ class WorkspaceVolumeTest : public StartedFrameFixture {
   KxMessageBoxHandler previous;
 };
 
-// What a file says, read straight from it with the toolkit.
-struct FileSlice {
-  double position[3] = {0, 0, 0}, row[3] = {0, 0, 0}, col[3] = {0, 0, 0};
-  double spacing[2] = {0, 0};  // between rows, between columns
-  double slope = 1.0, intercept = 0.0;
-  std::vector<int> pixels;
-};
-
-FileSlice ReadFile(const std::string& path) {
-  FileSlice f;
-  DcmFileFormat file;
-  EXPECT_TRUE(file.loadFile(path.c_str()).good()) << path;
-  DcmDataset* ds = file.getDataset();
-  for (unsigned long i = 0; i < 3; ++i) {
-    ds->findAndGetFloat64(DCM_ImagePositionPatient, f.position[i], i);
-    ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.row[i], i);
-    ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.col[i], i + 3);
-  }
-  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[0], 0);
-  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[1], 1);
-  ds->findAndGetFloat64(DCM_RescaleSlope, f.slope);
-  ds->findAndGetFloat64(DCM_RescaleIntercept, f.intercept);
-  const Uint16* data = nullptr;
-  unsigned long count = 0;
-  EXPECT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, data, &count).good());
-  f.pixels.assign(data, data + count);
-  return f;
-}
-
 std::string SopInstanceOf(CDICOMImage* image) {
   std::string uid;
   if (image) image->GetStringVREx(DCM_SOPInstanceUID, uid, false, 0);
   return uid;
 }
 
-struct Acquisition {
-  const char* name;
-  double origin[3];
-  double step[3];  // from one file to the next (zero: along the normal, 1.5 mm)
-  double row[3];
-  double col[3];
-  bool reversed;  // the files numbered from the last slice to the first
-};
-
-const double c30 = std::cos(0.5235987756), s30 = std::sin(0.5235987756);
-const Acquisition kAcquisitions[] = {
-    {"axial", {-28.8, -28.8, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, false},
-    {"sagittal", {12.5, -28.8, 28.8}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
-    {"oblique", {3.3, -7.1, 20.6}, {0, 0, 0}, {c30, s30, 0}, {-s30 * c30, c30 * c30, -s30}, false},
-    {"axial reversed", {-28.8, -28.8, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, true},
-};
-
 TEST_F(WorkspaceVolumeTest, TheVolumeOfTheViewersImagesEqualsTheFilesVoxelForVoxel) {
   int series = 0;
-  for (const Acquisition& a : kAcquisitions) {
+  for (const kxtest::CtAcquisition& a : kxtest::CtAcquisitions(kSize * kSpacing / 2)) {
     SCOPED_TRACE(a.name);
-    double step[3] = {a.step[0], a.step[1], a.step[2]};
-    if (step[0] == 0 && step[1] == 0 && step[2] == 0) {
-      const double n[3] = {a.row[1] * a.col[2] - a.row[2] * a.col[1], a.row[2] * a.col[0] - a.row[0] * a.col[2],
-                           a.row[0] * a.col[1] - a.row[1] * a.col[0]};
-      for (int i = 0; i < 3; ++i) step[i] = 1.5 * n[i];
-    }
     const int count = 24;
-    std::vector<kxtest::CtSliceGeometry> slices;
-    for (int k = 0; k < count; ++k) {
-      kxtest::CtSliceGeometry g;
-      for (int i = 0; i < 3; ++i) {
-        g.position[i] = a.origin[i] + k * step[i];
-        g.orientation[i] = a.row[i];
-        g.orientation[3 + i] = a.col[i];
-      }
-      g.size = kSize;
-      g.spacing = kSpacing;
-      g.phantom = k * 7;  // the inserts move from slice to slice
-      slices.push_back(g);
-    }
-    if (a.reversed) std::reverse(slices.begin(), slices.end());
+    const double* step = a.step;
+    // The inserts move from slice to slice.
+    const std::vector<kxtest::CtSliceGeometry> slices = kxtest::CtStack(a, count, kSize, kSpacing, 7);
     const std::string number = std::to_string(++series);
     const std::vector<std::string> files =
         kxtest::WriteCtSeries(m_files.File("s" + number), slices, "1.2.826.0.1.3680043.9.7433.573." + number);
@@ -226,7 +164,7 @@ TEST_F(WorkspaceVolumeTest, TheVolumeOfTheViewersImagesEqualsTheFilesVoxelForVox
       const size_t index = static_cast<size_t>(std::find(files.begin(), files.end(), found->second) - files.begin());
       EXPECT_FALSE(seen[index]) << "slice " << k << " repeats " << found->second;
       seen[index] = true;
-      const FileSlice f = ReadFile(found->second);
+      const kxtest::SliceFile f = kxtest::ReadSliceFile(found->second);
       ASSERT_EQ(f.pixels.size(), static_cast<size_t>(kSize * kSize));
       int differing = 0;
       for (size_t p = 0; p < f.pixels.size(); ++p) {
