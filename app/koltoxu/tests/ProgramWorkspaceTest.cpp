@@ -1010,12 +1010,45 @@ std::pair<int, double> BrightColumns(const QImage& screen, int left, int top, in
   return {n, n ? sum / n : 0.0};
 }
 
+// The phantom's bone insert moves towards the patient's left slice after slice and back
+// every 40 slices: seen from the front with the head up, its left edge climbs to the right
+// row after row and jumps back left at each tooth. Going up the rectangle, how many times
+// that edge (the leftmost pixel whose three channels pass `bright`) jumps left and right,
+// the column's two ends left out (8 rows each: their faces are shaded otherwise in a
+// volume rendering); the rows within 6 of `skipRow` are left out too (a reference line
+// crosses there).
+std::pair<int, int> TeethJumpsGoingUp(const QImage& screen, int left, int top, int right, int bottom, int bright,
+                                      int skipRow = -100) {
+  std::vector<int> edge(static_cast<size_t>(std::max(bottom - top, 0)), -1);
+  int lowest = -1, highest = -1;
+  for (int y = bottom - 1; y >= top; --y) {
+    for (int x = left; x < right && edge[y - top] < 0; ++x) {
+      const QRgb p = screen.pixel(x, y);
+      if (std::min({qRed(p), qGreen(p), qBlue(p)}) > bright) edge[y - top] = x;
+    }
+    if (edge[y - top] >= 0) {
+      if (lowest < 0) lowest = y;
+      highest = y;
+    }
+  }
+  int towardsRight = 0, towardsLeft = 0;
+  for (int y = lowest - 9; y > highest + 8; --y) {
+    const int at = edge[y - top], below = edge[y + 1 - top];
+    if (at < 0 || below < 0 || std::abs(y - skipRow) <= 6 || std::abs(y + 1 - skipRow) <= 6) continue;
+    if (at - below < -6) ++towardsLeft;
+    if (at - below > 6) ++towardsRight;
+  }
+  return {towardsLeft, towardsRight};
+}
+
 // The post-processing workspace of the real program on a 300-slice 512 x 512 CT series,
 // opened from the viewer by its key (F7), the Display menu's "Advanced workspace" and the
-// toolbar button (in the toolbar's section for CT images, shown once the series is). Each time the default layout shows the reformats; the workspace's 3D
-// menu then shows the maximum projection and the volume rendering, the phantom's bone
-// column right of the picture's middle (the patient's left, seen from the front, as in the
-// axial view); F7 closes the workspace and the viewer shows the series again.
+// toolbar button (in the toolbar's section for CT images, shown once the series is). Each
+// time the default layout shows the reformats; the workspace's 3D menu then shows the
+// maximum projection and the volume rendering, the phantom's bone column right of the
+// picture's middle (the patient's left, seen from the front, as in the axial view) and its
+// teeth with the head up (in the coronal view too); F7 closes the workspace and the viewer
+// shows the series again.
 TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
   const FolderStudy folder(setUp, 300, "1x1");
   ASSERT_TRUE(folder.Ready());
@@ -1078,6 +1111,12 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
                                                     boneRight(s, 0) && boneRight(s, 1); },
                       60, name + "_reformats.png"))
         << "the workspace shows no reformats with the bone at the patient's left";
+    // The coronal reference window has the head up: the teeth climb towards the patient's
+    // left and jump back (seven times over the 300 slices).
+    const auto coronal = TeethJumpsGoingUp(screen, g[0] + 10, top + refHeight + 10, third - 10,
+                                           top + 2 * refHeight - 10, 200, top + refHeight * 3 / 2);
+    EXPECT_GE(coronal.first, 5) << "the coronal view's teeth do not jump back left going up";
+    EXPECT_EQ(coronal.second, 0) << "the coronal view is upside down";
     // The workspace's 3D menu: its first entry the volume rendering, its second the MIP.
     for (int entry : {2, 1}) {
       x->Click(g[0] + 130, g[1] + 9);
@@ -1093,6 +1132,9 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
                         30, name + kind))
           << kind << ": no bone shown";
       EXPECT_GT(bone.second, (left + right) / 2.0 + 20) << kind << ": the bone is not at the patient's left";
+      const auto teeth = TeethJumpsGoingUp(screen, left, top + 10, right, bottom - 10, 150);
+      EXPECT_GE(teeth.first, 5) << kind << ": the teeth do not jump back left going up";
+      EXPECT_EQ(teeth.second, 0) << kind << ": the picture is upside down";
     }
     x->Key("F7");
     EXPECT_TRUE(WaitFor([&] { return workspaceWindow() == 0; }, 30)) << "F7 did not close the workspace";
@@ -1100,6 +1142,74 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
         << "the viewer does not show the series again";
   }
   Close();
+}
+
+// Whether the workspace (its window's geometry g) shows its 2 x 2 layout of reformats: the
+// frames of the axial window (red) and of the coronal one (green) meet at the middle of
+// the layout's width in its upper half, and each quarter shows the phantom. In the 3 + 1
+// layout that place lies inside the main plane.
+bool ShowsTwoByTwo(const QImage& s, const std::vector<int>& g) {
+  const int top = g[1] + 24, bottom = g[1] + g[3] - 110, left = g[0], right = g[0] + g[2], mid = (left + right) / 2;
+  const int middle = (top + bottom) / 2;
+  int framed = 0, rows = 0;
+  for (int y = top + 10; y < middle - 10; y += 2, ++rows) {
+    bool red = false, green = false;
+    for (int x = mid - 6; x <= mid + 6; ++x) {
+      const QRgb p = s.pixel(x, y);
+      red = red || (qRed(p) > 100 && qGreen(p) < 40 && qBlue(p) < 40);
+      green = green || (qGreen(p) > 100 && qRed(p) < 40 && qBlue(p) < 40);
+    }
+    framed += red && green ? 1 : 0;
+  }
+  return framed > rows * 3 / 4 && NonBlackShare(s, left + 10, top + 10, mid - 10, middle - 10) > 0.2 &&
+         NonBlackShare(s, mid + 10, top + 10, right - 10, middle - 10) > 0.05 &&
+         NonBlackShare(s, left + 10, middle + 10, mid - 10, bottom - 10) > 0.05 &&
+         NonBlackShare(s, mid + 10, middle + 10, right - 10, bottom - 10) > 0.2;
+}
+
+// The layout the user chose for one series is the program's own setting: the workspace,
+// opened in its default 3 + 1 layout, is switched to 2 x 2 from its MPR menu, closed, and
+// after the program started again it opens in 2 x 2.
+TEST_F(Program, TheLayoutChosenForOneSeriesReturnsAtTheNextStart) {
+  const FolderStudy folder(setUp, 40, "1x1");
+  ASSERT_TRUE(folder.Ready());
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "next start");
+    if (!Run({folder.study})) return;
+    if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+    ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 120)) << "the series is not in the view";
+    const auto workspaceWindow = [&] {
+      for (unsigned long w : x->WindowsOf(program->Pid()))
+        if (w != frame) return w;
+      return 0ul;
+    };
+    unsigned long workspace = 0;
+    for (int attempt = 0; attempt < 12 && !workspace; ++attempt) {
+      x->Click(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      x->Key("F7");
+      WaitFor([&] { return (workspace = workspaceWindow()) != 0; }, 10);
+    }
+    ASSERT_NE(workspace, 0ul) << "no workspace opened";
+    const std::vector<int> g = x->Geometry(workspace);
+    ASSERT_EQ(g.size(), 4u);
+    const std::string png = std::string("koltoxu_program_layout_") + (start == 0 ? "chosen" : "next_start") + ".png";
+    if (start == 0) {
+      const int top = g[1] + 24, bottom = g[1] + g[3] - 110, third = g[0] + g[2] / 3;
+      ASSERT_TRUE(Shows([&](const QImage& s) { return NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 && !ShowsTwoByTwo(s, g); },
+                        60, "koltoxu_program_layout_default.png"))
+          << "the workspace does not open in its 3 + 1 layout";
+      // The MPR menu, first of the menu bar: its third entry.
+      x->Click(g[0] + 18, g[1] + 9);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      for (int i = 0; i < 3; ++i) x->Key("Down");
+      x->Key("Return");
+    }
+    EXPECT_TRUE(Shows([&](const QImage& s) { return ShowsTwoByTwo(s, g); }, 60, png)) << "the workspace does not show 2 x 2";
+    x->Key("F7");
+    EXPECT_TRUE(WaitFor([&] { return workspaceWindow() == 0; }, 30)) << "F7 did not close the workspace";
+    Close();
+  }
 }
 
 }  // namespace
