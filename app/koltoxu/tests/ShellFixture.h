@@ -54,6 +54,12 @@ class Shell : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     doc = frame->GetViewerDocument();
     ASSERT_NE(doc, nullptr);
+    treeBarShown = frame->IsTreeBarShown();
+  }
+  // The frame lives for the whole process: a test that shows or hides the tree bar leaves
+  // it as it found it.
+  void TearDown() override {
+    if (frame && frame->IsTreeBarShown() != treeBarShown) Command(ID_DICOM_EXPLORER);
   }
   LRESULT Grid(int columns, int rows) {
     const LRESULT r = frame->SendMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), rows);
@@ -113,6 +119,7 @@ class Shell : public ::testing::Test {
   }
   CMainFrame* frame = nullptr;
   CVARNViewerDoc* doc = nullptr;
+  bool treeBarShown = true;
 };
 
 }  // namespace shelltest

@@ -113,6 +113,7 @@ class ManualSynchro : public Shell {
     left->SetCurrentSerie(nullptr);
     right->SetCurrentSerie(nullptr);
     if (KxTestApplication().ManualSynchroFlag()) Command(ID_MANUAL_SYNCHRO);
+    Shell::TearDown();
   }
   // The message the command showed, up to its method line.
   std::string Reason() {
