@@ -6,16 +6,8 @@
 #include "ControlFixture.h"
 
 using kxtest::ControlTest;
+using namespace controltest;
 
-namespace {
-
-constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
-
-QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-}  // namespace
-
-// ---- buttons ----------------------------------------------------------------------------
 // ---- progress, up-down, list view, tree view, tooltip -------------------------------------
 
 TEST_F(ControlTest, ProgressBarRangePositionAndSteps) {

@@ -4,14 +4,7 @@
 #include "ControlFixture.h"
 
 using kxtest::ControlTest;
-
-namespace {
-
-constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
-
-QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-}  // namespace
+using namespace controltest;
 
 // ---- buttons ----------------------------------------------------------------------------
 
