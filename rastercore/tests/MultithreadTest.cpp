@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 #include <testsupport/Diagnostics.h>
+#include <testsupport/NoInterruptLeft.h>
 
 namespace {
 
@@ -68,11 +69,8 @@ void WaitIdle(TI_Multithread&) {
 // process are not interrupted.
 class Multithread : public testing::Test {
  protected:
-  void TearDown() override {
-    TI_Multithread restore;
-    restore.SetBgEnabled(true);
-    restore.SetInterruptRequest(false);
-  }
+  void TearDown() override { TI_Multithread().SetBgEnabled(true); }
+  kxtest::NoInterruptLeft clearedLast;  // the request SetBgEnabled leaves goes with the fixture
 };
 
 }  // namespace
