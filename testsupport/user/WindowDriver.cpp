@@ -96,8 +96,17 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  Click(hwnd, client, button);
-  Click(hwnd, client, button);
+  // Both clicks reach the window layer before either is handled, as the window system
+  // hands over a user's double click: the second press then lies within the double-click
+  // time however long the handling of the first one takes on a loaded machine.
+  QPoint p;
+  QWidget* v = ViewAndPoint(hwnd, client, p);
+  if (!v) return;
+  for (int i = 0; i < 2; ++i) {
+    QTest::mousePress(v, button, {}, p);
+    QTest::mouseRelease(v, button, {}, p);
+  }
+  PumpMessages();
 }
 
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods) {

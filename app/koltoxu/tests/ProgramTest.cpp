@@ -16,6 +16,7 @@
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/HttpServer.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
@@ -108,6 +109,9 @@ TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
 }
 
 TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStartTakesOver) {
+  // The end reads the program's settings database in this process, whose database server
+  // can start only once: among other tests (which start their own) the test runs alone.
+  if (!kxtest::InAProcessOfItsOwn()) return;
   // First start: fresh folders.
   if (!Run({}, {}, 2)) return;
   // With two monitors the first is the control screen (the preference's default) and the
