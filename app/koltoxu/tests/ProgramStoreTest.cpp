@@ -156,6 +156,15 @@ class ProgramStore : public OnXvfb {
     return composer;
   }
 
+  // The program's settings with the store row ("description host port AE [options]") and
+  // the 2 x 2 grid, then the CD's series sent to the composer: answers the composer's window
+  // (0 when it did not show).
+  unsigned long ComposerSendingTo(const std::string& cd, const std::string& storeRow) {
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", storeRow}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    if (HasFatalFailure()) return 0;
+    return ComposerWithTheSeries(cd);
+  }
+
   // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
   // and answers the destination choice's window geometry (empty when it did not show).
   std::vector<int> OpenDestinationChoice(unsigned long composer) {
@@ -348,9 +357,7 @@ unsigned long ProgramStore::SendAsItIs(unsigned long composer) {
 std::vector<std::string> ProgramStore::SendTheSeries(const std::string& cd, const std::string& row, bool anonymised,
                                                    const std::function<std::vector<std::string>()>& received,
                                                    const std::string& picture) {
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", row}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  if (HasFatalFailure()) return {};
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, row);
   EXPECT_NE(composer, 0u) << "no film composer";
   if (!composer) return {};
   const unsigned long store = anonymised ? SendAnonymised(composer) : SendAsItIs(composer);
@@ -543,10 +550,8 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer =
+      ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -605,10 +610,7 @@ TEST_F(ProgramStore, AFilmHoldingTheErrorPictureIsRefusedByArchiveAndKeptAndNoth
   }
   kxtest::StoreScp scp({});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> g = x->Geometry(composer);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -640,10 +642,7 @@ TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   const std::string cd = MakeCd();
   kxtest::StoreScp scp({"--sleep-during", "2"});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -685,10 +684,7 @@ void ProgramStore::ExpectTheFailureReported(const char* option) {
 void ProgramStore::ExpectTheFailureReported(int port, const std::string& options, const std::string& picture,
                                             const std::function<size_t()>& arrived, bool everyFile, int seconds) {
   const std::string cd = MakeCd();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options);
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
