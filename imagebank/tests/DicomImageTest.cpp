@@ -41,7 +41,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ibtest::LargestDifference;
 using ibtest::ReadPnm;
+using ibtest::ReferenceFrame;
 
 fs::path Samples() { return kxtest::PydicomTestFiles(); }
 
@@ -979,6 +981,63 @@ TEST_F(DicomImage, BitsAboveBitsStoredAreMaskedOnEveryLoadingPath) {
                                                static_cast<int>(expected[static_cast<size_t>(y) * w + x])));
       EXPECT_LE(maxDiff, 1);
     }
+}
+
+// Files DCMTK's tools make and render: an overlay group holding only its description
+// (6000,0022), without rows, columns or data (no plane: the toolkit draws none), and a text
+// in (0029,0010), the creator slot of the group whose private blocks carry the wavelet
+// files' range (another creator than ours: its block is someone else's). Made by dcmodify
+// from CT_small and from a 512 x 512 CT slice (a frame above 256 KB, which the overlay
+// group sends down the toolkit's own image instead of the frame-by-frame build). Each
+// loads on every loading path, in both drawing modes, has no overlay plane, and draws
+// through the viewer's path (CreateBitmap at 1:1) as dcmj2pnm draws it.
+TEST_F(DicomImage, ALoneOverlayDescriptionAndACreatorTextInOurPrivateGroupLoadAndDrawAsDcmj2pnm) {
+  ASSERT_TRUE(kxtest::OnPath("dcmodify"));
+  ASSERT_TRUE(kxtest::OnPath("dcmj2pnm"));
+  const std::vector<std::string> slice = kxtest::WriteCtSeries((dir_ / "ct").string(), 1, 512);
+  ASSERT_EQ(slice.size(), 1u);
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* insert;
+  };
+  const Case cases[] = {
+      {"ct_small_overlay_description", S("CT_small.dcm"), "(6000,0022)=Lone overlay description"},
+      {"ct_small_creator_text", S("CT_small.dcm"), "(0029,0010)=SOME OTHER CREATOR"},
+      {"ct512_overlay_description", slice[0], "(6000,0022)=Lone overlay description"},
+      {"ct512_creator_text", slice[0], "(0029,0010)=SOME OTHER CREATOR"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / (std::string(c.name) + ".dcm");
+    fs::copy_file(c.source, file);
+    std::string out;
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", c.insert, file.string()}, &out, true), 0) << out;
+    for (const bool lutPath : {true, false})
+      for (LoadWay way : kLoadWays) {
+        SCOPED_TRACE(std::string(c.name) + ", " + (lutPath ? "display-LUT path, " : "toolkit path, ") + WayName(way));
+        CGLUT::InitNewDrawing(lutPath);
+        CDICOMImage img;
+        ASSERT_EQ(LoadBy(img, file, way), 1) << img.GetLoadError();
+        ASSERT_EQ(img.o_eGetDicomFileType(), E_DICOM_IMAGE);
+        img.LoadOverlays();
+        EXPECT_TRUE(img.GetOverlays().empty());
+        // Two loaders render for one drawing mode only (as with any file): the file object's
+        // image is made for the display-LUT path, the read file's for the toolkit's path.
+        if ((way == LoadWay::FileObject && !lutPath) || (way == LoadWay::ReadFile && lutPath)) continue;
+        const int centre = static_cast<int>(img.o_dGetOriginalWindowLevel());
+        const int width = std::max(1, static_cast<int>(img.o_dGetOriginalWindowWidth()));
+        int w = 0, h = 0, ch = 0;
+        std::vector<unsigned char> expected;
+        std::string message;
+        ASSERT_TRUE(ReferenceFrame(file, 0, true, centre, width, dir_, w, h, ch, expected, message)) << message;
+        ASSERT_EQ(w, img.GetUnstrechedImageWidth());
+        ASSERT_EQ(h, img.GetUnstrechedImageHeight());
+        CGBitmap bitmap;
+        ASSERT_TRUE(img.CreateBitmap(bitmap, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, false, nullptr))
+            << static_cast<const char*>(img.o_strGetLastError());
+        EXPECT_LE(LargestDifference(bitmap, w, h, ch, expected), 1) << "window " << centre << "/" << width;
+      }
+  }
 }
 
 }  // namespace

@@ -136,6 +136,26 @@ bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
   return true;
 }
 
+// The file a viewer image came from, as the composer names it to the user: its local file,
+// else its file on the image server (host and name, no query), else its instance UID.
+std::string SourceNameOf(CViewerImage* image) {
+  if (!image->GetLocalPath().empty()) return image->GetLocalPath();
+  std::string name;
+  long long size = 0;
+  if (image->GetRemoteName(0, name, size) && !name.empty())
+    return image->GetRecord().server.empty() ? name : image->GetRecord().server + name;
+  return image->GetSOPInstanceUID();
+}
+
+// The cell's own copy of the image carries what the viewer knows of it: its file, and
+// whether it is the error picture that stands for an image that could not be read (an
+// image object's copy does not take that mark).
+void TakeSource(CImageBox* box, CViewerImage* image, const CVARNImage& object) {
+  box->SetSourceName(SourceNameOf(image));
+  if ((image->IsErrorImage() || object.IsSpecialErrorImage()) && box->GetDicomImage())
+    box->GetDicomImage()->SetSpecialErrorImage(true);
+}
+
 }  // namespace
 
 bool TakeCardiacResults(CImageBox* box, CViewerImage* image) {
@@ -160,6 +180,7 @@ CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, con
   if (!viewerCell || !object || !state) return nullptr;
   auto box = std::make_unique<CImageBox>();
   if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
+  TakeSource(box.get(), image, *object);
   box->GetDisplayState().Copy(*state);
   box->SetWindowRect(windowRect);
   if (!BuildCellPipeline(box.get(), image)) return nullptr;
@@ -178,6 +199,7 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   if (!object || !shown) return nullptr;
   auto box = std::make_unique<CImageBox>();
   if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
+  TakeSource(box.get(), image, *object);
   CParametresImage& state = box->GetDisplayState();
   state.Copy(*shown);
   state.SetZoomFactor(1.0f);

@@ -156,6 +156,15 @@ class ProgramStore : public OnXvfb {
     return composer;
   }
 
+  // The program's settings with the store row ("description host port AE [options]") and
+  // the 2 x 2 grid, then the CD's series sent to the composer: answers the composer's window
+  // (0 when it did not show).
+  unsigned long ComposerSendingTo(const std::string& cd, const std::string& storeRow) {
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", storeRow}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    if (HasFatalFailure()) return 0;
+    return ComposerWithTheSeries(cd);
+  }
+
   // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
   // and answers the destination choice's window geometry (empty when it did not show).
   std::vector<int> OpenDestinationChoice(unsigned long composer) {
@@ -348,9 +357,7 @@ unsigned long ProgramStore::SendAsItIs(unsigned long composer) {
 std::vector<std::string> ProgramStore::SendTheSeries(const std::string& cd, const std::string& row, bool anonymised,
                                                    const std::function<std::vector<std::string>()>& received,
                                                    const std::string& picture) {
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", row}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  if (HasFatalFailure()) return {};
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, row);
   EXPECT_NE(composer, 0u) << "no film composer";
   if (!composer) return {};
   const unsigned long store = anonymised ? SendAnonymised(composer) : SendAsItIs(composer);
@@ -543,10 +550,8 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer =
+      ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -591,16 +596,53 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   Close();
 }
 
+// A CD image that cannot be read (its file cut short after the DICOMDIR was made) shows the
+// viewer's error picture in its cell; F2 sends it to the composer with the three others.
+// Archive refuses the film before the destination choice opens, with a message box naming
+// the file (a few lines: far smaller than the destination choice); nothing reaches the
+// peer, and the film stays. The archive used to store the error picture under the
+// patient's identity and report the transfer successful.
+TEST_F(ProgramStore, AFilmHoldingTheErrorPictureIsRefusedByArchiveAndKeptAndNothingIsSent) {
+  const std::string cd = MakeCd();
+  {
+    const std::string whole = kxtest::TempDir::Read(cd + "/CT2");
+    std::ofstream(cd + "/CT2", std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+  }
+  kxtest::StoreScp scp({});
+  ASSERT_TRUE(scp.Ready());
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const std::vector<int> g = x->Geometry(composer);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt == 0 ? "first Archive" : "Archive again");
+    const std::set<unsigned long> before = Windows();
+    const auto archive = DialogPoint(g, 42, 407);
+    x->Click(archive.first, archive.second);
+    const unsigned long box = NewWindow(before);
+    ASSERT_NE(box, 0u) << "no message";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (attempt == 0) Save(x->Screen(), "koltoxu_program_store_error_picture_refused.png");
+    // A box of a few lines (the destination choice is some 330 pixels tall).
+    const std::vector<int> boxGeometry = x->Geometry(box);
+    ASSERT_EQ(boxGeometry.size(), 4u);
+    EXPECT_LT(boxGeometry[3], 250);
+    ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Windows(), before) << "a window opened after the message (a destination choice?)";
+  }
+  EXPECT_TRUE(FilesIn(scp.Folder()).empty()) << "the peer received images";
+  EXPECT_EQ(scp.Log().find("Received Store Request"), std::string::npos) << scp.Log();
+  EXPECT_TRUE(TheFilmIsKept(composer)) << "the film was dropped";
+  Close();
+}
+
 // A peer that takes two seconds per image: Cancel during the send ends it with what was
 // sent, the association released, and the film kept for another try.
 TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   const std::string cd = MakeCd();
   kxtest::StoreScp scp({"--sleep-during", "2"});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -642,10 +684,7 @@ void ProgramStore::ExpectTheFailureReported(const char* option) {
 void ProgramStore::ExpectTheFailureReported(int port, const std::string& options, const std::string& picture,
                                             const std::function<size_t()>& arrived, bool everyFile, int seconds) {
   const std::string cd = MakeCd();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options);
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";

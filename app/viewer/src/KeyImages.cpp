@@ -30,12 +30,6 @@ namespace viewer {
 
 namespace {
 
-// The meanings of the key-object titles (DICOM's codes 113000 to 113009 and 113037).
-const char* const kTitleMeanings[kKeyObjectTitleCount] = {
-    "Of Interest",   "Rejected for Quality Reasons", "For Referring Physician", "For Surgery",
-    "For Teaching",  "For Conference",               "For Therapy",             "For Patient",
-    "For Peer Review", "For Research",               "Rejected for Patient Safety Reasons"};
-
 std::atomic<bool> g_keyObjectSwitch{false};
 
 bool IsUsableMark(const CViewerImage* image) { return image && image->IsKeyImageMarked() && image->IsAvailable(); }
@@ -84,9 +78,10 @@ std::string CreateKeyObjectFile(std::string& folder, std::string& name) {
 }  // namespace
 
 KeyObjectTitle GetKeyObjectTitle(int index) {
-  if (index < 0 || index >= kKeyObjectTitleCount) return {"113000", "DCM", "Of Interest"};
-  const int code = index == 10 ? 113037 : 113000 + index;
-  return {std::to_string(code), "DCM", gettext(kTitleMeanings[index])};
+  if (index < 0 || index >= kKeyObjectTitleCount)
+    return {kKeyObjectTitles[0].codeValue, kKeyObjectTitleScheme, kKeyObjectTitles[0].codeMeaning};
+  const KeyObjectTitleCode& title = kKeyObjectTitles[index];
+  return {title.codeValue, kKeyObjectTitleScheme, gettext(title.codeMeaning)};
 }
 
 bool ToggleKeyImageMark(CViewerImage* image) {
