@@ -247,19 +247,24 @@ void MPR_ExportDlgGeneration::HandToFilm(const fs::path& written) {
 }
 
 bool MPR_ExportDlgGeneration::Finish(MPR_ExportOutcome outcome, std::string* error) {
+  std::error_code ignored;
   auto removeUploads = [&] {
     // Files handed to the film composer are its own now; the others go.
-    if (!m_settings.archive) return;
-    std::error_code ignored;
-    for (const fs::path& file : m_files) fs::remove(file, ignored);
-    m_files.clear();
+    if (m_settings.archive) {
+      for (const fs::path& file : m_files) fs::remove(file, ignored);
+      m_files.clear();
+    }
     fs::remove(m_folder, ignored);  // only when nothing else is left in it
   };
   if (outcome != MPR_ExportOutcome::Completed) {
     removeUploads();
     return false;
   }
-  if (!m_settings.archive || m_files.empty()) return true;
+  if (!m_settings.archive || m_files.empty()) {
+    // The film composer may have taken every file already: its folder goes when empty.
+    fs::remove(m_folder, ignored);
+    return true;
+  }
   try {
     SpoolerConfig spooler;  // reads and completes spooler.conf
     auto task = std::make_shared<export_::TransferTask>(m_settings.serverName, true, m_settings.https, 0);

@@ -110,6 +110,7 @@ struct Reopened {
   bool reference = false, found = false;
   TI_3Vec centroid, position, row, column, normal;
   double thickness = 0;
+  double area = 0;  // the ball's section, square millimetres
   std::vector<std::string> referenced;
 };
 Reopened Reopen(const fs::path& path) {
@@ -157,6 +158,7 @@ Reopened Reopen(const fs::path& path) {
     }
   if (n > 50) {
     r.found = true;
+    r.area = static_cast<double>(n) * rowSpacing * columnSpacing;
     r.centroid = r.position + r.row * static_cast<float>(su / n * columnSpacing) +
                  r.column * static_cast<float>(sv / n * rowSpacing);
   }
@@ -207,12 +209,14 @@ class FilmWindow : public CWnd {
   std::vector<LPARAM> targets;
   std::vector<bool> existed;
   std::vector<std::thread::id> threads;
+  bool consume = false;  // loads and deletes each file as the program's film composer does
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == MPR_kAddFileToFilmComposer) {
       threads.push_back(std::this_thread::get_id());
       paths.push_back(*reinterpret_cast<const std::string*>(wParam));
       targets.push_back(lParam);
       existed.push_back(fs::exists(paths.back()));
+      if (consume) fs::remove(paths.back());
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -249,7 +253,8 @@ TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
   const Case cases[] = {
       {"axial thin", {0, 0, 1}, 0.0f, false, 9, 2},      {"sagittal thin", {-1, 0, 0}, 0.0f, false, 9, 2},
       {"coronal thin", {0, 1, 0}, 0.0f, false, 9, 2},    {"oblique 30 thin", {0, s30, c30}, 0.0f, false, 9, 2},
-      {"axial thick", {0, 0, 1}, 4.0f, false, 9, 2},     {"oblique 30 thick", {0, s30, c30}, 6.0f, false, 9, 2},
+      {"axial thick", {0, 0, 1}, 4.0f, false, 9, 2},     {"sagittal thick", {-1, 0, 0}, 4.0f, false, 9, 2},
+      {"coronal thick", {0, 1, 0}, 6.0f, false, 9, 2},   {"oblique 30 thick", {0, s30, c30}, 6.0f, false, 9, 2},
       {"radial", {0, 0, 1}, 0.0f, true, 6, 1},
   };
   std::set<std::string> allSeries;
@@ -304,15 +309,25 @@ TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
       // The file's own geometry puts the ball's section where the ball is cut.
       const float d = (BallCentre() - r.position) * r.normal;
       const TI_3Vec want = BallCentre() - r.normal * d;
-      if (c.thickness == 0.0f && kBallRadius * kBallRadius - d * d >= 36.0f) {
+      // The slab the file says it shows (the maximum of the protocol) holds the ball's
+      // largest section within half its thickness of the plane: for a thin plane the
+      // plane's own section. Its size places the plane within half a voxel (1 mm, half the
+      // thickest voxel side) of where the file says, give or take half a voxel in the plane.
+      const float half = c.thickness > 0.0f ? static_cast<float>(r.thickness) / 2.0f : 0.0f;
+      const float nearest = std::max(0.0f, std::fabs(d) - half);
+      if (kBallRadius * kBallRadius - nearest * nearest >= 36.0f) {
         ASSERT_TRUE(r.found);
         EXPECT_LT(Length(r.centroid - want), 0.5f) << "off by " << Length(r.centroid - want);
+        const auto section = [](float depth) {
+          return std::sqrt(std::max(0.0f, kBallRadius * kBallRadius - depth * depth));
+        };
+        const float radius = static_cast<float>(std::sqrt(r.area / 3.14159265));
+        EXPECT_GE(radius, section(nearest + 1.0f) - 0.5f) << d << " mm from the centre, slab " << r.thickness;
+        EXPECT_LE(radius, section(std::max(0.0f, nearest - 1.0f)) + 0.5f) << d << " mm from the centre, slab " << r.thickness;
         ++placed;
       }
     }
-    if (c.thickness == 0.0f) {
-      EXPECT_GE(placed, 3);
-    }
+    EXPECT_GE(placed, 3);
     allSeries.insert(series);
     // The viewer reopens the files as one series of that many images.
     Dat_SeriesData* reopened = kxtest::LoadSeriesImages(paths);
@@ -386,6 +401,26 @@ TEST_F(ExportGeneration, TheFilmComposerReceivesEveryImageAndWithAnArchiveItsOwn
     for (const auto& entry : fs::directory_iterator(generation.Folder())) inFolder += entry.is_regular_file();
     EXPECT_EQ(inFolder, archive ? 12u : 6u);
     EXPECT_EQ(generation.TaskFile().empty(), !archive);
+  }
+  // A composer that takes its files away (the program's deletes each one once loaded): the
+  // export's folder, empty then, goes too; the spool folder keeps nothing of the export.
+  main.paths.clear();
+  main.consume = true;
+  {
+    View view(TI_3Vec(0, 0, 1), BallCentre());
+    MPR_ExportParallelProtocol protocol;
+    protocol.Init(8.0f, true, 0.0f, 4);
+    auto e = view.Export(&protocol, 0.0f, false);
+    MPR_ExportDlgSettings s = Settings(false, true);
+    s.filmWindow = main.GetSafeHwnd();
+    s.filmTarget = reinterpret_cast<LPARAM>(&main);
+    MPR_ExportDlgGeneration generation(s);
+    std::string error;
+    ASSERT_TRUE(generation.Begin(e->GetRefImageCount(), &error)) << error;
+    e->Run(generation);
+    ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
+    EXPECT_EQ(main.paths.size(), 4u);
+    EXPECT_FALSE(fs::exists(generation.Folder())) << "the export's empty folder stayed";
   }
   main.DestroyWindow();
 }
