@@ -12,6 +12,9 @@
 
 #include "WorkspaceSite.h"
 
+// The recording applier and the preset the MPR library's own menu tests use.
+#include "../../reslicer/tests/MenuRecording.h"
+
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <artpack/RC_Library.h>
@@ -48,33 +51,7 @@
 
 namespace {
 
-// What a window's applier was asked to carry out, and what it answered.
-struct Record {
-  std::vector<std::string> applied;
-  std::vector<std::string> refused;
-};
-// An applier of the window's own kind on the same manager that records what reaches it.
-template <class Applier, class Manager>
-class Recording : public Applier {
- public:
-  Recording(Manager* manager, Record* record) : Applier(manager), m_record(record) {}
-  bool ApplyFunctionality(std::string action) override {
-    m_record->applied.push_back(action);
-    const bool done = Applier::ApplyFunctionality(action);
-    if (!done) m_record->refused.push_back(action);
-    return done;
-  }
-
- private:
-  Record* m_record;
-};
-// The tree's own slot of a manager's applier.
-struct ApplierSlot : Dsp_Manager {
-  static void Set(Dsp_Manager& manager, std::shared_ptr<Dsp_Applier> applier) {
-    std::shared_ptr<Dsp_Applier> Dsp_Manager::*slot = &ApplierSlot::m_applier;
-    manager.*slot = std::move(applier);
-  }
-};
+using mprtest::Record;
 
 // The MPR windows of a layout, in the tree's order.
 void MprWindows(Dsp_Manager* manager, std::vector<MPR_WndManager*>& windows) {
@@ -116,22 +93,6 @@ void Entries(CMenu* menu, std::vector<Entry>& entries) {
 // the automatic windowing.
 constexpr UINT kDefaultWindowing = 1104, kLastPreset = 1122, kAutoWindowing = 1123;
 
-// One preset of the CT modality, so that the windowing section lists one.
-void OneCtPreset() {
-  auto presets = std::make_shared<FWK::GParameterSet>();
-  auto ct = std::make_shared<FWK::GParameterSet>();
-  auto preset = std::make_shared<FWK::GParameterSet>();
-  preset->AddIntValue("LEVEL", -600);
-  preset->AddIntValue("WIDTH", 1500);
-  auto names = std::make_shared<FWK::GParameterSet>();
-  names->AddStringValue("NAME", "Lung");
-  preset->AddParameterSetValue("NAMES", names);
-  ct->AddParameterSetValue("1", preset);
-  presets->AddParameterSetValue("CT", ct);
-  Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
-  Dsp_ParameterSet::Instance().AddParameterSetValue("WINDOWING_PRESET", presets);
-}
-
 void Dictation(bool on) {
   FWK::GParameterSet& all = Dsp_ParameterSet::Instance();
   all.ClearValue("APPLICATION_OPTIONS");
@@ -147,7 +108,7 @@ class MprLayoutMenus : public wstest::Workspace {
   void SetUp() override {
     wstest::Workspace::SetUp();
     site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
-    OneCtPreset();
+    mprtest::OneCtPreset();
     Dictation(true);
   }
   void TearDown() override {
@@ -243,12 +204,7 @@ class MprLayoutMenus : public wstest::Workspace {
       // A recording applier of the window's kind takes the tree's slot.
       Record record;
       const std::shared_ptr<Dsp_Applier> own = w->GetApplier();
-      if (auto* curve = dynamic_cast<MPR_CurveWndManager*>(w))
-        ApplierSlot::Set(*w, std::make_shared<Recording<MPR_CurveApplier, MPR_CurveWndManager>>(curve, &record));
-      else if (auto* sectional = dynamic_cast<MPR_SectionalWndManager*>(w))
-        ApplierSlot::Set(*w, std::make_shared<Recording<MPR_SectionalApplier, MPR_SectionalWndManager>>(sectional, &record));
-      else
-        ApplierSlot::Set(*w, std::make_shared<Recording<MPR_Applier, MPR_WndManager>>(w, &record));
+      mprtest::RecordApplier(*w, &record);
       w->SetWindowActive();
       ZRMFC_MenuXP menu;
       EXPECT_TRUE(menu.CreatePopupMenu());
@@ -319,7 +275,7 @@ class MprLayoutMenus : public wstest::Workspace {
           ADD_FAILURE() << "an entry of command " << e.id << " that leads nowhere known";
         }
       }
-      ApplierSlot::Set(*w, own);
+      mprtest::ApplierSlot::Set(*w, own);
     }
     std::string names;
     for (const std::string& m : menus) names += m + " ";
