@@ -5,6 +5,7 @@
 
 #include <koltoxu/ViewerMessages.h>
 #include <film/CFilmComposeurDlg.h>
+#include <film/CImageBox.h>
 #include <testsupport/CtSeries.h>
 #include <win32/files.h>
 #include <win32/messagebox.h>
@@ -19,44 +20,12 @@
 
 namespace {
 
-class MprExportLayoutTest : public StartedFrameFixture {
- public:
-  MprExportLayoutTest() : StartedFrameFixture("kx-mpr-export-layout") {}
-};
-
 // The dialog's title among the workspace's descendants.
 BOOL FindTitle(HWND hwnd, LPARAM found) {
   char text[64] = {};
   ::GetWindowTextA(hwnd, text, sizeof text);
   if (std::string(text) == "EXPORT PROTOCOL") *reinterpret_cast<HWND*>(found) = hwnd;
   return TRUE;
-}
-
-TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
-  CMainFrame* frame = KxStartedFrame();
-  ASSERT_NE(frame, nullptr);
-  std::vector<std::string> messages;
-  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  });
-  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
-  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
-  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
-  kxtest::PumpUntil([] { return false; }, 500);
-  HWND workspace = ::GetForegroundWindow();
-  ASSERT_NE(workspace, nullptr);
-  // The workspace's layout command of the export layout.
-  ::SendMessageA(workspace, WM_COMMAND, 32776, 0);
-  kxtest::PumpUntil([] { return false; }, 1500);
-  HWND title = nullptr;
-  ::EnumChildWindows(workspace, FindTitle, reinterpret_cast<LPARAM>(&title));
-  kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_layout");
-  EXPECT_NE(title, nullptr);
-  EXPECT_TRUE(title && ::IsWindowVisible(title));
-  frame->OpenWorkspace(false);
-  KxSetMessageBoxHandler(previous);
-  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // A control of the export dialog among the workspace's descendants, by its id.
@@ -70,35 +39,75 @@ BOOL FindControl(HWND hwnd, LPARAM search) {
   return s->found ? FALSE : TRUE;
 }
 
+// The workspace opened by the frame on a 16-slice CT series and its export layout chosen;
+// no message box may come meanwhile.
+class MprExportLayoutTest : public StartedFrameFixture {
+ public:
+  MprExportLayoutTest() : StartedFrameFixture("kx-mpr-export-layout") {}
+
+ protected:
+  void SetUp() override {
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    m_previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
+    KxSetMessageBoxHandler(m_previous);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    StartedFrameFixture::TearDown();
+  }
+  // The export layout of the workspace; `workspace` its frame.
+  void OpenExportLayout() {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+    kxtest::PumpUntil([] { return false; }, 500);
+    workspace = ::GetForegroundWindow();
+    ASSERT_NE(workspace, nullptr);
+    // The workspace's layout command of the export layout.
+    ::SendMessageA(workspace, WM_COMMAND, 32776, 0);
+    kxtest::PumpUntil([] { return false; }, 1500);
+  }
+  HWND Control(int id) const {
+    ControlSearch s{id, nullptr};
+    ::EnumChildWindows(workspace, FindControl, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  std::vector<std::string> messages;
+  HWND workspace = nullptr;
+
+ private:
+  KxMessageBoxHandler m_previous = nullptr;
+};
+
+TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
+  OpenExportLayout();
+  if (HasFatalFailure()) return;
+  HWND title = nullptr;
+  ::EnumChildWindows(workspace, FindTitle, reinterpret_cast<LPARAM>(&title));
+  kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_layout");
+  EXPECT_NE(title, nullptr);
+  EXPECT_TRUE(title && ::IsWindowVisible(title));
+}
+
 // "Filming" in the export dialog of the running program: the export's worker hands every
 // image to the program's main window by message 1324, and each becomes a cell of the film
 // composer, which shows over the workspace; the dialog says so. The count typed into the
 // dialog (four) is the number of cells.
 TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmComposer) {
-  CMainFrame* frame = KxStartedFrame();
-  ASSERT_NE(frame, nullptr);
   CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
   composer->ClearFilm();
-  std::vector<std::string> messages;
-  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  });
-  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
-  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
-  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
-  kxtest::PumpUntil([] { return false; }, 500);
-  HWND workspace = ::GetForegroundWindow();
-  ASSERT_NE(workspace, nullptr);
-  ::SendMessageA(workspace, WM_COMMAND, 32776, 0);  // the export layout
-  kxtest::PumpUntil([] { return false; }, 1500);
+  OpenExportLayout();
+  if (HasFatalFailure()) return;
   // The dialog's controls: the count edit, the description, "Filming" and the status line.
-  const auto control = [&](int id) {
-    ControlSearch s{id, nullptr};
-    ::EnumChildWindows(workspace, FindControl, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-  };
-  HWND count = control(13013), description = control(13077), filming = control(13079), status = control(13076);
+  HWND count = Control(13013), description = Control(13077), filming = Control(13079), status = Control(13076);
   ASSERT_TRUE(count && description && filming && status) << "the export dialog's controls are not shown";
   const auto click = [](HWND w) {
     RECT r{};
@@ -139,9 +148,9 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
   ASSERT_TRUE(composer->m_hWnd);
   EXPECT_TRUE(composer->IsWindowVisible());
   EXPECT_EQ(composer->GetParent() ? composer->GetParent()->GetSafeHwnd() : nullptr, workspace);
-  for (int place = 0; place < composer->GetPlaceCount() && place < 4; ++place) {
+  for (int place = 0; place < 4; ++place) {
     CImageBox* cell = composer->GetCell(place);
-    EXPECT_NE(cell, nullptr) << place;
+    EXPECT_TRUE(cell && cell->HasDrawableImage()) << "cell " << place;
   }
   // The composer took every file (it deletes each once loaded): the export left nothing in
   // the spool folder.
@@ -153,9 +162,6 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
   kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_filmed_composer");
   composer->ClearFilm();
   composer->ShowWindow(SW_HIDE);
-  frame->OpenWorkspace(false);
-  KxSetMessageBoxHandler(previous);
-  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace
