@@ -247,10 +247,54 @@ class ProgramMpr : public Program {
   // The main window's orientation letters: above the middle and at the left edge's middle.
   QRect MainTopLetters() const { return QRect((mainL + mainR) / 2 - 50, top, 100, 32); }
   QRect MainLeftLetters() const { return QRect(third, (top + bottom) / 2 - 30, 60, 60); }
+  // The same letters of the reference windows (0 axial, 1 coronal, 2 sagittal).
+  QRect ReferenceTopLetters(int k) const { return QRect((g[0] + third) / 2 - 40, top + k * refHeight, 80, 30); }
+  QRect ReferenceLeftLetters(int k) const { return QRect(g[0], top + k * refHeight + refHeight / 2 - 25, 45, 50); }
   // The text of the screen in the area (in the program's font), read from its first letter.
   std::string Text(const QRect& area, const std::string& alphabet = kCornerAlphabet,
                    const ScreenText::Ink& ink = LightInk, ScreenText::Place* where = nullptr) const {
     return font ? font->ReadIn(screen, area, alphabet, ink, where) : std::string();
+  }
+  // The one orientation letter drawn in the area of a window, where the plane lines may run
+  // through it: the letter whose drawing the screen shows exactly, the lines' rows and
+  // columns (lit across or down most of the window) left out, seven tenths of its ink at
+  // least in sight; empty when none or more than one letter does.
+  std::string Letter(const QRect& area, const QRect& window) const {
+    if (!font) return std::string();
+    const auto lit = [](QRgb p) { return LightInk(p) || ColouredInk(p); };
+    std::vector<bool> lineRow(static_cast<size_t>(screen.height()), false), lineColumn(static_cast<size_t>(screen.width()), false);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      int n = 0;
+      for (int x = window.left(); x <= window.right(); ++x) n += lit(screen.pixel(x, y)) ? 1 : 0;
+      lineRow[static_cast<size_t>(y)] = n > window.width() / 2;
+    }
+    for (int x = area.left(); x <= area.right(); ++x) {
+      int n = 0;
+      for (int y = window.top(); y <= window.bottom(); ++y) n += lit(screen.pixel(x, y)) ? 1 : 0;
+      lineColumn[static_cast<size_t>(x)] = n > window.height() / 2;
+    }
+    const QRgb kLine = qRgb(255, 0, 255);
+    QImage marked = screen;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (lineRow[static_cast<size_t>(y)] || lineColumn[static_cast<size_t>(x)]) marked.setPixel(x, y, kLine);
+    std::string found;
+    for (char c : std::string("AHRLPF")) {
+      const std::string one(1, c);
+      const ScreenText::Place at = font->Find(marked, area, one, LightInk, [&](QRgb p) { return p == kLine; });
+      if (at.mismatch != 0) continue;
+      // Most of the letter must be seen: one lying in the lines' pixels fits anywhere.
+      const ScreenText::Mask& m = font->Render(one);
+      int ink = 0, seen = 0;
+      for (int j = 0; j < m.h; ++j)
+        for (int i = 0; i < m.w; ++i)
+          if (m.At(i, j)) {
+            ++ink;
+            seen += marked.pixel(at.x + i, at.y + j) != kLine ? 1 : 0;
+          }
+      if (seen * 10 >= ink * 7) found += c;
+    }
+    return found.size() == 1 ? found : std::string();
   }
   // Where a text is drawn exactly in the area, in the elements' colours or light.
   std::optional<QPoint> Drawn(const QRect& area, const std::string& text) const {
@@ -379,6 +423,18 @@ TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySa
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
   EXPECT_EQ(Text(MainTopLetters()), "A");
   EXPECT_EQ(Text(MainLeftLetters()), "R");
+  // The reference windows' letters name the patient's directions of their screen's up and
+  // left: axial anterior (-y) and right (-x), coronal head (+z) and right, sagittal head
+  // and anterior (screen left is -y there).
+  const char* const referenceTop[] = {"A", "H", "H"};
+  const char* const referenceLeft[] = {"R", "R", "A"};
+  const auto referenceLetters = [&](const char* when) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(Letter(ReferenceTopLetters(k), Reference(k)), referenceTop[k]) << "reference window " << k << " " << when;
+      EXPECT_EQ(Letter(ReferenceLeftLetters(k), Reference(k)), referenceLeft[k]) << "reference window " << k << " " << when;
+    }
+  };
+  referenceLetters("at the start");
 
   // The coronal window: the body a rectangle (x across, z up) centred on the reference
   // point, where the lines cross.
@@ -436,6 +492,7 @@ TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySa
   EXPECT_EQ(Text(MainLeftLetters()), std::sin(angle) > 0.3 ? "RF" : "R");
   EXPECT_EQ(Text(MainTopLetters()), "A");
   EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
+  referenceLetters("after the turn");  // the reference planes did not turn
 
   // Wheel notches over the main window: each moves the plane 1 mm (the largest voxel
   // size) along its normal.
