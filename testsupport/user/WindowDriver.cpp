@@ -37,9 +37,13 @@ std::function<bool(MSG&)>& PumpFilter() {
 void SetPumpFilter(std::function<bool(MSG&)> filter) { PumpFilter() = std::move(filter); }
 
 int PumpMessages() {
+  constexpr int32_t kBudgetMs = 5000;
+  const DWORD start = GetTickCount();
   int n = 0;
   MSG m{};
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (static_cast<int32_t>(GetTickCount() - start) > kBudgetMs && static_cast<int32_t>(m.time - start) > 0) break;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) break;
     if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));  // for the loop that owns it
       break;
@@ -96,8 +100,16 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  Click(hwnd, client, button);
-  Click(hwnd, client, button);
+  // The system tells a double click by the times the clicks came in, not by when they are
+  // handled: all four events are taken in first, then delivered.
+  QPoint p;
+  if (QWidget* v = ViewAndPoint(hwnd, client, p)) {
+    for (int click = 0; click < 2; ++click) {
+      QTest::mousePress(v, button, {}, p);
+      QTest::mouseRelease(v, button, {}, p);
+    }
+  }
+  PumpMessages();
 }
 
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods) {
