@@ -192,6 +192,44 @@ std::vector<std::string> OwnTablesPresent() {
   return present;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The name at p in a statement, backquoted or bare, in lower case (the server keeps table
+// names so, and column names compare without case); p is moved past it.
+std::string NextName(const char*& p) {
+  while (*p == ' ') ++p;
+  std::string name;
+  if (*p == '`') {
+    for (++p; *p && *p != '`'; ++p) name += *p;
+    if (*p) ++p;
+  } else {
+    for (; *p && *p != ' ' && *p != '(' && *p != ','; ++p) name += *p;
+  }
+  return Lower(name);
+}
+
+// For a step "INSERT INTO <table> (<columns>) VALUES (<values>)" or "INSERT INTO <table>
+// SET <column> = <value>", the query that finds the row it inserts; empty for any other
+// step. The rows the steps insert (film grids, a zoom preset) are the base's own, never
+// the user's: one that is there already was inserted by its step, whose run was killed
+// before its progress was recorded, or that a lost record makes run again.
+std::string InsertedRowQuery(const char* statement) {
+  static const char kInsert[] = "INSERT INTO ";
+  if (std::strncmp(statement, kInsert, sizeof kInsert - 1) != 0) return "";
+  const char* table = statement + sizeof kInsert - 1;
+  const char* rest = table;
+  NextName(rest);
+  const std::string from = "SELECT 1 FROM " + std::string(table, rest) + " WHERE ";
+  if (const char* values = std::strstr(rest, " VALUES ")) return from + std::string(rest, values) + " = " + (values + 8);
+  static const char kSet[] = " SET ";
+  if (std::strncmp(rest, kSet, sizeof kSet - 1) == 0 && !std::strchr(rest, ','))
+    return from + (rest + sizeof kSet - 1);
+  return "";
+}
+
 // A first start makes its base with the mark in place and the server's syncs deferred (an
 // update step that alters a table waited for several files and folders); at its end,
 // whatever its outcome, the whole data folder is brought to the disk and the mark dropped:
@@ -425,6 +463,8 @@ bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
       if (std::strstr(s.statement, kMark)) {
         CSoftDatabaseUpdater updater;
         updater.Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
+      } else if (const std::string row = InsertedRowQuery(s.statement); !row.empty() && FirstRow(row.c_str())) {
+        // Inserted already.
       } else {
         try {
           Execute(s.statement);

@@ -22,6 +22,16 @@ bool HasColumn(const char* table, const char* column) {
                              {table, column}) == "1";
 }
 
+// The film grids, rows x columns in the order of their codes: the version-1 base's eight,
+// then those of versions 4, 7 and 10.
+std::string Grids() {
+  std::string grids;
+  for (const auto& row : AllRows("SELECT CONCAT(nb_lignes, 'x', nb_colonnes) FROM film_format ORDER BY code_film_format"))
+    grids += *row[0] + " ";
+  return grids;
+}
+const char kAllGrids[] = "1x1 2x1 2x2 3x2 3x3 4x3 4x4 5x4 1x2 1x3 2x3 ";
+
 }  // namespace
 
 TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
@@ -32,8 +42,10 @@ TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
   EXPECT_NE(Value("SELECT DateUpdate FROM version"), "0000-00-00");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM preferences"), "1");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM derniere_config"), "1");
-  EXPECT_EQ(Value("SELECT percent FROM printer_zoom_presets"), "100");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM film_format WHERE nb_lignes = 2 AND nb_colonnes = 3"), "1");
+  EXPECT_EQ(Column("SELECT percent FROM printer_zoom_presets"), std::vector<std::string>{"100"});
+  EXPECT_EQ(Grids(), kAllGrids);
+  // The run's progress is gone with its end.
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
   EXPECT_EQ(Value("SELECT code_film_size_id FROM film_size_id WHERE identification = '14INX17IN'") != "", true);
   // Columns of the final schema, and those the steps drop.
   EXPECT_TRUE(HasColumn("remoteservers", "StudyUpdateDelay"));
@@ -156,15 +168,6 @@ TEST_F(SettingsTest, FailingStepIsReportedAndTheNextStartResumes) {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
   EXPECT_TRUE(HasColumn("printer", "FilmSessionLabel"));
   EXPECT_TRUE(HasColumn("store", "response_timeout"));
-}
-
-TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
-  MakeDatabaseAt(5);
-  // Steps 29 to 32 took effect but the run died before recording them.
-  for (int i = 28; i < 32; ++i) Execute(GetDbUpdateSteps()[i].statement);
-  UpdateDatabase();
-  EXPECT_TRUE(Messages().empty()) << Messages().front();
-  EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), std::to_string(kCurrentDbVersion));
 }
 
 TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
@@ -302,9 +305,21 @@ void DropEveryTable() {
     Execute(("DROP TABLE `" + *row[0] + "`").c_str());
 }
 
-// Runs the update steps from..to (numbered from 1) as statements.
+// Runs the update steps from..to (numbered from 1), as the update does.
 void RunSteps(int from, int to) {
-  for (int i = from; i <= to; ++i) Execute(GetDbUpdateSteps()[i - 1].statement);
+  for (int i = from; i <= to; ++i) {
+    const char* statement = GetDbUpdateSteps()[i - 1].statement;
+    if (std::string(statement).rfind("VARN_SOFT_DBUPDATE ", 0) == 0)
+      CSoftDatabaseUpdater().Update(statement + 19);
+    else
+      Execute(statement);
+  }
+}
+
+// What an update that did not end recorded: the version it started from, its last step.
+void RecordProgress(int from, int step) {
+  Execute("CREATE TABLE IF NOT EXISTS version_update_progress (`from_version` int NOT NULL, `last_step` int NOT NULL)");
+  Execute("INSERT INTO version_update_progress SET from_version = ?, last_step = ?", {from, step});
 }
 
 // What a first start leaves when it ends before its base is whole: the creation's mark
@@ -409,4 +424,26 @@ TEST_F(SettingsTest, ABaseHoldingTheUsersSettingsIsNeverMadeAgain) {
   EXPECT_FALSE(HasColumn("printer", "color_support"));
   EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
   EXPECT_EQ(Column("SELECT Description FROM RemoteServers"), std::vector<std::string>{"PACS"});
+}
+
+// Steps that took effect while the run died before recording them run again cleanly: a
+// schema step finds its change there, an INSERT finds its row (the grid 1 x 2 is not added
+// twice; the zoom preset 100 % does not stop every start on its unique key).
+TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
+  const struct {
+    int version, firstStep, lastStep, recorded;
+  } cases[] = {{5, 29, 32, 0}, {3, 20, 22, 21}, {9, 73, 75, 74}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("steps " + std::to_string(c.firstStep) + " to " + std::to_string(c.lastStep));
+    DropEveryTable();
+    MakeDatabaseAt(c.version);
+    RunSteps(c.firstStep, c.lastStep);
+    if (c.recorded) RecordProgress(c.version, c.recorded);
+    ClearMessages();
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), std::to_string(kCurrentDbVersion));
+    EXPECT_EQ(Grids(), kAllGrids);
+    EXPECT_EQ(Column("SELECT percent FROM printer_zoom_presets"), std::vector<std::string>{"100"});
+  }
 }
