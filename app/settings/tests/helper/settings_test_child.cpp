@@ -15,7 +15,8 @@
 //                   and what the base holds: "layout 1: 4 in 1 rows", "preference 1: YES in
 //                   1 rows";
 //   check FOLDER    prints the version rows, then each server's description and whether
-//                   its password reads back.
+//                   its password reads back;
+//   grids FOLDER    prints the film grids (rows x columns) in the order of their codes.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
       std::printf("%s\n", server.description.c_str());
       std::fflush(stdout);
     }
+  } else if (mode == "grids") {
+    for (const auto& row : settings::AllRows("SELECT nb_lignes, nb_colonnes FROM film_format ORDER BY code_film_format"))
+      std::printf("%sx%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str());
   } else if (mode == "check") {
     versions();
     std::vector<RemoteServerSettings> servers;
