@@ -114,11 +114,13 @@ TEST(KilledStart, AnUpdateOfAnOlderBaseKilledMidwayIsFinishedByTheNextStart) {
 
 // Bases that hold the user's settings and lost the record of their version: one at the
 // current version with the user's servers, one at version 5 with a server and a colour
-// printer of two film sizes. The update goes on from the version the tables are found at,
-// and starts killed at points spread over it never make the base again nor add anything
-// twice: the start that runs to its end keeps every setting, reaches the current version
-// with its one row and each film grid once, and the loss is reported once over all the
-// starts.
+// printer of two film sizes, one at version 9 with the same and the user's left-click mode,
+// font size and a server over plain HTTP (which versions 6 and 8 would set again). The
+// update goes on from the version the tables are found at, and starts killed at points
+// spread over it never make the base again, set again what a version below it set, nor add
+// anything twice: the start that runs to its end keeps every setting, reaches the current
+// version with its one row and each film grid once, and the loss is reported once over all
+// the starts.
 TEST(KilledStart, AnUpdateAfterALostVersionRecordKilledMidwayKeepsTheSettings) {
   kxtest::TempDir dir("kx-settings-kill");
   const auto child = [&](const char* mode, const std::string& folder) {
@@ -130,6 +132,9 @@ TEST(KilledStart, AnUpdateAfterALostVersionRecordKilledMidwayKeepsTheSettings) {
     const char* name;
     std::function<std::string(const std::string&)> make;
     const char* check;
+    // A second check and what it prints, when there is one.
+    const char* choices = nullptr;
+    const char* expectedChoices = nullptr;
   } bases[] = {
       {"the current version with the user's servers",
        [&](const std::string& folder) {
@@ -147,18 +152,25 @@ TEST(KilledStart, AnUpdateAfterALostVersionRecordKilledMidwayKeepsTheSettings) {
          return std::string("PACS\nLaser 14INX17IN|NO|NO|YES\nLaser 8INX10IN|NO|NO|YES\n");
        },
        "printers"},
+      {"version 9 with a colour printer and the user's choices",
+       [&](const std::string& folder) {
+         EXPECT_EQ(child("older9", folder), "done\n");
+         return std::string("PACS\nLaser 14INX17IN|NO|NO|YES\nLaser 8INX10IN|NO|NO|YES\n");
+       },
+       "printers", "choices", "pan|17\nPACS|HTTP\n"},
   };
   for (const auto& base : bases) {
     SCOPED_TRACE(base.name);
     // The changes a whole update after the loss makes, on a base of its own.
-    const std::string scratch = dir.Path() + "/scratch-" + base.check;
+    const std::string name = std::string(base.check) + (base.choices ? "-choices" : "");
+    const std::string scratch = dir.Path() + "/scratch-" + name;
     base.make(scratch);
     EXPECT_EQ(child("forget", scratch), "done\n");
     const Start whole = Update(scratch, dir.Path());
     ASSERT_TRUE(whole.done) << whole.messages;
     ASSERT_GT(whole.changes, 12);
 
-    const std::string folder = dir.Path() + "/db-" + base.check;
+    const std::string folder = dir.Path() + "/db-" + name;
     const std::string expected = base.make(folder);
     EXPECT_EQ(child("forget", folder), "done\n");
     std::string messages;
@@ -184,6 +196,9 @@ TEST(KilledStart, AnUpdateAfterALostVersionRecordKilledMidwayKeepsTheSettings) {
         EXPECT_EQ(found.count(expected.substr(from, end - from)), 1u) << "lost: " << expected.substr(from, end - from);
     } else {
       EXPECT_EQ(child(base.check, folder), expected);
+    }
+    if (base.choices) {
+      EXPECT_EQ(child(base.choices, folder), base.expectedChoices);
     }
   }
 }
