@@ -534,13 +534,16 @@ void UpdateDatabase() {
     }
     if (rowsLost || found.version > 1 || found.inEffect > 0) {
       char message[600];
-      char inEffect[80] = "";
+      char inEffect[80] = "", end[80];
       if (found.inEffect > 0)
         std::snprintf(inEffect, sizeof inEffect, ", with %d steps of a later version in effect,", found.inEffect);
+      if (reached > found.version || found.inEffect > 0)
+        std::snprintf(end, sizeof end, "and brought from there to version %d", reached);
+      else
+        std::snprintf(end, sizeof end, "(the current one), which is recorded again");
       std::snprintf(message, sizeof message,
-                    "The settings database had lost the record of its version: its tables were found at version %d%s "
-                    "and brought from there to version %d.",
-                    found.version, inEffect, reached);
+                    "The settings database had lost the record of its version: its tables were found at version %d%s %s.",
+                    found.version, inEffect, end);
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", message);
       MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
     }

@@ -511,8 +511,11 @@ TEST_F(SettingsTest, ABaseAtAnyVersionThatLostItsRecordKeepsTheUsersSettings) {
       EXPECT_TRUE(Messages().empty()) << Messages().front();
     } else {
       ASSERT_EQ(Messages().size(), 1u);
+      const std::string current = std::to_string(kCurrentDbVersion);
       EXPECT_NE(Messages()[0].find("lost the record of its version: its tables were found at version " +
-                                   std::to_string(c.version) + " and"),
+                                   std::to_string(c.version) +
+                                   (c.version == kCurrentDbVersion ? " (the current one), which is recorded again."
+                                                                   : " and brought from there to version " + current + ".")),
                 std::string::npos)
           << Messages()[0];
     }
