@@ -26,6 +26,7 @@
 #include <stagechain/RPL_Stage.h>
 #include <testsupport/CtAngioPhantom.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_ProgressDialog.h>
 #include <win32/messagebox.h>
 
@@ -513,7 +514,11 @@ TEST(VAMprWindow, StenosisModeAddsAndRemovesTheStenosisMarkers) {
   ASSERT_NE(w.main->GetMarker(VA_KEY_POINT), nullptr);
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
-  // The stenosis action of the group's applier reaches the window through the tree.
+  // The stenosis action of the group's applier reaches the window through the tree, also
+  // when the tree's last command came from outside the MPR group (as from the graph or the
+  // 3D view of the workspace).
+  Dsp_Command elsewhere(Dsp_FamilyVessel, VA_CmdStenosisChanged + 99);
+  w.vessel->SendUpCommand(&elsewhere, w.vessel.get());
   ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
   ASSERT_NE(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
   ASSERT_NE(w.main->GetMarker(VA_STENOSIS_END), nullptr);

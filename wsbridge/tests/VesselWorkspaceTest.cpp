@@ -14,6 +14,8 @@
 #include <artpack/RC_Library.h>
 #include <foundation/AppColorsSystem.h>
 #include <foundation/GParameterSet.h>
+#include <lumentrack/VA_CurveWndManager.h>
+#include <lumentrack/VA_DDD_GrpManager.h>
 #include <lumentrack/VA_GE_Graph.h>
 #include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
@@ -450,6 +452,17 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
   kxtest::PumpMessages();
   ASSERT_TRUE(params->m_stenosisMode);
+  // Every view marks the stenosis ends: the main window, the panorama, the graph and both
+  // 3D windows.
+  for (VA_Point_Type end : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
+    SCOPED_TRACE(end);
+    EXPECT_NE(Main()->GetMarker(end), nullptr);
+    EXPECT_NE(Seek<VA_CurveWndManager>("Curve")->GetLine(end), nullptr);
+    EXPECT_NE(Seek<VA_GraphWndManager>("Graph")->GetLine(end), nullptr);
+    auto* ddd = Seek<VA_DDD_GrpManager>("DDD_Grp");
+    ASSERT_NE(ddd, nullptr);
+    EXPECT_NE(ddd->GetSplinePoint(end, DDD_RENDERING_MIP), nullptr);
+  }
 
   // The table: the key point's short axis against the ends' in the healthy tube.
   auto* table = Seek<VA_TableWndManager>("Table");
