@@ -16,7 +16,10 @@
 #include <foundation/GParameterSet.h>
 #include <lumentrack/VA_CurveWndManager.h>
 #include <lumentrack/VA_DDD_GrpManager.h>
+#include <lumentrack/VA_GE_CrossReference.h>
 #include <lumentrack/VA_GE_Graph.h>
+#include <lumentrack/VA_GE_Measure.h>
+#include <lumentrack/VA_GE_SectionalOnOblique.h>
 #include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_Vessel.h>
@@ -553,6 +556,269 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
     EXPECT_NE(params->m_stenosisMode, before);
   }
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
+}
+
+// Reddish: a section's key-point marker (red, lighter when active), never grey or blue.
+bool Reddish(uint32_t c) {
+  const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+  return r > 150 && r - g > 60 && r - b > 60;
+}
+
+// The pixels of a client row that pass the test.
+int CountInRow(HWND hwnd, int y, const std::function<bool(uint32_t)>& accept) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  int n = 0;
+  for (int x = 0; y >= 0 && y < r.bottom && x < r.right; ++x)
+    if (accept(px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The pixels of a client row between two columns that pass the test.
+int CountInRowIf(HWND hwnd, int y, int x0, int x1, const std::function<bool(uint32_t)>& accept) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  int n = 0;
+  for (int x = std::max(0, x0); y >= 0 && y < r.bottom && x <= x1 && x < r.right; ++x)
+    if (accept(px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The number a text gives after its colon ("S. Axis.: 7.98 mm" gives 7.98), or after its
+// blanks ("  7.98 mm"); NaN without one.
+double NumberIn(const std::string& text) {
+  const size_t colon = text.find(':');
+  const char* at = text.c_str() + (colon == std::string::npos ? 0 : colon + 1);
+  char* end = nullptr;
+  const double v = KxStrtodC(at, &end);
+  return end == at ? std::nan("") : v;
+}
+
+// The key section dragged by the mouse in each view that shows its marker (the panorama,
+// the graph, the main window and the 3D view) and stepped by the wheel in the sectional
+// view: after each move every view shows it at its new place (the key line's row in the
+// panorama and the graph, the marker across the centre line in the main window, the dot
+// on the centre line in the 3D view, the section's contour and values in the sectional
+// view), and the table and the graph show the values the sectional view's elements give.
+// The views' pictures after each move are left as PNGs.
+TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValues) {
+  CtAngioPhantom phantom(5.0f, 17, true);
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  VA_GrpManager* definition = Vessel();
+  ASSERT_TRUE(Settle());
+  ASSERT_NO_FATAL_FAILURE(
+      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
+  ASSERT_TRUE(vessel);
+  TI_BSpline* line = vessel->GetCenterLine();
+  ASSERT_NE(line, nullptr);
+
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  Dsp_Window* graph = Seek<Dsp_WndManager>("Graph")->GetWindow();
+  Dsp_Window* sectional = Seek<Dsp_WndManager>("Sectional")->GetWindow();
+  auto* table = Seek<VA_TableWndManager>("Table");
+  auto* ddd = Seek<VA_DDD_GrpManager>("DDD_Grp");
+  ASSERT_TRUE(curve && graph && sectional && table && table->GetTable() && ddd);
+  Dsp_Window* view3D = nullptr;
+  for (const char* name : {"DDD_Window_MIP", "DDD_VolR_near_Protocols_Vertically"}) {
+    auto* m = dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName(name));
+    if (m && m->GetWindow() && ::IsWindowVisible(m->GetWindow()->GetSafeHwnd()) && !view3D) view3D = m->GetWindow();
+  }
+  ASSERT_NE(view3D, nullptr);
+  // The key section's dot among the 3D view's elements.
+  VA_GE_SplineRefPoint* dot = nullptr;
+  GE_Container* in3D = view3D->GetGEM()->GetContainer();
+  for (int i = 0; i < in3D->GetElementsNumber() && !dot; ++i)
+    if (auto* d = dynamic_cast<VA_GE_SplineRefPoint*>(in3D->GetElement(i)); d && d->m_pointType == VA_KEY_POINT) dot = d;
+  ASSERT_NE(dot, nullptr);
+  VA_GE_SectionalOnOblique* marker = dynamic_cast<VA_GE_SectionalOnOblique*>(Main()->GetMarker(VA_KEY_POINT));
+  ASSERT_NE(marker, nullptr);
+  std::vector<VA_GE_DiameterText*> texts;
+  GE_Container* onSection = sectional->GetGEM()->GetContainer();
+  for (int i = 0; i < onSection->GetElementsNumber(); ++i)
+    if (auto* t = dynamic_cast<VA_GE_DiameterText*>(onSection->GetElement(i))) texts.push_back(t);
+  ASSERT_EQ(texts.size(), 3u) << "the sectional view's short axis, maximum diameter and area";
+
+  // Rows of the panorama and the graph: the start of the centre line at the top.
+  const auto rowOf = [](Dsp_Window* w, float pos) {
+    return w->GetBorderWidth() + static_cast<int>(pos * static_cast<float>(w->GetRaster()->height) + 0.5f);
+  };
+  // A window's client point of a physical point, through its elements' image-to-screen
+  // matrix (the MPR and 3D views draw their elements in physical coordinates).
+  const auto onWindow = [](Dsp_Window* w, const TI_3Vec& p) {
+    TI_3Vec q = p;
+    q.w = 1.0f;
+    q *= w->GetGEM()->GetContainer()->GetI2SMat();
+    return POINT{static_cast<LONG>(std::lround(q.x)) + w->GetBorderWidth(),
+                 static_cast<LONG>(std::lround(q.y)) + w->GetBorderWidth()};
+  };
+  const auto drag = [](HWND h, POINT from, POINT to) {
+    kxtest::MouseMove(h, POINT{from.x + 12, from.y + 30});
+    kxtest::MouseMove(h, from);
+    kxtest::MousePress(h, from);
+    for (int step = 1; step <= 4; ++step)
+      kxtest::MouseMove(h, POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+    kxtest::MouseRelease(h, to);
+    kxtest::PumpMessages();
+  };
+  const std::pair<const char*, Dsp_Window*> views[] = {{"sectional", sectional}, {"panorama", curve}, {"graph", graph},
+                                                       {"main", Main()->GetWindow()}, {"3d", view3D},
+                                                       {"table", table->GetWindow()}};
+  // Every view at the key section's position `at`, after the move named `how`.
+  const auto everyViewShows = [&](float at, const std::string& how) {
+    SCOPED_TRACE(how);
+    EXPECT_NEAR(static_cast<float>(params->m_sharedPos), at, 0.02f);
+    const float t = static_cast<float>(params->m_sharedPos);
+    ASSERT_TRUE(Settle());
+    kxtest::PumpUntil([] { return false; }, 400);
+    for (const auto& [name, w] : views)
+      kxtest::SaveWindowPng(w->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_moved_by_" + how + "_" + name);
+    const TI_3Vec centre = line->GetValue(t);
+    // The panorama and the graph: the key line across the row of the position, none a
+    // tenth of the vessel away.
+    for (Dsp_Window* w : {curve, graph}) {
+      const int row = rowOf(w, t), width = w->GetRaster()->width;
+      int across = 0;
+      for (int y = row - 2; y <= row + 2; ++y) across = std::max(across, CountInRow(w->GetSafeHwnd(), y, Reddish));
+      EXPECT_GT(across, width / 2) << (w == curve ? "panorama" : "graph") << " row " << row;
+      const int away = rowOf(w, t > 0.5f ? t - 0.1f : t + 0.1f);
+      EXPECT_LT(CountInRow(w->GetSafeHwnd(), away, Reddish), width / 10) << (w == curve ? "panorama" : "graph");
+    }
+    // The main window: the marker's middle on the centre line's point, its red drawn there.
+    const GE_Vertex middle = marker->GetScreenCoords(1);
+    const POINT expected = OnScreen(centre);
+    const int frame = Main()->GetMPRWindow()->GetBorderWidth();
+    EXPECT_NEAR(middle.x + static_cast<float>(frame), static_cast<float>(expected.x), 2.0f);
+    EXPECT_NEAR(middle.y + static_cast<float>(frame), static_cast<float>(expected.y), 2.0f);
+    int red = 0;
+    for (int y = expected.y - 3; y <= expected.y + 3; ++y)
+      red += CountInRow(Main()->GetWindow()->GetSafeHwnd(), y, Reddish);
+    EXPECT_GT(red, 4) << "no marker drawn at the section in the main window";
+    // The 3D view: the dot on the centre line's point, drawn there.
+    EXPECT_LT((dot->GetVertex(0).Position() - centre).Abs(), 1e-3f);
+    const POINT onDot = onWindow(view3D, centre);
+    int dotRed = 0;
+    for (int y = onDot.y - 3; y <= onDot.y + 3; ++y)
+      dotRed += CountInRowIf(view3D->GetSafeHwnd(), y, onDot.x - 3, onDot.x + 3, Reddish);
+    EXPECT_GT(dotRed, 4) << "no dot drawn at the section in the 3D view";
+    // The sectional view: the active section is the key section at that position, its
+    // contour around the centre line's point there.
+    std::shared_ptr<VA_CrossSection> key = params->GetSection(VA_KEY_POINT);
+    EXPECT_EQ(params->GetActiveSection(), key);
+    GE_Container* c = sectional->GetGEM()->GetContainer();
+    for (int i = 0; i < c->GetElementsNumber(); ++i)
+      if (auto* contour = dynamic_cast<VA_GE_VesselContour*>(c->GetElement(i))) {
+        ASSERT_FALSE(contour->GetContour().empty());
+        TI_3Vec mean(0.0f, 0.0f, 0.0f);
+        for (const TI_3Vec& q : contour->GetContour()) mean = mean + q;
+        mean = mean * (1.0f / static_cast<float>(contour->GetContour().size()));
+        EXPECT_LT((mean - centre).Abs(), 1.5f) << "the contour is not the section's";
+      }
+    // The same values in the sectional view's texts, the table's key row and the section.
+    const VA_Value_Type kinds[3] = {VA_SHORT_AXIS, VA_MAX_DIAMETER, VA_AREA};
+    table->GetTable()->UpdateCells();
+    for (VA_GE_DiameterText* text : texts) text->UpdateText();
+    for (int k = 0; k < 3; ++k) {
+      const float value = key->GetValue(kinds[k]);
+      ASSERT_FALSE(std::isnan(value)) << k;
+      const double inTable = NumberIn(table->GetTable()->GetCellText(2, k + 1));
+      double inText = std::nan("");
+      const char* prefix = k == 0 ? "S. Axis." : k == 1 ? "D. Max." : "Area";
+      for (VA_GE_DiameterText* text : texts)
+        if (text->GetText().rfind(prefix, 0) == 0) inText = NumberIn(text->GetText());
+      const double tolerance = k == 2 ? 1.0 : 0.006;
+      EXPECT_NEAR(inTable, value, tolerance) << table->GetTable()->GetCellText(2, k + 1);
+      EXPECT_NEAR(inText, value, tolerance) << prefix;
+    }
+    // The graph's bars beside the line (a few rows off it) end where the vessel's curves
+    // say, sampled as the graph samples them (row r shows sample r (N - 1.01) / (H - 1),
+    // between two samples in proportion), in its scale (the largest maximum diameter across
+    // the whole width): the short axis (dark blue) ends where the maximum diameter (light
+    // blue) starts, that one where the background does (the area curve, white, may cross).
+    const std::vector<float>& minD = *vessel->GetMinDiameters();
+    const std::vector<float>& maxD = *vessel->GetMaxDiameters();
+    const float widest = *std::max_element(maxD.begin(), maxD.end());
+    const int W = graph->GetRaster()->width, H = graph->GetRaster()->height, border = graph->GetBorderWidth();
+    const double rowStep = (static_cast<double>(maxD.size()) - 1.01) / (H - 1);
+    const auto sampled = [&](const std::vector<float>& v, int row) {
+      const double at = row * rowStep;
+      const size_t i = std::min(static_cast<size_t>(at), v.size() - 2);
+      return static_cast<double>(v[i]) + (v[i + 1] - v[i]) * (at - static_cast<double>(i));
+    };
+    RECT client{};
+    ::GetClientRect(graph->GetSafeHwnd(), &client);
+    const std::vector<uint32_t> px = kxtest::ClientPixels(graph->GetSafeHwnd());
+    // The scale's texts and ticks (magenta, with a black shadow) are drawn over the bars:
+    // rows at least two rows away from them.
+    const auto scaleIn = [&](int row) {
+      for (int y = std::max(0, row - 2); y <= std::min(H - 1, row + 2); ++y)
+        for (int x = 0; x < W; ++x) {
+          const uint32_t c = px[static_cast<size_t>(y + border) * client.right + x + border] & 0xFFFFFF;
+          if ((c >> 16) > 100 && (c & 0xFF) > 100 && ((c >> 8) & 0xFF) < 80) return true;
+        }
+      return false;
+    };
+    for (int side : {-1, 1}) {
+      int row = std::clamp(rowOf(graph, t) - border + 5 * side, 30, H - 30);  // off the rulers' texts
+      for (int step = 0; step < 10 && scaleIn(row); ++step) row = std::clamp(row + 2 * side, 30, H - 30);
+      const auto firstOf = [&](const std::function<bool(uint32_t)>& stop) {
+        for (int x = 0; x < W; ++x)
+          if (stop(px[static_cast<size_t>(row + border) * client.right + x + border] & 0xFFFFFF)) return x;
+        return W;
+      };
+      const int innerEnd = firstOf([](uint32_t c) { return c == 0x06DEF4u || c == 0u; });
+      const int outerEnd = firstOf([](uint32_t c) { return c == 0u; });
+      EXPECT_NEAR(innerEnd, sampled(minD, row) * W / widest, 2.0) << "short axis, row " << row;
+      EXPECT_NEAR(outerEnd, sampled(maxD, row) * W / widest, 2.0) << "maximum diameter, row " << row;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(everyViewShows(static_cast<float>(params->m_sharedPos), "analysis"));
+
+  // The panorama's key line dragged up to a quarter of the vessel.
+  {
+    const float from = static_cast<float>(params->m_sharedPos);
+    const int x = curve->GetRaster()->width / 4;
+    drag(curve->GetSafeHwnd(), POINT{x, rowOf(curve, from)}, POINT{x, rowOf(curve, 0.25f)});
+    everyViewShows(0.25f, "panorama");
+  }
+  // The graph's key line dragged down to 0.6.
+  {
+    const int x = graph->GetRaster()->width / 3;
+    drag(graph->GetSafeHwnd(), POINT{x, rowOf(graph, 0.25f)}, POINT{x, rowOf(graph, 0.6f)});
+    everyViewShows(0.6f, "graph");
+  }
+  // The main window's marker dragged along the centre line to 0.8.
+  {
+    drag(Main()->GetWindow()->GetSafeHwnd(), OnScreen(line->GetValue(0.6f)), OnScreen(line->GetValue(0.8f)));
+    everyViewShows(0.8f, "main");
+  }
+  // The 3D view's dot dragged along the centre line to the stenosis.
+  const float stenosis = CtAngioPhantom::PathLength(CtAngioPhantom::kZ0, 37.0f) /
+                         CtAngioPhantom::PathLength(CtAngioPhantom::kZ0, CtAngioPhantom::kZ1);
+  {
+    drag(view3D->GetSafeHwnd(), onWindow(view3D, line->GetValue(0.8f)), onWindow(view3D, line->GetValue(stenosis)));
+    everyViewShows(stenosis, "3d");
+    EXPECT_NEAR(params->GetSection(VA_KEY_POINT)->GetValue(VA_SHORT_AXIS), 2.0f * CtAngioPhantom::kStenosisRadius, 0.5f);
+  }
+  // Two wheel notches over the sectional view: the section steps along the vessel.
+  {
+    const float from = static_cast<float>(params->m_sharedPos);
+    RECT r{};
+    ::GetClientRect(sectional->GetSafeHwnd(), &r);
+    kxtest::Wheel(sectional->GetSafeHwnd(), POINT{r.right / 2, r.bottom / 2}, -240);
+    kxtest::PumpMessages();
+    const float to = static_cast<float>(params->m_sharedPos);
+    EXPECT_GT(std::fabs(to - from), 0.01f) << "the wheel moved no section";
+    everyViewShows(to, "sectional_wheel");
+  }
 }
 
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
