@@ -11,6 +11,7 @@
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <artpack/RC_ButtonDesc.h>
 #include <artpack/RC_Library.h>
 #include <foundation/AppColorsSystem.h>
 #include <foundation/GParameterSet.h>
@@ -36,7 +37,10 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_Interaction.h>
+#include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_Params.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
@@ -54,9 +58,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -854,6 +860,197 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
     EXPECT_LT(std::min((a - CtAngioBifurcation::End(branch)).Abs(), (e - CtAngioBifurcation::End(branch)).Abs()), 2.0f);
   }
   Png("bifurcation");
+}
+
+// An entry's action that counts the appliers which carry it out.
+class CarriedAction : public Dsp_ActionModeChanger {
+ public:
+  using Dsp_ActionModeChanger::Dsp_ActionModeChanger;
+  bool Process(Dsp_Applier& applier) override {
+    const bool done = Dsp_ActionModeChanger::Process(applier);
+    if (done) ++carriedOut;
+    return done;
+  }
+  int carriedOut = 0;
+};
+
+// The window managers of a tree whose windows are shown and have a context menu.
+class MenuWindows : public Dsp_Visitor {
+ public:
+  using Dsp_Visitor::Visit;
+  void Visit(Dsp_GrpManager& group) override {
+    for (int i = 0; i < group.GetNSubManagers(); ++i)
+      if (std::shared_ptr<Dsp_Manager> child = group.GetSubManager(i)) child->Accept(*this);
+  }
+  void Visit(Dsp_WndManager& manager) override {
+    Dsp_Window* w = manager.GetWindow();
+    RECT r{};
+    if (w) ::GetClientRect(w->GetSafeHwnd(), &r);
+    // A view stacked under another (the 3D group's hidden one) has no place on the screen.
+    if (w && w->GetActionMenuFactory() && ::IsWindowVisible(w->GetSafeHwnd()) && r.right > 0 && r.bottom > 0)
+      found.push_back(&manager);
+  }
+  std::vector<Dsp_WndManager*> found;
+};
+
+struct MenuEntry {
+  UINT id;
+  std::string name;
+  bool grayed;
+};
+
+void CollectEntries(CMenu* menu, std::vector<MenuEntry>& out) {
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+      CollectEntries(sub, out);
+      continue;
+    }
+    const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    out.push_back({id, RC_Library::Button(id).name, (state & (MF_GRAYED | MF_DISABLED)) != 0});
+  }
+}
+
+// Every entry of every context menu of the workspace, in both steps of a three-point
+// analysis (the bifurcation: the iliac switch has a second branch), chosen as the menu
+// chooses it: a toolbar button's entry is spread over the tree as the window's command
+// handler spreads it, and at least one window's applier must carry it out; the windowing
+// entries window the image; the film composer's entry hands the window's picture to the
+// caller. Entries the menu shows disabled cannot be chosen and are left.
+TEST_F(VesselWorkspace, EveryContextMenuEntryOfBothStepsReachesItsAction) {
+  CtAngioBifurcation phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_TRUE(Settle());
+  const std::initializer_list<TI_3Vec> points = {CtAngioBifurcation::Start(), CtAngioBifurcation::End(0),
+                                                 CtAngioBifurcation::End(1)};
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks(points));
+  ASSERT_EQ(Landmarks().size(), 3u);
+
+  // What an entry needs done before it, when it has nothing to act on.
+  const std::map<std::string, std::string> preparations = {{"ACTION_CLIPPING_TO_VOI", "ACTION_CLIPPING_SPHERE"},
+                                                            {"ACTION_UNDO_VOI", "ACTION_CLIPPING_TO_VOI"}};
+  const auto everyEntry = [&](const char* step, const std::vector<std::string>& expectedWindows) {
+    SCOPED_TRACE(step);
+    // The windows shown now; one whose menu was gone through is not taken again (an entry
+    // may show another: the 3D group's volume rendering in place of its MIP).
+    std::vector<Dsp_WndManager*> done;
+    const auto nextWindow = [&]() -> Dsp_WndManager* {
+      MenuWindows visit;
+      static_cast<Dsp_Manager*>(Root().get())->Accept(visit);
+      for (Dsp_WndManager* w : visit.found)
+        if (std::find(done.begin(), done.end(), w) == done.end()) return w;
+      return nullptr;
+    };
+    int chosen = 0;
+    while (Dsp_WndManager* w = nextWindow()) {
+      done.push_back(w);
+      const std::string type = w->GetType() ? *w->GetType() : "";
+      SCOPED_TRACE(type);
+      Dsp_Window* window = w->GetWindow();
+      w->SetWindowActive();
+      ZRMFC_MenuXP menu;
+      ASSERT_TRUE(menu.CreatePopupMenu());
+      ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&menu));
+      std::vector<MenuEntry> entries;
+      CollectEntries(&menu, entries);
+      EXPECT_GT(entries.size(), 5u);
+      // The entry's button spread over the tree as the window's command handler spreads
+      // it: how many appliers carried it out (-1: a button of no known spread).
+      const auto spread = [&](const std::string& name) {
+        const RC_ButtonDesc button = RC_Library::Button(name.c_str());
+        CarriedAction action(name);
+        std::unique_ptr<Dsp_InteractionSpread> over(Dsp_InteractionSpreadFactory::CreateNew(&action, button.actionType.c_str()));
+        if (over) static_cast<Dsp_Manager*>(Root().get())->Accept(*over);
+        return over ? action.carriedOut : -1;
+      };
+      // An entry whose action has nothing to act on now (nothing to undo, no clipping
+      // shape to cut to) is first given it, as the user would: a clipping sphere (its
+      // entry switches it on or off), the volume of interest cut to it.
+      const std::shared_ptr<Dsp_Applier> own = w->GetApplier();
+      std::function<void(const std::string&)> makeAvailable = [&](const std::string& name) {
+        const auto before = preparations.find(name);
+        for (int attempt = 0; before != preparations.end() && own && !own->IsFunctionalityAvailable(name) && attempt < 2;
+             ++attempt) {
+          makeAvailable(before->second);
+          EXPECT_GT(spread(before->second), 0) << before->second;
+        }
+      };
+      // No applier takes a name it does not know (the count means something).
+      EXPECT_EQ(spread("ACTION_NO_SUCH_ENTRY"), 0);
+      for (const MenuEntry& e : entries) {
+        SCOPED_TRACE(e.name.empty() ? std::to_string(e.id) : e.name);
+        // Disabled entries cannot be chosen (the dictation while it is switched off).
+        if (e.grayed) continue;
+        w->SetWindowActive();
+        makeAvailable(e.name);
+        ++chosen;
+        // What the window's command handler does first: no background pass runs meanwhile.
+        TI_Multithread().StopBackgroundWait(0);
+        w->SetWindowActive();
+        if (e.id >= 49999 && e.id <= 50999) {
+          ASSERT_FALSE(e.name.empty());
+          EXPECT_GT(spread(e.name), 0) << "no applier carries it out";
+          if (e.name == "ACTION_RESET_LANDMARK") {
+            EXPECT_EQ(Main()->GetNLandmarks(), 0);
+          }
+        } else if (e.id >= 1104 && e.id <= 1123) {
+          w->SetWindowing(11, 22, false);
+          ::SendMessageA(window->GetSafeHwnd(), WM_COMMAND, e.id, 0);
+          int centre = 0, width = 0;
+          bool inverted = false;
+          w->GetParams()->GetWindowing(centre, width, inverted);
+          EXPECT_TRUE(centre != 11 || width != 22) << "the windowing entry did not window the image";
+        } else if (e.name == "ACTION_ADD_TO_FILM_COMPOSER") {
+          const size_t before = caller.received.size();
+          ::SendMessageA(window->GetSafeHwnd(), WM_COMMAND, e.id, 0);
+          kxtest::PumpMessages();
+          ASSERT_GT(caller.received.size(), before);
+          EXPECT_EQ(caller.received.back(), static_cast<UINT>(UM_WS_ADD_FILE));
+        } else {
+          ADD_FAILURE() << "an entry of command " << e.id << " that this test does not know";
+        }
+        kxtest::PumpMessages();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        messages.clear();
+      }
+    }
+    std::vector<std::string> types;
+    for (Dsp_WndManager* w : done) types.push_back(w->GetType() ? *w->GetType() : "");
+    std::vector<std::string> expected = expectedWindows;
+    std::sort(types.begin(), types.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(types, expected);
+    EXPECT_GT(chosen, 40);
+    std::printf("%s: %d entries chosen in %zu windows (%s)\n", step, chosen, done.size(),
+                [&] { std::string t; for (const std::string& n : types) t += n + " "; return t; }().c_str());
+  };
+
+  // The definition step: the four MPR windows and the 3D view.
+  Dsp_Window* panel = Seek<VA_Wiz_WndManager>("Wiz")->GetWindow();
+  const int shownLayers = panel->GetDisplayedLayers();
+  everyEntry("definition", {"Axial", "Coronal", "Sagittal", "Main", "MIP"});
+  // The overlay entries (they reach every window) hid the panel's instructions and its
+  // button: shown again as the user would, by the same entry.
+  for (int i = 0; i < 3 && panel->GetDisplayedLayers() != shownLayers; ++i)
+    Dsp_MenuFactory::ApplyButtonAction(Main(), static_cast<unsigned>(RC_Library::Button("ACTION_SHOW_HIDE_OVERLAY").id));
+  ASSERT_EQ(panel->GetDisplayedLayers(), shownLayers);
+  // The landmarks' reset entry left the main window without points: placed again in the
+  // landmark mode.
+  ASSERT_EQ(Landmarks().size(), 0u);
+  ASSERT_TRUE(Main()->GetApplier()->ApplyFunctionality("ACTION_LANDMARK"));
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks(points));
+  ASSERT_EQ(Landmarks().size(), 3u);
+  VA_GrpManager* definition = Vessel();
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  ASSERT_EQ(Vessel()->GetVACommonParams()->m_vesselCount, 2);
+  ASSERT_TRUE(Settle());
+  // The analysis step: the main, sectional and curve windows and the 3D view.
+  everyEntry("analysis", {"Main", "Sectional", "Curve", "MIP"});
 }
 
 TEST_F(VesselWorkspace, PointsThatNoVesselJoinsLeaveTheWorkspaceInTheDefinitionStep) {
