@@ -96,8 +96,17 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  Click(hwnd, client, button);
-  Click(hwnd, client, button);
+  // The four events come as a user's double click does, within the double-click time:
+  // nothing is handled between them, or a slow redraw after the first click (a loaded
+  // machine, a sanitizer build) parts the clicks by more than that time.
+  QPoint p;
+  if (QWidget* v = ViewAndPoint(hwnd, client, p)) {
+    for (int i = 0; i < 2; ++i) {
+      QTest::mousePress(v, button, {}, p);
+      QTest::mouseRelease(v, button, {}, p);
+    }
+  }
+  PumpMessages();
 }
 
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods) {
