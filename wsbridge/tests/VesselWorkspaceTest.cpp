@@ -860,6 +860,39 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
     EXPECT_LT(std::min((a - CtAngioBifurcation::End(branch)).Abs(), (e - CtAngioBifurcation::End(branch)).Abs()), 2.0f);
   }
   Png("bifurcation");
+
+  // The toolbar's iliac switch, clicked: the other branch is the current vessel, and the
+  // panorama's curve its centre line.
+  int switchId = 0;
+  for (int id = 49999; id <= 51000 && !switchId; ++id) {
+    TAG_sINFOS_CMD infos;
+    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_SWITCH_ILIAC") switchId = id;
+  }
+  ASSERT_NE(switchId, 0);
+  RefreshToolbar();
+  HWND button = VisibleControl(switchId);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  const int before = params->m_currentVessel;
+  ASSERT_TRUE(Settle());
+  kxtest::PumpUntil([] { return false; }, 500);
+  // What the windows show before: the views must show the other branch without being told.
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  auto* ddd = dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName("DDD_Window_MIP"));
+  ASSERT_TRUE(curve && ddd && ddd->GetWindow());
+  const std::vector<uint32_t> mainBefore = kxtest::ClientPixels(MainHwnd()),
+                              curveBefore = kxtest::ClientPixels(curve->GetSafeHwnd()),
+                              dddBefore = kxtest::ClientPixels(ddd->GetWindow()->GetSafeHwnd());
+  RECT b{};
+  ::GetClientRect(button, &b);
+  kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
+  kxtest::PumpMessages();
+  EXPECT_NE(params->m_currentVessel, before) << "the switch left the current vessel";
+  kxtest::PumpUntil([] { return false; }, 1500);
+  EXPECT_NE(kxtest::ClientPixels(MainHwnd()), mainBefore) << "the main window still shows the first branch";
+  EXPECT_NE(kxtest::ClientPixels(curve->GetSafeHwnd()), curveBefore) << "the panorama still shows the first branch";
+  EXPECT_NE(kxtest::ClientPixels(ddd->GetWindow()->GetSafeHwnd()), dddBefore) << "the 3D view still shows the first branch";
+  Png("bifurcation_other_branch");
 }
 
 // An entry's action that counts the appliers which carry it out.
