@@ -96,15 +96,15 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  // The four events come as a user's double click does, within the double-click time:
-  // nothing is handled between them, or a slow redraw after the first click (a loaded
-  // machine, a sanitizer build) parts the clicks by more than that time.
+  // Both clicks reach the window layer before either is handled, as the window system
+  // hands over a user's double click: the second press then lies within the double-click
+  // time however long the handling of the first one takes on a loaded machine.
   QPoint p;
-  if (QWidget* v = ViewAndPoint(hwnd, client, p)) {
-    for (int i = 0; i < 2; ++i) {
-      QTest::mousePress(v, button, {}, p);
-      QTest::mouseRelease(v, button, {}, p);
-    }
+  QWidget* v = ViewAndPoint(hwnd, client, p);
+  if (!v) return;
+  for (int i = 0; i < 2; ++i) {
+    QTest::mousePress(v, button, {}, p);
+    QTest::mouseRelease(v, button, {}, p);
   }
   PumpMessages();
 }

@@ -90,11 +90,20 @@ std::vector<int> ConsoleWrites(const std::string& source) {
       R"(|\bstd::(cout|cerr|clog|wcout|wcerr|wclog)\b)"
       R"(|\b(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)\b)"
       R"(|\b(write|::write)\s*\(\s*[12]\s*,)");
+  // Every match holds one of these words: the (slow) expression reads only the lines that
+  // hold one, which keeps the scan of every source short in unoptimised sanitizer builds.
+  static const char* const kWords[] = {"printf", "puts",   "putchar",       "perror",        "cout", "cerr",
+                                       "clog",   "stdout", "STDOUT_FILENO", "STDERR_FILENO", "stderr", "write"};
+  const auto mayWrite = [](const std::string& line) {
+    for (const char* word : kWords)
+      if (line.find(word) != std::string::npos) return true;
+    return false;
+  };
   std::vector<int> lines;
   std::istringstream in(Blanked(source));
   std::string line;
   for (int n = 1; std::getline(in, line); ++n)
-    if (std::regex_search(line, kWrites)) lines.push_back(n);
+    if (mayWrite(line) && std::regex_search(line, kWrites)) lines.push_back(n);
   return lines;
 }
 
