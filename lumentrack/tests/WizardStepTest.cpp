@@ -155,10 +155,10 @@ class Workspace {
   }
   // The landmarks clicked on the main window, turned to the coronal plane through the
   // tube (the definition step starts on the axial plane, across the tube).
-  void ClickLandmarks(std::initializer_list<TI_3Vec> points) {
+  void ClickLandmarks(std::initializer_list<TI_3Vec> points, float zoom = 0.9f) {
     main->GUIResetDir(Vol_Orientation_Coronal);
     // The whole section in view (the axial plane's zoom would cut the tube's ends off).
-    main->GetMPRParams()->SetZoom(0.9f);
+    main->GetMPRParams()->SetZoom(zoom);
     ASSERT_TRUE(Settle());
     for (const TI_3Vec& p : points) {
       const POINT s = OnScreen(p);
@@ -284,6 +284,49 @@ TEST(VAWizard, PointsThatNoVesselJoinsGiveAMessageAndTheStepStays) {
     EXPECT_NE(boxes.Texts()[0].find(c.message), std::string::npos) << boxes.Texts()[0];
     EXPECT_FALSE(w.P().m_vessels[0]);
     EXPECT_EQ(w.P().m_step, 1);
+  }
+}
+
+// Points the search cannot start from, clicked and proceeded by the mouse: one above the
+// volume's top (the coronal plane shows the space around the section), or two clicks
+// within a millimetre of each other (zoomed in, so that the second click does not grab the
+// first landmark). A message tells which, no search runs and the definition step stays
+// with its points.
+TEST(VAWizard, PointsOutsideTheVolumeOrOnOneAnotherGiveAMessageAndTheStepStays) {
+  struct Case {
+    const char* what;
+    TI_3Vec a, b;
+    const char* message;
+    float zoom;
+  };
+  CtAngioPhantom phantom;
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  // The middle of the tube lies near the middle of the view.
+  const TI_3Vec middle = CtAngioPhantom::Axis(0.5f * (CtAngioPhantom::kZ0 + CtAngioPhantom::kZ1));
+  const Case cases[] = {
+      {"above the volume", start, TI_3Vec(end.x, end.y, static_cast<float>(CtAngioPhantom::kNz) + 2.0f),
+       "outside the volume", 0.9f},
+      {"on one another", middle, middle + TI_3Vec(0.6f, 0.0f, 0.0f), "on one another", 4.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w(phantom.vol.get(), nullptr, 1);
+    ASSERT_TRUE(w.Settle());
+    ASSERT_NO_FATAL_FAILURE(w.ClickLandmarks({c.a, c.b}, c.zoom));
+    ASSERT_EQ(w.main->GetNLandmarks(), 2);
+    ASSERT_TRUE(w.Settle());
+    w.Png(w.Hwnd(), std::string("wizard_points_") + (c.zoom > 1.0f ? "on_one_another" : "above_the_volume"));
+    bool stepped = true;
+    MessageBoxes boxes;
+    w.view.onNextStep = [&] { stepped = w.vessel->PrepareNextStep(); };
+    w.Proceed();
+    ASSERT_TRUE(kxtest::PumpUntil([&] { return w.view.nextStepPosts > 0; }, 5000));
+    EXPECT_FALSE(stepped);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(c.message), std::string::npos) << boxes.Texts()[0];
+    EXPECT_FALSE(w.P().m_vessels[0]);
+    EXPECT_EQ(w.P().m_step, 1);
+    EXPECT_EQ(w.main->GetNLandmarks(), 2);
   }
 }
 
