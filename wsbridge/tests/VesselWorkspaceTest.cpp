@@ -72,24 +72,12 @@ namespace {
 using kxtest::CtAngioBifurcation;
 using kxtest::CtAngioPhantom;
 
-// A phantom volume (raw = HU + 1024, 1 mm voxels) as one DICOM file per slice, each
-// voxel's centre where the phantom has it (half a millimetre into the voxel).
+// A phantom volume as one DICOM file per slice, with air in the first voxel of each, as
+// outside every body: a slice of soft tissue alone has so narrow a range that the viewer
+// keeps it in 8 bits, which no volume takes.
 std::vector<std::string> WriteVolume(const std::string& folder, TI_VolData& volume, int nx, int ny, int nz) {
-  std::vector<kxtest::CtSliceGeometry> slices(static_cast<size_t>(nz));
-  for (int z = 0; z < nz; ++z) {
-    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(z)];
-    g.position[0] = g.position[1] = 0.5;
-    g.position[2] = z + 0.5;
-    g.size = nx;
-    g.rows = ny;
-    g.spacing = 1.0;
-    g.thickness = 1.0;
-    const int16_t* raw = volume.GetSlices()[z];
-    for (int i = 0; i < nx * ny; ++i) g.pixels.push_back(static_cast<uint16_t>(std::clamp<int>(raw[i], 0, 4095)));
-    // Air in the first voxel, as outside every body: a slice of soft tissue alone has so
-    // narrow a range that the viewer keeps it in 8 bits, which no volume takes.
-    g.pixels[0] = 24;
-  }
+  std::vector<kxtest::CtSliceGeometry> slices = kxtest::CtAngioSlices(volume, nx, ny, nz);
+  for (kxtest::CtSliceGeometry& g : slices) g.pixels[0] = 24;
   return kxtest::WriteCtSeries(folder, slices, "1.2.826.0.1.3680043.9.7433.60", "va");
 }
 
@@ -171,6 +159,19 @@ class VesselWorkspace : public wstest::Workspace {
     kxtest::MouseMove(panel, p);
     kxtest::Click(panel, p);
     kxtest::PumpMessages();
+  }
+  // The points clicked on the definition step's main window and the panel's proceed
+  // button: the analysis step's parameters, or null when that step did not come (a message
+  // tells why).
+  std::shared_ptr<VA_BaseParams> Analyse(std::initializer_list<TI_3Vec> points) {
+    VA_GrpManager* definition = Vessel();
+    if (!definition || !Settle()) return nullptr;
+    ClickLandmarks(points);
+    if (HasFatalFailure() || Landmarks().size() != points.size()) return nullptr;
+    Proceed();
+    const bool analysed = kxtest::PumpUntil(
+        [&] { return Vessel() && Vessel() != definition && Vessel()->GetVACommonParams()->m_step == 2; }, 30000);
+    return analysed ? Vessel()->GetVACommonParams() : nullptr;
   }
   ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
   HWND VisibleControl(int id) {
@@ -411,13 +412,9 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
     return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
   });
   ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
-  VA_GrpManager* definition = Vessel();
-  ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(
-      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
-  Proceed();
-  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
-  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
   std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
   ASSERT_TRUE(vessel);
 
@@ -615,13 +612,9 @@ TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValu
     return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
   });
   ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
-  VA_GrpManager* definition = Vessel();
-  ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(
-      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
-  Proceed();
-  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
-  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
   std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
   ASSERT_TRUE(vessel);
   TI_BSpline* line = vessel->GetCenterLine();
@@ -833,14 +826,9 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
     return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
   });
   ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
-  ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(
-      ClickLandmarks({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)}));
-  ASSERT_EQ(Landmarks().size(), 3u);
-  VA_GrpManager* definition = Vessel();
-  Proceed();
-  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
-  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
   EXPECT_EQ(params->m_vesselCount, 2);
   for (int branch = 0; branch < 2; ++branch) {
     ASSERT_TRUE(params->m_vessels[branch]) << branch;

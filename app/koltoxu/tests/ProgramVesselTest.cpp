@@ -37,24 +37,6 @@ using namespace programtest;
 using kxtest::CtAngioBifurcation;
 using kxtest::CtAngioPhantom;
 
-// A phantom volume (raw = HU + 1024, 1 mm voxels) as the slices of a folder study, each
-// voxel's centre where the phantom has it (half a millimetre into the voxel).
-std::vector<kxtest::CtSliceGeometry> Slices(TI_VolData& volume, int nx, int ny, int nz) {
-  std::vector<kxtest::CtSliceGeometry> slices(static_cast<size_t>(nz));
-  for (int z = 0; z < nz; ++z) {
-    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(z)];
-    g.position[0] = g.position[1] = 0.5;
-    g.position[2] = z + 0.5;
-    g.size = nx;
-    g.rows = ny;
-    g.spacing = 1.0;
-    g.thickness = 1.0;
-    const int16_t* raw = volume.GetSlices()[z];
-    for (int i = 0; i < nx * ny; ++i) g.pixels.push_back(static_cast<uint16_t>(std::clamp<int>(raw[i], 0, 4095)));
-  }
-  return slices;
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int Grey(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) ? qRed(p) : -1; }
@@ -430,7 +412,8 @@ class ProgramVessel : public Program {
 // next-step button finds the same tube again.
 TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndStenosis) {
   CtAngioPhantom phantom(5.0f, 17, true);
-  OpenVesselAnalysis(Slices(*phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz));
+  OpenVesselAnalysis(
+      kxtest::CtAngioSlices(*phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz));
   if (HasFailure() || IsSkipped()) return;
   const Blob first = BrightBlobs(screen, Main1()).front();
   ClickAt(first.x, first.y);
@@ -599,7 +582,8 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
 // each tube's middle; the toolbar's iliac switch takes it to the other branch.
 TEST_F(ProgramVessel, ThreeClicksFindTheBifurcationAndTheSwitchTakesTheOtherBranch) {
   CtAngioBifurcation phantom;
-  OpenVesselAnalysis(Slices(*phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz));
+  OpenVesselAnalysis(kxtest::CtAngioSlices(*phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy,
+                                           CtAngioBifurcation::kNz));
   if (HasFailure() || IsSkipped()) return;
   const Blob trunk = BrightBlobs(screen, Main1()).front();
   ClickAt(trunk.x, trunk.y);
