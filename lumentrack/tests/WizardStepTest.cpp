@@ -259,40 +259,12 @@ TEST(VAWizard, TwoClickedLandmarksAndTheProceedButtonFindTheTube) {
   EXPECT_LT(DistanceToTruth(line), 1.0f);
 }
 
+// Points the search cannot join or start from, clicked and proceeded by the mouse: no
+// contrast-filled vessel between them, one above the volume's top (the coronal plane
+// shows the space around the section), or two clicks within a millimetre of each other
+// (zoomed in, so that the second click does not grab the first landmark). A message tells
+// which, and the definition step stays with its points.
 TEST(VAWizard, PointsThatNoVesselJoinsGiveAMessageAndTheStepStays) {
-  struct Case {
-    const char* what;
-    TI_3Vec a, b;
-    const char* message;
-  };
-  CtAngioPhantom phantom;
-  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0);
-  const Case cases[] = {
-      {"no vessel joins them", start, TI_3Vec(4.0f, 20.0f, 60.0f), "No vessel was found"},
-      // A second point in soft tissue: the search ends there through tissue.
-      {"ending in soft tissue", start, TI_3Vec(30.0f, 20.0f, 40.0f), "No vessel was found"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Workspace w(phantom.vol.get(), nullptr, 1);
-    ASSERT_TRUE(w.Settle());
-    ASSERT_NO_FATAL_FAILURE(w.ClickLandmarks({c.a, c.b}));
-    ASSERT_EQ(w.main->GetNLandmarks(), 2);
-    MessageBoxes boxes;
-    EXPECT_FALSE(w.vessel->PrepareNextStep());
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts()[0].find(c.message), std::string::npos) << boxes.Texts()[0];
-    EXPECT_FALSE(w.P().m_vessels[0]);
-    EXPECT_EQ(w.P().m_step, 1);
-  }
-}
-
-// Points the search cannot start from, clicked and proceeded by the mouse: one above the
-// volume's top (the coronal plane shows the space around the section), or two clicks
-// within a millimetre of each other (zoomed in, so that the second click does not grab the
-// first landmark). A message tells which, no search runs and the definition step stays
-// with its points.
-TEST(VAWizard, PointsOutsideTheVolumeOrOnOneAnotherGiveAMessageAndTheStepStays) {
   struct Case {
     const char* what;
     TI_3Vec a, b;
@@ -304,9 +276,12 @@ TEST(VAWizard, PointsOutsideTheVolumeOrOnOneAnotherGiveAMessageAndTheStepStays) 
   // The middle of the tube lies near the middle of the view.
   const TI_3Vec middle = CtAngioPhantom::Axis(0.5f * (CtAngioPhantom::kZ0 + CtAngioPhantom::kZ1));
   const Case cases[] = {
-      {"above the volume", start, TI_3Vec(end.x, end.y, static_cast<float>(CtAngioPhantom::kNz) + 2.0f),
+      {"no_vessel_joins_them", start, TI_3Vec(4.0f, 20.0f, 60.0f), "No vessel was found", 0.9f},
+      // A second point in soft tissue: the search ends there through tissue.
+      {"ending_in_soft_tissue", start, TI_3Vec(30.0f, 20.0f, 40.0f), "No vessel was found", 0.9f},
+      {"above_the_volume", start, TI_3Vec(end.x, end.y, static_cast<float>(CtAngioPhantom::kNz) + 2.0f),
        "outside the volume", 0.9f},
-      {"on one another", middle, middle + TI_3Vec(0.6f, 0.0f, 0.0f), "on one another", 4.0f},
+      {"on_one_another", middle, middle + TI_3Vec(0.6f, 0.0f, 0.0f), "on one another", 4.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -315,7 +290,7 @@ TEST(VAWizard, PointsOutsideTheVolumeOrOnOneAnotherGiveAMessageAndTheStepStays) 
     ASSERT_NO_FATAL_FAILURE(w.ClickLandmarks({c.a, c.b}, c.zoom));
     ASSERT_EQ(w.main->GetNLandmarks(), 2);
     ASSERT_TRUE(w.Settle());
-    w.Png(w.Hwnd(), std::string("wizard_points_") + (c.zoom > 1.0f ? "on_one_another" : "above_the_volume"));
+    w.Png(w.Hwnd(), std::string("wizard_points_") + c.what);
     bool stepped = true;
     MessageBoxes boxes;
     w.view.onNextStep = [&] { stepped = w.vessel->PrepareNextStep(); };
