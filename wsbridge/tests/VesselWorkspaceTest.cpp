@@ -160,6 +160,15 @@ class VesselWorkspace : public wstest::Workspace {
     kxtest::Click(panel, p);
     kxtest::PumpMessages();
   }
+  // A phantom's volume handed over as the viewer's series, and the vessel analysis chosen
+  // from the menu; the series lives as long as the test.
+  template <class Phantom>
+  void OpenPhantom(Phantom& phantom) {
+    series = std::make_unique<wstest::ViewerSeries>([&](const std::string& folder) {
+      return WriteVolume(folder, *phantom.vol, Phantom::kNx, Phantom::kNy, Phantom::kNz);
+    });
+    OpenVesselAnalysis(*series);
+  }
   // The points clicked on the definition step's main window and the panel's proceed
   // button: the analysis step's parameters, or null when that step did not come (a message
   // tells why).
@@ -195,6 +204,7 @@ class VesselWorkspace : public wstest::Workspace {
     kxtest::PumpUntil([] { return false; }, 600);
     return kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_" + name);
   }
+  std::unique_ptr<wstest::ViewerSeries> series;
 };
 
 // Largest distance of a centre line from a truth, over its inner 90 %.
@@ -206,11 +216,8 @@ float WorstDistance(TI_BSpline* line, const std::function<float(const TI_3Vec&)>
 
 TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   CtAngioPhantom phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_EQ(series.files.size(), static_cast<size_t>(CtAngioPhantom::kNz));
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  ASSERT_EQ(series->files.size(), static_cast<size_t>(CtAngioPhantom::kNz));
   VA_GrpManager* definition = Vessel();
   ASSERT_NE(definition, nullptr);
   EXPECT_EQ(definition->GetVACommonParams()->m_step, 1);
@@ -408,10 +415,7 @@ class ShownMenu : public CWnd {
 // stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
 TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs) {
   CtAngioPhantom phantom(5.0f, 17, true);
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   std::shared_ptr<VA_BaseParams> params =
       Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
   ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
@@ -608,10 +612,7 @@ double NumberIn(const std::string& text) {
 // The views' pictures after each move are left as PNGs.
 TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValues) {
   CtAngioPhantom phantom(5.0f, 17, true);
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   std::shared_ptr<VA_BaseParams> params =
       Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
   ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
@@ -822,10 +823,7 @@ TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValu
 
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
   CtAngioBifurcation phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   std::shared_ptr<VA_BaseParams> params =
       Analyse({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)});
   ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
@@ -941,10 +939,7 @@ void CollectEntries(CMenu* menu, std::vector<MenuEntry>& out) {
 // caller. Entries the menu shows disabled cannot be chosen and are left.
 TEST_F(VesselWorkspace, EveryContextMenuEntryOfBothStepsReachesItsAction) {
   CtAngioBifurcation phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   ASSERT_TRUE(Settle());
   const std::initializer_list<TI_3Vec> points = {CtAngioBifurcation::Start(), CtAngioBifurcation::End(0),
                                                  CtAngioBifurcation::End(1)};
@@ -1076,10 +1071,7 @@ TEST_F(VesselWorkspace, EveryContextMenuEntryOfBothStepsReachesItsAction) {
 
 TEST_F(VesselWorkspace, PointsThatNoVesselJoinsLeaveTheWorkspaceInTheDefinitionStep) {
   CtAngioPhantom phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   ASSERT_TRUE(Settle());
   // Both points in the soft tissue beside the tube.
   ASSERT_NO_FATAL_FAILURE(ClickLandmarks({TI_3Vec(6.0f, 20.0f, 10.0f), TI_3Vec(6.0f, 20.0f, 60.0f)}));
