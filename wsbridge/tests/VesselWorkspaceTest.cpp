@@ -190,6 +190,19 @@ class VesselWorkspace : public wstest::Workspace {
         return found->m_windows[i]->GetSafeHwnd();
     return nullptr;
   }
+  // The shown toolbar control of an action, its state brought up to date; null when the
+  // toolbar has none.
+  HWND ToolbarControl(const std::string& action) {
+    int found = 0;
+    for (int id = 49999; id <= 51000 && !found; ++id) {
+      int probe = id;
+      TAG_sINFOS_CMD infos;
+      if (Toolbar()->o_GetInfosCmd(probe, infos) && infos.name == action) found = probe;
+    }
+    if (!found) return nullptr;
+    RefreshToolbar();
+    return VisibleControl(found);
+  }
   void RefreshToolbar() {
     Toolbar()->SetUpdateCmdUI(true);
     Toolbar()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
@@ -280,15 +293,7 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   // mouse to its end, its moves reaching the view through the frame as the toolbar posts
   // them: while the thumb moves the vessel stays in its preview (only the shown sections
   // measure); the release measures the whole vessel at the slider's value, at most 1.
-  int thresholdId = 0;
-  for (int id = 49999; id <= 51000 && !thresholdId; ++id) {
-    int probe = id;
-    TAG_sINFOS_CMD infos;
-    if (Toolbar()->o_GetInfosCmd(probe, infos) && infos.name == "ACTION_SEGMENTATION_THRESHOLD") thresholdId = probe;
-  }
-  ASSERT_NE(thresholdId, 0);
-  RefreshToolbar();
-  HWND slider = VisibleControl(thresholdId);
+  HWND slider = ToolbarControl("ACTION_SEGMENTATION_THRESHOLD");
   ASSERT_NE(slider, nullptr);
   EXPECT_TRUE(::IsWindowEnabled(slider));
   EXPECT_EQ(::SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 0);
@@ -448,14 +453,7 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   EXPECT_NEAR(static_cast<float>(params->m_sharedPos) * length, narrowest * length, 2.0f);
 
   // The toolbar's stenosis button, clicked.
-  int stenosisId = 0;
-  for (int id = 49999; id <= 51000 && !stenosisId; ++id) {
-    TAG_sINFOS_CMD infos;
-    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_ADD_STENOSIS") stenosisId = id;
-  }
-  ASSERT_NE(stenosisId, 0);
-  RefreshToolbar();
-  HWND button = VisibleControl(stenosisId);
+  HWND button = ToolbarControl("ACTION_ADD_STENOSIS");
   ASSERT_NE(button, nullptr);
   RECT b{};
   ::GetClientRect(button, &b);
@@ -849,14 +847,7 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
 
   // The toolbar's iliac switch, clicked: the other branch is the current vessel, and the
   // panorama's curve its centre line.
-  int switchId = 0;
-  for (int id = 49999; id <= 51000 && !switchId; ++id) {
-    TAG_sINFOS_CMD infos;
-    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_SWITCH_ILIAC") switchId = id;
-  }
-  ASSERT_NE(switchId, 0);
-  RefreshToolbar();
-  HWND button = VisibleControl(switchId);
+  HWND button = ToolbarControl("ACTION_SWITCH_ILIAC");
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(::IsWindowEnabled(button));
   const int before = params->m_currentVessel;
