@@ -577,6 +577,64 @@ TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySa
   Close();
 }
 
+// The toolbar's slab thickness slider (the "Cine" section's "Thickness", 0.1 to 100 mm in
+// thousandths, 10 mm a page) acts on the active window, the main one. The wheel takes the
+// main (axial) plane 20 mm towards the head, 14.64 mm below the ball's centre: the thin slice
+// misses the ball. A click on the slider's channel right of its thumb pages it once: the main
+// plane's maximum slab becomes 11 mm (the slider stood at the main window's 1 mm), its text
+// says so and it shows the largest section of the ball within 5.5 mm of the plane; a second
+// click makes it 21 mm. The reference windows keep their 1 mm slices.
+TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  const double depth = kBallZ - 20.0;
+  Wheel(20, 4);
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).ball < 20; }, views, 60));
+  EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
+  // The slider's thumb: the light column block on the slider's row, right of its label.
+  const int row = g[1] + g[3] - 71;
+  int thumbLeft = -1, thumbRight = -1;
+  for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+    if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) {
+      if (thumbLeft < 0) thumbLeft = xx;
+      thumbRight = xx;
+    }
+  ASSERT_GE(thumbLeft, 0) << "no slider thumb on the toolbar's thickness row " << row;
+  ASSERT_LT(thumbRight - thumbLeft, 20) << "the thickness slider's thumb is not where its row is";
+  for (const double slab : {11.0, 21.0}) {
+    SCOPED_TRACE(slab);
+    const int click = std::min(thumbRight + 20, g[0] + g[2] - 14);
+    x->MoveTo(click, row);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x->Click(click, row);
+    Reformat thick;
+    double said = std::nan("");
+    ShowsSettled(
+        [&](const QImage& sc) {
+          thick = Measure(sc, mainL, mainT, mainR, mainB);
+          said = Thickness(MainCorner());
+          return said == slab && std::fabs(thick.ballRadiusMm() - WhiteDiscRadius(depth, slab)) < 1.0;
+        },
+        views, 60, KxFormatC("koltoxu_program_mpr_slider_slab_%.0f.png", slab));
+    EXPECT_EQ(said, slab) << "the main window's slab text after the slider's page";
+    EXPECT_NEAR(thick.ballRadiusMm(), WhiteDiscRadius(depth, slab), 1.0)
+        << "the disc is not the largest section within the " << slab << " mm slab";
+    for (int k : {0, 2}) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
+    // The thumb moved right with the page.
+    int nowLeft = -1;
+    for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4 && nowLeft < 0; ++xx)
+      if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) nowLeft = xx;
+    EXPECT_GT(nowLeft, thumbLeft) << "the slider's thumb did not move";
+    thumbRight += nowLeft - thumbLeft;
+    thumbLeft = nowLeft;
+    std::fputs(KxFormatC("thickness slider: slab text %.2f mm, disc %.2f mm (expected %.2f), thumb at %d\n", said,
+                         thick.ballRadiusMm(), WhiteDiscRadius(depth, slab), nowLeft)
+                   .c_str(),
+               stdout);
+  }
+  Close();
+}
+
 // ---- the MPR elements under the X mouse, one test per family, on the ball phantom
 
 // The reference lines' bullets: in the axial window the sagittal plane's line runs up and
