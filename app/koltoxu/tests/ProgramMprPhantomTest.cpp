@@ -400,12 +400,17 @@ class ProgramMpr : public Program {
   // The mode menu's popup opened by a click on its label at `label`, and its entry `index`
   // (0 "Neutral" .. 9 "Landmarks", one row of 20 pixels each below the click) chosen by the
   // mouse or by the arrow keys and Return.
+  // The keys and the entry's click wait for the popup to show below the label (keys sent
+  // before it has the keyboard would go to the workspace).
   void ChooseMode(const QPoint& label, int index, bool byKeys) {
     x->MoveTo(label.x(), label.y());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const QImage before = x->Screen();
     x->Click(label.x(), label.y());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Save(x->Screen(), "koltoxu_program_mpr_mode_menu.png");
+    const QRect popup(label.x(), label.y() + 12, 100, 180);
+    EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, popup.left(), popup.top(), popup.right(), popup.bottom()) > 1000; },
+                      30, "koltoxu_program_mpr_mode_menu.png"))
+        << "the mode menu shows no popup";
     if (byKeys) {
       for (int i = 0; i <= index; ++i) x->Key("Down");
       x->Key("Return");
