@@ -65,9 +65,9 @@ struct Site {
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "Exe Path", site.Path());
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "ProgramData", site.Path());
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
-    const std::string layouts = OXU_BuiltInLayoutFile();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(layouts));
-    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.substr(0, layouts.size() - 3) + "xsd"));
+    const OXU_BuiltInLayouts layouts;
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(layouts.File()));
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.SchemaFile()));
     site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
     const std::vector<std::string> files = kxtest::WriteCtSeries(series.Path(), kSlices, kSize);
     CDICOMImage::SetNewMultiFrame(frameWise);

@@ -325,7 +325,7 @@ TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNoth
   if (!OXU_ManagerTreeFactory::HasProject("MPR") || !OXU_ManagerTreeFactory::HasProject("DDD") ||
       !OXU_ManagerTreeFactory::HasProject("Vol"))
     GTEST_SKIP() << "the volume libraries are not in this build";
-  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
   ViewerSeries series(300, 512);
   ASSERT_EQ(series.images.size(), 300u);
   for (int i = 0; i < 10; ++i) {

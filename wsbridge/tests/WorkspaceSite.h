@@ -157,8 +157,7 @@ class Workspace : public ::testing::Test {
     site.Write("config/OxuLayouts.xml", LayoutFile());
     // The caller's toolbar language file: the workspace's toolbar files are written beside it.
     site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
-    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(
-                                            0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayouts().SchemaFile()));
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
     previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       messages.push_back(text);
