@@ -18,6 +18,7 @@
 #include <corekit/XB_MonitorsInformation.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
 #include <testsupport/CtSeries.h>
 #include <viewgrid/Dsp_DataStruct.h>
@@ -26,6 +27,7 @@
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <mfcui/CWnd.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 
 #include <dcmtk/dcmdata/dctk.h>
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +359,56 @@ TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNoth
     EXPECT_EQ(ViewerSeries::Live(), 0) << i;
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// F1 over the window at a point of the view, through the thread's pre-translation as in
+// the program's message loop.
+void SnapshotKey(Ext_OXU_View* view, POINT at) {
+  ::ClientToScreen(view->GetSafeHwnd(), &at);
+  ::SetCursorPos(at.x, at.y);
+  kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
+  kxtest::KeyClick(view->GetSafeHwnd(), Qt::Key_F1);
+  kxtest::SetPumpFilter({});
+}
+
+bool HasVolumeLibraries() {
+  return OXU_ManagerTreeFactory::HasProject("MPR") && OXU_ManagerTreeFactory::HasProject("DDD") &&
+         OXU_ManagerTreeFactory::HasProject("Vol");
+}
+
+// Every snapshot is a file of its own, made in the user's private temporary folder and
+// removed once the caller had it (this caller leaves it where it read it); a file under the
+// name all snapshots once shared (another program's snapshot) is left alone.
+TEST_F(Workspace, EverySnapshotIsAFileOfItsOwnRemovedOnceHandedOver) {
+  if (!HasVolumeLibraries()) GTEST_SKIP() << "the volume libraries are not in this build";
+  kxtest::OwnTempRoot own;  // another program's snapshot is this test's own
+  char temp[MAX_PATH] = {0};
+  ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+  const std::string others = kxtest::TempDir::Read(site.Write("others.dic", "another program's snapshot"));
+  const std::string shared = std::string(temp) + "Snapshot.dic";
+  std::filesystem::copy_file(site.File("others.dic"), shared);
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
+  ViewerSeries series(16, 128);
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string());
+  ASSERT_EQ(View()->GetLayoutName(), "MPR3+1_Landscape_Root");
+  kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 20000);
+  kxtest::PumpMessages();
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  const POINT main{client.right * 2 / 3, client.bottom / 2};
+  ASSERT_NE(Ext_FindSnapshotWindow(View(), CPoint(main)), nullptr);
+  SnapshotKey(View(), main);
+  const std::string first = caller.fileBytes;
+  SnapshotKey(View(), main);
+  ASSERT_EQ(caller.paths.size(), 2u);
+  EXPECT_NE(caller.paths[0], caller.paths[1]);
+  for (const std::string& path : caller.paths) {
+    EXPECT_EQ(path.rfind(temp, 0), 0u) << path;
+    EXPECT_FALSE(std::filesystem::exists(path)) << path << " was left behind";
+  }
+  EXPECT_EQ(first.substr(128, 4), "DICM");
+  EXPECT_EQ(kxtest::TempDir::Read(shared), others);
+  entry->Close();
 }
 
 TEST_F(Workspace, AnEntryOutlivingItsFrameAndAFrameOutlivingItsCallerAreHarmless) {
