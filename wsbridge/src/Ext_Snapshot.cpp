@@ -47,6 +47,8 @@ bool Ext_IsColourWindow(Dsp_Window* window) {
 
 namespace {
 
+constexpr int kSiteSnapshot = 1324;  // the snapshot's check point of the background computation
+
 // A new empty file in the user's private temporary folder, created exclusively under a
 // name of its own: two snapshots (of two programs, or one after the other before the
 // first was read) never share a file.
@@ -185,7 +187,14 @@ bool WriteSnapshot(Dsp_Window* window, const std::shared_ptr<GE_Manager>& elemen
 bool Ext_WriteWindowSnapshot(Dsp_Window* window, Ext_AddFileRequest& request, bool colour) {
   std::shared_ptr<GE_Manager> elements = window ? window->GetGEM() : nullptr;
   if (!elements) return false;
-  return WriteSnapshot(window, elements, request, colour);
+  // The window's background pass reads the stages the snapshot clones (a 3D view's full
+  // pass the window's renderer too): it stops first, as every other path that touches
+  // them does, and the tree draws again afterwards so that a picture it cut short is made.
+  window->GetBackground().StopBackgroundWait(kSiteSnapshot);
+  const bool written = WriteSnapshot(window, elements, request, colour);
+  Dsp_WndManager* manager = window->GetWndManager();
+  if (Dsp_RootManager* root = manager ? manager->GetRootManager() : nullptr) root->Draw();
+  return written;
 }
 
 bool Ext_WriteSecondaryCapture(const Ext_SnapshotAttributes& attributes, const TI_Raster& raster) {

@@ -20,10 +20,14 @@
 #include <imagebank/CDICOMImage.h>
 #include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
+#include <stagechain/RPL_Pipeline.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/NoInterruptLeft.h>
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_ManagerFactory.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <mfcui/CWnd.h>
@@ -371,6 +375,17 @@ void SnapshotKey(Ext_OXU_View* view, POINT at) {
   kxtest::SetPumpFilter({});
 }
 
+// The pixels of a DICOM file's bytes (empty when it does not read).
+std::string PixelsOf(const std::string& bytes, const kxtest::TempDir& dir) {
+  const std::string path = dir.Write("pixels.dcm", bytes);
+  DcmFileFormat file;
+  if (!file.loadFile(path.c_str()).good()) return {};
+  const Uint8* data = nullptr;
+  unsigned long count = 0;
+  if (!file.getDataset()->findAndGetUint8Array(DCM_PixelData, data, &count).good() || !data) return {};
+  return std::string(reinterpret_cast<const char*>(data), count);
+}
+
 bool HasVolumeLibraries() {
   return OXU_ManagerTreeFactory::HasProject("MPR") && OXU_ManagerTreeFactory::HasProject("DDD") &&
          OXU_ManagerTreeFactory::HasProject("Vol");
@@ -408,6 +423,70 @@ TEST_F(Workspace, EverySnapshotIsAFileOfItsOwnRemovedOnceHandedOver) {
   }
   EXPECT_EQ(first.substr(128, 4), "DICM");
   EXPECT_EQ(kxtest::TempDir::Read(shared), others);
+  entry->Close();
+}
+
+// The snapshot of a 3D view while its full-quality pass renders in the background, or with
+// an interrupt request pending (as every input handler that stops a pass leaves it), is the
+// whole picture, the same as the one taken at rest: the snapshot stops the window's pass
+// before it clones what the pass reads and renders with a renderer of its own that does not
+// listen to the request; afterwards the window's cut picture is made again. (Under the
+// thread checker, a snapshot that shared the window's renderer with the pass was a race.)
+TEST_F(Workspace, ASnapshotOfA3DViewIsWholeWhileItsFullPassRunsOrAnInterruptIsPending) {
+  if (!HasVolumeLibraries()) GTEST_SKIP() << "the volume libraries are not in this build";
+  kxtest::NoInterruptLeft clearedLast;
+  kxtest::TempDir scratch("wsbridge-pixels");
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
+  Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "Main_3D_MIP_Root");  // the maximum projection
+  ViewerSeries series(96, 256);
+  const bool opened = Open(series);
+  Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
+  ASSERT_TRUE(opened) << (View() ? View()->GetLayoutError() : std::string());
+  ASSERT_EQ(View()->GetLayoutName(), "Main_3D_MIP_Root");
+  const auto settle = [] {
+    kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 60000);
+    kxtest::PumpMessages();
+  };
+  ::UpdateWindow(entry->getWnd()->GetSafeHwnd());
+  settle();
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  POINT at{0, 0};
+  Dsp_Window* window = nullptr;
+  for (int k = 1; k <= 5 && !window; ++k) {
+    at = POINT{client.right * k / 6, client.bottom / 2};
+    Dsp_Window* found = Ext_FindSnapshotWindow(View(), CPoint(at));
+    if (found && Ext_IsColourWindow(found)) window = found;
+  }
+  ASSERT_NE(window, nullptr) << "no 3D window in the layout";
+  RPL_Pipeline* full = window->GetPipeline(1);
+  ASSERT_TRUE(full->IsUpToDateUpToStage(nullptr, false));
+
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 1u);
+  const std::string rest = PixelsOf(caller.fileBytes, scratch);
+  ASSERT_FALSE(rest.empty());
+  const size_t lit = static_cast<size_t>(std::count_if(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) > 40; }));
+  EXPECT_GT(lit, rest.size() / 20) << "the phantom is not in the snapshot at rest";
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_snapshot_3d_window");
+
+  // The full pass renders the picture again in the background; F1 comes at once.
+  settle();
+  full->Invalidate(-1);
+  View()->GetRootManager()->Draw();
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 2u);
+  EXPECT_TRUE(PixelsOf(caller.fileBytes, scratch) == rest) << "the snapshot taken while the full pass ran differs";
+  // The picture the snapshot cut short is made again.
+  settle();
+  EXPECT_TRUE(full->IsUpToDateUpToStage(nullptr, false));
+
+  // An interrupt request pending from a stopped pass.
+  TI_Multithread().StopBackgroundWait(0);
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 3u);
+  EXPECT_TRUE(PixelsOf(caller.fileBytes, scratch) == rest) << "the snapshot taken with an interrupt pending differs";
+  settle();
   entry->Close();
 }
 

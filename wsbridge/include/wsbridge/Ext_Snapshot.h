@@ -33,6 +33,7 @@ bool Ext_IsColourWindow(Dsp_Window* window);
 // Renders the window whole into a new file of the user's private temporary folder
 // (created exclusively under a name of its own) and puts its path and a copy of the
 // window's annotations into the request; false (no file left) on any failure. The
+// window's background pass is stopped first and the tree drawn again afterwards. The
 // file is the caller's to remove once it has been handed over.
 bool Ext_WriteWindowSnapshot(Dsp_Window* window, Ext_AddFileRequest& request, bool colour);
 // Writes the Secondary Capture of a raster (24-bit interleaved or signed 16-bit).
