@@ -398,6 +398,20 @@ TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWi
   }
   EXPECT_GT(onLine, along * 9 / 10) << "the cell does not show the line where it was";
   EXPECT_EQ(beside, 0);
+
+  // The workspace closes and the study with it: the cell draws and prints the same.
+  const std::vector<unsigned char> before(page.GetData(), page.GetData() + static_cast<size_t>(page.GetNBytesPerLine()) * h);
+  frame->OpenWorkspace(false);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  CloseEveryStudy(frame);
+  kxtest::PumpMessages();
+  page.Clear();
+  composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, page, 0, 0, w, h);
+  const std::vector<unsigned char> later(page.GetData(), page.GetData() + static_cast<size_t>(page.GetNBytesPerLine()) * h);
+  EXPECT_TRUE(later == before) << "the cell draws otherwise once the study is closed";
+  const std::string printed = m_files.File("cell-after-close.dcm");
+  EXPECT_TRUE(composer->WriteCellDicomFile(cell, printed, CFilmComposeurDlg::kDicomPrint, columns, rows, nullptr, 12));
+  EXPECT_GT(std::filesystem::file_size(printed), static_cast<uintmax_t>(columns * rows));
   composer->ClearFilm();
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
