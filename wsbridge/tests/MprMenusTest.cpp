@@ -109,7 +109,7 @@ class MprLayoutMenus : public wstest::Workspace {
  protected:
   void SetUp() override {
     wstest::Workspace::SetUp();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
     mprtest::OneCtPreset();
     Dictation(true);
   }

@@ -90,7 +90,7 @@ class VesselWorkspace : public wstest::Workspace {
  protected:
   void SetUp() override {
     wstest::Workspace::SetUp();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
   }
   void TearDown() override {
     TI_Multithread().StopBackgroundWait(0);
