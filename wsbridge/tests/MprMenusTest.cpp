@@ -13,7 +13,7 @@
 #include "WorkspaceSite.h"
 
 // The recording applier and the preset the MPR library's own menu tests use.
-#include "../../reslicer/tests/MenuRecording.h"
+#include <testsupport/MprMenuRecording.h>
 
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
