@@ -3,11 +3,21 @@
 #include <domkit/CGXML.h>
 #include <mfc/ModuleState.h>
 #include <win32/diagnostics.h>
+#include <win32/textmark.h>
+
+#include <libintl.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <new>
+
+namespace {
+// The grammar error's beginning as the catalogue knows it (the header's text, marked).
+constexpr const char* kGrammarErrorText = N_("Error in grammar file Layout.xml : ");
+static_assert(std::string_view(kGrammarErrorText) == OXU_LayoutXmlParser::kGrammarError);
+}  // namespace
 
 OXU_LayoutXmlParser::OXU_LayoutXmlParser() = default;
 
@@ -61,7 +71,7 @@ bool OXU_LayoutXmlParser::FileOpen(std::string path) {
   if (!why.empty()) {
     // Which file and why: the user must be able to find the file a site broke.
     Fail(why);
-    std::string message = std::string(kGrammarError) + why + "\n" + path;
+    std::string message = std::string(dgettext("KoltOXU", kGrammarErrorText)) + why + "\n" + path;
     // The host tries other layouts after a failure: the same fault is told once.
     if (message != m_lastReported) AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
     m_lastReported = message;

@@ -4,7 +4,10 @@
 #include <mfc/ModuleState.h>
 #include <win32/files.h>
 #include <win32/libraries.h>
+#include <win32/cnumbers.h>
 #include <win32/resources.h>
+
+#include <libintl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -142,8 +145,9 @@ std::shared_ptr<Dsp_Manager> OXU_BuildLayout(Dsp_ManagerTreeFactory& factory, co
   factory.SetFile(layoutFile);
   if (root && !siteParser->HasError()) {
     // Which file and why, then the workspace goes on with the built-in layout.
-    std::string message = "The layout \"" + rootName + "\" could not be built from " + layoutFile + ": " + why +
-                          "\nThe built-in layout is used instead.";
+    const std::string message = KxFormatC(
+        dgettext("KoltOXU", "The layout \"%s\" could not be built from %s: %s\nThe built-in layout is used instead."),
+        rootName.c_str(), layoutFile.c_str(), why.c_str());
     AfxMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
   } else if (error) {
     *error = why + "; built-in layouts: " + builtInWhy;

@@ -18,6 +18,9 @@
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <advworkspace/OXU_Frame.h>
+#include <win32/cnumbers.h>
+
+#include <libintl.h>
 
 #include <cstring>
 
@@ -151,7 +154,8 @@ bool OXU_View::NextVesselStep() {
   auto next = std::dynamic_pointer_cast<VA_GrpManager>(
       OXU_BuildLayout(*factory, GetLayoutFilePath(), "VA_Grp_Step3", &why));
   if (!next) {
-    AfxMessageBox(("The analysis step cannot be shown: " + (why.empty() ? std::string("it is no vessel-analysis group") : why)).c_str(),
+    const std::string reason = why.empty() ? dgettext("KoltOXU", "it is no vessel-analysis group") : why;
+    AfxMessageBox(KxFormatC(dgettext("KoltOXU", "The analysis step cannot be shown: %s"), reason.c_str()).c_str(),
                   MB_OK | MB_ICONWARNING);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <win32/cnumbers.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -186,13 +187,14 @@ std::string Measure(const char* format, float v) {
 
 VA_GE_Table::VA_GE_Table(GE_Container* container) : GE_Table(container) {
   m_layers = 64;
-  const char* titles[5] = {"", "Stenosis\nbeginning", "Key\npoint", "Stenosis\nend", "Percentage\nof stenosis"};
+  const char* titles[5] = {"", N_("Stenosis\nbeginning"), N_("Key\npoint"), N_("Stenosis\nend"),
+                           N_("Percentage\nof stenosis")};
   for (int r = 0; r < 5; ++r) {
     GE_TableRow row;
     row.m_cells.resize(5);
     row.m_cells[0].m_text = r == 0 ? std::string() : Tr(titles[r]);
     if (r == 0) {
-      const char* heads[4] = {"Short\naxis", "Maximum\ndiameter", "Area", "Distance"};
+      const char* heads[4] = {N_("Short\naxis"), N_("Maximum\ndiameter"), N_("Area"), N_("Distance")};
       const unsigned colours[3] = {kVAShortAxisColour, kVAMaxDiameterColour, kVAAreaColour};
       for (int c = 1; c < 5; ++c) {
         row.m_cells[c].m_text = Tr(heads[c - 1]);

@@ -4,6 +4,7 @@
 
 #include <viewgrid/Dsp_WndManager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -59,7 +60,7 @@ bool VA_MPR_MenuFactory::AppendVASection(ZRMFC_MenuXP* menu) {
 }
 
 bool VA_MPR_MenuFactory::AppendSection(const char* title, ZRMFC_MenuXP* menu, bool separator) {
-  if (menu && Is(title, "Main display")) {
+  if (menu && Is(title, N_("Main display"))) {
     const bool base = MPR_MenuFactory::AppendSection(title, menu, true);
     const bool added = AppendVASection(menu);
     return Finish(base || added, menu, separator);
@@ -88,15 +89,15 @@ bool VA_Sectional_MenuFactory::ExtendVAMainFunctionsSection(ZRMFC_MenuXP* menu) 
 }
 
 bool VA_Sectional_MenuFactory::AppendSection(const char* title, ZRMFC_MenuXP* menu, bool separator) {
-  if (menu && Is(title, "Main functions")) {
+  if (menu && Is(title, N_("Main functions"))) {
     MPR_MenuFactoryParaxialImage::AppendSection(title, menu, false);
     return Finish(ExtendVAMainFunctionsSection(menu), menu, separator);
   }
-  if (menu && Is(title, "Main display")) {
+  if (menu && Is(title, N_("Main display"))) {
     MPR_MenuFactoryParaxialImage::AppendSection(title, menu, true);
     return Finish(AppendVASection(menu), menu, separator);
   }
-  if (Is(title, "Curve Display")) return false;
+  if (Is(title, N_("Curve Display"))) return false;
   return Finish(MPR_MenuFactoryParaxialImage::AppendSection(title, menu, false), menu, separator);
 }
 
@@ -116,11 +117,11 @@ bool VA_Curve_MenuFactory::AppendVASection(ZRMFC_MenuXP* menu) {
 }
 
 bool VA_Curve_MenuFactory::AppendSection(const char* title, ZRMFC_MenuXP* menu, bool separator) {
-  if (menu && Is(title, "Main display")) {
+  if (menu && Is(title, N_("Main display"))) {
     MPR_MenuFactoryPanoramic::AppendSection(title, menu, true);
     return Finish(AppendVASection(menu), menu, separator);
   }
-  if (menu && Is(title, "Curve Display")) {
+  if (menu && Is(title, N_("Curve Display"))) {
     AppendButton("ACTION_ROTATION_Y", menu, nullptr);
     return Finish(true, menu, separator);
   }
@@ -144,12 +145,12 @@ bool VA_DDD_MenuFactory::AppendVASection(ZRMFC_MenuXP* menu) {
 
 bool VA_DDD_MenuFactory::AppendSection(const char* title, ZRMFC_MenuXP* menu, bool separator) {
   if (StepOf(GetWndManager()) == 1) return DDD_MenuFactory::AppendSection(title, menu, true);
-  if (menu && Is(title, "Main display")) {
+  if (menu && Is(title, N_("Main display"))) {
     DDD_MenuFactory::AppendSection(title, menu, true);
     return Finish(AppendVASection(menu), menu, separator);
   }
-  if (Is(title, "Clipping sphere and plane")) return false;
-  if (menu && Is(title, "VOI")) {
+  if (Is(title, N_("Clipping sphere and plane"))) return false;
+  if (menu && Is(title, N_("VOI"))) {
     AppendButton("ACTION_RESET_VOI", menu, nullptr);
     AppendButton("ACTION_UNDO_VOI", menu, nullptr);
     return Finish(true, menu, separator);

@@ -15,6 +15,7 @@
 #include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_MouseMode.h>
 #include <viewgrid/Dsp_Window.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -103,9 +104,10 @@ void VA_SectionalWndManager::AddModesMenu(GE_Manager* elements) {
     int mode;
     const char* text;
   };
-  const Entry modes[] = {{MPR_Mode_Neutral, "Neutral"}, {MPR_Mode_Distance, "Distance"}, {MPR_Mode_Arrow, "Arrow"},
-                         {MPR_Mode_Text, "Text"},       {MPR_Mode_HUValue, "HU value"},  {MPR_Mode_Zoom, "Zoom"},
-                         {MPR_Mode_Scroll, "Scroll"},   {kVA_ModeCorrectContour, "Correct contour"}};
+  const Entry modes[] = {{MPR_Mode_Neutral, N_("Neutral")},  {MPR_Mode_Distance, N_("Distance")},
+                         {MPR_Mode_Arrow, N_("Arrow")},      {MPR_Mode_Text, N_("Text")},
+                         {MPR_Mode_HUValue, N_("HU value")}, {MPR_Mode_Zoom, N_("Zoom")},
+                         {MPR_Mode_Scroll, N_("Scroll")},    {kVA_ModeCorrectContour, N_("Correct contour")}};
   m_modeMenu = new GE_MultiChoiceMenu(elements->GetContainer(), GE_MODE_MULTICHOICEMENU);
   m_modeMenu->SetXPos(140);
   for (const Entry& e : modes) m_modeMenu->SetText(e.mode, Tr(e.text), -1);

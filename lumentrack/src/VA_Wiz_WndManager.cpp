@@ -9,6 +9,7 @@
 #include <viewgrid/Dsp_MsgWindow.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_WndApplier.h>
+#include <win32/textmark.h>
 
 #include <cstring>
 
@@ -62,12 +63,12 @@ void VA_Wiz_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   FWK::GFont title("Tahoma", 35, WizardColour(), FWK::GFont::BOLD);
   FWK::GFont step("Tahoma", 22, WizardColour(), FWK::GFont::BOLD);
   FWK::GFont text("Tahoma", 18, FWK::GFont().GetColor(), 0);
-  const char* lines[] = {"Vessel Analysis: Aorta",
+  const char* lines[] = {N_("Vessel Analysis: Aorta"),
                          " ",
-                         "Step 1: Vessel Definition",
+                         N_("Step 1: Vessel Definition"),
                          " ",
-                         "Please click on the MPR image at 2 or 3 points",
-                         "to define the segment end points.",
+                         N_("Please click on the MPR image at 2 or 3 points"),
+                         N_("to define the segment end points."),
                          " ",
                          " "};
   for (int i = 0; i < 8; ++i) {

@@ -9,6 +9,9 @@
 #include <rastercore/TI_VolData.h>
 #include <win32/diagnostics.h>
 #include <win32/messagebox.h>
+#include <win32/textmark.h>
+
+#include <libintl.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +22,9 @@
 
 namespace {
 
-const char* const kCannotCreate = "Cannot create volume from this series";
+const char* const kCannotCreate = N_("Cannot create volume from this series");
+
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
 // Bytes per sample of a grey image's decoded samples the volume can take: 2 (the buffer is
 // the slice) or 1 (widened into a 16-bit copy); 0 for any other form.
@@ -45,7 +50,7 @@ struct Stack {
 // first missing image or the first image whose geometry is not known.
 bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::string& error) {
   if (!series) {
-    error = "no series";
+    error = Tr("no series");
     return false;
   }
   const std::vector<Dat_Data*> objects = series->CopyData();
@@ -55,13 +60,13 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
     auto* image = dynamic_cast<Dat_ImageData*>(object);
     if (!image) {
       KxDiagnosticAt(KxLevel::Error, "Error in %s : impossible to get data\n", caller);
-      error = "an object of the series is not an image";
+      error = Tr("an object of the series is not an image");
       return false;
     }
     const TI_SlicePhysicalData& record = *image->GetSlice();
     if (!record.IsInit()) {
       KxDiagnosticAt(KxLevel::Error, "Error in %s : The slices are not initialize\n", caller);
-      error = "an image of the series has no position or orientation";
+      error = Tr("an image of the series has no position or orientation");
       return false;
     }
     // The volume's slices are the images' own buffers read as signed 16-bit samples; a
@@ -72,7 +77,7 @@ bool ReadRecords(Dat_SeriesData* series, const char* caller, Stack& stack, std::
       if (!dicom || !dicom->o_bIsMonochrome() || SampleBytes(dicom) == 0 ||
           (dicom->o_eGetInternalRepresentation() == VPR_Uint16 && image->GetMaxPixelValue() > 32767)) {
         KxDiagnosticAt(KxLevel::Error, "Error in %s : the pixels are not 8- or 16-bit grey values\n", caller);
-        error = "the images' pixels are not 8- or 16-bit grey values";
+        error = Tr("the images' pixels are not 8- or 16-bit grey values");
         return false;
       }
     }
@@ -104,8 +109,8 @@ bool SlicesInPlace(Stack& stack, std::string& error) {
     const double off = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (off > tolerance) {
       char text[160];
-      KxSnprintfC(text, sizeof text, "the slices are not equally spaced (slice %d lies %.2f mm from its place)",
-                    k + 1, off);
+      KxSnprintfC(text, sizeof text, Tr("the slices are not equally spaced (slice %d lies %.2f mm from its place)"),
+                  k + 1, off);
       error = text;
       KxDiagnosticAt(KxLevel::Warning, "Volume refused: %s\n", text);
       return false;
@@ -129,7 +134,7 @@ bool BuildStack(Dat_SeriesData* series, const char* caller, Stack& stack, std::s
   std::unique_ptr<int16_t[]> owned(order);
   for (int i = 0; i < count; ++i) stack.order.push_back(order[i]);
   if (count < 4) {
-    error = "fewer than 4 slices form a regular stack";
+    error = Tr("fewer than 4 slices form a regular stack");
     return false;
   }
   if (!SlicesInPlace(stack, error)) {
@@ -222,7 +227,7 @@ bool Vol_Dat_GrpData::IsVolumetric(Dat_SeriesData* series) {
 bool Vol_Dat_GrpData::SetData(Dat_SeriesData* series, HWND window, unsigned int message, unsigned int extra) {
   m_lastError.clear();
   if (!series || !series->MayBeVolume()) {
-    m_lastError = "fewer than 10 images";
+    m_lastError = Tr("fewer than 10 images");
     return false;
   }
   if (!CreateVolume(series)) return false;
@@ -236,7 +241,7 @@ bool Vol_Dat_GrpData::CreateVolume(Dat_SeriesData* series) {
   const bool built = BuildStack(series, "CreateVolume", stack, m_lastError, refused);
   if (!built && refused) {
     // The reason follows on its own line: the user learns what is wrong with the series.
-    const std::string text = std::string(kCannotCreate) + "\n(" + m_lastError + ")";
+    const std::string text = std::string(Tr(kCannotCreate)) + "\n(" + m_lastError + ")";
     ::MessageBoxA(nullptr, text.c_str(), "KOLT OXU", MB_OK | MB_ICONERROR);
     return false;
   }

@@ -5,6 +5,9 @@
 #include <foundation/GColor.h>
 #include <mfc/ModuleState.h>
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>
+#include <win32/textmark.h>
+
+#include <libintl.h>
 
 #include <iterator>
 
@@ -70,18 +73,19 @@ BOOL Vol_ProtocolForm::OnInitDialog() {
       const char* tip;
       int small, big;
     };
-    const Button buttons[] = {{&m_new, kNew, "Create a new protocol", 12315, 12309},
-                              {&m_save, kSave, "Save protocol values", 12316, 12310},
-                              {&m_delete, kDelete, "Delete export protocol", 12314, 12308},
-                              {&m_reset, kReset, "Reset to protocol default values", 12044, 12043}};
+    const Button buttons[] = {{&m_new, kNew, N_("Create a new protocol"), 12315, 12309},
+                              {&m_save, kSave, N_("Save protocol values"), 12316, 12310},
+                              {&m_delete, kDelete, N_("Delete export protocol"), 12314, 12308},
+                              {&m_reset, kReset, N_("Reset to protocol default values"), 12044, 12043}};
     for (const Button& b : buttons) {
       b.button->ModifyStyle(0, BS_OWNERDRAW);
       b.button->o_UpdateRectInterne();
       b.button->o_SetBkColor(FWK::GAppColor::Get(FWK::GAppColor::Add("cBtnFace")));
       b.button->o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_SMALL, b.small);
       b.button->o_GetbuttonRcManager()->SetIDRcNorm(ZRMFC_IMAGE_BIG, b.big);
-      b.button->o_SetTooltipText(ZRMFC_ToWide(b.tip));
-      m_tooltip->AddTool(b.button, b.tip);
+      const char* tip = dgettext("KoltOXU", b.tip);
+      b.button->o_SetTooltipText(ZRMFC_ToWide(tip));
+      m_tooltip->AddTool(b.button, tip);
     }
     m_tooltip->Activate(TRUE);
   }

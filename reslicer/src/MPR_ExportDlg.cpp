@@ -315,8 +315,8 @@ void MPR_ExportDlg::UpdateCurrentStackMode() {
   SetDlgItemText(kParallel, Tr("Parallel").c_str());
   const bool parallel = m_kind == 0;
   if (CWnd* contiguous = GetDlgItem(kContiguous)) contiguous->ShowWindow(parallel ? SW_SHOW : SW_HIDE);
-  SetDlgItemText(13081, Tr(parallel ? "Distance between slices" : "Angle between slices").c_str());
-  SetDlgItemText(13035, Tr(parallel ? "mm." : "deg.").c_str());
+  SetDlgItemText(13081, (parallel ? Tr("Distance between slices") : Tr("Angle between slices")).c_str());
+  SetDlgItemText(13035, (parallel ? Tr("mm.") : Tr("deg.")).c_str());
 }
 
 void MPR_ExportDlg::Redraw() {

@@ -100,9 +100,9 @@ bool MPR_ExportDlgGeneration::Begin(int referenceImages, std::string* error) {
     return false;
   };
   Dat_ImageData* source = m_settings.source;
-  if (!source) return fail("no source image");
+  if (!source) return fail(Tr("no source image"));
   if (m_settings.archive && m_settings.serverName.empty())
-    return fail("the study names no image server to archive to");
+    return fail(Tr("the study names no image server to archive to"));
   m_referenceImages = referenceImages;
 
   // The export's own folder, made here and nowhere else (a name already taken is never
@@ -114,7 +114,7 @@ bool MPR_ExportDlgGeneration::Begin(int referenceImages, std::string* error) {
       const fs::path candidate = spool / ("mpr-export-" + NewGuidText());
       if (fs::create_directory(candidate)) m_folder = candidate;
     }
-    if (m_folder.empty()) return fail("no private export folder could be made in " + spool.string());
+    if (m_folder.empty()) return fail(Tr("no private export folder could be made in ") + spool.string());
     fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::replace);
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -308,17 +308,17 @@ bool MPR_ExportDlgJob::Start(MPR_GrpManager& group, const MPR_ExportProtocol& pr
     if (error) *error = why;
     return false;
   };
-  if (m_export) return fail("this export has already been started");
-  if (Dsp_Exporter::IsCurrentlyExporting()) return fail("another export is running");
+  if (m_export) return fail(Tr("this export has already been started"));
+  if (Dsp_Exporter::IsCurrentlyExporting()) return fail(Tr("another export is running"));
   const bool radial = protocol.IsKindOf("MPR_ExportRadialProtocol");
   auto* main = dynamic_cast<MPR_WndManager*>(group.GetSubManagerByRole(MPR_Role_StackMain).get());
   auto* source = radial ? dynamic_cast<MPR_WndManager*>(group.GetSubManagerByRole(MPR_Role_StackFirst).get()) : main;
   TI_Mat plane;
-  if (!main || !source || !main->GetPhys2Plane(&plane)) return fail("the layout has no stack view");
+  if (!main || !source || !main->GetPhys2Plane(&plane)) return fail(Tr("the layout has no stack view"));
   MPR_Window* window = source->GetMPRWindow();
   RPL_Pipeline* full = window ? window->GetPipeline(1) : nullptr;
   TI_VolData* volume = group.GetVolData();
-  if (!full || !volume) return fail("the stack view shows no volume");
+  if (!full || !volume) return fail(Tr("the stack view shows no volume"));
 
   // The export's pipeline: a clone of the view's full-quality pipeline (its plane frozen,
   // its parameters and volumes private); the engine makes it render raw values, with the
@@ -346,12 +346,12 @@ bool MPR_ExportDlgJob::Start(MPR_GrpManager& group, const MPR_ExportProtocol& pr
   engine->SetArchive(m_settings.archive);
   engine->SetFilm(m_settings.film);
   engine->SetAddRefImages(protocol.GetAddRefImage());
-  if (!engine->GetParams()) return fail("the stack view has no reslice stage");
+  if (!engine->GetParams()) return fail(Tr("the stack view has no reslice stage"));
   // The engine's own copy of the protocol, owned by this job through the parameters' slot.
   Vol_ExportProtocolDesc* copy = const_cast<MPR_ExportProtocol&>(protocol).Clone();
   m_protocol.reset(static_cast<MPR_ExportProtocol*>(copy));
   engine->GetParams()->SetExportProtocol(m_protocol.get());
-  if (!engine->PreExport()) return fail("export series creation failed");
+  if (!engine->PreExport()) return fail(Tr("export series creation failed"));
   if (!m_generation.Begin(engine->GetAddRefImages() ? engine->GetRefImageCount() : 0, error)) return false;
 
   m_export = std::move(engine);
@@ -360,7 +360,7 @@ bool MPR_ExportDlgJob::Start(MPR_GrpManager& group, const MPR_ExportProtocol& pr
     m_export->Detach(this);
     m_generation.Finish(MPR_ExportOutcome::Failed, nullptr);
     m_export.reset();
-    return fail("the export could not start");
+    return fail(Tr("the export could not start"));
   }
   return true;
 }

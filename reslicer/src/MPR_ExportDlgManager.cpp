@@ -16,6 +16,8 @@
 #include <win32/messages.h>
 #include <win32/sleep.h>
 
+#include <libintl.h>
+
 #include <cstring>
 
 namespace {
@@ -171,13 +173,13 @@ bool MPR_ExportDlgManager::Export(const std::string& descriptor, bool archive, b
     m_job.reset();
   }
   if (Dsp_Exporter::IsCurrentlyExporting()) {
-    *error = "another export is running";
+    *error = dgettext("KoltOXU", "another export is running");
     return false;
   }
   MPR_GrpManager* group = GetMPRGroup();
   auto* protocol = dynamic_cast<MPR_ExportProtocol*>(m_params->GetExportProtocol());
   if (!group || !protocol) {
-    *error = "no export protocol";
+    *error = dgettext("KoltOXU", "no export protocol");
     return false;
   }
   MPR_ExportDlgSettings s;

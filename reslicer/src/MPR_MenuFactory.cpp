@@ -8,6 +8,7 @@
 #include <viewgrid/Dsp_WndManager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <win32/cnumbers.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -17,21 +18,21 @@
 namespace {
 
 // Section names (translated when the menu is built and when a section is looked up).
-const char* const kMainFunctions = "Main functions";
-const char* const kMainDisplay = "Main display";
-const char* const kOrientation = "Orientation";
-const char* const kQuickMeasurements = "(Measurements and Annotations)";
-const char* const kAlgorithm = "MPR Algorithm";
-const char* const kRotation = "Rotation";
-const char* const kWindowing = "Windowing";
-const char* const kZoom = "Zoom";
-const char* const kMeasurements = "Measurements and Annotations";
-const char* const kExport = "Export";
-const char* const kDisplay = "Display";
-const char* const kSynchronization = "Synchronization";
-const char* const kClipping = "Clipping sphere and plane";
-const char* const kVOI = "VOI";
-const char* const kCurveDisplay = "Curve Display";
+const char* const kMainFunctions = N_("Main functions");
+const char* const kMainDisplay = N_("Main display");
+const char* const kOrientation = N_("Orientation");
+const char* const kQuickMeasurements = N_("(Measurements and Annotations)");
+const char* const kAlgorithm = N_("MPR Algorithm");
+const char* const kRotation = N_("Rotation");
+const char* const kWindowing = N_("Windowing");
+const char* const kZoom = N_("Zoom");
+const char* const kMeasurements = N_("Measurements and Annotations");
+const char* const kExport = N_("Export");
+const char* const kDisplay = N_("Display");
+const char* const kSynchronization = N_("Synchronization");
+const char* const kClipping = N_("Clipping sphere and plane");
+const char* const kVOI = N_("VOI");
+const char* const kCurveDisplay = N_("Curve Display");
 
 const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }

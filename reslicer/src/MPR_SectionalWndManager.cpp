@@ -13,6 +13,7 @@
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_Ruler.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -124,9 +125,10 @@ void MPR_SectionalWndManager::AddModesMenu(GE_Manager* elements) {
     const char* text;
   };
   // No angle, RECIST or pan here.
-  const Entry modes[] = {{MPR_Mode_Neutral, "Neutral"}, {MPR_Mode_Distance, "Distance"}, {MPR_Mode_Arrow, "Arrow"},
-                         {MPR_Mode_Text, "Text"},       {MPR_Mode_HUValue, "HU value"},  {MPR_Mode_Zoom, "Zoom"},
-                         {MPR_Mode_Scroll, "Scroll"}};
+  const Entry modes[] = {{MPR_Mode_Neutral, N_("Neutral")},  {MPR_Mode_Distance, N_("Distance")},
+                         {MPR_Mode_Arrow, N_("Arrow")},      {MPR_Mode_Text, N_("Text")},
+                         {MPR_Mode_HUValue, N_("HU value")}, {MPR_Mode_Zoom, N_("Zoom")},
+                         {MPR_Mode_Scroll, N_("Scroll")}};
   m_modeMenu = new GE_MultiChoiceMenu(elements->GetContainer(), GE_MODE_MULTICHOICEMENU);
   m_modeMenu->SetXPos(140);
   for (const Entry& e : modes) m_modeMenu->SetText(e.mode, Tr(e.text), -1);
@@ -140,8 +142,8 @@ void MPR_SectionalWndManager::AddOrientationMenu(GE_Manager* elements) {
   m_paraMenu = new GE_MultiChoiceMenu(elements->GetContainer(), GE_MODE_MULTICHOICEMENU);
   m_paraMenu->SetXPos(-120);
   m_paraMenu->SetYPos(20);
-  const char* shortTexts[] = {"PA", "PC", "PS"};
-  const char* longTexts[] = {"Para-axial", "Para-coronal", "Para-sagittal"};
+  const char* shortTexts[] = {N_("PA"), N_("PC"), N_("PS")};
+  const char* longTexts[] = {N_("Para-axial"), N_("Para-coronal"), N_("Para-sagittal")};
   for (int i = 0; i < 3; ++i) {
     m_paraMenu->SetText(i, Tr(shortTexts[i]), -1);
     m_paraMenu->SetActiveText(i, Tr(longTexts[i]));

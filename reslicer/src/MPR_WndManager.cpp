@@ -34,6 +34,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
 #include <win32/cnumbers.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -338,9 +339,10 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
       int mode;
       const char* text;
     };
-    const Entry modes[] = {{MPR_Mode_Neutral, "Neutral"}, {MPR_Mode_Distance, "Distance"}, {MPR_Mode_Arrow, "Arrow"},
-                           {MPR_Mode_Text, "Text"},       {MPR_Mode_HUValue, "HU Value"},  {MPR_Mode_Zoom, "Zoom"},
-                           {MPR_Mode_Pan, "Pan"},         {MPR_Mode_Rotation3D, "Turn"},   {MPR_Mode_Scroll, "Scroll"}};
+    const Entry modes[] = {
+        {MPR_Mode_Neutral, N_("Neutral")}, {MPR_Mode_Distance, N_("Distance")}, {MPR_Mode_Arrow, N_("Arrow")},
+        {MPR_Mode_Text, N_("Text")},       {MPR_Mode_HUValue, N_("HU Value")},  {MPR_Mode_Zoom, N_("Zoom")},
+        {MPR_Mode_Pan, N_("Pan")},         {MPR_Mode_Rotation3D, N_("Turn")},   {MPR_Mode_Scroll, N_("Scroll")}};
     m_modeMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
     m_modeMenu->SetRelativeXPos(0.6f);
     m_modeMenu->SetYPos(17);
@@ -357,8 +359,9 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
       m_syncMenu = new GE_MultiChoiceMenu(container, GE_MODE_MULTICHOICEMENU);
       m_syncMenu->SetXPos(190);
       m_syncMenu->SetYPos(-17);
-      const char* shortTexts[] = {"No Synchro.", "Manual Synchro.", "Auto. Synchro."};
-      const char* longTexts[] = {"No Synchronization", "Manual Synchronization", "Automatic Synchronization"};
+      const char* shortTexts[] = {N_("No Synchro."), N_("Manual Synchro."), N_("Auto. Synchro.")};
+      const char* longTexts[] = {N_("No Synchronization"), N_("Manual Synchronization"),
+                                 N_("Automatic Synchronization")};
       for (int i = 0; i < 3; ++i) {
         m_syncMenu->SetText(i, Tr(shortTexts[i]), -1);
         m_syncMenu->SetActiveText(i, Tr(longTexts[i]));
@@ -367,9 +370,9 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
       elements->AddElement(m_syncMenu);
     }
 
-    const Entry directions[] = {{Vol_Orientation_Axial, "Axial"},
-                                {Vol_Orientation_Coronal, "Coronal"},
-                                {Vol_Orientation_Sagittal, "Sagittal"}};
+    const Entry directions[] = {{Vol_Orientation_Axial, N_("Axial")},
+                                {Vol_Orientation_Coronal, N_("Coronal")},
+                                {Vol_Orientation_Sagittal, N_("Sagittal")}};
     float y = 0.21f;
     for (const Entry& d : directions) {
       auto* button = new GE_TextButton(container, GE_MODE_TEXTBUTTON);

@@ -5,6 +5,7 @@
 #include <tissue3d/DDD_WndManager.h>
 
 #include <widgetkit/ZRMFC_MenuXP.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -12,14 +13,14 @@
 
 namespace {
 
-const char* const kMain = "Main display";
-const char* const kFunctions = "Main functions";
-const char* const kOrientation = "Orientation";
-const char* const kClipping = "Clipping sphere and plane";
-const char* const kVOI = "VOI";
-const char* const kDisplay = "Display";
-const char* const kSync = "Synchronization";
-const char* const kProtocol = "Rendering protocol";
+const char* const kMain = N_("Main display");
+const char* const kFunctions = N_("Main functions");
+const char* const kOrientation = N_("Orientation");
+const char* const kClipping = N_("Clipping sphere and plane");
+const char* const kVOI = N_("VOI");
+const char* const kDisplay = N_("Display");
+const char* const kSync = N_("Synchronization");
+const char* const kProtocol = N_("Rendering protocol");
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
@@ -31,9 +32,9 @@ struct PresetEntry {
   const char* action;
 };
 const PresetEntry kPresetEntries[] = {
-    {"Bone", DDD_Applier::kPresetBone},
-    {"Vessels", DDD_Applier::kPresetVessels},
-    {"Soft tissue", DDD_Applier::kPresetSoftTissue},
+    {N_("Bone"), DDD_Applier::kPresetBone},
+    {N_("Vessels"), DDD_Applier::kPresetVessels},
+    {N_("Soft tissue"), DDD_Applier::kPresetSoftTissue},
 };
 
 }  // namespace

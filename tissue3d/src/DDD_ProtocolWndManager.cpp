@@ -10,6 +10,7 @@
 
 #include <shapekit/GE_Controls.h>
 #include <shapekit/GE_Manager.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 
@@ -21,8 +22,10 @@ struct ButtonDef {
   const char* title;
   int preset;  // 0: the protocol's start (bone)
 };
-const ButtonDef kButtons[4] = {
-    {"Bone", DDD_PRESET_BONE}, {"Vessels", DDD_PRESET_VESSELS}, {"Soft tissue", DDD_PRESET_SOFT_TISSUE}, {"Reset", 0}};
+const ButtonDef kButtons[4] = {{N_("Bone"), DDD_PRESET_BONE},
+                               {N_("Vessels"), DDD_PRESET_VESSELS},
+                               {N_("Soft tissue"), DDD_PRESET_SOFT_TISSUE},
+                               {N_("Reset"), 0}};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
 
+#include <libintl.h>
+
 namespace {
 
 // The workspace's own single-document template: the frame it created is the document's
@@ -21,7 +23,7 @@ class Ext_SingleDocTemplate : public CSingleDocTemplate {
 
   CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other) override {
     CFrameWnd* frame = CSingleDocTemplate::CreateNewFrame(doc, other);
-    if (!frame) AfxMessageBox("Cannot load frame", MB_OK | MB_ICONERROR);
+    if (!frame) AfxMessageBox(dgettext("KoltOXU", "Cannot load frame"), MB_OK | MB_ICONERROR);
     m_frame = frame;
     return frame;
   }

@@ -12,6 +12,9 @@
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_View.h>
 #include <wsbridge/Ext_Snapshot.h>
+#include <win32/textmark.h>
+
+#include <libintl.h>
 
 IMPLEMENT_DYNCREATE(Ext_OXU_Frame, OXU_Frame)
 
@@ -114,6 +117,7 @@ void Ext_OXU_Frame::StoreMouseMode() {
 }
 
 void Ext_OXU_Frame::BuildMenus() {
+  // Texts translated when the menus are made.
   struct Item {
     UINT id;  // 0: separator
     const char* text;
@@ -123,17 +127,28 @@ void Ext_OXU_Frame::BuildMenus() {
     std::vector<Item> items;
   };
   const DropDown menus[] = {
-      {"MPR", {{32774, "3 + 1 (Landscape)"}, {32788, "3 + 1 (Portrait)"}, {32773, "2 x 2"}}},
-      {"Curvilinear", {{32777, "Normal"}, {32781, "Aorta"}}},
-      {"3D",
-       {{32803, "VR (Volume Rendering)"}, {32800, "MIP"}, {32804, "Radio"}, {32801, "MPR + 3D"},
-        {32802, "MPR + 3D (Sphere)"}}},
-      {"Compare",
-       {{32778, "2 studies MPR 3+1"}, {32799, "2 studies MPR 2x2"}, {32780, "4 studies MPR 3+1"},
-        {32783, "4 studies MPR 2x2"}, {0, nullptr}, {32797, "2 studies 3D"}, {32798, "4 studies 3D"}}},
-      {"Series", {{32776, "New MPR Series"}, {32805, "New 3D Series (Landscape)"}, {32806, "New 3D Series (Portrait)"}}},
-      {"Vessel Analysis", {{32796, "Aorta"}}},
-      {"Display", {{32807, "Archiving queue"}}},
+      {N_("MPR"), {{32774, N_("3 + 1 (Landscape)")}, {32788, N_("3 + 1 (Portrait)")}, {32773, N_("2 x 2")}}},
+      {N_("Curvilinear"), {{32777, N_("Normal")}, {32781, N_("Aorta")}}},
+      {N_("3D"),
+       {{32803, N_("VR (Volume Rendering)")},
+        {32800, N_("MIP")},
+        {32804, N_("Radio")},
+        {32801, N_("MPR + 3D")},
+        {32802, N_("MPR + 3D (Sphere)")}}},
+      {N_("Compare"),
+       {{32778, N_("2 studies MPR 3+1")},
+        {32799, N_("2 studies MPR 2x2")},
+        {32780, N_("4 studies MPR 3+1")},
+        {32783, N_("4 studies MPR 2x2")},
+        {0, nullptr},
+        {32797, N_("2 studies 3D")},
+        {32798, N_("4 studies 3D")}}},
+      {N_("Series"),
+       {{32776, N_("New MPR Series")},
+        {32805, N_("New 3D Series (Landscape)")},
+        {32806, N_("New 3D Series (Portrait)")}}},
+      {N_("Vessel Analysis"), {{32796, N_("Aorta")}}},
+      {N_("Display"), {{32807, N_("Archiving queue")}}},
   };
   m_menuBar = std::make_unique<CMenu>();
   if (!m_menuBar->CreateMenu()) return;
@@ -147,9 +162,9 @@ void Ext_OXU_Frame::BuildMenus() {
       }
       UINT flags = MF_STRING;
       if (item.id == 32776 && !MprExportEnabled()) flags |= MF_GRAYED;
-      popup->AppendMenu(flags, item.id, item.text);
+      popup->AppendMenu(flags, item.id, dgettext("KoltOXU", item.text));
     }
-    m_menuBar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), menu.title);
+    m_menuBar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), dgettext("KoltOXU", menu.title));
     m_dropDowns.push_back(std::move(popup));
   }
   SetMenu(m_menuBar.get());

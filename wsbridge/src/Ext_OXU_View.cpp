@@ -1,6 +1,8 @@
 #include <wsbridge/Ext_OXU_View.h>
 #include <win32/cnumbers.h>
 
+#include <libintl.h>
+
 #include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <win32/posixcalls.h>
@@ -178,8 +180,9 @@ void Ext_OXU_View::OnLayoutCommand(UINT id) {
   if (selected && id == 32802) StartClippingSphereZoom();
   if (!selected && !m_root) {
     // The command's layout did not build: say why and go back to one that does.
-    AfxMessageBox(("The layout \"" + std::string(name) + "\" cannot be shown: " + GetLayoutError()).c_str(),
-                  MB_OK | MB_ICONWARNING);
+    AfxMessageBox(
+        KxFormatC(dgettext("KoltOXU", "The layout \"%s\" cannot be shown: %s"), name, GetLayoutError().c_str()).c_str(),
+        MB_OK | MB_ICONWARNING);
     Init();
   }
   if (m_root) m_root->Draw();

@@ -265,5 +265,7 @@ FR = [
  ("Association destroy error", "Erreur de destruction de l'association"),
  ("Network drop error", "Connexion réseau interrompue"),
  ("Commitment error", "Erreur d'engagement de stockage"),
+ # The product's name, the caption of the message dialog.
+ ("KOLT OXU", "KOLT OXU"),
 ]
 EN = []

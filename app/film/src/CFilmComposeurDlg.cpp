@@ -17,15 +17,15 @@ using kxfilm::Tr;
 
 namespace {
 const std::array<CFilmComposeurDlg::LayoutButton, 9> kLayouts = {{
-    {IDC_FILM_LAYOUT_1X1, 1, 1, "1x1 Image Layout", 12063, 12046},
-    {IDC_FILM_LAYOUT_1X2, 1, 2, "1x2 Image Layout", 12064, 12047},
-    {IDC_FILM_LAYOUT_2X1, 2, 1, "2x1 Image Layout", 12065, 12048},
-    {IDC_FILM_LAYOUT_2X2, 2, 2, "2x2 Image Layout", 12066, 12049},
-    {IDC_FILM_LAYOUT_2X3, 2, 3, "2x3 Image Layout", 12067, 12050},
-    {IDC_FILM_LAYOUT_3X3, 3, 3, "3x3 Image Layout", 12442, 12440},
-    {IDC_FILM_LAYOUT_3X4, 3, 4, "3x4 Image Layout", 12070, 12053},
-    {IDC_FILM_LAYOUT_4X4, 4, 4, "4x4 Image Layout", 12072, 12055},
-    {IDC_FILM_LAYOUT_4X5, 4, 5, "4x5 Image Layout", 12107, 12118},
+    {IDC_FILM_LAYOUT_1X1, 1, 1, N_("1x1 Image Layout"), 12063, 12046},
+    {IDC_FILM_LAYOUT_1X2, 1, 2, N_("1x2 Image Layout"), 12064, 12047},
+    {IDC_FILM_LAYOUT_2X1, 2, 1, N_("2x1 Image Layout"), 12065, 12048},
+    {IDC_FILM_LAYOUT_2X2, 2, 2, N_("2x2 Image Layout"), 12066, 12049},
+    {IDC_FILM_LAYOUT_2X3, 2, 3, N_("2x3 Image Layout"), 12067, 12050},
+    {IDC_FILM_LAYOUT_3X3, 3, 3, N_("3x3 Image Layout"), 12442, 12440},
+    {IDC_FILM_LAYOUT_3X4, 3, 4, N_("3x4 Image Layout"), 12070, 12053},
+    {IDC_FILM_LAYOUT_4X4, 4, 4, N_("4x4 Image Layout"), 12072, 12055},
+    {IDC_FILM_LAYOUT_4X5, 4, 5, N_("4x5 Image Layout"), 12107, 12118},
 }};
 }  // namespace
 

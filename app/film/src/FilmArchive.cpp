@@ -253,12 +253,12 @@ void CFilmComposeurDlg::SetCareExport(bool enabled, int width, int height) {
   m_careImageHeight = height;
   if (!m_hWnd) return;
   if (CWnd* report = GetDlgItem(IDC_FILM_ADD_TO_REPORT))
-    report->SetWindowText(Tr(enabled ? "Export to CARE" : "Add to the report").c_str());
+    report->SetWindowText((enabled ? Tr("Export to CARE") : Tr("Add to the report")).c_str());
 }
 
 bool CFilmComposeurDlg::SendPagesToServer() {
   if (RefuseWithoutImage() ||
-      RefuseErrorImages(Tr(m_careExport ? "Nothing was exported to CARE." : "Nothing was added to the report.")))
+      RefuseErrorImages(m_careExport ? Tr("Nothing was exported to CARE.") : Tr("Nothing was added to the report.")))
     return false;
   int protocol = 0;
   // Only a configured gateway receives pages.
@@ -286,15 +286,15 @@ bool CFilmComposeurDlg::SendPagesToServer() {
   auto linkAndSend = [&](const std::string& picture, int number, int shown) {
     const std::string link = KxFormatC("ATT_%d_%s_%s_%d.txt", m_CU, m_studyCode.c_str(), stamp.c_str(), number);
     if (!WriteLinkFile(folder, link, picture, stamp)) {
-      fail("Unable to create link file for page %d", shown);
+      fail(N_("Unable to create link file for page %d"), shown);
       return;
     }
     if (!viewer::PostFileToServer(agent, folder, picture, m_imageServerHost, https, 1, "").posted) {
-      fail("Unable to send jpeg file for page %d", shown);
+      fail(N_("Unable to send jpeg file for page %d"), shown);
       return;
     }
     if (!viewer::PostFileToServer(agent, folder, link, m_imageServerHost, https, 1, "").posted) {
-      fail("Unable to send txt file for page %d", shown);
+      fail(N_("Unable to send txt file for page %d"), shown);
       return;
     }
     ::DeleteFileA((folder + picture).c_str());
@@ -311,7 +311,7 @@ bool CFilmComposeurDlg::SendPagesToServer() {
       const std::string picture =
           KxFormatC("Im%d_%lu.jpg", number, static_cast<unsigned long>(::GetTickCount()));
       if (!ExportCellAsJpeg(cell, folder + picture, m_whiteBackground, m_careImageWidth, m_careImageHeight)) {
-        fail("Unable to create jpeg file for page %d", number);
+        fail(N_("Unable to create jpeg file for page %d"), number);
         continue;
       }
       linkAndSend(picture, number, number);
@@ -324,7 +324,7 @@ bool CFilmComposeurDlg::SendPagesToServer() {
       CGBitmap page;
       RenderPage(kWindowsPrint, page, 1634, 2310);
       if (!page.SaveJpeg((folder + picture).c_str(), 80)) {
-        fail("Unable to create jpeg file for page %d", p);
+        fail(N_("Unable to create jpeg file for page %d"), p);
         continue;
       }
       linkAndSend(picture, p + 1, p);

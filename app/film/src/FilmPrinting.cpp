@@ -121,7 +121,7 @@ bool CFilmComposeurDlg::PrintFilm() {
   if (!printed) {
     // The pages stay in the composer for another try.
     if (dicom && m_lastPrintError.empty()) return false;  // no printer or film: nothing to say
-    const std::string text = kxfilm::Tr(dicom ? "DICOM Print failed :\n%s" : "Printing failed :\n%s");
+    const std::string text = dicom ? kxfilm::Tr("DICOM Print failed :\n%s") : kxfilm::Tr("Printing failed :\n%s");
     const std::string message = text.substr(0, text.find("%s")) + m_lastPrintError;
     ::MessageBoxA(GetSafeHwnd(), message.c_str(), nullptr, MB_OK | MB_ICONSTOP);
     RenderPreview(kPreview);

@@ -41,7 +41,7 @@ void CFilmComposeurDlg::LoadStartValues() {
       if ((*row)[1]) resolution = *(*row)[1];
     }
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Film composer initialization in database failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Film composer initialization in database failed.\n%s"), e);
     return;
   }
   m_keepFilm = keep == "YES";
@@ -52,7 +52,7 @@ void CFilmComposeurDlg::StoreKeepFilm() {
   try {
     settings::Execute("UPDATE derniere_config SET keep_film = ?", {std::string(m_keepFilm ? "YES" : "NO")});
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Film keep failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Film keep failed.\n%s"), e);
   }
 }
 
@@ -60,7 +60,7 @@ void CFilmComposeurDlg::StoreJpegResolution() {
   try {
     settings::Execute("UPDATE derniere_config SET resolution_jpg = ?", {m_jpegResolution});
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Resolution save in database failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Resolution save in database failed.\n%s"), e);
   }
 }
 
@@ -169,7 +169,7 @@ void CFilmComposeurDlg::FillFormatList() {
     settings::Execute("UPDATE derniere_config SET dernier_type_imprimante = ?",
                       {std::string(m_printerKind == 1 ? "DICOM" : "Windows")});
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Format list fill failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Format list fill failed.\n%s"), e);
   }
   const std::vector<std::pair<int, int>> formats = CurrentFormats();
   if (m_formats.m_hWnd) {
@@ -220,7 +220,7 @@ void CFilmComposeurDlg::SetupFilmSize() {
       stored = true;
     }
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Film size initialization failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Film size initialization failed.\n%s"), e);
   }
   if (stored) return;
   try {
@@ -233,7 +233,7 @@ void CFilmComposeurDlg::SetupFilmSize() {
       m_landscape = (*row)[2] && *(*row)[2] == "YES";
     }
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Film size initialization failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Film size initialization failed.\n%s"), e);
   }
 }
 
@@ -331,7 +331,7 @@ void CFilmComposeurDlg::StorePrinterSettings() {
   try {
     settings::Execute("UPDATE derniere_config SET dernier_code_printer = ?", {code});
   } catch (const std::exception& e) {
-    ShowFailure(GetSafeHwnd(), "Printer configuration save in database failed.\n%s", e);
+    ShowFailure(GetSafeHwnd(), N_("Printer configuration save in database failed.\n%s"), e);
   }
   // The settings layer's information codes: 0 "NONE", 1 "MAX" (viewer), 2 "MIN" (printer).
   const int information = m_information == 0 ? 0 : m_information == 2 ? 1 : 2;

@@ -3,6 +3,7 @@
 
 #include <mfc/ModuleState.h>
 #include <mfcui/afxwin.h>
+#include <win32/textmark.h>
 
 #include <libintl.h>
 

@@ -257,7 +257,8 @@ void FrameToolBar::UpdateCadSlider(CCmdUI* pCmdUI) {
 
 std::string FrameToolBar::CadSensitivityText(bool masses) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s: %d%%", FrameText(masses ? "Mass sensitivity" : "Microcalc. sensitivity"),
+  std::snprintf(text, sizeof text, "%s: %d%%",
+                masses ? FrameText("Mass sensitivity") : FrameText("Microcalc. sensitivity"),
                 masses ? CVARNSerieCAD::GetMassesSensitivity() : CVARNSerieCAD::GetMicrosSensitivity());
   return text;
 }

@@ -80,8 +80,9 @@ void FrameWorkspace::Open(bool /*comparative*/) {
   Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why, refused);
   if (!patient) {
     if (refused)
-      AfxMessageBox((std::string("Cannot create volume from this series") + (why.empty() ? "" : ": " + why)).c_str(),
-                  MB_OK | MB_ICONWARNING);
+      AfxMessageBox(
+          (std::string(FrameText("Cannot create volume from this series")) + (why.empty() ? "" : ": " + why)).c_str(),
+          MB_OK | MB_ICONWARNING);
     return;
   }
   CVARNViewerApp* app = static_cast<CVARNViewerApp*>(AfxGetApp());
@@ -97,7 +98,7 @@ void FrameWorkspace::Open(bool /*comparative*/) {
   }
   if (!m_workspace->Show(patient)) {
     // No layout of the workspace takes the series: the workspace is not left open empty.
-    AfxMessageBox("Cannot create volume from this series", MB_OK | MB_ICONWARNING);
+    AfxMessageBox(FrameText("Cannot create volume from this series"), MB_OK | MB_ICONWARNING);
     Ext_Interface* workspace = m_workspace;
     workspace->Close();
     if (m_workspace == workspace) {

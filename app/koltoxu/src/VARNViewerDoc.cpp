@@ -709,39 +709,42 @@ const CGSlicePlan* CVARNViewerDoc::GetSynchroPlane(const CVARNSerie* serie) cons
 
 bool CVARNViewerDoc::SetupManualSynchro(CVARNViewerView* view, std::string& message, bool marked) {
   message.clear();
+  // `reason` is translated; the method that follows it too.
   const auto fail = [&](const char* reason) {
-    message = std::string(Tr(reason)) +
-              Tr(marked ? " \nMETHOD: you must mark exactly one image in each series you want to synchronize.\n"
-                          "The series must be parallel and must contain at least 10 images"
-                        : " \nMETHOD: Open at least 2 parallel series containing at least 10 images each.");
+    message = std::string(reason) +
+              (marked ? Tr(" \nMETHOD: you must mark exactly one image in each series you want to synchronize.\n"
+                           "The series must be parallel and must contain at least 10 images")
+                      : Tr(" \nMETHOD: Open at least 2 parallel series containing at least 10 images each."));
     return false;
   };
   CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
-  if (!serie) return fail("The current series is empty");
+  if (!serie) return fail(Tr("The current series is empty"));
   if (serie->GetImageCount() <= 9)
-    return fail("The current series does not contain enough images. The volume must contain at least 10 images");
+    return fail(Tr("The current series does not contain enough images. The volume must contain at least 10 images"));
   CViewerImage* reference = marked ? FindSingleKeyImage(view) : ActiveImageOf(view);
   if (!reference)
-    return fail(marked ? "Please MARK an image in the active series" : "There is no SELECTED image in the active series");
+    return fail(marked ? Tr("Please MARK an image in the active series")
+                       : Tr("There is no SELECTED image in the active series"));
   CGSlicePlan* plane = PlaneOf(reference);
   if (!plane)
-    return fail(marked ? "The series corresponding to the MARKED image cannot be synchronized"
-                       : "The SELECTED series cannot be synchronized");
+    return fail(marked ? Tr("The series corresponding to the MARKED image cannot be synchronized")
+                       : Tr("The SELECTED series cannot be synchronized"));
   int succeeded = 0;
   std::vector<std::pair<const CVARNSerie*, CGSlicePlan>> found;
   for (CVARNViewerView* other : Views()) {
     CVARNSerie* otherSerie = other->GetCurrentSerie();
     if (other == view || !otherSerie) continue;
     CViewerImage* image = marked ? FindSingleKeyImage(other) : ActiveImageOf(other);
-    if (!image) return fail(marked ? "The current series is empty" : "There is no selected image in the second series");
+    if (!image)
+      return fail(marked ? Tr("The current series is empty") : Tr("There is no selected image in the second series"));
     CGSlicePlan* otherPlane = PlaneOf(image);
-    if (!otherPlane) return fail("One of the MARKED images cannot be synchronized");
-    if (!plane->IsParallel(otherPlane)) return fail("The series are not parallel");
-    if (otherSerie->GetImageCount() <= 9) return fail("All synchronized series should have at least 10 images");
+    if (!otherPlane) return fail(Tr("One of the MARKED images cannot be synchronized"));
+    if (!plane->IsParallel(otherPlane)) return fail(Tr("The series are not parallel"));
+    if (otherSerie->GetImageCount() <= 9) return fail(Tr("All synchronized series should have at least 10 images"));
     found.push_back({otherSerie, *otherPlane});
     ++succeeded;
   }
-  if (succeeded == 0) return fail("There is no selected image in the second series");
+  if (succeeded == 0) return fail(Tr("There is no selected image in the second series"));
   for (auto& [s, p] : found) m_synchroPlanes[s] = std::make_unique<CGSlicePlan>(p);
   if (marked)
     for (int k = 0; k < serie->GetImageCount(); ++k)

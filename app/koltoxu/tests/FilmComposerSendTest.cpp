@@ -2,8 +2,10 @@
 // displayed cell), F1 (the cell under the mouse), Shift+F4 (the marked images) and F3 (every
 // N-th image of the series, the step asked by the series print dialog). The film cells of
 // copied viewer cells are drawn as the viewer drew them: a cell rendered at the size of the
-// viewer's image rectangle gives the viewer's pixels. Pictures:
-// test-output/koltoxu_film_composer_sent.png (the composer), koltoxu_film_cell_vs_viewer.png.
+// viewer's image rectangle gives the viewer's pixels. A composer made while the language is
+// French shows its controls and title in French. Pictures:
+// test-output/koltoxu_film_composer_sent.png (the composer), koltoxu_film_cell_vs_viewer.png,
+// koltoxu_film_composer_fr.png (the French composer).
 #include "StartedFrameFixture.h"
 
 #include <film/CFilmComposeurDlg.h>
@@ -15,6 +17,8 @@
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/KeyImages.h>
+
+#include <settings/Internationalization.h>
 
 #include <filmprint/DPtRecords.h>
 #include <imagebank/CDICOMImage.h>
@@ -129,6 +133,49 @@ TEST_F(FilmComposerSendTest, F2SendsTheDisplayedCellsAndTheirDrawingIsTheViewers
   composer->RedrawWindow();
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_film_composer_sent");
+}
+
+// The composer's window made while the user's language is French: its controls, its title
+// and the texts it sets itself are the French catalogue's (ISO-8859-15, as the program
+// writes them), with the cells F2 sent in its preview.
+TEST_F(FilmComposerSendTest, AComposerMadeInFrenchShowsItsTextsInFrench) {
+  CInternationalization& i18n = KxTestApplication().GetInternationalization();
+  const std::string before = i18n.GetLanguage();
+  // The controls take their texts when the window is made.
+  if (composer->m_hWnd) composer->DestroyWindow();
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  KeyOverCell(0, Qt::Key_F2);
+  ASSERT_EQ(composer->GetImageCount(), 4);
+  ASSERT_TRUE(KxTestApplication().IsFilmComposerVisible());
+  auto text = [](HWND h) {
+    char buffer[256] = {};
+    ::GetWindowTextA(h, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  const std::pair<int, const char*> controls[] = {
+      {IDC_FILM_WINDOWS_PRINTERS, "Impr. Windows"},
+      {IDC_FILM_PREVIEW, "Aper\xE7u"},
+      {IDC_FILM_WHITE_BACKGROUND, "Fond blanc"},
+      {IDC_FILM_KEEP_FILM, "Garder \napr\xE8s impression"},
+      {IDC_FILM_PAGE_LABEL, "Supprimer :"},
+      {IDC_FILM_PRINT, "Imprimer"},
+      {IDC_FILM_SAVE_AS, "Enregistrer sous..."},
+      {IDC_FILM_ARCHIVE, "Archiver"},
+      {IDC_FILM_ADD_TO_REPORT, "Ajouter au compte rendu"},
+  };
+  for (const auto& [id, french] : controls) EXPECT_EQ(text(::GetDlgItem(composer->m_hWnd, id)), french) << id;
+  EXPECT_EQ(text(composer->m_hWnd).rfind("Composeur de films : film", 0), 0u) << text(composer->m_hWnd);
+  composer->SetCareExport(true, 0, 0);
+  EXPECT_EQ(text(::GetDlgItem(composer->m_hWnd, IDC_FILM_ADD_TO_REPORT)), "Exporter vers CARE");
+  CVARNViewerApp& app = KxTestApplication();
+  composer->SetCareExport(app.IsCareExportEnabled(), app.GetCareImageWidth(), app.GetCareImageHeight());
+  composer->RenderPreview(CFilmComposeurDlg::kPreview);
+  composer->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_film_composer_fr");
+  // The cases after this one find the language and a composer made in it as before.
+  composer->DestroyWindow();
+  ASSERT_TRUE(i18n.SetLanguage(before));
 }
 
 // The page of the four cells F2 sent (each with its own window, zoomed and framed as the

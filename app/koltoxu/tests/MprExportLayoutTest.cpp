@@ -1,9 +1,11 @@
 // The MPR workspace's export layout in the running program: opened from the workspace's
 // layout command, it shows the export dialog in its cell beside the stack views, and its
-// "Filming" puts every exported image on the program's film composer.
+// "Filming" puts every exported image on the program's film composer; opened in French, its
+// texts are French (koltoxu_mpr_export_layout_fr.png).
 #include "StartedFrameFixture.h"
 
 #include <koltoxu/ViewerMessages.h>
+#include <settings/Internationalization.h>
 #include <film/CFilmComposeurDlg.h>
 #include <film/CImageBox.h>
 #include <testsupport/CtSeries.h>
@@ -21,10 +23,15 @@
 namespace {
 
 // The dialog's title among the workspace's descendants.
-BOOL FindTitle(HWND hwnd, LPARAM found) {
+struct TitleSearch {
+  const char* text;
+  HWND found;
+};
+BOOL FindTitle(HWND hwnd, LPARAM search) {
+  auto* s = reinterpret_cast<TitleSearch*>(search);
   char text[64] = {};
   ::GetWindowTextA(hwnd, text, sizeof text);
-  if (std::string(text) == "EXPORT PROTOCOL") *reinterpret_cast<HWND*>(found) = hwnd;
+  if (std::string(text) == s->text) s->found = hwnd;
   return TRUE;
 }
 
@@ -90,11 +97,55 @@ class MprExportLayoutTest : public StartedFrameFixture {
 TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
   OpenExportLayout();
   if (HasFatalFailure()) return;
-  HWND title = nullptr;
+  TitleSearch title{"EXPORT PROTOCOL", nullptr};
   ::EnumChildWindows(workspace, FindTitle, reinterpret_cast<LPARAM>(&title));
   kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_layout");
-  EXPECT_NE(title, nullptr);
-  EXPECT_TRUE(title && ::IsWindowVisible(title));
+  EXPECT_NE(title.found, nullptr);
+  EXPECT_TRUE(title.found && ::IsWindowVisible(title.found));
+}
+
+// The export layout opened while the user's language is French: the dialog's texts, those
+// it sets itself for the stack mode included, and the workspace's menu bar are the French
+// catalogue's (ISO-8859-15).
+TEST_F(MprExportLayoutTest, TheExportDialogOpenedInFrenchShowsItsTextsInFrench) {
+  CInternationalization& i18n = KxTestApplication().GetInternationalization();
+  const std::string before = i18n.GetLanguage();
+  ASSERT_TRUE(i18n.SetLanguage("FR"));
+  OpenExportLayout();
+  if (!HasFatalFailure()) {
+    TitleSearch title{"PROTOCOLE D'EXPORT", nullptr};
+    ::EnumChildWindows(workspace, FindTitle, reinterpret_cast<LPARAM>(&title));
+    EXPECT_TRUE(title.found && ::IsWindowVisible(title.found));
+    auto text = [&](int id) {
+      char buffer[128] = {};
+      if (HWND h = Control(id)) ::GetWindowTextA(h, buffer, sizeof buffer);
+      return std::string(buffer);
+    };
+    const std::pair<int, const char*> controls[] = {
+        {13029, "Choix du protocole"},
+        {13078, "Description de la s\351rie :"},
+        {13030, "D\351finition du volume"},
+        {13005, "Parall\350le"},
+        {13046, "\311paisseur de coupe :"},
+        {13081, "Distance entre les coupes"},
+        {13079, "Film"},
+        {13020, "Archiver"},
+    };
+    for (const auto& [id, french] : controls) EXPECT_EQ(text(id), french) << id;
+    // The workspace frame's menu bar too.
+    std::vector<std::string> titles;
+    HMENU bar = ::GetMenu(workspace);
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+      char title[64] = {};
+      ::GetMenuStringA(bar, static_cast<UINT>(i), title, sizeof title, MF_BYPOSITION);
+      titles.push_back(title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"MPR", "Curviligne", "3D", "Comparer", "S\xE9ries",
+                                                "Analyse vasculaire", "Affichage"}));
+    kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_layout_fr");
+  }
+  if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
+  ASSERT_TRUE(i18n.SetLanguage(before));
 }
 
 // "Filming" in the export dialog of the running program: the export's worker hands every

@@ -79,7 +79,7 @@ BOOL CCalibrationDlg::OnInitDialog() {
   m_strIncorrectValue = Tr("Incorrect value");
   m_strEnterNumber = Tr("Please enter a number");
   if (CWnd* label = GetDlgItem(IDC_CAL_LENGTH_LABEL))
-    label->SetWindowText(Tr(m_nMode == 38 ? "Diameter" : "Length").c_str());
+    label->SetWindowText((m_nMode == 38 ? Tr("Diameter") : Tr("Length")).c_str());
   if (CWnd* presets = GetDlgItem(IDC_CAL_PRESETS_GROUP)) presets->ShowWindow(SW_HIDE);
   UpdateData(FALSE);
   m_bChecking = false;

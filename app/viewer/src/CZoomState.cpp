@@ -280,7 +280,7 @@ std::string CZoomStatePartialViewForMammo::GetSectionLabel() const {
   const unsigned int column = m_rows > 0 ? m_section / m_rows : 0, row = m_rows > 0 ? m_section % m_rows : 0;
   std::string columnName, rowName;
   if (m_columns > 1) {
-    columnName = Tr(column == 0 ? "Posterior" : column == m_columns - 1 ? "Anterior" : "Unknown");
+    columnName = column == 0 ? Tr("Posterior") : column == m_columns - 1 ? Tr("Anterior") : Tr("Unknown");
   }
   const std::shared_ptr<FWK::GParameterSet> parameters = m_owner->GetParameterSet();
   if (m_rows > 1 && parameters) {
