@@ -15,7 +15,8 @@ extern char** environ;
 namespace kxtest {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extraEnv, const std::string& errorFile)
+                           const std::vector<std::string>& extraEnv, const std::string& errorFile,
+                           const std::string& folder)
     : m_errorFile(errorFile) {
   int outPipe[2], inPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return;
@@ -30,6 +31,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
   if (!errorFile.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> words = args;
   std::string path = program;
   std::vector<char*> argv{path.data()};

@@ -4,6 +4,7 @@
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/DialogExportAvi.h>
 
+#include "CdReport.h"
 #include "FrameParts.h"
 
 #include <koltoxu/VARNViewer.h>
@@ -103,6 +104,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_QUIT, OnQuit)
   ON_COMMAND(ID_COMMAND_NOTHING, OnNothing)
   ON_COMMAND(1546, OnDictation)
+  ON_COMMAND(ID_CD_REPORT, OnCdReport)
   ON_COMMAND(ID_MIP_MPR, OnOpenWorkspace)
   ON_COMMAND(ID_MIP_MPR_COMPARE, OnOpenWorkspaceCompare)
   ON_MESSAGE(UM_WS_DESTROYED, OnWorkspaceDestroyed)
@@ -617,6 +619,9 @@ void CMainFrame::OnDictation() {
   if (CVARNExamen* study = GetActiveStudy(); study && doc) current = doc->GetExamen(study->GetStudyNumber());
   OpenDictationPage(doc, current, app->GetWebBrowserPath());
 }
+
+// The report of the patient CD the program runs from (CdReport.cpp).
+void CMainFrame::OnCdReport() { CdReport::Open(m_hWnd); }
 
 void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }
 

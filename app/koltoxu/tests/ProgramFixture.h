@@ -105,13 +105,14 @@ struct ProgramSetUp {
 };
 
 // A started program that the test did not see end is killed when the test leaves early.
-// Its standard error goes to the given file when one is named.
+// Its standard error goes to the given file when one is named; it runs in the given current
+// folder, else in the test's.
 struct Started {
   std::unique_ptr<kxtest::ChildProcess> process;
   bool ended = false;
   Started(const std::vector<std::string>& env, const std::vector<std::string>& args = {},
-          const std::string& errorFile = "")
-      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, args, env, errorFile)) {}
+          const std::string& errorFile = "", const std::string& folder = "")
+      : process(std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, args, env, errorFile, folder)) {}
   ~Started() {
     if (!ended && process->Started()) process->Kill();
   }
@@ -209,14 +210,14 @@ inline std::string PhantomCells(const QImage& screen) {
 class OnXvfb : public ::testing::Test {
  protected:
   // Starts the X server at the first call, then the program with the arguments (its
-  // environment: the folders' and the given entries) and waits for its window: the frame,
-  // or the message it starts with. False when the test cannot go on: without an X server
-  // the test is skipped, without a window it fails.
+  // environment: the folders' and the given entries; its current folder: currentFolder when
+  // set) and waits for its window: the frame, or the message it starts with. False when the
+  // test cannot go on: without an X server the test is skipped, without a window it fails.
   bool Run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}, int monitors = 1) {
     if (!StartX(monitors)) return false;
     std::vector<std::string> all = setUp.Env();
     all.insert(all.end(), env.begin(), env.end());
-    program = std::make_unique<Started>(all, args, setUp.dir.File("stderr.txt"));
+    program = std::make_unique<Started>(all, args, setUp.dir.File("stderr.txt"), currentFolder);
     if (!program->process->Started()) {
       ADD_FAILURE() << "the program did not start";
       return false;
@@ -325,7 +326,8 @@ class OnXvfb : public ::testing::Test {
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<Started> program;
   unsigned long frame = 0;
-  int viewerLeft = 0;  // the viewer monitor's left edge on the screen
+  int viewerLeft = 0;         // the viewer monitor's left edge on the screen
+  std::string currentFolder;  // the program's current folder when not empty
   QImage screen;
 };
 

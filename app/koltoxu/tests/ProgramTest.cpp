@@ -15,11 +15,14 @@
 #include <localdb/CVARNDbEmbedded.h>
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/FakeOpener.h>
 #include <testsupport/HttpServer.h>
 #include <testsupport/OwnProcess.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
+#include <win32/files.h>
+#include <win32/handles.h>
 #include <win32/registry.h>
 
 #include <testsupport/XScreen.h>
@@ -213,6 +216,75 @@ TEST_F(Program, AMessageBoxShownWhileTheFrameIsUpLiesAboveIt) {
   // The user closes the box, then the program.
   x->AskToClose(windows.back());
   ASSERT_TRUE(WaitFor([&] { return x->WindowsOf(program->Pid()).size() == 1; }, 30));
+  Close();
+}
+
+// The toolbar's report button ("Compte Rendu" on the Export tab), clicked with the mouse in
+// the program run from the program folder of a CD: without a report the program says so in
+// a box; with study 1's report held open by another process (this test) it says that
+// instead; once the holder lets go, the report's absolute path reaches the desktop's opener
+// (a recording stand-in first on the program's PATH) and no box shows.
+TEST_F(Program, TheReportButtonOpensTheCdsReportOrSaysWhyNot) {
+  kxtest::TempDir cd("kx-cd");
+  fs::create_directories(cd.File("PROGRAM"));
+  currentFolder = cd.File("PROGRAM");
+  kxtest::FakeOpener opener;
+  if (!Run({}, {opener.PathEntry()})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  ASSERT_TRUE(ShowsToolbar());
+  x->Click(350, kMonitorHeight - 52);  // the Export tab: second row, fourth column
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Save(x->Screen(), "koltoxu_program_cd_report_export_tab.png");
+  // A click on the report button (first row, sixth column); the box it opens, if any (the
+  // top window of the program beside its frame, larger than a tooltip).
+  const auto clickReport = [&] {
+    x->Click(568, kMonitorHeight - 78);
+    unsigned long box = 0;
+    WaitFor(
+        [&] {
+          const std::vector<unsigned long> windows = x->WindowsOf(program->Pid());
+          if (windows.empty() || windows.back() == frame) return false;
+          const std::vector<int> g = x->Geometry(windows.back());
+          if (g[2] < 150 || g[3] < 60) return false;
+          box = windows.back();
+          return true;
+        },
+        10);
+    return box;
+  };
+  const auto closeBox = [&](unsigned long box, const std::string& png) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Save(x->Screen(), png);
+    const std::vector<int> g = x->Geometry(box);
+    EXPECT_LT(g[2], kMonitorWidth / 2) << "the top window is a box, not a dialog";
+    x->AskToClose(box);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const std::vector<unsigned long> windows = x->WindowsOf(program->Pid());
+          return std::find(windows.begin(), windows.end(), box) == windows.end();
+        },
+        30))
+        << "the box did not close";
+  };
+
+  const unsigned long none = clickReport();
+  ASSERT_NE(none, 0u) << "no box without a report";
+  closeBox(none, "koltoxu_program_cd_report_none.png");
+
+  const std::string report = cd.Write("IHE_PDI/PA1/ST1/CR.PDF", "%PDF-1.4\n");
+  cd.Write("IHE_PDI/PA1/ST2/CR.PDF", "%PDF-1.4\n");
+  HANDLE holder = CreateFileA(report.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const unsigned long held = clickReport();
+  CloseHandle(holder);
+  ASSERT_NE(held, 0u) << "no box while the report is held";
+  closeBox(held, "koltoxu_program_cd_report_already_open.png");
+  EXPECT_TRUE(opener.Calls().empty()) << opener.Calls().front();
+
+  EXPECT_EQ(clickReport(), 0u) << "a box came up when the report could open";
+  const std::vector<std::string> calls = opener.WaitForCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "<" + fs::canonical(report).string() + ">");
   Close();
 }
 

@@ -746,6 +746,93 @@ BOOL FindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data) {
 
 BOOL FindClose(HANDLE handle) { return KxReleaseHandleAs<FindObject>(handle) ? TRUE : FALSE; }
 
+namespace {
+
+// A medium's name less its ISO 9660 version (";" and digits) and the final dot before it;
+// `version` gets the number (0 without one).
+std::string WithoutIsoVersion(const std::string& name, unsigned long& version) {
+  version = 0;
+  const size_t semi = name.find_last_of(';');
+  if (semi == std::string::npos || semi + 1 == name.size() ||
+      name.find_first_not_of("0123456789", semi + 1) != std::string::npos)
+    return name;
+  version = std::strtoul(name.c_str() + semi + 1, nullptr, 10);
+  std::string base = name.substr(0, semi);
+  if (!base.empty() && base.back() == '.') base.pop_back();
+  return base;
+}
+
+// The entry of the folder (a POSIX path, "" for the current folder) that stands for the
+// part (ISO-8859-15) on a medium; its name in UTF-8, or "" when none does.
+std::string MediumEntry(const std::string& folder, const std::string& part, bool mustBeFolder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  const std::string wanted = KxFoldLatin9(part);
+  std::string best;
+  unsigned long bestVersion = 0;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name;
+    if (!KxUtf8ToLatin9(e->d_name, name)) continue;  // not addressable here
+    unsigned long version = 0;
+    if (KxFoldLatin9(WithoutIsoVersion(name, version)) != wanted) continue;
+    struct stat st;
+    if (::stat((folder + e->d_name).c_str(), &st) != 0 || (mustBeFolder && !S_ISDIR(st.st_mode))) continue;
+    // The highest version, then the first name in byte order: the same choice every time.
+    if (best.empty() || version > bestVersion || (version == bestVersion && std::string(e->d_name) < best)) {
+      best = e->d_name;
+      bestVersion = version;
+    }
+  }
+  ::closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+bool KxFindOnMedium(LPCSTR path, std::string& found) {
+  if (path == nullptr || *path == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::vector<std::string> parts;  // ISO-8859-15, as the caller wrote them
+  const std::string text(path);
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = text.find_first_of("/\\", start);
+    const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!part.empty()) parts.push_back(part);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (parts.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  const bool absolute = IsSep(text[0]);
+  std::string folder = absolute ? "/" : "";  // POSIX, with a final separator once not empty
+  std::string result = folder;               // ISO-8859-15
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string& part = parts[i];
+    std::string name;  // UTF-8
+    struct stat st;
+    const std::string asWritten = KxLatin9ToUtf8(part);
+    if (part == "." || part == ".." ||
+        (::stat((folder + asWritten).c_str(), &st) == 0 && (last || S_ISDIR(st.st_mode))))
+      name = asWritten;
+    else
+      name = MediumEntry(folder, part, !last);
+    std::string nameLatin9;
+    if (name.empty() || !KxFromPosixPath(name, nameLatin9)) {
+      SetLastError(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    folder += name + (last ? "" : "/");
+    result += nameLatin9 + (last ? "" : "/");
+  }
+  found = result;
+  return true;
+}
+
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {

@@ -501,3 +501,60 @@ TEST_F(FilesTest, RangeLocksHoldAcrossHandlesAndProcessesAndGoWithTheirHolder) {
   CloseHandle(c);
   EXPECT_EQ(Read("ranges.txt"), "data");
 }
+
+// A CD's names as Linux shows them, by mount: lower case, as recorded with their ISO 9660
+// version, or as written (Joliet or Rock Ridge). The path asked for in the medium's own
+// upper case, with either separator, finds the entry; a name that only looks alike does not.
+TEST_F(FilesTest, MediumNamesAreFoundWhateverTheCaseAndVersionTheMountShows) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;  // files made below the root (folders as needed)
+    std::string asked;                 // below the root
+    std::string found;                 // below the root; "" when none
+    DWORD error;                       // when none
+  };
+  const std::vector<Case> cases = {
+      {"as written", {"IHE_PDI/PA1/ST1/CR.PDF"}, "IHE_PDI\\PA1\\ST1\\CR.PDF", "IHE_PDI/PA1/ST1/CR.PDF", 0},
+      {"lower case", {"ihe_pdi/pa1/st1/cr.pdf"}, "IHE_PDI\\PA1\\ST1\\CR.PDF", "ihe_pdi/pa1/st1/cr.pdf", 0},
+      {"versions", {"IHE_PDI/PA1/ST1/CR.PDF;1"}, "IHE_PDI/PA1/ST1/CR.PDF", "IHE_PDI/PA1/ST1/CR.PDF;1", 0},
+      {"no extension", {"DICOMDIR.;1"}, "DICOMDIR", "DICOMDIR.;1", 0},
+      {"highest version", {"R/CR.HTM;1", "R/CR.HTM;2"}, "R/cr.htm", "R/CR.HTM;2", 0},
+      {"exact name first", {"R/CR.PDF", "R/cr.pdf"}, "R/cr.pdf", "R/cr.pdf", 0},
+      {"mixed folders", {"Ihe_Pdi/PA1;1/st2/Cr.Pdf"}, "IHE_PDI/PA1/ST2/CR.PDF", "Ihe_Pdi/PA1;1/st2/Cr.Pdf", 0},
+      {"look-alike", {"R/CR.PDF.BAK", "R/CR.PD", "R/CR.PDF;X"}, "R/CR.PDF", "", ERROR_FILE_NOT_FOUND},
+      {"folder missing", {"R/ST1/CR.PDF"}, "R/ST2/CR.PDF", "", ERROR_PATH_NOT_FOUND},
+      {"a file for a folder", {"R/ST1"}, "R/ST1/CR.PDF", "", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = P(std::string("m-") + c.what);
+    for (const std::string& entry : c.entries) {
+      fs::create_directories(fs::path(base + "/" + entry).parent_path());
+      std::ofstream(base + "/" + entry) << entry;
+    }
+    std::string found = "unchanged";
+    SetLastError(0);
+    const bool ok = KxFindOnMedium((base + "/" + c.asked).c_str(), found);
+    if (c.found.empty()) {
+      EXPECT_FALSE(ok) << found;
+      EXPECT_EQ(GetLastError(), c.error);
+      EXPECT_EQ(found, "unchanged");
+    } else {
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(found, base + "/" + c.found);
+    }
+  }
+  // A relative path stays relative to the current folder, its ".." taken as it stands.
+  const std::string before = fs::current_path();
+  fs::create_directories(P("cd/PROGRAM"));
+  fs::create_directories(P("cd/ihe_pdi/pa1/st1"));
+  std::ofstream(P("cd/ihe_pdi/pa1/st1/cr.htm")) << "<html/>";
+  fs::current_path(P("cd/PROGRAM"));
+  std::string found;
+  EXPECT_TRUE(KxFindOnMedium("..\\IHE_PDI\\PA1\\ST1\\CR.HTM", found));
+  EXPECT_EQ(found, "../ihe_pdi/pa1/st1/cr.htm");
+  EXPECT_FALSE(KxFindOnMedium("..\\IHE_PDI\\PA1\\ST1\\CR.PDF", found));
+  fs::current_path(before);
+  EXPECT_FALSE(KxFindOnMedium("", found));
+  EXPECT_FALSE(KxFindOnMedium(nullptr, found));
+}

@@ -14,9 +14,11 @@ class ChildProcess {
  public:
   // program: a path; extraEnv: "NAME=value" entries replacing or adding to this
   // process's environment; errorFile: when not empty, the file its standard error is
-  // written to (made or emptied, mode 0600).
+  // written to (made or emptied, mode 0600); folder: when not empty, its current folder
+  // (else this process's).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "");
+               const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "",
+               const std::string& folder = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

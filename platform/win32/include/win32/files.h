@@ -172,6 +172,17 @@ BOOL FindClose(HANDLE find);
 // Whether a name matches a search pattern as FindFirstFile matches it.
 bool KxMatchesFilePattern(const std::string& name, const std::string& pattern);
 
+// The path of an existing entry as a medium names it. Linux shows the ISO 9660 names of a
+// CD in lower case ("cr.pdf"), or as recorded with their version ("CR.PDF;1", a name
+// without extension with a final dot: "DICOMDIR.;1"), depending on how the disc is
+// mounted; Windows shows them as written. Each part of the path is taken as it stands when
+// that entry exists, else the entry of its folder whose name, less a ";<digits>" version
+// and the final dot before it, equals the part without regard to letter case (the highest
+// version when several do); "." and ".." stand as they are. `found`: that path (the same
+// separators, ISO-8859-15). False, with ERROR_FILE_NOT_FOUND for a last part or
+// ERROR_PATH_NOT_FOUND for a folder, when some part has no entry.
+bool KxFindOnMedium(LPCSTR path, std::string& found);
+
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 // The calling user's private temporary folder, with a final separator: a folder of the
