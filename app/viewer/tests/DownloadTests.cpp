@@ -88,6 +88,33 @@ class DownloadTest : public ViewerTest {
     return study;
   }
 
+  // A one-image series whose image the server holds for ten minutes, its download started
+  // and its worker waiting in the transfer: what the tests of a stop that must wait need.
+  struct HangingDownload {
+    std::unique_ptr<kxtest::HttpServer> server;
+    std::unique_ptr<CVARNExamen> study;
+    CVARNSerie* series = nullptr;
+  };
+  void StartHangingDownload(int number, HangingDownload& hanging) {
+    Series s;
+    s.number = number;
+    s.files = MakeImages(1);
+    Answer slow;
+    slow.body = kxtest::TempDir::Read(s.files[0]);
+    slow.delayMs = 600000;
+    s.imageAnswers[0] = slow;
+    hanging.server = std::make_unique<kxtest::HttpServer>(Routes({s}), m_files.Path());
+    ASSERT_TRUE(hanging.server->Started());
+    const std::string address = "127.0.0.1:" + std::to_string(hanging.server->Port());
+    AddServer(address, "HTTP/HTTPS", 2);
+    hanging.study = OpenStudy(address, false, {s});
+    hanging.series = hanging.study->GetSerie(0);
+    ASSERT_NE(hanging.series, nullptr);
+    hanging.series->StartDownload(0, true, viewer::FORMAT_OWN);
+    const std::string image = "/img/" + std::to_string(number) + "/";
+    ASSERT_TRUE(PumpUntil([&] { return hanging.server->Requests().find(image) != std::string::npos; }));
+  }
+
   static int Count(const std::string& log, const std::string& target) {
     int n = 0;
     for (size_t at = log.find(target + "\n"); at != std::string::npos; at = log.find(target + "\n", at + 1)) ++n;
@@ -227,21 +254,9 @@ TEST_F(DownloadTest, CDSeriesLoadsItsFilesAndShowsTheFrenchErrorImage) {
 TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
   // The worker hangs in a transfer the server holds, so the stop has to wait for it and
   // handles this thread's messages meanwhile; one of them asks for the same stop.
-  Series s;
-  s.number = 14;
-  s.files = MakeImages(1);
-  Answer slow;
-  slow.body = kxtest::TempDir::Read(s.files[0]);
-  slow.delayMs = 600000;
-  s.imageAnswers[0] = slow;
-  kxtest::HttpServer server(Routes({s}), m_files.Path());
-  ASSERT_TRUE(server.Started());
-  std::string address = "127.0.0.1:" + std::to_string(server.Port());
-  AddServer(address, "HTTP/HTTPS", 2);
-  auto study = OpenStudy(address, false, {s});
-  CVARNSerie* series = study->GetSerie(0);
-  series->StartDownload(0, true, viewer::FORMAT_OWN);
-  ASSERT_TRUE(PumpUntil([&] { return server.Requests().find("/img/14/") != std::string::npos; }));
+  HangingDownload hanging;
+  ASSERT_NO_FATAL_FAILURE(StartHangingDownload(14, hanging));
+  CVARNSerie* series = hanging.series;
   const UINT kAskAgain = WM_USER + 1;
   int asked = 0;
   m_onMessage = [&](UINT message) {
@@ -272,21 +287,9 @@ TEST_F(DownloadTest, AStopEndsThoughAMessageKeepsComing) {
   // this thread's messages meanwhile; one of them keeps coming, as the ticks of a cine
   // whose frames take longer to draw than their period. The stop ends once the worker is
   // gone, not when the ticks end.
-  Series s;
-  s.number = 15;
-  s.files = MakeImages(1);
-  Answer slow;
-  slow.body = kxtest::TempDir::Read(s.files[0]);
-  slow.delayMs = 600000;
-  s.imageAnswers[0] = slow;
-  kxtest::HttpServer server(Routes({s}), m_files.Path());
-  ASSERT_TRUE(server.Started());
-  std::string address = "127.0.0.1:" + std::to_string(server.Port());
-  AddServer(address, "HTTP/HTTPS", 2);
-  auto study = OpenStudy(address, false, {s});
-  CVARNSerie* series = study->GetSerie(0);
-  series->StartDownload(0, true, viewer::FORMAT_OWN);
-  ASSERT_TRUE(PumpUntil([&] { return server.Requests().find("/img/15/") != std::string::npos; }));
+  HangingDownload hanging;
+  ASSERT_NO_FATAL_FAILURE(StartHangingDownload(15, hanging));
+  CVARNSerie* series = hanging.series;
   const UINT kTick = WM_USER + 2;
   const auto ticksEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool ticking = true;
