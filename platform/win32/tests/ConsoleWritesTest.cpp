@@ -90,11 +90,19 @@ std::vector<int> ConsoleWrites(const std::string& source) {
       R"(|\bstd::(cout|cerr|clog|wcout|wcerr|wclog)\b)"
       R"(|\b(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)\b)"
       R"(|\b(write|::write)\s*\(\s*[12]\s*,)");
+  // Every alternative above holds one of these words: lines without any are not handed to
+  // the regular expression, which is slow in the Debug (sanitizer) builds.
+  static const char* const kWords[] = {"print", "put", "perror", "std::c", "std::w", "stdout", "stderr", "STD", "write"};
+  const auto mayWrite = [](const std::string& line) {
+    for (const char* word : kWords)
+      if (line.find(word) != std::string::npos) return true;
+    return false;
+  };
   std::vector<int> lines;
   std::istringstream in(Blanked(source));
   std::string line;
   for (int n = 1; std::getline(in, line); ++n)
-    if (std::regex_search(line, kWrites)) lines.push_back(n);
+    if (mayWrite(line) && std::regex_search(line, kWrites)) lines.push_back(n);
   return lines;
 }
 
