@@ -34,6 +34,15 @@ extern "C" const char* __lsan_default_suppressions() {
 // Under a real X server (the program tests), Qt's xcb event-queue thread reads the events
 // and hands them to the main thread through its own lock-free queue: their release by the
 // main thread is left out.
+// GLib (not instrumented), which Qt's event dispatcher runs in every Qt thread (the
+// painter's pool threads, the file dialog's threads), keeps freed blocks per thread and
+// hands them to other threads under its own futex-based locks: a block one Qt thread frees
+// after another allocated it is GLib's hand-over, so what GLib itself allocates and frees
+// is left out.
+// Mesa's software renderer (not instrumented) draws on its own worker threads
+// ("llvmpipe-N") and waits for them with its own futex-based fences: its races with
+// itself (a context's mutex destroyed by the drawing thread after a worker last took it)
+// are left out; our code never runs inside it.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
@@ -42,5 +51,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:QMetaCallEvent::~QMetaCallEvent\n"
          "called_from_lib:libQt6XcbQpa.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Gui.so.6\n";
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libglib-2.0.so.0\n"
+         "race:swrast_dri.so\n";
 }
