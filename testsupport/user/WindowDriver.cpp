@@ -96,8 +96,16 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  Click(hwnd, client, button);
-  Click(hwnd, client, button);
+  // Both clicks reach the window's queue before the program handles the first, as a quick
+  // double click does on a busy program: the first click's handlers (slow in the sanitizer
+  // builds) cannot stretch the pair beyond the double-click time.
+  QPoint p;
+  if (QWidget* v = ViewAndPoint(hwnd, client, p))
+    for (int click = 0; click < 2; ++click) {
+      QTest::mousePress(v, button, {}, p);
+      QTest::mouseRelease(v, button, {}, p);
+    }
+  PumpMessages();
 }
 
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods) {

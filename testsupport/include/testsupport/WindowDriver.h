@@ -32,6 +32,7 @@ void MousePress(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton
 void MouseRelease(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void MouseMove(HWND hwnd, POINT client, Qt::KeyboardModifiers mods = {});
 void Click(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
+// Both clicks of a double click are given before their messages are delivered.
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton);
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods = {});
 // Key input to the widget of the window's top-level ancestor (our focus decides which
