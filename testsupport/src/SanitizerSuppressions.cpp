@@ -43,6 +43,10 @@ extern "C" const char* __lsan_default_suppressions() {
 // ("llvmpipe-N") and waits for them with its own futex-based fences: its races with
 // itself (a context's mutex destroyed by the drawing thread after a worker last took it)
 // are left out; our code never runs inside it.
+// The C++ library's character classification facet fills its table of narrowed characters
+// on first use, unsynchronised by design: two threads formatting at once (Boost.Format
+// narrows each directive's characters) may store the same byte into the same entry. That
+// fill is the library's own and is left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
@@ -53,5 +57,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n"
          "called_from_lib:libglib-2.0.so.0\n"
-         "race:swrast_dri.so\n";
+         "race:swrast_dri.so\n"
+         "race:std::ctype<char>::narrow\n";
 }
