@@ -72,10 +72,9 @@ class FilmComposerProgram : public ::testing::Test {
   // Starts the program with the file and waits for its frame; the frame's rectangle gives
   // the thickness of the borders and of the caption (its client area covers the monitor).
   bool Start(const std::string& file) {
-    process = std::make_unique<kxtest::ChildProcess>(
-        KX_KOLTOXU, std::vector<std::string>{file},
-        std::vector<std::string>{"KX_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + xdg,
-                                 "XDG_CONFIG_HOME=" + xdg, "QT_QPA_PLATFORM=xcb"});
+    // The program's folders, and in a sanitizer build this test's options and its suppressions
+    // of outside libraries.
+    process = std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{file}, setUp.Env());
     ended = false;
     if (!process->Started()) return false;
     if (!programtest::WaitFor([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
@@ -177,8 +176,7 @@ class FilmComposerProgram : public ::testing::Test {
   // The program's folders and registry values (made when the fixture is).
   programtest::ProgramSetUp setUp;
   kxtest::TempDir& dir = setUp.dir;
-  const std::string &program = setUp.program, &data = setUp.data, &registry = setUp.registry,
-                    &runtime = setUp.runtime, &xdg = setUp.xdg;
+  const std::string& data = setUp.data;
   std::unique_ptr<kxtest::XvfbMonitors> xvfb;
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<kxtest::ChildProcess> process;
