@@ -36,6 +36,9 @@ constexpr float kMinPointDistance = 1.0f;
 constexpr int kContrastHU = 150;
 // The background rendering stopped before the found vessels replace the old ones.
 constexpr int kVA_StopSearchResult = 2102;
+// The background rendering stopped before the stenosis mode changes the sections and the
+// graph's lines that it draws.
+constexpr int kVA_StopStenosisToggle = 2103;
 // The share of the centre line (sampled every millimetre) allowed below it: a stenosis
 // or a calcified plaque narrows the lumen without filling it.
 constexpr float kMaxShareBelowContrast = 0.2f;
@@ -109,6 +112,7 @@ void VA_GrpManager::Initialize() {
 bool VA_GrpManager::AllowSeriesChange() { return m_params->m_step == 1; }
 
 void VA_GrpManager::ToggleStenosis() {
+  TI_Multithread().StopBackgroundWait(kVA_StopStenosisToggle);
   VA_BaseParams& p = *m_params;
   const bool wasOn = p.m_stenosisMode;
   p.m_stenosisMode = !wasOn;

@@ -441,6 +441,21 @@ TEST_F(VAGraphViews, TheOverlayActionStepsThroughThreeStates) {
   Png(GraphWindow(), "graph_overlay_hidden");
 }
 
+// The stenosis command while the views' full pass draws (a toolbar click during the
+// drawing): the pass is stopped before the sections and the graph's lines it reads change
+// (under ThreadSanitizer the command's change raced with the drawing).
+TEST_F(VAGraphViews, TheStenosisCommandWhileTheViewsDrawStopsTheirPassFirst) {
+  ASSERT_TRUE(Settle());
+  for (int i = 0; i < 3; ++i) {
+    root->Draw();  // the quick pass here, the full one on the background thread
+    group->ToggleStenosis();
+    EXPECT_EQ(P().m_stenosisMode, i % 2 == 0) << i;
+    EXPECT_EQ(graph->GetLine(VA_STENOSIS_BEGIN) != nullptr, i % 2 == 0) << i;
+  }
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(graph->GetLine(VA_STENOSIS_END), nullptr);
+}
+
 TEST_F(VAGraphViews, TheStenosisCommandFillsTheTablesStenosisRows) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(table->GetTable()->GetCellText(4, 1), "");
