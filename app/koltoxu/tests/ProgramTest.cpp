@@ -137,7 +137,8 @@ TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondSta
   // A second start closes the first (which ends cleanly) and takes over.
   const std::unique_ptr<Started> first = std::move(program);
   if (!Run({}, {}, 2)) return;
-  EXPECT_TRUE(ExitedCleanly(first->Wait()));
+  const int firstEnd = first->Wait();
+  EXPECT_TRUE(ExitedCleanly(firstEnd)) << "wait status " << firstEnd << "; standard error: " << first->process->ErrorOutput();
   // The frame shows before it writes the files; its toolbar is built after them.
   ASSERT_TRUE(ShowsToolbar());
   EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config/LangFR.xml"));
