@@ -1,8 +1,9 @@
 // The film composer's page at film resolution: twenty 512 x 512 CT cells (a phantom series
 // written with DCMTK's tools, loaded as the workspaces' files are) on a 4 x 5 page of a
 // 14 x 17 inch film at 300 dpi, drawn into one page bitmap. Counters: the page's size in
-// pixels and the peak resident memory of the process above what it held before the first
-// drawing (the page bitmap alone is 4200 x 5100 x 3 bytes, 61 MiB).
+// pixels, the peak resident memory of the process above what it held before the first
+// drawing (the page bitmap alone is 4200 x 5100 x 3 bytes, 61 MiB) and the process's whole
+// peak (the twenty loaded cells and the program's libraries included).
 #include <film/CFilmComposeurDlg.h>
 #include <film/FilmCells.h>
 
@@ -70,6 +71,7 @@ void BM_FilmPage4x5At14x17(benchmark::State& state) {
   state.counters["lit_cells"] = litCells;
   state.counters["page_Mpixels"] = kPageWidth * static_cast<double>(kPageHeight) / 1e6;
   state.counters["peak_MiB_above_start"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
+  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:")) / 1024.0;
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FilmPage4x5At14x17)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,7 @@
 // window shows the new window (pydicom's uncompressed CT, four cells), and how many cine
 // images a second the view shows when asked for 25. The application starts once, in
 // folders of its own, on the offscreen platform; input goes through the real input path.
+#include <koltoxu/CinePlayer.h>
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
@@ -174,16 +175,16 @@ void BM_CineRateSustained(benchmark::State& state) {
   CVARNViewerView* view = app.view;
   const int asked = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    view->SetCineLoop(true);
+    view->Cine().SetLoop(true);
     view->SetCineFrameRate(asked);
-    const int shown = view->GetCineTicksHandled(), dropped = view->GetCineTicksDropped();
+    const int shown = view->Cine().GetTicksHandled(), dropped = view->Cine().GetTicksDropped();
     view->SetCine(1);
     const auto start = std::chrono::steady_clock::now();
     kxtest::PumpUntil([] { return false; }, 2000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     view->SetCine(0);
-    state.counters["images_per_s"] = (view->GetCineTicksHandled() - shown) / seconds;
-    state.counters["dropped_per_s"] = (view->GetCineTicksDropped() - dropped) / seconds;
+    state.counters["images_per_s"] = (view->Cine().GetTicksHandled() - shown) / seconds;
+    state.counters["dropped_per_s"] = (view->Cine().GetTicksDropped() - dropped) / seconds;
     state.counters["asked_per_s"] = asked;
   }
 }

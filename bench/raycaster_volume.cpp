@@ -1,14 +1,19 @@
 // Building the volume of a 300-slice 512 x 512 CT series (the test support's phantom) from
 // the images the viewer already holds, as the volume workspaces do when they open: the
 // slice geometry, the choice of the stack, the placement check and the slice table over
-// the images' own buffers. Beside it, a plain copy of the same voxels into buffers of a
-// volume of its own (the least any builder that copies must pay). Each row reports the median
-// milliseconds, the heap the build takes above what the images hold ("extra_MB", its
-// peak), and the memory of the volume in use against its voxel bytes ("x_voxels": the
-// images' buffers plus the build's heap, over the voxel bytes; goal under 1.2).
+// the images' own buffers. The argument says which images: 1 the viewer's own (each file
+// loaded frame-wise as the viewer loads a series, handed over through the bridge's image
+// data, as the program opens the workspace), 0 data-tree images loaded whole by the test
+// support. Beside it, a plain copy of the same voxels into buffers of a volume of its own
+// (the least any builder that copies must pay). Each row reports the median milliseconds,
+// the heap the build takes above what the images hold at its peak ("extra_MB"), and the
+// memory of the volume against its voxel bytes at that peak ("x_voxels": the images'
+// heap plus the build's peak, over the voxel bytes; goal under 1.2).
 #include <raycaster/Vol_Dat_GrpData.h>
 
 #include <catalog/Dat_Data.h>
+#include <imagebank/CDICOMImage.h>
+#include <wsbridge/Ext_ImageData.h>
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_VolData.h>
 #include <testsupport/CtSeries.h>
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -63,16 +69,33 @@ constexpr int kSlices = 300;
 constexpr int kSize = 512;
 constexpr double kVoxelBytes = static_cast<double>(kSlices) * kSize * kSize * 2;
 
-// The series written once and loaded as the viewer holds it.
+// The series written once and loaded as the viewer holds it: through the bridge over the
+// viewer's own images (frame-wise), or as data-tree images of the test support.
 struct Series {
-  Series() {
+  explicit Series(bool viewers) {
     const auto files = kxtest::WriteCtSeries(dir.File("ct"), kSlices, kSize, "1.2.826.0.1.3680043.9.7433.571", "ct");
     if (files.size() != static_cast<size_t>(kSlices)) {
       std::fprintf(stderr, "raycaster_volume: the CT series could not be written\n");
       std::exit(1);
     }
     const long long before = g_inUse.load();
-    series = kxtest::LoadSeriesImages(files);
+    if (viewers) {
+      CDICOMImage::SetNewMultiFrame(true);
+      series = new Dat_SeriesData(nullptr);
+      for (const std::string& file : files) {
+        auto image = std::make_unique<CDICOMImage>();
+        if (!image->o_bLoadDICOM(file.c_str(), true)) break;
+        series->AddData(new Ext_ImageData(image.get(), series));
+        images.push_back(std::move(image));
+      }
+      CDICOMImage::SetNewMultiFrame(false);  // the image library's own default
+      if (images.size() != files.size()) {
+        series->Release();
+        series = nullptr;
+      }
+    } else {
+      series = kxtest::LoadSeriesImages(files);
+    }
     if (!series) {
       std::fprintf(stderr, "raycaster_volume: the CT series could not be loaded\n");
       std::exit(1);
@@ -80,13 +103,16 @@ struct Series {
     imagesHeap = g_inUse.load() - before;
   }
   kxtest::TempDir dir{"bench-raycaster"};
+  std::vector<std::unique_ptr<CDICOMImage>> images;  // the viewer's, when it holds them
   Dat_SeriesData* series = nullptr;
   long long imagesHeap = 0;  // what the viewer's images take, voxels included
 };
 
-Series& TheSeries() {
-  static Series s;
-  return s;
+Series& TheSeries(bool viewers) {
+  static Series* made[2] = {nullptr, nullptr};
+  Series*& s = made[viewers ? 1 : 0];
+  if (!s) s = new Series(viewers);  // kept to the end, as the viewer keeps its images
+  return *s;
 }
 
 // The workspace's group data with its builder reachable.
@@ -109,7 +135,7 @@ long long Touch(TI_VolData* volume) {
 }
 
 void BM_BuildFromViewerImages(benchmark::State& state) {
-  Series& s = TheSeries();
+  Series& s = TheSeries(state.range(0) != 0);
   std::vector<double> ms;
   long long extraPeak = 0, extraHeld = 0, sum = 0;
   for (auto _ : state) {
@@ -133,13 +159,14 @@ void BM_BuildFromViewerImages(benchmark::State& state) {
   state.counters["ms"] = Median(ms);
   state.counters["voxels_MB"] = kVoxelBytes / 1048576.0;
   state.counters["extra_MB"] = static_cast<double>(extraPeak) / 1048576.0;
-  state.counters["x_voxels"] = (static_cast<double>(s.imagesHeap) + static_cast<double>(extraHeld)) / kVoxelBytes;
+  state.counters["held_MB"] = static_cast<double>(extraHeld) / 1048576.0;
+  state.counters["x_voxels"] = (static_cast<double>(s.imagesHeap) + static_cast<double>(extraPeak)) / kVoxelBytes;
   state.counters["sum"] = static_cast<double>(sum);
 }
 
 // The same voxels copied slice by slice into buffers of the copy's own.
 void BM_PlainCopyOfTheVoxels(benchmark::State& state) {
-  Series& s = TheSeries();
+  Series& s = TheSeries(state.range(0) != 0);
   Builder source;
   if (!source.CreateVolume(s.series)) {
     state.SkipWithError("the volume was refused");
@@ -178,7 +205,7 @@ void BM_PlainCopyOfTheVoxels(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuildFromViewerImages)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlainCopyOfTheVoxels)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BuildFromViewerImages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlainCopyOfTheVoxels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -4,19 +4,31 @@
 // as a 5 mm average slab, each image handed to a sink that only reads it. The thread count
 // of the engine's parallel loops is the argument. Reported: images a second (goal 50 or
 // more on 2 cores) and the process's peak resident memory, beside the volume's own size.
+// BM_Export100Files is the whole export the dialog runs: the same series written as CT
+// Image Storage files (dcmwriter) into an export folder of the spool folder, from a source
+// image of a CT series written by DCMTK.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/resource.h>
 
 #include <reslicer/MPR_Export.h>
+#include <reslicer/MPR_ExportDlgGeneration.h>
 #include <reslicer/MPR_RPL_Stage.h>
+
+#include <catalog/Dat_Data.h>
+#include <catalog/Dat_ImageData.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/SeriesImages.h>
+#include <testsupport/TempDir.h>
 
 #include <rastercore/TI_VolData.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_Pipeline.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -63,9 +75,24 @@ struct ReadingSink : MPR_ExportSink {
   }
 };
 
-void BM_Export100(benchmark::State& state) {
+// The export's sink: the engine's images only read, or written as DICOM files.
+enum class Sink { Read, Files };
+
+// The source image of the files: one slice of a CT series written by DCMTK (once).
+Dat_ImageData* SourceImage() {
+  static kxtest::TempDir dir("bench-reslicer-export-source");
+  static Dat_SeriesData* series = kxtest::LoadSeriesImages(kxtest::WriteCtSeries(dir.File("ct"), 1, 64));
+  return series ? dynamic_cast<Dat_ImageData*>(series->GetData(0u)) : nullptr;
+}
+
+void Export100(benchmark::State& state, Sink kind) {
   omp_set_num_threads(static_cast<int>(state.range(0)));
   const float thickness = static_cast<float>(state.range(1));
+  kxtest::TempDir spool("bench-reslicer-export-spool");
+  if (kind == Sink::Files && !SourceImage()) {
+    state.SkipWithError("no source image");
+    return;
+  }
   TI_VolData* vol = Volume();
   const TI_3Vec centre = vol->GetBox()->GetCenter();
   // The main view: a 20-degree oblique through the centre, 512² pixels showing the body.
@@ -101,11 +128,37 @@ void BM_Export100(benchmark::State& state) {
     e.SetPlaneMatrix(stage->GetPhys2Plane());
     e.SetSliceThickness(thickness);
     e.GetParams()->SetExportProtocol(&protocol);
-    ReadingSink sink;
-    e.Run(sink);
+    if (kind == Sink::Read) {
+      ReadingSink sink;
+      e.Run(sink);
+      benchmark::DoNotOptimize(sink.sum);
+    } else {
+      MPR_ExportDlgSettings settings;
+      settings.source = SourceImage();
+      settings.descriptor = "MPR bench";
+      settings.spoolFolder = spool.Path();
+      settings.volumeMin = 24.0f;
+      settings.volumeMax = 2000.0f;
+      settings.volumeSliceThickness = kSz;
+      settings.windowCentre = 40;
+      settings.windowWidth = 400;
+      MPR_ExportDlgGeneration files(settings);
+      std::string error;
+      if (!files.Begin(e.GetRefImageCount(), &error)) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+      e.Run(files);
+      // What the files hold is read back from the last one's size.
+      std::error_code failed;
+      benchmark::DoNotOptimize(files.Files().empty() ? 0 : std::filesystem::file_size(files.Files().back(), failed));
+      if (files.Files().size() != 100u) state.SkipWithError("not every image was written");
+      state.PauseTiming();
+      std::filesystem::remove_all(files.Folder(), failed);
+      state.ResumeTiming();
+    }
     if (e.GetOutcome() != MPR_ExportOutcome::Completed) state.SkipWithError("export failed");
     images += e.GetImagesDone();
-    benchmark::DoNotOptimize(sink.sum);
   }
   state.counters["threads"] = static_cast<double>(state.range(0));
   state.counters["images_per_s"] = benchmark::Counter(static_cast<double>(images), benchmark::Counter::kIsRate);
@@ -113,8 +166,12 @@ void BM_Export100(benchmark::State& state) {
   state.counters["volume_MB"] = static_cast<double>(kX) * kY * kZ * 2.0 / (1024.0 * 1024.0);
 }
 
+void BM_Export100(benchmark::State& state) { Export100(state, Sink::Read); }
+void BM_Export100Files(benchmark::State& state) { Export100(state, Sink::Files); }
+
 }  // namespace
 
 BENCHMARK(BM_Export100)->Args({2, 0})->Args({2, 5})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Export100Files)->Args({2, 0})->Args({2, 5})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

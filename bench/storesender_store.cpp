@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,8 +39,14 @@ const Series& TheSeries() {
       s.temp = std::make_unique<kxtest::TempDir>("bench-store");
       folder = s.temp->Path();
     }
-    if (std::filesystem::exists(folder + "/ct" + std::to_string(kImages - 1) + ".dcm")) {
-      for (int i = 0; i < kImages; ++i) s.files.push_back(folder + "/ct" + std::to_string(i) + ".dcm");
+    // The series writer's names: ct000.dcm, ct001.dcm, ...
+    const auto name = [&folder](int i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "ct%03d.dcm", i);
+      return folder + "/" + text;
+    };
+    if (std::filesystem::exists(name(kImages - 1))) {
+      for (int i = 0; i < kImages; ++i) s.files.push_back(name(i));
     } else {
       s.files = kxtest::WriteCtSeries(folder, kImages, 512);
     }

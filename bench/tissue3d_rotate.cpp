@@ -6,7 +6,11 @@
 // the average projection and the volume rendering with the bone preset, on one thread and
 // on two. Beside them, the volume core's own shear-warp maximum projection and volume
 // rendering of the same volume at the same output size (the rows of the existing
-// volume-core benchmark), without the view's drag and windowing around them.
+// volume-core benchmark), without the view's drag and windowing around them. And the
+// whole of it in the workspace's 3D window itself (BM_WindowDrag): the 3D layout built by
+// the 3D factory in a window of the screen, its 512 x 512 view dragged by the left button
+// through the real input path, each step timed until the window has painted its quick
+// picture (the full pass starting behind it as the mouse stops, as in the workspace).
 // "fps" is frames per second; "cpu" the process CPU time over wall time.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -17,6 +21,17 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include <mfcui/CWnd.h>
+#include <testsupport/Layout3D.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
+#include <tissue3d/DDD_Applier.h>
+#include <tissue3d/DDD_GrpManager.h>
+#include <tissue3d/DDD_Window.h>
+#include <tissue3d/DDD_WndManager.h>
+#include <viewgrid/Dsp_LayoutParser.h>
+#include <viewgrid/Dsp_RootManager.h>
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_MIP.h>
@@ -182,11 +197,86 @@ void BM_Core_VR(benchmark::State& state) {
   delete vr;
 }
 
+// ---- the 3D window of the workspace, dragged by the mouse ------------------------------
+
+// range(0): threads; range(1): 0 the maximum projection, 1 the volume rendering (bone).
+void BM_WindowDrag(benchmark::State& state) {
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  const bool volr = state.range(1) != 0;
+  QuietStdout quiet;
+  kxtest::TempDir dir("bench-tissue3d-window");
+  Dsp_LayoutParser parser;
+  kxtest::TreeFactory factory;
+  factory.SetFile(dir.Write("layout.txt", kxtest::kLayout3D));
+  factory.SetParser(&parser);
+  // The view 512 x 512: the whole host for the projection, four fifths of it for the
+  // rendering beside its panel.
+  const int width = volr ? kOut * 360 / 288 : kOut, height = kOut;
+  CWnd host;
+  if (!host.CreateEx(0, nullptr, "3D", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr)) {
+    state.SkipWithError("no host window");
+    return;
+  }
+  {
+    std::shared_ptr<Dsp_Manager> tree = factory.CreateManagerStructure("Root");
+    auto* root = dynamic_cast<Dsp_RootManager*>(tree.get());
+    auto* group = root ? dynamic_cast<DDD_GrpManager*>(root->GetSubManager(0).get()) : nullptr;
+    if (!group) {
+      state.SkipWithError(factory.GetError().c_str());
+      host.DestroyWindow();
+      return;
+    }
+    root->SetCWnd(&host);
+    group->SetVolData(Volume());
+    root->CalculateRect(TI_Rect(0, 0, width, height));
+    root->Initialize();
+    DDD_WndManager* manager = group->GetWndManager(DDD_RENDERING_MIP);
+    if (volr && manager->GetApplier()->ApplyFunctionality("ACTION_3D_VOLR")) manager = group->GetWndManager(DDD_RENDERING_VOLR);
+    auto* window = dynamic_cast<DDD_Window*>(manager->GetWindow());
+    const HWND hwnd = window->GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    // The first picture, full quality, before the drag starts.
+    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    kxtest::PumpUntil([&] { return window->IsFullPictureShown(); }, 30000);
+    POINT at{client.right / 4, client.bottom / 2};
+    kxtest::MouseMove(hwnd, at);
+    kxtest::MousePress(hwnd, at);
+    int step = 4, late = 0;
+    const double cpu0 = CpuSeconds(), wall0 = Now();
+    for (auto _ : state) {
+      if (at.x + step > client.right * 3 / 4 || at.x + step < client.right / 4) step = -step;
+      at.x += step;
+      const int before = window->GetRenderCount(0);
+      kxtest::MouseMove(hwnd, at, {});
+      // Painted: the move handled and the window's quick picture drawn on it.
+      if (!kxtest::PumpUntil([&] {
+            ::UpdateWindow(hwnd);
+            return window->GetRenderCount(0) > before;
+          }, 5000))
+        ++late;
+    }
+    Finish(state, cpu0, wall0);
+    state.counters["client_w"] = client.right;
+    state.counters["client_h"] = client.bottom;
+    if (late) state.counters["late"] = late;
+    kxtest::MouseRelease(hwnd, at);
+    kxtest::PumpMessages();
+    tree.reset();
+  }
+  host.DestroyWindow();
+}
+
 }  // namespace
 
 BENCHMARK(BM_DragRotate)
     ->ArgNames({"threads", "proj", "quick"})
     ->ArgsProduct({{1, 2}, {DDD_PROJ_MIP, DDD_PROJ_SUM, DDD_PROJ_VOLR}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WindowDrag)
+    ->ArgNames({"threads", "volr"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Core_MIP)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,8 @@
 // Opening the post-processing workspace on the 300-slice 512 x 512 CT phantom of the test
 // support, as the viewer does it: the viewer's loaded images handed over through the
 // bridge, the frame created, the default layout (the three reformats and the main plane)
-// built over the volume of those images, and every window of the layout painted. One
+// built over the volume of those images, and every window of the layout painted, the
+// toolbar with its button pictures as the program shows them. One
 // iteration runs from the frame's creation to the moment the main plane's window shows
 // the phantom (its pixels read from the window's surface); the frame is closed again
 // outside the timing. Goal: under 1 s.
@@ -26,7 +27,9 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <widgetkit/ZRMFC_ToolbarTypes.h>
 #include <win32/diagnostics.h>
+#include <win32/libraries.h>
 #include <win32/messagebox.h>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +56,12 @@ struct Site {
       return IDOK;
     });
     XML::CGXML::initXmlAPI();
+    // As the program starts: picture buttons on, the button images' library loaded.
+    ZRMFC_ImageButtonSwitch::NEWBUTTON = true;
+    if (!::LoadLibraryA("artpack.dll")) {
+      std::fprintf(stderr, "wsbridge_open: the button images' library did not load\n");
+      std::exit(1);
+    }
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "Exe Path", site.Path());
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "ProgramData", site.Path());
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");

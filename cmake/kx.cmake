@@ -52,17 +52,28 @@ function(kx_library name)
   set_property(GLOBAL APPEND PROPERTY KX_LIBRARIES ${name})
 endfunction()
 
-# kx_tests(LIB [DEPS libs...])
+# kx_tests(LIB [OWN_OBJECTS] [DEPS libs...])
 # One GoogleTest program LIB_tests from LIB/tests/*.cpp, each test registered with CTest.
 # Tests find their fixtures through KX_SOURCE_DIR and write below their own temporary folder.
+# OWN_OBJECTS: the program holds the library's own object files (and links what the library
+# links) instead of the shared library, so that its tests reach what the library does not
+# export (hidden visibility); nothing it links may then need the shared library.
 function(kx_tests lib)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "OWN_OBJECTS" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs OR NOT TARGET ${lib})
     return()
   endif()
-  add_executable(${lib}_tests ${srcs})
-  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,kx_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(A_OWN_OBJECTS)
+    add_executable(${lib}_tests ${srcs} $<TARGET_OBJECTS:${lib}>)
+    get_target_property(own_includes ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+    target_include_directories(${lib}_tests PRIVATE ${own_includes})
+    get_target_property(self ${lib} LINK_LIBRARIES)
+  else()
+    add_executable(${lib}_tests ${srcs})
+    set(self ${lib})
+  endif()
+  target_link_libraries(${lib}_tests PRIVATE ${self} ${A_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,kx_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${lib}_tests PRIVATE
     KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_BINARY_DIR="${CMAKE_BINARY_DIR}" KX_MODULE_NAME="${lib}_tests")
   kx_timeout(listing 60)

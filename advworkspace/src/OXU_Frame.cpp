@@ -109,13 +109,20 @@ bool OXU_Frame::InitializeToolbar() {
 }
 
 bool OXU_Frame::InitializeRCLibrary() {
+  // The button library is the process's and keeps what is added: another reading would
+  // append a second description of every button, which no reader sees (they read the
+  // first), at each opening of the workspace. It is filled once, by the first reading
+  // that succeeds.
+  static bool registered = false;
+  if (registered) return true;
   AdvworkspaceResources resources;
   XML::CGXML ids;
   XML::CGXML texts;
   if (!LoadConfigId(ids)) return false;
   texts.Load(GetLanguageFilePath().c_str());
   ZRMFC_XMLToRCLibraryEngine engine;
-  return engine.ExtractButtons(ids, texts);
+  registered = engine.ExtractButtons(ids, texts);
+  return registered;
 }
 
 void OXU_Frame::ChangeVisibilityToolbar() {

@@ -173,23 +173,35 @@ TEST_F(LayoutFile, ProjectNamesAreExactAndOnlyTheLibrariesBuiltMakeFactories) {
   EXPECT_EQ(&OXU_ManagerTreeFactory::Instance(), &OXU_ManagerTreeFactory::Instance());
 }
 
-TEST_F(LayoutFile, ASiteFileWithAnUnknownProjectFallsBackToTheBuiltInLayout) {
-  // The site's copy names an unknown project in the MIP window of the 3D layout.
-  std::string file = SiteFile("", "name=\"DDD_Window_MIP\" project=\"DDD\"", "name=\"DDD_Window_MIP\" project=\"DDX\"");
-  OXU_ManagerTreeFactory factory;
-  std::string error;
-  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, file, "Main_3D_MIP_Root", &error);
-  if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
-    ASSERT_TRUE(root) << error;
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("DDX"), std::string::npos) << messages[0];
-  } else {
-    // Without the volume and 3D libraries neither file builds it (its root is a volume
-    // manager), and both files' reasons are told.
-    EXPECT_FALSE(root);
-    EXPECT_NE(error.find(file), std::string::npos) << error;
-    EXPECT_NE(error.find("built-in layouts: layout " + OXU_BuiltInLayoutFile()), std::string::npos) << error;
+TEST_F(LayoutFile, ASiteFileWithAnUnknownProjectOrTypeFallsBackToTheBuiltInLayout) {
+  // The site's copy names an unknown project, or a type its project does not make, in the
+  // MIP window of the 3D layout.
+  const struct {
+    const char* what;
+    const char* to;
+    const char* named;  // what the message names
+  } cases[] = {{"unknown project", "name=\"DDD_Window_MIP\" project=\"DDX\" type=\"MIP\"", "DDX"},
+               {"unknown type", "name=\"DDD_Window_MIP\" project=\"DDD\" type=\"MIPX\"", "MIPX"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    std::string file = SiteFile("", "name=\"DDD_Window_MIP\" project=\"DDD\" type=\"MIP\"", c.to);
+    OXU_ManagerTreeFactory factory;
+    std::string error;
+    std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, file, "Main_3D_MIP_Root", &error);
+    if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
+      ASSERT_TRUE(root) << error;
+      EXPECT_EQ(root->GetName(), "Main_3D_MIP_Root");
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find(c.named), std::string::npos) << messages[0];
+    } else {
+      // Without the volume and 3D libraries neither file builds it (its root is a volume
+      // manager), and both files' reasons are told.
+      EXPECT_FALSE(root);
+      EXPECT_NE(error.find(file), std::string::npos) << error;
+      EXPECT_NE(error.find("built-in layouts: layout " + OXU_BuiltInLayoutFile()), std::string::npos) << error;
+    }
   }
 }
 

@@ -55,10 +55,7 @@ class Journal : public ::testing::Test {
     m_tmp.reset();
   }
   std::string P(const std::string& rel) const { return root + "/" + rel; }
-  std::string Read(const std::string& rel) const {
-    std::ifstream in(P(rel), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& rel) const { return kxtest::TempDir::Read(P(rel)); }
   std::set<std::string> Files() const {
     std::set<std::string> names;
     for (auto& e : fs::directory_iterator(root)) names.insert(e.path().filename());

@@ -25,23 +25,24 @@ namespace dcmtk::log4cplus {
 class Appender;
 }
 
-// The adapter's functions that only the image library itself calls are not exported from
-// it (hidden visibility); those without the mark are called by the library's tests too.
-#define IBDCM_INTERNAL __attribute__((visibility("hidden")))
+// The adapter is not exported from the image library: every declaration below has hidden
+// visibility, so that no program or library outside it can call the adapter (its tests link
+// the library's own objects, see docs/imagebank.md).
+#pragma GCC visibility push(hidden)
 
 namespace ibdcm {
 
 // Puts, in front of an appender's own filters, the filter that drops the image modules'
 // pixel-count warnings of a thread making a built image (WholeImageBuilder.cpp): every
 // appender of the toolkit's log gets it, the program's own among them.
-IBDCM_INTERNAL void QuietBuiltImageWarnings(dcmtk::log4cplus::Appender& appender);
+void QuietBuiltImageWarnings(dcmtk::log4cplus::Appender& appender);
 
 // Adds the system's private dictionary rows to the toolkit's dictionary (once).
 void RegisterPrivateDictionary();
 
 // Starts reading the toolkit's dictionary on a thread of its own (once per process), and
 // waits for that thread to end.
-IBDCM_INTERNAL void PreloadDictionary();
+void PreloadDictionary();
 void JoinDictionaryPreload();
 
 // A new element for a tag; a dictionary row whose VR is "US or SS" gives an unsigned short.
@@ -49,7 +50,7 @@ DcmElement* NewElement(const DcmTag& tag);
 
 // A short string element that carries the keep-value flag: the meta-header update leaves
 // its value alone while the flag is set.
-class IBDCM_INTERNAL KeepValueShortString : public DcmShortString {
+class KeepValueShortString : public DcmShortString {
  public:
   explicit KeepValueShortString(const DcmTag& tag, bool keep = true) : DcmShortString(tag), fKeepValue(keep) {}
   KeepValueShortString(const KeepValueShortString& other) = default;
@@ -58,7 +59,7 @@ class IBDCM_INTERNAL KeepValueShortString : public DcmShortString {
   bool fKeepValue;
 };
 // True when the element carries the keep-value flag and it is set.
-IBDCM_INTERNAL bool HasKeepValue(const DcmObject* element);
+bool HasKeepValue(const DcmObject* element);
 // Puts a short string with the keep-value flag into the item (replacing an element there).
 OFCondition PutKeepValueString(DcmItem& item, const DcmTagKey& tag, const char* value);
 
@@ -70,7 +71,7 @@ E_VarnTransferSyntax FromToolkitXfer(int toolkitXfer);
 // Meta-header update with the system's identifiers: implementation class UID, version name
 // unless kept, media storage SOP class of a dataset without SOP Class UID; then the group
 // length is recomputed.
-IBDCM_INTERNAL OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer);
+OFCondition UpdateMetaHeader(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 // Writes the file in `xfer` (unknown: the syntax it was read in) with the updated meta
 // header, recalculated group lengths and explicit or undefined lengths.
 OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax xfer, bool undefinedLengths = false);
@@ -78,23 +79,22 @@ OFCondition SaveFile(DcmFileFormat& file, const char* path, E_VarnTransferSyntax
 // Representation choices of a dataset in our numbering: plain (codec defaults), and JPEG
 // lossless with a predictor (1..7) and point transform. CanWrite: the dataset can then be
 // written in that syntax.
-IBDCM_INTERNAL OFCondition ChooseRepresentation(DcmDataset& dataset, E_VarnTransferSyntax xfer);
-IBDCM_INTERNAL OFCondition ChooseJpegLossless(DcmDataset& dataset, E_VarnTransferSyntax xfer, int predictor,
-                                              int pointTransform);
-IBDCM_INTERNAL bool CanWrite(DcmDataset& dataset, E_VarnTransferSyntax xfer);
+OFCondition ChooseRepresentation(DcmDataset& dataset, E_VarnTransferSyntax xfer);
+OFCondition ChooseJpegLossless(DcmDataset& dataset, E_VarnTransferSyntax xfer, int predictor, int pointTransform);
+bool CanWrite(DcmDataset& dataset, E_VarnTransferSyntax xfer);
 // Length in bytes of the file written in `xfer` (unknown: the syntax it was read in) with
 // undefined lengths; 0 when it cannot be computed.
-IBDCM_INTERNAL unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer);
+unsigned long WrittenLength(DcmFileFormat& file, E_VarnTransferSyntax xfer);
 
 // The wavelet marker of a file's meta header ("VARN LOSSY", "VARN LOSSLESS" or empty).
 std::string WaveletMarker(DcmObject* object);
 
 // Why the file's pixel data cannot be decoded because of its transfer syntax ("the transfer
 // syntax <name> (<UID>) is not supported"); empty when its syntax can be decoded.
-IBDCM_INTERNAL std::string SyntaxRefusal(DcmFileFormat* file);
+std::string SyntaxRefusal(DcmFileFormat* file);
 // Why an encapsulated Pixel Data cannot hold `frames` frames (each frame takes one fragment
 // at least); empty for native data or when it can.
-IBDCM_INTERNAL std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
+std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 
 // A new, empty file object whose dataset finds its top-level elements by a scan that starts
 // at the nearer end of the (tag-sorted) element list and stops once past the tag: the image
@@ -120,7 +120,7 @@ bool GetInterPixels(const DicomImage* image, InterPixels& out);
 // refused (false, the window unchanged) when the samples span more than 2^20 values: the
 // toolkit counts into a table of one entry per value of the range, which for 32-bit samples
 // over billions of values is gigabytes cleared and walked (minutes of a first frame).
-IBDCM_INTERNAL bool SetHistogramWindow(DicomImage* image, double thresh);
+bool SetHistogramWindow(DicomImage* image, double thresh);
 
 // The whole-image toolkit image of a multi-frame file built into its final samples frame by
 // frame: 8-bit RGB (once decoded) or 8-bit palette colour, and grey of 8 or 16 bits allocated
@@ -134,7 +134,7 @@ IBDCM_INTERNAL bool SetHistogramWindow(DicomImage* image, double thresh);
 // `file` when it returns an image (deleting the image deletes the file object); nullptr for
 // another form or when a frame cannot be decoded, with `file` left to the caller. `flags` as
 // CreateImage's.
-IBDCM_INTERNAL DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status);
+DicomImage* CreateWholeImageByFrames(DcmFileFormat* file, unsigned long flags, OFCondition* status);
 
 // JPEG compression of a bottom-up device-independent bitmap (8-bit grey or 24-bit B, G, R
 // rows padded to 4 bytes) into an open file. Errors carry module 5, code 256.
@@ -145,3 +145,5 @@ bool encodeBitmapToMemory(uint16_t width, uint16_t height, uint8_t bitsPerPixel,
                           unsigned char*& data, unsigned long& length);
 
 }  // namespace ibdcm
+
+#pragma GCC visibility pop

@@ -599,7 +599,9 @@ TEST_P(Loading, ImagesOnSeveralThreadsAreTheSame) {
 // pixels still does, and another thread's warnings are untouched.
 TEST(LoadingWarnings, BuiltImagesWarnOfNoPixelCountDifference) {
   if (!fs::exists(Sample("SC_rgb_rle_2frame.dcm"))) GTEST_SKIP() << "pydicom samples missing";
-  CDICOMImage::SetNewMultiFrame(false);
+  // Whole-image loading for this test only: the process's set-up (frame-wise, as the
+  // viewer's) is put back at its end.
+  const kxtest::NewMultiFrameScope wholeImages(false);
   ::testing::internal::CaptureStderr();
   {
     CDICOMImage img;

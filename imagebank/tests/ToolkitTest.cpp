@@ -5,6 +5,7 @@
 
 #include <corekit/VARNAccesRegistres.h>
 #include <imagebank/CDICOMImage.h>
+#include <testsupport/ImageSetUp.h>
 #include <testsupport/Process.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -318,7 +319,9 @@ TEST(ToolkitLog, BuiltImagesStayQuietThroughTheProgramsAppender) {
   if (!fs::exists(Samples() / "SC_rgb_rle_2frame.dcm")) GTEST_SKIP() << "pydicom samples missing";
   ibdcm::RouteToolkitLog();
   kxtest::DiagnosticCapture seen;
-  CDICOMImage::SetNewMultiFrame(false);
+  // Whole-image loading for this test only: the process's set-up (frame-wise, as the
+  // viewer's) is put back at its end.
+  const kxtest::NewMultiFrameScope wholeImages(false);
   {
     CDICOMImage image;
     EXPECT_EQ(image.o_bLoadDICOM((Samples() / "SC_rgb_rle_2frame.dcm").string().c_str(), false), 1);

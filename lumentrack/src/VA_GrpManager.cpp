@@ -36,8 +36,7 @@ constexpr float kMinPointDistance = 1.0f;
 constexpr int kContrastHU = 150;
 // The background rendering stopped before the found vessels replace the old ones.
 constexpr int kVA_StopSearchResult = 2102;
-// The background rendering stopped before the stenosis mode changes the sections and the
-// graph's lines that it draws.
+// ... and before the stenosis mode changes the sections and the views' lines it draws.
 constexpr int kVA_StopStenosisToggle = 2103;
 // The share of the centre line (sampled every millimetre) allowed below it: a stenosis
 // or a calcified plaque narrows the lumen without filling it.
@@ -112,6 +111,9 @@ void VA_GrpManager::Initialize() {
 bool VA_GrpManager::AllowSeriesChange() { return m_params->m_step == 1; }
 
 void VA_GrpManager::ToggleStenosis() {
+  // The toggle comes from the toolbar or a menu, outside the image windows' input
+  // handlers: a full picture may still be drawn in the background from these sections and
+  // lines.
   TI_Multithread().StopBackgroundWait(kVA_StopStenosisToggle);
   VA_BaseParams& p = *m_params;
   const bool wasOn = p.m_stenosisMode;

@@ -19,6 +19,7 @@
 #include <testsupport/RecordingGraphics.h>
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Command.h>
+#include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_RootManager.h>
 
 #include "PhantomVessel.h"
@@ -27,9 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -441,25 +445,12 @@ TEST_F(VAGraphViews, TheOverlayActionStepsThroughThreeStates) {
   Png(GraphWindow(), "graph_overlay_hidden");
 }
 
-// The stenosis command while the views' full pass draws (a toolbar click during the
-// drawing): the pass is stopped before the sections and the graph's lines it reads change
-// (under ThreadSanitizer the command's change raced with the drawing).
-TEST_F(VAGraphViews, TheStenosisCommandWhileTheViewsDrawStopsTheirPassFirst) {
-  ASSERT_TRUE(Settle());
-  for (int i = 0; i < 3; ++i) {
-    root->Draw();  // the quick pass here, the full one on the background thread
-    group->ToggleStenosis();
-    EXPECT_EQ(P().m_stenosisMode, i % 2 == 0) << i;
-    EXPECT_EQ(graph->GetLine(VA_STENOSIS_BEGIN) != nullptr, i % 2 == 0) << i;
-  }
-  ASSERT_TRUE(Settle());
-  EXPECT_NE(graph->GetLine(VA_STENOSIS_END), nullptr);
-}
-
 TEST_F(VAGraphViews, TheStenosisCommandFillsTheTablesStenosisRows) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(table->GetTable()->GetCellText(4, 1), "");
   const float key = Stenosed::Get().NarrowestPos();
+  // Written with the background rendering (which reads them) stopped, as the application does.
+  TI_Multithread().StopBackgroundWait(0);
   P().m_sharedPos = key;
   P().m_step = 2;
   group->ToggleStenosis();
@@ -475,6 +466,52 @@ TEST_F(VAGraphViews, TheStenosisCommandFillsTheTablesStenosisRows) {
   Dsp_Command other(Dsp_FamilyVessel, 3);
   EXPECT_FALSE(table->InterpretVACommand(&other, false));
   EXPECT_FALSE(graph->InterpretVACommand(&other, false));
+}
+
+// A part of the window tree whose background drawing holds until the pass is asked to stop,
+// noting whether the stenosis mode changed while the pass ran.
+class HeldPass : public Dsp_GrpManager {
+ public:
+  explicit HeldPass(const VA_BaseParams* params) : m_params(params), m_ui(std::this_thread::get_id()) {}
+  bool DrawSubWindows(int flags) override {
+    if (std::this_thread::get_id() != m_ui && !entered.exchange(true)) {
+      const bool before = m_params->m_stenosisMode;
+      TI_Multithread mt;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!mt.InterruptRequest(0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      changedWhileDrawn = m_params->m_stenosisMode != before;
+    }
+    return Dsp_GrpManager::DrawSubWindows(flags);
+  }
+  std::atomic<bool> entered{false}, changedWhileDrawn{false};
+
+ private:
+  const VA_BaseParams* m_params;
+  std::thread::id m_ui;
+};
+
+// The stenosis toggle (a toolbar button or a menu entry, outside the image windows' input
+// handlers) comes while a full picture is drawn in the background from the sections and
+// the graph's lines: it stops that drawing before it changes them (the lines added and
+// removed under the drawing were a use after free under AddressSanitizer).
+TEST_F(VAGraphViews, TheStenosisToggleWaitsForThePictureBeingDrawn) {
+  ASSERT_TRUE(Settle());
+  TI_Multithread().StopBackgroundWait(0);
+  P().m_sharedPos = Stenosed::Get().NarrowestPos();
+  P().m_step = 2;
+  auto held = std::make_shared<HeldPass>(&P());
+  group->AddManager(held);
+  GraphWindow()->InvalidateEntirePipeline();
+  GraphWindow()->InvalidateGEMs();
+  root->Draw();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return held->entered.load(); }, 30000)) << "no background pass";
+  group->ToggleStenosis();
+  EXPECT_FALSE(held->changedWhileDrawn) << "the stenosis mode changed under the background drawing";
+  EXPECT_TRUE(P().m_stenosisMode);
+  EXPECT_NE(graph->GetLine(VA_STENOSIS_BEGIN), nullptr);
+  EXPECT_NE(graph->GetLine(VA_STENOSIS_END), nullptr);
+  ASSERT_TRUE(Settle());
 }
 
 }  // namespace

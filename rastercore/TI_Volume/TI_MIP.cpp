@@ -11,6 +11,7 @@
 #include "TI_VolumeRefine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,7 @@ void TI_MIP::SetProjectionType(TI_ProjectionType t) {
 }
 
 void TI_MIP::ProjectShear() {
+  if (m_bInterruptible && m_MT.InterruptRequest(0)) return;
   if (!m_pVolData || !GetVolData()) return;
   CalcShearTrans(true, true);
   if (m_bDummyProjection || !CanProject()) return;
@@ -115,8 +117,14 @@ void TI_MIP::ProjectShear() {
   TI_RealBitVol* mask = LayoutMask(m_spMask, GetBox());
   // A mask that does not fit the volume lets nothing through: the cleared rasters stay.
   const int bands = MaskRefused(m_spMask, GetBox()) ? 0 : H / 8 + 1;
+  std::atomic<bool> interrupted{false};
 #pragma omp parallel for schedule(dynamic, 1)
   for (int b = 0; b < bands; ++b) {
+    // An interruptible pass stops between bands (the picture is then left unfinished).
+    if (m_bInterruptible && (interrupted.load(std::memory_order_relaxed) || m_MT.InterruptRequest(0))) {
+      interrupted.store(true, std::memory_order_relaxed);
+      continue;
+    }
     const int r0 = b * H / bands, r1 = (b + 1) * H / bands;
     for (int k = 0; k < nz; ++k) {
       const TI_3Vec p = p0 + s * static_cast<float>(k);
@@ -168,6 +176,7 @@ void TI_MIP::ProjectShear() {
       }
     }
   }
+  if (interrupted.load()) return;
   if (type == TI_PROJ_SUM) {
     for (int i = 2; i >= 0; --i) SumRastersP3(&m_ShearRaster[i]);
   } else if (type == TI_PROJ_MAX) {

@@ -30,6 +30,7 @@ TI_Box RefinedBox(const TI_Box& box, int factor) {
 
 TI_ShearWarp::TI_ShearWarp()
     : m_bFastProjection(true),
+      m_bInterruptible(false),
       m_nRefineFactor(1),
       m_pZoom(nullptr),
       m_vShift{0.0f, 0.0f, 0.0f},
@@ -61,6 +62,7 @@ TI_ShearWarp& TI_ShearWarp::operator=(const TI_ShearWarp& o) {
 
 void TI_ShearWarp::CopyFrom(const TI_ShearWarp& o) {
   m_bFastProjection = o.m_bFastProjection;
+  m_bInterruptible = o.m_bInterruptible;
   m_nRefineFactor = o.m_nRefineFactor;
   m_pZoom = o.m_pZoom;
   for (int i = 0; i < 3; ++i) m_vShift[i] = o.m_vShift[i];

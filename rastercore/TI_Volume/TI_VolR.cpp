@@ -13,6 +13,7 @@
 #include "TI_VolumeRefine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -163,7 +164,8 @@ void TI_VolR::ProjectShear() { Project(false); }
 void TI_VolR::ProjectShearWithBV() { Project(true); }
 
 void TI_VolR::Project(bool masked) {
-  if (!m_bFastProjection && m_MT.InterruptRequest(0)) return;
+  const bool interruptible = !m_bFastProjection || m_bInterruptible;
+  if (interruptible && m_MT.InterruptRequest(0)) return;
   if (!m_pVolData || !GetVolData()) return;
   CalcProjDir();
   CalcShearTrans(true, false);
@@ -236,13 +238,13 @@ void TI_VolR::Project(bool masked) {
   std::vector<std::vector<uint32_t>> maskScratch(mask ? threads : 0);
   for (auto& v : maskScratch) v.assign(static_cast<size_t>(bandRows) * maskWords, 0u);
   const uint16_t* dbl = TI_BitDoublingTable();
-  volatile bool interrupted = false;
+  std::atomic<bool> interrupted{false};
   uint16_t* image = static_cast<uint16_t*>(R0.data);
   uint16_t* zbuf = static_cast<uint16_t*>(m_pZBuffer->data);
 #pragma omp parallel for schedule(dynamic, 1)
   for (int b = 0; b < B; ++b) {
-    if (!fast && (interrupted || m_MT.InterruptRequest(0))) {
-      interrupted = true;
+    if (interruptible && (interrupted.load(std::memory_order_relaxed) || m_MT.InterruptRequest(0))) {
+      interrupted.store(true, std::memory_order_relaxed);
       continue;
     }
     const int bs = b * H / B, be = (b + 1) * H / B;
@@ -304,7 +306,7 @@ void TI_VolR::Project(bool masked) {
         TI_VolumeKernels::CompositeLines(recs.data(), bounds ? clip.data() : nullptr, rows, px, stride, nx, lut, z);
     }
   }
-  if (!fast && (interrupted || m_MT.InterruptRequest(0))) return;
+  if (interruptible && (interrupted.load() || m_MT.InterruptRequest(0))) return;
   if (m_bLighting) {
     if (fast)
       LightZBuf(reversed);

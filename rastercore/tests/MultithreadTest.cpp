@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 #include <testsupport/Diagnostics.h>
+#include <testsupport/NoInterruptLeft.h>
 
 namespace {
 
@@ -63,9 +64,18 @@ void WaitIdle(TI_Multithread&) {
   std::lock_guard<std::recursive_mutex> g(Peek::Lock());
 }
 
+// The interrupt request and the background switch are process-wide: each test leaves them
+// as it found them (background on, no request), so that the renders of later tests in the
+// process are not interrupted.
+class Multithread : public testing::Test {
+ protected:
+  void TearDown() override { TI_Multithread().SetBgEnabled(true); }
+  kxtest::NoInterruptLeft clearedLast;  // the request SetBgEnabled leaves goes with the fixture
+};
+
 }  // namespace
 
-TEST(Multithread, NewerRequestSupersedesTheRunningFullPass) {
+TEST_F(Multithread, NewerRequestSupersedesTheRunningFullPass) {
   TI_Multithread mt;
   Record rec;
   Job first{&rec, 1, &mt, true};
@@ -82,7 +92,7 @@ TEST(Multithread, NewerRequestSupersedesTheRunningFullPass) {
   EXPECT_EQ(rec.pass1Completed[0], 2);
 }
 
-TEST(Multithread, FullPassRunsOnceWhenUndisturbed) {
+TEST_F(Multithread, FullPassRunsOnceWhenUndisturbed) {
   TI_Multithread mt;
   Record rec;
   Job job{&rec, 7, &mt, false};
@@ -94,7 +104,7 @@ TEST(Multithread, FullPassRunsOnceWhenUndisturbed) {
   EXPECT_EQ(rec.pass1Completed[0], 7);
 }
 
-TEST(Multithread, DisabledBackgroundRunsTheQuickPassOnly) {
+TEST_F(Multithread, DisabledBackgroundRunsTheQuickPassOnly) {
   TI_Multithread mt;
   Record rec;
   Job job{&rec, 3, &mt, false};
@@ -107,7 +117,7 @@ TEST(Multithread, DisabledBackgroundRunsTheQuickPassOnly) {
   EXPECT_TRUE(rec.pass1Completed.empty());
 }
 
-TEST(Multithread, InterruptRequestStaysUntilTheNextCalc) {
+TEST_F(Multithread, InterruptRequestStaysUntilTheNextCalc) {
   TI_Multithread enabledObj, disabledObj;
   disabledObj.Disable();
   enabledObj.StopBackgroundWait(5);
@@ -121,7 +131,7 @@ TEST(Multithread, InterruptRequestStaysUntilTheNextCalc) {
   enabledObj.SetInterruptRequest(false);  // the request is process-wide: later renders must not see it
 }
 
-TEST(Multithread, PrintsOnlyInDebugModeAndNeverForSiteZero) {
+TEST_F(Multithread, PrintsOnlyInDebugModeAndNeverForSiteZero) {
   TI_Multithread mt;
   mt.SetInterruptRequest(true);
   kxtest::CaptureDiagnostics();
@@ -139,7 +149,7 @@ TEST(Multithread, PrintsOnlyInDebugModeAndNeverForSiteZero) {
   mt.SetInterruptRequest(false);
 }
 
-TEST(Multithread, CalcDropsPendingCompletionMessages) {
+TEST_F(Multithread, CalcDropsPendingCompletionMessages) {
   HWND wnd = KxCreateWindowHandle(nullptr);
   PostMessageA(wnd, TI_Multithread::kCompletionMessage, 0, 0);
   PostMessageA(wnd, TI_Multithread::kCompletionMessage, 1, 0);
@@ -156,7 +166,7 @@ TEST(Multithread, CalcDropsPendingCompletionMessages) {
   DestroyWindow(wnd);
 }
 
-TEST(Multithread, CalcAnnouncesEachStepInDebugMode) {
+TEST_F(Multithread, CalcAnnouncesEachStepInDebugMode) {
   TI_Multithread mt;
   mt.SetBgEnabled(false);
   mt.SetDebugMode(true);

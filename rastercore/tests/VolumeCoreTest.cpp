@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace volumetest;
@@ -494,6 +495,52 @@ TEST(ShearWarp, StraightViewGeometry) {
   EXPECT_EQ(mip.m_nPrincipalAxis, 0);
   EXPECT_TRUE(mip.IsTransposed());
   EXPECT_EQ(mip.m_nShearCase, 2);
+}
+
+// A projection of the given volume made interruptible (a background pass) stops at a
+// pending interrupt request and leaves its picture unfinished; left as it is (the quick
+// pass, which the user-interface thread draws) it renders whatever is pending. Both
+// projectors, on one thread and several.
+TEST(ShearWarp, AnInterruptibleProjectionStopsAtAPendingRequest) {
+  auto v = MakeVolume(48, 48, 48, 1.0f, [](int x, int y, int z) {
+    const float dx = x - 23.5f, dy = y - 23.5f, dz = z - 23.5f;
+    return dx * dx + dy * dy + dz * dz < 18.0f * 18.0f ? 1200 : -1000;
+  });
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    for (bool interruptible : {false, true}) {
+      SCOPED_TRACE(std::string(interruptible ? "interruptible" : "as it is") + ", threads " + std::to_string(threads));
+      float zoom = 1.0f;
+      TI_MIP mip;
+      TI_Raster grey = Raster(96, 96, 16);
+      SetUpView(mip, v.get(), &grey, &zoom, 0.3f, 0.4f);
+      mip.m_bInterruptible = interruptible;
+      TI_VolR vr;
+      TI_VolRLUT* lut = new TI_VolRLUT;
+      lut->SetPreset(3);
+      vr.SetLUT(lut);
+      TI_Raster colour = Raster(96, 96, 24);
+      SetUpView(vr, v.get(), &colour, &zoom, 0.3f, 0.4f);
+      vr.m_bInterruptible = interruptible;
+      std::memset(grey.data, 0, grey.GetSize());
+      std::memset(colour.data, 0, colour.GetSize());
+      mip.GetMT()->SetInterruptRequest(true);
+      mip.ProjectShear();
+      mip.UnShear();
+      vr.ProjectShear();
+      vr.UnShear();
+      mip.GetMT()->SetInterruptRequest(false);  // the request is process-wide
+      const short* g = static_cast<const short*>(grey.data);
+      const unsigned char* c = static_cast<const unsigned char*>(colour.data);
+      const bool ballShown = *std::max_element(g, g + 96 * 96) >= 1200;
+      long lit = 0;
+      for (int i = 0; i < colour.GetSize(); ++i) lit += c[i] > 40;
+      EXPECT_EQ(ballShown, !interruptible) << "maximum projection";
+      EXPECT_EQ(lit > 1000, !interruptible) << "volume rendering, " << lit << " lit bytes";
+      vr.m_pVolData = nullptr;  // the renderer deletes a volume it was given: this one is shared
+    }
+  }
+  omp_set_num_threads(8);
 }
 
 TEST(MaximumIntensityProjection, BrightVoxelsMaskThreadsAndRelate) {

@@ -29,34 +29,11 @@ namespace {
 constexpr int kSize = 48;
 constexpr double kSpacing = 0.8;
 
-// What a file says, read straight from it with the toolkit.
-struct FileSlice {
-  double position[3];
-  double row[3], col[3];
-  double spacing[2];  // between rows, between columns
-  double slope = 1.0, intercept = 0.0;
-  std::vector<int> pixels;  // stored values, signed or not as the file says
-};
+using FileSlice = kxtest::SliceFile;
 
 FileSlice ReadFile(const std::string& path) {
-  FileSlice f{};
-  DcmFileFormat file;
-  EXPECT_TRUE(file.loadFile(path.c_str()).good()) << path;
-  DcmDataset* ds = file.getDataset();
-  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImagePositionPatient, f.position[i], i);
-  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.row[i], i);
-  for (unsigned long i = 0; i < 3; ++i) ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.col[i], i + 3);
-  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[0], 0);
-  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[1], 1);
-  ds->findAndGetFloat64(DCM_RescaleSlope, f.slope);
-  ds->findAndGetFloat64(DCM_RescaleIntercept, f.intercept);
-  Uint16 representation = 0;
-  ds->findAndGetUint16(DCM_PixelRepresentation, representation);
-  const Uint16* data = nullptr;
-  unsigned long count = 0;
-  EXPECT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, data, &count).good());
-  for (unsigned long i = 0; i < count; ++i)
-    f.pixels.push_back(representation == 1 ? static_cast<int16_t>(data[i]) : static_cast<int>(data[i]));
+  FileSlice f = kxtest::ReadSliceFile(path);
+  EXPECT_FALSE(f.pixels.empty()) << path;
   return f;
 }
 
@@ -193,38 +170,10 @@ class VolumeBuild : public ::testing::Test {
 };
 
 
-struct Acquisition {
-  const char* name;
-  double origin[3];
-  double step[3];
-  double row[3];
-  double col[3];
-  bool reversed;  // the files given from the last slice to the first
-};
-
-// Oblique: rows and columns turned about two axes, the slices stacked along their normal.
-const double c30 = std::cos(0.5235987756), s30 = std::sin(0.5235987756);
-const Acquisition kAcquisitions[] = {
-    {"axial", {-19.2, -19.2, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, false},
-    {"sagittal", {12.5, -19.2, 19.2}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
-    {"oblique", {3.3, -7.1, 20.6}, {0, 0, 0}, {c30, s30, 0}, {-s30 * c30, c30 * c30, -s30}, false},
-    {"axial reversed", {-19.2, -19.2, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, true},
-    {"sagittal reversed", {12.5, -19.2, 19.2}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, true},
-};
-
 TEST_F(VolumeBuild, VolumeFromTheViewersImagesEqualsTheFilesVoxelForVoxel) {
-  for (const Acquisition& a : kAcquisitions) {
+  for (const kxtest::CtAcquisition& a : kxtest::CtAcquisitions(kSize * kSpacing / 2)) {
     SCOPED_TRACE(a.name);
-    double step[3] = {a.step[0], a.step[1], a.step[2]};
-    if (std::string(a.name) == "oblique") {
-      // Along the normal row x col.
-      const double n[3] = {a.row[1] * a.col[2] - a.row[2] * a.col[1], a.row[2] * a.col[0] - a.row[0] * a.col[2],
-                           a.row[0] * a.col[1] - a.row[1] * a.col[0]};
-      for (int i = 0; i < 3; ++i) step[i] = 1.5 * n[i];
-    }
-    std::vector<kxtest::CtSliceGeometry> slices = Stack(24, a.origin, step, a.row, a.col);
-    if (a.reversed) std::reverse(slices.begin(), slices.end());
-    ASSERT_TRUE(Build(slices)) << group->GetLastError();
+    ASSERT_TRUE(Build(kxtest::CtStack(a, 24, kSize, kSpacing))) << group->GetLastError();
     EXPECT_TRUE(volumetric);
     ExpectVolumeMatchesFiles();
     TearDown();

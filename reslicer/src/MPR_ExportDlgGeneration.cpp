@@ -11,6 +11,8 @@
 #include <viewgrid/Dsp_Params.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <corekit/nsModality.h>
+#include <imagebank/DicomTypes.h>
+#include <imagebank/NewUID.h>
 #include <dcmwriter/DS_DicomObjectSerializer.h>
 #include <spoolkit/Config.h>
 #include <spoolkit/Task.h>
@@ -125,6 +127,11 @@ bool MPR_ExportDlgGeneration::Begin(int referenceImages, std::string* error) {
   source->InitializeDEModule(m_modules->study);
   source->InitializeDEModule(m_modules->series, true);
   m_modules->series.setDescriptor(m_settings.descriptor.c_str());
+  // The planes lie in the source's patient coordinates, whose frame of reference the
+  // images name. A source without one (a secondary capture, a hand-made series) gives the
+  // series a frame of its own: an image with a position and orientation needs one.
+  m_frameOfReference = source->GetDicomImageValue(DE_FrameOfReferenceUid, 0);
+  if (m_frameOfReference.empty()) m_frameOfReference = ibdcm::NewUniqueUID(ibdcm::SeriesUIDPrefix());
   return true;
 }
 
@@ -155,9 +162,10 @@ bool MPR_ExportDlgGeneration::TakeImage(bool reference, int index, const TI_Rast
   // A thin plane samples the voxels between its neighbours: it is as thick as they are
   // (a thickness of 0 is no valid value).
   image.SetSliceThickness(g.sliceThickness > 0.0f ? g.sliceThickness : m_settings.volumeSliceThickness);
-  // The source's frame of reference (the planes are in its patient coordinates) and the
-  // acquisition attributes a CT or MR image must carry, as the source has them.
-  for (uint32_t tag : {0x00200052u, 0x00201040u, 0x00200012u, 0x00180060u, 0x00185100u})
+  // The series' frame of reference (the planes are in the source's patient coordinates) and
+  // the acquisition attributes a CT or MR image must carry, as the source has them.
+  image.SetAttribute(DE_Tag(DE_FrameOfReferenceUid), DE_TYPE_STRING, m_frameOfReference);
+  for (uint32_t tag : {0x00201040u, 0x00200012u, 0x00180060u, 0x00185100u})
     image.SetAttribute(DE_Tag(static_cast<unsigned short>(tag >> 16), static_cast<unsigned short>(tag & 0xFFFFu)),
                        DE_TYPE_STRING, source->GetDicomImageValue(static_cast<E_DE_ATTRIBUTE_NAME>(tag), 0));
   const int instance = reference ? index + 1 : index + 1 + m_referenceImages;
@@ -247,19 +255,24 @@ void MPR_ExportDlgGeneration::HandToFilm(const fs::path& written) {
 }
 
 bool MPR_ExportDlgGeneration::Finish(MPR_ExportOutcome outcome, std::string* error) {
+  std::error_code ignored;
   auto removeUploads = [&] {
     // Files handed to the film composer are its own now; the others go.
-    if (!m_settings.archive) return;
-    std::error_code ignored;
-    for (const fs::path& file : m_files) fs::remove(file, ignored);
-    m_files.clear();
+    if (m_settings.archive) {
+      for (const fs::path& file : m_files) fs::remove(file, ignored);
+      m_files.clear();
+    }
     fs::remove(m_folder, ignored);  // only when nothing else is left in it
   };
   if (outcome != MPR_ExportOutcome::Completed) {
     removeUploads();
     return false;
   }
-  if (!m_settings.archive || m_files.empty()) return true;
+  if (!m_settings.archive || m_files.empty()) {
+    // The film composer may have taken every file already: its folder goes when empty.
+    fs::remove(m_folder, ignored);
+    return true;
+  }
   try {
     SpoolerConfig spooler;  // reads and completes spooler.conf
     auto task = std::make_shared<export_::TransferTask>(m_settings.serverName, true, m_settings.https, 0);

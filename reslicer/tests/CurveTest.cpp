@@ -165,8 +165,15 @@ TEST(MprSectional, TheSectionAcrossTheTubeIsADiscOfItsRadius) {
   std::vector<short> out(w * h);
   ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
   EXPECT_EQ(r.params->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
+  // Both planes along the curve cut the tube lengthwise: a band of it, and no background.
+  const auto along = [&] {
+    EXPECT_EQ(std::count(out.begin(), out.end(), static_cast<short>(0x8080)), 0);
+    EXPECT_GT(std::count_if(out.begin(), out.end(), [](short v) { return v > 500; }), w * h / 10);
+  };
+  along();
   section.SetParaMode(MPR_RPL_SectionalStage::ParaCoronal);
   ASSERT_TRUE(section.ResliceSection(0, out.data(), w, h, 1));
+  along();
   EXPECT_NEAR(r.params->GetNormal()->Vec().z, 0.0f, 1e-5f);
   // Without a curve: bytes of 128.
   r.params->SetCurve(nullptr);

@@ -105,11 +105,12 @@ std::set<std::string> Errors(const std::string& path) {
 // One written file as a reader sees it: the ball's centroid placed by the file's own
 // geometry attributes, and its distance to the ball's centre along the file's normal.
 struct Reopened {
-  std::string series, sop, sopClass, imageType;
+  std::string series, sop, sopClass, imageType, frameOfReference;
   int instance = 0;
   bool reference = false, found = false;
   TI_3Vec centroid, position, row, column, normal;
   double thickness = 0;
+  double area = 0;  // the ball's section, square millimetres
   std::vector<std::string> referenced;
 };
 Reopened Reopen(const fs::path& path) {
@@ -120,6 +121,7 @@ Reopened Reopen(const fs::path& path) {
   r.series = Text(d, DCM_SeriesInstanceUID);
   r.sop = Text(d, DCM_SOPInstanceUID);
   r.sopClass = Text(d, DCM_SOPClassUID);
+  r.frameOfReference = Text(d, DCM_FrameOfReferenceUID);
   r.instance = static_cast<int>(Number(d, DCM_InstanceNumber));
   OFString type;
   d->findAndGetOFStringArray(DCM_ImageType, type);
@@ -157,6 +159,7 @@ Reopened Reopen(const fs::path& path) {
     }
   if (n > 50) {
     r.found = true;
+    r.area = static_cast<double>(n) * rowSpacing * columnSpacing;
     r.centroid = r.position + r.row * static_cast<float>(su / n * columnSpacing) +
                  r.column * static_cast<float>(sv / n * rowSpacing);
   }
@@ -207,12 +210,14 @@ class FilmWindow : public CWnd {
   std::vector<LPARAM> targets;
   std::vector<bool> existed;
   std::vector<std::thread::id> threads;
+  bool consume = false;  // loads and deletes each file as the program's film composer does
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == MPR_kAddFileToFilmComposer) {
       threads.push_back(std::this_thread::get_id());
       paths.push_back(*reinterpret_cast<const std::string*>(wParam));
       targets.push_back(lParam);
       existed.push_back(fs::exists(paths.back()));
+      if (consume) fs::remove(paths.back());
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -231,13 +236,8 @@ TEST(MprExportBits, BitsStoredFollowTheVolumesRange) {
 }
 
 TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
-  // What the source series itself lacks (the test's DCMTK-written files carry no
-  // acquisition details) is not the export's fault.
-  std::string first;
-  for (const auto& entry : fs::directory_iterator(mprtest::TheSeries().dir.File("ct")))
-    if (first.empty() || entry.path().string() < first) first = entry.path().string();
-  ASSERT_FALSE(first.empty());
-  const std::set<std::string> inherited = Errors(first);
+  // The source series (written by DCMTK) lacks many attributes dciodvfy asks for, its
+  // frame of reference among them: the exported files lack none.
   const float c30 = std::cos(3.14159265f / 6.0f), s30 = std::sin(3.14159265f / 6.0f);
   struct Case {
     const char* name;
@@ -249,7 +249,8 @@ TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
   const Case cases[] = {
       {"axial thin", {0, 0, 1}, 0.0f, false, 9, 2},      {"sagittal thin", {-1, 0, 0}, 0.0f, false, 9, 2},
       {"coronal thin", {0, 1, 0}, 0.0f, false, 9, 2},    {"oblique 30 thin", {0, s30, c30}, 0.0f, false, 9, 2},
-      {"axial thick", {0, 0, 1}, 4.0f, false, 9, 2},     {"oblique 30 thick", {0, s30, c30}, 6.0f, false, 9, 2},
+      {"axial thick", {0, 0, 1}, 4.0f, false, 9, 2},     {"sagittal thick", {-1, 0, 0}, 4.0f, false, 9, 2},
+      {"coronal thick", {0, 1, 0}, 6.0f, false, 9, 2},   {"oblique 30 thick", {0, s30, c30}, 6.0f, false, 9, 2},
       {"radial", {0, 0, 1}, 0.0f, true, 6, 1},
   };
   std::set<std::string> allSeries;
@@ -278,17 +279,21 @@ TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
     std::vector<std::string> paths;
     std::vector<std::string> referenceSops;
     std::set<int> instances;
-    std::string series;
+    std::string series, frame;
     int placed = 0;
     for (const fs::path& file : generation.Files()) {
       SCOPED_TRACE(file.filename().string());
       EXPECT_EQ(file.parent_path(), generation.Folder());
       paths.push_back(file.string());
-      for (const std::string& e2 : Errors(file.string())) EXPECT_TRUE(inherited.count(e2)) << e2;
+      for (const std::string& e2 : Errors(file.string())) ADD_FAILURE() << e2;
       const Reopened r = Reopen(file);
       EXPECT_EQ(r.sopClass, "1.2.840.10008.5.1.4.1.1.2");
       if (series.empty()) series = r.series;
       EXPECT_EQ(r.series, series);
+      // One frame of reference for the series (the source has none: a new one).
+      if (frame.empty()) frame = r.frameOfReference;
+      EXPECT_FALSE(r.frameOfReference.empty());
+      EXPECT_EQ(r.frameOfReference, frame);
       EXPECT_TRUE(instances.insert(r.instance).second);
       if (r.reference) {
         EXPECT_LE(r.instance, c.references);
@@ -304,15 +309,25 @@ TEST_F(ExportGeneration, ParallelAndRadialSeriesAreValidDicomThatPlaceTheBall) {
       // The file's own geometry puts the ball's section where the ball is cut.
       const float d = (BallCentre() - r.position) * r.normal;
       const TI_3Vec want = BallCentre() - r.normal * d;
-      if (c.thickness == 0.0f && kBallRadius * kBallRadius - d * d >= 36.0f) {
+      // The slab the file says it shows (the maximum of the protocol) holds the ball's
+      // largest section within half its thickness of the plane: for a thin plane the
+      // plane's own section. Its size places the plane within half a voxel (1 mm, half the
+      // thickest voxel side) of where the file says, give or take half a voxel in the plane.
+      const float half = c.thickness > 0.0f ? static_cast<float>(r.thickness) / 2.0f : 0.0f;
+      const float nearest = std::max(0.0f, std::fabs(d) - half);
+      if (kBallRadius * kBallRadius - nearest * nearest >= 36.0f) {
         ASSERT_TRUE(r.found);
         EXPECT_LT(Length(r.centroid - want), 0.5f) << "off by " << Length(r.centroid - want);
+        const auto section = [](float depth) {
+          return std::sqrt(std::max(0.0f, kBallRadius * kBallRadius - depth * depth));
+        };
+        const float radius = static_cast<float>(std::sqrt(r.area / 3.14159265));
+        EXPECT_GE(radius, section(nearest + 1.0f) - 0.5f) << d << " mm from the centre, slab " << r.thickness;
+        EXPECT_LE(radius, section(std::max(0.0f, nearest - 1.0f)) + 0.5f) << d << " mm from the centre, slab " << r.thickness;
         ++placed;
       }
     }
-    if (c.thickness == 0.0f) {
-      EXPECT_GE(placed, 3);
-    }
+    EXPECT_GE(placed, 3);
     allSeries.insert(series);
     // The viewer reopens the files as one series of that many images.
     Dat_SeriesData* reopened = kxtest::LoadSeriesImages(paths);
@@ -355,17 +370,27 @@ TEST_F(ExportGeneration, AnArchiveLeavesOneTaskInTheSchedulingFolderInTheWireFor
   EXPECT_EQ(entries, 5u) << out;
 }
 
+// Every image (the two reference images first) reaches the film composer; with an upload
+// the composer gets copies of its own. A composer that takes its files away (the program's
+// deletes each one once loaded) leaves the export's folder empty, and the folder goes too.
 TEST_F(ExportGeneration, TheFilmComposerReceivesEveryImageAndWithAnArchiveItsOwnCopies) {
   FilmWindow main;
   ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-  for (bool archive : {false, true}) {
-    SCOPED_TRACE(archive ? "archive and film" : "film only");
+  const struct {
+    const char* name;
+    bool archive, consume;
+  } cases[] = {{"film only", false, false}, {"archive and film", true, false}, {"film only, taken", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     main.paths.clear();
+    main.existed.clear();
+    main.targets.clear();
+    main.consume = c.consume;
     View view(TI_3Vec(0, 0, 1), BallCentre());
     MPR_ExportParallelProtocol protocol;
     protocol.Init(8.0f, true, 0.0f, 4);
     auto e = view.Export(&protocol, 0.0f, true);
-    MPR_ExportDlgSettings s = Settings(archive, true);
+    MPR_ExportDlgSettings s = Settings(c.archive, true);
     s.filmWindow = main.GetSafeHwnd();
     s.filmTarget = reinterpret_cast<LPARAM>(&main);
     MPR_ExportDlgGeneration generation(s);
@@ -380,12 +405,16 @@ TEST_F(ExportGeneration, TheFilmComposerReceivesEveryImageAndWithAnArchiveItsOwn
       EXPECT_EQ(fs::path(main.paths[i]).parent_path(), generation.Folder());
       const bool uploaded = std::find(generation.Files().begin(), generation.Files().end(), fs::path(main.paths[i])) !=
                             generation.Files().end();
-      EXPECT_EQ(uploaded, !archive) << "with an upload the composer gets a copy of its own";
+      EXPECT_EQ(uploaded, !c.archive) << "with an upload the composer gets a copy of its own";
+    }
+    EXPECT_EQ(generation.TaskFile().empty(), !c.archive);
+    if (c.consume) {
+      EXPECT_FALSE(fs::exists(generation.Folder())) << "the export's empty folder stayed";
+      continue;
     }
     size_t inFolder = 0;
     for (const auto& entry : fs::directory_iterator(generation.Folder())) inFolder += entry.is_regular_file();
-    EXPECT_EQ(inFolder, archive ? 12u : 6u);
-    EXPECT_EQ(generation.TaskFile().empty(), !archive);
+    EXPECT_EQ(inFolder, c.archive ? 12u : 6u);
   }
   main.DestroyWindow();
 }
@@ -621,7 +650,7 @@ TEST_F(ExportOfALayout, TheStackIsExportedOnAWorkerWithItsStatusAndItsPixelsLieW
 }
 
 // An MR series is written as MR Image Storage with the MR image type and the slab's
-// algorithm; its acquisition attributes come from the source.
+// algorithm; its frame of reference and acquisition attributes come from the source.
 TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageType) {
   const std::string sample = "/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small.dcm";
   if (!fs::exists(sample)) GTEST_SKIP() << "no pydicom samples";
@@ -645,6 +674,8 @@ TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageTy
   ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
   ASSERT_EQ(generation.Files().size(), 5u);
   const std::set<std::string> inherited = Errors(sample);
+  const std::string frame = s.source->GetDicomImageValue(DE_FrameOfReferenceUid, 0);
+  ASSERT_FALSE(frame.empty()) << "the sample has a frame of reference";
   for (const fs::path& file : generation.Files()) {
     SCOPED_TRACE(file.filename().string());
     for (const std::string& e2 : Errors(file.string())) EXPECT_TRUE(inherited.count(e2)) << e2;
@@ -652,6 +683,7 @@ TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageTy
     ASSERT_TRUE(dcm.loadFile(file.c_str()).good());
     DcmDataset* d = dcm.getDataset();
     EXPECT_EQ(Text(d, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.4");
+    EXPECT_EQ(Text(d, DCM_FrameOfReferenceUID), frame) << "the source's frame of reference";
     OFString type;
     d->findAndGetOFStringArray(DCM_ImageType, type);
     const bool reference = file.filename().string().rfind("imgref_", 0) == 0;

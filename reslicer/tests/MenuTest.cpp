@@ -3,6 +3,7 @@
 // presets of the series' modality, and every entry fired through the window's command path
 // reaching the window's applier under its ACTION name; one menu opened by the real mouse.
 #include "CtSeriesVolume.h"
+#include "MenuRecording.h"
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>
@@ -53,24 +54,8 @@ const char* const kActions[] = {
     "ACTION_DISPLAY_REF_LINES_MPR"};
 constexpr int kFirstButton = 50001;
 
-// What a window's applier was asked to carry out, and what it answered.
-struct Record {
-  std::vector<std::string> applied;
-  std::vector<std::string> refused;
-};
-// The applier of a window's kind, recording.
-template <class Applier, class Manager>
-class Recording : public Applier {
- public:
-  explicit Recording(Manager* manager) : Applier(manager) {}
-  bool ApplyFunctionality(std::string action) override {
-    record.applied.push_back(action);
-    const bool done = Applier::ApplyFunctionality(action);
-    if (!done) record.refused.push_back(action);
-    return done;
-  }
-  Record record;
-};
+using mprtest::OneCtPreset;
+using mprtest::Record;
 
 // Actions of the MPR menus that other parts of the workspace carry out: the film composer
 // and the dictation (the program), the clipping tools and the bone removal (the 3D views of
@@ -80,13 +65,6 @@ const std::vector<std::string> kAnsweredElsewhere = {"ACTION_ADD_TO_FILM_COMPOSE
                                                      "ACTION_CLIPPING_SPHERE",      "ACTION_CLIPPING_PLANE",
                                                      "ACTION_CLIPPING_TO_VOI",      "ACTION_REMOVE_BONES"};
 
-// Puts an applier into a manager (the tree's own slot, as the manager's Initialize does).
-struct ApplierSlot : Dsp_Manager {
-  static void Set(Dsp_Manager& manager, std::shared_ptr<Dsp_Applier> applier) {
-    std::shared_ptr<Dsp_Applier> Dsp_Manager::*slot = &ApplierSlot::m_applier;
-    manager.*slot = std::move(applier);
-  }
-};
 
 // One entry of a built menu: its command, text and the sub-menu title it sits in ("" top).
 struct Entry {
@@ -174,19 +152,8 @@ class MprMenus : public ::testing::Test {
     root->Initialize();
     for (auto& w : windows) {
       w->DataStructUpdate();
-      if (auto* curve = dynamic_cast<MPR_CurveWndManager*>(w.get())) {
-        auto a = std::make_shared<Recording<MPR_CurveApplier, MPR_CurveWndManager>>(curve);
-        recorders[w.get()] = &a->record;
-        ApplierSlot::Set(*w, a);
-      } else if (auto* sectional = dynamic_cast<MPR_SectionalWndManager*>(w.get())) {
-        auto a = std::make_shared<Recording<MPR_SectionalApplier, MPR_SectionalWndManager>>(sectional);
-        recorders[w.get()] = &a->record;
-        ApplierSlot::Set(*w, a);
-      } else {
-        auto a = std::make_shared<Recording<MPR_Applier, MPR_WndManager>>(w.get());
-        recorders[w.get()] = &a->record;
-        ApplierSlot::Set(*w, a);
-      }
+      recorders[w.get()] = std::make_unique<Record>();
+      mprtest::RecordApplier(*w, recorders[w.get()].get());
     }
     root->Draw();
     kxtest::PumpUntil(
@@ -214,27 +181,11 @@ class MprMenus : public ::testing::Test {
       if (*w->GetType() == type) return *w;
     throw std::runtime_error(type);
   }
-  // One preset for CT, "Lung" -600 / 1500.
-  static void OneCtPreset() {
-    auto presets = std::make_shared<FWK::GParameterSet>();
-    auto ct = std::make_shared<FWK::GParameterSet>();
-    auto preset = std::make_shared<FWK::GParameterSet>();
-    preset->AddIntValue("LEVEL", -600);
-    preset->AddIntValue("WIDTH", 1500);
-    auto names = std::make_shared<FWK::GParameterSet>();
-    names->AddStringValue("NAME", "Lung");
-    preset->AddParameterSetValue("NAMES", names);
-    ct->AddParameterSetValue("1", preset);
-    presets->AddParameterSetValue("CT", ct);
-    Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");
-    Dsp_ParameterSet::Instance().AddParameterSetValue("WINDOWING_PRESET", presets);
-  }
-
   mprtest::RigHost host;
   std::shared_ptr<Vol_RootManager> root;
   std::shared_ptr<MPR_GrpManager> group;
   std::vector<std::shared_ptr<MPR_WndManager>> windows;
-  std::map<MPR_WndManager*, Record*> recorders;  // owned by the appliers
+  std::map<MPR_WndManager*, std::unique_ptr<Record>> recorders;  // what each window's applier saw
 };
 
 struct MenuCase {

@@ -174,10 +174,7 @@ bool GE_Caliper::Draw(FWK::IGraphics* graphics) {
 
 // ---- GE_DistanceRatio -------------------------------------------------------------
 
-GE_DistanceRatio::GE_DistanceRatio(GE_Container* container, GE_Mode mode) : GE_Interactive(container, 9, mode), m_stepsLeft(3) {
-  m_bVerticesVisible = true;
-  SetWysiwygSupported(true);
-}
+GE_DistanceRatio::GE_DistanceRatio(GE_Container* container, GE_Mode mode) : StepwiseMeasure(container, 9, mode, 3) {}
 
 GE_DistanceRatio::~GE_DistanceRatio() = default;
 
@@ -189,11 +186,6 @@ GE_Base* GE_DistanceRatio::Clone() const {
   clone->m_textB = m_textB;
   clone->m_ratioText = m_ratioText;
   return clone;
-}
-
-void GE_DistanceRatio::Init(GE_Vertex& v) {
-  m_activeVertex = 1;
-  GE_Interactive::Init(v);
 }
 
 bool GE_DistanceRatio::LButtonDown(const GE_Vertex& mouse) {
@@ -296,10 +288,7 @@ bool GE_DistanceRatio::Draw(FWK::IGraphics* graphics) {
 // ---- GE_OrthogonalDistance --------------------------------------------------------
 
 GE_OrthogonalDistance::GE_OrthogonalDistance(GE_Container* container, int vertexCount, GE_Mode mode)
-    : GE_Interactive(container, vertexCount, mode), m_stepsLeft(2) {
-  m_bVerticesVisible = true;
-  SetWysiwygSupported(true);
-}
+    : StepwiseMeasure(container, vertexCount, mode, 2) {}
 
 GE_OrthogonalDistance::~GE_OrthogonalDistance() = default;
 
@@ -309,11 +298,6 @@ GE_Base* GE_OrthogonalDistance::Clone() const {
   clone->m_stepsLeft = m_stepsLeft;
   clone->m_text = m_text;
   return clone;
-}
-
-void GE_OrthogonalDistance::Init(GE_Vertex& v) {
-  m_activeVertex = 1;
-  GE_Interactive::Init(v);
 }
 
 bool GE_OrthogonalDistance::SetDefMode() {

@@ -34,16 +34,12 @@ void AxisAnchor(const TI_3Vec& first, const TI_3Vec& second, int& anchor, int& f
 GE_RECIST_Manual::GE_RECIST_Manual() : GE_RECIST_Manual(nullptr, 7, GE_MODE_RECIST_MANUAL) {}
 
 GE_RECIST_Manual::GE_RECIST_Manual(GE_Container* container, int vertexCount, GE_Mode mode)
-    : GE_Interactive(container, vertexCount, mode),
-      m_stepsLeft(3),
+    : StepwiseMeasure(container, vertexCount, mode, 3),
       m_foot(0.0f),
       m_offset3(0.0f),
       m_offset4(0.0f),
       m_longFlags(2),
-      m_shortFlags(2) {
-  m_bVerticesVisible = true;
-  SetWysiwygSupported(true);
-}
+      m_shortFlags(2) {}
 
 GE_RECIST_Manual::~GE_RECIST_Manual() = default;
 
@@ -59,11 +55,6 @@ GE_Base* GE_RECIST_Manual::Clone() const {
   clone->m_longFlags = m_longFlags;
   clone->m_shortFlags = m_shortFlags;
   return clone;
-}
-
-void GE_RECIST_Manual::Init(GE_Vertex& v) {
-  m_activeVertex = 1;
-  GE_Interactive::Init(v);
 }
 
 bool GE_RECIST_Manual::SetDefMode() {

@@ -6,6 +6,7 @@
 
 #include <dcmtk/dcmdata/dctk.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace kxtest {
@@ -60,6 +61,31 @@ Dat_SeriesData* LoadSeriesImages(const std::vector<std::string>& files) {
     }
   }
   return series;
+}
+
+SliceFile ReadSliceFile(const std::string& path) {
+  SliceFile f;
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad()) return f;
+  DcmDataset* ds = file.getDataset();
+  for (unsigned long i = 0; i < 3; ++i) {
+    ds->findAndGetFloat64(DCM_ImagePositionPatient, f.position[i], i);
+    ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.row[i], i);
+    ds->findAndGetFloat64(DCM_ImageOrientationPatient, f.col[i], i + 3);
+  }
+  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[0], 0);
+  ds->findAndGetFloat64(DCM_PixelSpacing, f.spacing[1], 1);
+  ds->findAndGetFloat64(DCM_RescaleSlope, f.slope);
+  ds->findAndGetFloat64(DCM_RescaleIntercept, f.intercept);
+  Uint16 representation = 0;
+  ds->findAndGetUint16(DCM_PixelRepresentation, representation);
+  const Uint16* data = nullptr;
+  unsigned long count = 0;
+  if (ds->findAndGetUint16Array(DCM_PixelData, data, &count).bad()) return f;
+  f.pixels.reserve(count);
+  for (unsigned long i = 0; i < count; ++i)
+    f.pixels.push_back(representation == 1 ? static_cast<int16_t>(data[i]) : static_cast<int>(data[i]));
+  return f;
 }
 
 }  // namespace kxtest

@@ -99,4 +99,36 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vec
   return files;
 }
 
+std::vector<CtAcquisition> CtAcquisitions(double h) {
+  const double c30 = std::cos(0.5235987756), s30 = std::sin(0.5235987756);
+  CtAcquisition oblique{"oblique", {3.3, -7.1, 20.6}, {0, 0, 0}, {c30, s30, 0}, {-s30 * c30, c30 * c30, -s30}, false};
+  const double* r = oblique.row;
+  const double* c = oblique.col;
+  const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+  for (int i = 0; i < 3; ++i) oblique.step[i] = 1.5 * n[i];
+  return {{"axial", {-h, -h, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, false},
+          {"sagittal", {12.5, -h, h}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
+          oblique,
+          {"axial reversed", {-h, -h, -40.0}, {0, 0, 1.25}, {1, 0, 0}, {0, 1, 0}, true},
+          {"sagittal reversed", {12.5, -h, h}, {-2.0, 0, 0}, {0, 1, 0}, {0, 0, -1}, true}};
+}
+
+std::vector<CtSliceGeometry> CtStack(const CtAcquisition& a, int count, int size, double spacing, int phantomStep) {
+  std::vector<CtSliceGeometry> slices;
+  for (int k = 0; k < count; ++k) {
+    CtSliceGeometry g;
+    for (int i = 0; i < 3; ++i) {
+      g.position[i] = a.origin[i] + k * a.step[i];
+      g.orientation[i] = a.row[i];
+      g.orientation[3 + i] = a.col[i];
+    }
+    g.size = size;
+    g.spacing = spacing;
+    g.phantom = k * phantomStep;
+    slices.push_back(g);
+  }
+  if (a.reversed) std::reverse(slices.begin(), slices.end());
+  return slices;
+}
+
 }  // namespace kxtest

@@ -170,6 +170,16 @@ std::vector<std::string> HttpServer::PostedBodies() const {
   return bodies;
 }
 
+std::string MultipartField(const std::string& body, const std::string& name) {
+  const std::string boundary = body.substr(0, body.find("\r\n"));
+  const size_t field = body.find("name=\"" + name + "\"");
+  if (field == std::string::npos) return "";
+  const size_t start = body.find("\r\n\r\n", field);
+  const size_t end = start == std::string::npos ? start : body.find("\r\n" + boundary, start);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return body.substr(start + 4, end - start - 4);
+}
+
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
   if (!OnPath("openssl")) return false;
   return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyFile,

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -43,8 +43,12 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
 }
 
 std::string TempDir::Read(const std::string& path) {
+  // The stream's buffer copied whole (a character-by-character copy takes minutes over the
+  // large files of some tests in the unoptimised sanitizer builds); empty when unreadable.
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace kxtest

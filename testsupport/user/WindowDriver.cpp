@@ -96,15 +96,16 @@ void Click(HWND hwnd, POINT client, Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button) {
-  // Both clicks reach the window's queue before the program handles the first, as a quick
-  // double click does on a busy program: the first click's handlers (slow in the sanitizer
-  // builds) cannot stretch the pair beyond the double-click time.
+  // Both clicks reach the window layer before either is handled, as the window system
+  // hands over a user's double click: the second press then lies within the double-click
+  // time however long the handling of the first one takes on a loaded machine.
   QPoint p;
-  if (QWidget* v = ViewAndPoint(hwnd, client, p))
-    for (int click = 0; click < 2; ++click) {
-      QTest::mousePress(v, button, {}, p);
-      QTest::mouseRelease(v, button, {}, p);
-    }
+  QWidget* v = ViewAndPoint(hwnd, client, p);
+  if (!v) return;
+  for (int i = 0; i < 2; ++i) {
+    QTest::mousePress(v, button, {}, p);
+    QTest::mouseRelease(v, button, {}, p);
+  }
   PumpMessages();
 }
 

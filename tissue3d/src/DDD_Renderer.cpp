@@ -153,7 +153,12 @@ TI_Mat DDD_View::AnteriorAxes() {
 }
 
 DDD_Renderer::DDD_Renderer()
-    : m_impl(new Impl), m_volume(nullptr), m_projection(DDD_PROJ_MIP), m_preset(DDD_PRESET_BONE), m_reduction(2), m_lighting(true) {}
+    : m_impl(new Impl), m_volume(nullptr), m_projection(DDD_PROJ_MIP), m_preset(DDD_PRESET_BONE), m_reduction(2), m_lighting(true) {
+  // The full pass runs in the background: the next mouse move stops it between bands of
+  // rows, not at its end (a full rendering took as long as two quick ones and more).
+  m_impl->quality[1].mip.m_bInterruptible = true;
+  m_impl->quality[1].volr.m_bInterruptible = true;
+}
 
 DDD_Renderer::~DDD_Renderer() = default;
 

@@ -31,6 +31,7 @@
 #include <shapekit/GE_Manager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <testsupport/Layout3D.h>
 #include <testsupport/NoInterruptLeft.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -47,24 +48,8 @@
 namespace {
 
 using namespace t3d;
-
-struct TreeFactory : Dsp_ManagerTreeFactory {
-  Dsp_ManagerFactory* CreateProjectFactory(std::string project) override {
-    if (project == "DSP") return new Dsp_ManagerFactory();
-    if (project == "DDD") return new DDD_ManagerFactory();
-    return nullptr;
-  }
-};
-
-const char* kLayout =
-    "Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Main3D\n}\n"
-    "Main3D\n{\n project=DDD type=Grp\n x=0 y=0 w=360 h=360 submanager=DDD_Window_MIP\n"
-    " x=0 y=0 w=360 h=360 submanager=VolRPart\n}\n"
-    "VolRPart\n{\n project=DDD type=VolRGrp\n x=0 y=0 w=288 h=360 submanager=DDD_Window_VolR\n"
-    " x=288 y=0 w=72 h=360 submanager=ProtocolControl\n}\n"
-    "DDD_Window_MIP\n{\n project=DDD type=MIP\n}\n"
-    "DDD_Window_VolR\n{\n project=DDD type=VolR\n}\n"
-    "ProtocolControl\n{\n project=DDD type=Protocol\n}\n";
+using kxtest::kLayout3D;
+using kxtest::TreeFactory;
 
 constexpr int kWidth = 400, kHeight = 300;
 
@@ -77,7 +62,7 @@ class Views3D : public ::testing::Test {
     FWK::GAppColor::Set("cUserInterfaceHighlight", RGB(255, 255, 255));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     volume = Phantom();
-    factory.SetFile(dir.Write("layout.txt", kLayout));
+    factory.SetFile(dir.Write("layout.txt", kLayout3D));
     factory.SetParser(&parser);
     tree = factory.CreateManagerStructure("Root");
     ASSERT_NE(tree, nullptr) << factory.GetError();

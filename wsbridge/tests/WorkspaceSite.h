@@ -181,11 +181,9 @@ class Workspace : public ::testing::Test {
   }
   // The process's layout reader keeps the first definition of every name it read for its
   // whole life (a program has one site): each test's site is another, so the reader goes
-  // with the test and the next one reads its own site's file afresh.
-  // The factory owns the reader it made: an empty owned reader in its place frees it.
-  static void ForgetSiteLayouts() {
-    OXU_ManagerTreeFactory::Instance().SetParser(std::unique_ptr<Dsp_LayoutParser>());
-  }
+  // with the test and the next one reads its own site's file afresh. The factory owns the
+  // reader it made: handing it no reader of its own frees that one.
+  static void ForgetSiteLayouts() { OXU_ManagerTreeFactory::Instance().SetParser(std::unique_ptr<Dsp_LayoutParser>()); }
   static std::string LayoutFile() {
     std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
                        "<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "

@@ -8,19 +8,6 @@
 using kxdlg::Tr;
 
 namespace {
-// The code meanings of the titles, in table order (message ids of the catalogue).
-const char* const kMeanings[CKeyObjectDlg::kTitleCount] = {"Of Interest",
-                                                           "Rejected for Quality Reasons",
-                                                           "For Referring Physician",
-                                                           "For Surgery",
-                                                           "For Teaching",
-                                                           "For Conference",
-                                                           "For Therapy",
-                                                           "For Patient",
-                                                           "For Peer Review",
-                                                           "For Research",
-                                                           "Rejected for Patient Safety Reasons"};
-
 int RowOf(int32_t index) { return index >= 0 && index < CKeyObjectDlg::kTitleCount ? index : 0; }
 }  // namespace
 
@@ -38,9 +25,10 @@ INT_PTR CKeyObjectDlg::DoModal() {
 }
 
 void CKeyObjectDlg::FillTitles() {
-  // Code values 113000 + index, except "Rejected for Patient Safety Reasons" (113037).
+  // The image library's table, its meanings in the interface language.
   for (int i = 0; i < kTitleCount; ++i)
-    m_table[i] = Title{std::to_string(i), "DCM", std::to_string(i == 10 ? 113037 : 113000 + i), Tr(kMeanings[i])};
+    m_table[i] = Title{std::to_string(i), kKeyObjectTitleScheme, kKeyObjectTitles[i].codeValue,
+                       Tr(kKeyObjectTitles[i].codeMeaning)};
 }
 
 void CKeyObjectDlg::DoDataExchange(CDataExchange* pDX) {

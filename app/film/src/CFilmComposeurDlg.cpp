@@ -307,6 +307,26 @@ bool CFilmComposeurDlg::RefuseWithoutImage() {
   return true;
 }
 
+std::vector<std::string> CFilmComposeurDlg::ErrorImageFiles() const {
+  std::vector<std::string> files;
+  for (CImageBox* cell : m_cells)
+    if (cell && cell->ShowsErrorImage() && std::find(files.begin(), files.end(), cell->GetSourceName()) == files.end())
+      files.push_back(cell->GetSourceName());
+  return files;
+}
+
+bool CFilmComposeurDlg::RefuseErrorImages(const std::string& outcome) {
+  const std::vector<std::string> files = ErrorImageFiles();
+  if (files.empty()) return false;
+  // Short lines: the box keeps a long file name whole on its line.
+  std::string text = outcome + "\n" + Tr("These files could not be read:");
+  for (const std::string& file : files) text += "\n" + (file.empty() ? Tr("(a file without name)") : file);
+  text += "\n" + Tr("The film shows the error picture in their place.") + "\n" +
+          Tr("Remove them from the film, then try again.");
+  ::MessageBoxA(GetSafeHwnd(), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
+  return true;
+}
+
 // ---- the dialog ----------------------------------------------------------------------------
 
 void CFilmComposeurDlg::DoDataExchange(CDataExchange* pDX) {

@@ -79,6 +79,7 @@ int CImageBox::LoadDicomFile(const std::string& path) {
   m_pImage = image.release();
   m_bOwnsImage = true;
   m_nFrame = 0;
+  m_sourceName = path;
   m_state.SetWindowCenter(m_pImage->o_dGetOriginalWindowLevel());
   m_state.SetWindowWidth(m_pImage->o_dGetOriginalWindowWidth());
   m_state.SetZoomFactor(1.0f);
@@ -126,3 +127,5 @@ RPL_Pipeline* CImageBox::GetTextResultPipeline() {
 }
 
 bool CImageBox::HasDrawableImage() const { return m_pImage && m_pImage->o_pGetDcmFileFormat(); }
+
+bool CImageBox::ShowsErrorImage() const { return m_pImage && m_pImage->IsSpecialErrorImage(); }

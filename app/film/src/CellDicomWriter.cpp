@@ -122,7 +122,10 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
                                            int height, const CellIdentity* identity, int bits) {
   CDICOMImage* image = cell ? cell->GetDicomImage() : nullptr;
   DcmFileFormat* source = image ? image->o_pGetDcmFileFormat() : nullptr;
-  if (!source || width < 1 || height < 1) return false;
+  // The error picture that stands for an image that could not be read is never written as
+  // the patient's image (it would carry the patient's identity into a print, a file or the
+  // archive).
+  if (!source || width < 1 || height < 1 || cell->ShowsErrorImage()) return false;
   DcmFileFormat file(*source);
   DcmDataset* dataset = file.getDataset();
   if (!dataset) return false;

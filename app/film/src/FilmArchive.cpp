@@ -106,7 +106,9 @@ bool CFilmComposeurDlg::WriteLinkFile(const std::string& folder, const std::stri
 }
 
 std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequest& request,
-                                                               const std::string& folder) {
+                                                               const std::string& folder,
+                                                               std::vector<std::string>* unwritten) {
+  if (unwritten) unwritten->clear();
   m_rawPixels = true;
   if (m_archiveSeriesNumber == 0) m_archiveSeriesNumber = std::max(0, m_studySeriesCount);
   ++m_archiveSeriesNumber;
@@ -127,7 +129,7 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   char frame[100];
   dcmGenerateUniqueIdentifier(frame, SITE_INSTANCE_UID_ROOT);
 
-  std::vector<std::string> files;
+  std::vector<std::string> files, failed;
   long instance = 1;
   for (int place = 0; place < GetPlaceCount(); ++place) {
     CImageBox* cell = GetCell(place);
@@ -141,16 +143,26 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
     int width = 0, height = 0;
     GetCellExportSize(cell, width, height);
     const std::string path = (std::filesystem::path(folder) / (sop + ".dic")).string();
-    // A file that cannot be written (or cleaned) is left out: nothing half-made is sent.
     if (WriteCellDicomFile(cell, path, kArchive, width, height, &identity, 0) &&
         ScrubArchivedFile(path, frame, anonymiser.get())) {
       files.push_back(path);
     } else {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
+      failed.push_back(cell->GetSourceName());
     }
   }
   m_rawPixels = false;
+  // A series with a cell missing is not the film the user composed (and its store would be
+  // reported done): nothing of it is sent.
+  if (!failed.empty()) {
+    for (const std::string& file : files) {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+    files.clear();
+    if (unwritten) *unwritten = failed;
+  }
   return files;
 }
 
@@ -173,7 +185,7 @@ std::string CFilmComposeurDlg::SubmitGatewayTask(const std::string& host, bool h
 }
 
 void CFilmComposeurDlg::Archive() {
-  if (RefuseWithoutImage()) return;
+  if (RefuseWithoutImage() || RefuseErrorImages(Tr("The film was not archived."))) return;
   CStoreSelect select;
   select.m_seriesDescriptionEnabled = 1;
   select.m_imageServerHost = m_imageServerHost;
@@ -198,11 +210,15 @@ void CFilmComposeurDlg::Archive() {
   for (int place = 0; place < GetPlaceCount(); ++place)
     if (CImageBox* cell = GetCell(place)) ownedImage = ownedImage || cell->OwnsImage();
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  const std::vector<std::string> files = WriteArchiveSeries(request, folder);
+  std::vector<std::string> unwritten;
+  const std::vector<std::string> files = WriteArchiveSeries(request, folder, &unwritten);
 
   bool handed = false;
   if (files.empty()) {
-    ::MessageBoxA(GetSafeHwnd(), Tr("No image of the film could be written").c_str(), nullptr, MB_OK | MB_ICONSTOP);
+    std::string text = Tr("The film was not archived.") + "\n" + Tr("The images of these files could not be written:");
+    for (const std::string& file : unwritten) text += "\n" + file;
+    if (unwritten.empty()) text = Tr("No image of the film could be written");
+    ::MessageBoxA(GetSafeHwnd(), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
   } else if (select.m_destinationKind == 0) {
     CStoreDlg store;
     // The chosen row: where, and how (compression, TLS, time-outs).
@@ -241,7 +257,9 @@ void CFilmComposeurDlg::SetCareExport(bool enabled, int width, int height) {
 }
 
 bool CFilmComposeurDlg::SendPagesToServer() {
-  if (RefuseWithoutImage()) return false;
+  if (RefuseWithoutImage() ||
+      RefuseErrorImages(Tr(m_careExport ? "Nothing was exported to CARE." : "Nothing was added to the report.")))
+    return false;
   int protocol = 0;
   // Only a configured gateway receives pages.
   if (m_imageServerHost.empty() || !DbGetGatewayProtocol(m_imageServerHost, protocol)) {

@@ -13,6 +13,8 @@
 #include <heartkit/CAR_QCA_Area.h>
 #include <heartkit/Car_GE_Points.h>
 #include <heartkit/Car_GE_WallMotion.h>
+#include <shapekit/GE_Base.h>
+#include <shapekit/GE_Container.h>
 #include <shapekit/GE_Cross.h>
 #include <heartkit/CAR_GE_Manager.h>
 #include <imagebank/CGDicomLut.h>
@@ -134,6 +136,26 @@ bool BuildCellPipeline(CImageBox* box, CViewerImage* image) {
   return true;
 }
 
+// The file a viewer image came from, as the composer names it to the user: its local file,
+// else its file on the image server (host and name, no query), else its instance UID.
+std::string SourceNameOf(CViewerImage* image) {
+  if (!image->GetLocalPath().empty()) return image->GetLocalPath();
+  std::string name;
+  long long size = 0;
+  if (image->GetRemoteName(0, name, size) && !name.empty())
+    return image->GetRecord().server.empty() ? name : image->GetRecord().server + name;
+  return image->GetSOPInstanceUID();
+}
+
+// The cell's own copy of the image carries what the viewer knows of it: its file, and
+// whether it is the error picture that stands for an image that could not be read (an
+// image object's copy does not take that mark).
+void TakeSource(CImageBox* box, CViewerImage* image, const CVARNImage& object) {
+  box->SetSourceName(SourceNameOf(image));
+  if ((image->IsErrorImage() || object.IsSpecialErrorImage()) && box->GetDicomImage())
+    box->GetDicomImage()->SetSpecialErrorImage(true);
+}
+
 }  // namespace
 
 bool TakeCardiacResults(CImageBox* box, CViewerImage* image) {
@@ -158,6 +180,7 @@ CImageBox* NewCellFromViewerCell(CUneImage* viewerCell, CViewerImage* image, con
   if (!viewerCell || !object || !state) return nullptr;
   auto box = std::make_unique<CImageBox>();
   if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
+  TakeSource(box.get(), image, *object);
   box->GetDisplayState().Copy(*state);
   box->SetWindowRect(windowRect);
   if (!BuildCellPipeline(box.get(), image)) return nullptr;
@@ -176,6 +199,7 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   if (!object || !shown) return nullptr;
   auto box = std::make_unique<CImageBox>();
   if (!box->TakeImageCopy(*object, image->GetCurrentFrame())) return nullptr;
+  TakeSource(box.get(), image, *object);
   CParametresImage& state = box->GetDisplayState();
   state.Copy(*shown);
   state.SetZoomFactor(1.0f);
@@ -186,8 +210,16 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   return box.release();
 }
 
+namespace {
+// Stands for a text's callback once its value is fixed: the text keeps what it says, and
+// the film composer still finds the texts it fills itself (kinds 4 to 6) by their callback.
+bool KeepText(void*, GE_Base*) { return true; }
+}  // namespace
+
 // The image-information texts of a file that came without elements: the viewer's own texts
 // of the file, built for a one-image series of it; null when the file cannot be read so.
+// The series and its image go when this returns: every text takes its value now and no
+// longer calls back into that image.
 std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   CVARNDefaultSerie series(0);
   if (!series.AddImagesFromFile(path)) return nullptr;
@@ -198,6 +230,13 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   if (!presentation || !presentation->GetInfoManager()) return nullptr;
   std::shared_ptr<GE_Manager> texts = CImageBox::CloneManager(presentation->GetInfoManager().get());
   if (!texts) return nullptr;
+  if (GE_Container* container = texts->GetContainer())
+    for (int i = 0; i < container->GetElementsNumber(); ++i) {
+      GE_Base* element = container->GetElement(i);
+      if (!element || !element->HaveCallback()) continue;
+      element->FireCallback();
+      element->SetCallback(&KeepText, nullptr, element->GetCBParam());
+    }
   texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
   CVARNImage* object = image->GetImageObject();
   if (object && object->HasPixelSize() && object->GetXPixelSize() > 0 && object->GetYPixelSize() > 0)

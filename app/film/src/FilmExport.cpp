@@ -64,7 +64,8 @@ int CFilmComposeurDlg::ExportPagesAsJpeg(const std::string& folder, const std::s
 bool CFilmComposeurDlg::ExportCellAsJpeg(CImageBox* cell, const std::string& path, bool whiteBackground, int width,
                                          int height) {
   CDICOMImage* image = cell ? cell->GetDicomImage() : nullptr;
-  if (!image || !image->o_pGetDcmFileFormat()) return false;
+  // The error picture is no picture of the patient.
+  if (!image || !image->o_pGetDcmFileFormat() || cell->ShowsErrorImage()) return false;
   if (width == -1) width = static_cast<int>(image->GetWidth());
   if (height == -1) height = static_cast<int>(image->GetHeight());
   if (width < 1 || height < 1) return false;
@@ -99,6 +100,7 @@ int CFilmComposeurDlg::ExportCellsAsDicom(const std::string& folder, const std::
 }
 
 void CFilmComposeurDlg::SaveAs() {
+  if (RefuseErrorImages(kxfilm::Tr("The film was not saved."))) return;
   // Cells written as DICOM keep their stored pixel values.
   m_rawPixels = true;
   std::string proposed;

@@ -113,6 +113,7 @@ bool CFilmComposeurDlg::PrintWindows() {
 }
 
 bool CFilmComposeurDlg::PrintFilm() {
+  if (RefuseErrorImages(kxfilm::Tr("The film was not printed."))) return false;
   m_rawPixels = false;
   const bool dicom = m_printerKind != 0;
   if (dicom) m_lastPrintError.clear();
@@ -225,6 +226,7 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
   SetFilmGeometry(pageW * 25.4 / film.resolution, pageH * 25.4 / film.resolution, pageW, pageH, film.resolution);
   const int cellW = pageW / m_columns, cellH = pageH / m_rows;
   bool written = true;
+  std::string unwritten;
   int index = 0;
   for (int p = 0; p <= m_pageCount - 2; ++p) {
     m_currentPage = p;
@@ -238,7 +240,10 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
         job.SetFilmSessionLabel(GetFilmSessionLabel(cell->GetDicomImage(), printer.filmSessionLabel).c_str());
         const std::string name = guids.GetGuid(guid) ? "Dpt" + guid + ".dic" : "Dpt" + std::to_string(place) + ".dic";
         const std::string path = (folder / name).string();
-        if (!WriteCellDicomFile(cell, path, kDicomPrint, cellW, cellH, nullptr, printer.bitDepth)) written = false;
+        if (!WriteCellDicomFile(cell, path, kDicomPrint, cellW, cellH, nullptr, printer.bitDepth)) {
+          written = false;
+          unwritten += "\n" + cell->GetSourceName();
+        }
         DPt::CFilmBox box;
         box.SetDcmFile(path);
         job.SetFilmBox(static_cast<unsigned>(p), static_cast<unsigned>(r), static_cast<unsigned>(c), box);
@@ -249,7 +254,7 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
   bool ok = false;
   if (!written) {
     // A cell that could not be written would print as an empty box: nothing is sent.
-    m_lastPrintError = kxfilm::Tr("A cell file could not be written");
+    m_lastPrintError = kxfilm::Tr("A cell file could not be written") + unwritten;
   } else {
     job.DeleteFilmBoxFileAfterPrint(true);
     ok = job.Print();

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -447,6 +448,150 @@ TEST_F(CareExportTest, AFailedPostNamesThePictureAndKeepsTheImagesAndFiles) {
   int pictures = 0;
   for (const std::string& name : Left()) pictures += name.rfind("Im", 0) == 0 ? 1 : 0;
   EXPECT_EQ(pictures, 2);
+}
+
+// A film holding the error picture: the viewer loads a CD series whose second file is cut
+// short (pydicom's truncated MR) and shows the built-in error picture for it; both images go
+// to the composer. The error picture is no image of the patient: it is never written as a
+// DICOM cell (save, print, archive) nor exported, and every command that sends the film on
+// refuses the whole film with one message naming the file, before anything is written or
+// sent; the pages stay.
+class ErrorImageFilmTest : public FilmUploadTest {
+ protected:
+  void SetUp() override {
+    FilmUploadTest::SetUp();
+    if (IsSkipped()) return;
+    m_damaged = m_files.File("cd/MR_truncated");
+    fs::create_directories(m_files.File("cd"));
+    fs::copy_file(Sample("MR_truncated.dcm"), m_damaged);
+    m_series = std::make_unique<CVARNDefaultSerie>(nsModality::CT);
+    m_series->SetSourceKind(viewer::KIND_CD);
+    for (const std::string& path : {Sample("CT_small.dcm"), m_damaged}) {
+      auto* image = new CViewerImage(m_series.get());
+      ASSERT_TRUE(image->SetLocalFile(path, m_series->GetImageCount()));
+      m_series->InsertImage(image);
+      m_series->SetImageCount(m_series->GetImageCount());
+      // As the series' loader does: an image that cannot be read shows the error picture.
+      if (!image->LoadLocalFile()) {
+        ASSERT_TRUE(image->LoadErrorImage());
+      }
+      image->OnImageLoaded();
+      image->SetLoaded(true);
+    }
+    ASSERT_FALSE(m_series->GetImage(0)->IsErrorImage());
+    ASSERT_TRUE(m_series->GetImage(1)->IsErrorImage());
+  }
+  CImageBox* Cell(int index) { return film::NewCellAtFullSize(m_series->GetImage(index)); }
+  // The composer of the two cells on one page.
+  void Compose() {
+    m_composer.SetLayout(2, 1);
+    for (int i = 0; i < 2; ++i) {
+      CImageBox* cell = Cell(i);
+      ASSERT_NE(cell, nullptr);
+      m_composer.AddImage(cell);
+    }
+    m_composer.SetStudy("ST42", 12, 345);
+  }
+  std::vector<std::string> DicomFilesLeft() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(m_files.Path()))
+      if (entry.is_regular_file() && (entry.path().extension() == ".dic" || entry.path().extension() == ".dcm" ||
+                                      entry.path().extension() == ".jpg"))
+        files.push_back(entry.path().string());
+    return files;
+  }
+  std::string m_damaged;
+  std::unique_ptr<CVARNDefaultSerie> m_series;
+};
+
+TEST_F(ErrorImageFilmTest, TheCellKnowsItsFileAndItsErrorPictureIsNeverWrittenOrExported) {
+  std::unique_ptr<CImageBox> good(Cell(0)), error(Cell(1));
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_FALSE(good->ShowsErrorImage());
+  EXPECT_EQ(good->GetSourceName(), Sample("CT_small.dcm"));
+  EXPECT_TRUE(error->ShowsErrorImage());
+  EXPECT_EQ(error->GetSourceName(), m_damaged);
+  EXPECT_TRUE(error->HasDrawableImage()) << "the page still shows it";
+  CFilmComposeurDlg::CellIdentity identity;
+  identity.texts[1] = "1.2.826.0.1.3680043.9.7433.63.1";
+  struct Case {
+    const char* name;
+    int purpose;
+    const CFilmComposeurDlg::CellIdentity* identity;
+    int bits;
+  } cases[] = {{"saved", CFilmComposeurDlg::kSave, nullptr, 0},
+               {"printed", CFilmComposeurDlg::kDicomPrint, nullptr, 8},
+               {"archived", CFilmComposeurDlg::kArchive, &identity, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_files.File(std::string(c.name) + ".dcm");
+    EXPECT_TRUE(m_composer.WriteCellDicomFile(good.get(), path, c.purpose, 128, 128, c.identity, c.bits));
+    fs::remove(path);
+    EXPECT_FALSE(m_composer.WriteCellDicomFile(error.get(), path, c.purpose, 256, 256, c.identity, c.bits));
+    EXPECT_FALSE(fs::exists(path));
+  }
+  EXPECT_TRUE(m_composer.ExportCellAsJpeg(good.get(), m_files.File("good.jpg"), false, -1, -1));
+  EXPECT_FALSE(m_composer.ExportCellAsJpeg(error.get(), m_files.File("error.jpg"), false, -1, -1));
+  EXPECT_FALSE(fs::exists(m_files.File("error.jpg")));
+}
+
+// Before this, the archive wrote the error picture (256 x 256, 65,536 bytes of pixels) under
+// the patient's identity and the store reported the transfer done; a cell that could not be
+// written was left out without a word, and the rest sent.
+TEST_F(ErrorImageFilmTest, AnArchiveWithACellThatCannotBeWrittenWritesNoFileAndNamesIt) {
+  Compose();
+  m_composer.AddImage(Cell(0));
+  const std::string folder = m_files.File("archive");
+  fs::create_directories(folder);
+  std::vector<std::string> unwritten;
+  CFilmComposeurDlg::ArchiveRequest request;
+  request.seriesDescription = "Film";
+  EXPECT_TRUE(m_composer.WriteArchiveSeries(request, folder, &unwritten).empty());
+  EXPECT_EQ(unwritten, std::vector<std::string>{m_damaged});
+  EXPECT_TRUE(fs::is_empty(folder)) << "no file of the series is left to be sent";
+  // A film of readable images only archives whole.
+  CFilmComposeurDlg readable;
+  readable.AddImage(Cell(0));
+  readable.AddImage(Cell(0));
+  EXPECT_EQ(readable.WriteArchiveSeries(request, folder, &unwritten).size(), 2u);
+  EXPECT_TRUE(unwritten.empty());
+}
+
+TEST_F(ErrorImageFilmTest, EveryCommandThatSendsTheFilmOnRefusesItWholeNamingTheFile) {
+  Compose();
+  const std::unique_ptr<kxtest::HttpServer> server = UploadServer(200, "OK");
+  ASSERT_TRUE(server->Started());
+  FromTheServer(*server);
+  struct Case {
+    const char* outcome;
+    std::function<bool()> command;  // its answer when it answers one: false, nothing done
+  } cases[] = {
+      {"The film was not printed.", [&] { m_composer.m_printerKind = 0; return m_composer.PrintFilm(); }},
+      {"The film was not printed.", [&] { m_composer.m_printerKind = 1; return m_composer.PrintFilm(); }},
+      {"The film was not saved.", [&] { m_composer.SaveAs(); return false; }},
+      {"The film was not archived.", [&] { m_composer.Archive(); return false; }},
+      {"Nothing was added to the report.", [&] { return m_composer.SendPagesToServer(); }},
+      {"Nothing was exported to CARE.", [&] {
+         m_composer.SetCareExport(true, -1, -1);
+         const bool sent = m_composer.SendPagesToServer();
+         m_composer.SetCareExport(false, -1, -1);
+         return sent;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    ClearMessages();
+    EXPECT_FALSE(c.command());
+    ASSERT_EQ(Messages().size(), 1u) << "one message, and no dialog opened";
+    const std::string message = Messages().front();
+    EXPECT_EQ(message.rfind(c.outcome, 0), 0u) << message;
+    EXPECT_NE(message.find(m_damaged), std::string::npos) << message;
+    EXPECT_EQ(message.find(Sample("CT_small.dcm")), std::string::npos) << "only the unreadable file: " << message;
+    EXPECT_EQ(m_composer.GetImageCount(), 2) << "the pages stay";
+    EXPECT_TRUE(server->PostedBodies().empty());
+    EXPECT_TRUE(DicomFilesLeft().empty());
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +42,7 @@ const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
       <ItemGroup pos="TopLeft">
         <item><tag group="0010" element="0010"/></item>
         <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+        <item NonDicomInfo="WindowLevelAndWidth"/>
       </ItemGroup>
     </Config>
   </ImageInfos>
@@ -104,6 +106,16 @@ TEST_F(WorkspaceFileCellTest, TheCellsTextsDrawWithoutTheViewersImage) {
       EXPECT_EQ(text->GetViewerImage(), nullptr);
     }
   EXPECT_GT(viewerTexts, 0);
+  // The window text was read from the viewer's image of the file while it lived (its
+  // windowing, named as the viewer names the file's own).
+  GE_StaticText* window = nullptr;
+  for (int i = 0; i < texts->GetElementsNumber(); ++i)
+    if (auto* text = dynamic_cast<GE_StaticText*>(texts->GetElement(i)); text && text->HaveCallback() && text->GetCBParam() == 3)
+      window = text;
+  ASSERT_NE(window, nullptr) << "no window text";
+  const CParametresImage& state = cell->GetDisplayState();
+  const std::string windowText = "L : " + std::to_string(static_cast<int>(std::lround(state.GetWindowCenter()))) +
+                                 ", W : " + std::to_string(static_cast<int>(std::lround(state.GetWindowWidth())));
   for (const int information : {2, 1}) {
     composer.m_information = information;
     CGBitmap page;
@@ -111,6 +123,7 @@ TEST_F(WorkspaceFileCellTest, TheCellsTextsDrawWithoutTheViewersImage) {
     composer.RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, page, 0, 0, 256, 256);
     TI_Raster raster;
     EXPECT_TRUE(composer.RenderCellToRaster(cell, 256, 256, CFilmComposeurDlg::kDicomPrint, 8, false, raster, false));
+    EXPECT_EQ(window->GetText(), windowText + " (default)");
   }
 }
 

@@ -26,8 +26,13 @@ void FrameKeys::SendCtrlToView(CVARNViewerView* view, UINT message) {
 }
 
 bool FrameKeys::Translate(const MSG* pMsg) {
-  // An open advanced workspace would take the keys while it has the focus; the program
-  // has no such workspace yet.
+  // While the advanced workspace is open, a key pressed where the keyboard focus is outside
+  // the main frame is the workspace's: the viewer takes none of them (F1 would send the
+  // viewer's image to the film composer beside the workspace's own snapshot).
+  if (pMsg->message == WM_KEYDOWN && pMsg->hwnd && m_frame.IsWorkspaceOpen()) {
+    const HWND main = m_frame.GetSafeHwnd(), focus = ::GetFocus();
+    if (!focus || (focus != main && !::IsChild(main, focus))) return false;
+  }
   if (pMsg->message == WM_SYSCHAR) return true;
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
   const bool shift = ::GetKeyState(VK_SHIFT) < 0;

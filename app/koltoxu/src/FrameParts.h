@@ -7,6 +7,7 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <memory>
 #include <string>
 
 class CVARNViewerApp;
@@ -14,6 +15,7 @@ class CVARNSerie;
 class CCmdUI;
 class Ext_Interface;
 struct Ext_AddFileRequest;
+class GE_Manager;
 
 // Calls f(view, row, col) for every series view of the splitter's grid.
 template <class F>
@@ -277,8 +279,11 @@ class FrameWorkspace : FramePart {
   void ShowFilmComposer(CWnd* over);
   // A file the workspace wrote becomes a film cell; the film's result code.
   int AddFile(Ext_AddFileRequest* request, CWnd* over);
+  // An image file of the MPR export (its path only) becomes a film cell the same way.
+  int AddExportedFile(const std::string* path);
 
  private:
+  int AddCell(const std::string& path, std::shared_ptr<GE_Manager> elements, CWnd* over);
   Ext_Interface*& m_workspace;  // the frame's open workspace, or null
 };
 

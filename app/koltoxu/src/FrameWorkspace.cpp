@@ -141,15 +141,28 @@ void FrameWorkspace::ShowFilmComposer(CWnd* over) {
 // A DICOM file a workspace wrote becomes a film cell on the current page; the file is
 // deleted once loaded (left in place when it cannot be).
 int FrameWorkspace::AddFile(Ext_AddFileRequest* request, CWnd* over) {
-  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
-  if (!request || !app) return 0;
+  if (!request) return 0;
   std::shared_ptr<GE_Manager> elements(request->m_pGEManager);
   request->m_pGEManager = nullptr;
+  return AddCell(request->m_strFilePath, elements, over);
+}
+
+// The export's images come without annotations: each gets the viewer's information texts.
+// The film composer hides from the workspace that runs the export.
+int FrameWorkspace::AddExportedFile(const std::string* path) {
+  if (!path) return 0;
+  CWnd* workspace = m_workspace ? m_workspace->getWnd() : nullptr;
+  return AddCell(*path, nullptr, workspace ? workspace : &m_frame);
+}
+
+int FrameWorkspace::AddCell(const std::string& path, std::shared_ptr<GE_Manager> elements, CWnd* over) {
+  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  if (!app) return 0;
   int result = 0;
-  CImageBox* cell = film::NewCellFromFile(request->m_strFilePath, elements, result);
+  CImageBox* cell = film::NewCellFromFile(path, elements, result);
   if (!cell) return result;
   std::error_code error;
-  std::filesystem::remove(request->m_strFilePath, error);
+  std::filesystem::remove(path, error);
   app->ShowFilmComposer(false, false, over);
   CFilmComposeurDlg* composer = app->GetFilmComposer();
   composer->AddImage(cell);

@@ -747,6 +747,10 @@ LRESULT CMainFrame::OnWorkspaceShowFilmComposer(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CMainFrame::OnWorkspaceAddFile(WPARAM wParam, LPARAM lParam) {
+  // The MPR export names this window and hands over its file's path alone (a text object);
+  // a workspace frame names itself and hands over the request with its annotations.
+  if (lParam == reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)))
+    return m_parts->workspace.AddExportedFile(reinterpret_cast<const std::string*>(wParam));
   return m_parts->workspace.AddFile(reinterpret_cast<Ext_AddFileRequest*>(wParam), reinterpret_cast<CWnd*>(lParam));
 }
 

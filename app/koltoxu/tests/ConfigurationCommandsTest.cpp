@@ -242,6 +242,9 @@ TEST_F(ConfigurationCommands, SplashMessageShowsTheSplashCentredOnTheViewerArea)
   frame->SendMessage(UM_SHOW_SPLASH, 0, 0);
   EXPECT_FALSE(::IsWindow(first));
   ASSERT_TRUE(frame->GetSplash() && frame->GetSplash()->m_hWnd);
+  // The frame lives for the whole process: the splash goes as its timer takes it away, so
+  // that it lies over no later test's clicks (it swallows those of its first moments).
+  frame->GetSplash()->ShowWindow(SW_HIDE);
 }
 
 TEST_F(ConfigurationCommands, ARefusedSeriesGridLeavesTheStoredAndTheAppliedGridAsTheyWere) {

@@ -72,8 +72,8 @@ class FilmComposerProgram : public ::testing::Test {
   // Starts the program with the file and waits for its frame; the frame's rectangle gives
   // the thickness of the borders and of the caption (its client area covers the monitor).
   bool Start(const std::string& file) {
-    // The program's folders, and in a sanitizer build this test's options and its suppressions
-    // of outside libraries.
+    // The program's folders, and in sanitizer builds this test's options with the
+    // suppressions of outside libraries.
     process = std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{file}, setUp.Env());
     ended = false;
     if (!process->Started()) return false;

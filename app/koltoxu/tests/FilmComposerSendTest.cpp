@@ -16,15 +16,24 @@
 #include <viewer/CViewerImage.h>
 #include <viewer/KeyImages.h>
 
+#include <filmprint/DPtRecords.h>
+#include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <rastercore/TI_Raster.h>
+#include <testsupport/PrintServer.h>
+#include <testsupport/Process.h>
 #include <testsupport/WindowDriver.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +129,67 @@ TEST_F(FilmComposerSendTest, F2SendsTheDisplayedCellsAndTheirDrawingIsTheViewers
   composer->RedrawWindow();
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_film_composer_sent");
+}
+
+// The page of the four cells F2 sent (each with its own window, zoomed and framed as the
+// viewer showed it, with the printer's texts) printed on DCMTK's print server, on a film of
+// 14 x 17 inches at 100 dots per inch: each image box the server stored is, pixel for
+// pixel, the composer's rendering of one of the cells at the film's cell size.
+TEST_F(FilmComposerSendTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTheSentCells) {
+  if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
+  kxtest::PrintServer server(std::filesystem::path(m_files.Path()) / "printer");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  KeyOverCell(0, Qt::Key_F2);
+  ASSERT_EQ(composer->GetImageCount(), 4);
+  composer->SetLayout(2, 2);
+  composer->m_keepFilm = true;
+  DPt::PrinterParams printer;
+  printer.description = "Film room";
+  printer.myAETitle = "KOLTOXU";
+  printer.aeTitle = "TESTPRINTER";
+  printer.hostName = "127.0.0.1";
+  printer.port = server.Port();
+  printer.bitDepth = 8;
+  DPt::FilmDesc film;
+  film.filmSizeId = "14INX17IN";
+  film.width = 1400;
+  film.length = 1700;
+  film.resolution = 100;
+  film.filmType = DPt::CLEAR_FILM;
+  ASSERT_TRUE(composer->PrintDicomOn(printer, film)) << composer->GetLastPrintError();
+
+  std::multiset<std::vector<unsigned char>> printed;
+  Uint16 rows = 0, columns = 0;
+  for (const std::filesystem::path& image : server.StoredFiles("HG_")) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good()) << image;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
+    ASSERT_EQ(count, static_cast<unsigned long>(rows) * columns) << image;
+    printed.insert(std::vector<unsigned char>(pixels, pixels + count));
+  }
+  ASSERT_EQ(printed.size(), 4u) << "one image box per cell";
+  EXPECT_EQ(columns, 700);
+  EXPECT_EQ(rows, 850);
+  std::multiset<std::vector<unsigned char>> expected;
+  for (int place = 0; place < 4; ++place) {
+    CImageBox* cell = composer->GetCell(place);
+    TI_Raster raster;
+    ASSERT_TRUE(composer->RenderCellToRaster(cell, rows, columns, CFilmComposeurDlg::kDicomPrint, 8, false, raster,
+                                             cell->GetDicomImage()->IsMonochrome1()));
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < raster.height; ++y) {
+      const auto* row = static_cast<const unsigned char*>(raster.data) + static_cast<size_t>(y) * raster.GetLineBytes();
+      pixels.insert(pixels.end(), row, row + raster.width);
+    }
+    expected.insert(pixels);
+  }
+  EXPECT_EQ(std::set<std::vector<unsigned char>>(expected.begin(), expected.end()).size(), 4u)
+      << "the four cells differ by their windows";
+  EXPECT_TRUE(printed == expected) << "each stored image is, pixel for pixel, the composer's rendering of a cell";
 }
 
 // A print cell carries the texts the page shows over the image (the DICOM cell files were

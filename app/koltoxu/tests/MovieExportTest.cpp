@@ -142,6 +142,16 @@ TEST_F(AviExportDialog, FramesOfAMultiFrameImage) {
   EXPECT_EQ(Probe(movie), "100,100,2");
 }
 
+// A series whose pixels are not square (0.66 x 0.67 mm): the view's command refuses the
+// export with the warning and no movie dialog shows.
+TEST_F(AviExportDialog, ANonIsotropicImageIsRefusedWithTheWarning) {
+  OpenLocalSeries(WriteCtCopies(3, "1.2.826.0.1.3680043.9.7433.62.8.",
+                                [](int) { return std::vector<std::string>{"(0028,0030)=0.661468\\0.674697"}; }));
+  Command(16084);
+  EXPECT_EQ(m_boxes, std::vector<std::string>{"Cannot create AVI file from non-isotropic pixel images"});
+  EXPECT_TRUE(Dialog() == nullptr || !Dialog()->IsVisible()) << "the movie dialog showed";
+}
+
 TEST(AviExportDialogTexts, ProposedNamesAndFailureReasons) {
   EXPECT_EQ(CDialogExportAvi::ProposedFileName(nullptr), "fichierVideoVarn.avi");
   EXPECT_EQ(CDialogExportAvi::FailureReason(305), "(305)");

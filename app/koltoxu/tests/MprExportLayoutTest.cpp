@@ -1,22 +1,24 @@
 // The MPR workspace's export layout in the running program: opened from the workspace's
-// layout command, it shows the export dialog in its cell beside the stack views.
+// layout command, it shows the export dialog in its cell beside the stack views, and its
+// "Filming" puts every exported image on the program's film composer.
 #include "StartedFrameFixture.h"
 
 #include <koltoxu/ViewerMessages.h>
+#include <film/CFilmComposeurDlg.h>
+#include <film/CImageBox.h>
 #include <testsupport/CtSeries.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
-
-class MprExportLayoutTest : public StartedFrameFixture {
- public:
-  MprExportLayoutTest() : StartedFrameFixture("kx-mpr-export-layout") {}
-};
 
 // The dialog's title among the workspace's descendants.
 BOOL FindTitle(HWND hwnd, LPARAM found) {
@@ -26,31 +28,140 @@ BOOL FindTitle(HWND hwnd, LPARAM found) {
   return TRUE;
 }
 
-TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
-  CMainFrame* frame = KxStartedFrame();
-  ASSERT_NE(frame, nullptr);
+// A control of the export dialog among the workspace's descendants, by its id.
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+BOOL FindControl(HWND hwnd, LPARAM search) {
+  auto* s = reinterpret_cast<ControlSearch*>(search);
+  if (::GetDlgCtrlID(hwnd) == s->id && ::IsWindowVisible(hwnd)) s->found = hwnd;
+  return s->found ? FALSE : TRUE;
+}
+
+// The workspace opened by the frame on a 16-slice CT series and its export layout chosen;
+// no message box may come meanwhile.
+class MprExportLayoutTest : public StartedFrameFixture {
+ public:
+  MprExportLayoutTest() : StartedFrameFixture("kx-mpr-export-layout") {}
+
+ protected:
+  void SetUp() override {
+    StartedFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    m_previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
+    KxSetMessageBoxHandler(m_previous);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    StartedFrameFixture::TearDown();
+  }
+  // The export layout of the workspace; `workspace` its frame.
+  void OpenExportLayout() {
+    frame = KxStartedFrame();
+    ASSERT_NE(frame, nullptr);
+    OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+    kxtest::PumpUntil([] { return false; }, 500);
+    workspace = ::GetForegroundWindow();
+    ASSERT_NE(workspace, nullptr);
+    // The workspace's layout command of the export layout.
+    ::SendMessageA(workspace, WM_COMMAND, 32776, 0);
+    kxtest::PumpUntil([] { return false; }, 1500);
+  }
+  HWND Control(int id) const {
+    ControlSearch s{id, nullptr};
+    ::EnumChildWindows(workspace, FindControl, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
   std::vector<std::string> messages;
-  KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  });
-  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
-  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
-  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
-  kxtest::PumpUntil([] { return false; }, 500);
-  HWND workspace = ::GetForegroundWindow();
-  ASSERT_NE(workspace, nullptr);
-  // The workspace's layout command of the export layout.
-  ::SendMessageA(workspace, WM_COMMAND, 32776, 0);
-  kxtest::PumpUntil([] { return false; }, 1500);
+  HWND workspace = nullptr;
+
+ private:
+  KxMessageBoxHandler m_previous = nullptr;
+};
+
+TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
+  OpenExportLayout();
+  if (HasFatalFailure()) return;
   HWND title = nullptr;
   ::EnumChildWindows(workspace, FindTitle, reinterpret_cast<LPARAM>(&title));
   kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_layout");
   EXPECT_NE(title, nullptr);
   EXPECT_TRUE(title && ::IsWindowVisible(title));
-  frame->OpenWorkspace(false);
-  KxSetMessageBoxHandler(previous);
-  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// "Filming" in the export dialog of the running program: the export's worker hands every
+// image to the program's main window by message 1324, and each becomes a cell of the film
+// composer, which shows over the workspace; the dialog says so. The count typed into the
+// dialog (four) is the number of cells.
+TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmComposer) {
+  CFilmComposeurDlg* composer = KxTestApplication().GetFilmComposer();
+  composer->ClearFilm();
+  OpenExportLayout();
+  if (HasFatalFailure()) return;
+  // The dialog's controls: the count edit, the description, "Filming" and the status line.
+  HWND count = Control(13013), description = Control(13077), filming = Control(13079), status = Control(13076);
+  ASSERT_TRUE(count && description && filming && status) << "the export dialog's controls are not shown";
+  const auto click = [](HWND w) {
+    RECT r{};
+    ::GetClientRect(w, &r);
+    kxtest::Click(w, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  };
+  click(count);
+  ::SetWindowTextA(count, "");
+  kxtest::TypeText(count, "4");
+  click(description);  // the count takes effect as the focus leaves it
+  char text[16] = {};
+  ::GetWindowTextA(count, text, sizeof text);
+  ASSERT_STREQ(text, "4");
+  // The exports' folders in the spool folder of the temporary folder, before.
+  char temp[MAX_PATH] = {};
+  const DWORD length = ::GetTempPathA(MAX_PATH, temp);
+  const std::filesystem::path spool = std::filesystem::path(std::string(temp, length)) / "VARN_SPOOLER";
+  const auto exportFolders = [&] {
+    std::set<std::string> names;
+    std::error_code failed;
+    for (const auto& e : std::filesystem::directory_iterator(spool, failed))
+      if (e.path().filename().string().rfind("mpr-export-", 0) == 0) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> before = exportFolders();
+  click(filming);
+  const std::string done = "All images are present on film composer.";
+  const auto statusText = [&] {
+    char line[256] = {};
+    ::GetWindowTextA(status, line, sizeof line);
+    return std::string(line);
+  };
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return statusText() == done && composer->GetImageCount() == 4; }, 60000))
+      << "status \"" << statusText() << "\", " << composer->GetImageCount() << " images on the film composer";
+  EXPECT_EQ(composer->GetImageCount(), 4);
+  // The composer shows over the workspace (its parent the workspace's frame).
+  ASSERT_TRUE(composer->m_hWnd);
+  EXPECT_TRUE(composer->IsWindowVisible());
+  EXPECT_EQ(composer->GetParent() ? composer->GetParent()->GetSafeHwnd() : nullptr, workspace);
+  for (int place = 0; place < 4; ++place) {
+    CImageBox* cell = composer->GetCell(place);
+    EXPECT_TRUE(cell && cell->HasDrawableImage()) << "cell " << place;
+  }
+  // The composer took every file (it deletes each once loaded): the export left nothing in
+  // the spool folder.
+  EXPECT_EQ(exportFolders(), before) << "the export left its folder in " << spool;
+  composer->RenderPreview(CFilmComposeurDlg::kPreview);
+  composer->RedrawWindow();
+  kxtest::PumpMessages();
+  kxtest::SaveWindowPng(workspace, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_filmed_workspace");
+  kxtest::SaveWindowPng(composer->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_mpr_export_filmed_composer");
+  composer->ClearFilm();
+  composer->ShowWindow(SW_HIDE);
 }
 
 }  // namespace

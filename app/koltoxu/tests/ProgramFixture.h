@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -295,10 +296,28 @@ class OnXvfb : public ::testing::Test {
   bool ShowsToolbar(int seconds = 60) {
     return Shows([&](const QImage& s) { return ToolbarPainted(s, viewerLeft); }, seconds);
   }
-  // Closes the window as the desktop does: the program ends cleanly.
+  // Closes the window as the desktop does: the program ends cleanly. A program still
+  // running two minutes later (a failed step left a modal dialog open) is a failure and is
+  // killed, so that a run of many tests goes on.
   void Close() {
     x->AskToClose(frame);
+    if (!EndsWithin(program->Pid(), 120)) {
+      ADD_FAILURE() << "the program did not end when its window was closed";
+      program->process->Kill();
+    }
     EXPECT_TRUE(ExitedCleanly(program->Wait()));
+  }
+  // Whether the child has ended (it is left to Wait to collect) within the time.
+  static bool EndsWithin(pid_t pid, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const size_t paren = text.rfind(')');
+      if (text.empty() || (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z')) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
   ProgramSetUp setUp;

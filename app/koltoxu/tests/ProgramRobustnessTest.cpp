@@ -2,11 +2,13 @@
 // a hostile image server gives it: files on the command line that are no documents (a
 // named pipe, a folder, a device) are refused with a message over the frame and the program
 // goes on; a study whose image server (over HTTP or HTTPS) drips its link files (one byte a
-// second), never ends them or sends far more than it announces leaves the program responsive,
-// closing it ends within its wait and no temporary file stays behind (in a build under
-// AddressSanitizer, the program runs under it with the test's options).
+// second), never ends them or sends far more than it announces leaves the program responsive
+// and its memory bounded, closing it ends within its wait and no temporary file stays
+// behind (in a build under AddressSanitizer, the program runs under it with the test's
+// options).
 #include "ProgramFixture.h"
 
+#include <intake/HttpGet.h>
 #include <testsupport/HostileHttpServer.h>
 
 #include <QImage>
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -24,6 +28,14 @@ namespace {
 using namespace programtest;
 
 class ProgramRobustness : public OnXvfb {};
+
+// The most memory a process has held resident so far (VmHWM), in bytes; -1 when unknown.
+long long PeakResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  return -1;
+}
 
 // Each kind of file that is no document: the program starts, shows the frame and a message
 // box above it, and goes on once the user closes the box.
@@ -50,8 +62,9 @@ TEST_F(ProgramRobustness, ANamedPipeAFolderOrADeviceOnTheCommandLineIsRefusedAnd
 
 // A study on an image server that drips its series link file, never ends it, or sends
 // 2 GB behind a Content-Length of 1000: the program draws its frame and answers the
-// desktop while the download waits, the close ends the program within its wait, and its
-// temporary folder holds no file afterwards.
+// desktop while the download waits, reads no more than its caps allow and holds little
+// memory, the close ends the program within its wait, and its temporary folder holds no
+// file afterwards.
 TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheClose) {
   using Mode = kxtest::HostileHttpServer::Mode;
   for (bool tls : {false, true})
@@ -78,6 +91,35 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
     ASSERT_TRUE(WaitFor([&] { return server.Connections() > 0 && server.BytesSent() > 0; }, 60))
         << "the program never asked the server";
     ExpectSanitizedAsThisTest(*program->process);
+    if (mode != Mode::Drip) {
+      // Once the server sends no more (the program stopped reading at its cap or at the
+      // announced length; a program that took the whole body would have it send 2 GB), the
+      // program never held more than a fraction of it.
+      long long sent = -1;
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const long long before = server.BytesSent();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return (sent = server.BytesSent()) == before;
+          },
+          120))
+          << "the server still sends: " << server.BytesSent() << " bytes";
+      const long long peak = PeakResidentBytes(program->Pid());
+      ASSERT_GT(peak, 0);
+      RecordProperty("peak_resident_MiB_" + name, std::to_string(peak >> 20));
+      // (AddressSanitizer's shadow and its quarantine of freed blocks: 550 to 800 MB there.)
+#ifdef __SANITIZE_ADDRESS__
+      constexpr long long kPeakBound = 3LL << 29;
+#else
+      constexpr long long kPeakBound = 1LL << 30;
+#endif
+      EXPECT_LT(peak, kPeakBound) << "peak resident " << (peak >> 20) << " MiB, " << sent << " bytes sent";
+      // Each request the program made read at most the link file's cap; beyond it, the
+      // server counts what the sockets' buffers and the TLS front took (up to some 30 MB a
+      // request seen over HTTPS), where a program without the cap had it send 1 GB.
+      EXPECT_LE(sent, server.Connections() * (intake::kLinkFileMaxBytes + (64LL << 20)))
+          << server.Connections() << " requests: the program read beyond its cap";
+    }
     Save(x->Screen(), "koltoxu_program_hostile_" + name + ".png");
     // The download may still run: the close must not wait for it.
     const auto start = std::chrono::steady_clock::now();

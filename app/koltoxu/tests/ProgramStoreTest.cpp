@@ -16,16 +16,22 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcstack.h>
 
-#include <QFile>
+#include <storesender/StoreAnonymiser.h>
+
 #include <QImage>
-#include <QXmlStreamReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,41 +50,20 @@ std::pair<int, int> DialogPoint(const std::vector<int>& window, double x, double
   return {window[0] + static_cast<int>(4 + 1.742 * x), window[1] + static_cast<int>(24 + 1.615 * y)};
 }
 
-// Reads a task file back with Qt's XML reader (not the writer's code): the transfer's
-// destination, its flags, its description and its file entries.
-struct TaskFile {
-  std::string descriptor, server, https, deleteAfter, post;
-  std::vector<std::vector<std::string>> files;  // source folder, source name, destination folder, name
-  bool read = false;
-  std::string error;
-};
-TaskFile ReadTaskFile(const std::string& path) {
-  TaskFile task;
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return task;
-  QXmlStreamReader xml(&file);
-  std::vector<std::string> entry;
-  const auto text = [&] { return xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString(); };
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    const QString name = xml.name().toString();
-    if (name == "Descriptor") task.descriptor = text();
-    else if (name == "destinationServerName") task.server = text();
-    else if (name == "https") task.https = text();
-    else if (name == "deleteAfterTransfert") task.deleteAfter = text();
-    else if (name == "destination_http_Post") task.post = text();
-    else if (name == "sourceDirName" || name == "sourceFileName" || name == "destinationDirName" ||
-             name == "destinationFileName") {
-      entry.push_back(text());
-      if (entry.size() == 4) {
-        task.files.push_back(entry);
-        entry.clear();
-      }
-    }
-  }
-  task.read = !xml.hasError();
-  task.error = xml.errorString().toStdString();
-  return task;
+// A received file's text value ("" when missing).
+std::string Text(DcmItem* item, const DcmTagKey& tag) {
+  OFString value;
+  return item->findAndGetOFStringArray(tag, value).good() ? std::string(value.c_str()) : std::string();
+}
+
+// Reads a task file back with the spooler format's independent reader (Python's own XML
+// parser, which also checks the archive's framing and bookkeeping attributes): the task as
+// a JSON object, null when the reader refused the file.
+QJsonObject ReadTaskFile(const std::string& path, std::string& output) {
+  output.clear();
+  if (kxtest::RunProgram({"python3", KX_SOURCE_DIR "/spoolkit/tests/read_task.py", path}, &output, true) != 0)
+    return {};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(output)).object();
 }
 
 class ProgramStore : public OnXvfb {
@@ -101,7 +86,10 @@ class ProgramStore : public OnXvfb {
       fs::remove(conf);
   }
 
-  // A CD folder with a DICOMDIR: one series of four CT images of one patient.
+  // A CD folder with a DICOMDIR: one series of four CT images of one patient (pydicom's
+  // CT_small, which carries its scanner's private data), given identifying attributes of
+  // every kind besides: names, identifiers, dates, addresses, descriptions and comments,
+  // and a reference to another image inside a sequence.
   std::string MakeCd() {
     const std::string cd = setUp.data + "/cd";
     fs::create_directories(cd);
@@ -109,11 +97,24 @@ class ProgramStore : public OnXvfb {
     for (int i = 0; i < 4; ++i) {
       const std::string name = "CT" + std::to_string(i + 1);
       fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/" + name);
-      EXPECT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", std::string("(0010,0010)=") + kPatientName, "-m",
-                                    std::string("(0010,0020)=") + kPatientId, "-m",
-                                    "(0008,0018)=1.2.826.0.1.3680043.9.7433.62." + std::to_string(i), "-m",
-                                    "(0020,0013)=" + std::to_string(i + 1), cd + "/" + name}),
-                0);
+      std::vector<std::string> modify{"dcmodify", "-nb", "-m", std::string("(0010,0010)=") + kPatientName, "-m",
+                                      std::string("(0010,0020)=") + kPatientId, "-m",
+                                      "(0008,0018)=1.2.826.0.1.3680043.9.7433.62." + std::to_string(i), "-m",
+                                      "(0020,0013)=" + std::to_string(i + 1)};
+      for (const char* value : {"(0010,1000)=ORIG-OTHER-9", "(0010,0030)=19500101", "(0010,1010)=071Y",
+                                "(0010,1040)=1 Original Road", "(0008,0081)=2 Hospital Street",
+                                "(0008,0090)=Referrer^Original", "(0008,1070)=Operator^Original",
+                                "(0008,1050)=Performer^Original", "(0008,0050)=ACC-ORIG-62", "(0018,1000)=SN-ORIG-42",
+                                "(0008,1030)=Head of STORE ORIGINAL", "(0008,103E)=Original series",
+                                "(0018,1030)=Original protocol", "(0020,4000)=Original follow-up",
+                                "(0010,4000)=Original patient comment",
+                                "(0008,1140)[0].(0008,1150)=1.2.840.10008.5.1.4.1.1.2",
+                                "(0008,1140)[0].(0008,1155)=1.2.826.0.1.3680043.9.7433.62.0"}) {
+        modify.push_back("-i");
+        modify.push_back(value);
+      }
+      modify.push_back(cd + "/" + name);
+      EXPECT_EQ(kxtest::RunProgram(modify), 0);
       args.push_back(name);
     }
     EXPECT_EQ(kxtest::RunProgram(args), 0);
@@ -153,6 +154,15 @@ class ProgramStore : public OnXvfb {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Save(x->Screen(), "koltoxu_program_store_composer.png");
     return composer;
+  }
+
+  // The program's settings with the store row ("description host port AE [options]") and
+  // the 2 x 2 grid, then the CD's series sent to the composer: answers the composer's window
+  // (0 when it did not show).
+  unsigned long ComposerSendingTo(const std::string& cd, const std::string& storeRow) {
+    WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", storeRow}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
+    if (HasFatalFailure()) return 0;
+    return ComposerWithTheSeries(cd);
   }
 
   // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
@@ -212,26 +222,49 @@ class ProgramStore : public OnXvfb {
   }
 
   // The task file holds exactly the transfer asked: the four archived files, written in the
-  // spooler's upload folder and still there, to the gateway's import folder.
+  // spooler's upload folder and still there, to the gateway's import folder, deleted after
+  // the transfer, over HTTP, with the description; a new task (state 1) without history.
   void CheckTask(const std::string& path, const std::string& host, const std::string& description) {
-    const TaskFile task = ReadTaskFile(path);
-    ASSERT_TRUE(task.read) << path << ": " << task.error << "\n" << kxtest::TempDir::Read(path);
-    EXPECT_EQ(task.descriptor, "Store - " + description);
-    EXPECT_EQ(task.server, host);
-    EXPECT_EQ(task.https, "0");
-    EXPECT_EQ(task.deleteAfter, "1");
-    ASSERT_EQ(task.files.size(), 4u);
-    for (const auto& entry : task.files) {
-      EXPECT_EQ(entry[1], entry[3]);
-      EXPECT_EQ(entry[2], "ImportationGateway");
+    std::string output;
+    const QJsonObject task = ReadTaskFile(path, output);
+    ASSERT_FALSE(task.isEmpty()) << path << ": " << output << "\n" << kxtest::TempDir::Read(path);
+    QStringList keys = task.keys();
+    keys.sort();
+    EXPECT_EQ(keys.join(",").toStdString(),
+              "Descriptor,deleteAfterTransfert,destinationServerName,destination_http_Post,exportKey,files,"
+              "historyCount,https,id,state");
+    EXPECT_EQ(task["exportKey"].toString().toStdString(), "export_::TransferTask");
+    EXPECT_EQ(task["Descriptor"].toString().toStdString(), "Store - " + description);
+    EXPECT_EQ(task["destinationServerName"].toString().toStdString(), host);
+    EXPECT_EQ(task["https"].toInt(-1), 0);
+    EXPECT_EQ(task["deleteAfterTransfert"].toInt(-1), 1);
+    EXPECT_EQ(task["destination_http_Post"].toInt(-1), 0);
+    EXPECT_EQ(task["state"].toInt(-1), 1) << "a new task";
+    EXPECT_EQ(task["historyCount"].toInt(-1), 0);
+    // The file is named after the task's id.
+    const QJsonObject id = task["id"].toObject();
+    EXPECT_NE(QString::fromStdString(fs::path(path).stem().string()).toLower().indexOf(QString::number(id["Data1"].toInteger(), 16)),
+              -1)
+        << fs::path(path).stem() << " " << output;
+    const QJsonArray files = task["files"].toArray();
+    ASSERT_EQ(files.size(), 4);
+    std::set<std::string> names;
+    const std::string folder = files[0].toObject()["sourceDirName"].toString().toStdString();
+    EXPECT_EQ(fs::path(folder).filename(), "VARN_SPOOLER");
+    for (const QJsonValue& value : files) {
+      const QJsonObject entry = value.toObject();
+      const std::string name = entry["sourceFileName"].toString().toStdString();
+      EXPECT_EQ(entry["sourceDirName"].toString().toStdString(), folder);
+      EXPECT_EQ(entry["destinationFileName"].toString().toStdString(), name);
+      EXPECT_EQ(entry["destinationDirName"].toString().toStdString(), "ImportationGateway");
+      names.insert(name);
       DcmFileFormat file;
-      const std::string written = (fs::path(entry[0]) / entry[1]).string();
+      const std::string written = (fs::path(folder) / name).string();
       ASSERT_TRUE(file.loadFile(written.c_str()).good()) << written;
-      std::string value;
-      OFString text;
-      if (file.getDataset()->findAndGetOFString(DCM_SeriesDescription, text).good()) value = text.c_str();
-      EXPECT_EQ(value, description);
+      EXPECT_EQ(name, Text(file.getDataset(), DCM_SOPInstanceUID) + ".dic");
+      EXPECT_EQ(Text(file.getDataset(), DCM_SeriesDescription), description);
     }
+    EXPECT_EQ(names.size(), 4u) << "four files";
   }
 
   // Sends the film to a storescp started with the option: the failure is reported in a
@@ -266,12 +299,6 @@ double MeanGrey(const QImage& screen, int left, int top, int right, int bottom) 
   for (int y = top; y < bottom; ++y)
     for (int px = left; px < right; ++px, ++n) sum += qGray(screen.pixel(px, y));
   return n ? sum / n : 0;
-}
-
-// A received file's text value ("" when missing).
-std::string Text(DcmItem* item, const DcmTagKey& tag) {
-  OFString value;
-  return item->findAndGetOFStringArray(tag, value).good() ? std::string(value.c_str()) : std::string();
 }
 
 // The files in a folder.
@@ -335,9 +362,7 @@ unsigned long ProgramStore::SendAsItIs(unsigned long composer) {
 std::vector<std::string> ProgramStore::SendTheSeries(const std::string& cd, const std::string& row, bool anonymised,
                                                    const std::function<std::vector<std::string>()>& received,
                                                    const std::string& picture) {
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", row}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  if (HasFatalFailure()) return {};
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, row);
   EXPECT_NE(composer, 0u) << "no film composer";
   if (!composer) return {};
   const unsigned long store = anonymised ? SendAnonymised(composer) : SendAsItIs(composer);
@@ -399,39 +424,86 @@ void ExpectCopiesInSyntax(const std::vector<std::string>& received, const std::s
   }
 }
 
-// What a peer received of the CD's four images sent anonymised: the values typed, none of the
-// profile's attributes with its source value, nothing private, one series of four instances,
-// the source's pixels byte for byte (no compression was asked).
+// The texts of a data set that may identify, sequences included, with their tags (private
+// ones too).
+void CollectTexts(DcmItem* item, std::vector<std::pair<DcmTagKey, std::string>>& texts) {
+  DcmStack stack;
+  while (item->nextObject(stack, OFTrue).good()) {
+    auto* element = dynamic_cast<DcmElement*>(stack.top());
+    if (!element || element->ident() == EVR_SQ || element->ident() == EVR_item) continue;
+    // Texts, names, identifiers, UIDs, dates and ages (numbers may recur by chance).
+    static const std::set<DcmEVR> kinds{EVR_LO, EVR_SH, EVR_LT, EVR_ST, EVR_UT, EVR_PN,
+                                        EVR_UI, EVR_DA, EVR_DT, EVR_TM, EVR_AS};
+    OFString value;
+    if (kinds.count(element->ident()) && element->getOFStringArray(value).good() && value.length() > 3)
+      texts.emplace_back(element->getTag(), value.c_str());
+  }
+}
+
+// What a peer received of the CD's four images sent anonymised: the values typed; each
+// instance checked against its own source (found by its instance number) attribute by
+// attribute over the profile's table (the test's own list beside the table the sender
+// applies): none keeps its source's value; no private attribute and no overlay group left
+// anywhere, sequences included; none of the source's identifying texts (names, identifiers,
+// UIDs, dates, descriptions, the private data's texts) anywhere in the file, its meta
+// information included; one new study and one new series of four new instances; the
+// source's pixels byte for byte (no compression was asked).
 void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std::string& cd) {
   ASSERT_EQ(received.size(), 4u);
-  DcmFileFormat original;
-  ASSERT_TRUE(original.loadFile((cd + "/CT1").c_str()).good());
-  DcmDataset* source = original.getDataset();
-  std::set<std::string> sops;
-  std::string series;
+  std::vector<DcmTagKey> table(std::begin(kProfileTags), std::end(kProfileTags));
+  for (const StoreAnonymiser::Rule& rule : StoreAnonymiser::Rules()) table.emplace_back(rule.group, rule.element);
+  std::set<std::string> sops, studies, series;
   for (const std::string& path : received) {
     SCOPED_TRACE(path);
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(path.c_str()).good());
     DcmDataset* data = file.getDataset();
+    const int number = std::atoi(Text(data, DCM_InstanceNumber).c_str());
+    ASSERT_TRUE(number >= 1 && number <= 4) << "instance number " << number;
+    DcmFileFormat original;
+    ASSERT_TRUE(original.loadFile((cd + "/CT" + std::to_string(number)).c_str()).good());
+    DcmDataset* source = original.getDataset();
     EXPECT_EQ(Text(data, DCM_PatientName), "ANONYMOUS");
     EXPECT_EQ(Text(data, DCM_PatientID), "ANON-62");
+    EXPECT_EQ(Text(data, DCM_InstitutionName), "Elsewhere");
     EXPECT_EQ(Text(data, DCM_SeriesDescription), "Sent on");
-    for (const DcmTagKey& tag : kProfileTags) {
+    EXPECT_EQ(Text(data, DCM_PatientIdentityRemoved), "YES");
+    for (const DcmTagKey& tag : table) {
       const std::string was = Text(source, tag);
       if (!was.empty()) {
-        EXPECT_NE(Text(data, tag), was) << DcmTag(tag).getTagName() << " kept its value";
+        EXPECT_NE(Text(data, tag), was) << DcmTag(tag).getTagName() << " " << tag.toString() << " kept its value";
+      }
+      DcmElement* sequence = nullptr;
+      if (tag != DCM_ReferencedImageSequence && tag != DCM_SourceImageSequence &&
+          source->findAndGetElement(tag, sequence).good() && sequence->ident() == EVR_SQ) {
+        EXPECT_FALSE(data->tagExists(tag)) << "sequence " << tag.toString() << " kept";
       }
     }
-    // Nothing private, in the data set or the file meta information.
-    for (unsigned long i = 0; i < data->card(); ++i)
-      EXPECT_FALSE(data->getElement(i)->getTag().isPrivate()) << data->getElement(i)->getTag().toString();
-    const std::string meta = Text(file.getMetaInfo(), DCM_SourceApplicationEntityTitle);
-    EXPECT_EQ(meta.find("ORIG"), std::string::npos);
-    sops.insert(Text(data, DCM_SOPInstanceUID));
-    if (series.empty()) series = Text(data, DCM_SeriesInstanceUID);
-    EXPECT_EQ(Text(data, DCM_SeriesInstanceUID), series) << "one series";
+    // Nothing private and no overlay group, at any depth, nor in the file meta information.
+    DcmStack stack;
+    while (data->nextObject(stack, OFTrue).good()) {
+      const DcmTag& tag = static_cast<DcmObject*>(stack.top())->getTag();
+      EXPECT_FALSE(tag.isPrivate()) << "private " << tag.toString();
+      EXPECT_NE(tag.getGTag() & 0xFF00, 0x6000) << "overlay " << tag.toString();
+    }
+    // None of the source's identifying texts anywhere in the received bytes.
+    std::vector<std::pair<DcmTagKey, std::string>> texts;
+    CollectTexts(source, texts);
+    CollectTexts(original.getMetaInfo(), texts);
+    const std::string bytes = kxtest::TempDir::Read(path);
+    EXPECT_EQ(bytes.find("GEMS_IDEN_01"), std::string::npos) << "the source's private creator";
+    for (const auto& [tag, value] : texts) {
+      const bool identifying = tag.isPrivate() || std::find(table.begin(), table.end(), tag) != table.end() ||
+                               tag == DCM_MediaStorageSOPInstanceUID || tag == DCM_ReferencedSOPInstanceUID;
+      if (identifying) {
+        EXPECT_EQ(bytes.find(value), std::string::npos) << tag.toString() << " \"" << value << "\" is in the file";
+      }
+    }
     EXPECT_EQ(Text(file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), Text(data, DCM_SOPInstanceUID));
+    sops.insert(Text(data, DCM_SOPInstanceUID));
+    studies.insert(Text(data, DCM_StudyInstanceUID));
+    series.insert(Text(data, DCM_SeriesInstanceUID));
+    EXPECT_NE(Text(data, DCM_StudyInstanceUID), Text(source, DCM_StudyInstanceUID));
     const Uint8* sent = nullptr;
     const Uint8* had = nullptr;
     unsigned long sentLength = 0, hadLength = 0;
@@ -441,6 +513,8 @@ void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std:
     EXPECT_EQ(std::memcmp(sent, had, sentLength), 0) << "pixel data changed";
   }
   EXPECT_EQ(sops.size(), 4u) << "every instance its own UID";
+  EXPECT_EQ(studies.size(), 1u) << "one study";
+  EXPECT_EQ(series.size(), 1u) << "one series";
 }
 
 // Stores through the running program: the anonymisation values and the description typed
@@ -481,10 +555,8 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   const std::string cd = MakeCd();
   kxtest::OrthancPeer orthanc;
   ASSERT_TRUE(orthanc.Ready()) << orthanc.Log();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer =
+      ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(orthanc.DicomPort()) + " NOSUCHAE");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -529,16 +601,53 @@ TEST_F(ProgramStore, AnUnknownCalledAETitleIsReportedFileByFileAndKeepsTheFilm) 
   Close();
 }
 
+// A CD image that cannot be read (its file cut short after the DICOMDIR was made) shows the
+// viewer's error picture in its cell; F2 sends it to the composer with the three others.
+// Archive refuses the film before the destination choice opens, with a message box naming
+// the file (a few lines: far smaller than the destination choice); nothing reaches the
+// peer, and the film stays. The archive used to store the error picture under the
+// patient's identity and report the transfer successful.
+TEST_F(ProgramStore, AFilmHoldingTheErrorPictureIsRefusedByArchiveAndKeptAndNothingIsSent) {
+  const std::string cd = MakeCd();
+  {
+    const std::string whole = kxtest::TempDir::Read(cd + "/CT2");
+    std::ofstream(cd + "/CT2", std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+  }
+  kxtest::StoreScp scp({});
+  ASSERT_TRUE(scp.Ready());
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
+  ASSERT_NE(composer, 0u) << "no film composer";
+  const std::vector<int> g = x->Geometry(composer);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt == 0 ? "first Archive" : "Archive again");
+    const std::set<unsigned long> before = Windows();
+    const auto archive = DialogPoint(g, 42, 407);
+    x->Click(archive.first, archive.second);
+    const unsigned long box = NewWindow(before);
+    ASSERT_NE(box, 0u) << "no message";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (attempt == 0) Save(x->Screen(), "koltoxu_program_store_error_picture_refused.png");
+    // A box of a few lines (the destination choice is some 330 pixels tall).
+    const std::vector<int> boxGeometry = x->Geometry(box);
+    ASSERT_EQ(boxGeometry.size(), 4u);
+    EXPECT_LT(boxGeometry[3], 250);
+    ASSERT_TRUE(ClickTheBoxAway(box)) << "the message box did not close";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Windows(), before) << "a window opened after the message (a destination choice?)";
+  }
+  EXPECT_TRUE(FilesIn(scp.Folder()).empty()) << "the peer received images";
+  EXPECT_EQ(scp.Log().find("Received Store Request"), std::string::npos) << scp.Log();
+  EXPECT_TRUE(TheFilmIsKept(composer)) << "the film was dropped";
+  Close();
+}
+
 // A peer that takes two seconds per image: Cancel during the send ends it with what was
 // sent, the association released, and the film kept for another try.
 TEST_F(ProgramStore, CancelDuringTheSendStopsItAndReleasesTheAssociation) {
   const std::string cd = MakeCd();
   kxtest::StoreScp scp({"--sleep-during", "2"});
   ASSERT_TRUE(scp.Ready());
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP"},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";
@@ -580,10 +689,7 @@ void ProgramStore::ExpectTheFailureReported(const char* option) {
 void ProgramStore::ExpectTheFailureReported(int port, const std::string& options, const std::string& picture,
                                             const std::function<size_t()>& arrived, bool everyFile, int seconds) {
   const std::string cd = MakeCd();
-  WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options},
-                               {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
-  ASSERT_FALSE(HasFatalFailure());
-  const unsigned long composer = ComposerWithTheSeries(cd);
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(port) + " KXSCP " + options);
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> select = OpenDestinationChoice(composer);
   ASSERT_EQ(select.size(), 4u) << "no destination choice";

@@ -16,6 +16,7 @@
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/HttpServer.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
@@ -108,6 +109,9 @@ TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndEnds) {
 }
 
 TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondStartTakesOver) {
+  // The end reads the program's settings database in this process, whose database server
+  // can start only once: among other tests (which start their own) the test runs alone.
+  if (!kxtest::InAProcessOfItsOwn()) return;
   // First start: fresh folders.
   if (!Run({}, {}, 2)) return;
   // With two monitors the first is the control screen (the preference's default) and the
@@ -570,8 +574,9 @@ TEST_F(Program, TheMousePansZoomsAndPagesTheSeriesAndOpensTheToolsMenu) {
 }
 
 // A normal start and ordinary use leave the terminal alone: the program opens a folder
-// study, pages it with the wheel and the keys, windows it with the right button, closes,
-// and has written nothing on its standard output or error (its diagnostics go to its log).
+// study, pages it with the wheel and the keys, windows it with the right button, opens and
+// closes the Preferences dialog, closes, and has written nothing on its standard output or
+// error (its diagnostics go to its log).
 TEST_F(Program, ANormalStartAndOrdinaryUsePrintNothingOnTheTerminal) {
   const FolderStudy folder(setUp, 12, "2x2");
   ASSERT_TRUE(folder.Ready());
@@ -598,6 +603,25 @@ TEST_F(Program, ANormalStartAndOrdinaryUsePrintNothingOnTheTerminal) {
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, cx - 100, cy - 100, cx + 100, cy + 100) > 1000; },
                     20, "koltoxu_program_quiet_use.png"))
       << "the drag windowed the image";
+  // The Preferences dialog (its every control once printed a line): the toolbar's "Config."
+  // tab, then its first button; Escape closes it.
+  x->Click(190, kMonitorHeight - 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  x->Click(397, kMonitorHeight - 78);
+  std::vector<unsigned long> windows;
+  // (The dialog is the top window, wider than half the screen: not a tooltip.)
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return (windows = x->WindowsOf(program->Pid())).size() >= 2 &&
+               x->Geometry(windows.back())[2] > kMonitorWidth / 2;
+      },
+      30))
+      << "the Preferences dialog did not open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Save(x->Screen(), "koltoxu_program_quiet_preferences.png");
+  x->Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return x->WindowsOf(program->Pid()).size() == 1; }, 30))
+      << "the Preferences dialog did not close";
   Close();
   EXPECT_EQ(RestOfOutput(), "") << "the program wrote on its standard output";
   EXPECT_EQ(ErrorOutput(), "") << "the program wrote on its standard error";

@@ -86,13 +86,17 @@ class ScreenText {
   }
 
   // The pixels of the drawing's box at (x, y) whose ink differs from the screen's (pixels
-  // off the screen count as differing); stops counting beyond `limit`.
-  int Mismatch(const QImage& s, const Mask& m, int x, int y, const Ink& ink, int limit = INT_MAX) const {
+  // off the screen count as differing; screen pixels `hidden` tells, drawn over the text,
+  // count as nothing); stops counting beyond `limit`.
+  int Mismatch(const QImage& s, const Mask& m, int x, int y, const Ink& ink, int limit = INT_MAX,
+               const Ink& hidden = nullptr) const {
     int n = 0;
     for (int j = 0; j < m.h && n <= limit; ++j)
       for (int i = 0; i < m.w; ++i) {
         const int sx = x + i, sy = y + j;
-        const bool screen = sx >= 0 && sy >= 0 && sx < s.width() && sy < s.height() && ink(s.pixel(sx, sy));
+        const bool on = sx >= 0 && sy >= 0 && sx < s.width() && sy < s.height();
+        if (on && hidden && hidden(s.pixel(sx, sy))) continue;
+        const bool screen = on && ink(s.pixel(sx, sy));
         if (screen != m.At(i, j)) ++n;
       }
     return n;
@@ -103,12 +107,13 @@ class ScreenText {
   struct Place {
     int x = 0, y = 0, mismatch = INT_MAX;
   };
-  Place Find(const QImage& s, const QRect& area, const std::string& text, const Ink& ink = LightInk) const {
+  Place Find(const QImage& s, const QRect& area, const std::string& text, const Ink& ink = LightInk,
+             const Ink& hidden = nullptr) const {
     const Mask& m = Render(text);
     Place best;
     for (int y = area.top(); y + m.h <= area.bottom() + 1; ++y)
       for (int x = area.left(); x + m.w <= area.right() + 1; ++x) {
-        const int n = Mismatch(s, m, x, y, ink, best.mismatch);
+        const int n = Mismatch(s, m, x, y, ink, best.mismatch, hidden);
         if (n < best.mismatch) best = {x, y, n};
       }
     return best;

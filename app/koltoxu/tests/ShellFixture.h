@@ -26,6 +26,9 @@
 
 CMainFrame* KxStartedFrame();
 CVARNViewerApp& KxTestApplication();
+// Stops the downloads and closes every study of the started frame's document
+// (StartedFrameFixture.cpp).
+void CloseEveryStudy(CMainFrame* frame);
 
 namespace shelltest {
 
@@ -54,6 +57,15 @@ class Shell : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     doc = frame->GetViewerDocument();
     ASSERT_NE(doc, nullptr);
+    treeBarShown = frame->IsTreeBarShown();
+  }
+  // The frame lives for the whole process: a test closes the studies it opened and leaves
+  // the tree bar as it found it.
+  void TearDown() override {
+    if (!frame) return;
+    CloseEveryStudy(frame);
+    kxtest::PumpMessages();
+    if (frame->IsTreeBarShown() != treeBarShown) Command(ID_DICOM_EXPLORER);
   }
   LRESULT Grid(int columns, int rows) {
     const LRESULT r = frame->SendMessage(UM_SET_SERIES_GRID, static_cast<WPARAM>(columns), rows);
@@ -113,6 +125,7 @@ class Shell : public ::testing::Test {
   }
   CMainFrame* frame = nullptr;
   CVARNViewerDoc* doc = nullptr;
+  bool treeBarShown = true;
 };
 
 }  // namespace shelltest

@@ -14,6 +14,7 @@
 #include <settings/ServerSettings.h>
 
 #include <testsupport/HttpServer.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -182,6 +183,9 @@ TEST_F(StudyUpdateTest, ShowImageByUidFindsTheImageOrLeavesTheView) {
 }
 
 TEST_F(StudyUpdateTest, WithoutStudiesOrWithAFailedFetchNothingChanges) {
+  // The view keeps the summary of the last update for the process's whole life: the test
+  // needs a view that has not updated yet.
+  if (!kxtest::InAProcessOfItsOwn()) return;
   ASSERT_NE(ActiveView(), nullptr);
   view->OnStudyUpdate();  // no study: nothing asked, nothing shown
   EXPECT_TRUE(view->GetStudyUpdateSummary().empty());

@@ -4,6 +4,7 @@
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerDoc.h>
+#include <koltoxu/ViewerMessages.h>
 
 #include <testsupport/OwnProcess.h>
 #include <testsupport/WindowDriver.h>
@@ -26,6 +27,14 @@ class ToolbarClicks : public ::testing::Test {
   void SetUp() override {
     StartFrame();
     if (HasFatalFailure() || IsSkipped()) return;
+    treeBarShown = frame->IsTreeBarShown();
+  }
+  // The frame lives for the whole process: a click that hides the tree bar is undone.
+  void TearDown() override {
+    if (frame && frame->IsTreeBarShown() != treeBarShown) {
+      frame->SendMessage(WM_COMMAND, ID_DICOM_EXPLORER, 0);
+      kxtest::PumpMessages();
+    }
   }
   virtual void StartFrame() {
     frame = KxStartedFrame();
@@ -68,6 +77,7 @@ class ToolbarClicks : public ::testing::Test {
 
   CMainFrame* frame = nullptr;
   ZRMFC_VarnToolBarSection* bar = nullptr;
+  bool treeBarShown = true;
   bool flip = false;
 };
 

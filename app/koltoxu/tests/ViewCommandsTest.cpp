@@ -31,6 +31,7 @@
 #include <viewgrid/Dsp_ParameterSet.h>
 
 #include <mfcui/CCmdTarget.h>
+#include <testsupport/OwnProcess.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
@@ -113,6 +114,7 @@ class ManualSynchro : public Shell {
     left->SetCurrentSerie(nullptr);
     right->SetCurrentSerie(nullptr);
     if (KxTestApplication().ManualSynchroFlag()) Command(ID_MANUAL_SYNCHRO);
+    Shell::TearDown();
   }
   // The message the command showed, up to its method line.
   std::string Reason() {
@@ -431,6 +433,9 @@ std::unique_ptr<IAviExportDialog> MakeFakeAviExport(CMainFrame*) {
 }
 
 TEST_F(Shell, TheMovieExportCommandShowsAndHidesTheFramesOneDialog) {
+  // The frame makes its one dialog at the first command of the process: the test's maker is
+  // asked only in a process whose frame has none yet.
+  if (!kxtest::InAProcessOfItsOwn()) return;
   ASSERT_NE(OpenSample("CT_small.dcm"), nullptr);
   CMainFrame::SetAviExportDialogMaker(MakeFakeAviExport);
   const int made = FakeAviExport::made, shows = FakeAviExport::shows, hides = FakeAviExport::hides,

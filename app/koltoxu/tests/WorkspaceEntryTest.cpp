@@ -8,8 +8,13 @@
 #include <testsupport/CtSeries.h>
 #include <viewer/CVARNSerie.h>
 #include <win32/messagebox.h>
+#include <wsbridge/Ext_OXU_View.h>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -69,6 +74,45 @@ TEST_F(WorkspaceEntryTest, ASeriesThatFormsNoVolumeIsRefusedWithTheMessage) {
   EXPECT_FALSE(frame->IsWorkspaceOpen());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Cannot create volume from this series", 0), 0u) << messages[0];
+}
+
+// The heap the process holds: small blocks in use and blocks mapped on their own.
+long long HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long long>(m.uordblks) + static_cast<long long>(m.hblkhd);
+}
+
+// The workspace opened ten times on a 300-slice 512 x 512 CT series and closed by the same
+// command: each opening builds the default layout of reformats, and once the first has
+// warmed what is made once per process, the heap the openings leave behind does not grow
+// (a volume's slice is 0.5 MB, the volume 150 MB; the button library, read again at every
+// opening, grew by about 110 KB each time).
+TEST_F(WorkspaceEntryTest, TenOpeningsOfA300SliceSeriesLeaveTheHeapAsItWas) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct300"), 300, 512);
+  ASSERT_EQ(files.size(), 300u);
+  OpenLocalSeries(files);
+  if (HasFatalFailure()) return;
+  CVARNSerie* serie = ActiveView()->GetCurrentSerie();
+  std::vector<long long> after;
+  for (int i = 0; i < 10; ++i) {
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_TRUE(frame->IsWorkspaceOpen()) << i << (messages.empty() ? "" : messages.back());
+    auto* workspace = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(::GetForegroundWindow()));
+    auto* layout = workspace ? dynamic_cast<Ext_OXU_View*>(workspace->GetActiveView()) : nullptr;
+    ASSERT_NE(layout, nullptr) << i;
+    EXPECT_EQ(layout->GetLayoutName(), "MPR3+1_Landscape_Root") << i;
+    kxtest::PumpUntil([] { return false; }, 300);  // the layout painted, its background pass at work
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_FALSE(frame->IsWorkspaceOpen()) << i;
+    kxtest::PumpMessages();
+    EXPECT_EQ(ActiveView()->GetCurrentSerie(), serie) << i;
+    malloc_trim(0);
+    after.push_back(HeapInUse());
+  }
+  for (size_t i = 0; i < after.size(); ++i)
+    std::printf("heap after opening %zu: %.1f MB\n", i + 1, static_cast<double>(after[i]) / 1048576.0);
+  EXPECT_LT(after.back() - after.front(), 512ll << 10) << "the openings leave the heap growing";
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 // to images made from pydicom's MR sample: the marks each finding gives on its image,
 // their texts and thresholds, failure marks, the walk's order and the report array.
 #include <presentation/CadSrApplyer.h>
-#include <presentation/IPresentationApplyer.h>
-
+#include "RecordingReceiver.h"
 #include "SrDump.h"
 
 #include <imagebank/CDICOMImage.h>
@@ -23,35 +22,7 @@ const std::string kRight = "1.2.826.0.1.3680043.2.1125.7.1";
 const std::string kLeft = "1.2.826.0.1.3680043.2.1125.7.2";
 const std::string kOther = "1.2.826.0.1.3680043.2.1125.7.3";
 
-class Receiver : public IPresentationApplyer {
- public:
-  std::vector<std::string> ops;
-  std::vector<std::unique_ptr<GE_Base>> kept;
-  bool Keep(const char* op, GE_Base* e) {
-    if (e == nullptr) return false;
-    ops.push_back(op);
-    kept.emplace_back(e);
-    return true;
-  }
-  bool AddArrowText(GE_Base* e) override { return Keep("ArrowText", e); }
-  bool AddOverlayBitmap(GE_Base* e) override { return Keep("OverlayBitmap", e); }
-  bool AddBoundingBoxText(GE_Base* e) override { return Keep("BoundingBoxText", e); }
-  bool AddCircle(GE_Base* e) override { return Keep("Circle", e); }
-  bool AddEllipse(GE_Base* e) override { return Keep("Ellipse", e); }
-  bool AddCadMark(GE_Base* e) override { return Keep("CadMark", e); }
-  bool AddPolygon(GE_Base* e) override { return Keep("Polygon", e); }
-  bool AddCadCluster(GE_Base* e) override { return Keep("CadCluster", e); }
-  bool AddSpline(GE_Base* e) override { return Keep("Spline", e); }
-  bool AddCadFailure(GE_Base* e) override { return Keep("CadFailure", e); }
-  bool AddBitmapShutter(GE_Base* e) override { return Keep("BitmapShutter", e); }
-  bool AddCircularShutter(GE_Base* e) override { return Keep("CircularShutter", e); }
-  bool AddPolygonalShutter(GE_Base* e) override { return Keep("PolygonalShutter", e); }
-  bool AddRectangularShutter(GE_Base* e) override { return Keep("RectangularShutter", e); }
-  template <class T>
-  T* Get(size_t i) {
-    return dynamic_cast<T*>(kept.at(i).get());
-  }
-};
+using Receiver = RecordingReceiver;
 
 // The library: the right image, the left image, the other image written in upper case
 // letters where a UID has none... so the third entry differs from kOther only in case when

@@ -3,6 +3,7 @@
 // their colours, units and placement, and the hand-over to the receiver.
 #include <presentation/Vwr_Gsps.h>
 
+#include "RecordingReceiver.h"
 #include "TestFiles.h"
 #include <testsupport/SettingsFixture.h>
 
@@ -30,45 +31,7 @@
 
 namespace {
 
-// Keeps every element it is given, with the operation that received it.
-class Receiver : public IPresentationApplyer {
- public:
-  struct Entry {
-    std::string op;
-    std::unique_ptr<GE_Base> element;
-  };
-  std::vector<Entry> got;
-
-  bool Keep(const char* op, GE_Base* e) {
-    if (e == nullptr) return false;
-    got.push_back({op, std::unique_ptr<GE_Base>(e)});
-    return true;
-  }
-  bool AddArrowText(GE_Base* e) override { return Keep("ArrowText", e); }
-  bool AddOverlayBitmap(GE_Base* e) override { return Keep("OverlayBitmap", e); }
-  bool AddBoundingBoxText(GE_Base* e) override { return Keep("BoundingBoxText", e); }
-  bool AddCircle(GE_Base* e) override { return Keep("Circle", e); }
-  bool AddEllipse(GE_Base* e) override { return Keep("Ellipse", e); }
-  bool AddCadMark(GE_Base* e) override { return Keep("CadMark", e); }
-  bool AddPolygon(GE_Base* e) override { return Keep("Polygon", e); }
-  bool AddCadCluster(GE_Base* e) override { return Keep("CadCluster", e); }
-  bool AddSpline(GE_Base* e) override { return Keep("Spline", e); }
-  bool AddCadFailure(GE_Base* e) override { return Keep("CadFailure", e); }
-  bool AddBitmapShutter(GE_Base* e) override { return Keep("BitmapShutter", e); }
-  bool AddCircularShutter(GE_Base* e) override { return Keep("CircularShutter", e); }
-  bool AddPolygonalShutter(GE_Base* e) override { return Keep("PolygonalShutter", e); }
-  bool AddRectangularShutter(GE_Base* e) override { return Keep("RectangularShutter", e); }
-
-  std::vector<std::string> Ops() const {
-    std::vector<std::string> ops;
-    for (const Entry& e : got) ops.push_back(e.op);
-    return ops;
-  }
-  template <class T>
-  T* Get(size_t i) {
-    return dynamic_cast<T*>(got.at(i).element.get());
-  }
-};
+using Receiver = prestest::RecordingReceiver;
 
 void ExpectAt(const TI_3Vec& v, float x, float y) {
   EXPECT_NEAR(v.x, x, 1e-5f);
@@ -229,7 +192,7 @@ TEST_F(GspsApplierTexts, TextObjectsBecomeArrowAndBoxTexts) {
   ASSERT_TRUE(DbSetDrawBoundingBox(false));
   Receiver again;
   EXPECT_TRUE(state_.Apply(&again, &image_));
-  ASSERT_EQ(4u, again.got.size());
+  ASSERT_EQ(4u, again.kept.size());
   EXPECT_FALSE(again.Get<GE_BoundingBoxText>(1)->IsBoundingBoxVisible());
   EXPECT_TRUE(Messages().empty());
 
@@ -363,7 +326,7 @@ TEST_F(GspsApplier, WithoutReceiverNothingIsKept) {
   EXPECT_FALSE(builder.AddCircle(nullptr));
   builder.SetTarget(&receiver_);
   EXPECT_TRUE(builder.AddCircle(new GE_Circle()));
-  EXPECT_EQ(1u, receiver_.got.size());
+  EXPECT_EQ(1u, receiver_.kept.size());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // widgetkit's raster surface into build/test-output/. The pixels under the elements are
 // checked for the colours they were given.
 #include <presentation/CadSrApplyer.h>
-#include <presentation/IPresentationApplyer.h>
+#include <presentation/ElementReceiver.h>
 #include <presentation/Vwr_Gsps.h>
 
 #include "SrDump.h"
@@ -99,34 +99,19 @@ struct Picture {
 };
 
 // Keeps what it is given in the picture's manager, as the presentations do.
-class ToManager : public IPresentationApplyer {
+class ToManager : public ElementReceiver {
  public:
   explicit ToManager(GE_Manager& m) : manager_(m) {}
   int count = 0;
-  bool Keep(GE_Base* e) {
-    if (e == nullptr) return false;
+
+ protected:
+  bool Receive(Kind kind, GE_Base* e) override {
+    if (auto* point = dynamic_cast<GE_Point*>(e); point && kind == Kind::CadMark) point->SetCrossSize(15);
     manager_.GetContainer()->AddElement(e, true);
     e->SetContainer(manager_.GetContainer());
     ++count;
     return true;
   }
-  bool AddArrowText(GE_Base* e) override { return Keep(e); }
-  bool AddOverlayBitmap(GE_Base* e) override { return Keep(e); }
-  bool AddBoundingBoxText(GE_Base* e) override { return Keep(e); }
-  bool AddCircle(GE_Base* e) override { return Keep(e); }
-  bool AddEllipse(GE_Base* e) override { return Keep(e); }
-  bool AddCadMark(GE_Base* e) override {
-    if (auto* point = dynamic_cast<GE_Point*>(e)) point->SetCrossSize(15);
-    return Keep(e);
-  }
-  bool AddPolygon(GE_Base* e) override { return Keep(e); }
-  bool AddCadCluster(GE_Base* e) override { return Keep(e); }
-  bool AddSpline(GE_Base* e) override { return Keep(e); }
-  bool AddCadFailure(GE_Base* e) override { return Keep(e); }
-  bool AddBitmapShutter(GE_Base* e) override { return Keep(e); }
-  bool AddCircularShutter(GE_Base* e) override { return Keep(e); }
-  bool AddPolygonalShutter(GE_Base* e) override { return Keep(e); }
-  bool AddRectangularShutter(GE_Base* e) override { return Keep(e); }
 
  private:
   GE_Manager& manager_;

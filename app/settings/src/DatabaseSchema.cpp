@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,16 @@ const FilmSize kFilmSizes[] = {{"8INX10IN", 203, 254},   {"8_5INX11IN", 216, 279
                                {"24CMX30CM", 240, 300},  {"A4", 210, 297},         {"A3", 297, 420}};
 const int kFilmFormats[][2] = {{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}};
 
+// The tables a printer split builds aside, or keeps aside after its swap (see UpdatePrinter).
+const char* const kPrinterSplitAside[] = {"printer_split", "printer_film_size_assoc_split",
+                                          "printer_film_format_assoc_split", "printer_unsplit",
+                                          "printer_film_size_assoc_unsplit", "printer_film_format_assoc_unsplit"};
+
+// Present from the first statement of a first start on an empty database to the end of
+// that start's update, once its base is on the disk whole: a base that has it was left by
+// a first start that ended (killed, or the machine stopped) before its base was whole, and
+// holds nothing of the user's.
+constexpr const char kCreationMark[] = "base_creation_unfinished";
 bool TableExists(const char* name) {
   return FirstRow("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
                   {name})
@@ -141,20 +152,97 @@ bool AddColumnStep(const char* statement, std::string& table, std::string& claus
   return true;
 }
 
-}  // namespace
+// The name a "CREATE TABLE [IF NOT EXISTS] `name` ..." statement makes, in lower case (the
+// server keeps table names so); empty for any other statement.
+std::string CreatedTable(const char* statement) {
+  static const char kCreate[] = "CREATE TABLE ", kIfNotExists[] = "IF NOT EXISTS ";
+  if (std::strncmp(statement, kCreate, sizeof kCreate - 1) != 0) return "";
+  const char* name = statement + sizeof kCreate - 1;
+  if (std::strncmp(name, kIfNotExists, sizeof kIfNotExists - 1) == 0) name += sizeof kIfNotExists - 1;
+  if (*name == '`') ++name;
+  std::string table;
+  for (; *name && *name != '`' && *name != ' ' && *name != '('; ++name)
+    table += static_cast<char>(std::tolower(static_cast<unsigned char>(*name)));
+  return table;
+}
 
-const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
-int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
+// Every table the base's creation and its update steps make: the version-1 tables, those
+// the steps create, the version table and its fresh copy, the update's progress, the
+// printer split's tables aside and the creation mark.
+const std::set<std::string>& OwnTables() {
+  static const std::set<std::string> tables = [] {
+    std::set<std::string> names{"version", "version_new", "version_update_progress", kCreationMark};
+    for (const char* sql : kVersion1Tables) names.insert(CreatedTable(sql));
+    for (const DbUpdateStep& step : kSteps)
+      if (std::string name = CreatedTable(step.statement); !name.empty()) names.insert(name);
+    names.insert(std::begin(kPrinterSplitAside), std::end(kPrinterSplitAside));
+    return names;
+  }();
+  return tables;
+}
 
-namespace {
-// Set when the version table was missing or empty while the settings tables existed: the
-// schema's version is lost, and the update steps run again from version 1.
-bool g_versionLost = false;
-}  // namespace
+// The database's tables that are among OwnTables, as the server names them.
+std::vector<std::string> OwnTablesPresent() {
+  std::vector<std::string> present;
+  for (const auto& row : AllRows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")) {
+    std::string lower = row[0].value_or("");
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (OwnTables().count(lower)) present.push_back(*row[0]);
+  }
+  return present;
+}
 
-bool CreateVersion1Database() {
-  if (TableExists("version")) return false;
-  g_versionLost = TableExists("preferences");
+// A first start makes its base with the mark in place and the server's syncs deferred (an
+// update step that alters a table waited for several files and folders); at its end,
+// whatever its outcome, the whole data folder is brought to the disk and the mark dropped:
+// from then on the base may hold the user's settings and is never made again.
+class FirstCreation {
+ public:
+  // Makes the mark first, the disk waited for, then defers the syncs.
+  void Begin() {
+    Execute((std::string("CREATE TABLE IF NOT EXISTS `") + kCreationMark + "` (`started` datetime)").c_str());
+    m_active = true;
+    m_deferred = nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(true);
+  }
+  // A base left by a first start that did not end: every table of it but the mark is
+  // dropped (the mark stays, so that a start interrupted here does the same again), and
+  // the base is made again as at a first start.
+  void Again() {
+    std::string drop;
+    for (const std::string& table : OwnTablesPresent())
+      if (table != kCreationMark) drop += (drop.empty() ? "DROP TABLE IF EXISTS `" : ", `") + table + "`";
+    if (!drop.empty()) Execute(drop.c_str());
+    Begin();
+  }
+  bool Active() const { return m_active; }
+  ~FirstCreation() {
+    if (!m_active) return;
+    if (m_deferred) {
+      try {
+        Execute("FLUSH TABLES");
+      } catch (const CQueryException&) {
+        // The sync below still writes what the server has written.
+      }
+      if (!nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(false))
+        KxDiagnosticAt(KxLevel::Error, "settings: the new settings database could not be brought to the disk whole\n");
+    }
+    // Dropped even then: the user's settings that follow must never be dropped with the base.
+    try {
+      Execute((std::string("DROP TABLE IF EXISTS `") + kCreationMark + "`").c_str());
+    } catch (const CQueryException& e) {
+      KxDiagnosticAt(KxLevel::Error, "settings: the mark of the settings database's creation stays: %s\n",
+                     e.m_strMessage.c_str());
+    }
+  }
+
+ private:
+  bool m_active = false;
+  bool m_deferred = false;
+};
+
+// The version-1 tables with their single rows, film sizes and film grids; each one made
+// only when missing, filled only when empty.
+void CreateVersion1Tables() {
   for (const char* sql : kVersion1Tables) Execute(sql);
   if (!FirstRow("SELECT 1 FROM preferences LIMIT 1")) Execute("INSERT INTO preferences () VALUES ()");
   if (!FirstRow("SELECT 1 FROM derniere_config LIMIT 1")) Execute("INSERT INTO derniere_config () VALUES ()");
@@ -165,91 +253,101 @@ bool CreateVersion1Database() {
   if (!FirstRow("SELECT 1 FROM film_format LIMIT 1"))
     for (const auto& grid : kFilmFormats)
       Execute("INSERT INTO film_format SET nb_lignes = ?, nb_colonnes = ?", {grid[0], grid[1]});
+}
+
+const char kVersionTable[] = "(`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')";
+
+void ShowError(const char* where, const CQueryException& e) {
+  char message[4200];
+  std::snprintf(message, sizeof message, "Error in %s : %s", where, e.m_strMessage.c_str());
+  MessageBoxA(nullptr, message, "", MB_OK);
+}
+
+}  // namespace
+
+const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
+int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
+
+bool CreateVersion1Database() {
+  if (TableExists("version")) return false;
+  CreateVersion1Tables();
   // The version table appears with its first row in one rename: a start interrupted
-  // before it makes the base again, never leaves a version table without a row.
+  // before it never leaves a version table without a row.
   Execute("DROP TABLE IF EXISTS `version_new`");
-  Execute("CREATE TABLE `version_new` (`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')");
+  Execute((std::string("CREATE TABLE `version_new` ") + kVersionTable).c_str());
   Execute("INSERT INTO version_new SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
   Execute("RENAME TABLE version_new TO version");
   return true;
 }
 
-namespace {
-
-// A base made at this start holds nothing of the user's yet: its tables and every update step
-// are written without waiting for the disk after each statement (an update step that alters a
-// table waited for several files and folders), and the whole data folder is brought to the
-// disk once at the end. A start interrupted before then makes the base again, as before.
-class FirstCreationSyncs {
- public:
-  void Defer() { m_on = nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(true); }
-  ~FirstCreationSyncs() {
-    if (!m_on) return;
-    try {
-      Execute("FLUSH TABLES");
-    } catch (const CQueryException&) {
-      // The sync below still writes what the server has written.
-    }
-    if (!nVARNBaseEmbedded::CVARNDbEmbedded::DeferSyncs(false))
-      KxDiagnosticAt(KxLevel::Error, "settings: the new settings database could not be brought to the disk whole\n");
-  }
-
- private:
-  bool m_on = false;
-};
-
-}  // namespace
-
 void UpdateDatabase() {
+  // Destroyed last: the base is on the disk and its mark gone once everything below ended.
+  FirstCreation creation;
   std::string text;
   bool fresh = false;
-  FirstCreationSyncs syncs;
-  bool rowsLost = false;
-  g_versionLost = false;
+  // The schema's version is lost: the version table is gone, or has no row, while the
+  // settings tables exist. The version table then stays without a row until the repeated
+  // steps are all done, so that a start interrupted in between repeats them again.
+  bool lost = false, rowsLost = false;
   try {
-    if (!TableExists("version")) syncs.Defer();
-    fresh = CreateVersion1Database();
+    if (TableExists(kCreationMark))
+      creation.Again();
+    else if (OwnTablesPresent().empty())
+      creation.Begin();
+    if (creation.Active()) {
+      fresh = CreateVersion1Database();
+    } else if (!TableExists("version")) {
+      CreateVersion1Tables();
+      Execute((std::string("CREATE TABLE IF NOT EXISTS `version` ") + kVersionTable).c_str());
+      lost = true;
+    }
     // A damaged single-row table is reported at the opening and its lost row made again.
     settings::CheckSingleRowTables();
     auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
     if (!row) {
-      // The version table lost its rows: the schema is at some version no row says.
-      Execute("INSERT INTO version SET DBVersion = 1, ViewerVersion = ?", {GetFileVersionString()});
-      g_versionLost = true;
-      rowsLost = true;
-      fresh = true;
-      row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
+      rowsLost = !lost;
+      lost = true;
+    } else if (!(*row)[0]) {
+      return;
+    } else {
+      text = *(*row)[0];
     }
-    if (!row || !(*row)[0]) return;
-    text = *(*row)[0];
   } catch (const CQueryException& e) {
-    char message[4200];
-    std::snprintf(message, sizeof message, "Error in UpdateDatabase : %s", e.m_strMessage.c_str());
-    MessageBoxA(nullptr, message, "", MB_OK);
+    ShowError("UpdateDatabase", e);
     return;
   }
-  int current = settings::LeadingInt(text);
-  if (current <= 0) return;
-  int reached = current;
-  if (g_versionLost) {
+  if (lost) {
     // The steps run again over a schema that already has some of them: each one that
-    // fails is taken as done, and the loss is reported once.
-    int skipped = 0;
-    RepeatUpdateRequests(current, reached, skipped);
-    // Settings tables without a version table and whose steps all ran are a first start
-    // that was interrupted, not a loss: nothing to report then.
+    // fails is taken as done; the version reached is then recorded in one row and the loss
+    // reported once. Settings tables without a version table whose steps all ran are a
+    // first start of an earlier program that was interrupted, not a loss: nothing to
+    // report then.
+    int reached = 1, skipped = 0;
+    RepeatUpdateRequests(1, reached, skipped);
+    try {
+      Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
+              {reached, GetFileVersionString()});
+      // The progress of an earlier run that did not end is of no use any more.
+      if (TableExists("version_update_progress")) Execute("DELETE FROM version_update_progress");
+    } catch (const CQueryException& e) {
+      ShowError("UpdateDatabase", e);
+      return;
+    }
     if (rowsLost || skipped > 0) {
       char message[600];
       std::snprintf(message, sizeof message,
                     "The settings database had lost the record of its version: its update steps were run again "
                     "from version %d to version %d (%d of them had already taken effect).",
-                    current, reached, skipped);
+                    1, reached, skipped);
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", message);
       MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
     }
-  } else if (!ExecuteUpdateRequests(current, reached, fresh)) {
     return;
   }
+  int current = settings::LeadingInt(text);
+  if (current <= 0) return;
+  int reached = current;
+  if (!ExecuteUpdateRequests(current, reached, fresh)) return;
   if (reached <= current) return;
   try {
     // A base made at this start is brought to the current version in the same run: its
@@ -265,9 +363,7 @@ void UpdateDatabase() {
     if (TableExists("version_update_progress"))
       Execute("DELETE FROM version_update_progress WHERE from_version = ?", {current});
   } catch (const CQueryException& e) {
-    char message[4200];
-    std::snprintf(message, sizeof message, "Error in UpdateDatabase : %s", e.m_strMessage.c_str());
-    MessageBoxA(nullptr, message, "", MB_OK);
+    ShowError("UpdateDatabase", e);
   }
 }
 
@@ -395,11 +491,8 @@ std::string TableComment(const char* table) {
 }  // namespace
 
 void CSoftDatabaseUpdater::UpdatePrinter() {
-  const char* const aside[] = {"printer_split", "printer_film_size_assoc_split", "printer_film_format_assoc_split",
-                               "printer_unsplit", "printer_film_size_assoc_unsplit",
-                               "printer_film_format_assoc_unsplit"};
   // Leftovers of an interrupted run: the tables built aside, or the old ones after the swap.
-  for (const char* table : aside) Execute((std::string("DROP TABLE IF EXISTS `") + table + "`").c_str());
+  for (const char* table : kPrinterSplitAside) Execute((std::string("DROP TABLE IF EXISTS `") + table + "`").c_str());
   if (TableComment("printer") == kSplitMark) return;  // swapped in by an earlier run
 
   std::vector<tempPrinter> records;

@@ -105,12 +105,32 @@ void CheckSingleRowTables() {
     // table changed since its last check, or not closed properly, or marked crashed is
     // checked again: a check records its time in the table's header, and that write made
     // every start flush and sync both tables and the engine's log at the end.
+    std::string damage;
     for (const Row& row : AllRows(("CHECK TABLE " + Identifier(table) + " CHANGED").c_str())) {
       if (row.size() < 4 || !row[2] || !row[3] || *row[2] != "error") continue;
-      const std::string text = std::string("The settings table \"") + table + "\" is damaged: " + *row[3];
+      damage = *row[3];
+      break;
+    }
+    // A table damaged while no program had it open (a page of its file zeroed on the disk)
+    // passes that check unread: its row is read, and a read the engine refuses is damage too.
+    if (damage.empty()) {
+      try {
+        HasRow(table);
+      } catch (const CQueryException& e) {
+        damage = e.m_strMessage;
+      }
+    }
+    if (!damage.empty()) {
+      // The engine rebuilds the table from what it can still read; a row it cannot read is
+      // made again below with its defaults (and reported there).
+      std::string repair;
+      for (const Row& row : AllRows(("REPAIR TABLE " + Identifier(table)).c_str()))
+        if (row.size() >= 4 && row[2] && row[3] && *row[2] == "error") repair = *row[3];
+      const std::string text = std::string("The settings table \"") + table + "\" is damaged: " + damage +
+                               (repair.empty() ? std::string(". It was repaired.")
+                                               : ". It could not be repaired: " + repair);
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", text.c_str());
       MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
-      break;
     }
     RestoreSingleRowTable(table);
   }

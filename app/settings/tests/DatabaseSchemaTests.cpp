@@ -3,6 +3,8 @@
 
 #include <settings/DatabaseSchema.h>
 
+#include <functional>
+
 using settings::AllRows;
 using settings::Execute;
 
@@ -305,4 +307,121 @@ TEST_F(SettingsTest, StoreDestinationsOfAnOlderDatabaseAreKeptWithTheDefaults) {
       {"Second", "TWO", "10.0.0.2", "104", "", "NO", "", "", "", "15", "60"}};
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < expected[r].size(); ++c) EXPECT_EQ(rows[r][c].value_or("NULL"), expected[r][c]) << r << " " << c;
+}
+
+namespace {
+
+// Drops every table of the test's database.
+void DropEveryTable() {
+  for (const auto& row : AllRows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"))
+    Execute(("DROP TABLE `" + *row[0] + "`").c_str());
+}
+
+// Runs the update steps from..to (numbered from 1) as statements.
+void RunSteps(int from, int to) {
+  for (int i = from; i <= to; ++i) Execute(GetDbUpdateSteps()[i - 1].statement);
+}
+
+// What a first start leaves when it ends before its base is whole: the creation's mark
+// (made first), then whatever the start had made by then.
+const char kMark[] = "CREATE TABLE base_creation_unfinished (`started` datetime)";
+
+}  // namespace
+
+// A first start that ended at any point of its base's making (killed, or the machine
+// stopped while the syncs were deferred) left its mark: the next start makes the base again
+// with nothing reported, the same base column for column and row for row as a whole first
+// start, without its film grids twice. Among the points, the one a start killed in the
+// steps left: step 35 had dropped color_support while the progress said step 32.
+TEST_F(SettingsTest, ABaseWhoseFirstStartDidNotEndIsMadeAgainWithNothingReported) {
+  MakeCurrentDatabase();
+  const SchemaPicture whole(Value("SELECT DATABASE()"));
+  const struct {
+    const char* point;
+    std::function<void()> leave;
+  } points[] = {
+      {"the mark alone", [] {}},
+      {"the version-1 tables without the version table", [] { ASSERT_TRUE(CreateVersion1Database()); Execute("DROP TABLE version"); }},
+      {"the new version table not yet renamed",
+       [] {
+         ASSERT_TRUE(CreateVersion1Database());
+         Execute("RENAME TABLE version TO version_new");
+       }},
+      {"step 35 done, the progress at step 32",
+       [] {
+         ASSERT_TRUE(CreateVersion1Database());
+         RunSteps(1, 35);
+         Execute("CREATE TABLE version_update_progress (`from_version` int NOT NULL, `last_step` int NOT NULL)");
+         Execute("INSERT INTO version_update_progress SET from_version = 1, last_step = 32");
+       }},
+      {"a printer split built aside", [] {
+         ASSERT_TRUE(CreateVersion1Database());
+         RunSteps(1, 72);
+         Execute("CREATE TABLE printer_split LIKE printer");
+       }},
+      {"the whole base, the mark not yet dropped",
+       [] {
+         Execute("DROP TABLE base_creation_unfinished");
+         UpdateDatabase();
+         Execute(kMark);
+       }},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.point);
+    DropEveryTable();
+    Execute(kMark);
+    p.leave();
+    // A table of another program in the same database is not the base's.
+    Execute("CREATE TABLE other_program (`value` int)");
+    Execute("INSERT INTO other_program SET value = 7");
+    ClearMessages();
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+    EXPECT_EQ(Value("SELECT value FROM other_program"), "7");
+    Execute("DROP TABLE other_program");
+    const SchemaPicture again(Value("SELECT DATABASE()"));
+    EXPECT_EQ(again.tables, whole.tables);
+    EXPECT_EQ(again.columns, whole.columns);
+    EXPECT_EQ(again.keys, whole.keys);
+    EXPECT_EQ(again.checksums, whole.checksums);
+    // The next start finds a whole base: nothing to do.
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+  }
+}
+
+// A base without the mark holds the user's settings: whatever it lacks (its version table,
+// and even its preferences), it is brought up to date, never made again; a start that
+// repeats the steps leaves the version table without a row until they are all done, so
+// that a start interrupted in the repeat repeats them again instead of taking the base for
+// one at version 1.
+TEST_F(SettingsTest, ABaseHoldingTheUsersSettingsIsNeverMadeAgain) {
+  // (The version table alone lost: ALostVersionRecordIsFoundAgainAndReportedOnce.)
+  MakeCurrentDatabase();
+  Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local'");
+  Execute("UPDATE derniere_config SET nb_lignes_layout_image = 3");
+  Execute("DROP TABLE version, preferences");
+  UpdateDatabase();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("lost the record of its version"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Column("SELECT Description FROM RemoteServers"), std::vector<std::string>{"PACS"});
+  EXPECT_EQ(Value("SELECT nb_lignes_layout_image FROM derniere_config"), "3");
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+  EXPECT_TRUE(HasColumn("preferences", "StenosisCenterSegmentColor"));
+  // A repeat interrupted after step 35 (the version table made, without a row): the next
+  // start repeats again and reaches the current version.
+  DropEveryTable();
+  MakeDatabaseAt(1);
+  Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local'");
+  Execute("DELETE FROM version");
+  RunSteps(1, 40);
+  ClearMessages();
+  UpdateDatabase();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("lost the record of its version"), std::string::npos) << Messages()[0];
+  EXPECT_FALSE(HasColumn("printer", "color_support"));
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+  EXPECT_EQ(Column("SELECT Description FROM RemoteServers"), std::vector<std::string>{"PACS"});
 }

@@ -7,41 +7,150 @@
 
 #include <settings/DatabaseSchema.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <csignal>
 #include <set>
-#include <thread>
+#include <vector>
 
 namespace {
 struct Child : kxtest::ChildProcess {
   Child(const std::string& mode, const std::string& folder, const std::string& config)
       : kxtest::ChildProcess(KX_SETTINGS_CHILD, {mode, folder}, {"XDG_CONFIG_HOME=" + config}) {}
 };
+
+// What a start of the update said: its messages, whether it reached its end, then its
+// version rows and the number of changes it made to the server's files.
+struct Start {
+  std::string messages;
+  bool done = false;
+  std::string versions;
+  long changes = 0;
+};
+
+// A start of the update on the folder; with killAt, killed at its killAt-th change of the
+// server's files (when it makes that many).
+Start Update(const std::string& folder, const std::string& config, long killAt = 0) {
+  std::vector<std::string> args{"update", folder};
+  if (killAt > 0) args.push_back(std::to_string(killAt));
+  kxtest::ChildProcess child(KX_SETTINGS_CHILD, args, {"XDG_CONFIG_HOME=" + config});
+  Start start;
+  for (std::string line = child.Line(); !line.empty(); line = child.Line()) {
+    if (line == "done")
+      start.done = true;
+    else if (line.rfind("versions ", 0) == 0)
+      start.versions = line.substr(9);
+    else if (line.rfind("changes ", 0) == 0)
+      start.changes = std::stol(line.substr(8));
+    else
+      start.messages += line + "\n";
+  }
+  child.Wait();
+  return start;
+}
+
 }  // namespace
 
+// First starts killed at points spread over the whole making of the base and its update:
+// each base gets a first start killed at one point and a second start killed at another
+// (the first one's work made again or finished in part), then a start that runs to its
+// end. Whatever points the kills met, that start ends with the one version row of a whole
+// first start, and no start reports anything. The points are counted in changes to the
+// server's files, not in time, so that a loaded machine meets the same ones.
 TEST(KilledStart, UpdateKilledMidwayIsFinishedByTheNextStart) {
   kxtest::TempDir dir("kx-settings-kill");
-  std::string folder = dir.Path() + "/db";
-  // Kill first starts at different moments of the base creation and update run. The
-  // delays only spread the kills: any moment must be survivable.
-  for (int delayMs : {150, 400, 700, 1000, 1300}) {
-    Child child("update", folder, dir.Path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    child.Kill(SIGKILL);
-    child.Wait();
+  const Start whole = Update(dir.Path() + "/whole", dir.Path());
+  ASSERT_TRUE(whole.done) << whole.messages;
+  ASSERT_EQ(whole.messages, "");
+  ASSERT_GT(whole.changes, 100) << "too few changes to spread the kills over";
+  constexpr int kPoints = 16;
+  for (int i = 0; i < kPoints; ++i) {
+    const std::string folder = dir.Path() + "/db" + std::to_string(i);
+    // The first kill moves through the whole start, the second one jumps about in the next.
+    const long first = 1 + whole.changes * i / kPoints, second = 1 + whole.changes * (i * 5 % kPoints) / kPoints;
+    SCOPED_TRACE("killed at change " + std::to_string(first) + ", then at change " + std::to_string(second));
+    std::string messages;
+    for (long at : {first, second}) messages += Update(folder, dir.Path(), at).messages;
+    const Start last = Update(folder, dir.Path());
+    EXPECT_TRUE(last.done) << last.messages << kxtest::TempDir::Read(folder + "/server.log");
+    EXPECT_EQ(messages + last.messages, "");
+    EXPECT_EQ(last.versions, std::to_string(kCurrentDbVersion));
   }
-  Child last("update", folder, dir.Path());
-  std::string line, messages;
-  while (!(line = last.Line()).empty() && line != "done") messages += line + "\n";
-  EXPECT_EQ(line, "done") << messages << kxtest::TempDir::Read(folder + "/server.log");
-  EXPECT_EQ(messages, "");
-  std::string versions = last.Line();
-  // The newest version is the current one; an interrupted run may have recorded version 1.
-  ASSERT_GE(versions.size(), 11u) << versions;
-  EXPECT_EQ(versions.substr(versions.size() - 2), std::to_string(kCurrentDbVersion)) << versions;
-  EXPECT_EQ(versions.rfind("versions ", 0), 0u);
+}
+
+// An older base holding the user's settings (a server, a colour printer of two film sizes)
+// brought up to date by starts killed at points spread over the update: the start that runs
+// to its end reaches the current version with nothing reported, and the settings are there,
+// the printer split in one per film size and taken as a colour printer.
+TEST(KilledStart, AnUpdateOfAnOlderBaseKilledMidwayIsFinishedByTheNextStart) {
+  kxtest::TempDir dir("kx-settings-kill");
+  const auto older = [&](const std::string& folder) {
+    Child make("older", folder, dir.Path());
+    ASSERT_EQ(make.Line(), "done");
+  };
+  // The changes a whole update makes, on a base of its own.
+  older(dir.Path() + "/whole");
+  const Start whole = Update(dir.Path() + "/whole", dir.Path());
+  ASSERT_TRUE(whole.done);
+  ASSERT_EQ(whole.messages, "");
+  ASSERT_GT(whole.changes, 100);
+  constexpr int kPoints = 4;
+  for (int i = 0; i < kPoints; ++i) {
+    const std::string folder = dir.Path() + "/db" + std::to_string(i);
+    older(folder);
+    const long first = 1 + whole.changes * (2 * i + 1) / (2 * kPoints), second = 1 + whole.changes * (3 - i) / kPoints;
+    SCOPED_TRACE("killed at change " + std::to_string(first) + ", then at change " + std::to_string(second));
+    std::string messages;
+    for (long at : {first, second}) messages += Update(folder, dir.Path(), at).messages;
+    const Start last = Update(folder, dir.Path());
+    EXPECT_TRUE(last.done) << last.messages;
+    EXPECT_EQ(messages + last.messages, "");
+    EXPECT_EQ(last.versions.substr(last.versions.rfind(' ') + 1), std::to_string(kCurrentDbVersion)) << last.versions;
+    Child check("printers", folder, dir.Path());
+    EXPECT_EQ(check.RestOfOutput(), "PACS\nLaser 14INX17IN|NO|NO|YES\nLaser 8INX10IN|NO|NO|YES\n");
+  }
+}
+
+// A base that holds the user's servers and lost the record of its version repeats the
+// update's steps, and starts killed at points spread over that repeat never make it again:
+// the start that runs to its end keeps every server, reaches the current version, and
+// the loss is reported once over all the starts.
+TEST(KilledStart, ARepeatOfTheStepsKilledMidwayKeepsTheSettings) {
+  kxtest::TempDir dir("kx-settings-kill");
+  // The changes a whole repeat makes, on a base of its own.
+  const std::string scratch = dir.Path() + "/scratch";
+  ASSERT_TRUE(Update(scratch, dir.Path()).done);
+  { Child forget("forget", scratch, dir.Path()); ASSERT_EQ(forget.Line(), "done"); }
+  const Start repeat = Update(scratch, dir.Path());
+  ASSERT_TRUE(repeat.done);
+  ASSERT_GT(repeat.changes, 100);
+
+  const std::string folder = dir.Path() + "/db";
+  std::set<std::string> committed;
+  {
+    Child writer("servers", folder, dir.Path());
+    for (int i = 0; i < 12; ++i) committed.insert(writer.Line());
+    writer.Kill(SIGKILL);
+    writer.Wait();
+  }
+  { Child forget("forget", folder, dir.Path()); ASSERT_EQ(forget.Line(), "done"); }
+  std::string messages;
+  for (int i = 0; i < 6; ++i) messages += Update(folder, dir.Path(), 1 + repeat.changes * (2 * i + 1) / 12).messages;
+  const Start last = Update(folder, dir.Path());
+  messages += last.messages;
+  EXPECT_TRUE(last.done) << messages;
+  EXPECT_EQ(last.versions, std::to_string(kCurrentDbVersion));
+  size_t reports = 0;
+  for (size_t at = messages.find("lost the record of its version"); at != std::string::npos;
+       at = messages.find("lost the record of its version", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 1u) << messages;
+  EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+  Child check("check", folder, dir.Path());
+  EXPECT_EQ(check.Line(), "versions " + std::to_string(kCurrentDbVersion));
+  std::set<std::string> found;
+  for (std::string line = check.Line(); !line.empty(); line = check.Line()) found.insert(line.substr(0, line.find('|')));
+  for (const auto& d : committed) EXPECT_EQ(found.count(d), 1u) << "lost: " << d;
 }
 
 TEST(KilledStart, ServersWrittenBeforeAKillAreKept) {

@@ -241,11 +241,6 @@ bool CCadPresentation::FillCadInfoText(void* presentation, GE_Base* element) {
   return true;
 }
 
-bool CCadPresentation::Refuse(GE_Base* element) {
-  delete element;
-  return false;
-}
-
 void CCadPresentation::Keep(GE_Base* element, int penStyle, unsigned int colour, int size, int priority) {
   FWK::GPen pen(static_cast<FWK::GPen::E_PEN_STYLE>(penStyle), static_cast<unsigned int>(size), colour);
   // Outputs of one grey channel draw the colour's grey level.
@@ -258,49 +253,32 @@ void CCadPresentation::Keep(GE_Base* element, int penStyle, unsigned int colour,
   m_cadManager->AddElement(element);
 }
 
-bool CCadPresentation::AddEllipse(GE_Base* element) {
-  if (element == nullptr) return false;
-  element->SetDisplayText(false);
-  Keep(element, FWK::GPen::SOLID, AppColour("cCadMassColor"), 2, 0);
-  return true;
-}
-
-bool CCadPresentation::AddPolygon(GE_Base* element) {
-  if (element == nullptr) return false;
-  Keep(element, FWK::GPen::SOLID, AppColour("cCadMassColor"), 2, 0);
-  return true;
-}
-
-bool CCadPresentation::AddCadMark(GE_Base* element) {
-  if (element == nullptr) return false;
-  if (auto* point = dynamic_cast<GE_Point*>(element)) point->SetCrossSize(15);
-  Keep(element, FWK::GPen::SOLID, 0, 2, 1);
-  return true;
-}
-
-bool CCadPresentation::AddCadCluster(GE_Base* element) {
-  if (element == nullptr) return false;
-  if (auto* rectangle = dynamic_cast<GE_Rectangle*>(element); rectangle && rectangle->GetVertexVector().size() >= 3) {
-    const TI_3Vec first = rectangle->GetVertex(0), third = rectangle->GetVertex(2);
-    rectangle->SetRectangleParams(first, third);
+bool CCadPresentation::Receive(Kind kind, GE_Base* element) {
+  switch (kind) {
+    case Kind::Ellipse:
+      element->SetDisplayText(false);
+      Keep(element, FWK::GPen::SOLID, AppColour("cCadMassColor"), 2, 0);
+      return true;
+    case Kind::Polygon:
+      Keep(element, FWK::GPen::SOLID, AppColour("cCadMassColor"), 2, 0);
+      return true;
+    case Kind::CadMark:
+      if (auto* point = dynamic_cast<GE_Point*>(element)) point->SetCrossSize(15);
+      Keep(element, FWK::GPen::SOLID, 0, 2, 1);
+      return true;
+    case Kind::CadCluster:
+      if (auto* rectangle = dynamic_cast<GE_Rectangle*>(element); rectangle && rectangle->GetVertexVector().size() >= 3) {
+        const TI_3Vec first = rectangle->GetVertex(0), third = rectangle->GetVertex(2);
+        rectangle->SetRectangleParams(first, third);
+      }
+      element->SetDisplayText(false);
+      Keep(element, FWK::GPen::DASH, AppColour("cCadClusterColor"), 2, 1000);
+      return true;
+    case Kind::CadFailure:
+      Keep(element, FWK::GPen::SOLID, AppColour("cCadFailureColor"), 3, 1000000);
+      return true;
+    default:
+      delete element;
+      return false;
   }
-  element->SetDisplayText(false);
-  Keep(element, FWK::GPen::DASH, AppColour("cCadClusterColor"), 2, 1000);
-  return true;
 }
-
-bool CCadPresentation::AddCadFailure(GE_Base* element) {
-  if (element == nullptr) return false;
-  Keep(element, FWK::GPen::SOLID, AppColour("cCadFailureColor"), 3, 1000000);
-  return true;
-}
-
-bool CCadPresentation::AddArrowText(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddOverlayBitmap(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddBoundingBoxText(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddCircle(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddSpline(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddBitmapShutter(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddCircularShutter(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddPolygonalShutter(GE_Base* element) { return Refuse(element); }
-bool CCadPresentation::AddRectangularShutter(GE_Base* element) { return Refuse(element); }

@@ -334,45 +334,30 @@ void CGspsPresentation::SetImageSize(int width, int height) {
   m_displayState.SetImageSize(width, height);
 }
 
-bool CGspsPresentation::KeepGraphic(GE_Base* element) {
-  if (element == nullptr) return false;
+// The applier has already shown or hidden the text frames by the bounding-box setting;
+// the arrow of an arrow text comes with its container. A kept spline is reported as kept
+// (true), like every other kept element.
+bool CGspsPresentation::Receive(Kind kind, GE_Base* element) {
+  switch (kind) {
+    case Kind::CadCluster:
+    case Kind::CadFailure:
+      delete element;  // a CAD element: not taken
+      return false;
+    case Kind::BitmapShutter:
+    case Kind::CircularShutter:
+    case Kind::PolygonalShutter:
+    case Kind::RectangularShutter:
+      m_shutterManager->AddElement(element);
+      return true;
+    case Kind::Circle:
+      element->SetDisplayText(false);
+      break;
+    default:
+      break;
+  }
   m_graphicsManager->AddElement(element);
   return true;
 }
-
-bool CGspsPresentation::KeepShutter(GE_Base* element) {
-  if (element == nullptr) return false;
-  m_shutterManager->AddElement(element);
-  return true;
-}
-
-// The applier has already shown or hidden the text frames by the bounding-box setting;
-// the arrow of an arrow text comes with its container.
-bool CGspsPresentation::AddArrowText(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddOverlayBitmap(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddBoundingBoxText(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddCircle(GE_Base* element) {
-  if (element == nullptr) return false;
-  element->SetDisplayText(false);
-  return KeepGraphic(element);
-}
-bool CGspsPresentation::AddEllipse(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddCadMark(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddPolygon(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddCadCluster(GE_Base* element) {
-  delete element;  // a CAD element: not taken
-  return false;
-}
-// A kept spline is reported as kept (true), like every other kept element.
-bool CGspsPresentation::AddSpline(GE_Base* element) { return KeepGraphic(element); }
-bool CGspsPresentation::AddCadFailure(GE_Base* element) {
-  delete element;
-  return false;
-}
-bool CGspsPresentation::AddBitmapShutter(GE_Base* element) { return KeepShutter(element); }
-bool CGspsPresentation::AddCircularShutter(GE_Base* element) { return KeepShutter(element); }
-bool CGspsPresentation::AddPolygonalShutter(GE_Base* element) { return KeepShutter(element); }
-bool CGspsPresentation::AddRectangularShutter(GE_Base* element) { return KeepShutter(element); }
 
 void FeedPresentationTable(RPL_BaseWindowing& windowing, const CParametresImage* state, CViewerImage* image) {
   using GspsState = CGspsPresentation::CParametresImageGsps;

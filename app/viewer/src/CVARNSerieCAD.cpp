@@ -91,16 +91,8 @@ bool CVARNSerieCAD::AddCadSR(const std::shared_ptr<CCadSR>& report) {
 std::shared_ptr<CCadSR> CVARNSerieCAD::GetCadSR(int index) { return ObjectAt(m_reports, index); }
 
 bool CVARNSerieCAD::LoadSerie(int, int, bool, int) {
-  int failures = 0;
-  RunLoadPass([this, &failures](int i) {
-    std::shared_ptr<CCadSR> report = GetCadSR(i);
-    if (!report) return false;
-    if (!LoadObjectFile(report->GetUID(), "_SR.dic", [&](const char* path) { return report->Load(path); },
-                        "ERROR (CVARNSerieCAD::LoadSerie) unable to load CAD"))
-      ++failures;
-    return true;
-  });
-  return failures == 0;
+  return LoadObjects([this](int i) { return GetCadSR(i); }, [](CCadSR& report) { return report.GetUID(); }, "_SR.dic",
+                     "ERROR (CVARNSerieCAD::LoadSerie) unable to load CAD");
 }
 
 bool CVARNSerieCAD::GetCorrespondingCadSR(std::vector<std::shared_ptr<CCadSR>>& found, const std::string&,

@@ -128,8 +128,12 @@ void CVARNDownloadThread::JoinWorkers() {
     if (left.count() <= 0) break;
     DWORD wait = KxMsgWait(QS_ALLINPUT, static_cast<DWORD>(left.count()),
                            [this, started] { return m_exitedWorkers.load() >= started; });
+    // The workers' end and the time limit are looked at between messages: a message that
+    // keeps coming (the ticks of a cine whose frames take longer to draw than their period)
+    // never leaves the queue empty.
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (m_exitedWorkers.load() < started && std::chrono::steady_clock::now() < deadline &&
+           PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         quit = true;
         quitCode = static_cast<int>(msg.wParam);

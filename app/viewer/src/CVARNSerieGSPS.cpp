@@ -84,17 +84,9 @@ bool CVARNSerieGSPS::AddGsps(const boost::shared_ptr<CGsps>& gsps) {
 boost::shared_ptr<CGsps> CVARNSerieGSPS::GetGsps(int index) { return ObjectAt(m_gspsArray, index); }
 
 bool CVARNSerieGSPS::LoadSerie(int, int, bool, int) {
-  int failures = 0;
-  RunLoadPass([this, &failures](int i) {
-    boost::shared_ptr<CGsps> gsps = GetGsps(i);
-    if (!gsps) return false;
-    if (!LoadObjectFile(gsps->GetSOPInstanceUID().GetString(), "_PR.dic",
-                        [&](const char* path) { return gsps->Load(path); },
-                        "ERROR (CVARNSerieGSPS::LoadSerie) unable to load gsps"))
-      ++failures;
-    return true;
-  });
-  return failures == 0;
+  return LoadObjects([this](int i) { return GetGsps(i); },
+                     [](CGsps& gsps) { return std::string(gsps.GetSOPInstanceUID().GetString()); }, "_PR.dic",
+                     "ERROR (CVARNSerieGSPS::LoadSerie) unable to load gsps");
 }
 
 bool CVARNSerieGSPS::GetCorrespondingGsps(std::vector<boost::shared_ptr<const CGsps>>& found,

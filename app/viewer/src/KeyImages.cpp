@@ -30,12 +30,6 @@ namespace viewer {
 
 namespace {
 
-// The meanings of the key-object titles (DICOM's codes 113000 to 113009 and 113037).
-const char* const kTitleMeanings[kKeyObjectTitleCount] = {
-    "Of Interest",   "Rejected for Quality Reasons", "For Referring Physician", "For Surgery",
-    "For Teaching",  "For Conference",               "For Therapy",             "For Patient",
-    "For Peer Review", "For Research",               "Rejected for Patient Safety Reasons"};
-
 std::atomic<bool> g_keyObjectSwitch{false};
 
 bool IsUsableMark(const CViewerImage* image) { return image && image->IsKeyImageMarked() && image->IsAvailable(); }
@@ -84,9 +78,10 @@ std::string CreateKeyObjectFile(std::string& folder, std::string& name) {
 }  // namespace
 
 KeyObjectTitle GetKeyObjectTitle(int index) {
-  if (index < 0 || index >= kKeyObjectTitleCount) return {"113000", "DCM", "Of Interest"};
-  const int code = index == 10 ? 113037 : 113000 + index;
-  return {std::to_string(code), "DCM", gettext(kTitleMeanings[index])};
+  if (index < 0 || index >= kKeyObjectTitleCount)
+    return {kKeyObjectTitles[0].codeValue, kKeyObjectTitleScheme, kKeyObjectTitles[0].codeMeaning};
+  const KeyObjectTitleCode& title = kKeyObjectTitles[index];
+  return {title.codeValue, kKeyObjectTitleScheme, gettext(title.codeMeaning)};
 }
 
 bool ToggleKeyImageMark(CViewerImage* image) {
@@ -155,9 +150,11 @@ bool FillKeyObjectDocument(const CVARNExamen* study, const KeyObjectChoice& choi
   if (!first) return false;
   const KeyObjectTitle title = GetKeyObjectTitle(choice.titleIndex);
   document.o_vSetKOTitle(title.codeMeaning.c_str(), title.codeValue.c_str(), title.codingScheme.c_str());
-  document.o_vAddObserverNameSequence(choice.author.c_str());
+  // An author or a description left empty adds no item: an item without its value is
+  // not a valid document (a person name or text item must have its value).
+  if (!choice.author.empty()) document.o_vAddObserverNameSequence(choice.author.c_str());
   document.o_vAddObserverTypeSequence("1000", "DCM", "ObserverType");
-  document.o_vAddKODescriptionSequence(choice.description.c_str());
+  if (!choice.description.empty()) document.o_vAddKODescriptionSequence(choice.description.c_str());
   document.o_vAddContentTemplateSequence("DCMR", "2010");
   document.o_vSetPatientsName(Attribute(first, DCM_PatientName).c_str());
   document.o_vSetPatientsBirthDate(Attribute(first, DCM_PatientBirthDate).c_str());

@@ -13,6 +13,7 @@
 #include <testsupport/HostileHttpServer.h>
 
 #include <chrono>
+#include <thread>
 #include <testsupport/HttpServer.h>
 
 #include <malloc.h>
@@ -264,6 +265,48 @@ TEST_F(DownloadTest, AStopAskedAgainWhileItWaitsIsLeftToTheFirstOne) {
   series->StopDownloadThreads();
   series->PauseDownload();
   EXPECT_FALSE(series->HasWorkers());
+}
+
+TEST_F(DownloadTest, AStopEndsThoughAMessageKeepsComing) {
+  // The worker hangs in a transfer the server holds, so the stop waits for it and handles
+  // this thread's messages meanwhile; one of them keeps coming, as the ticks of a cine
+  // whose frames take longer to draw than their period. The stop ends once the worker is
+  // gone, not when the ticks end.
+  Series s;
+  s.number = 15;
+  s.files = MakeImages(1);
+  Answer slow;
+  slow.body = kxtest::TempDir::Read(s.files[0]);
+  slow.delayMs = 600000;
+  s.imageAnswers[0] = slow;
+  kxtest::HttpServer server(Routes({s}), m_files.Path());
+  ASSERT_TRUE(server.Started());
+  std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  AddServer(address, "HTTP/HTTPS", 2);
+  auto study = OpenStudy(address, false, {s});
+  CVARNSerie* series = study->GetSerie(0);
+  series->StartDownload(0, true, viewer::FORMAT_OWN);
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().find("/img/15/") != std::string::npos; }));
+  const UINT kTick = WM_USER + 2;
+  const auto ticksEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ticking = true;
+  m_onMessage = [&](UINT message) {
+    if (message != kTick) return;
+    if (std::chrono::steady_clock::now() >= ticksEnd) {
+      ticking = false;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PostMessageA(m_window, kTick, 0, 0);
+  };
+  PostMessageA(m_window, kTick, 0, 0);
+  series->StopDownloadThreads();
+  EXPECT_TRUE(ticking) << "the stop waited for the ticks to end";
+  m_onMessage = nullptr;
+  EXPECT_FALSE(series->HasWorkers());
+  EXPECT_EQ(series->GetExitedWorkers(), 1);
+  MSG tick;
+  EXPECT_TRUE(PeekMessageA(&tick, m_window, kTick, kTick, PM_REMOVE)) << "the tick waiting is left to the program's loop";
 }
 
 TEST_F(DownloadTest, OneImageRequestGoesToItsWorkerAndLoadsThatImageOnly) {

@@ -49,17 +49,6 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The content of the form field "file" of a multipart body.
-std::string FilePart(const std::string& body) {
-  const std::string boundary = body.substr(0, body.find("\r\n"));
-  const size_t field = body.find("name=\"file\"");
-  if (field == std::string::npos) return "";
-  const size_t start = body.find("\r\n\r\n", field);
-  const size_t end = body.find("\r\n" + boundary, start);
-  if (start == std::string::npos || end == std::string::npos) return "";
-  return body.substr(start + 4, end - start - 4);
-}
-
 class KeyImagesTest : public ViewerTest {
  protected:
   void SetUp() override {
@@ -240,6 +229,26 @@ TEST_F(KeyImagesTest, DocumentOfMarkedImagesInTwoSeries) {
   EXPECT_EQ(attributes.find(InstanceUid(1, 1)), std::string::npos);
 }
 
+// The dialog left with no author and no description: the document has neither item (an
+// empty person name or text is not valid) and passes dciodvfy.
+TEST_F(KeyImagesTest, ADocumentWithoutAuthorOrDescriptionIsValid) {
+  CVARNSerie* series = AddSeries(1, 2, viewer::KIND_SERVER);
+  viewer::ToggleKeyImageMark(series->GetImageAt(1));
+  viewer::KeyObjectChoice choice;
+  choice.titleIndex = 1;
+  CVARNKO document;
+  ASSERT_TRUE(viewer::FillKeyObjectDocument(study, choice, document));
+  const std::string path = m_files.File("ko_empty.dcm");
+  ASSERT_TRUE(document.o_vSaveDatasetIntoFile(path.c_str()));
+  EXPECT_EQ(IodErrors(path), "");
+  std::string dump;
+  ASSERT_EQ(kxtest::RunProgram({"dsrdump", "+Pc", path}, &dump, true), 0) << dump;
+  EXPECT_NE(dump.find("Rejected for Quality Reasons"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Person Observer Name"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Key Object Description"), std::string::npos) << dump;
+  EXPECT_EQ(Count(dump, "IMAGE:"), 1u) << dump;
+}
+
 // The whole flow against a local server: the file is posted with the program's identity,
 // then deleted; a refusal is reported and the file is deleted as well.
 TEST_F(KeyImagesTest, UploadTakenOrRefusedLeavesNoFileBehind) {
@@ -267,7 +276,7 @@ TEST_F(KeyImagesTest, UploadTakenOrRefusedLeavesNoFileBehind) {
   const std::vector<std::string> bodies = server.PostedBodies();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_NE(bodies[0].find("filename=\"" + fs::path(report.path).filename().string() + "\""), std::string::npos);
-  const std::string posted = m_files.Write("posted.dcm", FilePart(bodies[0]));
+  const std::string posted = m_files.Write("posted.dcm", kxtest::MultipartField(bodies[0], "file"));
   EXPECT_EQ(IodErrors(posted), "");
   std::string dump;
   ASSERT_EQ(kxtest::RunProgram({"dsrdump", posted}, &dump, true), 0) << dump;

@@ -261,4 +261,29 @@ TEST_F(RendererGL, IconsAreClampedToTheLeftEdgeInTheirOwnColours) {
   EXPECT_EQ(image.pixel(18, 38), qRgb(0, 0, 0));
 }
 
+// A paint lends the renderer its device context for that paint only. A renderer that ends
+// after the paint's context object is gone releases its texture and shader program on a
+// context of the window's own and never calls the gone one (under AddressSanitizer and
+// UndefinedBehaviorSanitizer such a call fails this test), and leaves nothing current.
+TEST_F(RendererGL, ARendererEndingAfterItsPaintLeavesThePaintsGoneContextAlone) {
+  auto renderer = std::make_unique<GreyAdapter>();
+  auto paint = std::make_unique<CDC>();
+  paint->Attach(win->DC());
+  renderer->SetCDC(paint.get());
+  renderer->SetupDrawingContext(true);
+  renderer->DrawBackImage(&raster);
+  ASSERT_TRUE(renderer->IsShaderProgramReady());
+  renderer->ResetDrawingContext();
+  // The paint is over: its context object goes.
+  paint->Detach();
+  paint.reset();
+  renderer.reset();
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  // The window still paints through the fixture's renderer.
+  adapter->SetupDrawingContext(true);
+  adapter->DrawBackImage(&raster);
+  EXPECT_EQ(qGray(Frame().pixel(W / 2, 5)), 255);
+  adapter->ResetDrawingContext();
+}
+
 }  // namespace

@@ -123,8 +123,10 @@ int EscapeId(UINT type) {
 // The text wraps between words only, as the system's boxes do: Qt would also break inside a
 // long word at its dots or hyphens (a file name made of a UID broke after "2."). A box with
 // a long word gets a label at least as wide as that word, within the screen, so that each
-// word (a file name, a path) stays whole on its line; text wider than the box Qt would make
-// still wraps at its spaces. Boxes of ordinary words are left as Qt lays them out.
+// word (a file name, a path) stays whole on its line; text wider than that label is broken
+// here at its spaces (Qt decides to wrap from the label's minimum width, which this width
+// hides from it: a sentence naming a path ran off the box's edge unwrapped). Boxes of
+// ordinary words are left as Qt lays them out.
 void KeepWordsWhole(QMessageBox& box) {
   QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
   if (!label) return;
@@ -145,7 +147,27 @@ void KeepWordsWhole(QMessageBox& box) {
   const int wrapAt = std::min(screenWidth / 2, 500) - 100;
   const int room = screenWidth - 160;
   // Unwrapped text keeps its own width; wrapped text the wrapping width, widened to the word.
-  label->setMinimumWidth(std::min(room, std::max(widest, std::min(natural, wrapAt)) + 2));
+  const int width = std::min(room, std::max(widest, std::min(natural, wrapAt)) + 2);
+  if (natural > width) {
+    QStringList lines;
+    for (const QString& paragraph : box.text().split('\n')) {
+      QString line;
+      bool first = true;  // the line's first word stays on it, however wide
+      for (const QString& word : paragraph.split(' ')) {
+        const QString longer = first ? word : line + ' ' + word;
+        if (!first && metrics.horizontalAdvance(longer) > width) {
+          lines << line;
+          line = word;
+        } else {
+          line = longer;
+        }
+        first = false;
+      }
+      lines << line;
+    }
+    box.setText(lines.join('\n'));
+  }
+  label->setMinimumWidth(width);
 }
 
 // A text taller than the screen leaves (a failure report listing hundreds of files) goes

@@ -133,8 +133,10 @@ TEST(CommonDialogs, MessageBoxAnswersTheButtonChosenByKeyOrClick) {
 
 // A box listing files named after their UIDs (the store's failure report): each name stays
 // whole on its line (no break at its dots), while a long sentence still wraps between its
-// words within the screen. Pictures: CommonDialogs_MessageBoxFileNames.png,
-// CommonDialogs_MessageBoxLongSentence.png.
+// words within the screen, also when it names a path (the reason a file on the command line
+// is refused): every line shown fits the box and no word is lost. Pictures:
+// CommonDialogs_MessageBoxFileNames.png, CommonDialogs_MessageBoxLongSentence.png,
+// CommonDialogs_MessageBoxSentenceWithAPath.png.
 TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
   const std::string name = "2.25.302782370373255600468214861168971374165.1.4.408808000726890.dic";
   std::string sentence;
@@ -149,9 +151,14 @@ TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
            "\n: not sent: no association",
        "CommonDialogs_MessageBoxFileNames", 5},
       {sentence, "CommonDialogs_MessageBoxLongSentence", 0},
+      {"The file /tmp/kx-koltoxu-D1yLCb/data/pipe.dcm is a named pipe, not a document: it cannot be opened, and "
+       "nothing was read from it.",
+       "CommonDialogs_MessageBoxSentenceWithAPath", 0},
   };
   for (const Case& c : cases) {
     int labelWidth = 0, labelHeight = 0, nameWidth = 0, lineSpacing = 0, boxWidth = 0, screenWidth = 0;
+    int widestShownLine = 0;  // of the lines the label does not wrap itself
+    QString shown;
     WhenShown<QMessageBox>("KxMessageBox", [&](QMessageBox* box) {
       QTest::qWait(100);  // laid out
       QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
@@ -161,6 +168,9 @@ TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
         lineSpacing = metrics.lineSpacing();
         labelWidth = label->contentsRect().width();
         labelHeight = label->heightForWidth(label->width());
+        shown = label->text();
+        if (!label->wordWrap())
+          for (const QString& line : shown.split('\n')) widestShownLine = std::max(widestShownLine, metrics.horizontalAdvance(line));
       }
       boxWidth = box->frameGeometry().width();
       screenWidth = box->screen()->availableGeometry().width();
@@ -170,6 +180,8 @@ TEST(CommonDialogs, MessageBoxKeepsEachWordWholeAndWrapsBetweenWords) {
     EXPECT_EQ(MessageBoxA(nullptr, c.text.c_str(), "Transfer", MB_OK | MB_ICONHAND), IDOK);
     ASSERT_GT(lineSpacing, 0) << c.picture << ": no text label";
     EXPECT_LE(boxWidth, screenWidth) << c.picture;
+    EXPECT_LE(widestShownLine, labelWidth) << c.picture << ": a line runs off the box";
+    EXPECT_EQ(shown.split('\n').join(' '), QString::fromStdString(c.text).split('\n').join(' ')) << c.picture;
     if (c.lines) {
       EXPECT_GE(labelWidth, nameWidth) << c.picture << ": a file name does not fit its line";
       EXPECT_LT(labelHeight, (c.lines + 1) * lineSpacing) << c.picture << ": a line broke";

@@ -295,3 +295,12 @@ class ControlTest : public ::testing::Test {
 };
 
 }  // namespace kxtest
+
+// The colours the controls' tests paint with, and a colour as the pixels read back hold it.
+namespace controltest {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
+
+inline QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+}  // namespace controltest

@@ -90,9 +90,10 @@ std::vector<int> ConsoleWrites(const std::string& source) {
       R"(|\bstd::(cout|cerr|clog|wcout|wcerr|wclog)\b)"
       R"(|\b(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)\b)"
       R"(|\b(write|::write)\s*\(\s*[12]\s*,)");
-  // Every alternative above holds one of these words: lines without any are not handed to
-  // the regular expression, which is slow in the Debug (sanitizer) builds.
-  static const char* const kWords[] = {"print", "put", "perror", "std::c", "std::w", "stdout", "stderr", "STD", "write"};
+  // Every match holds one of these words: the (slow) expression reads only the lines that
+  // hold one, which keeps the scan of every source short in unoptimised sanitizer builds.
+  static const char* const kWords[] = {"printf", "puts",   "putchar",       "perror",        "cout", "cerr",
+                                       "clog",   "stdout", "STDOUT_FILENO", "STDERR_FILENO", "stderr", "write"};
   const auto mayWrite = [](const std::string& line) {
     for (const char* word : kWords)
       if (line.find(word) != std::string::npos) return true;

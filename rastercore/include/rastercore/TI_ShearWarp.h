@@ -20,6 +20,10 @@ class TI_ClippingBoundsManager;
 class TI_ShearWarp {
 public:
   bool m_bFastProjection;           // true: project the given volume; false: the refined working volume
+  // A projection of the given volume that an interrupt request of its thread control
+  // stops between bands of rows, as that of the working volume always is: for a pass in
+  // the background that the user-interface thread stops at the next mouse move.
+  bool m_bInterruptible;
   int m_nRefineFactor;              // voxel-count factor of the working volume
   float* m_pZoom;                   // caller-owned zoom factor
   float m_vShift[3];                // added to a physical point before the rotation

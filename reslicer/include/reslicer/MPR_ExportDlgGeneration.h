@@ -86,6 +86,7 @@ class MPR_ExportDlgGeneration : public MPR_ExportSink {
   MPR_ExportDlgSettings m_settings;
   std::unique_ptr<Modules> m_modules;
   std::string m_sopClass;
+  std::string m_frameOfReference;  // the source's, or a new one when it has none
   bool m_mr = false;
   std::filesystem::path m_folder;
   std::vector<std::filesystem::path> m_files;       // for the upload, or the film's

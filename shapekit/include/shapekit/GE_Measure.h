@@ -4,6 +4,7 @@
 #pragma once
 
 #include <shapekit/GE_Interactive.h>
+#include <shapekit/StepwiseMeasure.h>
 
 #include <string>
 
@@ -35,7 +36,7 @@ class GE_Caliper : public GE_Interactive {
 
 // Vertices: 0 and 1 segment a, 2 and 3 segment b, 4 and 5 their middles, 6 and 7 their
 // texts, 8 the ratio text.
-class GE_DistanceRatio : public GE_Interactive {
+class GE_DistanceRatio : public StepwiseMeasure {
  public:
   GE_DistanceRatio(GE_Container* container, GE_Mode mode);
   GE_DistanceRatio(const GE_DistanceRatio&) = default;
@@ -47,12 +48,10 @@ class GE_DistanceRatio : public GE_Interactive {
   void Modify(const GE_Vertex& mouse) override;
   bool SetDefMode() override;
   bool TestVertexVisibility(GE_Vertex& mouse) override;
-  void Init(GE_Vertex& v) override;
   bool TestViability() override;
   using GE_Interactive::LButtonDown;
   bool LButtonDown(const GE_Vertex& mouse) override;
 
-  int GetStepsLeft() const { return m_stepsLeft; }
   const std::string& GetTextA() const { return m_textA; }
   const std::string& GetTextB() const { return m_textB; }
   const std::string& GetRatioText() const { return m_ratioText; }
@@ -60,14 +59,13 @@ class GE_DistanceRatio : public GE_Interactive {
  private:
   void UpdateAnnotations();
 
-  int32_t m_stepsLeft;
   std::string m_textA;
   std::string m_textB;
   std::string m_ratioText;
 };
 
 // Vertices: 0 and 1 the reference line, 2 the measured point, 3 the foot, 4 the text.
-class GE_OrthogonalDistance : public GE_Interactive {
+class GE_OrthogonalDistance : public StepwiseMeasure {
  public:
   GE_OrthogonalDistance(GE_Container* container, int vertexCount, GE_Mode mode);
   GE_OrthogonalDistance(const GE_OrthogonalDistance&) = default;
@@ -79,14 +77,11 @@ class GE_OrthogonalDistance : public GE_Interactive {
   void Modify(const GE_Vertex& mouse) override;
   bool SetDefMode() override;
   bool TestVertexVisibility(GE_Vertex& mouse) override;
-  void Init(GE_Vertex& v) override;
 
-  int GetStepsLeft() const { return m_stepsLeft; }
   const std::string& GetDistanceText() const { return m_text; }
 
  private:
   void UpdateAnnotations();
 
-  int32_t m_stepsLeft;
   std::string m_text;
 };

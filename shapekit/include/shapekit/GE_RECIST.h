@@ -3,13 +3,14 @@
 #pragma once
 
 #include <shapekit/GE_Shape.h>
+#include <shapekit/StepwiseMeasure.h>
 
 #include <string>
 #include <vector>
 
 // Vertices: 0 and 1 the long axis, 2 the foot of the short axis, 3 and 4 the short
 // axis, 5 and 6 the texts of the long and the short axis.
-class GE_RECIST_Manual : public GE_Interactive {
+class GE_RECIST_Manual : public StepwiseMeasure {
  public:
   GE_RECIST_Manual();
   GE_RECIST_Manual(GE_Container* container, int vertexCount, GE_Mode mode);
@@ -22,9 +23,7 @@ class GE_RECIST_Manual : public GE_Interactive {
   void Modify(const GE_Vertex& mouse) override;
   bool SetDefMode() override;
   bool TestVertexVisibility(GE_Vertex& mouse) override;
-  void Init(GE_Vertex& v) override;
 
-  int GetStepsLeft() const { return m_stepsLeft; }
   const std::string& GetLongText() const { return m_longText; }
   const std::string& GetShortText() const { return m_shortText; }
   int GetLongFlags() const { return m_longFlags; }
@@ -34,7 +33,6 @@ class GE_RECIST_Manual : public GE_Interactive {
   // Unit normal of the long axis on screen.
   TI_3Vec Normal() const;
 
-  int32_t m_stepsLeft;
   float m_foot;
   float m_offset3;
   float m_offset4;

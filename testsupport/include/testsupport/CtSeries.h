@@ -38,4 +38,27 @@ struct CtSliceGeometry {
 std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vector<CtSliceGeometry>& slices,
                                        const std::string& uidRoot, const std::string& prefix = "ct");
 
+// A stack of slices as scanners lay it out: the first slice's position, the step from one
+// slice to the next, the direction cosines of rows and columns, and whether the files are
+// numbered from the last slice to the first.
+struct CtAcquisition {
+  const char* name;
+  double origin[3];
+  double step[3];
+  double row[3];
+  double col[3];
+  bool reversed;
+};
+
+// Axial (1.25 mm steps up), sagittal (2 mm steps to the patient's right), oblique (rows and
+// columns turned about two axes, 1.5 mm steps along their normal), and the axial and
+// sagittal ones again numbered in reverse, for images `halfWidth` mm from their centre to
+// their edge.
+std::vector<CtAcquisition> CtAcquisitions(double halfWidth);
+
+// The slices of an acquisition (size x size pixels of `spacing` mm, phantom slice k *
+// phantomStep for slice k), in the files' order.
+std::vector<CtSliceGeometry> CtStack(const CtAcquisition& acquisition, int count, int size, double spacing,
+                                     int phantomStep = 1);
+
 }  // namespace kxtest

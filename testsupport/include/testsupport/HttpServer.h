@@ -48,6 +48,9 @@ class HttpServer {
   std::string m_log;
 };
 
+// The content of a form field of a multipart POST body ("" when the body has no such field).
+std::string MultipartField(const std::string& body, const std::string& name);
+
 // Makes a self-signed certificate for "localhost" and 127.0.0.1 with openssl; false when
 // openssl is missing or fails.
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);

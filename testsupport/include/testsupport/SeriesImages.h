@@ -14,4 +14,16 @@ namespace kxtest {
 // the given order; null when a file cannot be loaded.
 Dat_SeriesData* LoadSeriesImages(const std::vector<std::string>& files);
 
+// What a slice file says, read straight from it with the toolkit: Image Position and
+// Orientation (Patient), Pixel Spacing, the rescale (1 and 0 when absent) and the stored
+// values, signed or not as the file says. Empty pixels when the file cannot be read.
+struct SliceFile {
+  double position[3] = {0, 0, 0};
+  double row[3] = {0, 0, 0}, col[3] = {0, 0, 0};
+  double spacing[2] = {0, 0};  // between rows, between columns
+  double slope = 1.0, intercept = 0.0;
+  std::vector<int> pixels;
+};
+SliceFile ReadSliceFile(const std::string& path);
+
 }  // namespace kxtest

@@ -29,6 +29,12 @@
 
 class ViewerTest : public ::testing::Test {
  public:
+  // The property rules of an application started earlier in the process are put back once
+  // the test's members are gone: a document a test makes loads rules of its own in their
+  // place and takes them away when it goes.
+  ViewerTest() : m_previousRules(viewer::CViewerContext::Get().dicomProperties.load()) {}
+  ~ViewerTest() override { viewer::CViewerContext::Get().dicomProperties.store(m_previousRules); }
+
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
     const std::string name = kxtest::DatabaseNameOfTest("v_");
@@ -154,6 +160,7 @@ class ViewerTest : public ::testing::Test {
   nVARNBaseEmbedded::CVARNDbEmbedded* m_previousDb = nullptr;
   KxMessageBoxHandler m_previousBoxes;
   ContextValues m_previousContext;
+  const CDicomProperties* m_previousRules = nullptr;
 
   static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
     auto* self = static_cast<ViewerTest*>(KxGetWindowUserData(hwnd));

@@ -17,7 +17,10 @@
 namespace kxtest {
 
 // Dispatches every message of the calling thread's queue (translated) until it is empty;
-// answers how many were dispatched.
+// answers how many were dispatched. A message that keeps coming would hold the pump for
+// ever (a timer whose handling takes longer than its period, as a cine on a slow machine
+// or a sanitizer build): after a few seconds of delivering, the messages queued since the
+// pump began are left to the next pump.
 int PumpMessages();
 // A filter each pumped message goes to first, as a framework's pre-translation does
 // (accelerators, dialog keys): a true answer means handled. An empty one removes it.
@@ -32,7 +35,9 @@ void MousePress(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton
 void MouseRelease(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void MouseMove(HWND hwnd, POINT client, Qt::KeyboardModifiers mods = {});
 void Click(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
-// Both clicks of a double click are given before their messages are delivered.
+// Two clicks as a person makes them, well inside the double-click time: both reach the
+// queue before the program handles the first, so however long it takes over the first (a
+// slow machine, a sanitizer build) the second is still the double click.
 void DoubleClick(HWND hwnd, POINT client, Qt::MouseButton button = Qt::LeftButton);
 void Wheel(HWND hwnd, POINT client, int delta, Qt::KeyboardModifiers mods = {});
 // Key input to the widget of the window's top-level ancestor (our focus decides which

@@ -2,6 +2,7 @@
 // of eleven coded concepts of the "DCM" coding scheme, offered in a drop list.
 #pragma once
 
+#include <imagebank/KeyObjectTitles.h>
 #include <widgetkit/ZRMFC_Dialog.h>
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 class CKeyObjectDlg : public ZRMFC_Dialog {
  public:
-  static constexpr int kTitleCount = 11;
+  // The rows of the image library's title table (kKeyObjectTitles).
+  static constexpr int kTitleCount = kKeyObjectTitleCount;
 
   // One row of the title table.
   struct Title {

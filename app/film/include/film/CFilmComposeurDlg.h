@@ -109,6 +109,13 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   void EndCommand(bool force);
   // The no-image message box; true when the film holds no image.
   bool RefuseWithoutImage();
+  // The files of the cells that hold the error picture in place of an image that could not
+  // be read, in place order (each file once).
+  std::vector<std::string> ErrorImageFiles() const;
+  // Print, Save as, Archive and the uploads refuse a film holding such a cell, whole and
+  // before anything is written: one message box, the outcome (what was not done) and the
+  // files; the pages stay as they are. True when it refused.
+  bool RefuseErrorImages(const std::string& outcome);
   // Whether the local database holds a DICOM store destination or a gateway.
   static bool HasArchiveDestination();
 
@@ -268,8 +275,11 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // Archive's writing: advances the series number and writes every occupied place, in
   // order, as one file "<SOP Instance UID>.dic" of a new series in folder (new series and
   // instance UIDs; with a new identity also a new study and nothing of the source's
-  // identity). Answers the files written, in place order.
-  std::vector<std::string> WriteArchiveSeries(const ArchiveRequest& request, const std::string& folder);
+  // identity). Answers the files written, in place order. A cell that cannot be written
+  // (the error picture among them) leaves no file at all: the answer is empty and, when
+  // asked, unwritten holds the files of those cells (nothing half-made is sent).
+  std::vector<std::string> WriteArchiveSeries(const ArchiveRequest& request, const std::string& folder,
+                                              std::vector<std::string>* unwritten = nullptr);
   // The gateway upload task of the files of folder (destination folder "ImportationGateway"),
   // submitted into the spooler's exchange directory: the task file, "" (and why) on failure.
   static std::string SubmitGatewayTask(const std::string& host, bool https, const std::string& folder,

@@ -63,6 +63,14 @@ class CImageBox : public CUneImage {
   bool OwnsImage() const { return m_bOwnsImage; }
   // An image with its dataset: the only kind of cell the composer draws.
   bool HasDrawableImage() const;
+  // The image could not be read: the cell holds the viewer's error picture in its place
+  // (the copy's image object is marked so). It is drawn on the page, but never printed,
+  // saved, archived or uploaded as the patient's image.
+  bool ShowsErrorImage() const;
+  // The file the cell's image came from (the viewer image's local file or its file on the
+  // image server, a loaded file's path); the composer names it in its messages.
+  void SetSourceName(const std::string& name) { m_sourceName = name; }
+  const std::string& GetSourceName() const { return m_sourceName; }
   bool HasCardiacResults() const { return m_graph && m_textResult; }
 
   CParametresImage& GetDisplayState() { return m_state; }
@@ -94,6 +102,7 @@ class CImageBox : public CUneImage {
   std::shared_ptr<GE_Manager> m_cardiacElements;
   std::shared_ptr<GE_Manager> m_annotations;
   CParametresImage m_state;
+  std::string m_sourceName;
   CDICOMImage* m_pImage = nullptr;
   int m_nFrame = 0;
   bool m_bOwnsImage = false;

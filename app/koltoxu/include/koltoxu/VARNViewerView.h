@@ -233,6 +233,10 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   // Every call is recorded (name and argument) for the tests of the keyboard.
   void OnMouseEvent(UINT message, UINT flags, UINT key, POINT point);
   void OnMarkKeyImage();
+  // Commands 16180 (title 0), 16298 (1), 16299 (10) and message 1344 (0): a key object
+  // selection document of the marked images, its title, author and description asked by
+  // the key-object title dialog (ViewKeyObjects.cpp).
+  void CreateKeySeries(int titleIndex);
   void OnPreviousImage(bool repeat);
   void OnNextImage(bool repeat);
   void PreviousImage(bool cineForward) override { OnPreviousImage(cineForward); }
@@ -298,6 +302,9 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg LRESULT OnShowSerie(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowPosition(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadSelectionIntoFilmComposer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCreateKeySeriesMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnCreateKeySeries();
+  afx_msg void OnCreateRejectedKeySeries(UINT id);
   afx_msg LRESULT OnSwitchPresentationState(WPARAM wParam, LPARAM lParam);
   // Commands of the grid and of the navigation.
   afx_msg void OnImageLayoutCommand(UINT nID);

@@ -17,6 +17,7 @@ inline constexpr UINT UM_UPDATE_IMAGE_COUNTER = 1202;
 inline constexpr UINT UM_RESIZE_SERIES_GRID = 1204;
 inline constexpr UINT UM_CINE = 1214;                   // wParam 0 stop, 1 forward, -1 backward
 inline constexpr UINT UM_CINE_RATE = 1244;              // wParam frames per second
+inline constexpr UINT UM_CREATE_KEY_SERIES = 1344;               // to a view: the default title
 inline constexpr UINT UM_LOAD_SELECTION_TO_FILM_COMPOSER = 1345;  // to a view
 inline constexpr UINT UM_INVERT_IMAGE_ORDER = 1346;
 inline constexpr UINT UM_SWITCH_PRESENTATION_STATE = 1348;        // to a view

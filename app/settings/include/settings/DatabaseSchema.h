@@ -22,8 +22,11 @@ constexpr int kCurrentDbVersion = 13;
 // nVARNBaseEmbedded::CQueryException.
 bool CreateVersion1Database();
 
-// Brings the schema up to date: creates the base when missing, reads the newest version,
-// runs the steps above it and records the version reached. Errors are shown.
+// Brings the schema up to date: creates the base when the database has none of its tables
+// (or makes again a base whose first start did not end), reads the newest version, runs
+// the steps above it and records the version reached; a lost version record repeats the
+// steps. A start interrupted at any point leaves a base the next start finishes or makes
+// again; a base that may hold the user's settings is never made again. Errors are shown.
 void UpdateDatabase();
 // Runs the steps above the current version (resuming after the last step a failed run
 // completed); reached is the version of the last step that ran. False after a failing

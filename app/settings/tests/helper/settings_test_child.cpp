@@ -1,17 +1,79 @@
 // Child process of the settings tests. Modes:
-//   update FOLDER   brings the database up to date, prints "done" then the version rows;
+//   update FOLDER [N]  brings the database up to date, prints "done", the version rows,
+//                   then "changes C": the changes it made to the server's files (a file
+//                   made, written, renamed or removed); with N, it kills itself (SIGKILL) at
+//                   its N-th change, wherever the update is then;
 //   servers FOLDER  after the update, adds remote servers one by one, printing each
 //                   description once committed, until it is killed;
+//   forget FOLDER   drops the version table (the record of the schema's version lost);
+//   older FOLDER    makes a base of version 5 by its steps, with a remote server and a
+//                   printer of two film sizes, one in colour, for an update to bring up;
+//   printers FOLDER prints the remote servers' descriptions, then each printer's
+//                   description and whether it supports 8, 12 and 24 bits;
+//   write FOLDER    after the update, stores the image layout 4 x 3 and a preference (3D
+//                   on the control screen), then prints for each what the write answered
+//                   and what the base holds: "layout 1: 4 in 1 rows", "preference 1: YES in
+//                   1 rows";
 //   check FOLDER    prints the version rows, then each server's description and whether
 //                   its password reads back.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
+#include <settings/LayoutPresets.h>
+#include <settings/Preferences.h>
 #include <settings/ServerSettings.h>
 
 #include <win32/messagebox.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Counts the changes made to the files of the data folder and of the database's folder
+// (the engine's log written at each statement, table files made, renamed or removed);
+// at the kill-th one (0: never) the process kills itself. Counting changes rather than
+// time puts the kills at the same points of the update however loaded the machine is.
+class ChangeCounter {
+ public:
+  ChangeCounter(const std::string& folder, long kill) : m_kill(kill), m_fd(inotify_init1(IN_CLOEXEC)) {
+    const uint32_t mask = IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    if (m_fd < 0 || inotify_add_watch(m_fd, folder.c_str(), mask) < 0 ||
+        inotify_add_watch(m_fd, (folder + "/varnviewer").c_str(), mask) < 0) {
+      std::printf("error: cannot watch %s\n", folder.c_str());
+      std::exit(4);
+    }
+    // Reads until the process ends.
+    std::thread([this] { Count(); }).detach();
+  }
+  // The changes so far, once the update's last ones were read.
+  long Changes() {
+    usleep(50000);
+    return m_changes.load();
+  }
+
+ private:
+  void Count() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t n = read(m_fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+        if (++m_changes == m_kill) std::raise(SIGKILL);
+    }
+  }
+
+  long m_kill;
+  int m_fd;
+  std::atomic<long> m_changes{0};
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
@@ -35,9 +97,47 @@ int main(int argc, char** argv) {
     std::printf("versions %s\n", text.c_str());
   };
   if (mode == "update") {
+    // Never freed: its thread reads until the process has ended.
+    static ChangeCounter* changes = new ChangeCounter(argv[2], argc > 3 ? std::atol(argv[3]) : 0);
     UpdateDatabase();
     std::printf("done\n");
     versions();
+    std::printf("changes %ld\n", changes->Changes());
+  } else if (mode == "older") {
+    CreateVersion1Database();
+    for (int i = 0; i < GetDbUpdateStepCount() && GetDbUpdateSteps()[i].version <= 5; ++i)
+      settings::Execute(GetDbUpdateSteps()[i].statement);
+    settings::Execute("UPDATE version SET DBVersion = 5");
+    settings::Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local'");
+    const int printer = settings::Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'LASER', "
+                                          "hostname = 'h', port = 104, color_support = 'YES'")
+                            .m_nIdGenere;
+    for (const char* size : {"8INX10IN", "14INX17IN"})
+      settings::Execute("INSERT INTO printer_film_size_assoc (code_printer, code_film_size) SELECT ?, "
+                        "code_film_size_id FROM film_size_id WHERE identification = ?",
+                        {printer, size});
+    std::printf("done\n");
+  } else if (mode == "printers") {
+    for (const auto& row : settings::AllRows("SELECT Description FROM RemoteServers ORDER BY 1"))
+      std::printf("%s\n", row[0].value_or("NULL").c_str());
+    for (const auto& row : settings::AllRows(
+             "SELECT description, support_8_bits, support_12_bits, support_24_bits FROM printer ORDER BY 1"))
+      std::printf("%s|%s|%s|%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str(),
+                  row[2].value_or("NULL").c_str(), row[3].value_or("NULL").c_str());
+  } else if (mode == "write") {
+    UpdateDatabase();
+    const auto stored = [](const char* what, bool written, const char* column, const char* table) {
+      const std::string from = std::string(" FROM ") + table;
+      const auto value = settings::FirstRow(("SELECT MAX(" + std::string(column) + ")" + from).c_str());
+      const auto rows = settings::FirstRow(("SELECT COUNT(*)" + from).c_str());
+      std::printf("%s %d: %s in %s rows\n", what, written ? 1 : 0, value ? (*value)[0].value_or("NULL").c_str() : "none",
+                  rows ? (*rows)[0].value_or("NULL").c_str() : "none");
+    };
+    stored("layout", DbSetLastImageLayout(4, 3), "nb_colonnes_layout_image", "derniere_config");
+    stored("preference", DbSetDisplay3dOnControlScreen(true), "Display3dOnControlScreen", "preferences");
+  } else if (mode == "forget") {
+    settings::Execute("DROP TABLE version");
+    std::printf("done\n");
   } else if (mode == "servers") {
     UpdateDatabase();
     // Numbers go on from those of earlier runs.

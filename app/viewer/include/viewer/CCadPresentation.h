@@ -7,7 +7,7 @@
 #include <viewer/CImagePresentation.h>
 
 #include <presentation/CadMarks.h>
-#include <presentation/IPresentationApplyer.h>
+#include <presentation/ElementReceiver.h>
 
 #include <boost/shared_ptr.hpp>
 
@@ -20,7 +20,7 @@ class CDICOMImage;
 
 class CCadPresentation : public CImagePresentationDecorator,
                          public CCadSensitiveObjects,
-                         public IPresentationApplyer {
+                         public ElementReceiver {
  public:
   // Codes of the overlay texts this presentation fills.
   enum EInfoCode {
@@ -78,24 +78,12 @@ class CCadPresentation : public CImagePresentationDecorator,
   // The first occurrence of each known code value replaced by its translated meaning.
   static std::string ReplaceCodeValues(const std::string& line);
 
-  // --- applier: every kept element goes into the CAD mark manager; null is refused ---
-  bool AddArrowText(GE_Base* element) override;
-  bool AddOverlayBitmap(GE_Base* element) override;
-  bool AddBoundingBoxText(GE_Base* element) override;
-  bool AddCircle(GE_Base* element) override;
-  bool AddEllipse(GE_Base* element) override;
-  bool AddCadMark(GE_Base* element) override;
-  bool AddPolygon(GE_Base* element) override;
-  bool AddCadCluster(GE_Base* element) override;
-  bool AddSpline(GE_Base* element) override;
-  bool AddCadFailure(GE_Base* element) override;
-  bool AddBitmapShutter(GE_Base* element) override;
-  bool AddCircularShutter(GE_Base* element) override;
-  bool AddPolygonalShutter(GE_Base* element) override;
-  bool AddRectangularShutter(GE_Base* element) override;
+  // --- applier: the CAD marks (ellipse and polygon masses, microcalcifications, clusters,
+  // failures) go into the CAD mark manager, each in its pen; every other kind is refused ---
+ protected:
+  bool Receive(Kind kind, GE_Base* element) override;
 
  private:
-  bool Refuse(GE_Base* element);
   void Keep(GE_Base* element, int penStyle, unsigned int colour, int size, int priority);
 
   std::shared_ptr<CCadSR> m_report;

@@ -8,7 +8,7 @@
 
 #include <viewer/CImagePresentation.h>
 
-#include <presentation/IPresentationApplyer.h>
+#include <presentation/ElementReceiver.h>
 
 #include <boost/shared_ptr.hpp>
 
@@ -23,7 +23,7 @@ class CGDicomLut;
 class CGsps;
 class TI_Overlay;
 
-class CGspsPresentation : public CImagePresentationDecorator, public IPresentationApplyer {
+class CGspsPresentation : public CImagePresentationDecorator, public ElementReceiver {
  public:
   // The display state of a presentation state.
   class CParametresImageGsps : public CParametresImage {
@@ -77,30 +77,17 @@ class CGspsPresentation : public CImagePresentationDecorator, public IPresentati
   boost::shared_ptr<CGsps> GetGsps() const { return m_displayState.GetGsps(); }
   const CParametresImageGsps& GetGspsDisplayState() const { return m_displayState; }
 
-  // --- applier: each kept element goes to a manager that owns it; null is refused ---
-  bool AddArrowText(GE_Base* element) override;
-  bool AddOverlayBitmap(GE_Base* element) override;
-  bool AddBoundingBoxText(GE_Base* element) override;
-  bool AddCircle(GE_Base* element) override;
-  bool AddEllipse(GE_Base* element) override;
-  bool AddCadMark(GE_Base* element) override;
-  bool AddPolygon(GE_Base* element) override;
-  bool AddCadCluster(GE_Base* element) override;
-  bool AddSpline(GE_Base* element) override;
-  bool AddCadFailure(GE_Base* element) override;
-  bool AddBitmapShutter(GE_Base* element) override;
-  bool AddCircularShutter(GE_Base* element) override;
-  bool AddPolygonalShutter(GE_Base* element) override;
-  bool AddRectangularShutter(GE_Base* element) override;
-
   // The program's overlay display switch: 1 (the default) shows the image's own overlay
   // planes under a presentation state.
   static void SetOverlayDisplaySwitch(int value);
   static int GetOverlayDisplaySwitch();
 
+ protected:
+  // --- applier: texts, graphics and the overlay bitmap go to the graphics manager, shutters
+  // to the shutter manager; the CAD kinds (cluster, failure) are refused ---
+  bool Receive(Kind kind, GE_Base* element) override;
+
  private:
-  bool KeepGraphic(GE_Base* element);
-  bool KeepShutter(GE_Base* element);
   void AddImageOverlays(CDICOMImage* image);
 
   CObList m_firstList;

@@ -68,6 +68,11 @@ class CVARNPresentationSerie : public CVARNSerieBase, public IImagePresentationF
   // with the diagnostic failure, when it did not load.
   bool LoadObjectFile(const std::string& uid, const char* suffix, const std::function<bool(const char*)>& load,
                       const char* failure);
+  // A load pass (RunLoadPass) over the objects objectAt(i) gives, up to the first empty
+  // pointer, each loaded from its file (LoadObjectFile) named by uidOf(object) and the
+  // suffix; true when every one loaded.
+  template <class Find, class UidOf>
+  bool LoadObjects(Find objectAt, UidOf uidOf, const char* suffix, const char* failure);
 
   // What the presentation-state and CAD series do alike with their list of objects (a
   // vector of shared pointers, guarded by the series' lock).
@@ -104,6 +109,19 @@ void CVARNPresentationSerie::RunLoadPass(Load load) {
   for (int i = 0; !viewer::HasPendingDownloadMessage() && !m_stop.load(); ++i)
     if (!load(i)) break;
   viewer::PostToMainWindow(viewer::UM_PRESENTATION_LOADED, 0, 0);
+}
+
+template <class Find, class UidOf>
+bool CVARNPresentationSerie::LoadObjects(Find objectAt, UidOf uidOf, const char* suffix, const char* failure) {
+  int failures = 0;
+  RunLoadPass([&](int i) {
+    auto object = objectAt(i);
+    if (!object) return false;
+    if (!LoadObjectFile(uidOf(*object), suffix, [&](const char* path) { return object->Load(path); }, failure))
+      ++failures;
+    return true;
+  });
+  return failures == 0;
 }
 
 template <class List>

@@ -5,6 +5,8 @@
 // being reloaded.
 #pragma once
 
+#include <imagebank/KeyObjectTitles.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,10 +23,10 @@ struct KeyObjectTitle {
   std::string codingScheme;
   std::string codeMeaning;
 };
-inline constexpr int kKeyObjectTitleCount = 11;
-// The title of an index: code 113000 + index ("113037" for 10), scheme "DCM", the
-// translated meaning; a negative (or unknown) index gives "113000", "DCM", "Of Interest"
-// untranslated.
+using ::kKeyObjectTitleCount;
+// The title of an index, a row of the image library's title table (kKeyObjectTitles): code
+// 113000 + index ("113037" for 10), scheme "DCM", the translated meaning; a negative (or
+// unknown) index gives "113000", "DCM", "Of Interest" untranslated.
 KeyObjectTitle GetKeyObjectTitle(int index);
 
 // The mark toggled on the active image; false (nothing changed) without series or image.
