@@ -321,18 +321,61 @@ class ProgramMpr : public Program {
   // has not after 45 mm), then one at a time while its disc grows; `main` then shows the
   // ball's largest disc.
   void PlaneToBall() {
-    const auto ball = [&] {
-      ShowsSettled([](const QImage&) { return true; }, views, 20);
+    // The main plane's line in the coronal window (the row lit across most of it) and the
+    // phantom's extent there (its 128 slices of 1 mm, grey down the column beside the
+    // middle): each notch moves the line 1 mm, so the wait after notches lasts until the
+    // line shows where they put it (a loaded machine handles the notches long after they
+    // were sent, and a picture that held still while the program worked on them was taken
+    // for their result: the plane then ran past the ball).
+    const QRect coronal = Reference(1);
+    const auto lineRow = [&](const QImage& s) {
+      for (int y = coronal.top(); y <= coronal.bottom(); ++y) {
+        int n = 0;
+        for (int x = coronal.left(); x <= coronal.right(); ++x) n += LightInk(s.pixel(x, y)) ? 1 : 0;
+        if (n > coronal.width() * 3 / 4) return y;
+      }
+      return -1;
+    };
+    int bodyTop = coronal.bottom(), bodyBottom = coronal.top();
+    for (int y = coronal.top(); y <= coronal.bottom(); ++y)
+      if (Grey(screen.pixel(coronal.center().x() + 20, y), 60)) {
+        bodyTop = std::min(bodyTop, y);
+        bodyBottom = std::max(bodyBottom, y);
+      }
+    const double pxPerMm = (bodyBottom - bodyTop + 1) / static_cast<double>(kBallSlices);
+    int rowsPerNotch5 = 0;  // +1 or -1 once a notch of button 5 has shown which way it moves
+    const auto notches = [&](int n, unsigned button) {
+      const int before = lineRow(screen);
+      Wheel(n, button);
+      const int sign = button == 5u ? rowsPerNotch5 : -rowsPerNotch5;
+      // A notch moves the line less than a pixel and its row is rounded: one notch is waited
+      // for only while the line has not moved (for a while: it may stay on its row), a sweep
+      // of five until the line is where they put it.
+      const auto placed = [&](const QImage& s) {
+        const int row = lineRow(s);
+        if (row < 0 || before < 0) return false;
+        const bool atEnd = row <= bodyTop + 2 || row >= bodyBottom - 2;
+        if (n == 1) return row != before;
+        if (sign == 0) return std::abs(row - before) >= n * pxPerMm - 1.5 || (row != before && atEnd);
+        const double expected = std::clamp(before + sign * n * pxPerMm, double(bodyTop), double(bodyBottom));
+        return std::fabs(row - expected) <= 1.5 || (atEnd && std::fabs(row - expected) <= 3.0);
+      };
+      // Either wait ends at its limit when the line is not found where expected (its rows are
+      // rounded, the notches' end of the volume may hold it); the ball's measure then decides.
+      if (!ShowsSettled(placed, views, n == 1 ? 10 : 30)) ShowsSettled([](const QImage&) { return true; }, views, 20);
+      const int after = lineRow(screen);
+      if (rowsPerNotch5 == 0 && after >= 0 && before >= 0 && after != before)
+        rowsPerNotch5 = (after > before) == (button == 5u) ? 1 : -1;
       return (main = Measure(screen, mainL, mainT, mainR, mainB)).ball;
     };
+    ShowsSettled([](const QImage&) { return true; }, views, 20);
+    main = Measure(screen, mainL, mainT, mainR, mainB);
     for (unsigned button : {5u, 4u}) {
-      for (int moved = 0; moved < (button == 5u ? 45 : 90) && ball() < 50; moved += 5) Wheel(5, button);
+      for (int moved = 0; moved < (button == 5u ? 45 : 90) && main.ball < 50; moved += 5) notches(5, button);
       if (main.ball < 50) continue;
       for (int previous = main.ball, step = 0; step < 15; ++step) {
-        Wheel(1, button);
-        if (ball() <= previous) {  // past the centre: one back
-          Wheel(1, button == 5u ? 4u : 5u);
-          ball();
+        if (notches(1, button) <= previous) {  // past the centre: one back
+          notches(1, button == 5u ? 4u : 5u);
           break;
         }
         previous = main.ball;
