@@ -497,13 +497,24 @@ TEST_F(FilmComposerProgram, ShiftF4SendsTheImageMarkedByReturn) {
   const bool shown = FindComposer(30);
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
   ASSERT_TRUE(shown) << "Shift+F4 showed no composer";
-  Pause(1500);
+  // The composer's place is read once it has settled; its page is waited for until it shows
+  // the image (a loaded machine draws it late).
+  ASSERT_TRUE(ComposerSettled());
   ASSERT_TRUE(FindComposer(10));
-  const QImage shot = x->Screen();
+  QImage shot;
+  QRect page;
+  int body = 0;
+  programtest::WaitFor(
+      [&] {
+        shot = x->Screen();
+        page = PageOnScreen(shot);
+        if (page.width() <= 100) return false;
+        body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
+        return body > 60 && body < 200;
+      },
+      60);
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
-  const QRect page = PageOnScreen(shot);
   ASSERT_GT(page.width(), 100) << "the composer shows its page";
-  const int body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom on the page: " << body;
   // The marks went with the images: the frame gets the keyboard back, and Shift+F4 tells
   // the user to select images.
