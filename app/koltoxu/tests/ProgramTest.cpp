@@ -467,9 +467,11 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
   const int left = kTreeBarWidth, width = kViewWidth, height = kViewHeight;
   ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60)) << "the image is not in the view";
-  // Let the first paints settle: the picture compared below must be the final one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const QImage before = x->Screen();
+  // Let the first paints settle: the picture compared below must be the final one (the
+  // full-quality pass included, late on a loaded machine).
+  const QRect cell(left, 0, width, height);
+  ShowsSettled([](const QImage&) { return true; }, cell, 60);
+  const QImage before = screen;
   const int cx = left + width / 2, cy = height / 2;
 
   // A right-button drag: windowing.
@@ -487,8 +489,9 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
   const int mx = cx - 200, my = cy - 150;
   x->MoveTo(mx, my);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const QImage beforeMenu = x->Screen();
+  // The windowed picture's full-quality pass drawn: the menu is then the only change.
+  ShowsSettled([](const QImage&) { return true; }, cell, 60);
+  const QImage beforeMenu = screen;
   x->Click(mx, my, 1, 3);
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) > 500; }, 20,
                     "koltoxu_program_mouse_image_menu.png"))
