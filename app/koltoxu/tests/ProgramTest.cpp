@@ -734,8 +734,22 @@ void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::s
   x.Key("Alt_L");
   x.Key("f");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The path is typed once the dialog (in the middle of the monitor, away from the menu) has
+  // shown and holds still: typed before it, the keys went nowhere on a loaded machine.
+  const QRect middle(kMonitorWidth / 4, kMonitorHeight / 4, kMonitorWidth / 2, kMonitorHeight / 2);
+  const QImage before = x.Screen().copy(middle);
   x.Key("o");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  QImage previous;
+  int same = 0;
+  WaitFor(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const QImage now = x.Screen().copy(middle);
+        same = now != before && !previous.isNull() && now == previous ? same + 1 : 0;
+        previous = now;
+        return same >= 2;
+      },
+      60);
   Save(x.Screen(), shot + "_dialog.png");
   x.Type(path);
   x.Key("Return");
