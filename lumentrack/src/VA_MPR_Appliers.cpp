@@ -10,6 +10,7 @@
 #include <mfcui/CWnd.h>
 
 #include <rastercore/TI_BSpline.h>
+#include <rastercore/TI_Multithread.h>
 
 #include <cmath>
 
@@ -18,6 +19,8 @@ namespace {
 constexpr float kPi = 3.1415927f;
 // The element manager's freehand tool, in which the user draws the contour correction.
 constexpr int kFreehandTool = 41;
+// The background rendering stopped before the toolbar's threshold changes the vessel.
+constexpr int kStopThresholdChange = 2104;
 
 const char kPreviousStep[] = "ACTION_VA_PREVIOUS_STEP";
 const char kNextStep[] = "ACTION_VA_NEXT_STEP";
@@ -89,6 +92,9 @@ bool VA_MPR_Applier::SetIntValue(std::string name, int value) {
   // is dragged (the slider holds the mouse) only the shown sections measure; the value of
   // the release (the trackbar's TB_THUMBPOSITION and TB_ENDTRACK, which come once it has let
   // the mouse go), of a key or of code measures the whole vessel.
+  // The slider lies outside the image windows, whose input handlers stop the background
+  // passes: a full picture may still be drawn from this vessel's threshold and contours.
+  TI_Multithread().StopBackgroundWait(kStopThresholdChange);
   const bool dragged = CWnd::GetCapture() != nullptr;
   if (dragged) vessel->BeginThresholdPreview();
   vessel->SetThreshold(static_cast<float>(value) / 100.0f);

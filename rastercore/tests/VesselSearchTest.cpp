@@ -522,6 +522,13 @@ TEST(VesselSearch, SameCentreLineOnOneAndManyThreads) {
   // the same centre lines to the bit (the same voxel path) and the same segmentation.
   const auto cases = Cases();
   const int saved = omp_get_max_threads();
+#if defined(_OPENMP)
+  const std::vector<int> threadCounts = {1, 2, 4, 8};
+#else
+  // Without OpenMP (the ThreadSanitizer build runs the parallel loops on the calling thread)
+  // every count runs the same loops: only the repeats are made.
+  const std::vector<int> threadCounts = {1};
+#endif
   for (size_t k : {size_t(1), size_t(2), size_t(3)}) {
     const PhantomCase& c = cases[k];
     Phantom ph(c.nx, c.ny, c.nz, c.wall, 12.0f);
@@ -530,7 +537,7 @@ TEST(VesselSearch, SameCentreLineOnOneAndManyThreads) {
     std::vector<unsigned long> voxels;
     bool first = true;
     for (int repeat = 0; repeat < 3; ++repeat)
-      for (int threads : {1, 2, 4, 8}) {
+      for (int threads : threadCounts) {
         omp_set_num_threads(threads);
         Result r = Search(ph, c.points, n);
         ASSERT_TRUE(r.ok) << c.name << " on " << threads << " threads";

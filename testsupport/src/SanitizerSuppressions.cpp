@@ -34,6 +34,27 @@ extern "C" const char* __lsan_default_suppressions() {
 // Under a real X server (the program tests), Qt's xcb event-queue thread reads the events
 // and hands them to the main thread through its own lock-free queue: their release by the
 // main thread is left out.
+// GLib (not instrumented), which Qt's event dispatcher runs in every Qt thread (the
+// painter's pool threads, the file dialog's threads), keeps freed blocks per thread and
+// hands them to other threads under its own futex-based locks: a block one Qt thread frees
+// after another allocated it is GLib's hand-over, so what GLib itself allocates and frees
+// is left out.
+// Mesa's software renderer (not instrumented) draws on its own worker threads
+// ("llvmpipe-N") and waits for them with its own futex-based fences: its races with
+// itself (a context's mutex destroyed by the drawing thread after a worker last took it)
+// are left out; our code never runs inside it.
+// libxcb (not instrumented) receives file descriptors from the X server (shared-memory
+// images), which Qt's xcb platform closes after use out of the sanitizer's sight (its calls are
+// left out above): when a later descriptor reuses the number (the program's instance socket
+// accepting a connection), the descriptor's reuse looks like a race with libxcb's receipt and
+// is left out.
+// libdbus (not instrumented), which Qt's printing support reaches for the default printer,
+// makes its mutexes on its connection thread and takes them on the main thread under its own
+// hand-over: what libdbus itself allocates and locks is left out.
+// The C++ library's character classification facet fills its table of narrowed characters
+// on first use, unsynchronised by design: two threads formatting at once (Boost.Format
+// narrows each directive's characters) may store the same byte into the same entry. That
+// fill is the library's own and is left out.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libomp.so.5\n"
          "mutex:libarcher.so\n"
@@ -42,5 +63,10 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:QMetaCallEvent::~QMetaCallEvent\n"
          "called_from_lib:libQt6XcbQpa.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Gui.so.6\n";
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libglib-2.0.so.0\n"
+         "race:swrast_dri.so\n"
+         "race:std::ctype<char>::narrow\n"
+         "race:libxcb.so.1\n"
+         "called_from_lib:libdbus-1.so.3\n";
 }

@@ -322,7 +322,10 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   EXPECT_EQ(::SendMessageA(slider, TBM_GETPOS, 0, 0), 100);
   EXPECT_FLOAT_EQ(vessel->GetThreshold(), 1.0f);
   Png("analysis_threshold_slider");
-  vessel->SetThreshold(threshold);  // the rest measures at the search's threshold
+  // The rest measures at the search's threshold, written with the views' background
+  // drawing (which reads it) stopped, as the toolbar's threshold does.
+  TI_Multithread().StopBackgroundWait(0);
+  vessel->SetThreshold(threshold);
 
   // The key section dragged along the panorama by the mouse: the analysis' shared position
   // follows, and with it every view's marker (the picture after the drag).

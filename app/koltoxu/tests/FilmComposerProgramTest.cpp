@@ -149,6 +149,41 @@ class FilmComposerProgram : public ::testing::Test {
     const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
     this->x->Click(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
   }
+  // Waits until a window holds still: the same pixels in three pictures half a second apart
+  // (it has drawn all it was asked, however loaded the machine).
+  bool Settled(unsigned long window, int seconds = 120) {
+    QImage previous;
+    int same = 0;
+    return programtest::WaitFor(
+        [&] {
+          Pause(500);
+          const std::vector<int> g = x->Geometry(window);
+          const QImage shot = x->Screen().copy(g[0], g[1], g[2], g[3]);
+          same = !previous.isNull() && shot == previous ? same + 1 : 0;
+          previous = shot;
+          return same >= 2;
+        },
+        seconds);
+  }
+  bool ComposerSettled(int seconds = 120) { return Settled(composer, seconds); }
+  // A click on one of the composer's controls that changes its page (a layout, the cells'
+  // texts, the kind of printer and so the page's size), waited for until the preview has
+  // changed and the composer settled rather than for a fixed time. The pointer is first
+  // brought over the control and the composer let settle, and only the preview area (7, 7
+  // to 229, 337 units, left of the controls and of their tooltips) is compared, so that the
+  // control's hover drawing is not taken for the click's effect.
+  bool ClickUnitsAndSettle(int ux, int uy, int seconds = 120) {
+    const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+    const int px = client[0] + static_cast<int>(ux * unitX), py = client[1] + static_cast<int>(uy * unitY);
+    const QRect preview(QPoint(client[0] + static_cast<int>(7 * unitX), client[1] + static_cast<int>(7 * unitY)),
+                        QPoint(client[0] + static_cast<int>(229 * unitX), client[1] + static_cast<int>(337 * unitY)));
+    x->MoveTo(px, py);
+    if (!ComposerSettled(seconds)) return false;
+    const QImage before = x->Screen().copy(preview);
+    x->Click(px, py);
+    return programtest::WaitFor([&] { return x->Screen().copy(preview) != before; }, seconds) &&
+           ComposerSettled(seconds);
+  }
   void ClickPrint() { ClickUnits(42, 385); }
   void ClickSaveAs() { ClickUnits(119, 385); }
   // The composer's page on a screen picture: the part of its preview area (7, 7 to 229, 337
@@ -197,7 +232,10 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // composer beside the frame; F2 (the displayed cells) and F1 (the image under the mouse)
   // add to it, the frame keeping the keyboard.
   KeyOnView("F3");
-  Pause(1000);
+  // Return goes to the step's dialog once it has shown (not to the frame before it).
+  unsigned long step = 0;
+  ASSERT_TRUE(programtest::WaitFor([&] { return (step = OtherWindow()) != 0; }, 60)) << "F3 asked no step";
+  ASSERT_TRUE(Settled(step));
   x->Key("Return");
   ASSERT_TRUE(FindComposer(30)) << "F3 showed no composer";
   Pause(1000);
@@ -223,8 +261,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
   // one page. The composer's place is read again: it has settled since it first showed.
   ASSERT_TRUE(FindComposer(10));
-  ClickUnits(254, 44);
-  Pause(1500);
+  ASSERT_TRUE(ClickUnitsAndSettle(254, 44)) << "the 2 x 2 layout did not show";
   const QImage composerShot = x->Screen();
   composerShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_composer_2x2.png")));
 
@@ -232,7 +269,9 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // film", the composer empties itself and closes (a failed print keeps it open with a
   // message).
   ClickPrint();
-  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  // The print renders every page at the printer's resolution on the program's own thread:
+  // over two minutes in a sanitizer build on a loaded machine (seconds in a plain build).
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 240)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
   // The queue's PDF: one page of the 2 x 2 layout, read back by pdftoppm: the four cells
   // (black with the phantom's grey body in the middle of each) inside the white margins of
@@ -314,20 +353,22 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   Pause(1000);
   // "DICOM printers" (the template's radio button at 242, 196 units, 78 x 10), then the
   // 2 x 2 layout button (242, 35, 24 x 18).
-  ClickUnits(250, 201);
-  Pause(1500);
-  ClickUnits(254, 44);
-  Pause(1500);
+  // The composer's place is read again: it has settled since it first showed.
+  ASSERT_TRUE(ComposerSettled());
+  ASSERT_TRUE(FindComposer(10));
+  ASSERT_TRUE(ClickUnitsAndSettle(250, 201)) << "the DICOM printers did not show";
+  ASSERT_TRUE(ClickUnitsAndSettle(254, 44)) << "the 2 x 2 layout did not show";
   // "none" in the "Information" group (250, 134 units): the cells without their texts, which
   // the film's resolution (under 30 dots per inch) would not carry readably.
-  ClickUnits(250, 134);
-  Pause(1500);
+  ASSERT_TRUE(ClickUnitsAndSettle(250, 134)) << "the cells' texts did not go";
   const QImage before = x->Screen();
   before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
   const QRect page = PageOnScreen(before);
   ASSERT_GT(page.width(), 200) << "the composer shows its page";
   ClickPrint();
-  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  // The print renders every page at the printer's resolution on the program's own thread:
+  // over two minutes in a sanitizer build on a loaded machine (seconds in a plain build).
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 240)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
   EXPECT_EQ(server.StoredFiles("SP_").size(), 1u) << "one film";
   const auto images = server.StoredFiles("HG_");
@@ -456,13 +497,24 @@ TEST_F(FilmComposerProgram, ShiftF4SendsTheImageMarkedByReturn) {
   const bool shown = FindComposer(30);
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
   ASSERT_TRUE(shown) << "Shift+F4 showed no composer";
-  Pause(1500);
+  // The composer's place is read once it has settled; its page is waited for until it shows
+  // the image (a loaded machine draws it late).
+  ASSERT_TRUE(ComposerSettled());
   ASSERT_TRUE(FindComposer(10));
-  const QImage shot = x->Screen();
+  QImage shot;
+  QRect page;
+  int body = 0;
+  programtest::WaitFor(
+      [&] {
+        shot = x->Screen();
+        page = PageOnScreen(shot);
+        if (page.width() <= 100) return false;
+        body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
+        return body > 60 && body < 200;
+      },
+      60);
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
-  const QRect page = PageOnScreen(shot);
   ASSERT_GT(page.width(), 100) << "the composer shows its page";
-  const int body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom on the page: " << body;
   // The marks went with the images: the frame gets the keyboard back, and Shift+F4 tells
   // the user to select images.

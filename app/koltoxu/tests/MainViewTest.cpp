@@ -785,7 +785,9 @@ TEST_F(ServedStudyTest, StoppingAStudyWhileItDownloadsEndsItsWorkers) {
   for (int i = 0; i < 4; ++i) {
     Answer slow;
     slow.body = kxtest::TempDir::Read(first.files[static_cast<size_t>(i)]);
-    slow.delayMs = 1500;
+    // Each answer takes longer than the workers are given to end (the server answers one at
+    // a time), so that the stop finds images still on their way however slowly the test runs.
+    slow.delayMs = 20000;
     first.answers[i] = slow;
   }
   Start({first}, "");

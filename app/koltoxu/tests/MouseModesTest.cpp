@@ -201,7 +201,9 @@ TEST_F(MouseModesTest, WheelAndScrollDragPageThroughTheSeries) {
 TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   OpenLocalSeries(4);
   const auto tick = [&] { view->SendMessage(WM_USER + 221, 0, 0); };
-  view->SetCineInterval(60000);  // the steps below are the test's own ticks
+  // The steps below are the test's own ticks: the timer's longest period (16 minutes) keeps
+  // its own out of them however slowly the test runs (a sanitizer build under load).
+  view->SetCineInterval(1000000);
   ASSERT_TRUE(view->ShowImage(2, false, false));
   view->Cine().SetLoop(false);
   ASSERT_EQ(view->SetCine(1), 1);
@@ -251,7 +253,7 @@ TEST_F(MouseModesTest, TheSeriesCineRunsBackAndForthAndDropsTicksItCannotShow) {
   view->SetCineFrameRate(25);
   kxtest::PumpMessages();
   const int handledNow = view->Cine().GetTicksHandled();
-  ASSERT_TRUE(Wait([&] { return view->Cine().GetTicksHandled() > handledNow + 5; }, 10)) << "the timer steps";
+  ASSERT_TRUE(Wait([&] { return view->Cine().GetTicksHandled() > handledNow + 5; })) << "the timer steps";
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   const int handledBefore = view->Cine().GetTicksHandled(), droppedBefore = view->Cine().GetTicksDropped();
   kxtest::PumpMessages();
@@ -270,7 +272,7 @@ TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
   OpenLocalSeries(10);
   ASSERT_TRUE(view->SetLayout(2, 2));
   view->OnFirstPage();
-  view->SetCineInterval(60000);
+  view->SetCineInterval(1000000);  // the test's own ticks only, as above
   view->SetActiveCase(1, 0);  // cell 2 shows image 2
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
   view->Cine().SetLoop(true);

@@ -306,7 +306,9 @@ class OnXvfb : public ::testing::Test {
       ADD_FAILURE() << "the program did not end when its window was closed";
       program->process->Kill();
     }
-    EXPECT_TRUE(ExitedCleanly(program->Wait()));
+    // A program stopped by a sanitizer's finding tells why on its standard error.
+    const int status = program->Wait();
+    EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status << "; standard error: " << program->process->ErrorOutput();
   }
   // Whether the child has ended (it is left to Wait to collect) within the time.
   static bool EndsWithin(pid_t pid, int seconds) {

@@ -683,9 +683,23 @@ TEST_F(ProgramMpr, TheReferenceLinesBulletsMoveTheirPlanesWhereTheGeometrySays) 
   }
   x->Button(1, false);
   Band moved;
-  ASSERT_TRUE(ShowsSettled([&](const QImage& sc) { return (moved = GreyBand(sc, sag.left(), sag.top(), sag.right(), sag.bottom())).ball > 30; },
-                           views, 60, "koltoxu_program_mpr_bullet_moved.png"))
-      << "the bullet's drag brought no ball into the sagittal window (bullet at " << lineX << ", " << bulletY << ")";
+  // The picture is measured once it holds still and shows the ball's section where the
+  // body's chord puts the plane (the full-quality pass drawn: a loaded machine draws it
+  // late, and the quick pass's picture held still meanwhile); the wait ends at its limit
+  // when it does not, the checks below then saying what is wrong.
+  const auto sectionShown = [&](const QImage& sc) {
+    moved = GreyBand(sc, sag.left(), sag.top(), sag.right(), sag.bottom());
+    if (moved.ball <= 30) return false;
+    const double scale = Measure(sc, sag.left(), sag.top(), sag.right(), sag.bottom()).halfHeight / 64.0;
+    if (scale <= 0.3) return false;
+    const double across = (moved.right - moved.left + 1) / scale;
+    const double off = std::sqrt(std::max(0.0, 100.0 * 100.0 - across * across / 4.0));
+    const double expected = std::sqrt(std::max(0.0, kBallRadius * kBallRadius - (kBallX - off) * (kBallX - off)));
+    return std::fabs(std::sqrt(moved.ball / 3.14159265358979) / scale - expected) <= 1.0;
+  };
+  ShowsSettled(sectionShown, views, 60, "koltoxu_program_mpr_bullet_moved.png");
+  ASSERT_GT(moved.ball, 30) << "the bullet's drag brought no ball into the sagittal window (bullet at " << lineX << ", "
+                            << bulletY << ")";
   // The sagittal window's scale from the body's height (the volume's 128 mm), measured in the
   // body's middle column.
   const Reformat sagittal = Measure(screen, sag.left(), sag.top(), sag.right(), sag.bottom());

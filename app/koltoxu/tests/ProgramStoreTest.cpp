@@ -170,11 +170,16 @@ class ProgramStore : public OnXvfb {
   std::vector<int> OpenDestinationChoice(unsigned long composer) {
     const std::vector<int> g = x->Geometry(composer);
     const std::set<unsigned long> before = Windows();
+    const QImage under = x->Screen();
     const auto archive = DialogPoint(g, 42, 407);
     x->Click(archive.first, archive.second);
     const unsigned long select = NewWindow(before);
     if (!select) return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The dialog's area no longer shows what lay under it and holds still: its first paint
+    // is done (a loaded machine delays it).
+    const std::vector<int> d = x->Geometry(select);
+    const QRect area(d[0], d[1], d[2], d[3]);
+    ShowsSettled([&](const QImage& shot) { return shot.copy(area) != under.copy(area); }, area, 60);
     return x->Geometry(select);
   }
   void ClickDialog(const std::vector<int>& window, double x0, double y0) {

@@ -144,7 +144,8 @@ TEST_F(Program, StartsFullScreenOnTheFirstMonitorWritesItsFilesOnceAndASecondSta
   // A second start closes the first (which ends cleanly) and takes over.
   const std::unique_ptr<Started> first = std::move(program);
   if (!Run({}, {}, 2)) return;
-  EXPECT_TRUE(ExitedCleanly(first->Wait()));
+  const int firstEnd = first->Wait();
+  EXPECT_TRUE(ExitedCleanly(firstEnd)) << "wait status " << firstEnd << "; standard error: " << first->process->ErrorOutput();
   // The frame shows before it writes the files; its toolbar is built after them.
   ASSERT_TRUE(ShowsToolbar());
   EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config/LangFR.xml"));
@@ -538,9 +539,11 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
   const int left = kTreeBarWidth, width = kViewWidth, height = kViewHeight;
   ASSERT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60)) << "the image is not in the view";
-  // Let the first paints settle: the picture compared below must be the final one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const QImage before = x->Screen();
+  // Let the first paints settle: the picture compared below must be the final one (the
+  // full-quality pass included, late on a loaded machine).
+  const QRect cell(left, 0, width, height);
+  ShowsSettled([](const QImage&) { return true; }, cell, 60);
+  const QImage before = screen;
   const int cx = left + width / 2, cy = height / 2;
 
   // A right-button drag: windowing.
@@ -558,8 +561,9 @@ TEST_F(Program, TheMouseWindowsTheImageAndOpensTheImageMenu) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
   const int mx = cx - 200, my = cy - 150;
   x->MoveTo(mx, my);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const QImage beforeMenu = x->Screen();
+  // The windowed picture's full-quality pass drawn: the menu is then the only change.
+  ShowsSettled([](const QImage&) { return true; }, cell, 60);
+  const QImage beforeMenu = screen;
   x->Click(mx, my, 1, 3);
   EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(beforeMenu, s, mx, my, mx + 150, my + 40) > 500; }, 20,
                     "koltoxu_program_mouse_image_menu.png"))
@@ -802,8 +806,22 @@ void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::s
   x.Key("Alt_L");
   x.Key("f");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The path is typed once the dialog (in the middle of the monitor, away from the menu) has
+  // shown and holds still: typed before it, the keys went nowhere on a loaded machine.
+  const QRect middle(kMonitorWidth / 4, kMonitorHeight / 4, kMonitorWidth / 2, kMonitorHeight / 2);
+  const QImage before = x.Screen().copy(middle);
   x.Key("o");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  QImage previous;
+  int same = 0;
+  WaitFor(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const QImage now = x.Screen().copy(middle);
+        same = now != before && !previous.isNull() && now == previous ? same + 1 : 0;
+        previous = now;
+        return same >= 2;
+      },
+      60);
   Save(x.Screen(), shot + "_dialog.png");
   x.Type(path);
   x.Key("Return");

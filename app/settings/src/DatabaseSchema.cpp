@@ -563,8 +563,10 @@ void UpdateDatabase() {
     else
       Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
               {reached, GetFileVersionString()});
-    // The run is recorded: its progress is no longer needed.
-    Execute("DELETE FROM version_update_progress WHERE from_version = ?", {current});
+    // The run is recorded: its progress is no longer needed (a run over a lost version
+    // record keeps none: its table may not exist).
+    if (TableExists("version_update_progress"))
+      Execute("DELETE FROM version_update_progress WHERE from_version = ?", {current});
   } catch (const CQueryException& e) {
     ShowError("UpdateDatabase", e);
   }

@@ -207,6 +207,21 @@ TEST_F(SettingsTest, ALostVersionRecordIsFoundAgainAndReportedOnce) {
   }
 }
 
+// A first start killed after its settings tables were made and before its version table
+// appeared (no step ran, so no progress was kept either): the next start brings the base up
+// to date without a word.
+TEST_F(SettingsTest, AFirstStartKilledBeforeItsVersionTableIsFinishedSilently) {
+  ASSERT_TRUE(CreateVersion1Database());
+  Execute("DROP TABLE version");
+  ASSERT_EQ(Value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                  "AND TABLE_NAME = 'version_update_progress'"),
+            "0");
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+  EXPECT_TRUE(HasColumn("preferences", "ShowIcons"));
+}
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

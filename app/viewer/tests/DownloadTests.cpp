@@ -691,12 +691,18 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     EXPECT_LT(heapPerImage, 1024) << (heapListed - heapBefore) << " bytes held for the listing";
     // The resident size grows by more (about 1.5 KB an image at the first listing of the
     // process): it keeps what the transfer of the link file and the server's answer took,
-    // freed since.
+    // freed since. (Under ThreadSanitizer it also holds the shadow of every byte touched,
+    // several times its size: not measured there.)
+#ifndef __SANITIZE_THREAD__
     if (before > 0 && listed > 0) {
       const long long perImage = (listed - before) / kMaxListedImages;
       RecordProperty("bytes_per_listed_image_case" + std::to_string(&c - cases), std::to_string(perImage));
       EXPECT_LT(perImage, 2 * 1024) << (listed - before) << " resident bytes for the listing";
     }
+#else
+    (void)before;
+    (void)listed;
+#endif
 #else
     (void)before;
     (void)listed;
