@@ -170,3 +170,34 @@ TEST_F(PrintJob, UnreadableCellFailsTheJobBeforeAnythingIsPrinted) {
   server_->Stop();
   EXPECT_EQ(server_->StoredFiles("HG_").size(), 1u);
 }
+
+// A job of several films (a composer's pages on a 1 x 1 layout): every film is printed, each
+// with its own image, not the first alone.
+TEST_F(PrintJob, EveryFilmOfAJobOfSeveralFilmsIsPrinted) {
+  ASSERT_TRUE(server_->Start()) << server_->Error();
+  const std::string ct = Cell("CT_small.dcm", "ct.dcm");
+  const std::string mr = Cell("MR_small.dcm", "mr.dcm");
+  DPt::CDicomPrintManagement job(3, 1, 1);
+  job.SelectPrinter(Printer(server_->Port()));
+  job.SelectFilm(Film());
+  job.DeleteFilmBoxFileAfterPrint(false);
+  ASSERT_TRUE(job.SetFilmBox(0, 0, 0, Box(ct)));
+  ASSERT_TRUE(job.SetFilmBox(1, 0, 0, Box(mr)));
+  ASSERT_TRUE(job.SetFilmBox(2, 0, 0, Box(ct)));
+  ASSERT_TRUE(job.Print()) << job.GetLastError();
+  server_->Stop();
+  EXPECT_EQ(server_->StoredFiles("SP_").size(), 3u) << "one stored print per film";
+  const auto images = server_->StoredFiles("HG_");
+  ASSERT_EQ(images.size(), 3u);
+  std::multiset<std::string> stored;
+  for (const fs::path& image : images) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good());
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+    stored.insert(std::string(reinterpret_cast<const char*>(pixels), count));
+  }
+  EXPECT_EQ(stored.count(Rendered(ct)), 2u);
+  EXPECT_EQ(stored.count(Rendered(mr)), 1u);
+}
