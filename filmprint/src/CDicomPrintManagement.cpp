@@ -243,8 +243,11 @@ bool CDicomPrintManagement::Print() {
   if (!SetEmptyImageDensity()) return false;
   if (extra && !SetMinAndMaxDensity()) return false;
   for (unsigned int page = 0; page < m_nbFilms; ++page) {
+    // The toolkit keeps one film box at a time in the printer: each further film goes into a
+    // session of its own, made once the printed film's objects are deleted.
+    if (page > 0 && !(DeletePrintObjects() && CreateFilmSession(session) && CreatePresentationLUT())) return false;
     if (!AddImageBox(page)) return false;
-    CreateFilmBox();
+    if (!CreateFilmBox()) return false;
     if (!SetFilmBox(page)) return false;
     if (!DoPrint()) return false;
   }
@@ -450,13 +453,18 @@ bool CDicomPrintManagement::DoPrint() {
   return true;
 }
 
-bool CDicomPrintManagement::ReleaseAssociation() {
-  OFCondition cond = m_storedPrint->printSCUdelete(*m_association);
+bool CDicomPrintManagement::DeletePrintObjects() {
+  const OFCondition cond = m_storedPrint->printSCUdelete(*m_association);
   if (cond.bad()) {
     BuildLastErrorMessage("printer communication failed, unable to delete print objects.\n", &cond);
     return false;
   }
-  cond = m_association->releaseAssociation();
+  return true;
+}
+
+bool CDicomPrintManagement::ReleaseAssociation() {
+  if (!DeletePrintObjects()) return false;
+  const OFCondition cond = m_association->releaseAssociation();
   if (cond.bad()) {
     BuildLastErrorMessage("printer communication failed, unable to release association.\n", &cond);
     return false;

@@ -26,6 +26,20 @@ namespace fs = std::filesystem;
 
 using filmtest::PrintJob;
 
+namespace {
+// The pixels of every hardcopy image the print server stored.
+void StoredPixels(const kxtest::PrintServer& server, std::multiset<std::string>& stored) {
+  for (const fs::path& image : server.StoredFiles("HG_")) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(image.c_str()).good()) << image;
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
+    stored.insert(std::string(reinterpret_cast<const char*>(pixels), count));
+  }
+}
+}  // namespace
+
 TEST_F(PrintJob, TwoByTwoFilmOfCtAndMrPrintsOurPixelsWithThePrinterSettings) {
   ASSERT_TRUE(server_->Start()) << server_->Error();
   const std::string ct = Cell("CT_small.dcm", "ct.dcm");
@@ -49,17 +63,9 @@ TEST_F(PrintJob, TwoByTwoFilmOfCtAndMrPrintsOurPixelsWithThePrinterSettings) {
 
   // Our pixels: every stored hardcopy image is one of the two cells as rendered.
   const std::set<std::string> expected = {Rendered(ct), Rendered(mr)};
-  const auto images = server_->StoredFiles("HG_");
-  ASSERT_EQ(images.size(), 4u);
   std::multiset<std::string> stored;
-  for (const fs::path& image : images) {
-    DcmFileFormat file;
-    ASSERT_TRUE(file.loadFile(image.c_str()).good());
-    const Uint8* pixels = nullptr;
-    unsigned long count = 0;
-    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
-    stored.insert(std::string(reinterpret_cast<const char*>(pixels), count));
-  }
+  ASSERT_NO_FATAL_FAILURE(StoredPixels(*server_, stored));
+  ASSERT_EQ(stored.size(), 4u);
   for (const std::string& s : stored) EXPECT_TRUE(expected.count(s)) << "pixels not from a cell";
   EXPECT_EQ(stored.count(Rendered(ct)), 2u);
   EXPECT_EQ(stored.count(Rendered(mr)), 2u);
@@ -169,4 +175,27 @@ TEST_F(PrintJob, UnreadableCellFailsTheJobBeforeAnythingIsPrinted) {
   EXPECT_TRUE(job.Print()) << job.GetLastError();
   server_->Stop();
   EXPECT_EQ(server_->StoredFiles("HG_").size(), 1u);
+}
+
+// A job of several films (a composer's pages on a 1 x 1 layout): every film is printed, each
+// with its own image, not the first alone.
+TEST_F(PrintJob, EveryFilmOfAJobOfSeveralFilmsIsPrinted) {
+  ASSERT_TRUE(server_->Start()) << server_->Error();
+  const std::string ct = Cell("CT_small.dcm", "ct.dcm");
+  const std::string mr = Cell("MR_small.dcm", "mr.dcm");
+  DPt::CDicomPrintManagement job(3, 1, 1);
+  job.SelectPrinter(Printer(server_->Port()));
+  job.SelectFilm(Film());
+  job.DeleteFilmBoxFileAfterPrint(false);
+  ASSERT_TRUE(job.SetFilmBox(0, 0, 0, Box(ct)));
+  ASSERT_TRUE(job.SetFilmBox(1, 0, 0, Box(mr)));
+  ASSERT_TRUE(job.SetFilmBox(2, 0, 0, Box(ct)));
+  ASSERT_TRUE(job.Print()) << job.GetLastError();
+  server_->Stop();
+  EXPECT_EQ(server_->StoredFiles("SP_").size(), 3u) << "one stored print per film";
+  std::multiset<std::string> stored;
+  ASSERT_NO_FATAL_FAILURE(StoredPixels(*server_, stored));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored.count(Rendered(ct)), 2u);
+  EXPECT_EQ(stored.count(Rendered(mr)), 1u);
 }

@@ -79,6 +79,25 @@ std::vector<int> XScreen::Geometry(unsigned long w) {
   return {x, y, a.width, a.height};
 }
 
+unsigned long XScreen::FocusWindow() {
+  Display* d = D(m_display);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return 0;
+  // The focus window's ancestor just below the root.
+  const Window root = DefaultRootWindow(d);
+  for (Window w = focus;;) {
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &r, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (w == root) return 0;
+    if (parent == root) return w;
+    w = parent;
+  }
+}
+
 QImage XScreen::Screen() {
   Display* d = D(m_display);
   const int width = DisplayWidth(d, DefaultScreen(d));

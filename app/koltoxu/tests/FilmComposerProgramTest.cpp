@@ -95,9 +95,13 @@ class FilmComposerProgram : public ::testing::Test {
     const std::vector<std::string> slice = kxtest::WriteCtSeries(data + "/one", 1, 256);
     ASSERT_EQ(slice.size(), 1u);
     ASSERT_TRUE(Start(slice[0])) << "the program did not show its image";
-    Pause(1000);
     x->Click(kWidth * 2 / 3, kHeight / 3);
-    Pause(600);
+    ASSERT_TRUE(FrameHasTheKeyboard()) << "the click on the view did not give the frame the keyboard";
+  }
+  // The keys go to the frame (a click on its view gave it the keyboard, or a dialog gave it
+  // back): what the keys sent next need.
+  bool FrameHasTheKeyboard(int seconds = 60) {
+    return programtest::WaitFor([&] { return x->FocusWindow() == frame; }, seconds);
   }
   void Close() {
     x->AskToClose(frame);
@@ -105,15 +109,19 @@ class FilmComposerProgram : public ::testing::Test {
     ended = true;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  // The composer: the program's top-level window other than the frame; its client area.
+  // The composer: the program's top-level window other than the frame; its client area,
+  // read once the window is drawn (the edge of its title bar found). A window whose edge is
+  // not found in the time keeps the frame's caption height.
   bool FindComposer(int seconds) {
-    return programtest::WaitFor(
+    bool seen = false;
+    const bool drawn = programtest::WaitFor(
         [&] {
           for (unsigned long w : x->WindowsOf(process->Pid()))
             if (w != frame) {
               const std::vector<int> g = x->Geometry(w);
               if (g[2] < 400) continue;  // a message box or the series dialog
               composer = w;
+              seen = true;
               client = {g[0] + border, g[1] + caption, g[0] + g[2] - border, g[1] + g[3] - border};
               // The client area starts below the title bar, where the dialog's background
               // (the colour at its bottom-left corner) begins.
@@ -123,13 +131,21 @@ class FilmComposerProgram : public ::testing::Test {
                 if (shot.pixel(client[0] + 2, y) == background && shot.pixel(client[0] + 2, y - 1) != background &&
                     shot.pixel(g[0] + g[2] / 2, y) == background) {
                   client[1] = y;
-                  break;
+                  return true;
                 }
-              return true;
+              return false;
             }
           return false;
         },
         seconds);
+    return drawn || seen;
+  }
+  // The composer shows an image on its page (the phantom's grey body in the middle of the
+  // preview).
+  bool ComposerShowsImage(const QImage& shot) {
+    const std::vector<int> g = x->Geometry(composer);
+    const QRgb p = shot.pixel(g[0] + g[2] * 36 / 100, g[1] + g[3] * 41 / 100);
+    return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
   }
   bool ComposerShown() {
     for (unsigned long w : x->WindowsOf(process->Pid()))
@@ -145,44 +161,41 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // A point of the composer's dialog template, in dialog units, on the screen: the window
   // opens at the template's size, whose client area is 333 x 438 units of the dialog font.
-  void ClickUnits(int x, int y) {
+  QPoint Units(int x, int y) const {
     const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
-    this->x->Click(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
+    return QPoint(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
   }
-  // Waits until a window holds still: the same pixels in three pictures half a second apart
-  // (it has drawn all it was asked, however loaded the machine).
-  bool Settled(unsigned long window, int seconds = 120) {
-    QImage previous;
-    int same = 0;
+  void ClickUnits(int x, int y) {
+    const QPoint p = Units(x, y);
+    this->x->Click(p.x(), p.y());
+  }
+  // The round mark of a radio button of the template whose 10-unit row starts at `top`
+  // units, with a margin around it (the mark lies at about 242 to 250 units).
+  QImage RadioMark(const QImage& shot, int top) const {
+    return shot.copy(QRect(Units(242, top - 1), Units(256, top + 12))).convertToFormat(QImage::Format_Grayscale8);
+  }
+  static bool Alike(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return false;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / (a.width() * a.height()) < 2.0;
+  }
+  // Clicks the radio button whose row starts at `top` units, the one of its group checked
+  // before starting at `checkedTop`, and waits until the composer took the choice: the
+  // radio buttons are drawn after the composer has handled the click, both marks changed
+  // (the one checked before lost its dot; the pointer resting on the clicked one alone
+  // changes that one only).
+  bool ChooseRadio(int top, int checkedTop, int seconds = 60) {
+    const QImage before = x->Screen();
+    const QImage clicked = RadioMark(before, top), checked = RadioMark(before, checkedTop);
+    ClickUnits(250, top + 4);
     return programtest::WaitFor(
         [&] {
-          Pause(500);
-          const std::vector<int> g = x->Geometry(window);
-          const QImage shot = x->Screen().copy(g[0], g[1], g[2], g[3]);
-          same = !previous.isNull() && shot == previous ? same + 1 : 0;
-          previous = shot;
-          return same >= 2;
+          const QImage now = x->Screen();
+          return !Alike(RadioMark(now, checkedTop), checked) && !Alike(RadioMark(now, top), clicked);
         },
         seconds);
-  }
-  bool ComposerSettled(int seconds = 120) { return Settled(composer, seconds); }
-  // A click on one of the composer's controls that changes its page (a layout, the cells'
-  // texts, the kind of printer and so the page's size), waited for until the preview has
-  // changed and the composer settled rather than for a fixed time. The pointer is first
-  // brought over the control and the composer let settle, and only the preview area (7, 7
-  // to 229, 337 units, left of the controls and of their tooltips) is compared, so that the
-  // control's hover drawing is not taken for the click's effect.
-  bool ClickUnitsAndSettle(int ux, int uy, int seconds = 120) {
-    const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
-    const int px = client[0] + static_cast<int>(ux * unitX), py = client[1] + static_cast<int>(uy * unitY);
-    const QRect preview(QPoint(client[0] + static_cast<int>(7 * unitX), client[1] + static_cast<int>(7 * unitY)),
-                        QPoint(client[0] + static_cast<int>(229 * unitX), client[1] + static_cast<int>(337 * unitY)));
-    x->MoveTo(px, py);
-    if (!ComposerSettled(seconds)) return false;
-    const QImage before = x->Screen().copy(preview);
-    x->Click(px, py);
-    return programtest::WaitFor([&] { return x->Screen().copy(preview) != before; }, seconds) &&
-           ComposerSettled(seconds);
   }
   void ClickPrint() { ClickUnits(42, 385); }
   void ClickSaveAs() { ClickUnits(119, 385); }
@@ -206,6 +219,42 @@ class FilmComposerProgram : public ::testing::Test {
     for (unsigned long w : x->WindowsOf(process->Pid()))
       if (w != frame && w != composer) return w;
     return 0;
+  }
+  // The composer's page shows the 2 x 2 layout with an image in each place: the bright
+  // one-pixel lines of its grid across the middle of the page, and each place shows the
+  // phantom (its grey body in the middle of the place, the black in its bottom-right corner,
+  // which no information text reaches).
+  bool ShowsFourImages(const QImage& shot) const {
+    const QRect page = PageOnScreen(shot);
+    if (page.width() < 200 || page.height() < 200) return false;
+    const int w = page.width(), h = page.height(), cx = page.left() + w / 2, cy = page.top() + h / 2;
+    const auto bright = [&](int x, int y) { return qGray(shot.pixel(x, y)) > 150; };
+    bool column = false, row = false;
+    for (int d = -6; d <= 6; ++d) {
+      column = column || (bright(cx + d, page.top() + h / 4) && bright(cx + d, page.top() + h * 3 / 4));
+      row = row || (bright(page.left() + w / 4, cy + d) && bright(page.left() + w * 3 / 4, cy + d));
+    }
+    if (!column || !row) return false;
+    for (int place = 0; place < 4; ++place) {
+      const int left = page.left() + (place % 2) * w / 2, top = page.top() + (place / 2) * h / 2;
+      const int body = qGray(shot.pixel(left + w / 4, top + h / 4));
+      if (body <= 60 || body >= 200 || qGray(shot.pixel(left + w / 2 - 8, top + h / 2 - 8)) >= 30) return false;
+    }
+    return true;
+  }
+  // The screen once the composer shows `state` and has stopped drawing (two pictures a
+  // moment apart alike); a null picture when it does not within the time.
+  QImage ScreenShowing(const std::function<bool(const QImage&)>& state, int seconds = 60) {
+    QImage last, now;
+    const bool shown = programtest::WaitFor(
+        [&] {
+          last = now;
+          Pause(200);
+          now = x->Screen();
+          return last == now && state(now);
+        },
+        seconds);
+    return shown ? now : QImage();
   }
 
   // The program's folders and registry values (made when the fixture is).
@@ -232,46 +281,42 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   // composer beside the frame; F2 (the displayed cells) and F1 (the image under the mouse)
   // add to it, the frame keeping the keyboard.
   KeyOnView("F3");
-  // Return goes to the step's dialog once it has shown (not to the frame before it).
-  unsigned long step = 0;
-  ASSERT_TRUE(programtest::WaitFor([&] { return (step = OtherWindow()) != 0; }, 60)) << "F3 asked no step";
-  ASSERT_TRUE(Settled(step));
+  unsigned long seriesPrint = 0;
+  ASSERT_TRUE(programtest::WaitFor(
+      [&] { return (seriesPrint = OtherWindow()) != 0 && x->FocusWindow() == seriesPrint; }, 60))
+      << "F3 showed no \"Series Print\" dialog with the keyboard";
   x->Key("Return");
-  ASSERT_TRUE(FindComposer(30)) << "F3 showed no composer";
-  Pause(1000);
+  ASSERT_TRUE(FindComposer(60)) << "F3 showed no composer";
+  ASSERT_TRUE(FrameHasTheKeyboard()) << "the dialog did not give the keyboard back to the frame";
   KeyOnView("F2");
   KeyOnView("F1");
   KeyOnView("F2");
   // The frame had the keys, the composer stays above it and shows the image on its page
   // (the phantom's grey body in the middle of the preview).
-  const auto composerShowsImage = [&](const QImage& shot) {
-    const std::vector<int> g = x->Geometry(composer);
-    const QRgb p = shot.pixel(g[0] + g[2] * 36 / 100, g[1] + g[3] * 41 / 100);
-    return qRed(p) > 90 && qRed(p) < 170 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
-  };
   QImage shot;
   EXPECT_TRUE(programtest::WaitFor(
       [&] {
         shot = x->Screen();
-        return composerShowsImage(shot);
+        return ComposerShowsImage(shot);
       },
-      20))
+      60))
       << "the composer does not show the image above the frame";
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
   // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
   // one page. The composer's place is read again: it has settled since it first showed.
   ASSERT_TRUE(FindComposer(10));
-  ASSERT_TRUE(ClickUnitsAndSettle(254, 44)) << "the 2 x 2 layout did not show";
-  const QImage composerShot = x->Screen();
+  ClickUnits(254, 44);
+  QImage composerShot = ScreenShowing([&](const QImage& now) { return ShowsFourImages(now); });
+  const bool fourShown = !composerShot.isNull();
+  if (!fourShown) composerShot = x->Screen();
   composerShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_composer_2x2.png")));
+  ASSERT_TRUE(fourShown) << "the 2 x 2 layout does not show the four images on the page";
 
   // "Print" by the mouse prints the film on the default printer; printed without "Keep
   // film", the composer empties itself and closes (a failed print keeps it open with a
   // message).
   ClickPrint();
-  // The print renders every page at the printer's resolution on the program's own thread:
-  // over two minutes in a sanitizer build on a loaded machine (seconds in a plain build).
-  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 240)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_after_print.png")));
   // The queue's PDF: one page of the 2 x 2 layout, read back by pdftoppm: the four cells
   // (black with the phantom's grey body in the middle of each) inside the white margins of
@@ -348,28 +393,33 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
   // F2 four times: four cells of the displayed image.
   KeyOnView("F2");
-  ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
   for (int i = 0; i < 3; ++i) KeyOnView("F2");
-  Pause(1000);
-  // "DICOM printers" (the template's radio button at 242, 196 units, 78 x 10), then the
-  // 2 x 2 layout button (242, 35, 24 x 18).
-  // The composer's place is read again: it has settled since it first showed.
-  ASSERT_TRUE(ComposerSettled());
+  // Each step waits for the state the next one needs: a click is taken in its turn however
+  // slowly the composer draws. "DICOM printers" (the template's radio button at 242, 196
+  // units, 78 x 10; "Windows printers", checked at first, at 242, 184)...
   ASSERT_TRUE(FindComposer(10));
-  ASSERT_TRUE(ClickUnitsAndSettle(250, 201)) << "the DICOM printers did not show";
-  ASSERT_TRUE(ClickUnitsAndSettle(254, 44)) << "the 2 x 2 layout did not show";
-  // "none" in the "Information" group (250, 134 units): the cells without their texts, which
-  // the film's resolution (under 30 dots per inch) would not carry readably.
-  ASSERT_TRUE(ClickUnitsAndSettle(250, 134)) << "the cells' texts did not go";
-  const QImage before = x->Screen();
+  ASSERT_TRUE(ChooseRadio(196, 184)) << "the composer did not take \"DICOM printers\"";
+  // ... then the 2 x 2 layout button (242, 35, 24 x 18): the four images on the page ...
+  ClickUnits(254, 44);
+  ASSERT_FALSE(ScreenShowing([&](const QImage& now) { return ShowsFourImages(now); }).isNull())
+      << "the 2 x 2 layout does not show the four images on the page";
+  // ... and "none" in the "Information" group (242, 130; the printer's choice "printer" at
+  // 242, 142 checked before): the cells without their texts, which the film's resolution
+  // (under 30 dots per inch) would not carry readably.
+  ASSERT_TRUE(ChooseRadio(130, 142)) << "the composer did not take the information \"none\"";
+  QImage before = ScreenShowing([&](const QImage& now) { return ShowsFourImages(now); });
+  if (before.isNull()) before = x->Screen();
   before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
   const QRect page = PageOnScreen(before);
   ASSERT_GT(page.width(), 200) << "the composer shows its page";
+  ASSERT_TRUE(ShowsFourImages(before)) << "the page shows the four images";
   ClickPrint();
-  // The print renders every page at the printer's resolution on the program's own thread:
-  // over two minutes in a sanitizer build on a loaded machine (seconds in a plain build).
-  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 240)) << "the print did not end the command";
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_after_print.png")));
+  // The job's files at the server: the film and its four image boxes.
+  programtest::WaitFor(
+      [&] { return !server.StoredFiles("SP_").empty() && server.StoredFiles("HG_").size() >= 4; }, 60);
   EXPECT_EQ(server.StoredFiles("SP_").size(), 1u) << "one film";
   const auto images = server.StoredFiles("HG_");
   ASSERT_EQ(images.size(), 4u) << "four image boxes: the 2 x 2 layout";
@@ -436,14 +486,18 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
 TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
   KeyOnView("F2");
-  ASSERT_TRUE(FindComposer(30)) << "F2 showed no composer";
-  Pause(1000);
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
+      << "the composer does not show the image";
   ASSERT_TRUE(FindComposer(10));
   ClickSaveAs();
+  // The keys typed next go to the dialog once it holds the keyboard.
   unsigned long dialog = 0;
-  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 30)) << "no save dialog";
-  Pause(1500);
-  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_save_dialog.png")));
+  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60))
+      << "no save dialog with the keyboard";
+  QImage dialogShot = ScreenShowing([](const QImage&) { return true; });
+  if (dialogShot.isNull()) dialogShot = x->Screen();
+  dialogShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_save_dialog.png")));
   const std::string folder = dir.File("saved");
   fs::create_directories(folder);
   // The proposed name is replaced by the whole path.
@@ -459,7 +513,11 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
       },
       60))
       << "nothing written in " << folder;
-  Pause(1000);
+  // The command ends like Print once the pages are written: the composer closes; what the
+  // folder holds then is all that was written.
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 60)) << "the save did not end the command";
+  written.clear();
+  for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path());
   ASSERT_EQ(written.size(), 1u) << "one page";
   EXPECT_EQ(written.front().filename().string().rfind("film_0_SE", 0), 0u) << written.front();
   EXPECT_EQ(written.front().extension(), ".jpg");
@@ -470,7 +528,6 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body: " << body;
   EXPECT_LT(qGray(saved.pixel(saved.width() / 2, 3)), 30) << "the film's black above the image";
-  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 30)) << "the save did not end the command";
   Close();
 }
 
@@ -483,43 +540,38 @@ TEST_F(FilmComposerProgram, ShiftF4SendsTheImageMarkedByReturn) {
   const auto nothingMarked = [&](const std::string& picture) {
     KeyOnView("F4", {"Shift_L"});
     unsigned long box = 0;
-    EXPECT_TRUE(programtest::WaitFor([&] { return (box = OtherWindow()) != 0; }, 20)) << "no message";
+    EXPECT_TRUE(programtest::WaitFor([&] { return (box = OtherWindow()) != 0; }, 60)) << "no message";
     if (!box) return;
     const std::vector<int> g = x->Geometry(box);
     EXPECT_LT(g[3], 300) << "a message box, not the composer";
     x->Screen().save(QString::fromStdString(OutputPath(picture)));
     x->Click(g[0] + g[2] - 52, g[1] + g[3] - 24);  // its OK button
-    EXPECT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 20)) << "the message stays";
+    EXPECT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 60)) << "the message stays";
   };
   KeyOnView("Return");  // marks the active image
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked.png")));
   KeyOnView("F4", {"Shift_L"});
-  const bool shown = FindComposer(30);
+  const bool shown = FindComposer(60);
   x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
   ASSERT_TRUE(shown) << "Shift+F4 showed no composer";
-  // The composer's place is read once it has settled; its page is waited for until it shows
-  // the image (a loaded machine draws it late).
-  ASSERT_TRUE(ComposerSettled());
   ASSERT_TRUE(FindComposer(10));
-  QImage shot;
-  QRect page;
-  int body = 0;
-  programtest::WaitFor(
-      [&] {
-        shot = x->Screen();
-        page = PageOnScreen(shot);
-        if (page.width() <= 100) return false;
-        body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
-        return body > 60 && body < 200;
-      },
-      60);
+  // The page once it shows the image (drawn after the window shows).
+  QImage shot = ScreenShowing([&](const QImage& now) {
+    const QRect shown = PageOnScreen(now);
+    if (shown.width() <= 100) return false;
+    const int grey = qGray(now.pixel(shown.center().x(), shown.top() + shown.height() * 36 / 100));
+    return grey > 60 && grey < 200;
+  });
+  if (shot.isNull()) shot = x->Screen();
   shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_marked_sent.png")));
+  const QRect page = PageOnScreen(shot);
   ASSERT_GT(page.width(), 100) << "the composer shows its page";
+  const int body = qGray(shot.pixel(page.center().x(), page.top() + page.height() * 36 / 100));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom on the page: " << body;
   // The marks went with the images: the frame gets the keyboard back, and Shift+F4 tells
   // the user to select images.
   x->Click(kWidth * 2 / 3 + 150, kHeight / 3);
-  Pause(800);
+  ASSERT_TRUE(FrameHasTheKeyboard()) << "the click on the view did not give the frame the keyboard";
   nothingMarked("koltoxu_film_program_nothing_marked.png");
   Close();
 }

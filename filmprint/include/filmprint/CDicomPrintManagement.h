@@ -79,6 +79,8 @@ class CDicomPrintManagement : public FWK::GObject {
   bool CreateFilmBox();
   bool SetFilmBox(unsigned int page);
   bool DoPrint();
+  // The film box, presentation LUT and film session of the association deleted in the printer.
+  bool DeletePrintObjects();
   bool ReleaseAssociation();
   void DeleteTemporyFile();
   bool SelectFilm();

@@ -27,6 +27,9 @@ class XScreen {
   unsigned long FrameOf(pid_t pid);
   // The window's rectangle on the screen: x, y, width, height.
   std::vector<int> Geometry(unsigned long window);
+  // The top-level window that holds the X server's keyboard focus (0 when no window does):
+  // where the keys sent next go.
+  unsigned long FocusWindow();
   // The whole screen.
   QImage Screen();
   // What the desktop sends when the user closes a window (WM_DELETE_WINDOW).
