@@ -35,6 +35,8 @@ constexpr int kStopBulletMove = 9135;
 constexpr int kStopCurvePress = 11;
 constexpr int kStopCurveRelease = 12;
 constexpr int kStopRefPointDrag = 13;
+// Call-site tag of the background stop before elements are deleted (the passes draw them).
+constexpr int kStopElementDelete = 14;
 constexpr float kInnerMargin = 0.6f;  // voxels between the reference point and the box faces
 constexpr float kLandmarkDepth = 0.1f;  // screen depth within which a landmark is on the plane
 constexpr float kGap = 15.0f;  // pixels left free on each side of the reference point
@@ -136,12 +138,18 @@ bool MPR_GE_Manager::GetLandmark(int n, TI_3Vec* point) const {
 }
 
 void MPR_GE_Manager::ResetLandmarks() {
+  // A command from outside the image windows (whose input handlers stop the passes): a full
+  // pass may still be drawing these elements.
+  m_mt.StopBackgroundWait(kStopElementDelete);
   DeleteAllOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton));
   DeleteAllOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmark));
   if (m_params) m_params->SetLandmarkCount(0);
 }
 
 void MPR_GE_Manager::DeleteActive(bool onlyCreatedHere) {
+  // The delete key and the menus reach here outside the image windows' input handlers,
+  // which stop the passes: a full pass may still be drawing the element.
+  m_mt.StopBackgroundWait(kStopElementDelete);
   if (!m_active || m_active->GetType() != static_cast<GE_Mode>(MPR_GE_ModeLandmark) || !m_container) {
     GE_Manager::DeleteActive(onlyCreatedHere);
     return;

@@ -3,6 +3,7 @@
 // finished on the user-interface thread), the wheel, resizing, the zoom at scale 1 and
 // fitting the section to the window, the double click that ends a curve, landmarks placed
 // and deleted with the mouse, and the reference point dragged against the volume border.
+#include "HeldPass.h"
 #include "WindowRig.h"
 
 #include <reslicer/MPR_GE.h>
@@ -14,6 +15,8 @@
 #include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_RealBitVol.h>
+
+#include <testsupport/NoInterruptLeft.h>
 
 #include <gtest/gtest.h>
 
@@ -401,7 +404,23 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
   kxtest::Click(Hwnd(), clicks[0]);
   kxtest::PumpMessages();
   ASSERT_EQ(elements->GetActive(), landmark1);
-  elements->DeleteActive(true);
+  // The delete key comes outside the window's input handlers: a full pass still drawing
+  // the elements ends before the landmark and its button go (under ThreadSanitizer the
+  // deletion raced with the drawing).
+  const auto landmarksAndButtons = [container] {
+    std::string seen;
+    for (int mode : {MPR_GE_ModeLandmark, MPR_GE_ModeLandmarkButton})
+      for (int n = 1; n <= 2; ++n) seen += container->GetElementOfType(static_cast<GE_Mode>(mode), n) ? '+' : '-';
+    return seen;
+  };
+  {
+    kxtest::NoInterruptLeft clearedLast;
+    mprtest::HeldPass drawing(landmarksAndButtons);
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    elements->DeleteActive(true);
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "a landmark went under the background drawing";
+  }
   EXPECT_EQ(params->GetLandmarkCount(), 1);
   TI_3Vec left;
   ASSERT_TRUE(elements->GetLandmark(1, &left));
@@ -415,7 +434,14 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
   // A reset of the elements keeps the landmark; resetting the landmarks removes all.
   elements->Reset();
   EXPECT_TRUE(elements->GetLandmark(1, &left));
-  elements->ResetLandmarks();
+  {
+    kxtest::NoInterruptLeft clearedLast;
+    mprtest::HeldPass drawing(landmarksAndButtons);
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    elements->ResetLandmarks();
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the landmarks went under the background drawing";
+  }
   EXPECT_FALSE(elements->GetLandmark(1, &left));
   EXPECT_EQ(container->GetElementOfType(static_cast<GE_Mode>(MPR_GE_ModeLandmarkButton), -1), nullptr);
   EXPECT_EQ(params->GetLandmarkCount(), 0);
