@@ -189,6 +189,8 @@ bool MPR_SectionalWndManager::DrawSubWindows(int flags) {
 }
 
 void MPR_SectionalWndManager::ResetAll() {
+  // The reset comes from the toolbar: the section's full pass may still be drawing.
+  if (MPR_SectionalWindow* window = GetSectionalWindow()) window->GetBackground().StopBackgroundWait(0);
   m_params->SetZoom(4.0f);
   m_params->SetPan(0.0f, 0.0f);
   m_params->Invalidate();

@@ -19,6 +19,7 @@
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_ClippingObject.h>
 #include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
 #include <shapekit/GE_Color.h>
@@ -51,6 +52,8 @@ const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 
 // The volume command that tells the tree the clipping sphere changed.
 constexpr int kVolCmdClippingSphere = 5;
+// Call-site tag of the background stop before a reset changes the parameters.
+constexpr int kStopReset = 15;
 
 struct TypeRole {
   const char* type;
@@ -900,6 +903,20 @@ bool MPR_WndManager::InterpretMPRCommand(Dsp_Command* command) {
   const int role = GetRole();
   std::shared_ptr<GE_Manager> elements = window->GetGEM();
   switch (command->GetType()) {
+    case MPR_CmdResetDirection:
+    case MPR_CmdResetAll:
+    case MPR_CmdResetOblique:
+    case MPR_CmdResetReference:
+    case MPR_CmdResetStack:
+      // The resets come from buttons, menus and the toolbar, outside the image windows'
+      // input handlers that stop the passes: a full pass may still be drawing from these
+      // parameters (the redraw that shows the reset starts the passes again).
+      TI_Multithread().StopBackgroundWait(kStopReset);
+      break;
+    default:
+      break;
+  }
+  switch (command->GetType()) {
     case MPR_CmdMode: {
       auto* sender = dynamic_cast<MPR_Params*>(static_cast<Dsp_Params*>(command->GetPointer()));
       if (!sender) return true;
@@ -979,6 +996,8 @@ void MPR_WndManager::GUIResetDir(int direction) {
 }
 
 void MPR_WndManager::ResetAll() {
+  // The windowing changes here, before the commands (whose handlers stop the passes).
+  TI_Multithread().StopBackgroundWait(kStopReset);
   Dsp_WndManager::ResetAll();
   Send(Dsp_FamilyMPR, MPR_CmdResetAll, nullptr, 0);
   Send(Dsp_FamilyFramework, Dsp_CmdZoom, static_cast<Dsp_Params*>(m_params.get()), 1);
@@ -1021,6 +1040,10 @@ void MPR_WndManager::BackupParams(bool save) {
     return;
   }
   if (!m_backupValid) return;
+  // The restored state comes from the toolbar, outside the image windows' input handlers
+  // that stop the passes: a full pass may still be drawing from these parameters and the
+  // curve element that goes.
+  TI_Multithread().StopBackgroundWait(kStopReset);
   int centre = 0, width = 0;
   bool inverted = false;
   m_params->GetWindowing(centre, width, inverted);

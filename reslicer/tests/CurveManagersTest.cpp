@@ -3,6 +3,7 @@
 // the curve and shifts the curve sideways, the para modes and fits through the appliers,
 // the reference point followed both ways, and the drags of the main window (turn, scroll,
 // thicken) through the real input path.
+#include "HeldPass.h"
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>
@@ -21,6 +22,8 @@
 
 #include <rastercore/TI_Spline.h>
 #include <shapekit/GE_Controls.h>
+
+#include <testsupport/NoInterruptLeft.h>
 
 #include <gtest/gtest.h>
 
@@ -189,7 +192,16 @@ TEST_F(CurveManagers, TheWheelMovesTheSectionAlongTheCurveAndStopsAtItsEnds) {
   EXPECT_NE(g.SectionalWidth().GetID(), width0);
   // Reset: zoom 4, not 1.
   sectional->GetMPRParams()->SetZoom(7.0f);
-  sectional->ResetAll();
+  {
+    // The toolbar's reset while the section's full pass draws: the pass ends first.
+    kxtest::NoInterruptLeft clearedLast;
+    const std::shared_ptr<MPR_Params> drawn = sectional->GetMPRParams();
+    mprtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetZoom()); });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    sectional->ResetAll();
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the zoom changed under the background drawing";
+  }
   EXPECT_EQ(sectional->GetMPRParams()->GetZoom(), 4.0f);
 }
 

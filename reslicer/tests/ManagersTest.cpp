@@ -4,6 +4,7 @@
 // point, slab thickness), their modes and in-image controls, the mouse mode, the corner
 // thickness text and the applier.
 #include "CtSeriesVolume.h"
+#include "HeldPass.h"
 
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_ExportProtocol.h>
@@ -675,11 +676,39 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
   main.MoveParallel(480);
   main.SetThickness(8.0f);
   t.W("Coronal").SetThickness(6.0f);
-  main.GUIResetOblique();
+  {
+    // The reset button or the toolbar's reset while a view's full pass draws from these
+    // parameters: the pass ends before they change (under ThreadSanitizer the reset raced
+    // with the drawing).
+    kxtest::NoInterruptLeft clearedLast;
+    const std::shared_ptr<MPR_Params> drawn = main.GetMPRParams();
+    mprtest::HeldPass drawing([drawn] {
+      const TI_3Vec n = drawn->GetNormal()->Vec(), r = drawn->GetRefPoint()->Vec();
+      return std::to_string(n.x) + " " + std::to_string(n.y) + " " + std::to_string(n.z) + " " + std::to_string(r.x) +
+             " " + std::to_string(r.y) + " " + std::to_string(r.z) + " " + std::to_string(drawn->GetThickness());
+    });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    main.GUIResetOblique();
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the parameters changed under the background drawing";
+  }
   ExpectVec(main.GetMPRParams()->GetNormal()->Vec(), TI_3Vec(0, 0, 1));
   ExpectVec(t.G().GetRefPoint()->Vec(), t.Volume()->GetBox()->GetCenter(), 1e-4f);
   EXPECT_NEAR(t.G().GetThickness(), kSliceStep, 1e-5f);
   EXPECT_NEAR(t.W("Coronal").GetThickness(), kSliceStep, 1e-5f);
+  // The whole reset resets the windowing before its commands go through the tree: that
+  // too waits for the pass being drawn.
+  main.GetMPRParams()->SetWindowing(100, 700, false);
+  {
+    kxtest::NoInterruptLeft clearedLast;
+    const std::shared_ptr<MPR_Params> drawn = main.GetMPRParams();
+    mprtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetWindowCentre()) + " " + std::to_string(drawn->GetWindowWidth()); });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    main.ResetAll();
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the windowing changed under the background drawing";
+  }
+  EXPECT_NE(main.GetMPRParams()->GetWindowWidth(), 700);
 
   // "Show Lines" from the applier toggles the box of a reference window.
   Vol_GE_Manager elements;
@@ -780,7 +809,20 @@ TEST(MprApplier, ModesAlgorithmsThicknessAndAvailabilityByRole) {
   EXPECT_TRUE(main->ApplyFunctionality("ACTION_SAVE_STATE"));
   w.MoveParallel(240);
   w.GetMPRParams()->SetWindowing(40, 400, false);
-  EXPECT_TRUE(main->ApplyFunctionality("ACTION_RESTORE_STATE"));
+  {
+    // The toolbar's restore while a view's full pass draws from the parameters: the pass
+    // ends before they change.
+    kxtest::NoInterruptLeft clearedLast;
+    const std::shared_ptr<MPR_Params> drawn = w.GetMPRParams();
+    mprtest::HeldPass drawing([drawn] {
+      const TI_3Vec r = drawn->GetRefPoint()->Vec();
+      return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.z);
+    });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    EXPECT_TRUE(main->ApplyFunctionality("ACTION_RESTORE_STATE"));
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the plane changed under the background drawing";
+  }
   ExpectVec(w.GetMPRParams()->GetRefPoint()->Vec(), saved, 1e-4f);
   EXPECT_EQ(w.GetMPRParams()->GetWindowCentre(), 40);
   EXPECT_EQ(w.GetMPRParams()->GetWindowWidth(), 400);
