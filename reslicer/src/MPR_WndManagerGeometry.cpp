@@ -12,6 +12,7 @@
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Geometry.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Spline.h>
 #include <rastercore/TI_VolData.h>
 #include <shapekit/GE_Controls.h>
@@ -27,6 +28,8 @@ namespace {
 constexpr float kRadiansPerPixel = 0.01f;
 constexpr float kWheelNotch = 120.0f;
 constexpr float kObliqueLimit = 0.9999f;  // a normal closer to an axis is not oblique
+// Call-site tag of the background stop before a reset moves the plane.
+constexpr int kStopPlaneReset = 16;
 
 // The oblique orientation ResetDir remembers for the whole process (user-interface thread).
 struct RememberedOblique {
@@ -51,6 +54,9 @@ const TI_Mat* Registration(const MPR_Params& params) { return params.GetMatrixPo
 void MPR_WndManager::ForgetRememberedOblique() { Remembered() = RememberedOblique(); }
 
 void MPR_WndManager::ResetDir(int orientation) {
+  // The direction buttons and commands come outside the image windows' input handlers: a
+  // full pass may still be drawing this plane.
+  TI_Multithread().StopBackgroundWait(kStopPlaneReset);
   DeleteGEsAfterRotation();
   TI_IDVec* normal = m_params->GetNormal();
   TI_IDVec* axis = m_params->GetOrientation();
@@ -90,6 +96,7 @@ void MPR_WndManager::ResetDir(int orientation) {
 void MPR_WndManager::ResetOblique() {
   TI_VolData* volume = GetVolData(0);
   if (!volume) return;
+  TI_Multithread().StopBackgroundWait(kStopPlaneReset);  // as for a direction
   m_params->Reset();
   TI_Box* box = volume->GetBox();
   TI_3Vec normal = box->GetSideVec(2);
