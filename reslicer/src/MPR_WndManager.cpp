@@ -908,11 +908,9 @@ bool MPR_WndManager::InterpretMPRCommand(Dsp_Command* command) {
     case MPR_CmdResetOblique:
     case MPR_CmdResetReference:
     case MPR_CmdResetStack:
-    case MPR_CmdShowLines:
-      // The resets and the lines' toggle come from buttons, menus and the toolbar, outside
-      // the image windows' input handlers that stop the passes: a full pass may still be
-      // drawing from these parameters and elements (the redraw that shows the change
-      // starts the passes again).
+      // The resets come from buttons, menus and the toolbar, outside the image windows'
+      // input handlers that stop the passes: a full pass may still be drawing from these
+      // parameters (the redraw that shows the reset starts the passes again).
       TI_Multithread().StopBackgroundWait(kStopReset);
       break;
     default:

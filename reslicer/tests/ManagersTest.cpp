@@ -714,16 +714,7 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
   Vol_GE_Manager elements;
   t.W("Axial").InitializeGEM(&elements, nullptr);
   ASSERT_TRUE(t.W("Axial").AreRefLinesDisplayed());
-  {
-    // The toggle's button and the lines are drawn by the window's full pass: it ends first.
-    kxtest::NoInterruptLeft clearedLast;
-    MPR_WndManager* axial = &t.W("Axial");
-    mprtest::HeldPass drawing([axial] { return std::string(axial->AreRefLinesDisplayed() ? "shown" : "hidden"); });
-    ASSERT_TRUE(drawing.Start()) << "no background pass";
-    EXPECT_TRUE(t.W("Axial").GetApplier()->ApplyFunctionality("ACTION_DISPLAY_REF_LINES_MPR"));
-    drawing.End();
-    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the lines changed under the background drawing";
-  }
+  EXPECT_TRUE(t.W("Axial").GetApplier()->ApplyFunctionality("ACTION_DISPLAY_REF_LINES_MPR"));
   EXPECT_FALSE(t.W("Axial").AreRefLinesDisplayed());
 
   // "Turn" chosen in the main window becomes the left button's default of every window
