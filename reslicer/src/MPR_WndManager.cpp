@@ -1040,10 +1040,6 @@ void MPR_WndManager::BackupParams(bool save) {
     return;
   }
   if (!m_backupValid) return;
-  // The restored state comes from the toolbar, outside the image windows' input handlers
-  // that stop the passes: a full pass may still be drawing from these parameters and the
-  // curve element that goes.
-  TI_Multithread().StopBackgroundWait(kStopReset);
   int centre = 0, width = 0;
   bool inverted = false;
   m_params->GetWindowing(centre, width, inverted);

@@ -811,7 +811,7 @@ TEST(MprApplier, ModesAlgorithmsThicknessAndAvailabilityByRole) {
   w.GetMPRParams()->SetWindowing(40, 400, false);
   {
     // The toolbar's restore while a view's full pass draws from the parameters: the pass
-    // ends before they change.
+    // ends before they change (the restore's own path stops it).
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = w.GetMPRParams();
     mprtest::HeldPass drawing([drawn] {
