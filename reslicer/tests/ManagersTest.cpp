@@ -808,10 +808,12 @@ TEST(MprApplier, ModesAlgorithmsThicknessAndAvailabilityByRole) {
   const TI_3Vec saved = w.GetMPRParams()->GetRefPoint()->Vec();
   EXPECT_TRUE(main->ApplyFunctionality("ACTION_SAVE_STATE"));
   w.MoveParallel(240);
+  TI_Multithread().StopBackgroundWait(0);  // written directly: the pass of the move ends first
+  *w.GetMPRParams()->GetRefPoint() = saved + TI_3Vec(4.0f, 0.0f, 0.0f);
   w.GetMPRParams()->SetWindowing(40, 400, false);
   {
     // The toolbar's restore while a view's full pass draws from the parameters: the pass
-    // ends before they change (the restore's own path stops it).
+    // ends before they change.
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = w.GetMPRParams();
     mprtest::HeldPass drawing([drawn] {
