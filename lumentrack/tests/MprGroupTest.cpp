@@ -9,21 +9,18 @@
 #include <raycaster/Vol_DataStruct.h>
 #include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_Box.h>
-#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_ShortestPath.h>
 #include <rastercore/TI_VolData.h>
 
+#include <testsupport/HeldPass.h>
 #include <testsupport/NoInterruptLeft.h>
 #include <testsupport/WindowDriver.h>
 #include <user/controls.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -176,26 +173,6 @@ TEST(VAMprApplier, ThresholdInHundredthsInTheAnalysisStep) {
   EXPECT_EQ(v, static_cast<int>(main->GetThickness() * 1000.0f + 0.5f));
 }
 
-// A full pass drawing from the vessel: it holds until the pass is asked to stop, noting
-// whether the vessel's threshold changed while it ran.
-struct HeldPass {
-  const VA_Vessel* vessel = nullptr;
-  std::atomic<bool> entered{false}, changedWhileDrawn{false};
-  static bool Pass(void* data, int pass) {
-    auto* held = static_cast<HeldPass*>(data);
-    if (pass != 1) return true;
-    const float before = held->vessel->GetThreshold();
-    held->entered = true;
-    TI_Multithread mt;
-    mt.Enable();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!mt.InterruptRequest(0) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    held->changedWhileDrawn = held->vessel->GetThreshold() != before;
-    return true;
-  }
-};
-
 // The toolbar's threshold slider lies outside the image windows, whose input handlers stop
 // the background passes: its value stops a full pass that draws from the vessel before it
 // changes the vessel's threshold (under ThreadSanitizer the change raced with the drawing).
@@ -206,18 +183,13 @@ TEST(VAMprApplier, TheThresholdWaitsForThePictureBeingDrawn) {
   auto main = t.Window(std::make_shared<MPR_WndManager>("Main"));
   VA_MPR_Applier a(main.get());
   t.Analyse(1);
-  HeldPass held;
-  held.vessel = t.P().GetCurrentVessel().get();
-  TI_Multithread mt;
-  mt.Enable();
-  mt.Calc(&HeldPass::Pass, &held);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!held.entered && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(held.entered) << "no background pass";
+  const VA_Vessel* vessel = t.P().GetCurrentVessel().get();
+  kxtest::HeldPass drawing([vessel] { return std::to_string(vessel->GetThreshold()); });
+  ASSERT_TRUE(drawing.Start()) << "no background pass";
   ASSERT_TRUE(a.SetIntValue("ACTION_SEGMENTATION_THRESHOLD", 45));
-  mt.StopBackgroundWait(0);  // a pass still running (the value not waited for) ends here
-  EXPECT_FALSE(held.changedWhileDrawn) << "the threshold changed under the background drawing";
-  EXPECT_FLOAT_EQ(held.vessel->GetThreshold(), 0.45f);
+  drawing.End();  // a pass still running (the value not waited for) ends here
+  EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the threshold changed under the background drawing";
+  EXPECT_FLOAT_EQ(vessel->GetThreshold(), 0.45f);
 }
 
 // The toolbar's threshold slider by the real mouse: a trackbar whose scroll notifications

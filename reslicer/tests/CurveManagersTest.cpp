@@ -3,7 +3,6 @@
 // the curve and shifts the curve sideways, the para modes and fits through the appliers,
 // the reference point followed both ways, and the drags of the main window (turn, scroll,
 // thicken) through the real input path.
-#include "HeldPass.h"
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>
@@ -23,6 +22,7 @@
 #include <rastercore/TI_Spline.h>
 #include <shapekit/GE_Controls.h>
 
+#include <testsupport/HeldPass.h>
 #include <testsupport/NoInterruptLeft.h>
 
 #include <gtest/gtest.h>
@@ -196,7 +196,7 @@ TEST_F(CurveManagers, TheWheelMovesTheSectionAlongTheCurveAndStopsAtItsEnds) {
     // The toolbar's reset while the section's full pass draws: the pass ends first.
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = sectional->GetMPRParams();
-    mprtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetZoom()); });
+    kxtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetZoom()); });
     ASSERT_TRUE(drawing.Start()) << "no background pass";
     sectional->ResetAll();
     drawing.End();

@@ -4,7 +4,6 @@
 // point, slab thickness), their modes and in-image controls, the mouse mode, the corner
 // thickness text and the applier.
 #include "CtSeriesVolume.h"
-#include "HeldPass.h"
 
 #include <reslicer/MPR_Applier.h>
 #include <reslicer/MPR_ExportProtocol.h>
@@ -30,6 +29,7 @@
 #include <viewgrid/Dsp_ParameterSet.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/HeldPass.h>
 #include <testsupport/NoInterruptLeft.h>
 
 #include <cmath>
@@ -682,7 +682,7 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
     // with the drawing).
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = main.GetMPRParams();
-    mprtest::HeldPass drawing([drawn] {
+    kxtest::HeldPass drawing([drawn] {
       const TI_3Vec n = drawn->GetNormal()->Vec(), r = drawn->GetRefPoint()->Vec();
       return std::to_string(n.x) + " " + std::to_string(n.y) + " " + std::to_string(n.z) + " " + std::to_string(r.x) +
              " " + std::to_string(r.y) + " " + std::to_string(r.z) + " " + std::to_string(drawn->GetThickness());
@@ -702,7 +702,7 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
   {
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = main.GetMPRParams();
-    mprtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetWindowCentre()) + " " + std::to_string(drawn->GetWindowWidth()); });
+    kxtest::HeldPass drawing([drawn] { return std::to_string(drawn->GetWindowCentre()) + " " + std::to_string(drawn->GetWindowWidth()); });
     ASSERT_TRUE(drawing.Start()) << "no background pass";
     main.ResetAll();
     drawing.End();
@@ -816,7 +816,7 @@ TEST(MprApplier, ModesAlgorithmsThicknessAndAvailabilityByRole) {
     // ends before they change.
     kxtest::NoInterruptLeft clearedLast;
     const std::shared_ptr<MPR_Params> drawn = w.GetMPRParams();
-    mprtest::HeldPass drawing([drawn] {
+    kxtest::HeldPass drawing([drawn] {
       const TI_3Vec r = drawn->GetRefPoint()->Vec();
       return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.z);
     });

@@ -3,7 +3,6 @@
 // finished on the user-interface thread), the wheel, resizing, the zoom at scale 1 and
 // fitting the section to the window, the double click that ends a curve, landmarks placed
 // and deleted with the mouse, and the reference point dragged against the volume border.
-#include "HeldPass.h"
 #include "WindowRig.h"
 
 #include <reslicer/MPR_GE.h>
@@ -16,6 +15,7 @@
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_RealBitVol.h>
 
+#include <testsupport/HeldPass.h>
 #include <testsupport/NoInterruptLeft.h>
 
 #include <gtest/gtest.h>
@@ -415,7 +415,7 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
   };
   {
     kxtest::NoInterruptLeft clearedLast;
-    mprtest::HeldPass drawing(landmarksAndButtons);
+    kxtest::HeldPass drawing(landmarksAndButtons);
     ASSERT_TRUE(drawing.Start()) << "no background pass";
     elements->DeleteActive(true);
     drawing.End();
@@ -436,7 +436,7 @@ TEST_F(MprWindowTest, LandmarksArePlacedNumberedLimitedAndDeletedWithTheMouse) {
   EXPECT_TRUE(elements->GetLandmark(1, &left));
   {
     kxtest::NoInterruptLeft clearedLast;
-    mprtest::HeldPass drawing(landmarksAndButtons);
+    kxtest::HeldPass drawing(landmarksAndButtons);
     ASSERT_TRUE(drawing.Start()) << "no background pass";
     elements->ResetLandmarks();
     drawing.End();

@@ -2,7 +2,8 @@
 // is still running when a command comes: it reads what the probe reads when it starts and
 // again once a stop is requested (or after 20 s), and notes whether that changed while it
 // ran. A command that changes what the views' passes draw stops them first, so that the
-// pass ends before the change and sees none.
+// pass ends before the change and sees none. Header only: for the test programs that link
+// the raster core.
 #pragma once
 
 #include <rastercore/TI_Multithread.h>
@@ -14,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-namespace mprtest {
+namespace kxtest {
 
 class HeldPass {
  public:
@@ -60,4 +61,4 @@ class HeldPass {
   std::atomic<bool> m_entered{false}, m_changed{false};
 };
 
-}  // namespace mprtest
+}  // namespace kxtest
