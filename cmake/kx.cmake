@@ -1,5 +1,20 @@
 # Helpers shared by every library of the project.
 
+# The sanitizer builds run every test several times slower (each memory access checked, Debug
+# code, and under ThreadSanitizer the parallel loops on one thread): their tests' time-outs,
+# guards against a test that hangs, are four times longer there.
+if(KX_SANITIZE)
+  set(KX_TIMEOUT_SCALE 4)
+else()
+  set(KX_TIMEOUT_SCALE 1)
+endif()
+
+# kx_timeout(VAR SECONDS): VAR is the time-out of a test that takes SECONDS in a plain build.
+function(kx_timeout var seconds)
+  math(EXPR scaled "${seconds} * ${KX_TIMEOUT_SCALE}")
+  set(${var} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # kx_library(NAME [DEPS libs...] [PRIVATE_DEPS libs...] [INCLUDES dirs...])
 # A shared library from every .cpp below the calling folder, except tests/ and bench/.
 # Public headers live in INCLUDES (default: include/). The library knows its own
@@ -61,8 +76,10 @@ function(kx_tests lib)
   target_link_libraries(${lib}_tests PRIVATE ${self} ${A_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,kx_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${lib}_tests PRIVATE
     KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_BINARY_DIR="${CMAKE_BINARY_DIR}" KX_MODULE_NAME="${lib}_tests")
-  gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  kx_timeout(listing 60)
+  kx_timeout(timeout 300)
+  gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${listing}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
 
 # kx_resources(TARGET MODULE_NAME [FILE name.cpp] ENTRIES "TYPE|NAME|file" ...)
