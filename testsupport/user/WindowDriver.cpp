@@ -37,9 +37,13 @@ std::function<bool(MSG&)>& PumpFilter() {
 void SetPumpFilter(std::function<bool(MSG&)> filter) { PumpFilter() = std::move(filter); }
 
 int PumpMessages() {
+  constexpr int32_t kBudgetMs = 5000;
+  const DWORD start = GetTickCount();
   int n = 0;
   MSG m{};
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (static_cast<int32_t>(GetTickCount() - start) > kBudgetMs && static_cast<int32_t>(m.time - start) > 0) break;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) break;
     if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));  // for the loop that owns it
       break;
