@@ -149,6 +149,37 @@ class FilmComposerProgram : public ::testing::Test {
     const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
     this->x->Click(client[0] + static_cast<int>(x * unitX), client[1] + static_cast<int>(y * unitY));
   }
+  // The composer's client area on the screen now.
+  QImage ComposerPicture() {
+    return x->Screen().copy(QRect(QPoint(client[0], client[1]), QPoint(client[2] - 1, client[3] - 1)));
+  }
+  // A click on a control of the composer, given as a person gives it: once the pointer
+  // resting over the control has been drawn, and then waited for until the composer shows
+  // what it changed and holds still. Clicks given at a fixed pace reach a program that has
+  // not yet handled the one before (a sanitizer build on a loaded machine) and may land on
+  // a control it has not yet enabled.
+  void ClickUnitsAndSettle(int ux, int uy, const char* what) {
+    const double unitX = (client[2] - client[0]) / 333.0, unitY = (client[3] - client[1]) / 438.0;
+    x->MoveTo(client[0] + static_cast<int>(ux * unitX), client[1] + static_cast<int>(uy * unitY));
+    const QImage before = SettledComposer();
+    ClickUnits(ux, uy);
+    EXPECT_TRUE(programtest::WaitFor([&] { return ComposerPicture() != before; }, 120)) << what << " changed nothing";
+    SettledComposer();
+  }
+  // The composer's picture once two looks half a second apart find it the same.
+  QImage SettledComposer() {
+    QImage last = ComposerPicture();
+    programtest::WaitFor(
+        [&] {
+          Pause(500);
+          QImage now = ComposerPicture();
+          const bool still = now == last;
+          last = std::move(now);
+          return still;
+        },
+        120);
+    return last;
+  }
   void ClickPrint() { ClickUnits(42, 385); }
   void ClickSaveAs() { ClickUnits(119, 385); }
   // The composer's page on a screen picture: the part of its preview area (7, 7 to 229, 337
@@ -314,14 +345,11 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   Pause(1000);
   // "DICOM printers" (the template's radio button at 242, 196 units, 78 x 10), then the
   // 2 x 2 layout button (242, 35, 24 x 18).
-  ClickUnits(250, 201);
-  Pause(1500);
-  ClickUnits(254, 44);
-  Pause(1500);
+  ClickUnitsAndSettle(250, 201, "DICOM printers");
+  ClickUnitsAndSettle(254, 44, "the 2 x 2 layout");
   // "none" in the "Information" group (250, 134 units): the cells without their texts, which
   // the film's resolution (under 30 dots per inch) would not carry readably.
-  ClickUnits(250, 134);
-  Pause(1500);
+  ClickUnitsAndSettle(250, 134, "the information none");
   const QImage before = x->Screen();
   before.save(QString::fromStdString(OutputPath("koltoxu_film_program_dicom_composer.png")));
   const QRect page = PageOnScreen(before);
