@@ -14,6 +14,11 @@
 // creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
 // the rest the painting; "painted" the share of the main plane's pixels that are not
 // black at that moment.
+// Beside it, where VTK 9 is available, the yardstick (BM_Yardstick_VtkFirstViews): the same
+// viewer images copied into a vtkImageData and the default layout's three reformats through
+// the volume's centre (512 x 512 each) resliced by vtkImageReslice on 2 threads, with no
+// window, toolbar or painting: the least a program built on VTK pays for the same first
+// pictures. Its argument is the viewer's loading as above.
 #include <wsbridge/Ext_Configuration.h>
 #include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Interface.h>
@@ -23,6 +28,7 @@
 #include <catalog/Dat_Data.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
+#include <rastercore/TI_Raster.h>
 #include <mfcui/CWnd.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
@@ -33,6 +39,10 @@
 #include <win32/messagebox.h>
 
 #include <benchmark/benchmark.h>
+
+#if defined(KX_BENCH_VTK)
+#include "wsbridge_open_vtk.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -65,9 +75,9 @@ struct Site {
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "Exe Path", site.Path());
     Ext_Configuration::WriteRegistryString(Ext_Configuration::kProgramKey, "ProgramData", site.Path());
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
-    const std::string layouts = OXU_BuiltInLayoutFile();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(layouts));
-    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.substr(0, layouts.size() - 3) + "xsd"));
+    const OXU_BuiltInLayouts layouts;
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(layouts.File()));
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(layouts.SchemaFile()));
     site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
     const std::vector<std::string> files = kxtest::WriteCtSeries(series.Path(), kSlices, kSize);
     CDICOMImage::SetNewMultiFrame(frameWise);
@@ -218,8 +228,49 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
   state.counters["slices"] = kSlices;
 }
 
+#if defined(KX_BENCH_VTK)
+
+void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
+  Site& site = TheSite(state.range(0) != 0);
+  std::vector<const short*> slices;
+  int width = 0, height = 0;
+  for (auto& image : site.images) {
+    TI_Raster raster;
+    if (!image->GetRaster(&raster, 0) || raster.bitsPerPixel != 16) {
+      state.SkipWithError("a viewer image has no 16-bit pixels");
+      return;
+    }
+    width = raster.width;
+    height = raster.height;
+    slices.push_back(static_cast<const short*>(raster.data));
+  }
+  const CDICOMImage& first = *site.images.front();
+  const double step = first.GetXPixelSize() > 0 ? first.GetXPixelSize() : 1.0;
+  const double thickness = first.GetSliceThickness() > 0 ? first.GetSliceThickness() : 1.0;
+  const double spacing[3] = {step, step, thickness};
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    long long sum = 0;
+    if (!wsbench::VtkFirstViews(slices, width, height, spacing, 2, &sum)) {
+      state.SkipWithError("the yardstick could not take the images");
+      break;
+    }
+    benchmark::DoNotOptimize(sum);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["ms"] = Median(ms);
+  if (!ms.empty()) state.counters["first_ms"] = ms.front();
+  state.counters["slices"] = kSlices;
+}
+
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_OpenToFirstPaintedView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+#if defined(KX_BENCH_VTK)
+BENCHMARK(BM_Yardstick_VtkFirstViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+#endif
 
 BENCHMARK_MAIN();

@@ -6,7 +6,9 @@
 #include <win32/libraries.h>
 #include <win32/resources.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -84,21 +86,33 @@ bool WriteResource(HMODULE module, int id, const std::string& path) {
   return static_cast<bool>(out.flush());
 }
 
+// Whether the file holds exactly the other's bytes (a site's copy of the built-in file:
+// reading the built-in layouts again would fail as it did).
+bool SameContents(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  if (!first || !second) return false;
+  return std::string(std::istreambuf_iterator<char>(first), {}) == std::string(std::istreambuf_iterator<char>(second), {});
+}
+
 }  // namespace
 
-std::string OXU_BuiltInLayoutFile() {
-  static std::once_flag once;
-  static std::string file;
-  std::call_once(once, [] {
-    HMODULE module = GetModuleHandleA("advworkspace");
-    std::string folder;
-    char temp[4096] = {0};
-    if (!module || GetTempPathA(sizeof temp, temp) == 0) return;
-    if (!KxCreateUniqueFolder((std::string(temp) + "oxulayouts-").c_str(), folder)) return;
-    std::string layout = folder + "/OxuLayouts.xml";
-    if (WriteResource(module, 11005, layout) && WriteResource(module, 11011, folder + "/OxuLayouts.xsd")) file = layout;
-  });
-  return file;
+OXU_BuiltInLayouts::OXU_BuiltInLayouts() {
+  HMODULE module = GetModuleHandleA("advworkspace");
+  char temp[4096] = {0};
+  if (!module || GetTempPathA(sizeof temp, temp) == 0) return;
+  if (!KxCreateUniqueFolder((std::string(temp) + "oxulayouts-").c_str(), m_folder)) return;
+  const std::string layout = m_folder + "/OxuLayouts.xml";
+  const std::string schema = m_folder + "/OxuLayouts.xsd";
+  if (WriteResource(module, 11005, layout) && WriteResource(module, 11011, schema)) {
+    m_file = layout;
+    m_schema = schema;
+  }
+}
+
+OXU_BuiltInLayouts::~OXU_BuiltInLayouts() {
+  if (m_folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(m_folder, ignored);
 }
 
 std::shared_ptr<Dsp_Manager> OXU_BuildLayout(Dsp_ManagerTreeFactory& factory, const std::string& layoutFile,
@@ -109,8 +123,10 @@ std::shared_ptr<Dsp_Manager> OXU_BuildLayout(Dsp_ManagerTreeFactory& factory, co
   std::shared_ptr<Dsp_Manager> root = factory.CreateManagerStructure(rootName);
   if (root) return root;
   std::string why = factory.GetError();
-  std::string builtIn = OXU_BuiltInLayoutFile();
-  if (builtIn.empty() || builtIn == layoutFile) {
+  // The built-in layouts are written for this reading only: the folder goes when it ends.
+  const OXU_BuiltInLayouts written;
+  const std::string& builtIn = written.File();
+  if (builtIn.empty() || SameContents(builtIn, layoutFile)) {
     if (error) *error = why;
     return nullptr;
   }

@@ -11,8 +11,10 @@
 #include <testsupport/TempDir.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Layout.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,24 +35,25 @@ class LayoutFile : public ::testing::Test {
   // A site's copy of the built-in file and schema, with the manager block replaced or
   // added before the closing element.
   std::string SiteFile(const std::string& extra, const std::string& from = "", const std::string& to = "") {
-    std::string text = kxtest::TempDir::Read(OXU_BuiltInLayoutFile());
+    std::string text = kxtest::TempDir::Read(builtIn.File());
     if (!from.empty()) {
       size_t at = text.find(from);
       EXPECT_NE(at, std::string::npos) << from;
       if (at != std::string::npos) text.replace(at, from.size(), to);
     }
     text.insert(text.rfind("</Root>"), extra);
-    dir.Write("OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
+    dir.Write("OxuLayouts.xsd", kxtest::TempDir::Read(builtIn.SchemaFile()));
     return dir.Write("OxuLayouts.xml", text);
   }
 
   kxtest::TempDir dir{"advworkspace-layout"};
+  const OXU_BuiltInLayouts builtIn;
   std::vector<std::string> messages;
   KxMessageBoxHandler previous;
 };
 
 TEST_F(LayoutFile, BuiltInLayoutsPassTheirSchemaAndReadWhole) {
-  std::string file = OXU_BuiltInLayoutFile();
+  const std::string& file = builtIn.File();
   ASSERT_FALSE(file.empty());
   OXU_LayoutXmlParser parser;
   ASSERT_TRUE(parser.FileOpen(file)) << parser.GetError();
@@ -200,7 +203,7 @@ TEST_F(LayoutFile, ASiteFileWithAnUnknownProjectOrTypeFallsBackToTheBuiltInLayou
       // manager), and both files' reasons are told.
       EXPECT_FALSE(root);
       EXPECT_NE(error.find(file), std::string::npos) << error;
-      EXPECT_NE(error.find("built-in layouts: layout " + OXU_BuiltInLayoutFile()), std::string::npos) << error;
+      EXPECT_NE(error.find("built-in layouts: layout "), std::string::npos) << error;
     }
   }
 }
@@ -210,12 +213,53 @@ TEST_F(LayoutFile, TheDocumentWritesMissingLayoutFilesAndKeepsASiteCopy) {
   std::string schema = dir.File("config/OxuLayouts.xsd");
   dir.Write("config/OxuLayouts.xsd", "edited on site");
   EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(layout, schema));
-  EXPECT_EQ(kxtest::TempDir::Read(layout), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  EXPECT_EQ(kxtest::TempDir::Read(layout), kxtest::TempDir::Read(builtIn.File()));
   EXPECT_EQ(kxtest::TempDir::Read(schema), "edited on site");
   // A first start: the configuration folder does not exist yet.
   std::string fresh = dir.File("new/program/config/OxuLayouts.xml");
   EXPECT_TRUE(OXU_Doc::CreateXmlLayoutFileAndSchema(fresh, dir.File("new/program/config/OxuLayouts.xsd")));
-  EXPECT_EQ(kxtest::TempDir::Read(fresh), kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  EXPECT_EQ(kxtest::TempDir::Read(fresh), kxtest::TempDir::Read(builtIn.File()));
+}
+
+// The built-in layouts lie in the temporary folder only while something reads them: their
+// folder goes with the object that wrote it, and a layout built from them in place of a
+// site's broken file leaves nothing of them behind.
+TEST_F(LayoutFile, TheBuiltInLayoutsLeaveNothingInTheTemporaryFolder) {
+  const std::string site = SiteFile("  <Manager name=\"Orphan\"/>\n");  // fails the schema
+  kxtest::OwnTempRoot own;
+  char temp[4096] = {0};
+  ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+  const auto leftovers = [&] {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, ignored))
+      if (entry.path().filename().string().rfind("oxulayouts-", 0) == 0) found.push_back(entry.path().string());
+    return found;
+  };
+  std::string file, schema;
+  {
+    const OXU_BuiltInLayouts layouts;
+    file = layouts.File();
+    schema = layouts.SchemaFile();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.rfind(temp, 0), 0u) << file;  // in the user's private temporary folder
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(schema));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).parent_path())) << file;
+  EXPECT_TRUE(leftovers().empty());
+
+  OXU_ManagerTreeFactory factory;
+  std::string error;
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, site, "Main_3D_MIP_Root", &error);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages[0].find(site), std::string::npos) << messages[0];
+  if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("DDD")) {
+    ASSERT_TRUE(root) << error;  // from the built-in layouts
+    EXPECT_EQ(root->GetName(), "Main_3D_MIP_Root");
+  }
+  const std::vector<std::string> left = leftovers();
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace
@@ -247,7 +291,7 @@ TEST_F(LayoutFile, TheMPRLayoutsBuildTheirWindowsWithTheRolesOfTheirTypes) {
     SCOPED_TRACE(l.root);
     OXU_ManagerTreeFactory factory;
     std::string error;
-    std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, OXU_BuiltInLayoutFile(), l.root, &error);
+    std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, builtIn.File(), l.root, &error);
     ASSERT_TRUE(root) << error;
     auto* top = dynamic_cast<Dsp_GrpManager*>(root.get());
     ASSERT_TRUE(top);
@@ -282,7 +326,7 @@ TEST_F(LayoutFile, TheVesselLayoutBuildsWhenItsLibraryIsInTheBuild) {
   if (!OXU_ManagerTreeFactory::HasProject("VA")) GTEST_SKIP() << "no vessel analysis library in this build";
   OXU_ManagerTreeFactory factory;
   std::string error;
-  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, OXU_BuiltInLayoutFile(), "VA_Root", &error);
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, builtIn.File(), "VA_Root", &error);
   ASSERT_TRUE(root) << error;
   EXPECT_EQ(root->GetName(), "VA_Root");
   EXPECT_TRUE(messages.empty());

@@ -3,6 +3,7 @@
 #include <lumentrack/VA_GrpManager.h>
 
 #include <rastercore/TI_BSpline.h>
+#include <viewgrid/Dsp_Command.h>
 #include <rastercore/TI_VolData.h>
 
 #include <cstring>
@@ -24,6 +25,13 @@ bool VA_MPR_GrpManager::IsKindOf(const char* name) const {
 const char* VA_MPR_GrpManager::GClassName() const { return "VA_MPR_GrpManager"; }
 
 std::shared_ptr<VA_BaseParams> VA_MPR_GrpManager::GetVACommonParams() { return VA_CommonParamsOf(GetParent()); }
+
+bool VA_MPR_GrpManager::PropagateCommand(Dsp_Command* command, Dsp_Manager* child, Dsp_Manager* origin) {
+  // The MPR group passes commands of other families only to the window that raised them:
+  // the main window's stenosis markers would then come only when it had sent the last one.
+  if (command && command->GetFamily() == Dsp_FamilyVessel) return true;
+  return MPR_GrpManager::PropagateCommand(command, child, origin);
+}
 
 void VA_MPR_GrpManager::Initialize() {
   std::shared_ptr<MPR_Params> p = GetMPRParams();

@@ -260,6 +260,23 @@ TEST(VAMprApplier, ThresholdSliderMeasuresTheShownSectionsWhileDraggedAndTheVess
   kxtest::PumpMessages();
   ASSERT_FALSE(host.previews.empty());
   for (bool p : host.previews) EXPECT_FALSE(p);
+
+  // A click on the channel beside the thumb pages the slider (the slider holds the mouse
+  // while the button is down): its release measures the whole vessel, at the new value.
+  host.previews.clear();
+  ::SendMessageA(host.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const POINT page{(thumb.right + channel.right) / 2, y};
+  const LRESULT before = ::SendMessageA(host.slider, TBM_GETPOS, 0, 0);
+  kxtest::MousePress(host.slider, page);
+  kxtest::PumpMessages();
+  kxtest::MouseRelease(host.slider, page);
+  kxtest::PumpMessages();
+  EXPECT_GT(::SendMessageA(host.slider, TBM_GETPOS, 0, 0), before) << "the click did not page the slider";
+  ASSERT_FALSE(host.previews.empty()) << "the page step reached no value";
+  EXPECT_FALSE(host.previews.back()) << "the release left the vessel in its preview";
+  EXPECT_FALSE(host.vessel->IsThresholdPreview());
+  EXPECT_FLOAT_EQ(host.vessel->GetThreshold(),
+                  static_cast<float>(::SendMessageA(host.slider, TBM_GETPOS, 0, 0)) / 100.0f);
   SliderHost::Current() = nullptr;
   ::DestroyWindow(parent);
 }

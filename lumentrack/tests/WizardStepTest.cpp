@@ -26,6 +26,7 @@
 #include <stagechain/RPL_Stage.h>
 #include <testsupport/CtAngioPhantom.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_Command.h>
 #include <viewgrid/Dsp_ProgressDialog.h>
 #include <win32/messagebox.h>
 
@@ -154,10 +155,10 @@ class Workspace {
   }
   // The landmarks clicked on the main window, turned to the coronal plane through the
   // tube (the definition step starts on the axial plane, across the tube).
-  void ClickLandmarks(std::initializer_list<TI_3Vec> points) {
+  void ClickLandmarks(std::initializer_list<TI_3Vec> points, float zoom = 0.9f) {
     main->GUIResetDir(Vol_Orientation_Coronal);
     // The whole section in view (the axial plane's zoom would cut the tube's ends off).
-    main->GetMPRParams()->SetZoom(0.9f);
+    main->GetMPRParams()->SetZoom(zoom);
     ASSERT_TRUE(Settle());
     for (const TI_3Vec& p : points) {
       const POINT s = OnScreen(p);
@@ -258,31 +259,49 @@ TEST(VAWizard, TwoClickedLandmarksAndTheProceedButtonFindTheTube) {
   EXPECT_LT(DistanceToTruth(line), 1.0f);
 }
 
+// Points the search cannot join or start from, clicked and proceeded by the mouse: no
+// contrast-filled vessel between them, one above the volume's top (the coronal plane
+// shows the space around the section), or two clicks within a millimetre of each other
+// (zoomed in, so that the second click does not grab the first landmark). A message tells
+// which, and the definition step stays with its points.
 TEST(VAWizard, PointsThatNoVesselJoinsGiveAMessageAndTheStepStays) {
   struct Case {
     const char* what;
     TI_3Vec a, b;
     const char* message;
+    float zoom;
   };
   CtAngioPhantom phantom;
-  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0);
+  const TI_3Vec start = CtAngioPhantom::Axis(CtAngioPhantom::kZ0), end = CtAngioPhantom::Axis(CtAngioPhantom::kZ1);
+  // The middle of the tube lies near the middle of the view.
+  const TI_3Vec middle = CtAngioPhantom::Axis(0.5f * (CtAngioPhantom::kZ0 + CtAngioPhantom::kZ1));
   const Case cases[] = {
-      {"no vessel joins them", start, TI_3Vec(4.0f, 20.0f, 60.0f), "No vessel was found"},
+      {"no_vessel_joins_them", start, TI_3Vec(4.0f, 20.0f, 60.0f), "No vessel was found", 0.9f},
       // A second point in soft tissue: the search ends there through tissue.
-      {"ending in soft tissue", start, TI_3Vec(30.0f, 20.0f, 40.0f), "No vessel was found"},
+      {"ending_in_soft_tissue", start, TI_3Vec(30.0f, 20.0f, 40.0f), "No vessel was found", 0.9f},
+      {"above_the_volume", start, TI_3Vec(end.x, end.y, static_cast<float>(CtAngioPhantom::kNz) + 2.0f),
+       "outside the volume", 0.9f},
+      {"on_one_another", middle, middle + TI_3Vec(0.6f, 0.0f, 0.0f), "on one another", 4.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Workspace w(phantom.vol.get(), nullptr, 1);
     ASSERT_TRUE(w.Settle());
-    ASSERT_NO_FATAL_FAILURE(w.ClickLandmarks({c.a, c.b}));
+    ASSERT_NO_FATAL_FAILURE(w.ClickLandmarks({c.a, c.b}, c.zoom));
     ASSERT_EQ(w.main->GetNLandmarks(), 2);
+    ASSERT_TRUE(w.Settle());
+    w.Png(w.Hwnd(), std::string("wizard_points_") + c.what);
+    bool stepped = true;
     MessageBoxes boxes;
-    EXPECT_FALSE(w.vessel->PrepareNextStep());
+    w.view.onNextStep = [&] { stepped = w.vessel->PrepareNextStep(); };
+    w.Proceed();
+    ASSERT_TRUE(kxtest::PumpUntil([&] { return w.view.nextStepPosts > 0; }, 5000));
+    EXPECT_FALSE(stepped);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find(c.message), std::string::npos) << boxes.Texts()[0];
     EXPECT_FALSE(w.P().m_vessels[0]);
     EXPECT_EQ(w.P().m_step, 1);
+    EXPECT_EQ(w.main->GetNLandmarks(), 2);
   }
 }
 
@@ -513,7 +532,11 @@ TEST(VAMprWindow, StenosisModeAddsAndRemovesTheStenosisMarkers) {
   ASSERT_NE(w.main->GetMarker(VA_KEY_POINT), nullptr);
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
-  // The stenosis action of the group's applier reaches the window through the tree.
+  // The stenosis action of the group's applier reaches the window through the tree, also
+  // when the tree's last command came from outside the MPR group (as from the graph or the
+  // 3D view of the workspace).
+  Dsp_Command elsewhere(Dsp_FamilyVessel, VA_CmdStenosisChanged + 99);
+  w.vessel->SendUpCommand(&elsewhere, w.vessel.get());
   ASSERT_TRUE(w.vessel->GetApplier()->ApplyFunctionality("ACTION_ADD_STENOSIS"));
   ASSERT_NE(w.main->GetMarker(VA_STENOSIS_BEGIN), nullptr);
   ASSERT_NE(w.main->GetMarker(VA_STENOSIS_END), nullptr);

@@ -9,6 +9,8 @@
 #include <rastercore/TI_Vec.h>
 #include <win32/diagnostics.h>
 
+#include "TI_BitVolBits.h"
+
 namespace {
 
 TI_Box SparseBox(TI_RealBitVol* v, int s) {
@@ -258,8 +260,12 @@ void TI_RealBitVol::Combine(TI_RealBitVol& o, Op op) {
   };
 
   if (op == Op::kAndNot) {
-    // Each thread writes whole slices of this mask and only reads the other.
-#pragma omp parallel
+    // Each thread writes whole slices of this mask and only reads the other. A mask of a
+    // slice or a few small ones (the vessel's section screens, a hundred of them for each
+    // curve) stays on this thread: a team started for it costs more than the work, and on a
+    // loaded machine its end waits for threads the system runs late.
+    [[maybe_unused]] const bool threads = TI_BitVolBits::WorthThreads(GetSliceWords(), nz);  // unused without OpenMP
+#pragma omp parallel if (threads)
     {
       std::vector<short> bounds(2 * static_cast<size_t>(ny));
 #pragma omp for schedule(static)

@@ -339,10 +339,12 @@ TEST(MprExport, ReferenceImagesComeFirstAndShowTheBall) {
   EXPECT_NEAR(std::fabs(sink.images[1].g.normal.y), 1.0f, 1e-4);
   // (Their rake lines cover a few rows: the ball's size is not measured on them.)
   ExpectBallPlaced({sink.images[0], sink.images[1]}, true, 2, false);
-  // Reference image 0 (across the view's first axis) shows the rake: the three slice
-  // lines across the image, in the volume's brightest value, also where the ball is not;
-  // reference image 1 and the series images carry no such line there.
+  // Both reference images (across the view's first and second axes) show the rake: the
+  // three slice lines across the image, in the volume's brightest value, also where the
+  // ball is not; the series images carry no such line there.
   EXPECT_GE(Runs(sink.images[0].brightAtEdge), 3) << "rake lines in reference image 0";
+  EXPECT_GE(Runs(sink.images[1].brightAtEdge), 3) << "rake lines in reference image 1";
+  sink.images[1].picture.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_reference_1.png"));
   for (int k : {0, 2})
     sink.images[static_cast<size_t>(k)].picture.save(
         QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_" + (k ? "series_0" : "reference_0") + ".png"));

@@ -3,7 +3,7 @@
 // presets of the series' modality, and every entry fired through the window's command path
 // reaching the window's applier under its ACTION name; one menu opened by the real mouse.
 #include "CtSeriesVolume.h"
-#include "MenuRecording.h"
+#include <testsupport/MprMenuRecording.h>
 #include "WindowRig.h"
 
 #include <reslicer/MPR_Applier.h>

@@ -51,4 +51,19 @@ std::string TempDir::Read(const std::string& path) {
   return text.str();
 }
 
+OwnTempRoot::OwnTempRoot() {
+  if (const char* previous = std::getenv("TMPDIR")) {
+    m_had = true;
+    m_previous = previous;
+  }
+  ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
+}
+
+OwnTempRoot::~OwnTempRoot() {
+  if (m_had)
+    ::setenv("TMPDIR", m_previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+}
+
 }  // namespace kxtest

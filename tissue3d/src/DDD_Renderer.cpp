@@ -162,6 +162,26 @@ DDD_Renderer::DDD_Renderer()
 
 DDD_Renderer::~DDD_Renderer() = default;
 
+std::unique_ptr<DDD_Renderer> DDD_Renderer::CloneSettings() const {
+  auto copy = std::make_unique<DDD_Renderer>();
+  copy->SetVolume(m_volume);
+  copy->m_mask = m_mask;
+  copy->m_projection = m_projection;
+  copy->m_preset = m_preset;
+  copy->m_reduction = m_reduction;
+  copy->m_lighting = m_lighting;
+  return copy;
+}
+
+void DDD_Renderer::DisableInterrupts() {
+  for (Projectors& P : m_impl->quality) {
+    P.mip.m_bInterruptible = false;
+    P.mip.GetMT()->Disable();
+    P.volr.m_bInterruptible = false;
+    P.volr.GetMT()->Disable();
+  }
+}
+
 void DDD_Renderer::SetVolume(TI_VolData* volume) {
   if (volume == m_volume) return;
   m_volume = volume;

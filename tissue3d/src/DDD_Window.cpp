@@ -34,14 +34,29 @@ class DDD_RenderStage : public RPL_Stage {
   DDD_RenderStage(DDD_Renderer* renderer, bool quick) : m_renderer(renderer), m_quick(quick), m_count(0) {
     m_type = RPL_TYPE_SOURCE;
   }
+  // A clone (a snapshot's pipeline) renders with a renderer of its own: the window's
+  // projectors belong to the window's passes, and the clone's pictures leave the
+  // geometry of the window's last picture as it was.
   DDD_RenderStage(const DDD_RenderStage& other)
-      : RPL_Stage(other), m_renderer(other.m_renderer), m_quick(other.m_quick), m_view(other.m_view), m_count(0) {}
+      : RPL_Stage(other),
+        m_own(other.m_renderer->CloneSettings()),
+        m_renderer(m_own.get()),
+        m_quick(other.m_quick),
+        m_view(other.m_view),
+        m_count(0) {}
 
   bool IsKindOf(const char* name) const override {
     return std::string(name) == "DDD_RenderStage" || RPL_Stage::IsKindOf(name);
   }
   const char* GClassName() const override { return "DDD_RenderStage"; }
   RPL_Stage* Clone() override { return new DDD_RenderStage(*this); }
+  // Its pictures are 24-bit colour (a snapshot of the window is a colour one).
+  bool IsOutputRGB() override { return true; }
+  // A clone's renderer draws its pictures whole whatever interrupt is pending; the
+  // window's own stages keep listening.
+  void DisableInterrupts() override {
+    if (m_own) m_own->DisableInterrupts();
+  }
 
   void CalcOutRasterProps(int, TI_Raster* r) override {
     if (TI_Raster* p = GetPipelineOutRaster()) {
@@ -80,7 +95,8 @@ class DDD_RenderStage : public RPL_Stage {
   int GetCount() const { return m_count.load(); }
 
  private:
-  DDD_Renderer* m_renderer;  // the window's
+  std::unique_ptr<DDD_Renderer> m_own;  // a clone's
+  DDD_Renderer* m_renderer;             // the window's, or the clone's own
   bool m_quick;
   DDD_View m_view;
   std::atomic<int> m_count;

@@ -17,6 +17,7 @@
 #include <tissue3d/DDD_Window.h>
 #include <tissue3d/DDD_WndManager.h>
 
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_RealBitVol.h>
 #include <raycaster/Vol_ExportProtocol.h>
 #include <raycaster/Vol_ProtocolForm.h>
@@ -462,6 +463,25 @@ TEST_F(Views3D, ClippingSphereAndItsZoom) {
   ASSERT_TRUE(applier->ApplyFunctionality("ACTION_FIT_IMAGE_TO_WINDOW"));
   Settle(mip);
   EXPECT_GT(BrightCentreX(mip), 0.55);
+}
+
+// Turning the clipping sphere on stops the window's pass and leaves the request set, as
+// every input handler's stop does; the drawing that takes the stages up to date (the
+// clipped mask computed, the new key given) takes it back, so that the full pass after it
+// is not stopped at once, even when that drawing runs outside the tree's two passes.
+TEST_F(Views3D, TheClippingSpheresDrawingLeavesNoInterruptForTheFullPass) {
+  Settle(mip);
+  ASSERT_TRUE(mip->GetApplier()->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));
+  Settle(mip);
+  ASSERT_TRUE(mip->GetApplier()->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));  // off again
+  TI_Multithread control;
+  control.StopBackgroundWait(0);
+  ASSERT_TRUE(control.InterruptRequest(0));
+  mip->GetDDDParams()->SetClippingSphere(true);
+  Window(mip)->Draw(0);  // the clipped mask computed, the stages given the new key
+  EXPECT_FALSE(control.InterruptRequest(0)) << "the full pass would stop at once";
+  Settle(mip);
+  EXPECT_EQ(BrightCentreX(mip), -1.0);
 }
 
 // With the reference point of MPR views shared in, the group marks it in its 3D window

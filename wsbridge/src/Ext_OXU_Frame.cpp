@@ -6,6 +6,7 @@
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
+#include <win32/files.h>
 #include <wsbridge/Ext_Configuration.h>
 #include <wsbridge/Ext_Messages.h>
 #include <wsbridge/Ext_OXU_Doc.h>
@@ -169,9 +170,13 @@ void Ext_OXU_Frame::SnapshotWindowUnder(CPoint screenPoint) {
   if (!view) return;
   CPoint client = screenPoint;
   view->ScreenToClient(&client);
-  Dsp_Window* window = Ext_FindSnapshotWindow(view, client);
-  if (!window) return;
+  if (Dsp_Window* window = Ext_FindSnapshotWindow(view, client)) SendWindowSnapshot(window, Ext_IsColourWindow(window));
+}
+
+void Ext_OXU_Frame::SendWindowSnapshot(Dsp_Window* window, bool colour) {
   Ext_AddFileRequest request;
-  if (Ext_WriteWindowSnapshot(window, request, Ext_IsColourWindow(window)))
-    SendToCaller(UM_WS_ADD_FILE, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(this));
+  if (!Ext_WriteWindowSnapshot(window, request, colour)) return;
+  SendToCaller(UM_WS_ADD_FILE, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(this));
+  // Handed over: the caller has read it (the film composer removes it once loaded).
+  DeleteFileA(request.m_strFilePath.c_str());
 }

@@ -208,11 +208,7 @@ void Ext_OXU_View::OnAddToFilmComposer() {
   if (!frame || !active) return;
   // A volume rendering or a protocol window has no grey levels to give.
   if (const std::string* type = active->GetType(); type && (*type == "VolR" || *type == "Protocol")) return;
-  Dsp_Window* window = active->GetWindow();
-  if (!window) return;
-  Ext_AddFileRequest request;
-  if (Ext_WriteWindowSnapshot(window, request, false))
-    frame->SendToCaller(UM_WS_ADD_FILE, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(frame));
+  if (Dsp_Window* window = active->GetWindow()) frame->SendWindowSnapshot(window, false);
 }
 
 void Ext_OXU_View::StartClippingSphereZoom() {

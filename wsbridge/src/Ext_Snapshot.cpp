@@ -32,14 +32,6 @@
 #include <memory>
 
 
-std::string Ext_SnapshotFilePath() {
-  // Always the user's private temporary folder: a shared TEMP would let another user
-  // replace or read the file between its writing and the film composer's reading.
-  char folder[4096] = {0};
-  if (GetTempPathA(sizeof folder, folder) == 0) return "Snapshot.dic";
-  return std::string(folder) + "Snapshot.dic";
-}
-
 Dsp_Window* Ext_FindSnapshotWindow(OXU_View* view, const CPoint& point) {
   std::shared_ptr<Dsp_RootManager> root = view ? view->GetRootManager() : nullptr;
   if (!root) return nullptr;
@@ -54,6 +46,20 @@ bool Ext_IsColourWindow(Dsp_Window* window) {
 }
 
 namespace {
+
+constexpr int kSiteSnapshot = 1324;  // the snapshot's check point of the background computation
+
+// A new empty file in the user's private temporary folder, created exclusively under a
+// name of its own: two snapshots (of two programs, or one after the other before the
+// first was read) never share a file.
+bool NewSnapshotFile(std::string& path) {
+  char folder[MAX_PATH] = {0};
+  char name[MAX_PATH] = {0};
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "snp", 0, name) == 0) return false;
+  path = name;
+  return true;
+}
 
 Dat_ImageData* CurrentImageData(Dsp_WndManager* manager) {
   Dsp_Dat_GrpData* data = manager ? manager->GetGrpData() : nullptr;
@@ -150,24 +156,45 @@ bool Render(Dsp_Window* window, TI_Rect& out, bool colour, const std::string& pa
 
 }  // namespace
 
-bool Ext_WriteWindowSnapshot(Dsp_Window* window, Ext_AddFileRequest& request, bool colour) {
-  std::shared_ptr<GE_Manager> elements = window ? window->GetGEM() : nullptr;
-  if (!elements) return false;
-  request.m_strFilePath = Ext_SnapshotFilePath();
+namespace {
+
+bool WriteSnapshot(Dsp_Window* window, const std::shared_ptr<GE_Manager>& elements, Ext_AddFileRequest& request,
+                   bool colour) {
   std::unique_ptr<GE_Manager> annotations(elements->Clone());
   if (!annotations) return false;
+  std::string path;
+  if (!NewSnapshotFile(path)) return false;
   float sizeX = 0, sizeY = 0;
   elements->GetPixelSize(sizeX, sizeY);
   TI_Rect out;
   TI_Mat matrix;
-  if (!Render(window, out, colour, request.m_strFilePath, matrix)) return false;
+  if (!Render(window, out, colour, path, matrix)) {
+    DeleteFileA(path.c_str());
+    return false;
+  }
   float step = StepOfOnePixel(matrix);
   annotations->SetPixelSize(step * sizeX, step * sizeY);
   TI_Mat toSnapshot = matrix * TI_TransMat(static_cast<float>(-out.x), static_cast<float>(-out.y), 0.0f);
   annotations->ApplyTransformation(toSnapshot);
+  request.m_strFilePath = path;
   delete request.m_pGEManager;
   request.m_pGEManager = annotations.release();
   return true;
+}
+
+}  // namespace
+
+bool Ext_WriteWindowSnapshot(Dsp_Window* window, Ext_AddFileRequest& request, bool colour) {
+  std::shared_ptr<GE_Manager> elements = window ? window->GetGEM() : nullptr;
+  if (!elements) return false;
+  // The window's background pass reads the stages the snapshot clones (a 3D view's full
+  // pass the window's renderer too): it stops first, as every other path that touches
+  // them does, and the tree draws again afterwards so that a picture it cut short is made.
+  window->GetBackground().StopBackgroundWait(kSiteSnapshot);
+  const bool written = WriteSnapshot(window, elements, request, colour);
+  Dsp_WndManager* manager = window->GetWndManager();
+  if (Dsp_RootManager* root = manager ? manager->GetRootManager() : nullptr) root->Draw();
+  return written;
 }
 
 bool Ext_WriteSecondaryCapture(const Ext_SnapshotAttributes& attributes, const TI_Raster& raster) {

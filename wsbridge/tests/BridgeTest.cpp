@@ -18,14 +18,20 @@
 #include <corekit/XB_MonitorsInformation.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
+#include <rastercore/TI_Multithread.h>
 #include <rastercore/TI_Raster.h>
+#include <stagechain/RPL_Pipeline.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/NoInterruptLeft.h>
 #include <viewgrid/Dsp_DataStruct.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_ManagerFactory.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <viewgrid/Dsp_Window.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <mfcui/CWnd.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 
 #include <dcmtk/dcmdata/dctk.h>
@@ -34,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,7 +332,7 @@ TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNoth
   if (!OXU_ManagerTreeFactory::HasProject("MPR") || !OXU_ManagerTreeFactory::HasProject("DDD") ||
       !OXU_ManagerTreeFactory::HasProject("Vol"))
     GTEST_SKIP() << "the volume libraries are not in this build";
-  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
   ViewerSeries series(300, 512);
   ASSERT_EQ(series.images.size(), 300u);
   for (int i = 0; i < 10; ++i) {
@@ -356,6 +363,131 @@ TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNoth
     EXPECT_EQ(ViewerSeries::Live(), 0) << i;
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// F1 over the window at a point of the view, through the thread's pre-translation as in
+// the program's message loop.
+void SnapshotKey(Ext_OXU_View* view, POINT at) {
+  ::ClientToScreen(view->GetSafeHwnd(), &at);
+  ::SetCursorPos(at.x, at.y);
+  kxtest::SetPumpFilter([](MSG& m) { return AfxPreTranslateMessage(&m) != FALSE; });
+  kxtest::KeyClick(view->GetSafeHwnd(), Qt::Key_F1);
+  kxtest::SetPumpFilter({});
+}
+
+// The pixels of a DICOM file's bytes (empty when it does not read).
+std::string PixelsOf(const std::string& bytes, const kxtest::TempDir& dir) {
+  const std::string path = dir.Write("pixels.dcm", bytes);
+  DcmFileFormat file;
+  if (!file.loadFile(path.c_str()).good()) return {};
+  const Uint8* data = nullptr;
+  unsigned long count = 0;
+  if (!file.getDataset()->findAndGetUint8Array(DCM_PixelData, data, &count).good() || !data) return {};
+  return std::string(reinterpret_cast<const char*>(data), count);
+}
+
+bool HasVolumeLibraries() {
+  return OXU_ManagerTreeFactory::HasProject("MPR") && OXU_ManagerTreeFactory::HasProject("DDD") &&
+         OXU_ManagerTreeFactory::HasProject("Vol");
+}
+
+// Every snapshot is a file of its own, made in the user's private temporary folder and
+// removed once the caller had it (this caller leaves it where it read it); a file under the
+// name all snapshots once shared (another program's snapshot) is left alone.
+TEST_F(Workspace, EverySnapshotIsAFileOfItsOwnRemovedOnceHandedOver) {
+  if (!HasVolumeLibraries()) GTEST_SKIP() << "the volume libraries are not in this build";
+  kxtest::OwnTempRoot own;  // another program's snapshot is this test's own
+  char temp[MAX_PATH] = {0};
+  ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+  const std::string others = kxtest::TempDir::Read(site.Write("others.dic", "another program's snapshot"));
+  const std::string shared = std::string(temp) + "Snapshot.dic";
+  std::filesystem::copy_file(site.File("others.dic"), shared);
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
+  ViewerSeries series(16, 128);
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string());
+  ASSERT_EQ(View()->GetLayoutName(), "MPR3+1_Landscape_Root");
+  kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 20000);
+  kxtest::PumpMessages();
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  const POINT main{client.right * 2 / 3, client.bottom / 2};
+  ASSERT_NE(Ext_FindSnapshotWindow(View(), CPoint(main)), nullptr);
+  SnapshotKey(View(), main);
+  const std::string first = caller.fileBytes;
+  SnapshotKey(View(), main);
+  ASSERT_EQ(caller.paths.size(), 2u);
+  EXPECT_NE(caller.paths[0], caller.paths[1]);
+  for (const std::string& path : caller.paths) {
+    EXPECT_EQ(path.rfind(temp, 0), 0u) << path;
+    EXPECT_FALSE(std::filesystem::exists(path)) << path << " was left behind";
+  }
+  EXPECT_EQ(first.substr(128, 4), "DICM");
+  EXPECT_EQ(kxtest::TempDir::Read(shared), others);
+  entry->Close();
+}
+
+// The snapshot of a 3D view while its full-quality pass renders in the background, or with
+// an interrupt request pending (as every input handler that stops a pass leaves it), is the
+// whole picture, the same as the one taken at rest: the snapshot stops the window's pass
+// before it clones what the pass reads and renders with a renderer of its own that does not
+// listen to the request; afterwards the window's cut picture is made again. (Under the
+// thread checker, a snapshot that shared the window's renderer with the pass was a race.)
+TEST_F(Workspace, ASnapshotOfA3DViewIsWholeWhileItsFullPassRunsOrAnInterruptIsPending) {
+  if (!HasVolumeLibraries()) GTEST_SKIP() << "the volume libraries are not in this build";
+  kxtest::NoInterruptLeft clearedLast;
+  kxtest::TempDir scratch("wsbridge-pixels");
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
+  Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "Main_3D_MIP_Root");  // the maximum projection
+  ViewerSeries series(96, 256);
+  const bool opened = Open(series);
+  Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
+  ASSERT_TRUE(opened) << (View() ? View()->GetLayoutError() : std::string());
+  ASSERT_EQ(View()->GetLayoutName(), "Main_3D_MIP_Root");
+  const auto settle = [] {
+    kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 60000);
+    kxtest::PumpMessages();
+  };
+  ::UpdateWindow(entry->getWnd()->GetSafeHwnd());
+  settle();
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  POINT at{0, 0};
+  Dsp_Window* window = nullptr;
+  for (int k = 1; k <= 5 && !window; ++k) {
+    at = POINT{client.right * k / 6, client.bottom / 2};
+    Dsp_Window* found = Ext_FindSnapshotWindow(View(), CPoint(at));
+    if (found && Ext_IsColourWindow(found)) window = found;
+  }
+  ASSERT_NE(window, nullptr) << "no 3D window in the layout";
+  RPL_Pipeline* full = window->GetPipeline(1);
+  ASSERT_TRUE(full->IsUpToDateUpToStage(nullptr, false));
+
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 1u);
+  const std::string rest = PixelsOf(caller.fileBytes, scratch);
+  ASSERT_FALSE(rest.empty());
+  const size_t lit = static_cast<size_t>(std::count_if(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) > 40; }));
+  EXPECT_GT(lit, rest.size() / 20) << "the phantom is not in the snapshot at rest";
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_snapshot_3d_window");
+
+  // The full pass renders the picture again in the background; F1 comes at once.
+  settle();
+  full->Invalidate(-1);
+  View()->GetRootManager()->Draw();
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 2u);
+  EXPECT_TRUE(PixelsOf(caller.fileBytes, scratch) == rest) << "the snapshot taken while the full pass ran differs";
+  // The picture the snapshot cut short is made again.
+  settle();
+  EXPECT_TRUE(full->IsUpToDateUpToStage(nullptr, false));
+
+  // An interrupt request pending from a stopped pass.
+  TI_Multithread().StopBackgroundWait(0);
+  SnapshotKey(View(), at);
+  ASSERT_EQ(caller.paths.size(), 3u);
+  EXPECT_TRUE(PixelsOf(caller.fileBytes, scratch) == rest) << "the snapshot taken with an interrupt pending differs";
+  settle();
+  entry->Close();
 }
 
 TEST_F(Workspace, AnEntryOutlivingItsFrameAndAFrameOutlivingItsCallerAreHarmless) {

@@ -13,7 +13,7 @@
 #include "WorkspaceSite.h"
 
 // The recording applier and the preset the MPR library's own menu tests use.
-#include "../../reslicer/tests/MenuRecording.h"
+#include <testsupport/MprMenuRecording.h>
 
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
@@ -43,8 +43,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ class MprLayoutMenus : public wstest::Workspace {
  protected:
   void SetUp() override {
     wstest::Workspace::SetUp();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
     mprtest::OneCtPreset();
     Dictation(true);
   }
@@ -285,34 +287,47 @@ class MprLayoutMenus : public wstest::Workspace {
   }
 };
 
-TEST_F(MprLayoutMenus, EveryEntryOfEveryMPRWindowsMenuReachesItsAction) {
+// One MPR layout of the built-in layout file, opened on its number of series by its command.
+struct MenuLayout {
+  int series;
+  UINT command;  // the workspace's layout command
+};
+
+void PrintTo(const MenuLayout& l, std::ostream* os) { *os << l.series << " series, command " << l.command; }
+
+// Each layout a test of its own (about 130 entries each, every one drawn: a run of all of
+// them together outlasts a loaded machine's time limit).
+class MprLayoutMenusOf : public MprLayoutMenus, public ::testing::WithParamInterface<MenuLayout> {};
+
+TEST_P(MprLayoutMenusOf, EveryEntryOfEveryMPRWindowsMenuReachesItsAction) {
   if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
-  const struct {
-    int series;
-    std::vector<UINT> commands;  // the workspace's layout commands
-  } patients[] = {
-      // 3 + 1 landscape and portrait, 2 x 2, the two curve layouts, the export, MPR + 3D.
-      {1, {32774, 32788, 32773, 32777, 32781, 32776, 32801}},
-      {2, {32778, 32799}},  // compare two
-      {4, {32780, 32783}},  // compare four
-  };
-  for (const auto& p : patients) {
-    SCOPED_TRACE(std::to_string(p.series) + " series");
-    std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
-    for (int s = 0; s < p.series; ++s) series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
-    ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
-    for (UINT command : p.commands) {
-      const std::string layout = Ext_OXU_View::LayoutOfCommand(command);
-      entry->getWnd()->SendMessage(WM_COMMAND, command, 0);
-      ASSERT_EQ(View()->GetLayoutName(), layout);
-      kxtest::PumpUntil([] { return false; }, 300);
-      EXPECT_GT(FireEveryEntry(layout), 0);
-    }
-    entry->Close();
-    kxtest::PumpMessages();
-    entry.reset();
-  }
+  const MenuLayout& p = GetParam();
+  std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
+  for (int s = 0; s < p.series; ++s) series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
+  ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  const std::string layout = Ext_OXU_View::LayoutOfCommand(p.command);
+  entry->getWnd()->SendMessage(WM_COMMAND, p.command, 0);
+  ASSERT_EQ(View()->GetLayoutName(), layout);
+  kxtest::PumpUntil([] { return false; }, 300);
+  EXPECT_GT(FireEveryEntry(layout), 0);
+  entry->Close();
+  kxtest::PumpMessages();
+  entry.reset();
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
+
+// 3 + 1 landscape and portrait, 2 x 2, the two curve layouts, the export, MPR + 3D on one
+// series; compare two on two series, compare four on four.
+INSTANTIATE_TEST_SUITE_P(BuiltIn, MprLayoutMenusOf,
+                         ::testing::Values(MenuLayout{1, 32774}, MenuLayout{1, 32788}, MenuLayout{1, 32773},
+                                           MenuLayout{1, 32777}, MenuLayout{1, 32781}, MenuLayout{1, 32776},
+                                           MenuLayout{1, 32801}, MenuLayout{2, 32778}, MenuLayout{2, 32799},
+                                           MenuLayout{4, 32780}, MenuLayout{4, 32783}),
+                         [](const ::testing::TestParamInfo<MenuLayout>& info) {
+                           std::string name;
+                           for (char c : std::string(Ext_OXU_View::LayoutOfCommand(info.param.command)))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -52,7 +52,7 @@ class Workspace3D : public wstest::Workspace {
  protected:
   void SetUp() override {
     wstest::Workspace::SetUp();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "Main_3D_VolR_Root");
   }
   void TearDown() override {

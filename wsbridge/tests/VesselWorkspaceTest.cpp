@@ -11,10 +11,16 @@
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <artpack/RC_ButtonDesc.h>
 #include <artpack/RC_Library.h>
 #include <foundation/AppColorsSystem.h>
 #include <foundation/GParameterSet.h>
+#include <lumentrack/VA_CurveWndManager.h>
+#include <lumentrack/VA_DDD_GrpManager.h>
+#include <lumentrack/VA_GE_CrossReference.h>
 #include <lumentrack/VA_GE_Graph.h>
+#include <lumentrack/VA_GE_Measure.h>
+#include <lumentrack/VA_GE_SectionalOnOblique.h>
 #include <lumentrack/VA_GraphWndManager.h>
 #include <lumentrack/VA_GrpManager.h>
 #include <lumentrack/VA_Vessel.h>
@@ -31,7 +37,10 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_Interaction.h>
+#include <viewgrid/Dsp_InteractionSpread.h>
 #include <viewgrid/Dsp_MenuFactory.h>
+#include <viewgrid/Dsp_Params.h>
 #include <viewgrid/Dsp_ParameterSet.h>
 #include <viewgrid/Dsp_RootManager.h>
 #include <viewgrid/Dsp_Window.h>
@@ -49,9 +58,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,24 +72,12 @@ namespace {
 using kxtest::CtAngioBifurcation;
 using kxtest::CtAngioPhantom;
 
-// A phantom volume (raw = HU + 1024, 1 mm voxels) as one DICOM file per slice, each
-// voxel's centre where the phantom has it (half a millimetre into the voxel).
+// A phantom volume as one DICOM file per slice, with air in the first voxel of each, as
+// outside every body: a slice of soft tissue alone has so narrow a range that the viewer
+// keeps it in 8 bits, which no volume takes.
 std::vector<std::string> WriteVolume(const std::string& folder, TI_VolData& volume, int nx, int ny, int nz) {
-  std::vector<kxtest::CtSliceGeometry> slices(static_cast<size_t>(nz));
-  for (int z = 0; z < nz; ++z) {
-    kxtest::CtSliceGeometry& g = slices[static_cast<size_t>(z)];
-    g.position[0] = g.position[1] = 0.5;
-    g.position[2] = z + 0.5;
-    g.size = nx;
-    g.rows = ny;
-    g.spacing = 1.0;
-    g.thickness = 1.0;
-    const int16_t* raw = volume.GetSlices()[z];
-    for (int i = 0; i < nx * ny; ++i) g.pixels.push_back(static_cast<uint16_t>(std::clamp<int>(raw[i], 0, 4095)));
-    // Air in the first voxel, as outside every body: a slice of soft tissue alone has so
-    // narrow a range that the viewer keeps it in 8 bits, which no volume takes.
-    g.pixels[0] = 24;
-  }
+  std::vector<kxtest::CtSliceGeometry> slices = kxtest::CtAngioSlices(volume, nx, ny, nz);
+  for (kxtest::CtSliceGeometry& g : slices) g.pixels[0] = 24;
   return kxtest::WriteCtSeries(folder, slices, "1.2.826.0.1.3680043.9.7433.60", "va");
 }
 
@@ -91,7 +90,7 @@ class VesselWorkspace : public wstest::Workspace {
  protected:
   void SetUp() override {
     wstest::Workspace::SetUp();
-    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayoutFile()));
+    site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
   }
   void TearDown() override {
     TI_Multithread().StopBackgroundWait(0);
@@ -161,6 +160,28 @@ class VesselWorkspace : public wstest::Workspace {
     kxtest::Click(panel, p);
     kxtest::PumpMessages();
   }
+  // A phantom's volume handed over as the viewer's series, and the vessel analysis chosen
+  // from the menu; the series lives as long as the test.
+  template <class Phantom>
+  void OpenPhantom(Phantom& phantom) {
+    series = std::make_unique<wstest::ViewerSeries>([&](const std::string& folder) {
+      return WriteVolume(folder, *phantom.vol, Phantom::kNx, Phantom::kNy, Phantom::kNz);
+    });
+    OpenVesselAnalysis(*series);
+  }
+  // The points clicked on the definition step's main window and the panel's proceed
+  // button: the analysis step's parameters, or null when that step did not come (a message
+  // tells why).
+  std::shared_ptr<VA_BaseParams> Analyse(std::initializer_list<TI_3Vec> points) {
+    VA_GrpManager* definition = Vessel();
+    if (!definition || !Settle()) return nullptr;
+    ClickLandmarks(points);
+    if (HasFatalFailure() || Landmarks().size() != points.size()) return nullptr;
+    Proceed();
+    const bool analysed = kxtest::PumpUntil(
+        [&] { return Vessel() && Vessel() != definition && Vessel()->GetVACommonParams()->m_step == 2; }, 30000);
+    return analysed ? Vessel()->GetVACommonParams() : nullptr;
+  }
   ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
   HWND VisibleControl(int id) {
     CWndID* found = Toolbar()->o_GetCtrlArray().o_Find(id);
@@ -168,6 +189,19 @@ class VesselWorkspace : public wstest::Workspace {
       if (found->m_windows[i] && ::IsWindowVisible(found->m_windows[i]->GetSafeHwnd()))
         return found->m_windows[i]->GetSafeHwnd();
     return nullptr;
+  }
+  // The shown toolbar control of an action, its state brought up to date; null when the
+  // toolbar has none.
+  HWND ToolbarControl(const std::string& action) {
+    int found = 0;
+    for (int id = 49999; id <= 51000 && !found; ++id) {
+      int probe = id;
+      TAG_sINFOS_CMD infos;
+      if (Toolbar()->o_GetInfosCmd(probe, infos) && infos.name == action) found = probe;
+    }
+    if (!found) return nullptr;
+    RefreshToolbar();
+    return VisibleControl(found);
   }
   void RefreshToolbar() {
     Toolbar()->SetUpdateCmdUI(true);
@@ -183,6 +217,7 @@ class VesselWorkspace : public wstest::Workspace {
     kxtest::PumpUntil([] { return false; }, 600);
     return kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_" + name);
   }
+  std::unique_ptr<wstest::ViewerSeries> series;
 };
 
 // Largest distance of a centre line from a truth, over its inner 90 %.
@@ -194,11 +229,8 @@ float WorstDistance(TI_BSpline* line, const std::function<float(const TI_3Vec&)>
 
 TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   CtAngioPhantom phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_EQ(series.files.size(), static_cast<size_t>(CtAngioPhantom::kNz));
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  ASSERT_EQ(series->files.size(), static_cast<size_t>(CtAngioPhantom::kNz));
   VA_GrpManager* definition = Vessel();
   ASSERT_NE(definition, nullptr);
   EXPECT_EQ(definition->GetVACommonParams()->m_step, 1);
@@ -261,15 +293,7 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
   // mouse to its end, its moves reaching the view through the frame as the toolbar posts
   // them: while the thumb moves the vessel stays in its preview (only the shown sections
   // measure); the release measures the whole vessel at the slider's value, at most 1.
-  int thresholdId = 0;
-  for (int id = 49999; id <= 51000 && !thresholdId; ++id) {
-    int probe = id;
-    TAG_sINFOS_CMD infos;
-    if (Toolbar()->o_GetInfosCmd(probe, infos) && infos.name == "ACTION_SEGMENTATION_THRESHOLD") thresholdId = probe;
-  }
-  ASSERT_NE(thresholdId, 0);
-  RefreshToolbar();
-  HWND slider = VisibleControl(thresholdId);
+  HWND slider = ToolbarControl("ACTION_SEGMENTATION_THRESHOLD");
   ASSERT_NE(slider, nullptr);
   EXPECT_TRUE(::IsWindowEnabled(slider));
   EXPECT_EQ(::SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 0);
@@ -396,17 +420,10 @@ class ShownMenu : public CWnd {
 // stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
 TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs) {
   CtAngioPhantom phantom(5.0f, 17, true);
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
-  VA_GrpManager* definition = Vessel();
-  ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(
-      ClickLandmarks({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)}));
-  Proceed();
-  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
-  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
   std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
   ASSERT_TRUE(vessel);
 
@@ -436,20 +453,24 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   EXPECT_NEAR(static_cast<float>(params->m_sharedPos) * length, narrowest * length, 2.0f);
 
   // The toolbar's stenosis button, clicked.
-  int stenosisId = 0;
-  for (int id = 49999; id <= 51000 && !stenosisId; ++id) {
-    TAG_sINFOS_CMD infos;
-    if (Toolbar()->o_GetInfosCmd(id, infos) && infos.name == "ACTION_ADD_STENOSIS") stenosisId = id;
-  }
-  ASSERT_NE(stenosisId, 0);
-  RefreshToolbar();
-  HWND button = VisibleControl(stenosisId);
+  HWND button = ToolbarControl("ACTION_ADD_STENOSIS");
   ASSERT_NE(button, nullptr);
   RECT b{};
   ::GetClientRect(button, &b);
   kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
   kxtest::PumpMessages();
   ASSERT_TRUE(params->m_stenosisMode);
+  // Every view marks the stenosis ends: the main window, the panorama, the graph and both
+  // 3D windows.
+  for (VA_Point_Type end : {VA_STENOSIS_BEGIN, VA_STENOSIS_END}) {
+    SCOPED_TRACE(end);
+    EXPECT_NE(Main()->GetMarker(end), nullptr);
+    EXPECT_NE(Seek<VA_CurveWndManager>("Curve")->GetLine(end), nullptr);
+    EXPECT_NE(Seek<VA_GraphWndManager>("Graph")->GetLine(end), nullptr);
+    auto* ddd = Seek<VA_DDD_GrpManager>("DDD_Grp");
+    ASSERT_NE(ddd, nullptr);
+    EXPECT_NE(ddd->GetSplinePoint(end, DDD_RENDERING_MIP), nullptr);
+  }
 
   // The table: the key point's short axis against the ends' in the healthy tube.
   auto* table = Seek<VA_TableWndManager>("Table");
@@ -542,20 +563,268 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
 }
 
+// Reddish: a section's key-point marker (red, lighter when active), never grey or blue.
+bool Reddish(uint32_t c) {
+  const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+  return r > 150 && r - g > 60 && r - b > 60;
+}
+
+// The pixels of a client row that pass the test.
+int CountInRow(HWND hwnd, int y, const std::function<bool(uint32_t)>& accept) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  int n = 0;
+  for (int x = 0; y >= 0 && y < r.bottom && x < r.right; ++x)
+    if (accept(px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The pixels of a client row between two columns that pass the test.
+int CountInRowIf(HWND hwnd, int y, int x0, int x1, const std::function<bool(uint32_t)>& accept) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  int n = 0;
+  for (int x = std::max(0, x0); y >= 0 && y < r.bottom && x <= x1 && x < r.right; ++x)
+    if (accept(px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The number a text gives after its colon ("S. Axis.: 7.98 mm" gives 7.98), or after its
+// blanks ("  7.98 mm"); NaN without one.
+double NumberIn(const std::string& text) {
+  const size_t colon = text.find(':');
+  const char* at = text.c_str() + (colon == std::string::npos ? 0 : colon + 1);
+  char* end = nullptr;
+  const double v = KxStrtodC(at, &end);
+  return end == at ? std::nan("") : v;
+}
+
+// The key section dragged by the mouse in each view that shows its marker (the panorama,
+// the graph, the main window and the 3D view) and stepped by the wheel in the sectional
+// view: after each move every view shows it at its new place (the key line's row in the
+// panorama and the graph, the marker across the centre line in the main window, the dot
+// on the centre line in the 3D view, the section's contour and values in the sectional
+// view), and the table and the graph show the values the sectional view's elements give.
+// The views' pictures after each move are left as PNGs.
+TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValues) {
+  CtAngioPhantom phantom(5.0f, 17, true);
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
+  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
+  ASSERT_TRUE(vessel);
+  TI_BSpline* line = vessel->GetCenterLine();
+  ASSERT_NE(line, nullptr);
+
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  Dsp_Window* graph = Seek<Dsp_WndManager>("Graph")->GetWindow();
+  Dsp_Window* sectional = Seek<Dsp_WndManager>("Sectional")->GetWindow();
+  auto* table = Seek<VA_TableWndManager>("Table");
+  auto* ddd = Seek<VA_DDD_GrpManager>("DDD_Grp");
+  ASSERT_TRUE(curve && graph && sectional && table && table->GetTable() && ddd);
+  Dsp_Window* view3D = nullptr;
+  for (const char* name : {"DDD_Window_MIP", "DDD_VolR_near_Protocols_Vertically"}) {
+    auto* m = dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName(name));
+    if (m && m->GetWindow() && ::IsWindowVisible(m->GetWindow()->GetSafeHwnd()) && !view3D) view3D = m->GetWindow();
+  }
+  ASSERT_NE(view3D, nullptr);
+  // The key section's dot among the 3D view's elements.
+  VA_GE_SplineRefPoint* dot = nullptr;
+  GE_Container* in3D = view3D->GetGEM()->GetContainer();
+  for (int i = 0; i < in3D->GetElementsNumber() && !dot; ++i)
+    if (auto* d = dynamic_cast<VA_GE_SplineRefPoint*>(in3D->GetElement(i)); d && d->m_pointType == VA_KEY_POINT) dot = d;
+  ASSERT_NE(dot, nullptr);
+  VA_GE_SectionalOnOblique* marker = dynamic_cast<VA_GE_SectionalOnOblique*>(Main()->GetMarker(VA_KEY_POINT));
+  ASSERT_NE(marker, nullptr);
+  std::vector<VA_GE_DiameterText*> texts;
+  GE_Container* onSection = sectional->GetGEM()->GetContainer();
+  for (int i = 0; i < onSection->GetElementsNumber(); ++i)
+    if (auto* t = dynamic_cast<VA_GE_DiameterText*>(onSection->GetElement(i))) texts.push_back(t);
+  ASSERT_EQ(texts.size(), 3u) << "the sectional view's short axis, maximum diameter and area";
+
+  // Rows of the panorama and the graph: the start of the centre line at the top.
+  const auto rowOf = [](Dsp_Window* w, float pos) {
+    return w->GetBorderWidth() + static_cast<int>(pos * static_cast<float>(w->GetRaster()->height) + 0.5f);
+  };
+  // A window's client point of a physical point, through its elements' image-to-screen
+  // matrix (the MPR and 3D views draw their elements in physical coordinates).
+  const auto onWindow = [](Dsp_Window* w, const TI_3Vec& p) {
+    TI_3Vec q = p;
+    q.w = 1.0f;
+    q *= w->GetGEM()->GetContainer()->GetI2SMat();
+    return POINT{static_cast<LONG>(std::lround(q.x)) + w->GetBorderWidth(),
+                 static_cast<LONG>(std::lround(q.y)) + w->GetBorderWidth()};
+  };
+  const auto drag = [](HWND h, POINT from, POINT to) {
+    kxtest::MouseMove(h, POINT{from.x + 12, from.y + 30});
+    kxtest::MouseMove(h, from);
+    kxtest::MousePress(h, from);
+    for (int step = 1; step <= 4; ++step)
+      kxtest::MouseMove(h, POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+    kxtest::MouseRelease(h, to);
+    kxtest::PumpMessages();
+  };
+  const std::pair<const char*, Dsp_Window*> views[] = {{"sectional", sectional}, {"panorama", curve}, {"graph", graph},
+                                                       {"main", Main()->GetWindow()}, {"3d", view3D},
+                                                       {"table", table->GetWindow()}};
+  // Every view at the key section's position `at`, after the move named `how`.
+  const auto everyViewShows = [&](float at, const std::string& how) {
+    SCOPED_TRACE(how);
+    EXPECT_NEAR(static_cast<float>(params->m_sharedPos), at, 0.02f);
+    const float t = static_cast<float>(params->m_sharedPos);
+    ASSERT_TRUE(Settle());
+    kxtest::PumpUntil([] { return false; }, 400);
+    for (const auto& [name, w] : views)
+      kxtest::SaveWindowPng(w->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_moved_by_" + how + "_" + name);
+    const TI_3Vec centre = line->GetValue(t);
+    // The panorama and the graph: the key line across the row of the position, none a
+    // tenth of the vessel away.
+    for (Dsp_Window* w : {curve, graph}) {
+      const int row = rowOf(w, t), width = w->GetRaster()->width;
+      int across = 0;
+      for (int y = row - 2; y <= row + 2; ++y) across = std::max(across, CountInRow(w->GetSafeHwnd(), y, Reddish));
+      EXPECT_GT(across, width / 2) << (w == curve ? "panorama" : "graph") << " row " << row;
+      const int away = rowOf(w, t > 0.5f ? t - 0.1f : t + 0.1f);
+      EXPECT_LT(CountInRow(w->GetSafeHwnd(), away, Reddish), width / 10) << (w == curve ? "panorama" : "graph");
+    }
+    // The main window: the marker's middle on the centre line's point, its red drawn there.
+    const GE_Vertex middle = marker->GetScreenCoords(1);
+    const POINT expected = OnScreen(centre);
+    const int frame = Main()->GetMPRWindow()->GetBorderWidth();
+    EXPECT_NEAR(middle.x + static_cast<float>(frame), static_cast<float>(expected.x), 2.0f);
+    EXPECT_NEAR(middle.y + static_cast<float>(frame), static_cast<float>(expected.y), 2.0f);
+    int red = 0;
+    for (int y = expected.y - 3; y <= expected.y + 3; ++y)
+      red += CountInRow(Main()->GetWindow()->GetSafeHwnd(), y, Reddish);
+    EXPECT_GT(red, 4) << "no marker drawn at the section in the main window";
+    // The 3D view: the dot on the centre line's point, drawn there.
+    EXPECT_LT((dot->GetVertex(0).Position() - centre).Abs(), 1e-3f);
+    const POINT onDot = onWindow(view3D, centre);
+    int dotRed = 0;
+    for (int y = onDot.y - 3; y <= onDot.y + 3; ++y)
+      dotRed += CountInRowIf(view3D->GetSafeHwnd(), y, onDot.x - 3, onDot.x + 3, Reddish);
+    EXPECT_GT(dotRed, 4) << "no dot drawn at the section in the 3D view";
+    // The sectional view: the active section is the key section at that position, its
+    // contour around the centre line's point there.
+    std::shared_ptr<VA_CrossSection> key = params->GetSection(VA_KEY_POINT);
+    EXPECT_EQ(params->GetActiveSection(), key);
+    GE_Container* c = sectional->GetGEM()->GetContainer();
+    for (int i = 0; i < c->GetElementsNumber(); ++i)
+      if (auto* contour = dynamic_cast<VA_GE_VesselContour*>(c->GetElement(i))) {
+        ASSERT_FALSE(contour->GetContour().empty());
+        TI_3Vec mean(0.0f, 0.0f, 0.0f);
+        for (const TI_3Vec& q : contour->GetContour()) mean = mean + q;
+        mean = mean * (1.0f / static_cast<float>(contour->GetContour().size()));
+        EXPECT_LT((mean - centre).Abs(), 1.5f) << "the contour is not the section's";
+      }
+    // The same values in the sectional view's texts, the table's key row and the section.
+    const VA_Value_Type kinds[3] = {VA_SHORT_AXIS, VA_MAX_DIAMETER, VA_AREA};
+    table->GetTable()->UpdateCells();
+    for (VA_GE_DiameterText* text : texts) text->UpdateText();
+    for (int k = 0; k < 3; ++k) {
+      const float value = key->GetValue(kinds[k]);
+      ASSERT_FALSE(std::isnan(value)) << k;
+      const double inTable = NumberIn(table->GetTable()->GetCellText(2, k + 1));
+      double inText = std::nan("");
+      const char* prefix = k == 0 ? "S. Axis." : k == 1 ? "D. Max." : "Area";
+      for (VA_GE_DiameterText* text : texts)
+        if (text->GetText().rfind(prefix, 0) == 0) inText = NumberIn(text->GetText());
+      const double tolerance = k == 2 ? 1.0 : 0.006;
+      EXPECT_NEAR(inTable, value, tolerance) << table->GetTable()->GetCellText(2, k + 1);
+      EXPECT_NEAR(inText, value, tolerance) << prefix;
+    }
+    // The graph's bars beside the line (a few rows off it) end where the vessel's curves
+    // say, sampled as the graph samples them (row r shows sample r (N - 1.01) / (H - 1),
+    // between two samples in proportion), in its scale (the largest maximum diameter across
+    // the whole width): the short axis (dark blue) ends where the maximum diameter (light
+    // blue) starts, that one where the background does (the area curve, white, may cross).
+    const std::vector<float>& minD = *vessel->GetMinDiameters();
+    const std::vector<float>& maxD = *vessel->GetMaxDiameters();
+    const float widest = *std::max_element(maxD.begin(), maxD.end());
+    const int W = graph->GetRaster()->width, H = graph->GetRaster()->height, border = graph->GetBorderWidth();
+    const double rowStep = (static_cast<double>(maxD.size()) - 1.01) / (H - 1);
+    const auto sampled = [&](const std::vector<float>& v, int row) {
+      const double at = row * rowStep;
+      const size_t i = std::min(static_cast<size_t>(at), v.size() - 2);
+      return static_cast<double>(v[i]) + (v[i + 1] - v[i]) * (at - static_cast<double>(i));
+    };
+    RECT client{};
+    ::GetClientRect(graph->GetSafeHwnd(), &client);
+    const std::vector<uint32_t> px = kxtest::ClientPixels(graph->GetSafeHwnd());
+    // The scale's texts and ticks (magenta, with a black shadow) are drawn over the bars:
+    // rows at least two rows away from them.
+    const auto scaleIn = [&](int row) {
+      for (int y = std::max(0, row - 2); y <= std::min(H - 1, row + 2); ++y)
+        for (int x = 0; x < W; ++x) {
+          const uint32_t c = px[static_cast<size_t>(y + border) * client.right + x + border] & 0xFFFFFF;
+          if ((c >> 16) > 100 && (c & 0xFF) > 100 && ((c >> 8) & 0xFF) < 80) return true;
+        }
+      return false;
+    };
+    for (int side : {-1, 1}) {
+      int row = std::clamp(rowOf(graph, t) - border + 5 * side, 30, H - 30);  // off the rulers' texts
+      for (int step = 0; step < 10 && scaleIn(row); ++step) row = std::clamp(row + 2 * side, 30, H - 30);
+      const auto firstOf = [&](const std::function<bool(uint32_t)>& stop) {
+        for (int x = 0; x < W; ++x)
+          if (stop(px[static_cast<size_t>(row + border) * client.right + x + border] & 0xFFFFFF)) return x;
+        return W;
+      };
+      const int innerEnd = firstOf([](uint32_t c) { return c == 0x06DEF4u || c == 0u; });
+      const int outerEnd = firstOf([](uint32_t c) { return c == 0u; });
+      EXPECT_NEAR(innerEnd, sampled(minD, row) * W / widest, 2.0) << "short axis, row " << row;
+      EXPECT_NEAR(outerEnd, sampled(maxD, row) * W / widest, 2.0) << "maximum diameter, row " << row;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(everyViewShows(static_cast<float>(params->m_sharedPos), "analysis"));
+
+  // The panorama's key line dragged up to a quarter of the vessel.
+  {
+    const float from = static_cast<float>(params->m_sharedPos);
+    const int x = curve->GetRaster()->width / 4;
+    drag(curve->GetSafeHwnd(), POINT{x, rowOf(curve, from)}, POINT{x, rowOf(curve, 0.25f)});
+    everyViewShows(0.25f, "panorama");
+  }
+  // The graph's key line dragged down to 0.6.
+  {
+    const int x = graph->GetRaster()->width / 3;
+    drag(graph->GetSafeHwnd(), POINT{x, rowOf(graph, 0.25f)}, POINT{x, rowOf(graph, 0.6f)});
+    everyViewShows(0.6f, "graph");
+  }
+  // The main window's marker dragged along the centre line to 0.8.
+  {
+    drag(Main()->GetWindow()->GetSafeHwnd(), OnScreen(line->GetValue(0.6f)), OnScreen(line->GetValue(0.8f)));
+    everyViewShows(0.8f, "main");
+  }
+  // The 3D view's dot dragged along the centre line to the stenosis.
+  const float stenosis = CtAngioPhantom::PathLength(CtAngioPhantom::kZ0, 37.0f) /
+                         CtAngioPhantom::PathLength(CtAngioPhantom::kZ0, CtAngioPhantom::kZ1);
+  {
+    drag(view3D->GetSafeHwnd(), onWindow(view3D, line->GetValue(0.8f)), onWindow(view3D, line->GetValue(stenosis)));
+    everyViewShows(stenosis, "3d");
+    EXPECT_NEAR(params->GetSection(VA_KEY_POINT)->GetValue(VA_SHORT_AXIS), 2.0f * CtAngioPhantom::kStenosisRadius, 0.5f);
+  }
+  // Two wheel notches over the sectional view: the section steps along the vessel.
+  {
+    const float from = static_cast<float>(params->m_sharedPos);
+    RECT r{};
+    ::GetClientRect(sectional->GetSafeHwnd(), &r);
+    kxtest::Wheel(sectional->GetSafeHwnd(), POINT{r.right / 2, r.bottom / 2}, -240);
+    kxtest::PumpMessages();
+    const float to = static_cast<float>(params->m_sharedPos);
+    EXPECT_GT(std::fabs(to - from), 0.01f) << "the wheel moved no section";
+    everyViewShows(to, "sectional_wheel");
+  }
+}
+
 TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
   CtAngioBifurcation phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioBifurcation::kNx, CtAngioBifurcation::kNy, CtAngioBifurcation::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
-  ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(
-      ClickLandmarks({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)}));
-  ASSERT_EQ(Landmarks().size(), 3u);
-  VA_GrpManager* definition = Vessel();
-  Proceed();
-  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
-  std::shared_ptr<VA_BaseParams> params = Vessel()->GetVACommonParams();
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  std::shared_ptr<VA_BaseParams> params =
+      Analyse({CtAngioBifurcation::Start(), CtAngioBifurcation::End(0), CtAngioBifurcation::End(1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
   EXPECT_EQ(params->m_vesselCount, 2);
   for (int branch = 0; branch < 2; ++branch) {
     ASSERT_TRUE(params->m_vessels[branch]) << branch;
@@ -575,14 +844,225 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
     EXPECT_LT(std::min((a - CtAngioBifurcation::End(branch)).Abs(), (e - CtAngioBifurcation::End(branch)).Abs()), 2.0f);
   }
   Png("bifurcation");
+
+  // The toolbar's iliac switch, clicked: the other branch is the current vessel, and the
+  // panorama's curve its centre line.
+  HWND button = ToolbarControl("ACTION_SWITCH_ILIAC");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  const int before = params->m_currentVessel;
+  ASSERT_TRUE(Settle());
+  kxtest::PumpUntil([] { return false; }, 500);
+  // What the windows show before: the views must show the other branch without being told.
+  Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+  auto* ddd = dynamic_cast<Dsp_WndManager*>(Root()->SeekSubManagerByName("DDD_Window_MIP"));
+  ASSERT_TRUE(curve && ddd && ddd->GetWindow());
+  const std::vector<uint32_t> mainBefore = kxtest::ClientPixels(MainHwnd()),
+                              curveBefore = kxtest::ClientPixels(curve->GetSafeHwnd()),
+                              dddBefore = kxtest::ClientPixels(ddd->GetWindow()->GetSafeHwnd());
+  RECT b{};
+  ::GetClientRect(button, &b);
+  kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
+  kxtest::PumpMessages();
+  EXPECT_NE(params->m_currentVessel, before) << "the switch left the current vessel";
+  kxtest::PumpUntil([] { return false; }, 1500);
+  EXPECT_NE(kxtest::ClientPixels(MainHwnd()), mainBefore) << "the main window still shows the first branch";
+  EXPECT_NE(kxtest::ClientPixels(curve->GetSafeHwnd()), curveBefore) << "the panorama still shows the first branch";
+  EXPECT_NE(kxtest::ClientPixels(ddd->GetWindow()->GetSafeHwnd()), dddBefore) << "the 3D view still shows the first branch";
+  Png("bifurcation_other_branch");
+}
+
+// An entry's action that counts the appliers which carry it out.
+class CarriedAction : public Dsp_ActionModeChanger {
+ public:
+  using Dsp_ActionModeChanger::Dsp_ActionModeChanger;
+  bool Process(Dsp_Applier& applier) override {
+    const bool done = Dsp_ActionModeChanger::Process(applier);
+    if (done) ++carriedOut;
+    return done;
+  }
+  int carriedOut = 0;
+};
+
+// The window managers of a tree whose windows are shown and have a context menu.
+class MenuWindows : public Dsp_Visitor {
+ public:
+  using Dsp_Visitor::Visit;
+  void Visit(Dsp_GrpManager& group) override {
+    for (int i = 0; i < group.GetNSubManagers(); ++i)
+      if (std::shared_ptr<Dsp_Manager> child = group.GetSubManager(i)) child->Accept(*this);
+  }
+  void Visit(Dsp_WndManager& manager) override {
+    Dsp_Window* w = manager.GetWindow();
+    RECT r{};
+    if (w) ::GetClientRect(w->GetSafeHwnd(), &r);
+    // A view stacked under another (the 3D group's hidden one) has no place on the screen.
+    if (w && w->GetActionMenuFactory() && ::IsWindowVisible(w->GetSafeHwnd()) && r.right > 0 && r.bottom > 0)
+      found.push_back(&manager);
+  }
+  std::vector<Dsp_WndManager*> found;
+};
+
+struct MenuEntry {
+  UINT id;
+  std::string name;
+  bool grayed;
+};
+
+void CollectEntries(CMenu* menu, std::vector<MenuEntry>& out) {
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+      CollectEntries(sub, out);
+      continue;
+    }
+    const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    out.push_back({id, RC_Library::Button(id).name, (state & (MF_GRAYED | MF_DISABLED)) != 0});
+  }
+}
+
+// Every entry of every context menu of the workspace, in both steps of a three-point
+// analysis (the bifurcation: the iliac switch has a second branch), chosen as the menu
+// chooses it: a toolbar button's entry is spread over the tree as the window's command
+// handler spreads it, and at least one window's applier must carry it out; the windowing
+// entries window the image; the film composer's entry hands the window's picture to the
+// caller. Entries the menu shows disabled cannot be chosen and are left.
+TEST_F(VesselWorkspace, EveryContextMenuEntryOfBothStepsReachesItsAction) {
+  CtAngioBifurcation phantom;
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+  ASSERT_TRUE(Settle());
+  const std::initializer_list<TI_3Vec> points = {CtAngioBifurcation::Start(), CtAngioBifurcation::End(0),
+                                                 CtAngioBifurcation::End(1)};
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks(points));
+  ASSERT_EQ(Landmarks().size(), 3u);
+
+  // What an entry needs done before it, when it has nothing to act on.
+  const std::map<std::string, std::string> preparations = {{"ACTION_CLIPPING_TO_VOI", "ACTION_CLIPPING_SPHERE"},
+                                                            {"ACTION_UNDO_VOI", "ACTION_CLIPPING_TO_VOI"}};
+  const auto everyEntry = [&](const char* step, const std::vector<std::string>& expectedWindows) {
+    SCOPED_TRACE(step);
+    // The windows shown now; one whose menu was gone through is not taken again (an entry
+    // may show another: the 3D group's volume rendering in place of its MIP).
+    std::vector<Dsp_WndManager*> done;
+    const auto nextWindow = [&]() -> Dsp_WndManager* {
+      MenuWindows visit;
+      static_cast<Dsp_Manager*>(Root().get())->Accept(visit);
+      for (Dsp_WndManager* w : visit.found)
+        if (std::find(done.begin(), done.end(), w) == done.end()) return w;
+      return nullptr;
+    };
+    int chosen = 0;
+    while (Dsp_WndManager* w = nextWindow()) {
+      done.push_back(w);
+      const std::string type = w->GetType() ? *w->GetType() : "";
+      SCOPED_TRACE(type);
+      Dsp_Window* window = w->GetWindow();
+      w->SetWindowActive();
+      ZRMFC_MenuXP menu;
+      ASSERT_TRUE(menu.CreatePopupMenu());
+      ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&menu));
+      std::vector<MenuEntry> entries;
+      CollectEntries(&menu, entries);
+      EXPECT_GT(entries.size(), 5u);
+      // The entry's button spread over the tree as the window's command handler spreads
+      // it: how many appliers carried it out (-1: a button of no known spread).
+      const auto spread = [&](const std::string& name) {
+        const RC_ButtonDesc button = RC_Library::Button(name.c_str());
+        CarriedAction action(name);
+        std::unique_ptr<Dsp_InteractionSpread> over(Dsp_InteractionSpreadFactory::CreateNew(&action, button.actionType.c_str()));
+        if (over) static_cast<Dsp_Manager*>(Root().get())->Accept(*over);
+        return over ? action.carriedOut : -1;
+      };
+      // An entry whose action has nothing to act on now (nothing to undo, no clipping
+      // shape to cut to) is first given it, as the user would: a clipping sphere (its
+      // entry switches it on or off), the volume of interest cut to it.
+      const std::shared_ptr<Dsp_Applier> own = w->GetApplier();
+      std::function<void(const std::string&)> makeAvailable = [&](const std::string& name) {
+        const auto before = preparations.find(name);
+        for (int attempt = 0; before != preparations.end() && own && !own->IsFunctionalityAvailable(name) && attempt < 2;
+             ++attempt) {
+          makeAvailable(before->second);
+          EXPECT_GT(spread(before->second), 0) << before->second;
+        }
+      };
+      // No applier takes a name it does not know (the count means something).
+      EXPECT_EQ(spread("ACTION_NO_SUCH_ENTRY"), 0);
+      for (const MenuEntry& e : entries) {
+        SCOPED_TRACE(e.name.empty() ? std::to_string(e.id) : e.name);
+        // Disabled entries cannot be chosen (the dictation while it is switched off).
+        if (e.grayed) continue;
+        w->SetWindowActive();
+        makeAvailable(e.name);
+        ++chosen;
+        // What the window's command handler does first: no background pass runs meanwhile.
+        TI_Multithread().StopBackgroundWait(0);
+        w->SetWindowActive();
+        if (e.id >= 49999 && e.id <= 50999) {
+          ASSERT_FALSE(e.name.empty());
+          EXPECT_GT(spread(e.name), 0) << "no applier carries it out";
+          if (e.name == "ACTION_RESET_LANDMARK") {
+            EXPECT_EQ(Main()->GetNLandmarks(), 0);
+          }
+        } else if (e.id >= 1104 && e.id <= 1123) {
+          w->SetWindowing(11, 22, false);
+          ::SendMessageA(window->GetSafeHwnd(), WM_COMMAND, e.id, 0);
+          int centre = 0, width = 0;
+          bool inverted = false;
+          w->GetParams()->GetWindowing(centre, width, inverted);
+          EXPECT_TRUE(centre != 11 || width != 22) << "the windowing entry did not window the image";
+        } else if (e.name == "ACTION_ADD_TO_FILM_COMPOSER") {
+          const size_t before = caller.received.size();
+          ::SendMessageA(window->GetSafeHwnd(), WM_COMMAND, e.id, 0);
+          kxtest::PumpMessages();
+          ASSERT_GT(caller.received.size(), before);
+          EXPECT_EQ(caller.received.back(), static_cast<UINT>(UM_WS_ADD_FILE));
+        } else {
+          ADD_FAILURE() << "an entry of command " << e.id << " that this test does not know";
+        }
+        kxtest::PumpMessages();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        messages.clear();
+      }
+    }
+    std::vector<std::string> types;
+    for (Dsp_WndManager* w : done) types.push_back(w->GetType() ? *w->GetType() : "");
+    std::vector<std::string> expected = expectedWindows;
+    std::sort(types.begin(), types.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(types, expected);
+    EXPECT_GT(chosen, 40);
+    std::printf("%s: %d entries chosen in %zu windows (%s)\n", step, chosen, done.size(),
+                [&] { std::string t; for (const std::string& n : types) t += n + " "; return t; }().c_str());
+  };
+
+  // The definition step: the four MPR windows and the 3D view.
+  Dsp_Window* panel = Seek<VA_Wiz_WndManager>("Wiz")->GetWindow();
+  const int shownLayers = panel->GetDisplayedLayers();
+  everyEntry("definition", {"Axial", "Coronal", "Sagittal", "Main", "MIP"});
+  // The overlay entries (they reach every window) hid the panel's instructions and its
+  // button: shown again as the user would, by the same entry.
+  for (int i = 0; i < 3 && panel->GetDisplayedLayers() != shownLayers; ++i)
+    Dsp_MenuFactory::ApplyButtonAction(Main(), static_cast<unsigned>(RC_Library::Button("ACTION_SHOW_HIDE_OVERLAY").id));
+  ASSERT_EQ(panel->GetDisplayedLayers(), shownLayers);
+  // The landmarks' reset entry left the main window without points: placed again in the
+  // landmark mode.
+  ASSERT_EQ(Landmarks().size(), 0u);
+  ASSERT_TRUE(Main()->GetApplier()->ApplyFunctionality("ACTION_LANDMARK"));
+  ASSERT_NO_FATAL_FAILURE(ClickLandmarks(points));
+  ASSERT_EQ(Landmarks().size(), 3u);
+  VA_GrpManager* definition = Vessel();
+  Proceed();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return Vessel() && Vessel() != definition; }, 30000)) << messages.size();
+  ASSERT_EQ(Vessel()->GetVACommonParams()->m_vesselCount, 2);
+  ASSERT_TRUE(Settle());
+  // The analysis step: the main, sectional and curve windows and the 3D view.
+  everyEntry("analysis", {"Main", "Sectional", "Curve", "MIP"});
 }
 
 TEST_F(VesselWorkspace, PointsThatNoVesselJoinsLeaveTheWorkspaceInTheDefinitionStep) {
   CtAngioPhantom phantom;
-  wstest::ViewerSeries series([&](const std::string& folder) {
-    return WriteVolume(folder, *phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz);
-  });
-  ASSERT_NO_FATAL_FAILURE(OpenVesselAnalysis(series));
+  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
   ASSERT_TRUE(Settle());
   // Both points in the soft tissue beside the tube.
   ASSERT_NO_FATAL_FAILURE(ClickLandmarks({TI_3Vec(6.0f, 20.0f, 10.0f), TI_3Vec(6.0f, 20.0f, 60.0f)}));

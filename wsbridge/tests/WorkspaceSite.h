@@ -103,12 +103,14 @@ class Caller : public CWnd {
   // with annotations (taken, as the receiver does).
   std::string fileBytes;
   bool withAnnotations = false;
+  std::vector<std::string> paths;  // of every file handed over (left in place, as read)
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= 1324 && message <= 1387) {
       received.push_back(message);
       if (message == UM_WS_ADD_FILE && wParam) {
         auto* request = reinterpret_cast<Ext_AddFileRequest*>(wParam);
         fileBytes = kxtest::TempDir::Read(request->m_strFilePath);
+        paths.push_back(request->m_strFilePath);
         withAnnotations = request->m_pGEManager != nullptr;
         std::unique_ptr<GE_Manager> taken(request->m_pGEManager);
         request->m_pGEManager = nullptr;
@@ -157,8 +159,7 @@ class Workspace : public ::testing::Test {
     site.Write("config/OxuLayouts.xml", LayoutFile());
     // The caller's toolbar language file: the workspace's toolbar files are written beside it.
     site.Write("Languages/LangEN.xml", kxtest::TempDir::Read(std::string(KX_SOURCE_DIR) + "/widgetkit/toolbars/LangEN.xml"));
-    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayoutFile().substr(
-                                            0, OXU_BuiltInLayoutFile().size() - 3) + "xsd"));
+    site.Write("config/OxuLayouts.xsd", kxtest::TempDir::Read(OXU_BuiltInLayouts().SchemaFile()));
     Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "");
     previous = KxSetMessageBoxHandler([this](HWND, LPCSTR text, LPCSTR, UINT) {
       messages.push_back(text);

@@ -29,15 +29,31 @@ class OXU_ManagerTreeFactory : public Dsp_ManagerTreeFactory {
   static OXU_ManagerTreeFactory& Instance();
 };
 
-// The layouts built into the workspace, written with their schema into a private folder
-// of this process the first time they are needed, so that they are validated as a site's
-// file is. Empty when they cannot be written.
-std::string OXU_BuiltInLayoutFile();
+// The layouts built into the workspace, written with their schema into a new folder of
+// the user's private temporary folder, so that they are read and validated as a site's
+// file is; the folder and both files go with the object. File() is empty when they could
+// not be written (nothing is then left behind either).
+class OXU_BuiltInLayouts {
+ public:
+  OXU_BuiltInLayouts();
+  ~OXU_BuiltInLayouts();
+  OXU_BuiltInLayouts(const OXU_BuiltInLayouts&) = delete;
+  OXU_BuiltInLayouts& operator=(const OXU_BuiltInLayouts&) = delete;
+
+  // OxuLayouts.xml, and its schema OxuLayouts.xsd beside it.
+  const std::string& File() const { return m_file; }
+  const std::string& SchemaFile() const { return m_schema; }
+
+ private:
+  std::string m_folder;
+  std::string m_file;
+  std::string m_schema;
+};
 
 // Builds the named root layout from the site's layout file through the given factory;
 // when the file does not load, fails its schema or names a manager that cannot be made
 // (an unknown project or type, a missing name), the user is told which file and why and
-// the layout is built from the built-in layouts instead. Empty when neither builds it;
-// error then holds every reason.
+// the layout is built from the built-in layouts instead (written for that reading only).
+// Empty when neither builds it; error then holds every reason.
 std::shared_ptr<Dsp_Manager> OXU_BuildLayout(Dsp_ManagerTreeFactory& factory, const std::string& layoutFile,
                                              const std::string& rootName, std::string* error = nullptr);

@@ -127,6 +127,45 @@ TEST_F(WorkspaceFileCellTest, TheCellsTextsDrawWithoutTheViewersImage) {
   }
 }
 
+// The program removes a workspace's file as soon as its cell is made; the cell is drawn,
+// printed and written as a DICOM file long after (the study closed, its images gone), and
+// must never go back to the file for what it shows or writes.
+TEST_F(WorkspaceFileCellTest, ACellOutlivesItsFileAndTheStudy) {
+  kxtest::TempDir dir("kx-film-workspace-gone");
+  const std::string path = dir.File("snapshot.dcm");
+  std::filesystem::copy_file(Sample("CT_small.dcm"), path);
+  int result = 0;
+  CImageBox* cell = film::NewCellFromFile(path, nullptr, result);
+  ASSERT_NE(cell, nullptr);
+  CFilmComposeurDlg composer;
+  composer.AddImage(cell);
+  const auto drawn = [&] {
+    CGBitmap page;
+    EXPECT_TRUE(page.SetSize(128, 128, 24, false, 0, 0));
+    page.SetBackgroundColor(0);
+    page.Clear();
+    composer.RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, page, 0, 0, 128, 128);
+    const unsigned char* bits = page.GetData();
+    return std::vector<unsigned char>(bits, bits + static_cast<size_t>(page.GetNBytesPerLine()) * 128);
+  };
+  const std::vector<unsigned char> before = drawn();
+  const std::string first = dir.File("cell-before.dcm");
+  ASSERT_TRUE(composer.WriteCellDicomFile(cell, first, CFilmComposeurDlg::kDicomPrint, 96, 96, nullptr, 12));
+  // Gone, as the program removes it; the frame the cell fetched is let go and fetched again.
+  ASSERT_TRUE(std::filesystem::remove(path));
+  cell->ReleaseFrame();
+  cell->GetDicomImage()->ReleaseFrame(0);
+  EXPECT_NE(cell->GetDicomImage()->o_pucGetFrame(0), nullptr) << "the pixels were read from the removed file";
+  cell->GetDicomImage()->ReleaseFrame(0);
+  EXPECT_EQ(drawn(), before);
+  TI_Raster raster;
+  EXPECT_TRUE(composer.RenderCellToRaster(cell, 96, 96, CFilmComposeurDlg::kDicomPrint, 16, false, raster, false));
+  const std::string second = dir.File("cell-after.dcm");
+  ASSERT_TRUE(composer.WriteCellDicomFile(cell, second, CFilmComposeurDlg::kDicomPrint, 96, 96, nullptr, 12));
+  EXPECT_EQ(kxtest::TempDir::Read(second).size(), kxtest::TempDir::Read(first).size());
+  composer.ClearFilm();
+}
+
 TEST_F(WorkspaceFileCellTest, AFileThatCannotBeReadMakesNoCellAndStays) {
   kxtest::TempDir dir("kx-film-workspace");
   const std::string path = dir.File("broken.dcm");

@@ -316,43 +316,48 @@ class ProgramMpr : public Program {
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
   }
-  // The wheel brings the main (axial) plane to the ball's centre, 34.64 mm from the middle
-  // slice, as a user does: notches one way until the ball shows (back the other way when it
-  // has not after 45 mm), then one at a time while its disc grows; `main` then shows the
-  // ball's largest disc.
+  // The wheel brings the main (axial) plane to the ball's centre as a user does, by counting
+  // notches: the plane starts through the volume's centre along the slices' stacking
+  // direction (+z), each notch away from the user (button 4, a positive delta) moves it 1 mm
+  // (the largest voxel size) along that normal, so 35 notches take it to z = 35 mm, 0.36 mm
+  // from the ball's centre: a disc of the ball's radius (11.99 mm). The wait ends once the
+  // picture holds still and shows that disc, however long the program takes to get the
+  // notches (a picture taken before it has is never measured as the answer); `main` then
+  // shows the disc.
   void PlaneToBall() {
-    const auto ball = [&] {
-      ShowsSettled([](const QImage&) { return true; }, views, 20);
-      return (main = Measure(screen, mainL, mainT, mainR, mainB)).ball;
-    };
-    for (unsigned button : {5u, 4u}) {
-      for (int moved = 0; moved < (button == 5u ? 45 : 90) && ball() < 50; moved += 5) Wheel(5, button);
-      if (main.ball < 50) continue;
-      for (int previous = main.ball, step = 0; step < 15; ++step) {
-        Wheel(1, button);
-        if (ball() <= previous) {  // past the centre: one back
-          Wheel(1, button == 5u ? 4u : 5u);
-          ball();
-          break;
-        }
-        previous = main.ball;
-      }
-      Save(screen, "koltoxu_program_mpr_plane_at_ball.png");
-      return;
-    }
-    Save(screen, "koltoxu_program_mpr_plane_at_ball.png");
-    ADD_FAILURE() << "the wheel brought the plane to no ball";
+    const int notches = static_cast<int>(std::lround(kBallZ));
+    const double expected = WhiteDiscRadius(kBallZ - notches, 1.0);
+    Wheel(notches, 4);
+    const bool shown = ShowsSettled(
+        [&](const QImage& s) {
+          main = Measure(s, mainL, mainT, mainR, mainB);
+          return main.ball > 50 && std::fabs(main.ballRadiusMm() - expected) < 1.0;
+        },
+        views, 90, "koltoxu_program_mpr_plane_at_ball.png");
+    if (!shown)
+      ADD_FAILURE() << notches << " wheel notches did not bring the plane to the ball's centre: a disc of "
+                    << main.ballRadiusMm() << " mm (" << main.ball << " pixels) instead of " << expected << " mm";
   }
   // The Curvilinear menu's first entry: the layout of the curve, its main (axial) window at
   // the lower left below the reference windows (the main rectangle then that one's, `main`
-  // its picture). Fails when it does not show.
+  // its picture). The menu's title is clicked once the workspace's picture holds still, again
+  // while its popup does not show (keys sent before the popup has the keyboard would go to
+  // the workspace), then the first entry is chosen by the keys; the wait ends when the
+  // layout shows: the curved views at the right, empty until a curve is drawn, where the
+  // 3 + 1 layout's main window showed the body. Fails when it does not show.
   void ChooseCurveLayout() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    x->Click(g[0] + 78, g[1] + 9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ShowsSettled([](const QImage&) { return true; }, views, 60);
+    const QRect popup(g[0] + 50, g[1] + 20, 180, 40);
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+      const QImage before = x->Screen();
+      x->Click(g[0] + 78, g[1] + 9);
+      opened = Shows([&](const QImage& s) { return Changed(before, s, popup.left(), popup.top(), popup.right(), popup.bottom()) > 500; },
+                     15, "koltoxu_program_mpr_curvilinear_menu.png");
+    }
+    ASSERT_TRUE(opened) << "the Curvilinear menu shows no popup";
     x->Key("Down");
     x->Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     top = g[1] + 24;
     bottom = g[1] + g[3] - 110;
     views = QRect(g[0], top, g[2], bottom - top);
@@ -361,9 +366,14 @@ class ProgramMpr : public Program {
     mainR = half - 10;
     mainT = row + 20;
     mainB = bottom - 14;
-    ASSERT_TRUE(Shows([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).halfHeight > 50; }, 30,
-                      "koltoxu_program_mpr_curve_layout.png"))
-        << "the curve layout shows no main window";
+    ASSERT_TRUE(ShowsSettled(
+        [&](const QImage& s) {
+          main = Measure(s, mainL, mainT, mainR, mainB);
+          return main.halfHeight > 50 && std::fabs(main.halfWidth / main.halfHeight - 1.0) < 0.05 &&
+                 Measure(s, half + 6, top + 3, g[0] + g[2] - 50, bottom - 4).halfHeight < 20;
+        },
+        views, 60, "koltoxu_program_mpr_curve_layout.png"))
+        << "the curve layout shows no main window beside empty curved views";
   }
   // A button of the toolbar's curvilinear section (its lower half, from 66 % of the
   // toolbar's width, twelve columns over 22 % of it): 0 the curve tool, 2 the landmarks.
@@ -390,12 +400,17 @@ class ProgramMpr : public Program {
   // The mode menu's popup opened by a click on its label at `label`, and its entry `index`
   // (0 "Neutral" .. 9 "Landmarks", one row of 20 pixels each below the click) chosen by the
   // mouse or by the arrow keys and Return.
+  // The keys and the entry's click wait for the popup to show below the label (keys sent
+  // before it has the keyboard would go to the workspace).
   void ChooseMode(const QPoint& label, int index, bool byKeys) {
     x->MoveTo(label.x(), label.y());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const QImage before = x->Screen();
     x->Click(label.x(), label.y());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Save(x->Screen(), "koltoxu_program_mpr_mode_menu.png");
+    const QRect popup(label.x(), label.y() + 12, 100, 180);
+    EXPECT_TRUE(Shows([&](const QImage& s) { return Changed(before, s, popup.left(), popup.top(), popup.right(), popup.bottom()) > 1000; },
+                      30, "koltoxu_program_mpr_mode_menu.png"))
+        << "the mode menu shows no popup";
     if (byKeys) {
       for (int i = 0; i <= index; ++i) x->Key("Down");
       x->Key("Return");
@@ -564,6 +579,64 @@ TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySa
               WhiteDiscRadius(depth, 1.0), radius, thickRadius, WhiteDiscRadius(far, 13.4), WhiteDiscRadius(far, 15.9), said)
                  .c_str(),
              stdout);
+  Close();
+}
+
+// The toolbar's slab thickness slider (the "Cine" section's "Thickness", 0.1 to 100 mm in
+// thousandths, 10 mm a page) acts on the active window, the main one. The wheel takes the
+// main (axial) plane 20 mm towards the head, 14.64 mm below the ball's centre: the thin slice
+// misses the ball. A click on the slider's channel right of its thumb pages it once: the main
+// plane's maximum slab becomes 11 mm (the slider stood at the main window's 1 mm), its text
+// says so and it shows the largest section of the ball within 5.5 mm of the plane; a second
+// click makes it 21 mm. The reference windows keep their 1 mm slices.
+TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
+  OpenOnBall();
+  if (HasFailure() || IsSkipped()) return;
+  const double depth = kBallZ - 20.0;
+  Wheel(20, 4);
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).ball < 20; }, views, 60));
+  EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
+  // The slider's thumb: the light column block on the slider's row, right of its label.
+  const int row = g[1] + g[3] - 71;
+  int thumbLeft = -1, thumbRight = -1;
+  for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+    if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) {
+      if (thumbLeft < 0) thumbLeft = xx;
+      thumbRight = xx;
+    }
+  ASSERT_GE(thumbLeft, 0) << "no slider thumb on the toolbar's thickness row " << row;
+  ASSERT_LT(thumbRight - thumbLeft, 20) << "the thickness slider's thumb is not where its row is";
+  for (const double slab : {11.0, 21.0}) {
+    SCOPED_TRACE(slab);
+    const int click = std::min(thumbRight + 20, g[0] + g[2] - 14);
+    x->MoveTo(click, row);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x->Click(click, row);
+    Reformat thick;
+    double said = std::nan("");
+    ShowsSettled(
+        [&](const QImage& sc) {
+          thick = Measure(sc, mainL, mainT, mainR, mainB);
+          said = Thickness(MainCorner());
+          return said == slab && std::fabs(thick.ballRadiusMm() - WhiteDiscRadius(depth, slab)) < 1.0;
+        },
+        views, 60, KxFormatC("koltoxu_program_mpr_slider_slab_%.0f.png", slab));
+    EXPECT_EQ(said, slab) << "the main window's slab text after the slider's page";
+    EXPECT_NEAR(thick.ballRadiusMm(), WhiteDiscRadius(depth, slab), 1.0)
+        << "the disc is not the largest section within the " << slab << " mm slab";
+    for (int k : {0, 2}) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
+    // The thumb moved right with the page.
+    int nowLeft = -1;
+    for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4 && nowLeft < 0; ++xx)
+      if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) nowLeft = xx;
+    EXPECT_GT(nowLeft, thumbLeft) << "the slider's thumb did not move";
+    thumbRight += nowLeft - thumbLeft;
+    thumbLeft = nowLeft;
+    std::fputs(KxFormatC("thickness slider: slab text %.2f mm, disc %.2f mm (expected %.2f), thumb at %d\n", said,
+                         thick.ballRadiusMm(), WhiteDiscRadius(depth, slab), nowLeft)
+                   .c_str(),
+               stdout);
+  }
   Close();
 }
 
@@ -761,7 +834,7 @@ TEST_F(ProgramMpr, AModeChosenInTheMainWindowsMenuStaysAndDrivesTheLeftButton) {
 }
 
 // The voxel probe: the wheel brings the main (axial) plane to the ball's height (35 notches
-// of 1 mm one way, or back the other way), the toolbar's "HU" tool is chosen, and the
+// of 1 mm towards the head), the toolbar's "HU" tool is chosen, and the
 // mouse over the ball, the body and the air outside shows the phantom's Hounsfield values
 // ("1000 H.U.", "40 H.U.", "-1000 H.U.": the series is CT), read whole from the screen
 // beside the pointer.
@@ -814,7 +887,7 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
           }
           return shown == KxFormatC("%d H.U.", p.hu);
         },
-        views, 20, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
+        views, 60, std::string("koltoxu_program_mpr_probe_") + p.tissue + ".png");
     EXPECT_EQ(shown, KxFormatC("%d H.U.", p.hu)) << "the probe shows \"" << shown << "\" at " << p.at.x() << ", " << p.at.y() << " in "
                            << font->Face() << " " << font->Pixels();
     std::fputs(KxFormatC("probe on the %s: \"%s\" (expected \"%d H.U.\")\n", p.tissue, shown.c_str(), p.hu).c_str(), stdout);
@@ -823,8 +896,8 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
 }
 
 // RECIST on the reformat: the plane brought to the ball's centre, the toolbar's RECIST
-// contour tool (the measurements' second row, third button), and the rim of the ball's
-// white disc traced by the mouse: the long axis the tool writes beside the contour reads
+// contour tool (the measurements' second row, third button), and the ball's rim traced by
+// the mouse around its white disc: the long axis the tool writes beside the contour reads
 // the ball's diameter, 24 mm, within one voxel (1 mm).
 TEST_F(ProgramMpr, RecistTracedAroundTheBallMeasuresItsDiameter) {
   OpenOnBall();
@@ -833,8 +906,11 @@ TEST_F(ProgramMpr, RecistTracedAroundTheBallMeasuresItsDiameter) {
   if (HasFailure()) return;
   const QImage before = screen;
   ClickMeasurementTool(1, 2);  // RECIST contour
-  // The rim as the screen shows it (the disc's area), around its centroid.
-  const double rim = std::sqrt(main.ball / 3.14159265358979);
+  // The ball's rim, 12 mm at the screen's scale around the white disc's centroid. (The disc
+  // the window shows is a third of a voxel wider: white starts at 200 HU, a sixth of the way
+  // from the body's 40 to the ball's 1000 HU, so a trace along what is white would measure
+  // the ball 0.7 mm too wide.)
+  const double rim = kBallRadius * main.pxPerMm();
   const auto point = [&](int degrees) {
     const double a = degrees * 3.14159265358979 / 180.0;
     return QPoint(static_cast<int>(std::lround(main.bx + rim * std::cos(a))), static_cast<int>(std::lround(main.by + rim * std::sin(a))));
@@ -867,7 +943,8 @@ TEST_F(ProgramMpr, RecistTracedAroundTheBallMeasuresItsDiameter) {
   const double longAxis = *std::max_element(lengths.begin(), lengths.end());
   EXPECT_NEAR(longAxis, 2.0 * kBallRadius, 1.0) << "the long axis is not the ball's diameter";
   EXPECT_GT(Changed(before, screen, around.left(), around.top(), around.right(), around.bottom()), 100) << "no contour drawn";
-  std::fputs(KxFormatC("RECIST: rim traced at %.1f px (%.2f mm), long axis %.1f mm (expected 24)\n", rim, rim / main.pxPerMm(), longAxis)
+  std::fputs(KxFormatC("RECIST: rim traced at %.1f px (%.2f mm; the white disc's radius %.2f mm), long axis %.1f mm (expected 24)\n", rim,
+                       rim / main.pxPerMm(), main.ballRadiusMm(), longAxis)
                  .c_str(),
              stdout);
   Close();

@@ -32,6 +32,7 @@
 #include <stagechain/RPL_Pipeline.h>
 #include <rastercore/TI_Rect.h>
 #include <win32/cnumbers.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 #include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Messages.h>
@@ -214,6 +215,11 @@ class FileCatcher {
     static bool with = false;
     return with;
   }
+  // The path the file arrived under.
+  static std::string& Path() {
+    static std::string path;
+    return path;
+  }
 
  private:
   static std::string& Copy() {
@@ -231,6 +237,7 @@ class FileCatcher {
       std::filesystem::copy_file(request->m_strFilePath, Copy(), std::filesystem::copy_options::overwrite_existing, error);
       if (!error) ++Caught();
       WithElements() = request->m_pGEManager != nullptr;
+      Path() = request->m_strFilePath;
     }
     return ::CallWindowProcA(Previous(), hwnd, msg, wParam, lParam);
   }
@@ -335,9 +342,14 @@ TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWi
     }
   EXPECT_EQ(body, all) << "something else than the phantom's body under the line";
 
-  // The film composer took it: one cell holding the file's image and, apart, the window's
-  // elements moved onto its pixels: the line where the window showed it, of the same
-  // length in millimetres.
+  // The film composer took it: one cell holding the file's image (the file itself gone,
+  // a file of its own in the private temporary folder) and, apart, the window's elements
+  // moved onto its pixels: the line where the window showed it, of the same length in
+  // millimetres.
+  char temp[MAX_PATH] = {0};
+  ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+  EXPECT_EQ(FileCatcher::Path().rfind(temp, 0), 0u) << FileCatcher::Path();
+  EXPECT_FALSE(std::filesystem::exists(FileCatcher::Path())) << FileCatcher::Path();
   EXPECT_TRUE(frame->IsWorkspaceOpen());
   ASSERT_EQ(composer->GetImageCount(), 1);
   CImageBox* cell = composer->GetCell(0);
@@ -386,6 +398,20 @@ TEST_F(WorkspaceVolumeTest, ASnapshotReachesTheFilmComposerAsASecondaryCaptureWi
   }
   EXPECT_GT(onLine, along * 9 / 10) << "the cell does not show the line where it was";
   EXPECT_EQ(beside, 0);
+
+  // The workspace closes and the study with it: the cell draws and prints the same.
+  const std::vector<unsigned char> before(page.GetData(), page.GetData() + static_cast<size_t>(page.GetNBytesPerLine()) * h);
+  frame->OpenWorkspace(false);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  CloseEveryStudy(frame);
+  kxtest::PumpMessages();
+  page.Clear();
+  composer->RenderCellToBitmap(CFilmComposeurDlg::kPreview, cell, page, 0, 0, w, h);
+  const std::vector<unsigned char> later(page.GetData(), page.GetData() + static_cast<size_t>(page.GetNBytesPerLine()) * h);
+  EXPECT_TRUE(later == before) << "the cell draws otherwise once the study is closed";
+  const std::string printed = m_files.File("cell-after-close.dcm");
+  EXPECT_TRUE(composer->WriteCellDicomFile(cell, printed, CFilmComposeurDlg::kDicomPrint, columns, rows, nullptr, 12));
+  EXPECT_GT(std::filesystem::file_size(printed), static_cast<uintmax_t>(columns * rows));
   composer->ClearFilm();
   EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -8,6 +8,7 @@
 #include <win32/messagebox.h>
 #include <win32/version.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,13 @@ void RecordStep(int current, int step) {
     Execute("INSERT INTO version_update_progress SET from_version = ?, last_step = ?", {current, step});
 }
 
+// Names and keywords in lower case: the server keeps table names so, and column names and
+// keywords compare without case.
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // Server errors that mean a schema step already took effect (a column or table that
 // exists already, or is gone already): a step interrupted after its change but before
 // its progress was recorded counts as done when run again.
@@ -185,11 +193,192 @@ const std::set<std::string>& OwnTables() {
 std::vector<std::string> OwnTablesPresent() {
   std::vector<std::string> present;
   for (const auto& row : AllRows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")) {
-    std::string lower = row[0].value_or("");
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (OwnTables().count(lower)) present.push_back(*row[0]);
+    if (OwnTables().count(Lower(row[0].value_or("")))) present.push_back(*row[0]);
   }
   return present;
+}
+
+// The name at p in a statement, backquoted or bare, in lower case (the server keeps table
+// names so, and column names compare without case); p is moved past it.
+std::string NextName(const char*& p) {
+  while (*p == ' ') ++p;
+  std::string name;
+  if (*p == '`') {
+    for (++p; *p && *p != '`'; ++p) name += *p;
+    if (*p) ++p;
+  } else {
+    for (; *p && *p != ' ' && *p != '(' && *p != ','; ++p) name += *p;
+  }
+  return Lower(name);
+}
+
+// For a step "INSERT INTO <table> (<columns>) VALUES (<values>)" or "INSERT INTO <table>
+// SET <column> = <value>", the query that finds the row it inserts; empty for any other
+// step. The rows the steps insert (film grids, a zoom preset) are the base's own, never
+// the user's: one that is there already was inserted by its step, whose run was killed
+// before its progress was recorded, or that a lost record makes run again.
+std::string InsertedRowQuery(const char* statement) {
+  static const char kInsert[] = "INSERT INTO ";
+  if (std::strncmp(statement, kInsert, sizeof kInsert - 1) != 0) return "";
+  const char* table = statement + sizeof kInsert - 1;
+  const char* rest = table;
+  NextName(rest);
+  const std::string from = "SELECT 1 FROM " + std::string(table, rest) + " WHERE ";
+  if (const char* values = std::strstr(rest, " VALUES ")) return from + std::string(rest, values) + " = " + (values + 8);
+  static const char kSet[] = " SET ";
+  if (std::strncmp(rest, kSet, sizeof kSet - 1) == 0 && !std::strchr(rest, ','))
+    return from + (rest + sizeof kSet - 1);
+  return "";
+}
+
+// The type of a column definition as information_schema.COLUMNS writes it in COLUMN_TYPE:
+// lower case but for quoted values, no blank inside its parentheses.
+std::string ColumnType(const char* definition) {
+  const char* p = definition;
+  while (*p == ' ') ++p;
+  std::string type;
+  int depth = 0;
+  bool quoted = false;
+  for (; *p; ++p) {
+    const char c = *p;
+    if (quoted || c == '\'') {
+      type += c;
+      quoted = quoted ? c != '\'' : true;
+    } else if (c == ' ') {
+      if (depth == 0) break;
+    } else {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      type += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  while (*p == ' ') ++p;
+  if (Lower(std::string(p).substr(0, 8)) == "unsigned") type += " unsigned";
+  return type;
+}
+
+// What a step leaves in the schema that information_schema shows afterwards: a table made,
+// a column added or dropped, a column given a type. Data steps (UPDATE, INSERT, the steps
+// carried out in code) leave nothing there; a schema step of another form is untold.
+struct StepEffect {
+  enum Kind { kData, kTable, kColumn, kUntold } kind = kData;
+  std::string table, column;  // lower case
+  bool present = true;        // the table or column exists after the step
+  std::string type;           // after a CHANGE: the column's type
+};
+
+StepEffect EffectOf(const char* statement) {
+  StepEffect e;
+  if (std::strstr(statement, kMark)) return e;
+  const char* p = statement;
+  const std::string verb = NextName(p);
+  if (verb == "update" || verb == "insert") {
+    if (verb == "insert") NextName(p);  // INTO
+    e.table = NextName(p);
+    return e;
+  }
+  e.kind = StepEffect::kUntold;
+  if (std::string created = CreatedTable(statement); !created.empty()) {
+    e.kind = StepEffect::kTable;
+    e.table = created;
+    return e;
+  }
+  if (verb != "alter" || NextName(p) != "table") return e;
+  e.table = NextName(p);
+  const std::string action = NextName(p);
+  e.column = NextName(p);
+  if (e.column == "column") e.column = NextName(p);
+  static const std::set<std::string> kNotColumns{"index",   "key",      "primary", "unique",
+                                                 "foreign", "fulltext", "spatial", "constraint"};
+  if (kNotColumns.count(e.column)) return e;
+  if (action == "drop") {
+    e.present = false;
+  } else if (action == "change") {
+    if (NextName(p) != e.column) return e;  // a rename: untold
+    e.type = ColumnType(p);
+  } else if (action != "add") {
+    return e;
+  }
+  e.kind = StepEffect::kColumn;
+  return e;
+}
+
+const std::vector<StepEffect>& StepEffects() {
+  static const std::vector<StepEffect> effects = [] {
+    std::vector<StepEffect> all;
+    for (const DbUpdateStep& step : kSteps) all.push_back(EffectOf(step.statement));
+    return all;
+  }();
+  return effects;
+}
+
+// A table or column as the schema has it, or as a point of the update leaves it; an empty
+// type matches any.
+struct ObjectState {
+  bool present = false;
+  std::string type;
+  bool Matches(const ObjectState& actual) const {
+    return actual.present == present && (!present || type.empty() || type == actual.type);
+  }
+};
+
+// A table or column before any step: as the version-1 base makes it (with its type when
+// typed, for the steps that change it).
+ObjectState InitialState(const StepEffect& e, bool typed) {
+  ObjectState state;
+  for (const char* sql : kVersion1Tables) {
+    if (CreatedTable(sql) != e.table) continue;
+    if (e.kind == StepEffect::kTable) {
+      state.present = true;
+    } else {
+      const std::string lower = Lower(sql);
+      const size_t at = lower.find("`" + e.column + "` ", lower.find('('));
+      state.present = at != std::string::npos;
+      if (state.present && typed) state.type = ColumnType(sql + at + e.column.size() + 2);
+    }
+  }
+  return state;
+}
+
+// Whether a step has taken effect, as the schema tells it.
+enum class Told { kNo, kYes, kUnknown };
+
+// Each schema step's table or column goes through the states its steps give it, from
+// the version-1 base's on. A step has taken effect when the schema's state is one of those
+// at or after it and none before it, and not when it is only one before it. A state both
+// before and after (a column that a step adds and a later one drops is absent before the
+// one and after the other), or none of them, tells nothing; so do the steps on a table made
+// again at this start. Only the states left by the steps before `limit` count (see
+// FindSchemaVersion).
+std::vector<Told> TellSteps(const std::set<std::string>& tables, const std::map<std::string, std::string>& columns,
+                            const std::set<std::string>& remade, size_t limit) {
+  const std::vector<StepEffect>& effects = StepEffects();
+  std::vector<Told> told(effects.size(), Told::kUnknown);
+  std::map<std::string, std::vector<size_t>> objects;  // "table" or "table.column": its steps
+  for (size_t i = 0; i < effects.size(); ++i) {
+    const StepEffect& e = effects[i];
+    if ((e.kind == StepEffect::kTable || e.kind == StepEffect::kColumn) && !remade.count(e.table))
+      objects[e.kind == StepEffect::kTable ? e.table : e.table + "." + e.column].push_back(i);
+  }
+  for (const auto& [key, steps] : objects) {
+    const StepEffect& first = effects[steps[0]];
+    bool typed = false;
+    for (size_t i : steps) typed = typed || !effects[i].type.empty();
+    std::vector<ObjectState> states{InitialState(first, typed)};
+    for (size_t i : steps) states.push_back({effects[i].present, effects[i].type});
+    ObjectState actual;
+    if (first.kind == StepEffect::kTable) {
+      actual.present = tables.count(key) > 0;
+    } else if (auto column = columns.find(key); column != columns.end()) {
+      actual = {true, column->second};
+    }
+    for (size_t at = 1; at < states.size(); ++at) {
+      bool before = false, after = false;
+      for (size_t q = 0; q < states.size(); ++q)
+        if (q == 0 || steps[q - 1] < limit) (q < at ? before : after) |= states[q].Matches(actual);
+      told[steps[at - 1]] = after && !before ? Told::kYes : before && !after ? Told::kNo : Told::kUnknown;
+    }
+  }
+  return told;
 }
 
 // A first start makes its base with the mark in place and the server's syncs deferred (an
@@ -286,9 +475,12 @@ void UpdateDatabase() {
   std::string text;
   bool fresh = false;
   // The schema's version is lost: the version table is gone, or has no row, while the
-  // settings tables exist. The version table then stays without a row until the repeated
-  // steps are all done, so that a start interrupted in between repeats them again.
+  // settings tables exist. The version table then stays without a row until the update
+  // from the version found has ended, so that a start interrupted in between finds the
+  // loss again and goes on.
   bool lost = false, rowsLost = false;
+  // The tables made again at this start after the loss.
+  std::vector<std::string> remade;
   try {
     if (TableExists(kCreationMark))
       creation.Again();
@@ -296,20 +488,20 @@ void UpdateDatabase() {
       creation.Begin();
     if (creation.Active()) {
       fresh = CreateVersion1Database();
-    } else if (!TableExists("version")) {
+    } else if (const bool gone = !TableExists("version"); gone || !FirstRow("SELECT 1 FROM version LIMIT 1")) {
+      lost = true;
+      rowsLost = !gone;
+      remade.push_back("version");
+      for (const char* sql : kVersion1Tables)
+        if (std::string table = CreatedTable(sql); !TableExists(table.c_str())) remade.push_back(table);
       CreateVersion1Tables();
       Execute((std::string("CREATE TABLE IF NOT EXISTS `version` ") + kVersionTable).c_str());
-      lost = true;
     }
     // A damaged single-row table is reported at the opening and its lost row made again.
     settings::CheckSingleRowTables();
-    auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
-    if (!row) {
-      rowsLost = !lost;
-      lost = true;
-    } else if (!(*row)[0]) {
-      return;
-    } else {
+    if (!lost) {
+      auto row = FirstRow("SELECT DBVersion FROM version ORDER BY DBVersion DESC LIMIT 1");
+      if (!row || !(*row)[0]) return;
       text = *(*row)[0];
     }
   } catch (const CQueryException& e) {
@@ -317,28 +509,41 @@ void UpdateDatabase() {
     return;
   }
   if (lost) {
-    // The steps run again over a schema that already has some of them: each one that
-    // fails is taken as done; the version reached is then recorded in one row and the loss
-    // reported once. Settings tables without a version table whose steps all ran are a
-    // first start of an earlier program that was interrupted, not a loss: nothing to
+    // The version is found again from the schema and the update goes on from there; the
+    // version reached is then recorded in one row and the loss reported once. Settings
+    // tables without a version table, at version 1 and with nothing of a later version, are
+    // a first start of an earlier program that was interrupted, not a loss: nothing to
     // report then.
-    int reached = 1, skipped = 0;
-    RepeatUpdateRequests(1, reached, skipped);
+    FoundSchemaVersion found;
+    int reached = 1;
+    try {
+      found = FindSchemaVersion(remade);
+    } catch (const CQueryException& e) {
+      ShowError("UpdateDatabase", e);
+      return;
+    }
+    if (!RepeatUpdateRequests(found, reached)) return;
     try {
       Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
               {reached, GetFileVersionString()});
-      // The progress of an earlier run that did not end is of no use any more.
+      // The progress of the runs that did not end is of no use any more.
       if (TableExists("version_update_progress")) Execute("DELETE FROM version_update_progress");
     } catch (const CQueryException& e) {
       ShowError("UpdateDatabase", e);
       return;
     }
-    if (rowsLost || skipped > 0) {
+    if (rowsLost || found.version > 1 || found.inEffect > 0) {
       char message[600];
+      char inEffect[80] = "", end[80];
+      if (found.inEffect > 0)
+        std::snprintf(inEffect, sizeof inEffect, ", with %d steps of a later version in effect,", found.inEffect);
+      if (reached > found.version || found.inEffect > 0)
+        std::snprintf(end, sizeof end, "and brought from there to version %d", reached);
+      else
+        std::snprintf(end, sizeof end, "(the current one), which is recorded again");
       std::snprintf(message, sizeof message,
-                    "The settings database had lost the record of its version: its update steps were run again "
-                    "from version %d to version %d (%d of them had already taken effect).",
-                    1, reached, skipped);
+                    "The settings database had lost the record of its version: its tables were found at version %d%s %s.",
+                    found.version, inEffect, end);
       KxDiagnosticAt(KxLevel::Error, "settings: %s\n", message);
       MessageBoxA(nullptr, message, "KOLTOXU", MB_OK | MB_ICONWARNING);
     }
@@ -365,39 +570,25 @@ void UpdateDatabase() {
   }
 }
 
-void RepeatUpdateRequests(int current, int& reached, int& skipped) {
-  reached = current;
-  skipped = 0;
-  for (int step = 1; step <= GetDbUpdateStepCount(); ++step) {
-    const DbUpdateStep& s = kSteps[step - 1];
-    if (s.version <= current) continue;
-    try {
-      if (std::strstr(s.statement, kMark))
-        CSoftDatabaseUpdater().Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
-      else
-        Execute(s.statement);
-    } catch (const CQueryException& e) {
-      ++skipped;
-      KxDiagnosticAt(KxLevel::Warning, "settings: update step %d (version %d) taken as done: %s\n", step, s.version, e.m_strMessage.c_str());
-    }
-    reached = s.version;
-  }
-}
+namespace {
 
-bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
+// The update's run over the steps, in order: those above `current` after the last one a
+// failed run completed, or those `plan` selects (after a lost record). Each step that ran
+// is recorded as completed under `current`; a schema step whose change already took effect
+// counts as done. False after a failing step, which is shown.
+bool RunUpdateSteps(int current, const std::vector<bool>* plan, int& reached, bool fresh) {
   reached = current;
   int step = 0;
   try {
-    int done = CompletedStep(current);
+    const int done = plan ? 0 : CompletedStep(current);
     for (step = 1; step <= GetDbUpdateStepCount(); ++step) {
       const DbUpdateStep& s = kSteps[step - 1];
-      if (s.version <= current) continue;
-      if (step <= done) {
-        reached = s.version;
-        continue;
-      }
+      const bool run = plan ? (*plan)[step - 1] : s.version > current && step > done;
+      if (s.version <= current && !run) continue;
+      reached = std::max(reached, s.version);
+      if (!run) continue;
       std::string table, clause;
-      if (fresh && AddColumnStep(s.statement, table, clause)) {
+      if (fresh && !plan && AddColumnStep(s.statement, table, clause)) {
         // The steps up to `last` (numbered from 1) add columns to the same table.
         std::string merged = "ALTER TABLE " + table + " " + clause, next, nextClause;
         int last = step;
@@ -425,6 +616,8 @@ bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
       if (std::strstr(s.statement, kMark)) {
         CSoftDatabaseUpdater updater;
         updater.Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
+      } else if (const std::string row = InsertedRowQuery(s.statement); !row.empty() && FirstRow(row.c_str())) {
+        // Inserted already.
       } else {
         try {
           Execute(s.statement);
@@ -433,7 +626,6 @@ bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
         }
       }
       RecordStep(current, step);
-      reached = s.version;
     }
   } catch (const CQueryException& e) {
     char message[4400];
@@ -443,6 +635,93 @@ bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
+  return RunUpdateSteps(current, nullptr, reached, fresh);
+}
+
+// The version found is the highest one whose schema steps, and those of every version
+// below it, have all taken effect (a step whose effect the schema cannot show does not
+// hold it back); an update that did not end recorded the version it started from and its
+// last completed step, and the version found is no higher than that start. The data steps
+// of the version found and below are done, and so are the steps up to that last completed
+// one. Above it, the steps run as an update from it does, but:
+//  - a schema step found in effect is done; one found not in effect, or whose effect the
+//    schema cannot show, runs (taken as done when it fails because its change is there);
+//  - a data step is done when a schema step after it has taken effect: the run that made
+//    that change had run the data step before it.
+// With version 6's steps (the printers' four ADDs, their two UPDATEs from color_support,
+// the DROP of color_support, six ADDs of preferences, the CHANGE of the left-click mode to
+// the type it has had since version 1, which the schema cannot show, then the UPDATEs of
+// that mode and of the colours): a run killed before the DROP runs the printers' UPDATEs
+// again (they write the same values), one killed after it does not (the column they read
+// is gone). Once the six ADDs are there the schema is at version 6, and the UPDATEs after
+// them run only when the recorded progress says that the update from version 5 stopped
+// before them. The INSERTs of film grids (versions 4, 7, 10) each come before a schema
+// step of their version, so a run killed after that step never runs them again; and an
+// INSERT whose row is there is done in any case (InsertedRowQuery).
+// Every step on a table made again at this start runs, its data steps too: the table is
+// at version 1 whatever version the others are at.
+FoundSchemaVersion FindSchemaVersion(const std::vector<std::string>& remadeTables) {
+  const std::set<std::string> remade(remadeTables.begin(), remadeTables.end());
+  std::set<std::string> tables;
+  for (const auto& row : AllRows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"))
+    tables.insert(Lower(row[0].value_or("")));
+  std::map<std::string, std::string> columns;
+  for (const auto& row : AllRows("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
+                                 "WHERE TABLE_SCHEMA = DATABASE()"))
+    columns[Lower(row[0].value_or("")) + "." + Lower(row[1].value_or(""))] = row[2].value_or("");
+  const std::vector<StepEffect>& effects = StepEffects();
+  std::vector<Told> told = TellSteps(tables, columns, remade, effects.size());
+  // The steps ran in order: none after the first one not in effect ran, so a state that only
+  // such a step leaves is not one of the schema's. A step that told nothing because of one
+  // (a column of version 6 absent, as before its ADD or after version 10's DROP, while a
+  // table of version 7 is not there) is then not in effect; the steps that told already
+  // keep what they told.
+  for (bool changed = true; changed;) {
+    changed = false;
+    const size_t firstNotInEffect = std::find(told.begin(), told.end(), Told::kNo) - told.begin();
+    const std::vector<Told> within = TellSteps(tables, columns, remade, firstNotInEffect);
+    for (size_t i = 0; i < told.size(); ++i)
+      if (told[i] == Told::kUnknown && within[i] == Told::kNo) told[i] = Told::kNo, changed = true;
+  }
+
+  FoundSchemaVersion found;
+  for (int version = 2; version <= kCurrentDbVersion; ++version) {
+    bool whole = true;
+    for (size_t i = 0; i < effects.size(); ++i) whole = whole && (kSteps[i].version != version || told[i] != Told::kNo);
+    if (!whole) break;
+    found.version = version;
+  }
+  int recorded = 0;
+  if (TableExists("version_update_progress")) {
+    if (auto row = FirstRow("SELECT from_version, last_step FROM version_update_progress ORDER BY last_step DESC LIMIT 1")) {
+      found.version = std::clamp(settings::LeadingInt((*row)[0]), 1, found.version);
+      recorded = settings::LeadingInt((*row)[1]);
+    }
+  }
+  found.run.assign(effects.size(), false);
+  bool changedAfter = false;  // a schema step after this one has taken effect
+  for (size_t i = effects.size(); i-- > 0;) {
+    const StepEffect& e = effects[i];
+    const bool schema = e.kind != StepEffect::kData;
+    if (remade.count(e.table))
+      found.run[i] = true;
+    else if (kSteps[i].version > found.version && static_cast<int>(i) >= recorded)
+      found.run[i] = schema ? told[i] != Told::kYes : !changedAfter;
+    if (schema && told[i] == Told::kYes) {
+      changedAfter = true;
+      found.inEffect += kSteps[i].version > found.version;
+    }
+  }
+  return found;
+}
+
+bool RepeatUpdateRequests(const FoundSchemaVersion& found, int& reached) {
+  return RunUpdateSteps(found.version, &found.run, reached, false);
 }
 
 std::string GetFileVersionString() {

@@ -4,6 +4,7 @@
 #include <settings/DatabaseSchema.h>
 
 #include <functional>
+#include <map>
 
 using settings::AllRows;
 using settings::Execute;
@@ -22,6 +23,16 @@ bool HasColumn(const char* table, const char* column) {
                              {table, column}) == "1";
 }
 
+// The film grids, rows x columns in the order of their codes: the version-1 base's eight,
+// then those of versions 4, 7 and 10.
+std::string Grids() {
+  std::string grids;
+  for (const auto& row : AllRows("SELECT CONCAT(nb_lignes, 'x', nb_colonnes) FROM film_format ORDER BY code_film_format"))
+    grids += *row[0] + " ";
+  return grids;
+}
+const char kAllGrids[] = "1x1 2x1 2x2 3x2 3x3 4x3 4x4 5x4 1x2 1x3 2x3 ";
+
 }  // namespace
 
 TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
@@ -32,8 +43,10 @@ TEST_F(SettingsTest, FreshDatabaseReachesTheCurrentVersionWithOneRow) {
   EXPECT_NE(Value("SELECT DateUpdate FROM version"), "0000-00-00");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM preferences"), "1");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM derniere_config"), "1");
-  EXPECT_EQ(Value("SELECT percent FROM printer_zoom_presets"), "100");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM film_format WHERE nb_lignes = 2 AND nb_colonnes = 3"), "1");
+  EXPECT_EQ(Column("SELECT percent FROM printer_zoom_presets"), std::vector<std::string>{"100"});
+  EXPECT_EQ(Grids(), kAllGrids);
+  // The run's progress is gone with its end.
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
   EXPECT_EQ(Value("SELECT code_film_size_id FROM film_size_id WHERE identification = '14INX17IN'") != "", true);
   // Columns of the final schema, and those the steps drop.
   EXPECT_TRUE(HasColumn("remoteservers", "StudyUpdateDelay"));
@@ -158,15 +171,6 @@ TEST_F(SettingsTest, FailingStepIsReportedAndTheNextStartResumes) {
   EXPECT_TRUE(HasColumn("store", "response_timeout"));
 }
 
-TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
-  MakeDatabaseAt(5);
-  // Steps 29 to 32 took effect but the run died before recording them.
-  for (int i = 28; i < 32; ++i) Execute(GetDbUpdateSteps()[i].statement);
-  UpdateDatabase();
-  EXPECT_TRUE(Messages().empty()) << Messages().front();
-  EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), std::to_string(kCurrentDbVersion));
-}
-
 TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
   // (A version table without any row is a lost record: see the next test.)
   for (const char* text : {"0", "abc"}) {
@@ -181,9 +185,9 @@ TEST_F(SettingsTest, VersionsWithoutDigitsRunNothing) {
   }
 }
 
-// The version's record lost (its rows gone, or the whole table): the steps run again over
-// the existing tables, each one that already took effect taken as done, the version is
-// recorded again and the loss reported once; the next start finds nothing to do.
+// The version's record lost (its rows gone, or the whole table) on a current base: the
+// current version is found from the tables, recorded again and the loss reported once;
+// the next start finds nothing to do.
 TEST_F(SettingsTest, ALostVersionRecordIsFoundAgainAndReportedOnce) {
   for (const char* loss : {"DELETE FROM version", "DROP TABLE version"}) {
     SCOPED_TRACE(loss);
@@ -238,6 +242,15 @@ struct SchemaPicture {
       for (auto row : Table(sql.c_str(), {})) checksums.push_back({t[0], row[1]});
     }
   }
+  // Expects the same tables, columns and keys as `other`, and with `rows` the same rows.
+  void ExpectSame(const SchemaPicture& other, bool rows = true) const {
+    EXPECT_EQ(tables, other.tables);
+    EXPECT_EQ(columns, other.columns);
+    EXPECT_EQ(keys, other.keys);
+    if (rows) {
+      EXPECT_EQ(checksums, other.checksums);
+    }
+  }
 };
 
 }  // namespace
@@ -264,10 +277,7 @@ TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByO
   EXPECT_LT(alters, alterSteps * 2 / 3) << "of " << alterSteps;
   const SchemaPicture a(stepByStep), b(freshName);
   ASSERT_GT(a.columns.size(), 100u);
-  EXPECT_EQ(a.tables, b.tables);
-  EXPECT_EQ(a.columns, b.columns);
-  EXPECT_EQ(a.keys, b.keys);
-  EXPECT_EQ(a.checksums, b.checksums);
+  a.ExpectSame(b);
   EXPECT_EQ(Value(("SELECT DBVersion FROM `" + freshName + "`.version").c_str()), std::to_string(kCurrentDbVersion));
 }
 
@@ -302,10 +312,23 @@ void DropEveryTable() {
     Execute(("DROP TABLE `" + *row[0] + "`").c_str());
 }
 
-// Runs the update steps from..to (numbered from 1) as statements.
+// Runs the update steps from..to (numbered from 1), as the update does.
 void RunSteps(int from, int to) {
-  for (int i = from; i <= to; ++i) Execute(GetDbUpdateSteps()[i - 1].statement);
+  for (int i = from; i <= to; ++i) {
+    const char* statement = GetDbUpdateSteps()[i - 1].statement;
+    if (std::string(statement).rfind("VARN_SOFT_DBUPDATE ", 0) == 0)
+      CSoftDatabaseUpdater().Update(statement + 19);
+    else
+      Execute(statement);
+  }
 }
+
+// What an update that did not end recorded: the version it started from, its last step.
+void RecordProgress(int from, int step) {
+  Execute("CREATE TABLE IF NOT EXISTS version_update_progress (`from_version` int NOT NULL, `last_step` int NOT NULL)");
+  Execute("INSERT INTO version_update_progress SET from_version = ?, last_step = ?", {from, step});
+}
+
 
 // What a first start leaves when it ends before its base is whole: the creation's mark
 // (made first), then whatever the start had made by then.
@@ -366,10 +389,7 @@ TEST_F(SettingsTest, ABaseWhoseFirstStartDidNotEndIsMadeAgainWithNothingReported
     EXPECT_EQ(Value("SELECT value FROM other_program"), "7");
     Execute("DROP TABLE other_program");
     const SchemaPicture again(Value("SELECT DATABASE()"));
-    EXPECT_EQ(again.tables, whole.tables);
-    EXPECT_EQ(again.columns, whole.columns);
-    EXPECT_EQ(again.keys, whole.keys);
-    EXPECT_EQ(again.checksums, whole.checksums);
+    again.ExpectSame(whole);
     // The next start finds a whole base: nothing to do.
     UpdateDatabase();
     EXPECT_TRUE(Messages().empty()) << Messages().front();
@@ -378,10 +398,10 @@ TEST_F(SettingsTest, ABaseWhoseFirstStartDidNotEndIsMadeAgainWithNothingReported
 }
 
 // A base without the mark holds the user's settings: whatever it lacks (its version table,
-// and even its preferences), it is brought up to date, never made again; a start that
-// repeats the steps leaves the version table without a row until they are all done, so
-// that a start interrupted in the repeat repeats them again instead of taking the base for
-// one at version 1.
+// and even its preferences, made again and brought through every step on them), it is
+// brought up to date, never made again; a start after a lost record leaves the version
+// table without a row until its update has ended, so that a start interrupted in it finds
+// the loss again instead of taking the base for one at version 1.
 TEST_F(SettingsTest, ABaseHoldingTheUsersSettingsIsNeverMadeAgain) {
   // (The version table alone lost: ALostVersionRecordIsFoundAgainAndReportedOnce.)
   MakeCurrentDatabase();
@@ -395,8 +415,10 @@ TEST_F(SettingsTest, ABaseHoldingTheUsersSettingsIsNeverMadeAgain) {
   EXPECT_EQ(Value("SELECT nb_lignes_layout_image FROM derniere_config"), "3");
   EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
   EXPECT_TRUE(HasColumn("preferences", "StenosisCenterSegmentColor"));
-  // A repeat interrupted after step 35 (the version table made, without a row): the next
-  // start repeats again and reaches the current version.
+  EXPECT_EQ(Grids(), kAllGrids);
+  // An update after a lost record interrupted after step 40 (the version table made,
+  // without a row, the progress not recorded): the next start finds version 5, and goes on
+  // from there to the current version.
   DropEveryTable();
   MakeDatabaseAt(1);
   Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local'");
@@ -409,4 +431,159 @@ TEST_F(SettingsTest, ABaseHoldingTheUsersSettingsIsNeverMadeAgain) {
   EXPECT_FALSE(HasColumn("printer", "color_support"));
   EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
   EXPECT_EQ(Column("SELECT Description FROM RemoteServers"), std::vector<std::string>{"PACS"});
+  EXPECT_EQ(Grids(), kAllGrids);
+}
+
+// Steps that took effect while the run died before recording them run again cleanly: a
+// schema step finds its change there, an INSERT finds its row (the grid 1 x 2 is not added
+// twice; the zoom preset 100 % does not stop every start on its unique key).
+TEST_F(SettingsTest, StepsInterruptedBeforeTheirProgressRunAgainCleanly) {
+  const struct {
+    int version, firstStep, lastStep, recorded;
+  } cases[] = {{5, 29, 32, 0}, {3, 20, 22, 21}, {9, 73, 75, 74}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("steps " + std::to_string(c.firstStep) + " to " + std::to_string(c.lastStep));
+    DropEveryTable();
+    MakeDatabaseAt(c.version);
+    RunSteps(c.firstStep, c.lastStep);
+    if (c.recorded) RecordProgress(c.version, c.recorded);
+    ClearMessages();
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Value("SELECT MAX(DBVersion) FROM version"), std::to_string(kCurrentDbVersion));
+    EXPECT_EQ(Grids(), kAllGrids);
+    EXPECT_EQ(Column("SELECT percent FROM printer_zoom_presets"), std::vector<std::string>{"100"});
+  }
+}
+
+// A base brought up step by step: after each step the version found from its schema, were
+// its record lost then, is the last one all of whose schema steps the schema shows. The
+// last such step of each version is below: a version's trailing data steps leave nothing
+// in the schema, nor does version 6's CHANGE (to the type the left-click mode has had
+// since version 1), and version 3's last step alters the version table, which a loss
+// makes again. The steps not yet run all run.
+TEST_F(SettingsTest, TheVersionFoundIsTheLastOneWhoseSchemaStepsAllTookEffect) {
+  const std::map<int, int> lastShownStep = {{17, 2},  {18, 3},   {23, 4},   {28, 5},   {41, 6},   {64, 7},
+                                            {67, 8},  {72, 9},   {120, 10}, {123, 11}, {125, 12}, {132, 13}};
+  ASSERT_TRUE(CreateVersion1Database());
+  int expected = 1;
+  for (int step = 0; step <= GetDbUpdateStepCount(); ++step) {
+    SCOPED_TRACE("after step " + std::to_string(step));
+    if (step > 0) RunSteps(step, step);
+    if (auto at = lastShownStep.find(step); at != lastShownStep.end()) expected = at->second;
+    const FoundSchemaVersion found = FindSchemaVersion({"version"});
+    EXPECT_EQ(found.version, expected);
+    for (int later = step + 1; later <= GetDbUpdateStepCount(); ++later)
+      if (GetDbUpdateSteps()[later - 1].version > found.version) {
+        EXPECT_TRUE(found.run[later - 1]) << "step " << later;
+      }
+  }
+}
+
+// Bases at several versions holding the user's choices (the left-click mode, a colour, the
+// font size, a server reached over plain HTTP), whose version record is lost: the update
+// goes on from the version they are at, so they keep what the user chose, as an update
+// from that version does (version 6 sets the left-click mode and version 8 the servers'
+// connection), and each film grid once; the base is the current one, column for column,
+// with one version row, and the loss is reported once with the version found. The
+// version-1 tables without a version table are a first start of an earlier program that
+// was interrupted: they are brought up to date with nothing reported.
+TEST_F(SettingsTest, ABaseAtAnyVersionThatLostItsRecordKeepsTheUsersSettings) {
+  MakeCurrentDatabase();
+  const SchemaPicture current(Value("SELECT DATABASE()"));
+  const struct {
+    int version;
+    const char* loss;
+  } cases[] = {{1, "DROP TABLE version"},  {5, "DROP TABLE version"},  {6, "DELETE FROM version"},
+               {9, "DROP TABLE version"},  {10, "DELETE FROM version"}, {kCurrentDbVersion, "DROP TABLE version"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", " + c.loss);
+    DropEveryTable();
+    MakeDatabaseAt(c.version);
+    Execute("UPDATE preferences SET mode_click_gauche_defaut = 'pan'");
+    if (c.version >= 2) Execute("UPDATE preferences SET StenosisCenterSegmentColor = 123");
+    if (c.version >= 6) Execute("UPDATE preferences SET FontSize = 17");
+    Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local', ConnectionMode = 'HTTP'");
+    Execute(c.loss);
+    ClearMessages();
+    UpdateDatabase();
+    if (c.version == 1) {
+      EXPECT_TRUE(Messages().empty()) << Messages().front();
+    } else {
+      ASSERT_EQ(Messages().size(), 1u);
+      const std::string current = std::to_string(kCurrentDbVersion);
+      EXPECT_NE(Messages()[0].find("lost the record of its version: its tables were found at version " +
+                                   std::to_string(c.version) +
+                                   (c.version == kCurrentDbVersion ? " (the current one), which is recorded again."
+                                                                   : " and brought from there to version " + current + ".")),
+                std::string::npos)
+          << Messages()[0];
+    }
+    EXPECT_EQ(Value("SELECT mode_click_gauche_defaut FROM preferences"), c.version >= 6 ? "pan" : "zoom");
+    EXPECT_EQ(Value("SELECT StenosisCenterSegmentColor FROM preferences"), c.version >= 2 ? "123" : "255");
+    EXPECT_EQ(Value("SELECT FontSize FROM preferences"), c.version >= 6 ? "17" : "10");
+    EXPECT_EQ(Value("SELECT ConnectionMode FROM RemoteServers"), c.version >= 8 ? "HTTP" : "HTTP/HTTPS");
+    EXPECT_EQ(Grids(), kAllGrids);
+    EXPECT_EQ(Column("SELECT percent FROM printer_zoom_presets"), std::vector<std::string>{"100"});
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+    const SchemaPicture after(Value("SELECT DATABASE()"));
+    after.ExpectSame(current, false);
+    ClearMessages();
+    UpdateDatabase();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+  }
+}
+
+// An update from version 5 killed in the middle of version 6's steps, then the version
+// record lost: the next start ends with the base the update from version 5 makes, column
+// for column and row for row (the printers' bits from their colour support, the left-click
+// mode set by version 6, the servers' connection, each film grid once), whether the killed
+// run had recorded its last step or not. Without that record, a run killed once version
+// 6's ADDs were all done is found at version 6: the UPDATEs that end that version are taken
+// as done, and the user's left-click mode stays as it was.
+TEST_F(SettingsTest, AnUpdateKilledInVersion6ThenLosingItsRecordEndsAsTheUpdateFromVersion5) {
+  const auto makeBase = [this] {
+    DropEveryTable();
+    MakeDatabaseAt(5);
+    Execute("UPDATE preferences SET mode_click_gauche_defaut = 'pan', couleur_infos = 111, StenosisCenterSegmentColor = 123");
+    Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local', ConnectionMode = 'HTTPS'");
+    const int colour = Execute("INSERT INTO printer SET description = 'Colour', color_support = 'YES'").m_nIdGenere;
+    Execute("INSERT INTO printer SET description = 'Grey', color_support = 'NO'");
+    for (int size : {1, 2})
+      Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = ?", {colour, size});
+  };
+  makeBase();
+  UpdateDatabase();
+  ASSERT_TRUE(Messages().empty()) << Messages().front();
+  const SchemaPicture updated(Value("SELECT DATABASE()"));
+  const struct {
+    int killedAfter;
+    bool recorded;
+    const char* loss;
+    const char* mode;
+  } cases[] = {
+      // Before the DROP of color_support, after it, once version 6's ADDs are all there,
+      // after its CHANGE, and at its end.
+      {30, true, "DELETE FROM version", "zoom"},  {33, false, "DROP TABLE version", "zoom"},
+      {35, false, "DELETE FROM version", "zoom"}, {41, false, "DROP TABLE version", "pan"},
+      {42, true, "DROP TABLE version", "zoom"},   {49, false, "DELETE FROM version", "zoom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("killed after step " + std::to_string(c.killedAfter) + (c.recorded ? ", recorded, " : ", ") + c.loss);
+    makeBase();
+    RunSteps(29, c.killedAfter);
+    if (c.recorded) RecordProgress(5, c.killedAfter);
+    Execute(c.loss);
+    ClearMessages();
+    UpdateDatabase();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("lost the record of its version"), std::string::npos) << Messages()[0];
+    EXPECT_EQ(Column("SELECT DBVersion FROM version"), std::vector<std::string>{std::to_string(kCurrentDbVersion)});
+    EXPECT_EQ(Value("SELECT mode_click_gauche_defaut FROM preferences"), c.mode);
+    // Beside that mode, the base is the one the update from version 5 made.
+    Execute("UPDATE preferences SET mode_click_gauche_defaut = 'zoom'");
+    const SchemaPicture after(Value("SELECT DATABASE()"));
+    after.ExpectSame(updated);
+    EXPECT_EQ(Grids(), kAllGrids);
+  }
 }

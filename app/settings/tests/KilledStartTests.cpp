@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <csignal>
 #include <set>
 #include <vector>
@@ -111,46 +112,95 @@ TEST(KilledStart, AnUpdateOfAnOlderBaseKilledMidwayIsFinishedByTheNextStart) {
   }
 }
 
-// A base that holds the user's servers and lost the record of its version repeats the
-// update's steps, and starts killed at points spread over that repeat never make it again:
-// the start that runs to its end keeps every server, reaches the current version, and
-// the loss is reported once over all the starts.
-TEST(KilledStart, ARepeatOfTheStepsKilledMidwayKeepsTheSettings) {
+// Bases that hold the user's settings and lost the record of their version: one at the
+// current version with the user's servers, one at version 5 with a server and a colour
+// printer of two film sizes, one at version 9 with the same and the user's left-click mode,
+// font size and a server over plain HTTP (which versions 6 and 8 would set again). The
+// update goes on from the version the tables are found at, and starts killed at points
+// spread over it never make the base again, set again what a version below it set, nor add
+// anything twice: the start that runs to its end keeps every setting, reaches the current
+// version with its one row and each film grid once, and the loss is reported once over all
+// the starts.
+TEST(KilledStart, AnUpdateAfterALostVersionRecordKilledMidwayKeepsTheSettings) {
   kxtest::TempDir dir("kx-settings-kill");
-  // The changes a whole repeat makes, on a base of its own.
-  const std::string scratch = dir.Path() + "/scratch";
-  ASSERT_TRUE(Update(scratch, dir.Path()).done);
-  { Child forget("forget", scratch, dir.Path()); ASSERT_EQ(forget.Line(), "done"); }
-  const Start repeat = Update(scratch, dir.Path());
-  ASSERT_TRUE(repeat.done);
-  ASSERT_GT(repeat.changes, 100);
+  const auto child = [&](const char* mode, const std::string& folder) {
+    Child run(mode, folder, dir.Path());
+    return run.RestOfOutput();
+  };
+  // Each base: how it is made (answering what a check must find of it), and that check.
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string&)> make;
+    const char* check;
+    // A second check and what it prints, when there is one.
+    const char* choices = nullptr;
+    const char* expectedChoices = nullptr;
+  } bases[] = {
+      {"the current version with the user's servers",
+       [&](const std::string& folder) {
+         Child writer("servers", folder, dir.Path());
+         std::string committed;
+         for (int i = 0; i < 12; ++i) committed += writer.Line() + "\n";
+         writer.Kill(SIGKILL);
+         writer.Wait();
+         return committed;
+       },
+       "servers"},
+      {"version 5 with a colour printer",
+       [&](const std::string& folder) {
+         EXPECT_EQ(child("older", folder), "done\n");
+         return std::string("PACS\nLaser 14INX17IN|NO|NO|YES\nLaser 8INX10IN|NO|NO|YES\n");
+       },
+       "printers"},
+      {"version 9 with a colour printer and the user's choices",
+       [&](const std::string& folder) {
+         EXPECT_EQ(child("older9", folder), "done\n");
+         return std::string("PACS\nLaser 14INX17IN|NO|NO|YES\nLaser 8INX10IN|NO|NO|YES\n");
+       },
+       "printers", "choices", "pan|17\nPACS|HTTP\n"},
+  };
+  for (const auto& base : bases) {
+    SCOPED_TRACE(base.name);
+    // The changes a whole update after the loss makes, on a base of its own.
+    const std::string name = std::string(base.check) + (base.choices ? "-choices" : "");
+    const std::string scratch = dir.Path() + "/scratch-" + name;
+    base.make(scratch);
+    EXPECT_EQ(child("forget", scratch), "done\n");
+    const Start whole = Update(scratch, dir.Path());
+    ASSERT_TRUE(whole.done) << whole.messages;
+    ASSERT_GT(whole.changes, 12);
 
-  const std::string folder = dir.Path() + "/db";
-  std::set<std::string> committed;
-  {
-    Child writer("servers", folder, dir.Path());
-    for (int i = 0; i < 12; ++i) committed.insert(writer.Line());
-    writer.Kill(SIGKILL);
-    writer.Wait();
+    const std::string folder = dir.Path() + "/db-" + name;
+    const std::string expected = base.make(folder);
+    EXPECT_EQ(child("forget", folder), "done\n");
+    std::string messages;
+    for (int i = 0; i < 6; ++i) messages += Update(folder, dir.Path(), 1 + whole.changes * (2 * i + 1) / 12).messages;
+    const Start last = Update(folder, dir.Path());
+    messages += last.messages;
+    EXPECT_TRUE(last.done) << messages;
+    EXPECT_EQ(last.versions, std::to_string(kCurrentDbVersion));
+    size_t reports = 0;
+    for (size_t at = messages.find("lost the record of its version"); at != std::string::npos;
+         at = messages.find("lost the record of its version", at + 1))
+      ++reports;
+    EXPECT_EQ(reports, 1u) << messages;
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+    EXPECT_EQ(child("grids", folder), "1x1\n2x1\n2x2\n3x2\n3x3\n4x3\n4x4\n5x4\n1x2\n1x3\n2x3\n");
+    if (std::string(base.check) == "servers") {
+      // Every server committed before the kill is there, once.
+      std::multiset<std::string> found;
+      Child check("check", folder, dir.Path());
+      EXPECT_EQ(check.Line(), "versions " + std::to_string(kCurrentDbVersion));
+      for (std::string line = check.Line(); !line.empty(); line = check.Line()) found.insert(line.substr(0, line.find('|')));
+      for (size_t from = 0, end; (end = expected.find('\n', from)) != std::string::npos; from = end + 1)
+        EXPECT_EQ(found.count(expected.substr(from, end - from)), 1u) << "lost: " << expected.substr(from, end - from);
+    } else {
+      EXPECT_EQ(child(base.check, folder), expected);
+    }
+    if (base.choices) {
+      EXPECT_EQ(child(base.choices, folder), base.expectedChoices);
+    }
   }
-  { Child forget("forget", folder, dir.Path()); ASSERT_EQ(forget.Line(), "done"); }
-  std::string messages;
-  for (int i = 0; i < 6; ++i) messages += Update(folder, dir.Path(), 1 + repeat.changes * (2 * i + 1) / 12).messages;
-  const Start last = Update(folder, dir.Path());
-  messages += last.messages;
-  EXPECT_TRUE(last.done) << messages;
-  EXPECT_EQ(last.versions, std::to_string(kCurrentDbVersion));
-  size_t reports = 0;
-  for (size_t at = messages.find("lost the record of its version"); at != std::string::npos;
-       at = messages.find("lost the record of its version", at + 1))
-    ++reports;
-  EXPECT_EQ(reports, 1u) << messages;
-  EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
-  Child check("check", folder, dir.Path());
-  EXPECT_EQ(check.Line(), "versions " + std::to_string(kCurrentDbVersion));
-  std::set<std::string> found;
-  for (std::string line = check.Line(); !line.empty(); line = check.Line()) found.insert(line.substr(0, line.find('|')));
-  for (const auto& d : committed) EXPECT_EQ(found.count(d), 1u) << "lost: " << d;
 }
 
 TEST(KilledStart, ServersWrittenBeforeAKillAreKept) {

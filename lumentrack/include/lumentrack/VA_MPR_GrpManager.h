@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class Dsp_Command;
 class Dsp_Manager;
 
 // The parameters of the vessel analysis that the manager belongs to: those of the nearest
@@ -32,6 +33,10 @@ class VA_MPR_GrpManager : public MPR_GrpManager {
   // becomes a copy of the current vessel's centre line (an empty one while no vessel is
   // defined) and the sectional position the analysis' shared position.
   void Initialize() override;
+  // The vessel analysis' commands (family 4: the stenosis mode changed) reach every window
+  // of the group, whichever window sent the tree's last command; the others as the MPR
+  // group propagates them.
+  bool PropagateCommand(Dsp_Command* command, Dsp_Manager* child, Dsp_Manager* origin) override;
 
   // The parent vessel-analysis group's parameters.
   std::shared_ptr<VA_BaseParams> GetVACommonParams();

@@ -200,12 +200,37 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
   return FALSE;
 }
 
+namespace {
+
+// The visible frame windows of the calling thread that stand on their own (top-level, not
+// the main window), each of which gets the idle update as the main window does.
+BOOL CollectOtherFrame(HWND hwnd, LPARAM data) {
+  auto* frames = reinterpret_cast<std::vector<CFrameWnd*>*>(data);
+  if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd)))
+    if (frame != AfxGetMainWnd() && ::IsWindowVisible(hwnd)) frames->push_back(frame);
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWnd* pMainWnd = m_pMainWnd;
     if (pMainWnd && pMainWnd->m_hWnd && pMainWnd->IsWindowVisible()) {
       AfxCallWndProc(pMainWnd, pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
       pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
+    // Every other frame of the thread too (a second top-level frame's toolbar and status
+    // bar show their commands' state as the main window's do); a frame that an update
+    // destroys is not updated any further.
+    std::vector<CFrameWnd*> frames;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectOtherFrame, reinterpret_cast<LPARAM>(&frames));
+    for (CFrameWnd* frame : frames) {
+      HWND hwnd = frame->m_hWnd;
+      if (!hwnd || !::IsWindow(hwnd) || CWnd::FromHandlePermanent(hwnd) != frame) continue;
+      AfxCallWndProc(frame, hwnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+      if (::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == frame)
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
   } else {
     // Temporary objects made by FromHandle during the last messages.

@@ -301,6 +301,51 @@ TEST(InMemoryDialogTest, ModalDialogFromAPatchedTemplateInMemory) {
   EXPECT_FALSE(CDialogTemplate().SetFont("Verdana", 8));  // no template
 }
 
+// A modal dialog over a second frame (the workspace's progress dialog over the workspace,
+// the program's frame beside it): when it ends, its own frame is the active window again and
+// stands above the other frame, which neither took the activation nor came forward.
+// Shown, active, then ended by the user's OK a moment later.
+class ShownThenClosedDlg : public CDialog {
+ public:
+  bool wasActive = false;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetTimer(1, 50, nullptr);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER && IsWindowVisible()) {
+      KillTimer(1);
+      wasActive = ::GetActiveWindow() == m_hWnd;
+      PostMessage(WM_COMMAND, IDOK);
+      return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(InMemoryDialogTest, AModalDialogGivesTheActivationBackToItsOwnFrame) {
+  CWnd other, frame;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr));
+  frame.SetActiveWindow();
+  ASSERT_EQ(::GetActiveWindow(), frame.GetSafeHwnd());
+  ShownThenClosedDlg dlg;
+  const void* resource = AfxLoadDialogTemplate(MAKEINTRESOURCEA(IDD_NAMEONLY));
+  ASSERT_NE(resource, nullptr);
+  ASSERT_TRUE(dlg.InitModalIndirect(static_cast<LPCDLGTEMPLATEA>(resource), &frame));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(dlg.wasActive);
+  EXPECT_TRUE(frame.IsWindowEnabled());
+  EXPECT_EQ(::GetActiveWindow(), frame.GetSafeHwnd()) << "the other frame took the activation";
+  std::vector<HWND> order;
+  for (HWND h = ::GetWindow(frame.GetSafeHwnd(), GW_HWNDFIRST); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (h == frame.GetSafeHwnd() || h == other.GetSafeHwnd()) order.push_back(h);
+  EXPECT_EQ(order, (std::vector<HWND>{frame.GetSafeHwnd(), other.GetSafeHwnd()}));
+  frame.DestroyWindow();
+  other.DestroyWindow();
+}
+
 }  // namespace
 
 #include <testsupport/Process.h>

@@ -243,6 +243,46 @@ TEST_F(TestFrameTest, ButtonClickReachesTheFrameAndIdleUpdatesDisableAndCheck) {
   EXPECT_TRUE(g_log.empty());
 }
 
+// A frame that counts the idle updates it gets: one of its own beside the main window (a
+// workspace's frame), or a window inside such a frame.
+class IdleCountingFrame : public CFrameWnd {
+ public:
+  int updates = 0;
+
+ protected:
+  afx_msg LRESULT OnIdleUpdate(WPARAM, LPARAM) {
+    ++updates;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(IdleCountingFrame, CFrameWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+END_MESSAGE_MAP()
+
+TEST_F(TestFrameTest, IdleTimeUpdatesEveryVisibleFrameOfTheThreadAndItsWindows) {
+  // Frames delete themselves when destroyed; the inner one goes with the outer one.
+  auto* second = new IdleCountingFrame;
+  ASSERT_TRUE(second->Create(nullptr, "second frame", WS_OVERLAPPEDWINDOW, CRect(60, 60, 360, 260)));
+  auto* inside = new IdleCountingFrame;
+  ASSERT_TRUE(inside->Create(nullptr, "inside", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), second));
+  // Hidden: no update.
+  m_app.OnIdle(0);
+  EXPECT_EQ(second->updates, 0);
+  EXPECT_EQ(inside->updates, 0);
+  // Shown: the frame and what it holds, once an idle time, as the main window's bar is.
+  second->ShowWindow(SW_SHOW);
+  m_frame->m_zoomEnabled = true;
+  m_app.OnIdle(0);
+  EXPECT_EQ(second->updates, 1);
+  EXPECT_EQ(inside->updates, 1);
+  EXPECT_TRUE(BarItem(ID_TOOL_ZOOM)->IsWindowEnabled());
+  m_app.OnIdle(1);  // the later idle counts only clean up
+  EXPECT_EQ(second->updates, 1);
+  second->DestroyWindow();
+  m_app.OnIdle(0);  // a destroyed frame is not reached
+}
+
 TEST_F(TestFrameTest, AcceleratorsAndMenuCommandsRouteThroughTheFrame) {
   g_log.clear();
   Pane(0, 0)->SetFocus();

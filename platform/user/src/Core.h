@@ -165,8 +165,10 @@ BOOL InputRemoved(MSG& msg);
 void CursorPos(POINT* pt);
 void ForgetWindowInput(HWND hwnd);
 
-// Activation and focus on destruction or hiding.
-void WindowGone(HWND hwnd);
+// Activation and focus on destruction or hiding: the window loses the focus, the capture and
+// the caret; the activation goes to another window only when asked (destruction and
+// ShowWindow's hide ask, a hide by SetWindowPos leaves it where it is, as the desktop does).
+void WindowGone(HWND hwnd, bool activateOther = true);
 void ActivateOtherWindow(HWND hwnd);
 
 // Qt texts.

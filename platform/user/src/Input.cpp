@@ -180,7 +180,7 @@ void ActivateOtherWindow(HWND hwnd) {
   ActivateWindow(next, false);
 }
 
-void WindowGone(HWND hwnd) {
+void WindowGone(HWND hwnd, bool activateOther) {
   WndPtr w = Find(hwnd);
   if (!w) return;
   ThreadState& ts = StateOf(w->thread);
@@ -189,7 +189,7 @@ void WindowGone(HWND hwnd) {
     HWND parent = (w->style & WS_CHILD) ? w->parent : nullptr;
     SetFocus(parent && IsWindowVisible(parent) ? parent : nullptr);
   }
-  if (!(w->style & WS_CHILD)) ActivateOtherWindow(hwnd);
+  if (activateOther && !(w->style & WS_CHILD)) ActivateOtherWindow(hwnd);
   Caret& c = CaretOf();
   if (c.owner && (c.owner == hwnd || IsChild(hwnd, c.owner)) && c.drawn) InvertCaret(c);
   if (In().tracking == hwnd) In().tracking = nullptr;

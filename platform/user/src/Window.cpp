@@ -1451,7 +1451,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (sized || moved || (flags & SWP_FRAMECHANGED)) RefreshCoverage(hwnd);  // a top-level's edges may leave the screen
   if (flags & SWP_HIDEWINDOW) {
-    WindowGone(hwnd);
+    // The activation stays: ShowWindow's hide hands it on itself, and the end of a modal
+    // loop (the dialog hidden while its owner is still disabled) gives it back to the owner
+    // it enables. Handed to the next enabled frame here, it raised that frame over the owner.
+    WindowGone(hwnd, false);
   }
   if (!(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && !w->noActivate && (w->style & WS_VISIBLE)) {
     SetActiveWindow(hwnd);

@@ -523,6 +523,34 @@ TEST_F(WindowTest, ShowWindowStatesAndActivation) {
   DestroyWindow(popup);
 }
 
+// Hiding by SetWindowPos leaves the activation where it is, as the desktop does (only
+// ShowWindow's hide and destruction hand it on): the end of a modal loop hides the dialog
+// while its owner is still disabled, then enables the owner and activates it again. Handed
+// on at the hide, the activation went to another frame, which came over the owner.
+TEST_F(WindowTest, HidingBySetWindowPosKeepsTheActivationForTheOwnerToTakeBack) {
+  HWND other = Top("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 210, 160});
+  HWND owner = Top("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{300, 10, 500, 160});
+  HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, rec::ClassName(), "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                50, 50, 100, 80, owner, nullptr, nullptr, nullptr);
+  HWND field = Child(dialog, 4, RECT{5, 5, 50, 25});
+  SetFocus(field);
+  ASSERT_EQ(GetActiveWindow(), dialog);
+  EnableWindow(owner, FALSE);
+  SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(GetActiveWindow(), dialog) << "the hide handed the activation on";
+  EXPECT_EQ(GetFocus(), nullptr) << "the focus stayed in the hidden dialog";
+  EnableWindow(owner, TRUE);
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  std::vector<HWND> order;
+  for (HWND h = GetWindow(owner, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (h == owner || h == other) order.push_back(h);
+  EXPECT_EQ(order, (std::vector<HWND>{owner, other}));
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowActivatesAnotherAndMovesTheFocus) {
   HWND first = Top("first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 210, 160});
   HWND second = Top("second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{300, 10, 500, 160});

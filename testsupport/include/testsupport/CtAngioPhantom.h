@@ -11,12 +11,33 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <rastercore/TI_Box.h>
 #include <rastercore/TI_Vec.h>
 #include <rastercore/TI_VolData.h>
 
+#include <testsupport/CtSeries.h>
+
 namespace kxtest {
+
+// A phantom volume (raw = HU + 1024, 1 mm voxels) as the slices of a CT series, each voxel's
+// centre where the phantom has it (half a millimetre into the voxel).
+inline std::vector<CtSliceGeometry> CtAngioSlices(TI_VolData& volume, int nx, int ny, int nz) {
+  std::vector<CtSliceGeometry> slices(static_cast<size_t>(nz));
+  for (int z = 0; z < nz; ++z) {
+    CtSliceGeometry& g = slices[static_cast<size_t>(z)];
+    g.position[0] = g.position[1] = 0.5;
+    g.position[2] = z + 0.5;
+    g.size = nx;
+    g.rows = ny;
+    g.spacing = 1.0;
+    g.thickness = 1.0;
+    const int16_t* raw = volume.GetSlices()[z];
+    for (int i = 0; i < nx * ny; ++i) g.pixels.push_back(static_cast<uint16_t>(std::clamp<int>(raw[i], 0, 4095)));
+  }
+  return slices;
+}
 
 struct CtAngioPhantom {
   static constexpr int kLumenHU = 350;

@@ -29,4 +29,22 @@ class TempDir {
   std::string m_path;
 };
 
+// $TMPDIR pointed at a new folder of the test's own while the object lives, so that what
+// the code under test puts into the temporary folders (the user's private one included)
+// can be seen apart from other programs' files; the previous value is put back after.
+class OwnTempRoot {
+ public:
+  OwnTempRoot();
+  ~OwnTempRoot();
+  OwnTempRoot(const OwnTempRoot&) = delete;
+  OwnTempRoot& operator=(const OwnTempRoot&) = delete;
+
+  const std::string& Path() const { return m_dir.Path(); }
+
+ private:
+  TempDir m_dir{"kx-own-tmp"};
+  bool m_had = false;
+  std::string m_previous;
+};
+
 }  // namespace kxtest

@@ -76,6 +76,13 @@ class DDD_Renderer {
   void SetQuickReduction(int factor);
   int GetQuickReduction() const { return m_reduction; }
 
+  // A new renderer that shows what this one shows (volume, mask, projection, preset,
+  // quick reduction, lighting) with projectors of its own: it can render while this one
+  // is in use elsewhere. The caller owns it.
+  std::unique_ptr<DDD_Renderer> CloneSettings() const;
+  // The full pass no longer stops at an interrupt request: its pictures are always whole.
+  void DisableInterrupts();
+
   // Millimetres per output pixel of a w x h picture of the volume at that zoom.
   static float PixelSize(TI_VolData* volume, float zoom, int w, int h);
 

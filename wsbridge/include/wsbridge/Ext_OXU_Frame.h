@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class Dsp_Window;
+
 class Ext_OXU_Frame : public OXU_Frame {
   DECLARE_DYNCREATE(Ext_OXU_Frame)
 
@@ -28,6 +30,9 @@ class Ext_OXU_Frame : public OXU_Frame {
   void SetCallerWindow(HWND caller) { m_caller = caller; }
   // Sends a message to the caller window when it still exists; 0 otherwise.
   LRESULT SendToCaller(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window's snapshot to the caller (1324, colour or grey levels); its file is removed
+  // once the message returns.
+  void SendWindowSnapshot(Dsp_Window* window, bool colour);
   // False once the frame object is destroyed: the entry objects hold it to know whether
   // their frame is still there.
   std::shared_ptr<const bool> GetLiveness() const { return m_alive; }

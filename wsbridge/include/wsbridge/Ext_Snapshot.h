@@ -26,15 +26,15 @@ struct Ext_SnapshotAttributes {
   bool inverted = false;
 };
 
-// The file every snapshot is written to: Snapshot.dic in the user's private temporary
-// folder (each snapshot replaces the last; the film composer removes it after reading).
-std::string Ext_SnapshotFilePath();
 // The window of the view's layout under a client point that has annotations to keep.
 Dsp_Window* Ext_FindSnapshotWindow(OXU_View* view, const CPoint& point);
 // Whether the window's quick pipeline outputs colour.
 bool Ext_IsColourWindow(Dsp_Window* window);
-// Renders the window into the snapshot file and puts the path and a copy of its
-// annotations into the request; false (nothing kept) on any failure.
+// Renders the window whole into a new file of the user's private temporary folder
+// (created exclusively under a name of its own) and puts its path and a copy of the
+// window's annotations into the request; false (no file left) on any failure. The
+// window's background pass is stopped first and the tree drawn again afterwards. The
+// file is the caller's to remove once it has been handed over.
 bool Ext_WriteWindowSnapshot(Dsp_Window* window, Ext_AddFileRequest& request, bool colour);
 // Writes the Secondary Capture of a raster (24-bit interleaved or signed 16-bit).
 bool Ext_WriteSecondaryCapture(const Ext_SnapshotAttributes& attributes, const TI_Raster& raster);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One update step: the schema version it belongs to and its statement (or a marked step
 // "VARN_SOFT_DBUPDATE <name>" carried out in code).
@@ -24,9 +25,10 @@ bool CreateVersion1Database();
 
 // Brings the schema up to date: creates the base when the database has none of its tables
 // (or makes again a base whose first start did not end), reads the newest version, runs
-// the steps above it and records the version reached; a lost version record repeats the
-// steps. A start interrupted at any point leaves a base the next start finishes or makes
-// again; a base that may hold the user's settings is never made again. Errors are shown.
+// the steps above it and records the version reached; a lost version record is found
+// again from the schema (FindSchemaVersion) and the update goes on from there. A start
+// interrupted at any point leaves a base the next start finishes or makes again; a base
+// that may hold the user's settings is never made again. Errors are shown.
 void UpdateDatabase();
 // Runs the steps above the current version (resuming after the last step a failed run
 // completed); reached is the version of the last step that ran. False after a failing
@@ -34,10 +36,28 @@ void UpdateDatabase();
 // at this start (`fresh`), consecutive steps that add columns to one table are written as
 // one ALTER TABLE: the table is rebuilt once for them, not once per column.
 bool ExecuteUpdateRequests(int current, int& reached, bool fresh = false);
-// The same when the schema's version was lost (the version table gone or empty while the
-// settings tables exist): every step above current runs again, one that fails is taken as
-// already done and counted in skipped.
-void RepeatUpdateRequests(int current, int& reached, int& skipped);
+
+// What the schema tells of its version when the record of it is lost (the version table
+// gone or empty while the settings tables exist), read from information_schema.
+struct FoundSchemaVersion {
+  // The highest version all of whose schema steps (and those of the versions below it)
+  // have taken effect.
+  int version = 1;
+  // For each step (numbered from 0 here), whether the update still runs it.
+  std::vector<bool> run;
+  // Schema steps above `version` found in effect (a run killed in the middle of a version).
+  int inEffect = 0;
+};
+// Reads the schema's tables and columns and finds its version and the steps still to run.
+// The tables named in `remade` were made again at this start (the version table, a
+// version-1 table that was gone): they tell nothing of the version, and every step on
+// them runs. Throws nVARNBaseEmbedded::CQueryException.
+FoundSchemaVersion FindSchemaVersion(const std::vector<std::string>& remade);
+// The update after a lost record: the steps `found` selects, in order, each recorded in
+// the update's progress (under the version found) once done, so that a start killed in
+// between goes on at the next one; reached is the version of the last step. False after a
+// failing step, which is shown.
+bool RepeatUpdateRequests(const FoundSchemaVersion& found, int& reached);
 // The program file's version "%u.%u.%u.%u"; empty without a version block.
 std::string GetFileVersionString();
 

@@ -8,6 +8,11 @@
 //   forget FOLDER   drops the version table (the record of the schema's version lost);
 //   older FOLDER    makes a base of version 5 by its steps, with a remote server and a
 //                   printer of two film sizes, one in colour, for an update to bring up;
+//   older9 FOLDER   the same at version 9 (the printer's colour given by its bits, the
+//                   server reached over plain HTTP), with the user's left-click mode 'pan'
+//                   and font size 17;
+//   choices FOLDER  prints the left-click mode and the font size ("pan|17"), then each
+//                   server's description and connection mode;
 //   printers FOLDER prints the remote servers' descriptions, then each printer's
 //                   description and whether it supports 8, 12 and 24 bits;
 //   write FOLDER    after the update, stores the image layout 4 x 3 and a preference (3D
@@ -15,7 +20,8 @@
 //                   and what the base holds: "layout 1: 4 in 1 rows", "preference 1: YES in
 //                   1 rows";
 //   check FOLDER    prints the version rows, then each server's description and whether
-//                   its password reads back.
+//                   its password reads back;
+//   grids FOLDER    prints the film grids (rows x columns) in the order of their codes.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
@@ -103,15 +109,19 @@ int main(int argc, char** argv) {
     std::printf("done\n");
     versions();
     std::printf("changes %ld\n", changes->Changes());
-  } else if (mode == "older") {
+  } else if (mode == "older" || mode == "older9") {
+    const int version = mode == "older" ? 5 : 9;
     CreateVersion1Database();
-    for (int i = 0; i < GetDbUpdateStepCount() && GetDbUpdateSteps()[i].version <= 5; ++i)
+    for (int i = 0; i < GetDbUpdateStepCount() && GetDbUpdateSteps()[i].version <= version; ++i)
       settings::Execute(GetDbUpdateSteps()[i].statement);
-    settings::Execute("UPDATE version SET DBVersion = 5");
-    settings::Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local'");
-    const int printer = settings::Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'LASER', "
-                                          "hostname = 'h', port = 104, color_support = 'YES'")
-                            .m_nIdGenere;
+    settings::Execute("UPDATE version SET DBVersion = ?", {version});
+    settings::Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local', ConnectionMode = 'HTTP'");
+    // Version 6 gave the printers their bits from the colour support, and dropped it.
+    const std::string printerRow = std::string("INSERT INTO printer SET description = 'Laser', ae_title = 'LASER', "
+                                               "hostname = 'h', port = 104, ") +
+                                   (version < 6 ? "color_support = 'YES'" : "support_8_bits = 'NO', support_24_bits = 'YES'");
+    const int printer = settings::Execute(printerRow.c_str()).m_nIdGenere;
+    if (version >= 6) settings::Execute("UPDATE preferences SET mode_click_gauche_defaut = 'pan', FontSize = 17");
     for (const char* size : {"8INX10IN", "14INX17IN"})
       settings::Execute("INSERT INTO printer_film_size_assoc (code_printer, code_film_size) SELECT ?, "
                         "code_film_size_id FROM film_size_id WHERE identification = ?",
@@ -151,6 +161,14 @@ int main(int argc, char** argv) {
       std::printf("%s\n", server.description.c_str());
       std::fflush(stdout);
     }
+  } else if (mode == "choices") {
+    for (const auto& row : settings::AllRows("SELECT mode_click_gauche_defaut, FontSize FROM preferences"))
+      std::printf("%s|%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str());
+    for (const auto& row : settings::AllRows("SELECT Description, ConnectionMode FROM RemoteServers ORDER BY 1"))
+      std::printf("%s|%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str());
+  } else if (mode == "grids") {
+    for (const auto& row : settings::AllRows("SELECT nb_lignes, nb_colonnes FROM film_format ORDER BY code_film_format"))
+      std::printf("%sx%s\n", row[0].value_or("NULL").c_str(), row[1].value_or("NULL").c_str());
   } else if (mode == "check") {
     versions();
     std::vector<RemoteServerSettings> servers;

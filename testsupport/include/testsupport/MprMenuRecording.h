@@ -1,4 +1,4 @@
-// What the menu tests of the MPR windows share (here and in the workspace's tests): an
+// What the menu tests of the MPR windows share (the MPR library's and the workspace's tests): an
 // applier of a window's own kind that records what reaches it, put into the manager's slot
 // of the tree, and one windowing preset of the CT modality.
 #pragma once
