@@ -214,10 +214,14 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
       const auto bone = BrightColumns(s, g[0] + 10, top + row * refHeight + 10, third - 10, top + (row + 1) * refHeight - 10);
       return bone.first > 20 && bone.second > (g[0] + third) / 2.0 + 10;
     };
+    // The waits for the pictures guard against a workspace that never draws, not its speed:
+    // the reformats and the renderings of 300 slices take minutes in a sanitizer build on a
+    // loaded machine.
+    constexpr int kPictureSeconds = 180;
     ASSERT_TRUE(Shows([&](const QImage& s) { return qGray(s.pixel(g[0] + g[2] - 40, g[1] + 9)) > 200 &&
                                                     NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 &&
                                                     boneRight(s, 0) && boneRight(s, 1); },
-                      60, name + "_reformats.png"))
+                      kPictureSeconds, name + "_reformats.png"))
         << "the workspace shows no reformats with the bone at the patient's left";
     // The coronal reference window has the head up: the teeth climb towards the patient's
     // left and jump back (seven times over the 300 slices).
@@ -237,7 +241,7 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
       const int left = g[0] + 10, right = entry == 1 ? g[0] + g[2] * 3 / 4 : g[0] + g[2] - 10;
       std::pair<int, double> bone;
       EXPECT_TRUE(Shows([&](const QImage& s) { return (bone = BrightColumns(s, left, top + 10, right, bottom - 10)).first > 200; },
-                        30, name + kind))
+                        kPictureSeconds, name + kind))
           << kind << ": no bone shown";
       EXPECT_GT(bone.second, (left + right) / 2.0 + 20) << kind << ": the bone is not at the patient's left";
       const auto teeth = TeethJumpsGoingUp(screen, left, top + 10, right, bottom - 10, 150);
