@@ -1004,9 +1004,12 @@ TEST_F(ProgramMpr, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews)
   ASSERT_TRUE(Shows([&](const QImage& s) { return (curtain = GreyBand(s, panL, panT, panR, panB)).ball > 100; }, 30,
                     "koltoxu_program_mpr_curve_drawn.png"))
       << "the panorama shows no ball";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the full-quality pictures
-  curtain = GreyBand(screen = x->Screen(), panL, panT, panR, panB);
-  Save(screen, "koltoxu_program_mpr_curve_drawn.png");
+  // The full-quality pictures: measured once the views hold still and the panorama shows
+  // the ball again (a slow build draws the full pass long after the quick one); the wait
+  // ends at its limit otherwise, the checks below then saying what is wrong.
+  ShowsSettled([&](const QImage& s) { return (curtain = GreyBand(s, panL, panT, panR, panB)).ball > 100; }, views, 90,
+               "koltoxu_program_mpr_curve_drawn.png");
+  curtain = GreyBand(screen, panL, panT, panR, panB);
   const double ps = (curtain.right - curtain.left + 1) / 160.0;
   const double along = (curtain.bx - curtain.left) / ps;
   EXPECT_NEAR(std::min(along, 160.0 - along), 20.0, 3.0) << "the ball is not under the curve where it passes";
@@ -1037,7 +1040,7 @@ TEST_F(ProgramMpr, TheCurveDrawnInTheMainViewShowsItsPanoramicAndSectionalViews)
   }
   x->Button(1, false);
   const int discL = static_cast<int>(secX) - quarter, discR = static_cast<int>(secX) + quarter;
-  ASSERT_TRUE(Shows([&](const QImage& s) { return (section = GreyBand(s, discL, secT, discR, secB)).ball > 100; }, 30,
+  ASSERT_TRUE(Shows([&](const QImage& s) { return (section = GreyBand(s, discL, secT, discR, secB)).ball > 100; }, 90,
                     "koltoxu_program_mpr_curve_sectional.png"))
       << "the section moved along the curve shows no ball";
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
