@@ -54,6 +54,8 @@ const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
 constexpr int kVolCmdClippingSphere = 5;
 // Call-site tag of the background stop before a reset changes the parameters.
 constexpr int kStopReset = 15;
+// Call-site tag of the background stop before a mode change redraws the mode controls.
+constexpr int kStopModeChange = 17;
 
 struct TypeRole {
   const char* type;
@@ -671,6 +673,10 @@ void* MPR_WndManager::PullVariable(Dsp_VarType type, bool upward) {
 // ---- modes --------------------------------------------------------------------------------------
 
 void MPR_WndManager::SetMode(int mode) {
+  // Modes come from the toolbar, the menus and the tree's spread of an action to every
+  // window, outside the image windows' input handlers that stop the passes: a full pass may
+  // still be reading the in-image elements that the mode menu's state changes.
+  TI_Multithread().StopBackgroundWait(kStopModeChange);
   if (m_modeMenu) m_modeMenu->SetState(mode);
   Dsp_Command command;
   command.SetPointer(static_cast<Dsp_Params*>(m_params.get()));

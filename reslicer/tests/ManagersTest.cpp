@@ -716,6 +716,21 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
   ASSERT_TRUE(t.W("Axial").AreRefLinesDisplayed());
   EXPECT_TRUE(t.W("Axial").GetApplier()->ApplyFunctionality("ACTION_DISPLAY_REF_LINES_MPR"));
   EXPECT_FALSE(t.W("Axial").AreRefLinesDisplayed());
+  // A mode chosen from the toolbar or spread by the tree to every window while a view's
+  // full pass draws the main window's elements: the pass ends before the mode menu's state
+  // changes (under ThreadSanitizer the change raced with the drawing reading the elements'
+  // identity). The elements stay with the window for the rest of the test.
+  Vol_GE_Manager mainElements;
+  main.InitializeGEM(&mainElements, nullptr);
+  {
+    kxtest::NoInterruptLeft clearedLast;
+    kxtest::HeldPass drawing([&mainElements] { return std::to_string(mainElements.GetID()); });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    main.SetMode(MPR_Mode_Pan);
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the elements changed under the background drawing";
+    EXPECT_EQ(main.GetMode(), MPR_Mode_Pan);
+  }
 
   // "Turn" chosen in the main window becomes the left button's default of every window
   // that resets its mode; chosen in another window it stores nothing.
