@@ -182,6 +182,16 @@ class VesselWorkspace : public wstest::Workspace {
         [&] { return Vessel() && Vessel() != definition && Vessel()->GetVACommonParams()->m_step == 2; }, 30000);
     return analysed ? Vessel()->GetVACommonParams() : nullptr;
   }
+  // The phantom with its stenosis (noise 5, seed 17) opened and analysed from
+  // one end of its axis to the other: the analysis step's parameters and its vessel.
+  void AnalyseStenosedTube(std::shared_ptr<VA_BaseParams>& params, std::shared_ptr<VA_Vessel>& vessel) {
+    CtAngioPhantom phantom(5.0f, 17, true);
+    ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
+    params = Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
+    ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
+    vessel = params->GetCurrentVessel();
+    ASSERT_TRUE(vessel);
+  }
   ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
   HWND VisibleControl(int id) {
     CWndID* found = Toolbar()->o_GetCtrlArray().o_Find(id);
@@ -422,13 +432,9 @@ class ShownMenu : public CWnd {
 // click there takes the key section to it, the toolbar's stenosis button sets the
 // stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
 TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs) {
-  CtAngioPhantom phantom(5.0f, 17, true);
-  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
-  std::shared_ptr<VA_BaseParams> params =
-      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
-  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
-  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
-  ASSERT_TRUE(vessel);
+  std::shared_ptr<VA_BaseParams> params;
+  std::shared_ptr<VA_Vessel> vessel;
+  ASSERT_NO_FATAL_FAILURE(AnalyseStenosedTube(params, vessel));
 
   // The narrowest short axis along the inner 80 % of the vessel: at the stenosis.
   const std::vector<float>& shortAxis = *vessel->GetMinDiameters();
@@ -612,13 +618,9 @@ double NumberIn(const std::string& text) {
 // view), and the table and the graph show the values the sectional view's elements give.
 // The views' pictures after each move are left as PNGs.
 TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValues) {
-  CtAngioPhantom phantom(5.0f, 17, true);
-  ASSERT_NO_FATAL_FAILURE(OpenPhantom(phantom));
-  std::shared_ptr<VA_BaseParams> params =
-      Analyse({CtAngioPhantom::Axis(CtAngioPhantom::kZ0), CtAngioPhantom::Axis(CtAngioPhantom::kZ1)});
-  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
-  std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
-  ASSERT_TRUE(vessel);
+  std::shared_ptr<VA_BaseParams> params;
+  std::shared_ptr<VA_Vessel> vessel;
+  ASSERT_NO_FATAL_FAILURE(AnalyseStenosedTube(params, vessel));
   TI_BSpline* line = vessel->GetCenterLine();
   ASSERT_NE(line, nullptr);
 

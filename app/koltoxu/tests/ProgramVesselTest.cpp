@@ -467,7 +467,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   }
   EXPECT_LT(worst, 1.0) << "the centre line is " << worst << " mm off the lumen's middle at row " << worstRow;
   EXPECT_GT(checked, 100) << "too few rows of the tube to check the centre line";
-  std::printf("centre line: %d rows of %zu checked, %.2f px/mm, at most %.2f mm off the lumen's middle (row %d)\n",
+  KxPrintfC("centre line: %d rows of %zu checked, %.2f px/mm, at most %.2f mm off the lumen's middle (row %d)\n",
               checked, rows.size(), pxPerMm, worst, worstRow);
 
   // The table's key point as the analysis starts, for the return below.
@@ -489,7 +489,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   EXPECT_NEAR(shortAxis, d, 0.5) << Cell(screen, 2, 1, ColouredInk);
   EXPECT_NEAR(maxDiameter, d, 0.5) << Cell(screen, 2, 2, ColouredInk);
   EXPECT_NEAR(area, a, 0.05 * a) << Cell(screen, 2, 3, ColouredInk);
-  std::printf(
+  KxPrintfC(
       "healthy tube in the table: short axis %.2f mm, maximum diameter %.2f mm, area %.0f mm2 "
       "(truth %.2f mm, %.1f mm2)\n",
       shortAxis, maxDiameter, area, d, a);
@@ -523,7 +523,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   const double narrowestAlong = alongOfRow(inner0 + narrowest);
   EXPECT_GE(narrowestAlong, CtAngioPhantom::PathLength(z0, CtAngioPhantom::kStenosisZ0) - 2.0);
   EXPECT_LE(narrowestAlong, CtAngioPhantom::PathLength(z0, CtAngioPhantom::kStenosisZ1) + 2.0);
-  std::printf("stenosis in the graph: narrowing %.1f mm along the vessel (truth %.1f), narrowest %.1f mm\n", middle,
+  KxPrintfC("stenosis in the graph: narrowing %.1f mm along the vessel (truth %.1f), narrowest %.1f mm\n", middle,
               truth, narrowestAlong);
 
   // A double click on the graph's narrowest row takes the key section there; the stenosis
@@ -556,7 +556,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   EXPECT_NEAR(percent, 50.0, 5.0) << Cell(screen, 4, 1, LightInk);
   EXPECT_NEAR(Number(screen, 2, 1, ColouredInk), 2.0 * CtAngioPhantom::kStenosisRadius, 0.5)
       << Cell(screen, 2, 1, ColouredInk);
-  std::printf("stenosis: %s of the diameter, key point %s\n", Cell(screen, 4, 1, LightInk).c_str(),
+  KxPrintfC("stenosis: %s of the diameter, key point %s\n", Cell(screen, 4, 1, LightInk).c_str(),
               Cell(screen, 2, 1, ColouredInk).c_str());
 
   // The previous-step button (three buttons left of the stenosis button): the definition
@@ -645,7 +645,7 @@ TEST_F(ProgramVessel, ThreeClicksFindTheBifurcationAndTheSwitchTakesTheOtherBran
       }
     }
     b.side = above ? side / above : 0;
-    std::printf(
+    KxPrintfC(
         "%s: %d rows checked, %.2f px/mm, at most %.2f mm off the tube's middle, branch %.1f px from the trunk\n", png,
         b.rows, pxPerMm, b.worst, b.side);
     return b;

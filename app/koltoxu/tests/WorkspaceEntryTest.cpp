@@ -7,6 +7,7 @@
 #include <koltoxu/ViewerMessages.h>
 #include <testsupport/CtSeries.h>
 #include <viewer/CVARNSerie.h>
+#include <win32/cnumbers.h>
 #include <win32/messagebox.h>
 #include <wsbridge/Ext_OXU_View.h>
 
@@ -110,7 +111,7 @@ TEST_F(WorkspaceEntryTest, TenOpeningsOfA300SliceSeriesLeaveTheHeapAsItWas) {
     after.push_back(HeapInUse());
   }
   for (size_t i = 0; i < after.size(); ++i)
-    std::printf("heap after opening %zu: %.1f MB\n", i + 1, static_cast<double>(after[i]) / 1048576.0);
+    KxPrintfC("heap after opening %zu: %.1f MB\n", i + 1, static_cast<double>(after[i]) / 1048576.0);
   EXPECT_LT(after.back() - after.front(), 512ll << 10) << "the openings leave the heap growing";
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
