@@ -56,6 +56,8 @@ constexpr int kVolCmdClippingSphere = 5;
 constexpr int kStopReset = 15;
 // Call-site tag of the background stop before a mode change redraws the mode controls.
 constexpr int kStopModeChange = 17;
+// Call-site tag of the background stop before a saved state changes what the views draw.
+constexpr int kStopRestore = 18;
 
 struct TypeRole {
   const char* type;
@@ -1046,6 +1048,7 @@ void MPR_WndManager::BackupParams(bool save) {
     return;
   }
   if (!m_backupValid) return;
+  TI_Multithread().StopBackgroundWait(kStopRestore);  // the restore rewrites what the passes draw
   int centre = 0, width = 0;
   bool inverted = false;
   m_params->GetWindowing(centre, width, inverted);

@@ -30,6 +30,8 @@ constexpr float kWheelNotch = 120.0f;
 constexpr float kObliqueLimit = 0.9999f;  // a normal closer to an axis is not oblique
 // Call-site tag of the background stop before a reset moves the plane.
 constexpr int kStopPlaneReset = 16;
+// Call-site tag of the background stop before the slab's thickness changes.
+constexpr int kStopThickness = 19;
 
 // The oblique orientation ResetDir remembers for the whole process (user-interface thread).
 struct RememberedOblique {
@@ -220,6 +222,9 @@ float SliceThickness(TI_VolData* volume) { return volume ? volume->GetThickness(
 void MPR_WndManager::SetThickness(float thickness) {
   const float tMin = SliceThickness(GetVolData(0));
   if (!(thickness >= tMin)) thickness = tMin;  // a value that is not a number too
+  // The toolbar's thickness slider and the menus come outside the image windows' input
+  // handlers: a full pass may still be drawing the slab of the old thickness.
+  TI_Multithread().StopBackgroundWait(kStopThickness);
   m_params->SetThickness(thickness);
   // An export protocol in use takes the thickness and may adjust it (a contiguous stack
   // keeps its spacing within range).

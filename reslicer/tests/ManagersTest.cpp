@@ -33,6 +33,7 @@
 #include <testsupport/NoInterruptLeft.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -730,6 +731,39 @@ TEST(MprWindowCommands, ZoomResetLinesAndTheLeftButtonDefaultTravelThroughTheTre
     drawing.End();
     EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the elements changed under the background drawing";
     EXPECT_EQ(main.GetMode(), MPR_Mode_Pan);
+  }
+  // The toolbar's thickness slider and algorithm buttons, and the restore of a saved state,
+  // while a view's full pass draws the slab: the pass ends before the slab changes (under
+  // ThreadSanitizer the slider's thickness raced with the drawing).
+  main.SetAlgorithm(MPR_Algorithm_Average);
+  const float savedThickness = main.GetThickness();
+  main.BackupParams(true);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> done;
+  } slabChanges[] = {
+      {"thickness", [&] { main.SetThickness(5.0f); }, [&] { return std::fabs(main.GetThickness() - 5.0f) < 1e-5f; }},
+      {"algorithm", [&] { main.SetAlgorithm(MPR_Algorithm_MIP); },
+       [&] { return main.GetMPRParams()->GetAlgorithm() == MPR_Algorithm_MIP; }},
+      {"restored state", [&] { main.BackupParams(false); },
+       [&] {
+         return std::fabs(main.GetThickness() - savedThickness) < 1e-5f &&
+                main.GetMPRParams()->GetAlgorithm() == MPR_Algorithm_Average;
+       }},
+  };
+  for (const auto& change : slabChanges) {
+    SCOPED_TRACE(change.what);
+    kxtest::NoInterruptLeft clearedLast;
+    const std::shared_ptr<MPR_Params> drawn = main.GetMPRParams();
+    kxtest::HeldPass drawing(
+        [drawn] { return std::to_string(drawn->GetThickness()) + " " + std::to_string(drawn->GetAlgorithm()); });
+    ASSERT_TRUE(drawing.Start()) << "no background pass";
+    change.act();
+    drawing.End();
+    EXPECT_FALSE(drawing.ChangedWhileDrawn()) << "the slab changed under the background drawing";
+    EXPECT_TRUE(change.done()) << "the change did not take: thickness " << main.GetThickness() << ", algorithm "
+                               << main.GetMPRParams()->GetAlgorithm();
   }
 
   // "Turn" chosen in the main window becomes the left button's default of every window

@@ -877,7 +877,21 @@ TEST_F(ProgramMenus, OpensAServedStudyByTheFileMenu) {
   ASSERT_TRUE(ShowsToolbar());
   OpenByTheFileMenu(*x, served.study, "koltoxu_program_menu_open_served_study");
   ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_menu_open_served_study.png"));
-  x->Click(86, 742);  // "next series": second row, second column of the Navigation section
+  // "next series": second row, second column of the Navigation section. The button is
+  // enabled (drawn in colour, no longer grey) once the frame has taken in the second series;
+  // a click before that is ignored, as on a disabled button.
+  const auto nextSeriesEnabled = [](const QImage& s) {
+    int coloured = 0;
+    for (int yy = 742 - 12; yy < 742 + 12; ++yy)
+      for (int xx = 86 - 12; xx < 86 + 12; ++xx) {
+        const QRgb p = s.pixel(xx, yy);
+        coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) >= 60;
+      }
+    return coloured >= 15;
+  };
+  ASSERT_TRUE(Shows(nextSeriesEnabled, 90, "koltoxu_program_menu_next_series_enabled.png"))
+      << "the next-series button stayed disabled";
+  x->Click(86, 742);
   EXPECT_TRUE(ShowsCells("1111", *served.server, 90, "koltoxu_program_menu_served_login_series.png"));
   Close();
 }
