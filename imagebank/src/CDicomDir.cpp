@@ -330,8 +330,10 @@ int CDicomDirKODoc::o_iFillInstanceUIDArray(CString folder, CStringArray& uids) 
   char id[kDicomDirTextMax];
   if (!m_pRecord || !o_bGetReferencedFileID(id, sizeof id)) return 0;
   if (!IsSafeReferencedFileID(id)) return 0;
-  const CString path = folder + id;
-  bGetImageInstanceUIDFromKOObject(uids, path, EXS_Unknown);
+  // The object as the medium holds it: its name may be in lower case or carry a version.
+  std::string path = static_cast<const char*>(folder + id);
+  if (std::string found; KxFindOnMedium(path.c_str(), found)) path = found;
+  bGetImageInstanceUIDFromKOObject(uids, path.c_str(), EXS_Unknown);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cdbrowse/EjectMedia.h>
 #include <win32/cnumbers.h>
+#include <win32/files.h>
 #include <win32/messagebox.h>
 #include <win32/volumes.h>
 
@@ -28,11 +29,20 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
-// The Referenced File ID's components joined by this system's separator.
+// A medium mounted without its Joliet or Rock Ridge names shows its ISO 9660 names in
+// lower case or with their ";1" version, where the DICOMDIR and its Referenced File IDs
+// name them in capitals: the path as the medium holds it (as it stands when it exists).
+std::string OnMedium(const std::string& path) {
+  std::string found;
+  return KxFindOnMedium(path.c_str(), found) ? found : path;
+}
+
+// The Referenced File ID's components joined by this system's separator, as found on the
+// medium.
 std::string FilePath(const std::string& folder, const char* fileId) {
   std::string rel(fileId);
   std::replace(rel.begin(), rel.end(), '\\', kSep);
-  return folder + rel;
+  return OnMedium(folder + rel);
 }
 
 std::string AfterLastBackslash(const char* id) {
@@ -277,7 +287,7 @@ HTREEITEM CTreeCtrlBar::Insert(const std::string& text, int icon, DWORD_PTR data
 bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn, char drive) {
   const std::string folder = WithSeparator(folderIn);
   auto dir = std::make_unique<CDicomDir>();
-  if (!dir->o_bSetFichier((folder + "DICOMDIR").c_str())) {
+  if (!dir->o_bSetFichier(OnMedium(folder + "DICOMDIR").c_str())) {
     m_lastError = dir->o_GetError();
     return false;
   }

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 
@@ -317,6 +320,56 @@ TEST_F(TreeBarTest, DoubleClickOnASeriesOpensItsStudyOnceWithTheSeriesSelected) 
   ASSERT_EQ(doc.displays.size(), 2u);
   EXPECT_TRUE(doc.displays[1].studyOnly);
   EXPECT_EQ(doc.layouts, std::vector<int>{0});
+}
+
+// A CD mounted without its Joliet or Rock Ridge names shows the ISO 9660 names in lower
+// case (Linux's default mapping) or as written with their version (no mapping), while the
+// DICOMDIR names them in capitals: the tree is filled and the images' paths are the files
+// on the medium, the key object's images included.
+TEST_F(TreeBarTest, AMediumOfLowerCaseOrVersionedNamesOpensItsFiles) {
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&, bool)> rename;  // (name, is a folder)
+    const char* image;                                              // IM0002 on the medium
+  } cases[] = {
+      {"lower case",
+       [](const std::string& n, bool) {
+         std::string out = n;
+         for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         return out;
+       },
+       "/p1/im0002"},
+      {"versioned", [](const std::string& n, bool folder) { return folder ? n : n + ".;1"; }, "/P1/IM0002.;1"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = "1.2.826.0.1.3680043.9.701" + std::to_string(++n);  // a study of its own
+    const std::string cd = tmp.File(std::string("CD-") + c.what);
+    std::filesystem::create_directories(cd);
+    ASSERT_TRUE(cdtest::MakeKeyObject(cd, "P1/KO0001", "Doe^John", p + ".1", p + ".1.9", p + ".1.9.1", p + ".1.1.2"));
+    ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient(p), {"P1/KO0001"}));
+    // Deepest entries first, so that a folder is renamed after what it holds.
+    std::vector<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(cd)) entries.push_back(e.path());
+    std::sort(entries.rbegin(), entries.rend());
+    for (const auto& e : entries)
+      std::filesystem::rename(e, e.parent_path() / c.rename(e.filename().string(), std::filesystem::is_directory(e)));
+    ASSERT_EQ(bar->LoadFolder(cd), 1) << bar->LastError();
+    const auto keys = bar->KeyImageUids();  // of every medium loaded
+    EXPECT_NE(std::find(keys.begin(), keys.end(), p + ".1.1.2"), keys.end()) << "the key object was not read";
+    const HTREEITEM patient = Children(bar->Roots().back()->item)[0];
+    tree().SelectItem(Children(patient)[0]);
+    const size_t before = doc.studies.size();
+    bar->OpenSelection();
+    ASSERT_EQ(doc.studies.size(), before + 1);
+    const auto& series = doc.studies.back().series;
+    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(series[1].images.size(), 2u);
+    EXPECT_EQ(series[1].images[1].path, cd + c.image);
+    for (const auto& s : series)
+      for (const auto& image : s.images) EXPECT_TRUE(std::filesystem::is_regular_file(image.path)) << image.path;
+  }
 }
 
 TEST_F(TreeBarTest, ARefusedStudyIsNotDisplayed) {
