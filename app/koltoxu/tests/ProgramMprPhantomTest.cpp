@@ -599,11 +599,17 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
   // The slider's thumb: the light column block on the slider's row, right of its label.
   const int row = g[1] + g[3] - 71;
   int thumbLeft = -1, thumbRight = -1;
-  for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
-    if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) {
-      if (thumbLeft < 0) thumbLeft = xx;
-      thumbRight = xx;
-    }
+  Shows(
+      [&](const QImage& sc) {
+        thumbLeft = thumbRight = -1;
+        for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+          if (LightInk(sc.pixel(xx, row)) && LightInk(sc.pixel(xx, row - 7)) && LightInk(sc.pixel(xx, row + 7))) {
+            if (thumbLeft < 0) thumbLeft = xx;
+            thumbRight = xx;
+          }
+        return thumbLeft >= 0;
+      },
+      30);
   ASSERT_GE(thumbLeft, 0) << "no slider thumb on the toolbar's thickness row " << row;
   ASSERT_LT(thumbRight - thumbLeft, 20) << "the thickness slider's thumb is not where its row is";
   for (const double slab : {11.0, 21.0}) {
@@ -614,11 +620,22 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
     x->Click(click, row);
     Reformat thick;
     double said = std::nan("");
+    // The thumb's left edge on a picture of the screen, -1 when none is drawn.
+    const auto thumbAt = [&](const QImage& sc) {
+      for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+        if (LightInk(sc.pixel(xx, row)) && LightInk(sc.pixel(xx, row - 7)) && LightInk(sc.pixel(xx, row + 7))) return xx;
+      return -1;
+    };
+    int nowLeft = -1;
+    // The views hold still with the slab and the toolbar has redrawn the slider (the thread
+    // checker's build draws the toolbar after the views).
     ShowsSettled(
         [&](const QImage& sc) {
           thick = Measure(sc, mainL, mainT, mainR, mainB);
           said = Thickness(MainCorner());
-          return said == slab && std::fabs(thick.ballRadiusMm() - WhiteDiscRadius(depth, slab)) < 1.0;
+          nowLeft = thumbAt(sc);
+          return said == slab && std::fabs(thick.ballRadiusMm() - WhiteDiscRadius(depth, slab)) < 1.0 &&
+                 nowLeft > thumbLeft;
         },
         views, 60, KxFormatC("koltoxu_program_mpr_slider_slab_%.0f.png", slab));
     EXPECT_EQ(said, slab) << "the main window's slab text after the slider's page";
@@ -626,9 +643,6 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
         << "the disc is not the largest section within the " << slab << " mm slab";
     for (int k : {0, 2}) EXPECT_EQ(Text(ReferenceCorner(k)), "Th. 1.00 mm.") << "reference window " << k;
     // The thumb moved right with the page.
-    int nowLeft = -1;
-    for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4 && nowLeft < 0; ++xx)
-      if (LightInk(screen.pixel(xx, row)) && LightInk(screen.pixel(xx, row - 7)) && LightInk(screen.pixel(xx, row + 7))) nowLeft = xx;
     EXPECT_GT(nowLeft, thumbLeft) << "the slider's thumb did not move";
     thumbRight += nowLeft - thumbLeft;
     thumbLeft = nowLeft;
