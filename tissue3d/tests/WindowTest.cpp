@@ -41,10 +41,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -476,6 +478,13 @@ TEST_F(Views3D, TheClippingSpheresDrawingLeavesNoInterruptForTheFullPass) {
   ASSERT_TRUE(mip->GetApplier()->ApplyFunctionality("ACTION_CLIPPING_SPHERE"));  // off again
   TI_Multithread control;
   control.StopBackgroundWait(0);
+  // A pass started by the sphere's removal that has not yet begun sees the request and
+  // ends: the drawing below, outside the tree's passes (which hold the passes' lock), is
+  // then the only one.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!TI_Multithread::IsIdle() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(TI_Multithread::IsIdle()) << "a background pass did not end";
   ASSERT_TRUE(control.InterruptRequest(0));
   mip->GetDDDParams()->SetClippingSphere(true);
   Window(mip)->Draw(0);  // the clipped mask computed, the stages given the new key
