@@ -154,10 +154,6 @@ bool Render(Dsp_Window* window, TI_Rect& out, bool colour, const std::string& pa
   return Ext_WriteSecondaryCapture(attributes, raster);
 }
 
-}  // namespace
-
-namespace {
-
 bool WriteSnapshot(Dsp_Window* window, const std::shared_ptr<GE_Manager>& elements, Ext_AddFileRequest& request,
                    bool colour) {
   std::unique_ptr<GE_Manager> annotations(elements->Clone());

@@ -340,22 +340,14 @@ class ProgramMpr : public Program {
   }
   // The Curvilinear menu's first entry: the layout of the curve, its main (axial) window at
   // the lower left below the reference windows (the main rectangle then that one's, `main`
-  // its picture). The menu's title is clicked once the workspace's picture holds still, again
-  // while its popup does not show (keys sent before the popup has the keyboard would go to
-  // the workspace), then the first entry is chosen by the keys; the wait ends when the
+  // its picture). The menu opened (OpenWorkspaceMenu), its first entry is chosen by the
+  // keys; the wait ends when the
   // layout shows: the curved views at the right, empty until a curve is drawn, where the
   // 3 + 1 layout's main window showed the body. Fails when it does not show.
   void ChooseCurveLayout() {
-    ShowsSettled([](const QImage&) { return true; }, views, 60);
-    const QRect popup(g[0] + 50, g[1] + 20, 180, 40);
-    bool opened = false;
-    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
-      const QImage before = x->Screen();
-      x->Click(g[0] + 78, g[1] + 9);
-      opened = Shows([&](const QImage& s) { return Changed(before, s, popup.left(), popup.top(), popup.right(), popup.bottom()) > 500; },
-                     15, "koltoxu_program_mpr_curvilinear_menu.png");
-    }
-    ASSERT_TRUE(opened) << "the Curvilinear menu shows no popup";
+    ASSERT_TRUE(OpenWorkspaceMenu(QPoint(g[0] + 78, g[1] + 9), QRect(g[0] + 50, g[1] + 20, 180, 40), views,
+                                  "koltoxu_program_mpr_curvilinear_menu.png"))
+        << "the Curvilinear menu shows no popup";
     x->Key("Down");
     x->Key("Return");
     top = g[1] + 24;

@@ -63,6 +63,21 @@ class Program : public OnXvfb {
     }
     return workspace ? x->Geometry(workspace) : std::vector<int>{};
   }
+  // Opens a menu of the workspace's menu bar by a click on its title: once the workspace's
+  // `views` hold still, and again while its popup does not show in `popup` (keys sent before
+  // the popup has the keyboard would go to the workspace). The last picture, the popup in
+  // it, is left as the PNG when named. False when the popup never showed.
+  bool OpenWorkspaceMenu(const QPoint& title, const QRect& popup, const QRect& views, const std::string& png = "") {
+    ShowsSettled([](const QImage&) { return true; }, views, 60);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const QImage before = x->Screen();
+      x->Click(title.x(), title.y());
+      if (Shows([&](const QImage& s) { return Changed(before, s, popup.left(), popup.top(), popup.right(), popup.bottom()) > 500; },
+                15, png))
+        return true;
+    }
+    return false;
+  }
 };
 
 // A folder study: a series of 512 x 512 CT slices written with dump2dcm into a patients'

@@ -160,10 +160,10 @@ class ProgramVessel : public Program {
     ASSERT_EQ(g.size(), 4u) << "F7 opened no workspace";
     top = g[1] + 24;
     bottom = g[1] + g[3] - 110;
-    Pause(1500);
-    x->Click(g[0] + kVesselMenuX, g[1] + 9);
-    Pause(600);
-    Save(x->Screen(), "koltoxu_program_vessel_menu.png");
+    // Its popup holds the one entry, under the title's left part.
+    ASSERT_TRUE(OpenWorkspaceMenu(QPoint(g[0] + kVesselMenuX, g[1] + 9), QRect(g[0] + kVesselMenuX - 44, g[1] + 22, 55, 16),
+                                  Views(), "koltoxu_program_vessel_menu.png"))
+        << "the Vessel Analysis menu shows no popup";
     x->Key("Down");
     x->Key("Return");
     ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !BrightBlobs(s, Main1()).empty(); }, Views(), 60,
