@@ -151,6 +151,7 @@ std::string CodingSchemeUID() { return SiteUIDRoot() + ".0.0.1"; }
 std::string StudyUIDPrefix() { return SiteUIDRoot() + ".1.2"; }
 std::string SeriesUIDPrefix() { return SiteUIDRoot() + ".1.3"; }
 std::string InstanceUIDPrefix() { return SiteUIDRoot() + ".1.4"; }
+std::string AnonymisedUIDPrefix() { return SiteUIDRoot() + ".1.5"; }
 std::string WaveletLossyUID() { return SiteUIDRoot() + ".94"; }
 std::string WaveletLosslessUID() { return SiteUIDRoot() + ".93"; }
 

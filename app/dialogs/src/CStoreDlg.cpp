@@ -5,6 +5,8 @@
 
 #include "DialogSupport.h"
 
+#include <imagebank/DicomTypes.h>
+
 #include <filesystem>
 
 using kxdlg::Tr;
@@ -110,7 +112,10 @@ BOOL CStoreDlg::OnInitDialog() {
   if (!m_store->o_bSetStoreParentWindow(GetSafeHwnd())) return TRUE;
   m_store->m_bOption = m_storeOption ? 1 : 0;
   m_store->o_vSetSettings(m_settings);
-  m_store->o_vSetAnonymisation(m_anonymisation);
+  // New UIDs of an anonymised send go under the site's UID root.
+  StoreAnonymisation anonymisation = m_anonymisation;
+  if (anonymisation.uidRoot.empty()) anonymisation.uidRoot = ibdcm::AnonymisedUIDPrefix();
+  m_store->o_vSetAnonymisation(anonymisation);
   SetStatusLine(Tr("Image export"));
   m_worker = std::thread(&CStoreDlg::Worker, this, GetSafeHwnd());
   return TRUE;
@@ -134,9 +139,14 @@ LRESULT CStoreDlg::OnProgress(WPARAM sent, LPARAM) {
   if (m_fileCount <= 0) return 0;
   m_status.Format("%d / %d", static_cast<int>(sent), m_fileCount);
   UpdateData(FALSE);
-  const float percent = static_cast<float>(sent) / static_cast<float>(m_fileCount) * 100.0f;
-  m_progress.SetPos(static_cast<int>(percent));
+  ShowArrived(static_cast<int>(sent));
   return 0;
+}
+
+void CStoreDlg::ShowArrived(int arrived) {
+  if (m_fileCount <= 0) return;
+  const float percent = static_cast<float>(arrived) / static_cast<float>(m_fileCount) * 100.0f;
+  m_progress.SetPos(static_cast<int>(percent));
 }
 
 void CStoreDlg::Collect(int result) {
@@ -157,6 +167,11 @@ bool CStoreDlg::EverythingSent() const {
 LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
   if (m_worker.joinable()) m_worker.join();
   Collect(cancelledBefore ? -1 : static_cast<int>(result));
+  // The bar ends on what arrived, whatever the messages said on the way.
+  int arrived = 0;
+  for (const auto& o : m_outcomes)
+    arrived += o.status == CDicomStoreSCU::FileOutcome::Stored || o.status == CDicomStoreSCU::FileOutcome::Warning;
+  ShowArrived(arrived);
   if (cancelledBefore) {
     m_status.Empty();
     UpdateData(FALSE);

@@ -141,6 +141,47 @@ TEST_F(StoreDialog, FailuresShowTheReasonAndEachFileThatDidNotArrive) {
   }
 }
 
+// Files cut short in their pixels (their kind still readable, so they reach the send): a
+// send in which none arrives leaves the bar at 0 (it stood at 100 %), one in which half
+// arrive at 50, whatever the peer was asked.
+TEST_F(StoreDialog, TheBarShowsWhatArrived) {
+  kxtest::TempDir dir("storedlg");
+  const auto files = kxtest::WriteCtSeries(dir.File("ct"), 2, 64);
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> cut;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string bytes = kxtest::TempDir::Read(files[i]);
+    cut.push_back(dir.Write("cut" + std::to_string(i) + ".dcm", bytes.substr(0, bytes.size() - 2000)));
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int bar;
+    size_t arrived;
+  };
+  const Case cases[] = {{"none arrives", cut, 0, 0}, {"half arrive", {files[0], cut[1]}, 50, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.Ready());
+    MessageBoxes boxes;
+    CStoreDlg dlg;
+    Configure(dlg, scp.Port());
+    for (const auto& f : c.files) dlg.AddFile(f);
+    int bar = -1;
+    RunModal(dlg, {WaitThen([&](HWND h) { return Ended(h) && !boxes.Texts().empty(); },
+                            [&](HWND h) {
+                              kxtest::PumpMessages();
+                              bar = BarPosition(h);
+                              SavePicture(h, std::string("store_arrived_") + (c.arrived ? "half" : "none"));
+                              ClickItem(h, IDOK);
+                            })});
+    EXPECT_EQ(bar, c.bar);
+    EXPECT_EQ(dlg.Result(), kStoreSomeFilesFailed);
+    EXPECT_EQ(FilesIn(scp.Folder()), c.arrived);
+  }
+}
+
 TEST_F(StoreDialog, CancelStopsTheSendAndKeepsTheDialogOpen) {
   kxtest::TempDir dir("storedlg");
   const auto files = kxtest::WriteCtSeries(dir.File("ct"), 10, 64);

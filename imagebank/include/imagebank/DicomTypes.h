@@ -72,6 +72,7 @@ std::string CodingSchemeUID();          // root + ".0.0.1"
 std::string StudyUIDPrefix();           // root + ".1.2"
 std::string SeriesUIDPrefix();          // root + ".1.3"
 std::string InstanceUIDPrefix();        // root + ".1.4"
+std::string AnonymisedUIDPrefix();      // root + ".1.5": the UIDs an anonymised copy gets
 std::string WaveletLossyUID();          // root + ".94"
 std::string WaveletLosslessUID();       // root + ".93"
 

@@ -282,15 +282,17 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
   std::unique_ptr<StoreAnonymiser> anonymiser;
   if (m_anonymisation.enabled)
     anonymiser = std::make_unique<StoreAnonymiser>(m_anonymisation.patientName, m_anonymisation.patientId,
-                                                   m_anonymisation.site, m_anonymisation.seriesDescription);
+                                                   m_anonymisation.site, m_anonymisation.seriesDescription,
+                                                   m_anonymisation.uidRoot);
 
   bool failed = false, dropped = false;
-  size_t handled = 0;
+  // Progress counts the files that arrived: a refused file moves nothing.
+  size_t arrived = 0;
   for (size_t i = 0; i < m_files.size(); ++i) {
     if (m_cancel) break;
     if (kinds[i].first.empty()) {  // unreadable, already reported
       failed = true;
-      Progress(++handled);
+      Progress(arrived);
       if (!m_bOption) break;
       continue;
     }
@@ -298,7 +300,7 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
     if (file.loadFile(m_files[i].path.c_str()).bad()) {
       setOutcome(i, FileOutcome::Unreadable, 0, "cannot be read");
       failed = true;
-      Progress(++handled);
+      Progress(arrived);
       if (!m_bOption) break;
       continue;
     }
@@ -307,7 +309,7 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
     if (anonymiser && !anonymiser->Apply(*dataset, file.getMetaInfo(), error)) {
       setOutcome(i, FileOutcome::NotSent, 0, "not sent: " + error);
       failed = true;
-      Progress(++handled);
+      Progress(arrived);
       if (!m_bOption) break;
       continue;
     } else if (!anonymiser && !m_anonymisation.seriesDescription.empty()) {
@@ -334,7 +336,7 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
     if (!pc) {
       setOutcome(i, FileOutcome::NoContext, 0, "not sent: the peer accepts neither its kind nor its transfer syntax");
       failed = true;
-      Progress(++handled);
+      Progress(arrived);
       if (!m_bOption) break;
       continue;
     }
@@ -345,18 +347,20 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
       setOutcome(i, FileOutcome::NotSent, 0, std::string("not stored: ") + cond.text());
       setError(cond.text());
       failed = dropped = true;
-      Progress(++handled);
+      Progress(arrived);
       break;  // the association is gone
     }
     if (status == STATUS_Success) {
       setOutcome(i, FileOutcome::Stored, status, "stored");
+      ++arrived;
     } else if ((status & 0xF000) == 0xB000) {
       setOutcome(i, FileOutcome::Warning, status, std::string(StatusText(status)) + " (" + Hex(status) + ")");
+      ++arrived;
     } else {
       setOutcome(i, FileOutcome::Refused, status, std::string(StatusText(status)) + " (" + Hex(status) + ")");
       failed = true;
     }
-    Progress(++handled);
+    Progress(arrived);
     if (failed && !m_bOption) break;
   }
 

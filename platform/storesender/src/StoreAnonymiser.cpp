@@ -6,136 +6,217 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/dcmdata/dcvr.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
-// New UIDs go under the project's UID root, in a branch of their own.
-constexpr const char* kUidRoot = "1.2.276.0.7230010.3.7";
-
 using R = StoreAnonymiser::Rule;
-constexpr auto X = StoreAnonymiser::Remove;
-constexpr auto Z = StoreAnonymiser::Empty;
-constexpr auto D = StoreAnonymiser::Dummy;
-constexpr auto U = StoreAnonymiser::NewUid;
 
-// The profile's table of attributes (action for each); sorted at first use. The image
-// references (Referenced Image Sequence, Source Image Sequence) are kept with their UIDs
-// replaced, which the profile allows, so that references within what is sent stay valid.
-const R kRules[] = {
-    {0x0008, 0x0012, X}, {0x0008, 0x0013, X},
-    {0x0008, 0x0014, U}, {0x0008, 0x0015, X}, {0x0008, 0x0018, U}, {0x0008, 0x0020, Z}, {0x0008, 0x0021, X},
-    {0x0008, 0x0022, X}, {0x0008, 0x0023, Z}, {0x0008, 0x0024, X}, {0x0008, 0x0025, X}, {0x0008, 0x002A, X},
-    {0x0008, 0x0030, Z}, {0x0008, 0x0031, X}, {0x0008, 0x0032, X}, {0x0008, 0x0033, Z}, {0x0008, 0x0034, X},
-    {0x0008, 0x0035, X}, {0x0008, 0x0050, Z}, {0x0008, 0x0058, U}, {0x0008, 0x0080, D}, {0x0008, 0x0081, X},
-    {0x0008, 0x0082, X}, {0x0008, 0x0090, Z}, {0x0008, 0x0092, X}, {0x0008, 0x0094, X}, {0x0008, 0x0096, X},
-    {0x0008, 0x010D, U}, {0x0008, 0x0201, X}, {0x0008, 0x1010, X}, {0x0008, 0x1030, X}, {0x0008, 0x103E, X},
-    {0x0008, 0x1040, X}, {0x0008, 0x1048, X}, {0x0008, 0x1049, X}, {0x0008, 0x1050, X}, {0x0008, 0x1052, X},
-    {0x0008, 0x1060, X}, {0x0008, 0x1062, X}, {0x0008, 0x1070, X}, {0x0008, 0x1072, X}, {0x0008, 0x1080, X},
-    {0x0008, 0x1084, X}, {0x0008, 0x1110, X}, {0x0008, 0x1111, X}, {0x0008, 0x1120, X},
-    {0x0008, 0x1155, U}, {0x0008, 0x1195, U}, {0x0008, 0x2111, X}, {0x0008, 0x3010, U},
-    {0x0008, 0x4000, X}, {0x0008, 0x9123, U}, {0x0010, 0x0010, Z}, {0x0010, 0x0020, Z}, {0x0010, 0x0021, X},
-    {0x0010, 0x0030, Z}, {0x0010, 0x0032, X}, {0x0010, 0x0040, Z}, {0x0010, 0x0050, X}, {0x0010, 0x0101, X},
-    {0x0010, 0x0102, X}, {0x0010, 0x1000, X}, {0x0010, 0x1001, X}, {0x0010, 0x1002, X}, {0x0010, 0x1005, X},
-    {0x0010, 0x1010, X}, {0x0010, 0x1020, X}, {0x0010, 0x1030, X}, {0x0010, 0x1040, X}, {0x0010, 0x1050, X},
-    {0x0010, 0x1060, X}, {0x0010, 0x1080, X}, {0x0010, 0x1081, X}, {0x0010, 0x1090, X}, {0x0010, 0x2000, X},
-    {0x0010, 0x2110, X}, {0x0010, 0x2150, X}, {0x0010, 0x2152, X}, {0x0010, 0x2154, X}, {0x0010, 0x2160, X},
-    {0x0010, 0x2180, X}, {0x0010, 0x21A0, X}, {0x0010, 0x21B0, X}, {0x0010, 0x21C0, X}, {0x0010, 0x21D0, X},
-    {0x0010, 0x21F0, X}, {0x0010, 0x2203, X}, {0x0010, 0x2297, X}, {0x0010, 0x2299, X}, {0x0010, 0x4000, X},
-    {0x0018, 0x0010, Z}, {0x0018, 0x1000, X}, {0x0018, 0x1002, U}, {0x0018, 0x1004, X}, {0x0018, 0x1005, X},
-    {0x0018, 0x1007, X}, {0x0018, 0x1008, X}, {0x0018, 0x1030, X}, {0x0018, 0x1400, X}, {0x0018, 0x4000, X},
-    {0x0018, 0x700A, X}, {0x0018, 0x9424, X}, {0x0018, 0xA003, X}, {0x0020, 0x000D, U}, {0x0020, 0x000E, U},
-    {0x0020, 0x0010, Z}, {0x0020, 0x0052, U}, {0x0020, 0x0200, U}, {0x0020, 0x3401, X}, {0x0020, 0x3404, X},
-    {0x0020, 0x3406, X}, {0x0020, 0x4000, X}, {0x0020, 0x9158, X}, {0x0020, 0x9161, U}, {0x0020, 0x9164, U},
-    {0x0028, 0x1199, U}, {0x0028, 0x1214, U}, {0x0028, 0x4000, X}, {0x0032, 0x0012, X}, {0x0032, 0x1020, X},
-    {0x0032, 0x1021, X}, {0x0032, 0x1030, X}, {0x0032, 0x1032, X}, {0x0032, 0x1033, X}, {0x0032, 0x1060, X},
-    {0x0032, 0x1070, X}, {0x0038, 0x0010, X}, {0x0038, 0x0011, X}, {0x0038, 0x001E, X}, {0x0038, 0x0020, X},
-    {0x0038, 0x0021, X}, {0x0038, 0x0040, X}, {0x0038, 0x0050, X}, {0x0038, 0x0060, X}, {0x0038, 0x0061, X},
-    {0x0038, 0x0062, X}, {0x0038, 0x0300, X}, {0x0038, 0x0400, X}, {0x0038, 0x0500, X}, {0x0038, 0x1234, X},
-    {0x0038, 0x4000, X}, {0x0040, 0x0001, X}, {0x0040, 0x0002, X}, {0x0040, 0x0003, X}, {0x0040, 0x0004, X},
-    {0x0040, 0x0005, X}, {0x0040, 0x0006, X}, {0x0040, 0x0007, X}, {0x0040, 0x000B, X}, {0x0040, 0x0010, X},
-    {0x0040, 0x0011, X}, {0x0040, 0x0012, X}, {0x0040, 0x0241, X}, {0x0040, 0x0242, X}, {0x0040, 0x0243, X},
-    {0x0040, 0x0244, X}, {0x0040, 0x0245, X}, {0x0040, 0x0248, X}, {0x0040, 0x0253, X}, {0x0040, 0x0254, X},
-    {0x0040, 0x0275, X}, {0x0040, 0x0280, X}, {0x0040, 0x0555, X}, {0x0040, 0x1001, X}, {0x0040, 0x1004, X},
-    {0x0040, 0x1005, X}, {0x0040, 0x1010, X}, {0x0040, 0x1011, X}, {0x0040, 0x1101, X}, {0x0040, 0x1102, X},
-    {0x0040, 0x1103, X}, {0x0040, 0x1400, X}, {0x0040, 0x2001, X}, {0x0040, 0x2008, X}, {0x0040, 0x2009, X},
-    {0x0040, 0x2010, X}, {0x0040, 0x2016, Z}, {0x0040, 0x2017, Z}, {0x0040, 0x2400, X}, {0x0040, 0x3001, X},
-    {0x0040, 0x4023, U}, {0x0040, 0x4025, X}, {0x0040, 0x4027, X}, {0x0040, 0x4030, X}, {0x0040, 0x4034, X},
-    {0x0040, 0x4035, X}, {0x0040, 0x4036, X}, {0x0040, 0x4037, X}, {0x0040, 0xA027, X}, {0x0040, 0xA073, X},
-    {0x0040, 0xA075, D}, {0x0040, 0xA078, X}, {0x0040, 0xA07A, X}, {0x0040, 0xA07C, X}, {0x0040, 0xA088, Z},
-    {0x0040, 0xA123, D}, {0x0040, 0xA124, U}, {0x0040, 0xA730, X}, {0x0040, 0xDB0C, U}, {0x0040, 0xDB0D, U},
-    {0x0070, 0x0001, X}, {0x0070, 0x0084, Z}, {0x0070, 0x0086, X}, {0x0070, 0x031A, U}, {0x0088, 0x0140, U},
-    {0x0088, 0x0200, X}, {0x0088, 0x0904, X}, {0x0088, 0x0906, X}, {0x0088, 0x0910, X}, {0x0088, 0x0912, X},
-    {0x0400, 0x0100, X}, {0x0400, 0x0402, X}, {0x0400, 0x0403, X}, {0x0400, 0x0404, X}, {0x0400, 0x0550, X},
-    {0x0400, 0x0561, X}, {0x2030, 0x0020, X}, {0x3006, 0x0024, U}, {0x3006, 0x00C2, U}, {0x300A, 0x0013, U},
-    {0x300E, 0x0008, X}, {0x4000, 0x0010, X}, {0x4000, 0x4000, X}, {0x4008, 0x0042, X}, {0x4008, 0x0102, X},
-    {0x4008, 0x010A, X}, {0x4008, 0x010B, X}, {0x4008, 0x010C, X}, {0x4008, 0x0111, X}, {0x4008, 0x0114, X},
-    {0x4008, 0x0115, X}, {0x4008, 0x0118, X}, {0x4008, 0x0119, X}, {0x4008, 0x011A, X}, {0x4008, 0x0202, X},
-    {0x4008, 0x0300, X}, {0x4008, 0x4000, X}, {0x5000, 0x0000, X}, {0x6000, 0x0022, X}, {0x6000, 0x3000, X},
-    {0x6000, 0x4000, X}, {0xFFFA, 0xFFFA, X},
-    // Later rows of the table: dates and times of capture, calibration, acquisition and
-    // procedure steps, study comments, and the acquisition, observation, tracking and
-    // specimen UIDs.
-    {0x0008, 0x0017, U}, {0x0018, 0x1012, X}, {0x0018, 0x1014, X}, {0x0018, 0x1200, X}, {0x0018, 0x1201, X},
-    {0x0018, 0x700C, X}, {0x0018, 0x9074, X}, {0x0018, 0x9151, X}, {0x0018, 0x9516, X}, {0x0018, 0x9517, X},
-    {0x0032, 0x4000, X}, {0x0040, 0x0250, X}, {0x0040, 0x0251, X}, {0x0040, 0x0554, U}, {0x0040, 0xA171, U},
-    {0x0062, 0x0021, U},
+struct Row {
+  uint16_t group, element, groupMask, elementMask;
+  const char* action;
+  bool retired;
+  const char* keyword;
 };
+
+// The profile's table, made at build time from data/basic-confidentiality-profile.tsv,
+// then the rows applied beyond it (data/beyond-the-table.tsv).
+const Row kTableRows[] = {
+#include "ConfidentialityTable.inc"
+};
+const Row kBeyondRows[] = {
+#include "BeyondTheTable.inc"
+};
+
+StoreAnonymiser::Action ActionOf(const char* text) {
+  using A = StoreAnonymiser;
+  const std::string t = text;
+  if (t == "X") return A::Remove;
+  if (t == "Z") return A::Empty;
+  if (t == "D") return A::Dummy;
+  if (t == "U") return A::NewUid;
+  if (t == "K") return A::Keep;
+  if (t == "C") return A::Clean;
+  if (t == "X/Z") return A::RemoveOrEmpty;
+  if (t == "X/D") return A::RemoveOrDummy;
+  if (t == "Z/D") return A::EmptyOrDummy;
+  if (t == "X/Z/D") return A::RemoveEmptyOrDummy;
+  return A::RemoveEmptyOrNewUids;  // "X/Z/U*", the last the table's script accepts
+}
 
 bool IsRepeatingCurve(uint16_t group) { return (group & 0xFF00) == 0x5000; }
 bool IsRepeatingOverlay(uint16_t group) { return (group & 0xFF00) == 0x6000 && (group & 1) == 0; }
+bool IsTrailingPadding(uint16_t group, uint16_t element) { return group == 0xFFFC && element == 0xFFFC; }
 
-const R* Find(uint16_t group, uint16_t element) {
-  const auto& rules = StoreAnonymiser::Rules();
-  const uint16_t g = IsRepeatingOverlay(group) ? 0x6000 : group;
-  const auto it = std::lower_bound(rules.begin(), rules.end(), std::make_pair(g, element),
-                                   [](const R& r, const std::pair<uint16_t, uint16_t>& key) {
-                                     return r.group != key.first ? r.group < key.first : r.element < key.second;
-                                   });
-  return it != rules.end() && it->group == g && it->element == element ? &*it : nullptr;
+bool IsBinary(DcmEVR vr) {
+  return vr == EVR_OB || vr == EVR_OW || vr == EVR_UN || vr == EVR_ox || vr == EVR_px || vr == EVR_pixelSQ;
 }
 
-const char* DummyFor(DcmEVR vr) {
-  switch (vr) {
-    case EVR_PN: return "ANONYMOUS";
-    case EVR_DA: return "19000101";
-    case EVR_TM: return "000000";
-    case EVR_DT: return "19000101000000";
-    case EVR_AS: return "000Y";
-    case EVR_LO: case EVR_SH: case EVR_LT: case EVR_ST: case EVR_UT: case EVR_CS: case EVR_UC: return "ANONYMIZED";
-    default: return nullptr;
+// The value of an element as stored, whatever its representation (a UID read from a file
+// whose syntax said nothing of its VR is a byte array).
+std::vector<std::string> Values(DcmElement& element) {
+  std::vector<std::string> out;
+  if (IsBinary(element.ident())) {
+    Uint8* bytes = nullptr;
+    if (element.getUint8Array(bytes).bad() || !bytes) return out;
+    std::string text(reinterpret_cast<const char*>(bytes), element.getLength());
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
+    size_t start = 0;
+    for (size_t at; (at = text.find('\\', start)) != std::string::npos; start = at + 1)
+      out.push_back(text.substr(start, at - start));
+    out.push_back(text.substr(start));
+    return out;
   }
+  OFString value;
+  for (unsigned long k = 0; k < element.getVM(); ++k)
+    if (element.getOFString(value, k).good()) out.push_back(value.c_str());
+  return out;
+}
+
+bool PutBytes(DcmElement& element, std::string bytes) {
+  if (bytes.size() % 2) bytes.push_back('\0');
+  if (element.ident() == EVR_OW) {
+    std::vector<Uint16> words((bytes.size() + 1) / 2, 0);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    return element.putUint16Array(words.data(), static_cast<unsigned long>(words.size())).good();
+  }
+  return element.putUint8Array(reinterpret_cast<const Uint8*>(bytes.data()), static_cast<unsigned long>(bytes.size()))
+      .good();
 }
 
 }  // namespace
 
 const std::vector<StoreAnonymiser::Rule>& StoreAnonymiser::Rules() {
   static const std::vector<Rule> rules = [] {
-    std::vector<Rule> r(std::begin(kRules), std::end(kRules));
-    std::sort(r.begin(), r.end(),
-              [](const Rule& a, const Rule& b) { return a.group != b.group ? a.group < b.group : a.element < b.element; });
+    std::vector<Rule> r;
+    for (const Row& row : kTableRows)
+      r.push_back(Rule{row.group, row.element, row.groupMask, row.elementMask, ActionOf(row.action), row.retired,
+                       row.keyword});
+    for (const Row& row : kBeyondRows)
+      r.push_back(Rule{row.group, row.element, row.groupMask, row.elementMask, ActionOf(row.action), row.retired,
+                       row.keyword});
     return r;
   }();
   return rules;
 }
 
+size_t StoreAnonymiser::TableRowCount() { return std::size(kTableRows); }
+
+const StoreAnonymiser::Rule* StoreAnonymiser::Find(uint16_t group, uint16_t element) {
+  // An exact row before a repeating one.
+  const Rule* repeating = nullptr;
+  for (const Rule& rule : Rules()) {
+    if (!rule.Matches(group, element)) continue;
+    if (rule.groupMask == 0xFFFF && rule.elementMask == 0xFFFF) return &rule;
+    if (!repeating) repeating = &rule;
+  }
+  return repeating;
+}
+
+StoreAnonymiser::Action StoreAnonymiser::Applied(Action action, bool sequence) {
+  switch (action) {
+    case RemoveOrEmpty: return Empty;
+    case RemoveOrDummy: return sequence ? Remove : Dummy;
+    case EmptyOrDummy:
+    case RemoveEmptyOrDummy: return sequence ? Empty : Dummy;
+    case Clean: return Dummy;
+    case RemoveEmptyOrNewUids: return NewUid;
+    default: return action;
+  }
+}
+
+std::string StoreAnonymiser::DummyText(const char* vr) {
+  const std::string v = vr ? vr : "";
+  if (v == "PN") return "ANONYMOUS";
+  if (v == "DA") return "19000101";
+  if (v == "TM") return "000000";
+  if (v == "DT") return "19000101000000";
+  if (v == "AS") return "000Y";
+  if (v == "AE") return "ANONYMOUS";
+  if (v == "UR") return "urn:anonymous";
+  if (v == "LO" || v == "SH" || v == "LT" || v == "ST" || v == "UT" || v == "CS" || v == "UC") return "ANONYMIZED";
+  if (v == "DS" || v == "IS" || v == "US" || v == "SS" || v == "UL" || v == "SL" || v == "FL" || v == "FD" ||
+      v == "UV" || v == "SV")
+    return "0";
+  return "";
+}
+
 StoreAnonymiser::StoreAnonymiser(std::string patientName, std::string patientId, std::string site,
-                                 std::string seriesDescription)
+                                 std::string seriesDescription, std::string uidRoot)
     : m_name(std::move(patientName)), m_id(std::move(patientId)), m_site(std::move(site)),
-      m_description(std::move(seriesDescription)) {}
+      m_description(std::move(seriesDescription)), m_root(std::move(uidRoot)) {
+  if (!KxIsValidUid(m_root)) m_root = "2.25";
+}
 
 std::string StoreAnonymiser::MapUid(const std::string& original) {
   if (original.empty()) return original;
   auto it = m_uids.find(original);
   if (it != m_uids.end()) return it->second;
   std::string uid;
-  if (!KxNewDicomUid(kUidRoot, uid)) KxNewRandomDicomUid(kUidRoot, uid);
+  if (!KxNewDicomUid(m_root, uid) && !KxNewRandomDicomUid(m_root, uid)) KxNewRandomDicomUid("2.25", uid);
   m_uids.emplace(original, uid);
   return uid;
+}
+
+void StoreAnonymiser::KeepUid(const std::string& uid) {
+  if (!uid.empty()) m_uids[uid] = uid;
+}
+
+// Applies one action to an element of the item; true when the element stays and its items
+// (a sequence's) are to be walked in turn.
+bool StoreAnonymiser::ApplyRule(DcmItem& item, DcmElement* element, Action action) {
+  const DcmEVR vr = element->ident();
+  auto mapUids = [&] {
+    std::string mapped;
+    const std::vector<std::string> values = Values(*element);
+    for (size_t k = 0; k < values.size(); ++k) {
+      if (k) mapped += '\\';
+      mapped += MapUid(values[k]);
+    }
+    if (IsBinary(vr)) return PutBytes(*element, mapped);
+    return element->putString(mapped.c_str()).good();
+  };
+  switch (action) {
+    case Keep: return true;
+    case Remove: delete item.remove(element); return false;
+    case Empty:
+      if (vr == EVR_SQ) {
+        auto* sequence = static_cast<DcmSequenceOfItems*>(element);
+        while (sequence->card() > 0) delete sequence->remove(0UL);
+      } else {
+        element->clear();
+      }
+      return false;
+    case NewUid:
+      // A sequence of references keeps its items, whose UIDs the walk replaces.
+      if (vr == EVR_SQ) return true;
+      if (!mapUids()) delete item.remove(element);
+      return false;
+    default: break;
+  }
+  // A dummy: items of a sequence cleaned in turn; a value of the VR's kind that says
+  // nothing of the original.
+  if (vr == EVR_SQ) return true;
+  bool done = false;
+  if (vr == EVR_UI) {
+    done = mapUids();
+  } else if (IsBinary(vr)) {
+    done = PutBytes(*element, std::string(std::max<size_t>(2, element->getLength()), '\0'));
+  } else {
+    const std::string dummy = DummyText(DcmVR(vr).getValidVRName());
+    done = !dummy.empty() && element->putString(dummy.c_str()).good();
+  }
+  if (!done) delete item.remove(element);
+  return false;
 }
 
 void StoreAnonymiser::Walk(DcmItem& item) {
@@ -145,47 +226,14 @@ void StoreAnonymiser::Walk(DcmItem& item) {
     const DcmTag& tag = element->getTag();
     const uint16_t group = tag.getGTag(), number = tag.getETag();
     // Private attributes, whole curves and whole overlays (their data, descriptions and
-    // comments can hold identifying text or burnt-in marks) go.
-    if ((group & 1) != 0 || IsRepeatingCurve(group) || IsRepeatingOverlay(group)) {
+    // comments can hold identifying text or burnt-in marks), and the trailing padding
+    // (whatever bytes the source left there) go.
+    if ((group & 1) != 0 || IsRepeatingCurve(group) || IsRepeatingOverlay(group) || IsTrailingPadding(group, number)) {
       delete item.remove(element);
       continue;
     }
-    const R* rule = Find(group, number);
-    if (rule) {
-      switch (rule->action) {
-        case Remove:
-          delete item.remove(element);
-          continue;
-        case Empty:
-          if (element->ident() == EVR_SQ) {
-            auto* sequence = static_cast<DcmSequenceOfItems*>(element);
-            while (sequence->card() > 0) delete sequence->remove(0UL);
-          } else {
-            element->clear();
-          }
-          continue;
-        case Dummy:
-          if (const char* dummy = DummyFor(element->ident())) {
-            element->putString(dummy);
-          } else {
-            delete item.remove(element);
-          }
-          continue;
-        case NewUid: {
-          OFString value;
-          std::string mapped;
-          const unsigned long n = element->getVM();
-          for (unsigned long k = 0; k < n; ++k) {
-            if (element->getOFString(value, k).good()) {
-              if (k) mapped += '\\';
-              mapped += MapUid(value.c_str());
-            }
-          }
-          element->putString(mapped.c_str());
-          continue;
-        }
-      }
-    }
+    if (const Rule* rule = Find(group, number))
+      if (!ApplyRule(item, element, Applied(rule->action, element->ident() == EVR_SQ))) continue;
     if (element->ident() == EVR_SQ) {
       auto* sequence = static_cast<DcmSequenceOfItems*>(element);
       for (unsigned long k = 0; k < sequence->card(); ++k) Walk(*sequence->getItem(k));
@@ -195,7 +243,8 @@ void StoreAnonymiser::Walk(DcmItem& item) {
 
 bool StoreAnonymiser::Apply(DcmItem& dataset, DcmMetaInfo* meta, std::string& error) {
   Walk(dataset);
-  // The values the user typed, and the record that the identity was removed.
+  // The values the user typed (an empty name or ID is the profile's empty value), and the
+  // record that the identity was removed.
   const std::pair<DcmTagKey, std::string> values[] = {
       {DCM_PatientName, m_name},
       {DCM_PatientID, m_id},
@@ -212,13 +261,35 @@ bool StoreAnonymiser::Apply(DcmItem& dataset, DcmMetaInfo* meta, std::string& er
   if (!m_description.empty()) dataset.putAndInsertString(DCM_SeriesDescription, m_description.c_str());
   if (meta) {
     // The file meta information: the new instance UID, and no sender's or private marks.
-    OFString sop;
-    if (dataset.findAndGetOFString(DCM_SOPInstanceUID, sop).good())
-      meta->putAndInsertString(DCM_MediaStorageSOPInstanceUID, sop.c_str());
     for (const DcmTagKey& key : {DCM_SourceApplicationEntityTitle, DCM_SendingApplicationEntityTitle,
                                  DCM_ReceivingApplicationEntityTitle, DCM_PrivateInformationCreatorUID,
                                  DCM_PrivateInformation})
       meta->findAndDeleteElement(key);
+    Walk(*meta);
+    OFString sop;
+    if (dataset.findAndGetOFString(DCM_SOPInstanceUID, sop).good())
+      meta->putAndInsertString(DCM_MediaStorageSOPInstanceUID, sop.c_str());
   }
+  return true;
+}
+
+bool StoreAnonymiser::ApplyToFile(DcmFileFormat& file, std::string& error) {
+  DcmDataset* dataset = file.getDataset();
+  DcmMetaInfo* meta = file.getMetaInfo();
+  if (!dataset || !meta) {
+    error = "no data set";
+    return false;
+  }
+  if (!Apply(*dataset, meta, error)) return false;
+  // A new file object starts with a preamble of zeros: the meta information and the data
+  // set move into it.
+  DcmFileFormat fresh;
+  for (unsigned long i = 0; i < meta->card(); ++i)
+    if (fresh.getMetaInfo()->insert(static_cast<DcmElement*>(meta->getElement(i)->clone()), true).bad()) {
+      error = "cannot copy the meta information";
+      return false;
+    }
+  *fresh.getDataset() = *dataset;
+  file = fresh;
   return true;
 }

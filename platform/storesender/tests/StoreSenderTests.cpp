@@ -342,7 +342,10 @@ void ExpectProfileApplied(DcmDataset& original, DcmDataset& sent, const std::str
     DcmElement* after = nullptr;
     if (sent.findAndGetElement(key, after).bad() || after->getLength() == 0) continue;  // removed or emptied
     if (after->ident() == EVR_SQ) {
-      ADD_FAILURE() << what << ": sequence " << key.toString() << " kept";
+      // Only a sequence whose items the profile cleans (dummy, references) stays.
+      const auto applied = StoreAnonymiser::Applied(rule.action, true);
+      if (applied != StoreAnonymiser::Dummy && applied != StoreAnonymiser::NewUid)
+        ADD_FAILURE() << what << ": sequence " << key.toString() << " kept";
       continue;
     }
     EXPECT_NE(Value(original, key), Value(sent, key)) << what << ": " << key.toString() << " kept its value";
@@ -404,30 +407,31 @@ TEST(StoreSenderAnonymisation, ProfileOnADatasetAndItsMetaInformation) {
   EXPECT_EQ(Value(*ref, DCM_ReferencedSOPInstanceUID), Value(*first.getDataset(), DCM_SOPInstanceUID));
 }
 
-// Rows of the profile's table that the first table lacked: the dates and times of a
-// secondary capture, of the last calibrations, of frame and acquisition, of the end of a
-// performed procedure step, the study's comments (removed), and the acquisition,
-// observation, tracking and specimen UIDs (replaced, the same original giving the same UID).
+// Rows that the first table lacked: the dates and times of a secondary capture, of the
+// last calibrations, of frame and acquisition, of the end of a performed procedure step,
+// the study's comments (removed; the acquisition's start and end a dummy, as the table's
+// X/D), and the acquisition, observation, tracking and specimen UIDs (replaced, the same
+// original giving the same UID).
 TEST(StoreSenderAnonymisation, LaterRowsOfTheProfileAreAppliedToo) {
   struct Case {
     Uint16 group, element;
     DcmEVR vr;
     const char* value;
-    bool replaced;  // a new UID, else removed
+    char kind;  // 'X' removed, 'D' a dummy, 'U' a new UID
   };
   const Case cases[] = {
-      {0x0018, 0x1012, EVR_DA, "20040119", false}, {0x0018, 0x1014, EVR_TM, "072730", false},
-      {0x0018, 0x1200, EVR_DA, "20031231", false}, {0x0018, 0x1201, EVR_TM, "235959", false},
-      {0x0018, 0x700C, EVR_DA, "20031230", false}, {0x0018, 0x9074, EVR_DT, "20040119072730", false},
-      {0x0018, 0x9151, EVR_DT, "20040119072731", false}, {0x0018, 0x9516, EVR_DT, "20040119072732", false},
-      {0x0018, 0x9517, EVR_DT, "20040119072733", false}, {0x0032, 0x4000, EVR_LT, "Mr Smith, second visit", false},
-      {0x0040, 0x0250, EVR_DA, "20040118", false}, {0x0040, 0x0251, EVR_TM, "101010", false},
-      {0x0008, 0x0017, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.1", true},
-      {0x0040, 0x0554, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.2", true},
-      {0x0040, 0xA171, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.3", true},
-      {0x0062, 0x0021, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.4", true},
+      {0x0018, 0x1012, EVR_DA, "20040119", 'X'}, {0x0018, 0x1014, EVR_TM, "072730", 'X'},
+      {0x0018, 0x1200, EVR_DA, "20031231", 'X'}, {0x0018, 0x1201, EVR_TM, "235959", 'X'},
+      {0x0018, 0x700C, EVR_DA, "20031230", 'X'}, {0x0018, 0x9074, EVR_DT, "20040119072730", 'X'},
+      {0x0018, 0x9151, EVR_DT, "20040119072731", 'X'}, {0x0018, 0x9516, EVR_DT, "20040119072732", 'D'},
+      {0x0018, 0x9517, EVR_DT, "20040119072733", 'D'}, {0x0032, 0x4000, EVR_LT, "Mr Smith, second visit", 'X'},
+      {0x0040, 0x0250, EVR_DA, "20040118", 'X'}, {0x0040, 0x0251, EVR_TM, "101010", 'X'},
+      {0x0008, 0x0017, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.1", 'U'},
+      {0x0040, 0x0554, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.2", 'U'},
+      {0x0040, 0xA171, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.3", 'U'},
+      {0x0062, 0x0021, EVR_UI, "1.2.826.0.1.3680043.9.7433.78.4", 'U'},
   };
-  StoreAnonymiser anonymiser("ANON", "ID", "", "");
+  StoreAnonymiser anonymiser("ANON", "ID", "", "", "1.2.826.0.1.3680043.9.7433.1.5");
   std::string first;
   for (int copy = 0; copy < 2; ++copy) {
     DcmDataset ds;
@@ -437,13 +441,18 @@ TEST(StoreSenderAnonymisation, LaterRowsOfTheProfileAreAppliedToo) {
     for (const Case& c : cases) {
       const DcmTagKey key(c.group, c.element);
       SCOPED_TRACE(key.toString());
-      if (!c.replaced) {
+      if (c.kind == 'X') {
         EXPECT_FALSE(ds.tagExists(key)) << "kept";
         continue;
       }
       const std::string now = Value(ds, key);
       EXPECT_FALSE(now.empty());
       EXPECT_NE(now, c.value);
+      if (c.kind == 'D') {
+        EXPECT_EQ(now, "19000101000000");
+        continue;
+      }
+      EXPECT_EQ(now.rfind("1.2.826.0.1.3680043.9.7433.1.5.", 0), 0u) << now << " not under the given root";
       if (c.group != 0x0008) continue;
       if (copy == 0) {
         first = now;

@@ -73,6 +73,8 @@ class CStoreDlg : public ZRMFC_Dialog {
  private:
   void Worker(HWND window);
   void SetStatusLine(const std::string& text);
+  // The bar at the share of the files that arrived.
+  void ShowArrived(int arrived);
   void Join();
   // Keeps the sender's result and each file's outcome, and drops the store object.
   void Collect(int result);

@@ -1,6 +1,6 @@
 // The DICOM store service user: files are added to a list, then sent to a host, port and
 // AE title over one association; every file gets its own outcome. Progress (the number of
-// files sent so far) is posted to a registered window as message 1327; o_vCancelStore,
+// files that arrived so far) is posted to a registered window as message 1327; o_vCancelStore,
 // callable from another thread, stops the send and aborts the association.
 #pragma once
 
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-// The progress message posted to the registered window (WPARAM: files sent so far).
+// The progress message posted to the registered window after each file (WPARAM: the
+// files that arrived so far, stored or stored with a warning).
 constexpr UINT KX_WM_STORE_PROGRESS = 0x0400 + 303;
 
 // The overall results of o_nSendFiles.
@@ -54,6 +55,9 @@ struct StoreAnonymisation {
   std::string patientName, patientId, site;
   // A new series description (also applied without anonymisation when not empty).
   std::string seriesDescription;
+  // The site's UID root and branch under which the new UIDs are made (the program's
+  // setting; empty: the UUID-derived root 2.25).
+  std::string uidRoot;
 };
 
 class CDicomStoreSCU {
