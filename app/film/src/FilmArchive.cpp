@@ -9,6 +9,7 @@
 #include <dialogs/CStoreDlg.h>
 #include <dialogs/CStoreSelect.h>
 #include <imagebank/CGBitmap.h>
+#include <imagebank/DicomTypes.h>
 #include <settings/ServerSettings.h>
 #include <settings/ViewerUtils.h>
 #include <spoolkit/Config.h>
@@ -52,10 +53,11 @@ bool ScrubArchivedFile(const std::string& path, const std::string& frameOfRefere
   if (dataset->tagExists(DCM_FrameOfReferenceUID))
     dataset->putAndInsertString(DCM_FrameOfReferenceUID, frameOfReference.c_str());
   // Anonymised: DICOM's basic confidentiality profile, the one the store service user
-  // applies, over the data set and the meta information; one anonymiser for the whole
+  // applies, over the data set and the meta information, with a preamble of zeros and no
+  // trailing padding (the spooler uploads the file whole); one anonymiser for the whole
   // archive keeps its new UIDs one study and one series.
   std::string error;
-  if (anonymiser && !anonymiser->Apply(*dataset, file.getMetaInfo(), error)) return false;
+  if (anonymiser && !anonymiser->ApplyToFile(file, error)) return false;
   return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
 
@@ -112,11 +114,14 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   m_rawPixels = true;
   if (m_archiveSeriesNumber == 0) m_archiveSeriesNumber = std::max(0, m_studySeriesCount);
   ++m_archiveSeriesNumber;
-  const bool anonymised = !request.patientName.empty() || !request.patientId.empty() || !request.site.empty();
+  // The box ticked with its fields left empty anonymises all the same (the profile's own
+  // values stand then): it never sends the identity.
+  const bool anonymised =
+      request.anonymise || !request.patientName.empty() || !request.patientId.empty() || !request.site.empty();
   std::unique_ptr<StoreAnonymiser> anonymiser;
   if (anonymised)
     anonymiser = std::make_unique<StoreAnonymiser>(request.patientName, request.patientId, request.site,
-                                                   request.seriesDescription);
+                                                   request.seriesDescription, ibdcm::AnonymisedUIDPrefix());
   CellIdentity identity;
   identity.texts[3] = request.patientName;
   identity.texts[4] = request.patientId;
@@ -126,15 +131,20 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   identity.texts[1] = GenerateSeriesInstanceUID();
   identity.texts[11] = DicomNow("%Y%m%d");
   identity.texts[12] = DicomNow("%H%M%S");
-  char frame[100];
-  dcmGenerateUniqueIdentifier(frame, SITE_INSTANCE_UID_ROOT);
+  // The archive's own UIDs, under the site's root, stay as made when anonymised: the files
+  // keep their names and the series its UIDs.
+  const std::string frame = GenerateSOPInstanceUID();
+  if (anonymiser)
+    for (const std::string& uid : {identity.texts[0], identity.texts[1], frame}) anonymiser->KeepUid(uid);
 
   std::vector<std::string> files, failed;
   long instance = 1;
+  m_anonymisedRendering = anonymised;
   for (int place = 0; place < GetPlaceCount(); ++place) {
     CImageBox* cell = GetCell(place);
     if (!cell) continue;
     const std::string sop = GenerateSOPInstanceUID();
+    if (anonymiser) anonymiser->KeepUid(sop);
     identity.texts[2] = sop;
     identity.texts[7] = KxFormatC("%ld", instance++);
     identity.texts[8] = KxFormatC("%d", m_archiveSeriesNumber);
@@ -153,6 +163,7 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
     }
   }
   m_rawPixels = false;
+  m_anonymisedRendering = false;
   // A series with a cell missing is not the film the user composed (and its store would be
   // reported done): nothing of it is sent.
   if (!failed.empty()) {
@@ -196,6 +207,7 @@ void CFilmComposeurDlg::Archive() {
   request.patientId = static_cast<const char*>(select.m_newPatientId);
   request.site = static_cast<const char*>(select.m_newSite);
   request.seriesDescription = static_cast<const char*>(select.m_newSeriesDescription);
+  request.anonymise = select.m_allowAnonymization != 0;
 
   std::string folder;
   try {

@@ -184,12 +184,17 @@ void CFilmComposeurDlg::RenderCellToBitmap(int purpose, CImageBox* cell, CGBitma
   GdiDeviceSelector gdi;
   ZRMFC_GAFactory factory;
   if (ge) ge->SetGraphics(&factory);
+  // An anonymised cell draws nothing over its pixels (overlays, corner texts, annotations):
+  // the cell's element stage is left out of this drawing.
+  const bool hideElements = ge && m_anonymisedRendering && !ge->IsInvisible();
+  if (hideElements) ge->SetInvisible(true);
   CDC* dc = CDC::FromHandle(bitmap.GetDC());
   pipeline->SetDeviceSelector(&gdi);
   pipeline->SetOutputDC(dc);
   pipeline->Render(false);
   pipeline->SetOutputDC(nullptr);
   pipeline->SetDeviceSelector(nullptr);
+  if (hideElements) ge->SetInvisible(false);
   if (ge) ge->SetGraphics(nullptr);
 
   // The cardiac results fill the lower half: the graph, then the result text, a quarter of
@@ -326,9 +331,12 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   FitZoom(pipeline.get(), *cell, source, raster);
   pipeline->SetOutputDC(nullptr);
   // The elements are drawn into the raster itself (without a factory the stage draws none:
-  // the cell files lost the texts and annotations the page shows).
+  // the cell files lost the texts and annotations the page shows); an anonymised cell
+  // draws none, as they can carry the patient's identity (an overlay's text, corner texts):
+  // the element stage of this chain of its own is left out.
   ZRMFC_GAFactory factory;
   if (ge) ge->SetGraphics(&factory);
+  if (ge && m_anonymisedRendering) ge->SetInvisible(true);
   pipeline->Render(false);
   if (ge) ge->SetGraphics(nullptr);
   return true;

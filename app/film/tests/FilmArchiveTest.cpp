@@ -8,6 +8,8 @@
 
 #include <film/FilmCells.h>
 
+#include <imagebank/DicomTypes.h>
+
 #include <settings/ServerSettings.h>
 #include <spoolkit/Config.h>
 #include <testsupport/Angiogram.h>
@@ -161,6 +163,153 @@ TEST_F(FilmArchiveTest, AnAnonymisedSeriesHoldsTheNewIdentityAndNothingOfTheOld)
     for (const std::string& v : old) EXPECT_EQ(bytes.find(v), std::string::npos) << "old value " << v;
     for (const std::string& e : kxtest::DciodvfyErrors(path)) EXPECT_TRUE(before.count(e)) << e;
   }
+}
+
+// CT_small as a hospital's file would carry the patient into it: a text overlay (a block
+// standing for "JANE ROE / MRN 998877"), the name and number, a preamble and a trailing
+// padding holding them.
+std::string WriteIdentifyingOverlayImage(const std::string& path) {
+  DcmFileFormat file;
+  if (file.loadFile(Sample("CT_small.dcm").c_str()).bad()) return "";
+  DcmDataset* ds = file.getDataset();
+  Uint16 rows = 0, columns = 0;
+  ds->findAndGetUint16(DCM_Rows, rows);
+  ds->findAndGetUint16(DCM_Columns, columns);
+  std::vector<Uint16> bits((static_cast<size_t>(rows) * columns + 15) / 16, 0);
+  for (int y = rows / 8; y < rows / 4; ++y)
+    for (int x = columns / 8; x < columns * 7 / 8; ++x)
+      if ((x / 4 + y / 4) % 2 == 0) {
+        const size_t i = static_cast<size_t>(y) * columns + static_cast<size_t>(x);
+        bits[i / 16] = static_cast<Uint16>(bits[i / 16] | (1u << (i % 16)));
+      }
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0010), rows);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0011), columns);
+  ds->putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
+  const Sint16 origin[2] = {1, 1};
+  ds->putAndInsertSint16Array(DcmTagKey(0x6000, 0x0050), origin, 2);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 0);
+  ds->putAndInsertString(DcmTagKey(0x6000, 0x0022), "JANE ROE / MRN 998877");
+  ds->putAndInsertUint16Array(DcmTag(0x6000, 0x3000, EVR_OW), bits.data(), static_cast<unsigned long>(bits.size()));
+  ds->putAndInsertString(DCM_PatientName, "ROE^JANE");
+  ds->putAndInsertString(DCM_PatientID, "MRN998877");
+  const std::string padding = "JANE ROE PADDING";
+  ds->putAndInsertUint8Array(DcmTag(0xFFFC, 0xFFFC, EVR_OB), reinterpret_cast<const Uint8*>(padding.data()),
+                             padding.size());
+  if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad()) return "";
+  std::fstream patch(path, std::ios::in | std::ios::out | std::ios::binary);
+  const std::string preamble = "JANE ROE PREAMBLE" + std::string(111, ' ');
+  patch.write(preamble.data(), 128);
+  return patch ? path : "";
+}
+
+// The modality values of a file's 16-bit pixels, from its stored values and rescale (the
+// archive writes the image's modality values with the rescale that says so).
+std::vector<double> StoredPixels(DcmDataset* ds) {
+  const Uint16* words = nullptr;
+  unsigned long n = 0;
+  Uint16 representation = 0;
+  ds->findAndGetUint16(DCM_PixelRepresentation, representation);
+  Float64 slope = 1.0, intercept = 0.0;
+  if (ds->findAndGetFloat64(DCM_RescaleSlope, slope).bad()) slope = 1.0;
+  if (ds->findAndGetFloat64(DCM_RescaleIntercept, intercept).bad()) intercept = 0.0;
+  if (ds->findAndGetUint16Array(DCM_PixelData, words, &n).bad() || !words) return {};
+  std::vector<double> values;
+  for (unsigned long i = 0; i < n; ++i)
+    values.push_back((representation ? static_cast<Sint16>(words[i]) : words[i]) * slope + intercept);
+  return values;
+}
+
+// How many values differ ("size" when the sizes differ), and where the first does.
+std::string Differences(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  size_t count = 0, first = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && count++ == 0) first = i;
+  if (count == 0) return "";
+  return std::to_string(count) + " values, the first at " + std::to_string(first) + ": " + std::to_string(a[first]) +
+         " for " + std::to_string(b[first]);
+}
+
+// "Allow anonymization" ticked with its three fields empty, two cells of an image whose
+// overlay spells the patient: the files (those the store dialog sends and the spooler
+// uploads) hold the stored pixels as they are, nothing drawn over them, the profile's empty
+// and dummy values, UIDs under the site's root (one study and series, the files named by
+// their instance), a preamble of zeros and no padding, and nothing of the patient anywhere.
+// The same film archived without anonymisation shows the overlay in its pixels.
+TEST_F(FilmArchiveTest, AnAnonymisedArchiveWithEmptyFieldsDrawsNothingOverThePixelsAndSendsNoIdentity) {
+  const std::string source = WriteIdentifyingOverlayImage(m_files.File("overlay.dcm"));
+  ASSERT_FALSE(source.empty());
+  {
+    CVARNDefaultSerie series(nsModality::CT);
+    for (int i = 0; i < 2; ++i) {
+      CViewerImage* image = kxfilmtest::ViewerImageOf(series, source, 0);
+      ASSERT_NE(image, nullptr);
+      CImageBox* cell = film::NewCellAtFullSize(image);
+      ASSERT_NE(cell, nullptr);
+      m_composer.AddImage(cell);
+    }
+  }
+  DcmFileFormat original;
+  ASSERT_TRUE(original.loadFile(source.c_str()).good());
+  const std::vector<double> stored = StoredPixels(original.getDataset());
+  ASSERT_FALSE(stored.empty());
+  const std::string sourceStudy = Text(original.getDataset(), DCM_StudyInstanceUID);
+  const std::string sourceSop = Text(original.getDataset(), DCM_SOPInstanceUID);
+
+  const std::string plainFolder = m_files.File("plain");
+  fs::create_directories(plainFolder);
+  const std::vector<std::string> plain = m_composer.WriteArchiveSeries(CFilmComposeurDlg::ArchiveRequest{}, plainFolder);
+  ASSERT_EQ(plain.size(), 2u);
+  Loaded shown;
+  ASSERT_TRUE(shown.file.loadFile(plain[0].c_str()).good());
+  ASSERT_EQ(StoredPixels(shown.d()).size(), stored.size());
+  EXPECT_NE(Differences(StoredPixels(shown.d()), stored), "") << "the film as composed shows the overlay";
+
+  const std::string folder = m_files.File("VARN_SPOOLER");
+  fs::create_directories(folder);
+  CFilmComposeurDlg::ArchiveRequest request;
+  request.anonymise = true;
+  const std::vector<std::string> files = m_composer.WriteArchiveSeries(request, folder);
+  ASSERT_EQ(files.size(), 2u);
+  const std::string root = ibdcm::SiteUIDRoot() + ".";
+  std::set<std::string> studies, series;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    Loaded f;
+    ASSERT_TRUE(f.file.loadFile(path.c_str()).good());
+    EXPECT_EQ(Differences(StoredPixels(f.d()), stored), "") << "the stored pixels, nothing drawn over them";
+    EXPECT_EQ(Text(f.d(), DCM_PatientName), "");
+    EXPECT_EQ(Text(f.d(), DCM_PatientID), "");
+    EXPECT_EQ(Text(f.d(), DCM_PatientIdentityRemoved), "YES");
+    EXPECT_EQ(Text(f.d(), DCM_SeriesDate), "19000101") << "the table's dummy";
+    EXPECT_EQ(Text(f.d(), DCM_SeriesTime), "000000") << "the table's dummy";
+    const std::string sop = Text(f.d(), DCM_SOPInstanceUID);
+    EXPECT_EQ(fs::path(path).filename().string(), sop + ".dic");
+    EXPECT_EQ(Text(f.file.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), sop);
+    for (const DcmTagKey& tag : {DCM_StudyInstanceUID, DCM_SeriesInstanceUID, DCM_SOPInstanceUID, DCM_FrameOfReferenceUID})
+      EXPECT_EQ(Text(f.d(), tag).rfind(root, 0), 0u) << DcmTag(tag).getTagName() << " " << Text(f.d(), tag);
+    studies.insert(Text(f.d(), DCM_StudyInstanceUID));
+    series.insert(Text(f.d(), DCM_SeriesInstanceUID));
+    const std::string bytes = kxtest::TempDir::Read(path);
+    EXPECT_EQ(bytes.substr(0, 128), std::string(128, '\0')) << "the preamble";
+    for (const std::string& v : {std::string("JANE"), std::string("ROE^"), std::string("998877"), sourceStudy, sourceSop})
+      EXPECT_EQ(bytes.find(v), std::string::npos) << v;
+    EXPECT_FALSE(f.d()->tagExists(DcmTagKey(0xFFFC, 0xFFFC)));
+  }
+  EXPECT_EQ(studies.size(), 1u);
+  EXPECT_EQ(series.size(), 1u);
+  // The spooler's task uploads those very files.
+  const std::string conf = m_files.File("conf/spooler.conf");
+  fs::create_directories(m_files.File("conf"));
+  std::ofstream(conf, std::ios::binary) << "Exchange directory root path = " << m_files.File("exchange") << "\n";
+  config::setConfigurationFilePath(conf);
+  std::string error;
+  const std::string task = CFilmComposeurDlg::SubmitGatewayTask("gw.example", false, folder, files, "", error);
+  ASSERT_FALSE(task.empty()) << error;
+  const std::string taskText = kxtest::TempDir::Read(task);
+  for (const std::string& path : files)
+    EXPECT_NE(taskText.find(fs::path(path).filename().string()), std::string::npos);
 }
 
 TEST_F(FilmArchiveTest, AGatewayArchiveWritesOneTaskThatTheIndependentReaderParses) {

@@ -271,6 +271,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // and the series description.
   struct ArchiveRequest {
     std::string patientName, patientId, site, seriesDescription;
+    // "Allow anonymization" ticked: anonymised even with the three values left empty (the
+    // profile's empty and dummy values then stand).
+    bool anonymise = false;
   };
   // Archive's writing: advances the series number and writes every occupied place, in
   // order, as one file "<SOP Instance UID>.dic" of a new series in folder (new series and
@@ -311,6 +314,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   int m_filmSizeCode = 0;
   std::string m_jpegResolution = "200";
   bool m_rawPixels = false;
+  // Set while an anonymised archive renders its cells: nothing drawn over the pixels
+  // (overlays, corner texts, annotations), which could carry the patient's identity.
+  bool m_anonymisedRendering = false;
   int m_archiveSeriesNumber = 0;
 
   const std::string& GetStudyCode() const { return m_studyCode; }
