@@ -18,6 +18,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcstack.h>
 
+#include <imagebank/DicomTypes.h>
 #include <storesender/StoreAnonymiser.h>
 
 #include <QImage>
@@ -280,6 +281,8 @@ class ProgramStore : public OnXvfb {
   // store dialog's window (0 when none showed).
   unsigned long SendAsItIs(unsigned long composer);
   unsigned long SendAnonymised(unsigned long composer);
+  // With it SendAnonymised ticks "Allow anonymization" and types nothing.
+  bool m_boxOnly = false;
   // The CD's series sent from the composer to the store row ("description host port AE
   // [options]"), anonymised or as it is; waits until `received` lists four files, leaves the
   // picture, closes the store dialog and answers what `received` lists then.
@@ -335,6 +338,13 @@ unsigned long ProgramStore::SendAnonymised(unsigned long composer) {
   EXPECT_EQ(select.size(), 4u) << "no destination choice";
   if (select.size() != 4u) return 0;
   ClickDialog(select, 40, 80);  // "Allow anonymization"
+  if (m_boxOnly) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Save(x->Screen(), "koltoxu_program_store_choice_box_only.png");
+    const std::set<unsigned long> before = Windows();
+    ClickDialog(select, 213, 199);  // OK
+    return NewWindow(before);
+  }
   ClickDialog(select, 221, 97);
   x->Type("ANONYMOUS");
   ClickDialog(select, 221, 115);
@@ -448,7 +458,8 @@ void CollectTexts(DcmItem* item, std::vector<std::pair<DcmTagKey, std::string>>&
 // UIDs, dates, descriptions, the private data's texts) anywhere in the file, its meta
 // information included; one new study and one new series of four new instances; the
 // source's pixels byte for byte (no compression was asked).
-void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std::string& cd) {
+// typed: the values typed into the destination choice, else none (the profile's own).
+void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std::string& cd, bool typed = true) {
   ASSERT_EQ(received.size(), 4u);
   std::vector<DcmTagKey> table(std::begin(kProfileTags), std::end(kProfileTags));
   for (const StoreAnonymiser::Rule& rule : StoreAnonymiser::Rules()) table.emplace_back(rule.group, rule.element);
@@ -463,10 +474,12 @@ void ExpectAnonymisedCopies(const std::vector<std::string>& received, const std:
     DcmFileFormat original;
     ASSERT_TRUE(original.loadFile((cd + "/CT" + std::to_string(number)).c_str()).good());
     DcmDataset* source = original.getDataset();
-    EXPECT_EQ(Text(data, DCM_PatientName), "ANONYMOUS");
-    EXPECT_EQ(Text(data, DCM_PatientID), "ANON-62");
-    EXPECT_EQ(Text(data, DCM_InstitutionName), "Elsewhere");
-    EXPECT_EQ(Text(data, DCM_SeriesDescription), "Sent on");
+    EXPECT_EQ(Text(data, DCM_PatientName), typed ? "ANONYMOUS" : "");
+    EXPECT_EQ(Text(data, DCM_PatientID), typed ? "ANON-62" : "");
+    if (typed) {
+      EXPECT_EQ(Text(data, DCM_InstitutionName), "Elsewhere");
+    }
+    EXPECT_EQ(Text(data, DCM_SeriesDescription), typed ? "Sent on" : "");
     EXPECT_EQ(Text(data, DCM_PatientIdentityRemoved), "YES");
     for (const DcmTagKey& tag : table) {
       const std::string was = Text(source, tag);
@@ -530,6 +543,26 @@ TEST_F(ProgramStore, AnAnonymisedSeriesWithANewDescriptionReachesStoreScpWhole) 
   Close();
   // Ordinary use, a send included, prints nothing on the terminal.
   EXPECT_EQ(program->process->Line(), "");
+}
+
+// "Allow anonymization" ticked and nothing typed: the profile's own values, no identity
+// (it sent the whole identity), new UIDs under the site's UID root.
+TEST_F(ProgramStore, AnonymisationWithTheFieldsLeftEmptySendsNoIdentity) {
+  const std::string cd = MakeCd();
+  kxtest::StoreScp scp({});
+  ASSERT_TRUE(scp.Ready());
+  m_boxOnly = true;
+  const std::vector<std::string> received = SendTheSeries(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP",
+                                                          true, [&] { return FilesIn(scp.Folder()); },
+                                                          "koltoxu_program_store_sent_box_only.png");
+  ExpectAnonymisedCopies(received, cd, false);
+  for (const std::string& path : received) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    for (const DcmTagKey& tag : {DCM_StudyInstanceUID, DCM_SeriesInstanceUID, DCM_SOPInstanceUID})
+      EXPECT_EQ(Text(file.getDataset(), tag).rfind(ibdcm::SiteUIDRoot() + ".", 0), 0u) << Text(file.getDataset(), tag);
+  }
+  Close();
 }
 
 // The same send to a private Orthanc, read back through its REST API.
