@@ -22,6 +22,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcvrobow.h>
 #include <dcmtk/dcmdata/dcvrui.h>
 
 #include <gtest/gtest.h>
@@ -526,4 +527,65 @@ TEST_F(ProfileTable, AFileIsAnonymisedWithItsMetaInformationPreambleAndPadding) 
   }
   Received got = Load(folder);
   ExpectRowsFollowed(m_rows, got, "files");
+}
+
+// Rows a source wrote as unknown values (UN: a writer that did not know their VR): their
+// action applies to the bytes, a UID among them replaced by a new one (the same for the
+// same original), a dummy made of zeros, and nothing of the original left.
+TEST(ProfileUnknownValues, RowsHeldAsUnknownValuesFollowTheirAction) {
+  struct Case {
+    uint16_t group, element;
+    std::string value;
+    char kind;  // 'U' a new UID, 'D' zeros, 'Z' empty, 'X' removed
+  };
+  const Case cases[] = {
+      {0x3010, 0x0006, std::string(kPlantRoot) + ".77", 'U'},  // Conceptual Volume UID
+      {0x0040, 0xA123, "Plant^Unknown", 'D'},                  // Person Name
+      {0x0010, 0x0010, "Plant^Patient", 'Z'},                  // Patient's Name
+      {0x0010, 0x1040, "PLANT address", 'X'},                  // Patient's Address
+  };
+  StoreAnonymiser anonymiser("", "", "", "", kRoot);
+  std::string firstUid;
+  for (int copy = 0; copy < 2; ++copy) {
+    DcmDataset ds;
+    for (const Case& c : cases) {
+      std::string bytes = c.value;
+      if (bytes.size() % 2) bytes.push_back('\0');
+      auto* element = new DcmOtherByteOtherWord(DcmTag(c.group, c.element, EVR_UN));
+      ASSERT_TRUE(element->putUint8Array(reinterpret_cast<const Uint8*>(bytes.data()), bytes.size()).good());
+      ASSERT_TRUE(ds.insert(element, true).good());
+    }
+    std::string error;
+    ASSERT_TRUE(anonymiser.Apply(ds, nullptr, error)) << error;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(DcmTagKey(c.group, c.element).toString());
+      DcmElement* element = nullptr;
+      ds.findAndGetElement(DcmTagKey(c.group, c.element), element);
+      if (c.kind == 'X') {
+        EXPECT_EQ(element, nullptr);
+        continue;
+      }
+      ASSERT_NE(element, nullptr);
+      if (c.kind == 'Z') {
+        // Patient's Name: the profile's empty value, put in as the user's.
+        EXPECT_EQ(element->getLength(), 0u);
+        continue;
+      }
+      Uint8* bytes = nullptr;
+      element->getUint8Array(bytes);
+      ASSERT_NE(bytes, nullptr);
+      const std::string now(reinterpret_cast<const char*>(bytes), element->getLength());
+      EXPECT_EQ(now.find(c.value), std::string::npos);
+      if (c.kind == 'D') {
+        EXPECT_EQ(now, std::string(now.size(), '\0'));
+        EXPECT_GT(now.size(), 0u);
+        continue;
+      }
+      const std::string uid = Values(element)[0];
+      EXPECT_EQ(uid.rfind(std::string(kRoot) + ".", 0), 0u) << uid;
+      EXPECT_TRUE(KxIsValidUid(uid)) << uid;
+      if (copy == 0) firstUid = uid;
+      EXPECT_EQ(uid, firstUid) << "one new UID per original";
+    }
+  }
 }
