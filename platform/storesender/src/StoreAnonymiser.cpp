@@ -4,6 +4,7 @@
 #include <win32/uids.h>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -11,6 +12,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvr.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -241,7 +243,44 @@ void StoreAnonymiser::Walk(DcmItem& item) {
   }
 }
 
+// Overlays kept in unused bits of the pixel data (an old form: the overlay group gives the
+// bit and no data of its own) would carry their marks in the pixels after their groups are
+// gone: those bits are cleared. False when the pixel data is compressed (the bits cannot be
+// reached without decoding it).
+bool StoreAnonymiser::ClearEmbeddedOverlays(DcmItem& dataset, std::string& error) {
+  Uint16 allocated = 0;
+  if (dataset.findAndGetUint16(DCM_BitsAllocated, allocated).bad() || (allocated != 8 && allocated != 16)) return true;
+  unsigned mask = 0;
+  for (Uint16 group = 0x6000; group <= 0x601E; group = static_cast<Uint16>(group + 2)) {
+    Uint16 bits = 0, position = 0;
+    if (dataset.findAndGetUint16(DcmTagKey(group, 0x0100), bits).bad() || bits <= 1) continue;
+    if (dataset.tagExists(DcmTagKey(group, 0x3000))) continue;  // its own data: removed with the group
+    if (dataset.findAndGetUint16(DcmTagKey(group, 0x0102), position).bad() || position >= allocated) continue;
+    mask |= 1u << position;
+  }
+  if (!mask) return true;
+  DcmElement* pixels = nullptr;
+  if (dataset.findAndGetElement(DCM_PixelData, pixels).bad() || !pixels) return true;
+  const auto* whole = dynamic_cast<const DcmDataset*>(&dataset);
+  if (pixels->getLength() == DCM_UndefinedLength || (whole && DcmXfer(whole->getOriginalXfer()).isEncapsulated())) {
+    error = "an overlay kept in the pixel data of a compressed image cannot be removed";
+    return false;
+  }
+  if (allocated == 16) {
+    Uint16* words = nullptr;
+    if (pixels->getUint16Array(words).bad() || !words) return true;
+    const unsigned long n = pixels->getLength() / 2;
+    for (unsigned long i = 0; i < n; ++i) words[i] = static_cast<Uint16>(words[i] & ~mask);
+  } else {
+    Uint8* bytes = nullptr;
+    if (pixels->getUint8Array(bytes).bad() || !bytes) return true;
+    for (unsigned long i = 0; i < pixels->getLength(); ++i) bytes[i] = static_cast<Uint8>(bytes[i] & ~mask);
+  }
+  return true;
+}
+
 bool StoreAnonymiser::Apply(DcmItem& dataset, DcmMetaInfo* meta, std::string& error) {
+  if (!ClearEmbeddedOverlays(dataset, error)) return false;
   Walk(dataset);
   // The values the user typed (an empty name or ID is the profile's empty value), and the
   // record that the identity was removed.

@@ -23,10 +23,12 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcvrobow.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmdata/dcvrui.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -588,4 +590,47 @@ TEST(ProfileUnknownValues, RowsHeldAsUnknownValuesFollowTheirAction) {
       EXPECT_EQ(uid, firstUid) << "one new UID per original";
     }
   }
+}
+
+// An overlay kept in the unused high bit of the pixel data (its group names bit 15 and has
+// no data of its own): the bit is cleared with the group, the image's own bits stay as
+// stored; the same image compressed cannot be cleaned and is refused with the reason.
+TEST(ProfileEmbeddedOverlay, AnOverlayInThePixelBitsIsClearedOrRefused) {
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile((kxtest::PydicomTestFiles() + "/CT_small.dcm").c_str()).good());
+  DcmDataset* ds = file.getDataset();
+  const Uint16* words = nullptr;
+  unsigned long n = 0;
+  ASSERT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, words, &n).good());
+  std::vector<Uint16> image(words, words + n);
+  for (Uint16& w : image) w = static_cast<Uint16>(w & 0x0FFF);  // twelve stored bits
+  std::vector<Uint16> marked = image;
+  for (unsigned long i = 0; i < n / 4; ++i) marked[i] = static_cast<Uint16>(marked[i] | 0x8000);  // the mark
+  ASSERT_TRUE(ds->putAndInsertUint16Array(DCM_PixelData, marked.data(), n).good());
+  ds->putAndInsertUint16(DCM_BitsStored, 12);
+  ds->putAndInsertUint16(DCM_HighBit, 11);
+  ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 128);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 128);
+  ds->putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 16);
+  ds->putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 15);
+  DcmFileFormat compressed(file);
+  StoreAnonymiser anonymiser("", "", "", "", kRoot);
+  std::string error;
+  ASSERT_TRUE(anonymiser.Apply(*ds, file.getMetaInfo(), error)) << error;
+  ASSERT_TRUE(ds->findAndGetUint16Array(DCM_PixelData, words, &n).good());
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), words)) << "the mark is left in the pixels";
+  EXPECT_FALSE(ds->tagExists(DcmTagKey(0x6000, 0x0102)));
+
+  kxtest::TempDir dir("storesender-embedded");
+  const std::string path = dir.File("rle.dcm");
+  DcmRLEEncoderRegistration::registerCodecs();
+  ASSERT_TRUE(compressed.getDataset()->chooseRepresentation(EXS_RLELossless, nullptr).good());
+  ASSERT_TRUE(compressed.saveFile(path.c_str(), EXS_RLELossless).good());
+  DcmFileFormat reread;
+  ASSERT_TRUE(reread.loadFile(path.c_str()).good());
+  error.clear();
+  EXPECT_FALSE(anonymiser.Apply(*reread.getDataset(), reread.getMetaInfo(), error));
+  EXPECT_NE(error.find("overlay"), std::string::npos) << error;
 }

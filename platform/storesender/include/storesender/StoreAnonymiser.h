@@ -81,6 +81,7 @@ class StoreAnonymiser {
 
  private:
   void Walk(DcmItem& item);
+  bool ClearEmbeddedOverlays(DcmItem& dataset, std::string& error);
   bool ApplyRule(DcmItem& item, DcmElement* element, Action action);
   std::string m_name, m_id, m_site, m_description, m_root;
   std::map<std::string, std::string> m_uids;
