@@ -196,4 +196,46 @@ TEST(VAObliqueSeries, ThreePointsOnTheBifurcationGiveTheTrunkAndBothBranches) {
   }
 }
 
+// The 7 mm helix of a series without partial volume (each voxel takes what its centre
+// lies in, on the anisotropic voxels): along the whole healthy tube the maximum diameter
+// and the short axis read 7 mm within half a millimetre, the maximum no more than 0.3 mm
+// too long on average (0.47 mm when the voxels' steps on the wall were measured as they
+// came: the longest chord picks the chords whose two ends landed on outer steps).
+TEST(VAObliqueSeries, TheMaximumDiameterOfTheHealthyTubeIsWithinHalfAMillimetre) {
+  ObliqueAngioPhantom::Options o;
+  o.partialVolume = false;
+  o.seed = 29;
+  ObliqueAngioPhantom phantom(o);
+  TI_Box box;
+  std::unique_ptr<TI_VolData> volume = phantom.Volume(&box);
+  ASSERT_TRUE(volume);
+  std::shared_ptr<VA_BaseParams> p = Analyse(volume.get(), {P::Helix(P::kLandmarkZ0), P::Helix(P::kLandmarkZ1)});
+  ASSERT_TRUE(p);
+  VA_Vessel& v = *p->m_vessels[0];
+  const std::vector<float>& maxima = *v.GetMaxDiameters();
+  const std::vector<float>& minima = *v.GetMinDiameters();
+  ASSERT_EQ(maxima.size(), minima.size());
+  ASSERT_GT(maxima.size(), 40u);
+  TI_BSpline* line = v.GetCenterLine();
+  const float truth = 2.0f * P::kRadius;
+  int healthy = 0, beyond = 0;
+  double biasMax = 0.0, biasMin = 0.0;
+  for (size_t i = 0; i < maxima.size(); ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(maxima.size() - 1);
+    if (t < 0.05f || t > 0.95f) continue;
+    float height = 0.0f;
+    P::HelixAxisDistance(line->GetValue(t), &height);
+    if (height > P::kStenosisZ0 - P::kRamp - 2.0f && height < P::kStenosisZ1 + P::kRamp + 2.0f) continue;
+    ++healthy;
+    beyond += std::fabs(maxima[i] - truth) > 0.5f;
+    EXPECT_NEAR(maxima[i], truth, 0.5f) << "maximum at " << t << " (height " << height << ")";
+    EXPECT_NEAR(minima[i], truth, 0.5f) << "short axis at " << t << " (height " << height << ")";
+    biasMax += maxima[i] - truth;
+    biasMin += minima[i] - truth;
+  }
+  ASSERT_GT(healthy, 30);
+  EXPECT_LT(std::fabs(biasMax / healthy), 0.3) << beyond << " of " << healthy << " beyond 0.5 mm";
+  EXPECT_LT(std::fabs(biasMin / healthy), 0.2);
+}
+
 }  // namespace
