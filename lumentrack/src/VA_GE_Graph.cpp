@@ -284,7 +284,9 @@ void VA_GE_Table::UpdateCells() {
         text = Tr("failed");
       } else {
         char buffer[80];
-        KxSnprintfC(buffer, sizeof buffer, "%d %%", static_cast<int>(std::floor(p * 100.0f + 0.5f)));
+        // Rounded by adding a half and truncating toward zero: a widening of 77.7 %
+        // reads "-77 %".
+        KxSnprintfC(buffer, sizeof buffer, "%d %%", static_cast<int>(p * 100.0f + 0.5f));
         text = buffer;
       }
     }

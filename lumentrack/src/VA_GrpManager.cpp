@@ -159,6 +159,7 @@ bool VA_GrpManager::ComputeVesselsBG() {
     search.SetCallback(&ReportSearchProgress, this, -1);
     std::vector<TI_Vessel> records(static_cast<size_t>(p.m_vesselCount), TI_Vessel(volume->GetBox()));
     result = search.Compute(p.m_points, records);
+    if (result) VA_OrientSearchResults(records, p.m_points);
     for (size_t i = 0; i < records.size(); ++i) {
       if (result) {
         // The vessel takes over the record's centre line and path data.

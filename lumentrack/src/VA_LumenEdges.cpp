@@ -22,6 +22,8 @@ constexpr float kWalkStep = 0.25f, kSearchStep = 0.1f, kSearchReach = 2.0f;
 // Where the levels are read: the lumen up to 1.5 voxels inside the mask's edge, the
 // tissue 1.5 to 3 voxels outside it.
 constexpr float kLumenInset = 1.5f, kTissueFrom = 1.5f, kTissueTo = 3.0f;
+// Samples along the centre line averaged into each grey value of the edge search.
+constexpr int kAlong = 5;
 
 float Median(std::vector<float>& v) {
   if (v.empty()) return kNaN;
@@ -117,6 +119,30 @@ std::vector<TI_3Vec> VA_LumenOutline(TI_RealBitVol& lumen, const VA_GreyValues* 
     p *= toPhys;
     return p;
   };
+  // The step along the centre line (the screen's third axis), one screen voxel.
+  TI_3Vec along = box->GetSideVec(2) * (1.0f / static_cast<float>(std::max(1, box->GetZ())));
+  along.w = 0.0f;
+  // The grey value at a point of the section, averaged over kAlong samples along the
+  // centre line a screen voxel apart: a wall on voxels, seen across an oblique vessel,
+  // steps from slice to slice (by up to half a voxel either way, the slices' spacing
+  // included); the mean over the steps of nearby sections finds the wall where it is, so
+  // that no chord across the section comes out long because two of its ends landed on
+  // outer steps (the maximum diameter, the longest chord, would read the steps too long).
+  // Samples outside the copy (at the vessel's ends) are left out; NaN where the point
+  // itself lies outside it.
+  auto sample = [&](int k, float r) {
+    const TI_3Vec p = at(k, r);
+    const float centre = grey->Sample(p);
+    if (!std::isfinite(centre)) return kNaN;
+    float sum = centre;
+    int n = 1;
+    for (int i = 1; i <= kAlong / 2; ++i)
+      for (float side : {-1.0f, 1.0f}) {
+        const float v = grey->Sample(p + along * (side * static_cast<float>(i)));
+        if (std::isfinite(v)) sum += v, ++n;
+      }
+    return sum / static_cast<float>(n);
+  };
 
   // The mask's edge on each ray: the first step out of the lumen.
   float edge[kRays];
@@ -156,9 +182,9 @@ std::vector<TI_3Vec> VA_LumenOutline(TI_RealBitVol& lumen, const VA_GreyValues* 
       // The first fall below the level outward from just inside the mask's edge,
       // interpolated between the two samples around it.
       const float from = std::max(0.0f, edge[k] - kSearchReach), to = edge[k] + kSearchReach;
-      float prevR = from, prev = grey->Sample(at(k, from));
+      float prevR = from, prev = sample(k, from);
       for (float q = from + kSearchStep; q <= to + 1e-4f && std::isfinite(prev); q += kSearchStep) {
-        const float v = grey->Sample(at(k, q));
+        const float v = sample(k, q);
         if (!std::isfinite(v)) break;
         if (prev >= half && v < half) {
           r = prevR + (q - prevR) * (prev - half) / (prev - v);

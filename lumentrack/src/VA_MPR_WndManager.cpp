@@ -359,7 +359,9 @@ bool VA_MPR_WndManager::InterpretMPRCommand(Dsp_Command* command) {
   ResetOrientation();
   ResetPosition();
   ResetWindowing();
-  Send(Dsp_FamilyMPR, MPR_CmdThickness, this, 0);
+  // The axial, coronal and sagittal reference windows reset with it (their zoom, pan,
+  // slab and windowing), as the MPR workspace's own reset does.
+  Send(Dsp_FamilyMPR, MPR_CmdResetReference, nullptr, 0);
   Send(Dsp_FamilyFramework, Dsp_CmdReferencePoint, this, 0);
   return true;
 }

@@ -39,6 +39,29 @@ std::unique_ptr<TI_RealBitVol> FindLumen(TI_RealBitVol* screen) {
 
 }  // namespace
 
+void VA_OrientSearchResults(std::vector<TI_Vessel>& records, const TI_3Vec* points) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    TI_BSpline* line = records[i].GetCenterLine();
+    if (!line || line->IsNull() || line->IsEmpty() || line->GetNCtrl() < 4) continue;
+    const TI_3Vec& from = points[0];
+    const TI_3Vec& to = points[i + 1];
+    const TI_3Vec a = line->GetStartPoint(), b = line->GetEndPoint();
+    if ((a - from).Abs() + (b - to).Abs() <= (a - to).Abs() + (b - from).Abs()) continue;
+    // A clamped uniform spline over its control points in reverse order is the same
+    // curve run backwards, its arc-length parameter t becoming 1 - t.
+    const int n = line->GetNCtrl();
+    const float* c = line->GetCtrl();
+    std::vector<float> reversed(static_cast<size_t>(3 * n));
+    for (int k = 0; k < n; ++k)
+      for (int j = 0; j < 3; ++j) reversed[static_cast<size_t>(3 * k + j)] = c[3 * (n - 1 - k) + j];
+    auto* turned = new TI_BSpline(reversed.data(), n);
+    turned->SetAngle(line->GetAngle());
+    delete line;
+    records[i].centerLine = turned;
+    if (records[i].junctionParam != 0.0f) records[i].junctionParam = 1.0f - records[i].junctionParam;
+  }
+}
+
 VA_Vessel::VA_Vessel(TI_Vessel* result)
     : m_centerLine(result->GetCenterLine()),
       m_spData(result->GetSPData()),

@@ -309,6 +309,35 @@ TEST(VATable, PercentagesOfTheFiftyPercentStenosis) {
   EXPECT_NE(t.table->GetID(), before);
 }
 
+// The key point in the healthy tube between ends in the stenosis: the vessel widens there,
+// the percentages are negative and are rounded by adding a half and truncating toward zero
+// (a widening of 77.7 % reads "-77 %", not "-78 %").
+TEST(VATable, NegativePercentagesOfAWideningRoundTowardZero) {
+  Stenosed& s = Stenosed::Get();
+  ASSERT_TRUE(s.vessel);
+  TableCase t(s.vessel);
+  const float narrow = s.NarrowestPos();
+  t.Stenosis(narrow - 0.25f, narrow - 0.01f, narrow + 0.01f);
+  t.table->UpdateCells();
+  auto b = t.p->GetSection(VA_STENOSIS_BEGIN);
+  auto e = t.p->GetSection(VA_STENOSIS_END);
+  auto k = t.p->GetSection(VA_KEY_POINT);
+  const VA_Value_Type kinds[3] = {VA_SHORT_AXIS, VA_MAX_DIAMETER, VA_AREA};
+  for (int c = 1; c <= 3; ++c) {
+    SCOPED_TRACE(c);
+    const VA_Value_Type m = kinds[c - 1];
+    const float p = 1.0f - 2.0f * k->GetValue(m) / (b->GetValue(m) + e->GetValue(m));
+    ASSERT_LT(p, -0.5f);  // a widening of more than half
+    const float hundredths = p * 100.0f + 0.5f;
+    // The case tells truncation from flooring only off a whole number.
+    ASSERT_NE(hundredths, std::floor(hundredths));
+    int shown = 0;
+    ASSERT_EQ(std::sscanf(t.table->GetCellText(4, c).c_str(), "%d %%", &shown), 1);
+    EXPECT_EQ(shown, static_cast<int>(hundredths));
+    EXPECT_EQ(shown, static_cast<int>(std::floor(hundredths)) + 1);
+  }
+}
+
 TEST(VATable, AFailedSectionShowsThatItFailedNotANumber) {
   Stenosed& s = Stenosed::Get();
   ASSERT_TRUE(s.vessel);

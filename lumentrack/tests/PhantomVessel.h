@@ -21,6 +21,8 @@ inline std::vector<std::shared_ptr<VA_Vessel>> Search(TI_VolData* vol, std::vect
   std::vector<TI_Vessel> records(points.size() - 1, TI_Vessel(vol->GetBox()));
   std::vector<std::shared_ptr<VA_Vessel>> vessels;
   const bool ok = search.Compute(points.data(), records);
+  // As the vessel group does: each centre line from the first point to its own end.
+  if (ok) VA_OrientSearchResults(records, points.data());
   for (TI_Vessel& r : records) {
     if (ok) {
       vessels.push_back(std::make_shared<VA_Vessel>(&r));

@@ -92,7 +92,8 @@ bool MarkShown(void* flag, RPL_Stage*) {
 // in the definition step, the wizard panel (right).
 class Workspace {
  public:
-  Workspace(TI_VolData* volume, std::shared_ptr<VA_BaseParams> params, int step) {
+  // withAxial: an axial reference window shares the main window's half of the view.
+  Workspace(TI_VolData* volume, std::shared_ptr<VA_BaseParams> params, int step, bool withAxial = false) {
     if (!view.CreateEx(0, nullptr, "va", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr))
       ADD_FAILURE() << "view window";
     root = std::make_shared<Vol_RootManager>();
@@ -107,8 +108,15 @@ class Workspace {
     std::string type = "Main";
     main->SetType(&type);
     const int split = step == 1 ? Dsp_Layout::kSpan / 2 : Dsp_Layout::kSpan;
-    main->GetLayout()->SetRelativeRect(TI_Rect(0, 0, split, Dsp_Layout::kSpan));
+    main->GetLayout()->SetRelativeRect(TI_Rect(0, 0, withAxial ? split / 2 : split, Dsp_Layout::kSpan));
     mpr->AddManager(main);
+    if (withAxial) {
+      axial = std::make_shared<VA_MPR_WndManager>("Axial");
+      std::string a = "Axial";
+      axial->SetType(&a);
+      axial->GetLayout()->SetRelativeRect(TI_Rect(split / 2, 0, split - split / 2, Dsp_Layout::kSpan));
+      mpr->AddManager(axial);
+    }
     if (step == 1) {
       wizard = std::make_shared<VA_Wiz_WndManager>();
       std::string wiz = "Wiz";
@@ -124,6 +132,7 @@ class Workspace {
   ~Workspace() {
     TI_Multithread().StopBackgroundWait(0);  // no pass may still be drawing the tree
     wizard.reset();
+    axial.reset();
     main.reset();
     mpr.reset();
     vessel.reset();
@@ -186,6 +195,7 @@ class Workspace {
   std::shared_ptr<VA_GrpManager> vessel;
   std::shared_ptr<VA_MPR_GrpManager> mpr;
   std::shared_ptr<VA_MPR_WndManager> main;
+  std::shared_ptr<VA_MPR_WndManager> axial;
   std::shared_ptr<VA_Wiz_WndManager> wizard;
 };
 
@@ -484,6 +494,34 @@ TEST(VAMprWindow, ResetsReturnToEachStepsView) {
     EXPECT_FALSE(w.main->InterpretVACommand(&other));
     Dsp_Command stenosis(Dsp_FamilyVessel, VA_CmdStenosisChanged);
     EXPECT_TRUE(w.main->InterpretVACommand(&stenosis));
+  }
+  {
+    // The reference windows reset with the main window, as in the MPR workspace: an axial
+    // window zoomed, panned and windowed returns to its first view.
+    Workspace w(phantom.vol.get(), nullptr, 1, true);
+    ASSERT_TRUE(w.Settle());
+    MPR_Params& a = *w.axial->GetMPRParams();
+    ASSERT_EQ(a.GetZoom(), 1.0f);
+    int centre0 = 0, width0 = 0;
+    bool inverted0 = false;
+    a.GetWindowing(centre0, width0, inverted0);
+    a.SetZoom(3.0f);
+    w.axial->SetWindowing(centre0 + 100, width0 / 2, false);
+    w.main->GUIResetOblique();
+    EXPECT_EQ(a.GetZoom(), 1.0f);
+    // The windowing is the reference window's own reset, not the one it was given.
+    int centre = 0, width = 0;
+    bool inverted = true;
+    a.GetWindowing(centre, width, inverted);
+    EXPECT_FALSE(centre == centre0 + 100 && width == width0 / 2);
+    w.axial->SetWindowing(centre0 + 100, width0 / 2, false);
+    w.axial->ResetWindowing();
+    int ownCentre = 0, ownWidth = 0;
+    a.GetWindowing(ownCentre, ownWidth, inverted);
+    EXPECT_EQ(centre, ownCentre);
+    EXPECT_EQ(width, ownWidth);
+    ASSERT_TRUE(w.Settle());
+    w.Png(w.axial->GetWindow()->GetSafeHwnd(), "definition_axial_after_reset");
   }
   std::shared_ptr<VA_BaseParams> params = Define(phantom.vol.get(), {start, end});
   ASSERT_TRUE(params);

@@ -226,18 +226,13 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
       if (!(c[k] > -1.0f) || P[i][k] >= dims[k] || P[i][k] < 0) inside[i] = false;
     }
   }
+  // One vessel: the front that starts first grows from the lower slice (the centre line
+  // then runs lowest slice first; its caller orients it by the points). Two vessels: the
+  // first point is the root that both share, wherever it lies in the stack, so that a
+  // trunk runs from it and each vessel ends at its own point whichever way the volume is
+  // stacked.
   int order[3] = {0, 1, 2};
-  if (n == 1) {
-    if (!(P[0][2] < P[1][2])) std::swap(order[0], order[1]);
-  } else {
-    if (P[0][2] < P[1][2] && P[0][2] < P[2][2]) {
-      order[0] = 0, order[1] = 1, order[2] = 2;
-    } else if (P[1][2] < P[0][2] && P[1][2] < P[2][2]) {
-      order[0] = 1, order[1] = 0, order[2] = 2;
-    } else {
-      order[0] = 2, order[1] = 0, order[2] = 1;
-    }
-  }
+  if (n == 1 && !(P[0][2] < P[1][2])) std::swap(order[0], order[1]);
   auto packed = [&](int i) {
     const int* p = P[order[i]];
     return TI_TripleCoords(static_cast<short>(std::max(p[0], 0)), static_cast<short>(std::max(p[1], 0)),
@@ -250,9 +245,11 @@ bool TI_ShortestPath::InitializeSortedPoints(TI_3Vec* points, unsigned* out, int
     out[2] = packed(0);
     out[3] = packed(2);
   }
-  const int top = n == 1 ? P[order[1]][2] : std::max(P[order[1]][2], P[order[2]][2]);
+  // The band of slices the fronts may use: 10 beyond the lowest and the highest point.
+  int low = P[0][2], top = P[0][2];
+  for (int i = 1; i <= n; ++i) low = std::min(low, P[i][2]), top = std::max(top, P[i][2]);
   sliceEnd = static_cast<int16_t>(std::min(dims[2], top + 10));
-  sliceStart = static_cast<int16_t>(std::max(P[order[0]][2] - 10, 0));
+  sliceStart = static_cast<int16_t>(std::max(low - 10, 0));
 
   float mean0, spread0, mean1, spread1;
   computeSphereStatistics(volData, P[0], 5.0f, &mean0, &spread0);

@@ -123,6 +123,16 @@ void TI_CreateVolume(TI_SlicePhysicalData* r, int n, int16_t** order, int* count
 
   TI_3Vec D = Position(r[best1]) - Position(r[best0]);
   D.Normalize();
+  // The stack runs along the images' normal (row x column), first to last by position on
+  // it, whatever pair was drawn and whatever order the files came in: a series stacked
+  // either way gives one volume, and a search that starts at the lowest slice starts at
+  // the same end.
+  {
+    const TI_SlicePhysicalData& rep = r[reps[reference]];
+    const TI_3Vec row(rep.rowDirection[0], rep.rowDirection[1], rep.rowDirection[2], 0.0f);
+    const TI_3Vec col(rep.columnDirection[0], rep.columnDirection[1], rep.columnDirection[2], 0.0f);
+    if (TI_Cross(row, col) * D < 0.0f) D = D * -1.0f;
+  }
   std::vector<Candidate> cand;
   cand.push_back({best0, 0.0f});
   for (int j : members) {

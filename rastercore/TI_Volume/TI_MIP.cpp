@@ -39,18 +39,17 @@ int ThreadNum() {
 #endif
 }
 
-// Mask of the stored layout matching the projected slices, or null. A mask on another
-// grid cannot be read voxel for voxel: it lets nothing through (see MaskRefused).
-TI_RealBitVol* LayoutMask(const std::shared_ptr<TI_RealBitVol>& mask, const TI_Box* layout) {
+// The mask in the layout of the projected slices (the projector's GetLayoutMask) when it
+// fits them, or null. A mask on another grid cannot be read voxel for voxel: it lets
+// nothing through (see MaskRefused).
+TI_RealBitVol* LayoutMask(TI_RealBitVol* mask, const TI_Box* layout) {
   if (!mask) return nullptr;
   if (mask->GetX() != layout->GetX() || mask->GetY() != layout->GetY() || mask->GetZ() != layout->GetZ())
     return nullptr;
-  return mask.get();
+  return mask;
 }
 
-bool MaskRefused(const std::shared_ptr<TI_RealBitVol>& mask, const TI_Box* layout) {
-  return mask && !LayoutMask(mask, layout);
-}
+bool MaskRefused(TI_RealBitVol* mask, const TI_Box* layout) { return mask && !LayoutMask(mask, layout); }
 
 }  // namespace
 
@@ -114,9 +113,10 @@ void TI_MIP::ProjectShear() {
   const int a = static_cast<int>(m_pVolData->GetRescaleIntercept()) + 1000;
   const int W = GetShearRasterWidthInPixels(), H = m_ShearRaster[0].height;
   const int pa = m_nPrincipalAxis;
-  TI_RealBitVol* mask = LayoutMask(m_spMask, GetBox());
+  TI_RealBitVol* given = GetLayoutMask();
+  TI_RealBitVol* mask = LayoutMask(given, GetBox());
   // A mask that does not fit the volume lets nothing through: the cleared rasters stay.
-  const int bands = MaskRefused(m_spMask, GetBox()) ? 0 : H / 8 + 1;
+  const int bands = MaskRefused(given, GetBox()) ? 0 : H / 8 + 1;
   std::atomic<bool> interrupted{false};
 #pragma omp parallel for schedule(dynamic, 1)
   for (int b = 0; b < bands; ++b) {
@@ -206,9 +206,10 @@ void TI_MIP::SlowProjectShear() {
   lay.principalZ = pa == 2;
   lay.nK = pa == 2 ? stored->GetZ() : stored->GetY();
   lay.nJ = pa == 2 ? stored->GetY() : stored->GetZ();
-  TI_RealBitVol* mask = LayoutMask(m_spMask, stored);
+  TI_RealBitVol* given = GetLayoutMask();
+  TI_RealBitVol* mask = LayoutMask(given, stored);
   // A mask that does not fit the volume lets nothing through: the background stays.
-  const int bands = MaskRefused(m_spMask, stored) ? 0 : H / 32 + 1;
+  const int bands = MaskRefused(given, stored) ? 0 : H / 32 + 1;
   const int rowLen = 2 * lay.nxs + 16;
   const int threads = MaxThreads();
   // Per thread: two refined rows and two scratch rows.

@@ -121,6 +121,54 @@ void TI_ShearWarp::DeleteVolData() {
   m_pWorkVolData = nullptr;
 }
 
+namespace {
+
+// A digest of every word of a mask (FNV-1a over the words), to notice bits changed in place.
+uint64_t MaskDigest(const TI_BitVol& m) {
+  uint64_t h = 1469598103934665603ull;
+  const int words = m.GetSliceWords();
+  for (int z = 0; z < m.GetZ(); ++z) {
+    const unsigned* w = m.GetSliceP(z);
+    for (int i = 0; i < words; ++i) h = (h ^ w[i]) * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+TI_RealBitVol* TI_ShearWarp::GetLayoutMask() {
+  if (!m_spMask) return nullptr;
+  if (!m_bTransposed || !m_pVolData) return m_spMask.get();
+  const TI_Box* stored = m_pVolData->GetBox();
+  const TI_RealBitVol& mask = *m_spMask;
+  if (mask.GetX() != stored->GetX() || mask.GetY() != stored->GetY() || mask.GetZ() != stored->GetZ())
+    return m_spMask.get();
+  const uint64_t digest = MaskDigest(mask);
+  if (m_spTransposedMask && m_wpTransposedFrom.lock() == m_spMask && m_nTransposedDigest == digest)
+    return m_spTransposedMask.get();
+  // Voxel (x, y, z) of the stored layout is voxel (y, x, z) of the transposed one.
+  auto t = std::make_shared<TI_RealBitVol>(m_pVolData->GetTransposedBox());
+  const int nx = mask.GetX(), ny = mask.GetY(), nz = mask.GetZ();
+  const int lineWords = mask.GetLineWords();
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y) {
+      const unsigned* row = mask.GetLineAddress(y, z);
+      for (int w = 0; w < lineWords; ++w) {
+        unsigned bits = row[w];
+        while (bits) {
+          const int b = __builtin_ctz(bits);
+          bits &= bits - 1;
+          const int x = 32 * w + b;
+          if (x < nx) t->SetBitOn(y, x, z);
+        }
+      }
+    }
+  m_spTransposedMask = std::move(t);
+  m_wpTransposedFrom = m_spMask;
+  m_nTransposedDigest = digest;
+  return m_spTransposedMask.get();
+}
+
 TI_VolData* TI_ShearWarp::GetVolData() { return m_bFastProjection ? m_pVolData : m_pWorkVolData; }
 
 TI_Box* TI_ShearWarp::GetBox() {

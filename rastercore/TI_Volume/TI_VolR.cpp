@@ -222,10 +222,11 @@ void TI_VolR::Project(bool masked) {
   lay.principalZ = pa == 2;
   lay.nK = pa == 2 ? stored->GetZ() : stored->GetY();
   lay.nJ = pa == 2 ? stored->GetY() : stored->GetZ();
+  // The mask in the layout of the slices projected (transposed with them).
+  TI_RealBitVol* given = masked ? GetLayoutMask() : nullptr;
   TI_RealBitVol* mask = nullptr;
-  if (masked && m_spMask && m_spMask->GetX() == stored->GetX() && m_spMask->GetY() == stored->GetY() &&
-      m_spMask->GetZ() == stored->GetZ())
-    mask = m_spMask.get();
+  if (given && given->GetX() == stored->GetX() && given->GetY() == stored->GetY() && given->GetZ() == stored->GetZ())
+    mask = given;
   // A mask that does not fit the volume lets nothing through: the image stays empty.
   const bool maskOff = masked && !mask;
   const int B = H / 8 + 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpectVec.h"
+#include <testsupport/ObliqueAngioPhantom.h>
 #include <testsupport/Process.h>
 #include <stdlib.h>
 
@@ -203,6 +204,45 @@ TEST(TI_CreateVolume, DuplicatesAndOtherThicknessesStayOut) {
   thick[3].sliceThickness = 2.505f;
   res = BuildStack(thick);
   EXPECT_EQ(res.order.size(), 9u);
+}
+
+// A stack runs along its images' normal (row x column), first to last by position on
+// it, whatever order the files came in and whichever pair of images the chooser drew: an
+// oblique, tilted series written last slice first, and the same series shuffled, give
+// one order and a box whose third edge points along the normal. The same series stacked
+// the other way (its normal reversed) runs the other way.
+TEST(TI_CreateVolume, TheStackRunsAlongTheImagesNormalWhateverTheFilesOrder) {
+  for (bool otherWay : {false, true}) {
+    SCOPED_TRACE(otherWay ? "stacked the other way" : "as acquired");
+    kxtest::ObliqueAngioPhantom::Options o;
+    o.otherWay = otherWay;
+    const kxtest::ObliqueAngioPhantom phantom(o);
+    const std::vector<TI_SlicePhysicalData>& files = phantom.records;
+    const int n = static_cast<int>(files.size());
+    const TI_3Vec normal = phantom.normal * (otherWay ? -1.0f : 1.0f);
+    std::vector<int> expected;  // file indices by position along the normal
+    for (int i = 0; i < n; ++i) expected.push_back(i);
+    auto along = [&](int i) {
+      return files[static_cast<size_t>(i)].position[0] * normal.x + files[static_cast<size_t>(i)].position[1] * normal.y +
+             files[static_cast<size_t>(i)].position[2] * normal.z;
+    };
+    std::sort(expected.begin(), expected.end(), [&](int a, int b) { return along(a) < along(b); });
+    for (unsigned shuffle = 0; shuffle < 6; ++shuffle) {
+      SCOPED_TRACE(shuffle);
+      std::vector<int> perm(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i;
+      if (shuffle == 1) std::reverse(perm.begin(), perm.end());
+      if (shuffle > 1) std::shuffle(perm.begin(), perm.end(), std::mt19937(shuffle));
+      std::vector<TI_SlicePhysicalData> r;
+      for (int i : perm) r.push_back(files[static_cast<size_t>(i)]);
+      const Result res = BuildStack(r);
+      ASSERT_TRUE(res.ok);
+      ASSERT_EQ(res.order.size(), static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) EXPECT_EQ(perm[static_cast<size_t>(res.order[static_cast<size_t>(k)])], expected[static_cast<size_t>(k)]) << k;
+      const TI_3Vec z = res.box.GetSideVec(2);
+      EXPECT_NEAR(z * normal, n * kxtest::ObliqueAngioPhantom::kSliceSpacing, 1e-2);
+    }
+  }
 }
 
 TEST(TI_CreateVolume, ObliqueStackAlongItsNormal) {

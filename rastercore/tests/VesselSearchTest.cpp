@@ -229,13 +229,31 @@ TEST(VesselSearchEndPoints, OrderBandAndIntensityWindow) {
     EXPECT_TRUE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 199)));
   }
   {
-    // Three points, P1 and P2 sharing the lowest slice: P2 is the root.
+    // Three points, the root above both ends (a series stacked the other way, or a
+    // carotid analysis started low): the first point stays the root of both fronts, and
+    // the band spans the lowest end to the root.
     TI_3Vec p[3] = {TI_3Vec(16.5f, 16.5f, 60.5f), TI_3Vec(15.5f, 16.5f, 20.5f), TI_3Vec(17.5f, 16.5f, 20.5f)};
     ASSERT_TRUE(TI_ShortestPathProbe::InitPoints(s, p, out, 2));
-    EXPECT_EQ(out[0], V(17, 16, 20).GetUInt());
-    EXPECT_EQ(out[1], V(16, 16, 60).GetUInt());
+    EXPECT_EQ(out[0], V(16, 16, 60).GetUInt());
+    EXPECT_EQ(out[1], V(15, 16, 20).GetUInt());
     EXPECT_EQ(out[2], out[0]);
-    EXPECT_EQ(out[3], V(15, 16, 20).GetUInt());
+    EXPECT_EQ(out[3], V(17, 16, 20).GetUInt());
+    EXPECT_TRUE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 10)));
+    EXPECT_FALSE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 11)));
+    EXPECT_FALSE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 68)));
+    EXPECT_TRUE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 69)));
+  }
+  {
+    // The root in the middle of the stack, one end below and one above it.
+    TI_3Vec p[3] = {TI_3Vec(16.5f, 16.5f, 60.5f), TI_3Vec(15.5f, 16.5f, 20.5f), TI_3Vec(17.5f, 16.5f, 100.5f)};
+    ASSERT_TRUE(TI_ShortestPathProbe::InitPoints(s, p, out, 2));
+    EXPECT_EQ(out[0], V(16, 16, 60).GetUInt());
+    EXPECT_EQ(out[1], V(15, 16, 20).GetUInt());
+    EXPECT_EQ(out[2], out[0]);
+    EXPECT_EQ(out[3], V(17, 16, 100).GetUInt());
+    EXPECT_FALSE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 11)));
+    EXPECT_FALSE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 108)));
+    EXPECT_TRUE(TI_ShortestPathProbe::CloseToBorder(s, V(16, 16, 109)));
   }
 }
 

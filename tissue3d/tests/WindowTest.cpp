@@ -404,8 +404,21 @@ TEST_F(Views3D, RemoveBonesTakesTheBoneAwayUndoBringsItBack) {
   Png(mip, "mip_bones_removed");
   EXPECT_EQ(BrightCentreX(mip), -1.0);
   EXPECT_GT(Brightness(mip), body / 3);  // the soft tissue is still shown
+  // Seen from either side (the projection then works on the volume's transposed copy)
+  // and from above, the bone stays removed and the body stays shown.
+  for (const char* side : {"ACTION_SAGITTAL_LEFT", "ACTION_SAGITTAL_RIGHT", "ACTION_AXIAL_SUPERIOR"}) {
+    SCOPED_TRACE(side);
+    ASSERT_TRUE(applier->ApplyFunctionality(side));
+    Settle(mip);
+    Png(mip, std::string("mip_bones_removed_") + side);
+    EXPECT_EQ(BrightCentreX(mip), -1.0);
+    EXPECT_GT(Brightness(mip), body / 3);
+  }
   ASSERT_TRUE(applier->ApplyFunctionality("ACTION_UNDO_VOI"));
   EXPECT_TRUE(tissue->IsWholeVolume());
+  Settle(mip);
+  EXPECT_GT(BrightCentreX(mip), 0.0);
+  ASSERT_TRUE(applier->ApplyFunctionality("ACTION_CORONAL_ANTERIOR"));
   Settle(mip);
   EXPECT_GT(BrightCentreX(mip), 0.55);
 }

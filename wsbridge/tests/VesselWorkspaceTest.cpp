@@ -772,15 +772,33 @@ TEST_F(VesselWorkspace, AKeySectionMovedInAnyViewMovesInEveryViewWithTheSameValu
     for (int side : {-1, 1}) {
       int row = std::clamp(rowOf(graph, t) - border + 5 * side, 30, H - 30);  // off the rulers' texts
       for (int step = 0; step < 10 && scaleIn(row); ++step) row = std::clamp(row + 2 * side, 30, H - 30);
-      const auto firstOf = [&](const std::function<bool(uint32_t)>& stop) {
-        for (int x = 0; x < W; ++x)
-          if (stop(px[static_cast<size_t>(row + border) * client.right + x + border] & 0xFFFFFF)) return x;
-        return W;
+      // Where a bar ends: the first pixel of what follows it, or, when the area curve
+      // (white, three pixels wide) lies over the end (on a round lumen the curves of the
+      // healthy tube all end near the width), anywhere under that white run.
+      const auto endOf = [&](const std::function<bool(uint32_t)>& stop) {
+        const auto at = [&](int x) { return px[static_cast<size_t>(row + border) * client.right + x + border] & 0xFFFFFF; };
+        for (int x = 0; x < W; ++x) {
+          if (stop(at(x))) return std::pair<int, int>(x, x);
+          if (at(x) == 0xFFFFFFu) {
+            int e = x;
+            while (e < W && at(e) == 0xFFFFFFu) ++e;
+            if (e >= W || stop(at(e))) return std::pair<int, int>(x, e);
+            x = e - 1;
+          }
+        }
+        return std::pair<int, int>(W, W);
       };
-      const int innerEnd = firstOf([](uint32_t c) { return c == 0x06DEF4u || c == 0u; });
-      const int outerEnd = firstOf([](uint32_t c) { return c == 0u; });
-      EXPECT_NEAR(innerEnd, sampled(minD, row) * W / widest, 2.0) << "short axis, row " << row;
-      EXPECT_NEAR(outerEnd, sampled(maxD, row) * W / widest, 2.0) << "maximum diameter, row " << row;
+      const auto within = [](std::pair<int, int> range, double expected) {
+        return expected > range.first - 2.0 && expected < range.second + 2.0;
+      };
+      const auto innerEnd = endOf([](uint32_t c) { return c == 0x06DEF4u || c == 0u; });
+      const auto outerEnd = endOf([](uint32_t c) { return c == 0u; });
+      EXPECT_TRUE(within(innerEnd, sampled(minD, row) * W / widest))
+          << "short axis, row " << row << ": " << innerEnd.first << ".." << innerEnd.second << " for "
+          << sampled(minD, row) * W / widest;
+      EXPECT_TRUE(within(outerEnd, sampled(maxD, row) * W / widest))
+          << "maximum diameter, row " << row << ": " << outerEnd.first << ".." << outerEnd.second << " for "
+          << sampled(maxD, row) * W / widest;
     }
   };
   ASSERT_NO_FATAL_FAILURE(everyViewShows(static_cast<float>(params->m_sharedPos), "analysis"));

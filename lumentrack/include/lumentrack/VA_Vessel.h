@@ -112,6 +112,12 @@ private:
   TI_ID m_curvesID;
 };
 
+// Turns the path search's centre lines so that vessel i runs from points[0] to
+// points[i + 1], as the user placed them, whichever end the search started from (it may
+// start at the lower slice, which depends on the volume's stacking); a turned line's
+// junction parameter becomes 1 - its value. Records without a centre line are left.
+void VA_OrientSearchResults(std::vector<TI_Vessel>& records, const TI_3Vec* points);
+
 class VA_CrossSection : public TI_ID {
 public:
   VA_CrossSection();

@@ -5,6 +5,7 @@
 // and the volume, mask and clipping inputs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <rastercore/TI_Box.h>
@@ -70,6 +71,12 @@ public:
   int GetShearRasterWidthInPixels() const;
   void SetDummyProjection(bool on) { m_bDummyProjection = on; }
   void UseMinimumVolDataValueAsBackground() { m_bMinAsBackground = true; }
+  // The mask in the layout of the slices projected (GetSlices): the given mask itself, or,
+  // while the transposed slices are used, a copy of it with x and y exchanged on the
+  // transposed box, made again only when the mask or its bits changed. A mask that does
+  // not fit the stored volume is handed on as it is (the projections refuse it). Null
+  // without a mask.
+  TI_RealBitVol* GetLayoutMask();
 
 protected:
   // True when a volume with voxels, an output raster and a zoom are set and the shear
@@ -82,6 +89,11 @@ protected:
 
 private:
   void CopyFrom(const TI_ShearWarp& o);
+
+  // The transposed copy of the mask, the mask it was made from and a digest of its bits.
+  std::shared_ptr<TI_RealBitVol> m_spTransposedMask;
+  std::weak_ptr<TI_RealBitVol> m_wpTransposedFrom;
+  uint64_t m_nTransposedDigest = 0;
 };
 
 // Refinement by two of the save-memory paths: a stored row of n values into 2n values
