@@ -218,6 +218,10 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
   shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
   shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
+  // KX_BENCH_START_SMAPS=FILE keeps the program's memory map at rest (the last start's),
+  // the source of the table of where a start's memory goes (docs/benchmarks.md).
+  if (const char* keep = std::getenv("KX_BENCH_START_SMAPS"); keep && *keep && program == KX_KOLTOXU)
+    std::ofstream(keep, std::ios::binary) << std::ifstream("/proc/" + std::to_string(child.Pid()) + "/smaps").rdbuf();
   if (const unsigned long frame = x.FrameOf(child.Pid()))
     x.AskToClose(frame);
   else  // a wrapper's process: it ends the program with itself

@@ -1,7 +1,7 @@
-// rastercore's zoom kernels beside OpenCV's resize with the matching interpolation and a
-// plain copy of the output (the memory bound), in one program and run, on one thread and
-// on all threads. Each row zooms the same source into the same destination size; the
-// table at the end gives the medians and the ratios.
+// rastercore's zoom kernels beside OpenCV's resize and a plain copy of the output (the
+// memory bound), in one program and run, on one thread and on all threads. Each row zooms
+// the same source into the same destination size; the table at the end gives the medians
+// and the ratios.
 //
 // Enlargements take a 512 x 512 source to 2048 x 2048 (4 times) or 768 x 768 (1.5 times,
 // the 16-bit kernel's own path up to 2 times); reductions take a 2048 x 2048 source to
@@ -9,6 +9,13 @@
 // whole output), and our checksum must not change with the thread count. The thread
 // count of a row is set for both sides: omp_set_num_threads for ours (and the copy, which
 // shares its lines like our kernels), cv::setNumThreads for OpenCV.
+//
+// Our kernels and OpenCV's interpolations are not the same arithmetic, so their pictures
+// differ. Before timing, each row's output is compared, over the rectangle our kernel
+// reports as written, with every OpenCV interpolation that could stand for it; the one
+// with the smallest mean difference is the yardstick the row is timed against, and a
+// second table states per row how far the two pictures differ (identical samples, largest
+// and mean difference in sample levels) and why (what our kernel computes).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -18,12 +25,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rastercore/TI_Raster.h>
@@ -100,36 +109,93 @@ struct Row {
   int bpp, channels;
   bool isSigned;
   int srcSize, dstSize;
-  int cvInterpolation;
+  std::vector<int> candidates;  // OpenCV interpolations that could stand for the kernel
+  const char* why;              // what our kernel computes, where OpenCV differs
 };
 
+const char* InterpolationName(int flag) {
+  switch (flag) {
+    case cv::INTER_NEAREST: return "NEAREST";
+    case cv::INTER_NEAREST_EXACT: return "NEAREST_EXACT";
+    case cv::INTER_LINEAR: return "LINEAR";
+    case cv::INTER_LINEAR_EXACT: return "LINEAR_EXACT";
+    case cv::INTER_AREA: return "AREA";
+    case cv::INTER_CUBIC: return "CUBIC";
+    case cv::INTER_LANCZOS4: return "LANCZOS4";
+  }
+  return "?";
+}
+
 std::vector<Row> Rows() {
+  const std::vector<int> nearest = {cv::INTER_NEAREST_EXACT, cv::INTER_NEAREST};
+  const std::vector<int> linear = {cv::INTER_LINEAR_EXACT, cv::INTER_LINEAR};
+  const std::vector<int> area = {cv::INTER_AREA, cv::INTER_LINEAR_EXACT, cv::INTER_LINEAR};
+  const std::vector<int> cubic = {cv::INTER_CUBIC, cv::INTER_LANCZOS4, cv::INTER_LINEAR};
+  const char* nnWhy = "the source pixel under the centre, trunc(o + (i + 0.5) s): NEAREST_EXACT's rule";
+  const char* lin8Why =
+      "weights truncated to 1/256, each pass truncated (>> 8), the vertical weight in eighths "
+      "over groups of 8 (rounded byte averages); the last column blends 255/256, not all, of "
+      "the last pixel; OpenCV rounds 11-bit (LINEAR) or 16-bit (LINEAR_EXACT) weights";
   return {
-      {"nearest 8-bit x4", Kind::Nearest, 8, 1, false, 512, 2048, cv::INTER_NEAREST},
-      {"nearest 8-bit /2.67 (area)", Kind::Nearest, 8, 1, false, 2048, 768, cv::INTER_AREA},
-      {"nearest 16-bit x4", Kind::Nearest, 16, 1, false, 512, 2048, cv::INTER_NEAREST},
-      {"nearest 16-bit /2.67", Kind::Nearest, 16, 1, false, 2048, 768, cv::INTER_NEAREST},
-      {"bilinear 8-bit x4", Kind::Bilinear, 8, 1, false, 512, 2048, cv::INTER_LINEAR},
-      {"bilinear 16-bit x4", Kind::Bilinear, 16, 1, false, 512, 2048, cv::INTER_LINEAR},
-      {"bilinear 16-bit signed x4", Kind::Bilinear, 16, 1, true, 512, 2048, cv::INTER_LINEAR},
-      {"bilinear 16-bit x1.5", Kind::Bilinear, 16, 1, false, 512, 768, cv::INTER_LINEAR},
+      {"nearest 8-bit x4", Kind::Nearest, 8, 1, false, 512, 2048, nearest, nnWhy},
+      // 8-bit reductions by more than 1 % average instead: the overlaps in sixteenths of a
+      // source pixel per axis, Q15 reciprocals, truncating shifts.
+      {"nearest 8-bit /2.67 (area)", Kind::Nearest, 8, 1, false, 2048, 768, area,
+       "area average, overlaps quantised to 1/16 of a source pixel, Q15 reciprocal sums, "
+       "truncated; OpenCV's AREA weighs the exact overlaps and rounds"},
+      {"nearest 16-bit x4", Kind::Nearest, 16, 1, false, 512, 2048, nearest, nnWhy},
+      {"nearest 16-bit /2.67", Kind::Nearest, 16, 1, false, 2048, 768, nearest,
+       "16-bit never averages: the pixel under the centre, but the positions are sums of "
+       "single-precision steps: where a centre falls on a pixel edge (every third column "
+       "at 2.67) either neighbour is taken, and this image's neighbours can differ by 4095 "
+       "where its ramp wraps"},
+      {"bilinear 8-bit x4", Kind::Bilinear, 8, 1, false, 512, 2048, linear, lin8Why},
+      {"bilinear 16-bit x4", Kind::Bilinear, 16, 1, false, 512, 2048, linear,
+       "weights truncated to 1/256 and each pass truncated (>> 8); OpenCV rounds finer weights"},
+      {"bilinear 16-bit signed x4", Kind::Bilinear, 16, 1, true, 512, 2048, linear,
+       "weights truncated to 1/256, one final arithmetic shift (floor, also of negative values)"},
+      {"bilinear 16-bit x1.5", Kind::Bilinear, 16, 1, false, 512, 768, linear,
+       "the Q15 path up to 2 times: 15-bit weights rounded per pass, the outer half pixels "
+       "take the edge pixel"},
       // Unsigned 16-bit reductions are supersampled (2 x 2 block means of a rendering at
-      // twice the size, repeated while the scale exceeds 2): an area average, not a
-      // two-tap sampling, so OpenCV's area resize is the matching one.
-      {"bilinear 16-bit /2.67 (area)", Kind::Bilinear, 16, 1, false, 2048, 768, cv::INTER_AREA},
-      {"bilinear 16-bit signed /2.67", Kind::Bilinear, 16, 1, true, 2048, 768, cv::INTER_LINEAR},
-      {"bicubic 8-bit x4", Kind::Bicubic, 8, 1, false, 512, 2048, cv::INTER_CUBIC},
-      {"bicubic 16-bit x4", Kind::Bicubic, 16, 1, false, 512, 2048, cv::INTER_CUBIC},
-      {"bicubic 16-bit signed x4", Kind::Bicubic, 16, 1, true, 512, 2048, cv::INTER_CUBIC},
-      {"colour planar 24-bit x4", Kind::Bilinear, 8, 3, false, 512, 2048, cv::INTER_LINEAR},
-      {"colour RGBA x4", Kind::Bilinear, 8, 4, false, 512, 2048, cv::INTER_LINEAR},
-      {"colour RGBA /2.67 (area)", Kind::Bilinear, 8, 4, false, 2048, 768, cv::INTER_AREA},
+      // twice the size, repeated while the scale exceeds 2).
+      {"bilinear 16-bit /2.67 (area)", Kind::Bilinear, 16, 1, false, 2048, 768, area,
+       "supersampled: a bilinear rendering at twice the size (again while the scale exceeds "
+       "2), then 2 x 2 means: close to an area average, not the same footprint"},
+      {"bilinear 16-bit signed /2.67", Kind::Bilinear, 16, 1, true, 2048, 768, area,
+       "signed reductions stay two-tap bilinear at the centres (source pixels between the "
+       "taps are skipped), weights truncated to 1/256"},
+      {"bicubic 8-bit x4", Kind::Bicubic, 8, 1, false, 512, 2048, cubic,
+       "four-point Lagrange cubic (exact on cubics), 256 phases of Q15 weights, samples x 64, "
+       "floor; OpenCV's CUBIC is Keys' convolution (a = -0.75), another kernel"},
+      {"bicubic 16-bit x4", Kind::Bicubic, 16, 1, false, 512, 2048, cubic,
+       "four-point Lagrange cubic, 256 phases of Q15 weights, floor, clamped to 16 bits; "
+       "OpenCV's CUBIC is Keys' convolution (a = -0.75)"},
+      {"bicubic 16-bit signed x4", Kind::Bicubic, 16, 1, true, 512, 2048, cubic,
+       "four-point Lagrange cubic, 256 phases of Q15 weights, floor; OpenCV's CUBIC is "
+       "Keys' convolution (a = -0.75)"},
+      {"colour planar 24-bit x4", Kind::Bilinear, 8, 3, false, 512, 2048, linear,
+       "the 8-bit bilinear kernel plane by plane (see bilinear 8-bit)"},
+      {"colour RGBA x4", Kind::Bilinear, 8, 4, false, 512, 2048, linear,
+       "weights truncated to 1/256, exact vertical weight, each pass truncated (>> 8)"},
+      {"colour RGBA /2.67 (area)", Kind::Bilinear, 8, 4, false, 2048, 768, area,
+       "area average, overlaps in 1/256 of a source pixel, integer division (truncated); "
+       "the reduced picture is centred"},
   };
 }
 
 struct Case {
   Row row;
   std::unique_ptr<Image> src, ours, theirs, copy;
+  TI_Rect written;          // what our kernel reported as written
+  int cvInterpolation = -1;  // the closest candidate, chosen by comparing the outputs
+};
+
+// How far two outputs of a row differ over a rectangle (sample levels; bytes for colour).
+struct Difference {
+  size_t samples = 0, identical = 0;
+  int max = 0;
+  double mean = 0;
 };
 
 std::vector<std::unique_ptr<Case>>& Cases() {
@@ -142,7 +208,7 @@ void Zoom(Case& c) {
   TI_Raster* d = &c.ours->raster;
   float origin[2] = {0.0f, 0.0f};
   float extent[2] = {static_cast<float>(c.row.srcSize), static_cast<float>(c.row.srcSize)};
-  TI_Rect rect;
+  TI_Rect& rect = c.written;
   if (c.row.channels == 4) {
     TI_RGBAZoom(s, d, origin, extent, &rect);
   } else if (c.row.channels == 3) {
@@ -158,9 +224,67 @@ void Zoom(Case& c) {
   }
 }
 
-void Resize(Case& c) {
+void Resize(Case& c, int interpolation) {
   for (size_t k = 0; k < c.src->mats.size(); ++k)
-    cv::resize(c.src->mats[k], c.theirs->mats[k], c.theirs->mats[k].size(), 0, 0, c.row.cvInterpolation);
+    cv::resize(c.src->mats[k], c.theirs->mats[k], c.theirs->mats[k].size(), 0, 0, interpolation);
+}
+
+void Resize(Case& c) { Resize(c, c.cvInterpolation); }
+
+Difference Compare(const Case& c) {
+  Difference d;
+  const TI_Rect& r = c.written;
+  const int w = c.row.dstSize, planes = c.row.channels == 3 ? 3 : 1;
+  const int perPixel = c.row.channels == 4 ? 4 : 1;
+  double sum = 0;
+  for (int k = 0; k < planes; ++k)
+    for (int y = std::max(0, r.y); y < std::min(c.row.dstSize, r.y + r.height); ++y)
+      for (int x = std::max(0, r.x) * perPixel; x < std::min(w, r.x + r.width) * perPixel; ++x) {
+        const size_t i = static_cast<size_t>(y) * w * perPixel + x;
+        auto sample = [&](const Image& im) -> int {
+          if (c.row.channels == 3) return static_cast<const uint8_t* const*>(im.raster.data)[k][i];
+          if (c.row.bpp == 16 && c.row.channels == 1)
+            return c.row.isSigned ? static_cast<const int16_t*>(im.raster.data)[i]
+                                  : static_cast<const uint16_t*>(im.raster.data)[i];
+          return static_cast<const uint8_t*>(im.raster.data)[i];
+        };
+        const int diff = std::abs(sample(*c.ours) - sample(*c.theirs));
+        ++d.samples;
+        d.identical += diff == 0;
+        d.max = std::max(d.max, diff);
+        sum += diff;
+      }
+  d.mean = d.samples ? sum / static_cast<double>(d.samples) : 0;
+  return d;
+}
+
+// Per row: each candidate that OpenCV offers for the sample type and its difference.
+std::map<std::string, std::vector<std::pair<int, Difference>>>& Differences() {
+  static std::map<std::string, std::vector<std::pair<int, Difference>>> differences;
+  return differences;
+}
+
+// Renders the row once with our kernel and with each candidate interpolation, and keeps
+// the candidate whose picture is closest to ours (smallest mean difference) as the row's
+// yardstick. A candidate OpenCV does not offer for the sample type is passed over.
+void ChooseYardstick(Case& c) {
+  Zoom(c);
+  bool found = false;
+  Difference best;
+  for (int flag : c.row.candidates) {
+    try {
+      Resize(c, flag);
+    } catch (const cv::Exception&) {
+      continue;
+    }
+    const Difference d = Compare(c);
+    Differences()[c.row.name].emplace_back(flag, d);
+    if (!found || d.mean < best.mean) {
+      found = true;
+      best = d;
+      c.cvInterpolation = flag;
+    }
+  }
 }
 
 // A copy of the output's bytes (plane by plane for planar colour), shared among the
@@ -186,6 +310,10 @@ std::map<std::string, uint64_t>& OurChecksums() {
 }
 
 void Run(benchmark::State& state, Case* c, Who who, int threads) {
+  if (who == Who::OpenCV && c->cvInterpolation < 0) {
+    state.SkipWithError("no OpenCV interpolation for this sample type");
+    return;
+  }
   omp_set_num_threads(threads);
   cv::setNumThreads(threads);
   for (auto _ : state) {
@@ -238,6 +366,7 @@ int main(int argc, char** argv) {
       *out = std::make_unique<Image>(row.dstSize, row.dstSize, row.bpp, row.channels, row.isSigned);
       (*out)->Fill();  // every page of the destination is touched before timing
     }
+    ChooseYardstick(*c);
     Case* p = c.get();
     Cases().push_back(std::move(c));
     for (int t : threadCounts) {
@@ -268,6 +397,24 @@ int main(int argc, char** argv) {
       std::printf("%-30s %7d %10.3f %10.3f %10.3f %10.2f %10.2f\n", row.name.c_str(), t, ours, cvt, copy, ours / cvt,
                   ours / copy);
     }
+  std::printf("\n%-30s %-14s %11s %9s %9s  %-30s %s\n", "kernel", "OpenCV", "identical %", "max diff", "mean diff",
+              "others (mean diff)", "why they differ (what our kernel computes)");
+  for (const auto& c : Cases()) {
+    Difference d;
+    std::string others;
+    for (const auto& [flag, diff] : Differences()[c->row.name]) {
+      if (flag == c->cvInterpolation) {
+        d = diff;
+        continue;
+      }
+      char text[48];
+      std::snprintf(text, sizeof text, "%s%s %.3f", others.empty() ? "" : ", ", InterpolationName(flag), diff.mean);
+      others += text;
+    }
+    std::printf("%-30s %-14s %11.2f %9d %9.3f  %-30s %s\n", c->row.name.c_str(), InterpolationName(c->cvInterpolation),
+                d.samples ? 100.0 * static_cast<double>(d.identical) / static_cast<double>(d.samples) : 0.0, d.max,
+                d.mean, others.c_str(), c->row.why);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,14 @@ TI_VolData* Volume() {
     return vol;
   }();
   return v;
+}
+
+// The process's resident memory now (/proc/self/status), in KB.
+long ResidentKB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 long PeakResidentKB() {
@@ -163,6 +172,8 @@ void Export100(benchmark::State& state, Sink kind) {
   state.counters["threads"] = static_cast<double>(state.range(0));
   state.counters["images_per_s"] = benchmark::Counter(static_cast<double>(images), benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = static_cast<double>(PeakResidentKB()) / 1024.0;
+  // What the exports leave resident once they have ended (their engines destroyed).
+  state.counters["after_MB"] = static_cast<double>(ResidentKB()) / 1024.0;
   state.counters["volume_MB"] = static_cast<double>(kX) * kY * kZ * 2.0 / (1024.0 * 1024.0);
 }
 

@@ -13,7 +13,9 @@
 // opening (the libraries' first use in the process); of them "frame_ms" the frame's
 // creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
 // the rest the painting; "painted" the share of the main plane's pixels that are not
-// black at that moment.
+// black at that moment. Memory: "rss_before_MiB" resident before the first opening (the
+// viewer's images loaded), "rss_first_close_MiB" and "rss_last_close_MiB" after the first
+// and the last closing (what the openings keep), "peak_MiB" the process's peak.
 // Beside it, where VTK 9 is available, the yardstick (BM_Yardstick_VtkFirstViews): the same
 // viewer images copied into a vtkImageData and the default layout's three reformats through
 // the volume's centre (512 x 512 each) resliced by vtkImageReslice on 2 threads, with no
@@ -48,6 +50,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +159,14 @@ double NonBlackShare(HWND hwnd) {
   return static_cast<double>(lit) / static_cast<double>(px.size());
 }
 
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in MiB.
+double StatusMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0.0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
@@ -167,9 +179,10 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     state.SkipWithError("no caller window");
     return;
   }
-  std::vector<double> ms, frameMs, layoutMs;
+  std::vector<double> ms, frameMs, layoutMs, closedMiB;
   double painted = 0.0;
   bool saved = false;
+  const double beforeMiB = StatusMiB("VmRSS:");
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     Ext_Interface entry;
@@ -215,9 +228,18 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     }
     entry.Close();
     kxtest::PumpMessages();
+    closedMiB.push_back(StatusMiB("VmRSS:"));
     state.ResumeTiming();
   }
   caller.DestroyWindow();
+  // What an opening keeps once its workspace is closed: resident memory before the first
+  // opening, after the first close and after the last, and the process's peak.
+  state.counters["rss_before_MiB"] = beforeMiB;
+  if (!closedMiB.empty()) {
+    state.counters["rss_first_close_MiB"] = closedMiB.front();
+    state.counters["rss_last_close_MiB"] = closedMiB.back();
+  }
+  state.counters["peak_MiB"] = StatusMiB("VmHWM:");
   state.counters["ms"] = Median(ms);
   if (!ms.empty()) state.counters["first_ms"] = ms.front();
   if (!frameMs.empty()) state.counters["first_frame_ms"] = frameMs.front();

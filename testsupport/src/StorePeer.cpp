@@ -17,7 +17,12 @@ StoreScp::StoreScp(const std::vector<std::string>& options, const std::string& a
                                        << "log4cplus.appender.file.File = " << m_dir.File("scp.log") << "\n"
                                        << "log4cplus.appender.file.ImmediateFlush = true\n"
                                        << "log4cplus.appender.file.layout = log4cplus::PatternLayout\n"
-                                       << "log4cplus.appender.file.layout.ConversionPattern = %m%n\n";
+                                       << "log4cplus.appender.file.layout.ConversionPattern = %m%n\n"
+                                       // At INFO its progress logger prints a dot per PDU on
+                                       // the standard output, a pipe nobody reads: after about
+                                       // 64 KB (some 1,600 images) storescp blocked on it and
+                                       // every send to it hung.
+                                       << "log4cplus.logger.dcmtk.apps.storescp.progress = WARN\n";
   std::vector<std::string> args = {"-lc", m_dir.File("log.cfg"), "-aet", aeTitle, "-od", Folder(), "-fe", ".dcm"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(std::to_string(m_port));

@@ -6,6 +6,7 @@
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
+#include <win32/heap.h>
 
 #include <libintl.h>
 
@@ -96,4 +97,7 @@ void Ext_Interface::Close() {
   m_document = nullptr;
   frame->ShowWindow(SW_MINIMIZE);
   frame->DestroyWindow();  // this object may be deleted by now (UM_WS_DESTROYED)
+  // The workspace's views, rasters and tables are freed by now but would stay resident
+  // (about 7 MiB more after each opening and closing on a 300-slice series): given back.
+  HeapCompact(GetProcessHeap(), 0);
 }

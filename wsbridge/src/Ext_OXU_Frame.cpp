@@ -12,6 +12,7 @@
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_View.h>
 #include <wsbridge/Ext_Snapshot.h>
+#include <win32/heap.h>
 #include <win32/textmark.h>
 
 #include <libintl.h>
@@ -173,7 +174,9 @@ void Ext_OXU_Frame::BuildMenus() {
 void Ext_OXU_Frame::OnClose() {
   SendToCaller(UM_WS_CLOSING, 0, 0);
   SetMenu(nullptr);
-  OXU_Frame::OnClose();
+  OXU_Frame::OnClose();  // destroys the frame: this object may be deleted by now
+  // What the workspace freed goes back to the system, as when the caller closes it.
+  HeapCompact(GetProcessHeap(), 0);
 }
 
 void Ext_OXU_Frame::OnCloseCommand() { PostMessage(WM_CLOSE); }

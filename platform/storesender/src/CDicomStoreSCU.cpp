@@ -3,6 +3,8 @@
 
 #include <storesender/StoreAnonymiser.h>
 
+#include "NoDelayTransport.h"
+
 #include <win32/messages.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -65,7 +67,7 @@ bool Convert(DcmDataset& dataset, const std::string& ts) {
   return dataset.canWriteXfer(target);
 }
 
-// The association, with the secure transport layer reachable.
+// The association, with the transport layer reachable.
 class StoreScu : public DcmSCU {
  public:
   using DcmSCU::useSecureConnection;
@@ -264,13 +266,13 @@ int CDicomStoreSCU::Send(const std::string& host, uint32_t port, const std::stri
     setError(cond.text());
     return kStoreNetworkError;
   }
-  if (tls) {
-    // The secure layer goes onto the network made above.
-    cond = scu.useSecureConnection(tls.get());
-    if (cond.bad()) {
-      setError(std::string("TLS: ") + cond.text());
-      return kStoreTransportError;
-    }
+  // The layer goes onto the network made above, which does not own it and uses it only to
+  // make the association's connection (in negotiateAssociation), as with the TLS layer.
+  storesender::NoDelayLayer layer(tls.get());
+  cond = scu.useSecureConnection(&layer);
+  if (cond.bad()) {
+    setError(std::string(tls ? "TLS: " : "") + cond.text());
+    return kStoreTransportError;
   }
   cond = scu.negotiateAssociation();
   if (cond.bad()) {

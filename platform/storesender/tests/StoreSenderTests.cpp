@@ -3,6 +3,8 @@
 #include <storesender/CDicomStoreSCU.h>
 #include <storesender/StoreAnonymiser.h>
 
+#include "../src/NoDelayTransport.h"
+
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/Process.h>
@@ -18,6 +20,7 @@
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmtls/tlslayer.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,12 @@
 #include <map>
 #include <set>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Outcome = CDicomStoreSCU::FileOutcome;
@@ -243,6 +252,109 @@ TEST(StoreSender, FailuresGiveAClearOutcomePerFile) {
     SCOPED_TRACE("nothing to send");
     CDicomStoreSCU scu;
     EXPECT_EQ(scu.o_nSendFiles("127.0.0.1", 1, "X"), kStoreParametersError);
+  }
+}
+
+// Many images over one association, sent with Nagle's algorithm off and quick
+// acknowledgements: every image is answered and arrives, and a second send to the same peer
+// does too (the peer's answers are not lost or held back by the sender's acknowledgements).
+TEST(StoreSender, LongSeriesWithoutNagleIsAcknowledgedImageByImage) {
+  kxtest::TempDir dir("storesender");
+  const std::vector<std::string> files = CtFiles(dir, 240, 128);
+  ASSERT_EQ(files.size(), 240u);
+  StoreScp scp({"+xa"});
+  ASSERT_TRUE(scp.ready);
+  const std::vector<std::vector<std::string>> sends = {{files.begin(), files.begin() + 200},
+                                                       {files.begin() + 200, files.end()}};
+  for (const auto& part : sends) {
+    CDicomStoreSCU scu;
+    EXPECT_EQ(Send(scu, part, scp.port), kStoreDone) << scu.o_sLastError();
+    const auto outcomes = scu.o_vOutcomes();
+    ASSERT_EQ(outcomes.size(), part.size());
+    for (const auto& o : outcomes) EXPECT_EQ(o.status, Outcome::Stored) << o.path << ": " << o.text;
+  }
+  const auto got = Received(scp.folder());
+  EXPECT_EQ(got.size(), files.size());
+  for (const auto& f : files) EXPECT_TRUE(got.count(Load(f).sopInstance)) << f;
+  const std::string log = scp.Log();
+  size_t requests = 0;
+  for (size_t at = log.find("Received Store Request"); at != std::string::npos;
+       at = log.find("Received Store Request", at + 1))
+    ++requests;
+  EXPECT_EQ(requests, files.size());
+}
+
+namespace {
+
+// A connected loopback TCP pair: client and the server's accepted end.
+struct LoopbackPair {
+  int client = -1, server = -1;
+  LoopbackPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      if (listener >= 0) close(listener);
+      return;
+    }
+    client = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      server = accept(listener, nullptr, nullptr);
+    close(listener);
+  }
+  ~LoopbackPair() {
+    if (server >= 0) close(server);
+  }
+  bool Ready() const { return client >= 0 && server >= 0; }
+};
+
+int Option(int fd, int level, int name) {
+  int value = -1;
+  socklen_t length = sizeof value;
+  return getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+}
+
+}  // namespace
+
+// The association's transport turns Nagle's algorithm off on the socket it is given, plain
+// or secure (the toolkit's SCU marks its association secure whenever a layer is given, so
+// the plain case must not refuse that flag), and the plain connection reads what the peer
+// wrote.
+TEST(StoreSenderTransport, ConnectionsGoWithoutNagle) {
+  {
+    SCOPED_TRACE("plain");
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.Ready());
+    ASSERT_EQ(Option(pair.client, IPPROTO_TCP, TCP_NODELAY), 0) << "a new socket keeps Nagle's algorithm";
+    storesender::NoDelayLayer layer(nullptr);
+    std::unique_ptr<DcmTransportConnection> connection(layer.createConnection(pair.client, OFTrue));
+    ASSERT_TRUE(connection);  // it owns and closes the client socket from here on
+    EXPECT_TRUE(connection->isTransparentConnection());
+    EXPECT_EQ(Option(pair.client, IPPROTO_TCP, TCP_NODELAY), 1);
+    const char hello[] = "P-DATA";
+    ASSERT_EQ(write(pair.server, hello, sizeof hello), static_cast<ssize_t>(sizeof hello));
+    char got[sizeof hello] = {};
+    size_t have = 0;
+    while (have < sizeof got) {
+      const ssize_t n = connection->read(got + have, sizeof got - have);
+      ASSERT_GT(n, 0);
+      have += static_cast<size_t>(n);
+    }
+    EXPECT_STREQ(got, hello);
+  }
+  {
+    SCOPED_TRACE("TLS");
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.Ready());
+    DcmTLSTransportLayer tls(NET_REQUESTOR, nullptr, OFTrue);
+    storesender::NoDelayLayer layer(&tls);
+    std::unique_ptr<DcmTransportConnection> connection(layer.createConnection(pair.client, OFTrue));
+    ASSERT_TRUE(connection);
+    EXPECT_FALSE(connection->isTransparentConnection()) << "the secure layer makes the connection";
+    EXPECT_EQ(Option(pair.client, IPPROTO_TCP, TCP_NODELAY), 1);
   }
 }
 
