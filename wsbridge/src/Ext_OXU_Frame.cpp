@@ -238,9 +238,12 @@ void Ext_OXU_Frame::OnCloseCommand() { PostMessage(WM_CLOSE); }
 BOOL Ext_OXU_Frame::OnEraseBkgnd(CDC*) { return TRUE; }
 
 // The frame's focus makes advworkspace MFC's resource module (the button library is read
-// from its resources once the frame is shown); the focus is not handed on to the view.
-void Ext_OXU_Frame::OnSetFocus(CWnd*) {
+// from its resources once the frame is shown). The focus then goes on to the view, as a
+// frame's does: the window layer hands the mouse wheel to the focus window, so a frame that
+// kept it would leave the views deaf to the wheel.
+void Ext_OXU_Frame::OnSetFocus(CWnd* previous) {
   if (HMODULE module = ::GetModuleHandleA("advworkspace")) AfxSetResourceHandle(module);
+  OXU_Frame::OnSetFocus(previous);
 }
 
 void Ext_OXU_Frame::SnapshotWindowUnder(CPoint screenPoint) {

@@ -1,7 +1,7 @@
 // The workspace frame's menu bar: owner drawn by the skinned menu class, in the menu font
 // of the frame's monitor, on the application colour of menus; its seven drop-downs with
 // their layout commands; and the frame's focus, which makes advworkspace the resource
-// module without handing the focus on to the view.
+// module and goes on to the view.
 #include <wsbridge/Ext_Interface.h>
 #include <wsbridge/Ext_OXU_Frame.h>
 
@@ -133,7 +133,7 @@ TEST_F(MenuBar, IsOwnerDrawnInTheMonitorsMenuFontOnTheMenuColour) {
   EXPECT_GT(widths[1], widths[0] + 10) << widths[0] << " " << widths[1];
 }
 
-TEST_F(MenuBar, TheFramesFocusMakesAdvworkspaceTheResourceModule) {
+TEST_F(MenuBar, TheFramesFocusMakesAdvworkspaceTheResourceModuleAndGoesToTheView) {
   wstest::ViewerSeries series(8, 64);
   ASSERT_TRUE(Open(series));
   HINSTANCE before = AfxGetResourceHandle();
@@ -141,8 +141,8 @@ TEST_F(MenuBar, TheFramesFocusMakesAdvworkspaceTheResourceModule) {
   ::SetFocus(Frame()->GetSafeHwnd());
   kxtest::PumpMessages();
   EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleA("advworkspace"));
-  // The focus stays on the frame.
-  EXPECT_EQ(::GetFocus(), Frame()->GetSafeHwnd());
+  // The focus goes on to the view (the wheel reaches the focus window).
+  EXPECT_EQ(::GetFocus(), View()->GetSafeHwnd());
   AfxSetResourceHandle(before);
   entry->Close();
 }
