@@ -10,7 +10,7 @@
 #include <viewgrid/Dsp_Window.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <widgetkit/ZRMFC_XMLToRCLibraryEngine.h>
-#include <win32/posixcalls.h>
+#include <win32/files.h>
 
 #include <mutex>
 
@@ -36,6 +36,11 @@ class AdvworkspaceResources {
  private:
   HINSTANCE m_previous;
 };
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 bool LoadConfigId(XML::CGXML& ids) {
   int size = 0;
@@ -93,8 +98,11 @@ bool OXU_Frame::InitializeToolbar() {
   const std::string folder = slash == std::string::npos ? std::string(".") : language.substr(0, slash);
   const std::string oneScreen = folder + "/Toolbar3D.xml";
   const std::string multiScreen = folder + "/Toolbar3DMultiScreen.xml";
-  if (!KxPosixPathExists(oneScreen)) WriteToolbarFile(oneScreen);
-  if (!KxPosixPathExists(multiScreen)) WriteMultiScreenToolbarFile(multiScreen);
+  // The caller's path is a Windows one ("...\Config/LangFR.xml"): the existence check reads
+  // it as the writer and the reader of the file do, never as a POSIX name with a backslash
+  // in it, which would miss the site's file and write the shipped one over it.
+  if (!FileExists(oneScreen)) WriteToolbarFile(oneScreen);
+  if (!FileExists(multiScreen)) WriteMultiScreenToolbarFile(multiScreen);
 
   // The identifiers from the resource; a language file that does not load leaves the
   // texts of the toolbar file.

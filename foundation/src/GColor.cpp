@@ -48,10 +48,8 @@ std::vector<GColor>& Table() {
 
 bool InRange(int index) { return index >= 0 && static_cast<size_t>(index) < Table().size(); }
 
-void WarnUnknown(int index) {
-  KxDiagnosticAt(KxLevel::Warning, "application colours: index %d names no colour (%zu colours known); the colour is left unchanged\n",
-               index, Table().size());
-}
+// The warning's words are the table's own, whatever channel carries them (UTF-8).
+void WarnUnknown(int index) { KxDiagnosticAt(KxLevel::Warning, "WARNING : %d ne correspond \xC3\xA0 aucune couleur.\n", index); }
 
 }  // namespace
 

@@ -126,10 +126,9 @@ TEST_F(AppColorTable, SetByIndexAndByName) {
 TEST_F(AppColorTable, UnknownTargetsChangeNothingAndWarn) {
   FWK::GAppColor::Set(menu, 0x010203);
   const int count = FWK::GAppColor::Add("cTableTestLast") + 1;
-  // In English and UTF-8, saying what is wrong and where.
-  const auto warning = [count](int index) {
-    return "application colours: index " + std::to_string(index) + " names no colour (" + std::to_string(count) +
-           " colours known); the colour is left unchanged\n";
+  // The table's own words, in UTF-8, with the index (-1 for a name that is not registered).
+  const auto warning = [](int index) {
+    return "WARNING : " + std::to_string(index) + " ne correspond \xC3\xA0 aucune couleur.\n";
   };
   EXPECT_EQ(CaptureSet("cmenu", 0xFFFFFF), warning(-1));
   EXPECT_EQ(FWK::GAppColor::IndexOf("cmenu"), -1);

@@ -227,6 +227,10 @@ void Vol_ExportProtocol::SetMesureBetweenExtremValueRange(float min, float max) 
   m_totalMin = min;
   m_totalMax = max;
 }
+void Vol_ExportProtocol::GetMesureBetweenExtremValueRange(float& min, float& max) const {
+  min = m_totalMin;
+  max = m_totalMax;
+}
 void Vol_ExportProtocol::SetNbImageRange(unsigned int min, unsigned int max) {
   m_countMin = min;
   m_countMax = max;

@@ -73,10 +73,11 @@ BOOL Vol_ProtocolForm::OnInitDialog() {
       const char* tip;
       int small, big;
     };
-    const Button buttons[] = {{&m_new, kNew, N_("Create a new protocol"), 12315, 12309},
-                              {&m_save, kSave, N_("Save protocol values"), 12316, 12310},
-                              {&m_delete, kDelete, N_("Delete export protocol"), 12314, 12308},
-                              {&m_reset, kReset, N_("Reset to protocol default values"), 12044, 12043}};
+    // artpack's pictures of the four buttons, small and big.
+    const Button buttons[] = {{&m_new, kNew, N_("Create a new protocol"), 12485, 12486},
+                              {&m_save, kSave, N_("Save protocol values"), 12487, 12488},
+                              {&m_delete, kDelete, N_("Delete export protocol"), 12489, 12490},
+                              {&m_reset, kReset, N_("Reset to protocol default values"), 12491, 12492}};
     for (const Button& b : buttons) {
       b.button->ModifyStyle(0, BS_OWNERDRAW);
       b.button->o_UpdateRectInterne();

@@ -95,6 +95,32 @@ TEST(ExportProtocol, InverseOrderAndStamps) {
   EXPECT_EQ(p.GetID(7), all + 1);
 }
 
+// Each range's getter answers what its setter stored, and the total range is the one the
+// total is held in.
+TEST(ExportProtocol, RangesReadBackAsSet) {
+  Parallel p;
+  float lo = 0, hi = 0;
+  p.GetMesureBetweenExtremValueRange(lo, hi);
+  EXPECT_FLOAT_EQ(lo, 1);
+  EXPECT_FLOAT_EQ(hi, 500);
+  p.SetMesureBetweenExtremValueRange(2.5f, 360);
+  p.GetMesureBetweenExtremValueRange(lo, hi);
+  EXPECT_FLOAT_EQ(lo, 2.5f);
+  EXPECT_FLOAT_EQ(hi, 360);
+  p.SetMesureBetweenSliceRange(0.5f, 40);
+  p.GetMesureBetweenSliceRange(lo, hi);
+  EXPECT_FLOAT_EQ(lo, 0.5f);
+  EXPECT_FLOAT_EQ(hi, 40);
+  // A longer total stops at the range's end (11 images 36 apart).
+  p.SetMesureBetweenExtremValue(1000);
+  EXPECT_FLOAT_EQ(p.GetMesureBetweenExtremValue(), 360);
+  unsigned int few = 0, many = 0;
+  p.SetNbImageRange(3, 900);
+  p.GetNbImageRange(few, many);
+  EXPECT_EQ(few, 3u);
+  EXPECT_EQ(many, 900u);
+}
+
 TEST(ExportProtocol, CopiesAndClones) {
   Parallel p;
   p.SetName("Thorax");
@@ -113,6 +139,9 @@ TEST(ExportProtocol, CopiesAndClones) {
   float lo = 0, hi = 0;
   c->GetMesureBetweenSliceRange(lo, hi);
   EXPECT_FLOAT_EQ(hi, 30);
+  c->GetMesureBetweenExtremValueRange(lo, hi);
+  EXPECT_FLOAT_EQ(lo, 1);
+  EXPECT_FLOAT_EQ(hi, 500);
 
   // Equal extremities: the balance is the centre, not a division by zero.
   Parallel flat;

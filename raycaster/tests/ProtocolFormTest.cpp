@@ -5,7 +5,10 @@
 #include <raycaster/Vol_ProtocolForm.h>
 
 #include <foundation/GColor.h>
+#include <corekit/CRessourcesManagement.h>
 #include <testsupport/WindowDriver.h>
+#include <widgetkit/ZRMFC_ButtonRcManager.h>
+#include <win32/libraries.h>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,35 @@ TEST_F(ProtocolForm, CurrentProtocolGoesToTheCallerAndBack) {
   form.AddNewProto(&head);  // a second entry of the same name: the caller checks first
   form.GetProtocols(stored);
   EXPECT_EQ(stored.size(), 4u);
+}
+
+// Each of the four buttons shows a picture of its own, in both sizes, from artpack's
+// images (two of them had none: their ids named pictures of another size or none).
+TEST_F(ProtocolForm, EachButtonHasItsOwnPictureInBothSizes) {
+  HMODULE artpack = ::LoadLibraryA("artpack.dll");
+  ASSERT_NE(artpack, nullptr);
+  std::vector<int> small, big;
+  for (int id : {Vol_ProtocolForm::kNew, Vol_ProtocolForm::kSave, Vol_ProtocolForm::kDelete, Vol_ProtocolForm::kReset}) {
+    auto* button = dynamic_cast<ZRMFC_VARNButton*>(CWnd::FromHandlePermanent(form.GetDlgItem(id)->m_hWnd));
+    ASSERT_NE(button, nullptr) << id;
+    ZRMFC_ButtonRcManager* pictures = button->o_GetbuttonRcManager();
+    small.push_back(pictures->GetIDRcNorm(ZRMFC_IMAGE_SMALL));
+    big.push_back(pictures->GetIDRcNorm(ZRMFC_IMAGE_BIG));
+    // artpack holds a small and a big picture under those ids.
+    for (auto [type, picture] : {std::pair<const char*, int>{"PNG42X42", small.back()}, {"PNG128X128", big.back()}}) {
+      int size = 0;
+      std::unique_ptr<BYTE[]> bytes(static_cast<BYTE*>(
+          VARN_Utils::CRessourcesManagement::LoadFromRessource(artpack, MAKEINTRESOURCEA(picture), type, size)));
+      EXPECT_TRUE(bytes && size > 0) << id << " " << type << " " << picture;
+    }
+  }
+  // Four different pictures.
+  for (size_t i = 0; i < small.size(); ++i)
+    for (size_t k = i + 1; k < small.size(); ++k) {
+      EXPECT_NE(small[i], small[k]);
+      EXPECT_NE(big[i], big[k]);
+    }
+  ::FreeLibrary(artpack);
 }
 
 }  // namespace

@@ -190,8 +190,12 @@ bool MPR_Applier::ApplyFunctionality(std::string action) {
     // The landmarks and their buttons leave the window's elements; nothing else does.
     // The landmark count follows, so the action is no longer offered.
     Dsp_Window* window = manager->GetWindow();
-    if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr)
+    if (auto* elements = window ? dynamic_cast<MPR_GE_Manager*>(window->GetGEM().get()) : nullptr) {
       elements->ResetLandmarks();
+      // Drawn again at once: the old numbered buttons do not wait for the next click.
+      window->Invalidate();
+      window->UpdateWindow();
+    }
     return true;
   }
   // Carried out by the 3D views of the layout, when it has any.

@@ -18,4 +18,12 @@ inline TI_3Vec XY(TI_3Vec v) { return TI_3Vec(v.x, v.y, 0.0f, 0.0f); }
 
 inline FWK::Point ToPoint(const TI_3Vec& v) { return static_cast<FWK::Point>(v); }
 
+// The column of controls at a window's left edge (Reset, Show Lines, the main window's
+// direction buttons): from 6 pixels, their rows between these fractions of the height.
+// What else the window draws there (the rake's numbers) keeps out of it.
+constexpr int kControlsX = 6;
+constexpr float kControlsTop = 0.15f, kControlsBottom = 0.27f;
+constexpr int kControlsWidth = 96;   // the widest text ("Show Lines" and its box) with room
+constexpr int kControlsRowHalf = 10;  // a control's half height about its row
+
 }  // namespace mprge

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -182,6 +183,9 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
   const GE_Properties* gp = m_container->GetProperties();
   const int grey = gp ? gp->GetGrayScale(GE_COLOR_INTERACTIVE) : 0;
   const COLORREF highlight = FWK::GAppColor::Get(FWK::AppColors::cInteractiveElementHighlight);
+  [[maybe_unused]] float viewW = 0.0f;
+  float viewH = 0.0f;
+  GetViewSize(viewW, viewH);
   int labelled = -1000000;
   for (int i = 0; i <= n; ++i) {
     TI_3Vec seg[2];
@@ -211,9 +215,22 @@ void MPR_GE_Line::DrawRake(FWK::IGraphics* graphics) {
       labelled = i;
       TI_3Vec along = XY(seg[1] - seg[0]);
       if (along.Abs2() > 1e-12f) along = along / along.Abs();
-      const FWK::Point at = ToPoint(seg[0] + along * (2.0f * static_cast<float>(t)));
       char text[16];
       KxSnprintfC(text, sizeof text, "%d", i + 1);
+      // The number stands a little along the slice from the window's edge, past the
+      // column of controls when its row crosses them.
+      float distance = 2.0f * static_cast<float>(t);
+      TI_3Vec centre = seg[0] + along * distance;
+      const float halfWidth = 0.35f * static_cast<float>(t) * static_cast<float>(std::strlen(text)) + 2.0f;
+      const float halfHeight = 0.5f * static_cast<float>(t) + 1.0f;
+      const float clearRight = static_cast<float>(mprge::kControlsX + mprge::kControlsWidth);
+      const bool inControlRows = centre.y + halfHeight > viewH * mprge::kControlsTop - mprge::kControlsRowHalf &&
+                                 centre.y - halfHeight < viewH * mprge::kControlsBottom + mprge::kControlsRowHalf;
+      if (inControlRows && centre.x - halfWidth < clearRight && along.x > 0.2f) {
+        distance += (clearRight - (centre.x - halfWidth)) / along.x;
+        centre = seg[0] + along * distance;
+      }
+      const FWK::Point at = ToPoint(centre);
       graphics->DrawText(text, at.x, at.y, FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, &font);
     }
   }

@@ -363,7 +363,8 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
       auto* button = new GE_TextButton(container, GE_MODE_TEXTBUTTON);
       button->SetXPos(6);
       button->SetRelativeYPos(y);
-      button->SetText(0, nullptr, 0);
+      // Shown whole, not only under the pointer.
+      button->SetText(0, Tr(d.text), -1);
       button->SetActiveText(0, Tr(d.text));
       button->SetCallback(&MPR_WndManager::DirectionButtonCallback, this, d.mode);
       elements->AddElement(button);
@@ -394,7 +395,7 @@ void MPR_WndManager::InitializeGEM(GE_Manager* elements, Dsp_WndManager*) {
   auto* reset = new GE_TextButton(container, GE_MODE_TEXTBUTTON);
   reset->SetXPos(6);
   reset->SetRelativeYPos(0.15f);
-  reset->SetText(0, nullptr, 0);
+  reset->SetText(0, Tr("Reset"), -1);
   reset->SetActiveText(0, Tr("Reset"));
   reset->SetCallback(&MPR_WndManager::ResetButtonCallback, this, 0);
   elements->AddElement(reset);

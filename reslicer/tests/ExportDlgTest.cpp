@@ -193,6 +193,32 @@ TEST_F(ExportDialog, OpensInItsCellWithTheStoredProtocolsAndTheFirstInUse) {
   ASSERT_NE(Current(), nullptr);
   for (auto& w : windows) EXPECT_EQ(w->GetMPRParams()->GetExportProtocol(), Current());
   Png("reslicer_export_dialog_open");
+  // In every window that shows the rake, its red slice numbers keep out of the window's
+  // "Show Lines" and "Reset" row (the numbers once stood over them).
+  int rakes = 0;
+  for (auto& w : windows) {
+    MPR_Window* window = w->GetMPRWindow();
+    if (!window || !w->GetShowLinesBox()) continue;
+    const std::vector<uint32_t> client = kxtest::ClientPixels(window->GetSafeHwnd());
+    RECT box{};
+    ::GetClientRect(window->GetSafeHwnd(), &box);
+    const int width = box.right, height = box.bottom;
+    ASSERT_EQ(client.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    const auto red = [](uint32_t p) {
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      return r > 200 && g > 50 && g < 120 && b > 50 && b < 120;
+    };
+    size_t inAll = 0, inControls = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!red(client[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) continue;
+        ++inAll;
+        if (x < 100 && y > height * 0.15 - 10 && y < height * 0.19 + 10) ++inControls;
+      }
+    if (inAll > 0) ++rakes;
+    EXPECT_EQ(inControls, 0u) << "rake numbers over the controls of a window " << width << " x " << height;
+  }
+  EXPECT_GE(rakes, 2) << "the stack windows show their rakes' numbers";
   // The invert button shows its picture on the button background (a blank button is one
   // or two flat colours).
   CWnd* invert = Dlg()->GetDlgItem(13019);

@@ -479,9 +479,12 @@ TEST_F(MprLayoutScreen, ALandmarkClickedInTheMainWindowIsReportedAndTheResetRemo
   RECT client;
   ::GetClientRect(hwnd, &client);
   const POINT at{client.right / 2 + 40, client.bottom / 2 + 30};
+  ASSERT_TRUE(Settle());
+  const std::vector<uint32_t> before = kxtest::ClientPixels(hwnd);
   kxtest::Click(hwnd, at);
   ASSERT_TRUE(Settle());
   Png("mpr3+1_landmark");
+  EXPECT_NE(kxtest::ClientPixels(hwnd), before) << "the landmark and its button are drawn";
   EXPECT_EQ(group->GetNLandmarks(), 1);
   TI_3Vec landmark;
   ASSERT_TRUE(group->GetLandmark(1, &landmark));
@@ -496,6 +499,13 @@ TEST_F(MprLayoutScreen, ALandmarkClickedInTheMainWindowIsReportedAndTheResetRemo
   ASSERT_NE(applier, nullptr);
   EXPECT_TRUE(applier->IsFunctionalityAvailable("ACTION_RESET_LANDMARK"));
   EXPECT_TRUE(applier->ApplyFunctionality("ACTION_RESET_LANDMARK"));
+  // The window shows at once what it showed before the landmark, with no redraw asked by
+  // anyone else: no mark, no button "1".
+  kxtest::PumpMessages();
+  ASSERT_TRUE(kxtest::PumpUntil([&] { return mprtest::FullPictureUpToDate(main.GetMPRWindow()); }, 20000));
+  kxtest::PumpMessages();
+  Png("mpr3+1_landmark_reset");
+  EXPECT_EQ(kxtest::ClientPixels(hwnd), before) << "the landmark's button is still drawn";
   EXPECT_EQ(group->GetNLandmarks(), 0);
   EXPECT_FALSE(group->GetLandmark(1, &none));
   EXPECT_FALSE(applier->IsFunctionalityAvailable("ACTION_RESET_LANDMARK"));

@@ -592,6 +592,15 @@ TEST(MprWindowManager, InImageControlsByRole) {
     EXPECT_EQ(w.AreRefLinesDisplayed(), c.showLines);
     EXPECT_NE(FindText(container, GE_MODE_TEXTBUTTON, "Reset"), nullptr);
     EXPECT_EQ(FindText(container, GE_MODE_TEXTBUTTON, "Coronal") != nullptr, c.modeMenu);
+    // The buttons read whole without the pointer on them: their shown text is their text.
+    std::vector<const char*> buttons{"Reset"};
+    if (c.modeMenu) buttons.insert(buttons.end(), {"Axial", "Coronal", "Sagittal"});
+    for (const char* text : buttons) {
+      auto* button = dynamic_cast<GE_MultiChoice*>(FindText(container, GE_MODE_TEXTBUTTON, text));
+      ASSERT_NE(button, nullptr) << text;
+      const char* shown = button->GetText(button->GetLabel(0));
+      EXPECT_STREQ(shown ? shown : "", text);
+    }
     if (c.modeMenu) {
       EXPECT_EQ(FindText(container, GE_MODE_MULTICHOICEMENU, "Curve"), nullptr) << "no curve window in the layout";
       EXPECT_NE(FindText(container, GE_MODE_MULTICHOICEMENU, "Turn"), nullptr);

@@ -314,7 +314,8 @@ TEST_F(ShippedToolbar, WorkspaceLayoutReadsWithItsTwoGroups) {
   for (auto& g : toolbar.groups)
     for (int s = 0; s < g->o_GetNbSections(); ++s) ExpectControlsInside(*g->o_GetSectionAt(s));
   // Automatic identifiers reach the controls.
-  ZRMFC_ToolbarControl* distance = toolbar.top.o_GetContainer(2)->o_GetControl(ZRMFC_KIND_BUTTON, 0);
+  // (the distance tool is the first of the second row of the standard controls).
+  ZRMFC_ToolbarControl* distance = toolbar.top.o_GetContainer(1)->o_GetControl(ZRMFC_KIND_BUTTON, 5);
   EXPECT_EQ("ACTION_DISTANCE", distance->o_GetName());
   EXPECT_EQ(49999, distance->o_GetID());
 }

@@ -573,8 +573,8 @@ WS_SLIDERS = ['<StaticText name="TEXT_THICKNESS" Row="0" Column="0"/>',
               '<Slider name="ACTION_SEGMENTATION_THRESHOLD" Row="1" Column="1" RangeMin="0" RangeMax="100" '
               'TicFreq="10" LineSize="1" PageSize="10"/>',
               '<StaticText name="TEXT_PANORAMIC_ROTATE" Row="2" Column="0"/>',
-              '<Slider name="ACTION_PANORAMIC_ROTATE" Row="2" Column="1" RangeMin="-90" RangeMax="90" TicFreq="10" '
-              'LineSize="1" PageSize="10"/>']
+              '<Slider name="ACTION_PANORAMIC_ROTATE" Row="2" Column="1" RangeMin="0" RangeMax="359" TicFreq="20" '
+              'LineSize="1" PageSize="20"/>']
 
 
 def workspace_layout(file, height, top, groups, style_text):
@@ -612,22 +612,202 @@ def workspace_layout(file, height, top, groups, style_text):
 
 
 def workspace_layouts():
-    mono = [('Quitter', 6, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 24, 2, 6, WS_TOOLS),
-            ('Mesures', 22, 2, 5, WS_MEASURES), ('Sections', 14, 3, 3, None), ('SECTIONS', 22, 0, 0, None),
-            ('Cine', 12, 3, 2, WS_SLIDERS)]
-    workspace_layout('ToolBar_Workspace.xml', 96, mono, WS_GROUPS, style())
-    multi = [('Quitter', 4, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 12, 2, 4, WS_TOOLS[:8]),
-             ('Export', 6, 2, 2, WS_TOOLS[8:]), ('Mesures', 10, 2, 3, WS_MEASURES[:6]),
-             ('Annotations', 6, 2, 2, WS_MEASURES[6:]), ('Affichage', 6, 2, 2, ['ACTION_FIT_ALL', 'ACTION_TRIVIAL_SYNCHRO',
-                                                                               'ACTION_DESYNCHRO',
-                                                                               'ACTION_DISPLAY_REF_LINES_MPR']),
-             ('Sections', 14, 3, 3, None), ('SECTIONS', 34, 0, 0, None), ('Cine', 8, 3, 2, WS_SLIDERS)]
-    workspace_layout('ToolBar_Workspace_MultiScreen.xml', 102, multi, WS_GROUPS, style())
     one_each = [(g, sections[:1]) for g, sections in WS_GROUPS]
     diffusion = [('Quitter', 6, 2, 1, ['ACTION_EXIT', 'ACTION_HELP']), ('Outils', 30, 2, 6, WS_TOOLS),
                  ('Sections', 10, 2, 1, None), ('SECTIONS', 40, 0, 0, None), ('Cine', 14, 3, 2, WS_SLIDERS)]
     workspace_layout('ToolBar_Workspace_Diffusion.xml', 104, diffusion, one_each,
                      style(bg=(92, 103, 104), separators=((64, 64, 64), (0, 0, 0)), alpha='1.0'))
+    workspace_toolbar('ToolBar_Workspace.xml', 96, WS_MONO)
+    workspace_toolbar('ToolBar_Workspace_MultiScreen.xml', 102, WS_MULTI)
+
+
+# ---- The workspace's two toolbar files ------------------------------------------------
+# Each container: (name, width %, left edge %, rows, columns, controls, options); a control
+# is (kind, name, row, column[, attributes]); options: 'border' (0: borderless), 'bg'
+# (the darker background), 'mode' (placement of the controls).
+
+DARK = (45, 45, 45)
+
+
+def B(name, row, col, extra=''):
+    assert name in by_name, name
+    return ('Button', name, row, col, extra)
+
+
+def T(name, row, col, extra=''):
+    return ('StaticText', name, row, col, extra)
+
+
+def S(name, row, col, extra=''):
+    return ('Slider', name, row, col, extra)
+
+
+SLIDER_RANGES = {
+    # The thickness in thousandths of a millimetre: 0.1 to 100 mm.
+    'ACTION_THICKNESS': 'RangeMin="100" RangeMax="100000" TicFreq="5000" LineSize="1" PageSize="10000"',
+    # The vessel analysis' threshold in hundredths (0 to 1).
+    'ACTION_SEGMENTATION_THRESHOLD': 'RangeMin="0" RangeMax="100" TicFreq="10" LineSize="1" PageSize="10"',
+    # The panorama's turn in degrees, a whole turn.
+    'ACTION_PANORAMIC_ROTATE': 'RangeMin="0" RangeMax="359" TicFreq="20" LineSize="1" PageSize="20"',
+}
+
+
+def grid(names, cols, start_row=0, start_col=0):
+    """Buttons row by row from a cell on; None leaves a cell empty."""
+    out = []
+    for i, n in enumerate(names):
+        if n is not None:
+            out.append(B(n, start_row + i // cols, start_col + i % cols))
+    return out
+
+
+def ws_container(name, width, x, rows, cols, controls, indent='  ', border=1, bg=None, mode=None, gap=3):
+    out = ['%s<Container name="%s" borderSize="%d" NbRows="%d" NbColumns="%d" marge="%d"%s>\n'
+           % (indent, name, border, rows, cols, gap, ' ModePosControls="%s"' % mode if mode else ''),
+           '%s  <Rect widthPercent="%d" heightPercent="100" posXRelativPercent="%d" posYRelativPercent="0"/>\n'
+           % (indent, width, x)]
+    if bg:
+        out.append('%s  <BackGroundColor colorR="%d" colorG="%d" colorB="%d"/>\n' % ((indent,) + bg))
+    for kind, cname, row, col, extra in controls:
+        assert 0 <= row < rows and 0 <= col < cols, (name, cname)
+        attrs = 'name=%s Row="%d" Column="%d"' % (quoteattr(cname), row, col)
+        if extra:
+            attrs += ' ' + extra
+        if kind == 'Slider':
+            attrs += ' ' + SLIDER_RANGES[cname]
+        out.append('%s  <%s %s/>\n' % (indent, kind, attrs))
+    out.append('%s</Container>\n' % indent)
+    return ''.join(out)
+
+
+ORIENTATION = grid(['ACTION_AXIAL_INFERIOR', 'ACTION_CORONAL_ANTERIOR', 'ACTION_SAGITTAL_LEFT',
+                    'ACTION_AXIAL_SUPERIOR', 'ACTION_CORONAL_POSTERIOR', 'ACTION_SAGITTAL_RIGHT'], 3)
+STANDARD = grid(['ACTION_SCROLL', 'ACTION_ZOOM', 'ACTION_PAN', 'ACTION_WINDOWING', 'ACTION_NEUTRAL',
+                 'ACTION_DISTANCE', 'ACTION_ROTATION_3D', 'ACTION_LAUNCH_DICTATION', 'ACTION_CONTRAST_INVERSION',
+                 'ACTION_RESET'], 5)
+FILM = grid(['ACTION_ADD_TO_FILM_COMPOSER', 'ACTION_FILM_COMPOSER'], 1)
+CLOSE = grid(['ACTION_HELP', 'ACTION_EXIT'], 1)
+# The thickness text above its slider, which spans two rows.
+THICKNESS = [T('TEXT_THICKNESS', 0, 0), S('ACTION_THICKNESS', 1, 0, 'RowSpan="2"')]
+VOI_TOOLS = ['ACTION_VOI_FREEHAND_KEEP', 'ACTION_VOI_RECTANGLE_KEEP', 'ACTION_UNDO_VOI', 'ACTION_CLIPPING_TO_VOI',
+             'ACTION_CLIPPING_SPHERE', 'ACTION_VOI_FREEHAND_REMOVE', 'ACTION_VOI_RECTANGLE_REMOVE',
+             'ACTION_RESET_VOI', 'ACTION_REMOVE_BONES', 'ACTION_CLIPPING_PLANE']
+RENDERINGS = ['ACTION_3D_VOLR', 'ACTION_3D_MIP', 'ACTION_3D_SUM']
+PROTOCOL_ROW = ['ACTION_PROTOCOLES_DISPLAY', 'ACTION_RESET_PROTOCOLE', 'ACTION_LIGHT']
+VA = [B('ACTION_VA_PREVIOUS_STEP', 0, 0), B('ACTION_VA_NEXT_STEP', 0, 1), T('TEXT_CURRENT_STEP', 1, 0, 'ColSpan="2"'),
+      T('TEXT_SEGMENTATION_THRESHOLD', 0, 2), S('ACTION_SEGMENTATION_THRESHOLD', 0, 3),
+      T('TEXT_PANORAMIC_ROTATE', 1, 2), S('ACTION_PANORAMIC_ROTATE', 1, 3),
+      B('ACTION_SWITCH_ILIAC', 0, 4), B('ACTION_ADD_STENOSIS', 0, 5), B('ACTION_CORRECT_CONTOUR', 1, 4)]
+MPR_3D = [B('ACTION_SYNCHRO_AUTO', 0, 0)] + [
+    B(n, r, c) for c, pair in enumerate([('ACTION_VOI_FREEHAND_KEEP', 'ACTION_VOI_FREEHAND_REMOVE'),
+                                         ('ACTION_VOI_RECTANGLE_KEEP', 'ACTION_VOI_RECTANGLE_REMOVE'),
+                                         ('ACTION_UNDO_VOI', 'ACTION_RESET_VOI'),
+                                         ('ACTION_CLIPPING_SPHERE', 'ACTION_CLIPPING_PLANE')], 1)
+    for r, n in enumerate(pair)]
+MORE_BUTTONS = grid(['ACTION_ARROW', 'ACTION_TEXT', 'ACTION_ERASE_MEASUREMENTS', 'ACTION_ROTATION_Z',
+                     'ACTION_RESET_ORIENTATION', 'ACTION_RESET_LANDMARK', 'ACTION_SHOW_HIDE_OVERLAY',
+                     'ACTION_FIT_IMAGE_TO_WINDOW', 'ACTION_ANGLE', 'ACTION_ROTATION_X', 'ACTION_ROTATION_Y',
+                     'ACTION_LANDMARK'], 6)
+
+
+def mode_sections(x, width, multi):
+    """The sections of the active mode, one container each."""
+    def one(rows, cols, controls):
+        return [('Configuration', width, x, rows, cols, controls, {'mode': 'LeftAligned', 'gap': 1})]
+    mpr3d = MPR_3D + ([] if multi else [B('ACTION_CLIPPING_TO_VOI', 0, 5)])
+    return [('mode MPR curviligne', one(1, 6, grid(['ACTION_CURVE', 'ACTION_PARAAXIAL', 'ACTION_PARACORONAL',
+                                                    'ACTION_PARASAGITTAL', 'ACTION_FIT_TO_CURVE', 'ACTION_FIT_ALL'],
+                                                   6))),
+            ('mode VA', one(2, 6, VA)),
+            ('mode Compare', one(2, 6, grid(['ACTION_SYNCHRO_AUTO', 'ACTION_SYNCHRO_MANUAL'], 6))),
+            ('mode MPR+3D', one(2, 6, mpr3d)),
+            ('mode undefined', one(2, 6, [] if multi else MORE_BUTTONS))]
+
+
+SECTION_OPTS = {'mode': 'LeftAligned', 'gap': 1}
+
+WS_MONO = {
+    'fixed': [('In / Out standards', 4, 0, 2, 1, FILM, {'bg': DARK}),
+              ('Controls standards fonctions', 20, 4, 2, 5, STANDARD, {}),
+              ('Orientation', 13, 24, 2, 3, ORIENTATION, {'bg': DARK}),
+              ('Sections Buttons', 5, 69, 2, 1, [B('Section Boutons supp', 0, 0, 'Onglet="true" PictureStretch="true"'),
+                                                 B('Section Option', 1, 0, 'Onglet="true" PictureStretch="true"')], {'bg': DARK}),
+              ('Close', 4, 96, 2, 1, CLOSE, {'bg': DARK})],
+    'groups': [
+        ('Section dependent on the active window', [
+            ('active window MPR', [
+                ('Configuration', 13, 37, 2, 3, grid(['ACTION_MOY', 'ACTION_MIP', 'ACTION_MINIP',
+                                                      'ACTION_DISPLAY_REF_LINES_MPR', 'ACTION_SHOW_HIDE_OVERLAY',
+                                                      'ACTION_FIT_IMAGE_TO_WINDOW'], 3), SECTION_OPTS),
+                ('Measures', 19, 50, 2, 5, grid(['ACTION_HU_VALUE', 'ACTION_RECIST_MANUAL'], 2) +
+                 grid(['ACTION_ANGLE', 'ACTION_RECIST_CONTOUR'], 2, 1), SECTION_OPTS),
+                ('Thickness', 11, 58, 4, 1, THICKNESS, {'border': 0, 'gap': 1})]),
+            ('active window MIP', [
+                ('Configuration', 12, 37, 2, 3, grid(RENDERINGS, 3) +
+                 grid(['ACTION_SHOW_HIDE_OVERLAY', 'ACTION_CONTRAST_INVERSION'], 3, 1, 1), SECTION_OPTS),
+                ('VOI', 20, 49, 2, 5, grid(VOI_TOOLS, 5), SECTION_OPTS)]),
+            ('active window VRT', [
+                ('Configuration', 12, 37, 2, 3, grid(RENDERINGS + PROTOCOL_ROW, 3), SECTION_OPTS),
+                ('VOI', 20, 49, 2, 5, grid(VOI_TOOLS, 5), SECTION_OPTS)]),
+            ('active window undefined', [('Configuration', 29, 36, 1, 1, [], SECTION_OPTS)])]),
+        ('Section dependent on the active mode', mode_sections(74, 22, False)),
+    ],
+}
+
+WS_MULTI = {
+    'fixed': [('In / Out standards', 3, 0, 2, 1, FILM, {'bg': DARK}),
+              ('Display', 4, 3, 2, 1, grid(['ACTION_SHOW_HIDE_OVERLAY', 'ACTION_FIT_IMAGE_TO_WINDOW'], 1), {}),
+              # The three annotation tools in one row across the container's middle.
+              ('annotations', 6, 7, 3, 3, grid(['ACTION_ARROW', 'ACTION_TEXT', 'ACTION_ERASE_MEASUREMENTS'], 3, 1),
+               {'bg': DARK}),
+              ('Orientation', 8, 13, 2, 3, ORIENTATION, {}),
+              ('Controls standards fonctions', 15, 21, 2, 5, STANDARD, {'bg': DARK}),
+              ('Rotation', 11, 36, 2, 2, grid(['ACTION_ROTATION_Z', 'ACTION_RESET_ORIENTATION', 'ACTION_ROTATION_X',
+                                                'ACTION_ROTATION_Y'], 2), {}),
+              ('Close', 3, 47, 2, 1, CLOSE, {'bg': DARK}),
+              ('Orientation', 8, 70, 2, 3, ORIENTATION, {'bg': DARK})],
+    'groups': [
+        ('Section dependent on the active window', [
+            ('active window MPR', [
+                ('Configuration', 12, 50, 2, 5, grid(['ACTION_MOY', 'ACTION_MIP', 'ACTION_MINIP', 'ACTION_LANDMARK',
+                                                      'ACTION_RESET_LANDMARK', 'ACTION_DISPLAY_REF_LINES_MPR',
+                                                      'ACTION_HU_VALUE', 'ACTION_ANGLE', 'ACTION_RECIST_MANUAL',
+                                                      'ACTION_RECIST_CONTOUR'], 5), SECTION_OPTS),
+                ('Thickness', 8, 62, 4, 1, THICKNESS, {'border': 0, 'gap': 1})]),
+            ('active window MIP', [
+                ('Configuration', 20, 50, 2, 8, grid(RENDERINGS + VOI_TOOLS[:5] + [None] * 3 + VOI_TOOLS[5:], 8),
+                 SECTION_OPTS)]),
+            ('active window VRT', [
+                ('Configuration', 20, 50, 2, 8, grid(RENDERINGS + VOI_TOOLS[:5] + PROTOCOL_ROW + VOI_TOOLS[5:], 8),
+                 SECTION_OPTS)]),
+            ('active window undefined', [('Configuration', 20, 50, 1, 1, [], SECTION_OPTS)])]),
+        ('Section dependent on the active mode', mode_sections(78, 20, True)),
+    ],
+}
+
+
+def workspace_toolbar(file, height, layout):
+    """A workspace toolbar file: the fixed containers, then the two section groups."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<ToolBar name="ToolBarViewer" type="etendue" height="%d" width="200" posDocking="bottom" marge="0">\n'
+           % height, style()]
+
+    def emit(c, indent):
+        name, width, x, rows, cols, controls, opts = c
+        return ws_container(name, width, x, rows, cols, controls, indent=indent, border=opts.get('border', 1),
+                            bg=opts.get('bg'), mode=opts.get('mode'), gap=opts.get('gap', 3))
+    for c in layout['fixed']:
+        out.append(emit(c, '  '))
+    for group, sections in layout['groups']:
+        out.append('  <SectionGroup name="%s">\n' % group)
+        for section, containers in sections:
+            out.append('    <section name="%s">\n' % section)
+            for c in containers:
+                out.append(emit(c, '      '))
+            out.append('    </section>\n')
+        out.append('  </SectionGroup>\n')
+    out.append('</ToolBar>\n')
+    write(file, ''.join(out))
 
 
 viewer_ids()

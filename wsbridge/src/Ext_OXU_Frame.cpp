@@ -1,6 +1,9 @@
 #include <wsbridge/Ext_OXU_Frame.h>
 
 #include <corekit/CRessourcesManagement.h>
+#include <corekit/XB_MonitorsInformation.h>
+#include <foundation/GColor.h>
+#include <foundation/GFont.h>
 #include <foundation/GParameterSet.h>
 #include <mfc/ModuleState.h>
 #include <viewgrid/Dsp_ParameterSet.h>
@@ -12,6 +15,7 @@
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_View.h>
 #include <wsbridge/Ext_Snapshot.h>
+#include <widgetkit/ZRMFC_MenuXP.h>
 #include <win32/heap.h>
 #include <win32/textmark.h>
 
@@ -23,6 +27,7 @@ BEGIN_MESSAGE_MAP(Ext_OXU_Frame, OXU_Frame)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_ERASEBKGND()
+  ON_WM_SETFOCUS()
   ON_COMMAND(32785, OnCloseCommand)
 END_MESSAGE_MAP()
 
@@ -52,6 +57,7 @@ bool Ext_OXU_Frame::MprExportEnabled() { return Start().mprExport; }
 Ext_OXU_Frame::Ext_OXU_Frame() = default;
 
 Ext_OXU_Frame::~Ext_OXU_Frame() {
+  DestroyMenus();
   StoreMouseMode();
   *m_alive = false;
   SendToCaller(UM_WS_DESTROYED, 0, 0);
@@ -151,29 +157,80 @@ void Ext_OXU_Frame::BuildMenus() {
       {N_("Vessel Analysis"), {{32796, N_("Aorta")}}},
       {N_("Display"), {{32807, N_("Archiving queue")}}},
   };
-  m_menuBar = std::make_unique<CMenu>();
-  if (!m_menuBar->CreateMenu()) return;
+  // The menu font of the monitor that holds the frame's client area: its main monitor's
+  // settings or the other monitors'.
+  POINT origin{1, 1};
+  if (GetSafeHwnd()) ClientToScreen(&origin);
+  VARN_Utils::XB_MonitorsInformation monitors;
+  const int monitor = monitors.GetMonitorIndex(origin.x, origin.y);
+  const bool main = monitor >= 0 && static_cast<unsigned int>(monitor) == monitors.GetMainMonitorIndex();
+  FWK::EPS_ERROR_CODE found = FWK::EPS_OK;
+  std::shared_ptr<FWK::GParameterSet> settings =
+      Dsp_ParameterSet::Instance().GetParameterSetValue(main ? "MAIN_MONITOR" : "OTHER_MONITOR", 0, &found);
+  std::shared_ptr<FWK::GParameterSet> menuSettings =
+      found == FWK::EPS_OK && settings ? settings->GetParameterSetValue("MENU_CONTEXTUEL", 0, &found) : nullptr;
+  int fontSize = 0;
+  const char* fontName = nullptr;
+  if (found == FWK::EPS_OK && menuSettings) {
+    fontSize = menuSettings->GetIntValue("MENU_FONT_SIZE", 0, &found);
+    if (found != FWK::EPS_OK) fontSize = 0;
+    fontName = menuSettings->GetStringValue("MENU_FONT_NAME", 0, &found);
+    if (found != FWK::EPS_OK) fontName = nullptr;
+  }
+  auto make = [&](bool bar) {
+    auto menu = std::make_unique<ZRMFC_MenuXP>();
+    menu->SetMenuBar(bar);
+    if (fontSize > 0 && fontName && *fontName)
+      menu->SetMenuFont(FWK::GFont(fontName, static_cast<unsigned int>(fontSize), 0, 0));
+    const BOOL created = bar ? menu->CreateMenu() : menu->CreatePopupMenu();
+    return created ? std::move(menu) : nullptr;
+  };
+  DestroyMenus();
+  m_menuBar = make(true);
+  if (!m_menuBar) return;
   for (const DropDown& menu : menus) {
-    auto popup = std::make_unique<CMenu>();
-    popup->CreatePopupMenu();
+    std::unique_ptr<ZRMFC_MenuXP> popup = make(false);
+    if (!popup) continue;
     for (const Item& item : menu.items) {
       if (!item.id) {
-        popup->AppendMenu(MF_SEPARATOR);
+        popup->AppendSeparator();
         continue;
       }
       UINT flags = MF_STRING;
       if (item.id == 32776 && !MprExportEnabled()) flags |= MF_GRAYED;
-      popup->AppendMenu(flags, item.id, dgettext("KoltOXU", item.text));
+      popup->AppendMenuString(flags, item.id, dgettext("KoltOXU", item.text));
     }
-    m_menuBar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), dgettext("KoltOXU", menu.title));
+    m_menuBar->AppendPopup(MF_STRING, popup.get(), dgettext("KoltOXU", menu.title));
     m_dropDowns.push_back(std::move(popup));
   }
+  // The bar's background: the application colour of menus.
+  m_menuBrush = ::CreateSolidBrush(FWK::GAppColor::Get(FWK::GAppColor::IndexOf("cMenu")));
+  MENUINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIM_BACKGROUND;
+  info.hbrBack = m_menuBrush;
+  ::SetMenuInfo(m_menuBar->GetSafeHmenu(), &info);
   SetMenu(m_menuBar.get());
 }
 
+void Ext_OXU_Frame::DestroyMenus() {
+  if (m_menuBar && GetSafeHwnd() && ::GetMenu(GetSafeHwnd()) == m_menuBar->GetSafeHmenu()) SetMenu(nullptr);
+  // The bar's items refer to the drop-downs: the bar goes first, without them (they are
+  // destroyed on their own).
+  if (m_menuBar) {
+    while (m_menuBar->GetSafeHmenu() && m_menuBar->GetMenuItemCount() > 0) m_menuBar->RemoveMenu(0, MF_BYPOSITION);
+    m_menuBar->DestroyMenu();
+  }
+  m_menuBar.reset();
+  for (auto& popup : m_dropDowns) popup->DestroyMenu();
+  m_dropDowns.clear();
+  if (m_menuBrush) ::DeleteObject(m_menuBrush);
+  m_menuBrush = nullptr;
+}
+
 void Ext_OXU_Frame::OnClose() {
+  DestroyMenus();
   SendToCaller(UM_WS_CLOSING, 0, 0);
-  SetMenu(nullptr);
   OXU_Frame::OnClose();  // destroys the frame: this object may be deleted by now
   // What the workspace freed goes back to the system, as when the caller closes it.
   HeapCompact(GetProcessHeap(), 0);
@@ -182,6 +239,15 @@ void Ext_OXU_Frame::OnClose() {
 void Ext_OXU_Frame::OnCloseCommand() { PostMessage(WM_CLOSE); }
 
 BOOL Ext_OXU_Frame::OnEraseBkgnd(CDC*) { return TRUE; }
+
+// The frame's focus makes advworkspace MFC's resource module (the button library is read
+// from its resources once the frame is shown). The focus then goes on to the view, as a
+// frame's does: the window layer hands the mouse wheel to the focus window, so a frame that
+// kept it would leave the views deaf to the wheel.
+void Ext_OXU_Frame::OnSetFocus(CWnd* previous) {
+  if (HMODULE module = ::GetModuleHandleA("advworkspace")) AfxSetResourceHandle(module);
+  OXU_Frame::OnSetFocus(previous);
+}
 
 void Ext_OXU_Frame::SnapshotWindowUnder(CPoint screenPoint) {
   auto* view = dynamic_cast<OXU_View*>(GetActiveView());

@@ -13,13 +13,10 @@
 #include <film/CFilmComposeurDlg.h>
 #include <film/FilmCells.h>
 #include <shapekit/GE_Manager.h>
-#include <imagebank/CVARNImage.h>
 #include <mfc/ModuleState.h>
-#include <raycaster/Vol_Dat_GrpData.h>
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
-#include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Interface.h>
 #include <wsbridge/Ext_Messages.h>
 
@@ -29,39 +26,27 @@
 
 namespace {
 
-// The current series as the patient tree the workspace takes: its images as loaded by the
-// viewer, all of them 9 bits or deeper, forming a volume. Null otherwise: silently for a
-// series that is no volume candidate or still loading (the command does not act on it),
-// with the volume builder's reason for one it refuses.
-Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool& refused) {
-  refused = false;
-  if (!serie || !serie->IsVolumeCandidate() || !serie->IsFullyLoaded()) return nullptr;
-  refused = true;
+// The current series as the patient tree the workspace takes: the series' own workspace
+// data (its images as loaded by the viewer) under a patient and a study of the
+// workspace's. Null for a series it cannot open: the switch is off, or the series forms no
+// volume or is still loading (the comparative command asks only for the data).
+Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, bool gated) {
+  if (!serie || (gated && !serie->CanOpenInWorkspace())) return nullptr;
+  Dat_SeriesData* data = serie->GetSeriesData();
+  if (!data) return nullptr;
   auto* patient = new Dat_PatientData(nullptr);
   if (CVARNExamen* study = serie->GetStudy()) patient->SetPatientName(study->GetPatientName());
   auto* studyNode = new Dat_StudyData(patient);
   patient->AddData(studyNode);
-  auto* seriesNode = new Dat_SeriesData(studyNode);
-  studyNode->AddData(seriesNode);
-  const int count = serie->GetImageCount();
-  for (int i = 0; i < count; ++i) {
-    CViewerImage* image = serie->GetImageAt(i);
-    CVARNImage* object = image ? image->GetImageObject() : nullptr;
-    if (!object || object->o_usGetBitsAllocated() < 9) break;
-    seriesNode->AddData(new Ext_ImageData(object, seriesNode));
-  }
-  Vol_Dat_GrpData check(nullptr);
-  if (static_cast<int>(seriesNode->GetCount()) != count || !check.IsVolumetric(seriesNode)) {
-    why = check.GetLastError();
-    patient->Release();
-    return nullptr;
-  }
+  // The study's reference to the node is the workspace's own; the series keeps its one.
+  data->AddRef();
+  studyNode->AddData(data);
   return patient;
 }
 
 }  // namespace
 
-void FrameWorkspace::Open(bool /*comparative*/) {
+void FrameWorkspace::Open(bool comparative) {
   if (m_workspace) {
     // The close half of the toggle.
     Ext_Interface* workspace = m_workspace;
@@ -75,17 +60,11 @@ void FrameWorkspace::Open(bool /*comparative*/) {
   }
   CVARNViewerView* view = ActiveView();
   if (!view) return;
-  std::string why;
-  bool refused = false;
-  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why, refused);
-  if (!patient) {
-    if (refused)
-      AfxMessageBox(
-          (std::string(FrameText("Cannot create volume from this series")) + (why.empty() ? "" : ": " + why)).c_str(),
-          MB_OK | MB_ICONWARNING);
-    return;
-  }
   CVARNViewerApp* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  // Command 1429 opens only with the MIP and MPR switch on.
+  if (!comparative && app && !app->GetRegistryOptions().mipMprEnabled) return;
+  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), !comparative);
+  if (!patient) return;
   const E_OXU_DISPLAY_MODE mode = app && app->IsControlScreenEnabled() ? DM_FIRST_VIEWER_MONITOR : DM_MAIN_MONITOR;
   const std::string language =
       app ? app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml" : "";

@@ -329,10 +329,10 @@ void CVARNViewerView::OnUpdateCommandState(CCmdUI* pCmdUI) {
       SetCommandState(pCmdUI, registry.useDictation && study && image && !study->GetDictationURL().empty(), -1);
       return;
     case ID_MIP_MPR: {
-      // The advanced workspace: closes the open one, or opens on a loaded volume series
-      // (the command itself builds the volume and refuses a series that forms none).
+      // The advanced workspace: closes the open one, or, with the MIP and MPR switch on,
+      // opens on a series that forms a volume it can show.
       const bool open = app->GetMainFrame() && app->GetMainFrame()->IsWorkspaceOpen();
-      SetCommandState(pCmdUI, open || (serie && serie->IsVolumeCandidate() && serie->IsFullyLoaded()), -1);
+      SetCommandState(pCmdUI, open || (registry.mipMprEnabled && serie && serie->CanOpenInWorkspace()), -1);
       return;
     }
     case 1001: {

@@ -12,6 +12,8 @@
 #include <win32/files.h>
 #include <win32/messagebox.h>
 
+#include <widgetkit/ZRMFC_MenuXP.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,10 +137,15 @@ TEST_F(MprExportLayoutTest, TheExportDialogOpenedInFrenchShowsItsTextsInFrench) 
     // The workspace frame's menu bar too.
     std::vector<std::string> titles;
     HMENU bar = ::GetMenu(workspace);
+    // Its titles are drawn by the skinned menu class: each item's data is its text.
     for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
-      char title[64] = {};
-      ::GetMenuStringA(bar, static_cast<UINT>(i), title, sizeof title, MF_BYPOSITION);
-      titles.push_back(title);
+      MENUITEMINFO item{};
+      item.cbSize = sizeof item;
+      item.fMask = MIIM_DATA | MIIM_FTYPE;
+      ASSERT_TRUE(::GetMenuItemInfo(bar, static_cast<UINT>(i), TRUE, &item));
+      EXPECT_TRUE(item.fType & MFT_OWNERDRAW) << i;
+      const auto* drawn = reinterpret_cast<const ZRMFC_MenuXPItem*>(item.dwItemData);
+      titles.push_back(drawn ? drawn->m_text : std::string());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"MPR", "Curviligne", "3D", "Comparer", "S\xE9ries",
                                                 "Analyse vasculaire", "Affichage"}));

@@ -369,16 +369,34 @@ class ProgramMpr : public Program {
   }
   // A button of the toolbar's curvilinear section (its lower half, from 66 % of the
   // toolbar's width, twelve columns over 22 % of it): 0 the curve tool, 2 the landmarks.
-  void ClickCurveTool(int column) {
-    x->Click(g[0] + g[2] * 66 / 100 + 10 + column * g[2] * 22 / 100 / 12, g[1] + g[3] - 27);
+  // The centre of a cell of a container of the one-screen toolbar (96 pixels high at the
+  // workspace's bottom): the container at `left` % of the width, `width` % wide, its grid
+  // rows x columns; square cells from its left edge unless `spread` (cells spread over its
+  // width).
+  QPoint ToolbarCell(int left, int width, int rows, int columns, int row, int column, int gap = 1,
+                     bool spread = false) const {
+    const int top = g[1] + g[3] - 96;
+    const int L = g[0] + g[2] * left / 100 + 1, W = g[2] * width / 100 - 1, H = 96 - 1;
+    const int cellH = (H - gap) / rows;
+    const int cellW = spread ? (W - gap) / columns : std::min((W - gap) / columns, cellH);
+    return QPoint(L + gap + column * cellW + cellW / 2, top + 1 + gap + row * cellH + cellH / 2);
+  }
+  void ClickAt(const QPoint& p) {
+    x->Click(p.x(), p.y());
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
-  // A button of the toolbar's measurements (two rows of five under "Measurements", 43
-  // pixels apart on the 1024-pixel screen): its tool for the active window.
-  void ClickMeasurementTool(int row, int column) {
-    x->Click(g[0] + g[2] * (332 + 43 * column) / 1024, g[1] + g[3] - 65 + 38 * row);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // A tool of the curvilinear mode's section (one row of six from 74 %: curve, the three
+  // paraxial planes, fit to the curve, fit all).
+  void ClickCurveTool(int column) { ClickAt(ToolbarCell(74, 22, 1, 6, 0, column)); }
+  // A tool of the "more buttons" section (two rows of six from 74 %, its second row ending
+  // with the landmark tool), shown by the "Section Boutons supp" button (69 %, first row).
+  void ClickMoreButtonsTool(int row, int column) {
+    ClickAt(ToolbarCell(69, 5, 2, 1, 0, 0, 3, true));
+    ClickAt(ToolbarCell(74, 22, 2, 6, row, column));
   }
+  // A button of the MPR window's measurements (19 % from 50 %, two rows: HU and RECIST,
+  // then angle and RECIST contour): its tool for the active window.
+  void ClickMeasurementTool(int row, int column) { ClickAt(ToolbarCell(50, 19, 2, 5, row, column)); }
   // The slab thickness a "Th. %.2f mm." text in the area gives (NaN when there is none).
   double Thickness(const QRect& area) const {
     const std::string text = Text(area);
@@ -574,8 +592,8 @@ TEST_F(ProgramMpr, TheMPRPlanesTurnMoveAndThickenUnderTheMouseWhereTheGeometrySa
   Close();
 }
 
-// The toolbar's slab thickness slider (the "Cine" section's "Thickness", 0.1 to 100 mm in
-// thousandths, 10 mm a page) acts on the active window, the main one. The wheel takes the
+// The toolbar's slab thickness slider (the MPR window's section: "Thickness" over its slider,
+// 0.1 to 100 mm in thousandths, 10 mm a page) acts on the active window, the main one. The wheel takes the
 // main (axial) plane 20 mm towards the head, 14.64 mm below the ball's centre: the thin slice
 // misses the ball. A click on the slider's channel right of its thumb pages it once: the main
 // plane's maximum slab becomes 11 mm (the slider stood at the main window's 1 mm), its text
@@ -588,13 +606,17 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
   Wheel(20, 4);
   ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return (main = Measure(s, mainL, mainT, mainR, mainB)).ball < 20; }, views, 60));
   EXPECT_NEAR(Thickness(MainCorner()), 1.0, 1e-9);
-  // The slider's thumb: the light column block on the slider's row, right of its label.
-  const int row = g[1] + g[3] - 71;
+  // The slider's thumb: the light column block on the slider's row, under its label. The
+  // one-screen toolbar (96 pixels high) holds the thickness in 11 % of its width from 58 %,
+  // the label in the top quarter, the slider in the two quarters under it (its thumb from
+  // 62 to 41 pixels above the bottom edge).
+  const int row = g[1] + g[3] - 54;
+  const int sliderLeft = g[0] + g[2] * 58 / 100 + 2, sliderRight = g[0] + g[2] * 69 / 100 - 2;
   int thumbLeft = -1, thumbRight = -1;
   Shows(
       [&](const QImage& sc) {
         thumbLeft = thumbRight = -1;
-        for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+        for (int xx = sliderLeft; xx < sliderRight; ++xx)
           if (LightInk(sc.pixel(xx, row)) && LightInk(sc.pixel(xx, row - 7)) && LightInk(sc.pixel(xx, row + 7))) {
             if (thumbLeft < 0) thumbLeft = xx;
             thumbRight = xx;
@@ -606,7 +628,7 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
   ASSERT_LT(thumbRight - thumbLeft, 20) << "the thickness slider's thumb is not where its row is";
   for (const double slab : {11.0, 21.0}) {
     SCOPED_TRACE(slab);
-    const int click = std::min(thumbRight + 20, g[0] + g[2] - 14);
+    const int click = std::min(thumbRight + 20, sliderRight - 10);
     x->MoveTo(click, row);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     x->Click(click, row);
@@ -614,7 +636,7 @@ TEST_F(ProgramMpr, TheToolbarsThicknessSliderThickensTheMainPlanesSlab) {
     double said = std::nan("");
     // The thumb's left edge on a picture of the screen, -1 when none is drawn.
     const auto thumbAt = [&](const QImage& sc) {
-      for (int xx = g[0] + g[2] - 90; xx < g[0] + g[2] - 4; ++xx)
+      for (int xx = sliderLeft; xx < sliderRight; ++xx)
         if (LightInk(sc.pixel(xx, row)) && LightInk(sc.pixel(xx, row - 7)) && LightInk(sc.pixel(xx, row + 7))) return xx;
       return -1;
     };
@@ -742,7 +764,7 @@ TEST_F(ProgramMpr, LandmarksArePlacedNumberedAndJumpedToUnderTheMouse) {
   if (HasFailure() || IsSkipped()) return;
   ChooseCurveLayout();
   if (HasFailure()) return;
-  ClickCurveTool(2);
+  ClickMoreButtonsTool(1, 5);  // the landmark tool
   const double s = main.pxPerMm();
   const QPoint centre(static_cast<int>(std::lround(main.cx)), static_cast<int>(std::lround(main.cy)));
   const auto at = [&](double mmX, double mmY) {
@@ -863,7 +885,7 @@ TEST_F(ProgramMpr, TheVoxelProbeShowsThePhantomsHounsfieldValuesUnderTheMouse) {
   if (HasFailure() || IsSkipped()) return;
   PlaneToBall();
   if (HasFailure()) return;
-  ClickMeasurementTool(0, 2);  // "HU"
+  ClickMeasurementTool(0, 0);  // "HU"
   const double s = main.pxPerMm();
   struct Probe {
     const char* tissue;
@@ -925,7 +947,7 @@ TEST_F(ProgramMpr, RecistTracedAroundTheBallMeasuresItsDiameter) {
   PlaneToBall();
   if (HasFailure()) return;
   const QImage before = screen;
-  ClickMeasurementTool(1, 2);  // RECIST contour
+  ClickMeasurementTool(1, 1);  // RECIST contour
   // The ball's rim, 12 mm at the screen's scale around the white disc's centroid. (The disc
   // the window shows is a third of a voxel wider: white starts at 200 HU, a sixth of the way
   // from the body's 40 to the ball's 1000 HU, so a trace along what is white would measure

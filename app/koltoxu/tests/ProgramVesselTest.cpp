@@ -181,6 +181,12 @@ class ProgramVessel : public Program {
   QRect Main2() const {
     return QRect(g[0] + 8, top + (bottom - top) / 2 + 8, Split() - g[0] - 16, (bottom - top) / 2 - 16);
   }
+  // The analysis step's main window right of its column of controls (the algorithm, Reset,
+  // Axial, Coronal and Sagittal, shown at its left edge): the tube's rows to measure.
+  QRect Main2Lumen() const {
+    const QRect m = Main2();
+    return QRect(m.left() + 70, m.top(), m.width() - 70, m.height());
+  }
   QRect Panorama() const { return QRect(Split(), top, Col(192) - Split(), bottom - top); }
   QRect Graph() const { return QRect(Col(192), top, Col(240) - Col(192), bottom - top); }
   QRect Table() const { return Panel(); }
@@ -378,13 +384,13 @@ class ProgramVessel : public Program {
     x->Button(1, false);
     Pause(300);
   }
-  // The stenosis button of the toolbar's vessel section: the one with the green cross, in
-  // its lower row.
+  // The stenosis button of the toolbar's vessel section (22 % of the width from 74 %, two
+  // rows of six square cells): the one with the green cross, last of its upper row.
   std::optional<QPoint> StenosisButton(const QImage& s) const {
     int n = 0;
     double sx = 0, sy = 0;
-    for (int y = g[1] + g[3] - 45; y < g[1] + g[3] - 5; ++y)
-      for (int x = g[0] + g[2] * 60 / 100; x < g[0] + g[2] * 85 / 100; ++x) {
+    for (int y = g[1] + g[3] - 94; y < g[1] + g[3] - 50; ++y)
+      for (int x = g[0] + g[2] * 74 / 100; x < g[0] + g[2] * 96 / 100; ++x) {
         const QRgb p = s.pixel(x, y);
         if (qGreen(p) > 110 && qGreen(p) - qRed(p) > 40 && qGreen(p) - qBlue(p) > 35) {
           ++n;
@@ -396,9 +402,13 @@ class ProgramVessel : public Program {
     return QPoint(static_cast<int>(sx / n) - 4, static_cast<int>(sy / n) + 4);
   }
 
-  // The menu bar's "Vessel Analysis" (after "MPR", "Curvilinear", "3D", "Compare", "Series").
-  static constexpr int kVesselMenuX = 312;
-  static constexpr int kButtonPitch = 18;  // the toolbar's small buttons, one after the other
+  // The menu bar's "Vessel Analysis" (after "MPR", "Curvilinear", "3D", "Compare", "Series"),
+  // the sixth title of the workspace's menu bar (372 to 496 pixels in the
+  // program's menu font, Verdana 10).
+  static constexpr int kVesselMenuX = 434;
+  // The vessel section's cells, one after the other: a sixth of the section's width less
+  // its margin, square (37 pixels on the 1024-pixel screen).
+  int ButtonPitch() const { return (g[2] * 22 / 100 - 2) / 6; }
 };
 
 // The stenosed tube by the real mouse: a point clicked on the tube's disc in the axial main
@@ -433,7 +443,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   // The centre line over the tube in the main window, through the points: within a voxel of
   // the lumen's middle, row by row; the scale from the lumen's width where the bend holds
   // the tube upright (its middle furthest to one side), 8 mm across there.
-  std::vector<Row> rows = CentreLineRows(screen, Main2());
+  std::vector<Row> rows = CentreLineRows(screen, Main2Lumen());
   ASSERT_GT(rows.size(), 60u) << "no centre line over the tube in the main window";
   const auto apex = [&](bool left) {
     return *std::min_element(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
@@ -559,16 +569,17 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   KxPrintfC("stenosis: %s of the diameter, key point %s\n", Cell(screen, 4, 1, LightInk).c_str(),
               Cell(screen, 2, 1, ColouredInk).c_str());
 
-  // The previous-step button (three buttons left of the stenosis button): the definition
-  // step again with its two points (the landmarks' list in the main window's lower left).
-  const QPoint previous(button->x() - 3 * kButtonPitch, button->y());
+  // The previous-step button (first of the row, five cells left of the stenosis button): the
+  // definition step again with its two points (the landmarks' list in the main window's
+  // lower left).
+  const QPoint previous(button->x() - 5 * ButtonPitch(), button->y());
   ClickAt(previous.x(), previous.y());
   ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return TableGrid(s).size() != 6 && GraphBars(s) < 100; }, Views(), 60,
                            "koltoxu_program_vessel_back_to_definition.png"))
       << "the previous-step button did not go back";
   // And on by the next-step button: the same tube, the same key point.
   const size_t windows = x->WindowsOf(program->Pid()).size();
-  ClickAt(previous.x() + kButtonPitch, previous.y());
+  ClickAt(previous.x() + ButtonPitch(), previous.y());
   ASSERT_TRUE(AnalysisShows(windows)) << "the next-step button found no vessel with the points kept";
   Save(screen, "koltoxu_program_vessel_analysis_again.png");
   EXPECT_EQ(Cell(screen, 2, 1, ColouredInk), keyAtStart);
@@ -611,7 +622,7 @@ TEST_F(ProgramVessel, ThreeClicksFindTheBifurcationAndTheSwitchTakesTheOtherBran
   };
   const auto measure = [&](const char* png) {
     Branch b;
-    const std::vector<Row> rows = CentreLineRows(screen, Main2());
+    const std::vector<Row> rows = CentreLineRows(screen, Main2Lumen());
     EXPECT_GT(rows.size(), 60u) << png << ": no centre line over the Y";
     if (rows.size() < 60) return b;
     // The trunk's rows (the lowest third of the line): its width, 8 mm, gives the scale;
@@ -655,11 +666,11 @@ TEST_F(ProgramVessel, ThreeClicksFindTheBifurcationAndTheSwitchTakesTheOtherBran
   EXPECT_LT(first.worst, 1.0);
   EXPECT_GT(std::fabs(first.side), 20.0) << "the line does not go into a branch";
 
-  // The iliac switch (the button after the stenosis button): the other branch.
+  // The iliac switch (the cell before the stenosis button): the other branch.
   const std::optional<QPoint> stenosis = StenosisButton(screen);
   ASSERT_TRUE(stenosis.has_value()) << "no vessel section on the toolbar";
-  ClickAt(stenosis->x() + kButtonPitch, stenosis->y());
-  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !CentreLineRows(s, Main2()).empty(); }, Views(), 60,
+  ClickAt(stenosis->x() - ButtonPitch(), stenosis->y());
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !CentreLineRows(s, Main2Lumen()).empty(); }, Views(), 60,
                            "koltoxu_program_vessel_other_branch.png"));
   const Branch second = measure("second branch");
   EXPECT_GT(second.rows, 60);

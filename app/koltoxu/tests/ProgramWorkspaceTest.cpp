@@ -218,7 +218,8 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
     // the reformats and the renderings of 300 slices take minutes in a sanitizer build on a
     // loaded machine.
     constexpr int kPictureSeconds = 180;
-    ASSERT_TRUE(Shows([&](const QImage& s) { return qGray(s.pixel(g[0] + g[2] - 40, g[1] + 9)) > 200 &&
+    // (The menu bar is drawn on the application's menu colour, not the layout's black.)
+    ASSERT_TRUE(Shows([&](const QImage& s) { return qGray(s.pixel(g[0] + g[2] - 40, g[1] + 9)) > 10 &&
                                                     NonBlackShare(s, third + 6, top, g[0] + g[2] - 6, bottom) > 0.2 &&
                                                     boneRight(s, 0) && boneRight(s, 1); },
                       kPictureSeconds, name + "_reformats.png"))
@@ -231,7 +232,7 @@ TEST_F(Program, TheWorkspaceOpensOnA300SliceSeriesByKeyMenuAndButton) {
     EXPECT_EQ(coronal.second, 0) << "the coronal view is upside down";
     // The workspace's 3D menu: its first entry the volume rendering, its second the MIP.
     for (int entry : {2, 1}) {
-      x->Click(g[0] + 130, g[1] + 9);
+      x->Click(g[0] + 187, g[1] + 9);  // "3D", the third title (161 to 213 in the menu font)
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
       for (int i = 0; i < entry; ++i) x->Key("Down");
       x->Key("Return");

@@ -1,9 +1,12 @@
 // The advanced workspace from the running viewer: command 1429 opens it on the current
 // series (the F7 key and the command state reach the same command), the workspace's own
 // close returns to the viewer with the series still shown, the same command closes an open
-// workspace, and a series that cannot form a volume is refused with the message.
+// workspace; the command is enabled only with the "Enable MIP-MPR" switch on and for a
+// series that forms a volume, and does nothing otherwise.
 #include "StartedFrameFixture.h"
 
+#include <catalog/Dat_Data.h>
+#include <koltoxu/VARNViewer.h>
 #include <koltoxu/ViewerMessages.h>
 #include <testsupport/CtSeries.h>
 #include <viewer/CVARNSerie.h>
@@ -18,6 +21,15 @@
 #include <cstdio>
 
 namespace {
+
+// The state the routed update gives a command.
+struct Probe : CCmdUI {
+  bool enabled = false;
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+};
 
 class WorkspaceEntryTest : public StartedFrameFixture {
  public:
@@ -36,6 +48,12 @@ class WorkspaceEntryTest : public StartedFrameFixture {
     if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
     KxSetMessageBoxHandler(previous);
     StartedFrameFixture::TearDown();
+  }
+  bool Enabled(UINT id) {
+    Probe probe;
+    probe.m_nID = id;
+    probe.DoUpdate(frame, FALSE);
+    return probe.enabled;
   }
   CMainFrame* frame = nullptr;
   std::vector<std::string> messages;
@@ -66,15 +84,52 @@ TEST_F(WorkspaceEntryTest, OpensOnTheCurrentVolumeSeriesAndClosesBackToTheViewer
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-TEST_F(WorkspaceEntryTest, ASeriesThatFormsNoVolumeIsRefusedWithTheMessage) {
+TEST_F(WorkspaceEntryTest, ASeriesThatFormsNoVolumeDisablesTheCommandAndOpensNothing) {
   // Twelve copies of one slice at one position: no stack.
   std::vector<std::string> files = WriteCtCopies(12, "1.2.826.0.1.3680043.9.7433.57.");
   ASSERT_FALSE(HasFailure());
   OpenLocalSeries(files);
+  RouteThroughTheApplication();
+  CVARNSerie* serie = ActiveView()->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  EXPECT_FALSE(serie->CanOpenInWorkspace());
+  EXPECT_FALSE(Enabled(ID_MIP_MPR));
   frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
   EXPECT_FALSE(frame->IsWorkspaceOpen());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("Cannot create volume from this series", 0), 0u) << messages[0];
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The "Enable MIP-MPR" switch off: the command is disabled and opens nothing, even on a
+// series that forms a volume; on again, it opens the series' own workspace data.
+TEST_F(WorkspaceEntryTest, TheMipMprSwitchOffDisablesTheCommand) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 12, 64);
+  OpenLocalSeries(files);
+  RouteThroughTheApplication();
+  CVARNSerie* serie = ActiveView()->GetCurrentSerie();
+  ASSERT_NE(serie, nullptr);
+  ASSERT_TRUE(serie->CanOpenInWorkspace());
+  auto& registry = const_cast<CRegistryOptions&>(KxTestApplication().GetRegistryOptions());
+  const bool saved = registry.mipMprEnabled;
+  registry.mipMprEnabled = false;
+  EXPECT_FALSE(Enabled(ID_MIP_MPR));
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  registry.mipMprEnabled = true;
+  EXPECT_TRUE(Enabled(ID_MIP_MPR));
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+  // The workspace holds the series' own data: the series keeps its reference beside it.
+  Dat_SeriesData* data = serie->GetSeriesData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetCount(), 12u);
+  EXPECT_GE(data->GetRefCount(), 2);
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  kxtest::PumpMessages();
+  EXPECT_EQ(serie->GetSeriesData(), data);
+  EXPECT_EQ(data->GetRefCount(), 1);
+  registry.mipMprEnabled = saved;
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // The heap the process holds: small blocks in use and blocks mapped on their own.

@@ -6,10 +6,13 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNPresentationSerie.h>
 
+#include <catalog/Dat_Data.h>
 #include <imagebank/CGSlicePlan.h>
 #include <imagebank/CVARNImage.h>
+#include <raycaster/Vol_Dat_GrpData.h>
 #include <settings/LayoutPresets.h>
 #include <settings/ViewerUtils.h>
+#include <wsbridge/Ext_ImageData.h>
 
 #include <libintl.h>
 
@@ -83,7 +86,83 @@ CVARNSerie::CVARNSerie(int modality) {
 
 CVARNSerie::~CVARNSerie() {
   StopDownloadThreads();
+  // The workspace's data goes first: its images wrap the series' image objects.
+  if (m_seriesData) m_seriesData->Release();
+  m_seriesData = nullptr;
   ClearImagesFrom(0);
+}
+
+void CVARNSerie::SetState(int state) {
+  CVARNSerieBase::SetState(state);
+  // A series that changes (an update brings images) may form a volume now.
+  int no = 0;
+  m_volumeCheck.compare_exchange_strong(no, -1);
+}
+
+bool CVARNSerie::FillSeriesData(Dat_SeriesData& node) {
+  const int count = GetImageCount();
+  for (int i = 0; i < count; ++i) {
+    CViewerImage* image = GetImageAt(i);
+    CVARNImage* object = image ? image->GetImageObject() : nullptr;
+    if (!object || object->o_usGetBitsAllocated() < 9) return false;
+    node.AddData(new Ext_ImageData(object, &node));
+  }
+  node.SetSeriesDescription(GetDescription().c_str());
+  node.SetSeriesNumber(static_cast<unsigned int>(std::max(GetSeriesIndex(), 0)));
+  node.SetModality(static_cast<nsModality::E_MODALITIES>(GetModality()));
+  node.SetFrameOfReferenceUID(GetFrameOfReferenceUID().c_str());
+  return true;
+}
+
+Dat_SeriesData* CVARNSerie::GetSeriesData() {
+  if (!m_seriesDataBuilt) {
+    if (!IsVolumeCandidate()) {
+      m_seriesDataBuilt = true;
+    } else if (IsFullyLoaded()) {
+      if (m_seriesData) m_seriesData->Release();
+      m_seriesData = new Dat_SeriesData(nullptr);
+      Vol_Dat_GrpData check(nullptr);
+      if (!FillSeriesData(*m_seriesData) || !check.SetData(m_seriesData, nullptr, 0, 0)) {
+        m_seriesData->Release();
+        m_seriesData = nullptr;
+      }
+      m_seriesDataBuilt = true;
+    }
+  }
+  if (!m_seriesData) return nullptr;
+  // A workspace that held the node hung it under a study of its own, gone with it.
+  m_seriesData->SetParent(nullptr);
+  const int count = GetImageCount();
+  for (int k = 0; k < count; ++k) {
+    CViewerImage* image = GetImageAt((count / 2 + k) % count);
+    CVARNImage* object = image ? image->GetImageObject() : nullptr;
+    if (!object) continue;
+    const CParametresImage* state = image->GetDisplayState();
+    double centre = state ? state->GetWindowCenter() : object->o_dGetOriginalWindowLevel();
+    double width = state ? state->GetWindowWidth() : -1.0;
+    if (width == -1.0) {
+      centre = object->o_dGetOriginalWindowLevel();
+      width = object->o_dGetOriginalWindowWidth();
+    }
+    m_seriesData->SetWindowing(static_cast<int>(centre), static_cast<int>(width), state && state->GetInversion() == 1);
+    break;
+  }
+  return m_seriesData;
+}
+
+bool CVARNSerie::CanOpenInWorkspace() {
+  if (m_volumeCheck.load() < 0) {
+    if (!IsVolumeCandidate()) {
+      m_volumeCheck.store(0);
+    } else {
+      if (!IsFullyLoaded()) return false;
+      auto* node = new Dat_SeriesData(nullptr);
+      Vol_Dat_GrpData check(nullptr);
+      m_volumeCheck.store(FillSeriesData(*node) && check.IsVolumetric(node) ? 1 : 0);
+      node->Release();
+    }
+  }
+  return m_volumeCheck.load() == 1;
 }
 
 void CVARNSerie::SetModality(int modality) {

@@ -7,6 +7,7 @@
 #include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/ViewerContext.h>
+#include <viewer/Vwr_GE_StaticText.h>
 
 #include <settings/ViewerUtils.h>
 #include <settings/WindowingPresets.h>
@@ -362,6 +363,11 @@ bool CViewerImage::ImageInfoTextCallback(void* image, GE_Base* element) {
   bool shown = image && static_cast<const CViewerImage*>(image)->GetImageInfoText(
                             text->GetCBParam(), static_cast<int>(text->GetOriginalDirection()), value, &highlighted);
   text->SetText(shown ? value : std::string());
-  if (shown && highlighted) text->SetColor(HighlightColor());
+  // Orange exactly while highlighted: the text's own colour comes back when the state that
+  // highlighted it ends (an update finished).
+  if (auto* own = dynamic_cast<Vwr_GE_StaticText*>(text))
+    own->SetHighlighted(shown && highlighted, HighlightColor());
+  else if (shown && highlighted)
+    text->SetColor(HighlightColor());
   return shown;
 }

@@ -23,6 +23,17 @@ bool Vwr_GE_StaticText::IsKindOf(const char* name) const {
 
 const char* Vwr_GE_StaticText::GClassName() const { return "Vwr_GE_StaticText"; }
 
+void Vwr_GE_StaticText::SetHighlighted(bool on, const GE_Color& highlight) {
+  if (on) {
+    if (!m_highlighted) m_normalColor = GetColor();
+    m_highlighted = true;
+    SetColor(highlight);
+  } else if (m_highlighted) {
+    m_highlighted = false;
+    SetColor(m_normalColor);
+  }
+}
+
 GE_Base* Vwr_GE_StaticText::Clone() const { return new Vwr_GE_StaticText(*this); }
 
 void Vwr_GE_StaticText::computeCoordinates(int* top, int* bottom, int* left, int* right) const {

@@ -478,6 +478,20 @@ TEST_F(ViewerImageStudyTextsTest, TheStudyIndexCountsTheDocumentsStudiesAndShows
   EXPECT_EQ(static_cast<unsigned>(studyText->GetColor()), 0x0080FFu);
   EXPECT_GT(studyText->GetColor().GetGrayscale(), 0);
 
+  // The update done: the text's own colour again, with the text itself.
+  study.SetUpdateState(0);
+  Render("viewer_image_texts_study_updated");
+  EXPECT_EQ(studyText->GetText(), "St: 2/3");
+  EXPECT_EQ(static_cast<unsigned>(studyText->GetColor()), static_cast<unsigned>(plain));
+  // Every update status from 1 to 3 highlights it, and only those.
+  for (int status : {1, 3, 4, 0}) {
+    study.SetUpdateState(status);
+    Render("viewer_image_texts_study_status");
+    const bool updating = status >= 1 && status <= 3;
+    EXPECT_EQ(static_cast<unsigned>(studyText->GetColor()), updating ? 0x0080FFu : static_cast<unsigned>(plain))
+        << status;
+  }
+
   // Without a study the image shows no index texts.
   series.SetStudy(nullptr);
   Render("viewer_image_texts_study_none");
@@ -498,11 +512,14 @@ TEST_F(ViewerImageStudyTextsTest, AServedSeriesNamesItsCompression) {
       {viewer::FORMAT_JPEG, "SJL=2048\nUID=1.2.3\n", "JPEG 8:1"},
       {viewer::FORMAT_JPEG, "SJL=3000\nUID=1.2.3\n", "JPEG 5:1"},
       {viewer::FORMAT_JPEG2000, "SWLs=3000\nUID=1.2.3\n", "JPEG2000"},
+      {viewer::FORMAT_DICOM, "SWL=32768\nUID=1.2.3\n", ""},
   };
+  // The text keeps its own colour, set once: from one series to the next the highlight
+  // comes and goes with the compression shown (the last case a plain DICOM series again).
+  compressionText->SetColor(GE_Color(0xFFFFFFu));
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.entry);
     ASSERT_NO_FATAL_FAILURE(Served(c.format, c.entry));
-    compressionText->SetColor(GE_Color(0xFFFFFFu));
     Render(std::string("viewer_image_texts_study_compression_") + std::to_string(c.format));
     EXPECT_EQ(compressionText->GetText(), c.shown);
     const unsigned expected = *c.shown ? 0x0080FFu : 0xFFFFFFu;

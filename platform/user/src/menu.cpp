@@ -356,6 +356,26 @@ BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA i
   return TRUE;
 }
 
+BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info) {
+  Menu* m = Find(menu);
+  if (!m || !info) return FALSE;
+  if (info->fMask & MIM_BACKGROUND) m->background = info->hbrBack;
+  if (info->fMask & MIM_MENUDATA) m->data = info->dwMenuData;
+  Changed(m);
+  return TRUE;
+}
+
+BOOL GetMenuInfo(HMENU menu, LPMENUINFO info) {
+  Menu* m = Find(menu);
+  if (!m || !info) return FALSE;
+  if (info->fMask & MIM_BACKGROUND) info->hbrBack = m->background;
+  if (info->fMask & MIM_MENUDATA) info->dwMenuData = m->data;
+  if (info->fMask & MIM_STYLE) info->dwStyle = 0;
+  if (info->fMask & MIM_MAXHEIGHT) info->cyMax = 0;
+  if (info->fMask & MIM_HELPID) info->dwContextHelpID = 0;
+  return TRUE;
+}
+
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info) {
   Menu* m = nullptr;
   int index = 0;

@@ -35,6 +35,8 @@ struct Menu {
   bool popup = false;
   std::vector<Item> items;
   HWND bar = nullptr;  // the window whose menu bar this is
+  HBRUSH background = nullptr;  // MIM_BACKGROUND, the caller's
+  ULONG_PTR data = 0;           // MIM_MENUDATA
 };
 
 Menu* Find(HMENU h);

@@ -287,7 +287,11 @@ int HookBarHeight(HWND hwnd, HMENU menu, int barWidth) {
 
 void HookDrawBar(HWND hwnd, HMENU menu, HDC dc, const RECT& bar) {
   Menu* m = Find(menu);
-  FillSys(dc, bar, COLOR_MENU);
+  // The bar's own background brush (MIM_BACKGROUND), else the system's menu colour.
+  if (m && m->background)
+    FillRect(dc, &bar, m->background);
+  else
+    FillSys(dc, bar, COLOR_MENU);
   if (!m) return;
   m->bar = hwnd;
   LayoutBar(hwnd, m, Width(bar));

@@ -402,3 +402,42 @@ TEST_F(MenuTest, MenuBarOfAWindowOpensItsPopupsAndPostsCommands) {
   EXPECT_EQ(CountCommands(201, 0), 1);
   DestroyWindow(frame);
 }
+
+// A menu keeps the background brush it is given (MIM_BACKGROUND) and a bar fills its row
+// with it; without one the row has the system's menu colour. The brush stays the caller's.
+TEST_F(MenuTest, AMenuBarFillsItsRowWithItsBackgroundBrush) {
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 301, "&Go");
+  MENUINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIM_BACKGROUND;
+  ASSERT_TRUE(GetMenuInfo(bar, &info));
+  EXPECT_EQ(info.hbrBack, nullptr);
+  EXPECT_FALSE(SetMenuInfo(nullptr, &info));
+  EXPECT_FALSE(SetMenuInfo(bar, nullptr));
+  HBRUSH brush = CreateSolidBrush(RGB(30, 60, 120));
+  info.hbrBack = brush;
+  ASSERT_TRUE(SetMenuInfo(bar, &info));
+  MENUINFO read{};
+  read.cbSize = sizeof read;
+  read.fMask = MIM_BACKGROUND;
+  ASSERT_TRUE(GetMenuInfo(bar, &read));
+  EXPECT_EQ(read.hbrBack, brush);
+  HWND frame = CreateWindowExA(0, "KxControlTestParent", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 360, 240,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(SetMenu(frame, bar));
+  Pump();
+  const QImage shot = Shown(frame);
+  SavePng(shot, "Menu_BarBackground");
+  RECT item{}, window{};
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, 0, &item));
+  GetWindowRect(frame, &window);
+  // Past the only item, on the bar's row.
+  const QRgb pixel = shot.pixel(item.right - window.left + 30, (item.top + item.bottom) / 2 - window.top);
+  EXPECT_EQ(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)), RGB(30, 60, 120));
+  DestroyWindow(frame);
+  DestroyMenu(bar);
+  // The menu gone, the brush is still the caller's to delete.
+  EXPECT_TRUE(DeleteObject(brush));
+}

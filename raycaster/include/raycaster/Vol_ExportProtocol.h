@@ -122,6 +122,7 @@ class Vol_ExportProtocol : public Vol_ExportProtocolDesc {
   void SetMesureBetweenSliceRange(float min, float max);
   void GetMesureBetweenSliceRange(float& min, float& max) const;
   void SetMesureBetweenExtremValueRange(float min, float max);
+  void GetMesureBetweenExtremValueRange(float& min, float& max) const;
   void SetNbImageRange(unsigned int min, unsigned int max);
   void GetNbImageRange(unsigned int& min, unsigned int& max) const;
 

@@ -47,6 +47,9 @@ class DDD_Protocol : public TI_ID {
   ~DDD_Protocol();
 
   std::shared_ptr<DDD_Tissue> GetCurrentTissue() const;
+  // Every tissue of the protocol, in the order they were added (the first one the whole
+  // volume the protocol starts with).
+  const std::vector<std::shared_ptr<DDD_Tissue>>& GetTissues() const { return m_tissues; }
   void AddTissue(std::shared_ptr<DDD_Tissue> tissue);
   int GetPreset() const { return m_preset; }
   void SetPreset(int preset);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Dsp_Window;
+class ZRMFC_MenuXP;
 
 class Ext_OXU_Frame : public OXU_Frame {
   DECLARE_DYNCREATE(Ext_OXU_Frame)
@@ -48,11 +49,21 @@ class Ext_OXU_Frame : public OXU_Frame {
   afx_msg void OnClose();
   afx_msg void OnCloseCommand();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSetFocus(CWnd* previous);
   DECLARE_MESSAGE_MAP()
 
  private:
   HWND m_caller = nullptr;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-  std::unique_ptr<CMenu> m_menuBar;
-  std::vector<std::unique_ptr<CMenu>> m_dropDowns;
+  // Destroys the drop-downs, the menu bar and its brush (the frame closing or going).
+  void DestroyMenus();
+
+  // The owner-drawn menu bar and its seven drop-downs, in the menu font of the frame's
+  // monitor, on a background of the application colour "cMenu".
+  std::unique_ptr<ZRMFC_MenuXP> m_menuBar;
+  std::vector<std::unique_ptr<ZRMFC_MenuXP>> m_dropDowns;
+  HBRUSH m_menuBrush = nullptr;
+
+ public:
+  ZRMFC_MenuXP* GetMenuBar() const { return m_menuBar.get(); }
 };

@@ -24,6 +24,7 @@
 
 class CGSlicePlan;
 class CVARNExamen;
+class Dat_SeriesData;
 class CVARNPresentationSerie;
 class ZRMFC_MenuXP;
 
@@ -316,6 +317,16 @@ class CVARNSerie : public CVARNSerieBase {
   // Inserts every existing image of the study's MG series; true when any was gathered.
   bool GatherMammoImages(CVARNExamen* study);
 
+  // The advanced workspace's data of the series: a data-tree series node of the viewer's
+  // images (9 bits or deeper), built once the series is fully loaded and kept by the
+  // series, its windowing refreshed from the middle image at each call; null for a series
+  // that forms no volume or is still loading. The workspace takes its own reference.
+  Dat_SeriesData* GetSeriesData();
+  // Whether the series forms a volume the workspace can open (fully loaded, its images
+  // a regular stack); the answer is kept, a "no" asked again after a change of state.
+  bool CanOpenInWorkspace();
+  void SetState(int state) override;
+
   // The series' item of the series menu: "Series n: name (count Im)" or its NEW, UPDATING,
   // UPDATED form; greyed without images. The id is incremented.
   std::string GetMenuText() const;
@@ -364,6 +375,12 @@ class CVARNSerie : public CVARNSerieBase {
   bool m_bilinearZoom = false;
   std::atomic<int> m_mammoViews{0};
   CParametresImage m_displayState;
+  // The workspace's data (one reference held) and whether it was built; the volume check
+  // (-1 not asked, 0 no, 1 yes).
+  bool FillSeriesData(Dat_SeriesData& node);
+  Dat_SeriesData* m_seriesData = nullptr;
+  bool m_seriesDataBuilt = false;
+  std::atomic<int> m_volumeCheck{-1};  // reset by the workers' state changes
 };
 
 // The ordinary series made from study link files, DICOM files and DICOMDIRs.

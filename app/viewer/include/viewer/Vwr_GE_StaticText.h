@@ -24,10 +24,16 @@ class Vwr_GE_StaticText : public GE_StaticText {
   // A copy kept apart from the cell it was made for (the film's copies of a cell's texts) drops
   // its link to that cell, which may go first.
   void SetViewerImage(IViewerImageCell* image) { m_viewerImage = image; }
+  // Highlights the text in the given colour while its state asks for it (an update under
+  // way); the colour it had before is kept and given back once the highlight goes.
+  void SetHighlighted(bool on, const GE_Color& highlight);
+  bool IsHighlighted() const { return m_highlighted; }
 
  protected:
   void computeCoordinates(int* top, int* bottom, int* left, int* right) const override;
 
  private:
   IViewerImageCell* m_viewerImage;
+  bool m_highlighted = false;
+  GE_Color m_normalColor;
 };

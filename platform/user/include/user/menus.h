@@ -87,6 +87,26 @@ using MENUITEMINFO = MENUITEMINFOA;
 using LPMENUITEMINFOA = MENUITEMINFOA*;
 using LPCMENUITEMINFOA = const MENUITEMINFOA*;
 
+// A menu's own settings: only the background brush (MIM_BACKGROUND) is kept; a menu bar
+// fills its row with it (null: the system's menu colour).
+#define MIM_MAXHEIGHT 0x00000001
+#define MIM_BACKGROUND 0x00000002
+#define MIM_HELPID 0x00000004
+#define MIM_MENUDATA 0x00000008
+#define MIM_STYLE 0x00000010
+
+struct MENUINFO {
+  DWORD cbSize;
+  DWORD fMask;
+  DWORD dwStyle;
+  UINT cyMax;
+  HBRUSH hbrBack;
+  DWORD dwContextHelpID;
+  ULONG_PTR dwMenuData;
+};
+using LPMENUINFO = MENUINFO*;
+using LPCMENUINFO = const MENUINFO*;
+
 // ---- popup tracking -------------------------------------------------------------------
 #define TPM_LEFTBUTTON 0x0000L
 #define TPM_RIGHTBUTTON 0x0002L
@@ -152,6 +172,9 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
+// The menu's settings of the mask; the brush stays the caller's (never deleted here).
+BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info);
+BOOL GetMenuInfo(HMENU menu, LPMENUINFO info);
 
 int GetMenuItemCount(HMENU menu);
 // The id of the item at a position; -1 (as UINT) for a submenu or a bad position.
