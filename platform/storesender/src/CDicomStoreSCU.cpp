@@ -27,6 +27,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include <map>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -43,6 +44,16 @@ void RegisterCodecs() {
     DJLSEncoderRegistration::registerCodecs();
     DcmRLEDecoderRegistration::registerCodecs();
     DcmRLEEncoderRegistration::registerCodecs();
+    // Handed back before the toolkit's own list of codecs is destroyed at exit (registered
+    // after it was made, so run before it goes): its entries would otherwise be lost with it.
+    std::atexit([] {
+      DcmRLEEncoderRegistration::cleanup();
+      DcmRLEDecoderRegistration::cleanup();
+      DJLSEncoderRegistration::cleanup();
+      DJLSDecoderRegistration::cleanup();
+      DJEncoderRegistration::cleanup();
+      DJDecoderRegistration::cleanup();
+    });
   });
 }
 
