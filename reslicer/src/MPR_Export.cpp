@@ -119,8 +119,9 @@ bool MPR_Export::PreExport() {
   if (MPR_GE_Manager* gem = ElementManager(); gem && gem->GetContainer())
     gem->GetContainer()->DeleteAllOfType(static_cast<GE_Mode>(19));
 
-  // The main view's area: the reslice stage's output box on its plane.
-  const TI_Box view = stage->GetOutBox();
+  // The source view's area on its plane, as the view shows it (not the box the clone
+  // samples, which is resampled to the volume's finest spacing about its first corner).
+  const TI_Box view = stage->GetViewBox();
   const TI_Mat toPhys = stage->GetPhys2Plane().Inv();
   const int order[4] = {0, 3, 1, 2};  // (0, 0), (w, h), (w, 0), (0, h)
   for (int k = 0; k < 4; ++k) m_corners[k] = view.GetVertex(order[k]) * toPhys;

@@ -54,6 +54,7 @@ MPR_RPL_Stage& MPR_RPL_Stage::operator=(const MPR_RPL_Stage& other) {
   m_screenRefPoint = other.m_screenRefPoint;
   m_phys2Plane = other.m_phys2Plane;
   m_outBox = other.m_outBox;
+  m_viewBox = other.m_viewBox;
   m_validation = other.m_validation;
   m_dataRect = other.m_dataRect;
   m_interruptsDisabled = other.m_interruptsDisabled;
@@ -305,6 +306,7 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   engine.m_OutBox = outBox;
   engine.CalcRaster();
   m_outBox = outBox;
+  m_viewBox = outBox;
   m_dataRect = engine.m_OutRect;
   m_displayRect[0] = 0;
   m_displayRect[1] = 0;
@@ -347,6 +349,7 @@ RPL_Stage* MPR_RPL_Stage::Clone() {
   }
   s->m_phys2Plane = m_phys2Plane;
   s->m_outBox = m_outBox;
+  s->m_viewBox = m_viewBox;
   s->m_i2s = m_i2s;
   // The frozen plane is sampled at the volume's finest spacing.
   if (s->m_vol[0]) {

@@ -58,6 +58,9 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   const TI_Mat& GetPhys2Plane() const { return m_phys2Plane; }
   const TI_Mat& GetPhys2Raster() const { return m_i2s; }
   const TI_Box& GetOutBox() const { return m_outBox; }
+  // The area the view shows on its plane (plane coordinates, one pixel a screen pixel): the
+  // output box of its last reslice, which a clone keeps while it samples its own box.
+  const TI_Box& GetViewBox() const { return m_viewBox; }
   const TI_Rect& GetDataRect() const { return m_dataRect; }
 
   // The reslice of volume slot `slot` into `out` (width x height pixels, row 0 first) at
@@ -86,6 +89,7 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   TI_3Vec m_screenRefPoint;
   TI_Mat m_phys2Plane;
   TI_Box m_outBox;
+  TI_Box m_viewBox;
   int m_validation = 0;
   bool m_ownsVolumes = false;
   TI_Rect m_dataRect;
