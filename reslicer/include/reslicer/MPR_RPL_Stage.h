@@ -78,6 +78,11 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   // reads the shared parameters, and the quick pass has stored the same axis before it).
   static bool PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n, bool store = true);
 
+  // The next slab tried for a stack plane near the volume's end whose slab of `asked` mm
+  // passes it (no pixel has its whole slab inside): half of `current`, then the plane alone
+  // (0) once below a quarter of the asked slab or half the volume's slice thickness.
+  static float ThinnerSlab(float current, float asked, float sliceThickness);
+
  protected:
   // What Work computes into a packed 16-bit raster: the planar reslice here.
   virtual bool Sample(int slot, short* out, int width, int height, int quality) {
@@ -90,6 +95,21 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   TI_Mat m_phys2Plane;
   TI_Box m_outBox;
   TI_Box m_viewBox;
+  // What the last work read of the plane and the protocol: the change stamps are summed, so
+  // another protocol whose stamps sum lower (a clone chosen in the export dialog) could bring
+  // the sum back to the recorded one while the plane changed.
+  struct PlaneInputs {
+    const void* protocol = nullptr;
+    float start = 0.0f, end = 0.0f;
+    unsigned int count = 0;
+    TI_3Vec normal;
+    bool operator==(const PlaneInputs& o) const {
+      return protocol == o.protocol && start == o.start && end == o.end && count == o.count && normal.x == o.normal.x &&
+             normal.y == o.normal.y && normal.z == o.normal.z && normal.w == o.normal.w;
+    }
+  };
+  PlaneInputs CurrentPlaneInputs() const;
+  PlaneInputs m_inputsAtWork;
   int m_validation = 0;
   bool m_ownsVolumes = false;
   TI_Rect m_dataRect;
