@@ -31,6 +31,7 @@
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <win32/messagebox.h>
 
 #include <corekit/VARNAccesRegistres.h>
 #include <dcmtk/dcmdata/dctk.h>
@@ -85,12 +86,15 @@ class ExportDialog : public ::testing::Test {
     std::ofstream(dir.File("conf/spooler.conf"), std::ios::binary)
         << "Exchange directory root path = " << dir.File("exchange") << "\nExport path = /ImportationGateway\n";
     config::setConfigurationFilePath(dir.File("conf/spooler.conf"));
-    ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    if (!WithoutConfiguration()) {
+      ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    }
     ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     root = std::make_shared<Vol_RootManager>();
     root->SetCWnd(&host);
     root->SetDataResponsibility(false);
-    root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+    // A config.xml that does not load gives the layout no configuration document at all.
+    if (!WithoutConfiguration()) root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
     host.root = root.get();
     MPR_ManagerFactory factory;
     group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
@@ -149,6 +153,7 @@ class ExportDialog : public ::testing::Test {
     else
       ASSERT_TRUE(registry.o_bEcritureValeurString("ConfFile", value.c_str()));
   }
+  virtual bool WithoutConfiguration() const { return false; }
   void Settle() {
     kxtest::PumpUntil(
         [&] {
@@ -688,6 +693,36 @@ TEST_F(ExportDialog, NoExportedImageIsEmptyWhereTheStackViewsShowAPicture) {
   EXPECT_GT(shownLast, 0);
   for (const std::string& p : main.paths) fs::remove(p);
   main.DestroyWindow();
+}
+
+// The layout of a workspace whose config.xml could not be read: the dialog has no protocol
+// and says why on its status line; "Filming" and "Archive" say it again in a message, start
+// nothing and write nothing.
+class ExportDialogWithoutConfiguration : public ExportDialog {
+ protected:
+  bool WithoutConfiguration() const override { return true; }
+};
+
+TEST_F(ExportDialogWithoutConfiguration, TheDialogSaysWhyItHasNoProtocol) {
+  ASSERT_NE(Dlg(), nullptr);
+  EXPECT_EQ(Current(), nullptr);
+  const std::string why = "No export protocol. The workspace configuration (config.xml) could not be read.";
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), why);
+  std::vector<std::string> told;
+  auto previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  ClickControl(MPR_ExportDlg::kFilming);
+  ClickControl(MPR_ExportDlg::kArchive);
+  KxSetMessageBoxHandler(previous);
+  EXPECT_EQ(told, (std::vector<std::string>{why, why}));
+  EXPECT_EQ(dialog->GetJob(), nullptr);
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), why);
+  Png("reslicer_export_dialog_without_configuration");
 }
 
 // Save writes the dialog's values into the selected stored protocol and the configuration;
