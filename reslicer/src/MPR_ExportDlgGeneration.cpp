@@ -207,7 +207,9 @@ bool MPR_ExportDlgGeneration::TakeImage(bool reference, int index, const TI_Rast
     image.SetHighBit(static_cast<unsigned short>(stored - 1));
     flags = DE_IMAGE_TYPE_DERIVED | DE_IMAGE_TYPE_SECONDARY | (type == nsModality::CT ? DE_IMAGE_TYPE_AXIAL : DE_IMAGE_TYPE_MPR);
   } else {
-    // Another modality keeps the raster's full 16 bits.
+    // Another modality gets no bits stored from the volume's range, but its pixel module
+    // keeps the two values it must carry: the raster's full 16 bits (an image without them
+    // is refused by the toolkit's image reader, so the viewer could not show it).
     image.SetBitsStored(16);
     image.SetHighBit(15);
   }
