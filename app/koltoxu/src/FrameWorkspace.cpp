@@ -38,8 +38,11 @@ Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool&
   if (!serie || !serie->IsVolumeCandidate() || !serie->IsFullyLoaded()) return nullptr;
   refused = true;
   auto* patient = new Dat_PatientData(nullptr);
-  if (CVARNExamen* study = serie->GetStudy()) patient->SetPatientName(study->GetPatientName());
-  auto* studyNode = new Dat_StudyData(patient);
+  CVARNExamen* study = serie->GetStudy();
+  if (study) patient->SetPatientName(study->GetPatientName());
+  // The study as the viewer read it, its image server included (the workspace's exports
+  // are archived to that server).
+  Dat_StudyData* studyNode = study ? study->CreateStudyData(patient) : new Dat_StudyData(patient);
   patient->AddData(studyNode);
   auto* seriesNode = new Dat_SeriesData(studyNode);
   studyNode->AddData(seriesNode);
