@@ -121,7 +121,8 @@ class ExportDialog : public ::testing::Test {
       if (auto d = std::dynamic_pointer_cast<MPR_ExportDlgManager>(m)) dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
+    ASSERT_NE(SeriesData(), nullptr);
+    ASSERT_TRUE(group->InitData(SeriesData()));
     root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     root->Initialize();
     for (auto& w : windows) w->DataStructUpdate();
@@ -154,6 +155,8 @@ class ExportDialog : public ::testing::Test {
       ASSERT_TRUE(registry.o_bEcritureValeurString("ConfFile", value.c_str()));
   }
   virtual bool WithoutConfiguration() const { return false; }
+  virtual Dat_SeriesData* SeriesData() const { return mprtest::TheSeries().data; }
+  void CheckEveryChosenProtocolIsApplied();
   void Settle() {
     kxtest::PumpUntil(
         [&] {
@@ -544,7 +547,20 @@ TI_3Vec FileNormal(const std::string& path) {
 // A protocol chosen first, second or after another is applied whole: its plane reaches the
 // group, the three stack views sample its planes and "Filming" writes them, even when the
 // views looked along another plane before (a main view turned 12 degrees off axial).
-TEST_F(ExportDialog, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) {
+TEST_F(ExportDialog, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) { CheckEveryChosenProtocolIsApplied(); }
+
+// The same on the phantom acquired obliquely and tilted, with unequal voxel sides, its files
+// numbered in reverse: the planes are the protocols' in patient space.
+class ExportDialogOnAnObliqueSeries : public ExportDialog {
+ protected:
+  Dat_SeriesData* SeriesData() const override { return mprtest::TheObliqueSeries().data; }
+};
+
+TEST_F(ExportDialogOnAnObliqueSeries, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) {
+  CheckEveryChosenProtocolIsApplied();
+}
+
+void ExportDialog::CheckEveryChosenProtocolIsApplied() {
   FilmWindow main;
   ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
   dialog->SetMainWindow(&main);
@@ -604,6 +620,8 @@ TEST_F(ExportDialog, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) {
       EXPECT_NEAR(std::fabs(n.Ptr()[step.axis]), 1.0f, 1e-3) << "file " << f << ": " << n.x << " " << n.y << " " << n.z;
     }
   }
+  Png(SeriesData() == mprtest::TheSeries().data ? "reslicer_export_dialog_protocols"
+                                                 : "reslicer_export_dialog_protocols_oblique");
   for (const std::string& p : main.paths) fs::remove(p);
   main.DestroyWindow();
 }
