@@ -15,6 +15,8 @@
 // The recording applier and the preset the MPR library's own menu tests use.
 #include <testsupport/MprMenuRecording.h>
 
+#include <advworkspace/OXU_Frame.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <artpack/RC_Library.h>
@@ -324,6 +326,12 @@ TEST_F(MprLayoutMenus, ALayoutChangeKeepsTheMPRWindowsZoomAndWindowing) {
   std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
   series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
   ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  // The initial update toggled the toolbar's visibility twice: it is shown, as before.
+  auto* frame = dynamic_cast<OXU_Frame*>(entry->getWnd());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsToolbarVisible());
+  ASSERT_NE(frame->GetToolbar(), nullptr);
+  EXPECT_TRUE(frame->GetToolbar()->IsWindowVisible());
   entry->getWnd()->SendMessage(WM_COMMAND, 32774, 0);
   ASSERT_EQ(View()->GetLayoutName(), "MPR3+1_Landscape_Root");
   kxtest::PumpUntil([] { return false; }, 300);
