@@ -104,8 +104,10 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
     unsigned int count = 0;
     TI_3Vec normal;
     bool operator==(const PlaneInputs& o) const {
+      // The normal's direction only: its plane constant follows the reference point, whose
+      // moves a window may take over without reslicing (ValidateRefPoint).
       return protocol == o.protocol && start == o.start && end == o.end && count == o.count && normal.x == o.normal.x &&
-             normal.y == o.normal.y && normal.z == o.normal.z && normal.w == o.normal.w;
+             normal.y == o.normal.y && normal.z == o.normal.z;
     }
   };
   PlaneInputs CurrentPlaneInputs() const;
