@@ -90,12 +90,17 @@ bool OXU_View::SelectLayout(const std::string& rootName) {
   }
   // The managers' parameters travel from the old layout to the new one through a model.
   // The MPR windows' slots (type 100 and its tree) first, then the display framework's own.
+  // Into and out of the vessel analysis the MPR windows' parameters are not carried: its
+  // steps build their windows afresh (carried over, the analysis found after a step back
+  // and forth another key point on the same vessel).
   Dsp_ParamsModel model;
 #ifdef OXU_HAVE_MPR
-  auto* mpr = new MPR_ParamsModel();
-  mpr->SetType(MPR_Type_Group);
-  mpr->CreateSubMPs();
-  model.AddSubPM(mpr);
+  if (ModeOf(rootName) != OXU_MODE_VA && ModeOf(m_layoutName) != OXU_MODE_VA) {
+    auto* mpr = new MPR_ParamsModel();
+    mpr->SetType(MPR_Type_Group);
+    mpr->CreateSubMPs();
+    model.AddSubPM(mpr);
+  }
 #endif
   auto* display = new Dsp_ParamsModel();
   display->SetType(200);
