@@ -137,6 +137,15 @@ find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '
   | while read -r f; do cp "$f" "$seeds/xml/"; done
 printf '<?xml version="1.0" encoding="ISO-8859-15"?>\n<!DOCTYPE r [<!ENTITY e "entit\xe9">]>\n<r a="1" b="&e;"><item n="2">caf\xe9 &amp; \xa4</item><item/><![CDATA[x<y]]><!-- c --></r>\n' \
   > "$seeds/xml/written.xml"
+# Export protocols: the workspace's shipped configuration, and a list whose entries have no
+# spacing (a total of 0), a total far beyond the range and a contiguous one of no thickness.
+mkdir -p "$seeds/export_protocol"
+cp "$(dirname "$0")/../advworkspace/res/config.xml" "$seeds/export_protocol/" 2>/dev/null || true
+entry() { printf '<ProtocoleExport><Name>%s</Name><Descriptor>%s</Descriptor><AjouterImgRef>0</AjouterImgRef><Permanent>0</Permanent><MprMode>MIP</MprMode><EpaisseurCoupes>%s</EpaisseurCoupes><Orientation><X>1</X><Y>0</Y><Z>0</Z></Orientation><Plane><X>0</X><Y>0</Y><Z>1</Z></Plane><Mode>%s</Mode><KeepConstantMode>%s</KeepConstantMode><CoupesJointives>%s</CoupesJointives><NbImages>%s</NbImages><Balance>0</Balance><MesureTotal>%s</MesureTotal></ProtocoleExport>' "$@"; }
+{ printf '<root><MPRConfig><ProtocoleExportList version="2.0">'
+  entry ZERO ZERO 0 PARALLELE MESURE 1 11 0; entry HUGE HUGE 3 PARALLELE MESURE 0 5 1e30
+  entry FAN FAN 0 RADIAL IMAGE 0 2 0; printf '</ProtocoleExportList></MPRConfig></root>\n'; } \
+  > "$seeds/export_protocol/degenerate.xml"
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
 # The display path starts from the DICOM images; the wavelet target writes its own seeds,
 # wavelet files made by the library from those images, when it starts.

@@ -27,6 +27,9 @@
 #ifdef OXU_HAVE_VA
 #include <lumentrack/VA_GrpManager.h>
 #endif
+#ifdef OXU_HAVE_MPR
+#include <reslicer/MPR_Params.h>
+#endif
 
 IMPLEMENT_DYNAMIC(OXU_View, CView)
 
@@ -86,7 +89,19 @@ bool OXU_View::SelectLayout(const std::string& rootName) {
     }
   }
   // The managers' parameters travel from the old layout to the new one through a model.
+  // The MPR windows' slots (type 100 and its tree) first, then the display framework's own.
+  // Into and out of the vessel analysis the MPR windows' parameters are not carried: its
+  // steps build their windows afresh (carried over, the analysis found after a step back
+  // and forth another key point on the same vessel).
   Dsp_ParamsModel model;
+#ifdef OXU_HAVE_MPR
+  if (ModeOf(rootName) != OXU_MODE_VA && ModeOf(m_layoutName) != OXU_MODE_VA) {
+    auto* mpr = new MPR_ParamsModel();
+    mpr->SetType(MPR_Type_Group);
+    mpr->CreateSubMPs();
+    model.AddSubPM(mpr);
+  }
+#endif
   auto* display = new Dsp_ParamsModel();
   display->SetType(200);
   display->CreateSubMPs();
@@ -109,8 +124,26 @@ bool OXU_View::SelectLayout(const std::string& rootName) {
 
   if (CFrameWnd* frame = GetWorkspaceFrame())
     if (auto* notifier = dynamic_cast<Dsp_IClientNotifier*>(frame)) m_root->SetClientNotifier(notifier);
-  if (VARN_Utils::XB_XmlFile* config = doc->GetConfigFile())
-    if (XML::CGXML* xml = config->GetXml()) m_root->o_setNodeConfig(xml, config->GetFirstNode("DSPConfig"));
+  std::string unreadable;
+  if (VARN_Utils::XB_XmlFile* config = doc->GetConfigFile()) {
+    if (XML::CGXML* xml = config->GetXml()) {
+      m_root->o_setNodeConfig(xml, config->GetFirstNode("DSPConfig"));
+    } else if (!m_configurationReported) {
+      // A damaged file leaves the layouts without their stored settings and the export
+      // without its protocols: the user learns which file and why (the file is left as it
+      // is, never saved over).
+      m_configurationReported = true;
+      XML::CGXML probe;
+      std::string reason;
+      if (!probe.Load(config->GetFilePath().c_str(), false) && probe.GetErrors())
+        reason = probe.GetErrors()->GetFirstErrorString();
+      if (reason.empty()) reason = dgettext("KoltOXU", "it is no XML document");
+      unreadable = KxFormatC(dgettext("KoltOXU",
+                                      "The workspace configuration %s cannot be read: %s. The stored export "
+                                      "protocols and settings are not available."),
+                             config->GetFilePath().c_str(), reason.c_str());
+    }
+  }
   m_root->SetParamsModel(&model);
   m_root->SetCWnd(this);
   m_root->SetDataManager(doc->GetDataManager());
@@ -123,6 +156,8 @@ bool OXU_View::SelectLayout(const std::string& rootName) {
   if (placed) m_layoutName = rootName;
   m_root->Initialize();
   m_root->SetParamsModel(nullptr);
+  // Told once the new tree stands (the message's own loop may draw it).
+  if (!unreadable.empty()) AfxMessageBox(unreadable.c_str(), MB_OK | MB_ICONWARNING);
   return placed;
 }
 
@@ -209,6 +244,12 @@ void OXU_View::CalculateRect() {
 void OXU_View::OnInitialUpdate() {
   CView::OnInitialUpdate();
   ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+  // The toolbar's visibility toggled twice (hidden and shown again, or the reverse), so that
+  // the frame lays its bars out once more with the view in place.
+  if (auto* frame = dynamic_cast<OXU_Frame*>(GetWorkspaceFrame())) {
+    frame->ChangeVisibilityToolbar();
+    frame->ChangeVisibilityToolbar();
+  }
 }
 
 void OXU_View::OnSize(UINT type, int cx, int cy) {

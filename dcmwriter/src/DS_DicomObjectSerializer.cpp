@@ -266,7 +266,10 @@ void Complete(const DE_Object& object, const char* modality, DcmDataset& dataset
     for (signed long i = 0; dataset.findAndGetSequenceItem(DCM_VerifyingObserverSequence, observer, i).good(); ++i)
       EnsurePresent(*observer, DCM_VerifyingObserverIdentificationCodeSequence);
   } else {
-    EnsurePresent(dataset, DCM_PatientOrientation);
+    // Patient Orientation is required (empty when unknown) only of an image that does not
+    // give its orientation as vectors; beside them an empty one would hide them from a reader
+    // that prefers the letters.
+    if (!dataset.tagExists(DCM_ImageOrientationPatient)) EnsurePresent(dataset, DCM_PatientOrientation);
     // The CT and MR image modules' attributes that may stay empty (a source that had them
     // empty gives the model nothing to write), and the frame of reference's indicator.
     OFString sopClass;

@@ -166,3 +166,44 @@ TEST_F(Serializer, ModalityFillsAnEmptyOneOnly) {
   file.getDataset()->findAndGetOFString(DCM_Modality, text);
   EXPECT_EQ(text, "MR");
 }
+
+// Patient Orientation: an image that gives its orientation as vectors carries no empty
+// letters beside them (a reader preferring the letters would lose the vectors); one without
+// vectors keeps the element, empty, as its type requires; letters given are written.
+TEST_F(Serializer, PatientOrientationOnlyWithItsValueOrWithoutVectors) {
+  struct Case {
+    const char* what;
+    bool vectors;
+    const char* letters;  // null: not given
+    bool present;
+    const char* written;
+  };
+  const Case cases[] = {{"vectors, no letters", true, nullptr, false, ""},
+                        {"no vectors, no letters", false, nullptr, true, ""},
+                        {"vectors and letters", true, "L\\P", true, "L\\P"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DE_Image image;
+    DE_SopCommon sop;
+    sop.setSopClassUidStr("1.2.840.10008.5.1.4.1.1.2");
+    image.setSopCommonModule(sop);
+    DE_ModuleImage module;
+    if (c.vectors) {
+      // An oblique, tilted plane.
+      module.SetImageOrientation(0.866f, 0.5f, 0.0f, -0.171f, 0.296f, -0.940f);
+      module.SetImagePosition(-120.5f, 33.0f, 712.25f);
+    }
+    if (c.letters) module.SetPatientOrientation(c.letters);
+    image.setImageModule(module);
+    const fs::path out = dir_ / "ct.dcm";
+    ASSERT_EQ(writer_->write(out.c_str(), "CT", &image, 0, 0), 0) << writer_->getLastError();
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(out.c_str()).good());
+    DcmDataset& ds = *file.getDataset();
+    EXPECT_EQ(ds.tagExists(DCM_PatientOrientation), c.present);
+    OFString text;
+    ds.findAndGetOFStringArray(DCM_PatientOrientation, text);
+    EXPECT_EQ(std::string(text.c_str()), c.written);
+    EXPECT_EQ(ds.tagExists(DCM_ImageOrientationPatient), c.vectors);
+  }
+}

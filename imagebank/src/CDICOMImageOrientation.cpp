@@ -88,6 +88,8 @@ void CDICOMImage::InsertOrientation(float& smallest, float& largest, CString& te
 int CDICOMImage::o_bGetPatientOrientation(CString& row, CString& column) const {
   std::string a, b;
   if (!GetValue(DCM_PatientOrientation, a, 0) || !GetValue(DCM_PatientOrientation, b, 1)) return 0;
+  // An element present without its two letters says nothing: the orientation vectors do.
+  if (a.empty() || b.empty()) return 0;
   if (a.size() <= 3 && b.size() <= 3) {
     row = a.c_str();
     column = b.c_str();

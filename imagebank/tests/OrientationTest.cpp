@@ -87,6 +87,39 @@ TEST_F(Orientation, LabelsFromImageOrientation) {
   EXPECT_STREQ(CDICOMImage::TranslateOrientation("xyz", CDICOMImage::m_sOrientationList), " ");
 }
 
+// An empty Patient Orientation (present, no letters; or one side only) says nothing: the
+// labels come from Image Orientation (Patient), an oblique one included.
+TEST_F(Orientation, AnEmptyPatientOrientationFallsBackToTheOrientationVectors) {
+  struct Case {
+    const char* patientOrientation;
+    const char* cosines;
+    const char* left;
+    const char* top;
+  };
+  const Case cases[] = {{"", "1\\0\\0\\0\\1\\0", "R", "A"},
+                        {"", "0.6\\0.8\\0\\0\\0\\-1", "AR", "H"},
+                        {"\\", "0\\1\\0\\0\\0\\-1", "A", "H"},
+                        {"L\\", "1\\0\\0\\0\\1\\0", "R", "A"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.patientOrientation + "\" " + c.cosines);
+    CDICOMImage img;
+    ASSERT_TRUE(Load(img, [&](DcmDataset& d) {
+      d.putAndInsertString(DCM_PatientOrientation, c.patientOrientation);
+      d.putAndInsertString(DCM_ImageOrientationPatient, c.cosines);
+    }));
+    EXPECT_EQ(Label(img, 0), c.left);
+    EXPECT_EQ(Label(img, 1), c.top);
+    EXPECT_TRUE(img.HasOrientation());
+  }
+  // Letters given win over the vectors.
+  CDICOMImage img;
+  ASSERT_TRUE(Load(img, [](DcmDataset& d) {
+    d.putAndInsertString(DCM_PatientOrientation, "A\\F");
+    d.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+  }));
+  EXPECT_EQ(Label(img, 0), "P");
+}
+
 TEST_F(Orientation, ViewCodesAndLaterality) {
   struct Pair { const char* code; const char* label; };
   for (const Pair p : {Pair{"R-10242", "CC"}, Pair{"R-102D1", "AT"}, Pair{"R-102D3", "RL"}, Pair{"R-102C2", "TAN"},

@@ -336,7 +336,13 @@ int TI_MPR::CalcZVec(TI_3Vec* step) {
   m_nMainAxis = s.GreatestElem();
   const float o = s.Ptr()[m_nMainAxis];
   if (step) *step = s * (1.0f / o);
-  return static_cast<int>((m_fThickness * 0.5f) / (1.0f / std::fabs(o)));
+  // The whole steps of 1/|o| mm within half the slab. The quotient of a slab that is an exact
+  // multiple of twice the step (5 mm on 1.25 mm slices) comes out a rounding error below the
+  // whole number; truncating it would lose the outermost sample on each side.
+  const double steps = (static_cast<double>(m_fThickness) * 0.5) * std::fabs(static_cast<double>(o));
+  if (!(steps > 0.0)) return 0;
+  if (steps > 1e6) return 1000000;
+  return static_cast<int>(steps + 1e-4);
 }
 
 namespace {

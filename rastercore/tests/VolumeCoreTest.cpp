@@ -430,6 +430,100 @@ TEST(ThickSlab, ObliqueAverageEqualsTheFixedPointSlabAlongEachMainAxis) {
   }
 }
 
+// Slabs whose half thickness is a whole number of slice steps: the step count along the
+// normal must not lose a step to the rounding of the voxels-per-millimetre quotient, on a
+// tilted, oblique acquisition of 0.78 x 0.7 x 1.25 mm voxels stacked either way.
+TEST(ThickSlab, ExactMultiplesOfTwiceTheSliceSpacingKeepEveryStep) {
+  const int dims[3] = {48, 48, 40};
+  const float mm[3] = {0.78f, 0.7f, 1.25f};
+  TI_PhysBox pb(dims[0] * mm[0], dims[1] * mm[1], dims[2] * mm[2]);
+  TI_Box local(pb, dims[0], dims[1], dims[2]);
+  TI_VolData v(&local);
+  v.Allocate();
+  const float radius = 6.54f;
+  // The ball's centre on a voxel centre, so that the slab's outermost sample meets its
+  // greatest section exactly.
+  const TI_3Vec centre((24 + 0.5f) * mm[0], (24 + 0.5f) * mm[1], (20 + 0.5f) * mm[2]);
+  for (int z = 0; z < dims[2]; ++z)
+    for (int y = 0; y < dims[1]; ++y)
+      for (int x = 0; x < dims[0]; ++x) {
+        const TI_3Vec p((x + 0.5f) * mm[0], (y + 0.5f) * mm[1], (z + 0.5f) * mm[2]);
+        const TI_3Vec d = p - centre;
+        v.GetSlices()[z][y * dims[0] + x] = static_cast<short>(d * d <= radius * radius ? 1000 : 0);
+      }
+  v.SetMinPixelValue(0);
+  v.SetMaxPixelValue(1000);
+  struct Tilt {
+    const char* name;
+    float gantry, oblique;  // degrees about x, then about z
+    float stacking;         // +1: the normal along the slices' order, -1: against it
+  };
+  const Tilt tilts[] = {{"axial", 0.0f, 0.0f, 1.0f},        {"axial reversed", 0.0f, 0.0f, -1.0f},
+                        {"tilted 17", 17.0f, 0.0f, 1.0f},   {"tilted 17 reversed", 17.0f, 0.0f, -1.0f},
+                        {"oblique 23/-12", 23.0f, -12.0f, 1.0f}, {"oblique -31/40 reversed", -31.0f, 40.0f, -1.0f}};
+  const float kDeg = 3.14159265f / 180.0f;
+  for (const Tilt& t : tilts) {
+    SCOPED_TRACE(t.name);
+    const TI_Mat rotation = TI_RotMat(t.gantry * kDeg, 0) * TI_RotMat(t.oblique * kDeg, 2) *
+                            TI_TransMat(-31.0f, 57.0f, -140.0f);
+    TI_Box box = local;
+    box.Transform(rotation);
+    // The slices' normal in patient space (the box's third axis), and the ball's centre.
+    const TI_3Vec z0 = TI_3Vec(0, 0, 0) * rotation, z1 = TI_3Vec(0, 0, 1) * rotation;
+    TI_3Vec n = z1 - z0;
+    n = n * (t.stacking / std::sqrt(n * n));
+    const TI_3Vec c = centre * rotation;
+    const TI_3Vec x = [&] {
+      TI_3Vec a = TI_Cross(std::fabs(n.z) < 0.8f ? TI_3Vec(0, 0, 1) : TI_3Vec(1, 0, 0), n);
+      return a * (1.0f / std::sqrt(a * a));
+    }();
+    const TI_3Vec y = TI_Cross(n, x);
+    // The plane 2.5 mm from the ball's centre: a 5 mm slab just reaches its greatest section.
+    const TI_3Vec o = c + n * 2.5f;
+    const float r0[3] = {x.x, x.y, x.z}, r1[3] = {y.x, y.y, y.z}, r2[3] = {n.x, n.y, n.z}, tr[3] = {o.x, o.y, o.z};
+    TI_MPR m;
+    m.m_pVolData = &v;
+    m.m_VolBox = box;
+    m.m_matPlane = TI_Mat(r0, r1, r2, tr).Inv();
+    const int w = 96;
+    const float pixel = 0.2f;
+    TI_PhysBox ob(w * pixel, w * pixel, 1.0f);
+    ob.Translate(-0.5f * w * pixel, -0.5f * w * pixel, 0.0f);
+    m.m_OutBox = TI_Box(ob, w, w, 1);
+    // Every exact multiple of twice the slice spacing gives half of it in whole steps.
+    for (int k = 1; k <= 12; ++k) {
+      m.m_fThickness = 2.5f * static_cast<float>(k);
+      EXPECT_EQ(m.CalcZVec(nullptr), k) << m.m_fThickness << " mm";
+      m.m_fThickness = 2.5f * static_cast<float>(k) - 0.01f;
+      EXPECT_EQ(m.CalcZVec(nullptr), k - 1) << m.m_fThickness << " mm";
+    }
+    EXPECT_EQ(m.m_nMainAxis, 2);
+    // The ball's section in the MIP and the MinIP of 5.00 mm is its greatest, as at 5.01 mm.
+    std::vector<short> out(w * w);
+    m.m_pOut = out.data();
+    auto area = [&](float thickness, bool mip) {
+      m.m_fThickness = thickness;
+      m.m_bMIP = mip;
+      m.m_bMinIP = !mip;
+      m.CalcRaster();
+      int inside = 0;
+      for (short s : out) inside += s >= 500;
+      return static_cast<float>(inside) * pixel * pixel;
+    };
+    const float full = 3.14159265f * radius * radius;
+    const float mip500 = area(5.0f, true), mip501 = area(5.01f, true), mip1000 = area(10.0f, true);
+    EXPECT_NEAR(mip500, mip501, 1.0f);
+    EXPECT_NEAR(mip500, full, 0.04f * full) << "equivalent diameter " << 2.0f * std::sqrt(mip500 / 3.14159265f);
+    EXPECT_NEAR(mip1000, full, 0.04f * full);
+    // A thinner slab reaches only 1.25 mm: the ball's section there is smaller.
+    EXPECT_LT(area(4.99f, true), mip500 - 0.5f * 3.14159265f * 1.25f * 1.25f);
+    // The minimum of a slab reaching the ball's centre plane: inside only where the whole
+    // column is inside, the section at the plane itself (2.5 mm off the centre) either way.
+    EXPECT_NEAR(area(5.0f, false), area(5.01f, false), 1.0f);
+    m.m_bMIP = m.m_bMinIP = false;
+  }
+}
+
 // ---- curved reslicing ----
 
 TEST(CurvedReslice, StraightCurveMatchesThePlaneAndBadCurvesGiveBackground) {

@@ -79,6 +79,19 @@ void Vol_ExportProtocol::Reset() {
 
 unsigned int Vol_ExportProtocol::ClampCount(unsigned int n) const { return std::max(m_countMin, std::min(m_countMax, n)); }
 
+namespace {
+
+// A quotient of lengths as a whole count, truncated: a quotient out of the unsigned range
+// (a spacing of 0 gives an infinite one, two zero lengths no number at all) is held to it
+// instead of being converted, which would be undefined.
+unsigned int WholeCount(float q) {
+  if (!(q > 0.0f)) return 0u;
+  if (q >= 1.0e9f) return 1000000000u;
+  return static_cast<unsigned int>(q);
+}
+
+}  // namespace
+
 void Vol_ExportProtocol::Init(float total, bool constantCount, float balance, unsigned int count) {
   const float d = (balance + 1.0f) * 0.5f;
   m_start = (d - 1.0f) * total;
@@ -117,7 +130,7 @@ void Vol_ExportProtocol::SetMesureBetweenExtremValue(float x) {
     if (s < m_spacingMin || s > m_spacingMax) return;
   } else {
     const float s = GetMesureBetweenSlice();
-    const unsigned int n = static_cast<unsigned int>(x / s + 0.5f) + 1u;
+    const unsigned int n = WholeCount(x / s + 0.5f) + 1u;
     m_count = ClampCount(n);
     x = s * static_cast<float>(static_cast<uint32_t>(m_count) - 1u);
   }
@@ -134,7 +147,7 @@ void Vol_ExportProtocol::SetMesureExtremValue(float x, int which) {
   else
     m_end = x;
   if (m_constantCount) return;
-  const unsigned int n = static_cast<unsigned int>(GetMesureBetweenExtremValue() / s + 0.5f) + 1u;
+  const unsigned int n = WholeCount(GetMesureBetweenExtremValue() / s + 0.5f) + 1u;
   m_count = ClampCount(n);
   float L = s * static_cast<float>(static_cast<uint32_t>(m_count) - 1u);
   if (!IsPositiveProgression()) L = -L;
@@ -150,7 +163,7 @@ void Vol_ExportProtocol::SetMesureBetweenSlice(float s) {
     SetMesureBetweenExtremValue(s * static_cast<float>(static_cast<uint32_t>(m_count) - 1u));
     return;
   }
-  const unsigned int n = static_cast<unsigned int>(GetMesureBetweenExtremValue() / s + 0.5f) + 1u;
+  const unsigned int n = WholeCount(GetMesureBetweenExtremValue() / s + 0.5f) + 1u;
   m_count = ClampCount(n);
 }
 
@@ -158,7 +171,7 @@ void Vol_ExportProtocol::SetNbSlices(unsigned int n) {
   unsigned int c = ClampCount(n);
   const float s = GetMesureBetweenSlice();
   if (!m_constantCount && m_totalMax < static_cast<float>(c - 1u) * s)
-    c = static_cast<unsigned int>(m_totalMax / s) + 1u;
+    c = ClampCount(WholeCount(m_totalMax / s) + 1u);
   m_count = c;
   if (m_constantCount) return;
   const float L = static_cast<float>(c - 1u) * s;

@@ -119,8 +119,9 @@ bool MPR_Export::PreExport() {
   if (MPR_GE_Manager* gem = ElementManager(); gem && gem->GetContainer())
     gem->GetContainer()->DeleteAllOfType(static_cast<GE_Mode>(19));
 
-  // The main view's area: the reslice stage's output box on its plane.
-  const TI_Box view = stage->GetOutBox();
+  // The source view's area on its plane, as the view shows it (not the box the clone
+  // samples, which is resampled to the volume's finest spacing about its first corner).
+  const TI_Box view = stage->GetViewBox();
   const TI_Mat toPhys = stage->GetPhys2Plane().Inv();
   const int order[4] = {0, 3, 1, 2};  // (0, 0), (w, h), (w, 0), (0, h)
   for (int k = 0; k < 4; ++k) m_corners[k] = view.GetVertex(order[k]) * toPhys;
@@ -264,13 +265,26 @@ bool MPR_Export::Generate(int i) {
   else
     LinearExport(i);
   m_params->ModifyFlag(0, MPR_Flag_ExportRendering);
-  const bool ok = Render();
+  bool ok = Render();
+  // A plane near the volume's end whose slab passes it has no pixel with a whole slab inside
+  // the volume: the image would be empty although its plane cuts the volume. Its slab is
+  // thinned (halved, down to the plane alone) until it fits; the image's thickness says so.
+  MPR_RPL_Stage* stage = ResliceStage(m_pipeline);
+  const float asked = m_params->GetThickness();
+  for (float t = asked; ok && stage && t > 0.0f && stage->GetDataRect().width <= 0;) {
+    t = MPR_RPL_Stage::ThinnerSlab(t, asked, m_vol ? m_vol->GetThickness() : 0.0f);
+    m_params->SetThickness(t);
+    ok = Render();
+  }
+  m_imageThickness = m_params->GetThickness();
+  if (m_params->GetThickness() != asked) m_params->SetThickness(asked);
   m_params->ModifyFlag(MPR_Flag_ExportRendering, 0);
   return ok;
 }
 
 bool MPR_Export::GenerateRefImage(int i) {
   if (!m_params || !m_vol || i < 0 || i >= GetRefImageCount()) return false;
+  m_imageThickness = -1.0f;
   // The rake of the series (parallel): a plane line of the export's parameters without its
   // main line, drawn by the element stage into the raster.
   RPL_Stage* geStage = m_pipeline ? m_pipeline->GetStageByType(RPL_TYPE_GE) : nullptr;
@@ -343,8 +357,9 @@ MPR_ExportImageGeometry MPR_Export::GetImageGeometry() const {
   g.rowDirection = Unit(dx);
   g.columnDirection = Unit(dy);
   g.normal = TI_Cross(g.rowDirection, g.columnDirection);
-  // The slab sampled; a thin slice has the resolution of the volume's slices.
-  g.sliceThickness = m_params ? m_params->GetThickness() : m_sliceThickness;
+  // The slab sampled (that of this image, thinned at the volume's ends); a thin slice has
+  // the resolution of the volume's slices.
+  g.sliceThickness = m_imageThickness >= 0.0f ? m_imageThickness : m_params ? m_params->GetThickness() : m_sliceThickness;
   if (!(g.sliceThickness > 0.0f) && m_vol) g.sliceThickness = m_vol->GetThickness();
   return g;
 }

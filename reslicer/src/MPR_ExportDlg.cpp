@@ -51,7 +51,18 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-int Thousandths(float value) { return static_cast<int>(value * 1000.0f); }
+std::string Capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// A slider position; a value beyond the sliders' range (a protocol of no spacing has an
+// infinite or undefined one) is held to it rather than converted out of range.
+int Thousandths(float value) {
+  const float t = value * 1000.0f;
+  if (!(t > -1.0e9f)) return t > 0.0f ? 1000000000 : -1000000000;
+  return t < 1.0e9f ? static_cast<int>(t) : 1000000000;
+}
 
 constexpr UINT kStatusMessage = 1034;
 // The site the dialog names when it stops the views' background passes.
@@ -167,6 +178,11 @@ BOOL MPR_ExportDlg::OnInitDialog() {
   m_ready = true;
   UpdateProtocolData();
   UpdateCurrentStackMode();
+  // Without a protocol the dialog's fields stay empty: the status line says why.
+  if (!(Params() && Params()->GetExportProtocol()) && m_manager && !m_manager->GetConfigurationProblem().empty()) {
+    m_status = (Tr("No export protocol.") + " " + Capitalised(m_manager->GetConfigurationProblem()) + ".").c_str();
+    SetDlgItemText(kStatus, m_status);
+  }
   return TRUE;
 }
 
@@ -562,7 +578,16 @@ void MPR_ExportDlg::ArchiveAndPrint(bool archive, bool film) {
   BeginWaitCursor();
   UpdateData(TRUE);
   Vol_ExportProtocol* protocol = Params() ? Params()->GetExportProtocol() : nullptr;
-  if (!protocol) return;
+  if (!protocol) {
+    // Nothing to export with: said, with the reason the stored list gave.
+    const std::string problem = m_manager ? m_manager->GetConfigurationProblem() : std::string();
+    const std::string text = Tr("No export protocol.") + (problem.empty() ? std::string() : " " + Capitalised(problem) + ".");
+    m_status = text.c_str();
+    SetDlgItemText(kStatus, m_status);
+    EndWaitCursor();
+    ::MessageBoxA(GetSafeHwnd(), text.c_str(), "", MB_OK | MB_ICONWARNING);
+    return;
+  }
   std::string description = protocol->GetDescriptor();
   if (archive && description.empty()) {
     // The description of this export only: the protocol keeps its own.

@@ -10,6 +10,7 @@
 #include <stagechain/RPL_GE.h>
 #include <viewgrid/Dsp_Params.h>
 #include <stagechain/RPL_Pipeline.h>
+#include <corekit/VARNAccesRegistres.h>
 #include <corekit/nsModality.h>
 #include <imagebank/DicomTypes.h>
 #include <imagebank/NewUID.h>
@@ -59,6 +60,18 @@ int SignificantBits(long long value) {
     value >>= 1;
   }
   return bits;
+}
+
+// The value "ConfFile" of HKEY_LOCAL_MACHINE\SOFTWARE\Varnworks\Spooler, its %NAME%
+// references expanded; empty when the key or the value is missing.
+std::string SpoolerConfigurationFile() {
+  VARN_Utils::VARNAccesRegistres registry;
+  CString value;
+  if (!registry.o_bOuvertureBaseRegistreLocal(HKEY_LOCAL_MACHINE) ||
+      !registry.o_bOuvertureCleRegistre("SOFTWARE\\Varnworks\\Spooler", KEY_READ) ||
+      !registry.o_bLectureValeurString("ConfFile", value))
+    return std::string();
+  return value.GetString();
 }
 
 fs::path DefaultSpoolFolder() {
@@ -194,7 +207,9 @@ bool MPR_ExportDlgGeneration::TakeImage(bool reference, int index, const TI_Rast
     image.SetHighBit(static_cast<unsigned short>(stored - 1));
     flags = DE_IMAGE_TYPE_DERIVED | DE_IMAGE_TYPE_SECONDARY | (type == nsModality::CT ? DE_IMAGE_TYPE_AXIAL : DE_IMAGE_TYPE_MPR);
   } else {
-    // Another modality keeps the raster's full 16 bits.
+    // Another modality gets no bits stored from the volume's range, but its pixel module
+    // keeps the two values it must carry: the raster's full 16 bits (an image without them
+    // is refused by the toolkit's image reader, so the viewer could not show it).
     image.SetBitsStored(16);
     image.SetHighBit(15);
   }
@@ -274,7 +289,11 @@ bool MPR_ExportDlgGeneration::Finish(MPR_ExportOutcome outcome, std::string* err
     return true;
   }
   try {
-    SpoolerConfig spooler;  // reads and completes spooler.conf
+    // The spooler's configuration file is the one the machine's registry names; when it
+    // names none, the process's own (the default file beside the program unless the process
+    // chose another).
+    if (const std::string named = SpoolerConfigurationFile(); !named.empty()) config::setConfigurationFilePath(named);
+    SpoolerConfig spooler;  // reads and completes the configuration file
     auto task = std::make_shared<export_::TransferTask>(m_settings.serverName, true, m_settings.https, 0);
     for (const fs::path& file : m_files)
       task->addFile(m_folder.string(), file.filename().string(), spooler.exportPath(), file.filename().string());

@@ -103,7 +103,18 @@ void MPR_ExportDlgManager::Initialize() {
   if (document && document->GetDocument() && document->GetDocument()->getDocumentElement())
     mprConfig = XML::CGXML::GetFirstNode(document->GetDocument()->getDocumentElement(), "MPRConfig");
   std::vector<Vol_ExportProtocol*> protocols;
-  if (mprConfig) MPR_ExportXMLSerializer().Read(mprConfig, protocols);
+  std::vector<std::string> errors;
+  if (mprConfig) MPR_ExportXMLSerializer().Read(mprConfig, protocols, &errors);
+  // What the user is told when the list cannot be read (a damaged config.xml reads as no
+  // document at all): the dialog would otherwise stay empty and its buttons do nothing.
+  if (!document || !document->GetDocument() || !document->GetDocument()->getDocumentElement())
+    m_configProblem = dgettext("KoltOXU", "the workspace configuration (config.xml) could not be read");
+  else if (!mprConfig)
+    m_configProblem = dgettext("KoltOXU", "the workspace configuration (config.xml) has no \"MPRConfig\" element");
+  else if (!errors.empty())
+    m_configProblem = std::string(dgettext("KoltOXU", "the workspace configuration (config.xml) is damaged: ")) + errors.front();
+  else if (protocols.empty())
+    m_configProblem = dgettext("KoltOXU", "the workspace configuration (config.xml) lists no export protocol");
 
   // The first one, fitted to the current view, is put in use.
   if (!protocols.empty() && group) {

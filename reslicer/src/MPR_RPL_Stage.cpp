@@ -54,6 +54,8 @@ MPR_RPL_Stage& MPR_RPL_Stage::operator=(const MPR_RPL_Stage& other) {
   m_screenRefPoint = other.m_screenRefPoint;
   m_phys2Plane = other.m_phys2Plane;
   m_outBox = other.m_outBox;
+  m_viewBox = other.m_viewBox;
+  m_inputsAtWork = other.m_inputsAtWork;
   m_validation = other.m_validation;
   m_dataRect = other.m_dataRect;
   m_interruptsDisabled = other.m_interruptsDisabled;
@@ -116,7 +118,19 @@ bool MPR_RPL_Stage::GetParam(RPL_ParamType kind, void* p) {
 
 bool MPR_RPL_Stage::IsUpToDate() {
   if (!m_params) return true;
-  return RPL_Stage::IsUpToDate();
+  return RPL_Stage::IsUpToDate() && CurrentPlaneInputs() == m_inputsAtWork;
+}
+
+MPR_RPL_Stage::PlaneInputs MPR_RPL_Stage::CurrentPlaneInputs() const {
+  PlaneInputs in;
+  if (!m_params) return in;
+  in.normal = m_params->GetNormal()->Vec();
+  if (Vol_ExportProtocol* protocol = m_params->GetExportProtocol()) {
+    in.protocol = protocol;
+    protocol->GetExtremRelativePosition(in.start, in.end);
+    in.count = protocol->GetNbSlices();
+  }
+  return in;
 }
 
 int MPR_RPL_Stage::CurrentParamsID() {
@@ -304,7 +318,16 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   engine.m_matPlane = H;
   engine.m_OutBox = outBox;
   engine.CalcRaster();
+  // A stack view at the volume's end shows what the export writes there: a slab that passes
+  // the end is thinned until it fits.
+  if (MPR_MinorRole(role) == MPR_Role_AnyStack && protocol && protocol->IsKindOf("MPR_ExportParallelProtocol"))
+    for (float t = engine.m_fThickness; t > 0.0f && engine.m_OutRect.width <= 0;) {
+      t = ThinnerSlab(t, thickness, vol->GetThickness());
+      engine.m_fThickness = t;
+      engine.CalcRaster();
+    }
   m_outBox = outBox;
+  m_viewBox = outBox;
   m_dataRect = engine.m_OutRect;
   m_displayRect[0] = 0;
   m_displayRect[1] = 0;
@@ -313,7 +336,13 @@ bool MPR_RPL_Stage::Reslice(int slot, short* out, int width, int height, int qua
   return true;
 }
 
+float MPR_RPL_Stage::ThinnerSlab(float current, float asked, float sliceThickness) {
+  const float t = 0.5f * current;
+  return t < 0.25f * asked || t < 0.5f * sliceThickness ? 0.0f : t;
+}
+
 void MPR_RPL_Stage::Work(int i) {
+  m_inputsAtWork = CurrentPlaneInputs();
   TI_Raster* r = GetOutRaster(0);
   if (!r || !r->data || r->width <= 0 || r->height <= 0) return;
   const int quality = GetPipeline() ? GetPipeline()->GetQuality() : 1;
@@ -347,6 +376,7 @@ RPL_Stage* MPR_RPL_Stage::Clone() {
   }
   s->m_phys2Plane = m_phys2Plane;
   s->m_outBox = m_outBox;
+  s->m_viewBox = m_viewBox;
   s->m_i2s = m_i2s;
   // The frozen plane is sampled at the volume's finest spacing.
   if (s->m_vol[0]) {

@@ -44,4 +44,31 @@ inline Series& TheSeries() {
   return series;
 }
 
+// The phantom acquired obliquely (rows and columns turned by 30 degrees about z and tilted
+// by 30 degrees out of the axial plane), with pixels of 0.78 mm and slices 1.25 mm apart
+// along their normal, its files numbered from the last slice to the first: 40 slices of
+// 64 x 64 pixels.
+struct ObliqueSeries {
+  kxtest::TempDir dir;
+  Dat_SeriesData* data = nullptr;
+  ObliqueSeries() {
+    const double c30 = 0.8660254037844387, s30 = 0.5;
+    kxtest::CtAcquisition a{"oblique reversed", {-30.2, -18.4, 14.0}, {0, 0, 0}, {c30, s30, 0},
+                            {-s30 * c30, c30 * c30, -s30}, true};
+    const double* r = a.row;
+    const double* c = a.col;
+    const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+    for (int i = 0; i < 3; ++i) a.step[i] = 1.25 * n[i];
+    std::vector<kxtest::CtSliceGeometry> slices = kxtest::CtStack(a, 40, 64, 0.78);
+    for (kxtest::CtSliceGeometry& g : slices) g.thickness = 1.25;
+    const auto files = kxtest::WriteCtSeries(dir.File("ct"), slices, "1.2.826.0.1.3680043.9.7433.72", "o");
+    if (files.size() == slices.size()) data = kxtest::LoadSeriesImages(files);
+    if (data) data->SetModality(nsModality::CT);
+  }
+};
+inline ObliqueSeries& TheObliqueSeries() {
+  static ObliqueSeries series;
+  return series;
+}
+
 }  // namespace mprtest

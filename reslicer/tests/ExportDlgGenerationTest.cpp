@@ -17,6 +17,7 @@
 #include <mfcui/afxwin.h>
 #include <catalog/Dat_Data.h>
 #include <catalog/Dat_ImageData.h>
+#include <imagebank/CDICOMImage.h>
 #include <rastercore/TI_Raster.h>
 #include <rastercore/TI_VolData.h>
 #include <spoolkit/Config.h>
@@ -695,6 +696,65 @@ TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageTy
   // The files stay for the film composer (film only) or go nowhere: no task without archive.
   EXPECT_TRUE(generation.TaskFile().empty());
   mr->Release();
+}
+
+// A series of a modality other than CT and MR (a PET series) is written as CT Image Storage
+// whose image type is the algorithm's word alone; its pixel module keeps Bits Stored and
+// High Bit (the raster's 16 bits): an image without them is refused by the toolkit's image
+// reader, which the viewer uses. Reopened, every file shows its picture and its orientation
+// letters (no empty Patient Orientation hides the planes' vectors).
+TEST_F(ExportGeneration, APetSeriesIsWrittenReadableWithTheAlgorithmAloneAsImageType) {
+  const std::string mrSample = "/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small.dcm";
+  if (!fs::exists(mrSample)) GTEST_SKIP() << "no pydicom samples";
+  kxtest::TempDir own("reslicer-export-pet");
+  const std::string sample = own.File("pet.dcm");
+  {
+    DcmFileFormat pet;
+    ASSERT_TRUE(pet.loadFile(mrSample.c_str()).good());
+    pet.getDataset()->putAndInsertString(DCM_Modality, "PT");
+    pet.getDataset()->putAndInsertString(DCM_SOPClassUID, "1.2.840.10008.5.1.4.1.1.128");
+    ASSERT_TRUE(pet.saveFile(sample.c_str(), EXS_LittleEndianExplicit).good());
+  }
+  Dat_SeriesData* pt = kxtest::LoadSeriesImages({sample});
+  ASSERT_NE(pt, nullptr);
+  View view(TI_3Vec(0, 0.5f, 0.866f), BallCentre());
+  MPR_ExportParallelProtocol protocol;
+  protocol.SetProjectionMode(1);  // MIP
+  protocol.Init(8.0f, true, 0.0f, 3);
+  auto e = view.Export(&protocol, 4.0f, true);
+  MPR_ExportDlgSettings s = Settings(false, false);
+  s.source = dynamic_cast<Dat_ImageData*>(pt->GetData(0u));
+  ASSERT_NE(s.source, nullptr);
+  s.algorithm = 1;
+  s.volumeMin = 0;
+  s.volumeMax = 1000;
+  MPR_ExportDlgGeneration generation(s);
+  std::string error;
+  ASSERT_TRUE(generation.Begin(e->GetRefImageCount(), &error)) << error;
+  e->Run(generation);
+  ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
+  ASSERT_EQ(generation.Files().size(), 5u);
+  for (const fs::path& file : generation.Files()) {
+    SCOPED_TRACE(file.filename().string());
+    DcmFileFormat dcm;
+    ASSERT_TRUE(dcm.loadFile(file.c_str()).good());
+    DcmDataset* d = dcm.getDataset();
+    EXPECT_EQ(Text(d, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.2");
+    OFString type;
+    d->findAndGetOFStringArray(DCM_ImageType, type);
+    const bool reference = file.filename().string().rfind("imgref_", 0) == 0;
+    EXPECT_EQ(std::string(type.c_str()), reference ? "MPVR_MIP\\REFERENCE_IMAGE" : "MPVR_MIP");
+    EXPECT_EQ(Number(d, DCM_BitsStored), 16.0);
+    EXPECT_EQ(Number(d, DCM_HighBit), 15.0);
+    EXPECT_FALSE(d->tagExists(DCM_PatientOrientation));
+    // The viewer's image object reads it, picture and orientation letters.
+    CDICOMImage image;
+    ASSERT_EQ(image.o_bLoadDICOM(file.c_str(), true), 1);
+    EXPECT_TRUE(image.HasOrientation());
+    const std::string left = static_cast<const char*>(image.GetPatientPosition()[0]);
+    EXPECT_NE(left, " ");
+  }
+  pt->Release();
 }
 
 // The film composer's window lives on the user-interface thread: the worker hands each

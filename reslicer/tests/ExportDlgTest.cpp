@@ -14,6 +14,8 @@
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_ManagerFactory.h>
 #include <reslicer/MPR_WndManager.h>
+#include <reslicer/MPR_RPL_Stage.h>
+#include <reslicer/MPR_Window.h>
 
 #include <raycaster/Vol_Managers.h>
 #include <raycaster/Vol_ProtocolForm.h>
@@ -29,13 +31,16 @@
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <win32/messagebox.h>
 
+#include <corekit/VARNAccesRegistres.h>
 #include <dcmtk/dcmdata/dctk.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +70,12 @@ constexpr int kWidth = 1600, kHeight = 1000;
 class ExportDialog : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A registry of the test's own: the machine's spooler key names the test's configuration.
+    if (const char* before = std::getenv("KX_REGISTRY_DIR")) formerRegistry = before;
+    hadRegistry = std::getenv("KX_REGISTRY_DIR") != nullptr;
+    fs::create_directories(dir.File("registry"));
+    ::setenv("KX_REGISTRY_DIR", dir.File("registry").c_str(), 1);
+    SetSpoolerConfFile(dir.File("conf/spooler.conf"));
     for (auto [name, value] : {std::pair<const char*, COLORREF>{"cBtnFace", RGB(48, 48, 52)},
                                {"cBtnText", RGB(230, 230, 230)}, {"cWindow", RGB(32, 32, 36)},
                                {"cWindowText", RGB(240, 240, 240)}, {"cBtnShadow", RGB(16, 16, 16)},
@@ -75,12 +86,15 @@ class ExportDialog : public ::testing::Test {
     std::ofstream(dir.File("conf/spooler.conf"), std::ios::binary)
         << "Exchange directory root path = " << dir.File("exchange") << "\nExport path = /ImportationGateway\n";
     config::setConfigurationFilePath(dir.File("conf/spooler.conf"));
-    ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    if (!WithoutConfiguration()) {
+      ASSERT_TRUE(xml.Load((std::string(KX_SOURCE_DIR) + "/advworkspace/res/config.xml").c_str()));
+    }
     ASSERT_TRUE(host.CreateEx(0, nullptr, "mpr export", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
     root = std::make_shared<Vol_RootManager>();
     root->SetCWnd(&host);
     root->SetDataResponsibility(false);
-    root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
+    // A config.xml that does not load gives the layout no configuration document at all.
+    if (!WithoutConfiguration()) root->o_setNodeConfig(&xml, xml.GetDocument()->getDocumentElement());
     host.root = root.get();
     MPR_ManagerFactory factory;
     group = std::dynamic_pointer_cast<MPR_GrpManager>(factory.CreateManager("Grp"));
@@ -107,7 +121,8 @@ class ExportDialog : public ::testing::Test {
       if (auto d = std::dynamic_pointer_cast<MPR_ExportDlgManager>(m)) dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(group->InitData(mprtest::TheSeries().data));
+    ASSERT_NE(SeriesData(), nullptr);
+    ASSERT_TRUE(group->InitData(SeriesData()));
     root->CalculateRect(TI_Rect(0, 0, kWidth, kHeight));
     root->Initialize();
     for (auto& w : windows) w->DataStructUpdate();
@@ -124,7 +139,24 @@ class ExportDialog : public ::testing::Test {
     host.DestroyWindow();
     TI_Multithread().SetInterruptRequest(false);
     config::setConfigurationFilePath("");
+    if (hadRegistry)
+      ::setenv("KX_REGISTRY_DIR", formerRegistry.c_str(), 1);
+    else
+      ::unsetenv("KX_REGISTRY_DIR");
   }
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Varnworks\Spooler "ConfFile" (the value removed when empty).
+  static void SetSpoolerConfFile(const std::string& value) {
+    VARN_Utils::VARNAccesRegistres registry;
+    ASSERT_TRUE(registry.o_bOuvertureBaseRegistreLocal(HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(registry.o_bCreationCleRegistre("SOFTWARE\\Varnworks\\Spooler", KEY_ALL_ACCESS));
+    if (value.empty())
+      registry.o_bSuppressionValeurRegistre("ConfFile");
+    else
+      ASSERT_TRUE(registry.o_bEcritureValeurString("ConfFile", value.c_str()));
+  }
+  virtual bool WithoutConfiguration() const { return false; }
+  virtual Dat_SeriesData* SeriesData() const { return mprtest::TheSeries().data; }
+  void CheckEveryChosenProtocolIsApplied();
   void Settle() {
     kxtest::PumpUntil(
         [&] {
@@ -165,6 +197,8 @@ class ExportDialog : public ::testing::Test {
   }
 
   kxtest::TempDir dir{"reslicer-export-dialog"};
+  std::string formerRegistry;
+  bool hadRegistry = false;
   XML::CGXML xml;
   mprtest::RigHost host;
   std::shared_ptr<Vol_RootManager> root;
@@ -391,6 +425,12 @@ TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTh
   auto* source = dynamic_cast<Dat_ImageData*>(series->GetData(0u));
   ASSERT_NE(source, nullptr);
 
+  // The spooler's configuration is the file the machine's registry names (its environment
+  // references expanded), not the one the process used before.
+  std::ofstream(dir.File("conf/registry.conf"), std::ios::binary)
+      << "Exchange directory root path = " << dir.File("exchange-registry") << "\nExport path = /ImportationGateway\n";
+  ::setenv("KX_MPR_TEST_CONF", dir.File("conf").c_str(), 1);
+  SetSpoolerConfFile("%KX_MPR_TEST_CONF%/registry.conf");
   SelectProtocol("AXIAL");
   ASSERT_NE(Current(), nullptr);
   StopPasses();
@@ -405,7 +445,11 @@ TEST_F(ExportDialog, ArchiveOfAServedStudyLeavesOneUploadTaskNamingTheFilesAndTh
   kxtest::PumpMessages();
 
   const MPR_ExportDlgGeneration& generation = dialog->GetJob()->Generation();
-  const fs::path scheduling = fs::path(dir.File("exchange")) / "scheduling";
+  ::unsetenv("KX_MPR_TEST_CONF");
+  EXPECT_EQ(config::configurationFilePath(), dir.File("conf") + "/registry.conf");
+  EXPECT_FALSE(fs::exists(fs::path(dir.File("exchange")) / "scheduling") &&
+               !fs::is_empty(fs::path(dir.File("exchange")) / "scheduling"));
+  const fs::path scheduling = fs::path(dir.File("exchange-registry")) / "scheduling";
   std::vector<fs::path> scheduled;
   for (const auto& entry : fs::directory_iterator(scheduling)) scheduled.push_back(entry.path());
   ASSERT_EQ(scheduled, std::vector<fs::path>{generation.TaskFile()});
@@ -498,6 +542,231 @@ TEST_F(ExportDialog, TheCountByKeysAndByTheSliderAndTheStackViewsThickness) {
   kxtest::PumpMessages();
   EXPECT_NEAR(Current()->GetSliceThickness(), 4.5f, 0.01f);
   Png("reslicer_export_dialog_count");
+}
+
+namespace {
+
+// The normal of the plane a window's full-quality pass last sampled (the stack views sample
+// the protocol's planes, moved along it), in patient space.
+TI_3Vec SampledNormal(MPR_WndManager* w) {
+  RPL_Pipeline* full = w && w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
+  RPL_Stage* s = full ? full->GetStageByType(RPL_TYPE_SOURCE) : nullptr;
+  auto* stage = s && s->IsKindOf("MPR_RPL_Stage") ? static_cast<MPR_RPL_Stage*>(s) : nullptr;
+  if (!stage) return TI_3Vec(0, 0, 0);
+  const TI_Mat m = stage->GetPhys2Plane().Inv();
+  return TI_3Vec(m.m[8], m.m[9], m.m[10]);
+}
+
+// The normal of an exported file's plane (Image Orientation (Patient)).
+TI_3Vec FileNormal(const std::string& path) {
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad()) return TI_3Vec(0, 0, 0);
+  double v[6] = {};
+  for (unsigned long i = 0; i < 6; ++i) file.getDataset()->findAndGetFloat64(DCM_ImageOrientationPatient, v[i], i);
+  const TI_3Vec r(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+  const TI_3Vec c(static_cast<float>(v[3]), static_cast<float>(v[4]), static_cast<float>(v[5]));
+  return TI_Cross(r, c);
+}
+
+}  // namespace
+
+// A protocol chosen first, second or after another is applied whole: its plane reaches the
+// group, the three stack views sample its planes and "Filming" writes them, even when the
+// views looked along another plane before (a main view turned 12 degrees off axial).
+TEST_F(ExportDialog, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) { CheckEveryChosenProtocolIsApplied(); }
+
+// The same on the phantom acquired obliquely and tilted, with unequal voxel sides, its files
+// numbered in reverse: the planes are the protocols' in patient space.
+class ExportDialogOnAnObliqueSeries : public ExportDialog {
+ protected:
+  Dat_SeriesData* SeriesData() const override { return mprtest::TheObliqueSeries().data; }
+};
+
+TEST_F(ExportDialogOnAnObliqueSeries, EveryChosenProtocolIsAppliedToTheStackViewsAndTheFiles) {
+  CheckEveryChosenProtocolIsApplied();
+}
+
+void ExportDialog::CheckEveryChosenProtocolIsApplied() {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  MPR_WndManager* stack[3] = {nullptr, nullptr, nullptr};
+  for (auto& w : windows) {
+    const int role = MPR_LayoutRole(w.get());
+    if (role == MPR_Role_StackMain) stack[0] = w.get();
+    if (role == MPR_Role_StackFirst) stack[1] = w.get();
+    if (role == MPR_Role_StackLast) stack[2] = w.get();
+  }
+  ASSERT_TRUE(stack[0] && stack[1] && stack[2]);
+  const char* names[3] = {"main", "first", "last"};
+  // The views turned off axial first, as a rotation in the main view leaves them.
+  StopPasses();
+  const float a = 12.0f * 3.14159265f / 180.0f;
+  TI_3Vec turned(0.0f, std::sin(a), std::cos(a));
+  *group->GetMPRParams()->GetNormal() = turned;
+  group->DownCopyParams();
+  root->Draw();
+  Settle();
+  for (int k = 0; k < 3; ++k)
+    EXPECT_LT(std::fabs(SampledNormal(stack[k]).z), 0.99f) << names[k] << ": the views start turned";
+
+  struct Step {
+    const char* protocol;
+    int axis;  // of the plane's normal: 0 x, 1 y, 2 z
+    bool film;
+  };
+  const Step steps[] = {{"AXIAL", 2, true}, {"SAGITTAL", 0, false}, {"RADIAL MIP", -1, false},
+                        {"CORONAL", 1, true}, {"AXIAL", 2, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.protocol);
+    SelectProtocol(step.protocol);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetName(), step.protocol);
+    root->Draw();
+    Settle();
+    if (step.axis < 0) continue;  // the fan's planes: only what follows it matters here
+    for (int k = 0; k < 3; ++k) {
+      const TI_3Vec n = SampledNormal(stack[k]);
+      EXPECT_NEAR(std::fabs(n.Ptr()[step.axis]), 1.0f, 1e-3) << names[k] << " view samples " << n.x << " " << n.y << " " << n.z;
+    }
+    if (!step.film) continue;
+    StopPasses();
+    Current()->SetAddRefImage(false);
+    Current()->SetNbSlices(3);
+    const size_t before = main.paths.size();
+    ClickControl(MPR_ExportDlg::kFilming);
+    ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage();
+    EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
+        << dialog->GetOutputMessage();
+    dialog->GetJob()->Wait();
+    kxtest::PumpMessages();
+    ASSERT_EQ(main.paths.size(), before + 3);
+    for (size_t f = before; f < main.paths.size(); ++f) {
+      const TI_3Vec n = FileNormal(main.paths[f]);
+      EXPECT_NEAR(std::fabs(n.Ptr()[step.axis]), 1.0f, 1e-3) << "file " << f << ": " << n.x << " " << n.y << " " << n.z;
+    }
+  }
+  Png(SeriesData() == mprtest::TheSeries().data ? "reslicer_export_dialog_protocols"
+                                                 : "reslicer_export_dialog_protocols_oblique");
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
+
+namespace {
+
+// The pixels of a window's last full-quality reslice above the volume's lowest value.
+int PictureInView(MPR_WndManager* w, int lowest) {
+  RPL_Pipeline* full = w && w->GetMPRWindow() ? w->GetMPRWindow()->GetPipeline(1) : nullptr;
+  RPL_Stage* s = full ? full->GetStageByType(RPL_TYPE_SOURCE) : nullptr;
+  TI_Raster* r = s ? s->GetOutRaster(0) : nullptr;
+  if (!r || !r->data) return -1;
+  int n = 0;
+  for (int y = 0; y < r->height; ++y)
+    for (int x = 0; x < r->width; ++x)
+      n += static_cast<const short*>(r->data)[static_cast<size_t>(y) * (r->GetLineBytes() / 2) + x] > lowest;
+  return n;
+}
+
+// The pixels of an exported file above the volume's lowest value.
+int PictureInFile(const std::string& path, int lowest) {
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad()) return -1;
+  const Uint16* pixels = nullptr;
+  unsigned long count = 0;
+  if (file.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad()) return -1;
+  int n = 0;
+  for (unsigned long i = 0; i < count; ++i) n += static_cast<short>(pixels[i]) > lowest;
+  return n;
+}
+
+}  // namespace
+
+// An axial stack of contiguous 3 mm slices whose first and last slabs pass the volume's
+// ends (their planes within it): the stack views and the exported images show the same,
+// none of the exported images is empty where the views show a picture.
+TEST_F(ExportDialog, NoExportedImageIsEmptyWhereTheStackViewsShowAPicture) {
+  FilmWindow main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dialog->SetMainWindow(&main);
+  SelectProtocol("AXIAL");
+  ASSERT_NE(Current(), nullptr);
+  StopPasses();
+  Current()->SetAddRefImage(false);
+  auto* parallel = dynamic_cast<MPR_ExportParallelProtocol*>(Current());
+  ASSERT_NE(parallel, nullptr);
+  ASSERT_TRUE(parallel->IsContiguous());
+  // 20 slices of 3 mm about the centre of the 60 mm volume: the end planes lie 1.5 mm inside
+  // its outermost slices' faces, their slabs reach the faces.
+  Current()->SetNbSlices(20);
+  EXPECT_NEAR(Current()->GetSliceThickness(), 3.0f, 1e-3);
+  Dlg()->UpdateProtocolData();
+  Dlg()->GetDlgState();
+  root->Draw();
+  Settle();
+  MPR_WndManager* first = nullptr;
+  MPR_WndManager* last = nullptr;
+  for (auto& w : windows) {
+    if (MPR_LayoutRole(w.get()) == MPR_Role_StackFirst) first = w.get();
+    if (MPR_LayoutRole(w.get()) == MPR_Role_StackLast) last = w.get();
+  }
+  ASSERT_TRUE(first && last);
+  const int lowest = group->GetVolData()->GetMinPixelValue();
+  const int shownFirst = PictureInView(first, lowest), shownLast = PictureInView(last, lowest);
+  ClickControl(MPR_ExportDlg::kFilming);
+  ASSERT_NE(dialog->GetJob(), nullptr) << dialog->GetOutputMessage();
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return dialog->GetOutputMessage() == "All images are present on film composer."; }, 20000))
+      << dialog->GetOutputMessage();
+  dialog->GetJob()->Wait();
+  kxtest::PumpMessages();
+  ASSERT_EQ(main.paths.size(), 20u);
+  std::vector<int> inFiles;
+  for (const std::string& p : main.paths) inFiles.push_back(PictureInFile(p, lowest));
+  for (size_t k = 0; k < inFiles.size(); ++k) EXPECT_GT(inFiles[k], 0) << "image " << k << " is empty";
+  // The end images say the thinner slab they sampled; the others the protocol's.
+  auto thickness = [](const std::string& path) {
+    DcmFileFormat file;
+    Float64 t = -1.0;
+    if (file.loadFile(path.c_str()).good()) file.getDataset()->findAndGetFloat64(DCM_SliceThickness, t);
+    return t;
+  };
+  EXPECT_GT(thickness(main.paths.front()), 0.0);
+  EXPECT_LT(thickness(main.paths.front()), 3.0);
+  EXPECT_LT(thickness(main.paths.back()), 3.0);
+  EXPECT_NEAR(thickness(main.paths[10]), 3.0, 1e-3);
+  EXPECT_GT(shownFirst, 0);
+  EXPECT_GT(shownLast, 0);
+  for (const std::string& p : main.paths) fs::remove(p);
+  main.DestroyWindow();
+}
+
+// The layout of a workspace whose config.xml could not be read: the dialog has no protocol
+// and says why on its status line; "Filming" and "Archive" say it again in a message, start
+// nothing and write nothing.
+class ExportDialogWithoutConfiguration : public ExportDialog {
+ protected:
+  bool WithoutConfiguration() const override { return true; }
+};
+
+TEST_F(ExportDialogWithoutConfiguration, TheDialogSaysWhyItHasNoProtocol) {
+  ASSERT_NE(Dlg(), nullptr);
+  EXPECT_EQ(Current(), nullptr);
+  const std::string why = "No export protocol. The workspace configuration (config.xml) could not be read.";
+  CString status;
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), why);
+  std::vector<std::string> told;
+  auto previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  ClickControl(MPR_ExportDlg::kFilming);
+  ClickControl(MPR_ExportDlg::kArchive);
+  KxSetMessageBoxHandler(previous);
+  EXPECT_EQ(told, (std::vector<std::string>{why, why}));
+  EXPECT_EQ(dialog->GetJob(), nullptr);
+  Dlg()->GetDlgItemText(MPR_ExportDlg::kStatus, status);
+  EXPECT_EQ(std::string(status.GetString()), why);
+  Png("reslicer_export_dialog_without_configuration");
 }
 
 // Save writes the dialog's values into the selected stored protocol and the configuration;

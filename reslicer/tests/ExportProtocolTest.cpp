@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,4 +283,67 @@ TEST(MprExportProtocol, ContiguousSlicesKeepSpacingAndThicknessTogether) {
   EXPECT_FLOAT_EQ(contiguous.GetSliceThickness(), 1.5f);
   p.Reset();
   EXPECT_FALSE(p.IsContiguous());
+}
+
+// Stored protocols without spacing (a total of 0: a contiguous stack of no thickness), with
+// a total far beyond any volume, or fitted to a slab of 0: fitting them to the view and
+// editing them as the dialog does keeps every count within the range and every value a
+// number (the count of a quotient of no spacing was once converted out of range).
+TEST(MprExportProtocol, ProtocolsOfNoSpacingOrNoThicknessKeepCountsInRange) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    float slab;
+  };
+  const auto withTotal = [](std::string e, const std::string& total) {
+    e.replace(e.find("<MesureTotal>40"), 15, "<MesureTotal>" + total);
+    return e;
+  };
+  const Case cases[] = {
+      {"contiguous, total 0", withTotal(Entry("ZERO", "PARALLELE", "11", "0", "<CoupesJointives>1</CoupesJointives>"), "0"), 2.5f},
+      {"total 0, slab 0", withTotal(Entry("ZERO", "PARALLELE", "11", "0"), "0"), 0.0f},
+      {"total 1e30", withTotal(Entry("HUGE", "PARALLELE", "5"), "1e30"), 3.0f},
+      {"radial, total 0", withTotal(Entry("FAN", "RADIAL", "2", "0", ""), "0"), 0.0f},
+      {"contiguous, slab 0", Entry("THIN", "PARALLELE", "11", "3", "<CoupesJointives>1</CoupesJointives>"), 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XML::CGXML xml;
+    ASSERT_TRUE(LoadText(xml, Config(c.entry)));
+    Owned got;
+    MPR_ExportXMLSerializer().Read(MprConfig(xml), got.list);
+    ASSERT_EQ(got.list.size(), 1u);
+    MPR_ExportProtocol* p = got.at(0);
+    unsigned int lo = 0, hi = 0;
+    p->GetNbImageRange(lo, hi);
+    auto expectSane = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_GE(p->GetNbSlices(), lo);
+      EXPECT_LE(p->GetNbSlices(), hi);
+      float a = 0.0f, b = 0.0f;
+      p->GetExtremRelativePosition(a, b);
+      EXPECT_TRUE(std::isfinite(a) && std::isfinite(b)) << a << " " << b;
+    };
+    // The manager's fitting to the view's slab, then the dialog's edits.
+    auto* parallel = dynamic_cast<MPR_ExportParallelProtocol*>(p);
+    if (parallel && parallel->IsContiguous()) {
+      parallel->SetMesureBetweenExtremValue(static_cast<float>(parallel->GetNbSlices() - 1) * c.slab);
+      parallel->SetMesureBetweenSlice(c.slab);
+    } else {
+      p->SetMesureBetweenSlice(c.slab / 2.0f);
+      p->SetSliceThickness(c.slab);
+    }
+    expectSane("fitted");
+    p->SetContantNbImage(false);
+    p->SetMesureBetweenExtremValue(60.0f);
+    expectSane("total");
+    p->SetMesureBetweenSlice(2.0f);
+    expectSane("spacing");
+    p->SetNbSlices(40);
+    expectSane("count");
+    p->SetMesureExtremValue(0.0f, 1);
+    expectSane("extremity");
+    p->SetSliceThickness(0.0f);
+    expectSane("thickness");
+  }
 }

@@ -41,7 +41,8 @@ struct View {
   TI_Raster screen;
 
   View(TI_3Vec normal, TI_3Vec ref, float thickness, int role = MPR_Role_StackMain,
-       Vol_ExportProtocol* protocol = nullptr, float mmpp = 0.8f) {
+       Vol_ExportProtocol* protocol = nullptr, float mmpp = 0.8f, std::unique_ptr<TI_VolData> volume = nullptr) {
+    if (volume) vol = std::move(volume);
     params->SetRole(role);
     params->SetExportProtocol(protocol);
     *params->GetNormal() = normal;
@@ -426,6 +427,72 @@ TEST(MprExport, ReferenceLinesStayWithinTheViewOfTheExport) {
   EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, 32.0f, 0.0f))), 0);
   EXPECT_EQ(Runs(BrightRowsAt(ref, BallCentre() + TI_3Vec(0.0f, -32.0f, 0.0f))), 0);
   sink.images[0].picture.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/test-output/reslicer_export_reference_clipped.png"));
+}
+
+// The export is framed from the view as the user sees it, on an oblique, tilted, reverse-
+// ordered acquisition of unequal voxel sides: each extent of the view (or of the volume's
+// section within it) gives trunc(L / s + 1) pixels of the finest spacing s raised to a
+// multiple of 4; a parallel image is centred on the view, a radial one on the reference point.
+TEST(MprExport, TheImagesAreFramedAsTheViewShowsIt) {
+  struct Case {
+    const char* name;
+    TI_3Vec spacing;
+    float mmpp;  // of the 200 x 180 view
+    bool radial;
+    int columns, rows;
+  };
+  const Case cases[] = {
+      // A view 300 mm wide over voxels of 0.7 mm: 429 raised to 432 columns (302.4 mm).
+      {"radial, 300 mm over 0.7 mm", {0.7f, 0.9f, 1.25f}, 1.5f, true, 432, 388},
+      {"radial, 206.4 mm over 0.78 mm", {0.78f, 0.78f, 1.25f}, 1.032f, true, 268, 240},
+      {"parallel zoomed to 82.55 mm over 0.78 mm", {0.78f, 0.78f, 1.25f}, 0.41275f, false, 108, 96},
+  };
+  const float c30 = std::cos(3.14159265f / 6.0f), s30 = std::sin(3.14159265f / 6.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TI_3Vec normal = c.radial ? TI_3Vec(0, 0, 1) : TI_3Vec(0, s30, c30);
+    const TI_3Vec ref = BallCentre() + TI_3Vec(2.0f, -1.5f, 0.5f);
+    View view(normal, ref, 0.0f, MPR_Role_StackMain, nullptr, c.mmpp,
+              mprtest::ObliqueBall(c.spacing.x, c.spacing.y, c.spacing.z));
+    MPR_ExportParallelProtocol parallel;
+    parallel.Init(12.0f, true, 0.0f, 5);  // -6 to +6 mm, 3 mm apart
+    MPR_ExportRadialProtocol radial;
+    radial.Init(180.0f, true, 0.0f, 7);  // -90 to +90 degrees
+    MPR_ExportProtocol* protocol = c.radial ? static_cast<MPR_ExportProtocol*>(&radial) : &parallel;
+    auto e = view.Export(protocol, 0.0f);
+    Collector sink;
+    e->Run(sink);
+    ASSERT_EQ(e->GetOutcome(), MPR_ExportOutcome::Completed);
+    ASSERT_EQ(sink.images.size(), static_cast<size_t>(protocol->GetNbSlices()));
+    const float s = std::min(c.spacing.x, c.spacing.y);
+    // The view's centre on its plane, in patient space.
+    const TI_Box viewBox = view.stage->GetViewBox();
+    EXPECT_EQ(viewBox.GetX(), 200);
+    const TI_Mat toPhys = view.stage->GetPhys2Plane().Inv();
+    const TI_3Vec a = TI_3Vec(viewBox.GetVertex(0).x, viewBox.GetVertex(0).y, 0.0f) * toPhys;
+    const TI_3Vec viewCentre = a + TI_3Vec(toPhys.m[0], toPhys.m[1], toPhys.m[2]) * (100.0f * c.mmpp) +
+                               TI_3Vec(toPhys.m[4], toPhys.m[5], toPhys.m[6]) * (90.0f * c.mmpp);
+    for (const Image& im : sink.images) {
+      SCOPED_TRACE(im.index);
+      EXPECT_EQ(im.g.columns, c.columns);
+      EXPECT_EQ(im.g.rows, c.rows);
+      EXPECT_NEAR(im.g.columnSpacing, s, 1e-4);
+      EXPECT_NEAR(im.g.rowSpacing, s, 1e-4);
+      // The image's centre (between its middle pixels).
+      const TI_3Vec centre = im.g.position + im.g.rowDirection * ((0.5f * im.g.columns - 0.5f) * s) +
+                             im.g.columnDirection * ((0.5f * im.g.rows - 0.5f) * s);
+      if (c.radial) {
+        // Every plane turns about the line through the reference point along the view normal.
+        const TI_3Vec off = centre - ref;
+        EXPECT_LT(Length(off - normal * (off * normal)), 0.01f) << "centred on the reference point";
+      } else {
+        // In the view's plane moved along its normal: centred on the view.
+        const TI_3Vec off = centre - viewCentre;
+        EXPECT_LT(Length(off - normal * (off * normal)), 0.01f) << "off the view's centre by " << Length(off - normal * (off * normal));
+      }
+    }
+    ExpectBallPlaced(sink.images, true, c.radial ? 3 : 4);
+  }
 }
 
 namespace {

@@ -50,6 +50,7 @@ inline std::unique_ptr<TI_VolData> CtCube() {
 
 // A ball of radius 15 mm (value 1000 in 0) in 96 x 96 x 48 voxels of 1 x 1 x 2 mm.
 constexpr float kBallRadius = 15.0f;
+constexpr float kPiBall = 3.14159265f;
 inline TI_3Vec BallCentre() { return TI_3Vec(10.3f, -7.6f, 52.1f); }
 inline TI_3Vec BallOrigin() { return TI_3Vec(-48.0f, -48.0f, 0.0f); }
 inline std::unique_ptr<TI_VolData> Ball() {
@@ -58,6 +59,28 @@ inline std::unique_ptr<TI_VolData> Ball() {
     const float x = o.x + (i + 0.5f) - c.x, y = o.y + (j + 0.5f) - c.y, z = o.z + (k + 0.5f) * 2.0f - c.z;
     return x * x + y * y + z * z <= kBallRadius * kBallRadius ? 1000 : 0;
   });
+}
+
+// The same ball in an acquisition where geometry matters: voxels of sx x sy x sz mm in a box
+// of about 180 x 180 x 140 mm about the ball, tilted by 17 degrees about x (a gantry tilt),
+// turned by 23 degrees about z (oblique), its slices stacked against the patient's z (a
+// series written in reverse order: the box's third axis is mirrored).
+inline TI_Mat ObliqueBallFrame(TI_3Vec size) {
+  const float r0[3] = {1, 0, 0}, r1[3] = {0, 1, 0}, r2[3] = {0, 0, -1}, t[3] = {0, 0, 0};
+  const TI_3Vec c = BallCentre() + TI_3Vec(3.0f, -2.0f, 4.0f);
+  return TI_TransMat(-0.5f * size.x, -0.5f * size.y, -0.5f * size.z) * TI_Mat(r0, r1, r2, t) *
+         TI_RotMat(17.0f * kPiBall / 180.0f, 0) * TI_RotMat(23.0f * kPiBall / 180.0f, 2) * TI_TransMat(c.x, c.y, c.z);
+}
+inline std::unique_ptr<TI_VolData> ObliqueBall(float sx, float sy, float sz) {
+  const int nx = static_cast<int>(180.0f / sx), ny = static_cast<int>(180.0f / sy), nz = static_cast<int>(140.0f / sz);
+  const TI_Mat frame = ObliqueBallFrame(TI_3Vec(nx * sx, ny * sy, nz * sz));
+  const TI_3Vec c = BallCentre();
+  auto v = MakeVolume(nx, ny, nz, sx, sy, sz, TI_3Vec(0, 0, 0), [&](int i, int j, int k) {
+    const TI_3Vec d = TI_3Vec((i + 0.5f) * sx, (j + 0.5f) * sy, (k + 0.5f) * sz) * frame - c;
+    return d * d <= kBallRadius * kBallRadius ? 1000 : 0;
+  });
+  v->GetBox()->Transform(frame);
+  return v;
 }
 
 // A helical tube and its centre line, for the curved and sectional views.

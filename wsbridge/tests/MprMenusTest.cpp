@@ -15,6 +15,8 @@
 // The recording applier and the preset the MPR library's own menu tests use.
 #include <testsupport/MprMenuRecording.h>
 
+#include <advworkspace/OXU_Frame.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <artpack/RC_Library.h>
@@ -314,6 +316,82 @@ TEST_P(MprLayoutMenusOf, EveryEntryOfEveryMPRWindowsMenuReachesItsAction) {
   kxtest::PumpMessages();
   entry.reset();
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A layout change carries the MPR windows' parameters over: the main window zoomed to 2.5
+// and windowed to 60/350 in "3 + 1" keeps both in "2 x 2" and back, the reference windows
+// their own zoom.
+TEST_F(MprLayoutMenus, ALayoutChangeKeepsTheMPRWindowsZoomAndWindowing) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
+  std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
+  series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
+  ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  // The initial update toggled the toolbar's visibility twice: it is shown, as before.
+  auto* frame = dynamic_cast<OXU_Frame*>(entry->getWnd());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsToolbarVisible());
+  ASSERT_NE(frame->GetToolbar(), nullptr);
+  EXPECT_TRUE(frame->GetToolbar()->IsWindowVisible());
+  entry->getWnd()->SendMessage(WM_COMMAND, 32774, 0);
+  ASSERT_EQ(View()->GetLayoutName(), "MPR3+1_Landscape_Root");
+  kxtest::PumpUntil([] { return false; }, 300);
+  auto byType = [&](const char* type) -> MPR_WndManager* {
+    std::vector<MPR_WndManager*> windows;
+    MprWindows(View()->GetRootManager().get(), windows);
+    for (MPR_WndManager* w : windows)
+      if (w->GetType() && *w->GetType() == type) return w;
+    return nullptr;
+  };
+  MPR_WndManager* main = byType("Main");
+  MPR_WndManager* axial = byType("Axial");
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(axial, nullptr);
+  main->GetWindow()->GetBackground().StopBackgroundWait(0);
+  main->GetMPRParams()->SetZoom(2.5f);
+  main->GetMPRParams()->SetWindowing(60, 350, false);
+  axial->GetMPRParams()->SetZoom(1.75f);
+  View()->GetRootManager()->Draw();
+  kxtest::PumpUntil([] { return false; }, 300);
+  for (UINT command : {32773u, 32774u}) {
+    SCOPED_TRACE(command);
+    entry->getWnd()->SendMessage(WM_COMMAND, command, 0);
+    kxtest::PumpUntil([] { return false; }, 300);
+    main = byType("Main");
+    axial = byType("Axial");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FLOAT_EQ(main->GetMPRParams()->GetZoom(), 2.5f);
+    EXPECT_EQ(main->GetMPRParams()->GetWindowCentre(), 60);
+    EXPECT_EQ(main->GetMPRParams()->GetWindowWidth(), 350);
+    if (axial) {
+      EXPECT_FLOAT_EQ(axial->GetMPRParams()->GetZoom(), 1.75f);
+    }
+  }
+  kxtest::SaveWindowPng(entry->getWnd()->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_layout_change_keeps_zoom");
+  entry->Close();
+  kxtest::PumpMessages();
+  entry.reset();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A damaged config.xml: the workspace says which file it cannot read and why, once, and
+// leaves the file as it was (nothing is saved over it when the workspace closes).
+TEST_F(MprLayoutMenus, ADamagedConfigurationIsToldWithItsFileAndKept) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
+  const std::string damaged = "<?xml version=\"1.0\"?>\n<root><DSPConfig><MPRConfig><ProtocoleExportList>";
+  site.Write("config/config.xml", damaged);
+  std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
+  series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
+  ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  entry->getWnd()->SendMessage(WM_COMMAND, 32776, 0);  // the export layout
+  kxtest::PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(messages.size(), 1u) << "told once, not at every layout";
+  EXPECT_NE(messages[0].find("config.xml"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("cannot be read"), std::string::npos) << messages[0];
+  entry->Close();
+  kxtest::PumpMessages();
+  entry.reset();
+  EXPECT_EQ(kxtest::TempDir::Read(site.File("config/config.xml")), damaged);
+  messages.clear();
 }
 
 // 3 + 1 landscape and portrait, 2 x 2, the two curve layouts, the export, MPR + 3D on one

@@ -90,4 +90,5 @@ class OXU_View : public CView {
   std::shared_ptr<Dsp_RootManager> m_root;
   std::string m_layoutName;
   std::string m_layoutError;
+  bool m_configurationReported = false;  // an unreadable config.xml is told once
 };

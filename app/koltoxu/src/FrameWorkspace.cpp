@@ -35,8 +35,11 @@ Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, bool gated) {
   Dat_SeriesData* data = serie->GetSeriesData();
   if (!data) return nullptr;
   auto* patient = new Dat_PatientData(nullptr);
-  if (CVARNExamen* study = serie->GetStudy()) patient->SetPatientName(study->GetPatientName());
-  auto* studyNode = new Dat_StudyData(patient);
+  CVARNExamen* study = serie->GetStudy();
+  if (study) patient->SetPatientName(study->GetPatientName());
+  // The study as the viewer read it, its image server included (the workspace's exports
+  // are archived to that server).
+  Dat_StudyData* studyNode = study ? study->CreateStudyData(patient) : new Dat_StudyData(patient);
   patient->AddData(studyNode);
   // The study's reference to the node is the workspace's own; the series keeps its one.
   data->AddRef();

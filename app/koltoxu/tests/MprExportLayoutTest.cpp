@@ -5,6 +5,10 @@
 #include "StartedFrameFixture.h"
 
 #include <koltoxu/ViewerMessages.h>
+#include <corekit/VARNAccesRegistres.h>
+#include <spoolkit/Config.h>
+#include <viewer/CVARNExamen.h>
+#include <viewer/CVARNSerie.h>
 #include <settings/Internationalization.h>
 #include <film/CFilmComposeurDlg.h>
 #include <film/CImageBox.h>
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -65,6 +70,7 @@ class MprExportLayoutTest : public StartedFrameFixture {
   }
   void TearDown() override {
     if (frame && frame->IsWorkspaceOpen()) frame->OpenWorkspace(false);
+    if (servedSerie) servedSerie->SetStudy(formerStudy);
     KxSetMessageBoxHandler(m_previous);
     EXPECT_TRUE(messages.empty()) << messages.front();
     StartedFrameFixture::TearDown();
@@ -74,6 +80,29 @@ class MprExportLayoutTest : public StartedFrameFixture {
     frame = KxStartedFrame();
     ASSERT_NE(frame, nullptr);
     OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
+    // A study read from an image server: its link data names the server, as the viewer reads it.
+    if (!servedBy.empty()) {
+      CVARNSerie* serie = view ? view->GetCurrentSerie() : nullptr;
+      ASSERT_TRUE(serie && serie->GetStudy());
+      const int before = doc->GetExamenCount();
+      const std::string link = m_files.Write(
+          "served-study.lnk", "[GENERAL]\nSN=" + servedBy + "\nCU=42\nClef=k\nPN=DOE^JANE" +
+                                  "\nSSL=1\n[SERIE]\nCTI=1\n[ERREUR]\nStatus=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\n"
+                                  "StudyInstanceUID=1.2.3.4\nSTUDY=12\nNbSe=0\nDesc=Thorax\n");
+      ASSERT_TRUE(doc->ReadStudies(link));
+      ASSERT_EQ(doc->GetExamenCount(), before + 1);
+      CVARNExamen* served = nullptr;
+      std::string names;
+      for (int k = 0; k < doc->GetExamenCount(); ++k) {
+        names += "\"" + doc->GetExamen(k)->GetServerInfos().GetServeurName() + "\" ";
+        if (doc->GetExamen(k)->GetServerInfos().GetServeurName() == servedBy) served = doc->GetExamen(k);
+      }
+      ASSERT_NE(served, nullptr) << names;
+      // The series shown belongs to the served study for this test.
+      formerStudy = serie->GetStudy();
+      servedSerie = serie;
+      serie->SetStudy(served);
+    }
     frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
     ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
     kxtest::PumpUntil([] { return false; }, 500);
@@ -91,6 +120,9 @@ class MprExportLayoutTest : public StartedFrameFixture {
 
   std::vector<std::string> messages;
   HWND workspace = nullptr;
+  std::string servedBy;  // the image server the opened study came from; none when empty
+  CVARNSerie* servedSerie = nullptr;
+  CVARNExamen* formerStudy = nullptr;
 
  private:
   KxMessageBoxHandler m_previous = nullptr;
@@ -223,3 +255,76 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
 }
 
 }  // namespace
+
+// "Archive" in the running program for a study read from an image server: the workspace's
+// study carries the server, and the upload task reaches the scheduling folder of the spooler
+// configuration the machine's registry names.
+TEST_F(MprExportLayoutTest, ArchiveOfAServedStudyReachesTheSpoolerOfTheRegistrysConfiguration) {
+  const std::string conf = m_files.File("spooler-of-the-registry.conf");
+  std::ofstream(conf, std::ios::binary) << "Exchange directory root path = " << m_files.File("exchange")
+                                        << "\nExport path = /ImportationGateway\n";
+  const auto setConfFile = [](const std::string& value) {
+    VARN_Utils::VARNAccesRegistres registry;
+    ASSERT_TRUE(registry.o_bOuvertureBaseRegistreLocal(HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(registry.o_bCreationCleRegistre("SOFTWARE\\Varnworks\\Spooler", KEY_ALL_ACCESS));
+    if (value.empty())
+      registry.o_bSuppressionValeurRegistre("ConfFile");
+    else
+      ASSERT_TRUE(registry.o_bEcritureValeurString("ConfFile", value.c_str()));
+  };
+  const std::string formerConf = config::configurationFilePath();
+  setConfFile(conf);
+  servedBy = "pacs.example.test:8443";
+  OpenExportLayout();
+  if (HasFatalFailure()) {
+    setConfFile("");
+    return;
+  }
+  HWND count = Control(13013), description = Control(13077), archive = Control(13020), status = Control(13076);
+  ASSERT_TRUE(count && description && archive && status) << "the export dialog's controls are not shown";
+  const auto click = [](HWND w) {
+    RECT r{};
+    ::GetClientRect(w, &r);
+    kxtest::Click(w, POINT{r.right / 2, r.bottom / 2});
+    kxtest::PumpMessages();
+  };
+  click(count);
+  ::SetWindowTextA(count, "");
+  kxtest::TypeText(count, "3");
+  click(description);
+  kxtest::TypeText(description, "MPR archive");
+  click(count);  // the description is taken as the focus leaves it
+  char temp[MAX_PATH] = {};
+  const DWORD length = ::GetTempPathA(MAX_PATH, temp);
+  const std::filesystem::path spool = std::filesystem::path(std::string(temp, length)) / "VARN_SPOOLER";
+  const auto exportFolders = [&] {
+    std::set<std::string> names;
+    std::error_code none;
+    for (const auto& e : std::filesystem::directory_iterator(spool, none))
+      if (e.path().filename().string().rfind("mpr-export-", 0) == 0) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> before = exportFolders();
+  click(archive);
+  const auto statusText = [&] {
+    char line[256] = {};
+    ::GetWindowTextA(status, line, sizeof line);
+    return std::string(line);
+  };
+  EXPECT_TRUE(kxtest::PumpUntil([&] { return statusText() == "All images stored in the queue."; }, 60000))
+      << "status \"" << statusText() << "\"";
+  // One task, to the study's server, in the registry's configuration's exchange folder.
+  const std::filesystem::path scheduling = std::filesystem::path(m_files.File("exchange")) / "scheduling";
+  std::vector<std::filesystem::path> tasks;
+  std::error_code failed;
+  for (const auto& e : std::filesystem::directory_iterator(scheduling, failed)) tasks.push_back(e.path());
+  ASSERT_EQ(tasks.size(), 1u) << scheduling;
+  const std::string task = kxtest::TempDir::Read(tasks[0].string());
+  EXPECT_NE(task.find("pacs.example.test:8443"), std::string::npos);
+  // The exported files are the upload's: the test removes them in the spooler's place.
+  for (const std::string& folder : exportFolders())
+    if (!before.count(folder)) std::filesystem::remove_all(folder, failed);
+  setConfFile("");
+  config::setConfigurationFilePath(formerConf);
+}
+

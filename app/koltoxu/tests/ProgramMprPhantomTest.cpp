@@ -243,7 +243,7 @@ class ProgramMpr : public Program {
   QRect Reference(int k) const { return QRect(g[0] + 6, top + k * refHeight + 6, third - 6 - (g[0] + 6), refHeight - 12); }
   // The lower left corners, where the thickness texts are.
   QRect MainCorner() const { return QRect(third, bottom - 30, 260, 45); }
-  QRect ReferenceCorner(int k) const { return QRect(g[0], top + (k + 1) * refHeight - 30, 200, 40); }
+  QRect ReferenceCorner(int k) const { return QRect(g[0], top + (k + 1) * refHeight - 30, 200, 44); }
   // The main window's orientation letters: above the middle and at the left edge's middle.
   QRect MainTopLetters() const { return QRect((mainL + mainR) / 2 - 50, top, 100, 32); }
   QRect MainLeftLetters() const { return QRect(third, (top + bottom) / 2 - 30, 60, 60); }
@@ -859,7 +859,7 @@ TEST_F(ProgramMpr, AModeChosenInTheMainWindowsMenuStaysAndDrivesTheLeftButton) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   x->Button(1, true);
   for (int step = 1; step <= 10; ++step) {
-    x->MoveTo(sx + 8 * step, sy);
+    x->MoveTo(sx + 6 * step, sy);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   x->Button(1, false);

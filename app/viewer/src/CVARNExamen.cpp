@@ -281,6 +281,12 @@ bool CVARNExamen::FillStudyData(Dat_StudyData* node) const {
   return true;
 }
 
+Dat_StudyData* CVARNExamen::CreateStudyData(Dat_Data* parent) const {
+  auto* node = new LF_StudyData(parent);
+  FillStudyData(node);
+  return node;
+}
+
 void CVARNExamen::SetPatientSizeAndWeight(double size, double weight) {
   for (CVARNSerie* series : m_series) {
     for (int i = 0; i < series->GetImageCount(); ++i) {

@@ -165,6 +165,7 @@ class MPR_Export : public Dsp_Exporter {
   RPL_Pipeline* m_pipeline = nullptr;
   TI_Mat m_plane;
   float m_sliceThickness = 0.0f;
+  float m_imageThickness = -1.0f;  // the slab of the last series image (thinned at the ends); -1 none
   bool m_addRefImages = false;
   Dat_ImageData* m_sourceImage = nullptr;
   bool m_archive = false;

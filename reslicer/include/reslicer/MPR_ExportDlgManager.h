@@ -47,6 +47,9 @@ class MPR_ExportDlgManager : public Dsp_CWndManager {
   MPR_ExportDlg* GetWindow() const { return m_dialog.get(); }
   MPR_GrpManager* GetMPRGroup() const;
   std::string GetOutputMessage() const;
+  // Why no stored export protocol could be read from the workspace configuration (no
+  // document, no "MPRConfig", damaged entries); empty when the list read whole.
+  const std::string& GetConfigurationProblem() const { return m_configProblem; }
   // Starts an export of the current protocol with the series description; false (with the
   // reason) when one runs already or it cannot start.
   bool Export(const std::string& descriptor, bool archive, bool film, std::string* error = nullptr);
@@ -66,5 +69,6 @@ class MPR_ExportDlgManager : public Dsp_CWndManager {
   std::shared_ptr<MPR_Params> m_params;
   std::vector<std::unique_ptr<Vol_ExportProtocol>> m_inUse;
   std::string m_lastError;
+  std::string m_configProblem;
   CWnd* m_mainWindow = nullptr;  // not owned
 };

@@ -58,6 +58,9 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   const TI_Mat& GetPhys2Plane() const { return m_phys2Plane; }
   const TI_Mat& GetPhys2Raster() const { return m_i2s; }
   const TI_Box& GetOutBox() const { return m_outBox; }
+  // The area the view shows on its plane (plane coordinates, one pixel a screen pixel): the
+  // output box of its last reslice, which a clone keeps while it samples its own box.
+  const TI_Box& GetViewBox() const { return m_viewBox; }
   const TI_Rect& GetDataRect() const { return m_dataRect; }
 
   // The reslice of volume slot `slot` into `out` (width x height pixels, row 0 first) at
@@ -75,6 +78,11 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   // reads the shared parameters, and the quick pass has stored the same axis before it).
   static bool PlaneAxes(MPR_Params& params, TI_3Vec* x, TI_3Vec* y, TI_3Vec* n, bool store = true);
 
+  // The next slab tried for a stack plane near the volume's end whose slab of `asked` mm
+  // passes it (no pixel has its whole slab inside): half of `current`, then the plane alone
+  // (0) once below a quarter of the asked slab or half the volume's slice thickness.
+  static float ThinnerSlab(float current, float asked, float sliceThickness);
+
  protected:
   // What Work computes into a packed 16-bit raster: the planar reslice here.
   virtual bool Sample(int slot, short* out, int width, int height, int quality) {
@@ -86,6 +94,24 @@ class MPR_RPL_Stage : public RPL_ZoomPan {
   TI_3Vec m_screenRefPoint;
   TI_Mat m_phys2Plane;
   TI_Box m_outBox;
+  TI_Box m_viewBox;
+  // What the last work read of the plane and the protocol: the change stamps are summed, so
+  // another protocol whose stamps sum lower (a clone chosen in the export dialog) could bring
+  // the sum back to the recorded one while the plane changed.
+  struct PlaneInputs {
+    const void* protocol = nullptr;
+    float start = 0.0f, end = 0.0f;
+    unsigned int count = 0;
+    TI_3Vec normal;
+    bool operator==(const PlaneInputs& o) const {
+      // The normal's direction only: its plane constant follows the reference point, whose
+      // moves a window may take over without reslicing (ValidateRefPoint).
+      return protocol == o.protocol && start == o.start && end == o.end && count == o.count && normal.x == o.normal.x &&
+             normal.y == o.normal.y && normal.z == o.normal.z;
+    }
+  };
+  PlaneInputs CurrentPlaneInputs() const;
+  PlaneInputs m_inputsAtWork;
   int m_validation = 0;
   bool m_ownsVolumes = false;
   TI_Rect m_dataRect;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class Dat_Data;
 class Dat_StudyData;
 
 class CVARNExamen : public CObject, public IPresentationSeriesLookup {
@@ -55,6 +56,10 @@ class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   // Series 0 when it is the hanging-protocol series, else none.
   CVARNSerie* GetHPSerie() const;
   bool FillStudyData(Dat_StudyData* node) const;
+  // A new study node of a workspace's patient tree (below parent, not added to it) filled
+  // from this study: its identity and the image server it was read from, so that the
+  // workspace's exports can be archived to that server.
+  Dat_StudyData* CreateStudyData(Dat_Data* parent) const;
   void SetPatientSizeAndWeight(double size, double weight);
   void DeleteSeries();
   void DeletePresentationSeries();
