@@ -30,6 +30,7 @@
 #include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_Multithread.h>
 #include <reslicer/MPR_GE.h>
+#include <shapekit/GE_Controls.h>
 #include <reslicer/MPR_Window.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
@@ -1055,7 +1056,8 @@ TEST_F(VesselWorkspaceOblique, TwoPointsFromTheHighEndOnTheSeriesStackedTheOther
 // Three points on the oblique series' bifurcation (the trunk's start, then the two
 // branches' ends), on the series stacked the other way: each vessel runs from the trunk's
 // start through the junction to its own branch's end; the toolbar's branch switch makes
-// the other one current, again the trunk and a branch (not a V over the two branches).
+// the other one current, again the trunk and a branch (not a V over the two branches),
+// and the panorama's "Right Branch" brings the first back.
 TEST_F(VesselWorkspaceOblique, ThreePointsOnTheBifurcationGiveTheTrunkAndEachBranch) {
   using P = kxtest::ObliqueAngioPhantom;
   ASSERT_NO_FATAL_FAILURE(OpenOblique(true));
@@ -1089,6 +1091,55 @@ TEST_F(VesselWorkspaceOblique, ThreePointsOnTheBifurcationGiveTheTrunkAndEachBra
   check(params->m_currentVessel, params->m_currentVessel);
   ASSERT_TRUE(Settle());
   Png("oblique_bifurcation_other_branch");
+
+  // The panorama's branch choice, clicked, and "Right Branch" chosen from its menu where
+  // that entry shows: the right branch (the first end, at the patient's right) is current
+  // again, the trunk and that branch, and the panorama's curve is its centre line.
+  auto* curveManager = Seek<VA_CurveWndManager>("Curve");
+  ASSERT_NE(curveManager, nullptr);
+  GE_MultiChoiceMenu* choice = curveManager->GetBranchMenu();
+  ASSERT_NE(choice, nullptr) << "the panorama has no branch choice";
+  UINT position = 0;
+  for (int i = 0; i < choice->GetNStates(); ++i)
+    if (choice->GetLabel(i) == 0) position = static_cast<UINT>(i);
+  HMENU probe = ::CreatePopupMenu();
+  ::DestroyMenu(probe);
+  ShownMenu driver;
+  ASSERT_TRUE(driver.Create());
+  bool shown = false, clicked = false;
+  driver.action = [&](HWND popup) {
+    shown = true;
+    RECT item{};
+    for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
+      if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
+      POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+      ::ScreenToClient(popup, &p);
+      const LPARAM at = MAKELPARAM(p.x, p.y);
+      ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
+      ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
+      clicked = true;
+    }
+  };
+  driver.Arm();
+  const HWND panorama = curveManager->GetWindow()->GetSafeHwnd();
+  const POINT at{static_cast<LONG>(choice->GetPosition().x) + 14, static_cast<LONG>(choice->GetPosition().y)};
+  kxtest::MouseMove(panorama, at);
+  kxtest::Click(panorama, at);
+  kxtest::PumpUntil([&] { return shown && !::FindWindowA("#32768", nullptr); }, 5000);
+  kxtest::PumpMessages();
+  driver.DestroyWindow();
+  ASSERT_TRUE(shown) << "the branch choice shows no menu";
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(params->m_currentVessel, 0) << "\"Right Branch\" did not make the right branch current";
+  check(params->m_currentVessel, params->m_currentVessel);
+  auto* shownCurve = dynamic_cast<TI_BSpline*>(curveManager->GetMPRParams()->GetCurve().get());
+  ASSERT_NE(shownCurve, nullptr);
+  TI_BSpline* right = params->m_vessels[0]->GetCenterLine();
+  for (float t : {0.0f, 0.5f, 1.0f})
+    EXPECT_LT((shownCurve->GetValue(t) - right->GetValue(t)).Abs(), 0.01f) << "the panorama shows another curve, t " << t;
+  ASSERT_TRUE(Settle());
+  Png("oblique_bifurcation_right_branch");
 }
 
 // An entry's action that counts the appliers which carry it out.
