@@ -1046,8 +1046,16 @@ class VesselWorkspaceOblique : public VesselWorkspace {
   }
 };
 
+// The four ways: each end first, on the series stacked either way (the search itself runs
+// from the lowest slice, which is the first point in only two of them).
 TEST_F(VesselWorkspaceOblique, TwoPointsFromTheLowEndGiveThePanoramaFromTheFirstPoint) {
   Run(false, kxtest::ObliqueAngioPhantom::kLandmarkZ0, 60.0f, "up");
+}
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheHighEndGiveThePanoramaFromTheFirstPoint) {
+  Run(false, 60.0f, kxtest::ObliqueAngioPhantom::kLandmarkZ0, "down");
+}
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheLowEndOnTheSeriesStackedTheOtherWayGiveThePanoramaFromTheFirstPoint) {
+  Run(true, kxtest::ObliqueAngioPhantom::kLandmarkZ0, 60.0f, "up_other_way");
 }
 TEST_F(VesselWorkspaceOblique, TwoPointsFromTheHighEndOnTheSeriesStackedTheOtherWayGiveThePanoramaFromTheFirstPoint) {
   Run(true, 60.0f, kxtest::ObliqueAngioPhantom::kLandmarkZ0, "down_other_way");
