@@ -224,17 +224,28 @@ VA_ContourMeasure VA_MeasureContour(const std::vector<TI_3Vec>& contour, const T
   std::vector<short> pairs;
   pairs.reserve(2 * n);
   float depth = 0.0f;
+  // Each point in the grid cell it lies in, counted from the cell of the contour's lowest
+  // coordinates, so that every cell number is positive: the diameters' search rounds its
+  // ends by truncation, which took a negative coordinate a whole cell towards the plane's
+  // origin and shortened every chord across it.
+  std::vector<TI_3Vec> q(n);
+  float lowX = 0.0f, lowY = 0.0f;
   for (size_t i = 0; i < n; ++i) {
-    const TI_3Vec q = contour[i] * rInv;
-    if (i == 0) depth = q.z;
-    pairs.push_back(static_cast<short>(q.x));
-    pairs.push_back(static_cast<short>(q.y));
+    q[i] = contour[i] * rInv;
+    lowX = i == 0 ? q[i].x : std::min(lowX, q[i].x);
+    lowY = i == 0 ? q[i].y : std::min(lowY, q[i].y);
+  }
+  const float ox = std::floor(lowX), oy = std::floor(lowY);
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0) depth = q[i].z;
+    pairs.push_back(static_cast<short>(std::floor(q[i].x - ox)));
+    pairs.push_back(static_cast<short>(std::floor(q[i].y - oy)));
   }
   int maxOut[5] = {0, 0, 0, 0, 0}, minOut[5] = {0, 0, 0, 0, 0};
   if (!pairs.empty()) TI_GetMaxAndMinDiameters(&pairs, maxOut, minOut);
   const int ends[4][2] = {{minOut[0], minOut[1]}, {minOut[2], minOut[3]}, {maxOut[0], maxOut[1]}, {maxOut[2], maxOut[3]}};
   for (int k = 0; k < 4; ++k)
-    m.ends[k] = TI_3Vec(static_cast<float>(ends[k][0]) + 0.5f, static_cast<float>(ends[k][1]) + 0.5f, depth) * r;
+    m.ends[k] = TI_3Vec(static_cast<float>(ends[k][0]) + 0.5f + ox, static_cast<float>(ends[k][1]) + 0.5f + oy, depth) * r;
   m.shortAxis = (m.ends[0] - m.ends[1]).Abs();
   m.maxDiameter = (m.ends[2] - m.ends[3]).Abs();
   return m;

@@ -125,6 +125,46 @@ std::shared_ptr<VA_Vessel> Straight(float junction, TI_Box* box) {
   return std::make_shared<VA_Vessel>(&record);
 }
 
+// The diameters are searched on a tenth-of-a-millimetre grid of the section's plane: a
+// 7 mm circle (a 90-gon) measures the same wherever it lies, across the plane's origin as
+// well as away from it (the ends of negative coordinates went a whole cell towards the
+// origin: the short axis across it read 6.89 mm, 7.03 mm elsewhere), and its diameters'
+// ends lie on it within the grid's rounding.
+TEST(SectionEdit, TheDiametersOfACircleAreTheSameWhereverItLies) {
+  const float radius = 3.5f;
+  const auto measure = [&](const TI_3Vec& c, float* shortAxis, float* maxDiameter) {
+    std::vector<TI_3Vec> circle;
+    for (int k = 0; k < 90; ++k) {
+      const float a = 2.0f * 3.14159265f * static_cast<float>(k) / 90.0f;
+      circle.push_back(TI_3Vec(c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z));
+    }
+    VA_CrossSection s;
+    s.CorrectContour(&circle);
+    *shortAxis = s.GetValue(VA_SHORT_AXIS);
+    *maxDiameter = s.GetValue(VA_MAX_DIAMETER);
+    TI_3Vec a, b;
+    s.GetDiameterPosition(VA_MAX_DIAMETER, a, b);
+    for (const TI_3Vec& end : {a, b}) {
+      TI_3Vec d = end - c;
+      d.w = 0.0f;
+      EXPECT_NEAR(d.Abs(), radius, 0.075f) << "an end of the maximum diameter lies off the circle";
+    }
+  };
+  float farShort = 0.0f, farMax = 0.0f;
+  measure(TI_3Vec(20.0f, 30.0f, 5.0f), &farShort, &farMax);
+  EXPECT_NEAR(farShort, 2.0f * radius, 0.1f);
+  EXPECT_NEAR(farMax, 2.0f * radius, 0.1f);
+  const TI_3Vec centres[] = {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -5.0f}, {-20.0f, -30.0f, 5.0f}, {-20.0f, 30.0f, -5.0f},
+                             {20.0f, -30.0f, 5.0f}};
+  for (const TI_3Vec& c : centres) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z);
+    float shortAxis = 0.0f, maxDiameter = 0.0f;
+    measure(c, &shortAxis, &maxDiameter);
+    EXPECT_NEAR(shortAxis, farShort, 0.01f);
+    EXPECT_NEAR(maxDiameter, farMax, 0.01f);
+  }
+}
+
 TEST(SectionEdit, SwitchKeepsSectionsAtTheirAnatomicalPlaces) {
   TI_Box box(40, 40, 40);
   VA_BaseParams params;

@@ -50,6 +50,8 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vec
   for (size_t s = 0; s < slices.size(); ++s) {
     const CtSliceGeometry& g = slices[s];
     const int size = g.size, rows = g.rows > 0 ? g.rows : g.size;
+    // Pixel Spacing: between the rows first, then between the columns.
+    const double betweenRows = g.rowSpacing > 0.0 ? g.rowSpacing : g.spacing;
     const std::vector<uint16_t> px = g.pixels.empty() ? CtPhantomSlice(g.phantom, size) : g.pixels;
     if (px.size() != static_cast<size_t>(size) * static_cast<size_t>(rows)) return {};
     {
@@ -86,7 +88,7 @@ std::vector<std::string> WriteCtSeries(const std::string& folder, const std::vec
                   "(7fe0,0010) OW =%s\n",
                   uidRoot.c_str(), static_cast<int>(s), thickness, uidRoot.c_str(), uidRoot.c_str(), static_cast<int>(s) + 1,
                   g.position[0], g.position[1], g.position[2], g.orientation[0], g.orientation[1], g.orientation[2],
-                  g.orientation[3], g.orientation[4], g.orientation[5], rows, size, g.spacing, g.spacing, raw.c_str());
+                  g.orientation[3], g.orientation[4], g.orientation[5], rows, size, betweenRows, g.spacing, raw.c_str());
     { std::ofstream(dump, std::ios::trunc) << text; }
     char name[64];
     std::snprintf(name, sizeof name, "%s%03d.dcm", prefix.c_str(), static_cast<int>(s));

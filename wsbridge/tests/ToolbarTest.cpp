@@ -11,7 +11,10 @@
 #include <advworkspace/OXU_LayoutXmlParser.h>
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <advworkspace/OXU_MenuManager.h>
+#include <testsupport/CtSeries.h>
+#include <testsupport/ObliqueAngioPhantom.h>
 #include <testsupport/TempDir.h>
+#include <rastercore/TI_Multithread.h>
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Interaction.h>
 #include <viewgrid/Dsp_InteractionSpread.h>
@@ -530,6 +533,172 @@ TEST_F(Workspace3D, TheActionMenuOfThe3DWindowShowsItsItems) {
     EXPECT_GT(text, 200u);
   }
   Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
+  entry->Close();
+}
+
+// The bone removal on a CT-angiography series acquired obliquely (tilted, written last
+// slice first, pixels of 0.7 x 0.9 mm), in the maximum projection of the workspace, by the
+// toolbar's buttons: seen from the front, from the left, the right, above, and turned by a
+// drag, what the removal takes (the ball of bone and, above its threshold, the
+// contrast-filled vessels) stays removed, no pixel brighter than the soft tissue left,
+// while the body stays shown where they were; undone, so that the mask keeps everything,
+// every view is the picture it was before, pixel for pixel. The entries are chosen from
+// the window's action menu (the middle button) where they show.
+TEST_F(Workspace3D, TheBonesRemovedFromTheMenuStayRemovedFromEverySide) {
+  const kxtest::ObliqueAngioPhantom phantom;
+  wstest::ViewerSeries series([&](const std::string& folder) {
+    return kxtest::WriteCtSeries(folder, phantom.Slices(), "1.2.826.0.1.3680043.9.7433.9");
+  });
+  ASSERT_EQ(series.images.size(), static_cast<size_t>(kxtest::ObliqueAngioPhantom::kSlices));
+  Ext_Configuration::WriteSetting("ExtDisplayLayoutFor1Study", "Main_3D_MIP_Root");
+  ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+  ASSERT_EQ(View()->GetLayoutName(), "Main_3D_MIP_Root");
+  RECT client;
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  Dsp_Window* window = View()->GetRootManager()->GetWindowUnderCursor(client.right / 2, client.bottom / 2);
+  ASSERT_NE(window, nullptr);
+  const HWND hwnd = window->GetSafeHwnd();
+  ClickCentre(hwnd);
+  const auto settle = [&] {
+    kxtest::PumpMessages();
+    window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 60000);
+    kxtest::PumpUntil([] { return false; }, 300);
+    kxtest::PumpMessages();
+  };
+  // An entry of the window's action menu (the middle button), clicked where it shows.
+  for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) {
+    auto sizes = std::make_shared<FWK::GParameterSet>();
+    sizes->AddStringValue("MENU_FONT_NAME", "Verdana");
+    sizes->AddIntValue("MENU_FONT_SIZE", 11);
+    sizes->AddIntValue("MENU_ICON_SIZE", 20);
+    auto set = std::make_shared<FWK::GParameterSet>();
+    set->AddParameterSetValue("MENU_CONTEXTUEL", sizes);
+    Dsp_ParameterSet::Instance().ClearValue(monitor);
+    Dsp_ParameterSet::Instance().AddParameterSetValue(monitor, set);
+  }
+  const auto button = [&](const char* action) {
+    ZRMFC_MenuXP built;
+    ASSERT_TRUE(built.CreatePopupMenu());
+    ASSERT_TRUE(window->GetActionMenuFactory()->BuildMenu(&built));
+    UINT position = built.GetMenuItemCount();
+    for (UINT i = 0; i < built.GetMenuItemCount() && position == built.GetMenuItemCount(); ++i)
+      if (!built.GetSubMenu(static_cast<int>(i)) && RC_Library::Button(built.GetMenuItemID(static_cast<int>(i))).name == action)
+        position = i;
+    ASSERT_LT(position, built.GetMenuItemCount()) << action << " is not in the menu";
+    // Menus made from here on have later handles: the one shown is the open menu whose
+    // entry at that position has a place on the screen.
+    HMENU probe = ::CreatePopupMenu();
+    ::DestroyMenu(probe);
+    ShownDriver driver;
+    ASSERT_TRUE(driver.Create());
+    bool shown = false, clicked = false;
+    driver.action = [&](HWND popup) {
+      shown = true;
+      RECT item{};
+      for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
+        if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
+        POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ::ScreenToClient(popup, &p);
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
+        ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
+        clicked = true;
+      }
+    };
+    driver.Arm();
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    kxtest::Click(hwnd, POINT{r.right / 2 + 5, r.bottom / 2 + 5}, Qt::MiddleButton);
+    kxtest::PumpUntil([&] { return shown && !::FindWindowA("#32768", nullptr); }, 5000);
+    kxtest::PumpMessages();
+    driver.DestroyWindow();
+    ASSERT_TRUE(shown) << action << ": no menu";
+    ASSERT_TRUE(clicked) << action << ": the entry has no place on the screen";
+    settle();
+  };
+  // A left drag across the window's middle: the view turns.
+  const auto turn = [&] {
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    const POINT from{r.right / 2 - 40, r.bottom / 2 - 20};
+    kxtest::MouseMove(hwnd, from);
+    kxtest::MousePress(hwnd, from);
+    for (int step = 1; step <= 8; ++step) kxtest::MouseMove(hwnd, POINT{from.x + 10 * step, from.y + 5 * step});
+    kxtest::MouseRelease(hwnd, POINT{from.x + 80, from.y + 40});
+    settle();
+  };
+  // The window's pixels; the counts (a border kept off) of the bone's grey (the ball at
+  // 1000 HU is the only thing that bright), of everything brighter than the soft tissue
+  // (the contrast-filled vessels, which the bone removal's threshold takes too, and the
+  // bone), and of the soft tissue's grey (the body, lighter than the black around it).
+  const auto pixels = [&] {
+    std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+    return px;
+  };
+  struct Counts {
+    long bone = 0, lit = 0, body = 0;
+  };
+  const auto count = [&](const std::vector<uint32_t>& px) {
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    Counts c;
+    for (int y = 6; y < r.bottom - 6; ++y)
+      for (int x = 6; x < r.right - 6; ++x) {
+        const int grey = static_cast<int>((px[static_cast<size_t>(y) * r.right + x] >> 8) & 0xFF);
+        c.bone += grey > 240 ? 1 : 0;
+        c.lit += grey > 120 ? 1 : 0;
+        c.body += grey > 58 && grey <= 120 ? 1 : 0;
+      }
+    return c;
+  };
+  struct View3D {
+    const char* name;
+    std::function<void()> show;
+  };
+  const std::vector<View3D> views = {
+      {"front", [&] { button("ACTION_CORONAL_ANTERIOR"); }},
+      {"left", [&] { button("ACTION_SAGITTAL_LEFT"); }},
+      {"right", [&] { button("ACTION_SAGITTAL_RIGHT"); }},
+      {"above", [&] { button("ACTION_AXIAL_SUPERIOR"); }},
+      {"turned", [&] {
+         button("ACTION_CORONAL_ANTERIOR");
+         turn();
+       }},
+  };
+  settle();
+  std::vector<std::vector<uint32_t>> before;
+  for (const View3D& v : views) {
+    SCOPED_TRACE(v.name);
+    v.show();
+    if (HasFatalFailure()) return;
+    before.push_back(pixels());
+    kxtest::SaveWindowPng(hwnd, KX_TEST_OUTPUT_DIR, std::string("wsbridge_3d_bones_kept_") + v.name);
+    const Counts c = count(before.back());
+    EXPECT_GT(c.bone, 2000) << "the ball of bone is not shown";
+    EXPECT_GT(c.lit, c.bone * 3) << "the vessels are not shown";
+    EXPECT_GT(c.body, 100000) << "the body is not shown";
+  }
+  button("ACTION_CORONAL_ANTERIOR");
+  button("ACTION_REMOVE_BONES");
+  for (size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(views[i].name);
+    views[i].show();
+    kxtest::SaveWindowPng(hwnd, KX_TEST_OUTPUT_DIR, std::string("wsbridge_3d_bones_removed_") + views[i].name);
+    const Counts c = count(pixels()), b = count(before[i]);
+    EXPECT_EQ(c.bone, 0) << "the removed bone shows again";
+    EXPECT_EQ(c.lit, 0) << "the removed contrast shows again";
+    EXPECT_GT(c.body, b.body) << "the body went with the bone";
+    EXPECT_LT(c.body, b.body + b.lit + 500) << "the body went with the bone";
+  }
+  button("ACTION_UNDO_VOI");
+  for (size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(views[i].name);
+    views[i].show();
+    EXPECT_TRUE(pixels() == before[i]) << "the view with nothing removed is not the one before";
+  }
   for (const char* monitor : {"MAIN_MONITOR", "OTHER_MONITOR"}) Dsp_ParameterSet::Instance().ClearValue(monitor);
   entry->Close();
 }

@@ -30,11 +30,13 @@
 #include <rastercore/TI_BSpline.h>
 #include <rastercore/TI_Multithread.h>
 #include <reslicer/MPR_GE.h>
+#include <shapekit/GE_Controls.h>
 #include <reslicer/MPR_Window.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_Stage.h>
 #include <testsupport/CtAngioPhantom.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/ObliqueAngioPhantom.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
 #include <viewgrid/Dsp_Interaction.h>
@@ -191,6 +193,44 @@ class VesselWorkspace : public wstest::Workspace {
     ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
     vessel = params->GetCurrentVessel();
     ASSERT_TRUE(vessel);
+  }
+  // The oblique, tilted, reverse-ordered series (stacked the other way on request) as the
+  // viewer's series, and the vessel analysis chosen from the menu.
+  void OpenOblique(bool otherWay) {
+    kxtest::ObliqueAngioPhantom::Options o;
+    o.otherWay = otherWay;
+    const kxtest::ObliqueAngioPhantom phantom(o);
+    series = std::make_unique<wstest::ViewerSeries>([&](const std::string& folder) {
+      return kxtest::WriteCtSeries(folder, phantom.Slices(), "1.2.826.0.1.3680043.9.7433.61", "va");
+    });
+    ASSERT_EQ(series->images.size(), static_cast<size_t>(kxtest::ObliqueAngioPhantom::kSlices));
+    OpenVesselAnalysis(*series);
+  }
+  // As Analyse, each point clicked on the main window turned to the coronal plane moved
+  // through it (the points of an oblique vessel lie on no one plane).
+  std::shared_ptr<VA_BaseParams> AnalyseThrough(std::initializer_list<TI_3Vec> points) {
+    VA_GrpManager* definition = Vessel();
+    if (!definition || !Settle()) return nullptr;
+    for (const TI_3Vec& p : points) {
+      Main()->GUIResetDir(Vol_Orientation_Coronal);
+      std::shared_ptr<MPR_Params> params = Main()->GetMPRParams();
+      *params->GetRefPoint() = p;
+      params->GetRefPoint()->Invalidate();
+      TI_IDVec* normal = params->GetNormal();
+      normal->w = -(normal->Vec() * p);
+      normal->Invalidate();
+      params->SetZoom(0.9f);
+      if (!Settle()) return nullptr;
+      const POINT s = OnScreen(p);
+      kxtest::MouseMove(MainHwnd(), s);
+      kxtest::Click(MainHwnd(), s);
+      kxtest::PumpMessages();
+    }
+    if (Landmarks().size() != points.size()) return nullptr;
+    Proceed();
+    const bool analysed = kxtest::PumpUntil(
+        [&] { return Vessel() && Vessel() != definition && Vessel()->GetVACommonParams()->m_step == 2; }, 30000);
+    return analysed ? Vessel()->GetVACommonParams() : nullptr;
   }
   ZRMFC_VarnToolBarSection* Toolbar() { return static_cast<Ext_OXU_Frame*>(entry->getWnd())->GetToolbar(); }
   HWND VisibleControl(int id) {
@@ -893,6 +933,221 @@ TEST_F(VesselWorkspace, ThreeClicksFindTheBifurcation) {
   EXPECT_NE(kxtest::ClientPixels(curve->GetSafeHwnd()), curveBefore) << "the panorama still shows the first branch";
   EXPECT_NE(kxtest::ClientPixels(ddd->GetWindow()->GetSafeHwnd()), dddBefore) << "the 3D view still shows the first branch";
   Png("bifurcation_other_branch");
+}
+
+// The lumen's extent in the panorama, top to bottom: the rows of its bright (lumen) grey
+// from the first to the last, and the middle of the rows where it narrows below three
+// quarters of its healthy width (-1 without a narrowing). Rows that a coloured line (a
+// section's marker) crosses, and their neighbours, are left out.
+struct PanoramaLumen {
+  int first = -1, last = -1;
+  double narrowing = -1.0;
+};
+PanoramaLumen ReadPanorama(HWND hwnd) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const std::vector<uint32_t> px = kxtest::ClientPixels(hwnd);
+  const auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * r.right + x] & 0xFFFFFF; };
+  const auto grey = [](uint32_t c) {
+    const int red = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+    return red == g && g == b ? g : -1;
+  };
+  std::vector<int> greys;
+  for (int y = 4; y < r.bottom - 4; ++y)
+    for (int x = 4; x < r.right - 4; ++x)
+      if (grey(at(x, y)) > 10) greys.push_back(grey(at(x, y)));
+  PanoramaLumen lumen;
+  if (greys.empty()) return lumen;
+  std::sort(greys.begin(), greys.end());
+  const int tissue = greys[greys.size() / 2], bright = greys[greys.size() * 99 / 100];
+  const int threshold = (tissue + bright) / 2;
+  std::vector<int> width(static_cast<size_t>(r.bottom), 0);
+  std::vector<bool> crossed(static_cast<size_t>(r.bottom), false);
+  for (int y = 4; y < r.bottom - 4; ++y) {
+    int coloured = 0;
+    for (int x = 4; x < r.right - 4; ++x) {
+      const int g = grey(at(x, y));
+      coloured += g < 0 ? 1 : 0;
+      width[static_cast<size_t>(y)] += g > threshold ? 1 : 0;
+    }
+    if (coloured > r.right / 3)
+      for (int d = -3; d <= 3; ++d) crossed[static_cast<size_t>(std::clamp(y + d, 0, static_cast<int>(r.bottom) - 1))] = true;
+  }
+  for (int y = 4; y < r.bottom - 4; ++y)
+    if (width[static_cast<size_t>(y)] >= 3) {
+      if (lumen.first < 0) lumen.first = y;
+      lumen.last = y;
+    }
+  if (lumen.first < 0) return lumen;
+  std::vector<int> inner;
+  const int span = lumen.last - lumen.first;
+  for (int y = lumen.first + span / 10; y <= lumen.last - span / 10; ++y)
+    if (!crossed[static_cast<size_t>(y)]) inner.push_back(width[static_cast<size_t>(y)]);
+  if (inner.empty()) return lumen;
+  std::vector<int> sorted = inner;
+  std::sort(sorted.begin(), sorted.end());
+  const int healthy = sorted[sorted.size() * 3 / 4];
+  int from = -1, till = -1;
+  for (int y = lumen.first + span / 10; y <= lumen.last - span / 10; ++y) {
+    if (crossed[static_cast<size_t>(y)] || width[static_cast<size_t>(y)] >= healthy * 3 / 4) continue;
+    if (from < 0) from = y;
+    till = y;
+  }
+  if (from >= 0) lumen.narrowing = 0.5 * (from + till);
+  return lumen;
+}
+
+// Where the narrowest short axis lies along the vessel, as a fraction of its samples (the
+// graph's abscissa, 0 at the vessel's start).
+float NarrowestFraction(VA_Vessel& v) {
+  const std::vector<float>& d = *v.GetMinDiameters();
+  size_t at = d.size() / 10;
+  for (size_t i = d.size() / 10; i < d.size() * 9 / 10; ++i)
+    if (d[i] > 0.0f && d[i] < d[at]) at = i;
+  return static_cast<float>(at) / static_cast<float>(d.size() - 1);
+}
+
+// Two points on the oblique series' helix, the first at height `z0`, the second at `z1`
+// (chosen so that the stenosis lies nearer one end): the centre line runs from the first
+// point to the second within a millimetre of the helix's axis; the panorama shows the
+// vessel from the first point at its top, the stenosis's narrowing where it lies along the
+// vessel from there, and the graph's curves (the short axis) likewise.
+class VesselWorkspaceOblique : public VesselWorkspace {
+ public:
+  void Run(bool otherWay, float z0, float z1, const std::string& name) {
+    using P = kxtest::ObliqueAngioPhantom;
+    ASSERT_NO_FATAL_FAILURE(OpenOblique(otherWay));
+    std::shared_ptr<VA_BaseParams> params = AnalyseThrough({P::Helix(z0), P::Helix(z1)});
+    ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
+    std::shared_ptr<VA_Vessel> vessel = params->GetCurrentVessel();
+    ASSERT_TRUE(vessel);
+    TI_BSpline* line = vessel->GetCenterLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT((line->GetValue(0.0f) - P::Helix(z0)).Abs(), 1.5f) << "the centre line does not start at the first point";
+    EXPECT_LT((line->GetValue(1.0f) - P::Helix(z1)).Abs(), 1.5f) << "the centre line does not end at the second point";
+    EXPECT_LT(WorstDistance(line, [](const TI_3Vec& p) { return P::HelixAxisDistance(p); }), 1.0f);
+    // Where the stenosis's middle lies along the vessel from the first point.
+    const float stenosis = 0.5f * (P::kStenosisZ0 + P::kStenosisZ1);
+    const float expected = std::fabs(stenosis - z0) / std::fabs(z1 - z0);
+    EXPECT_NEAR(NarrowestFraction(*vessel), expected, 0.06f) << "the graph does not run from the first point";
+    ASSERT_TRUE(Settle());
+    Dsp_Window* curve = Seek<Dsp_WndManager>("Curve")->GetWindow();
+    ASSERT_NE(curve, nullptr);
+    kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 30000);
+    kxtest::PumpUntil([] { return false; }, 800);
+    kxtest::SaveWindowPng(curve->GetSafeHwnd(), KX_TEST_OUTPUT_DIR, "wsbridge_vessel_oblique_panorama_" + name);
+    Png("oblique_" + name);
+    const PanoramaLumen lumen = ReadPanorama(curve->GetSafeHwnd());
+    ASSERT_GE(lumen.first, 0) << "the panorama shows no vessel";
+    ASSERT_GE(lumen.narrowing, 0.0) << "the panorama shows no narrowing";
+    const double along = (lumen.narrowing - lumen.first) / std::max(1, lumen.last - lumen.first);
+    EXPECT_NEAR(along, expected, 0.08) << "the panorama does not run from the first point (rows " << lumen.first << ".."
+                                       << lumen.last << ", narrowing at " << lumen.narrowing << ")";
+  }
+};
+
+// The four ways: each end first, on the series stacked either way (the search itself runs
+// from the lowest slice, which is the first point in only two of them).
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheLowEndGiveThePanoramaFromTheFirstPoint) {
+  Run(false, kxtest::ObliqueAngioPhantom::kLandmarkZ0, 60.0f, "up");
+}
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheHighEndGiveThePanoramaFromTheFirstPoint) {
+  Run(false, 60.0f, kxtest::ObliqueAngioPhantom::kLandmarkZ0, "down");
+}
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheLowEndOnTheSeriesStackedTheOtherWayGiveThePanoramaFromTheFirstPoint) {
+  Run(true, kxtest::ObliqueAngioPhantom::kLandmarkZ0, 60.0f, "up_other_way");
+}
+TEST_F(VesselWorkspaceOblique, TwoPointsFromTheHighEndOnTheSeriesStackedTheOtherWayGiveThePanoramaFromTheFirstPoint) {
+  Run(true, 60.0f, kxtest::ObliqueAngioPhantom::kLandmarkZ0, "down_other_way");
+}
+
+// Three points on the oblique series' bifurcation (the trunk's start, then the two
+// branches' ends), on the series stacked the other way: each vessel runs from the trunk's
+// start through the junction to its own branch's end; the toolbar's branch switch makes
+// the other one current, again the trunk and a branch (not a V over the two branches),
+// and the panorama's "Right Branch" brings the first back.
+TEST_F(VesselWorkspaceOblique, ThreePointsOnTheBifurcationGiveTheTrunkAndEachBranch) {
+  using P = kxtest::ObliqueAngioPhantom;
+  ASSERT_NO_FATAL_FAILURE(OpenOblique(true));
+  std::shared_ptr<VA_BaseParams> params = AnalyseThrough({P::Start(), P::End(0), P::End(1)});
+  ASSERT_TRUE(params) << (messages.empty() ? std::string("no analysis step") : messages.front());
+  ASSERT_EQ(params->m_vesselCount, 2);
+  const auto check = [&](int vessel, int branch) {
+    SCOPED_TRACE(vessel);
+    ASSERT_TRUE(params->m_vessels[vessel]);
+    TI_BSpline* line = params->m_vessels[vessel]->GetCenterLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT((line->GetValue(0.0f) - P::Start()).Abs(), 2.0f) << "the vessel does not start at the trunk's start";
+    EXPECT_LT((line->GetValue(1.0f) - P::End(branch)).Abs(), 2.0f) << "the vessel does not end at its branch's end";
+    EXPECT_LT(WorstDistance(line,
+                            [&](const TI_3Vec& p) {
+                              if ((p - P::Junction()).Abs() < 2.0f * P::kTrunkRadius) return 0.0f;
+                              return P::BranchAxisDistance(p, branch);
+                            }),
+              1.0f);
+  };
+  check(0, 0);
+  check(1, 1);
+  const int before = params->m_currentVessel;
+  HWND button = ToolbarControl("ACTION_SWITCH_ILIAC");
+  ASSERT_NE(button, nullptr);
+  RECT b{};
+  ::GetClientRect(button, &b);
+  kxtest::Click(button, POINT{b.right / 2, b.bottom / 2});
+  kxtest::PumpMessages();
+  ASSERT_NE(params->m_currentVessel, before) << "the switch left the current vessel";
+  check(params->m_currentVessel, params->m_currentVessel);
+  ASSERT_TRUE(Settle());
+  Png("oblique_bifurcation_other_branch");
+
+  // The panorama's branch choice, clicked, and "Right Branch" chosen from its menu where
+  // that entry shows: the right branch (the first end, at the patient's right) is current
+  // again, the trunk and that branch, and the panorama's curve is its centre line.
+  auto* curveManager = Seek<VA_CurveWndManager>("Curve");
+  ASSERT_NE(curveManager, nullptr);
+  GE_MultiChoiceMenu* choice = curveManager->GetBranchMenu();
+  ASSERT_NE(choice, nullptr) << "the panorama has no branch choice";
+  UINT position = 0;
+  for (int i = 0; i < choice->GetNStates(); ++i)
+    if (choice->GetLabel(i) == 0) position = static_cast<UINT>(i);
+  HMENU probe = ::CreatePopupMenu();
+  ::DestroyMenu(probe);
+  ShownMenu driver;
+  ASSERT_TRUE(driver.Create());
+  bool shown = false, clicked = false;
+  driver.action = [&](HWND popup) {
+    shown = true;
+    RECT item{};
+    for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
+      if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
+      POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+      ::ScreenToClient(popup, &p);
+      const LPARAM at = MAKELPARAM(p.x, p.y);
+      ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
+      ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
+      clicked = true;
+    }
+  };
+  driver.Arm();
+  const HWND panorama = curveManager->GetWindow()->GetSafeHwnd();
+  const POINT at{static_cast<LONG>(choice->GetPosition().x) + 14, static_cast<LONG>(choice->GetPosition().y)};
+  kxtest::MouseMove(panorama, at);
+  kxtest::Click(panorama, at);
+  kxtest::PumpUntil([&] { return shown && !::FindWindowA("#32768", nullptr); }, 5000);
+  kxtest::PumpMessages();
+  driver.DestroyWindow();
+  ASSERT_TRUE(shown) << "the branch choice shows no menu";
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(params->m_currentVessel, 0) << "\"Right Branch\" did not make the right branch current";
+  check(params->m_currentVessel, params->m_currentVessel);
+  auto* shownCurve = dynamic_cast<TI_BSpline*>(curveManager->GetMPRParams()->GetCurve().get());
+  ASSERT_NE(shownCurve, nullptr);
+  TI_BSpline* right = params->m_vessels[0]->GetCenterLine();
+  for (float t : {0.0f, 0.5f, 1.0f})
+    EXPECT_LT((shownCurve->GetValue(t) - right->GetValue(t)).Abs(), 0.01f) << "the panorama shows another curve, t " << t;
+  ASSERT_TRUE(Settle());
+  Png("oblique_bifurcation_right_branch");
 }
 
 // An entry's action that counts the appliers which carry it out.

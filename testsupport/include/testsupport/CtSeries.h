@@ -26,7 +26,9 @@ struct CtSliceGeometry {
   double position[3] = {-250.0, -250.0, 0.0};
   double orientation[6] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
   int size = 512;
-  double spacing = 0.9765625;
+  double spacing = 0.9765625;  // between the columns (along a row)
+  // Between the rows (along a column) where the pixels are not square; 0: `spacing`.
+  double rowSpacing = 0.0;
   double thickness = 0.0;
   int phantom = 0;
   // Other pixels than the phantom's: rows (0: size) x size stored values, row by row.

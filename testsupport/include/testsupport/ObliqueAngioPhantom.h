@@ -29,6 +29,7 @@
 #include <rastercore/TI_SlicePhysicalData.h>
 #include <rastercore/TI_Vec.h>
 #include <rastercore/TI_VolData.h>
+#include <testsupport/CtSeries.h>
 
 namespace kxtest {
 
@@ -224,6 +225,28 @@ struct ObliqueAngioPhantom {
     volume->SetRescaleSlope(1.0f);
     volume->SetRescaleIntercept(-1024.0f);
     return volume;
+  }
+
+  // The images as the slices of a CT series written to files (WriteCtSeries), in the
+  // files' order: position, row and column directions, both pixel spacings, pixels.
+  std::vector<CtSliceGeometry> Slices() const {
+    std::vector<CtSliceGeometry> slices(records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
+      const TI_SlicePhysicalData& rec = records[k];
+      CtSliceGeometry& g = slices[k];
+      for (int a = 0; a < 3; ++a) {
+        g.position[a] = rec.position[a];
+        g.orientation[a] = rec.rowDirection[a];
+        g.orientation[3 + a] = rec.columnDirection[a];
+      }
+      g.size = kColumns;
+      g.rows = kRows;
+      g.spacing = kRowSpacing;
+      g.rowSpacing = kColumnSpacing;
+      g.thickness = kSliceSpacing;
+      g.pixels = pixels[k];
+    }
+    return slices;
   }
 };
 
