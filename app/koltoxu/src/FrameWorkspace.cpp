@@ -27,8 +27,8 @@
 namespace {
 
 // The current series as the patient tree the workspace takes: the series' own workspace
-// data (its images as loaded by the viewer) under a patient and a study of the
-// workspace's. Null for a series it cannot open: the switch is off, or the series forms no
+// data (its images as loaded by the viewer) under a patient of the workspace's and the
+// viewer's study. Null for a series it cannot open: the switch is off, or the series forms no
 // volume or is still loading (the comparative command asks only for the data).
 Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, bool gated) {
   if (!serie || (gated && !serie->CanOpenInWorkspace())) return nullptr;
