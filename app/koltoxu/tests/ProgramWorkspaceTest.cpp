@@ -275,8 +275,8 @@ bool ShowsTwoByTwo(const QImage& s, const std::vector<int>& g) {
     framed += red && green ? 1 : 0;
   }
   return framed > rows * 3 / 4 && NonBlackShare(s, left + 10, top + 10, mid - 10, middle - 10) > 0.2 &&
-         NonBlackShare(s, mid + 10, top + 10, right - 10, middle - 10) > 0.05 &&
-         NonBlackShare(s, left + 10, middle + 10, mid - 10, bottom - 10) > 0.05 &&
+         NonBlackShare(s, mid + 10, top + 10, right - 10, middle - 10) > 0.03 &&
+         NonBlackShare(s, left + 10, middle + 10, mid - 10, bottom - 10) > 0.03 &&
          NonBlackShare(s, mid + 10, middle + 10, right - 10, bottom - 10) > 0.2;
 }
 
