@@ -210,16 +210,10 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   return box.release();
 }
 
-namespace {
-// Stands for a text's callback once its value is fixed: the text keeps what it says, and
-// the film composer still finds the texts it fills itself (kinds 4 to 6) by their callback.
-bool KeepText(void*, GE_Base*) { return true; }
-}  // namespace
-
 // The image-information texts of a file that came without elements: the viewer's own texts
 // of the file, built for a one-image series of it; null when the file cannot be read so.
-// The series and its image go when this returns: every text takes its value now and no
-// longer calls back into that image.
+// The series and its image go when this returns: the clone's texts took their values
+// (CImageBox::CloneManager) and no longer call back into that image.
 std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   CVARNDefaultSerie series(0);
   if (!series.AddImagesFromFile(path)) return nullptr;
@@ -230,13 +224,6 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   if (!presentation || !presentation->GetInfoManager()) return nullptr;
   std::shared_ptr<GE_Manager> texts = CImageBox::CloneManager(presentation->GetInfoManager().get());
   if (!texts) return nullptr;
-  if (GE_Container* container = texts->GetContainer())
-    for (int i = 0; i < container->GetElementsNumber(); ++i) {
-      GE_Base* element = container->GetElement(i);
-      if (!element || !element->HaveCallback()) continue;
-      element->FireCallback();
-      element->SetCallback(&KeepText, nullptr, element->GetCBParam());
-    }
   texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
   CVARNImage* object = image->GetImageObject();
   if (object && object->HasPixelSize() && object->GetXPixelSize() > 0 && object->GetYPixelSize() > 0)
