@@ -25,6 +25,7 @@
 class CDICOMImage;
 class CGBitmap;
 namespace DPt {
+class CDicomPrintManagement;
 struct FilmDesc;
 struct PrinterParams;
 }  // namespace DPt
@@ -157,6 +158,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // film's resolution into a folder of the job's own and printed by a print job.
   bool PrintDicom();
   bool PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film);
+  // Runs the job: over a shown composer on a worker thread with the progress dialog and
+  // its Cancel (the interface keeps answering), else here.
+  bool RunPrintJob(DPt::CDicomPrintManagement& job, unsigned films, const std::string& printer);
   // The folder of the print association logs: <program data>/logfiles/VARNPRINTSCU, made
   // when missing; false when a level can neither be found nor made.
   bool GetPrintLogFolder(std::string& folder) const;
