@@ -77,7 +77,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // The number of places holding an image, over all pages.
   int GetImageCount() const;
   void SaveWindowPosition();
-  void ResetWindowPosition();
+  // Puts the composer at the top-left corner of the viewer area (the minimum size) and
+  // stores that placement.
+  void ResetWindowPosition(const RECT& viewerArea);
   // Study fields of the upload link files, written by the viewer before it adds images.
   void SetStudy(const std::string& studyCode, int cu, int ce) {
     m_studyCode = studyCode;
@@ -381,6 +383,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // Makes exactly one empty page follow the last page that holds images.
   void CompactPages();
   void UpdateActionButtons();
+  // Whether every cell's image has a pixel spacing, not negative in either direction.
+  bool EveryImageHasPixelSpacing() const;
   void UpdateLayoutButtons();
   void FillFormatList();
   void FillZoomPresets();
