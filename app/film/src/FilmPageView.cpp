@@ -261,16 +261,23 @@ void CFilmComposeurDlg::ArrangeControls(int cx, int cy) {
 
 void CFilmComposeurDlg::PlaceWindow(int x, int y, int width, int height) {
   VARN_Utils::XB_MonitorsInformation monitors;
-  if (monitors.GetMonitorIndex(x + width / 2, y + GetHeightTitleBar()) < 0) x = y = width = height = 0;
-  // The minimum size itself is enlarged by a pixel, so that the dialog lays itself out.
-  if (width == kMinWidth && height == kMinHeight) {
+  if (monitors.GetMonitorIndex(x + width / 2, y + GetHeightTitleBar()) < 0) {
+    // A title bar on no monitor: the origin with the minimum size (it kept the template's
+    // own size there).
+    x = y = 0;
+    width = kMinWidth;
+    height = kMinHeight;
+  } else if (width == kMinWidth && height == kMinHeight) {
+    // The minimum size itself is enlarged by a pixel, so that the dialog lays itself out.
     ++width;
     ++height;
   }
-  // No stored size (or a placement on no monitor): the minimum size.
+  // No stored size (the first start): the template's own size.
   if (width <= 0 || height <= 0) {
-    width = kMinWidth;
-    height = kMinHeight;
+    CRect r;
+    GetWindowRect(&r);
+    width = std::max(r.Width(), kMinWidth);
+    height = std::max(r.Height(), kMinHeight);
   }
   MoveWindow(x, y, width, height, TRUE);
 }
@@ -285,5 +292,5 @@ void CFilmComposeurDlg::SaveWindowPosition() {
 void CFilmComposeurDlg::ResetWindowPosition(const RECT& viewerArea) {
   // The top-left corner of the viewer area, no size of its own: the minimum size applies.
   DbSetFilmComposerPlacement(viewerArea.left, viewerArea.top, 0, 0);
-  if (m_hWnd) PlaceWindow(viewerArea.left, viewerArea.top, 0, 0);
+  if (m_hWnd) MoveWindow(viewerArea.left, viewerArea.top, kMinWidth, kMinHeight, TRUE);
 }

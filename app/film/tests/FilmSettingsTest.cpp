@@ -46,8 +46,7 @@ TEST_F(FilmSettingsTest, AFirstStartHasOneByOnePortraitPrinterInformationBlackAn
 }
 
 // A stored placement: one on a monitor is taken as it is; one whose title bar lies on no
-// monitor, or one without a size, opens at 0, 0 with the minimum size (it kept the
-// template's own size, 583 x 732).
+// monitor opens at 0, 0 with the minimum size (it kept the template's own size, 583 x 732).
 TEST_F(FilmSettingsTest, AStoredPlacementOnNoMonitorOpensAtTheOriginWithTheMinimumSize) {
   kxtest::SetDarkScheme();
   struct Case {
@@ -57,7 +56,6 @@ TEST_F(FilmSettingsTest, AStoredPlacementOnNoMonitorOpensAtTheOriginWithTheMinim
   const Case cases[] = {
       {20, 30, 640, 780, {20, 30, 660, 810}},
       {-9000, -9000, 800, 900, {0, 0, CFilmComposeurDlg::kMinWidth, CFilmComposeurDlg::kMinHeight}},
-      {0, 0, 0, 0, {0, 0, CFilmComposeurDlg::kMinWidth, CFilmComposeurDlg::kMinHeight}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" +
