@@ -140,7 +140,8 @@ TEST_F(CellTextsAfterStudyClosed, CopiedAndFullSizeCellsSaveAndPrintTheirTextsOn
   for (const bool copied : {true, false}) {
     SCOPED_TRACE(copied ? "copied viewer cell" : "cell at full size");
     CFilmComposeurDlg composer;
-    composer.m_information = 1;
+    // "viewer": the viewer's information texts are drawn.
+    composer.m_information = 2;
     composer.SetLayout(2, 2);
     std::string name, textsWhenSent;
     std::vector<CImageBox*> cells;
