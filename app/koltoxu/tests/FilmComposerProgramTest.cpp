@@ -528,6 +528,19 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body: " << body;
   EXPECT_LT(qGray(saved.pixel(saved.width() / 2, 3)), 30) << "the film's black above the image";
+  // Sent to again after the save closed it, the composer shows above the frame (it came
+  // back below it, out of sight).
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer after the save";
+  QImage again;
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        again = x->Screen();
+        return ComposerShowsImage(again);
+      },
+      60))
+      << "the composer came back below the frame";
+  again.save(QString::fromStdString(OutputPath("koltoxu_film_program_shown_again.png")));
   Close();
 }
 
