@@ -3,10 +3,16 @@
 // defaults, and the information choice as the table spells it.
 #include <film/CFilmComposeurDlg.h>
 
+#include <film/FilmCells.h>
 #include <film/FilmIds.h>
 
 #include "FilmCellFixture.h"
+#include <foundation/GColor.h>
 #include <settings/LayoutPresets.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Properties.h>
+#include <shapekit/GE_Ruler.h>
 #include <settings/PrinterSettings.h>
 #include <testsupport/SettingsFixture.h>
 #include <testsupport/SkinFixture.h>
@@ -71,6 +77,45 @@ TEST_F(FilmSettingsTest, AStoredPlacementOnNoMonitorOpensAtTheOriginWithTheMinim
     EXPECT_EQ(r.bottom - r.top, c.expected.bottom - c.expected.top);
     composer.DestroyWindow();
   }
+}
+
+// A workspace's file with its own elements: they get a scale at the right-hand edge, the
+// application's colours of interactive and static elements, and the horizontal pixel
+// spacing times the modality's zoom-following coefficient (the local database's; 1 without
+// a preset) as the extra zoom-following coefficient.
+TEST_F(FilmSettingsTest, AWorkspacesElementsGetAScaleTheApplicationsColoursAndTheZoomCoefficient) {
+  if (!std::filesystem::exists(kxfilmtest::Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+  FWK::GAppColor::Set(FWK::GAppColor::Add("cInteractiveElement"), 0x00FF00);
+  FWK::GAppColor::Set(FWK::GAppColor::Add("cStaticElement"), 0x00FFFF);
+  struct Case {
+    bool preset;
+    float expected;
+  };
+  for (const Case& c : {Case{false, 0.5f}, Case{true, 1.5f}}) {
+    SCOPED_TRACE(c.preset ? "a CT preset of 3" : "no preset");
+    if (c.preset) {
+      ASSERT_TRUE(DbSetZoomFollowingCoefficient(nsModality::CT, 3.0f));
+    }
+    auto elements = std::make_shared<GE_Manager>();
+    elements->SetPixelSize(0.5f, 0.5f);
+    int result = 0;
+    std::unique_ptr<CImageBox> cell(film::NewCellFromFile(kxfilmtest::Sample("CT_small.dcm"), elements, result));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(result, 1);
+    GE_Container* container = elements->GetContainer();
+    ASSERT_NE(container, nullptr);
+    int scales = 0;
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      if (dynamic_cast<GE_Scale*>(container->GetElement(i))) ++scales;
+    EXPECT_EQ(scales, 1);
+    GE_Properties* properties = container->GetProperties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->GetColor(GE_COLOR_INTERACTIVE), 0x00FF00u);
+    EXPECT_EQ(properties->GetColor(GE_COLOR_STATIC), 0x00FFFFu);
+    EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), c.expected);
+    EXPECT_EQ(cell->GetInfoManager(), elements);
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FilmSettingsTest, PageOptionsAndKeepFilmSurviveARestart) {
