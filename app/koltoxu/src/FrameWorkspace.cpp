@@ -4,6 +4,8 @@
 // one entry object and forgets it when the workspace frame is destroyed.
 #include "FrameParts.h"
 
+#include <viewer/ViewerContext.h>
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/VARNViewerView.h>
@@ -90,7 +92,10 @@ void FrameWorkspace::Open(bool /*comparative*/) {
   const std::string language =
       app ? app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml" : "";
   m_workspace = new Ext_Interface();
-  if (!m_workspace->CreateFrame(mode, language, true)) {
+  // The workspace's MPR export (command 32776) is offered unless the study's link file
+  // says SSL 1 (it was always offered).
+  const bool mprExport = !viewer::CViewerContext::Get().IsCurrentServerSSL();
+  if (!m_workspace->CreateFrame(mode, language, mprExport)) {
     patient->Release();
     delete m_workspace;
     m_workspace = nullptr;
@@ -108,6 +113,9 @@ void FrameWorkspace::Open(bool /*comparative*/) {
     return;
   }
   m_workspace->SetCallerWindow(m_frame.GetSafeHwnd());
+  // A composer on the screen goes over the workspace (made again under its window).
+  if (app && app->IsFilmComposerVisible())
+    if (CWnd* window = m_workspace->getWnd()) app->ShowFilmComposer(false, false, window);
 }
 
 void FrameWorkspace::CloseAtExit() {
