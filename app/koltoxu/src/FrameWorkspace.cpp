@@ -1,6 +1,6 @@
 // The advanced workspace opened from the viewer: commands 1429 (the current series) and
-// 2305 (comparative), the F7 key that runs 1429, and the workspace's messages to the
-// frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
+// 2305 (comparative: the document's second study, the one compared), the F7 key that runs
+// 1429, and the workspace's messages to the frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
 // one entry object and forgets it when the workspace frame is destroyed.
 #include "FrameParts.h"
 
@@ -8,6 +8,7 @@
 
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -61,9 +62,25 @@ Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, std::string& why, bool&
   return patient;
 }
 
+// The series the workspace opens on for study `index` of the view's document: the current
+// series when it belongs to that study, else the study's first series that forms a volume
+// candidate; null when the document has no such study. Study 0 is the current series'
+// own (command 1429); the comparative command takes study 1, the study compared with it.
+CVARNSerie* WorkspaceSerie(CVARNViewerView& view, int index) {
+  CVARNSerie* current = view.GetCurrentSerie();
+  if (index == 0) return current;
+  CVARNViewerDoc* document = view.GetDocument();
+  CVARNExamen* study = document ? document->GetExamen(index) : nullptr;
+  if (!study) return nullptr;
+  if (current && current->GetStudy() == study) return current;
+  for (int i = 0; i < study->GetSerieListCount(); ++i)
+    if (CVARNSerie* serie = study->GetSerie(i); serie && serie->IsVolumeCandidate()) return serie;
+  return nullptr;
+}
+
 }  // namespace
 
-void FrameWorkspace::Open(bool /*comparative*/) {
+void FrameWorkspace::Open(bool comparative) {
   if (m_workspace) {
     // The close half of the toggle.
     Ext_Interface* workspace = m_workspace;
@@ -79,7 +96,8 @@ void FrameWorkspace::Open(bool /*comparative*/) {
   if (!view) return;
   std::string why;
   bool refused = false;
-  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), why, refused);
+  // The comparative command hands the workspace the compared study (index 1).
+  Dat_PatientData* patient = WorkspacePatientData(WorkspaceSerie(*view, comparative ? 1 : 0), why, refused);
   if (!patient) {
     if (refused)
       AfxMessageBox(

@@ -70,6 +70,25 @@ TEST_F(WorkspaceEntryTest, OpensOnTheCurrentVolumeSeriesAndClosesBackToTheViewer
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The comparative command (2305) takes the document's second study, the one compared: with
+// one study open there is none, and the workspace does not open on the current series (it
+// did, the flag was ignored) nor says anything; 1429 then opens on the current series.
+TEST_F(WorkspaceEntryTest, TheComparativeCommandTakesTheComparedStudyNotTheCurrentSeries) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
+  ASSERT_EQ(files.size(), 16u);
+  OpenLocalSeries(files);
+  ASSERT_NE(ActiveView(), nullptr);
+  ASSERT_EQ(ActiveView()->GetDocument()->GetExamenCount(), 1);
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen()) << "no compared study: nothing to open";
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+  // While open, the comparative command takes the close half of the toggle too.
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+}
+
 // A film composer on the screen when the workspace opens goes over the workspace (made
 // again under its window), and back under the main frame when it closes.
 TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
