@@ -1,5 +1,9 @@
 #include <filmprint/CDicomPrintManagement.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +13,9 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmnet/dcmlayer.h>
+#include <dcmtk/dcmnet/dcmtrans.h>
+#include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/dcmpstat/dvpspr.h>
 #include <dcmtk/dcmpstat/dvpssp.h>
 #include <dcmtk/oflog/appender.h>
@@ -21,6 +28,107 @@
 namespace DPt {
 
 bool CDicomPrintManagement::m_bEnableLog = false;
+
+// What the job's connection and the thread that may cancel it share.
+struct PrintWatch {
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> timedOut{false};
+  std::atomic<int> responseSeconds{60};
+  std::atomic<unsigned> printedFilms{0};
+  // What the printer itself sent last: an A-ABORT, or the end of the connection.
+  std::atomic<bool> peerAborted{false};
+  std::atomic<bool> peerClosed{false};
+};
+
+namespace {
+
+// The printer's connection, whose every wait for bytes goes by seconds: a cancel ends it
+// within a second, and a printer silent for the response time-out ends it as timed out
+// (the toolkit's own waits are half a minute and more, with no way to stop them).
+class WatchedConnection : public DcmTCPConnection {
+ public:
+  WatchedConnection(DcmNativeSocketType socket, std::shared_ptr<PrintWatch> watch)
+      : DcmTCPConnection(socket), m_watch(std::move(watch)) {}
+
+  // Once cancelled or timed out the answer is yes: the read that follows fails, so that no
+  // caller waits on.
+  OFBool networkDataAvailable(int timeout) override {
+    if (timeout <= 0) return Ended() || DcmTCPConnection::networkDataAvailable(0);
+    for (int waited = 0; waited < timeout; ++waited)
+      if (Ended() || WaitASecond()) return OFTrue;
+    return Ended();
+  }
+
+  ssize_t read(void* buffer, size_t bytes) override {
+    while (!Ended() && !WaitASecond()) {
+    }
+    if (m_watch->cancelled) {
+      errno = ECANCELED;
+      return -1;
+    }
+    if (m_watch->timedOut) {
+      errno = ETIMEDOUT;
+      return -1;
+    }
+    const ssize_t n = DcmTCPConnection::read(buffer, bytes);
+    if (n == 0) m_watch->peerClosed = true;
+    if (n > 0) Follow(static_cast<const unsigned char*>(buffer), static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  // Follows the PDUs in the bytes read (a 6-byte header: type, reserved, big-endian
+  // length; then the body), so that an A-ABORT of the printer is named as the failure.
+  void Follow(const unsigned char* data, size_t n) {
+    while (n > 0) {
+      if (m_bodyLeft > 0) {
+        const size_t skipped = static_cast<size_t>(std::min<uint64_t>(m_bodyLeft, n));
+        m_bodyLeft -= skipped;
+        data += skipped;
+        n -= skipped;
+        continue;
+      }
+      m_header[m_headerBytes++] = *data++;
+      --n;
+      if (m_headerBytes < 6) continue;
+      m_headerBytes = 0;
+      if (m_header[0] == 0x07) m_watch->peerAborted = true;
+      m_bodyLeft = (uint64_t{m_header[2]} << 24) | (uint64_t{m_header[3]} << 16) | (uint64_t{m_header[4]} << 8) |
+                   m_header[5];
+    }
+  }
+
+  bool Ended() const { return m_watch->cancelled || m_watch->timedOut; }
+  // True when bytes came within a second; the printer's silence is counted.
+  bool WaitASecond() {
+    if (DcmTCPConnection::networkDataAvailable(1)) {
+      m_silentSeconds = 0;
+      return true;
+    }
+    if (++m_silentSeconds >= m_watch->responseSeconds) m_watch->timedOut = true;
+    return false;
+  }
+
+  std::shared_ptr<PrintWatch> m_watch;
+  int m_silentSeconds = 0;
+  unsigned char m_header[6] = {};
+  size_t m_headerBytes = 0;
+  uint64_t m_bodyLeft = 0;
+};
+
+}  // namespace
+
+// Makes the association's connection a watched one.
+class WatchedTransportLayer : public DcmTransportLayer {
+ public:
+  explicit WatchedTransportLayer(std::shared_ptr<PrintWatch> watch) : m_watch(std::move(watch)) {}
+  DcmTransportConnection* createConnection(DcmNativeSocketType socket, OFBool) override {
+    return new WatchedConnection(socket, m_watch);
+  }
+
+ private:
+  std::shared_ptr<PrintWatch> m_watch;
+};
 
 namespace {
 
@@ -94,7 +202,7 @@ bool IsDefault(const std::string& text) { return strcasecmp(text.c_str(), "DEFAU
 
 CDicomPrintManagement::CDicomPrintManagement(unsigned int films, unsigned int columns, unsigned int rows)
     : m_nbFilms(films), m_nbColumns(columns), m_nbRows(rows),
-      m_cells(static_cast<size_t>(films) * columns * rows) {}
+      m_cells(static_cast<size_t>(films) * columns * rows), m_watch(std::make_shared<PrintWatch>()) {}
 
 CDicomPrintManagement::CDicomPrintManagement(const CDicomPrintManagement& other)
     : FWK::GObject(other),
@@ -103,7 +211,8 @@ CDicomPrintManagement::CDicomPrintManagement(const CDicomPrintManagement& other)
       m_film(other.m_film), m_cells(other.m_cells), m_filmSessionLabel(other.m_filmSessionLabel),
       m_borderDensity(other.m_borderDensity), m_emptyImageDensity(other.m_emptyImageDensity),
       m_printInRealSize(other.m_printInRealSize), m_deleteCellsAfterPrint(other.m_deleteCellsAfterPrint),
-      m_logFile(other.m_logFile), m_lastError(other.m_lastError) {}
+      m_logFile(other.m_logFile), m_lastError(other.m_lastError), m_connectTimeout(other.m_connectTimeout),
+      m_responseTimeout(other.m_responseTimeout), m_watch(std::make_shared<PrintWatch>()) {}
 
 CDicomPrintManagement& CDicomPrintManagement::operator=(const CDicomPrintManagement& other) {
   if (this != &other) {
@@ -124,6 +233,8 @@ CDicomPrintManagement& CDicomPrintManagement::operator=(const CDicomPrintManagem
     m_deleteCellsAfterPrint = copy.m_deleteCellsAfterPrint;
     m_logFile = copy.m_logFile;
     m_lastError = copy.m_lastError;
+    m_connectTimeout = copy.m_connectTimeout;
+    m_responseTimeout = copy.m_responseTimeout;
   }
   return *this;
 }
@@ -139,7 +250,19 @@ void CDicomPrintManagement::releaseToolkitObjects() {
     delete m_association;
     m_association = nullptr;
   }
+  // The association's network named the layer: it goes after them.
+  m_transport.reset();
 }
+
+void CDicomPrintManagement::SetTimeouts(int connectSeconds, int responseSeconds) {
+  m_connectTimeout = connectSeconds > 0 ? connectSeconds : 15;
+  m_responseTimeout = responseSeconds > 0 ? responseSeconds : 60;
+}
+
+void CDicomPrintManagement::Cancel() { m_watch->cancelled = true; }
+bool CDicomPrintManagement::WasCancelled() const { return m_watch->cancelled; }
+bool CDicomPrintManagement::TimedOut() const { return m_watch->timedOut; }
+unsigned CDicomPrintManagement::GetPrintedFilms() const { return m_watch->printedFilms; }
 
 bool CDicomPrintManagement::IsKindOf(const char* name) const {
   return SameClassName(name, "CDicomPrintManagement") || FWK::GObject::IsKindOf(name);
@@ -208,6 +331,15 @@ bool CDicomPrintManagement::CheckCellFiles() {
 bool CDicomPrintManagement::Print() {
   releaseToolkitObjects();
   m_lastError.clear();
+  m_watch->timedOut = false;
+  m_watch->printedFilms = 0;
+  m_watch->peerAborted = false;
+  m_watch->peerClosed = false;
+  m_watch->responseSeconds = m_responseTimeout;
+  struct EndCancel {
+    PrintWatch& watch;
+    ~EndCancel() { watch.cancelled = false; }
+  } endCancel{*m_watch};
   if (m_printer.bitDepth == 24) {
     // The toolkit's print classes speak grayscale only.
     BuildLastErrorMessage("printer: colour printing is not available: the printer is set for 24-bit images.\n",
@@ -215,7 +347,31 @@ bool CDicomPrintManagement::Print() {
     return false;
   }
   if (!CheckCellFiles()) return false;
+  if (RunPrintSteps()) return true;
+  // What really failed: the step's text says where, the cancel or the silence why; the
+  // association does not stay open.
+  if (m_watch->cancelled) {
+    m_lastError = "printer: the print was cancelled.\n" + m_lastError;
+  } else if (m_watch->timedOut) {
+    m_lastError = "printer communication failed: the printer did not answer within " +
+                  std::to_string(m_responseTimeout) + " s.\n" + m_lastError;
+  } else if (m_watch->peerAborted) {
+    m_lastError = "printer communication failed: the printer aborted the association.\n" + m_lastError;
+  } else if (m_watch->peerClosed) {
+    m_lastError = "printer communication failed: the printer closed the connection.\n" + m_lastError;
+  }
+  KxDiagnosticAt(KxLevel::Error, "%s", m_lastError.c_str());
+  releaseToolkitObjects();
+  return false;
+}
 
+bool CDicomPrintManagement::RunPrintSteps() {
+  const auto cancelled = [this] {
+    if (!m_watch->cancelled) return false;
+    if (m_lastError.empty()) m_lastError = "printer: stopped before the next request.";
+    return true;
+  };
+  if (cancelled()) return false;
   // 1. Stored print and association.
   const bool extra = m_printer.enableExtraConfiguration;
   m_storedPrint = new DVPSStoredPrint(static_cast<Uint16>(extra ? m_printer.illumination : 2000),
@@ -229,16 +385,19 @@ bool CDicomPrintManagement::Print() {
   if (!m_logFile.empty() && m_bEnableLog && !log.open(m_logFile)) m_logFile.clear();
 
   if (!OpenCommunicationWithPrinter()) return false;
-  DumpPrinterProperty();
+  // The printer's answer to the printer N-GET: a printer that aborts, stays silent or
+  // answers garbage ends the job here, named, rather than at the film session on a dead
+  // association.
+  if (!DumpPrinterProperty() || cancelled()) return false;
   SetImageDisplayFormat();
   SetFilmOrientation();
   DcmDataset session;
   SetTypeOfPaper(session);
   SetNumberOfCopies(session);
   SetFilmSessionLabel(session);
-  if (!CreateFilmSession(session)) return false;
+  if (!CreateFilmSession(session) || cancelled()) return false;
   if (!SetPresentationLUT()) return false;
-  if (!CreatePresentationLUT()) return false;
+  if (!CreatePresentationLUT() || cancelled()) return false;
   if (!SetBorderDensity()) return false;
   if (!SetEmptyImageDensity()) return false;
   if (extra && !SetMinAndMaxDensity()) return false;
@@ -246,10 +405,12 @@ bool CDicomPrintManagement::Print() {
     // The toolkit keeps one film box at a time in the printer: each further film goes into a
     // session of its own, made once the printed film's objects are deleted.
     if (page > 0 && !(DeletePrintObjects() && CreateFilmSession(session) && CreatePresentationLUT())) return false;
+    if (cancelled()) return false;
     if (!AddImageBox(page)) return false;
-    if (!CreateFilmBox()) return false;
-    if (!SetFilmBox(page)) return false;
+    if (!CreateFilmBox() || cancelled()) return false;
+    if (!SetFilmBox(page) || cancelled()) return false;
     if (!DoPrint()) return false;
+    ++m_watch->printedFilms;
   }
   ReleaseAssociation();
   DeleteTemporyFile();
@@ -264,10 +425,16 @@ bool CDicomPrintManagement::OpenCommunicationWithPrinter() {
   KxDiagnosticAt(KxLevel::Trace, "MyAETitle is %s,\nNegociateLut = %s,\nNegociateAnnotationBox = %s,\ncolor = %s\n",
               m_printer.myAETitle.c_str(), lut ? "true" : "false", "false",
               m_printer.bitDepth == 24 ? "true" : "false");
-  // The Basic Annotation Box class is proposed on every association.
+  // The Basic Annotation Box class is proposed on every association. The connection is
+  // the job's watched one; the connection time-out holds for this association's connect.
+  m_transport = std::make_unique<WatchedTransportLayer>(m_watch);
+  const Sint32 connectTimeout = dcmConnectionTimeout.get();
+  dcmConnectionTimeout.set(m_connectTimeout);
+  m_association->setTimeout(DIMSE_NONBLOCKING, m_responseTimeout);
   const OFCondition cond = m_association->negotiateAssociation(
-      nullptr, m_printer.myAETitle.c_str(), m_printer.aeTitle.c_str(), m_printer.hostName.c_str(), m_printer.port,
-      16384, lut, OFTrue, OFFalse);
+      m_transport.get(), m_printer.myAETitle.c_str(), m_printer.aeTitle.c_str(), m_printer.hostName.c_str(),
+      m_printer.port, 16384, lut, OFTrue, OFFalse);
+  dcmConnectionTimeout.set(connectTimeout);
   if (cond.bad()) {
     BuildLastErrorMessage("printer communication failed, unable to negociate association.", &cond);
     return false;

@@ -298,15 +298,25 @@ void RPL_LUT::FillBackground(TI_Raster* out, int x, int y, int w, int h, bool fl
   const int bg = static_cast<int>(out->bgValue & 0xFF);
   const bool planar = IsPlanar24(out);
   const int B = planar ? 1 : BytesPerPixel(out);
+  // A 16-bit sample is the background's 16-bit value (the white of 12 bits is 4095, the
+  // black of signed 16 bits -32768), not its low byte repeated.
+  const auto fill = [&](uint8_t* d, int pixels) {
+    if (B == 2) {
+      const auto value = static_cast<uint16_t>(out->bgValue & 0xFFFF);
+      for (int k = 0; k < pixels; ++k) std::memcpy(d + 2 * static_cast<size_t>(k), &value, 2);
+    } else {
+      std::memset(d, bg, static_cast<size_t>(pixels) * B);
+    }
+  };
   for (int oy = 0; oy < H; ++oy) {
     const int r = flip ? H - 1 - oy : oy;
     for (int plane = 0; plane < (planar ? 3 : 1); ++plane) {
       uint8_t* d = planar ? PlaneRow(out, plane, oy) : Row(out, oy);
       if (r < y || r >= y + h) {
-        std::memset(d, bg, static_cast<size_t>(W) * B);
+        fill(d, W);
       } else {
-        std::memset(d, bg, static_cast<size_t>(x) * B);
-        std::memset(d + static_cast<size_t>(x + w) * B, bg, static_cast<size_t>(W - x - w) * B);
+        fill(d, x);
+        fill(d + static_cast<size_t>(x + w) * B, W - x - w);
       }
     }
   }

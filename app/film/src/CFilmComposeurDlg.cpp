@@ -173,7 +173,29 @@ std::string CFilmComposeurDlg::Title() const {
   return title + text;
 }
 
+bool CFilmComposeurDlg::EveryImageHasPixelSpacing() const {
+  for (CImageBox* cell : m_cells) {
+    CDICOMImage* image = cell ? cell->GetDicomImage() : nullptr;
+    if (!image) continue;
+    if (!image->HasPixelSize() || image->GetXPixelSize() < 0 || image->GetYPixelSize() < 0) return false;
+  }
+  return true;
+}
+
 void CFilmComposeurDlg::UpdateControls() {
+  // "Predefined zoom" sizes the images by their pixel spacing at the printer's presets: it
+  // is offered only with presets and when every image has a spacing.
+  const bool spacing = EveryImageHasPixelSpacing();
+  const bool offered = !m_zoomPresetValues.empty() && spacing;
+  if (!offered) {
+    const bool wasOn = m_predefinedZoom;
+    m_predefinedZoom = false;
+    if (wasOn && !spacing) RenderPreview(kPreview);
+  }
+  if (m_hWnd) {
+    if (CWnd* check = GetDlgItem(IDC_FILM_PREDEFINED_ZOOM)) check->EnableWindow(offered);
+    if (CWnd* presets = GetDlgItem(IDC_FILM_ZOOM_PRESETS)) presets->EnableWindow(offered && m_predefinedZoom);
+  }
   if (m_hWnd) UpdateData(FALSE);
   CompactPages();
   if (!m_hWnd) return;

@@ -14,6 +14,7 @@
 #include <shapekit/GE_Cross.h>
 #include <heartkit/CAR_GE_Manager.h>
 #include <imagebank/CVARNImage.h>
+#include <shapekit/GE_Base.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Manager.h>
 #include <stagechain/RPL_GE.h>
@@ -39,14 +40,32 @@ std::unique_ptr<RPL_Pipeline> NewResultPipeline() {
 
 }  // namespace
 
+namespace {
+// Stands for an element's callback once its value is fixed: the element keeps what it
+// says, and the composer still finds the texts it fills itself (kinds 4 to 6) by their
+// callback.
+bool KeepValue(void*, GE_Base*) { return true; }
+}  // namespace
+
 std::shared_ptr<GE_Manager> CImageBox::CloneManager(const GE_Manager* manager) {
   if (!manager) return nullptr;
   std::shared_ptr<GE_Manager> clone(manager->Clone());
-  // The viewer's corner texts point at the viewer's image cell (for its side controls);
-  // the film's copies are drawn after that cell is gone.
-  if (GE_Container* container = clone ? clone->GetContainer() : nullptr)
-    for (int i = 0; i < container->GetElementsNumber(); ++i)
-      if (auto* text = dynamic_cast<Vwr_GE_StaticText*>(container->GetElement(i))) text->SetViewerImage(nullptr);
+  GE_Container* container = clone ? clone->GetContainer() : nullptr;
+  if (!container) return clone;
+  for (int i = 0; i < container->GetElementsNumber(); ++i) {
+    GE_Base* element = container->GetElement(i);
+    if (!element) continue;
+    // The viewer's corner texts point at the viewer's image cell (for its side controls);
+    // the film's copies are drawn after that cell is gone.
+    if (auto* text = dynamic_cast<Vwr_GE_StaticText*>(element)) text->SetViewerImage(nullptr);
+    // A callback reads its value from the viewer's image (its information texts), which is
+    // deleted with the study while the cell stays on the film: the value is taken now,
+    // while the image lives, and the clone never calls back into it.
+    if (element->HaveCallback()) {
+      element->FireCallback();
+      element->SetCallback(&KeepValue, nullptr, element->GetCBParam());
+    }
+  }
   return clone;
 }
 

@@ -7,6 +7,7 @@
 
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
+#include <imagebank/DicomTypes.h>
 #include <rastercore/TI_Raster.h>
 
 #include <win32/cnumbers.h>
@@ -215,8 +216,6 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
     dataset->putAndInsertString(DCM_WindowWidth, KxFormatC("%.1f", state.GetWindowWidth()).c_str());
   }
   if (purpose == kDicomPrint) dataset->putAndInsertString(DCM_PresentationLUTShape, "IDENTITY");
-  if (file.getMetaInfo()->tagExists(DCM_ImplementationVersionName))
-    file.getMetaInfo()->putAndInsertString(DCM_ImplementationVersionName, "VARN_KOLT_400");
   if (result) {
     OFString sopClass;
     if (dataset->findAndGetOFString(DCM_SOPClassUID, sopClass).good())
@@ -235,6 +234,26 @@ bool CFilmComposeurDlg::WriteCellDicomFile(CImageBox* cell, const std::string& p
                                  DCM_EstimatedRadiographicMagnificationFactor, DCM_ModalityLUTSequence})
       dataset->findAndDeleteElement(tag);
 
-  // 5. Saved; a file that could not be written is a failure, not a written cell.
-  return file.saveFile(path.c_str(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL, EPD_noChange).good();
+  // 5. The meta information completed for the transfer syntax written (its instance, class
+  // and syntax), then naming this system as the writer: the toolkit's own update of the
+  // header at the save would put its name there instead.
+  DcmMetaInfo* meta = file.getMetaInfo();
+  if (file.validateMetaInfo(EXS_LittleEndianExplicit, EWM_updateMeta).bad() ||
+      meta->putAndInsertString(DCM_ImplementationClassUID, ibdcm::ImplementationClassUID().c_str()).bad() ||
+      meta->putAndInsertString(DCM_ImplementationVersionName, ibdcm::kImplementationVersionName).bad())
+    return false;
+  // The group length of what follows it, in explicit VR little endian as the meta
+  // information is always written.
+  Uint32 metaLength = 0;
+  for (unsigned long i = 0; i < meta->card(); ++i) {
+    DcmElement* element = meta->getElement(i);
+    if (element->getTag() != DCM_FileMetaInformationGroupLength)
+      metaLength += element->calcElementLength(EXS_LittleEndianExplicit, EET_ExplicitLength);
+  }
+  if (meta->putAndInsertUint32(DCM_FileMetaInformationGroupLength, metaLength).bad()) return false;
+
+  // 6. Saved; a file that could not be written is a failure, not a written cell.
+  return file.saveFile(path.c_str(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
+                       EWM_dontUpdateMeta)
+      .good();
 }

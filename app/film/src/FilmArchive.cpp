@@ -84,6 +84,13 @@ std::string Formatted(const std::string& format, int value) {
   return format.substr(0, at) + KxFormatC("%d", value) + format.substr(at + 2);
 }
 
+void RemoveFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+}
+
 }  // namespace
 
 std::string CFilmComposeurDlg::UploadTimeStamp(int dayOfYear, int hour, int minute, int second) {
@@ -167,10 +174,7 @@ std::vector<std::string> CFilmComposeurDlg::WriteArchiveSeries(const ArchiveRequ
   // A series with a cell missing is not the film the user composed (and its store would be
   // reported done): nothing of it is sent.
   if (!failed.empty()) {
-    for (const std::string& file : files) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-    }
+    RemoveFiles(files);
     files.clear();
     if (unwritten) *unwritten = failed;
   }
@@ -240,15 +244,21 @@ void CFilmComposeurDlg::Archive() {
     store.DoModal();
     // Cancelled, or some files not stored: the film stays for another try.
     handed = store.EverythingSent();
+    // Sent or refused, the files are done with: another try writes the series anew.
+    RemoveFiles(files);
   } else {
     const std::string host = static_cast<const char*>(select.m_gatewayHost);
     int protocol = 0;
     DbGetGatewayProtocol(host, protocol);
     std::string error;
     handed = !SubmitGatewayTask(host, protocol == 1, folder, files, request.seriesDescription, error).empty();
-    if (!handed)
+    // A task the spooler took deletes its files once transferred; a refused one leaves
+    // nobody to remove them.
+    if (!handed) {
+      RemoveFiles(files);
       ::MessageBoxA(GetSafeHwnd(), (Tr("The transfer could not be handed to the spooler:") + " " + error).c_str(),
                     nullptr, MB_OK | MB_ICONSTOP);
+    }
   }
   ::SetCursor(previous);
   // A failed archive keeps the film so that the user can try again.

@@ -13,7 +13,11 @@
 #include <heartkit/CAR_QCA_Area.h>
 #include <heartkit/Car_GE_Points.h>
 #include <heartkit/Car_GE_WallMotion.h>
+#include <foundation/GColor.h>
+#include <settings/LayoutPresets.h>
 #include <shapekit/GE_Base.h>
+#include <shapekit/GE_Properties.h>
+#include <shapekit/GE_Ruler.h>
 #include <shapekit/GE_Container.h>
 #include <shapekit/GE_Cross.h>
 #include <heartkit/CAR_GE_Manager.h>
@@ -210,16 +214,10 @@ CImageBox* NewCellAtFullSize(CViewerImage* image) {
   return box.release();
 }
 
-namespace {
-// Stands for a text's callback once its value is fixed: the text keeps what it says, and
-// the film composer still finds the texts it fills itself (kinds 4 to 6) by their callback.
-bool KeepText(void*, GE_Base*) { return true; }
-}  // namespace
-
 // The image-information texts of a file that came without elements: the viewer's own texts
 // of the file, built for a one-image series of it; null when the file cannot be read so.
-// The series and its image go when this returns: every text takes its value now and no
-// longer calls back into that image.
+// The series and its image go when this returns: the clone's texts took their values
+// (CImageBox::CloneManager) and no longer call back into that image.
 std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   CVARNDefaultSerie series(0);
   if (!series.AddImagesFromFile(path)) return nullptr;
@@ -230,13 +228,6 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   if (!presentation || !presentation->GetInfoManager()) return nullptr;
   std::shared_ptr<GE_Manager> texts = CImageBox::CloneManager(presentation->GetInfoManager().get());
   if (!texts) return nullptr;
-  if (GE_Container* container = texts->GetContainer())
-    for (int i = 0; i < container->GetElementsNumber(); ++i) {
-      GE_Base* element = container->GetElement(i);
-      if (!element || !element->HaveCallback()) continue;
-      element->FireCallback();
-      element->SetCallback(&KeepText, nullptr, element->GetCBParam());
-    }
   texts->SetDisplayedLayers(kWorkspaceFileTextLayers);
   CVARNImage* object = image->GetImageObject();
   if (object && object->HasPixelSize() && object->GetXPixelSize() > 0 && object->GetYPixelSize() > 0)
@@ -244,8 +235,33 @@ std::shared_ptr<GE_Manager> ViewerTextsOf(const std::string& path) {
   return texts;
 }
 
+namespace {
+// A workspace's own elements over its image: a scale at the right-hand edge, the
+// application's colours of interactive (0) and static (3) elements, and the container's
+// horizontal pixel spacing times the modality's zoom-following coefficient (1 without a
+// preset) as the properties' extra zoom-following coefficient.
+void PrepareWorkspaceElements(GE_Manager& elements, const CDICOMImage& image) {
+  GE_Container* container = elements.GetContainer();
+  if (!container) return;
+  auto* scale = new GE_Scale(container);
+  scale->SetOriginalPosition(GE_DIR_RIGHT);
+  elements.AddElement(scale);
+  GE_Properties* properties = container->GetProperties();
+  if (!properties) return;
+  properties->SetColor(FWK::GAppColor::Get(FWK::GAppColor::Add("cInteractiveElement")), GE_COLOR_INTERACTIVE);
+  properties->SetColor(FWK::GAppColor::Get(FWK::GAppColor::Add("cStaticElement")), GE_COLOR_STATIC);
+  float coefficient = 1.0f;
+  if (!DbGetZoomFollowingCoefficient(static_cast<nsModality::E_MODALITIES>(image.GetModalityType()), coefficient))
+    coefficient = 1.0f;
+  float x = 0.0f, y = 0.0f;
+  container->GetPixelSize(x, y);
+  properties->SetFollowingZoomExtraCoeff(x * coefficient);
+}
+}  // namespace
+
 CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> elements, int& result) {
   // Without elements the cell shows the viewer's information texts of the file.
+  const bool workspaceElements = elements != nullptr;
   if (!elements) elements = ViewerTextsOf(path);
   auto box = std::make_unique<CImageBox>();
   result = box->LoadDicomFile(path);
@@ -275,6 +291,7 @@ CImageBox* NewCellFromFile(const std::string& path, std::shared_ptr<GE_Manager> 
     windowing->SetInversion(box->GetDisplayState().GetInversion() == 1);
     windowing->Invalidate();
   }
+  if (workspaceElements) PrepareWorkspaceElements(*elements, *object);
   if (auto* ge = dynamic_cast<RPL_BaseGE*>(pipeline->GetStageByType(RPL_TYPE_GE))) {
     GE_ManagerArray managers;
     if (elements) managers.AddManager(elements);

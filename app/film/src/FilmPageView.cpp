@@ -185,18 +185,24 @@ void CFilmComposeurDlg::ArrangeControls(int cx, int cy) {
   ScreenToClient(&previewRect);
   // Controls right of the preview keep their distance to the right edge, those below it
   // to the bottom edge.
+  // Which controls lie along the bottom is decided once, against the preview area as it
+  // stands now: after the first move a lower window's bottom controls lie above the old
+  // preview's bottom, and the button arrangement must still move them.
   static const UINT kActions[] = {IDC_FILM_PRINT, IDC_FILM_SAVE_AS, IDC_FILM_ARCHIVE, IDC_FILM_ADD_TO_REPORT};
+  std::vector<CWnd*> bottom;
   for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
     if (child == preview || !child->GetDlgCtrlID()) continue;
     CRect r;
     child->GetWindowRect(&r);
     ScreenToClient(&r);
-    if (r.left >= previewRect.right)
+    if (r.left >= previewRect.right) {
       r = Shifted(r, dx, 0);
-    else if (r.top >= previewRect.bottom)
+    } else if (r.top >= previewRect.bottom) {
       r = Shifted(r, 0, dy);
-    else
+      bottom.push_back(child);
+    } else {
       continue;
+    }
     child->MoveWindow(&r, FALSE);
   }
   // The action buttons: one row beside "Film" on a wide window, two rows otherwise.
@@ -209,14 +215,13 @@ void CFilmComposeurDlg::ArrangeControls(int cx, int cy) {
   auto moveBottomRow = [&](int filmTop) {
     const int shift = filmTop - filmRect.top;
     if (shift == 0) return;
-    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-      CRect r;
-      child->GetWindowRect(&r);
-      ScreenToClient(&r);
-      if (child == preview || r.top < previewRect.bottom || r.left >= previewRect.right) continue;
+    for (CWnd* child : bottom) {
       if (std::find(std::begin(kActions), std::end(kActions), static_cast<UINT>(child->GetDlgCtrlID())) !=
           std::end(kActions))
         continue;
+      CRect r;
+      child->GetWindowRect(&r);
+      ScreenToClient(&r);
       r = Shifted(r, 0, shift);
       child->MoveWindow(&r, FALSE);
     }
@@ -256,12 +261,18 @@ void CFilmComposeurDlg::ArrangeControls(int cx, int cy) {
 
 void CFilmComposeurDlg::PlaceWindow(int x, int y, int width, int height) {
   VARN_Utils::XB_MonitorsInformation monitors;
-  if (monitors.GetMonitorIndex(x + width / 2, y + GetHeightTitleBar()) < 0) x = y = width = height = 0;
-  // The minimum size itself is enlarged by a pixel, so that the dialog lays itself out.
-  if (width == kMinWidth && height == kMinHeight) {
+  if (monitors.GetMonitorIndex(x + width / 2, y + GetHeightTitleBar()) < 0) {
+    // A title bar on no monitor: the origin with the minimum size (it kept the template's
+    // own size there).
+    x = y = 0;
+    width = kMinWidth;
+    height = kMinHeight;
+  } else if (width == kMinWidth && height == kMinHeight) {
+    // The minimum size itself is enlarged by a pixel, so that the dialog lays itself out.
     ++width;
     ++height;
   }
+  // No stored size (the first start): the template's own size.
   if (width <= 0 || height <= 0) {
     CRect r;
     GetWindowRect(&r);
@@ -278,7 +289,8 @@ void CFilmComposeurDlg::SaveWindowPosition() {
   DbSetFilmComposerPlacement(r.left, r.top, r.Width(), r.Height());
 }
 
-void CFilmComposeurDlg::ResetWindowPosition() {
-  DbSetFilmComposerPlacement(0, 0, 0, 0);
-  if (m_hWnd) PlaceWindow(0, 0, 0, 0);
+void CFilmComposeurDlg::ResetWindowPosition(const RECT& viewerArea) {
+  // The top-left corner of the viewer area, no size of its own: the minimum size applies.
+  DbSetFilmComposerPlacement(viewerArea.left, viewerArea.top, 0, 0);
+  if (m_hWnd) MoveWindow(viewerArea.left, viewerArea.top, kMinWidth, kMinHeight, TRUE);
 }

@@ -4,6 +4,8 @@
 
 #include "FilmSupport.h"
 
+#include <film/CFilmPrintProgressDlg.h>
+
 #include <corekit/CGuid.h>
 #include <filmprint/CDicomPrintManagement.h>
 #include <imagebank/CDICOMImage.h>
@@ -257,11 +259,20 @@ bool CFilmComposeurDlg::PrintDicomOn(const DPt::PrinterParams& printer, const DP
     m_lastPrintError = kxfilm::Tr("A cell file could not be written") + unwritten;
   } else {
     job.DeleteFilmBoxFileAfterPrint(true);
-    ok = job.Print();
+    job.SetTimeouts(printer.connectTimeout, printer.responseTimeout);
+    ok = RunPrintJob(job, static_cast<unsigned>(films), printer.description);
     if (!ok) m_lastPrintError = job.GetLastError();
   }
   RenderPreview(kPreview);
   return ok;
+}
+
+bool CFilmComposeurDlg::RunPrintJob(DPt::CDicomPrintManagement& job, unsigned films, const std::string& printer) {
+  // Without a window (a composer never shown) there is no interface to keep answering.
+  if (!m_hWnd) return job.Print();
+  CFilmPrintProgressDlg progress(job, films, printer, this);
+  progress.DoModal();
+  return progress.Printed();
 }
 
 bool CFilmComposeurDlg::PrintDicom() {

@@ -72,6 +72,10 @@ class FrameHold {
   unsigned char* m_data;
 };
 
+// The blit stage's mode that turns a bottom-up blue-green-red bitmap into a top-down
+// red-green-blue raster.
+constexpr int kRasterFromBitmapMode = 4;
+
 int DisplayedLayers(int information) {
   switch (information) {
     case 0: return 1;
@@ -330,6 +334,13 @@ bool CFilmComposeurDlg::RenderCellToRaster(CImageBox* cell, int rows, int column
   pipeline->SetOutputRaster(&raster, 0, 0);
   FitZoom(pipeline.get(), *cell, source, raster);
   pipeline->SetOutputDC(nullptr);
+  // A colour cell leaves the element stage as a device bitmap, bottom-up in blue, green,
+  // red order; the cell files want DICOM's rows, top-down in red, green, blue order: the
+  // blit stage turns them (the chain's own mode copied them as they were, and colour cells
+  // were saved, printed and archived upside down with red and blue exchanged).
+  if (bits >= 24)
+    if (auto* blt = dynamic_cast<RPL_Blt*>(pipeline->GetStageByType(RPL_TYPE_BLT)))
+      blt->SetRenderMode(kRasterFromBitmapMode);
   // The elements are drawn into the raster itself (without a factory the stage draws none:
   // the cell files lost the texts and annotations the page shows); an anonymised cell
   // draws none, as they can carry the patient's identity (an overlay's text, corner texts):

@@ -4,8 +4,16 @@
 #include <film/CFilmComposeurDlg.h>
 #include <film/FilmCells.h>
 
+#include "FilmCellFixture.h"
+
+#include <viewer/CViewerImageInfo.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
+#include <viewgrid/IIB_ImageInfoBuilder.h>
+
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <shapekit/GE_TextBox.h>
 
 #include <corekit/nsModality.h>
 #include <imagebank/CGBitmap.h>
@@ -20,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,4 +92,93 @@ TEST(CellAfterStudyClosed, CellsSentFromAStudyDrawAndPrintTheSamePixelsAfterItCl
   composer.ClearFilm();
 }
 
+
+// The viewer's information texts (patient, series, windowing) read their values by a
+// callback into the viewer's image; the cells' copies of them were drawn after File > Open
+// had deleted that image (Save as, print and archive followed a freed pointer).
+const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<root>
+  <ImageInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft">
+        <item><tag group="0010" element="0010"/></item>
+        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+        <item NonDicomInfo="WindowLevelAndWidth"/>
+      </ItemGroup>
+    </Config>
+  </ImageInfos>
+  <PrintInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
+    </Config>
+  </PrintInfos>
+</root>)";
+
+class CellTextsAfterStudyClosed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kxfilmtest::Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+    auto screen = std::make_shared<IIB::CImageInfoBuilder>();
+    auto print = std::make_shared<IIB::CImageInfoBuilder>();
+    ASSERT_TRUE(screen->Load(kImageInfos, sizeof kImageInfos - 1, "ImageInfos"));
+    ASSERT_TRUE(print->Load(kImageInfos, sizeof kImageInfos - 1, "PrintInfos"));
+    CViewerImageInfoFacade::SetBuilders(screen, print);
+  }
+  void TearDown() override { CViewerImageInfoFacade::SetBuilders(nullptr, nullptr); }
+};
+
+std::string ShownTexts(CImageBox* cell) {
+  std::string all;
+  GE_Container* texts = cell->GetInfoManager() ? cell->GetInfoManager()->GetContainer() : nullptr;
+  for (int i = 0; texts && i < texts->GetElementsNumber(); ++i)
+    if (auto* text = dynamic_cast<GE_StaticText*>(texts->GetElement(i))) all += "[" + text->GetText() + "]";
+  return all;
+}
+
+TEST_F(CellTextsAfterStudyClosed, CopiedAndFullSizeCellsSaveAndPrintTheirTextsOnceTheStudyIsGone) {
+  kxtest::TempDir files;
+  for (const bool copied : {true, false}) {
+    SCOPED_TRACE(copied ? "copied viewer cell" : "cell at full size");
+    CFilmComposeurDlg composer;
+    // "viewer": the viewer's information texts are drawn.
+    composer.m_information = 2;
+    composer.SetLayout(2, 2);
+    std::string name, textsWhenSent;
+    std::vector<CImageBox*> cells;
+    {
+      // The study as the viewer holds it: its image shows its information texts.
+      CVARNDefaultSerie series(nsModality::CT);
+      CViewerImage* image = kxfilmtest::ViewerImageOf(series, kxfilmtest::Sample("CT_small.dcm"), 0);
+      ASSERT_NE(image, nullptr);
+      image->GetImageObject()->GetStringVREx(DCM_PatientName, name, false, 0);
+      ASSERT_FALSE(name.empty());
+      CUneImage viewerCell;
+      viewerCell.BuildPipeline();
+      const int w = static_cast<int>(image->GetImageObject()->GetWidth());
+      const int h = static_cast<int>(image->GetImageObject()->GetHeight());
+      for (int i = 0; i < 3; ++i) {
+        CImageBox* cell = copied ? film::NewCellFromViewerCell(&viewerCell, image, CRect(0, 0, w, h))
+                                 : film::NewCellAtFullSize(image);
+        ASSERT_NE(cell, nullptr);
+        composer.AddImage(cell);
+        cells.push_back(cell);
+      }
+      textsWhenSent = ShownTexts(cells.front());
+      // The study goes (File > Open, another DICOMDIR or served study): the series deletes
+      // its image, its presentation and its managers.
+    }
+    EXPECT_NE(textsWhenSent.find(name.substr(0, name.find('^'))), std::string::npos)
+        << "the patient's name " << name << " among " << textsWhenSent;
+    // Save as (the JPEG pages and the DICOM cells), the print cells and an archive's cells.
+    EXPECT_EQ(composer.ExportPagesAsJpeg(files.Path(), copied ? "copied" : "full"), 1);
+    for (CImageBox* cell : cells) {
+      TI_Raster raster;
+      EXPECT_TRUE(composer.RenderCellToRaster(cell, 96, 96, CFilmComposeurDlg::kDicomPrint, 12, false, raster, false));
+      EXPECT_TRUE(composer.WriteCellDicomFile(cell, files.File("archived.dcm"), CFilmComposeurDlg::kArchive, 96, 96,
+                                              nullptr, 8));
+    }
+    EXPECT_EQ(ShownTexts(cells.front()), textsWhenSent) << "the texts keep the values they had when sent";
+    composer.ClearFilm();
+  }
+}
 }  // namespace

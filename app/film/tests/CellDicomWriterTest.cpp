@@ -5,9 +5,12 @@
 
 #include "FilmCellFixture.h"
 
+#include <film/FilmCells.h>
+
 #include <presentation/CTextResult.h>
 #include <presentation/CardioGraphs.h>
 
+#include <imagebank/DicomTypes.h>
 #include <testsupport/TempDir.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -241,3 +245,129 @@ TEST_F(CellDicomWriterTest, SaveAsWritesACellWithCardiacResultsAsSecondaryCaptur
   EXPECT_GT(lit, 0) << "the cell's picture is in the file";
   for (const std::string& e : kxtest::DciodvfyErrors(path)) ADD_FAILURE() << e;
 }
+
+namespace {
+
+// An RGB secondary capture whose four quadrants have four colours: red top left, green top
+// right, yellow bottom left, blue bottom right (row 0 is the top row in DICOM). No flip of
+// the rows, swap of red and blue or both together maps one of them onto another's colour.
+constexpr int kQuadWidth = 64, kQuadHeight = 48;
+const unsigned char kQuadColours[4][3] = {{230, 20, 20}, {20, 230, 20}, {230, 230, 20}, {20, 20, 230}};
+
+bool WriteFourColourImage(const std::string& path) {
+  DcmFileFormat file;
+  DcmDataset* d = file.getDataset();
+  std::vector<Uint8> pixels(static_cast<size_t>(kQuadWidth * kQuadHeight * 3));
+  for (int y = 0; y < kQuadHeight; ++y)
+    for (int x = 0; x < kQuadWidth; ++x) {
+      const int quadrant = (y < kQuadHeight / 2 ? 0 : 2) + (x < kQuadWidth / 2 ? 0 : 1);
+      std::memcpy(&pixels[static_cast<size_t>((y * kQuadWidth + x) * 3)], kQuadColours[quadrant], 3);
+    }
+  char uid[100];
+  return d->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage).good() &&
+         d->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT)).good() &&
+         d->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT)).good() &&
+         d->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT)).good() &&
+         d->putAndInsertString(DCM_Modality, "OT").good() && d->putAndInsertString(DCM_PatientName, "Quad^Four").good() &&
+         d->putAndInsertString(DCM_PatientID, "QUAD4").good() && d->putAndInsertString(DCM_SeriesNumber, "1").good() &&
+         d->putAndInsertString(DCM_InstanceNumber, "1").good() &&
+         d->putAndInsertString(DCM_ConversionType, "WSD").good() &&
+         d->putAndInsertUint16(DCM_SamplesPerPixel, 3).good() &&
+         d->putAndInsertString(DCM_PhotometricInterpretation, "RGB").good() &&
+         d->putAndInsertUint16(DCM_PlanarConfiguration, 0).good() &&
+         d->putAndInsertUint16(DCM_Rows, kQuadHeight).good() && d->putAndInsertUint16(DCM_Columns, kQuadWidth).good() &&
+         d->putAndInsertUint16(DCM_BitsAllocated, 8).good() && d->putAndInsertUint16(DCM_BitsStored, 8).good() &&
+         d->putAndInsertUint16(DCM_HighBit, 7).good() && d->putAndInsertUint16(DCM_PixelRepresentation, 0).good() &&
+         d->putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).good() &&
+         file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
+
+// The colour cells (saved, printed on a 24-bit printer, archived) read back the right way
+// up with red, green and blue where they were: the raster the cell is drawn into runs
+// top-down in RGB order as the DICOM pixel module does.
+TEST_F(CellDicomWriterTest, ColourCellsKeepTheirOrientationAndColoursInEveryCellFile) {
+  const std::string source = m_files.File("four-colours.dcm");
+  ASSERT_TRUE(WriteFourColourImage(source));
+  CVARNDefaultSerie series(nsModality::OT);
+  CViewerImage* image = kxfilmtest::ViewerImageOf(series, source, 0);
+  ASSERT_NE(image, nullptr);
+  CImageBox* cell = film::NewCellAtFullSize(image);
+  ASSERT_NE(cell, nullptr);
+  m_composer.AddImage(cell);
+  m_composer.m_information = 0;
+  struct Case {
+    int purpose;
+    const char* name;
+  };
+  for (const Case& c : {Case{CFilmComposeurDlg::kSave, "saved"}, Case{CFilmComposeurDlg::kDicomPrint, "printed"},
+                        Case{CFilmComposeurDlg::kArchive, "archived"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_files.File(std::string(c.name) + ".dcm");
+    ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, c.purpose, kQuadWidth, kQuadHeight, nullptr, 24));
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    DcmDataset* d = file.getDataset();
+    ASSERT_EQ(Text(d, DCM_PhotometricInterpretation), "RGB");
+    ASSERT_EQ(U16(d, DCM_Columns), kQuadWidth);
+    ASSERT_EQ(U16(d, DCM_Rows), kQuadHeight);
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(d->findAndGetUint8Array(DCM_PixelData, pixels, &count).good());
+    ASSERT_GE(count, static_cast<unsigned long>(kQuadWidth * kQuadHeight * 3));
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      const int x = quadrant % 2 == 0 ? kQuadWidth / 4 : 3 * kQuadWidth / 4;
+      const int y = quadrant < 2 ? kQuadHeight / 4 : 3 * kQuadHeight / 4;
+      const Uint8* p = pixels + (y * kQuadWidth + x) * 3;
+      for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(p[s], kQuadColours[quadrant][s], 12) << "quadrant " << quadrant << " sample " << s;
+    }
+  }
+}
+
+// Every cell file names this system as its writer in its meta information, not the DICOM
+// toolkit that writes it.
+TEST_F(CellDicomWriterTest, CellFilesNameThisSystemAsTheirImplementation) {
+  CImageBox* cell = Add("MR_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  for (const int purpose : {CFilmComposeurDlg::kSave, CFilmComposeurDlg::kDicomPrint, CFilmComposeurDlg::kArchive}) {
+    SCOPED_TRACE(purpose);
+    const std::string path = m_files.File("meta" + std::to_string(purpose) + ".dcm");
+    ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, purpose, 64, 64, nullptr, 12));
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    DcmMetaInfo* meta = file.getMetaInfo();
+    EXPECT_EQ(Text(meta, DCM_ImplementationClassUID), ibdcm::ImplementationClassUID());
+    EXPECT_EQ(Text(meta, DCM_ImplementationVersionName), "VARN_KOLT_400");
+    EXPECT_EQ(Text(meta, DCM_TransferSyntaxUID), UID_LittleEndianExplicitTransferSyntax);
+    EXPECT_EQ(Text(meta, DCM_MediaStorageSOPInstanceUID), Text(file.getDataset(), DCM_SOPInstanceUID));
+    EXPECT_EQ(Text(meta, DCM_MediaStorageSOPClassUID), Text(file.getDataset(), DCM_SOPClassUID));
+  }
+}
+
+// A 12-bit print cell on a white background: the bands beside an image of other
+// proportions hold the white of 12 bits, and no value goes above it.
+TEST_F(CellDicomWriterTest, TwelveBitPrintCellsOnWhiteNeverExceedTheirBitsStored) {
+  CImageBox* cell = Add("MR_small.dcm");
+  ASSERT_NE(cell, nullptr);
+  for (const bool white : {true, false}) {
+    SCOPED_TRACE(white ? "white" : "black");
+    m_composer.m_whiteBackground = white;
+    const std::string path = m_files.File(white ? "white12.dcm" : "black12.dcm");
+    // Twice as wide as high: bands left and right of the square image.
+    ASSERT_TRUE(m_composer.WriteCellDicomFile(cell, path, CFilmComposeurDlg::kDicomPrint, 160, 80, nullptr, 12));
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    DcmDataset* d = file.getDataset();
+    EXPECT_EQ(U16(d, DCM_BitsStored), 12);
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, words, &count).good());
+    ASSERT_EQ(count, 160ul * 80ul);
+    EXPECT_LE(*std::max_element(words, words + count), 4095);
+    EXPECT_EQ(words[40 * 160 + 2], white ? 4095 : 0) << "the band beside the image";
+    EXPECT_EQ(words[40 * 160 + 157], white ? 4095 : 0) << "the band beside the image";
+  }
+  m_composer.m_whiteBackground = false;
+}
+
+}  // namespace

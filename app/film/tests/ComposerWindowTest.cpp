@@ -184,3 +184,44 @@ TEST(ComposerWindow, TheLayoutButtonsAndTheFormatListShowAndChooseTheLayout) {
   composer.DestroyWindow();
   KxSetMessageBoxHandler(nullptr);
 }
+
+// The action buttons after a resize from the one-row arrangement (a wide window) to the
+// two-row one that also lowers the window: "Film" and the "Page" group stand above "Print"
+// and "Save as..." (they landed below them: the controls along the bottom were told apart
+// by the preview area as it stood before the first move).
+TEST(ComposerWindow, ANarrowerLowerWindowPutsFilmAndThePageGroupAboveTheTwoButtonRows) {
+  kxtest::SetDarkScheme();
+  KxSetMessageBoxHandler([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
+  CFilmComposeurDlg composer;
+  ASSERT_TRUE(composer.Create(nullptr));
+  HWND hwnd = composer.m_hWnd;
+  composer.ShowWindow(SW_SHOW);
+  const auto client = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(hwnd, id), &r);
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  composer.MoveWindow(0, 0, 700, 800);
+  kxtest::PumpMessages();
+  composer.MoveWindow(0, 0, 1250, 800);
+  kxtest::PumpMessages();
+  EXPECT_EQ(client(IDC_FILM_PRINT).top, client(IDC_FILM_FILM).top) << "one row beside Film on the wide window";
+  composer.MoveWindow(0, 0, 700, 700);
+  kxtest::PumpMessages();
+  RECT area{};
+  ::GetClientRect(hwnd, &area);
+  const RECT film = client(IDC_FILM_FILM), page = client(IDC_FILM_PAGE_GROUP), print = client(IDC_FILM_PRINT),
+             save = client(IDC_FILM_SAVE_AS), archive = client(IDC_FILM_ARCHIVE);
+  const int h = print.bottom - print.top;
+  EXPECT_EQ(film.top, area.bottom - (3 * h + 30));
+  EXPECT_LE(film.bottom, print.top);
+  EXPECT_LE(page.bottom, print.top) << "the Page group overlaps the buttons";
+  EXPECT_EQ(print.top, area.bottom - (2 * h + 20));
+  EXPECT_EQ(save.top, print.top);
+  EXPECT_EQ(archive.top, area.bottom - (h + 10));
+  EXPECT_EQ(print.left, 10);
+  kxtest::SaveWindowPng(hwnd, "test-output", "film_composer_two_rows_after_wide");
+  composer.DestroyWindow();
+  KxSetMessageBoxHandler(nullptr);
+}

@@ -3,7 +3,16 @@
 // defaults, and the information choice as the table spells it.
 #include <film/CFilmComposeurDlg.h>
 
+#include <film/FilmCells.h>
 #include <film/FilmIds.h>
+
+#include "FilmCellFixture.h"
+#include <foundation/GColor.h>
+#include <settings/LayoutPresets.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
+#include <shapekit/GE_Properties.h>
+#include <shapekit/GE_Ruler.h>
 #include <settings/PrinterSettings.h>
 #include <testsupport/SettingsFixture.h>
 #include <testsupport/SkinFixture.h>
@@ -11,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +48,73 @@ TEST_F(FilmSettingsTest, AFirstStartHasOneByOnePortraitPrinterInformationBlackAn
   EXPECT_EQ(composer.m_information, 1) << "printer";
   EXPECT_FALSE(composer.m_landscape);
   EXPECT_FALSE(composer.m_whiteBackground);
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A stored placement: one on a monitor is taken as it is; one whose title bar lies on no
+// monitor opens at 0, 0 with the minimum size (it kept the template's own size, 583 x 732).
+TEST_F(FilmSettingsTest, AStoredPlacementOnNoMonitorOpensAtTheOriginWithTheMinimumSize) {
+  kxtest::SetDarkScheme();
+  struct Case {
+    int x, y, w, h;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {20, 30, 640, 780, {20, 30, 660, 810}},
+      {-9000, -9000, 800, 900, {0, 0, CFilmComposeurDlg::kMinWidth, CFilmComposeurDlg::kMinHeight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" +
+                 std::to_string(c.h));
+    ASSERT_TRUE(DbSetFilmComposerPlacement(c.x, c.y, c.w, c.h));
+    CFilmComposeurDlg composer;
+    ASSERT_TRUE(composer.Create(nullptr));
+    RECT r{};
+    ::GetWindowRect(composer.m_hWnd, &r);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right - r.left, c.expected.right - c.expected.left);
+    EXPECT_EQ(r.bottom - r.top, c.expected.bottom - c.expected.top);
+    composer.DestroyWindow();
+  }
+}
+
+// A workspace's file with its own elements: they get a scale at the right-hand edge, the
+// application's colours of interactive and static elements, and the horizontal pixel
+// spacing times the modality's zoom-following coefficient (the local database's; 1 without
+// a preset) as the extra zoom-following coefficient.
+TEST_F(FilmSettingsTest, AWorkspacesElementsGetAScaleTheApplicationsColoursAndTheZoomCoefficient) {
+  if (!std::filesystem::exists(kxfilmtest::Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+  FWK::GAppColor::Set(FWK::GAppColor::Add("cInteractiveElement"), 0x00FF00);
+  FWK::GAppColor::Set(FWK::GAppColor::Add("cStaticElement"), 0x00FFFF);
+  struct Case {
+    bool preset;
+    float expected;
+  };
+  for (const Case& c : {Case{false, 0.5f}, Case{true, 1.5f}}) {
+    SCOPED_TRACE(c.preset ? "a CT preset of 3" : "no preset");
+    if (c.preset) {
+      ASSERT_TRUE(DbSetZoomFollowingCoefficient(nsModality::CT, 3.0f));
+    }
+    auto elements = std::make_shared<GE_Manager>();
+    elements->SetPixelSize(0.5f, 0.5f);
+    int result = 0;
+    std::unique_ptr<CImageBox> cell(film::NewCellFromFile(kxfilmtest::Sample("CT_small.dcm"), elements, result));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(result, 1);
+    GE_Container* container = elements->GetContainer();
+    ASSERT_NE(container, nullptr);
+    int scales = 0;
+    for (int i = 0; i < container->GetElementsNumber(); ++i)
+      if (dynamic_cast<GE_Scale*>(container->GetElement(i))) ++scales;
+    EXPECT_EQ(scales, 1);
+    GE_Properties* properties = container->GetProperties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->GetColor(GE_COLOR_INTERACTIVE), 0x00FF00u);
+    EXPECT_EQ(properties->GetColor(GE_COLOR_STATIC), 0x00FFFFu);
+    EXPECT_FLOAT_EQ(properties->GetFollowingZoomExtraCoeff(), c.expected);
+    EXPECT_EQ(cell->GetInfoManager(), elements);
+  }
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -161,6 +239,49 @@ TEST_F(DicomPrinterSettingsTest, APrinterBringsItsFormatsFilmAndGreyRuleAndItsOp
   EXPECT_TRUE(next.IsColorToGrayEnabled());
   EXPECT_TRUE(next.IsLayoutOffered(4, 5));
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// "Predefined zoom" is offered only by a printer with zoom presets and only while every
+// image of the film has a pixel spacing; an image without one turns it off.
+TEST_F(DicomPrinterSettingsTest, PredefinedZoomFollowsThePrintersPresetsAndTheImagesPixelSpacing) {
+  if (!std::filesystem::exists(kxfilmtest::Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
+  kxtest::SetDarkScheme();
+  const int withPresets = AddPrinter("Zooms", 8, {{1, 1}, {2, 2}}, false);
+  ASSERT_TRUE(DbSavePrinterZoomPresets({50, 100}, withPresets));
+  AddPrinter("No zooms", 8, {{1, 1}, {2, 2}}, false);
+  CFilmComposeurDlg composer;
+  ASSERT_TRUE(composer.Create(nullptr));
+  HWND hwnd = composer.m_hWnd;
+  std::vector<std::unique_ptr<TI_Raster>> rasters;
+  CImageBox* ct = kxfilmtest::CellOf(kxfilmtest::Sample("CT_small.dcm"), rasters);
+  ASSERT_NE(ct, nullptr);
+  composer.AddImage(ct);
+  const auto offered = [&] { return ::IsWindowEnabled(::GetDlgItem(hwnd, IDC_FILM_PREDEFINED_ZOOM)) != FALSE; };
+  composer.SetPrinterKind(1);
+  ASSERT_TRUE(composer.SelectDicomPrinter(withPresets));
+  composer.UpdateControls();
+  EXPECT_TRUE(offered()) << "presets and a spaced image";
+  composer.m_predefinedZoom = true;
+  // An image without pixel spacing joins the film.
+  CImageBox* unspaced = kxfilmtest::CellOf(kxfilmtest::Sample("MR_small.dcm"), rasters);
+  ASSERT_NE(unspaced, nullptr);
+  unspaced->GetDicomImage()->SetPixelSize(false);
+  composer.AddImage(unspaced);
+  composer.UpdateControls();
+  EXPECT_FALSE(offered());
+  EXPECT_FALSE(composer.m_predefinedZoom) << "switched off with the check";
+  // Without that image, but on a printer without presets: not offered either.
+  composer.ClearFilm();
+  CImageBox* again = kxfilmtest::CellOf(kxfilmtest::Sample("CT_small.dcm"), rasters);
+  ASSERT_NE(again, nullptr);
+  composer.AddImage(again);
+  composer.UpdateControls();
+  EXPECT_TRUE(offered());
+  ASSERT_TRUE(composer.SelectDicomPrinter(withPresets + 1));
+  composer.UpdateControls();
+  EXPECT_FALSE(offered()) << "a printer without presets";
+  composer.ClearFilm();
+  composer.DestroyWindow();
 }
 
 TEST_F(DicomPrinterSettingsTest, AColourPrinterLeavesTheColourAndTheSecondPrinterIsChosenByItsCode) {

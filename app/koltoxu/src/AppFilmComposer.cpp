@@ -34,14 +34,26 @@ void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent
     return;
   }
   const bool visible = composer->IsWindowVisible() != FALSE;
+  // Shown again after a command closed it, the window kept its old place in the window
+  // order, below the frame it belongs to: it goes on top of it.
+  const auto onTop = [composer] {
+    composer->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
   if (toggle) {
-    if (visible)
+    if (visible) {
       composer->ShowWindow(SW_HIDE);
-    else if (!keepHidden)
+    } else if (!keepHidden) {
       composer->ShowWindow(SW_SHOW);
+      onTop();
+    }
     return;
   }
   // The composer-hidden flag (cleared by F1) also keeps a hidden composer hidden.
-  if (!visible && !keepHidden && !m_filmComposerPrompt) composer->ShowWindow(SW_SHOWNOACTIVATE);
+  if (!visible && !keepHidden && !m_filmComposerPrompt) {
+    composer->ShowWindow(SW_SHOWNOACTIVATE);
+    onTop();
+  } else if (visible) {
+    onTop();
+  }
   if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }

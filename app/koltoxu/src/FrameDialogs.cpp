@@ -6,6 +6,7 @@
 #include <koltoxu/VARNViewerDoc.h>
 
 #include <dialogs/CHelp.h>
+#include <film/CFilmComposeurDlg.h>
 #include <dialogs/CPreferences.h>
 #include <dialogs/CPrintersConfiguration.h>
 #include <dialogs/CRemoteServersConfiguration.h>
@@ -49,6 +50,11 @@ INT_PTR FrameDialogs::Preferences() {
   host.appColorsPath = app->GetDataConfigFolder() + "AppColors.xml";
   host.refreshViews = [this] {
     if (CVARNViewerDoc* doc = Document()) doc->RefreshAllViews();
+  };
+  host.resetFilmComposerPosition = [app] {
+    RECT area{};
+    CFilmComposeurDlg* composer = app->GetFilmComposer();
+    if (composer && app->GetViewerArea(area)) composer->ResetWindowPosition(area);
   };
   CPreferences dialog(host, &m_frame);
   const INT_PTR result = dialog.DoModal();

@@ -1,11 +1,14 @@
 // The advanced workspace opened from the viewer: commands 1429 (the current series) and
-// 2305 (comparative), the F7 key that runs 1429, and the workspace's messages to the
-// frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
+// 2305 (comparative: the document's second study, the one compared), the F7 key that runs
+// 1429, and the workspace's messages to the frame. The workspace runs in this thread in a frame of its own; the frame keeps at most
 // one entry object and forgets it when the workspace frame is destroyed.
 #include "FrameParts.h"
 
+#include <viewer/ViewerContext.h>
+
 #include <koltoxu/MainFrm.h>
 #include <koltoxu/VARNViewer.h>
+#include <koltoxu/VARNViewerDoc.h>
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
@@ -47,6 +50,22 @@ Dat_PatientData* WorkspacePatientData(CVARNSerie* serie, bool gated) {
   return patient;
 }
 
+// The series the workspace opens on for study `index` of the view's document: the current
+// series when it belongs to that study, else the study's first series that forms a volume
+// candidate; null when the document has no such study. Study 0 is the current series'
+// own (command 1429); the comparative command takes study 1, the study compared with it.
+CVARNSerie* WorkspaceSerie(CVARNViewerView& view, int index) {
+  CVARNSerie* current = view.GetCurrentSerie();
+  if (index == 0) return current;
+  CVARNViewerDoc* document = view.GetDocument();
+  CVARNExamen* study = document ? document->GetExamen(index) : nullptr;
+  if (!study) return nullptr;
+  if (current && current->GetStudy() == study) return current;
+  for (int i = 0; i < study->GetSerieListCount(); ++i)
+    if (CVARNSerie* serie = study->GetSerie(i); serie && serie->IsVolumeCandidate()) return serie;
+  return nullptr;
+}
+
 }  // namespace
 
 void FrameWorkspace::Open(bool comparative) {
@@ -66,13 +85,17 @@ void FrameWorkspace::Open(bool comparative) {
   CVARNViewerApp* app = static_cast<CVARNViewerApp*>(AfxGetApp());
   // Command 1429 opens only with the MIP and MPR switch on.
   if (!comparative && app && !app->GetRegistryOptions().mipMprEnabled) return;
-  Dat_PatientData* patient = WorkspacePatientData(view->GetCurrentSerie(), !comparative);
+  // The comparative command hands the workspace the compared study (index 1).
+  Dat_PatientData* patient = WorkspacePatientData(WorkspaceSerie(*view, comparative ? 1 : 0), !comparative);
   if (!patient) return;
   const E_OXU_DISPLAY_MODE mode = app && app->IsControlScreenEnabled() ? DM_FIRST_VIEWER_MONITOR : DM_MAIN_MONITOR;
   const std::string language =
       app ? app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml" : "";
   m_workspace = new Ext_Interface();
-  if (!m_workspace->CreateFrame(mode, language, true)) {
+  // The workspace's MPR export (command 32776) is offered unless the study's link file
+  // says SSL 1 (it was always offered).
+  const bool mprExport = !viewer::CViewerContext::Get().IsCurrentServerSSL();
+  if (!m_workspace->CreateFrame(mode, language, mprExport)) {
     patient->Release();
     delete m_workspace;
     m_workspace = nullptr;
@@ -90,6 +113,9 @@ void FrameWorkspace::Open(bool comparative) {
     return;
   }
   m_workspace->SetCallerWindow(m_frame.GetSafeHwnd());
+  // A composer on the screen goes over the workspace (made again under its window).
+  if (app && app->IsFilmComposerVisible())
+    if (CWnd* window = m_workspace->getWnd()) app->ShowFilmComposer(false, false, window);
 }
 
 void FrameWorkspace::CloseAtExit() {

@@ -119,8 +119,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_REMOTE_SERVERS, OnRemoteServers)
   ON_COMMAND(ID_PRINTER_CONFIGURATION, OnPrinterConfiguration)
   ON_COMMAND(ID_TRANSFER_CONFIGURATION, OnTransferConfiguration)
-  ON_UPDATE_COMMAND_UI(ID_PRINTER_CONFIGURATION, OnAlwaysDisabled)
-  ON_UPDATE_COMMAND_UI(ID_TRANSFER_CONFIGURATION, OnAlwaysDisabled)
+  ON_UPDATE_COMMAND_UI(ID_PRINTER_CONFIGURATION, OnUpdateConfigurationDialog)
+  ON_UPDATE_COMMAND_UI(ID_TRANSFER_CONFIGURATION, OnUpdateConfigurationDialog)
   ON_COMMAND(ID_PREVIOUS_IMAGE, OnPreviousImage)
   ON_COMMAND(ID_NEXT_IMAGE, OnNextImage)
   ON_COMMAND(ID_REFERENCE_LINES, OnReferenceLines)
@@ -623,7 +623,9 @@ void CMainFrame::OnDictation() {
 // The report of the patient CD the program runs from (CdReport.cpp).
 void CMainFrame::OnCdReport() { CdReport::Open(m_hWnd); }
 
-void CMainFrame::OnAlwaysDisabled(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, false, false); }
+// The DICOM printer and the store destination settings: the only way a user reaches them
+// (without them neither the composer's DICOM print nor its Archive can ever be used).
+void CMainFrame::OnUpdateConfigurationDialog(CCmdUI* pCmdUI) { UpdateControl(pCmdUI, true, false); }
 
 // ---- images, series, pages and cine
 

@@ -1,5 +1,7 @@
 #include <koltoxu/VARNViewerView.h>
 
+#include <shapekit/GE_Base.h>
+
 #include <film/CFilmComposeurDlg.h>
 #include <settings/LayoutPresets.h>
 #include <viewer/CVARNSerie.h>
@@ -847,6 +849,13 @@ void CVARNViewerView::OnAddToFilmComposer() {
 // Command 1020: shows a hidden composer, hides a visible one.
 void CVARNViewerView::OnToggleFilmComposer() {
   if (CVARNViewerApp* app = GetViewerApp()) app->ShowFilmComposer(true, false);
+}
+
+// Command 16265: the graphic elements' "what you see is what you get" option toggles, and
+// the views are drawn again with it.
+void CVARNViewerView::OnToggleWysiwyg() {
+  GE_Base::SetWysiwygOption(!GE_Base::GetWysiwygOption());
+  if (CVARNViewerDoc* doc = GetDocument()) doc->RefreshAllViews();
 }
 
 // Command 16045: the composer's images go to the image server, one picture per cell. Like its

@@ -202,22 +202,33 @@ TEST_F(ConfigurationCommands, EachCommandRunsItsDialogOverTheFrameAndInvalidates
   }
 }
 
-TEST_F(ConfigurationCommands, PrinterAndTransferButtonsAreDisabledButTheirCommandsStillOpenTheDialogs) {
+TEST_F(ConfigurationCommands, PrinterAndTransferButtonsAreEnabledAndAClickOpensTheirDialogs) {
   ClickButton(10107);  // "Section Configuration"
   kxtest::PumpMessages();
   frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
-  EXPECT_FALSE(bar->o_IsButtonEnabled(static_cast<int>(ID_PRINTER_CONFIGURATION)));
-  EXPECT_FALSE(bar->o_IsButtonEnabled(static_cast<int>(ID_TRANSFER_CONFIGURATION)));
+  EXPECT_TRUE(bar->o_IsButtonEnabled(static_cast<int>(ID_PRINTER_CONFIGURATION)));
+  EXPECT_TRUE(bar->o_IsButtonEnabled(static_cast<int>(ID_TRANSFER_CONFIGURATION)));
   EXPECT_TRUE(bar->o_IsButtonEnabled(static_cast<int>(ID_PREFERENCES)));
-  // A click on the disabled button opens nothing.
-  script->steps = {[](HWND h) { ClickDialogItem(h, IDCANCEL); }};
-  ClickButton(static_cast<int>(ID_PRINTER_CONFIGURATION));
-  kxtest::PumpMessages();
-  EXPECT_EQ(script->dialogsSeen, 0);
-  script->steps.clear();
-  // Sent as a command it does.
-  Command(ID_PRINTER_CONFIGURATION, {[](HWND h) { ClickDialogItem(h, IDCANCEL); }});
-  EXPECT_EQ(script->dialogsSeen, 1);
+  struct Case {
+    UINT command;
+    const char* caption;
+  };
+  int seen = 0;
+  for (const Case& c : {Case{ID_PRINTER_CONFIGURATION, "DICOM printer configuration"},
+                        Case{ID_TRANSFER_CONFIGURATION, "Transfer configuration (Store and Gateway)"}}) {
+    SCOPED_TRACE(c.caption);
+    // A click on the button opens the dialog.
+    std::string caption;
+    script->steps = {[&](HWND h) {
+      caption = Text(h);
+      ClickDialogItem(h, IDCANCEL);
+    }};
+    ClickButton(static_cast<int>(c.command));
+    kxtest::PumpMessages();
+    EXPECT_EQ(script->dialogsSeen, ++seen);
+    EXPECT_EQ(caption, c.caption);
+    script->steps.clear();
+  }
 }
 
 TEST_F(ConfigurationCommands, SplashMessageShowsTheSplashCentredOnTheViewerArea) {

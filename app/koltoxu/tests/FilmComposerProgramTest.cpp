@@ -74,7 +74,9 @@ class FilmComposerProgram : public ::testing::Test {
   bool Start(const std::string& file) {
     // The program's folders, and in sanitizer builds this test's options with the
     // suppressions of outside libraries.
-    process = std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{file}, setUp.Env());
+    std::vector<std::string> env = setUp.Env();
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    process = std::make_unique<kxtest::ChildProcess>(KX_KOLTOXU, std::vector<std::string>{file}, env);
     ended = false;
     if (!process->Started()) return false;
     if (!programtest::WaitFor([&] { return (frame = x->FrameOf(process->Pid())) != 0; }, 90)) return false;
@@ -264,6 +266,7 @@ class FilmComposerProgram : public ::testing::Test {
   std::unique_ptr<kxtest::XvfbMonitors> xvfb;
   std::unique_ptr<kxtest::XScreen> x;
   std::unique_ptr<kxtest::ChildProcess> process;
+  std::vector<std::string> extraEnv;  // the program's environment besides the set-up's
   bool ended = true;
   unsigned long frame = 0, composer = 0;
   int border = 0, caption = 0;
@@ -367,6 +370,63 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   EXPECT_LT(difference, 20.0) << "the printed page differs from the composer's";
   EXPECT_NEAR(double(shown.width()) / shown.height(), double(printed.width()) / printed.height(), 0.05)
       << "the page's proportions";
+  std::string info;
+  kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
+  Close();
+}
+
+// A desktop without any print service queue: "Print" prints on "Print to PDF", which asks
+// for its file with a save dialog; the page written there reads back by pdftoppm with the
+// composer's image inside the white margins, and the print ends the command. Pictures:
+// koltoxu_film_program_pdf_dialog.png, koltoxu_film_program_pdf_page.png (read back).
+TEST_F(FilmComposerProgram, WithoutAnyPrintQueuePrintGoesToAPdfFileTheUserChooses) {
+  // The print service's client finds no scheduler at this socket: no queue at all.
+  extraEnv = {"CUPS_SERVER=" + dir.File("no-print-service.sock")};
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
+      << "the composer does not show the image";
+  ASSERT_TRUE(FindComposer(10));
+  ClickPrint();
+  unsigned long dialog = 0;
+  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60))
+      << "Print asked for no PDF file (\"No printer is installed\"?)";
+  QImage dialogShot = ScreenShowing([](const QImage&) { return true; });
+  if (dialogShot.isNull()) dialogShot = x->Screen();
+  dialogShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_pdf_dialog.png")));
+  const std::string pdf = dir.File("printed film.pdf");
+  x->Key("a", {"Control_L"});
+  x->Type(pdf);
+  x->Key("Return");
+  ASSERT_TRUE(programtest::WaitFor(
+      [&] {
+        std::error_code ec;
+        return fs::exists(pdf, ec) && fs::file_size(pdf, ec) > 1000 && !ComposerShown();
+      },
+      120))
+      << "no PDF written, or the print did not end the command";
+  ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, dir.File("pdfpage")}), 0);
+  const QImage page(QString::fromStdString(dir.File("pdfpage.png")));
+  ASSERT_FALSE(page.isNull()) << "the PDF's page reads back";
+  page.save(QString::fromStdString(OutputPath("koltoxu_film_program_pdf_page.png")));
+  const int w = page.width(), h = page.height();
+  EXPECT_LT(w, h) << "portrait paper";
+  EXPECT_GT(qGray(page.pixel(w / 2, 1)), 240) << "the top margin is white";
+  EXPECT_GT(qGray(page.pixel(1, h / 2)), 240) << "the left margin is white";
+  // The film (the black around the image) fills the printable area; the phantom's grey body
+  // lies in its middle.
+  QRect printed;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (qGray(page.pixel(x, y)) < 200) printed |= QRect(x, y, 1, 1);
+  ASSERT_GT(printed.width(), w / 2) << "the page holds the film";
+  ASSERT_GT(printed.height(), h / 2) << "the page holds the film";
+  const int body = qGray(page.pixel(printed.center().x(), printed.center().y() - printed.width() / 8));
+  EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body: " << body;
   std::string info;
   kxtest::RunProgram({"pdfinfo", pdf}, &info, true);
   const size_t pages = info.find("Pages:");
@@ -528,6 +588,19 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
   EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body: " << body;
   EXPECT_LT(qGray(saved.pixel(saved.width() / 2, 3)), 30) << "the film's black above the image";
+  // Sent to again after the save closed it, the composer shows above the frame (it came
+  // back below it, out of sight).
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer after the save";
+  QImage again;
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        again = x->Screen();
+        return ComposerShowsImage(again);
+      },
+      60))
+      << "the composer came back below the frame";
+  again.save(QString::fromStdString(OutputPath("koltoxu_film_program_shown_again.png")));
   Close();
 }
 

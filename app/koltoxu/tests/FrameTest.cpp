@@ -12,7 +12,10 @@
 #include <koltoxu/VARNViewerView.h>
 #include <koltoxu/ViewerMessages.h>
 
+#include <film/CFilmComposeurDlg.h>
 #include <settings/DatabaseSchema.h>
+#include <settings/LayoutPresets.h>
+#include <shapekit/GE_Base.h>
 #include <settings/DbAccess.h>
 
 #include <mfcui/CCmdTarget.h>
@@ -246,9 +249,9 @@ TEST_F(Frame, ShutterAndZoomCommandsSetTheModeAndTheirButtonsFollowIt) {
 }
 
 TEST_F(Frame, UpdateStatesOfTheConfigurationAndSynchronisationCommands) {
-  // The printer and transfer configurations are always shown disabled.
-  EXPECT_FALSE(Update(ID_PRINTER_CONFIGURATION).enabled);
-  EXPECT_FALSE(Update(ID_TRANSFER_CONFIGURATION).enabled);
+  // The printer and transfer configurations are always enabled: nothing else reaches them.
+  EXPECT_TRUE(Update(ID_PRINTER_CONFIGURATION).enabled);
+  EXPECT_TRUE(Update(ID_TRANSFER_CONFIGURATION).enabled);
   // The DICOM explorer is enabled, locked while the tree bar is shown (it is, started
   // without arguments), not locked once hidden.
   RecordingCmdUI explorer = Update(ID_DICOM_EXPLORER);
@@ -430,3 +433,48 @@ void KxUseToolbarDocument(const std::string& path) { g_start.toolbarDocument = p
 void KxUseRegistryDword(const std::string& name, DWORD value) { g_start.registryDwords[name] = value; }
 void KxUsePreference(const std::string& column, const std::string& value) { g_start.preferences.emplace_back(column, value); }
 CVARNViewerApp& KxTestApplication() { return g_app; }
+
+// Command 16265 toggles the graphic elements' "what you see is what you get" option (it had
+// its update handler only); a second one puts it back.
+TEST_F(Frame, TheWysiwygCommandTogglesTheElementsOption) {
+  std::vector<CVARNViewerView*> panes = Panes();
+  ASSERT_FALSE(panes.empty());
+  const bool before = GE_Base::GetWysiwygOption();
+  panes.front()->SendMessage(WM_COMMAND, 16265, 0);
+  EXPECT_EQ(GE_Base::GetWysiwygOption(), !before);
+  panes.front()->SendMessage(WM_COMMAND, 16265, 0);
+  EXPECT_EQ(GE_Base::GetWysiwygOption(), before);
+}
+
+// The composer's position reset (the preferences' "Reset"): the top-left corner of the
+// viewer area with the minimum size, stored.
+TEST_F(Frame, ResettingTheComposersPositionPutsItAtTheViewerAreasCornerWithTheMinimumSize) {
+  RECT area{};
+  ASSERT_TRUE(g_app.GetViewerArea(area));
+  int storedX = 0, storedY = 0, storedW = 0, storedH = 0;
+  const bool stored = DbGetFilmComposerPlacement(storedX, storedY, storedW, storedH);
+  struct Restore {
+    bool stored;
+    int x, y, w, h;
+    ~Restore() {
+      if (stored) DbSetFilmComposerPlacement(x, y, w, h);
+    }
+  } restore{stored, storedX, storedY, storedW, storedH};
+  CFilmComposeurDlg* composer = g_app.GetFilmComposer();
+  ASSERT_NE(composer, nullptr);
+  if (!composer->m_hWnd) {
+    ASSERT_TRUE(composer->Create(frame));
+  }
+  composer->MoveWindow(area.left + 200, area.top + 150, 800, 900);
+  composer->ResetWindowPosition(area);
+  CRect r;
+  composer->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(area.left, area.top, area.left + CFilmComposeurDlg::kMinWidth, area.top + CFilmComposeurDlg::kMinHeight));
+  int x = -1, y = -1, w = -1, h = -1;
+  ASSERT_TRUE(DbGetFilmComposerPlacement(x, y, w, h));
+  EXPECT_EQ(x, area.left);
+  EXPECT_EQ(y, area.top);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  composer->ShowWindow(SW_HIDE);
+}

@@ -12,6 +12,8 @@
 #include <testsupport/HostileHttpServer.h>
 #include <testsupport/StorePeer.h>
 
+#include <win32/files.h>
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
@@ -382,7 +384,18 @@ std::vector<std::string> ProgramStore::SendTheSeries(const std::string& cd, cons
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Save(x->Screen(), picture);
   CloseStoreDialog(store);
-  return received();
+  // Sent, the archived files ("<instance UID>.dic") leave the program's private temporary
+  // folder (they stayed there, a few more after each archive).
+  const std::vector<std::string> got = received();
+  char temp[MAX_PATH] = "";
+  EXPECT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  for (const std::string& path : got) {
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) continue;
+    const std::string left = (fs::path(temp) / "VARN_SPOOLER" / (Text(file.getDataset(), DCM_SOPInstanceUID) + ".dic")).string();
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(left); }, 10)) << left << " was left behind";
+  }
+  return got;
 }
 
 // The files Orthanc holds, fetched through its REST API (none when the fetch failed).

@@ -6,12 +6,15 @@
 #include "StartedFrameFixture.h"
 
 #include <catalog/Dat_Data.h>
+#include <film/CFilmComposeurDlg.h>
 #include <koltoxu/VARNViewer.h>
 #include <koltoxu/ViewerMessages.h>
 #include <testsupport/CtSeries.h>
 #include <viewer/CVARNSerie.h>
 #include <win32/cnumbers.h>
 #include <win32/messagebox.h>
+#include <viewer/ViewerContext.h>
+#include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,72 @@ TEST_F(WorkspaceEntryTest, OpensOnTheCurrentVolumeSeriesAndClosesBackToTheViewer
     EXPECT_FALSE(frame->IsWorkspaceOpen()) << i;
     EXPECT_EQ(view->GetCurrentSerie(), serie) << i;
   }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The comparative command (2305) takes the document's second study, the one compared: with
+// one study open there is none, and the workspace does not open on the current series (it
+// did, the flag was ignored) nor says anything; 1429 then opens on the current series.
+TEST_F(WorkspaceEntryTest, TheComparativeCommandTakesTheComparedStudyNotTheCurrentSeries) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
+  ASSERT_EQ(files.size(), 16u);
+  OpenLocalSeries(files);
+  ASSERT_NE(ActiveView(), nullptr);
+  ASSERT_EQ(ActiveView()->GetDocument()->GetExamenCount(), 1);
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen()) << "no compared study: nothing to open";
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+  // While open, the comparative command takes the close half of the toggle too.
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+}
+
+// A film composer on the screen when the workspace opens goes over the workspace (made
+// again under its window), and back under the main frame when it closes.
+TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
+  ASSERT_EQ(files.size(), 16u);
+  OpenLocalSeries(files);
+  auto* app = static_cast<CVARNViewerApp*>(AfxGetApp());
+  ASSERT_NE(app, nullptr);
+  app->ShowFilmComposer(false, false);
+  CFilmComposeurDlg* composer = app->GetFilmComposer();
+  ASSERT_TRUE(composer && composer->m_hWnd);
+  composer->ShowWindow(SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(app->IsFilmComposerVisible());
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+  EXPECT_TRUE(app->IsFilmComposerVisible()) << "the composer stays on the screen";
+  EXPECT_NE(composer->GetParent(), frame) << "the composer stayed under the main frame";
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  EXPECT_EQ(composer->GetParent(), frame) << "back under the main frame";
+  EXPECT_TRUE(app->IsFilmComposerVisible());
+  composer->ShowWindow(SW_HIDE);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The workspace's MPR export is offered unless the study's link file says SSL 1 (it was
+// always offered).
+TEST_F(WorkspaceEntryTest, TheMprExportIsOfferedUnlessTheLinkFileSaysSsl) {
+  std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
+  ASSERT_EQ(files.size(), 16u);
+  OpenLocalSeries(files);
+  viewer::CViewerContext& context = viewer::CViewerContext::Get();
+  const std::string server = context.GetCurrentServer();
+  const bool ssl = context.IsCurrentServerSSL();
+  for (const bool linkSsl : {false, true}) {
+    SCOPED_TRACE(linkSsl ? "SSL 1" : "SSL 0");
+    context.SetCurrentServer("images.example", linkSsl);
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(Ext_OXU_Frame::MprExportEnabled(), !linkSsl);
+    frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
+    EXPECT_FALSE(frame->IsWorkspaceOpen());
+  }
+  context.SetCurrentServer(server, ssl);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

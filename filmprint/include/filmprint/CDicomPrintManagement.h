@@ -4,6 +4,7 @@
 // and reports the first failure through GetLastError.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class OFCondition;
 class DcmDataset;
 
 namespace DPt {
+
+struct PrintWatch;
+class WatchedTransportLayer;
 
 class CDicomPrintManagement : public FWK::GObject {
  public:
@@ -61,6 +65,21 @@ class CDicomPrintManagement : public FWK::GObject {
   bool Print();
   const char* GetLastError() const { return m_lastError.c_str(); }
 
+  // The time-outs of the association, in seconds: the connection to the printer, and each
+  // wait for the printer's next bytes (a printer silent that long ends the job, named so).
+  void SetTimeouts(int connectSeconds, int responseSeconds);
+  int GetConnectTimeout() const { return m_connectTimeout; }
+  int GetResponseTimeout() const { return m_responseTimeout; }
+  // From any thread while Print runs: a wait for the printer ends within a second, the
+  // association is aborted and Print fails with the cancel named as the reason. Before
+  // Print, the next Print fails at once; Print clears it only when it ends.
+  void Cancel();
+  bool WasCancelled() const;
+  // Whether the last Print failed because the printer stayed silent past the time-out.
+  bool TimedOut() const;
+  // The films printed so far by the running (or last) Print; readable from any thread.
+  unsigned GetPrintedFilms() const;
+
  protected:
   bool OpenCommunicationWithPrinter();
   bool DumpPrinterProperty();
@@ -86,6 +105,9 @@ class CDicomPrintManagement : public FWK::GObject {
   bool SelectFilm();
   void BuildLastErrorMessage(const std::string& text, const OFCondition* condition);
   bool IsLutPresent() const { return false; }
+  // The steps of Print after the checks of the cells; the reason of a failure is added by
+  // Print.
+  bool RunPrintSteps();
   bool IsRequestedImageSize() const { return m_printer.supportRequestedImageSize && m_printInRealSize; }
   // Every cell naming a file must hold an image DCMTK can render.
   bool CheckCellFiles();
@@ -111,6 +133,12 @@ class CDicomPrintManagement : public FWK::GObject {
   std::string m_lastError;
   DVPSStoredPrint* m_storedPrint = nullptr;
   DVPSPrintMessageHandler* m_association = nullptr;
+
+  int m_connectTimeout = 15;
+  int m_responseTimeout = 60;
+  // Shared with the association's connection, which reads it while Print runs.
+  std::shared_ptr<PrintWatch> m_watch;
+  std::unique_ptr<WatchedTransportLayer> m_transport;
 
   static bool m_bEnableLog;
 };

@@ -30,6 +30,10 @@ struct PrinterParams {
   int32_t nbCopies = 1;
   int32_t needLandscapeDim = 0;
   E_PRINT_BORDER border = BORDER_ANY;
+  // Seconds: the connection to the printer, and each wait for its answer (a store
+  // destination's defaults; the printer table holds no time-outs of its own).
+  int32_t connectTimeout = 15;
+  int32_t responseTimeout = 60;
 };
 
 class CPrinterParams : public PrinterParams {

@@ -477,11 +477,11 @@ bool HasWindowSystem() {
          QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-void RaiseView(Wnd& w) {
+void RaiseView(Wnd& w, bool activate) {
   if (!w.view || !IsGuiThread() || !w.view->isVisible()) return;
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // no stacking there
   w.view->raise();
-  w.view->activateWindow();
+  if (activate) w.view->activateWindow();
   // The windows it owns stay above it, as the desktop keeps owned windows (a modeless
   // dialog over its full-screen frame, a message box over that dialog); bottom first so that
   // their own order stays.
@@ -514,7 +514,7 @@ void RaiseView(Wnd& w) {
       open->raise();
       return;
     }
-  if (modal) modal->activateWindow();
+  if (modal && activate) modal->activateWindow();
 }
 
 QWidget* ViewOf(HWND hwnd) {

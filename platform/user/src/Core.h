@@ -187,7 +187,9 @@ void ThreadEnded(DWORD thread);
 UINT ViewGeometryMessage();
 UINT ViewActivatedMessage();
 std::vector<QWidget*> AllViews();
-void RaiseView(Wnd& w);
+// With activate false the view and the windows it owns go on top of the window order and
+// the activation stays where it is (SetWindowPos with HWND_TOP and SWP_NOACTIVATE).
+void RaiseView(Wnd& w, bool activate = true);
 void SyncNativeViews();  // native child views follow their windows
 bool HasWindowSystem();  // a real display (not the offscreen platform)
 

@@ -281,6 +281,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) SyncViewVisibility(*w);
   }
   SyncNativeViews();
+  // A top-level window put on top goes on top on the screen too (a modeless dialog shown
+  // again kept its old place below its frame), the activation staying where it is.
+  if (!w->parent && !(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
+      (flags & SWP_NOACTIVATE))
+    RaiseView(*w, false);
   // The parent shows the change (the area left and the area taken).
   if (w->parent && (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) || !(flags & SWP_NOZORDER))) {
     WndPtr p = Find(w->parent);

@@ -4,6 +4,7 @@
 #include "dialog_qt.h"
 
 #include <user/commdlg.h>
+#include <user/input.h>
 
 #include <gdi/gdi.h>
 #include <gdi/globalmem.h>
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -82,11 +84,15 @@ void ApplyDevMode(const DEVMODEA* dm, QPrinter& printer) {
                                                          : QPrinter::DuplexNone);
 }
 
-// The caller's settings onto the printer: the named printer when it exists, then the
-// fields the device mode says it holds.
+bool IsPdfPrinter(const std::string& device) { return device == kKxPdfPrinterName; }
+
+// The caller's settings onto the printer: the named printer when it exists ("Print to PDF"
+// a PDF file), then the fields the device mode says it holds.
 void ReadSettings(HGLOBAL devMode, HGLOBAL devNames, QPrinter& printer) {
   std::string device = DeviceNameOf(devNames);
-  if (!device.empty() && QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
+  if (IsPdfPrinter(device))
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  else if (!device.empty() && QPrinterInfo::availablePrinterNames().contains(kxdlg::ToQt(device)))
     printer.setPrinterName(kxdlg::ToQt(device));
   if (!devMode) return;
   auto* dm = static_cast<const DEVMODEA*>(GlobalLock(devMode));
@@ -111,7 +117,9 @@ HGLOBAL Block(HGLOBAL old, size_t size) {
 }
 
 void WriteSettings(const QPrinter& printer, HGLOBAL& devMode, HGLOBAL& devNames) {
-  const std::string name = kxdlg::FromQt(printer.printerName());
+  // A PDF output of no print service queue is the PDF printer.
+  std::string name = kxdlg::FromQt(printer.printerName());
+  if (name.empty() && printer.outputFormat() == QPrinter::PdfFormat) name = kKxPdfPrinterName;
   devMode = Block(devMode, sizeof(DEVMODEA));
   if (auto* dm = static_cast<DEVMODEA*>(GlobalLock(devMode))) {
     std::memset(dm, 0, sizeof *dm);
@@ -182,9 +190,10 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   };
   if (pd->Flags & PD_RETURNDEFAULT) {
     if (pd->hDevMode || pd->hDevNames) return Fail(PDERR_RETDEFFAILURE);
+    // Without a default queue of the print service, the PDF printer.
     QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (def.isNull()) return Fail(PDERR_NODEFAULTPRN);
     QPrinter printer(def);
+    if (def.isNull()) printer.setOutputFormat(QPrinter::PdfFormat);
     WriteSettings(printer, pd->hDevMode, pd->hDevNames);
     pd->nCopies = 1;
     return returnDc();
@@ -231,8 +240,10 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA psd) {
   if (psd->Flags & PSD_RETURNDEFAULT) {
     if (psd->hDevMode || psd->hDevNames) return Fail(PDERR_RETDEFFAILURE);
     QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (def.isNull()) return Fail(PDERR_NODEFAULTPRN);
-    printer.setPrinterName(def.printerName());
+    if (def.isNull())
+      printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+      printer.setPrinterName(def.printerName());
   } else {
     ReadSettings(psd->hDevMode, psd->hDevNames, printer);
     if (psd->Flags & PSD_MARGINS) {
@@ -269,6 +280,7 @@ namespace {
 thread_local std::string t_printError;
 
 constexpr DWORD kInvalidPrinterName = 1801;  // ERROR_INVALID_PRINTER_NAME
+constexpr DWORD kCancelled = 1223;           // ERROR_CANCELLED
 
 int Clamp(int dpi) { return std::max(72, std::min(dpi, kKxMaxPrinterDpi)); }
 
@@ -292,6 +304,7 @@ struct PrinterDc {
   bool inDoc = false, inPage = false;
   int pages = 0;
   bool failed = false;
+  bool askFile = false;  // the PDF printer: the file is asked for when the document starts
 };
 
 std::mutex g_printersMutex;
@@ -343,12 +356,20 @@ HDC HookCreateDC(LPCSTR, LPCSTR deviceName, LPCSTR outputName, const void* devMo
       printer->setOutputFileName(kxdlg::ToQt(output));
     if (dpi == 0) dpi = 96;
     job->name = output;
+  } else if (device.empty() && QPrinterInfo::defaultPrinter().isNull()) {
+    device = kKxPdfPrinterName;  // no queue at all: the PDF printer is the default one
+  }
+  if (png || EndsWith(output, ".pdf")) {
+    // the file named above
+  } else if (IsPdfPrinter(device)) {
+    // The PDF printer: a PDF page of the device mode's paper, at a printer's resolution.
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    ApplyDevMode(dm, *printer);
+    if (dpi == 0) dpi = kKxPdfPrinterDpi;
+    job->askFile = true;
+    job->name = device;
   } else {
-    if (device.empty()) {
-      const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-      if (def.isNull()) return FailDc("No printer is installed", kInvalidPrinterName);
-      device = kxdlg::FromQt(def.printerName());
-    }
+    if (device.empty()) device = kxdlg::FromQt(QPrinterInfo::defaultPrinter().printerName());
     const QPrinterInfo info = QPrinterInfo::printerInfo(kxdlg::ToQt(device));
     if (info.isNull())
       return FailDc("The printer \"" + device + "\" does not answer: it is not among the printers of the print service",
@@ -415,6 +436,29 @@ int HookStartDoc(HDC dc, const DOCINFOA* info) {
     if (info && info->lpszOutput && *info->lpszOutput) {
       job->printer->setOutputFormat(QPrinter::PdfFormat);
       job->printer->setOutputFileName(kxdlg::ToQt(info->lpszOutput));
+      job->name = info->lpszOutput;
+    } else if (job->askFile) {
+      // The PDF printer asks the user for its file, proposing the document's name.
+      char file[MAX_PATH] = "";
+      std::string proposed = info && info->lpszDocName ? info->lpszDocName : "";
+      for (char& c : proposed)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+      if (!proposed.empty()) std::snprintf(file, sizeof file, "%s.pdf", proposed.c_str());
+      OPENFILENAMEA ofn{};
+      ofn.lStructSize = sizeof ofn;
+      ofn.hwndOwner = GetActiveWindow();
+      ofn.lpstrFilter = "PDF files (*.pdf)\0*.pdf\0";
+      ofn.lpstrFile = file;
+      ofn.nMaxFile = sizeof file;
+      ofn.lpstrTitle = kKxPdfPrinterName;
+      ofn.lpstrDefExt = "pdf";
+      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+      if (!GetSaveFileNameA(&ofn)) {
+        SetLastError(kCancelled);
+        return Refuse("No file was chosen for \"" + job->name + "\": nothing was printed");
+      }
+      job->printer->setOutputFileName(kxdlg::ToQt(file));
+      job->name = file;
     }
     if (!job->painter.begin(job->printer.get()))
       return Refuse(job->printer->outputFormat() == QPrinter::PdfFormat
@@ -586,8 +630,9 @@ BOOL KxShowPrintPreview(HWND owner, const std::vector<QImage>* pages, LPCSTR tit
 BOOL KxGetPrinterDevice(LPCSTR name, HGLOBAL* devMode, HGLOBAL* devNames) {
   if (!name || !*name || !devMode || !devNames || !kxdlg::EnsureWidgetApplication()) return FALSE;
   const QPrinterInfo info = QPrinterInfo::printerInfo(kxdlg::ToQt(name));
-  if (info.isNull()) return FALSE;
+  if (info.isNull() && !IsPdfPrinter(name)) return FALSE;
   QPrinter printer(info);
+  if (info.isNull()) printer.setOutputFormat(QPrinter::PdfFormat);
   *devMode = nullptr;
   *devNames = nullptr;
   WriteSettings(printer, *devMode, *devNames);

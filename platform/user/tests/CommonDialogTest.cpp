@@ -584,9 +584,14 @@ TEST(CommonDialogs, PrintSetupHandsTheSettingsOverInGlobalMemory) {
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_RETDEFFAILURE));
   GlobalFree(def.hDevMode);
   def.hDevMode = nullptr;
-  BOOL ok = PrintDlgA(&def);
-  if (!ok) EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN)) << "no printer here";
-  else EXPECT_NE(def.hDevNames, nullptr);
+  // There is always one: the print service's default queue, else the PDF printer.
+  ASSERT_TRUE(PrintDlgA(&def)) << CommDlgExtendedError();
+  ASSERT_NE(def.hDevNames, nullptr);
+  const std::string device = KxDevNamesDevice(def.hDevNames);
+  EXPECT_FALSE(device.empty());
+  if (device == kKxPdfPrinterName) {
+    EXPECT_EQ(KxDevNamesOutput(def.hDevNames), "") << "its file is asked for";
+  }
   if (def.hDevMode) GlobalFree(def.hDevMode);
   if (def.hDevNames) GlobalFree(def.hDevNames);
 }

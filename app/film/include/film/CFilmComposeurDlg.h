@@ -25,6 +25,7 @@
 class CDICOMImage;
 class CGBitmap;
 namespace DPt {
+class CDicomPrintManagement;
 struct FilmDesc;
 struct PrinterParams;
 }  // namespace DPt
@@ -76,7 +77,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // The number of places holding an image, over all pages.
   int GetImageCount() const;
   void SaveWindowPosition();
-  void ResetWindowPosition();
+  // Puts the composer at the top-left corner of the viewer area (the minimum size) and
+  // stores that placement.
+  void ResetWindowPosition(const RECT& viewerArea);
   // Study fields of the upload link files, written by the viewer before it adds images.
   void SetStudy(const std::string& studyCode, int cu, int ce) {
     m_studyCode = studyCode;
@@ -157,6 +160,9 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // film's resolution into a folder of the job's own and printed by a print job.
   bool PrintDicom();
   bool PrintDicomOn(const DPt::PrinterParams& printer, const DPt::FilmDesc& film);
+  // Runs the job: over a shown composer on a worker thread with the progress dialog and
+  // its Cancel (the interface keeps answering), else here.
+  bool RunPrintJob(DPt::CDicomPrintManagement& job, unsigned films, const std::string& printer);
   // The folder of the print association logs: <program data>/logfiles/VARNPRINTSCU, made
   // when missing; false when a level can neither be found nor made.
   bool GetPrintLogFolder(std::string& folder) const;
@@ -383,6 +389,8 @@ class CFilmComposeurDlg : public ZRMFC_Dialog {
   // Makes exactly one empty page follow the last page that holds images.
   void CompactPages();
   void UpdateActionButtons();
+  // Whether every cell's image has a pixel spacing, not negative in either direction.
+  bool EveryImageHasPixelSpacing() const;
   void UpdateLayoutButtons();
   void FillFormatList();
   void FillZoomPresets();

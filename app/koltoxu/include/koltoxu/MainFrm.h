@@ -231,7 +231,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnNothing();
   afx_msg void OnDictation();
   afx_msg void OnCdReport();
-  afx_msg void OnAlwaysDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateConfigurationDialog(CCmdUI* pCmdUI);
   afx_msg void OnHelpDialog();
   afx_msg void OnLegalInformation();
   afx_msg void OnPreferences();

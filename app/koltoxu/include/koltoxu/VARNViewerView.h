@@ -310,6 +310,7 @@ class CVARNViewerView : public CView, public ICaseInfoHost {
   afx_msg void OnImageLayoutCommand(UINT nID);
   afx_msg void OnAddToFilmComposer();
   afx_msg void OnToggleFilmComposer();
+  afx_msg void OnToggleWysiwyg();
   afx_msg void OnCareExport();
   afx_msg void OnUpdateImageLayout(CCmdUI* pCmdUI);
   afx_msg void OnSeriesLayoutCommand(UINT nID);

@@ -350,6 +350,12 @@ BOOL PrintDlgA(LPPRINTDLGA pd);
 // later get "-2", "-3", ... before the extension); a file without a resolution in its
 // device mode takes the screen's 96 pixels per inch.
 inline constexpr int kKxMaxPrinterDpi = 600;
+// The printer every desktop has, the print service's queues or none: "Print to PDF" writes
+// the pages to a PDF file of the device mode's paper at kKxPdfPrinterDpi, asking the user
+// for the file when the document starts (StartDoc; an output named in DEVNAMES or DOCINFO
+// is taken as it is). It is the default printer when the print service has none.
+inline constexpr char kKxPdfPrinterName[] = "Print to PDF";
+inline constexpr int kKxPdfPrinterDpi = 300;
 // A printer context of DEVNAMES (device and output) and DEVMODE blocks; null with
 // KxLastPrintError telling why (no such printer, printer in error, no printable area).
 HDC KxCreatePrinterDC(HGLOBAL devMode, HGLOBAL devNames);
@@ -358,8 +364,8 @@ const std::string& KxLastPrintError();
 // The device name and output file of a DEVNAMES block.
 std::string KxDevNamesDevice(HGLOBAL devNames);
 std::string KxDevNamesOutput(HGLOBAL devNames);
-// The DEVMODE and DEVNAMES blocks of an installed printer by its name; FALSE when the
-// print service has no such printer.
+// The DEVMODE and DEVNAMES blocks of an installed printer (or of "Print to PDF") by its
+// name; FALSE when there is no such printer.
 BOOL KxGetPrinterDevice(LPCSTR name, HGLOBAL* devMode, HGLOBAL* devNames);
 // A DEVNAMES block of the device and output (GlobalFree by the caller).
 HGLOBAL KxMakeDevNames(const std::string& device, const std::string& output);

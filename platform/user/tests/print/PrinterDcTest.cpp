@@ -11,14 +11,19 @@
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -261,6 +266,70 @@ TEST_F(PrinterDcTest, DocumentsAndPagesMustComeInOrderAndAnAbortedDocumentPrints
   EXPECT_NE(KxLastPrintError().find("missing/folder"), std::string::npos) << KxLastPrintError();
   EXPECT_EQ(EndDoc(dc), SP_ERROR);
   DeleteDC(dc);
+}
+
+// Answers the next save dialog (looked for every 50 ms, for 10 s at most): the file typed
+// in its name box and accepted, or an empty name cancelled; the title it showed is kept.
+void AnswerFileDialog(const std::string& file, std::string* title, int tries = 200) {
+  QTimer::singleShot(50, [file, title, tries] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+        if (title) *title = dialog->windowTitle().toStdString();
+        if (file.empty()) {
+          dialog->reject();
+        } else {
+          dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+          static_cast<QDialog*>(dialog)->accept();  // its own Save, through the name box
+        }
+        return;
+      }
+    if (tries > 0) AnswerFileDialog(file, title, tries - 1);
+  });
+}
+
+TEST_F(PrinterDcTest, PrintToPdfIsAPrinterThatAsksForItsFileWhenTheDocumentStarts) {
+  HGLOBAL devMode = nullptr, devNames = nullptr;
+  ASSERT_TRUE(KxGetPrinterDevice(kKxPdfPrinterName, &devMode, &devNames));
+  EXPECT_EQ(KxDevNamesDevice(devNames), kKxPdfPrinterName);
+  EXPECT_EQ(KxDevNamesOutput(devNames), "") << "the file is asked for when printing";
+  if (auto* dm = static_cast<DEVMODEA*>(GlobalLock(devMode))) {
+    dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+    dm->dmPaperSize = DMPAPER_A4;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    GlobalUnlock(devMode);
+  }
+  HDC dc = KxCreatePrinterDC(devMode, devNames);
+  ASSERT_NE(dc, nullptr) << KxLastPrintError();
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), kKxPdfPrinterDpi);
+  DOCINFOA doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "Film/Test";
+  // Cancelled: no document, the message says why, nothing written.
+  std::string title;
+  AnswerFileDialog("", &title);
+  EXPECT_EQ(StartDocA(dc, &doc), SP_ERROR);
+  EXPECT_EQ(title, kKxPdfPrinterName);
+  EXPECT_NE(KxLastPrintError().find("No file was chosen"), std::string::npos) << KxLastPrintError();
+  // Chosen: the page goes to the file, read back by pdftoppm.
+  const std::string pdf = m_files.File("chosen.pdf");
+  AnswerFileDialog(pdf, nullptr);
+  ASSERT_GT(StartDocA(dc, &doc), 0) << KxLastPrintError();
+  ASSERT_GT(StartPage(dc), 0);
+  DrawMarks(dc);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0) << KxLastPrintError();
+  DeleteDC(dc);
+  GlobalFree(devMode);
+  GlobalFree(devNames);
+  ASSERT_EQ(kxtest::RunProgram({"pdftoppm", "-png", "-r", "72", "-singlefile", pdf, m_files.File("chosen")}), 0);
+  const QImage page(QString::fromStdString(m_files.File("chosen.png")));
+  ASSERT_FALSE(page.isNull());
+  SaveOutput(page, "platform_print_to_pdf_page");
+  EXPECT_NEAR(page.width(), 595, 2) << "A4 at 72 dpi";
+  EXPECT_NEAR(page.height(), 842, 2);
+  const QRect square = DarkBox(page);
+  EXPECT_NEAR(square.width(), 72, 4) << "the one-inch square";
+  EXPECT_NEAR(square.height(), 72, 4);
 }
 
 }  // namespace
