@@ -362,6 +362,15 @@ void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch) {
   KxPostInputMessage(MSG{target, msg, vk, static_cast<LPARAM>(static_cast<uint32_t>(lp)), Now(), pt});
 }
 
+void InjectCharacter(int ch) {
+  ThreadState& ts = ThisThread();
+  HWND target = ts.focus;
+  if (!target || !IsWindow(target)) return;
+  POINT pt;
+  CursorPos(&pt);
+  KxPostInputMessage(MSG{target, WM_CHAR, static_cast<WPARAM>(ch & 0xFF), 1, Now(), pt});
+}
+
 void InjectKey(UINT virtualKey, bool down, bool repeat, bool extended) {
   InjectKeyWithText(virtualKey, down, repeat, extended, 0);
 }
