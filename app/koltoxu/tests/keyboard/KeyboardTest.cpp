@@ -27,12 +27,18 @@
 #include <win32/registry.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <mutex>
@@ -686,6 +692,37 @@ TEST_F(Keyboard, WindowingSlidersSetTheWidthAndTheCentreOfTheActiveImage) {
   frame->PostMessage(UM_TOOLBAR_SLIDER, ID_WINDOW_WIDTH_SLIDER, reinterpret_cast<LPARAM>(width));
   PumpThroughTheApplication();
   EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+O, which the frame's own keys leave to the accelerators, asks for a file to open
+// with the open dialog (cancelled here); Ctrl+E still shows or hides the tree bar.
+TEST_F(Keyboard, CtrlOAsksForAFileToOpen) {
+  auto asked = std::make_shared<bool>(false);
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [asked, tries, self] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog && dialog->isVisible()) {
+        *asked = true;
+        dialog->reject();
+        return;
+      }
+    }
+    if (++*tries < 1000)
+      if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(); });
+  view->SetFocus();
+  Press(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(*asked) << "Ctrl+O showed no open dialog";
+  EXPECT_TRUE(Operations().empty());
+  poll.reset();
 }
 
 }  // namespace
