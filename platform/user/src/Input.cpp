@@ -717,7 +717,7 @@ int GetKeyNameTextA(LONG lParam, LPSTR name, int size) {
   const UINT scan = (static_cast<UINT>(lParam) >> 16) & 0xFF;
   const UINT vk = MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
   std::string text;
-  if (vk >= VK_F1 && vk <= VK_F12) text = "F" + std::to_string(vk - VK_F1 + 1);
+  if (vk >= VK_F1 && vk <= VK_F12) text.assign(1, 'F').append(std::to_string(vk - VK_F1 + 1));
   else if (vk == VK_SPACE) text = "Space";
   else if (vk == VK_RETURN) text = "Enter";
   else if (vk == VK_ESCAPE) text = "Esc";
