@@ -398,7 +398,16 @@ TEST_F(Program, AConfigurationFolderThatCannotBeMadeIsReportedOnTheScreenAndTheT
   EXPECT_EQ(line.rfind("KOLTOXU: The configuration folder cannot be created: " + setUp.xdg + "/koltoxu/Program/Config", 0),
             0u)
       << line;
-  Save(x->Screen(), "koltoxu_program_configuration_refused.png");
+  // The message box comes up on the screen (the only thing drawn there).
+  EXPECT_TRUE(Shows(
+      [](const QImage& shown) {
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+          for (int x = 0; x < shown.width(); x += 4) drawn += (shown.pixel(x, y) & 0xFFFFFF) != 0;
+        return drawn > 500;
+      },
+      10, "koltoxu_program_configuration_refused.png"))
+      << "no message box on the screen";
   program->process->Kill();
   program->Wait();
   EXPECT_FALSE(fs::exists(setUp.xdg + "/koltoxu/Program/Config"));
