@@ -1,6 +1,7 @@
 # Entry points: `make test` (install what is missing, build, run every test),
 # `make run` (install what is missing, build the program and start it; ARGS="..." passes
-# its command line), `make build`, `make bench`, `make test-tsan`, `make test-tsan-omp`, `make test-asan`, `make fuzz`.
+# its command line), `make build`, `make install` (PREFIX=/usr/local, DESTDIR for a staged
+# tree), `make bench`, `make test-tsan`, `make test-tsan-omp`, `make test-asan`, `make fuzz`.
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
@@ -10,7 +11,10 @@ TEST_ENV ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 25
 
-.PHONY: deps configure build test run bench test-tsan test-tsan-omp test-asan fuzz clean
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+.PHONY: deps configure build install test run bench test-tsan test-tsan-omp test-asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,6 +25,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The program, its libraries, catalogues and resources below PREFIX/lib/koltoxu, the
+# koltoxu command, the desktop entry, icon and DICOM type (cmake/install.cmake).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	cd $(BUILD) && $(TEST_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -159,6 +159,24 @@ if [ -x "$bin/fuzz_rle" ]; then
   KX_FUZZ_RLE_SEEDS="$seeds/rle" KX_FUZZ_SAMPLES="$samples" "$bin/fuzz_rle" -runs=0 >/dev/null 2>&1 || true
 fi
 
+# The presentation readers: the shipped hanging protocols and property rules, and
+# pydicom's structured report (the CAD report reader's input).
+mkdir -p "$seeds/presentation"
+cp "$(dirname "$0")"/../app/presentation/resources/*.xml "$seeds/presentation/" 2>/dev/null || true
+[ -n "$samples" ] && [ -f "$samples/test-SR.dcm" ] && cp "$samples/test-SR.dcm" "$seeds/presentation/"
+# The settings files: the shipped windowing presets, and an interactive-styles file as the
+# program writes it.
+mkdir -p "$seeds/settings_files"
+cp "$(dirname "$0")/../app/settings/resources/windowing presets.xml" "$seeds/settings_files/presets.xml" 2>/dev/null || true
+printf '<?xml version="1.0" encoding="ISO-8859-15"?>\n<InteractivePropertiesLibrary>\n<InteractiveProperties Object="GE_Arrow"><Arrow><Style>FULL</Style><Size>7</Size></Arrow></InteractiveProperties>\n<InteractiveProperties Object="GE_Line"><Arrow><Style>REGULAR</Style><Size>3</Size></Arrow></InteractiveProperties>\n<InteractiveProperties Object="GE_Text"/>\n</InteractivePropertiesLibrary>\n' \
+  > "$seeds/settings_files/interactive.xml"
+# Layout text files: a two-by-two grid whose rows share a label, and the 3D workspace's tree.
+mkdir -p "$seeds/layout"
+printf 'Cell\n{\n project=DSP type=MsgWnd\n}\nRoot\n{\n\tproject=DSP type=Root\n x=0 y=0 w=360 h=180 submanager=Row\n x=0 y=180 w=360 h=180 submanager=Row\n}\nRow\r\n{\r\n project=DSP type=Group\r\n x=0 y=0 w=180 h=360 submanager=Cell\r\n x=180 y=0 w=180 h=360 submanager=Cell\r\n}\r\n' \
+  > "$seeds/layout/grid.txt"
+printf 'Root\n{\n project=DSP type=Root\n x=0 y=0 w=360 h=360 submanager=Main3D\n}\nMain3D\n{\n project=DDD type=Grp\n x=0 y=0 w=360 h=360 submanager=Mip\n x=0 y=0 w=360 h=360 submanager=VolRPart extendLayout=Left\n}\nVolRPart\n{\n project=DDD type=VolRGrp\n x=0 y=0 w=288 h=360 submanager=VolR\n}\nMip\n{\n project=DDD type=MIP\n}\nVolR\n{\n project=DDD type=VolR\n}\n' \
+  > "$seeds/layout/workspace3d.txt"
+
 # Toolbar documents: the shipped identifier, language and layout documents.
 mkdir -p "$seeds/toolbar"
 cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null || true
@@ -175,6 +193,12 @@ for target in "$bin"/fuzz_*; do
   kind=${name#fuzz_}
   corpus=$work/corpus/$name
   mkdir -p "$corpus"
+  # Every target has its seed folder, empty when no seed could be made: libFuzzer stops
+  # on a corpus folder that does not exist.
+  if [ ! -d "$seeds/$kind" ]; then
+    echo "run-fuzz: no seeds are made for $name: it starts from an empty seed folder" >&2
+    mkdir -p "$seeds/$kind"
+  fi
   log=$work/$name.log
   echo "== $name: $seconds s"
   set +e

@@ -254,7 +254,7 @@ HRESULT AviGen::AddFrame(const unsigned char* pixels) {
   if (hr != AVIERR_OK) {
     m_sError = "AVI frame writing failed.";
     if (hr == AVIERR_FILEWRITE)
-      m_sError += " " + SystemText(GetLastError());
+      m_sError.append(1, ' ').append(SystemText(GetLastError()));
     else if (hr == AVIERR_COMPRESSOR)
       m_sError += " The compressor refused the frame.";
     return hr;

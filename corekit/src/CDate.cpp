@@ -12,7 +12,7 @@ using namespace datefields;
 
 CString CDate::o_strGetDBString() const { return Text(*this, "%Y-%m-%d"); }
 
-CString CDate::o_strGetDisplayString() const { return Text(*this, dgettext(kTextDomain, "%m/%d/%Y")); }
+CString CDate::o_strGetDisplayString() const { return Text(*this, DisplayForm("%m/%d/%Y", "%d/%m/%Y")); }
 
 CString CDate::o_strGetDateDicomString() const { return Text(*this, "%Y%m%d"); }
 

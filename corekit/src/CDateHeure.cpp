@@ -15,7 +15,7 @@ CString CDateHeure::o_strGetDateDBString() const { return Text(*this, "%Y-%m-%d"
 CString CDateHeure::o_strGetHeureDBString() const { return Text(*this, "%H:%M:%S"); }
 
 CString CDateHeure::o_strGetDisplayString() const {
-  return Text(*this, dgettext(kTextDomain, "%m/%d/%Y %H:%M:%S"));
+  return Text(*this, DisplayForm("%m/%d/%Y %H:%M:%S", "%d/%m/%Y %H:%M:%S"));
 }
 
 CString CDateHeure::o_strGetDateHeureDicomString() const { return Text(*this, "%Y%m%d%H%M%S"); }

@@ -2,6 +2,9 @@
 // final check that the fields name a real calendar instant.
 #pragma once
 
+#include <cstring>
+#include <libintl.h>
+
 #include <mfc/COleDateTime.h>
 
 #include <cstddef>
@@ -53,5 +56,15 @@ inline CString Text(const ATL::COleDateTime& value, const char* format) {
 
 // The display formats are message ids of the program's catalogue.
 constexpr const char* kTextDomain = "KoltOXU";
+
+// The display form of dates (and date-times): the message catalogue's translation of the
+// month-first id. Where no translation is in effect (no catalogue for the thread's
+// language, or a locale the machine lacks) the day-first form that both of the program's
+// catalogues give and the study tree shows: one screen never mixes 01/12 and 12/01 for
+// the same day.
+inline const char* DisplayForm(const char* monthFirst, const char* dayFirst) {
+  const char* form = dgettext(kTextDomain, monthFirst);
+  return form == monthFirst || std::strcmp(form, monthFirst) == 0 ? dayFirst : form;
+}
 
 }  // namespace VARN_Utils::datefields

@@ -250,12 +250,16 @@ TEST(Dates, CopiesKeepValueAndStatusAndConvertBetweenForms) {
   EXPECT_TRUE(dicomDt == frenchDt);
 }
 
-TEST(Dates, DisplayFormsWithoutCatalogueAreMonthFirst) {
+// Without a translation in effect (no catalogue, or a language whose locale the machine
+// lacks) the dates still show day first, as the study tree and the program's catalogues
+// show them: never month first beside a day-first date of the same study.
+TEST(Dates, DisplayFormsWithoutCatalogueAreDayFirstAsTheStudyTree) {
   const char* saved = std::setlocale(LC_MESSAGES, nullptr);
   const std::string previous = saved ? saved : "C";
   std::setlocale(LC_MESSAGES, "C");
-  EXPECT_STREQ(CDateDICOM("20120315").o_strGetDisplayString(), "03/15/2012");
-  EXPECT_STREQ(CDateHeureDICOM("20120315123045").o_strGetDisplayString(), "03/15/2012 12:30:45");
+  EXPECT_STREQ(CDateDICOM("20120315").o_strGetDisplayString(), "15/03/2012");
+  EXPECT_STREQ(CDateDICOM("20261201").o_strGetDisplayString(), "01/12/2026");
+  EXPECT_STREQ(CDateHeureDICOM("20120315123045").o_strGetDisplayString(), "15/03/2012 12:30:45");
   EXPECT_STREQ(CHeureDICOM("123045").o_strGetDisplayString(), "12:30:45");
   std::setlocale(LC_MESSAGES, previous.c_str());
 }

@@ -268,8 +268,9 @@ std::set<std::string> WholeEntries(const std::string& text, const std::string& s
 }
 
 std::string Entry(int p, int t, int i) {
-  return "P" + std::to_string(p) + " T" + std::to_string(t) + " E" + std::to_string(i) + " " +
-         std::string(static_cast<size_t>(40 + (i * 37) % 300), 'x');
+  std::string entry(1, 'P');
+  entry.append(std::to_string(p)).append(" T").append(std::to_string(t)).append(" E").append(std::to_string(i));
+  return entry.append(1, ' ').append(static_cast<size_t>(40 + (i * 37) % 300), 'x');
 }
 
 }  // namespace
@@ -363,8 +364,9 @@ namespace {
 std::string LongEntry(int w, int i, bool big = false) {
   const size_t length = big ? 65536 + static_cast<size_t>((i * 7919 + w * 104729) % 196608)
                             : 4000 + static_cast<size_t>((i * 7919 + w * 104729) % 20000);
-  return "W" + std::to_string(w) + (big ? " B" : " E") + std::to_string(i) + " " +
-         std::string(length, static_cast<char>('a' + (w + i) % 26));
+  std::string entry(1, 'W');
+  entry.append(std::to_string(w)).append(big ? " B" : " E").append(std::to_string(i)).append(1, ' ');
+  return entry.append(length, static_cast<char>('a' + (w + i) % 26));
 }
 
 struct Writer {

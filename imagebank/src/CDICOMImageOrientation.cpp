@@ -65,7 +65,7 @@ CString CDICOMImage::TranslateOrientation(CString text, CString table) {
     const size_t pos = from.find(ch);
     if (pos != std::string::npos && pos < to.size()) out += to[pos];
   }
-  if (out.empty()) out = " ";
+  if (out.empty()) out.assign(1, ' ');
   return CString(out.c_str());
 }
 
@@ -99,7 +99,7 @@ int CDICOMImage::o_bGetPatientOrientation(CString& row, CString& column) const {
 
 int CDICOMImage::GetOrientation(std::vector<CString>& labels) {
   if (labels.size() < 4) labels.resize(4);
-  for (int i = 0; i < 4; ++i) labels[i] = " ";
+  for (int i = 0; i < 4; ++i) labels[i] = ' ';
   CString row, column;
   if (!o_bGetPatientOrientation(row, column)) {
     DcmDataset* ds = m_pFileFormat ? m_pFileFormat->getDataset() : nullptr;

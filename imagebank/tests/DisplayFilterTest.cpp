@@ -46,7 +46,8 @@ class DisplayFilter : public ::testing::Test {
     for (int f = 0; f < frames; ++f)
       for (int i = 0; i < kCount; ++i) g.values.push_back(i == 45 ? 200 : 50 + f * 10);
     const std::string path =
-        (dir_ / ("f" + std::to_string(frames) + "_" + std::to_string(bits) + ".dcm")).string();
+        (dir_ / std::string(1, 'f').append(std::to_string(frames)).append(1, '_').append(std::to_string(bits)).append(".dcm"))
+            .string();
     return kxtest::WriteGreyImage(g, path) && img.o_bLoadDICOM(path.c_str(), frameWise) == 1;
   }
   static size_t Bytes(const CDICOMImage& img) { return kCount * (img.o_iGetDepth() > 8 ? 2 : 1); }

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -454,9 +455,11 @@ TEST(RasterGif, DepthFromTablesAndColourResolution) {
   ASSERT_EQ(f[10], 0x80 | (3 << 4) | 3);
   // The global table becomes a local one of 16 colours; the screen's colour resolution
   // then decides between 8 and 4 bits.
-  Bytes local(f.begin(), f.begin() + 13);
-  local[10] = 0x70;  // no global table, resolution 8
   const size_t descriptor = 13 + 16 * 3;
+  Bytes local;
+  local.reserve(f.size() + 1);  // room for all of it at once (GCC 12 misjudged a growing copy at -O3)
+  local.insert(local.end(), f.begin(), f.begin() + 13);
+  local[10] = 0x70;  // no global table, resolution 8
   local.insert(local.end(), f.begin() + static_cast<std::ptrdiff_t>(descriptor),
                f.begin() + static_cast<std::ptrdiff_t>(descriptor + 9));
   local.push_back(0x83);  // local table of 16
@@ -485,9 +488,13 @@ TEST(RasterGif, ExtensionsAreWalkedSubBlockBySubBlock) {
   const size_t descriptor = 13 + 2 * 3;
   ASSERT_EQ(f[descriptor], 0x2C);
   auto withBlocks = [&](const Bytes& extension) {
-    Bytes g(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(descriptor));
-    g.insert(g.end(), extension.begin(), extension.end());
-    g.insert(g.end(), f.begin() + static_cast<std::ptrdiff_t>(descriptor), f.end());
+    // Laid out in one buffer of the final size (growing a copy of the head made GCC 12
+    // report a bound it could not see at -O3).
+    const auto at = static_cast<std::ptrdiff_t>(descriptor);
+    Bytes g(f.size() + extension.size());
+    std::copy(f.begin(), f.begin() + at, g.begin());
+    std::copy(extension.begin(), extension.end(), g.begin() + at);
+    std::copy(f.begin() + at, f.end(), g.begin() + at + static_cast<std::ptrdiff_t>(extension.size()));
     return g;
   };
   // A comment of two sub-blocks, a 0x2C byte inside its data, and an application block

@@ -119,7 +119,7 @@ protected:
         }
       std::ofstream(raw, std::ios::binary) << bytes;
       std::string position;
-      for (int i = 0; i < 3; ++i) position += (i ? "\\" : "") + Ds(g0.position[i] + normal[i] * kSpacing * k);
+      for (int i = 0; i < 3; ++i) position.append(i ? "\\" : "").append(Ds(g0.position[i] + normal[i] * kSpacing * k));
       ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-gin", "-i", "(0020,0032)=" + position, "-i",
                                     "(0020,0013)=" + std::to_string(k + 1), "-mf", "(7fe0,0010)=" + raw.string(),
                                     file.string()}),

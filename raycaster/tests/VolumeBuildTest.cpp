@@ -75,7 +75,7 @@ class VolumeBuild : public ::testing::Test {
  protected:
   // Writes the slices, loads them as the viewer's images and builds the group's volume.
   bool Build(const std::vector<kxtest::CtSliceGeometry>& slices) {
-    files = kxtest::WriteCtSeries(dir.File("s" + std::to_string(++written)), slices, "1.2.826.0.1.3680043.9.7433.57", "v");
+    files = kxtest::WriteCtSeries(dir.File(std::string(1, 's').append(std::to_string(++written))), slices, "1.2.826.0.1.3680043.9.7433.57", "v");
     EXPECT_EQ(files.size(), slices.size());
     if (signedHounsfield)
       for (const std::string& path : files) ToSignedHounsfield(path);

@@ -355,7 +355,7 @@ TEST_F(MprMenus, TheWindowingSectionListsTheDefaultAndThePresetsAndItsCommandsWi
     auto preset = std::make_shared<FWK::GParameterSet>();
     preset->AddIntValue("LEVEL", i);
     preset->AddIntValue("WIDTH", 100 + i);
-    ct->AddParameterSetValue("p" + std::to_string(100 + i), preset);
+    ct->AddParameterSetValue(std::string(1, 'p').append(std::to_string(100 + i)), preset);
   }
   many->AddParameterSetValue("CT", ct);
   Dsp_ParameterSet::Instance().ClearValue("WINDOWING_PRESET");

@@ -270,13 +270,14 @@ bool DrawNumberedLine(GE_Line& line, FWK::IGraphics* graphics, char letter, int 
   const TI_3Vec d = s2 - s0;
   const unsigned int flags = ((d.x < 0.0f) != (d.y < 0.0f)) ? 0u : static_cast<unsigned int>(FWK::TEXT_RIGHT);
   const TI_3Vec mid = (s0 + s2) * 0.5f + TI_3Vec(0.0f, 2.0f, 0.0f, 0.0f);
-  const std::string label = std::string(1, letter) + ge::FormatInt(serial);
+  const std::string label = std::string(1, letter).append(ge::FormatInt(serial));
   graphics->DrawTextShadow(label.c_str(), ge::Round(mid.x), ge::Round(mid.y), flags, &font);
   auto* ref = dynamic_cast<GE_Line*>(reference);
   if (serial != 1 && ref != nullptr && line.GetNImageCoords() >= 4) {
     const float g = FoldedAngle(line.GetAngle(), ref->GetAngle());
-    const std::string text = "(" + std::string(1, letter) + ge::FormatInt(referenceSerial) + "," +
-                             std::string(1, letter) + ge::FormatInt(serial) + "):" + ge::FormatFixed(g, 1, 1) + "\xBA";
+    std::string text(1, '(');
+    text.append(1, letter).append(ge::FormatInt(referenceSerial)).append(1, ',');
+    text.append(1, letter).append(ge::FormatInt(serial)).append("):").append(ge::FormatFixed(g, 1, 1)).append("\xBA");
     const GE_Vertex t = line.GetScreenCoords(3);
     if (Defined(t))
       graphics->DrawTextShadow(text.c_str(), ge::Round(t.x), ge::Round(t.y), FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, &font);

@@ -106,11 +106,41 @@ std::string ProgramFolder() {
   return fs::path(buffer).parent_path().string();
 }
 
+// The user's own data folder below which the spooler's folders go when the shared ones
+// cannot be written; refused with its reason when the user has none.
+fs::path UserDataFolder(const fs::path& wanted) {
+  const std::string base = KxXdgBaseFolder("XDG_DATA_HOME", ".local/share");
+  if (base.empty())
+    throw fs::filesystem_error("neither it nor the user's data folder (no home folder) can be written", wanted,
+                               std::make_error_code(std::errc::permission_denied));
+  return fs::path(base);
+}
+
+// The folder of spooler.conf: conf beside the program, or, when an ordinary user may not
+// write there (a program installed read-only), the user's data folder's
+// koltoxu/Program/conf, where the program keeps what it would write beside itself.
+fs::path ConfigurationFolder() {
+  const fs::path besideProgram = fs::path(ProgramFolder()) / "conf";
+  if (KxMayWriteFolder(besideProgram.string())) return besideProgram;
+  return UserDataFolder(besideProgram) / "koltoxu" / "Program" / "conf";
+}
+
+// The default exchange root: Varnworks/Spooler of the machine's shared data folder when
+// this user may write there (an administrator's set-up), else of the user's own data
+// folder.
+fs::path DefaultExchangeRoot() {
+  char appData[MAX_PATH] = {};
+  const std::string common = SHGetSpecialFolderPathA(nullptr, appData, CSIDL_COMMON_APPDATA, FALSE) ? appData : "";
+  const fs::path shared = fs::path(common) / "Varnworks" / "Spooler";
+  if (!common.empty() && KxMayWriteFolder(shared.string())) return shared;
+  return UserDataFolder(shared) / "Varnworks" / "Spooler";
+}
+
 }  // namespace
 
 SpoolerConfig::SpoolerConfig() : config::Group("Spooler") {
   if (config::configurationFilePath().empty()) {
-    fs::path conf = fs::path(ProgramFolder()) / "conf";
+    fs::path conf = ConfigurationFolder();
     config::createDirectories(conf);
     conf /= "spooler.conf";
     config::createDirectories(conf.parent_path());
@@ -127,9 +157,7 @@ SpoolerConfig::SpoolerConfig() : config::Group("Spooler") {
   }
   bool completed = false;
   if (m_rootPath.empty()) {
-    char appData[MAX_PATH] = {};
-    const std::string common = SHGetSpecialFolderPathA(nullptr, appData, CSIDL_COMMON_APPDATA, FALSE) ? appData : "";
-    m_rootPath = (fs::path(common) / "Varnworks" / "Spooler").string();
+    m_rootPath = DefaultExchangeRoot().string();
     config::createDirectories(m_rootPath);
     completed = true;
   }

@@ -26,7 +26,7 @@ fs::path ExchangeDirectory::write(int32_t writer, const std::shared_ptr<Task>& t
     throw std::logic_error("writer " + std::to_string(writer) + " may not write into " + m_path.generic_string());
   const fs::path final = m_path / task->fileName();
   // A dot name that the spooler process's pattern (*.xml) never matches.
-  const fs::path partial = m_path / ("." + task->fileName() + ".part");
+  const fs::path partial = m_path / std::string(1, '.').append(task->fileName()).append(".part");
   {
     std::ofstream out(partial, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) throw std::runtime_error("cannot open the task file " + partial.generic_string());

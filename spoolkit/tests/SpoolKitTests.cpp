@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using export_::TransferTask;
@@ -320,4 +325,76 @@ TEST(SpoolerTasks, MessageTaskNotifiesItsListener) {
   message.setListener(&listener);
   message.execute();
   EXPECT_EQ(listener.got, VARN_Utils::CGuid::Id2string(about) + " hello");
+}
+
+// An ordinary user, of a program installed where it may not write and of a machine whose
+// shared data folder it may not write: the configuration goes to the user's data folder's
+// koltoxu/Program/conf and the exchange root to its Varnworks/Spooler, both made, instead
+// of "Permission denied" on the program's conf or the shared folder. The user is the
+// unprivileged account 65534 in a child process (the tests may run as root, for whom
+// every folder is writable).
+TEST(SpoolerFolders, AnOrdinaryUserGetsFoldersOfItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  kxtest::TempDir dir("spoolkit-user");
+  const std::string home = dir.File("home");
+  const std::string shared = dir.File("shared");
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  ::chmod(dir.Path().c_str(), 0755);
+  for (fs::path p = dir.Path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+    if (::access(p.c_str(), F_OK) == 0) {
+      struct stat st {};
+      ::stat(p.c_str(), &st);
+      if ((st.st_mode & S_IXOTH) == 0)
+        GTEST_SKIP() << p << " cannot be entered by other users: set TMPDIR to a folder they may enter";
+    }
+  ::chmod(shared.c_str(), 0755);
+  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", shared.c_str(), 1);
+    config::setConfigurationFilePath("");
+    try {
+      const SpoolerConfig configuration;
+      if (config::configurationFilePath() != home + "/koltoxu/Program/conf/spooler.conf") ::_exit(21);
+      if (!fs::exists(config::configurationFilePath())) ::_exit(22);
+      if (configuration.exchangeRootPath() != home + "/Varnworks/Spooler") ::_exit(23);
+      if (!fs::is_directory(configuration.exchangeRootPath())) ::_exit(24);
+      // What was written is what the next start reads.
+      const SpoolerConfig again;
+      if (again.exchangeRootPath() != configuration.exchangeRootPath()) ::_exit(25);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      ::_exit(26);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "20: no user switch, 21-22: configuration file, 23-25: exchange root, 26: thrown";
+  EXPECT_TRUE(fs::is_empty(shared)) << "nothing in the shared folder";
+  // Without a data folder it may write (nobody's account's home does not exist) the user
+  // is refused with the reason, where the spooler is asked for, rather than given a
+  // shared folder.
+  const pid_t homeless = ::fork();
+  if (homeless == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/nonexistent", 1);
+    ::setenv("XDG_DATA_DIRS", shared.c_str(), 1);
+    config::setConfigurationFilePath(home + "/given.conf");
+    try {
+      const SpoolerConfig configuration;
+    } catch (const fs::filesystem_error& e) {
+      ::_exit(e.code() == std::errc::permission_denied || e.code() == std::errc::no_such_file_or_directory ? 0 : 31);
+    }
+    ::_exit(30);
+  }
+  ASSERT_EQ(::waitpid(homeless, &status, 0), homeless);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "30: not refused, 31: refused for another reason";
+  EXPECT_TRUE(fs::is_empty(shared));
 }

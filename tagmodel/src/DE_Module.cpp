@@ -254,7 +254,7 @@ void DE_ModuleImage::SetPixelSpacing(const char* text) { setAdded(DE_PixelSpacin
 
 void DE_ModuleImage::SetImageOrientation(float rx, float ry, float rz, float cx, float cy, float cz) {
   std::string text;
-  for (float v : {rx, ry, rz, cx, cy, cz}) text += (text.empty() ? "" : "\\") + floatToString(v);
+  for (float v : {rx, ry, rz, cx, cy, cz}) text.append(text.empty() ? "" : "\\").append(floatToString(v));
   setAdded(DE_ImageOrientationPatient, text);
 }
 void DE_ModuleImage::SetImageOrientation(const char* text) { setAdded(DE_ImageOrientationPatient, text ? text : ""); }

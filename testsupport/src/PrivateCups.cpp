@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +26,49 @@ int s_instances = 0;
 void Write(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// The first folder on the way to the scheduler's spool and PDF folders that the user "lp"
+// (as whom the scheduler runs its filters and backends) cannot enter, or cannot write
+// for the PDF folders; "" when it reaches them all, or when there is no such user. The
+// check runs as lp in a child process when this process may become it, else from the
+// folders' modes.
+std::string FolderLpCannotReach(const fs::path& root) {
+  const passwd* lp = ::getpwnam("lp");
+  if (!lp) return {};
+  const uid_t uid = lp->pw_uid;
+  const gid_t gid = lp->pw_gid;
+  std::vector<std::pair<std::string, int>> steps;  // folder, access wanted
+  fs::path along;
+  for (const fs::path& part : fs::absolute(root).lexically_normal()) {
+    along /= part;
+    if (!along.empty()) steps.emplace_back(along.string(), X_OK);
+  }
+  steps.emplace_back((root / "spool").string(), X_OK);
+  steps.emplace_back((root / "out").string(), X_OK | W_OK);
+  steps.emplace_back((root / "anon").string(), X_OK | W_OK);
+  if (::geteuid() == 0) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(255);
+      for (size_t i = 0; i < steps.size() && i < 250; ++i)
+        if (::access(steps[i].first.c_str(), steps[i].second) != 0) ::_exit(static_cast<int>(i + 1));
+      ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {};
+    const int failed = WEXITSTATUS(status);
+    return failed > 0 && failed <= static_cast<int>(steps.size()) ? steps[static_cast<size_t>(failed - 1)].first
+                                                                   : std::string();
+  }
+  for (const auto& [folder, wanted] : steps) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return folder;
+    const mode_t x = st.st_uid == uid ? S_IXUSR : st.st_gid == gid ? S_IXGRP : S_IXOTH;
+    const mode_t w = st.st_uid == uid ? S_IWUSR : st.st_gid == gid ? S_IWGRP : S_IWOTH;
+    if (!(st.st_mode & x) || ((wanted & W_OK) && !(st.st_mode & w))) return folder;
+  }
+  return {};
 }
 
 }  // namespace
@@ -40,6 +87,13 @@ PrivateCups::PrivateCups(const std::string& root, const std::string& pdfQueue) :
   fs::permissions(dir / "out", fs::perms::all, ec);
   fs::permissions(dir / "anon", fs::perms::all, ec);
   m_socket = (dir / "cups.sock").string();
+  // Said at once rather than after the wait for a PDF that cannot come.
+  if (const std::string blocked = FolderLpCannotReach(dir); !blocked.empty()) {
+    m_error = "the scheduler's filters run as the user lp, who cannot reach " + blocked +
+              " on the way to the test's spool and PDF folders under " + root +
+              ": let other users enter the folders above it, or set TMPDIR to a folder they may enter";
+    return;
+  }
   if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf")) {
     m_error = "cupsd or the cups-pdf backend is not installed";
     return;

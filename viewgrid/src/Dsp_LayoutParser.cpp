@@ -31,7 +31,9 @@ void Dsp_LayoutParser::FileClose() {
 
 void Dsp_LayoutParser::Fail(const std::string& text) {
   if (!m_error.empty()) return;
-  m_error = m_path + (m_lineNumber > 0 ? ":" + std::to_string(m_lineNumber) : std::string()) + ": " + text;
+  m_error = m_path;
+  if (m_lineNumber > 0) m_error.append(1, ':').append(std::to_string(m_lineNumber));
+  m_error.append(": ").append(text);
   KxDiagnosticAt(KxLevel::Error, "layout file %s\n", m_error.c_str());
 }
 

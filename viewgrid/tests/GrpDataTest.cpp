@@ -100,7 +100,7 @@ TEST(GrpData, BackgroundLoadingFillsTheGroupWhileTheManagerWaits) {
   auto* group = new Group();
   std::vector<Image*> images;
   for (int i = 0; i < 4; ++i) {
-    images.push_back(new Image(nullptr, Windowed(dir, "i" + std::to_string(i) + ".dcm", "55.5", "300")));
+    images.push_back(new Image(nullptr, Windowed(dir, std::string(1, 'i').append(std::to_string(i)).append(".dcm"), "55.5", "300")));
     group->Add(images.back());
   }
   Dsp_RootManager root;
@@ -124,7 +124,7 @@ TEST(GrpData, ReleasingWhileLoadingStopsTheLoaderFirst) {
   kxtest::TempDir dir("viewgrid-grpstop");
   auto* group = new Group();
   for (int i = 0; i < 6; ++i)
-    group->Add(new Image(nullptr, Windowed(dir, "s" + std::to_string(i) + ".dcm", "1", "2")));
+    group->Add(new Image(nullptr, Windowed(dir, std::string(1, 's').append(std::to_string(i)).append(".dcm"), "1", "2")));
   Dsp_RootManager root;
   ASSERT_TRUE(root.SetData(group));
   ASSERT_TRUE(group->SetData(nullptr, nullptr, 0, 0));

@@ -159,7 +159,8 @@ TEST_F(ImageInfoBuilder, LinesShowTheImagesValuesFormattedByTheirRepresentation)
   EXPECT_EQ(IIB::CImageInfoBuilder::BuildLine(image, items[3]), "Size: 175 cm");
   EXPECT_EQ(IIB::CImageInfoBuilder::BuildLine(image, items[4]), "Thickness: 42");
   EXPECT_EQ(IIB::CImageInfoBuilder::BuildLine(image, items[5]), "");  // the label goes with its value
-  EXPECT_EQ(IIB::CImageInfoBuilder::BuildLine(image, items[6]), "03/15/2024");
+  // Day first, as the study tree shows the same date (no catalogue is bound here).
+  EXPECT_EQ(IIB::CImageInfoBuilder::BuildLine(image, items[6]), "15/03/2024");
 }
 
 TEST_F(ImageInfoBuilder, BuildsOneElementPerLineAndTheObjectsOnTheLayer) {

@@ -314,8 +314,15 @@ void ZRMFC_Graphics::DrawText(const char* text, int x, int y, unsigned int flags
   if (font && font->GetAngle() != 0) {
     dc->TextOut(x, y, s.c_str(), static_cast<int>(s.size()));
   } else {
+    // The lines align in the block as the block on its anchor. The texts are drawn as
+    // they stand (DICOM texts, measurements, labels): '&' is no mnemonic prefix here.
+    UINT format = DT_NOPREFIX;
+    if (flags & FWK::TEXT_HCENTER) format |= DT_CENTER;
+    else if (flags & FWK::TEXT_RIGHT) format |= DT_RIGHT;
+    if (flags & FWK::TEXT_VCENTER) format |= DT_VCENTER;
+    else if (flags & FWK::TEXT_BOTTOM) format |= DT_BOTTOM;
     RECT r{x, y, x + w, y + h};
-    dc->DrawText(s.c_str(), static_cast<int>(s.size()), &r, flags);
+    dc->DrawText(s.c_str(), static_cast<int>(s.size()), &r, format);
   }
   dc->SetBkMode(oldMode);
   if (made) dc->SetTextColor(oldColour);

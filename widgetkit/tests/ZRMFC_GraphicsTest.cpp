@@ -4,6 +4,8 @@
 #include <testsupport/SurfaceFixture.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 using kxtest::Canvas;
 
@@ -289,4 +291,72 @@ TEST(ZRMFC_Graphics, NullContextDrawsNothing) {
   EXPECT_EQ(w, -1) << "outputs written only with a context";
   g.BeginAlphaBlend(10);
   EXPECT_FALSE(g.IsLayerOpen());
+}
+
+// A DICOM text is drawn as it stands: "&" is a character, not the mnemonic prefix that
+// would hide it and underline the next letter ("PS LAX MR _AI"). The surface's pixels are
+// those of the context's own drawing without the prefix rule, plain and shadowed, for
+// each alignment.
+TEST(ZRMFC_Graphics, AmpersandsAreDrawnAsTheyStand) {
+  const std::string text = "PS LAX MR & AI\r\nR&&D";
+  FWK::GFont font("Tahoma", 16, kBlack, 0);
+  int w = 0, h = 0;
+  {
+    Canvas m(10, 10);
+    ZRMFC_Graphics(m.dc()).GetTextExtent(&w, &h, text.c_str(), &font);
+  }
+  struct Case {
+    unsigned flags;
+    UINT format;
+  };
+  for (const Case& k : {Case{0, DT_LEFT}, Case{FWK::TEXT_HCENTER, DT_CENTER}, Case{FWK::TEXT_RIGHT | FWK::TEXT_BOTTOM, DT_RIGHT}}) {
+    SCOPED_TRACE(k.flags);
+    const int x = k.flags & FWK::TEXT_HCENTER ? 150 : (k.flags & FWK::TEXT_RIGHT ? 290 : 10);
+    const int y = k.flags & FWK::TEXT_BOTTOM ? 90 : 10;
+    Canvas drawn(300, 100);
+    ZRMFC_Graphics(drawn.dc()).DrawText(text.c_str(), x, y, k.flags, &font);
+
+    // The reference: the context draws the same block with the prefix rule off, and
+    // with it on (the fault) for comparison.
+    auto reference = [&](UINT prefix) {
+      auto c = std::make_unique<Canvas>(300, 100);
+      CFont f;
+      ZRMFC_Graphics::MakeFont(font, f);
+      CFont* old = c->dc()->SelectObject(&f);
+      c->dc()->SetBkMode(TRANSPARENT);
+      c->dc()->SetTextColor(kBlack);
+      const int left = x - (k.flags & FWK::TEXT_HCENTER ? w / 2 : (k.flags & FWK::TEXT_RIGHT ? w : 0));
+      const int top = y - (k.flags & FWK::TEXT_BOTTOM ? h : 0);
+      RECT r{left, top, left + w, top + h};
+      c->dc()->DrawText(text.c_str(), static_cast<int>(text.size()), &r, k.format | prefix);
+      c->dc()->SelectObject(old);
+      return c;
+    };
+    const auto plain = reference(DT_NOPREFIX);
+    const auto prefixed = reference(0);
+    int differing = 0, fromPrefixed = 0;
+    for (int py = 0; py < 100; ++py)
+      for (int px = 0; px < 300; ++px) {
+        differing += drawn.At(px, py) != plain->At(px, py);
+        fromPrefixed += plain->At(px, py) != prefixed->At(px, py);
+      }
+    EXPECT_EQ(differing, 0) << "the text is drawn without the prefix rule";
+    ASSERT_GT(fromPrefixed, 20) << "the prefix rule would change the picture";
+    if (k.flags == 0) drawn.Save("ZRMFC_Graphics_Ampersand");
+  }
+
+  // The shadowed form of the corner texts: the '&' shows as ink of the text colour,
+  // the same ink as the plain drawing inside the halo.
+  Canvas sh(300, 60, RGB(128, 128, 128));
+  ZRMFC_Graphics gs(sh.dc());
+  gs.SetShadowColor(kBlack);
+  FWK::GFont white("Tahoma", 16, kWhite, 0);
+  gs.DrawTextShadow("MR & AI", 10, 10, 0, &white);
+  Canvas one(300, 60, RGB(128, 128, 128));
+  ZRMFC_Graphics(one.dc()).DrawText("MR & AI", 10, 10, 0, &white);
+  EXPECT_EQ(sh.Count(kWhite), one.Count(kWhite));
+  Canvas without(300, 60, RGB(128, 128, 128));
+  ZRMFC_Graphics(without.dc()).DrawText("MR  AI", 10, 10, 0, &white);
+  EXPECT_GT(one.Count(kWhite), without.Count(kWhite)) << "the '&' has ink of its own";
+  sh.Save("ZRMFC_Graphics_AmpersandShadow");
 }

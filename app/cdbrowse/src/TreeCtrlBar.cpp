@@ -660,7 +660,13 @@ LRESULT CTreeCtrlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case kCmdLoadDicomDir:
           if (m_chooseFolder)
-            if (const std::string folder = m_chooseFolder(); !folder.empty()) LoadFolder(folder);
+            if (const std::string folder = m_chooseFolder(); !folder.empty() && LoadFolder(folder) == 0) {
+              // Neither the folder nor any of its subfolders holds one: say so rather
+              // than leave the tree as it was without a word.
+              std::string text = Tr("The folder %s holds no DICOMDIR (nor do its subfolders).");
+              if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
+              MessageBoxA(m_hWnd, text.c_str(), "KOLTOXU", MB_OK | MB_ICONINFORMATION);
+            }
           return 0;
         default:
           break;

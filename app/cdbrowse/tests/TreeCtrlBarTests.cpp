@@ -25,7 +25,10 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -730,6 +733,36 @@ TEST(TreeBarLanguage, FrenchCatalogueGivesFrenchButtonTooltips) {
   language.SetLanguage("EN");
   frame.DestroyWindow();
   for (int i = 0; i < 4; ++i) FWK::GAppColor::Set(FWK::GAppColor::Add(names[i]), saved[i]);
+}
+
+}  // namespace
+
+namespace {
+
+// "Load DICOMDIR" on a folder that holds none, nor do its subfolders: the user is told so,
+// naming the folder, and the tree keeps what it showed. A folder that holds one says nothing.
+TEST_F(TreeBarTest, LoadButtonOnAFolderWithoutADicomDirSaysSo) {
+  const std::string empty = tmp.File("NO_CD");
+  const std::string withImages = tmp.File("NO_CD_EITHER");
+  std::filesystem::create_directories(empty + "/sub");
+  std::filesystem::create_directories(withImages);
+  std::ofstream(withImages + "/IM0001") << "not a DICOMDIR";
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  std::vector<std::string> boxes;
+  auto previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    boxes.emplace_back(text);
+    return IDOK;
+  });
+  for (const std::string& folder : {empty, withImages, cd}) {
+    bar->m_chooseFolder = [folder] { return folder; };
+    kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdLoadDicomDir), POINT{10, 10});
+  }
+  KxSetMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The folder " + empty + " holds no DICOMDIR (nor do its subfolders).",
+                                             "The folder " + withImages + " holds no DICOMDIR (nor do its subfolders)."}));
+  ASSERT_EQ(bar->Roots().size(), 1u) << "only the medium was loaded";
+  Shot("cdbrowse_tree_bar_no_dicomdir");
 }
 
 }  // namespace

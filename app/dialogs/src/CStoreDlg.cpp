@@ -191,7 +191,7 @@ LRESULT CStoreDlg::OnEnded(WPARAM result, LPARAM cancelledBefore) {
         text += "\n...";
         break;
       }
-      text += "\n" + std::filesystem::path(o.path).filename().string() + " : " + o.text;
+      text.append(1, '\n').append(std::filesystem::path(o.path).filename().string()).append(" : ").append(o.text);
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);

@@ -220,7 +220,7 @@ TEST_F(WindowingPresetsDialog, DeleteSelectsDefaultAndAddStopsAtNinePresets) {
 
 TEST_F(WindowingPresetsDialog, AModalityWithTwelvePresetsKeepsAddUntilTheFirstSelection) {
   CWindowingPresetsCollection presets;
-  for (int i = 0; i < 12; ++i) presets.Add(Preset(i, 10 + i, "x", ("N" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 12; ++i) presets.Add(Preset(i, 10 + i, "x", std::string(1, 'N').append(std::to_string(i)).c_str()));
   CModifiePrefenetresDlg dlg(&presets);
   bool before = false, after = true;
   RunModal(dlg, {[&](HWND h) {

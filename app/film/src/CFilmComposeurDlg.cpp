@@ -341,10 +341,11 @@ bool CFilmComposeurDlg::RefuseErrorImages(const std::string& outcome) {
   const std::vector<std::string> files = ErrorImageFiles();
   if (files.empty()) return false;
   // Short lines: the box keeps a long file name whole on its line.
-  std::string text = outcome + "\n" + Tr("These files could not be read:");
-  for (const std::string& file : files) text += "\n" + (file.empty() ? Tr("(a file without name)") : file);
-  text += "\n" + Tr("The film shows the error picture in their place.") + "\n" +
-          Tr("Remove them from the film, then try again.");
+  std::string text = outcome;
+  text.append(1, '\n').append(Tr("These files could not be read:"));
+  for (const std::string& file : files) text.append(1, '\n').append(file.empty() ? Tr("(a file without name)") : file);
+  text.append(1, '\n').append(Tr("The film shows the error picture in their place.")).append(1, '\n');
+  text.append(Tr("Remove them from the film, then try again."));
   ::MessageBoxA(GetSafeHwnd(), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
   return true;
 }

@@ -161,16 +161,18 @@ TEST_F(DicomFilmPrintTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTh
   m_composer.m_keepFilm = true;
   ASSERT_TRUE(m_composer.PrintDicomOn(Printer(m_server->Port()), Film())) << m_composer.GetLastPrintError();
 
-  // What the composer renders for each cell at the film's cell size (200 x 250, 8 bits).
-  std::multiset<std::vector<unsigned char>> expected;
+  // What the composer renders for each cell at the film's cell size (200 x 250, 8 bits),
+  // as byte strings (GCC 12 misjudged the bound of comparing byte vectors at -O3).
+  std::multiset<std::string> expected;
   for (CImageBox* cell : cells) {
     TI_Raster raster;
     ASSERT_TRUE(m_composer.RenderCellToRaster(cell, 250, 200, CFilmComposeurDlg::kDicomPrint, 8, false, raster,
                                               cell->GetDicomImage()->IsMonochrome1()));
     ASSERT_NE(raster.data, nullptr);
-    expected.insert(Rows8(raster));
+    const std::vector<unsigned char> rows = Rows8(raster);
+    expected.insert(std::string(rows.begin(), rows.end()));
   }
-  std::multiset<std::vector<unsigned char>> printed;
+  std::multiset<std::string> printed;
   for (const fs::path& image : m_server->StoredFiles("HG_")) {
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(image.c_str()).good());
@@ -178,7 +180,7 @@ TEST_F(DicomFilmPrintTest, TheImagesThePrinterStoredAreTheComposersRenderingOfTh
     unsigned long count = 0;
     ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
     ASSERT_EQ(count, 200u * 250u) << image;
-    printed.insert(std::vector<unsigned char>(pixels, pixels + count));
+    printed.insert(std::string(reinterpret_cast<const char*>(pixels), count));
   }
   EXPECT_EQ(printed.size(), cells.size());
   EXPECT_TRUE(printed == expected) << "each printed image is, pixel for pixel, the composer's rendering of a cell";

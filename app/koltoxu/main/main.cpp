@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
   // The arguments as one line, for the application's test of an empty command line.
   std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) line.append(i > 1 ? " " : "").append(argv[i]);
   const int result = AfxWinMain(nullptr, nullptr, line.data(), SW_SHOWNORMAL);
   return theApp.HasStarted() ? result : 1;
 }

@@ -11,6 +11,10 @@
 #include <viewer/CViewerImageInfo.h>
 #include <viewgrid/IIB_ImageInfoBuilder.h>
 #include <win32/diagnostics.h>
+#include <win32/messagebox.h>
+#include <win32/shellfolders.h>
+
+#include <libintl.h>
 
 #include <memory>
 #include <string>
@@ -32,17 +36,49 @@ constexpr unsigned short IDR_LANG_FR = 1789;
 constexpr unsigned short IDR_LANG_EN = 1791;
 constexpr unsigned short IDR_IMAGE_INFOS = 2174;
 
+const char* Tr(const char* text) { return dgettext("KoltOXU", text); }
+
+// A configuration folder or file the program cannot make stops the start: the user is
+// told what and why on the screen and on the terminal, and the log has it too.
+void Refuse(const char* what, const std::string& path, std::string reason) {
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
+  std::string shown = path;  // the program's paths mix both separators
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  std::string text = std::string(Tr(what)) + "\n" + shown;
+  if (!reason.empty()) text += "\n" + reason;
+  KxDiagnosticAt(KxLevel::Error, "KOLTOXU: %s\n", text.c_str());
+  std::string line = "KOLTOXU: " + text + "\n";
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  line.back() = '\n';
+  KxConsoleWrite(line.c_str());
+  ::MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONERROR);
+}
+
+// Why a file or folder cannot be made in this folder, as far as it can be told.
+std::string WhyNotIn(const std::string& folder) {
+  return KxMayWriteFolder(folder) ? std::string() : std::string(Tr("This user may not write in that folder."));
+}
+
 // Writes the resource into the file when the file is missing; an existing file is kept.
 bool WriteIfMissing(const std::string& path, unsigned short resource) {
   if (CFileOperation::IsFileExist(path.c_str())) return true;
   if (CRessourcesManagement::GenerateFileFromRessource(path.c_str(), resource, "XML")) return true;
-  KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot write the configuration file %s\n", path.c_str());
+  const size_t slash = path.find_last_of("/\\");
+  Refuse("The configuration file cannot be written:", path,
+         WhyNotIn(slash == std::string::npos ? std::string(".") : path.substr(0, slash)));
   return false;
 }
 
 bool MakeFolder(const std::string& folder) {
   if (CFileOperation::IsDirectoryExist(folder.c_str())) return true;
-  return CFileOperation().CreateRecursiveFolder(folder.c_str());
+  CFileOperation op;
+  if (op.CreateRecursiveFolder(folder.c_str())) return true;
+  std::string reason = op.GetErrorString();
+  if (const std::string why = WhyNotIn(folder); !why.empty()) reason = why + (reason.empty() ? "" : "\n" + reason);
+  Refuse("The configuration folder cannot be created:", folder, reason);
+  return false;
 }
 
 }  // namespace
@@ -50,15 +86,9 @@ bool MakeFolder(const std::string& folder) {
 bool FrameConfigFiles::WriteMissing(CVARNViewerApp& app) {
   const std::string config = app.GetConfigFolder();
   const std::string data = app.GetDataConfigFolder();
-  if (!MakeFolder(config)) {
-    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot create the configuration folder %s\n", config.c_str());
-    return false;
-  }
+  if (!MakeFolder(config)) return false;
   // The data folder's configuration files need their folder too (a fresh user has none).
-  if (!MakeFolder(data)) {
-    KxDiagnosticAt(KxLevel::Error, "KOLTOXU: cannot create the configuration folder %s\n", data.c_str());
-    return false;
-  }
+  if (!MakeFolder(data)) return false;
   const std::string toolbar = config + "/" + app.GetToolbarFileName();
   if (!CFileOperation::IsFileExist(toolbar.c_str()) &&
       !WriteIfMissing(config + "/" + "ToolbarDiffusion.xml", IDR_TOOLBAR_XML))

@@ -11,6 +11,7 @@
 #include <win32/messagebox.h>
 #include <user/controls.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ void FrameWindowingPresets::UpdateCombo(CCmdUI* pCmdUI) {
   CVARNSerie* serie = ActiveSerie();
   const bool greyscale = serie && serie->IsGreyscaleModality();
   if (greyscale) Fill(ModalityName(serie), false);
+  // An image at its own window shows entry 0, whatever preset an earlier image had (or
+  // this one, before pad * reset it): the combo names the window that is shown.
+  CVARNViewerView* view = ActiveView();
+  const CParametresImage* state = view && view->GetActiveDicomImage() ? view->GetActiveImageParameters() : nullptr;
+  if (greyscale && state && std::abs(state->GetWindowCenter() - state->GetDefaultWindowCenter()) < 1.0 &&
+      state->GetWindowWidth() == state->GetDefaultWindowWidth() && combo->SendMessage(CB_GETCURSEL, 0, 0) > 0)
+    combo->SendMessage(CB_SETCURSEL, 0, 0);
   combo->EnableWindow(greyscale ? TRUE : FALSE);
   pCmdUI->m_bEnableChanged = TRUE;
 }

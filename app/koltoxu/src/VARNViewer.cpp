@@ -87,6 +87,16 @@ bool CVARNViewerApp::SetUpFolders() {
     VARN_Utils::CFileOperation().CreateRecursiveFolder(m_registry.programData.c_str());
     KxMakeFolderPrivate(m_registry.programData, nullptr);
   }
+  // What the program writes beside itself (its configuration folder) goes to the user's
+  // data folder when the program's folder cannot be written: a program installed
+  // read-only, or in a folder of another user.
+  m_programWriteFolder.clear();
+  if (!m_registry.exePath.empty() && !KxMayWriteFolder(m_registry.exePath + "/Config")) {
+    const std::string base = KxXdgBaseFolder("XDG_DATA_HOME", ".local/share");
+    if (!base.empty()) m_programWriteFolder = base + "/koltoxu/Program";
+    KxDiagnostic("KOLTOXU: the program folder %s cannot be written; its configuration goes to %s\n",
+                 m_registry.exePath.c_str(), GetProgramWriteFolder().c_str());
+  }
   return !m_registry.exePath.empty();
 }
 

@@ -195,8 +195,8 @@ TEST_F(ContextMenuTest, DicomWindowsGetTheirOwnBlockOfTwentyIds) {
   // 22 VOI windows: the list stops at 20, inside 30020..30039, apart from the user list.
   std::string centres, widths;
   for (int i = 0; i < 22; ++i) {
-    centres += (i ? "\\" : "") + std::to_string(10 * i);
-    widths += (i ? "\\" : "") + std::to_string(100 + i);
+    centres.append(i ? "\\" : "").append(std::to_string(10 * i));
+    widths.append(i ? "\\" : "").append(std::to_string(100 + i));
   }
   Open("CT_small.dcm", {"(0028,1050)=" + centres, "(0028,1051)=" + widths});
   ASSERT_EQ(state->GetVOIWindowCount(), 22);

@@ -548,8 +548,8 @@ TEST_F(DisplaySync, ViewsSynchroniseOnlyWithTenImagesAndParallelPlanes) {
     doc->StopAllDownloads();
     doc->RemoveAllExamens();
     auto* study = new CVARNExamen();
-    MakeSerie(study, "s" + std::to_string(n), c.count, kAxial);
-    MakeSerie(study, "t" + std::to_string(n), c.count, Tilted(c.tilt));
+    MakeSerie(study, std::string(1, 's').append(std::to_string(n)), c.count, kAxial);
+    MakeSerie(study, std::string(1, 't').append(std::to_string(n)), c.count, Tilted(c.tilt));
     ++n;
     Show(study, 2, {c.count, c.count});
     EXPECT_EQ(views[0]->CanSynchronizeWith(views[1]), c.synchronised);

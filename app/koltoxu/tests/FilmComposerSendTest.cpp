@@ -205,7 +205,8 @@ TEST_F(FilmComposerSendTest, TheImagesThePrinterStoredAreTheComposersRenderingOf
   film.filmType = DPt::CLEAR_FILM;
   ASSERT_TRUE(composer->PrintDicomOn(printer, film)) << composer->GetLastPrintError();
 
-  std::multiset<std::vector<unsigned char>> printed;
+  // The pictures as byte strings (GCC 12 misjudged the bound of comparing byte vectors at -O3).
+  std::multiset<std::string> printed;
   Uint16 rows = 0, columns = 0;
   for (const std::filesystem::path& image : server.StoredFiles("HG_")) {
     DcmFileFormat file;
@@ -216,25 +217,25 @@ TEST_F(FilmComposerSendTest, TheImagesThePrinterStoredAreTheComposersRenderingOf
     unsigned long count = 0;
     ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << image;
     ASSERT_EQ(count, static_cast<unsigned long>(rows) * columns) << image;
-    printed.insert(std::vector<unsigned char>(pixels, pixels + count));
+    printed.insert(std::string(reinterpret_cast<const char*>(pixels), count));
   }
   ASSERT_EQ(printed.size(), 4u) << "one image box per cell";
   EXPECT_EQ(columns, 700);
   EXPECT_EQ(rows, 850);
-  std::multiset<std::vector<unsigned char>> expected;
+  std::multiset<std::string> expected;
   for (int place = 0; place < 4; ++place) {
     CImageBox* cell = composer->GetCell(place);
     TI_Raster raster;
     ASSERT_TRUE(composer->RenderCellToRaster(cell, rows, columns, CFilmComposeurDlg::kDicomPrint, 8, false, raster,
                                              cell->GetDicomImage()->IsMonochrome1()));
-    std::vector<unsigned char> pixels;
+    std::string pixels;
     for (int y = 0; y < raster.height; ++y) {
-      const auto* row = static_cast<const unsigned char*>(raster.data) + static_cast<size_t>(y) * raster.GetLineBytes();
-      pixels.insert(pixels.end(), row, row + raster.width);
+      const auto* row = static_cast<const char*>(raster.data) + static_cast<size_t>(y) * raster.GetLineBytes();
+      pixels.append(row, static_cast<size_t>(raster.width));
     }
     expected.insert(pixels);
   }
-  EXPECT_EQ(std::set<std::vector<unsigned char>>(expected.begin(), expected.end()).size(), 4u)
+  EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), 4u)
       << "the four cells differ by their windows";
   EXPECT_TRUE(printed == expected) << "each stored image is, pixel for pixel, the composer's rendering of a cell";
 }

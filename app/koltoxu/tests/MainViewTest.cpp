@@ -84,8 +84,8 @@ class MainViewTest : public StartedFrameFixture {
     std::string link = "[GENERAL]\nSeriesInstanceUID=1.2.3.21\nLocalPatientsFolder=" + folder +
                        "\nSP=/sub\n[SERIE]\nType=DICOM_NATIF\n";
     for (size_t i = 0; i < files.size(); ++i)
-      link += "[" + std::to_string(i) + "]\nUID=" + Uid(static_cast<int>(i)) +
-              "\nSDN=" + std::to_string(fs::file_size(files[i])) + "\n";
+      link.append(1, '[').append(std::to_string(i)).append("]\nUID=").append(Uid(static_cast<int>(i)))
+          .append("\nSDN=").append(std::to_string(fs::file_size(files[i]))).append(1, '\n');
     return link;
   }
 
@@ -485,8 +485,8 @@ class ServedStudyTest : public MainViewTest {
       for (size_t i = 0; i < s.files.size(); ++i) {
         const std::string bytes = kxtest::TempDir::Read(s.files[i]);
         const std::string uid = Uid(s.number * 100 + static_cast<int>(i));
-        link += "[" + std::to_string(i) + "]\nUID=" + uid + "\nSWL=" + std::to_string(bytes.size()) +
-                "\nNum=" + std::to_string(i + 1) + "\n";
+        link.append(1, '[').append(std::to_string(i)).append("]\nUID=").append(uid).append("\nSWL=")
+            .append(std::to_string(bytes.size())).append("\nNum=").append(std::to_string(i + 1)).append(1, '\n');
         Answer image;
         image.body = bytes;
         image.basicAuth = s.auth;

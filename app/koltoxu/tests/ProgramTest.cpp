@@ -372,6 +372,47 @@ TEST_F(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
 }
 
+// A program folder it cannot write in (here its Config is a file; for an ordinary user,
+// a program installed read-only): the program keeps its configuration in the user's data
+// folder instead, and starts.
+TEST_F(Program, AProgramFolderItCannotWriteSendsItsConfigurationToTheUsersDataFolder) {
+  { std::ofstream(setUp.program + "/Config") << "not a folder\n"; }
+  if (!Run()) return;
+  ASSERT_TRUE(ShowsToolbar());
+  Close();
+  const std::string config = setUp.xdg + "/koltoxu/Program/Config";
+  for (const char* name : {"ToolbarDiffusion.xml", "LangFR.xml", "LangEN.xml", "ImageInfos.xml"})
+    EXPECT_TRUE(fs::is_regular_file(config + "/" + name)) << name;
+  EXPECT_TRUE(fs::is_regular_file(setUp.program + "/Config")) << "the program folder is left as it was";
+}
+
+// Neither the program folder nor the user's data folder takes the configuration: the
+// start ends with the reason, in a message box and on the terminal.
+TEST_F(Program, AConfigurationFolderThatCannotBeMadeIsReportedOnTheScreenAndTheTerminal) {
+  { std::ofstream(setUp.program + "/Config") << "not a folder\n"; }
+  fs::create_directories(setUp.xdg + "/koltoxu");
+  { std::ofstream(setUp.xdg + "/koltoxu/Program") << "not a folder either\n"; }
+  // A window shows (the message box), and the terminal has the reason in one line.
+  if (!Run()) return;
+  const std::string line = program->process->Line();
+  EXPECT_EQ(line.rfind("KOLTOXU: The configuration folder cannot be created: " + setUp.xdg + "/koltoxu/Program/Config", 0),
+            0u)
+      << line;
+  // The message box comes up on the screen (the only thing drawn there).
+  EXPECT_TRUE(Shows(
+      [](const QImage& shown) {
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+          for (int x = 0; x < shown.width(); x += 4) drawn += (shown.pixel(x, y) & 0xFFFFFF) != 0;
+        return drawn > 500;
+      },
+      10, "koltoxu_program_configuration_refused.png"))
+      << "no message box on the screen";
+  program->process->Kill();
+  program->Wait();
+  EXPECT_FALSE(fs::exists(setUp.xdg + "/koltoxu/Program/Config"));
+}
+
 // ---- the program showing studies in its view
 
 // The embedded settings database stays locked by a process that opened it once: the rows a

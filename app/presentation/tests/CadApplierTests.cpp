@@ -56,7 +56,8 @@ SrItem Detections(std::vector<SrItem> failedReferences) {
 
 std::string TwelvePoints() {
   std::string p;
-  for (int i = 0; i < 12; ++i) p += (i ? "\\" : "") + std::to_string(100 + 3 * i) + "\\" + std::to_string(200 - 2 * i);
+  for (int i = 0; i < 12; ++i)
+    p.append(i ? "\\" : "").append(std::to_string(100 + 3 * i)).append(1, '\\').append(std::to_string(200 - 2 * i));
   return p;
 }
 
@@ -77,7 +78,7 @@ class CadApplier : public ::testing::Test {
     SrHeader header;
     header.evidenceUIDs = {kRight, kLeft};
     auto report = std::make_shared<CCadSR>();
-    EXPECT_TRUE(report->Load(WriteSr(dir_, "r" + std::to_string(count_++) + "_SR.dic", header, content).c_str()));
+    EXPECT_TRUE(report->Load(WriteSr(dir_, std::string(1, 'r').append(std::to_string(count_++)).append("_SR.dic"), header, content).c_str()));
     return report;
   }
   kxtest::TempDir dir_{"kx-cad-apply"};

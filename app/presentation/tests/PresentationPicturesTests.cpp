@@ -175,7 +175,8 @@ TEST_F(PresentationPictures, CadMarksOverTheMr) {
   SrHeader header;
   header.evidenceUIDs = {uid};
   std::string micros;
-  for (int i = 0; i < 5; ++i) micros += (i ? "\\" : "") + std::to_string(20 + 4 * i) + "\\" + std::to_string(40 + (i % 2) * 5);
+  for (int i = 0; i < 5; ++i)
+    micros.append(i ? "\\" : "").append(std::to_string(20 + 4 * i)).append(1, '\\').append(std::to_string(40 + (i % 2) * 5));
   const std::vector<SrItem> content = {
       Container("CONTAINS", "111028", "Image Library", {Image("CONTAINS", uid)}),
       Code("CONTAINS", "111017", "CAD Processing and Findings Summary", "111242", "All algorithms succeeded; with findings",

@@ -33,8 +33,8 @@ void CRegistryOptions::ReadPass1() {
   VARNAccesRegistres registry;
   registry.o_bOuvertureBaseRegistreLocal(HKEY_LOCAL_MACHINE);
   if (!registry.o_bOuvertureCleRegistre(kKey, KEY_READ)) return;
-  if (!Text(registry, "Exe Path", exePath)) exePath = ".";
-  if (!Text(registry, "ProgramData", programData)) programData = ".";
+  if (!Text(registry, "Exe Path", exePath)) exePath.assign(1, '.');
+  if (!Text(registry, "ProgramData", programData)) programData.assign(1, '.');
   registry.o_bFermetureRegistre();
 }
 

@@ -47,7 +47,7 @@ std::string GetImageFormatLabel(int code, int ratio) {
     case 2: return _("DICOM");
     case 1: {
       std::string label = _("WAVELET");
-      if (ratio > 0) label += " " + std::to_string(ratio) + ":1";
+      if (ratio > 0) label.append(1, ' ').append(std::to_string(ratio)).append(":1");
       return label;
     }
     case 3: return _("JPEG2000");

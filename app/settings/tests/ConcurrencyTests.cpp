@@ -21,7 +21,7 @@ TEST_F(SettingsTest, TwoThreadsRoundTripSettingsAtOnce) {
     if (!ok) ++failures;
   };
   auto work = [&](int id) {
-    const std::string tag = "t" + std::to_string(id) + " 'q' \\ ";
+    const std::string tag = std::string(1, 't').append(std::to_string(id)).append(" 'q' \\ ");
     for (int i = 0; i < 12; ++i) {
       RemoteServerSettings server;
       server.description = tag + std::to_string(i);

@@ -800,7 +800,7 @@ CRect CGWnd::NoticeRect(CDC& dc, const std::string& text, bool centred) const {
   rc.right -= 8;
   if (rc.Width() <= 0) return CRect(0, 0, 0, 0);
   CRect measured = rc;
-  const int height = dc.DrawText(text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  const int height = dc.DrawText(text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
   if (centred) {
     rc.top += std::max(0, (rc.Height() - height) / 2);
     rc.bottom = std::min(rc.bottom, rc.top + height);
@@ -830,7 +830,7 @@ void CGWnd::DrawDownloadError(CDC& dc) {
   if (rc.IsRectEmpty()) return;
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_crText ? m_crText : RGB(255, 255, 255));
-  dc.DrawText(text.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK);
+  dc.DrawText(text.c_str(), -1, &rc, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 BOOL CGWnd::OnEraseBkgnd(CDC* /*dc*/) {

@@ -280,7 +280,7 @@ bool CVARNSerieBase::SetRecordImageCount(int count, int seriesNumber) {
 
 bool CVARNSerie::ParseImageSection(const char* line, FILE* file, fpos_t* position, int& expected,
                                    const SDownloadSeriesInfos& record) {
-  std::string header = "[" + std::to_string(expected) + "]";
+  std::string header = std::string(1, '[').append(std::to_string(expected)).append(1, ']');
   std::string text(line);
   if (text != header + "\n" && text != header + "\r\n") return true;
   if (!AddImageFromSection(file, position, expected, record)) return false;

@@ -291,7 +291,7 @@ bool CViewerImage::GetImageInfoText(int kind, int direction, std::string& text, 
                       samples / static_cast<double>(m_sizeJpeg));
       }
       text = GetImageFormatLabel(format, 0);
-      if (ratio > 0) text += " " + std::to_string(ratio) + ":1";
+      if (ratio > 0) text.append(1, ' ').append(std::to_string(ratio)).append(":1");
       if (highlighted) *highlighted = true;
       return true;
     }

@@ -14,7 +14,7 @@
 std::string CVARNSerie::GetMenuText() const {
   std::string name = GetDescription();
   if (name.empty())
-    name = "[" + nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(GetModality())) + "]";
+    name = std::string(1, '[').append(nsModality::GetModalityNameEx(static_cast<nsModality::E_MODALITIES>(GetModality()))).append(1, ']');
   const int count = m_imageCount.load();
   char text[512];
   const int state = GetState();
@@ -71,7 +71,10 @@ bool CVARNExamen::AppendSeriesMenu(bool checkSelected, ZRMFC_MenuXP& menu, UINT&
 
 std::string CVARNExamen::GetMammoMenuText(int position) const {
   std::string text = _("Mammo N");
-  text += position != 0 ? "-" + std::to_string(position) + " :   " : "    :   ";
+  if (position != 0)
+    text.append(1, '-').append(std::to_string(position)).append(" :   ");
+  else
+    text.append("    :   ");
   text += m_studyDate.substr(0, 10) + ", " + m_description;
   return text;
 }

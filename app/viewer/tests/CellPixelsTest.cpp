@@ -316,7 +316,7 @@ TEST_F(CellPixelsTest, CellsShowTheToolkitsGreyLevelsAndShutters) {
         char word[8];
         for (size_t k = 0; k < table.size(); ++k) {
           std::snprintf(word, sizeof word, "%04x", table[k]);
-          values += (k ? "\\" : "") + std::string(word);
+          values.append(k ? "\\" : "").append(word);
         }
         edits.push_back(e.substr(0, at + 1) + values);
       }

@@ -49,8 +49,8 @@ class DownloadTest : public ViewerTest {
                          "\n[SERIE]\nType=DICOM\n";
       for (size_t i = 0; i < s.files.size(); ++i) {
         std::string bytes = kxtest::TempDir::Read(s.files[i]);
-        link += "[" + std::to_string(i) + "]\nUID=" + Uid(static_cast<int>(i)) + "\nSWL=" + std::to_string(bytes.size()) +
-                "\nNum=" + std::to_string(i + 1) + "\n";
+        link.append(1, '[').append(std::to_string(i)).append("]\nUID=").append(Uid(static_cast<int>(i)));
+        link.append("\nSWL=").append(std::to_string(bytes.size())).append("\nNum=").append(std::to_string(i + 1)).append(1, '\n');
         Answer image;
         image.body = bytes;
         image.basicAuth = s.auth;
@@ -653,7 +653,8 @@ TEST_F(DownloadTest, AListingBeyondTheCapIsCutWithAMessageAndCostsLittleMemory) 
     s.files = MakeImages(1);
     s.announced = c.announced;
     for (int i = 1; i < c.listed; ++i)
-      s.extraSections += "[" + std::to_string(i) + "]\nUID=" + Uid(i) + "\nSWL=1000\nNum=" + std::to_string(i + 1) + "\n";
+      s.extraSections.append(1, '[').append(std::to_string(i)).append("]\nUID=").append(Uid(i)).append("\nSWL=1000\nNum=")
+          .append(std::to_string(i + 1)).append(1, '\n');
     kxtest::HttpServer server(Routes({s}), m_files.Path());
     ASSERT_TRUE(server.Started());
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());

@@ -17,7 +17,7 @@ class CDate : public ATL::COleDateTime {
   int o_bIsValid() const { return GetStatus() == valid; }
   // Every text form is empty when the value is not valid.
   CString o_strGetDBString() const;        // "%Y-%m-%d"
-  CString o_strGetDisplayString() const;   // the catalogue's translation of "%m/%d/%Y"
+  CString o_strGetDisplayString() const;   // the catalogue's translation of "%m/%d/%Y", else "%d/%m/%Y"
   CString o_strGetDateDicomString() const; // "%Y%m%d"
 
  protected:

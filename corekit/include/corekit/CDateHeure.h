@@ -19,7 +19,7 @@ class CDateHeure : public ATL::COleDateTime {
   CString o_strGetDBString() const;              // "%Y-%m-%d %H:%M:%S"
   CString o_strGetDateDBString() const;          // "%Y-%m-%d"
   CString o_strGetHeureDBString() const;         // "%H:%M:%S"
-  CString o_strGetDisplayString() const;         // the catalogue's "%m/%d/%Y %H:%M:%S"
+  CString o_strGetDisplayString() const;         // the catalogue's "%m/%d/%Y %H:%M:%S", else day first
   CString o_strGetDateHeureDicomString() const;  // "%Y%m%d%H%M%S"
 
  protected:

@@ -26,9 +26,12 @@ struct Table {
   uintptr_t nextMovable = 0x4;  // movable handles: small multiples of 4, never addresses
 };
 
+// The table is never destroyed: blocks are freed by objects of static storage (the
+// application object frees its printer's blocks in its destructor) whose destruction may
+// come after that of any function-local static, so the table outlives them all.
 Table& TheTable() {
-  static Table table;
-  return table;
+  static Table* const table = new Table;
+  return *table;
 }
 
 unsigned char* Allocate(SIZE_T bytes, bool zero) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +62,31 @@ int ButtonOf(Qt::MouseButton b) {
     case Qt::BackButton: return 4;
     case Qt::ForwardButton: return 5;
     default: return 0;
+  }
+}
+
+// The ISO-8859-15 byte of a character of Qt's text, 0 when it has none.
+int Latin9Of(const QString& text) {
+  if (text.size() != 1) return 0;
+  const char16_t u = text.at(0).unicode();
+  switch (u) {
+    case 0x20AC: return 0xA4;
+    case 0x0160: return 0xA6;
+    case 0x0161: return 0xA8;
+    case 0x017D: return 0xB4;
+    case 0x017E: return 0xB8;
+    case 0x0152: return 0xBC;
+    case 0x0153: return 0xBD;
+    case 0x0178: return 0xBE;
+    case 0xA4:
+    case 0xA6:
+    case 0xA8:
+    case 0xB4:
+    case 0xB8:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE: return 0;
+    default: return u < 0x100 ? u : 0;
   }
 }
 
@@ -124,6 +150,18 @@ UINT VkOf(const QKeyEvent* e, bool* extended) {
     case Qt::Key_QuoteDbl: return VK_OEM_7;
     case Qt::Key_Less:
     case Qt::Key_Greater: return VK_OEM_102;
+    // The shifted digits and minus, as X names them by their character: the key of the
+    // standard layout that makes the character (the character itself comes in the text).
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
     default: break;
   }
   // Keys of other layouts: the character's own upper-case code for letters.
@@ -133,32 +171,11 @@ UINT VkOf(const QKeyEvent* e, bool* extended) {
     if (c.unicode() >= 'A' && c.unicode() <= 'Z') return c.unicode();
     if (c.unicode() >= '0' && c.unicode() <= '9') return c.unicode();
   }
+  // Any other key that makes a printable character the code page holds (accented letters,
+  // currency signs, the punctuation of other layouts): a key of its own whose character is
+  // the event's text, so that it types.
+  if (Latin9Of(t) >= 0x20 && Latin9Of(t) != 0x7F) return VK_OEM_8;
   return 0;
-}
-
-// The ISO-8859-15 byte of a character of Qt's text, 0 when it has none.
-int Latin9Of(const QString& text) {
-  if (text.size() != 1) return 0;
-  const char16_t u = text.at(0).unicode();
-  switch (u) {
-    case 0x20AC: return 0xA4;
-    case 0x0160: return 0xA6;
-    case 0x0161: return 0xA8;
-    case 0x017D: return 0xB4;
-    case 0x017E: return 0xB8;
-    case 0x0152: return 0xBC;
-    case 0x0153: return 0xBD;
-    case 0x0178: return 0xBE;
-    case 0xA4:
-    case 0xA6:
-    case 0xA8:
-    case 0xB4:
-    case 0xB8:
-    case 0xBC:
-    case 0xBD:
-    case 0xBE: return 0;
-    default: return u < 0x100 ? u : 0;
-  }
 }
 
 class View : public QWidget {
@@ -173,6 +190,7 @@ class View : public QWidget {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
   }
   void Detach() { hwnd_ = nullptr; }
   HWND Hwnd() const { return hwnd_; }
@@ -230,10 +248,31 @@ class View : public QWidget {
     bool extended = false;
     const UINT vk = VkOf(e, &extended);
     if (!vk) return;
+    // AltGr is Ctrl with the right Alt, as Windows reports it: the characters it makes
+    // are ordinary characters, not system keys.
+    const bool altGr = e->key() == Qt::Key_AltGr;
+    if (altGr && down) InjectKeyWithText(VK_CONTROL, true, e->isAutoRepeat(), false, 0);
     InjectKeyWithText(vk, down, e->isAutoRepeat(), extended, down ? Latin9Of(e->text()) : 0);
+    if (altGr && !down) InjectKeyWithText(VK_CONTROL, false, false, false, 0);
   }
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+  // Characters composed by the input method (dead keys, compose sequences) come as its
+  // committed text, not as key events: each one the code page holds types as a character.
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (hwnd_) {
+      for (const QChar c : e->commitString()) {
+        const int ch = Latin9Of(QString(c));
+        if (ch >= 0x20 && ch != 0x7F) InjectCharacter(ch);
+      }
+    }
+    e->accept();
+  }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled) return hwnd_ != nullptr;
+    if (query == Qt::ImHints) return static_cast<int>(Qt::ImhNoPredictiveText);
+    return QWidget::inputMethodQuery(query);
+  }
   bool focusNextPrevChild(bool) override { return false; }  // Tab is a key like any other
   void closeEvent(QCloseEvent* e) override {
     e->ignore();

@@ -176,6 +176,9 @@ QString ToQt(const std::string& latin9);
 
 // Shared between the core's sources.
 void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch);
+// A character that came without a key (an input method's committed text): WM_CHAR to
+// the focus window, queued behind the keys before it.
+void InjectCharacter(int ch);
 HWND ActivateWindow(HWND hwnd, bool click);
 HWND HitWindow(POINT pt, LRESULT* hit);
 void MoveSystemCursor(POINT pt);

@@ -362,6 +362,15 @@ void InjectKeyWithText(UINT vk, bool down, bool repeat, bool extended, int ch) {
   KxPostInputMessage(MSG{target, msg, vk, static_cast<LPARAM>(static_cast<uint32_t>(lp)), Now(), pt});
 }
 
+void InjectCharacter(int ch) {
+  ThreadState& ts = ThisThread();
+  HWND target = ts.focus;
+  if (!target || !IsWindow(target)) return;
+  POINT pt;
+  CursorPos(&pt);
+  KxPostInputMessage(MSG{target, WM_CHAR, static_cast<WPARAM>(ch & 0xFF), 1, Now(), pt});
+}
+
 void InjectKey(UINT virtualKey, bool down, bool repeat, bool extended) {
   InjectKeyWithText(virtualKey, down, repeat, extended, 0);
 }
@@ -708,7 +717,7 @@ int GetKeyNameTextA(LONG lParam, LPSTR name, int size) {
   const UINT scan = (static_cast<UINT>(lParam) >> 16) & 0xFF;
   const UINT vk = MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
   std::string text;
-  if (vk >= VK_F1 && vk <= VK_F12) text = "F" + std::to_string(vk - VK_F1 + 1);
+  if (vk >= VK_F1 && vk <= VK_F12) text.assign(1, 'F').append(std::to_string(vk - VK_F1 + 1));
   else if (vk == VK_SPACE) text = "Space";
   else if (vk == VK_RETURN) text = "Enter";
   else if (vk == VK_ESCAPE) text = "Esc";

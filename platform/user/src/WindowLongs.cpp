@@ -269,7 +269,7 @@ BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {
   WndPtr w = Find(hwnd);
   if (!w || !name) return FALSE;
   std::lock_guard<std::recursive_mutex> g(Lock());
-  const std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
+  const std::string key = IS_INTRESOURCE(name) ? NumberName(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
   w->props[key] = data;
   return TRUE;
 }
@@ -278,7 +278,7 @@ HANDLE GetPropA(HWND hwnd, LPCSTR name) {
   WndPtr w = Find(hwnd);
   if (!w || !name) return nullptr;
   std::lock_guard<std::recursive_mutex> g(Lock());
-  const std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
+  const std::string key = IS_INTRESOURCE(name) ? NumberName(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
   auto it = w->props.find(key);
   return it == w->props.end() ? nullptr : it->second;
 }
@@ -287,7 +287,7 @@ HANDLE RemovePropA(HWND hwnd, LPCSTR name) {
   WndPtr w = Find(hwnd);
   if (!w || !name) return nullptr;
   std::lock_guard<std::recursive_mutex> g(Lock());
-  const std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
+  const std::string key = IS_INTRESOURCE(name) ? NumberName(reinterpret_cast<uintptr_t>(name)) : LowerName(name);
   auto it = w->props.find(key);
   if (it == w->props.end()) return nullptr;
   HANDLE h = it->second;

@@ -10,6 +10,13 @@ namespace kxuser {
 
 // The name in lower case (class and property names compare without case).
 std::string LowerName(LPCSTR name);
+// "#" and the number: the name of a resource or property given by number. Appended, since
+// GCC 12 reports a false overlap (-Wrestrict) in "#" + std::to_string(...) at -O3.
+inline std::string NumberName(uintptr_t number) {
+  std::string name(1, '#');
+  name += std::to_string(number);
+  return name;
+}
 
 // Takes w out of its sibling list.
 void RemoveFromSiblings(Wnd& w);

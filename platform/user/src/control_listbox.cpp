@@ -202,7 +202,7 @@ void DrawItem(HWND hwnd, ListState& s, HDC dc, int index, UINT action, COLORREF 
     dis.itemID = static_cast<UINT>(index);
     dis.itemAction = action;
     dis.itemState = (selected ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
-    dis.hwndItem = hwnd;
+    dis.hwndItem = ItemWindow(hwnd, s);  // a combo box's items name the combo box
     dis.hDC = dc;
     dis.rcItem = r;
     const Item& item = s.items[static_cast<size_t>(index)];
@@ -251,7 +251,7 @@ void Paint(HWND hwnd, ListState& s, HDC dc) {
     dis.itemID = static_cast<UINT>(-1);
     dis.itemAction = ODA_FOCUS;
     dis.itemState = ODS_FOCUS;
-    dis.hwndItem = hwnd;
+    dis.hwndItem = ItemWindow(hwnd, s);
     dis.hDC = dc;
     dis.rcItem = RECT{rc.left, 0, rc.right, FixedHeight(hwnd, s)};
     SendMessageA(OwnerOf(hwnd, s), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));

@@ -16,6 +16,14 @@
 
 namespace {
 
+// "#" and the number of an item given by number; appended, since GCC 12 reports a false
+// overlap (-Wrestrict) in "#" + std::to_string(...) at -O3.
+std::string IdName(unsigned number) {
+  std::string name(1, '#');
+  name += std::to_string(number);
+  return name;
+}
+
 // What the manager keeps per dialog, beyond the window's extra bytes.
 struct DialogInfo {
   HFONT font = nullptr;
@@ -240,7 +248,7 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, size_t size, H
   }
   HMENU menu = nullptr;
   if (d.menu.present && !(style & WS_CHILD) && kxuser::GetMenuHooks().loadMenu) {
-    std::string name = d.menu.isId ? "#" + std::to_string(d.menu.id) : d.menu.name;
+    std::string name = d.menu.isId ? IdName(d.menu.id) : d.menu.name;
     menu = kxuser::GetMenuHooks().loadMenu(instance, name.c_str());
   }
   // Client size in pixels from dialog units, then the frame around it.
@@ -280,7 +288,7 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, size_t size, H
       y += origin.y;
     }
   }
-  std::string cls = d.cls.present ? (d.cls.isId ? "#" + std::to_string(d.cls.id) : d.cls.name) : WC_DIALOGA;
+  std::string cls = d.cls.present ? (d.cls.isId ? IdName(d.cls.id) : d.cls.name) : WC_DIALOGA;
   HWND dlg = CreateWindowExA(exStyle, cls.c_str(), d.title.c_str(), style, x, y, width, height, owner, menu,
                              instance, nullptr);
   if (!dlg) {
@@ -296,9 +304,9 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, size_t size, H
 
   for (const kxdlg::ItemDesc& it : d.items) {
     std::string itemClass = it.cls.isId ? (kxdlg::AtomClassName(it.cls.id) ? kxdlg::AtomClassName(it.cls.id)
-                                                                           : "#" + std::to_string(it.cls.id))
+                                                                           : IdName(it.cls.id))
                                         : it.cls.name;
-    std::string text = it.text.isId ? "#" + std::to_string(it.text.id) : it.text.name;
+    std::string text = it.text.isId ? IdName(it.text.id) : it.text.name;
     int cx = MulDivRound(it.x, info->baseX, 4), cy = MulDivRound(it.y, info->baseY, 8);
     int cw = MulDivRound(it.cx, info->baseX, 4), ch = MulDivRound(it.cy, info->baseY, 8);
     HWND c = CreateWindowExA(it.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), text.c_str(),

@@ -488,6 +488,10 @@ TEST_F(ControlTest, OwnerDrawnComboMeasuresTheFieldAndItemsAndDrawsThem) {
     ++items;
     EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_COMBOBOX));
     EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 18);
+    // The item names the combo box, not its list: a framework finds the control by this
+    // window to let it draw its own items (the dropped list stayed empty otherwise).
+    EXPECT_EQ(d.hwndItem, c);
+    EXPECT_EQ(d.CtlID, 702u);
   }
   EXPECT_EQ(items, 2);
   SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);

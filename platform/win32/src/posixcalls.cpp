@@ -140,9 +140,12 @@ bool KxSeekFile(FILE* file, int64_t offset) { return ::fseeko(file, static_cast<
 
 bool KxCreateSiblingTempFile(const std::string& target, std::string& created, int* err) {
   const std::filesystem::path path(target);
-  const std::string temp = (path.has_parent_path() ? path.parent_path() / ("." + path.filename().string())
-                                                   : std::filesystem::path("." + path.filename().string()))
-                               .string() + ".XXXXXX";
+  // The hidden name is built by appending: GCC 12's optimiser reports a false overlap
+  // (-Wrestrict) in the inlined `const char* + std::string` of Release builds.
+  std::string hidden(1, '.');
+  hidden += path.filename().string();
+  hidden += ".XXXXXX";
+  const std::string temp = path.has_parent_path() ? (path.parent_path() / hidden).string() : hidden;
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());

@@ -1,13 +1,16 @@
 #include <win32/codepage.h>
 #include <win32/errors.h>
+#include <win32/files.h>
 #include <win32/shellfolders.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,6 +29,21 @@ std::string KxXdgBaseFolder(const char* variable, const char* belowHome) {
   if (const char* v = std::getenv(variable); v && v[0] == '/') return v;
   const std::string home = KxUserHome();
   return home.empty() ? std::string() : home + "/" + belowHome;
+}
+
+bool KxMayWriteFolder(const std::string& folder) {
+  std::string posix;
+  if (folder.empty() || !KxToPosixPath(folder.c_str(), posix) || posix.empty()) return false;
+  // The folder, else its nearest existing ancestor (a relative path ends at the current
+  // folder).
+  std::filesystem::path path = std::filesystem::path(posix).lexically_normal();
+  for (;;) {
+    const std::string name = path.empty() ? std::string(1, '.') : path.string();
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && ::access(name.c_str(), W_OK | X_OK) == 0;
+    if (errno != ENOENT || path.empty() || path == path.parent_path()) return false;
+    path = path.parent_path();
+  }
 }
 
 namespace {

@@ -483,7 +483,11 @@ TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i < 25; ++i) {
       LONG rc;
-      const std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
+      // Appended (GCC 12 reports a false overlap in "v" + std::string at -O3).
+      std::string name(1, 'v');
+      name += std::to_string(c);
+      name += '_';
+      name += std::to_string(i);
       EXPECT_EQ(ReadDword(key, name.c_str(), &rc), static_cast<DWORD>(i));
       EXPECT_EQ(rc, ERROR_SUCCESS) << name;
     }

@@ -40,7 +40,7 @@ class Reader {
     uint32_t first = p_[pos_] | (p_[pos_ + 1] << 8);
     if (first == 0xFFFF) {
       pos_ += 2;
-      std::string n = "#" + std::to_string(U16());
+      std::string n = std::string(1, '#').append(std::to_string(U16()));
       return std::u16string(n.begin(), n.end());
     }
     return Text();

@@ -43,8 +43,15 @@ class CVARNViewerApp : public CWinApp {
   std::string GetWebBrowserPath() const { return m_registry.navigatorPath; }
   std::string GetToolbarFileName() const { return m_toolbarFileName; }
   // The configuration folders of the main frame: program folder + "\Config" and data
-  // folder + "\Config\".
-  std::string GetConfigFolder() const { return m_registry.exePath + "\\Config"; }
+  // folder + "\Config\". The program's configuration folder lies in the user's data
+  // folder instead (<XDG_DATA_HOME>/koltoxu/Program/Config) when the program's own folder
+  // cannot be written (a program installed read-only).
+  std::string GetConfigFolder() const { return GetProgramWriteFolder() + "\\Config"; }
+  // Where the program keeps what it writes beside itself: its folder, or the user's
+  // data folder's "Program" when its folder cannot be written.
+  std::string GetProgramWriteFolder() const {
+    return m_programWriteFolder.empty() ? m_registry.exePath : m_programWriteFolder;
+  }
   std::string GetDataConfigFolder() const { return m_registry.programData + "\\Config\\"; }
 
   // ---- settings read at start
@@ -151,6 +158,7 @@ class CVARNViewerApp : public CWinApp {
   int m_controlScreen = 0;
   unsigned int m_viewerWidth = 0, m_viewerHeight = 0;
   CRegistryOptions m_registry;
+  std::string m_programWriteFolder;  // empty: the program's folder
   CViewerPreferences m_preferences;
   int m_mammoSyncMode = 0;
   CInteractionState m_interaction;

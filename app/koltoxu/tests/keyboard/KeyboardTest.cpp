@@ -27,15 +27,22 @@
 #include <win32/registry.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -686,6 +693,98 @@ TEST_F(Keyboard, WindowingSlidersSetTheWidthAndTheCentreOfTheActiveImage) {
   frame->PostMessage(UM_TOOLBAR_SLIDER, ID_WINDOW_WIDTH_SLIDER, reinterpret_cast<LPARAM>(width));
   PumpThroughTheApplication();
   EXPECT_DOUBLE_EQ(state.GetWindowWidth(), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// The presets list opens with its entries drawn (the toolbar's owner-drawn combo draws
+// the dropped list's items too, not only the field), and the combo names the window the
+// image shows: entry 0 once pad * has put the image back at its own window, and for an
+// image shown at its own window after one with a preset.
+TEST_F(Keyboard, ThePresetsListOpensDrawnAndTheComboNamesTheShownWindow) {
+  CWnd* combo = Combo();
+  ASSERT_NE(combo, nullptr);
+  Press(Qt::Key_3, Qt::KeypadModifier);
+  UpdateToolbar();
+  EXPECT_EQ(ComboSelection(), 3);
+  Press(Qt::Key_Asterisk, Qt::KeypadModifier);
+  ASSERT_DOUBLE_EQ(state.GetWindowCenter(), kOwnCentre);
+  UpdateToolbar();
+  EXPECT_EQ(ComboSelection(), 0) << "the image is at its own window";
+
+  // Another image of the series, at its own window, after a preset on the first.
+  Press(Qt::Key_3, Qt::KeypadModifier);
+  UpdateToolbar();
+  ASSERT_EQ(ComboSelection(), 3);
+  CParametresImage other;
+  other.SetImageSize(128, 128);
+  other.SetDefaultWindow(kOwnCentre, kOwnWidth);
+  other.ResetWindowingAndColors();
+  view->SetActiveImage(&image, &other);
+  UpdateToolbar();
+  EXPECT_EQ(ComboSelection(), 0);
+  // A preset applied to it is named again.
+  Press(Qt::Key_2, Qt::KeypadModifier);
+  UpdateToolbar();
+  EXPECT_EQ(ComboSelection(), 2);
+  view->SetActiveImage(&image, &state);
+
+  // The dropped list: every entry is drawn in the list by the toolbar's combo, in its
+  // text colour on its background, not left black.
+  combo->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+  PumpThroughTheApplication();
+  ASSERT_TRUE(combo->SendMessage(CB_GETDROPPEDSTATE, 0, 0));
+  HWND list = nullptr;
+  for (HWND w = ::FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); w; w = ::FindWindowExA(nullptr, w, "ComboLBox", nullptr))
+    if (::IsWindowVisible(w)) list = w;
+  ASSERT_NE(list, nullptr) << "the list did not drop";
+  const QImage shown = kxtest::WindowImage(list);
+  kxtest::SaveWindowPng(frame->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_windowing_combo_dropped");
+  kxtest::SaveWindowPng(list, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_windowing_combo_list");
+  int black = 0, total = 0;
+  std::set<QRgb> colours;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x, ++total) {
+      const QRgb p = shown.pixel(x, y) & 0xFFFFFF;
+      black += p == 0;
+      colours.insert(p);
+    }
+  ASSERT_GT(total, 0);
+  EXPECT_LT(black * 2, total) << "the dropped list is black";
+  EXPECT_GE(colours.size(), 3u) << "no entry's text is drawn";
+  kxtest::KeyClick(list, Qt::Key_Escape);
+  PumpThroughTheApplication();
+  if (::IsWindowVisible(list)) combo->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// Ctrl+O, which the frame's own keys leave to the accelerators, asks for a file to open
+// with the open dialog (cancelled here); Ctrl+E still shows or hides the tree bar.
+TEST_F(Keyboard, CtrlOAsksForAFileToOpen) {
+  auto asked = std::make_shared<bool>(false);
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [asked, tries, self] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog && dialog->isVisible()) {
+        *asked = true;
+        dialog->reject();
+        return;
+      }
+    }
+    if (++*tries < 1000)
+      if (auto again = self.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(); });
+  view->SetFocus();
+  Press(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(*asked) << "Ctrl+O showed no open dialog";
+  EXPECT_TRUE(Operations().empty());
+  poll.reset();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   auto versions = [] {
     std::string text;
     for (const auto& row : settings::AllRows("SELECT DBVersion FROM version ORDER BY DBVersion"))
-      text += (text.empty() ? "" : " ") + row[0].value_or("NULL");
+      text.append(text.empty() ? "" : " ").append(row[0].value_or("NULL"));
     std::printf("versions %s\n", text.c_str());
   };
   if (mode == "update") {

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -338,3 +340,35 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// The scheduler's filters run as the user lp: a test folder lp cannot enter (a TMPDIR
+// under a private folder) is refused at the set-up, naming the folder on the way that
+// stops lp, instead of a wait for a PDF that cannot come.
+TEST(PrivateCupsSetUp, AFolderTheFiltersCannotReachIsRefusedAtOnceWithTheReason) {
+  kxtest::TempDir dir("kx-cups-closed");
+  const std::string closed = dir.File("closed");
+  std::filesystem::create_directories(closed);
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+  {
+    kxtest::PrivateCups cups(closed + "/cups", "KxClosedQueue");
+    EXPECT_FALSE(cups.Ready());
+    const std::string& why = cups.Error();
+    const std::string lead = "the scheduler's filters run as the user lp, who cannot reach ";
+    ASSERT_EQ(why.rfind(lead, 0), 0u) << why;
+    const std::string blocked = why.substr(lead.size(), why.find(" on the way") - lead.size());
+    // The folder named is the closed one, or one above it when the temporary folder
+    // itself lies where lp cannot go.
+    EXPECT_EQ(closed.rfind(blocked, 0), 0u) << why;
+    EXPECT_NE(why.find("TMPDIR"), std::string::npos);
+    EXPECT_EQ(std::getenv("CUPS_SERVER") ? std::string(std::getenv("CUPS_SERVER")).find(closed) : std::string::npos,
+              std::string::npos)
+        << "no scheduler was started for it";
+  }
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+}
+
+}  // namespace

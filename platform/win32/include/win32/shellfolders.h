@@ -47,6 +47,11 @@ std::string KxUserHome();
 // An XDG base folder of the user: the variable when it holds an absolute path, else
 // belowHome inside KxUserHome(); "" without a home.
 std::string KxXdgBaseFolder(const char* variable, const char* belowHome);
+// Whether this user may create files in the folder (ISO-8859-15, either separator): it
+// exists and is writable and searchable, or it is missing and its nearest existing
+// ancestor is, so that it could be made. A program installed read-only answers false for
+// its own folder.
+bool KxMayWriteFolder(const std::string& folder);
 
 // A shell item list; here it names one folder.
 struct ITEMIDLIST;
