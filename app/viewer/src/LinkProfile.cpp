@@ -52,6 +52,12 @@ bool CLinkProfile::Load(const std::string& path, const std::string& signature) {
   m_sections.clear();
   m_text.clear();
   m_loaded = false;
+  // Only a regular file is opened: a named pipe with no writer would hold the open for
+  // ever, a device would never end.
+  {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   {
