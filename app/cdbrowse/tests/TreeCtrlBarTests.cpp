@@ -313,6 +313,7 @@ TEST_F(TreeBarTest, ADamagedDicomDirGetsARootLineNamingTheMediumAndWhy) {
     bar->OpenSelection();
     EXPECT_TRUE(doc.displays.empty());
   }
+  kxtest::PumpMessages();
   Shot("treebar-damaged-dicomdir");
   // Mended, the folder reads and its line goes.
   tmp.Write("BAD/DICOMDIR", bytes);
@@ -332,6 +333,7 @@ TEST_F(TreeBarTest, ADamagedDicomDirGetsARootLineNamingTheMediumAndWhy) {
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(Text(roots[0]), good);
   EXPECT_EQ(Text(roots[1]).rfind(damaged + ": the DICOMDIR could not be read: ", 0), 0u) << Text(roots[1]);
+  kxtest::PumpMessages();
   Shot("treebar-damaged-medium-refresh");
 }
 
