@@ -76,8 +76,7 @@ class CSoftDatabaseUpdater {
   // a run killed at any moment is completed by the next one, and a repeated run finds the
   // split done (no table is renamed: a killed rename of a table's files can lose it).
   void UpdatePrinter();
-
- private:
-  // Builds the three tables aside from the live ones and marks them whole, last.
+  // Builds the three tables aside from the live ones and marks them whole, last (the first
+  // stage of UpdatePrinter).
   void BuildPrinterSplitAside();
 };
