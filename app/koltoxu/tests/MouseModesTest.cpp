@@ -275,12 +275,6 @@ TEST_F(MouseModesTest, StoppingACineInAGridLaysThePageAroundTheImageReached) {
   view->SetCineInterval(1000000);  // the test's own ticks only, as above
   view->SetActiveCase(1, 0);  // cell 2 shows image 2
   ASSERT_EQ(view->GetActiveCaseImageIndex(), 2);
-  // The loop is the view's, which the tests after this one share: it is put back.
-  struct LoopAsFound {
-    CinePlayer& cine;
-    const bool loop = cine.GetLoop();
-    ~LoopAsFound() { cine.SetLoop(loop); }
-  } loopAsFound{view->Cine()};
   view->Cine().SetLoop(true);
   ASSERT_EQ(view->SetCine(1), 1);
   EXPECT_EQ(view->Cine().GetCase(), 2);
