@@ -82,6 +82,16 @@ function(kx_tests lib)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
 
+# kx_shared_process_test(TARGET)
+# Registers a GoogleTest program whose tests run together in one process (a program that
+# starts its own display server, or a printing program), in a shuffled order: GoogleTest
+# prints the seed it drew ("Randomizing tests' orders with a seed of N"), and
+# `TARGET --gtest_shuffle --gtest_random_seed=N` runs that order again. The programs of
+# kx_tests need none: each of their tests is a CTest test of its own, in its own process.
+function(kx_shared_process_test target)
+  add_test(NAME ${target} COMMAND ${target} --gtest_shuffle)
+endfunction()
+
 # kx_resources(TARGET MODULE_NAME [FILE name.cpp] ENTRIES "TYPE|NAME|file" ...)
 # Embeds files into TARGET at build time, found at run time by module name, type and
 # name (or number) through FindResource/LoadResource. NAME and TYPE are texts or numbers.

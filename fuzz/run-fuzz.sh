@@ -185,6 +185,16 @@ cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null |
 dicoms=("$seeds/dicom"/*.dcm)
 for f in "${dicoms[@]:0:3}"; do [ -f "$f" ] && cp "$f" "$seeds/allformat/"; done
 
+# The workspace's layout file and its configuration document with the export protocol
+# list (the shipped ones), spooler.conf files and task texts (fields apart by the byte
+# 0x1f) written here.
+mkdir -p "$seeds"/{oxu_layout,mpr_protocols,spooler_conf,task_file}
+cp "$(dirname "$0")"/../advworkspace/res/OxuLayouts.xml "$seeds/oxu_layout/" 2>/dev/null || true
+cp "$(dirname "$0")"/../advworkspace/res/config.xml "$seeds/mpr_protocols/" 2>/dev/null || true
+printf 'Exchange directory root path = /tmp/x\r\nExport path = /ImportationGateway\r\n' > "$seeds/spooler_conf/crlf.conf"
+printf '# comment\nExport path=/y\n' > "$seeds/spooler_conf/partial.conf"
+printf 'gw1\x1fStore - Caf\xe9 & <film>\x1f/tmp/archive\x1fIM0001.dcm\x1fImportationGateway\x1fIM0001.dcm' > "$seeds/task_file/one.txt"
+
 status=0
 summary=""
 for target in "$bin"/fuzz_*; do

@@ -1,6 +1,7 @@
 #include <advworkspace/OXU_LayoutXmlParser.h>
 
 #include <domkit/CGXML.h>
+#include <win32/cnumbers.h>
 #include <mfc/ModuleState.h>
 #include <win32/diagnostics.h>
 #include <win32/textmark.h>
@@ -17,6 +18,8 @@ namespace {
 // The grammar error's beginning as the catalogue knows it (the header's text, marked).
 constexpr const char* kGrammarErrorText = N_("Error in grammar file Layout.xml : ");
 static_assert(std::string_view(kGrammarErrorText) == OXU_LayoutXmlParser::kGrammarError);
+// The tree builder stops past this depth (labels that name each other): so does the count.
+constexpr int kBuilderDepth = 32;
 }  // namespace
 
 OXU_LayoutXmlParser::OXU_LayoutXmlParser() = default;
@@ -77,7 +80,10 @@ bool OXU_LayoutXmlParser::FileOpen(std::string path) {
     m_lastReported = message;
     return false;
   }
-  m_lastReported.clear();
+  // What the file adds is read aside: a file that would make too many managers adds
+  // nothing.
+  std::map<std::string, Entry> entries = m_entries;
+  std::vector<std::string> added;
   for (XML::DOMNode* node = top->getFirstChild(); node; node = node->getNextSibling()) {
     if (node->getNodeType() != XML::DOMNode::ELEMENT_NODE) continue;
     std::string tag = XML::ToLocal(node->getNodeName());
@@ -102,9 +108,38 @@ bool OXU_LayoutXmlParser::FileOpen(std::string path) {
         entry.subs.push_back(record);
       }
     }
-    m_entries.emplace(name, std::move(entry));  // a name already known keeps its entry
+    if (entries.emplace(name, std::move(entry)).second) added.push_back(name);  // a name already known keeps its entry
   }
+  for (const std::string& name : added) {
+    size_t made = 0;
+    CountManagers(entries, name, 0, made);
+    if (made > kMaxManagers) {
+      why = "the layout \"" + name + "\" makes more than " + std::to_string(kMaxManagers) + " managers";
+      Fail(why);
+      std::string message =
+          KxFormatC(dgettext("KoltOXU", "The layout file %s is refused: %s."), path.c_str(), why.c_str());
+      if (message != m_lastReported) AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
+      m_lastReported = message;
+      return false;
+    }
+  }
+  m_lastReported.clear();
+  m_entries = std::move(entries);
   return true;
+}
+
+void OXU_LayoutXmlParser::CountManagers(const std::map<std::string, Entry>& entries, const std::string& name, int depth,
+                                        size_t& made) {
+  // The tree builder makes one manager per block it reaches, and stops past its depth
+  // limit or at a name it does not know: so does the count, which stops past the cap.
+  ++made;
+  if (made > kMaxManagers || depth > kBuilderDepth) return;
+  auto it = entries.find(name);
+  if (it == entries.end()) return;
+  for (const Dsp_SubManagerInfo& sub : it->second.subs) {
+    CountManagers(entries, sub.submanager, depth + 1, made);
+    if (made > kMaxManagers) return;
+  }
 }
 
 bool OXU_LayoutXmlParser::SeekLabel(std::string name) {

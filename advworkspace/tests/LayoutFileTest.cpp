@@ -9,6 +9,7 @@
 #include <reslicer/MPR_GrpManager.h>
 #include <reslicer/MPR_WndManager.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 #include <viewgrid/Dsp_GrpManager.h>
 #include <viewgrid/Dsp_Layout.h>
 #include <win32/files.h>
@@ -156,6 +157,85 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// Blocks that name each other width times over, depth levels deep: Site_Root, then
+// Site_L1 .. Site_L<depth> (each level's block names the next level's width times).
+std::string FanOutLayout(int width, int depth) {
+  std::string text =
+      "  <Manager name=\"Site_Root\" project=\"DSP\" type=\"Root\">\n"
+      "    <SubManager name=\"Site_L1\" x=\"0\" y=\"0\" w=\"360\" h=\"360\"/>\n  </Manager>\n";
+  for (int level = 1; level <= depth; ++level) {
+    const std::string name = "Site_L" + std::to_string(level);
+    if (level == depth) {
+      text += "  <Manager name=\"" + name + "\" project=\"DSP\" type=\"Grp\"/>\n";
+      continue;
+    }
+    text += "  <Manager name=\"" + name + "\" project=\"DSP\" type=\"Grp\">\n";
+    for (int i = 0; i < width; ++i)
+      text += "    <SubManager name=\"Site_L" + std::to_string(level + 1) + "\" x=\"" + std::to_string(i * 36) +
+              "\" y=\"0\" w=\"36\" h=\"360\"/>\n";
+    text += "  </Manager>\n";
+  }
+  return text;
+}
+
+// A schema-valid file of a few kilobytes whose blocks name each other ten times over,
+// seven deep, would make ten million managers: it is refused with a message naming it,
+// adds nothing, and the built-in layout serves; a wide but modest tree still builds.
+TEST_F(LayoutFile, ALayoutThatWouldMakeTooManyManagersIsRefusedNamingTheFile) {
+  const std::string file = SiteFile(FanOutLayout(10, 7));
+  OXU_LayoutXmlParser parser;
+  EXPECT_FALSE(parser.FileOpen(file));
+  EXPECT_TRUE(parser.HasError());
+  EXPECT_EQ(parser.GetManagerCount(), 0u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("more than " + std::to_string(OXU_LayoutXmlParser::kMaxManagers) + " managers"),
+            std::string::npos)
+      << messages[0];
+
+  // Through the tree factory: the file's refusal is told once, and a built-in layout
+  // builds in its place.
+  messages.clear();
+  OXU_ManagerTreeFactory factory;
+  std::string error;
+  std::shared_ptr<Dsp_Manager> root = OXU_BuildLayout(factory, file, "MPR_Export_Root", &error);
+  if (OXU_ManagerTreeFactory::HasProject("Vol") && OXU_ManagerTreeFactory::HasProject("MPR")) {
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->GetName(), "MPR_Export_Root");
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+
+  // Ten wide and three deep makes 1 + 1 + 10 + 100 managers: read and built.
+  messages.clear();
+  const std::string modest = SiteFile(FanOutLayout(10, 3));
+  OXU_LayoutXmlParser reader;
+  ASSERT_TRUE(reader.FileOpen(modest)) << reader.GetError();
+  OXU_ManagerTreeFactory builder;
+  root = OXU_BuildLayout(builder, modest, "Site_Root", &error);
+  ASSERT_TRUE(root) << error;
+  EXPECT_TRUE(messages.empty());
+}
+
+// Every XML file the workspace reads is refused when its entities would expand without
+// end: the layout file names the file, adds nothing and the memory stays bounded.
+TEST_F(LayoutFile, ALayoutFileWithAnEntityBombIsRefusedNamingIt) {
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("Root")) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    const std::string file = dir.Write("OxuLayouts.xml", text);
+    OXU_LayoutXmlParser parser;
+    EXPECT_FALSE(parser.FileOpen(file));
+    EXPECT_EQ(parser.GetManagerCount(), 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+}
 
 TEST_F(LayoutFile, AMissingFileIsRefusedNamingIt) {
   OXU_LayoutXmlParser parser;

@@ -10,6 +10,8 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -64,6 +66,31 @@ class SerializerErrors : public DOMErrorHandler {
   CError* m_list;
 };
 
+// The parser of every document the system reads, bounded against entities that expand
+// without end (a few hundred bytes of nested declarations can ask for gigabytes): at most
+// kMaxEntityExpansions expansions per document, each of an internal entity whose value is
+// at most kMaxEntityValue characters, so that what entities add to a document stays
+// within a few tens of megabytes whatever the file. A document past either is refused
+// with a message; documents that use a few entities read as before.
+class BoundedParser : public XercesDOMParser {
+ public:
+  BoundedParser() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr) {
+    m_security.setEntityExpansionLimit(kMaxEntityExpansions);
+    setSecurityManager(&m_security);
+  }
+
+  void entityDecl(const DTDEntityDecl& declaration, const bool isPEDecl, const bool isIgnored) override {
+    if (!isIgnored && !declaration.isExternal() && declaration.getValueLen() > kMaxEntityValue)
+      throw SAXException(ToUnicode("the entity \"" + ToLocal(declaration.getName()) + "\" is longer than " +
+                                   std::to_string(kMaxEntityValue) + " characters: the document is refused")
+                             .c_str());
+    XercesDOMParser::entityDecl(declaration, isPEDecl, isIgnored);
+  }
+
+ private:
+  SecurityManager m_security;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -115,7 +142,7 @@ void CGXML::RecordException(const char* text) {
 
 void CGXML::InitializeParser(bool validate) {
   ReleaseAll();
-  m_pParser = new XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+  m_pParser = new BoundedParser;
   auto* handler = new HandlerError;
   m_pErrors = handler;
   m_pParser->setValidationScheme(validate ? XercesDOMParser::Val_Always : XercesDOMParser::Val_Auto);

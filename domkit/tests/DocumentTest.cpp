@@ -450,3 +450,58 @@ TEST(CGXMLEntities, ExternalDtdOfTheSameFolder) {
   ASSERT_TRUE(xml.Load(path.c_str(), true)) << xml.GetErrors()->GetFirstErrorString();
   EXPECT_EQ(RootText(xml), "the folder's DTD");
 }
+
+// ---- Entity bombs -----------------------------------------------------------------------
+
+// Entities that would expand to gigabytes: each document is refused with a message, from a
+// file and from memory, and the memory the process took stays bounded.
+TEST(CGXMLEntities, DocumentsWhoseEntitiesExpandWithoutEndAreRefused) {
+  TempDir dir;
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("root")) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write("bomb.xml", text);
+    for (bool fromFile : {true, false}) {
+      CGXML xml;
+      const bool loaded = fromFile ? xml.Load(path.c_str(), false) : LoadText(xml, text);
+      EXPECT_FALSE(loaded);
+      ASSERT_NE(xml.GetErrors(), nullptr);
+      EXPECT_FALSE(xml.GetErrors()->GetFirstErrorString().empty());
+    }
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+}
+
+TEST(CGXMLEntities, ALongEntityIsRefusedByNameAndAFewExpansionsStillRead) {
+  CGXML xml;
+  const std::string longValue(XML::kMaxEntityValue + 1, 'y');
+  EXPECT_FALSE(kxtest::LoadText(
+      xml, "<!DOCTYPE root [<!ELEMENT root (#PCDATA)><!ENTITY huge \"" + longValue + "\">]><root>&huge;</root>"));
+  EXPECT_TRUE(Reported(xml, "\"huge\" is longer than"));
+  // At the bounds: the longest value, nested, expanded a few hundred times, reads whole.
+  std::string refs;
+  for (int i = 0; i < 100; ++i) refs += "&two;";
+  ASSERT_TRUE(kxtest::LoadText(xml, "<!DOCTYPE root [<!ELEMENT root (#PCDATA)><!ENTITY one \"" +
+                                        std::string(XML::kMaxEntityValue, 'z') +
+                                        "\"><!ENTITY two \"&one;&one;\">]><root>" + refs + "</root>"))
+      << xml.GetErrors()->GetFirstErrorString();
+  EXPECT_EQ(RootText(xml).size(), 200 * XML::kMaxEntityValue);
+}
+
+TEST(CGXMLEntities, NoGrammarIsFetchedFromTheNetwork) {
+  TempDir dir;
+  const std::string documents[] = {
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE root SYSTEM \"http://127.0.0.1:9/root.dtd\">\n<root/>\n",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE root PUBLIC \"-//X//DTD X//EN\" \"http://127.0.0.1:9/x.dtd\">\n<root/>\n",
+      "<?xml version=\"1.0\"?>\n<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xsi:noNamespaceSchemaLocation=\"http://127.0.0.1:9/root.xsd\"/>\n",
+  };
+  for (const std::string& text : documents) {
+    const std::string path = dir.Write("net.xml", text);
+    CGXML xml;
+    EXPECT_FALSE(xml.Load(path.c_str(), true)) << text;
+    EXPECT_TRUE(Reported(xml, "refused: http://127.0.0.1:9/")) << text << xml.GetErrors()->GetFirstErrorString();
+  }
+}

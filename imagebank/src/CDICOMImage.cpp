@@ -203,6 +203,10 @@ void CDICOMImage::SetProcessMaxMemory(int megabytes) {
 
 DcmFileFormat* CDICOMImage::LoadFileFormat(const char* path) {
   if (!path) return nullptr;
+  if (std::string why; !ibdcm::IsRegularFileToRead(KxLatin9ToUtf8(path), &why)) {
+    KxDiagnosticAt(KxLevel::Error, "Cannot read the DICOM file %s: %s\n", path, why.c_str());
+    return nullptr;
+  }
   DcmFileFormat* file = ibdcm::NewFileFormat();
   try {
     const OFCondition st =
@@ -238,6 +242,11 @@ int CDICOMImage::o_bLoadDICOM(const char* path, bool frameWise) {
   std::lock_guard<std::recursive_mutex> lock(m_csLoad);
   if (m_pFileFormat && !m_pDicomImage) delete m_pFileFormat;
   if (!m_pDicomImage) m_pFileFormat = nullptr;
+  // A named pipe, a device or a folder in place of an image is refused before any open.
+  if (std::string why; path && !ibdcm::IsRegularFileToRead(KxLatin9ToUtf8(path), &why)) {
+    m_strLoadError = std::string("not a readable DICOM file (") + why + "): " + path;
+    return 0;
+  }
   DcmFileFormat* file = LoadFileFormat(path);
   if (!file) {
     m_strLoadError = std::string("not a readable DICOM file: ") + (path ? path : "");
@@ -279,7 +288,7 @@ int CDICOMImage::o_bLoadFile(const char* path, int loadAll) {
   if (!m_pDicomImage) delete m_pFileFormat;
   DeleteRendered();
   m_pFileFormat = ibdcm::NewFileFormat();
-  if (!path) return 0;
+  if (!path || !ibdcm::IsRegularFileToRead(KxLatin9ToUtf8(path))) return 0;
   try {
     if (m_pFileFormat->loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
       return 0;

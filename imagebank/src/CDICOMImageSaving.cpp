@@ -49,6 +49,7 @@ bool CDICOMImage::RestorePixelData() {
   DcmElement* px = nullptr;
   if (ds->findAndGetElement(DCM_PixelData, px).good() && px && px->getLength() > 0) return true;
   if (m_strSourcePath.empty()) return px == nullptr;  // nothing to bring back
+  if (!ibdcm::IsRegularFileToRead(m_strSourcePath)) return false;
   DcmFileFormat source;
   if (source.loadFile(m_strSourcePath.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad())
     return false;

@@ -1,5 +1,7 @@
 // The DICOMDIR reader and its record wrappers.
 #include <imagebank/CDicomDir.h>
+
+#include "DicomToolkit.h"
 #include <win32/diagnostics.h>
 
 #include <corekit/CFileOperation.h>
@@ -340,6 +342,7 @@ int CDicomDirKODoc::o_iFillInstanceUIDArray(CString folder, CStringArray& uids) 
 int CDicomDirKODoc::bGetImageInstanceUIDFromKOObject(CStringArray& uids, const char* path, E_TransferSyntax xfer) {
   const std::string posix = PosixPath(path);
   if (posix.empty()) return 0;
+  if (!ibdcm::IsRegularFileToRead(posix)) return 0;
   DcmFileFormat file;
   if (file.loadFile(posix.c_str(), xfer, EGL_noChange, 4096, ERM_autoDetect).bad()) return 0;
   DcmSequenceOfItems* seq = nullptr;
@@ -468,6 +471,10 @@ int CDicomDir::o_bSetFichier(const char* path) {
   if (posix.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     m_strError = "no DICOMDIR file at this path";
+    return 0;
+  }
+  if (std::string why; !ibdcm::IsRegularFileToRead(posix, &why)) {
+    m_strError = "the DICOMDIR is " + why;
     return 0;
   }
   std::ifstream in(posix, std::ios::binary);

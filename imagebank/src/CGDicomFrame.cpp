@@ -284,7 +284,7 @@ bool CGDicomFrame::StoreSamples(const ibdcm::InterPixels& px) {
 }
 
 unsigned char* CGDicomFrame::LoadDicomFrame() {
-  if (m_strFileName.empty()) return nullptr;
+  if (m_strFileName.empty() || !ibdcm::IsRegularFileToRead(m_strFileName)) return nullptr;
   DcmFileFormat* file = ibdcm::NewFileFormat();
   const OFCondition st = file->loadFile(m_strFileName.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
   if (st.bad() || !file->getDataset()) {

@@ -2,6 +2,8 @@
 // a study's presentation states.
 #include <imagebank/CGsps.h>
 
+#include "DicomToolkit.h"
+
 #include <rastercore/TI_Overlay.h>
 #include <win32/codepage.h>
 #include <win32/diagnostics.h>
@@ -46,6 +48,7 @@ CGsps::~CGsps() {
 bool CGsps::Load(const char* path) {
   if (m_bLoaded) return true;
   if (!path) return false;
+  if (!ibdcm::IsRegularFileToRead(KxLatin9ToUtf8(path))) return false;
   if (m_fileFormat.loadFile(KxLatin9ToUtf8(path).c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
     return false;
   if (m_fileFormat.loadAllDataIntoMemory().bad()) return false;

@@ -1,6 +1,8 @@
 // Image base: load buffer and the packed DIB with its whole-image and region operations.
 #include <imagebank/CImage.h>
 
+#include "DicomToolkit.h"
+
 #include <imagebank/CGBitmap.h>
 #include <imagebank/DIBFunctions.h>
 
@@ -225,7 +227,7 @@ int CImage::o_bSetLoadBuffer(const unsigned char* data, uint32_t size) {
 }
 
 int CImage::o_bLoadFile(const char* path) {
-  if (!path) return 0;
+  if (!path || !ibdcm::IsRegularFileToRead(KxLatin9ToUtf8(path))) return 0;
   FILE* f = std::fopen(KxLatin9ToUtf8(path).c_str(), "rb");
   if (!f) return 0;
   int ok = 0;

@@ -1,5 +1,9 @@
 // The adapter over the stock DICOM toolkit (see DicomToolkit.h).
 #include "DicomToolkit.h"
+
+#include <win32/posixcalls.h>
+
+#include <cstring>
 #include <win32/diagnostics.h>
 #include "DicomRle.h"
 #include "WaveletFile.h"
@@ -870,6 +874,29 @@ bool encodeBitmapToMemory(uint16_t width, uint16_t height, uint8_t bitsPerPixel,
   }
   std::free(buffer);
   return data != nullptr;
+}
+
+}  // namespace ibdcm
+
+namespace ibdcm {
+
+bool IsRegularFileToRead(const std::string& posixPath, std::string* why) {
+  int64_t size = 0;
+  int err = 0;
+  const KxFileKind kind = KxProbeFile(posixPath, &size, &err);
+  if (kind == KxFileKind::Regular) return true;
+  if (why) {
+    switch (kind) {
+      case KxFileKind::Folder: *why = "a folder, not a file"; break;
+      case KxFileKind::NamedPipe: *why = "a named pipe, not a file"; break;
+      case KxFileKind::Device: *why = "a device, not a file"; break;
+      case KxFileKind::Socket: *why = "a socket, not a file"; break;
+      case KxFileKind::CannotOpen: *why = std::string("cannot be opened: ") + std::strerror(err); break;
+      case KxFileKind::CannotRead: *why = std::string("cannot be read: ") + std::strerror(err); break;
+      default: *why = "not a regular file"; break;
+    }
+  }
+  return false;
 }
 
 }  // namespace ibdcm

@@ -101,6 +101,11 @@ std::string EncapsulatedFrameRefusal(DcmFileFormat* file, long frames);
 // set-up asks for many absent attributes (overlay groups, optional modules), which the stock
 // scan walks the whole list for. Results are the stock search's.
 DcmFileFormat* NewFileFormat();
+// Whether the file at the POSIX path is a regular file, looked at without blocking (a
+// named pipe with no writer would hold the toolkit's open for ever, a device or a folder
+// is no DICOM file): false with the reason in *why otherwise. Every file the toolkit
+// opens from a medium, a link file or a folder is looked at so first.
+bool IsRegularFileToRead(const std::string& posixPath, std::string* why = nullptr);
 // An empty dataset with the same search.
 DcmDataset* NewDataset();
 // True when the item holds an element of an overlay group (6000 to 60FF).

@@ -1,7 +1,9 @@
 // The DICOMDIR tree on real media: one made by dcmmkdir over copies of real images and
 // pydicom's own DICOMDIRs; navigation, accessors, the file list, and the refusal of
 // references that leave the medium and of overlong values.
+#include <imagebank/CDICOMImage.h>
 #include <imagebank/CDicomDir.h>
+#include <imagebank/CImage.h>
 
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
@@ -119,6 +121,52 @@ TEST_F(DicomDirMedium, WalksTheTreeAndFindsEveryFile) {
   dd.o_GetFiles(relative, false);
   ASSERT_EQ(4u, relative.size());
   EXPECT_NE(relative.end(), std::find(relative.begin(), relative.end(), "DIR3\\MR1"));
+}
+
+// A named pipe, a device and a folder in place of the images of a series: each is refused
+// with its reason before any open (a pipe with no writer held the toolkit's open for ever),
+// and the series' other files read as before; a DICOMDIR that is a pipe is refused too.
+TEST_F(DicomDirMedium, APipeADeviceAndAFolderInPlaceOfImagesAreRefusedWithoutBlocking) {
+  if (!kxtest::OnPath("mkfifo")) GTEST_SKIP() << "mkfifo missing";
+  const std::string images = dir_.File("DIR1/DIR2/");
+  fs::remove(images + "IM0001");
+  ASSERT_EQ(0, kxtest::RunProgram({"mkfifo", images + "IM0001"}));
+  fs::remove(images + "IM0002");
+  fs::create_symlink("/dev/zero", images + "IM0002");
+  fs::remove(images + "IM0003");
+  fs::create_directories(images + "IM0003");
+  CDicomDir dd;
+  ASSERT_EQ(1, dd.o_bSetFichier(dir_.File("DICOMDIR").c_str())) << dd.o_GetError();
+  std::vector<std::string> files;
+  dd.o_GetFiles(files, true);
+  ASSERT_EQ(4u, files.size());
+  const struct {
+    const char* name;
+    const char* why;  // empty: it loads
+  } cases[] = {{"DIR1/DIR2/IM0001", "a named pipe"},
+               {"DIR1/DIR2/IM0002", "a device"},
+               {"DIR1/DIR2/IM0003", "a folder"},
+               {"DIR3/MR1", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    CDICOMImage image;
+    const int loaded = image.o_bLoadDICOM(path.c_str(), false);
+    if (*c.why) {
+      EXPECT_EQ(loaded, 0);
+      EXPECT_NE(image.GetLoadError().find(c.why), std::string::npos) << image.GetLoadError();
+      CImage raw;
+      EXPECT_EQ(raw.o_bLoadFile(path.c_str()), 0);
+    } else {
+      EXPECT_EQ(loaded, 1) << image.GetLoadError();
+    }
+  }
+  // The DICOMDIR itself a pipe.
+  fs::remove(dir_.File("DICOMDIR"));
+  ASSERT_EQ(0, kxtest::RunProgram({"mkfifo", dir_.File("DICOMDIR")}));
+  CDicomDir pipe;
+  EXPECT_EQ(0, pipe.o_bSetFichier(dir_.File("DICOMDIR").c_str()));
+  EXPECT_NE(std::string(pipe.o_GetError()).find("named pipe"), std::string::npos) << pipe.o_GetError();
 }
 
 TEST_F(DicomDirMedium, CopiesReopenTheFileAndWrappersShareRecords) {

@@ -156,6 +156,9 @@ TEST(MprFactory, MakesTheManagerOfEachLayoutTypeWithItsRole) {
       {"Coronal", MPR_Role_Reference, MPR_OrientationCoronal, 100},
       {"Sagittal", MPR_Role_Reference, MPR_OrientationSagittal, 100},
   };
+  // The windows made and let go here stop their passes: no interrupt request is left to
+  // the tests after this one.
+  kxtest::NoInterruptLeft clearedLast;
   MPR_ManagerFactory factory;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -6,6 +6,7 @@
 
 #include <win32/cnumbers.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,10 @@ namespace spooler::common {
 
 namespace {
 
+// A text as element or attribute content: its bytes, with the characters XML reserves as
+// entities and a carriage return as a character reference (a parser would read a raw one
+// as a line feed). The other control characters no XML file can hold: such a text is
+// refused.
 std::string Escaped(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -24,7 +29,15 @@ std::string Escaped(const std::string& text) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+          char code[8];
+          KxSnprintfC(code, sizeof code, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          throw std::invalid_argument(std::string("the task holds a control character (") + code +
+                                      ") that a task file cannot hold");
+        }
+        out += c;
     }
   }
   return out;
@@ -39,9 +52,7 @@ std::string Decimal(int64_t value) {
 class Archive {
  public:
   explicit Archive(std::ostream& out) : m_out(out) {
-    m_out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-             "<!DOCTYPE boost_serialization>\n"
-             "<boost_serialization signature=\"serialization::archive\" version=\"4\">\n";
+    m_out << "<boost_serialization signature=\"serialization::archive\" version=\"4\">\n";
   }
   void finish() { m_out << "</boost_serialization>\n"; }
 
@@ -163,8 +174,13 @@ void WriteBase(Archive& ar, const Task& task) {
 
 }  // namespace
 
-void writeExchangeFile(std::ostream& out, const std::shared_ptr<Task>& task) {
+void writeExchangeFile(std::ostream& file, const std::shared_ptr<Task>& task) {
   if (!task) throw std::invalid_argument("writeExchangeFile: no task");
+  // Texts are written as their bytes, which are the system's code page (ISO-8859-15): a
+  // file holding any byte beyond ASCII declares that encoding, so that it is well-formed
+  // XML (read as UTF-8, an accented letter is no character at all); an ASCII file, the
+  // same in both, keeps the UTF-8 declaration.
+  std::ostringstream out;
   Archive ar(out);
   ar.openObject("task", "shared_ptr", 1);
   ar.openPointer("px", task->exportKey(), task->exportKey());
@@ -197,6 +213,11 @@ void writeExchangeFile(std::ostream& out, const std::shared_ptr<Task>& task) {
   ar.close("px");
   ar.close("task");
   ar.finish();
+  const std::string body = out.str();
+  const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  file << "<?xml version=\"1.0\" encoding=\"" << (ascii ? "UTF-8" : "ISO-8859-15") << "\" standalone=\"yes\" ?>\n"
+       << "<!DOCTYPE boost_serialization>\n"
+       << body;
 }
 
 std::string exchangeFileText(const std::shared_ptr<Task>& task) {

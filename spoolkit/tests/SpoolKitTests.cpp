@@ -129,6 +129,61 @@ TEST_F(SpoolerFixture, SubmittedTransferTaskReadsBackFieldByField) {
   EXPECT_EQ(count, 3);
 }
 
+// Accented texts (the system's code page, ISO-8859-15) are kept as their bytes in a file
+// that declares that encoding: an independent parser reads it as well-formed XML and gives
+// back the same characters, field by field.
+TEST_F(SpoolerFixture, AccentedTextsAreWellFormedAndReadBackAsTheSameCharacters) {
+  UseRoot();
+  // "Caf\u00e9 Stra\u00dfe" and friends, as ISO-8859-15 bytes.
+  const std::string e = "\xe9", ss = "\xdf";
+  auto task = std::make_shared<TransferTask>("serveur-" + e + "t" + e, true, false, 0);
+  task->setDescriptor("Caf" + e + " Stra" + ss + "e & <film>");
+  task->addFile("/tmp/r" + e + "sultats", "gro" + ss + ".dcm", "/Importation", "d" + e + "j" + e + ".dcm");
+  ClientTaskManager manager;
+  const fs::path file = manager.submit(task);
+  const std::string text = Slurp(file);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-15\" standalone=\"yes\" ?>\n", 0), 0u);
+  EXPECT_NE(text.find("<Descriptor>Caf" + e + " Stra" + ss + "e &amp; &lt;film&gt;</Descriptor>"), std::string::npos)
+      << "the bytes are kept";
+  const std::string json = ReadBack(file);
+  EXPECT_NE(json.find("\"Descriptor\": \"Caf\\u00e9 Stra\\u00dfe & <film>\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"destinationServerName\": \"serveur-\\u00e9t\\u00e9\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"sourceDirName\": \"/tmp/r\\u00e9sultats\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"sourceFileName\": \"gro\\u00df.dcm\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"destinationFileName\": \"d\\u00e9j\\u00e9.dcm\""), std::string::npos) << json;
+  // xmllint, a second parser, finds it well-formed too when it is there.
+  std::string lint;
+  if (kxtest::RunProgram({"sh", "-c", "command -v xmllint"}, &lint, true) == 0) {
+    EXPECT_EQ(kxtest::RunProgram({"xmllint", "--noout", file.string()}, &lint, true), 0) << lint;
+  }
+  // A message task with an accented text: the same.
+  auto message = std::make_shared<spooler::client::MessageTask>(task->id(), "termin" + e + " gro" + ss);
+  const fs::path messageFile = manager.submit(message);
+  EXPECT_NE(ReadBack(messageFile).find("\"message\": \"termin\\u00e9 gro\\u00df\""), std::string::npos);
+}
+
+// A carriage return reads back as itself; a control character no XML file can hold
+// refuses the task with a message and leaves no file.
+TEST_F(SpoolerFixture, ControlCharactersReadBackOrRefuseTheTask) {
+  UseRoot();
+  auto returned = std::make_shared<TransferTask>("gw", true, false, 0);
+  returned->setDescriptor("two\rlines");
+  ClientTaskManager manager;
+  const fs::path file = manager.submit(returned);
+  EXPECT_NE(ReadBack(file).find("\"Descriptor\": \"two\\rlines\""), std::string::npos);
+  for (const char* text : {"bell\x07", "nul\x01x", "escape\x1b[0m"}) {
+    auto refused = std::make_shared<TransferTask>("gw", true, false, 0);
+    refused->addFile("/tmp", text, "/y", "z.dcm");
+    EXPECT_THROW(manager.submit(refused), std::invalid_argument) << text;
+  }
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(root) / "scheduling")) {
+    EXPECT_EQ(e.path(), file);
+    ++count;
+  }
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(SpoolerFixture, ArchiveFramingAndEmptyListText) {
   auto task = std::make_shared<TransferTask>("h", true, false, 0);
   const std::string text = spooler::common::exchangeFileText(task);

@@ -43,10 +43,16 @@ def main(path):
     if b"\r" in raw:
         fail("carriage return in a binary-mode archive")
     lines = raw.split(b"\n")
-    if lines[0] != b'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>' or \
+    # Texts are the writer's bytes: an ASCII file declares UTF-8, any other the code page
+    # its bytes are in; the parser below refuses a file whose bytes are not what it declares.
+    encoding = "UTF-8" if all(b < 0x80 for b in raw) else "ISO-8859-15"
+    if lines[0] != b'<?xml version="1.0" encoding="' + encoding.encode() + b'" standalone="yes" ?>' or \
             lines[1] != b"<!DOCTYPE boost_serialization>":
         fail("archive header")
-    root = ET.fromstring(raw)
+    try:
+        root = ET.fromstring(raw)
+    except ET.ParseError as error:
+        fail(f"not well-formed: {error}")
     if root.tag != "boost_serialization":
         fail("root element")
     attrs(root, [("signature", "serialization::archive"), ("version", "4")])

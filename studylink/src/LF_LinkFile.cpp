@@ -1,5 +1,7 @@
 #include <studylink/LF_LinkFile.h>
 
+#include <win32/posixcalls.h>
+
 #include <win32/diagnostics.h>
 #include <win32/files.h>
 
@@ -158,7 +160,12 @@ bool LF_LinkFile::OpenLinkFile(const char* path, FILE** file, fpos_t* position) 
   if (!file || !position) return false;
   // The path is a system path (either separator, ISO-8859-15): converted at the edge.
   std::string posix;
-  *file = (path && KxToPosixPath(path, posix)) ? std::fopen(posix.c_str(), "r") : nullptr;
+  // Only a regular file is opened (a named pipe with no writer would hold the open for
+  // ever); it is looked at without blocking first.
+  int64_t size = 0;
+  int err = 0;
+  const bool regular = path && KxToPosixPath(path, posix) && KxProbeFile(posix, &size, &err) == KxFileKind::Regular;
+  *file = regular ? std::fopen(posix.c_str(), "r") : nullptr;
   if (!*file) {
     LF_Text::Diagnostic(std::string("The link file was not opened 1 (") + (path ? path : "") + ")\n");
     return false;

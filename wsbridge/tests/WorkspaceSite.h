@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,13 +35,38 @@
 
 namespace wstest {
 
-// Every registry value of the test program lands in its own folder.
+// The registry folder as each test found it, put back after the test: a value a test
+// writes (a layout the user chose, remembered) is not read by the tests after it, in
+// whatever order they run.
+class RegistrySnapshot : public ::testing::EmptyTestEventListener {
+ public:
+  explicit RegistrySnapshot(std::string folder) : m_folder(std::move(folder)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_saved.Path() + "/copy", ignored);
+    std::filesystem::copy(m_folder, m_saved.Path() + "/copy", std::filesystem::copy_options::recursive, ignored);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+    std::filesystem::copy(m_saved.Path() + "/copy", m_folder, std::filesystem::copy_options::recursive, ignored);
+  }
+
+ private:
+  std::string m_folder;
+  kxtest::TempDir m_saved{"wsbridge-registry-saved"};
+};
+
+// Every registry value of the test program lands in its own folder, which each test
+// leaves as it found it.
 class RegistryFolder : public ::testing::Environment {
  public:
   void SetUp() override {
     dir = std::make_unique<kxtest::TempDir>("wsbridge-registry");
     ::setenv("KX_REGISTRY_DIR", dir->Path().c_str(), 1);
     ASSERT_TRUE(XML::CGXML::initXmlAPI());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RegistrySnapshot(dir->Path()));
   }
   std::unique_ptr<kxtest::TempDir> dir;
 };

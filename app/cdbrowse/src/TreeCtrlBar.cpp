@@ -296,6 +296,7 @@ bool CTreeCtrlBar::AddDicomDir(const std::string& folderIn, char drive) {
     return false;
   }
   m_lastError.clear();
+  ForgetRefusedDicomDir(folder);
   for (auto it = m_roots.begin(); it != m_roots.end(); ++it)
     if ((*it)->folder == folder) {
       if ((*it)->item) m_tree.DeleteItem((*it)->item);
@@ -324,9 +325,35 @@ int CTreeCtrlBar::LoadFolder(const std::string& folderIn) {
     if (AddDicomDir(f)) {
       FillDicomDirRoot(*m_roots.back(), 5);
       ++added;
+    } else {
+      ShowRefusedDicomDir(f, 5);
     }
   if (added) m_filled = true;
   return added;
+}
+
+void CTreeCtrlBar::ForgetRefusedDicomDir(const std::string& folder) {
+  for (auto it = m_refused.begin(); it != m_refused.end();) {
+    if (it->second == folder) {
+      m_tree.DeleteItem(it->first);
+      it = m_refused.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CTreeCtrlBar::ShowRefusedDicomDir(const std::string& folderIn, int icon) {
+  // A medium or folder without a DICOMDIR is none of the tree's; one whose DICOMDIR was
+  // refused gets a root line that says which and why (the reason is the reader's).
+  const std::string folder = WithSeparator(folderIn);
+  std::error_code ec;
+  if (!std::filesystem::exists(OnMedium(folder + "DICOMDIR"), ec)) return;
+  ForgetRefusedDicomDir(folder);
+  const std::string reason = m_lastError.empty() ? Tr("unknown error") : m_lastError;
+  HTREEITEM item = Insert(Format(Tr("%s: the DICOMDIR could not be read: %s"), folder.c_str(), reason.c_str()), icon, 0,
+                          TVI_ROOT);
+  if (item) m_refused[item] = folder;
 }
 
 void CTreeCtrlBar::RefreshTree() {
@@ -334,10 +361,17 @@ void CTreeCtrlBar::RefreshTree() {
   m_tree.DeleteAllItems();
   m_roots.clear();
   m_records.clear();
+  m_refused.clear();
   AddServerRoot();
-  for (const CdDrive& drive : m_driveScan ? m_driveScan() : SystemDrives()) AddDicomDir(drive.folder, drive.letter);
+  std::vector<std::pair<std::string, std::string>> refused;  // folder, why
+  for (const CdDrive& drive : m_driveScan ? m_driveScan() : SystemDrives())
+    if (!AddDicomDir(drive.folder, drive.letter)) refused.emplace_back(drive.folder, m_lastError);
   for (auto& root : m_roots)
     if (root->kind == 1) FillDicomDirRoot(*root, 0);
+  for (const auto& [folder, why] : refused) {
+    m_lastError = why;
+    ShowRefusedDicomDir(folder, 0);
+  }
   if (m_document) m_document->RefreshAllViews();
   m_filled = true;
   SetCursor(old);

@@ -285,6 +285,61 @@ TEST_F(TreeBarTest, DamagedOrMissingDicomDirIsNotShownAndGivesImagebanksError) {
   EXPECT_EQ(Children(TVI_ROOT).size(), 1u);
 }
 
+// A damaged DICOMDIR is not refused without a word: the tree says which medium or folder
+// could not be read and why, in a root line that opens nothing; a folder without a
+// DICOMDIR says nothing, and the line goes once the folder reads again.
+TEST_F(TreeBarTest, ADamagedDicomDirGetsARootLineNamingTheMediumAndWhy) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  const std::string bytes = kxtest::TempDir::Read(cd + "/DICOMDIR");
+  std::filesystem::create_directories(tmp.File("BAD"));
+  std::filesystem::create_directories(tmp.File("EMPTY"));
+  const struct {
+    const char* what;
+    std::string content;
+  } damages[] = {{"cut in half", bytes.substr(0, bytes.size() / 2)},
+                 {"empty", ""},
+                 {"no DICOM file at all", std::string(600, 'x')}};
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    tmp.Write("BAD/DICOMDIR", damage.content);
+    EXPECT_EQ(bar->LoadFolder(tmp.File("BAD")), 0);
+    const std::string why = bar->LastError();
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(bar->LoadFolder(tmp.File("EMPTY")), 0) << "no DICOMDIR: no line";
+    const std::vector<HTREEITEM> roots = Children(TVI_ROOT);
+    ASSERT_EQ(roots.size(), 1u) << "one line for the folder, loaded again or not";
+    EXPECT_EQ(Text(roots[0]), tmp.File("BAD") + "/: the DICOMDIR could not be read: " + why);
+    EXPECT_TRUE(bar->Roots().empty());
+    // The line opens nothing.
+    tree().SelectItem(roots[0]);
+    bar->OpenSelection();
+    EXPECT_TRUE(doc.displays.empty());
+  }
+  kxtest::PumpMessages();
+  Shot("treebar-damaged-dicomdir");
+  // Mended, the folder reads and its line goes.
+  tmp.Write("BAD/DICOMDIR", bytes);
+  std::filesystem::copy(cd + "/P1", tmp.File("BAD/P1"), std::filesystem::copy_options::recursive);
+  ASSERT_EQ(bar->LoadFolder(tmp.File("BAD")), 1) << bar->LastError();
+  ASSERT_EQ(Children(TVI_ROOT).size(), 1u);
+  EXPECT_EQ(Text(Children(TVI_ROOT)[0]), tmp.File("BAD") + "/");
+
+  // The drives of a refresh: the damaged medium's line beside the one that reads.
+  tmp.Write("EMPTY/DICOMDIR", bytes.substr(0, 100));
+  const std::string good = cd + "/", damaged = tmp.File("EMPTY") + "/";
+  bar->m_driveScan = [good, damaged] {
+    return std::vector<cdbrowse::CdDrive>{{'D', good}, {'E', damaged}};
+  };
+  bar->RefreshTree();
+  const std::vector<HTREEITEM> roots = Children(TVI_ROOT);
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(Text(roots[0]), good);
+  EXPECT_EQ(Text(roots[1]).rfind(damaged + ": the DICOMDIR could not be read: ", 0), 0u) << Text(roots[1]);
+  kxtest::PumpMessages();
+  Shot("treebar-damaged-medium-refresh");
+}
+
 TEST_F(TreeBarTest, DoubleClickOnASeriesOpensItsStudyOnceWithTheSeriesSelected) {
   const std::string cd = tmp.File("CD");
   ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));

@@ -305,7 +305,15 @@ bool CVARNViewerDoc::ReadStudies(const std::string& path) {
   const viewer::CLinkProfile& profile = *loaded;
   const int count = profile.GetInt("STUDY", "COUNT", 0);
   if (count < 1) return false;
-  for (int i = 0; i < count; ++i) {
+  // The count announced bounds the study numbers; the studies read are the sections the
+  // file holds (a count of billions reads the few there are), at most kMaxStudySeries.
+  std::vector<int> held = profile.SectionIndexesHeld("STUDY", count);
+  if (held.size() > static_cast<size_t>(kMaxStudySeries)) {
+    KxDiagnosticAt(KxLevel::Warning, "%s lists %zu studies: only the first %d are read\n", path.c_str(), held.size(),
+                   kMaxStudySeries);
+    held.resize(kMaxStudySeries);
+  }
+  for (int i : held) {
     auto* study = new CVARNExamen();
     study->SetStudyNumber(i);
     study->SetLinkFileStudy(true);

@@ -6,6 +6,8 @@
 
 #include "StartedFrameFixture.h"
 
+#include <koltoxu/CinePlayer.h>
+
 #include <viewer/CGWnd.h>
 #include <testsupport/WindowDriver.h>
 
@@ -24,7 +26,15 @@ class MouseModesTest : public StartedFrameFixture {
     StartedFrameFixture::SetUp();
     if (HasFatalFailure()) return;
     RouteThroughTheApplication();
+    if (view) m_cineLoop = view->Cine().GetLoop();
   }
+  // The cine loop is the view's, which the tests after this one share: each test that
+  // turns it on leaves it as it found it.
+  void TearDown() override {
+    if (view) view->Cine().SetLoop(m_cineLoop);
+    StartedFrameFixture::TearDown();
+  }
+  bool m_cineLoop = false;
 
   // pydicom's CT_small alone, shown in one cell once loaded.
   void OpenOneCt() { OpenSample("CT_small.dcm"); }

@@ -108,6 +108,9 @@ TEST_F(StudyUpdateStopTest, EscapeStopsAnUpdateThatWaitsOnADrippingServerAndKeep
   // The user types "A", then Escape, while the update waits: the keys arrive in the view's
   // queue from the window system's side, as the keyboard's translation posts them.
   const HWND target = view->GetSafeHwnd();
+  // The summary of an earlier update (of an earlier test: closing the studies keeps it) is
+  // what a stopped update must leave as it was.
+  const std::string summaryBefore = view->GetStudyUpdateSummary();
   std::thread user([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ::KxPostInputMessage(MSG{target, WM_KEYDOWN, 'A', 0, ::GetTickCount(), {}});
@@ -127,7 +130,7 @@ TEST_F(StudyUpdateStopTest, EscapeStopsAnUpdateThatWaitsOnADrippingServerAndKeep
   EXPECT_EQ(view->GetCurrentSerie(), serie);
   EXPECT_EQ(view->GetActiveCaseImageIndex(), 1);
   EXPECT_EQ(serie->GetImageCountExpected(), 3);
-  EXPECT_TRUE(view->GetStudyUpdateSummary().empty());
+  EXPECT_EQ(view->GetStudyUpdateSummary(), summaryBefore);
   EXPECT_EQ(LeftLinkFiles(), leftBefore);
   // The "A" is back in the queue for the program; the Escape was the update's.
   MSG msg{};

@@ -770,10 +770,36 @@ std::string TableComment(const char* table) {
 }  // namespace
 
 void CSoftDatabaseUpdater::UpdatePrinter() {
-  // Leftovers of an interrupted run: the tables built aside, or the old ones after the swap.
-  for (const char* table : kPrinterSplitAside) Execute((std::string("DROP TABLE IF EXISTS `") + table + "`").c_str());
-  if (TableComment("printer") == kSplitMark) return;  // swapped in by an earlier run
+  // The split may be killed at any moment and is taken up again by the next start: the
+  // tables are built aside and marked whole, then their rows replace those of the live
+  // tables, then the live printer table is marked split, then the tables aside go. Every
+  // stage is told by what it left: the mark of the live printer table (split), the mark of
+  // the table aside (built whole: the rows are copied again, which gives the same rows),
+  // neither (built again from the live tables, untouched so far). No table is renamed: a
+  // rename of a table's files killed half-way loses the table, while a killed copy of rows
+  // is done again whole. The marks change the tables' descriptions only, in place.
+  const auto dropAside = [] {
+    for (const char* table : kPrinterSplitAside) Execute((std::string("DROP TABLE IF EXISTS `") + table + "`").c_str());
+  };
+  if (TableComment("printer") == kSplitMark) {  // split by an earlier run
+    dropAside();
+    return;
+  }
+  const bool builtAside = TableComment("printer_split") == kSplitMark && TableExists("printer_film_size_assoc_split") &&
+                          TableExists("printer_film_format_assoc_split");
+  if (!builtAside) {
+    dropAside();
+    BuildPrinterSplitAside();
+  }
+  for (const char* table : {"printer", "printer_film_size_assoc", "printer_film_format_assoc"}) {
+    Execute((std::string("DELETE FROM `") + table + "`").c_str());
+    Execute((std::string("INSERT INTO `") + table + "` SELECT * FROM `" + table + "_split`").c_str());
+  }
+  Execute((std::string("ALTER TABLE printer COMMENT = '") + kSplitMark + "', ALGORITHM = INPLACE").c_str());
+  dropAside();
+}
 
+void CSoftDatabaseUpdater::BuildPrinterSplitAside() {
   std::vector<tempPrinter> records;
   for (const auto& r : AllRows(
            "SELECT p.code_printer, a.code_assoc, CONCAT(p.description, ' ', f.identification), p.ae_title, p.hostname, "
@@ -816,12 +842,6 @@ void CSoftDatabaseUpdater::UpdatePrinter() {
             "SELECT ?, code_film_format FROM printer_film_format_assoc WHERE code_printer = ?",
             {code, t.oldCode});
   }
-  Execute((std::string("ALTER TABLE printer_split COMMENT = '") + kSplitMark + "'").c_str());
-  // One rename swaps the three tables in: the split is whole or not done.
-  Execute("RENAME TABLE printer TO printer_unsplit, printer_split TO printer, "
-          "printer_film_size_assoc TO printer_film_size_assoc_unsplit, printer_film_size_assoc_split TO printer_film_size_assoc, "
-          "printer_film_format_assoc TO printer_film_format_assoc_unsplit, "
-          "printer_film_format_assoc_split TO printer_film_format_assoc");
-  for (const char* table : {"printer_unsplit", "printer_film_size_assoc_unsplit", "printer_film_format_assoc_unsplit"})
-    Execute((std::string("DROP TABLE `") + table + "`").c_str());
+  // The last change of the building: the tables aside are whole.
+  Execute((std::string("ALTER TABLE printer_split COMMENT = '") + kSplitMark + "', ALGORITHM = INPLACE").c_str());
 }

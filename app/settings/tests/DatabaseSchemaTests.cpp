@@ -142,6 +142,80 @@ TEST_F(SettingsTest, PrinterSplitRunTwiceChangesNothingMore) {
   EXPECT_NO_THROW(CSoftDatabaseUpdater().Update("OTHER"));
 }
 
+namespace {
+void DropEveryTable();
+}  // namespace
+
+// The printer split killed at each of its stages: the next run completes it to the same
+// printers, film sizes and formats as a whole run, and leaves no table aside.
+TEST_F(SettingsTest, APrinterSplitLeftAtAnyStageIsCompletedToTheSameSplit) {
+  struct Stages : CSoftDatabaseUpdater {
+    using CSoftDatabaseUpdater::BuildPrinterSplitAside;
+  };
+  const auto base = [this] {
+    DropEveryTable();
+    MakeDatabaseAt(9);
+    const int laser = Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'L'").m_nIdGenere;
+    const int pacs = Execute("INSERT INTO printer SET description = 'PACS', ae_title = 'P'").m_nIdGenere;
+    Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 1, FilmWidth = 8", {laser});
+    Execute("INSERT INTO printer_film_size_assoc SET code_printer = ?, code_film_size = 8, FilmWidth = 14", {laser});
+    Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 3", {laser});
+    Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 2", {pacs});
+  };
+  const auto split = [] {
+    return Column("SELECT CONCAT(p.code_printer, ' ', p.description, ' ', p.ae_title, ' ', COALESCE(a.FilmWidth, '-'), "
+                  "' ', COALESCE(f.code_film_format, '-')) FROM printer p "
+                  "LEFT JOIN printer_film_size_assoc a ON a.code_printer = p.code_printer "
+                  "LEFT JOIN printer_film_format_assoc f ON f.code_printer = p.code_printer ORDER BY 1");
+  };
+  base();
+  CSoftDatabaseUpdater().Update("PRINTER");
+  const std::vector<std::string> whole = split();
+  ASSERT_EQ(whole.size(), 3u);
+  const struct {
+    const char* stage;
+    std::function<void()> leave;
+  } stages[] = {
+      {"a table aside made, not filled", [] { Execute("CREATE TABLE printer_split LIKE printer"); }},
+      {"the tables aside built, not marked",
+       [] {
+         Stages().BuildPrinterSplitAside();
+         Execute("ALTER TABLE printer_split COMMENT = ''");
+       }},
+      {"the tables aside marked, the live rows not yet replaced", [] { Stages().BuildPrinterSplitAside(); }},
+      {"the live rows half replaced",
+       [] {
+         Stages().BuildPrinterSplitAside();
+         Execute("DELETE FROM printer");
+         Execute("INSERT INTO printer SELECT * FROM printer_split");
+         Execute("DELETE FROM printer_film_size_assoc");
+       }},
+      {"the live table marked, the tables aside not yet dropped",
+       [] {
+         Stages().BuildPrinterSplitAside();
+         for (const char* table : {"printer", "printer_film_size_assoc", "printer_film_format_assoc"}) {
+           Execute((std::string("DELETE FROM ") + table).c_str());
+           Execute((std::string("INSERT INTO ") + table + " SELECT * FROM " + table + "_split").c_str());
+         }
+         Execute("ALTER TABLE printer COMMENT = 'printers split per film size'");
+         Execute("DROP TABLE printer_film_format_assoc_split");
+       }},
+  };
+  for (const auto& s : stages) {
+    SCOPED_TRACE(s.stage);
+    base();
+    s.leave();
+    CSoftDatabaseUpdater().Update("PRINTER");
+    EXPECT_EQ(split(), whole);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "TABLE_NAME LIKE '%split'"),
+              "0");
+    // Done: a run after it changes nothing.
+    CSoftDatabaseUpdater().Update("PRINTER");
+    EXPECT_EQ(split(), whole);
+  }
+}
+
 TEST_F(SettingsTest, FailingStepIsReportedAndTheNextStartResumes) {
   MakeDatabaseAt(5);
   // Step 33 reads color_support: without it the step fails after steps 29 to 32.

@@ -255,6 +255,35 @@ TEST_F(ConfigFilesTest, PresetsFallBackToTheBuiltInSetAndArePublished) {
   EXPECT_EQ(ReadWindowingPresetsFile(dir.File("windowing presets.xml"))->GetModalityCount(), 1);
 }
 
+// The settings' XML files with entities that would expand without end: each is refused
+// with its message and the defaults serve, the memory staying bounded.
+TEST_F(ConfigFilesTest, EntityBombsInTheSettingsFilesGiveTheirMessageAndTheDefaults) {
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("root")) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    dir.Write("AppColors.xml", text);
+    std::unique_ptr<XML::CGXML> document;
+    LoadApplicationColors(document, dir.File("AppColors.xml"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Error in app color XML file during parsing :\n", 0), 0u) << messages[0];
+    EXPECT_EQ(FWK::GAppColor::Get(5), GetSysColor(5));
+
+    messages.clear();
+    dir.Write("windowing presets.xml", text);
+    FWK::GParameterSet global;
+    global.AddIntValue("WINDOWING_PRESET", 1);
+    auto presets = LoadWindowingPresets(dir.File("windowing presets.xml"), global, "EN");
+    ASSERT_TRUE(presets);
+    EXPECT_EQ(presets->GetModalityCount(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("XML windowing presets file load failed", 0), 0u) << messages[0];
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+}
+
 TEST_F(ConfigFilesTest, InteractiveStylesRoundTripAndArrowNames) {
   auto& library = FWK::Singleton<GE_InteractivePropertiesLibrary>::instance();
   library.Clear();

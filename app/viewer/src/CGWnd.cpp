@@ -9,6 +9,7 @@
 
 #include <viewer/CParametresImage.h>
 #include <viewer/CUneImage.h>
+#include <viewer/CVARNExamen.h>
 #include <viewer/CVARNSerie.h>
 #include <viewer/CViewerImage.h>
 #include <viewer/DeviceManager.h>
@@ -774,7 +775,10 @@ std::string CGWnd::GetDownloadNotice(bool* centred) const {
   if (!host || !series || host->GetCaseIndex(m_pCell) != 0) return std::string();
   const bool empty = series->GetImageCount() == 0;
   if (centred) *centred = empty;
-  return empty ? series->GetDownloadError() : series->GetListingNotice();
+  if (empty) return series->GetDownloadError();
+  std::string notice = series->GetListingNotice();
+  if (notice.empty() && series->GetStudy()) notice = series->GetStudy()->GetListingNotice();
+  return notice;
 }
 
 int CGWnd::GetLowerTextsHeight() const {

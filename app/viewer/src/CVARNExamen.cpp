@@ -109,11 +109,31 @@ bool CVARNExamen::ReadSeriesRecord(const std::string& path, int k, SDownloadSeri
   return true;
 }
 
-std::vector<int> CVARNExamen::SeriesOrder(const std::string& path, int count) const {
+std::vector<int> CVARNExamen::SeriesOrder(const std::string& path, int count) {
+  // The count the server announces ("NbSe") bounds the indexes, it drives no loop: the
+  // series walked are those the file holds a key of, at most kMaxStudySeries of them.
   const std::shared_ptr<const CLinkProfile> loaded = CLinkProfile::Read(path);
   const CLinkProfile& profile = *loaded;
+  static const std::vector<std::string> kSeriesKeys = {"Mod",   "N",           "NbIm", "NbImV2_", "Desc", "ImageType",
+                                                       "DICOM", "DICOM NATIF", "WAVELET", "JPEG"};
+  std::vector<int> held = profile.IndexesHeld(Section(), kSeriesKeys, std::max(0, count));
+  std::string notice;
+  if (held.size() > static_cast<size_t>(kMaxStudySeries)) {
+    held.resize(kMaxStudySeries);
+    notice = _("The server lists more series in this study than a study may hold: only the first ") +
+             std::to_string(kMaxStudySeries) + _(" are shown");
+  } else if (count > kMaxStudySeries) {
+    notice = _("The server announces more series in this study than a study may hold (") + std::to_string(count) +
+             _("): only the ") + std::to_string(held.size()) + _(" series its link file holds are shown");
+  }
+  if (!notice.empty()) {
+    if (notice != m_listingNotice)
+      KxDiagnosticAt(KxLevel::Warning, "study %s: %s\n", m_studyInstanceUID.c_str(), notice.c_str());
+  }
+  m_listingNotice = notice;
   std::vector<int> order;
-  for (int k = 0; k < count; ++k) {
+  order.reserve(held.size());
+  for (int k : held) {
     int modality = ModalityOf(profile.GetString(Section(), "Mod" + std::to_string(k)));
     if (IsPresentationModality(modality)) order.insert(order.begin(), k);
     else order.push_back(k);

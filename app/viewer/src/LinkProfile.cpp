@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace viewer {
@@ -51,6 +52,12 @@ bool CLinkProfile::Load(const std::string& path, const std::string& signature) {
   m_sections.clear();
   m_text.clear();
   m_loaded = false;
+  // Only a regular file is opened: a named pipe with no writer would hold the open for
+  // ever, a device would never end.
+  {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   {
@@ -128,6 +135,43 @@ unsigned long long CLinkProfile::DiskReads() { return g_diskReads.load(); }
 bool CLinkProfile::HasKey(const std::string& section, const std::string& key) const {
   auto s = m_sections.find(Fold(section));
   return s != m_sections.end() && s->second.count(Fold(key)) != 0;
+}
+
+bool CLinkProfile::HasSection(const std::string& section) const { return m_sections.count(Fold(section)) != 0; }
+
+namespace {
+// The decimal index after prefix in name (both folded), below limit; -1 when name is not
+// prefix + index ("Mod07" is not the key of series 7).
+long long IndexAfter(const std::string& name, const std::string& prefix, int limit) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  size_t i = prefix.size();
+  if (name[i] == '0' && i + 1 < name.size()) return -1;
+  long long n = 0;
+  for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && n < limit; ++i)
+    n = n * 10 + (name[i] - '0');
+  return i == name.size() && n < limit ? n : -1;
+}
+}  // namespace
+
+std::vector<int> CLinkProfile::IndexesHeld(const std::string& section, const std::vector<std::string>& prefixes,
+                                           int limit) const {
+  std::set<int> held;
+  auto s = m_sections.find(Fold(section));
+  if (s == m_sections.end()) return {};
+  std::vector<std::string> folded;
+  for (const std::string& prefix : prefixes) folded.push_back(Fold(prefix));
+  for (const auto& entry : s->second)
+    for (const std::string& prefix : folded)
+      if (long long n = IndexAfter(entry.first, prefix, limit); n >= 0) held.insert(static_cast<int>(n));
+  return std::vector<int>(held.begin(), held.end());
+}
+
+std::vector<int> CLinkProfile::SectionIndexesHeld(const std::string& prefix, int limit) const {
+  std::set<int> held;
+  const std::string folded = Fold(prefix);
+  for (const auto& entry : m_sections)
+    if (long long n = IndexAfter(entry.first, folded, limit); n >= 0) held.insert(static_cast<int>(n));
+  return std::vector<int>(held.begin(), held.end());
 }
 
 std::string CLinkProfile::GetString(const std::string& section, const std::string& key, const std::string& def) const {

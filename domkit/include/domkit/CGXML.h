@@ -52,6 +52,10 @@ class TSpecificFunctor : public TFunctor {
   T* m_pObject;
 };
 
+// The bounds of what entities may add to a document (see Load).
+constexpr std::size_t kMaxEntityExpansions = 10000;
+constexpr std::size_t kMaxEntityValue = 4096;
+
 class CGXML {
  public:
   // Process-wide start and end of the XML layer: initXmlAPI once before any document is
@@ -70,7 +74,9 @@ class CGXML {
   // anything at all was recorded, a warning included; the document the parser built is
   // kept either way. External entities, DTDs and schemas are read only from the
   // document's own folder; any other (another folder, a network address) is refused
-  // and recorded as an error.
+  // and recorded as an error. Entities are bounded: a document whose entities expand
+  // more than kMaxEntityExpansions times, or that declares an internal entity longer than
+  // kMaxEntityValue characters, is refused (recorded as an error).
   bool Load(const char* path, bool validate = false);
   // Parses a whole document held in memory (system id "toto", automatic validation); it
   // may name no external entity, DTD or schema.

@@ -12,6 +12,10 @@
 namespace spooler::common {
 
 // Writes the archive holding the single item "task" (the shared pointer to the task).
+// Texts are written as their bytes (the system's code page): a file holding a byte beyond
+// ASCII declares encoding ISO-8859-15, an ASCII one UTF-8. A text holding a control
+// character other than tab, line feed and carriage return throws std::invalid_argument
+// (no XML file can hold it); nothing is written then.
 void writeExchangeFile(std::ostream& out, const std::shared_ptr<Task>& task);
 // The same archive as text.
 std::string exchangeFileText(const std::shared_ptr<Task>& task);

@@ -12,6 +12,7 @@
 #include <widgetkit/ZRMFC_VARNButton.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,13 +75,20 @@ class CTreeCtrlBar : public CSizingControlBar {
   bool IsShown() const { return m_visible; }
   bool IsFilled() const { return m_filled; }
 
-  // Rebuilds the tree from the DICOMDIRs at the roots of the CD drives.
+  // Rebuilds the tree from the DICOMDIRs at the roots of the CD drives. A medium whose
+  // DICOMDIR is refused (damaged, or without a patient) gets a root line naming it and
+  // the reason (see ShowRefusedDicomDir).
   void RefreshTree();
   // Adds the DICOMDIR of a folder (a separator is appended when missing): false when it
   // cannot be read or has no patient. A root of the same folder is replaced.
   bool AddDicomDir(const std::string& folder, char drive = 0);
-  // Loads the DICOMDIR of a folder and of each immediate subfolder, filling each at once.
+  // Loads the DICOMDIR of a folder and of each immediate subfolder, filling each at once;
+  // each refused DICOMDIR gets its root line (see ShowRefusedDicomDir).
   int LoadFolder(const std::string& folder);
+  // After AddDicomDir refused the DICOMDIR of the folder: when the folder holds one, a root
+  // line "<folder>: the DICOMDIR could not be read: <LastError>" (replacing an earlier one
+  // of the folder), which opens nothing. A folder without a DICOMDIR shows nothing.
+  void ShowRefusedDicomDir(const std::string& folder, int icon);
   // Inserts the root item of the DICOMDIR root and its patients, studies, series, images.
   void FillDicomDirRoot(CdRoot& root, int icon);
   // Opens the selected item in the document (as a double click does).
@@ -110,6 +118,8 @@ class CTreeCtrlBar : public CSizingControlBar {
   void OpenFromServer(int level, const std::vector<int>& positions);
   void OpenFromDicomDir(int level, const std::vector<int>& positions, CdRoot& root, HTREEITEM patientItem);
   HTREEITEM Insert(const std::string& text, int icon, DWORD_PTR data, HTREEITEM parent);
+  // Removes the root line of a refused DICOMDIR of the folder, if there is one.
+  void ForgetRefusedDicomDir(const std::string& folder);
 
   ICdBrowseDocument* m_document;
   std::vector<std::unique_ptr<CdRoot>> m_roots;
@@ -126,6 +136,8 @@ class CTreeCtrlBar : public CSizingControlBar {
   bool m_filled = false;
   bool m_largeMode = false;
   std::string m_lastError;
+  // The root lines of refused DICOMDIRs, and their folders.
+  std::map<HTREEITEM, std::string> m_refused;
 };
 
 }  // namespace cdbrowse

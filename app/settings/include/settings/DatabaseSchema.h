@@ -71,7 +71,12 @@ class CSoftDatabaseUpdater {
 
  protected:
   // Splits every printer with n film sizes into n printers with one size each; printers
-  // without sizes stay as they are. The new tables are built aside and swapped in with one
-  // rename, so the step is whole or not done, and a repeated run finds it done.
+  // without sizes stay as they are. The new tables are built aside and marked whole, their
+  // rows then replace the live tables' rows and the live printer table is marked split:
+  // a run killed at any moment is completed by the next one, and a repeated run finds the
+  // split done (no table is renamed: a killed rename of a table's files can lose it).
   void UpdatePrinter();
+  // Builds the three tables aside from the live ones and marks them whole, last (the first
+  // stage of UpdatePrinter).
+  void BuildPrinterSplitAside();
 };

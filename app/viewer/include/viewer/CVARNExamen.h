@@ -19,6 +19,10 @@
 class Dat_Data;
 class Dat_StudyData;
 
+// No study holds more series than this: a link file listing more shows the first ones and
+// says so.
+constexpr int kMaxStudySeries = 1000;
+
 class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   DECLARE_DYNAMIC(CVARNExamen)
 
@@ -122,6 +126,9 @@ class CVARNExamen : public CObject, public IPresentationSeriesLookup {
   int GetStudyNumber() const { return m_studyNumber; }
   void SetStudyNumber(int number) { m_studyNumber = number; }
   int GetSeriesCountRead() const { return m_seriesCountRead; }
+  // Why the study shows fewer series than its link file announces (empty when it shows
+  // them all): an announced count beyond kMaxStudySeries, or more series listed than that.
+  const std::string& GetListingNotice() const { return m_listingNotice; }
   int GetSelectedSeries() const { return m_selectedSeries; }
   void SetSelectedSeries(int index) { m_selectedSeries = index; }
   int GetSeriesCount() const { return m_seriesCount; }
@@ -150,12 +157,13 @@ class CVARNExamen : public CObject, public IPresentationSeriesLookup {
  private:
   bool ReadSeriesRecord(const std::string& path, int k, SDownloadSeriesInfos& record) const;
   std::string ReadSeriesModality(const std::string& path, int k) const;
-  std::vector<int> SeriesOrder(const std::string& path, int count) const;
+  std::vector<int> SeriesOrder(const std::string& path, int count);
   void ReadServerInfos(const std::string& path);
   std::string Section() const;
 
   int m_studyNumber = 0;
   int m_seriesCountRead = 0;
+  std::string m_listingNotice;
   int m_selectedSeries = 0;
   int m_seriesCount = 0;
   int m_linkType = 0;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace viewer {
 
@@ -32,6 +33,13 @@ class CLinkProfile {
   static unsigned long long DiskReads();
 
   bool HasKey(const std::string& section, const std::string& key) const;
+  bool HasSection(const std::string& section) const;
+  // The indexes n of the sections named prefix + n, below limit, in increasing order.
+  std::vector<int> SectionIndexesHeld(const std::string& prefix, int limit) const;
+  // The indexes n held in the section by keys named prefix + n (n decimal, no sign), for
+  // each of the prefixes, below limit, in increasing order: what a file holds, whatever
+  // count it announces.
+  std::vector<int> IndexesHeld(const std::string& section, const std::vector<std::string>& prefixes, int limit) const;
   // The value, or def when the key is missing.
   std::string GetString(const std::string& section, const std::string& key, const std::string& def = "") const;
   // The leading decimal number of the value (optional sign; no digits gives 0), or def
