@@ -68,8 +68,9 @@ TEST_F(Program, TheBonesRemovedInThe3DViewStayRemovedFromEverySide) {
   // The MIP window fills the layout; its texts and the frame kept off.
   const QRect picture(g[0] + g[2] / 10, top + 40, g[2] * 8 / 10, bottom - top - 80);
   const QPoint centre = picture.center();
-  // The workspace's 3D menu: its second entry the maximum projection.
-  ASSERT_TRUE(OpenWorkspaceMenu(QPoint(g[0] + 130, g[1] + 9), QRect(g[0] + 100, g[1] + 22, 120, 40), views,
+  // The workspace's 3D menu (its title where the owner-drawn bar draws it, the third):
+  // its second entry the maximum projection.
+  ASSERT_TRUE(OpenWorkspaceMenu(QPoint(g[0] + 210, g[1] + 9), QRect(g[0] + 195, g[1] + 22, 100, 40), views,
                                 "koltoxu_program_masks_3d_menu.png"))
       << "the 3D menu shows no popup";
   x->Key("Down");

@@ -135,14 +135,16 @@ TEST_F(ToolbarClicks, TheWindowingTabIsHeadedByTheWindowingTitle) {
   kxtest::SaveWindowPng(bar->m_hWnd, std::string(KX_BINARY_DIR) + "/test-output", "koltoxu_toolbar_windowing_tab");
 }
 
-TEST_F(ToolbarClicks, ConfigurationTabShowsThePrinterAndTransferButtonsDisabled) {
+// The DICOM printer's and the transfers' configuration: enabled, so that a user can set up
+// the printer and the store destination the film composer's Print and Archive use.
+TEST_F(ToolbarClicks, ConfigurationTabShowsThePrinterAndTransferButtonsEnabled) {
   Click("Section Configuration", 10107);
   IdleUpdate();
-  const std::pair<const char*, int> alwaysDisabled[] = {{"Configuration Config Reprographe", 1037},
-                                                       {"Configuration Config Transferts", 1116}};
-  for (const auto& [name, id] : alwaysDisabled) {
+  const std::pair<const char*, int> configuration[] = {{"Configuration Config Reprographe", 1037},
+                                                      {"Configuration Config Transferts", 1116}};
+  for (const auto& [name, id] : configuration) {
     ASSERT_NE(Control(name, id), nullptr);  // shown by the tab
-    EXPECT_FALSE(bar->o_IsButtonEnabled(id)) << name;
+    EXPECT_TRUE(bar->o_IsButtonEnabled(id)) << name;
   }
 }
 
