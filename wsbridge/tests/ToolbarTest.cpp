@@ -6,6 +6,7 @@
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
 
+#include "ShownMenu.h"
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_LayoutXmlParser.h>
@@ -420,31 +421,6 @@ TEST_F(Workspace3D, TheMPRWindowsMenuEntriesThatOtherPartsCarryOutReachThem) {
   entry->Close();
 }
 
-// A window shown by a modal loop (the context menu) is acted on from a timer.
-class ShownDriver : public CWnd {
- public:
-  std::function<void(HWND)> action;
-  bool Create() { return CreateEx(0, nullptr, "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE; }
-  void Arm() { SetTimer(1, 30, nullptr); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER) {
-      HWND popup = ::FindWindowA("#32768", nullptr);
-      // Acted on a few ticks after it shows, once the menu loop has laid it out.
-      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
-        KillTimer(1);
-        auto run = std::move(action);
-        action = nullptr;
-        run(popup);
-      }
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  int m_ticks = 0;
-};
-
 // The 3D window's action menu opens as the display windows open theirs: by the middle
 // button, or by the right one when the user's preference swaps the two menus (without it,
 // the right button opens the series menu). It is laid out and painted with its items.
@@ -499,7 +475,7 @@ TEST_F(Workspace3D, TheActionMenuOfThe3DWindowShowsItsItems) {
     SCOPED_TRACE(c.name);
     Dsp_ParameterSet::Instance().ClearValue("INVERT_MENU");
     Dsp_ParameterSet::Instance().AddBoolValue("INVERT_MENU", c.invert);
-    ShownDriver driver;
+    ShownMenu driver;
     ASSERT_TRUE(driver.Create());
     bool shown = false;
     RECT popupRect{};
@@ -591,22 +567,12 @@ TEST_F(Workspace3D, TheBonesRemovedFromTheMenuStayRemovedFromEverySide) {
     // entry at that position has a place on the screen.
     HMENU probe = ::CreatePopupMenu();
     ::DestroyMenu(probe);
-    ShownDriver driver;
+    ShownMenu driver;
     ASSERT_TRUE(driver.Create());
     bool shown = false, clicked = false;
     driver.action = [&](HWND popup) {
       shown = true;
-      RECT item{};
-      for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
-        if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
-        POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-        ::ScreenToClient(popup, &p);
-        const LPARAM at = MAKELPARAM(p.x, p.y);
-        ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
-        ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
-        clicked = true;
-      }
+      clicked = ClickShownEntry(popup, probe, position);
     };
     driver.Arm();
     RECT r{};

@@ -8,6 +8,7 @@
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
 
+#include "ShownMenu.h"
 #include "WorkspaceSite.h"
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
@@ -440,34 +441,6 @@ TEST_F(VesselWorkspace, ProceedFindsTheTubeAndThePreviousStepKeepsThePoints) {
             1.0f);
 }
 
-// Acts on the popup menu a few timer ticks after it shows (inside the menu's own loop).
-class ShownMenu : public CWnd {
- public:
-  std::function<void(HWND)> action;
-  bool Create() { return CreateEx(0, nullptr, "menu driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) != FALSE; }
-  void Arm() { SetTimer(1, 30, nullptr); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER) {
-      HWND popup = ::FindWindowA("#32768", nullptr);
-      if (popup && ::IsWindowVisible(popup) && action && ++m_ticks > 5) {
-        auto run = std::move(action);
-        action = nullptr;
-        run(popup);
-      } else if (!action && ++m_after > 100) {
-        // A menu the action did not close is closed, so that a failure cannot hang.
-        KillTimer(1);
-        if (popup) ::EndMenu();
-      }
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  int m_ticks = 0;
-  int m_after = 0;
-};
-
 // The stenosed tube by the mouse: the graph's narrowest bars lie at the stenosis, a double
 // click there takes the key section to it, the toolbar's stenosis button sets the
 // stenosis ends around it, and the table gives the percentage of the 50 % stenosis.
@@ -584,19 +557,7 @@ TEST_F(VesselWorkspace, TheGraphAndTheTableShowTheStenosisWhereAndHowNarrowItIs)
     driver.action = [&](HWND popup) {
       shown = true;
       kxtest::SaveWindowPng(popup, KX_TEST_OUTPUT_DIR, "wsbridge_vessel_menu_" + name);
-      RECT item{};
-      for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
-        if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
-        POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-        ::ScreenToClient(popup, &p);
-        // The mouse's messages as the popup's queue receives them: over the entry, pressed
-        // and released there.
-        const LPARAM at = MAKELPARAM(p.x, p.y);
-        ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
-        ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
-        clicked = true;
-      }
+      clicked = ClickShownEntry(popup, probe, position);
     };
     driver.Arm();
     RECT r{};
@@ -1117,17 +1078,7 @@ TEST_F(VesselWorkspaceOblique, ThreePointsOnTheBifurcationGiveTheTrunkAndEachBra
   bool shown = false, clicked = false;
   driver.action = [&](HWND popup) {
     shown = true;
-    RECT item{};
-    for (uintptr_t h = reinterpret_cast<uintptr_t>(probe) + 4, end = h + 4 * 4000; h < end && !clicked; h += 4) {
-      if (!::GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(h), position, &item)) continue;
-      POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-      ::ScreenToClient(popup, &p);
-      const LPARAM at = MAKELPARAM(p.x, p.y);
-      ::PostMessageA(popup, WM_MOUSEMOVE, 0, at);
-      ::PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      ::PostMessageA(popup, WM_LBUTTONUP, 0, at);
-      clicked = true;
-    }
+    clicked = ClickShownEntry(popup, probe, position);
   };
   driver.Arm();
   const HWND panorama = curveManager->GetWindow()->GetSafeHwnd();
