@@ -581,7 +581,8 @@ void MPR_ExportDlg::ArchiveAndPrint(bool archive, bool film) {
   if (!protocol) {
     // Nothing to export with: said, with the reason the stored list gave.
     const std::string problem = m_manager ? m_manager->GetConfigurationProblem() : std::string();
-    const std::string text = Tr("No export protocol.") + (problem.empty() ? std::string() : " " + Capitalised(problem) + ".");
+    std::string text = Tr("No export protocol.");
+    if (!problem.empty()) text.append(" ").append(Capitalised(problem)).append(".");
     m_status = text.c_str();
     SetDlgItemText(kStatus, m_status);
     EndWaitCursor();
