@@ -8,7 +8,7 @@ if(TARGET rastercore)
   find_library(OPENCV_IMGPROC_LIBRARY opencv_imgproc)
   if(OPENCV_INCLUDE_DIR AND OPENCV_CORE_LIBRARY AND OPENCV_IMGPROC_LIBRARY)
     kx_bench(bench_rastercore_zoom ${CMAKE_CURRENT_SOURCE_DIR}/rastercore_zoom.cpp
-             DEPS rastercore kx_openmp ${OPENCV_IMGPROC_LIBRARY} ${OPENCV_CORE_LIBRARY})
+             DEPS rastercore platform_win32 kx_openmp ${OPENCV_IMGPROC_LIBRARY} ${OPENCV_CORE_LIBRARY})
     target_include_directories(bench_rastercore_zoom PRIVATE ${RASTERCORE_PRIVATE_HEADERS})
     target_include_directories(bench_rastercore_zoom SYSTEM PRIVATE ${OPENCV_INCLUDE_DIR})
   else()

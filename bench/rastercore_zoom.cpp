@@ -39,6 +39,7 @@
 #include <rastercore/TI_Rect.h>
 #include "TI_ZoomImpl.h"
 #include "TI_ZoomKernels.h"
+#include <win32/cnumbers.h>
 
 namespace {
 
@@ -384,7 +385,7 @@ int main(int argc, char** argv) {
   }
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-30s %7s %10s %10s %10s %10s %10s\n", "kernel", "threads", "ours ms", "OpenCV ms", "memcpy ms",
+  KxPrintfC("\n%-30s %7s %10s %10s %10s %10s %10s\n", "kernel", "threads", "ours ms", "OpenCV ms", "memcpy ms",
               "ours/CV", "ours/copy");
   for (const Row& row : Rows())
     for (int t : threadCounts) {
@@ -394,10 +395,10 @@ int main(int argc, char** argv) {
       };
       const double ours = get("rastercore"), cvt = get("OpenCV"), copy = get("memcpy");
       if (ours < 0) continue;
-      std::printf("%-30s %7d %10.3f %10.3f %10.3f %10.2f %10.2f\n", row.name.c_str(), t, ours, cvt, copy, ours / cvt,
+      KxPrintfC("%-30s %7d %10.3f %10.3f %10.3f %10.2f %10.2f\n", row.name.c_str(), t, ours, cvt, copy, ours / cvt,
                   ours / copy);
     }
-  std::printf("\n%-30s %-14s %11s %9s %9s  %-30s %s\n", "kernel", "OpenCV", "identical %", "max diff", "mean diff",
+  KxPrintfC("\n%-30s %-14s %11s %9s %9s  %-30s %s\n", "kernel", "OpenCV", "identical %", "max diff", "mean diff",
               "others (mean diff)", "why they differ (what our kernel computes)");
   for (const auto& c : Cases()) {
     Difference d;
@@ -408,10 +409,10 @@ int main(int argc, char** argv) {
         continue;
       }
       char text[48];
-      std::snprintf(text, sizeof text, "%s%s %.3f", others.empty() ? "" : ", ", InterpolationName(flag), diff.mean);
+      KxSnprintfC(text, sizeof text, "%s%s %.3f", others.empty() ? "" : ", ", InterpolationName(flag), diff.mean);
       others += text;
     }
-    std::printf("%-30s %-14s %11.2f %9d %9.3f  %-30s %s\n", c->row.name.c_str(), InterpolationName(c->cvInterpolation),
+    KxPrintfC("%-30s %-14s %11.2f %9d %9.3f  %-30s %s\n", c->row.name.c_str(), InterpolationName(c->cvInterpolation),
                 d.samples ? 100.0 * static_cast<double>(d.identical) / static_cast<double>(d.samples) : 0.0, d.max,
                 d.mean, others.c_str(), c->row.why);
   }

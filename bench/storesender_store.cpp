@@ -20,6 +20,7 @@
 #include <testsupport/Process.h>
 #include <testsupport/StorePeer.h>
 #include <testsupport/TempDir.h>
+#include <win32/cnumbers.h>
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ const Series& TheSeries() {
     // The series writer's names: ct000.dcm, ct001.dcm, ...
     const auto name = [&folder](int i) {
       char text[16];
-      std::snprintf(text, sizeof text, "ct%03d.dcm", i);
+      KxSnprintfC(text, sizeof text, "ct%03d.dcm", i);
       return folder + "/" + text;
     };
     if (std::filesystem::exists(name(kImages - 1))) {
@@ -166,13 +167,13 @@ int main(int argc, char** argv) {
                theirsNoDelay = rate("BM_DcmtkStorescuNoDelay");
   // The peer inherits this program's environment: its setting is printed as it stands.
   const char* peerNoDelay = std::getenv("TCP_NODELAY");
-  std::printf("\npeer: Debian's storescp on the loopback, +xa --ignore, its defaults (16 KB PDUs, socket buffers as\n"
+  KxPrintfC("\npeer: Debian's storescp on the loopback, +xa --ignore, its defaults (16 KB PDUs, socket buffers as\n"
               "      the toolkit sets them), TCP_NODELAY %s%s; %d images of 512 x 512, 16-bit, one association a send\n",
               peerNoDelay ? "=" : "unset (Nagle's algorithm on)", peerNoDelay ? peerNoDelay : "", kImages);
-  std::printf("%-40s %12s %10s\n", "sender", "images/s", "ours/this");
-  std::printf("%-40s %12.1f %10s\n", "ours (no delay, quick acknowledgements)", ours, "");
-  std::printf("%-40s %12.1f %10.2f\n", "storescu, as built", theirs, theirs > 0 ? ours / theirs : 0.0);
-  std::printf("%-40s %12.1f %10.2f\n", "storescu, TCP_NODELAY=1", theirsNoDelay,
+  KxPrintfC("%-40s %12s %10s\n", "sender", "images/s", "ours/this");
+  KxPrintfC("%-40s %12.1f %10s\n", "ours (no delay, quick acknowledgements)", ours, "");
+  KxPrintfC("%-40s %12.1f %10.2f\n", "storescu, as built", theirs, theirs > 0 ? ours / theirs : 0.0);
+  KxPrintfC("%-40s %12.1f %10.2f\n", "storescu, TCP_NODELAY=1", theirsNoDelay,
               theirsNoDelay > 0 ? ours / theirsNoDelay : 0.0);
   benchmark::Shutdown();
   return 0;

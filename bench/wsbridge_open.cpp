@@ -25,6 +25,7 @@
 #include <wsbridge/Ext_ImageData.h>
 #include <wsbridge/Ext_Interface.h>
 #include <wsbridge/Ext_OXU_View.h>
+#include <win32/cnumbers.h>
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
 #include <catalog/Dat_Data.h>
@@ -163,7 +164,7 @@ double NonBlackShare(HWND hwnd) {
 double StatusMiB(const char* key) {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+    if (line.rfind(key, 0) == 0) return KxAtofC(line.c_str() + std::strlen(key)) / 1024.0;
   return 0.0;
 }
 
