@@ -425,8 +425,11 @@ void ZRMFC_MenuXP::DrawItem(LPDRAWITEMSTRUCT dis) {
     return;
   }
   DrawBackGround(dc, rc, selected, grayed, item->m_colour);
-  RECT icon{rc.left, rc.top, rc.left + h, rc.top + h};
-  if (m_style == STYLE_XP) DrawIconArea(dc, icon, selected, grayed, checked);
+  // A title of the menu bar without a picture has no icon column: its text starts at the
+  // title's left (an empty square stood before every title).
+  const bool iconColumn = !m_menuBar || item->m_icon || item->IconVarn();
+  RECT icon{rc.left, rc.top, rc.left + (iconColumn ? h : 0), rc.top + h};
+  if (m_style == STYLE_XP && iconColumn) DrawIconArea(dc, icon, selected, grayed, checked);
   if (item->m_iconOnly) icon = rc;
   if (item->m_icon || (checked && !item->IconVarn())) DrawButton(dc, icon, selected, grayed, checked, item->m_colour);
   if (item->m_icon) {
