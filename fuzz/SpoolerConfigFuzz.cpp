@@ -1,7 +1,7 @@
 // Fuzz target of the spooler's configuration file: the input is written as spooler.conf
 // and read by the spooler configuration, which fills in the defaults and rewrites the
-// file (an unreadable one counts as none); the file it leaves reads again to the same
-// values.
+// file; the file it leaves reads again to the same values. A file it refuses (one that
+// does not parse) is left byte for byte.
 #include <spoolkit/Config.h>
 
 #include "FuzzFiles.h"
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root = first.exchangeRootPath();
     exported = first.exportPath();
   } catch (const std::exception&) {
-    return 0;  // refused with the parser's message
+    // Refused with the parser's message: the site's file is not written over.
+    std::ifstream in(kxfuzz::Folder() + "/spooler.conf", std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (left != std::string(reinterpret_cast<const char*>(data), size)) __builtin_trap();
+    return 0;
   }
   try {
     SpoolerConfig second;

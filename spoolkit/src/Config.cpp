@@ -6,6 +6,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -23,6 +24,11 @@ std::string& ConfigurationPath() {
 
 const std::string& configurationFilePath() { return ConfigurationPath(); }
 void setConfigurationFilePath(const std::string& path) { ConfigurationPath() = path; }
+
+FileError::FileError(const std::string& path, const std::string& reason)
+    : std::runtime_error(std::string("The configuration file ").append(path).append(" cannot be read (")
+                             .append(reason).append("); it is left as it is.")),
+      m_path(path) {}
 
 void Option::write(std::ostream& out) const { out << name() << " = " << *m_target << "\r\n"; }
 
@@ -45,13 +51,25 @@ void Group::addOption(const std::string& name, const std::string& description, s
 
 void Group::load() {
   m_path = configurationFilePath();
-  std::ifstream in(m_path, std::ios::in);
   po::variables_map variables;
-  if (in) {
-    po::store(po::parse_config_file(in, m_impl->description, false), variables);
-  } else {
+  std::error_code error;
+  const fs::file_status status = fs::status(m_path, error);
+  if (status.type() == fs::file_type::not_found) {
     // A missing file reads as an empty one: only the defaults are stored.
     po::store(po::parsed_options(&m_impl->description), variables);
+  } else {
+    if (error) throw FileError(m_path, error.message());
+    // Checked before it is opened: a FIFO would block the open, a folder reads as nothing.
+    if (status.type() != fs::file_type::regular) throw FileError(m_path, "it is not a regular file");
+    errno = 0;
+    std::ifstream in(m_path, std::ios::in);
+    if (!in) throw FileError(m_path, errno ? std::generic_category().message(errno) : "it cannot be opened");
+    try {
+      po::store(po::parse_config_file(in, m_impl->description, false), variables);
+    } catch (const po::error& e) {
+      throw FileError(m_path, e.what());
+    }
+    if (in.bad()) throw FileError(m_path, "a read failed");
   }
   m_impl->variables = variables;
   po::notify(m_impl->variables);
@@ -150,11 +168,8 @@ SpoolerConfig::SpoolerConfig() : config::Group("Spooler") {
   static const std::string kEmpty;
   addOption("Exchange directory root path", "Exchange directory root path", &m_rootPath, &kEmpty);
   addOption("Export path", "Name of the server directory that permit export", &m_exportPath, &kEmpty);
-  try {
-    load();
-  } catch (const std::exception&) {
-    // An unreadable file counts as none: both values take their defaults below.
-  }
+  // A file that cannot be read or parsed throws from here, before anything is written.
+  load();
   bool completed = false;
   if (m_rootPath.empty()) {
     m_rootPath = DefaultExchangeRoot().string();

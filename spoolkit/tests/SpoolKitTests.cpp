@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,10 +282,6 @@ TEST_F(SpoolerFixture, ConfigurationFileCases) {
       {"export only", true, "Export path = /Exp\n", defRoot, "/Exp", true},
       {"both", true, "# comment\n\nExchange directory root path =  /r/s \nExport path=/e\n", "/r/s", "/e", false},
       {"both, CR LF", true, "Exchange directory root path = /r\r\nExport path = /e\r\n", "/r", "/e", false},
-      {"unknown name", true, "Exchange directory root path = /r\nExport path = /e\nOther = 1\n", defRoot,
-       "/ImportationGateway", true},
-      {"twice", true, "Export path = /e\nExport path = /f\n", defRoot, "/ImportationGateway", true},
-      {"no equals", true, "Exchange directory root path\n", defRoot, "/ImportationGateway", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +301,77 @@ TEST_F(SpoolerFixture, ConfigurationFileCases) {
       EXPECT_EQ(Slurp(conf), c.content);
     }
   }
+}
+
+// A file that exists but does not parse holds the site's values all the same: it is
+// refused with its path and the parser's reason, where the spooler is asked for (the
+// configuration and the task manager), and never written over with the defaults.
+TEST_F(SpoolerFixture, AConfigurationFileThatDoesNotParseIsRefusedAndKept) {
+  const std::string site = "Exchange directory root path = " + root + "\nExport path = /site\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"unknown name", site + "Other = 1\n", "Other"},
+      {"twice", site + "Export path = /f\n", "Export path"},
+      {"no equals", "Exchange directory root path\n" + site, "Exchange directory root path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConf(c.content);
+    try {
+      const SpoolerConfig configuration;
+      ADD_FAILURE() << "read as " << configuration.exchangeRootPath() << ", " << configuration.exportPath();
+    } catch (const config::FileError& e) {
+      EXPECT_EQ(e.path(), conf);
+      EXPECT_NE(std::string(e.what()).find(conf), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ClientTaskManager manager, config::FileError);
+    EXPECT_EQ(Slurp(conf), c.content);
+    EXPECT_FALSE(fs::exists(root)) << "no exchange folder is made from a refused file";
+    EXPECT_FALSE(fs::exists(dir.File("common/Varnworks"))) << "nor the default one";
+  }
+}
+
+// Something that cannot be read in place of the file: a folder, a FIFO (refused without
+// being opened, which would wait for a writer for good), a file its user may not read.
+// Each is refused naming it and left as it was.
+TEST_F(SpoolerFixture, AConfigurationFileThatCannotBeReadIsRefusedAndKept) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const std::string site = "Exchange directory root path = /site/root\nExport path = /site\n";
+  const Case cases[] = {
+      {"folder", [&] { fs::create_directory(conf); }, "not a regular file"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); }, "not a regular file"},
+      {"unreadable", [&] { WriteConf(site); fs::permissions(conf, fs::perms::none); }, "ermission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "unreadable" && ::geteuid() == 0) continue;  // root reads every file
+    fs::remove_all(conf);
+    c.make();
+    const fs::file_type type = fs::symlink_status(conf).type();
+    try {
+      const SpoolerConfig configuration;
+      ADD_FAILURE() << "read as " << configuration.exchangeRootPath();
+    } catch (const config::FileError& e) {
+      EXPECT_EQ(e.path(), conf);
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::symlink_status(conf).type(), type);
+    if (type == fs::file_type::regular) {
+      fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(Slurp(conf), site);
+    }
+    EXPECT_FALSE(fs::exists(dir.File("common/Varnworks")));
+  }
+  fs::remove_all(conf);
 }
 
 TEST_F(SpoolerFixture, ProgramFolderConfigurationIsMadeOnFirstUse) {

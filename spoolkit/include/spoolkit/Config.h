@@ -6,10 +6,22 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace config {
+
+// A configuration file that exists but cannot be read or parsed: the text names the file
+// and the reason; the file is left as it is.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& path, const std::string& reason);
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
 
 class AbstractOption {
  public:
@@ -47,8 +59,9 @@ class Group {
 
   void addOption(const std::string& name, const std::string& description, std::string* target,
                  const std::string* def);
-  // Parses the configuration file into the targets; throws the parser's errors (an unknown
-  // name, a name given twice, a line without "="). A missing file reads as an empty one.
+  // Parses the configuration file into the targets. A missing file reads as an empty one;
+  // one that exists but is no regular file, cannot be opened or read, or does not parse
+  // (an unknown name, a name given twice, a line without "=") throws FileError.
   void load();
   // Writes every option in registration order, replacing the file's content.
   void save();
@@ -78,6 +91,8 @@ void setConfigurationFilePath(const std::string& path);
 class SpoolerConfig : public config::Group {
  public:
   // Reads spooler.conf, fills in the defaults and rewrites the file when one was filled in.
+  // A file that exists but cannot be read or parsed throws config::FileError and is never
+  // written: the site's values stay for the administrator to mend.
   SpoolerConfig();
   std::string exchangeRootPath() const { return m_rootPath; }
   std::string exportPath() const { return m_exportPath; }
