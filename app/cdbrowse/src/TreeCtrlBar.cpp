@@ -334,7 +334,7 @@ int CTreeCtrlBar::LoadFolder(const std::string& folderIn) {
 
 void CTreeCtrlBar::ForgetRefusedDicomDir(const std::string& folder) {
   for (auto it = m_refused.begin(); it != m_refused.end();) {
-    if (it->second == folder) {
+    if (it->second.folder == folder) {
       m_tree.DeleteItem(it->first);
       it = m_refused.erase(it);
     } else {
@@ -343,7 +343,7 @@ void CTreeCtrlBar::ForgetRefusedDicomDir(const std::string& folder) {
   }
 }
 
-void CTreeCtrlBar::ShowRefusedDicomDir(const std::string& folderIn, int icon) {
+void CTreeCtrlBar::ShowRefusedDicomDir(const std::string& folderIn, int icon, char drive) {
   // A medium or folder without a DICOMDIR is none of the tree's; one whose DICOMDIR was
   // refused gets a root line that says which and why (the reason is the reader's).
   const std::string folder = WithSeparator(folderIn);
@@ -353,7 +353,7 @@ void CTreeCtrlBar::ShowRefusedDicomDir(const std::string& folderIn, int icon) {
   const std::string reason = m_lastError.empty() ? Tr("unknown error") : m_lastError;
   HTREEITEM item = Insert(Format(Tr("%s: the DICOMDIR could not be read: %s"), folder.c_str(), reason.c_str()), icon, 0,
                           TVI_ROOT);
-  if (item) m_refused[item] = folder;
+  if (item) m_refused[item] = Refused{folder, drive};
 }
 
 void CTreeCtrlBar::RefreshTree() {
@@ -363,14 +363,19 @@ void CTreeCtrlBar::RefreshTree() {
   m_records.clear();
   m_refused.clear();
   AddServerRoot();
-  std::vector<std::pair<std::string, std::string>> refused;  // folder, why
+  struct Why {
+    std::string folder;
+    char drive;
+    std::string reason;
+  };
+  std::vector<Why> refused;
   for (const CdDrive& drive : m_driveScan ? m_driveScan() : SystemDrives())
-    if (!AddDicomDir(drive.folder, drive.letter)) refused.emplace_back(drive.folder, m_lastError);
+    if (!AddDicomDir(drive.folder, drive.letter)) refused.push_back({drive.folder, drive.letter, m_lastError});
   for (auto& root : m_roots)
     if (root->kind == 1) FillDicomDirRoot(*root, 0);
-  for (const auto& [folder, why] : refused) {
-    m_lastError = why;
-    ShowRefusedDicomDir(folder, 0);
+  for (const Why& why : refused) {
+    m_lastError = why.reason;
+    ShowRefusedDicomDir(why.folder, 0, why.drive);
   }
   if (m_document) m_document->RefreshAllViews();
   m_filled = true;
@@ -518,6 +523,8 @@ bool CTreeCtrlBar::EjectSelected() {
   char drive = 0;
   for (auto& r : m_roots)
     if (item && r->item == item) drive = r->drive;
+  // The root line of a medium whose DICOMDIR was refused ejects that medium as well.
+  if (const auto refused = m_refused.find(item); item && refused != m_refused.end()) drive = refused->second.drive;
   // Roots loaded from a chosen folder have no drive of their own.
   const bool ejected = drive != 0 && EjectMedia(drive);
   RefreshTree();

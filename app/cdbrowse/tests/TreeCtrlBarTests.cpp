@@ -523,6 +523,53 @@ TEST_F(TreeBarTest, EjectButtonEjectsTheSelectedRootsDriveAndRefreshes) {
   EXPECT_TRUE(bar->Roots().empty()) << "refreshed after the eject";
 }
 
+// Eject on the root line of a medium whose DICOMDIR was refused does what it does on a
+// medium's root: the drive's medium is ejected and, the tray open, the line goes. The
+// line of a chosen folder has no drive: nothing is ejected and the refresh drops it.
+TEST_F(TreeBarTest, EjectOnADamagedMediumsLineEjectsItsDriveAndTheLineGoes) {
+  const std::string cd = tmp.File("CD");
+  ASSERT_TRUE(cdtest::MakeMedium(cd, OnePatient()));
+  static std::string drive;
+  drive = tmp.File("DAMAGED");
+  std::filesystem::create_directories(drive);
+  tmp.Write("DAMAGED/DICOMDIR", kxtest::TempDir::Read(cd + "/DICOMDIR").substr(0, 100));
+  bool mounted = true;
+  static bool* isMounted = nullptr;
+  isMounted = &mounted;
+  bar->m_driveScan = [] {
+    return *isMounted ? std::vector<cdbrowse::CdDrive>{{'Q', drive + "/"}} : std::vector<cdbrowse::CdDrive>{};
+  };
+  auto fake = std::make_shared<FakeDrive>();
+  KxSetVolumeDevice(fake);
+  KxSetDrive('Q', DRIVE_CDROM, "/dev/kx-fake-cd");
+  struct Restore {
+    ~Restore() {
+      KxResetDrives();
+      KxSetVolumeDevice(nullptr);
+    }
+  } restore;
+  bar->RefreshTree();
+  std::vector<HTREEITEM> roots = Children(TVI_ROOT);
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(Text(roots[0]).rfind(drive + "/: the DICOMDIR could not be read: ", 0), 0u) << Text(roots[0]);
+  tree().SelectItem(roots[0]);
+  mounted = false;  // the tray opens: the medium is gone for the refresh
+  kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdEjectCd), POINT{10, 10});
+  EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /dev/kx-fake-cd", "eject"}));
+  EXPECT_TRUE(Children(TVI_ROOT).empty()) << "the line goes with the medium";
+
+  // The same damage in a chosen folder: no drive to eject, the refresh drops the line.
+  fake->calls.clear();
+  mounted = false;
+  bar->LoadFolder(drive);
+  roots = Children(TVI_ROOT);
+  ASSERT_EQ(roots.size(), 1u);
+  tree().SelectItem(roots[0]);
+  kxtest::Click(GetDlgItem(bar->m_hWnd, cdbrowse::kCmdEjectCd), POINT{10, 10});
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_TRUE(Children(TVI_ROOT).empty());
+}
+
 }  // namespace
 
 namespace {

@@ -87,8 +87,9 @@ class CTreeCtrlBar : public CSizingControlBar {
   int LoadFolder(const std::string& folder);
   // After AddDicomDir refused the DICOMDIR of the folder: when the folder holds one, a root
   // line "<folder>: the DICOMDIR could not be read: <LastError>" (replacing an earlier one
-  // of the folder), which opens nothing. A folder without a DICOMDIR shows nothing.
-  void ShowRefusedDicomDir(const std::string& folder, int icon);
+  // of the folder), which opens nothing; `drive` is the medium's drive (0 for a chosen
+  // folder), which Eject on the line ejects. A folder without a DICOMDIR shows nothing.
+  void ShowRefusedDicomDir(const std::string& folder, int icon, char drive = 0);
   // Inserts the root item of the DICOMDIR root and its patients, studies, series, images.
   void FillDicomDirRoot(CdRoot& root, int icon);
   // Opens the selected item in the document (as a double click does).
@@ -102,7 +103,8 @@ class CTreeCtrlBar : public CSizingControlBar {
   const std::vector<std::string>& KeyImageUids() const { return m_keyImageUids; }
   // Why the last AddDicomDir failed (imagebank's error).
   const std::string& LastError() const { return m_lastError; }
-  // Ejects the medium of the selected root's drive, then refreshes the tree.
+  // Ejects the medium of the selected root's drive (a medium's root or the root line of its
+  // refused DICOMDIR), then refreshes the tree.
   bool EjectSelected();
   // The CD drives whose DICOMDIR the refresh reads; the system's mount table by default.
   std::function<std::vector<CdDrive>()> m_driveScan;
@@ -136,8 +138,12 @@ class CTreeCtrlBar : public CSizingControlBar {
   bool m_filled = false;
   bool m_largeMode = false;
   std::string m_lastError;
-  // The root lines of refused DICOMDIRs, and their folders.
-  std::map<HTREEITEM, std::string> m_refused;
+  // The root lines of refused DICOMDIRs, with their folders and drives.
+  struct Refused {
+    std::string folder;
+    char drive = 0;
+  };
+  std::map<HTREEITEM, Refused> m_refused;
 };
 
 }  // namespace cdbrowse
