@@ -7,9 +7,12 @@
 // behind (in a build under AddressSanitizer, the program runs under it with the test's
 // options).
 #include "ProgramFixture.h"
+#include "ProgramScreens.h"
 
 #include <intake/HttpGet.h>
 #include <testsupport/HostileHttpServer.h>
+#include <testsupport/Process.h>
+#include <testsupport/TempDir.h>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -17,11 +20,14 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -136,6 +142,101 @@ TEST_F(ProgramRobustness, AServerThatDripsOrNeverEndsNeitherFreezesNorHoldsTheCl
       if (!entry.is_directory()) left.push_back(entry.path().string());
     EXPECT_TRUE(left.empty()) << "temporary files left: " << ::testing::PrintToString(left);
   }
+}
+
+// A DICOMDIR made by dcmmkdir over five real images, three of which are then replaced on
+// the medium by a named pipe, a folder and a character device (/dev/zero, through a link
+// when the test may not make device nodes): a double click on the series in the tree bar
+// opens it, its readable images on the grid and in the thumbnail strip, the three others
+// refused without blocking anything, and the program closes when asked within its wait.
+TEST_F(ProgramRobustness, ADicomDirSeriesWithAPipeAFolderAndADeviceInPlaceOfImagesOpensAndTheProgramCloses) {
+  const std::string cd = setUp.data + "/cd";
+  fs::create_directories(cd);
+  std::vector<std::string> args{"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "CR" + std::to_string(i + 1);
+    fs::copy_file(kxtest::PydicomTestFiles() + "/CT_small.dcm", cd + "/" + name);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0008,0060)=CR", "-m",
+                                  "(0008,0018)=1.2.826.0.1.3680043.9.7433.74." + std::to_string(i), "-m",
+                                  "(0020,0013)=" + std::to_string(i + 1), cd + "/" + name}),
+              0);
+    args.push_back(name);
+  }
+  ASSERT_EQ(kxtest::RunProgram(args), 0);
+  fs::remove(cd + "/CR2");
+  ASSERT_EQ(::mkfifo((cd + "/CR2").c_str(), 0600), 0);
+  fs::remove(cd + "/CR3");
+  fs::create_directories(cd + "/CR3");
+  fs::remove(cd + "/CR4");
+  if (::mknod((cd + "/CR4").c_str(), S_IFCHR | 0600, ::makedev(1, 5)) != 0) fs::create_symlink("/dev/zero", cd + "/CR4");
+  ASSERT_EQ(fs::status(cd + "/CR4").type(), fs::file_type::character);
+
+  if (!Run({"/dicomdir:" + cd + "/DICOMDIR"})) return;
+  if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
+  // The series is the fourth row of the tree (texts against the background of its empty
+  // lower part), 20 pixels a row from the top of the bar.
+  const auto seriesRow = [](const QImage& s) {
+    const int back = qGray(s.pixel(4, 300));
+    int ink = 0;
+    for (int yy = 62; yy < 84; ++yy)
+      for (int xx = 4; xx < 270; ++xx) ink += std::abs(qGray(s.pixel(xx, yy)) - back) > 60 ? 1 : 0;
+    return ink > 20;
+  };
+  ASSERT_TRUE(WaitFor([&] { return seriesRow(x->Screen()); }, 60)) << "no series row";
+  x->Click(110, 73, 2);
+  // The first image on the grid, right of the tree bar above the thumbnail strip, and grey
+  // thumbnails of the readable images in the strip along the bottom.
+  const auto thumbnails = [](const QImage& s) {
+    int n = 0;
+    for (int y = 575; y < 660; y += 4)
+      for (int px = kTreeBarWidth + 4; px < kMonitorWidth; px += 6) {
+        const QRgb p = s.pixel(px, y);
+        n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
+      }
+    return n;
+  };
+  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && thumbnails(s) > 100; }, 60,
+        "koltoxu_program_dicomdir_pipe_folder_device.png");
+  EXPECT_EQ(GridShowing(screen, 1, 1, 565), 1) << "the series' first image is not on the grid";
+  EXPECT_GT(thumbnails(screen), 100) << "no thumbnails of the readable images";
+  // Each place of the strip (98 pixels apart): a picture of many grey levels (an image,
+  // some 220) or of a few (the error picture of a refused image, some 50).
+  std::string levelCounts;
+  const auto kinds = [&](const QImage& s) {
+    std::string out;
+    for (int k = 0; k < 5; ++k) {
+      std::set<int> levels;
+      for (int y = 572; y < 660; ++y)
+        for (int px = kTreeBarWidth + 98 * k + 4; px < kTreeBarWidth + 98 * (k + 1) - 4; ++px) levels.insert(qGray(s.pixel(px, y)));
+      out += levels.size() > 120 ? 'I' : 'E';
+      levelCounts += std::to_string(levels.size()) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(kinds(screen), "IEEEI") << "the readable images' thumbnails and the refused images' error pictures; "
+                                     << "grey levels: " << levelCounts;
+  // The program still answers: End pages to the series' last image (the fifth, readable),
+  // whose counter ("Im: 5/5") replaces the first's in the cell's lower right corner.
+  const QImage first = screen;
+  x->Click(kTreeBarWidth + kViewWidth / 2, kViewHeight / 3);
+  x->Key("End");
+  EXPECT_TRUE(Shows(
+      [&](const QImage& s) {
+        return GridShowing(s, 1, 1, 565) == 1 && Changed(first, s, kMonitorWidth - 150, 520, kMonitorWidth, 545) > 10;
+      },
+      30, "koltoxu_program_dicomdir_pipe_folder_device_end.png"))
+      << "the last image did not show";
+  // Nothing holds the close: no worker waits on the pipe or reads the device.
+  const auto start = std::chrono::steady_clock::now();
+  x->AskToClose(frame);
+  int status = -1;
+  const bool ended = WaitFor([&] { return ::waitpid(program->Pid(), &status, WNOHANG) == program->Pid(); }, 30);
+  if (!ended) program->process->Kill();
+  ASSERT_TRUE(ended) << "the program did not end when its window was closed";
+  program->ended = true;
+  program->process->Wait();  // reaped above
+  EXPECT_TRUE(ExitedCleanly(status)) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 }  // namespace
