@@ -137,15 +137,15 @@ find "$(dirname "$0")/.." -path "*/build*" -prune -o \( -name '*.xml' -o -name '
   | while read -r f; do cp "$f" "$seeds/xml/"; done
 printf '<?xml version="1.0" encoding="ISO-8859-15"?>\n<!DOCTYPE r [<!ENTITY e "entit\xe9">]>\n<r a="1" b="&e;"><item n="2">caf\xe9 &amp; \xa4</item><item/><![CDATA[x<y]]><!-- c --></r>\n' \
   > "$seeds/xml/written.xml"
-# Export protocols: the workspace's shipped configuration, and a list whose entries have no
+# The MPR export protocol list: the workspace's shipped configuration, and a list whose entries have no
 # spacing (a total of 0), a total far beyond the range and a contiguous one of no thickness.
-mkdir -p "$seeds/export_protocol"
-cp "$(dirname "$0")/../advworkspace/res/config.xml" "$seeds/export_protocol/" 2>/dev/null || true
+mkdir -p "$seeds/mpr_protocols"
+cp "$(dirname "$0")/../advworkspace/res/config.xml" "$seeds/mpr_protocols/" 2>/dev/null || true
 entry() { printf '<ProtocoleExport><Name>%s</Name><Descriptor>%s</Descriptor><AjouterImgRef>0</AjouterImgRef><Permanent>0</Permanent><MprMode>MIP</MprMode><EpaisseurCoupes>%s</EpaisseurCoupes><Orientation><X>1</X><Y>0</Y><Z>0</Z></Orientation><Plane><X>0</X><Y>0</Y><Z>1</Z></Plane><Mode>%s</Mode><KeepConstantMode>%s</KeepConstantMode><CoupesJointives>%s</CoupesJointives><NbImages>%s</NbImages><Balance>0</Balance><MesureTotal>%s</MesureTotal></ProtocoleExport>' "$@"; }
 { printf '<root><MPRConfig><ProtocoleExportList version="2.0">'
   entry ZERO ZERO 0 PARALLELE MESURE 1 11 0; entry HUGE HUGE 3 PARALLELE MESURE 0 5 1e30
   entry FAN FAN 0 RADIAL IMAGE 0 2 0; printf '</ProtocoleExportList></MPRConfig></root>\n'; } \
-  > "$seeds/export_protocol/degenerate.xml"
+  > "$seeds/mpr_protocols/degenerate.xml"
 cp "$seeds"/{bmp,gif,pcx,tga,jpeg}/* "$seeds/allformat/" 2>/dev/null || true
 # The display path starts from the DICOM images; the wavelet target writes its own seeds,
 # wavelet files made by the library from those images, when it starts.
@@ -185,12 +185,10 @@ cp "$(dirname "$0")"/../widgetkit/toolbars/*.xml "$seeds/toolbar/" 2>/dev/null |
 dicoms=("$seeds/dicom"/*.dcm)
 for f in "${dicoms[@]:0:3}"; do [ -f "$f" ] && cp "$f" "$seeds/allformat/"; done
 
-# The workspace's layout file and its configuration document with the export protocol
-# list (the shipped ones), spooler.conf files and task texts (fields apart by the byte
-# 0x1f) written here.
-mkdir -p "$seeds"/{oxu_layout,mpr_protocols,spooler_conf,task_file}
+# The workspace's shipped layout file, spooler.conf files and task texts (fields apart by
+# the byte 0x1f) written here.
+mkdir -p "$seeds"/{oxu_layout,spooler_conf,task_file}
 cp "$(dirname "$0")"/../advworkspace/res/OxuLayouts.xml "$seeds/oxu_layout/" 2>/dev/null || true
-cp "$(dirname "$0")"/../advworkspace/res/config.xml "$seeds/mpr_protocols/" 2>/dev/null || true
 printf 'Exchange directory root path = /tmp/x\r\nExport path = /ImportationGateway\r\n' > "$seeds/spooler_conf/crlf.conf"
 printf '# comment\nExport path=/y\n' > "$seeds/spooler_conf/partial.conf"
 printf 'gw1\x1fStore - Caf\xe9 & <film>\x1f/tmp/archive\x1fIM0001.dcm\x1fImportationGateway\x1fIM0001.dcm' > "$seeds/task_file/one.txt"

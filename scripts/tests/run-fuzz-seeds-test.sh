@@ -2,7 +2,7 @@
 # fuzz/run-fuzz.sh gives every fuzz target of fuzz/CMakeLists.txt a seed folder: each
 # target is stood in for by a script that fails, as libFuzzer does, when its seed folder
 # does not exist, and the targets whose seeds are written by run-fuzz.sh itself (layout,
-# settings files, presentation) find seeds there.
+# settings files, presentation, the MPR export protocols) find seeds there.
 # usage: run-fuzz-seeds-test.sh SOURCE_ROOT
 set -euo pipefail
 root=$(cd "${1:?usage: run-fuzz-seeds-test.sh SOURCE_ROOT}" && pwd)
@@ -31,7 +31,7 @@ failed=0
 for t in "${targets[@]}"; do
   grep -q "^$t: .* no finding$" <<<"$out" || { echo "FAIL: $t did not run"; failed=1; }
 done
-for kind in layout settings_files presentation; do
+for kind in layout settings_files presentation mpr_protocols; do
   n=$(find "$work/fuzz-work/seeds/$kind" -type f | wc -l)
   [ "$n" -gt 0 ] || { echo "FAIL: no seed for fuzz_$kind"; failed=1; }
   echo "fuzz_$kind: $n seeds"
