@@ -10,6 +10,7 @@
 #include <shapekit/GE_Manager.h>
 #include <shapekit/GE_TextBox.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <dcmtk/dcmdata/dctk.h>
 #include <gtest/gtest.h>
@@ -119,6 +120,25 @@ TEST(ImageInfoConfiguration, MissingRequiredAttributesMakeTheLoadFalseAndKeepWha
   EXPECT_FALSE(none.Load("<root><ImageInfos>", 18, "ImageInfos"));
   EXPECT_FALSE(none.Load(static_cast<const char*>(nullptr), "ImageInfos"));
   EXPECT_TRUE(none.configs.empty());
+}
+
+// The image information file with entities that would expand to gigabytes: refused from
+// a file and from memory, nothing read, the memory bounded.
+TEST(ImageInfoConfiguration, EntityBombsAreRefusedFromAFileAndFromMemory) {
+  kxtest::TempDir dir("kx-imageinfos");
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("root")) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write("ImageInfos.xml", text);
+    IIB::CImageInfos fromFile, fromMemory;
+    EXPECT_FALSE(fromFile.Load(path.c_str(), "ImageInfos"));
+    EXPECT_FALSE(fromMemory.Load(text.data(), static_cast<unsigned>(text.size()), "ImageInfos"));
+    EXPECT_TRUE(fromFile.configs.empty());
+    EXPECT_TRUE(fromMemory.configs.empty());
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
 }
 
 TEST_F(ImageInfoBuilder, TheFirstConfigurationWhoseTagsAllFitWins) {

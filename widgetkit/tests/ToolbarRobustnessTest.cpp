@@ -4,10 +4,13 @@
 // and without reading or writing outside its memory (run under the sanitizers).
 #include <testsupport/ShippedDocs.h>
 #include <testsupport/SurfaceFixture.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 #include "ToolbarFixture.h"
 
 #include <widgetkit/ZRMFC_CXmlCommonQuery.h>
 #include <widgetkit/ZRMFC_Section.h>
+#include <widgetkit/ZRMFC_VarnToolBarSection.h>
 #include <widgetkit/ZRMFC_XMLToRCLibraryEngine.h>
 
 #include <artpack/RC_Library.h>
@@ -128,6 +131,69 @@ TEST(ToolbarRobustness, DamagedDocumentsAreReadWithoutHarm) {
   }
   RC_Library::InitButton();
   EXPECT_GT(read, 0);  // most damaged layouts still have their name
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar's three files (its layout, the button identifiers, the language texts),
+// each in turn holding entities that would expand to gigabytes: the bar is not read, by
+// the reader of three files as by the program's reader (identifiers and texts read by
+// the caller), the button registry's reader refuses the identifiers as well,
+// every file is left as it was and the memory stays bounded.
+TEST(ToolbarDocumentFiles, EntityBombsInTheLayoutIdentifierOrLanguageFileAreRefused) {
+  kxtest::ViewerImages images;
+  kxtest::TempDir dir("widgetkit-bombs");
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Bombs", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 400)));
+  const long long before = kxtest::ResidentBytesNow();
+  const struct {
+    const char* file;
+    const char* root;
+  } roles[] = {{"ToolBar_Viewer.xml", "ToolBar"}, {"ConfigID_Viewer.xml", "ConfigID"}, {"LangEN.xml", "ConfigLanguage"}};
+  for (const auto& role : roles) {
+    for (const auto& [name, text] : kxtest::EntityBombs(role.root)) {
+      SCOPED_TRACE(std::string(role.file) + ": " + name);
+      std::string paths[3];
+      for (int k = 0; k < 3; ++k)
+        paths[k] = dir.Write(roles[k].file, roles[k].file == role.file
+                                                ? text
+                                                : kxtest::TempDir::Read(kxtest::ToolbarDocument(roles[k].file)));
+      const std::string& bomb = paths[&role - roles];
+      {
+        ZRMFC_VarnToolBarSection bar(frame);
+        EXPECT_FALSE(bar.o_bSerializeFromXmlFile(paths[0], paths[1], paths[2]));
+      }
+      XML::CGXML ids, lang;
+      const bool idsRead = ids.Load(paths[1].c_str());
+      const bool langRead = lang.Load(paths[2].c_str());
+      EXPECT_EQ(idsRead, role.file != roles[1].file);
+      EXPECT_EQ(langRead, role.file != roles[2].file);
+      XML::CGXML& refused = role.file == roles[1].file ? ids : lang;
+      if (role.file != roles[0].file) {
+        ASSERT_NE(refused.GetErrors(), nullptr);
+        EXPECT_FALSE(refused.GetErrors()->GetFirstErrorString().empty());
+      }
+      {
+        // The program's reader: identifiers and texts loaded by the caller; texts that
+        // could not be read leave the description's own, the others refuse the bar.
+        ZRMFC_VarnToolBarSection bar(frame);
+        const bool read = bar.o_bSerializeFromXmlFileAndRessource(paths[0], ids, "XML", lang);
+        EXPECT_EQ(read, role.file == roles[2].file);
+      }
+      if (role.file == roles[1].file) {
+        // (Refused before the process's button registry is touched.)
+        ZRMFC_XMLToRCLibraryEngine engine;
+        EXPECT_FALSE(engine.ExtractButtons(ids, lang));
+      }
+      EXPECT_EQ(kxtest::TempDir::Read(bomb), text);
+    }
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -42,6 +42,8 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <widgetkit/ZRMFC_MenuXP.h>
 
+#include <testsupport/XmlDocs.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -373,24 +375,35 @@ TEST_F(MprLayoutMenus, ALayoutChangeKeepsTheMPRWindowsZoomAndWindowing) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-// A damaged config.xml: the workspace says which file it cannot read and why, once, and
-// leaves the file as it was (nothing is saved over it when the workspace closes).
+// A damaged config.xml (cut short, or holding entities that would expand to gigabytes):
+// the workspace says which file it cannot read and why, once, and leaves the file as it
+// was (nothing is saved over it when the workspace closes); the memory stays bounded.
 TEST_F(MprLayoutMenus, ADamagedConfigurationIsToldWithItsFileAndKept) {
   if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "no MPR library in this build";
-  const std::string damaged = "<?xml version=\"1.0\"?>\n<root><DSPConfig><MPRConfig><ProtocoleExportList>";
-  site.Write("config/config.xml", damaged);
-  std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
-  series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
-  ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
-  entry->getWnd()->SendMessage(WM_COMMAND, 32776, 0);  // the export layout
-  kxtest::PumpUntil([] { return false; }, 300);
-  ASSERT_EQ(messages.size(), 1u) << "told once, not at every layout";
-  EXPECT_NE(messages[0].find("config.xml"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("cannot be read"), std::string::npos) << messages[0];
-  entry->Close();
-  kxtest::PumpMessages();
-  entry.reset();
-  EXPECT_EQ(kxtest::TempDir::Read(site.File("config/config.xml")), damaged);
+  std::vector<std::pair<std::string, std::string>> cases{
+      {"cut short", "<?xml version=\"1.0\"?>\n<root><DSPConfig><MPRConfig><ProtocoleExportList>"}};
+  for (auto& bomb : kxtest::EntityBombs("root")) cases.push_back(std::move(bomb));
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, damaged] : cases) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    site.Write("config/config.xml", damaged);
+    std::vector<std::unique_ptr<wstest::ViewerSeries>> series;
+    series.push_back(std::make_unique<wstest::ViewerSeries>(24, 64));
+    ASSERT_TRUE(OpenSeries(series)) << (View() ? View()->GetLayoutError() : std::string("no view"));
+    entry->getWnd()->SendMessage(WM_COMMAND, 32776, 0);  // the export layout
+    kxtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(messages.size(), 1u) << "told once, not at every layout";
+    EXPECT_NE(messages[0].find("config.xml"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("cannot be read"), std::string::npos) << messages[0];
+    entry->Close();
+    kxtest::PumpMessages();
+    entry.reset();
+    EXPECT_EQ(kxtest::TempDir::Read(site.File("config/config.xml")), damaged);
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
   messages.clear();
 }
 

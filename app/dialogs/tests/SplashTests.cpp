@@ -1,10 +1,12 @@
 // The splash screen: the default file written from the resources, the picture composed
 // from it (background, frame, title), the display time rules of the timer element, the
-// click guard of the first 300 milliseconds, a size without height, a long font face and
-// a title that starts with a line break.
+// click guard of the first 300 milliseconds, a size without height, a long font face, a
+// title that starts with a line break, and a file of entities that would expand without end.
 #include <testsupport/DialogFixture.h>
 
 #include <dialogs/CSplashDlg.h>
+#include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <sys/stat.h>
 
@@ -136,6 +138,25 @@ TEST_F(Splash, ALongFontFaceIsCutAndALeadingLineBreakLowersTheTitle) {
   lowered.DestroyWindow();
   ASSERT_GE(plainRow, 0);
   EXPECT_GT(loweredRow, plainRow);
+}
+
+// A splash file with entities that would expand to gigabytes: no picture is composed, the
+// timer still hides the window, the file is left as it was (not written again from the
+// resources) and the memory stays bounded.
+TEST_F(Splash, AnEntityBombInTheFileLeavesNoPictureAndTheFileAsItWas) {
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("root")) {
+    SCOPED_TRACE(name);
+    m_dir.Write("splash.xml", text);
+    CSplashDlg dlg;
+    Open(dlg, nullptr);
+    EXPECT_EQ(0, dlg.GetPictureWidth());
+    EXPECT_EQ(kxtest::TempDir::Read(m_dir.File("splash.xml")), text);
+    dlg.DestroyWindow();
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <testsupport/HostileHttpServer.h>
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/XmlDocs.h>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -237,6 +238,54 @@ TEST_F(ProgramRobustness, ADicomDirSeriesWithAPipeAFolderAndADeviceInPlaceOfImag
   program->process->Wait();  // reaped above
   EXPECT_TRUE(ExitedCleanly(status)) << status;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// Every XML file the program reads at start (its toolbar, the toolbar texts, the image
+// information, hanging protocols and property rules, the colours and windowing presets
+// with their schemas) holding entities that would expand to gigabytes: the program comes
+// up with its message boxes (the colours file named with its reason first), holds no more
+// than 300 MB above a start with the shipped files (about 110 MB either way), closes when
+// asked, and leaves every file as it was.
+TEST_F(ProgramRobustness, EntityBombsInEveryConfigurationFileGiveAMessageAndTheProgramCloses) {
+  // The peak of a start with the shipped files, once its toolbar shows.
+  if (!Run()) return;
+  ASSERT_TRUE(ShowsToolbar()) << "the frame did not come up";
+  const long long shipped = PeakResidentBytes(program->Pid());
+  Close();
+  ASSERT_GT(shipped, 0);
+  const std::string bomb = kxtest::EntityBombs("root")[0].second;
+  std::vector<std::string> written;
+  for (const std::string& file : setUp.ConfigFiles()) {
+    ASSERT_TRUE(fs::is_regular_file(file)) << file << " was not written by the first start";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bomb;
+    written.push_back(file);
+  }
+  if (!Run()) return;
+  std::vector<unsigned long> windows;
+  ASSERT_TRUE(WaitFor([&] { return (windows = x->WindowsOf(program->Pid())).size() >= 2; }, 60))
+      << "no message box";
+  Save(x->Screen(), "koltoxu_program_entity_bombs.png");
+  // The boxes, one after the other, closed as the user would.
+  int boxes = 0;
+  while (boxes < 12 && (windows = x->WindowsOf(program->Pid())).size() >= 2) {
+    const std::vector<int> box = x->Geometry(windows.back());
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_LT(box[2], kMonitorWidth / 2) << "the top window is a box";
+    x->AskToClose(windows.back());
+    ++boxes;
+    const size_t before = windows.size();
+    WaitFor([&] { return x->WindowsOf(program->Pid()).size() < before; }, 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  EXPECT_GE(boxes, 1);
+  RecordProperty("message_boxes", std::to_string(boxes));
+  const long long peak = PeakResidentBytes(program->Pid());
+  RecordProperty("peak_resident_MiB_shipped", std::to_string(shipped >> 20));
+  RecordProperty("peak_resident_MiB_bombs", std::to_string(peak >> 20));
+  EXPECT_LT(peak, shipped + (300LL << 20)) << (peak >> 20) << " MiB against " << (shipped >> 20) << " MiB";
+  Close();
+  // Nothing was written over the files.
+  for (const std::string& file : written) EXPECT_EQ(kxtest::TempDir::Read(file), bomb) << file;
 }
 
 }  // namespace

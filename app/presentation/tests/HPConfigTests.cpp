@@ -368,6 +368,27 @@ TEST_F(HPConfigFiles, BrokenFilesGiveNoProtocols) {
   EXPECT_FALSE(none.Load(m_dir.File("absent.xml")));
 }
 
+// The hanging protocols and the property rules with entities that would expand to
+// gigabytes: neither file is read (no protocol, no rule), each is left as it was, and the
+// memory stays bounded.
+TEST_F(HPConfigFiles, EntityBombsInTheProtocolsOrTheRulesAreRefused) {
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("root")) {
+    SCOPED_TRACE(name);
+    const std::string path = m_dir.Write("bomb.xml", text);
+    HP::CHPConfig config;
+    EXPECT_FALSE(config.Load(path));
+    EXPECT_EQ(config.GetNbHP(), 0u);
+    EXPECT_EQ(config.GetCurrentHPIndex(), -1);
+    CDicomProperties rules;
+    EXPECT_FALSE(rules.Load(path));
+    EXPECT_EQ(kxtest::TempDir::Read(path), text);
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+}
+
 // A four-image screening study made with DCMTK's tools: the shipped rules give each image
 // its kind, and each box of the four-image step accepts exactly the image of its cell.
 TEST(HPConfigWithRules, AFourImageStudyFillsTheScreeningStep) {

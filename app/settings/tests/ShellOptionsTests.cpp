@@ -16,6 +16,9 @@
 #include <testsupport/XmlDocs.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -256,7 +259,8 @@ TEST_F(ConfigFilesTest, PresetsFallBackToTheBuiltInSetAndArePublished) {
 }
 
 // The settings' XML files with entities that would expand without end: each is refused
-// with its message and the defaults serve, the memory staying bounded.
+// with its message and the defaults serve (the interactive styles, read without a
+// message, stay as they were), the memory staying bounded.
 TEST_F(ConfigFilesTest, EntityBombsInTheSettingsFilesGiveTheirMessageAndTheDefaults) {
   const long long before = kxtest::ResidentBytesNow();
   for (const auto& [name, text] : kxtest::EntityBombs("root")) {
@@ -278,6 +282,21 @@ TEST_F(ConfigFilesTest, EntityBombsInTheSettingsFilesGiveTheirMessageAndTheDefau
     EXPECT_EQ(presets->GetModalityCount(), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("XML windowing presets file load failed", 0), 0u) << messages[0];
+
+    // The interactive styles: the file is not read, the styles stay as they were.
+    auto& library = FWK::Singleton<GE_InteractivePropertiesLibrary>::instance();
+    const auto styles = [&] {
+      std::map<std::string, std::pair<int, int>> read;
+      std::string style;
+      GE_InteractiveProperties p;
+      for (bool more = library.Begin(style, p); more; more = library.Next(style, p))
+        read[style] = {static_cast<int>(p.m_arrowType), p.m_size};
+      return read;
+    };
+    const auto kept = styles();
+    dir.Write("InteractiveProperties.xml", text);
+    CInteracivePropertiesSerializer().Load(dir.File("InteractiveProperties.xml"));
+    EXPECT_EQ(styles(), kept);
   }
   if (before > 0) {
     EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
