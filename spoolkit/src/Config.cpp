@@ -20,6 +20,25 @@ std::string& ConfigurationPath() {
   static std::string path;
   return path;
 }
+
+// The parser's reason in words of our own: its own text (what()) fills its placeholders
+// ("%canonical_option%", ...) in again and again while the message holds one, so that a
+// name in the file holding a placeholder never ended; the names come from the
+// exception's fields, plain copies of the file's text.
+std::string ParseReason(const po::error& e) {
+  const auto quoted = [](std::string name) {
+    const size_t start = name.find_first_not_of('-');
+    return std::string("\"").append(start == std::string::npos ? std::string() : name.substr(start)).append("\"");
+  };
+  if (const auto* unknown = dynamic_cast<const po::unknown_option*>(&e))
+    return std::string("the name ").append(quoted(unknown->get_option_name())).append(" is unknown");
+  if (const auto* twice = dynamic_cast<const po::multiple_occurrences*>(&e))
+    return std::string("the name ").append(quoted(twice->get_option_name())).append(" is given more than once");
+  if (const auto* syntax = dynamic_cast<const po::invalid_config_file_syntax*>(&e))
+    return std::string("the line ").append(quoted(syntax->tokens())).append(" is not \"name = value\"");
+  if (dynamic_cast<const po::error_with_option_name*>(&e)) return "a line cannot be read";
+  return e.what();
+}
 }  // namespace
 
 const std::string& configurationFilePath() { return ConfigurationPath(); }
@@ -67,7 +86,7 @@ void Group::load() {
     try {
       po::store(po::parse_config_file(in, m_impl->description, false), variables);
     } catch (const po::error& e) {
-      throw FileError(m_path, e.what());
+      throw FileError(m_path, ParseReason(e));
     }
     if (in.bad()) throw FileError(m_path, "a read failed");
   }

@@ -314,9 +314,13 @@ TEST_F(SpoolerFixture, AConfigurationFileThatDoesNotParseIsRefusedAndKept) {
     const char* reason;
   };
   const Case cases[] = {
-      {"unknown name", site + "Other = 1\n", "Other"},
-      {"twice", site + "Export path = /f\n", "Export path"},
-      {"no equals", "Exchange directory root path\n" + site, "Exchange directory root path"},
+      {"unknown name", site + "Other = 1\n", "the name \"Other\" is unknown"},
+      {"twice", site + "Export path = /f\n", "the name \"Export path\" is given more than once"},
+      {"no equals", "Exchange directory root path\n" + site, "the line \"Exchange directory root path\" is not"},
+      // The parser's own message fills its placeholders in while one is left: a name holding
+      // one never ended (found by the fuzz target).
+      {"a placeholder as the name", "option '%canonical_option%'=# co=mm" + site, "%canonical_option%"},
+      {"a placeholder in a line", "%invalid_line% %option% %value%\n" + site, "%invalid_line% %option% %value%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
