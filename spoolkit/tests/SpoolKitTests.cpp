@@ -341,8 +341,9 @@ TEST_F(SpoolerFixture, AConfigurationFileThatDoesNotParseIsRefusedAndKept) {
 }
 
 // Something that cannot be read in place of the file: a folder, a FIFO (refused without
-// being opened, which would wait for a writer for good), a file its user may not read.
-// Each is refused naming it and left as it was.
+// being opened, which would wait for a writer for good), a file its user may not read
+// (read by the unprivileged account 65534 in a child process when the tests run as root,
+// for whom every file is readable). Each is refused naming it and left as it was.
 TEST_F(SpoolerFixture, AConfigurationFileThatCannotBeReadIsRefusedAndKept) {
   struct Case {
     const char* name;
@@ -355,18 +356,50 @@ TEST_F(SpoolerFixture, AConfigurationFileThatCannotBeReadIsRefusedAndKept) {
       {"FIFO", [&] { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); }, "not a regular file"},
       {"unreadable", [&] { WriteConf(site); fs::permissions(conf, fs::perms::none); }, "ermission denied"},
   };
+  // Whether the configuration, read by this process or as another user, is refused with
+  // the file's path and the reason; "" when it is, else what went wrong.
+  const auto refused = [&](const char* reason) -> std::string {
+    try {
+      const SpoolerConfig configuration;
+      return "read as " + configuration.exchangeRootPath();
+    } catch (const config::FileError& e) {
+      if (e.path() != conf) return "refused naming " + e.path();
+      if (std::string(e.what()).find(reason) == std::string::npos) return std::string("refused: ") + e.what();
+    } catch (const std::exception& e) {
+      return std::string("refused otherwise: ") + e.what();
+    }
+    return "";
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "unreadable" && ::geteuid() == 0) continue;  // root reads every file
     fs::remove_all(conf);
     c.make();
     const fs::file_type type = fs::symlink_status(conf).type();
-    try {
-      const SpoolerConfig configuration;
-      ADD_FAILURE() << "read as " << configuration.exchangeRootPath();
-    } catch (const config::FileError& e) {
-      EXPECT_EQ(e.path(), conf);
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    if (std::string(c.name) == "unreadable" && ::geteuid() == 0) {
+      ::chmod(dir.Path().c_str(), 0755);
+      ::chmod(dir.File("conf").c_str(), 0755);
+      bool enterable = true;
+      for (fs::path p = dir.Path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0) enterable = false;
+      }
+      if (!enterable) {
+        ::chmod(conf.c_str(), 0600);
+        continue;  // another user cannot reach the file: the case cannot be made here
+      }
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+        const std::string why = refused(c.reason);
+        if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+        ::_exit(why.empty() ? 0 : 21);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "20: no user switch, 21: not refused as it should be";
+    } else {
+      EXPECT_EQ(refused(c.reason), "");
     }
     EXPECT_EQ(fs::symlink_status(conf).type(), type);
     if (type == fs::file_type::regular) {
