@@ -12,7 +12,10 @@
 #include <domkit/CGXML.h>
 #include <domkit/XStr.h>
 #include <testsupport/TempDir.h>
+#include <testsupport/WindowDriver.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
+
+#include <testsupport/XmlDocs.h>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +367,31 @@ TEST_F(SiteToolbar, ASiteFileBesideAWindowsLanguagePathSurvivesTheOpening) {
   entry->Close();
   entry.reset();
   EXPECT_EQ(kxtest::TempDir::Read(site.File("Languages/Toolbar3D.xml")), edited);
+}
+
+// The site's toolbar files holding entities that would expand to gigabytes: the workspace
+// does not open and says so once ("Cannot load frame"), the files are left as they were
+// and the memory stays bounded.
+TEST_F(SiteToolbar, AnEntityBombInTheToolbarFileIsToldAndTheWorkspaceDoesNotOpen) {
+  const long long before = kxtest::ResidentBytesNow();
+  for (const auto& [name, text] : kxtest::EntityBombs("ToolBar")) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    site.Write("Languages/Toolbar3D.xml", text);
+    site.Write("Languages/Toolbar3DMultiScreen.xml", text);
+    entry = std::make_unique<Ext_Interface>();
+    caller.entry = &entry;
+    EXPECT_FALSE(entry->CreateFrame(DM_MAIN_MONITOR, site.File("Languages/LangEN.xml"), false));
+    entry.reset();
+    kxtest::PumpMessages();
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot load frame"});
+    EXPECT_EQ(kxtest::TempDir::Read(site.File("Languages/Toolbar3D.xml")), text);
+    EXPECT_EQ(kxtest::TempDir::Read(site.File("Languages/Toolbar3DMultiScreen.xml")), text);
+  }
+  if (before > 0) {
+    EXPECT_LT(kxtest::PeakResidentBytes() - before, 300LL * 1024 * 1024);
+  }
+  messages.clear();
 }
 
 }  // namespace
