@@ -743,4 +743,25 @@ TEST_F(ErrorImageFilmTest, EveryCommandThatSendsTheFilmOnRefusesItWholeNamingThe
   }
 }
 
+// A spooler.conf the site wrote but that does not parse: the gateway archive writes no
+// task, its error names the file and why, and the file keeps the site's values.
+TEST_F(FilmArchiveTest, AGatewayArchiveWithAnUnreadableSpoolerConfigurationSaysWhyAndKeepsTheFile) {
+  AddCells(1);
+  const std::string conf = m_files.File("conf/spooler.conf");
+  fs::create_directories(m_files.File("conf"));
+  const std::string site = "Exchange directory root path = " + m_files.File("exchange") + "\nExport path = /x\nColour = 1\n";
+  std::ofstream(conf, std::ios::binary) << site;
+  config::setConfigurationFilePath(conf);
+  const std::string folder = m_files.File("VARN_SPOOLER");
+  fs::create_directories(folder);
+  const std::vector<std::string> files = m_composer.WriteArchiveSeries(CFilmComposeurDlg::ArchiveRequest{}, folder);
+  ASSERT_EQ(files.size(), 1u);
+  std::string error;
+  EXPECT_EQ(CFilmComposeurDlg::SubmitGatewayTask("gw.example", false, folder, files, "", error), "");
+  EXPECT_NE(error.find(conf), std::string::npos) << error;
+  EXPECT_NE(error.find("\"Colour\" is unknown"), std::string::npos) << error;
+  EXPECT_EQ(kxtest::TempDir::Read(conf), site);
+  EXPECT_FALSE(fs::exists(m_files.File("exchange")));
+}
+
 }  // namespace
