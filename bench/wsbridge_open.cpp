@@ -24,7 +24,8 @@
 // motion timed until its messages are handled and every window painted, when the main
 // window shows its new picture (its pixels read from the window's surface, outside the
 // timing). The benchmark's own time per iteration is mostly that reading. Counters: "ms" the median time from a motion to the new picture,
-// "pictures_s" 1000 / ms, "p90_ms" the 90th percentile, "motions" the motions timed.
+// "pictures_s" 1000 / ms, "p90_ms" the 90th percentile, "motions" the motions timed,
+// "cpu_ms" the median processor time of the process (every thread) over the same spans.
 // Beside it, where VTK 9 is available, the yardstick (BM_Yardstick_VtkFirstViews): the same
 // viewer images copied into a vtkImageData and the default layout's three reformats through
 // the volume's centre (512 x 512 each) resliced by vtkImageReslice on 2 threads, with no
@@ -68,6 +69,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -342,7 +344,7 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
   kxtest::MouseMove(hwnd, at);
   kxtest::MousePress(hwnd, at);
   Settle(entry, 200);
-  std::vector<double> ms;
+  std::vector<double> ms, cpuMs;
   int step = 0, missed = 0;
   std::vector<uint32_t> before = kxtest::ClientPixels(mainHwnd);
   for (auto _ : state) {
@@ -353,24 +355,28 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
     // The motion's time runs until the queue is drained and every window painted; the
     // look at the main window's pixels that tells whether its picture is new is not counted
     // (a copy of the whole window surface, about as dear as a picture).
-    double spent = 0.0;
+    double spent = 0.0, processor = 0.0;
     auto t0 = std::chrono::steady_clock::now();
+    std::clock_t c0 = std::clock();
     kxtest::MouseMove(hwnd, at, {});
     bool shown = false;
     for (int round = 0; !shown && round < 200; ++round) {
       kxtest::PumpMessages();
       ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
       spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      processor += 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
       std::vector<uint32_t> now = kxtest::ClientPixels(mainHwnd);
       shown = now != before;
       if (shown) before = std::move(now);
       t0 = std::chrono::steady_clock::now();
+      c0 = std::clock();
     }
     if (!shown) {
       ++missed;
       continue;
     }
     ms.push_back(spent);
+    cpuMs.push_back(processor);
   }
   kxtest::MouseRelease(hwnd, at);
   Settle(entry, 200);
@@ -389,6 +395,7 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
   state.counters["pictures_s"] = median > 0 ? 1000.0 / median : 0.0;
   state.counters["p90_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 9 / 10)];
   state.counters["motions"] = static_cast<double>(ms.size());
+  state.counters["cpu_ms"] = Median(cpuMs);
   state.counters["missed"] = missed;
 }
 
