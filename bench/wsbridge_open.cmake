@@ -5,7 +5,7 @@
 # C++20; VTK is linked into this program alone).
 if(TARGET wsbridge AND TARGET kx_testsupport_user)
   kx_bench(bench_wsbridge_open ${CMAKE_CURRENT_SOURCE_DIR}/wsbridge_open.cpp
-           DEPS wsbridge advworkspace widgetkit catalog imagebank rastercore domkit platform_mfcui platform_user
+           DEPS wsbridge advworkspace reslicer shapekit viewgrid widgetkit catalog imagebank rastercore domkit platform_mfcui platform_user
                 platform_win32 kx_testsupport kx_testsupport_user)
   # The program loads its button images by name at start; so does the benchmark.
   add_dependencies(bench_wsbridge_open artpack)

@@ -12,10 +12,20 @@
 // Counters: "ms" the median time to the first painted view, "first_ms" that of the first
 // opening (the libraries' first use in the process); of them "frame_ms" the frame's
 // creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
-// the rest the painting; "painted" the share of the main plane's pixels that are not
+// the rest the painting; "look_ms" the time the benchmark spent reading the main plane's
+// pixels to see whether it shows the phantom, left out of "ms", and "rounds" how many
+// times it read them (once a drained queue); "painted" the share of the main plane's pixels that are not
 // black at that moment. Memory: "rss_before_MiB" resident before the first opening (the
 // viewer's images loaded), "rss_first_close_MiB" and "rss_last_close_MiB" after the first
 // and the last closing (what the openings keep), "peak_MiB" the process's peak.
+// BM_DragMainPlaneLine: in the opened default layout, the main plane's line in the coronal
+// window dragged by the mouse (real input: press on the line, then motion events into that
+// window, as a hand gives them, each two pixels further round the reference point), each
+// motion timed until its messages are handled and every window painted, when the main
+// window shows its new picture (its pixels read from the window's surface, outside the
+// timing). The benchmark's own time per iteration is mostly that reading. Counters: "ms" the median time from a motion to the new picture,
+// "pictures_s" 1000 / ms, "p90_ms" the 90th percentile, "motions" the motions timed,
+// "cpu_ms" the median processor time of the process (every thread) over the same spans.
 // Beside it, where VTK 9 is available, the yardstick (BM_Yardstick_VtkFirstViews): the same
 // viewer images copied into a vtkImageData and the default layout's three reformats through
 // the volume's centre (512 x 512 each) resliced by vtkImageReslice on 2 threads, with no
@@ -28,6 +38,12 @@
 #include <win32/cnumbers.h>
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <reslicer/MPR_GE.h>
+#include <reslicer/MPR_Params.h>
+#include <reslicer/MPR_Window.h>
+#include <reslicer/MPR_WndManager.h>
+#include <shapekit/GE_Container.h>
+#include <shapekit/GE_Manager.h>
 #include <catalog/Dat_Data.h>
 #include <domkit/CGXML.h>
 #include <imagebank/CDICOMImage.h>
@@ -49,9 +65,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -180,7 +198,7 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     state.SkipWithError("no caller window");
     return;
   }
-  std::vector<double> ms, frameMs, layoutMs, closedMiB;
+  std::vector<double> ms, frameMs, layoutMs, closedMiB, lookMs, roundCount;
   double painted = 0.0;
   bool saved = false;
   const double beforeMiB = StatusMiB("VmRSS:");
@@ -204,15 +222,24 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
     }
     // The first painted view: every pending message handled and every window painted,
     // until the main plane shows the phantom.
+    // The look at the main plane's pixels (a copy of its whole surface) is the benchmark's
+    // own work, not the opening's: its time is left out.
     const auto limit = t0 + std::chrono::seconds(20);
-    double share = 0.0;
+    double share = 0.0, looking = 0.0;
+    int rounds = 0;
     while (std::chrono::steady_clock::now() < limit) {
       kxtest::PumpMessages();
       ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
+      const auto look = std::chrono::steady_clock::now();
       share = NonBlackShare(main);
+      looking += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - look).count();
+      ++rounds;
       if (share > 0.05) break;
     }
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double, std::milli>(looking));
+    lookMs.push_back(looking);
+    roundCount.push_back(rounds);
     if (share <= 0.05) {
       state.SkipWithError("the main plane never showed the phantom");
       entry.Close();
@@ -248,7 +275,128 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
   state.counters["frame_ms"] = Median(frameMs);
   state.counters["layout_ms"] = Median(layoutMs);
   state.counters["painted"] = painted;
+  state.counters["look_ms"] = Median(lookMs);
+  state.counters["rounds"] = Median(roundCount);
   state.counters["slices"] = kSlices;
+}
+
+
+// The MPR window manager of a view's child window of that orientation (reference windows)
+// or role (the main plane).
+MPR_WndManager* ManagerOf(HWND view, int orientation, int role) {
+  for (HWND child = ::GetWindow(view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* window = dynamic_cast<MPR_Window*>(CWnd::FromHandlePermanent(child));
+    auto* manager = window ? dynamic_cast<MPR_WndManager*>(window->GetWndManager()) : nullptr;
+    if (!manager) continue;
+    if (role >= 0 ? manager->GetRole() == role : manager->GetOrientation() == orientation) return manager;
+  }
+  return nullptr;
+}
+
+// The client point of an image point of a window (the elements' raster sits inside a
+// two-pixel border).
+POINT ClientOf(MPR_WndManager& w, TI_3Vec image) {
+  image *= w.GetMPRWindow()->GetGEM()->GetContainer()->GetI2SMat();
+  return POINT{static_cast<LONG>(std::lround(image.x)) + 2, static_cast<LONG>(std::lround(image.y)) + 2};
+}
+
+// Every message handled and every window painted.
+void Settle(Ext_Interface& entry, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    kxtest::PumpMessages();
+    ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
+  }
+}
+
+void BM_DragMainPlaneLine(benchmark::State& state) {
+  Site& site = TheSite(true);
+  Caller caller;
+  if (!caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) {
+    state.SkipWithError("no caller window");
+    return;
+  }
+  Ext_Interface entry;
+  if (!entry.CreateFrame(DM_MAIN_MONITOR, site.site.File("Languages/LangEN.xml"), false) || !entry.Show(site.Patient())) {
+    state.SkipWithError("the workspace did not open");
+    caller.DestroyWindow();
+    return;
+  }
+  entry.SetCallerWindow(caller.GetSafeHwnd());
+  Ext_OXU_View* view = ViewOf(entry);
+  HWND viewHwnd = view ? view->GetSafeHwnd() : nullptr;
+  MPR_WndManager* coronal = viewHwnd ? ManagerOf(viewHwnd, MPR_OrientationCoronal, -1) : nullptr;
+  MPR_WndManager* main = viewHwnd ? ManagerOf(viewHwnd, 0, MPR_Role_Main) : nullptr;
+  if (!coronal || !main) {
+    state.SkipWithError("the layout has no coronal or main window");
+    entry.Close();
+    caller.DestroyWindow();
+    return;
+  }
+  Settle(entry, 1500);
+  HWND hwnd = coronal->GetMPRWindow()->GetSafeHwnd();
+  HWND mainHwnd = main->GetMPRWindow()->GetSafeHwnd();
+  // The main plane's line crosses the coronal window through the reference point: pressed
+  // 60 pixels right of it, then turned round it two pixels a motion, up and down again.
+  const POINT c = ClientOf(*coronal, coronal->GetMPRParams()->GetRefPoint()->Vec());
+  const int radius = 60;
+  POINT at{c.x + radius, c.y};
+  kxtest::MouseMove(hwnd, at);
+  kxtest::MousePress(hwnd, at);
+  Settle(entry, 200);
+  std::vector<double> ms, cpuMs;
+  int step = 0, missed = 0;
+  std::vector<uint32_t> before = kxtest::ClientPixels(mainHwnd);
+  for (auto _ : state) {
+    // 40 motions up, 40 down: within plus or minus about 35 degrees.
+    const int k = step % 80 < 40 ? step % 80 : 80 - step % 80;
+    ++step;
+    at = POINT{c.x + radius, c.y - 2 * k};
+    // The motion's time runs until the queue is drained and every window painted; the
+    // look at the main window's pixels that tells whether its picture is new is not counted
+    // (a copy of the whole window surface, about as dear as a picture).
+    double spent = 0.0, processor = 0.0;
+    auto t0 = std::chrono::steady_clock::now();
+    std::clock_t c0 = std::clock();
+    kxtest::MouseMove(hwnd, at, {});
+    bool shown = false;
+    for (int round = 0; !shown && round < 200; ++round) {
+      kxtest::PumpMessages();
+      ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
+      spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      processor += 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+      std::vector<uint32_t> now = kxtest::ClientPixels(mainHwnd);
+      shown = now != before;
+      if (shown) before = std::move(now);
+      t0 = std::chrono::steady_clock::now();
+      c0 = std::clock();
+    }
+    if (!shown) {
+      ++missed;
+      continue;
+    }
+    ms.push_back(spent);
+    cpuMs.push_back(processor);
+  }
+  kxtest::MouseRelease(hwnd, at);
+  Settle(entry, 200);
+  kxtest::SaveWindowPng(entry.getWnd()->GetSafeHwnd(), KX_BINARY_DIR "/test-output", "bench_wsbridge_drag_main_line");
+  entry.Close();
+  kxtest::PumpMessages();
+  caller.DestroyWindow();
+  if (ms.empty()) {
+    state.SkipWithError("no motion showed a new picture");
+    return;
+  }
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  state.counters["ms"] = median;
+  state.counters["pictures_s"] = median > 0 ? 1000.0 / median : 0.0;
+  state.counters["p90_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 9 / 10)];
+  state.counters["motions"] = static_cast<double>(ms.size());
+  state.counters["cpu_ms"] = Median(cpuMs);
+  state.counters["missed"] = missed;
 }
 
 #if defined(KX_BENCH_VTK)
@@ -292,6 +440,7 @@ void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenToFirstPaintedView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DragMainPlaneLine)->Unit(benchmark::kMillisecond)->Iterations(80)->UseRealTime();
 #if defined(KX_BENCH_VTK)
 BENCHMARK(BM_Yardstick_VtkFirstViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 #endif

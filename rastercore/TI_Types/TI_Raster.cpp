@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <new>
 #include <utility>
 
@@ -505,15 +506,27 @@ void TI_Raster::WriteOver(TI_Raster* src, int x, int y) {
   const unsigned char* s = Bytes(src->data);
   const int sb = src->bitsPerPixel, db = bitsPerPixel;
   if (sb == 32 && (db == 32 || db == 24)) {
-    for (int j = 0; j < src->height; ++j) {
-      const unsigned char* sp = s + static_cast<size_t>(j) * Ls;
-      unsigned char* dp = d + static_cast<size_t>(y + j) * Ld + static_cast<size_t>(x) * Bd;
-      for (int i = 0; i < src->width; ++i, sp += 4, dp += Bd) {
-        const int a = sp[3];
-        for (int k = 0; k < 3; ++k) dp[k] = static_cast<unsigned char>((256 * dp[k] + a * (sp[k] - dp[k])) >> 8);
-        if (db == 32) dp[3] = static_cast<unsigned char>((256 * dp[3] + a * (255 - dp[3])) >> 8);
+    // One loop per destination depth, its pixel size fixed at compile time, so that the
+    // compiler can vectorise the blend (the toolbar's buttons are composed this way at
+    // every paint).
+    auto blend = [&](auto depth) {
+      constexpr int B = decltype(depth)::value;
+      for (int j = 0; j < src->height; ++j) {
+        const unsigned char* sp = s + static_cast<size_t>(j) * Ls;
+        unsigned char* dp = d + static_cast<size_t>(y + j) * Ld + static_cast<size_t>(x) * B;
+        for (int i = 0; i < src->width; ++i) {
+          const unsigned char* q = sp + 4 * i;
+          unsigned char* p = dp + B * i;
+          const int a = q[3];
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((256 * p[k] + a * (q[k] - p[k])) >> 8);
+          if constexpr (B == 4) p[3] = static_cast<unsigned char>((256 * p[3] + a * (255 - p[3])) >> 8);
+        }
       }
-    }
+    };
+    if (Bd == 4)
+      blend(std::integral_constant<int, 4>{});
+    else
+      blend(std::integral_constant<int, 3>{});
   } else if (sb == 24 && db == 24 && src->interleaved) {
     for (int j = 0; j < src->height; ++j)
       std::memcpy(d + static_cast<size_t>(y + j) * Ld + 3 * static_cast<size_t>(x), s + static_cast<size_t>(j) * Ls,

@@ -183,8 +183,18 @@ void TI_MPR::CalcRaster() {
     return;
   }
   TI_Mat W;
+  // The quick pass samples a rotated intermediate raster of reduced resolution and warps it
+  // to the output. When that raster would hold as many pixels as the output or more (a thin
+  // or thin-slab plane on an output up to about 1024 pixels a side: its side is the output's
+  // diagonal), it buys nothing: the output is sampled directly, as by the full pass, which
+  // costs no more samples and no warp (the quick pass of a turning 512 x 512 plane took
+  // twice the full pass's time). Nothing polls for interruption either way.
+  bool warp = false;
   if (m_bQuick) {
     CalcRotation();
+    warp = static_cast<int64_t>(m_WorkBox.GetX()) * m_WorkBox.GetY() < static_cast<int64_t>(onx) * ony;
+  }
+  if (warp) {
     W = m_OutBox.GetIntToPhysTrans() * m_matPlane.Inv() * m_matRotPlane * m_WorkBox.GetPhysToIntTrans();
     m_matPlane = m_matRotPlane;
     m_OutBox = m_WorkBox;
@@ -199,7 +209,7 @@ void TI_MPR::CalcRaster() {
   } else {
     PrepareCBounds(bounds.data(), 0.0f, true);
   }
-  if (m_bQuick) {
+  if (warp) {
     const TI_3Vec planes[4] = {TI_3Vec(-1.0f, 0.0f, 0.0f, -4.0f), TI_3Vec(1.0f, 0.0f, 0.0f, -4.0f - onx),
                                TI_3Vec(0.0f, -1.0f, 0.0f, -4.0f), TI_3Vec(0.0f, 1.0f, 0.0f, -4.0f - ony)};
     for (const TI_3Vec& q : planes) {
@@ -218,7 +228,7 @@ void TI_MPR::CalcRaster() {
   } else if (m_nInterpolation == 1) {
     CalcImageTriLin(bounds.data());
   }
-  if (m_bQuick) {
+  if (warp) {
     m_matPlane = savedPlane;
     m_OutBox = savedBox;
     m_pOut = savedOut;

@@ -256,7 +256,36 @@ TEST(PlanarReslice, BallCrossSectionThreadsAndQuickPath) {
     }
   EXPECT_EQ(wrong, 0);
   SaveGrey("PlanarReslice_BallOblique", a.data(), n, n, 0, 1000);
-  // Quick path: warped from the rotated intermediate raster, members restored.
+  // Quick path on an output whose rotated intermediate raster (its side the output's
+  // diagonal) would hold more pixels than the output: sampled directly, the full pass's
+  // picture and rectangle.
+  const TI_Rect fullRect = m.m_OutRect;
+  m.m_bQuick = true;
+  std::fill(b.begin(), b.end(), short(-7));
+  m.CalcRaster();
+  EXPECT_EQ(a, b) << "the quick pass of a small output is not the full pass's picture";
+  EXPECT_EQ(m.m_OutRect, fullRect);
+}
+
+TEST(PlanarReslice, QuickPathOfALargeOutputIsWarpedFromASmallerRotatedRaster) {
+  auto v = Ball(64, 20.0f, 1000, 0);
+  // 1200 x 1200 pixels of 0.06 mm: the intermediate raster is limited to about 1024 pixels a
+  // side, fewer pixels than the output's, so the quick pass warps it.
+  const int n = 1200;
+  const float mm = 0.06f;
+  std::vector<short> a(static_cast<size_t>(n) * n), b(static_cast<size_t>(n) * n);
+  TI_MPR m;
+  m.m_pVolData = v.get();
+  m.m_VolBox = *v->GetBox();
+  m.m_matPlane = TI_TransMat(-32.0f, -32.0f, -32.0f) * TI_RotMat(0.4f, 0) * TI_RotMat(0.7f, 2);
+  TI_PhysBox pb(n * mm, n * mm, 1.0f);
+  pb.Centralize();
+  m.m_OutBox = TI_Box(pb, n, n, 1);
+  m.m_pOut = a.data();
+  m.m_fThickness = 0.0f;
+  m.m_nInterpolation = 1;
+  m.CalcRaster();
+  // Members restored, the whole output written.
   const TI_Mat plane = m.m_matPlane;
   m.m_bQuick = true;
   m.m_pOut = b.data();
@@ -264,8 +293,10 @@ TEST(PlanarReslice, BallCrossSectionThreadsAndQuickPath) {
   EXPECT_EQ(0, std::memcmp(&plane, &m.m_matPlane, sizeof plane));
   EXPECT_EQ(m.m_pOut, b.data());
   EXPECT_EQ(m.m_OutRect, TI_Rect(0, 0, n, n));
+  EXPECT_LT(m.m_WorkBox.GetX(), n);
+  EXPECT_NE(a, b) << "a warped picture equal to the direct one: the intermediate raster was not used";
   int far = 0;
-  for (int i = 0; i < n * n; ++i) far += std::abs(a[i] - b[i]) > 600;
+  for (size_t i = 0; i < a.size(); ++i) far += std::abs(a[i] - b[i]) > 600;
   EXPECT_LT(far, n * 4) << "quick path strays from the full pass beyond the disc edge";
 }
 

@@ -1,6 +1,7 @@
 #include <testsupport/XvfbMonitors.h>
 
 #include <testsupport/Process.h>
+#include <win32/monitors.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,6 +31,8 @@ XvfbMonitors::XvfbMonitors(const std::vector<TestMonitor>& monitors, int depth) 
     m_why = "could not define RandR monitors on " + m_display;
     return;
   }
+  // The platform keeps the monitors it last saw for a second: this display is new.
+  KxForgetDisplayMonitors();
   m_ready = true;
 }
 
@@ -43,6 +46,7 @@ XvfbMonitors::~XvfbMonitors() {
     int status = 0;
     waitpid(m_pid, &status, 0);
   }
+  KxForgetDisplayMonitors();
 }
 
 bool XvfbMonitors::Start(const std::vector<TestMonitor>& monitors, int depth) {

@@ -288,12 +288,20 @@ void ZRMFC_Graphics::GetTextExtent(int* width, int* height, const char* text, FW
 }
 
 void ZRMFC_Graphics::DrawText(const char* text, int x, int y, unsigned int flags, FWK::GFont* font) {
+  DrawTextLayers(text, x, y, flags, font, false);
+}
+
+// The text, and with shadow its four copies one pixel left, right, above and below in the
+// shadow colour first: the font made, the text measured and placed once for all five (each
+// copy made and measured its font again, ten shapings of the text where six do).
+void ZRMFC_Graphics::DrawTextLayers(const char* text, int x, int y, unsigned int flags, FWK::GFont* font,
+                                    bool shadow) {
   CDC* dc = Current();
   if (!dc || !text) return;
   CFont gdiFont;
   const bool made = font && MakeFont(*font, gdiFont);
   Selection sel(dc, made ? gdiFont.m_hObject : nullptr);
-  const COLORREF oldColour = made ? dc->SetTextColor(font->GetColor() & 0xFFFFFF) : 0;
+  const COLORREF oldColour = made ? dc->GetTextColor() : 0;
   std::string s = NormaliseBreaks(text);
   if (font && (font->GetStyle() & FWK::GFont::ITALIC)) {
     // A blank ends every line, so the slanted last letter is not cut.
@@ -304,26 +312,44 @@ void ZRMFC_Graphics::DrawText(const char* text, int x, int y, unsigned int flags
     }
     s = padded + ' ';
   }
+  // The block's size in the selected font, as GetTextExtent measures it.
   int w = 0, h = 0;
-  GetTextExtent(&w, &h, s.c_str(), font);
+  for (const std::string& line : SplitLines(s.c_str())) {
+    // An empty line is measured as the line break, so that it has a height.
+    const CSize e = line.empty() ? dc->GetTextExtent("\r\n", 2) : dc->GetTextExtent(line.c_str(), static_cast<int>(line.size()));
+    w = std::max<int>(w, e.cx);
+    h += e.cy + 1;
+  }
+  w += 1;
   if (flags & FWK::TEXT_BOTTOM) y -= h;
   if (flags & FWK::TEXT_VCENTER) y -= h / 2;
   if (flags & FWK::TEXT_RIGHT) x -= w;
   if (flags & FWK::TEXT_HCENTER) x -= w / 2;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
-  if (font && font->GetAngle() != 0) {
-    dc->TextOut(x, y, s.c_str(), static_cast<int>(s.size()));
-  } else {
-    // The lines align in the block as the block on its anchor. The texts are drawn as
-    // they stand (DICOM texts, measurements, labels): '&' is no mnemonic prefix here.
-    UINT format = DT_NOPREFIX;
-    if (flags & FWK::TEXT_HCENTER) format |= DT_CENTER;
-    else if (flags & FWK::TEXT_RIGHT) format |= DT_RIGHT;
-    if (flags & FWK::TEXT_VCENTER) format |= DT_VCENTER;
-    else if (flags & FWK::TEXT_BOTTOM) format |= DT_BOTTOM;
-    RECT r{x, y, x + w, y + h};
-    dc->DrawText(s.c_str(), static_cast<int>(s.size()), &r, format);
+  // The lines align in the block as the block on its anchor. The texts are drawn as they
+  // stand (DICOM texts, measurements, labels): '&' is no mnemonic prefix here.
+  UINT format = DT_NOPREFIX;
+  if (flags & FWK::TEXT_HCENTER) format |= DT_CENTER;
+  else if (flags & FWK::TEXT_RIGHT) format |= DT_RIGHT;
+  if (flags & FWK::TEXT_VCENTER) format |= DT_VCENTER;
+  else if (flags & FWK::TEXT_BOTTOM) format |= DT_BOTTOM;
+  auto draw = [&](int px, int py) {
+    if (font && font->GetAngle() != 0) {
+      dc->TextOut(px, py, s.c_str(), static_cast<int>(s.size()));
+    } else {
+      RECT r{px, py, px + w, py + h};
+      dc->DrawText(s.c_str(), static_cast<int>(s.size()), &r, format);
+    }
+  };
+  if (shadow && made) {
+    dc->SetTextColor(m_shadowColor & 0xFFFFFF);
+    draw(x + 1, y);
+    draw(x - 1, y);
+    draw(x, y + 1);
+    draw(x, y - 1);
   }
+  if (made) dc->SetTextColor(font->GetColor() & 0xFFFFFF);
+  draw(x, y);
   dc->SetBkMode(oldMode);
   if (made) dc->SetTextColor(oldColour);
 }
@@ -331,25 +357,20 @@ void ZRMFC_Graphics::DrawText(const char* text, int x, int y, unsigned int flags
 void ZRMFC_Graphics::DrawTextShadow(const char* text, int x, int y, unsigned int flags, FWK::GFont* font) {
   CDC* dc = Current();
   if (!dc || !text) return;
-  if (font) {
+  if (font && font->GetSize() > 29) {
+    // Large text: its outline stroked 6 pixels wide.
     FWK::GFont shadow = *font;
     shadow.SetColor(m_shadowColor);
-    if (shadow.GetSize() > 29) {
-      // Large text: its outline stroked 6 pixels wide.
-      dc->BeginPath();
-      DrawText(text, x, y, flags, &shadow);
-      dc->EndPath();
-      CPen outline(PS_SOLID, 6, m_shadowColor & 0xFFFFFF);
-      Selection sel(dc, outline.m_hObject);
-      dc->StrokePath();
-    } else {
-      DrawText(text, x + 1, y, flags, &shadow);
-      DrawText(text, x - 1, y, flags, &shadow);
-      DrawText(text, x, y + 1, flags, &shadow);
-      DrawText(text, x, y - 1, flags, &shadow);
-    }
+    dc->BeginPath();
+    DrawText(text, x, y, flags, &shadow);
+    dc->EndPath();
+    CPen outline(PS_SOLID, 6, m_shadowColor & 0xFFFFFF);
+    Selection sel(dc, outline.m_hObject);
+    dc->StrokePath();
+    DrawText(text, x, y, flags, font);
+    return;
   }
-  DrawText(text, x, y, flags, font);
+  DrawTextLayers(text, x, y, flags, font, font != nullptr);
 }
 
 // ---- shapes -----------------------------------------------------------------------------

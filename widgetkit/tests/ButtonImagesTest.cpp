@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,26 @@ TEST_F(ButtonImages, SharedBackgroundsAndTabImagesComeFromArtpack) {
   std::unique_ptr<TI_Raster> about(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214));
   ASSERT_NE(nullptr, about);
   EXPECT_EQ(128, about->width);
+}
+
+TEST_F(ButtonImages, APictureIsDecodedOnceAndItsPixelsOutliveEveryReader) {
+  std::unique_ptr<TI_Raster> first(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214));
+  ASSERT_NE(nullptr, first);
+  std::unique_ptr<TI_Raster> second(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", 12214));
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first->data, second->data);  // the same kept pixels, not a second decoding
+  EXPECT_EQ(first->width, second->width);
+  EXPECT_EQ(first->GetLineBytes(), second->GetLineBytes());
+  const std::vector<unsigned char> pixels(static_cast<const unsigned char*>(second->data),
+                                          static_cast<const unsigned char*>(second->data) + second->GetSize());
+  first.reset();  // a reader that is done leaves the pixels to the others
+  ASSERT_NE(nullptr, second->data);
+  EXPECT_EQ(0, std::memcmp(pixels.data(), second->data, pixels.size()));
+  // Another picture has pixels of its own.
+  std::unique_ptr<TI_Raster> other(ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource("PNG", ZRMFC_ConfigIDTagXML::o_GetOngletIDNorm()));
+  ASSERT_NE(nullptr, other);
+  EXPECT_NE(other->data, second->data);
 }
 
 TEST_F(ButtonImages, AMissingImageIsAskedForAgain) {

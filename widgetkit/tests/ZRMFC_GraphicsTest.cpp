@@ -360,3 +360,43 @@ TEST(ZRMFC_Graphics, AmpersandsAreDrawnAsTheyStand) {
   EXPECT_GT(one.Count(kWhite), without.Count(kWhite)) << "the '&' has ink of its own";
   sh.Save("ZRMFC_Graphics_AmpersandShadow");
 }
+
+// A shadowed text is its four shadow-coloured copies one pixel left, right, above and below,
+// then the text: the same pixels as those five texts drawn one by one, for every alignment,
+// an italic and a two-line block (the five are made, measured and placed once).
+TEST(ZRMFC_Graphics, AShadowedTextIsItsFourShadowCopiesAndTheTextDrawnOneByOne) {
+  struct Case {
+    const char* text;
+    unsigned flags;
+    unsigned style;
+  } cases[] = {{"Th. 1.00 mm", 0, 0},
+               {"L = 40\r\nW = 400", FWK::TEXT_RIGHT | FWK::TEXT_BOTTOM, 0},
+               {"Sagittal", FWK::TEXT_HCENTER | FWK::TEXT_VCENTER, 0},
+               {"Reset", 0, FWK::GFont::ITALIC},
+               {"", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FWK::GFont font("Tahoma", 13, RGB(255, 0, 255), c.style);
+    Canvas one(160, 80, RGB(60, 60, 60)), five(160, 80, RGB(60, 60, 60));
+    ZRMFC_Graphics g1(one.dc()), g5(five.dc());
+    g1.SetShadowColor(kBlack);
+    g5.SetShadowColor(kBlack);
+    g1.DrawTextShadow(c.text, 80, 40, c.flags, &font);
+    FWK::GFont shadow = font;
+    shadow.SetColor(kBlack);
+    g5.DrawText(c.text, 81, 40, c.flags, &shadow);
+    g5.DrawText(c.text, 79, 40, c.flags, &shadow);
+    g5.DrawText(c.text, 80, 41, c.flags, &shadow);
+    g5.DrawText(c.text, 80, 39, c.flags, &shadow);
+    g5.DrawText(c.text, 80, 40, c.flags, &font);
+    int differing = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 160; ++x) differing += one.At(x, y) != five.At(x, y);
+    EXPECT_EQ(differing, 0);
+    if (*c.text) {
+      EXPECT_GT(one.Count(RGB(255, 0, 255)), 10);
+    }
+    // The context's text colour is left as it was.
+    EXPECT_EQ(one.dc()->GetTextColor(), five.dc()->GetTextColor());
+  }
+}

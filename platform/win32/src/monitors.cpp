@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -114,7 +116,7 @@ bool WorkArea(const XApi& x, Display* display, Window root, RECT& area) {
   return ok;
 }
 
-std::vector<Monitor> QueryDisplay() {
+std::vector<Monitor> AskDisplay() {
   std::vector<Monitor> found;
   const XApi& x = Api();
   Display* display = x.haveX11 ? x.openDisplay(nullptr) : nullptr;
@@ -179,6 +181,44 @@ std::vector<Monitor> QueryDisplay() {
   return found;
 }
 
+// The monitors of the display, asked again once the last answer is older than a second or
+// the display named by DISPLAY has changed. Each question opens a connection to the X server
+// (its set-up and the RandR queries are round trips): a window that places its children,
+// its tooltips and its menus asked it dozens of times in a row (about 50 ms of the
+// workspace's opening on a 300-slice series went there). A monitor plugged in or moved is
+// seen within the second, as by any later enumeration.
+using Clock = std::chrono::steady_clock;
+struct Answer {
+  std::mutex lock;
+  bool valid = false;
+  std::string display;
+  Clock::time_point at;
+  std::vector<Monitor> monitors;
+};
+
+Answer& LastAnswer() {
+  static Answer* last = new Answer;  // lives until exit, as the handles' registry
+  return *last;
+}
+
+std::vector<Monitor> QueryDisplay() {
+  Answer* last = &LastAnswer();
+  const char* env = std::getenv("DISPLAY");
+  const std::string display = env ? env : "";
+  const Clock::time_point now = Clock::now();
+  {
+    std::lock_guard<std::mutex> guard(last->lock);
+    if (last->valid && last->display == display && now - last->at < std::chrono::seconds(1)) return last->monitors;
+  }
+  std::vector<Monitor> found = AskDisplay();
+  std::lock_guard<std::mutex> guard(last->lock);
+  last->valid = true;
+  last->display = display;
+  last->at = now;
+  last->monitors = found;
+  return found;
+}
+
 // Every monitor seen by the process keeps one handle (its index + 1) for as long as its
 // description does not change, so handles stay valid across enumerations.
 struct Registry {
@@ -203,6 +243,12 @@ bool Lookup(HMONITOR handle, Monitor& out) {
 }
 
 }  // namespace
+
+void KxForgetDisplayMonitors() {
+  Answer& last = LastAnswer();
+  std::lock_guard<std::mutex> guard(last.lock);
+  last.valid = false;
+}
 
 BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data) {
   if (!proc) {

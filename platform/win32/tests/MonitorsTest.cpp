@@ -157,3 +157,30 @@ TEST(Monitors, TheEdidOfAMonitorIsReadFromItsOutput) {
   EXPECT_EQ(KxGetDisplayDeviceEDID("NOPE", bytes, sizeof bytes), -1);
   EXPECT_EQ(KxGetDisplayDeviceEDID(nullptr, bytes, sizeof bytes), -1);
 }
+
+// The display's answer is kept for a second; a display server started (or ended) in that
+// second is seen at once, since the test support's servers say so (KxForgetDisplayMonitors),
+// and so is a change of DISPLAY.
+TEST(Monitors, AnotherDisplayWithinTheSecondIsSeenAtOnce) {
+  {
+    kxtest::XvfbMonitors one({{"ONLY", 0, 0, 800, 600, 200, 150, true}});
+    if (!one.Ready()) GTEST_SKIP() << one.Why();
+    const auto seen = Enumerate();
+    ASSERT_EQ(seen.size(), 1u);
+    ExpectRect(seen[0].rect, 0, 0, 800, 600);
+  }
+  kxtest::XvfbMonitors two({{"LEFT", 0, 0, 640, 480, 160, 120, true}, {"RIGHT", 640, 0, 640, 480, 160, 120, false}});
+  if (!two.Ready()) GTEST_SKIP() << two.Why();
+  const auto seen = Enumerate();
+  ASSERT_EQ(seen.size(), 2u);
+  ExpectRect(seen[0].rect, 0, 0, 640, 480);
+  ExpectRect(seen[1].rect, 640, 0, 1280, 480);
+  // Without a display: the default monitor at once, and the display's again after it.
+  const std::string display = std::getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  const auto none = Enumerate();
+  setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_EQ(none.size(), 1u);
+  ExpectRect(none[0].rect, 0, 0, 1920, 1080);
+  EXPECT_EQ(Enumerate().size(), 2u);
+}

@@ -35,7 +35,8 @@ class ZRMFC_ButtonRcManager {
   static TI_Raster* o_GetRasterFocusedOnglet();
   // A new 32-bit raster with alpha (owned by the caller) decoded from the PNG resource of
   // that type and identifier in the image module; null when the module, the resource or
-  // the decoder is missing or the bytes are no PNG.
+  // the decoder is missing or the bytes are no PNG. Each picture is decoded once for the
+  // process and kept: the raster is a view on the kept pixels, to be read, never written.
   static TI_Raster* o_GetTI_RasterFromPngRessource(const char* type, int id);
   // Frees every shared image (the library's shutdown).
   static void o_FreeCommonRaster();

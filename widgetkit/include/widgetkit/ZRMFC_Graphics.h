@@ -59,6 +59,7 @@ class ZRMFC_Graphics : public FWK::IGraphics {
 
  private:
   CDC* Current() const { return m_layerDC ? m_layerDC : m_dc; }
+  void DrawTextLayers(const char* text, int x, int y, unsigned int flags, FWK::GFont* font, bool shadow);
   FWK::GPen ShadowPen(const FWK::GPen* pen) const;
 
   CDC* m_dc;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace zrmfc_xml {
 
@@ -19,13 +20,28 @@ DOMElement* FirstInSubtree(const DOMNode* node, const char* name) {
   return static_cast<DOMElement*>(XML::CGXML::GetFirstNode(node, name));
 }
 
+// The descendant elements of that name in document order, as getElementsByTagName gives
+// them ("*" for every element). Walked once: the parser's live list counts its length by a
+// walk of the whole subtree, which a loop asking the length at every item made quadratic
+// (a fifth of the workspace toolbar's making went into the language file's lists).
 std::vector<DOMElement*> AllInSubtree(const DOMNode* node, const char* name) {
   std::vector<DOMElement*> out;
   if (!IsElement(node) || !name) return out;
   const std::u16string wanted = XML::ToUnicode(name);
-  DOMNodeList* list = static_cast<const DOMElement*>(node)->getElementsByTagName(wanted.c_str());
-  if (!list) return out;
-  for (XMLSize_t i = 0; i < list->getLength(); ++i) out.push_back(static_cast<DOMElement*>(list->item(i)));
+  const bool any = wanted == u"*";
+  const DOMNode* n = node->getFirstChild();
+  while (n) {
+    if (n->getNodeType() == DOMNode::ELEMENT_NODE &&
+        (any || std::u16string_view(reinterpret_cast<const char16_t*>(n->getNodeName())) == wanted))
+      out.push_back(const_cast<DOMElement*>(static_cast<const DOMElement*>(n)));
+    // Next in document order within the subtree: down, else along, else up and along.
+    if (const DOMNode* child = n->getFirstChild()) {
+      n = child;
+      continue;
+    }
+    while (n && n != node && !n->getNextSibling()) n = n->getParentNode();
+    n = n && n != node ? n->getNextSibling() : nullptr;
+  }
   return out;
 }
 

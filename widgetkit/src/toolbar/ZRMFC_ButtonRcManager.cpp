@@ -9,7 +9,11 @@
 #include <rescaler/RSZ_Factory.h>
 #include <win32/resources.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
 #include <strings.h>
 
 using namespace zrmfc_xml;
@@ -128,10 +132,22 @@ void ZRMFC_ButtonRcManager::o_FreeCommonRaster() {
   }
 }
 
-TI_Raster* ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource(const char* type, int id) {
-  if (!type || !*type || id < 0 || id > 0xFFFF) return nullptr;
-  HMODULE module = ModuleOfFile(ZRMFC_ConfigIDTagXML::o_GetButtonModuleRC());
-  if (!module) return nullptr;
+namespace {
+
+// The pictures decoded from an image module, kept for the process: every frame's toolbar
+// decoded each of its buttons' pictures again (about a third of the workspace toolbar's
+// making). The callers get a view on the kept pixels, which they only read.
+struct DecodedPictures {
+  std::mutex lock;
+  std::map<std::tuple<HMODULE, std::string, int>, std::unique_ptr<TI_Raster>> pictures;
+};
+
+DecodedPictures& Decoded() {
+  static DecodedPictures* d = new DecodedPictures;  // views may outlive static destructors
+  return *d;
+}
+
+TI_Raster* DecodePicture(HMODULE module, const char* type, int id) {
   // The image module is the resource module for as long as the image is read.
   const HINSTANCE previous = AfxGetResourceHandle();
   AfxSetResourceHandle(module);
@@ -151,4 +167,22 @@ TI_Raster* ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource(const char* typ
   }
   AfxSetResourceHandle(previous);
   return raster;
+}
+
+}  // namespace
+
+TI_Raster* ZRMFC_ButtonRcManager::o_GetTI_RasterFromPngRessource(const char* type, int id) {
+  if (!type || !*type || id < 0 || id > 0xFFFF) return nullptr;
+  HMODULE module = ModuleOfFile(ZRMFC_ConfigIDTagXML::o_GetButtonModuleRC());
+  if (!module) return nullptr;
+  DecodedPictures& decoded = Decoded();
+  std::lock_guard<std::mutex> guard(decoded.lock);
+  auto key = std::make_tuple(module, std::string(type), id);
+  auto found = decoded.pictures.find(key);
+  if (found == decoded.pictures.end()) {
+    std::unique_ptr<TI_Raster> picture(DecodePicture(module, type, id));
+    if (!picture) return nullptr;  // asked again next time: the module may come to hold it
+    found = decoded.pictures.emplace(std::move(key), std::move(picture)).first;
+  }
+  return new TI_Raster(*found->second);
 }

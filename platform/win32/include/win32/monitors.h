@@ -24,6 +24,11 @@ using LPMONITORINFOEXA = MONITORINFOEXA*;
 
 using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM data);
 
+// The monitors are asked of the X server at most once a second (and again when DISPLAY
+// names another display); KxForgetDisplayMonitors makes the next call ask at once, for a
+// caller that knows the display changed (a display server started or stopped).
+void KxForgetDisplayMonitors();
+
 // Calls proc for every monitor (intersecting clip, when given) in the display's order,
 // until proc returns FALSE. The device context is not used and must be null.
 BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
