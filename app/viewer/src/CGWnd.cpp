@@ -194,8 +194,6 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
 
   // Source depth and sign, the default window and the filter; the inversion shown.
   const viewer::SourceFormat format = viewer::PrepareSource(*object, *state);
-  const int depth = format.depth;
-  const bool isSigned = format.isSigned;
   const bool inversion = state->IsShownInverted();
 
   FrameLock frame;
@@ -245,7 +243,6 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   m_matImageToScreen = viewer::ImageToScreen(*state, *object, src, out);
 
   if (refill) {
-    if (!m_zoomBuffer.Set(out.width, out.height, depth, isSigned, false, false, nullptr, false)) return;
     int order = 1;
     if (!IsCineRunning() && series && series->GetBilinearZoom()) order = 3;
     zoom->SetOrder(order);
