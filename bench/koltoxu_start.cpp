@@ -309,6 +309,8 @@ void FirstImage(benchmark::State& state, bool fresh) {
   state.counters["ratio"] = tm > 0 ? om / tm : 0;
   state.counters["ours_peak_MiB"] = oursPeak / 1024.0;
   state.counters["aeskulap_peak_MiB"] = theirsPeak / 1024.0;
+  // The memory row beside its peer as the time row is: ours over Aeskulap's peak.
+  state.counters["peak_ratio"] = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
 }
 
 void BM_StartToFirstImage_Warm(benchmark::State& state) { FirstImage(state, false); }

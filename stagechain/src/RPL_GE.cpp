@@ -203,6 +203,9 @@ bool RPL_GE::AllocateOutputRasters([[maybe_unused]] unsigned n, [[maybe_unused]]
     if (!m_privateInUse) {
       m_privateInUse = true;
       EnsureOutRasters(1);
+      // The clean copy is made when it is first needed: a chain whose image changes at every
+      // render (or whose elements never change alone) never holds it.
+      if (!m_private.data) m_private.Allocate();
       if (m_outRasters[0]->data != m_private.data) {
         m_outRasters[0]->data = m_private.data;
         return true;
@@ -238,7 +241,6 @@ bool RPL_GE::AllocateOutputRasters([[maybe_unused]] unsigned n, [[maybe_unused]]
   out->bgValue = wanted.bgValue;
   m_private.Free();
   TakeDescription(m_private, *out);
-  m_private.Allocate();
   m_privateInUse = false;
   return true;
 }

@@ -291,12 +291,15 @@ TEST_F(CtChain, ChangesReRunOnlyTheStagesDownstream) {
   ExpectTable(864, 1264, 0);
   for (const auto& p : factory.painted)
     EXPECT_EQ(static_cast<uint8_t*>(out.data)[static_cast<size_t>(p.second) * out.lineBytes + p.first], 255);
+  // The first render writes straight into the bitmap: no clean copy is held yet.
+  EXPECT_FALSE(ge->HoldsPrivateRaster());
 
   // The first render with nothing changed switches the clean copy in: the writers into
   // the bitmap fill it once, the elements are drawn again over it...
   pipeline.Render(false);
   EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
   EXPECT_TRUE(ge->IsPrivateRasterInUse());
+  EXPECT_TRUE(ge->HoldsPrivateRaster());
   ExpectTable(864, 1264, 0);
   // ...and then nothing works any more.
   pipeline.Render(false);

@@ -195,7 +195,6 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   // Source depth and sign, the default window and the filter; the inversion shown.
   const viewer::SourceFormat format = viewer::PrepareSource(*object, *state);
   const int depth = format.depth;
-  const bool isSigned = format.isSigned;
   const bool inversion = state->IsShownInverted();
 
   FrameLock frame;
@@ -245,7 +244,10 @@ void CGWnd::UpdatePipeline(CViewerImage* image, bool refill, CParametresImage* s
   m_matImageToScreen = viewer::ImageToScreen(*state, *object, src, out);
 
   if (refill) {
-    if (!m_zoomBuffer.Set(out.width, out.height, depth, isSigned, false, false, nullptr, false)) return;
+    // A new image is fed only into a cell with an area and at a depth the display takes
+    // (grey levels of 8 to 16 bits, 24-bit colour); else the chain keeps what it had.
+    const bool displayable = depth == 8 || depth == 10 || depth == 12 || depth == 14 || depth == 16 || depth == 24;
+    if (out.width <= 0 || out.height <= 0 || !displayable) return;
     int order = 1;
     if (!IsCineRunning() && series && series->GetBilinearZoom()) order = 3;
     zoom->SetOrder(order);

@@ -66,10 +66,14 @@ struct Wnd {
   std::map<std::string, HANDLE> props;
   // Painting.
   // Made at the first context of the window, and only while some of it shows: a window
-  // wholly covered by its visible children holds none (`covered`).
+  // wholly covered by its visible children holds none (`covered`), and one that they cover
+  // but for a small part holds only the rectangle around that part (surfaceX, surfaceY:
+  // its top-left corner in the window; what is drawn outside it is hidden anyway).
   HBITMAP surface = nullptr;
   void* bits = nullptr;
   bool covered = false;
+  int surfaceX = 0;
+  int surfaceY = 0;
   int surfaceW = 0;
   int surfaceH = 0;
   HDC ownDc = nullptr;  // CS_OWNDC
@@ -138,9 +142,10 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screenPt);
 void ApplyFrameChange(HWND hwnd);
 
 // Surfaces and views.
-// Gives the window a surface of its size. keepPixels: what the old surface held stays where
-// it is; otherwise the old surface goes first (the whole window is about to be painted
-// again), so that the two never take memory at once and nothing is copied.
+// Gives the window a surface of its size (or of the part its children leave, see Wnd).
+// keepPixels: what the old surface held stays where it is; otherwise the old surface goes
+// first (the whole window is about to be painted again), so that the two never take memory
+// at once and nothing is copied.
 void ResizeSurface(Wnd& w, bool keepPixels = true);
 void FreeSurface(Wnd& w);
 // After a change of the window's size, frame or children: a window that its visible

@@ -40,10 +40,15 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
+QRect SurfaceRectOf(const Wnd& w);
+
 void ResizeSurface(Wnd& w, bool keepPixels) {
-  const int width = std::max<int>(1, w.rect.right - w.rect.left);
-  const int height = std::max<int>(1, w.rect.bottom - w.rect.top);
-  if (w.surface && width == w.surfaceW && height == w.surfaceH) return;
+  QRect want = SurfaceRectOf(w);
+  if (want.isEmpty())  // a window of no size (a covered one draws into no surface)
+    want = QRect(0, 0, std::max<int>(1, w.rect.right - w.rect.left), std::max<int>(1, w.rect.bottom - w.rect.top));
+  const int width = want.width(), height = want.height();
+  const QRect held(w.surfaceX, w.surfaceY, w.surfaceW, w.surfaceH);
+  if (w.surface && want == held) return;
   if (!keepPixels && w.surface) {
     // Nothing of the old pixels is wanted: they go before the new surface is made (one
     // still selected into a context waits among the zombies, as below).
@@ -66,18 +71,21 @@ void ResizeSurface(Wnd& w, bool keepPixels) {
   void* bits = nullptr;
   HBITMAP surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!surface) return;
-  // Pixels that stay keep their values.
+  // Pixels that stay keep their values (where the old and the new rectangle meet).
   if (w.surface && w.bits) {
-    const int cw = std::min(width, w.surfaceW), ch = std::min(height, w.surfaceH);
-    for (int y = 0; y < ch; ++y)
-      std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * width * 4,
-                  static_cast<const uint8_t*>(w.bits) + static_cast<size_t>(y) * w.surfaceW * 4,
-                  static_cast<size_t>(cw) * 4);
+    const QRect both = held.intersected(want);
+    for (int y = both.top(); y <= both.bottom(); ++y)
+      std::memcpy(static_cast<uint8_t*>(bits) + (static_cast<size_t>(y - want.y()) * width + (both.x() - want.x())) * 4,
+                  static_cast<const uint8_t*>(w.bits) +
+                      (static_cast<size_t>(y - held.y()) * w.surfaceW + (both.x() - held.x())) * 4,
+                  static_cast<size_t>(both.width()) * 4);
   }
   HBITMAP old = w.surface;
   HDC ownOld = w.ownDc;
   w.surface = surface;
   w.bits = bits;
+  w.surfaceX = want.x();
+  w.surfaceY = want.y();
   w.surfaceW = width;
   w.surfaceH = height;
   if (ownOld) {
@@ -104,13 +112,8 @@ void FreeSurface(Wnd& w) {
 
 namespace {
 
-// Whether nothing of the window shows: its visible children cover all of it, frame
-// included, or what they leave of a top-level window lies off the screen (a maximised
-// frame's edges). The screen is the one the views are shown on (the user-interface thread's).
-bool CoveredByChildren(const Wnd& w) {
-  if (w.children.empty()) return false;
-  const QRect whole(0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-  if (whole.isEmpty()) return false;
+// What the visible children leave of the window (window coordinates), frame included.
+QRegion BarePart(const Wnd& w, const QRect& whole) {
   QRegion bare(whole);
   const QRect client = ClientQRect(w).translated(w.client.left, w.client.top);
   for (HWND k : w.children) {
@@ -119,13 +122,48 @@ bool CoveredByChildren(const Wnd& w) {
     bare -= QRect(c->rect.left + w.client.left, c->rect.top + w.client.top, c->rect.right - c->rect.left,
                   c->rect.bottom - c->rect.top)
                 .intersected(client);
-    if (bare.isEmpty()) return true;
+    if (bare.isEmpty()) return bare;
   }
-  if (!IsTopLevel(w) || !IsGuiThread()) return false;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return false;
-  return bare.intersected(screen->virtualGeometry().translated(-w.rect.left, -w.rect.top)).isEmpty();
+  return bare;
 }
+
+bool Partial(const Wnd& w, const QRect& r) {
+  return r.x() != 0 || r.y() != 0 || r.width() != w.rect.right - w.rect.left || r.height() != w.rect.bottom - w.rect.top;
+}
+
+}  // namespace
+
+// The rectangle of the window that its surface holds (window coordinates): all of it, or,
+// when its children leave less than half of it showing, the rectangle around what shows
+// (a frame whose bars and view cover it but for an edge holds that edge, not a surface of
+// the screen's size); empty when nothing shows. A CS_OWNDC window's one context lives as
+// long as the window: it keeps all of its surface.
+QRect SurfaceRectOf(const Wnd& w) {
+  const QRect whole(0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+  if (whole.isEmpty() || w.children.empty() || (w.cls && (w.cls->style & CS_OWNDC))) return whole;
+  QRegion bare = BarePart(w, whole);
+  if (bare.isEmpty()) return QRect();
+  // Of a top-level window, what lies off the screen does not show either (a maximised
+  // frame's edges): nothing left on it, it is covered. On a display, its frame's parts off
+  // the screen are not held either (moved, the window is painted again); its client area is
+  // held whole, and on the offscreen platform all of it, on the screen or not (captures of
+  // windows placed partly off its small screen read them). The screen is the one the views
+  // are shown on (the user-interface thread's).
+  if (IsTopLevel(w) && IsGuiThread())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRegion onScreen(screen->virtualGeometry().translated(-w.rect.left, -w.rect.top));
+      if (bare.intersected(onScreen).isEmpty()) return QRect();
+      if (HasWindowSystem()) {
+        const QRegion client(ClientQRect(w).translated(w.client.left, w.client.top));
+        bare = bare.intersected(client) + bare.subtracted(client).intersected(onScreen);
+      }
+    }
+  const QRect box = bare.boundingRect();
+  if (2LL * box.width() * box.height() > static_cast<long long>(whole.width()) * whole.height()) return whole;
+  return box;
+}
+
+namespace {
 
 // The surface of contexts of a covered window: one pixel that nothing is drawn into.
 HBITMAP NoSurface() {
@@ -148,19 +186,26 @@ HBITMAP NoSurface() {
 void RefreshCoverage(HWND hwnd) {
   WndPtr w = Find(hwnd);
   if (!w) return;
-  bool uncovered = false;
+  bool repaint = false;
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
     if (w->destroyed || w->destroying) return;
-    // A CS_OWNDC window's one context lives as long as the window: it keeps its surface.
-    const bool covered = !(w->cls && (w->cls->style & CS_OWNDC)) && CoveredByChildren(*w);
-    if (covered == w->covered) return;
-    w->covered = covered;
-    if (covered) FreeSurface(*w);
-    uncovered = !covered;
+    const bool ownDc = w->cls && (w->cls->style & CS_OWNDC);
+    const QRect want = SurfaceRectOf(*w);
+    const bool covered = !ownDc && want.isEmpty() && w->rect.right > w->rect.left && w->rect.bottom > w->rect.top;
+    const QRect held(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH);
+    if (covered != w->covered) {
+      w->covered = covered;
+      if (covered) FreeSurface(*w);
+      repaint = !covered;
+    } else if (!covered && w->surface && want != held && (Partial(*w, want) || Partial(*w, held))) {
+      // What shows of it changed: a surface of the new part is made at the next paint.
+      FreeSurface(*w);
+      repaint = true;
+    }
   }
   // Its pixels went with the surface: all of it is painted again.
-  if (uncovered) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN);
+  if (repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
 void WakeOwner(const Wnd& w) {
@@ -258,8 +303,14 @@ void ComposeInto(QPainter& p, const Wnd& w, QPoint at, const QRect& clip) {
   const QRect mine = QRect(at, QSize(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top)).intersected(clip);
   if (mine.isEmpty()) return;
   const QImage img = Wrap(w);
-  if (!img.isNull()) p.drawImage(mine.topLeft(), img, mine.translated(-at));
-  else if (!w.covered) p.fillRect(mine, Qt::black);  // a window not painted yet
+  if (!img.isNull()) {
+    // A surface of a part of the window: the rest is under its children.
+    const QPoint held = at + QPoint(w.surfaceX, w.surfaceY);
+    const QRect part = QRect(held, img.size()).intersected(mine);
+    if (!part.isEmpty()) p.drawImage(part.topLeft(), img, part.translated(-held));
+  } else if (!w.covered) {
+    p.fillRect(mine, Qt::black);  // a window not painted yet
+  }
   const QRect client = QRect(at + QPoint(w.client.left, w.client.top),
                              QSize(w.client.right - w.client.left, w.client.bottom - w.client.top))
                            .intersected(mine);
@@ -296,7 +347,15 @@ QImage SurfaceImage(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   WndPtr w = Find(hwnd);
   if (!w) return QImage();
-  return Wrap(*w).copy();
+  const QImage img = Wrap(*w);
+  if (img.isNull() || !Partial(*w, QRect(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH))) return img.copy();
+  // A surface of a part of the window, in place in the window's rectangle (black elsewhere).
+  QImage out(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, QImage::Format_RGB32);
+  out.fill(Qt::black);
+  QPainter p(&out);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(w->surfaceX, w->surfaceY), img);
+  return out;
 }
 
 HBITMAP WindowSurface(HWND hwnd) {
@@ -372,16 +431,18 @@ HDC SurfaceDc(Wnd& w, bool wholeWindow, const QRect* clientClip) {
   }
   if (!w.surface) ResizeSurface(w);
   if (!w.surface) return nullptr;
-  RECT clip;
+  // Surface pixels: the window's own coordinates less the surface's corner.
+  RECT clip = RECT{0, 0, w.surfaceW, w.surfaceH};
   POINT origin;
   if (wholeWindow) {
-    origin = POINT{0, 0};
-    clip = RECT{0, 0, w.surfaceW, w.surfaceH};
+    origin = POINT{-w.surfaceX, -w.surfaceY};
   } else {
-    origin = POINT{w.client.left, w.client.top};
-    clip = w.client;
+    origin = POINT{w.client.left - w.surfaceX, w.client.top - w.surfaceY};
+    RECT client = w.client;
+    OffsetRect(&client, -w.surfaceX, -w.surfaceY);
+    IntersectRect(&clip, &clip, &client);
     if (clientClip) {
-      RECT c = ToRect(clientClip->translated(w.client.left, w.client.top));
+      RECT c = ToRect(clientClip->translated(origin.x, origin.y));
       if (clientClip->isEmpty()) c = RECT{0, 0, 0, 0};
       IntersectRect(&clip, &clip, &c);
     }
@@ -630,8 +691,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
     const QRect clip = clipRect ? ToQRect(*clipRect).intersected(client) : client;
     const QRect src = area.intersected(clip);
     const QRect dst = src.translated(dx, dy).intersected(area).intersected(clip);
-    // Move the pixels (overlap-safe copy through a temporary image).
-    if (w->bits && !dst.isEmpty()) {
+    // Move the pixels (overlap-safe copy through a temporary image). A surface of a part of
+    // the window moves nothing: the whole area is painted again.
+    const bool partial = Partial(*w, QRect(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH));
+    if (w->bits && !dst.isEmpty() && !partial) {
       QImage img(static_cast<uchar*>(w->bits), w->surfaceW, w->surfaceH, w->surfaceW * 4, QImage::Format_RGB32);
       const QRect from = dst.translated(-dx, -dy).translated(w->client.left, w->client.top);
       const QImage part = img.copy(from);
@@ -639,7 +702,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
       for (int y = 0; y < part.height(); ++y)
         std::memcpy(img.scanLine(to.top() + y) + to.left() * 4, part.constScanLine(y), static_cast<size_t>(part.width()) * 4);
     }
-    fresh = QRegion(src) - QRegion(dst);
+    fresh = partial && w->bits ? QRegion(area) : QRegion(src) - QRegion(dst);
     // The pending update region moves with the contents.
     const QRegion moving = w->update.intersected(src);
     w->update = (w->update - moving) + moving.translated(dx, dy).intersected(area);

@@ -392,6 +392,90 @@ TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
   kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_CoveredWindows");
 }
 
+// The size of a window's own surface (0 x 0 without one).
+QSize SurfaceSize(HWND hwnd) {
+  BITMAP bm{};
+  HBITMAP surface = kxuser::WindowSurface(hwnd);
+  if (!surface || !GetObject(surface, sizeof bm, &bm)) return QSize(0, 0);
+  return QSize(bm.bmWidth, bm.bmHeight);
+}
+
+TEST_F(PaintTest, AWindowItsChildCoversButForABandHoldsOnlyTheBand) {
+  // A frame whose view covers all of it but a band (the frame's edges around a maximised
+  // view) keeps a surface of the band only; what it draws under its child goes nowhere,
+  // and the screen shows both pictures whole as the child moves.
+  const int w = 300, h = 220;
+  top = CreateWindowExA(0, rec::ClassName(), "Band", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                        nullptr);
+  HWND view = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 10, w, h - 10, top, nullptr, nullptr,
+                              nullptr);
+  rec::Handle(top, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &c, b);
+    DeleteObject(b);
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  rec::Handle(view, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Scene(dc, c.right, c.bottom);
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpMessages();
+  // The view's picture, drawn in memory at the view's size (the view moves down and keeps
+  // its size, its lower part beyond the frame).
+  MemoryPicture mem(w, h - 10);
+  Scene(mem.dc, w, h - 10);
+  const auto memory = kxtest::BitmapPixels(mem.bmp);
+  const auto differing = [&](int viewTop) {
+    const QImage shown = kxtest::WindowImage(top);
+    size_t n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const QRgb want = y < viewTop ? 0x0000FFu : memory[static_cast<size_t>((y - viewTop) * w + x)];
+        n += (shown.pixel(x, y) & 0xFFFFFFu) != want;
+      }
+    return n;
+  };
+  EXPECT_EQ(SurfaceSize(top), QSize(w, 10));
+  EXPECT_EQ(differing(10), 0u);
+  // Its own surface as the test support reads it: in place in the window, black elsewhere.
+  const QImage own = kxuser::SurfaceImage(top);
+  ASSERT_EQ(own.size(), QSize(w, h));
+  EXPECT_EQ(own.pixel(150, 5) & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(own.pixel(150, 100) & 0xFFFFFFu, 0u);
+  // A wider band: a surface of the new band, painted again whole.
+  MoveWindow(view, 0, 60, w, h - 10, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(SurfaceSize(top), QSize(w, 60));
+  EXPECT_EQ(differing(60), 0u);
+  // More than half of it showing: a surface of the whole window.
+  MoveWindow(view, 0, 150, w, h - 10, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(SurfaceSize(top), QSize(w, h));
+  EXPECT_EQ(differing(150), 0u);
+  // Covered but for a band again, then scrolled: nothing moves in a band's surface, the
+  // band is painted again.
+  MoveWindow(view, 0, 10, w, h - 10, TRUE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(SurfaceSize(top), QSize(w, 10));
+  ScrollWindowEx(top, 0, 4, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+  kxtest::PumpMessages();
+  EXPECT_EQ(differing(10), 0u);
+  kxtest::SaveWindowPng(top, KX_TEST_OUTPUT_DIR, "PaintTest_BandSurface");
+}
+
 TEST_F(PaintTest, ResizedWindowsShowTheirWholePictureWhetherOrNotTheyKeepTheirPixels) {
   // A class that repaints all of a resized window gets a new surface without the old
   // pixels; one that does not keeps them and paints only what the larger size uncovered.

@@ -84,6 +84,8 @@ class RPL_GE : public RPL_BaseGE {
   bool GetVariableLineWidth() const { return m_variableLineWidth; }
   void SetAllocationPending(bool on) { m_allocPending = on; }
   bool IsPrivateRasterInUse() const { return m_privateInUse; }
+  // Whether the clean copy's pixels exist (made at its first use, kept while the size stays).
+  bool HoldsPrivateRaster() const { return m_private.data != nullptr; }
 
   // Text, pen and icon sizes for a pixel size (mm <= 0: unknown) and a bitmap size.
   static void CalcSizes(float mm, int bitmapWidth, int bitmapHeight, unsigned minFontSize, int* text, int* pen,

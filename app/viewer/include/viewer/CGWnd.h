@@ -8,7 +8,6 @@
 
 #include <presentation/CardioResultHost.h>
 
-#include <imagebank/CGZoomBuffer.h>
 #include <imagebank/CMultimediaTimer.h>
 #include <mfc/CDC.h>
 #include <mfc/CGdiObject.h>
@@ -173,7 +172,6 @@ class CGWnd : public CWnd, public ICardioResultHost {
   bool m_bTextShown = false;
   CMagnifyWnd* m_pMagnifier = nullptr;
   COLORREF m_crText = 0;
-  CGZoomBuffer m_zoomBuffer;
   bool m_bBlankShown = true;
   CRect m_rcImage;
   CMultimediaTimer m_timer;

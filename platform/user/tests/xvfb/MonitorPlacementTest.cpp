@@ -70,6 +70,38 @@ TEST(MonitorPlacement, WindowPlacedOnTheSecondMonitorIsShownThere) {
   UpdateWindow(h);
   kxtest::PumpMessages();
   kxtest::SaveWindowPng(h, KX_TEST_OUTPUT_DIR, "MonitorPlacement_SecondMonitor");
+
+  // A frame that a child covers but for its frame, placed with its caption and three of its
+  // edges off the screen (a frame larger than the monitors): it holds a surface of its
+  // bottom edge only, the part on the screen.
+  ShowWindow(h, SW_RESTORE);
+  const QRect virtualScreen = QGuiApplication::primaryScreen()->virtualGeometry();
+  ASSERT_EQ(virtualScreen, QRect(0, 0, 1440, 600));
+  SetWindowPos(h, nullptr, -8, -40, 1456, 620, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT window, client{0, 0, 0, 0};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  POINT clientOrigin{0, 0};
+  ClientToScreen(h, &clientOrigin);
+  const int bottomEdge = window.bottom - (clientOrigin.y + client.bottom);
+  ASSERT_GT(bottomEdge, 0);
+  ASSERT_LE(window.bottom, 600);
+  ASSERT_LT(window.left, 0);
+  ASSERT_LE(clientOrigin.y, 0);  // the caption and the top edge are above the screen
+  ASSERT_LE(clientOrigin.x, 0);  // the left edge left of it
+  ASSERT_GE(clientOrigin.x + client.right, 1440);  // the right edge right of it
+  HWND child = CreateWindowExA(0, "KxMonitorProbe", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, h,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(child);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpMessages();
+  BITMAP bm{};
+  ASSERT_TRUE(kxuser::WindowSurface(h));
+  ASSERT_TRUE(GetObject(kxuser::WindowSurface(h), sizeof bm, &bm));
+  EXPECT_EQ(bm.bmHeight, bottomEdge);
+  EXPECT_EQ(bm.bmWidth, 1440);
+  // The child's picture is on the screen as before.
+  EXPECT_EQ(kxtest::WindowImage(h).pixel(400 - window.left, 300 - window.top) & 0xFFFFFFu, 0x1E78C8u);
   DestroyWindow(h);
   kxtest::PumpMessages();
 }
