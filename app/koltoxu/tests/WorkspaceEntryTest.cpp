@@ -17,6 +17,7 @@
 #include <viewgrid/Dsp_RootManager.h>
 #include <imagebank/CDICOMImage.h>
 #include <wsbridge/Ext_ImageData.h>
+#include <wsbridge/Ext_Messages.h>
 #include <wsbridge/Ext_OXU_View.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -196,8 +197,10 @@ TEST_F(WorkspaceEntryTest, TheComparativeCommandOpensTheWorkspaceOnTheSecondStud
   EXPECT_FALSE(frame->IsWorkspaceOpen());
 }
 
-// A film composer on the screen when the workspace opens goes over the workspace (made
-// again under its window), and back under the main frame when it closes.
+// A film composer on the screen when the workspace opens goes over the workspace (on top
+// of the window order, the main frame's window still), and stays on the screen over the
+// main frame when it closes; the workspace's button (message 1330) hides it and shows it
+// again over the workspace.
 TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
   std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
   ASSERT_EQ(files.size(), 16u);
@@ -212,11 +215,21 @@ TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
   frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
   ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
   EXPECT_TRUE(app->IsFilmComposerVisible()) << "the composer stays on the screen";
-  EXPECT_NE(composer->GetParent(), frame) << "the composer stayed under the main frame";
+  kxtest::PumpUntil([] { return false; }, 300);
+  CWnd* workspace = CWnd::FromHandlePermanent(::GetForegroundWindow());
+  ASSERT_TRUE(workspace && workspace->m_hWnd && workspace != frame);
+  EXPECT_TRUE(IsAboveInWindowOrder(composer->m_hWnd, workspace->m_hWnd)) << "the composer stayed below the workspace";
+  EXPECT_EQ(composer->GetParent(), frame) << "the composer is the main frame's window";
+  // The workspace's own button toggles it there: hidden, shown again over the workspace.
+  for (bool shown : {false, true}) {
+    frame->SendMessage(UM_WS_SHOW_FILM_COMPOSER, 0, reinterpret_cast<LPARAM>(workspace));
+    EXPECT_EQ(app->IsFilmComposerVisible(), shown);
+  }
   frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
   EXPECT_FALSE(frame->IsWorkspaceOpen());
-  EXPECT_EQ(composer->GetParent(), frame) << "back under the main frame";
-  EXPECT_TRUE(app->IsFilmComposerVisible());
+  EXPECT_EQ(composer->GetParent(), frame);
+  EXPECT_TRUE(app->IsFilmComposerVisible()) << "the composer stays on the screen over the main frame";
+  EXPECT_TRUE(IsAboveInWindowOrder(composer->m_hWnd, frame->m_hWnd));
   composer->ShowWindow(SW_HIDE);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
