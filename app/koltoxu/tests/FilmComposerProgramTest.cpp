@@ -676,7 +676,16 @@ TEST_F(FilmComposerProgram, AStoreAndAPrinterSetUpInTheirDialogsAreTheOnesArchiv
   EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
   programtest::WaitFor([&] { return !printer.StoredFiles("SP_").empty() && printer.StoredFiles("HG_").size() >= 4; },
                        60);
-  EXPECT_EQ(printer.StoredFiles("SP_").size(), 1u) << "one film session";
+  const auto sessions = printer.StoredFiles("SP_");
+  ASSERT_EQ(sessions.size(), 1u) << "one film session";
+  // The film box of the session: the film size and the layout of the editor.
+  DcmFileFormat session;
+  ASSERT_TRUE(session.loadFile(sessions.front().c_str()).good());
+  OFString filmSize, displayFormat;
+  session.getDataset()->findAndGetOFString(DCM_FilmSizeID, filmSize, 0, OFTrue);
+  session.getDataset()->findAndGetOFString(DCM_ImageDisplayFormat, displayFormat, 0, OFTrue);
+  EXPECT_EQ(std::string(filmSize.c_str()), "8INX10IN");
+  EXPECT_EQ(std::string(displayFormat.c_str()), "STANDARD\\2,2");
   const auto boxes = printer.StoredFiles("HG_");
   ASSERT_EQ(boxes.size(), 4u) << "four image boxes: the 2 x 2 layout";
   for (const fs::path& box : boxes) {
