@@ -829,6 +829,70 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   Close();
 }
 
+// The film of a study that another file replaced: three images sent by F2, another file
+// opened by File > Open (the study they came from closes, its images freed), then "Save
+// as..." by the mouse: the page is written whole and reads back with the images (the cells
+// drew from the freed images: the program died, 3 times out of 3). The program ends
+// cleanly; in the sanitizer build it runs under AddressSanitizer, which ends it at the
+// first bad access. Pictures: koltoxu_film_program_replaced_{composer,saved_page}.png.
+TEST_F(FilmComposerProgram, AFilmWhoseStudyAnotherFileReplacedSavesWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
+  programtest::ExpectSanitizedAsThisTest(*process);
+  for (int i = 0; i < 3; ++i) KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60));
+  // Another file in place of the study: a smaller slice of another series.
+  const std::vector<std::string> other =
+      kxtest::WriteCtSeries(data + "/other", 1, 128, "1.2.826.0.1.3680043.9.7433.72");
+  ASSERT_EQ(other.size(), 1u);
+  programtest::OpenByTheFileMenu(*x, other[0], "koltoxu_film_program_replaced_open");
+  ASSERT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 60)) << "the file dialog stays";
+  // The file dialog leaves no window with the keyboard, and the composer takes no click
+  // until it has had a first one (a click on "Save as..." did nothing then): a click on its
+  // title bar first.
+  Pause(1000);
+  {
+    const std::vector<int> g = x->Geometry(composer);
+    x->Click(g[0] + g[2] / 2, g[1] + 10);
+    Pause(500);
+  }
+  ASSERT_TRUE(FindComposer(10)) << "the composer went with the study";
+  QImage shot;
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        shot = x->Screen();
+        return ComposerShowsImage(shot);
+      },
+      60))
+      << "the composer no longer shows the images";
+  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_composer.png")));
+  ClickSaveAs();
+  unsigned long dialog = 0;
+  const bool asked = programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_save_dialog.png")));
+  ASSERT_TRUE(asked) << "no save dialog with the keyboard; the program's windows: " << x->WindowsOf(process->Pid()).size();
+  ScreenShowing([](const QImage&) { return true; }, 10);
+  const std::string folder = dir.File("replaced");
+  fs::create_directories(folder);
+  x->Key("a", {"Control_L"});
+  x->Type(folder + "/film");
+  x->Key("Return");
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 60)) << "the save did not end the command";
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 3u) << "three pages, one image each";
+  for (const fs::path& page : written) {
+    const QImage saved(QString::fromStdString(page.string()));
+    ASSERT_FALSE(saved.isNull()) << page;
+    const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
+    EXPECT_TRUE(body > 60 && body < 200) << page << ": the phantom's grey body: " << body;
+    if (page == written.front())
+      saved.scaled(saved.width() / 4, saved.height() / 4)
+          .save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_saved_page.png")));
+  }
+  Close();
+}
+
 // The marked images by the real keys: Return marks the active image, and Shift+F4 then shows
 // the composer with it on its page and clears the marks, so that a second Shift+F4 finds
 // none and tells the user to select images. Pictures: koltoxu_film_program_marked.png,
