@@ -170,7 +170,10 @@ void CFilmComposeurDlg::OnSize(UINT type, int cx, int cy) {
   ArrangeControls(cx, cy);
   ComputePageLayout();
   RenderPreview(kPreview);
-  Invalidate(FALSE);
+  // The whole window again, its background erased and its controls drawn where they now
+  // stand: the controls moved without drawing, and a smaller preview area left its old
+  // grey bands under the "Page" group and the buttons (only the preview was drawn again).
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CFilmComposeurDlg::ArrangeControls(int cx, int cy) {

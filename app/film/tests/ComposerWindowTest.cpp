@@ -10,6 +10,7 @@
 #include <testsupport/WindowDriver.h>
 #include <win32/messagebox.h>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -221,7 +222,37 @@ TEST(ComposerWindow, ANarrowerLowerWindowPutsFilmAndThePageGroupAboveTheTwoButto
   EXPECT_EQ(save.top, print.top);
   EXPECT_EQ(archive.top, area.bottom - (h + 10));
   EXPECT_EQ(print.left, 10);
+  // What the resize painted is the whole window as a full repaint draws it: no grey band of
+  // the larger preview area left under the Page group and beside the buttons.
+  const QImage painted = kxtest::WindowImage(hwnd, true);
   kxtest::SaveWindowPng(hwnd, "test-output", "film_composer_two_rows_after_wide");
+  composer.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kxtest::PumpMessages();
+  const QImage repainted = kxtest::WindowImage(hwnd, true);
+  ASSERT_EQ(painted.size(), repainted.size());
+  int stale = 0;
+  QRect where;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = 0; x < painted.width(); ++x)
+      if (painted.pixel(x, y) != repainted.pixel(x, y)) {
+        ++stale;
+        where |= QRect(x, y, 1, 1);
+      }
+  EXPECT_EQ(stale, 0) << "pixels left from before the resize in " << where.x() << ", " << where.y() << " "
+                      << where.width() << " x " << where.height();
+  // Below the page's preview area, beside the buttons, the dialog's own background (the
+  // pictures hold the window with its frame: client points are offset by it).
+  RECT frameRect{};
+  POINT origin{0, 0};
+  ::GetWindowRect(hwnd, &frameRect);
+  ::ClientToScreen(hwnd, &origin);
+  const auto at = [&](const QImage& image, int x, int y) {
+    return image.pixel(x + origin.x - frameRect.left, y + origin.y - frameRect.top);
+  };
+  const QRgb background = at(repainted, area.right - 20, area.bottom - 5);
+  EXPECT_EQ(at(painted, area.right - 20, area.bottom - 5), background);
+  EXPECT_EQ(at(painted, (print.right + save.left) / 2, archive.top + 2), background) << "between the two button columns";
+  EXPECT_EQ(at(painted, save.right + 20, archive.bottom - 2), background) << "right of the buttons";
   composer.DestroyWindow();
   KxSetMessageBoxHandler(nullptr);
 }

@@ -1,5 +1,6 @@
-// The application's one film composer: made on first use, its window shown, hidden, and
-// made again under another parent (the main frame or a workspace frame).
+// The application's one film composer: made on first use, its window (the main frame's)
+// shown, hidden, and put on top over the window it is shown over (the main frame or a
+// workspace frame).
 #include <koltoxu/VARNViewer.h>
 
 #include <koltoxu/MainFrm.h>
@@ -20,16 +21,26 @@ bool CVARNViewerApp::IsFilmComposerVisible() const {
   return m_filmComposer && m_filmComposer->m_hWnd && m_filmComposer->IsWindowVisible();
 }
 
-void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent) {
+void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* over) {
   CFilmComposeurDlg* composer = GetFilmComposer();
-  if (!parent) parent = m_pMainWnd;
-  if (composer->m_hWnd && composer->GetParent() != parent) {
+  if (!over) over = m_pMainWnd;
+  // The composer belongs to the main frame whatever window it is shown over: shown or sent
+  // to, it goes on top of the window order, over that window. Made again under a
+  // workspace's frame, it rose with that frame whenever the workspace raised itself (a step
+  // change of the vessel analysis brought it back over the workspace's sectional view
+  // though nothing had been sent to it). Shown over another window than the last one, a
+  // visible composer is shown there rather than toggled off, as the window made again
+  // there was.
+  const HWND overWindow = over ? over->GetSafeHwnd() : nullptr;
+  const bool elsewhere = overWindow != m_filmComposerOver;
+  m_filmComposerOver = overWindow;
+  if (composer->m_hWnd && composer->GetParent() != m_pMainWnd) {
     composer->SaveWindowPosition();
     composer->DestroyWindow();
   }
   // Making the window or showing it without activation leaves the keyboard where it was.
   HWND focus = ::GetFocus();
-  if (!composer->m_hWnd && !composer->Create(parent)) {
+  if (!composer->m_hWnd && !composer->Create(m_pMainWnd)) {
     KxDiagnosticAt(KxLevel::Error, "The film composer's window could not be made.\n");
     return;
   }
@@ -40,8 +51,10 @@ void CVARNViewerApp::ShowFilmComposer(bool toggle, bool keepHidden, CWnd* parent
     composer->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   };
   if (toggle) {
-    if (visible) {
+    if (visible && !elsewhere) {
       composer->ShowWindow(SW_HIDE);
+    } else if (visible) {
+      onTop();
     } else if (!keepHidden) {
       composer->ShowWindow(SW_SHOW);
       onTop();

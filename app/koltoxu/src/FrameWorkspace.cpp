@@ -86,7 +86,17 @@ void FrameWorkspace::Open(bool comparative) {
   // Command 1429 opens only with the MIP and MPR switch on.
   if (!comparative && app && !app->GetRegistryOptions().mipMprEnabled) return;
   // The comparative command hands the workspace the compared study (index 1).
-  Dat_PatientData* patient = WorkspacePatientData(WorkspaceSerie(*view, comparative ? 1 : 0), !comparative);
+  CVARNSerie* serie = WorkspaceSerie(*view, comparative ? 1 : 0);
+  // The compared study is seldom the one shown, and its images may not be read yet: its
+  // volume cannot be made then (the command did nothing and said nothing). Its reading
+  // starts, and the user is told to open it again once it is done.
+  if (comparative && serie && serie->IsVolumeCandidate() && !serie->IsFullyLoaded()) {
+    serie->StartDownload(0, true, serie->GetSeriesFormat());
+    AfxMessageBox(FrameText("The compared study is still being loaded: open it again once its images are loaded."),
+                  MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  Dat_PatientData* patient = WorkspacePatientData(serie, !comparative);
   if (!patient) return;
   const E_OXU_DISPLAY_MODE mode = app && app->IsControlScreenEnabled() ? DM_FIRST_VIEWER_MONITOR : DM_MAIN_MONITOR;
   const std::string language =

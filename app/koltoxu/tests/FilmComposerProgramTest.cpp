@@ -13,6 +13,7 @@
 #include <testsupport/CtSeries.h>
 #include <testsupport/PrivateCups.h>
 #include <testsupport/Process.h>
+#include <testsupport/StorePeer.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XScreen.h>
 #include <testsupport/XvfbMonitors.h>
@@ -36,6 +37,7 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
 
 #include "ProgramFixture.h"
 
@@ -257,6 +259,67 @@ class FilmComposerProgram : public ::testing::Test {
         },
         seconds);
     return shown ? now : QImage();
+  }
+
+  // A point of a dialog's template (dialog units) on the screen: the base units of the
+  // dialog font and the caption's height under this X server (the frame's border added).
+  QPoint DialogPoint(unsigned long dialog, double dx, double dy) {
+    const std::vector<int> g = x->Geometry(dialog);
+    return QPoint(g[0] + static_cast<int>(4 + 1.742 * dx), g[1] + static_cast<int>(24 + 1.615 * dy));
+  }
+  void ClickDialog(unsigned long dialog, double dx, double dy) {
+    const QPoint p = DialogPoint(dialog, dx, dy);
+    x->Click(p.x(), p.y());
+    Pause(250);
+  }
+  // Types into the edit of the template whose middle lies there, replacing what it holds.
+  void TypeInto(unsigned long dialog, double dx, double dy, const std::string& text) {
+    ClickDialog(dialog, dx, dy);
+    x->Key("End");
+    for (int i = 0; i < 8; ++i) x->Key("BackSpace");
+    x->Type(text);
+    Pause(150);
+  }
+  // Chooses the first entry of a drop-down list of the template: a click opens it, Home
+  // takes its first entry, Return closes it on that entry.
+  void FirstOfList(unsigned long dialog, double dx, double dy) {
+    ClickDialog(dialog, dx, dy);
+    x->Key("Home");
+    Pause(150);
+    x->Key("Return");
+    Pause(250);
+  }
+  // The program's top-level window that was not among `before` (0 when none shows in the
+  // time): a dialog the last click opened, wider than a tooltip, once it holds still.
+  unsigned long NewDialog(const std::vector<unsigned long>& before, int seconds = 60) {
+    unsigned long found = 0;
+    programtest::WaitFor(
+        [&] {
+          for (unsigned long w : x->WindowsOf(process->Pid()))
+            if (std::find(before.begin(), before.end(), w) == before.end() && x->Geometry(w)[2] > 200) found = w;
+          return found != 0;
+        },
+        seconds);
+    if (found) ScreenShowing([](const QImage&) { return true; }, 10);
+    return found;
+  }
+  bool Gone(unsigned long window, int seconds = 30) {
+    return programtest::WaitFor(
+        [&] {
+          const std::vector<unsigned long> all = x->WindowsOf(process->Pid());
+          return std::find(all.begin(), all.end(), window) == all.end();
+        },
+        seconds);
+  }
+  // A button of the toolbar's "Config." tab (its first row), clicked after the tab: the
+  // dialog it opens.
+  unsigned long ConfigurationButton(int column, const std::string& picture) {
+    x->Click(190, kHeight - 20);  // the "Config." tab: third row, fourth column
+    Pause(600);
+    x->Screen().save(QString::fromStdString(OutputPath(picture)));
+    const std::vector<unsigned long> before = x->WindowsOf(process->Pid());
+    x->Click(397 + 34 * column, kHeight - 78);
+    return NewDialog(before);
   }
 
   // The program's folders and registry values (made when the fixture is).
@@ -538,6 +601,168 @@ TEST_F(FilmComposerProgram, ATwoByTwoFilmChosenByTheMousePrintsOnTheDicomFilmPri
   Close();
 }
 
+// A store destination and a DICOM film printer that the user sets up through the
+// toolbar's "Config." tab, with the mouse and the keys as a user does (the transfers'
+// dialog of command 1116, the printers' list and editor of command 1037; nothing written
+// into the settings by the test), are the ones the composer then uses: its "DICOM printers"
+// print four image boxes on DCMTK's print server under the printer's called AE title, and
+// its Archive sends the film's cell to storescp, the store's peer. Pictures:
+// koltoxu_film_program_config_{tab,store,printer,printers}.png,
+// koltoxu_film_program_configured_{print,archive}.png.
+TEST_F(FilmComposerProgram, AStoreAndAPrinterSetUpInTheirDialogsAreTheOnesArchiveAndPrintUse) {
+  if (!kxtest::OnPath("dcmprscp") || !kxtest::OnPath("storescp")) GTEST_SKIP() << "DCMTK's servers are not installed";
+  kxtest::PrintServer printer(fs::path(dir.Path()) / "printer");
+  ASSERT_TRUE(printer.Start()) << printer.Error();
+  kxtest::StoreScp store({}, "KXSCP");
+  ASSERT_TRUE(store.Ready());
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
+
+  // Command 1116, the third button of the tab: a destination typed in, Add, OK.
+  const unsigned long transfers = ConfigurationButton(2, "koltoxu_film_program_config_tab.png");
+  ASSERT_NE(transfers, 0u) << "the transfers button opened no dialog";
+  TypeInto(transfers, 365, 23, "Film archive");
+  TypeInto(transfers, 365, 41, "KXSCP");
+  TypeInto(transfers, 365, 61, "127.0.0.1");
+  TypeInto(transfers, 329, 79, std::to_string(store.Port()));
+  ClickDialog(transfers, 266, 225);  // Add
+  Pause(500);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_config_store.png")));
+  ClickDialog(transfers, 331, 392);  // OK
+  ASSERT_TRUE(Gone(transfers)) << "the transfers dialog stays";
+
+  // Command 1037, the second button: Add opens the editor; the printer on the print
+  // server's port, its 8 x 10 inch film of 400 x 500 pixels at 50 dpi, 8 bits, the 1 x 1
+  // and 2 x 2 layouts; OK, then Close.
+  const unsigned long printers = ConfigurationButton(1, "koltoxu_film_program_config_tab2.png");
+  ASSERT_NE(printers, 0u) << "the printers button opened no dialog";
+  std::vector<unsigned long> before = x->WindowsOf(process->Pid());
+  ClickDialog(printers, 37, 199);  // Add
+  const unsigned long editor = NewDialog(before);
+  ASSERT_NE(editor, 0u) << "Add opened no printer editor";
+  TypeInto(editor, 166, 23, "Film room");
+  TypeInto(editor, 166, 43, "127.0.0.1");
+  TypeInto(editor, 166, 61, "KOLTOXU");
+  TypeInto(editor, 131, 79, std::to_string(printer.Port()));
+  TypeInto(editor, 166, 97, "TESTPRINTER");
+  FirstOfList(editor, 166, 131);  // film format: 8INX10IN
+  FirstOfList(editor, 166, 149);  // number of bits: 8
+  TypeInto(editor, 134, 221, "400");
+  TypeInto(editor, 198, 221, "500");
+  TypeInto(editor, 134, 239, "50");
+  ClickDialog(editor, 251, 129);  // 1 x 1
+  ClickDialog(editor, 251, 165);  // 2 x 2
+  Pause(500);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_config_printer.png")));
+  ClickDialog(editor, 368, 355);  // OK
+  ASSERT_TRUE(Gone(editor)) << "the editor stays (a message about its fields?)";
+  Pause(500);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_config_printers.png")));
+  ClickDialog(printers, 403, 199);  // Close
+  ASSERT_TRUE(Gone(printers)) << "the printers' list stays";
+
+  // Print: four cells on the 2 x 2 film of the DICOM printer.
+  x->Click(kWidth * 2 / 3, kHeight / 3);
+  ASSERT_TRUE(FrameHasTheKeyboard());
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+  for (int i = 0; i < 3; ++i) KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(10));
+  ASSERT_TRUE(ChooseRadio(196, 184)) << "the composer offers no \"DICOM printers\": the printer is not in the settings";
+  ClickUnits(254, 44);
+  ASSERT_FALSE(ScreenShowing([&](const QImage& now) { return ShowsFourImages(now); }).isNull())
+      << "the 2 x 2 layout does not show the four images on the page";
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_configured_print.png")));
+  ClickPrint();
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 120)) << "the print did not end the command";
+  programtest::WaitFor([&] { return !printer.StoredFiles("SP_").empty() && printer.StoredFiles("HG_").size() >= 4; },
+                       60);
+  const auto sessions = printer.StoredFiles("SP_");
+  ASSERT_EQ(sessions.size(), 1u) << "one film session";
+  // The film box of the session: the film size and the layout of the editor.
+  DcmFileFormat session;
+  ASSERT_TRUE(session.loadFile(sessions.front().c_str()).good());
+  OFString filmSize, displayFormat;
+  session.getDataset()->findAndGetOFString(DCM_FilmSizeID, filmSize, 0, OFTrue);
+  session.getDataset()->findAndGetOFString(DCM_ImageDisplayFormat, displayFormat, 0, OFTrue);
+  EXPECT_EQ(std::string(filmSize.c_str()), "8INX10IN");
+  EXPECT_EQ(std::string(displayFormat.c_str()), "STANDARD\\2,2");
+  const auto boxes = printer.StoredFiles("HG_");
+  ASSERT_EQ(boxes.size(), 4u) << "four image boxes: the 2 x 2 layout";
+  for (const fs::path& box : boxes) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(box.c_str()).good()) << box;
+    Uint16 rows = 0, columns = 0, bits = 0;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    file.getDataset()->findAndGetUint16(DCM_BitsAllocated, bits);
+    EXPECT_EQ(rows, 250) << "the half of the film's 500 rows";
+    EXPECT_EQ(columns, 200);
+    EXPECT_EQ(bits, 8) << "the printer's 8 bits";
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).good()) << box;
+    ASSERT_EQ(count, 200u * 250u);
+    const int body = pixels[125 * 200 + 100];
+    EXPECT_TRUE(body > 60 && body < 200) << "the phantom's grey body in the middle: " << body;
+  }
+
+  // Archive: one cell sent to the destination of the transfers' dialog.
+  x->Click(kWidth * 2 / 3, kHeight / 3);
+  ASSERT_TRUE(FrameHasTheKeyboard());
+  KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer after the print";
+  ASSERT_TRUE(FindComposer(10));
+  ClickUnits(254, 23);  // the 1 x 1 layout (the composer kept the 2 x 2 one)
+  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
+      << "the composer does not show the image";
+  before = x->WindowsOf(process->Pid());
+  ClickUnits(42, 407);  // Archive
+  const unsigned long choice = NewDialog(before);
+  ASSERT_NE(choice, 0u) << "Archive showed no destination choice: the store is not in the settings";
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_configured_archive.png")));
+  before = x->WindowsOf(process->Pid());
+  ClickDialog(choice, 213, 199);  // OK on the destination chosen (the only one)
+  const unsigned long sending = NewDialog(before);
+  ASSERT_NE(sending, 0u) << "no store dialog";
+  std::vector<fs::path> received;
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        received.clear();
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(store.Folder(), error))
+          if (entry.is_regular_file()) received.push_back(entry.path());
+        return !received.empty();
+      },
+      60))
+      << "storescp received nothing\n" << store.Log();
+  ASSERT_EQ(received.size(), 1u) << "the film's one cell";
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(received.front().c_str()).good());
+  OFString sopClass;
+  file.getDataset()->findAndGetOFString(DCM_SOPClassUID, sopClass);
+  EXPECT_FALSE(sopClass.empty());
+  Uint16 rows = 0;
+  file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+  EXPECT_GT(rows, 0) << "the cell's picture";
+  EXPECT_TRUE(file.getDataset()->tagExists(DCM_PixelData));
+  OFString patient;
+  file.getDataset()->findAndGetOFString(DCM_PatientName, patient);
+  EXPECT_EQ(std::string(patient.c_str()), "Test^Series") << "the sent image's patient";
+  // The store dialog's OK once the send ended.
+  const QPoint ok = DialogPoint(sending, 145, 65);
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        const std::vector<unsigned long> all = x->WindowsOf(process->Pid());
+        if (std::find(all.begin(), all.end(), sending) == all.end()) return true;
+        x->Click(ok.x(), ok.y());
+        Pause(300);
+        return false;
+      },
+      60))
+      << "the store dialog did not close";
+  Close();
+}
+
 // "Save as..." clicked with the mouse opens the save dialog; the path typed into it (the
 // JPEG type, pages) writes the page as a JPEG picture, which is read back: the page's
 // proportions (8.17 x 11.55 inches) and the phantom's grey body in its middle. The command
@@ -601,6 +826,70 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
       60))
       << "the composer came back below the frame";
   again.save(QString::fromStdString(OutputPath("koltoxu_film_program_shown_again.png")));
+  Close();
+}
+
+// The film of a study that another file replaced: three images sent by F2, another file
+// opened by File > Open (the study they came from closes, its images freed), then "Save
+// as..." by the mouse: the page is written whole and reads back with the images (the cells
+// drew from the freed images: the program died, 3 times out of 3). The program ends
+// cleanly; in the sanitizer build it runs under AddressSanitizer, which ends it at the
+// first bad access. Pictures: koltoxu_film_program_replaced_{composer,saved_page}.png.
+TEST_F(FilmComposerProgram, AFilmWhoseStudyAnotherFileReplacedSavesWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
+  programtest::ExpectSanitizedAsThisTest(*process);
+  for (int i = 0; i < 3; ++i) KeyOnView("F2");
+  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60));
+  // Another file in place of the study: a smaller slice of another series.
+  const std::vector<std::string> other =
+      kxtest::WriteCtSeries(data + "/other", 1, 128, "1.2.826.0.1.3680043.9.7433.72");
+  ASSERT_EQ(other.size(), 1u);
+  programtest::OpenByTheFileMenu(*x, other[0], "koltoxu_film_program_replaced_open");
+  ASSERT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 60)) << "the file dialog stays";
+  // The file dialog leaves no window with the keyboard, and the composer takes no click
+  // until it has had a first one (a click on "Save as..." did nothing then): a click on its
+  // title bar first.
+  Pause(1000);
+  {
+    const std::vector<int> g = x->Geometry(composer);
+    x->Click(g[0] + g[2] / 2, g[1] + 10);
+    Pause(500);
+  }
+  ASSERT_TRUE(FindComposer(10)) << "the composer went with the study";
+  QImage shot;
+  EXPECT_TRUE(programtest::WaitFor(
+      [&] {
+        shot = x->Screen();
+        return ComposerShowsImage(shot);
+      },
+      60))
+      << "the composer no longer shows the images";
+  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_composer.png")));
+  ClickSaveAs();
+  unsigned long dialog = 0;
+  const bool asked = programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60);
+  x->Screen().save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_save_dialog.png")));
+  ASSERT_TRUE(asked) << "no save dialog with the keyboard; the program's windows: " << x->WindowsOf(process->Pid()).size();
+  ScreenShowing([](const QImage&) { return true; }, 10);
+  const std::string folder = dir.File("replaced");
+  fs::create_directories(folder);
+  x->Key("a", {"Control_L"});
+  x->Type(folder + "/film");
+  x->Key("Return");
+  EXPECT_TRUE(programtest::WaitFor([&] { return !ComposerShown(); }, 60)) << "the save did not end the command";
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 3u) << "three pages, one image each";
+  for (const fs::path& page : written) {
+    const QImage saved(QString::fromStdString(page.string()));
+    ASSERT_FALSE(saved.isNull()) << page;
+    const int body = qGray(saved.pixel(saved.width() / 2, saved.height() / 2 - saved.width() / 8));
+    EXPECT_TRUE(body > 60 && body < 200) << page << ": the phantom's grey body: " << body;
+    if (page == written.front())
+      saved.scaled(saved.width() / 4, saved.height() / 4)
+          .save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_saved_page.png")));
+  }
   Close();
 }
 

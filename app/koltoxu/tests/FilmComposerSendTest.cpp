@@ -18,23 +18,28 @@
 #include <viewer/CViewerImage.h>
 #include <viewer/KeyImages.h>
 
+#include <settings/DbAccess.h>
 #include <settings/Internationalization.h>
+#include <viewer/ViewerContext.h>
 
 #include <filmprint/DPtRecords.h>
 #include <imagebank/CDICOMImage.h>
 #include <imagebank/CGBitmap.h>
 #include <rastercore/TI_Raster.h>
+#include <testsupport/CdTestData.h>
 #include <testsupport/PrintServer.h>
 #include <testsupport/Process.h>
 #include <testsupport/WindowDriver.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <win32/messagebox.h>
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -53,7 +58,7 @@ class FilmComposerSendTest : public StartedFrameFixture {
     composer->ClearFilm();
     composer->UpdateControls();
     // Four CT_small copies with their own windows, so that the cells differ.
-    const std::vector<std::string> files = WriteCtCopies(4, "1.2.826.0.1.3680043.9.7433.61.", [](int i) {
+    files = WriteCtCopies(4, "1.2.826.0.1.3680043.9.7433.61.", [](int i) {
       return std::vector<std::string>{"(0028,1050)=" + std::to_string(40 + 150 * i), "(0028,1051)=400"};
     });
     ASSERT_FALSE(HasFailure());
@@ -92,6 +97,7 @@ class FilmComposerSendTest : public StartedFrameFixture {
   double WindowCentreOf(int place) { return composer->GetCell(place)->GetDisplayState().GetWindowCenter(); }
 
   CFilmComposeurDlg* composer = nullptr;
+  std::vector<std::string> files;  // the four copies the view shows
 };
 
 TEST_F(FilmComposerSendTest, F2SendsTheDisplayedCellsAndTheirDrawingIsTheViewers) {
@@ -176,6 +182,143 @@ TEST_F(FilmComposerSendTest, AComposerMadeInFrenchShowsItsTextsInFrench) {
   // The cases after this one find the language and a composer made in it as before.
   composer->DestroyWindow();
   ASSERT_TRUE(i18n.SetLanguage(before));
+}
+
+// The pixel data of each DICOM file, in order ("" for a file that does not read).
+std::vector<std::string> PixelData(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& path : paths) {
+    DcmFileFormat file;
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    if (file.loadFile(path.c_str()).bad() ||
+        file.getDataset()->findAndGetUint8Array(DCM_PixelData, pixels, &count).bad() || !pixels)
+      out.emplace_back();
+    else
+      out.emplace_back(reinterpret_cast<const char*>(pixels), count);
+  }
+  return out;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file()) found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Three images sent by F1, then another file opened in place of the study they came from
+// (File > Open's road), which frees the viewer's images: a DICOM file, a DICOMDIR, a
+// served study's link file. The film stays whole: the page draws the same, "Save as"
+// writes the JPEG page and the three DICOM cells with the pixels they had before, Archive's
+// series holds the three cells, and the print gives dcmprscp an image box per cell (the
+// cells called back into the freed images; the sanitizer build checks every access).
+TEST_F(FilmComposerSendTest, AFilmOutlivesTheStudyItCameFromWhicheverWayAnotherOpens) {
+  if (!kxtest::OnPath("dcmprscp")) GTEST_SKIP() << "dcmprscp is not installed";
+  std::vector<std::string> boxes;
+  const KxMessageBoxHandler previous = KxSetMessageBoxHandler([&](HWND, LPCSTR text, LPCSTR, UINT) {
+    boxes.push_back(text ? text : "");
+    return IDOK;
+  });
+  // The served study names its server, which the document registers as a gateway: both are
+  // put back for the other tests.
+  viewer::CViewerContext& context = viewer::CViewerContext::Get();
+  struct Restore {
+    viewer::CViewerContext& context;
+    std::string server = context.GetCurrentServer();
+    bool ssl = context.IsCurrentServerSSL();
+    ~Restore() {
+      context.SetCurrentServer(server, ssl);
+      settings::Execute("DELETE FROM gateway WHERE hostname = ?", {std::string("127.0.0.1:9")});
+    }
+  } restore{context};
+  // The studies that take the place of the sent one.
+  const std::string other = m_files.Path() + "/other.dcm";
+  std::filesystem::copy_file(kxtest::PydicomTestFiles() + "/MR_small.dcm", other);
+  const std::string cd = m_files.File("cd");
+  const std::string uid = "1.2.826.0.1.3680043.10.999.71";
+  ASSERT_TRUE(cdtest::MakeMedium(
+      cd, {cdtest::File{"CT_small.dcm", "P1/IM0001", "Other^Patient", uid + ".1", uid + ".1.1", uid + ".1.1.1", "CT", "1", "Head"}}));
+  const std::string served = m_files.Write(
+      "served.lnk", "[GENERAL]\nSN=127.0.0.1:9\nCU=42\nClef=k\nPN=SERVED^PATIENT\nSSL=0\n[SERIE]\nCTI=1\n[ERREUR]\n"
+                    "Status=Valide\n[STUDY]\nCOUNT=1\n[STUDY0]\nStudyInstanceUID=1.2.3.71\nSTUDY=12\nNbSe=0\nDesc=Thorax\n");
+  // (The document opens no study from a DICOMDIR, whose road is the tree bar: the open
+  // studies go all the same.)
+  const struct {
+    const char* way;
+    std::string path;
+    bool opens;
+  } ways[] = {{"a DICOM file", other, true}, {"a DICOMDIR", cd + "/DICOMDIR", false}, {"a served study", served, true}};
+  kxtest::PrintServer server(std::filesystem::path(m_files.Path()) / "printer");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  DPt::PrinterParams printer;
+  printer.description = "Film room";
+  printer.myAETitle = "KOLTOXU";
+  printer.aeTitle = "TESTPRINTER";
+  printer.hostName = "127.0.0.1";
+  printer.port = server.Port();
+  printer.bitDepth = 8;
+  DPt::FilmDesc film;
+  film.filmSizeId = "8INX10IN";
+  film.width = 400;
+  film.length = 500;
+  film.resolution = 50;
+  film.filmType = DPt::CLEAR_FILM;
+  int n = 0;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::string folder = m_files.File("out" + std::to_string(++n));
+    for (const char* sub : {"before", "after", "archive"}) std::filesystem::create_directories(folder + "/" + sub);
+    if (n > 1) {
+      OpenLocalSeries(files, 2, 2);
+      if (HasFatalFailure()) break;
+      kxtest::SetPumpFilter([](MSG& m) { return KxTestApplication().PreTranslateMessage(&m) != FALSE; });
+    }
+    composer->ClearFilm();
+    for (int cell = 0; cell < 3; ++cell) KeyOverCell(cell, Qt::Key_F1);
+    ASSERT_EQ(composer->GetImageCount(), 3);
+    composer->SetLayout(2, 2);
+    composer->m_keepFilm = true;
+    composer->RenderPreview(CFilmComposeurDlg::kPreview);
+    std::vector<std::vector<unsigned char>> page;
+    for (const auto& bitmap : composer->GetPageBitmaps())
+      page.emplace_back(bitmap->GetData(), bitmap->GetData() + static_cast<size_t>(bitmap->GetNBytesPerLine()) * bitmap->GetHeight());
+    ASSERT_EQ(composer->ExportCellsAsDicom(folder + "/before", "cell"), 3);
+    const std::vector<std::string> before = PixelData(FilesIn(folder + "/before"));
+
+    // Another study in place of the sent one.
+    EXPECT_EQ(doc->OpenFile(w.path), w.opens) << (boxes.empty() ? "" : boxes.back());
+    kxtest::PumpMessages();
+    EXPECT_EQ(doc->GetExamenCount(), w.opens ? 1 : 0) << "the sent study is closed";
+    ASSERT_EQ(composer->GetImageCount(), 3) << "the film stays";
+
+    composer->RenderPreview(CFilmComposeurDlg::kPreview);
+    ASSERT_EQ(composer->GetPageBitmaps().size(), page.size());
+    for (size_t i = 0; i < page.size(); ++i) {
+      const auto& bitmap = composer->GetPageBitmaps()[i];
+      EXPECT_TRUE(std::equal(page[i].begin(), page[i].end(), bitmap->GetData())) << "place " << i << " draws otherwise";
+    }
+    EXPECT_EQ(composer->ExportPagesAsJpeg(folder + "/after", "film"), 1);
+    const std::vector<std::string> pages = FilesIn(folder + "/after");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage jpeg(QString::fromStdString(pages[0]));
+    ASSERT_FALSE(jpeg.isNull()) << "the saved page reads back";
+    std::filesystem::remove(pages[0]);
+    ASSERT_EQ(composer->ExportCellsAsDicom(folder + "/after", "cell"), 3);
+    EXPECT_EQ(PixelData(FilesIn(folder + "/after")), before) << "the saved cells' pixels";
+    CFilmComposeurDlg::ArchiveRequest request;
+    const std::vector<std::string> archived = composer->WriteArchiveSeries(request, folder + "/archive");
+    ASSERT_EQ(archived.size(), 3u);
+    for (const std::string& pixels : PixelData(archived)) EXPECT_FALSE(pixels.empty()) << "an archived cell";
+    const size_t printedBefore = server.StoredFiles("HG_").size();
+    ASSERT_TRUE(composer->PrintDicomOn(printer, film)) << composer->GetLastPrintError();
+    EXPECT_EQ(server.StoredFiles("HG_").size(), printedBefore + 3) << "an image box per cell";
+  }
+  composer->ClearFilm();
+  KxSetMessageBoxHandler(previous);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // The page of the four cells F2 sent (each with its own window, zoomed and framed as the

@@ -234,10 +234,12 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
   EXPECT_TRUE(kxtest::PumpUntil([&] { return statusText() == done && composer->GetImageCount() == 4; }, 60000))
       << "status \"" << statusText() << "\", " << composer->GetImageCount() << " images on the film composer";
   EXPECT_EQ(composer->GetImageCount(), 4);
-  // The composer shows over the workspace (its parent the workspace's frame).
+  // The composer shows over the workspace, on top of the window order, and stays the main
+  // frame's window (the workspace's own, it rose with the workspace's frame).
   ASSERT_TRUE(composer->m_hWnd);
   EXPECT_TRUE(composer->IsWindowVisible());
-  EXPECT_EQ(composer->GetParent() ? composer->GetParent()->GetSafeHwnd() : nullptr, workspace);
+  EXPECT_TRUE(IsAboveInWindowOrder(composer->m_hWnd, workspace)) << "the composer is below the workspace";
+  EXPECT_EQ(composer->GetParent(), frame);
   for (int place = 0; place < 4; ++place) {
     CImageBox* cell = composer->GetCell(place);
     EXPECT_TRUE(cell && cell->HasDrawableImage()) << "cell " << place;

@@ -333,6 +333,36 @@ class OnXvfb : public ::testing::Test {
   QImage screen;
 };
 
+// Opens the File menu with Alt then F (the menu bar lies above the monitor with the
+// caption) and takes its "Open..." entry by its mnemonic; in the file dialog that comes,
+// the path is typed and Return pressed. The dialog is left as a picture.
+inline void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::string& shot) {
+  // A click in the empty view gives the frame the keyboard.
+  x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
+  x.Key("Alt_L");
+  x.Key("f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The path is typed once the dialog (in the middle of the monitor, away from the menu) has
+  // shown and holds still: typed before it, the keys went nowhere on a loaded machine.
+  const QRect middle(kMonitorWidth / 4, kMonitorHeight / 4, kMonitorWidth / 2, kMonitorHeight / 2);
+  const QImage before = x.Screen().copy(middle);
+  x.Key("o");
+  QImage previous;
+  int same = 0;
+  WaitFor(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const QImage now = x.Screen().copy(middle);
+        same = now != before && !previous.isNull() && now == previous ? same + 1 : 0;
+        previous = now;
+        return same >= 2;
+      },
+      60);
+  Save(x.Screen(), shot + "_dialog.png");
+  x.Type(path);
+  x.Key("Return");
+}
+
 // The child has the program's configuration folder, whose station key protects the stored
 // passwords: the program can read them, and the user's own folder is left alone.
 inline void WriteProgramDatabase(const ProgramSetUp& setUp, const std::vector<std::pair<std::string, std::string>>& given) {

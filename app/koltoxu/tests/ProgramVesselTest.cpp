@@ -586,6 +586,76 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   Close();
 }
 
+// The film composer sent to from the workspace (F1 over its main window after the two
+// points: the window's snapshot) shows above the workspace; the workspace's next step (the
+// analysis, after its progress dialog) then shows its views over the composer: the
+// composer does not rise with the workspace's frame (it was the frame's window then, and
+// came back over the sectional view at every step change), and the next send brings it
+// back on top. Pictures: koltoxu_program_vessel_composer_{sent,after_step,sent_again}.png.
+TEST_F(ProgramVessel, TheComposerSentToFromTheWorkspaceShowsAboveItAndTheNextStepDoesNotRaiseIt) {
+  CtAngioPhantom phantom(5.0f, 17, true);
+  OpenVesselAnalysis(
+      kxtest::CtAngioSlices(*phantom.vol, CtAngioPhantom::kNx, CtAngioPhantom::kNy, CtAngioPhantom::kNz));
+  if (HasFailure() || IsSkipped()) return;
+  const unsigned long workspace = [&] {
+    for (unsigned long w : x->WindowsOf(program->Pid()))
+      if (w != frame) return w;
+    return 0ul;
+  }();
+  ASSERT_NE(workspace, 0ul);
+  const Blob first = BrightBlobs(screen, Main1()).front();
+  ClickAt(first.x, first.y);
+  Wheel(40, 4);
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !BrightBlobs(s, Main1()).empty(); }, Views(), 60))
+      << "no tube 40 mm further up";
+  const Blob second = BrightBlobs(screen, Main1()).front();
+  ClickAt(second.x, second.y);
+  const QImage before = x->Screen();
+
+  // F1 over the main window: the composer shows, above the workspace.
+  const QRect m = Main1();
+  x->MoveTo(m.center().x(), m.center().y());
+  Pause(200);
+  x->Key("F1");
+  unsigned long composer = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (unsigned long w : x->WindowsOf(program->Pid()))
+          if (w != frame && w != workspace && x->Geometry(w)[2] > 400) composer = w;
+        return composer != 0;
+      },
+      60))
+      << "F1 in the workspace showed no composer";
+  const std::vector<int> c = x->Geometry(composer);
+  // The right part of its title bar (no text there, left of the close button).
+  const QRect caption(c[0] + c[2] - 170, c[1] + 6, 100, 10);
+  const QRect shown(c[0], c[1], c[2], c[3]);
+  ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return s.copy(caption) != before.copy(caption); }, shown, 60,
+                           "koltoxu_program_vessel_composer_sent.png"))
+      << "the composer does not show above the workspace";
+  const QImage onTop = screen.copy(caption);
+
+  // The next step: the workspace's views over the composer, none of its title bar showing.
+  ASSERT_TRUE(Analyse()) << "the analysis step did not come\n" << ErrorOutput();
+  Save(screen, "koltoxu_program_vessel_composer_after_step.png");
+  EXPECT_TRUE(screen.copy(caption) != onTop) << "the step change raised the composer over the workspace's views";
+  const QRect overlap = Sectional() & shown;
+  ASSERT_FALSE(overlap.isEmpty());
+  EXPECT_GT(NonBlackShare(screen, overlap.left(), overlap.top(), overlap.right(), overlap.bottom()), 0.0);
+  const std::vector<unsigned long> windows = x->WindowsOf(program->Pid());
+  EXPECT_NE(std::find(windows.begin(), windows.end(), composer), windows.end()) << "the composer is still open, below";
+
+  // Sent to again (F1 over the analysis step's main window), it is on top once more.
+  const QRect m2 = Main2();
+  x->MoveTo(m2.right() - 20, m2.center().y());
+  Pause(200);
+  x->Key("F1");
+  EXPECT_TRUE(ShowsSettled([&](const QImage& s) { return s.copy(caption) == onTop; }, shown, 60,
+                           "koltoxu_program_vessel_composer_sent_again.png"))
+      << "the second send did not bring the composer back on top";
+  Close();
+}
+
 // The bifurcation by the real mouse: the trunk's disc clicked in the axial main window, the
 // plane moved 45 mm up by the wheel into the two branches, their two discs clicked: the
 // analysis of two vessels sharing the trunk. The main window (the plane through the three

@@ -115,6 +115,15 @@ void CloseEveryStudy(CMainFrame* frame);
 // A left click in the middle of a dialog's control.
 void ClickDialogItem(HWND dialog, int id);
 
+// Whether top-level window a comes before b in the window order (nearer the top).
+inline bool IsAboveInWindowOrder(HWND a, HWND b) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == a) return true;
+    if (w == b) return false;
+  }
+  return false;
+}
+
 // Acts once, from inside a modal dialog's or a menu's own loop, as soon as the window it
 // looks for shows (its timer looks every 30 ms).
 class ShownWindowDriver : public CWnd {

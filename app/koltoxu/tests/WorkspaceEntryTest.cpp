@@ -8,6 +8,19 @@
 #include <catalog/Dat_Data.h>
 #include <film/CFilmComposeurDlg.h>
 #include <koltoxu/VARNViewer.h>
+#include <rastercore/TI_Box.h>
+#include <rastercore/TI_VolData.h>
+#include <raycaster/Vol_Dat_GrpData.h>
+#include <testsupport/Process.h>
+#include <viewer/CVARNExamen.h>
+#include <viewgrid/Dsp_GrpManager.h>
+#include <viewgrid/Dsp_RootManager.h>
+#include <imagebank/CDICOMImage.h>
+#include <wsbridge/Ext_ImageData.h>
+#include <wsbridge/Ext_Messages.h>
+#include <wsbridge/Ext_OXU_View.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <koltoxu/ViewerMessages.h>
 #include <testsupport/CtSeries.h>
 #include <viewer/CVARNSerie.h>
@@ -106,8 +119,88 @@ TEST_F(WorkspaceEntryTest, TheComparativeCommandTakesTheComparedStudyNotTheCurre
   EXPECT_FALSE(frame->IsWorkspaceOpen());
 }
 
-// A film composer on the screen when the workspace opens goes over the workspace (made
-// again under its window), and back under the main frame when it closes.
+// The volume of the first manager of a layout whose group data is one (null when none).
+Vol_Dat_GrpData* VolumeGroup(Dsp_Manager* manager) {
+  if (!manager) return nullptr;
+  if (auto* data = dynamic_cast<Vol_Dat_GrpData*>(manager->GetGrpData()); data && data->GetVolData()) return data;
+  if (auto* group = dynamic_cast<Dsp_GrpManager*>(manager))
+    for (int i = 0; i < group->GetNSubManagers(); ++i)
+      if (Vol_Dat_GrpData* found = VolumeGroup(group->GetSubManager(i).get())) return found;
+  return nullptr;
+}
+
+// With a second study in the document (another patient's series of 12 slices of 96 x 96,
+// read from its own files beside the shown one's 16 of 128 x 128), the comparative command
+// opens the workspace on the compared study once its images are read: its volume, its
+// patient's images, while the view goes on showing the first study; the same command
+// closes it again. Before they are read it says so and starts reading them. Picture:
+// koltoxu_workspace_comparative.png.
+TEST_F(WorkspaceEntryTest, TheComparativeCommandOpensTheWorkspaceOnTheSecondStudysVolume) {
+  OpenLocalSeries(kxtest::WriteCtSeries(m_files.File("ct"), 16, 128));
+  if (HasFatalFailure()) return;
+  CVARNSerie* shown = ActiveView()->GetCurrentSerie();
+  ASSERT_NE(shown, nullptr);
+  std::vector<std::string> compared =
+      kxtest::WriteCtSeries(m_files.File("compared"), 12, 96, "1.2.826.0.1.3680043.9.7433.71");
+  ASSERT_EQ(compared.size(), 12u);
+  for (const std::string& path : compared)
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-m", "(0010,0010)=Compared^Patient", path}), 0);
+  auto* study = new CVARNExamen();
+  ASSERT_TRUE(study->OpenDicomFile(compared[0]));
+  CVARNSerie* serie = study->GetSerie(0);
+  ASSERT_NE(serie, nullptr);
+  for (size_t i = 1; i < compared.size(); ++i) ASSERT_TRUE(serie->AddImagesFromFile(compared[i]));
+  serie->SetImageCount(static_cast<int>(compared.size()));
+  ASSERT_TRUE(doc->AddExamen(study));
+  ASSERT_EQ(doc->GetExamenCount(), 2);
+  ASSERT_EQ(ActiveView()->GetCurrentSerie(), shown) << "the view shows the first study";
+  // Its images not read yet (never shown), the command says so and starts reading them
+  // (it did nothing and said nothing).
+  ASSERT_EQ(serie->GetLoadedCount(), 0);
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The compared study is still being loaded: open it again once its images are loaded.");
+  messages.clear();
+  ASSERT_TRUE(Wait([&] { return serie->GetLoadedCount() == 12; })) << "the command started no reading";
+  // Once they are read, the command opens the workspace on them.
+
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
+  kxtest::PumpUntil([] { return false; }, 1000);
+  auto* workspace = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(::GetForegroundWindow()));
+  ASSERT_NE(workspace, nullptr);
+  auto* wsView = dynamic_cast<Ext_OXU_View*>(workspace->GetActiveView());
+  ASSERT_NE(wsView, nullptr);
+  Vol_Dat_GrpData* group = VolumeGroup(wsView->GetRootManager().get());
+  ASSERT_NE(group, nullptr) << "no volume in the layout " << wsView->GetLayoutName();
+  const int* dims = group->GetVolData()->GetBox()->GetDims();
+  EXPECT_EQ(dims[0], 96);
+  EXPECT_EQ(dims[1], 96);
+  EXPECT_EQ(dims[2], 12) << "the compared study's slices";
+  // Every slice of the volume is an image of the compared series (its SOP Instance UIDs
+  // are under its own root) and of its patient.
+  ASSERT_EQ(group->GetCount(), 12u);
+  for (unsigned k = 0; k < group->GetCount(); ++k) {
+    auto* image = dynamic_cast<Ext_ImageData*>(group->GetData(k));
+    ASSERT_TRUE(image && image->GetDicomImage()) << k;
+    std::string uid, patient;
+    image->GetDicomImage()->GetStringVREx(DCM_SOPInstanceUID, uid, false, 0);
+    image->GetDicomImage()->GetStringVREx(DCM_PatientName, patient, false, 0);
+    EXPECT_EQ(uid.rfind("1.2.826.0.1.3680043.9.7433.71.", 0), 0u) << "slice " << k << ": " << uid;
+    EXPECT_EQ(patient, "Compared^Patient") << "slice " << k;
+  }
+  kxtest::SaveWindowPng(workspace->m_hWnd, KX_TEST_OUTPUT_DIR, "koltoxu_workspace_comparative");
+  EXPECT_EQ(ActiveView()->GetCurrentSerie(), shown);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  frame->SendMessage(WM_COMMAND, ID_MIP_MPR_COMPARE, 0);
+  EXPECT_FALSE(frame->IsWorkspaceOpen());
+}
+
+// A film composer on the screen when the workspace opens goes over the workspace (on top
+// of the window order, the main frame's window still), and stays on the screen over the
+// main frame when it closes; the workspace's button (message 1330) hides it and shows it
+// again over the workspace.
 TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
   std::vector<std::string> files = kxtest::WriteCtSeries(m_files.File("ct"), 16, 128);
   ASSERT_EQ(files.size(), 16u);
@@ -122,11 +215,21 @@ TEST_F(WorkspaceEntryTest, AShownComposerMovesOverTheWorkspaceAndBack) {
   frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
   ASSERT_TRUE(frame->IsWorkspaceOpen()) << (messages.empty() ? "" : messages.back());
   EXPECT_TRUE(app->IsFilmComposerVisible()) << "the composer stays on the screen";
-  EXPECT_NE(composer->GetParent(), frame) << "the composer stayed under the main frame";
+  kxtest::PumpUntil([] { return false; }, 300);
+  CWnd* workspace = CWnd::FromHandlePermanent(::GetForegroundWindow());
+  ASSERT_TRUE(workspace && workspace->m_hWnd && workspace != frame);
+  EXPECT_TRUE(IsAboveInWindowOrder(composer->m_hWnd, workspace->m_hWnd)) << "the composer stayed below the workspace";
+  EXPECT_EQ(composer->GetParent(), frame) << "the composer is the main frame's window";
+  // The workspace's own button toggles it there: hidden, shown again over the workspace.
+  for (bool shown : {false, true}) {
+    frame->SendMessage(UM_WS_SHOW_FILM_COMPOSER, 0, reinterpret_cast<LPARAM>(workspace));
+    EXPECT_EQ(app->IsFilmComposerVisible(), shown);
+  }
   frame->SendMessage(WM_COMMAND, ID_MIP_MPR, 0);
   EXPECT_FALSE(frame->IsWorkspaceOpen());
-  EXPECT_EQ(composer->GetParent(), frame) << "back under the main frame";
-  EXPECT_TRUE(app->IsFilmComposerVisible());
+  EXPECT_EQ(composer->GetParent(), frame);
+  EXPECT_TRUE(app->IsFilmComposerVisible()) << "the composer stays on the screen over the main frame";
+  EXPECT_TRUE(IsAboveInWindowOrder(composer->m_hWnd, frame->m_hWnd));
   composer->ShowWindow(SW_HIDE);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -113,12 +113,13 @@ class CVARNViewerApp : public CWinApp {
   bool& FilmComposerPromptFlag() { return m_filmComposerPrompt; }
   // The composer, created on first use (its window is made by ShowFilmComposer).
   CFilmComposeurDlg* GetFilmComposer();
-  // Creates the composer's window when needed (again under another parent); with toggle,
-  // hides a visible window and shows a hidden one unless keepHidden; without toggle,
-  // shows a hidden window without activating it unless keepHidden or the composer-hidden
-  // flag is set. Null parent: the main
-  // window.
-  void ShowFilmComposer(bool toggle = true, bool keepHidden = false, CWnd* parent = nullptr);
+  // Creates the composer's window when needed (the main window's); with toggle, hides a
+  // visible window and shows a hidden one unless keepHidden; without toggle, shows a
+  // hidden window without activating it unless keepHidden or the composer-hidden flag is
+  // set. Shown, it goes on top of the window order over `over` (null: the main window),
+  // without belonging to it; a visible composer shown over another window than the last
+  // one is not toggled off.
+  void ShowFilmComposer(bool toggle = true, bool keepHidden = false, CWnd* over = nullptr);
   bool IsFilmComposerVisible() const;
   bool IsFilmComposerShown() const { return IsFilmComposerVisible(); }
 
@@ -180,6 +181,7 @@ class CVARNViewerApp : public CWinApp {
   bool m_started = false;
   bool m_filmComposerPrompt = false;
   std::unique_ptr<CFilmComposeurDlg> m_filmComposer;
+  HWND m_filmComposerOver = nullptr;  // the window the composer was last shown over (compared only)
   bool m_filmMode = false;
   int m_careImageWidth = 512;
   int m_careImageHeight = 512;
