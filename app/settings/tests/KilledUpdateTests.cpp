@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,33 @@ std::vector<long> KillPoints(long changes) {
   return points;
 }
 
-class KilledUpdate : public ::testing::TestWithParam<int> {};
+// The messages of the starts of one update: none, or after a lost version record its one
+// report (none from version 1: an earlier program's interrupted first start).
+bool AsReported(const std::string& messages, bool lost) {
+  static const std::string kReport = "lost the record of its version";
+  if (!lost || messages.empty()) return messages.empty();
+  const size_t at = messages.find(kReport);
+  return at != std::string::npos && messages.find(kReport, at + 1) == std::string::npos &&
+         messages.find('\n') == messages.size() - 1;
+}
+
+// An older version, and whether its base lost the record of its version before the update.
+struct Older {
+  int version;
+  bool lost;
+};
+
+void PrintTo(const Older& older, std::ostream* out) {
+  *out << "version " << older.version << (older.lost ? ", its record lost" : "");
+}
+
+class KilledUpdate : public ::testing::TestWithParam<Older> {};
 
 }  // namespace
 
 TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
-  const int version = GetParam();
+  const int version = GetParam().version;
+  const bool lost = GetParam().lost;
   kxtest::TempDir dir("kx-settings-killed-update");
   const std::string base = dir.Path() + "/base", folder = dir.Path() + "/db";
   {
@@ -90,10 +112,17 @@ TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
                               {"XDG_CONFIG_HOME=" + dir.Path()});
     ASSERT_EQ(make.RestOfOutput(), "done\n");
   }
+  if (lost) {
+    kxtest::ChildProcess forget(KX_SETTINGS_CHILD, {"forget", base}, {"XDG_CONFIG_HOME=" + dir.Path()});
+    ASSERT_EQ(forget.RestOfOutput(), "done\n");
+  }
   Copy(base, folder);
   const UpdateRun whole = UpdateAndDump(folder, dir.Path());
   ASSERT_TRUE(whole.done) << whole.messages;
-  ASSERT_EQ(whole.messages, "");
+  if (lost && version > 1)
+    ASSERT_TRUE(AsReported(whole.messages, lost)) << whole.messages;
+  else
+    ASSERT_EQ(whole.messages, "");
   // The whole update's base holds the site's settings, at the current version.
   ASSERT_NE(whole.dump.find("version " + std::to_string(kCurrentDbVersion) + "\n"), std::string::npos) << whole.dump;
   for (const char* kept : {"remoteservers: 1 PACS pacs.local doc", "store: 1 Store STORESCP store.local 11112",
@@ -107,32 +136,43 @@ TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
   // one shows the difference whole.
   const bool everyPoint = std::getenv("KX_KILL_EVERY_POINT") != nullptr;
   long completed = 0;
-  std::string lost;
+  std::string losses;
   for (long point : KillPoints(whole.changes)) {
     SCOPED_TRACE("update from version " + std::to_string(version) + " killed before change " + std::to_string(point) +
                  " of " + std::to_string(whole.changes));
     Copy(base, folder);
     const UpdateRun killed = UpdateAndDump(folder, dir.Path(), point);
     const UpdateRun next = UpdateAndDump(folder, dir.Path());
-    if (killed.messages.empty() && next.done && next.messages.empty() && next.dump == whole.dump) {
+    const std::string messages = killed.messages + next.messages;
+    if (AsReported(messages, lost) && next.done && next.dump == whole.dump) {
       ++completed;
       continue;
     }
     if (everyPoint) {
       const std::string missing = FirstLineNotIn(whole.dump, next.dump), extra = FirstLineNotIn(next.dump, whole.dump);
-      lost += "killed before change " + std::to_string(point) + ": " + killed.messages + next.messages +
+      losses += "killed before change " + std::to_string(point) + ": " + messages +
               (next.done ? "" : "no end ") + "missing [" + missing.substr(0, 300) + "] extra [" + extra.substr(0, 300) + "]\n";
       continue;
     }
-    EXPECT_EQ(killed.messages, "");
+    EXPECT_TRUE(AsReported(messages, lost)) << messages;
     EXPECT_TRUE(next.done) << next.messages;
-    EXPECT_EQ(next.messages, "");
     EXPECT_EQ(next.dump, whole.dump);
     break;
   }
-  EXPECT_EQ(lost, "");
-  std::printf("update from version %d: %ld changes, %ld kill points completed\n", version, whole.changes, completed);
+  EXPECT_EQ(losses, "");
+  std::printf("update from version %d%s: %ld changes, %ld kill points completed\n", version,
+              lost ? " after its version record was lost" : "", whole.changes, completed);
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEachOlderVersion, KilledUpdate, ::testing::Range(1, kCurrentDbVersion),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Version" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(FromEachOlderVersion, KilledUpdate,
+                         ::testing::Values(Older{1, false}, Older{2, false}, Older{3, false}, Older{4, false},
+                                           Older{5, false}, Older{6, false}, Older{7, false}, Older{8, false},
+                                           Older{9, false}, Older{10, false}, Older{11, false}, Older{12, false}),
+                         [](const ::testing::TestParamInfo<Older>& info) { return "Version" + std::to_string(info.param.version); });
+// The version found again from the schema, at versions whose updates differ: the version-1
+// base, the one before the printers' bits (5), before and after the printer split (9, 10), the
+// current one (13).
+INSTANTIATE_TEST_SUITE_P(AfterALostVersionRecord, KilledUpdate,
+                         ::testing::Values(Older{1, true}, Older{5, true}, Older{9, true}, Older{10, true},
+                                           Older{kCurrentDbVersion, true}),
+                         [](const ::testing::TestParamInfo<Older>& info) { return "Version" + std::to_string(info.param.version); });
