@@ -61,6 +61,17 @@ std::string FirstLineNotIn(const std::string& text, const std::string& other) {
   return "";
 }
 
+// A dump without the server's temporary files of an ALTER TABLE ("#sql-alter-...frm"): a
+// kill in the middle of one leaves the file of the new definition behind (the server's
+// recovery does not remove it). It holds nothing and no table, and no later statement
+// meets it (its name has the killed process's number).
+std::string WithoutTemporaryFiles(const std::string& dump) {
+  std::string kept;
+  for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1)
+    if (dump.compare(at, 10, "file #sql-") != 0) kept.append(dump, at, end + 1 - at);
+  return kept;
+}
+
 // The points of a whole update of `changes` changes that a run kills at: by hand, every one
 // (or every stride-th one, KX_KILL_STRIDE), else a spread of them with the first and the last.
 std::vector<long> KillPoints(long changes) {
@@ -135,7 +146,7 @@ TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
   // By hand every point runs and each one that lost something is named; in CTest the first
   // one shows the difference whole.
   const bool everyPoint = std::getenv("KX_KILL_EVERY_POINT") != nullptr;
-  long completed = 0;
+  long completed = 0, leftovers = 0;
   std::string losses;
   for (long point : KillPoints(whole.changes)) {
     SCOPED_TRACE("update from version " + std::to_string(version) + " killed before change " + std::to_string(point) +
@@ -144,8 +155,9 @@ TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
     const UpdateRun killed = UpdateAndDump(folder, dir.Path(), point);
     const UpdateRun next = UpdateAndDump(folder, dir.Path());
     const std::string messages = killed.messages + next.messages;
-    if (AsReported(messages, lost) && next.done && next.dump == whole.dump) {
+    if (AsReported(messages, lost) && next.done && WithoutTemporaryFiles(next.dump) == whole.dump) {
       ++completed;
+      if (next.dump != whole.dump) ++leftovers;
       continue;
     }
     if (everyPoint) {
@@ -156,12 +168,12 @@ TEST_P(KilledUpdate, EveryPointOfTheUpdateIsCompletedWithEverySettingKept) {
     }
     EXPECT_TRUE(AsReported(messages, lost)) << messages;
     EXPECT_TRUE(next.done) << next.messages;
-    EXPECT_EQ(next.dump, whole.dump);
+    EXPECT_EQ(WithoutTemporaryFiles(next.dump), whole.dump);
     break;
   }
   EXPECT_EQ(losses, "");
-  std::printf("update from version %d%s: %ld changes, %ld kill points completed\n", version,
-              lost ? " after its version record was lost" : "", whole.changes, completed);
+  std::printf("update from version %d%s: %ld changes, %ld kill points completed (%ld left a temporary file)\n",
+              version, lost ? " after its version record was lost" : "", whole.changes, completed, leftovers);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachOlderVersion, KilledUpdate,
