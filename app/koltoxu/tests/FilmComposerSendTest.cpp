@@ -331,6 +331,21 @@ TEST_F(FilmComposerSendTest, TheImagesThePrinterStoredAreTheComposersRenderingOf
   ASSERT_TRUE(server.Start()) << server.Error();
   KeyOverCell(0, Qt::Key_F2);
   ASSERT_EQ(composer->GetImageCount(), 4);
+  // The print changes the composer for the cases after this one: its layout, what it keeps
+  // and its colour rule are put back, and its window is made again by the next case that
+  // shows it (the film's size and resolution the print set give way to the paper printer's
+  // page again; the window stores the layout it closes with).
+  struct Restore {
+    CFilmComposeurDlg* composer;
+    int columns = composer->GetColumns(), rows = composer->GetRows();
+    bool keepFilm = composer->m_keepFilm, colorToGray = composer->m_colorToGray;
+    ~Restore() {
+      composer->SetLayout(columns, rows);
+      composer->m_keepFilm = keepFilm;
+      composer->m_colorToGray = colorToGray;
+      if (composer->m_hWnd) composer->DestroyWindow();
+    }
+  } restore{composer};
   composer->SetLayout(2, 2);
   composer->m_keepFilm = true;
   DPt::PrinterParams printer;

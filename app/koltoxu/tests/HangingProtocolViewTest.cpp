@@ -344,6 +344,12 @@ TEST_F(HangingProtocolViewTest, TheFramesProtocolSelectionHangsTheGatheredImages
   EXPECT_EQ(doc->GetExamenCount(), 2);
   EXPECT_EQ(view->GetCurrentSerie(), nullptr);
   EXPECT_FALSE(doc->RemoveHangingProtocolExamen());
+  // The view keeps the protocol's 2 x 1 cells without a series, which the closing of the
+  // studies cannot undo (a layout needs a series): a study shown again lets it put the view
+  // back at one cell for the cases after this one.
+  doc->DisplayExamen(0, 0, false, false, nullptr);
+  kxtest::PumpMessages();
+  EXPECT_NE(view->GetCurrentSerie(), nullptr);
 }
 
 // Fit breast through the shipped protocol "N.RL_MLOCC" on mammograms of a breast on a dark

@@ -41,6 +41,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,10 +475,34 @@ struct ServedSeries {
 
 class ServedStudyTest : public MainViewTest {
  public:
+  // What Start changes for the cases after this one: the trusted certificates' file and
+  // the servers of the settings, put back as they were.
+  void SetUp() override {
+    if (const char* file = std::getenv("SSL_CERT_FILE")) m_certFile = file;
+    MainViewTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<RemoteServerSettings> servers;
+    m_serversRead = DbLoadRemoteServers(servers);
+    for (const RemoteServerSettings& s : servers) m_servers.insert(s.code);
+  }
   void TearDown() override {
     MainViewTest::TearDown();
-    ::unsetenv("SSL_CERT_FILE");
+    if (m_certFile)
+      ::setenv("SSL_CERT_FILE", m_certFile->c_str(), 1);
+    else
+      ::unsetenv("SSL_CERT_FILE");
+    std::vector<RemoteServerSettings> servers;
+    if (m_serversRead && DbLoadRemoteServers(servers)) {
+      for (const RemoteServerSettings& s : servers) {
+        if (!m_servers.count(s.code)) {
+          EXPECT_TRUE(DbDeleteRemoteServer(s.code)) << s.description;
+        }
+      }
+    }
   }
+  std::optional<std::string> m_certFile;
+  bool m_serversRead = false;
+  std::set<int> m_servers;
   std::map<std::string, Answer> Routes(const std::vector<ServedSeries>& all) {
     std::map<std::string, Answer> routes;
     for (const ServedSeries& s : all) {

@@ -551,6 +551,17 @@ void UpdateDatabase() {
   }
   int current = settings::LeadingInt(text);
   if (current <= 0) return;
+  try {
+    // A run from an older version records its version before it drops its progress: a
+    // start killed in between leaves the progress of a run that ended, which a later loss
+    // of the version record would take for a run that did not (and find the version at the
+    // one that run started from).
+    if (TableExists("version_update_progress"))
+      Execute("DELETE FROM version_update_progress WHERE from_version < ?", {current});
+  } catch (const CQueryException& e) {
+    ShowError("UpdateDatabase", e);
+    return;
+  }
   int reached = current;
   if (!ExecuteUpdateRequests(current, reached, fresh)) return;
   if (reached <= current) return;

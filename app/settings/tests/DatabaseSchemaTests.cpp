@@ -281,6 +281,27 @@ TEST_F(SettingsTest, ALostVersionRecordIsFoundAgainAndReportedOnce) {
   }
 }
 
+// An update from version 9 killed after it recorded version 13 and before it dropped its
+// progress (a point the killed-update runs met): the next start drops the progress of that
+// ended run, so that a later loss of the version record finds the base at the current
+// version, not at the version that run started from.
+TEST_F(SettingsTest, TheProgressOfAnUpdateKilledAfterItsVersionWasRecordedIsDropped) {
+  MakeDatabaseAt(9);
+  UpdateDatabase();
+  ASSERT_TRUE(Messages().empty()) << Messages().front();
+  Execute("INSERT INTO version_update_progress SET from_version = 9, last_step = ?", {GetDbUpdateStepCount()});
+  UpdateDatabase();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM version_update_progress"), "0");
+  EXPECT_EQ(Column("SELECT DBVersion FROM version ORDER BY DBVersion"), (std::vector<std::string>{"9", "13"}));
+  Execute("DROP TABLE version");
+  UpdateDatabase();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("its tables were found at version 13 (the current one), which is recorded again."),
+            std::string::npos)
+      << Messages()[0];
+}
+
 // A first start killed after its settings tables were made and before its version table
 // appeared (no step ran, so no progress was kept either): the next start brings the base up
 // to date without a word.

@@ -21,7 +21,17 @@
 //                   1 rows";
 //   check FOLDER    prints the version rows, then each server's description and whether
 //                   its password reads back;
-//   grids FOLDER    prints the film grids (rows x columns) in the order of their codes.
+//   grids FOLDER    prints the film grids (rows x columns) in the order of their codes;
+//   site FOLDER V   makes a base of version V (1 to the current one) by its steps, with a
+//                   site's settings in it (servers, a store, a gateway, a colour printer of
+//                   two film sizes and grids, a printer without sizes, the user's
+//                   preferences and last layout, and what the versions up to V add);
+//   dump FOLDER     prints the base whole: the version rows, then each table's definition
+//                   and rows, then the files of the database's folder;
+//   updatedump FOLDER  brings the database up to date (printing its messages, "done"),
+//                   then prints the dump.
+// With KX_KILL_AT_CHANGE=N in its environment the child kills itself just before its N-th
+// change of a file (change_points.c); "changes C" at the end of a run gives their count.
 #include <settings/DatabaseSchema.h>
 #include <settings/DbAccess.h>
 #include <settings/LayoutPresets.h>
@@ -30,16 +40,110 @@
 
 #include <win32/messagebox.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
 
+extern "C" long KxChangePoints(void);
+
 namespace {
+
+// A base of `version` holding a site's settings: those of the version-1 base made first,
+// carried up by the steps as a site's base was, then what the versions up to `version` let
+// the user set.
+void MakeSite(int version) {
+  using settings::Execute;
+  CreateVersion1Database();
+  Execute("INSERT INTO RemoteServers SET Description = 'PACS', AdresseIP = 'pacs.local', Login = 'doc', "
+          "ConnectionMode = 'HTTP', MaxDownloadThreads = 4");
+  Execute("INSERT INTO RemoteServers SET Description = 'Archive', AdresseIP = 'archive.local', ConnectionMode = 'HTTPS'");
+  Execute("INSERT INTO store SET description = 'Store', ae_title = 'STORESCP', hostname = 'store.local', port = 11112");
+  Execute("INSERT INTO gateway SET description = 'Gateway', hostname = 'gw.local'");
+  const int laser = Execute("INSERT INTO printer SET description = 'Laser', ae_title = 'LASER', hostname = 'h', "
+                            "port = 104, color_support = 'YES'").m_nIdGenere;
+  const int paper = Execute("INSERT INTO printer SET description = 'Paper', ae_title = 'PAPER', hostname = 'p', "
+                            "port = 105").m_nIdGenere;
+  for (const char* size : {"8INX10IN", "14INX17IN"})
+    Execute("INSERT INTO printer_film_size_assoc (code_printer, code_film_size) SELECT ?, code_film_size_id "
+            "FROM film_size_id WHERE identification = ?",
+            {laser, size});
+  for (int grid : {3, 5}) Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = ?", {laser, grid});
+  Execute("INSERT INTO printer_film_format_assoc SET code_printer = ?, code_film_format = 2", {paper});
+  Execute("UPDATE preferences SET Language = 'French', ShowTreebar = 'NO'");
+  Execute("UPDATE derniere_config SET nb_lignes_layout_image = 3, nb_colonnes_layout_image = 4, resolution_jpg = 85");
+  const DbUpdateStep* steps = GetDbUpdateSteps();
+  for (int i = 0; i < GetDbUpdateStepCount() && steps[i].version <= version; ++i) {
+    if (std::string(steps[i].statement).rfind("VARN_SOFT_DBUPDATE ", 0) == 0)
+      CSoftDatabaseUpdater().Update(steps[i].statement + 19);
+    else
+      Execute(steps[i].statement);
+  }
+  Execute("UPDATE version SET DBVersion = ?", {version});
+  if (version >= 2) Execute("UPDATE preferences SET StenosisCenterSegmentColor = 123");
+  if (version >= 4) Execute("UPDATE derniere_config SET LastExportType = 'Store', code_export = 1");
+  if (version >= 5) {
+    Execute("INSERT INTO modality SET name = 'CT'");
+    Execute("INSERT INTO modality_presets SET code_modality = 1, nb_col_serie = 2, nb_lig_serie = 2");
+  }
+  if (version >= 6) Execute("UPDATE preferences SET mode_click_gauche_defaut = 'pan', FontSize = 17");
+  if (version >= 7) Execute("INSERT INTO printer_config SET code_printer = ?, last_film_format = 5", {paper});
+  if (version >= 8) Execute("UPDATE gateway SET ConnectionMode = 'HTTPS'");
+  if (version >= 10) Execute("UPDATE printer SET nb_copies = 2 WHERE description = 'Paper'");
+  if (version >= 12) Execute("UPDATE RemoteServers SET StudyUpdateDelay = 5 WHERE Description = 'PACS'");
+  if (version >= 13) Execute("UPDATE store SET use_tls = 'YES', connect_timeout = 30");
+}
+
+// One table's definition and rows, sorted on every column.
+void DumpTable(const std::string& name) {
+  using settings::AllRows;
+  for (const auto& row : AllRows(("SHOW CREATE TABLE `" + name + "`").c_str()))
+    std::printf("%s\n", row[1].value_or("NULL").c_str());
+  std::string columns;
+  for (const auto& column : AllRows("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                    "AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+                                    {name}))
+    if (name != "version" || *column[0] != "DateUpdate")
+      columns.append(columns.empty() ? "`" : ", `").append(*column[0]).append("`");
+  for (const auto& row : AllRows(("SELECT " + columns + " FROM `" + name + "` ORDER BY " + columns).c_str())) {
+    std::string line = name + ":";
+    for (const auto& value : row) line.append(" ").append(value.value_or("NULL"));
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+// The base whole, in an order of its own: the version rows, each table's definition and
+// rows, the files of the database's folder. The date of an update is left out (a run may
+// end the day after another).
+void Dump(const std::string& folder) {
+  using settings::AllRows;
+  try {
+    for (const auto& row : AllRows("SELECT DBVersion FROM version ORDER BY DBVersion"))
+      std::printf("version %s\n", row[0].value_or("NULL").c_str());
+  } catch (const nVARNBaseEmbedded::CQueryException& e) {
+    std::printf("version: error %s\n", e.m_strMessage.c_str());
+  }
+  for (const auto& table : AllRows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                   "ORDER BY TABLE_NAME")) {
+    const std::string name = table[0].value_or("");
+    try {
+      DumpTable(name);
+    } catch (const nVARNBaseEmbedded::CQueryException& e) {
+      std::printf("%s: error %s\n", name.c_str(), e.m_strMessage.c_str());
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/varnviewer"))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) std::printf("file %s\n", file.c_str());
+}
 
 // Counts the changes made to the files of the data folder and of the database's folder
 // (the engine's log written at each statement, table files made, renamed or removed);
@@ -109,6 +213,17 @@ int main(int argc, char** argv) {
     std::printf("done\n");
     versions();
     std::printf("changes %ld\n", changes->Changes());
+  } else if (mode == "updatedump") {
+    UpdateDatabase();
+    std::printf("done\n");
+    Dump(argv[2]);
+    std::printf("changes %ld\n", KxChangePoints());
+  } else if (mode == "dump") {
+    Dump(argv[2]);
+  } else if (mode == "site") {
+    if (argc < 4) return 2;
+    MakeSite(std::atoi(argv[3]));
+    std::printf("done\n");
   } else if (mode == "older" || mode == "older9") {
     const int version = mode == "older" ? 5 : 9;
     CreateVersion1Database();
