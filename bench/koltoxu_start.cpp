@@ -341,7 +341,14 @@ struct Opened {
 // first image; then closed as the desktop closes it.
 bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::vector<std::string>& env, Opened& opened) {
   const auto start = std::chrono::steady_clock::now();
-  kxtest::ChildProcess child(KX_KOLTOXU, {"/dicomdir:" + dicomdir}, env);
+  // KX_BENCH_START_WRAPPER as for the start rows (a profiler started in the program's place).
+  std::string run = KX_KOLTOXU;
+  std::vector<std::string> words{"/dicomdir:" + dicomdir};
+  if (const char* wrapper = std::getenv("KX_BENCH_START_WRAPPER"); wrapper && *wrapper) {
+    words.insert(words.begin(), run);
+    run = wrapper;
+  }
+  kxtest::ChildProcess child(run, words, env);
   if (!child.Started()) return false;
   const auto deadline = start + std::chrono::seconds(300);
   const auto failed = [&] {
@@ -363,7 +370,10 @@ bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::ve
   opened.seconds = std::chrono::duration<double>(shown - start).count();
   opened.fromClick = std::chrono::duration<double>(shown - clicked).count();
   if (const char* keep = std::getenv("KX_BENCH_DICOMDIR_SCREEN"); keep && *keep) x.Screen().save(keep);
-  if (const unsigned long frame = x.FrameOf(child.Pid())) x.AskToClose(frame);
+  if (const unsigned long frame = x.FrameOf(child.Pid()))
+    x.AskToClose(frame);
+  else  // a wrapper's process: it ends the program with itself
+    child.Kill(SIGINT);
   const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Ended(child.Pid())) {
     if (std::chrono::steady_clock::now() > closeBy) {
