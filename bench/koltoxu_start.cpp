@@ -340,6 +340,10 @@ struct Opened {
 // Ours on the DICOMDIR: started, the series double-clicked once its row shows, until the
 // first image; then closed as the desktop closes it.
 bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::vector<std::string>& env, Opened& opened) {
+  // The pointer rests on the series row before the start, as a user's hand on the mouse: the
+  // double click is then two presses at once (the test driver's Click pauses 30 ms between
+  // clicks and 100 ms after them, its MoveTo 50 ms, which would count in the program's time).
+  x.MoveTo(kTreeLeft + 110, kSeriesRowY);
   const auto start = std::chrono::steady_clock::now();
   // KX_BENCH_START_WRAPPER as for the start rows (a profiler started in the program's place).
   std::string run = KX_KOLTOXU;
@@ -361,7 +365,10 @@ bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::ve
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const auto clicked = std::chrono::steady_clock::now();
-  x.Click(kTreeLeft + 110, kSeriesRowY, 2);
+  for (int i = 0; i < 2; ++i) {
+    x.Button(1, true);
+    x.Button(1, false);
+  }
   while (!CtShown(x.Screen())) {
     if (std::chrono::steady_clock::now() > deadline || Ended(child.Pid())) return failed();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
