@@ -12,10 +12,18 @@
 // noise over several grey levels (`CtShown`), the screen taken every 10 ms or so (a screen
 // taken costs about 5 ms of the benchmark's own time, which a loaded machine takes from the programs). Also the peak resident
 // memory of each a second after the image showed.
+//
+// A series from a CD: a 300-slice 512 x 512 CT under a DICOMDIR made by dcmmkdir. Ours is started
+// (warm) with the DICOMDIR on its command line ("/dicomdir:"), which its tree bar shows; the
+// series row is double-clicked by the X server's input as soon as it shows, and the time runs
+// from the start until the first slice is on the screen (the part from the double click is a
+// counter of its own). Aeskulap is started on the 300 files in the same iteration, from its
+// start until its first slice shows.
 #include <testsupport/XScreen.h>
 
 #include <testsupport/ChildProcess.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
 #include <win32/registry.h>
@@ -313,11 +321,151 @@ void FirstImage(benchmark::State& state, bool fresh) {
   state.counters["peak_ratio"] = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
 }
 
+// ---- a 300-slice series from a DICOMDIR, beside Aeskulap on the same files ----------------
+
+// The tree bar at the left of the viewer monitor (the second: the control screen is the
+// first) shows its fourth row, the series: ink in the row against the bar's background.
+constexpr int kTreeLeft = kWidth, kSeriesRowY = 73;
+bool SeriesRowShown(const QImage& screen) {
+  const int back = qGray(screen.pixel(kTreeLeft + 4, 300));
+  int n = 0;
+  for (int y = 62; y < 84; ++y)
+    for (int x = kTreeLeft + 4; x < kTreeLeft + 270; ++x) n += std::abs(qGray(screen.pixel(x, y)) - back) > 60 ? 1 : 0;
+  return n > 20;
+}
+
+struct Opened {
+  double seconds = 0;       // from the start to the first image
+  double fromClick = 0;     // from the double click to the first image (ours)
+};
+
+// Ours on the DICOMDIR: started, the series double-clicked once its row shows, until the
+// first image; then closed as the desktop closes it.
+bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::vector<std::string>& env, Opened& opened) {
+  // The pointer rests on the series row before the start, as a user's hand on the mouse: the
+  // double click is then two presses at once (the test driver's Click pauses 30 ms between
+  // clicks and 100 ms after them, its MoveTo 50 ms, which would count in the program's time).
+  x.MoveTo(kTreeLeft + 110, kSeriesRowY);
+  const auto start = std::chrono::steady_clock::now();
+  // KX_BENCH_START_WRAPPER as for the start rows (a profiler started in the program's place).
+  std::string run = KX_KOLTOXU;
+  std::vector<std::string> words{"/dicomdir:" + dicomdir};
+  if (const char* wrapper = std::getenv("KX_BENCH_START_WRAPPER"); wrapper && *wrapper) {
+    words.insert(words.begin(), run);
+    run = wrapper;
+  }
+  kxtest::ChildProcess child(run, words, env);
+  if (!child.Started()) return false;
+  const auto deadline = start + std::chrono::seconds(300);
+  const auto failed = [&] {
+    child.Kill();
+    child.Wait();
+    return false;
+  };
+  while (!SeriesRowShown(x.Screen())) {
+    if (std::chrono::steady_clock::now() > deadline || Ended(child.Pid())) return failed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto clicked = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i) {
+    x.Button(1, true);
+    x.Button(1, false);
+  }
+  while (!CtShown(x.Screen())) {
+    if (std::chrono::steady_clock::now() > deadline || Ended(child.Pid())) return failed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto shown = std::chrono::steady_clock::now();
+  opened.seconds = std::chrono::duration<double>(shown - start).count();
+  opened.fromClick = std::chrono::duration<double>(shown - clicked).count();
+  if (const char* keep = std::getenv("KX_BENCH_DICOMDIR_SCREEN"); keep && *keep) x.Screen().save(keep);
+  if (const unsigned long frame = x.FrameOf(child.Pid()))
+    x.AskToClose(frame);
+  else  // a wrapper's process: it ends the program with itself
+    child.Kill(SIGINT);
+  const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Ended(child.Pid())) {
+    if (std::chrono::steady_clock::now() > closeBy) {
+      child.Kill();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  child.Wait();
+  const auto clearBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CtShown(x.Screen()) && std::chrono::steady_clock::now() < clearBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+void BM_FirstImageOfACdSeries(benchmark::State& state) {
+  if (::access(KX_AESKULAP, X_OK) != 0) {
+    state.SkipWithError("Aeskulap is not installed (scripts/packages-bench.txt)");
+    return;
+  }
+  kxtest::XvfbMonitors xvfb({{"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true},
+                             {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
+  if (!xvfb.Ready()) {
+    state.SkipWithError(xvfb.Why().c_str());
+    return;
+  }
+  kxtest::XScreen x;
+  // The CD: the slices under IMAGES with names a DICOMDIR can hold (eight capitals or digits);
+  // dcmmkdir invents the identifiers the phantom files leave out (patient ID, study date).
+  kxtest::TempDir files("kx-bench-cd-series");
+  const std::string cd = files.File("cd");
+  const auto written = kxtest::WriteCtSeries(files.File("slices"), 300, 512);
+  if (written.size() != 300) {
+    state.SkipWithError("dump2dcm failed");
+    return;
+  }
+  fs::create_directories(cd + "/IMAGES");
+  std::vector<std::string> slices, mkdir{"dcmmkdir", "--input-directory", cd, "+D", cd + "/DICOMDIR", "-Pgp", "+I"};
+  for (size_t i = 0; i < written.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMAGES/I%04u", static_cast<unsigned>(i % 10000));
+    fs::rename(written[i], cd + "/" + name);
+    slices.push_back(cd + "/" + name);
+    mkdir.push_back(name);
+  }
+  if (kxtest::RunProgram(mkdir) != 0) {
+    state.SkipWithError("dcmmkdir failed");
+    return;
+  }
+  auto ours = std::make_unique<Folders>();
+  auto theirs = std::make_unique<AeskulapHome>();
+  Opened o;
+  Shown t;
+  // A start before makes our folders (the row is of a warm start).
+  if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t)) {
+    state.SkipWithError("a program did not show the series");
+    return;
+  }
+  std::vector<double> oursS, clickS, theirsS;
+  for (auto _ : state) {
+    if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t)) {
+      state.SkipWithError("a program did not show the series");
+      return;
+    }
+    state.SetIterationTime(o.seconds);
+    oursS.push_back(o.seconds);
+    clickS.push_back(o.fromClick);
+    theirsS.push_back(t.seconds);
+  }
+  for (auto* v : {&oursS, &clickS, &theirsS}) std::sort(v->begin(), v->end());
+  const double om = oursS[oursS.size() / 2] * 1000, tm = theirsS[theirsS.size() / 2] * 1000;
+  state.counters["ours_ms"] = om;
+  state.counters["ours_from_click_ms"] = clickS[clickS.size() / 2] * 1000;
+  state.counters["aeskulap_ms"] = tm;
+  state.counters["ratio"] = tm > 0 ? om / tm : 0;
+}
+
 void BM_StartToFirstImage_Warm(benchmark::State& state) { FirstImage(state, false); }
 void BM_StartToFirstImage_FreshHome(benchmark::State& state) { FirstImage(state, true); }
 
 BENCHMARK(BM_StartToFirstImage_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstImage_FreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstImageOfACdSeries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

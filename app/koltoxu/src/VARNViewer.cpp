@@ -29,6 +29,7 @@
 #include <mfc/ModuleState.h>
 #include <mfcui/CDialog.h>
 #include <mfcui/CDocument.h>
+#include <user/window.h>
 #include <widgetkit/ZRMFC_VARNButton.h>
 #include <win32/diagnostics.h>
 #include <win32/environment.h>
@@ -101,16 +102,14 @@ bool CVARNViewerApp::SetUpFolders() {
 }
 
 bool CVARNViewerApp::ConnectDatabase() {
-  m_db.o_InitDataBaseDir(m_registry.embeddedDbDatadir.c_str(), m_registry.embeddedDbLanguage.c_str());
-  if (m_db.o_bConnexion("VARNViewer", "", "", "", 3306, 0, 50, "", 0) != 1) {
+  std::string error;
+  if (!m_settingsStart.Wait(&error)) {
     // A program without its settings cannot run: say why and end the start cleanly.
-    const std::string error = m_db.o_strGetLastError();
     KxDiagnosticAt(KxLevel::Error, "KOLTOXU: the settings database cannot start: %s\n", error.c_str());
     const std::string text = std::string(Tr("The settings database cannot start:")) + "\n" + error;
     ::MessageBoxA(nullptr, text.c_str(), "KOLTOXU", MB_OK | MB_ICONERROR);
     return false;
   }
-  SetSettingsDatabase(&m_db);
   return true;
 }
 
@@ -140,6 +139,13 @@ BOOL CVARNViewerApp::InitInstance() {
   FWK::EPS_ERROR_CODE found = FWK::EPS_OK;
   parameters.GetParameterSetValue("APPLICATION_OPTIONS", 0, &found);
   if (found != FWK::EPS_OK) parameters.AddParameterSetValue("APPLICATION_OPTIONS", std::make_shared<FWK::GParameterSet>());
+  m_registry.ReadPass2(parameters);
+  // The settings database starts (and a new base is made) on a thread of its own while this
+  // thread connects to the window system, the longest steps of a start, and loads what needs
+  // no setting; it waits for the base where the preferences are read.
+  m_settingsStart.Begin(m_db, m_registry.embeddedDbDatadir, m_registry.embeddedDbLanguage);
+  ::KxConnectWindowSystem();
+  m_settingsStart.ShowBoxes();
   m_xmlStarted = XML::CGXML::initXmlAPI();
 
   ZRMFC_ImageButtonSwitch::NEWBUTTON = true;
@@ -147,7 +153,6 @@ BOOL CVARNViewerApp::InitInstance() {
 
   CGDicomFrame::o_InitializeCriticalSectionCsList();
   m_frameCacheStarted = true;
-  m_registry.ReadPass2(parameters);
   intake::SetLowSpeedLimit(m_registry.downloadLowSpeedBytes, m_registry.downloadLowSpeedSeconds);
   PublishSeriesKinds();
 
@@ -192,7 +197,6 @@ BOOL CVARNViewerApp::InitInstance() {
 
   if (takenOver()) return FALSE;
   if (!ConnectDatabase()) return FALSE;
-  UpdateDatabase();
   if (takenOver()) return FALSE;
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
   PublishPreferences();
@@ -238,6 +242,8 @@ BOOL CVARNViewerApp::InitInstance() {
 }
 
 int CVARNViewerApp::ExitInstance() {
+  // A start that ended early waits for its settings database's start.
+  m_settingsStart.Finish();
   if (m_instance) m_instance->Stop();
   // The composer stores its placement while the settings database is still open.
   m_filmComposer.reset();

@@ -8,6 +8,9 @@
 #include "SettingsGuard.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +80,19 @@ const char* SingleRowTableOf(const char* sql) {
   return nullptr;
 }
 
+// The thread that holds the other threads' writes back (HoldWritesOfOtherThreads).
+std::mutex g_holdMutex;
+std::condition_variable g_released;
+bool g_held = false;
+std::thread::id g_holder;
+
+void WaitWhileWritesHeld() {
+  std::unique_lock<std::mutex> lock(g_holdMutex);
+  g_released.wait(lock, [] { return !g_held || g_holder == std::this_thread::get_id(); });
+}
+
 nVARNBaseEmbedded::ResultatRequete Run(const char* sql, const Params& params) {
+  WaitWhileWritesHeld();
   CVARNDbEmbedded& db = Db();
   return params.empty() ? db.o_ExecuteRequete(sql) : db.o_ExecuteRequete(sql, params);
 }
@@ -87,6 +102,15 @@ bool HasRow(const char* table) {
 }
 
 }  // namespace
+
+void HoldWritesOfOtherThreads(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    g_held = hold;
+    g_holder = std::this_thread::get_id();
+  }
+  g_released.notify_all();
+}
 
 bool RestoreSingleRowTable(const char* table) {
   if (HasRow(table)) return false;

@@ -107,4 +107,8 @@ std::string CVARNDbEmbedded::RunningDataFolder() { return detail::RunningFolder(
 
 bool CVARNDbEmbedded::DeferSyncs(bool defer) { return detail::DeferSyncs(defer); }
 
+std::function<void()> CVARNDbEmbedded::SetSyncsRestoredHook(std::function<void()> hook) {
+  return detail::SetSyncsRestoredHook(std::move(hook));
+}
+
 }  // namespace nVARNBaseEmbedded

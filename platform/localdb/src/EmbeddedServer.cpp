@@ -329,18 +329,34 @@ bool SyncTree(const std::string& folder) {
 
 }  // namespace
 
+namespace {
+std::mutex g_hookMutex;
+std::function<void()> g_syncsRestoredHook;
+}  // namespace
+
+std::function<void()> SetSyncsRestoredHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  std::swap(g_syncsRestoredHook, hook);
+  return hook;
+}
+
 bool DeferSyncs(bool defer) {
   std::string folder = RunningFolder();
   if (folder.empty()) return false;
   // On the server thread, between statements: a statement runs wholly with or without syncs.
-  return Server().Run([&] {
-    if (defer) {
-      my_disable_sync = 1;
-      return true;
-    }
-    my_disable_sync = 0;
-    return SyncTree(folder);
+  Server().Run([&] {
+    my_disable_sync = defer ? 1 : 0;
+    return 0;
   });
+  if (defer) return true;
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    hook = g_syncsRestoredHook;
+  }
+  if (hook) hook();
+  // On the calling thread: the server thread meanwhile serves the statements of others.
+  return SyncTree(folder);
 }
 
 std::string RunningFolder() {

@@ -4,6 +4,7 @@
 
 #include <localdb/DbTypes.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace nVARNBaseEmbedded::detail {
 // Throws CQueryException.
 void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs);
 std::string RunningFolder();
-// See CVARNDbEmbedded::DeferSyncs.
+// See CVARNDbEmbedded::DeferSyncs and SetSyncsRestoredHook.
 bool DeferSyncs(bool defer);
+std::function<void()> SetSyncsRestoredHook(std::function<void()> hook);
 // The folder an empty setting means: $XDG_DATA_HOME/koltoxu/db, else ~/.local/share/koltoxu/db.
 std::string DefaultDataFolder();
 

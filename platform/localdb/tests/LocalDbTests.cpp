@@ -294,6 +294,7 @@ TEST(LocalDbProcesses, TheProgramKeepsItsStandardErrorAndTheServerItsLog) {
 // Syncs held back while a base is first made: statements work as before, the end of the
 // deferral syncs the folder's files (answering true) and the table written meanwhile is there.
 TEST(LocalDb, DeferredSyncsWriteTheSameAndEndWithTheFolderSynced) {
+  const std::thread::id caller = std::this_thread::get_id();
   CVARNDbEmbedded db;
   Open(db);
   ASSERT_TRUE(CVARNDbEmbedded::DeferSyncs(true));
@@ -301,7 +302,22 @@ TEST(LocalDb, DeferredSyncsWriteTheSameAndEndWithTheFolderSynced) {
   db.o_ExecuteRequete("ALTER TABLE made ADD COLUMN n int default '3'");
   db.o_ExecuteRequete("INSERT INTO made SET id = ?, txt = ?", {7, "seven"});
   db.o_ExecuteRequete("FLUSH TABLES");
+  // The hook runs once, on the thread that ends the deferral, with the server free for another
+  // thread's read of what was written.
+  int calls = 0;
+  bool onThisThread = false;
+  std::vector<std::string> readMeanwhile;
+  const auto before = CVARNDbEmbedded::SetSyncsRestoredHook([&] {
+    ++calls;
+    onThisThread = std::this_thread::get_id() == caller;
+    std::thread other([&] { readMeanwhile = FirstRow(db, "SELECT id, txt FROM made"); });
+    other.join();
+  });
   EXPECT_TRUE(CVARNDbEmbedded::DeferSyncs(false));
+  CVARNDbEmbedded::SetSyncsRestoredHook(before);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(onThisThread);
+  EXPECT_EQ(readMeanwhile, (std::vector<std::string>{"7", "seven"}));
   EXPECT_EQ(FirstRow(db, "SELECT id, txt, n FROM made"), (std::vector<std::string>{"7", "seven", "3"}));
 }
 

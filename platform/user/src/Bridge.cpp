@@ -593,3 +593,8 @@ void RouteQtMessages() {
 }
 
 }  // namespace kxuser
+
+BOOL KxConnectWindowSystem() {
+  kxuser::EnsureApplication();
+  return kxuser::IsGuiThread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}

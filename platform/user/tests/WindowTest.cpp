@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -582,4 +585,21 @@ TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowActivatesAnotherAndMovesTheF
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
   EnableWindow(second, TRUE);
+}
+
+// The window system connected ahead of the first window: the connecting thread is the
+// user-interface thread (again and again), another thread is not made one, and a top-level
+// window made afterwards shows on the connection made.
+TEST_F(WindowTest, TheWindowSystemConnectedAheadStaysWithTheUserInterfaceThread) {
+  EXPECT_TRUE(KxConnectWindowSystem());
+  EXPECT_TRUE(KxConnectWindowSystem());
+  BOOL elsewhere = TRUE;
+  std::thread other([&] { elsewhere = KxConnectWindowSystem(); });
+  other.join();
+  EXPECT_FALSE(elsewhere);
+  HWND h = Top("after the connection");
+  ASSERT_NE(h, nullptr);
+  kxtest::PumpMessages();
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
 }

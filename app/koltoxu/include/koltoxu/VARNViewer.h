@@ -7,6 +7,7 @@
 #include <settings/Internationalization.h>
 #include <settings/Preferences.h>
 #include <settings/RegistryOptions.h>
+#include <settings/SettingsStart.h>
 #include <settings/WindowingPresets.h>
 #include <shell/CommandLine.h>
 #include <shell/SingleInstance.h>
@@ -152,6 +153,7 @@ class CVARNViewerApp : public CWinApp {
 
  private:
   bool SetUpFolders();
+  // Waits for the settings database's start; false (said in a box) when it failed.
   bool ConnectDatabase();
 
   VARN_Utils::XB_MonitorsInformation m_monitors;
@@ -164,6 +166,8 @@ class CVARNViewerApp : public CWinApp {
   int m_mammoSyncMode = 0;
   CInteractionState m_interaction;
   nVARNBaseEmbedded::CVARNDbEmbedded m_db;
+  // Started early in InitInstance; destroyed before the client it connects.
+  CSettingsStart m_settingsStart;
   std::string m_toolbarFileName = "ToolbarDiffusion.xml";
   std::string m_linkServerName;
   int m_linkSsl = 0;

@@ -38,6 +38,12 @@ bool RestoreSingleRowTable(const char* table);
 // one is reported) and its row made again when it was lost.
 void CheckSingleRowTables();
 
+// While a base made at this start is brought to the disk (the mark of its creation still in
+// place, see UpdateDatabase), the thread that finishes it holds back the statements of
+// other threads that write (Execute): a setting written then would be made again with the
+// base by the next start if this one were interrupted. Reads go on. False releases them.
+void HoldWritesOfOtherThreads(bool hold);
+
 // Stored flags: true only for the exact text "YES".
 bool IsYes(const std::optional<std::string>& value);
 inline const char* YesNo(bool flag) { return flag ? "YES" : "NO"; }

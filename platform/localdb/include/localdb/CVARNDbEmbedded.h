@@ -11,6 +11,7 @@
 
 #include <localdb/DbTypes.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,8 +57,13 @@ class CVARNDbEmbedded {
   // While a base is first made (its whole schema at once, nothing of the user's in it yet):
   // true lets the server write without waiting for each file to reach the disk; false waits
   // no longer per file again and brings every file of the data folder to the disk once.
-  // Answers false when the server does not run or a file could not be synced.
+  // Answers false when the server does not run or a file could not be synced. The files are
+  // synced on the calling thread: the server meanwhile runs the statements of other threads.
   static bool DeferSyncs(bool defer);
+  // Called by DeferSyncs(false) on its thread once the server syncs its writes again, before
+  // the data folder's files are brought to the disk: whatever was written while the syncs
+  // were held back is readable from then on. Answers the hook set before (empty: none).
+  static std::function<void()> SetSyncsRestoredHook(std::function<void()> hook);
 
  private:
   struct Connection;

@@ -434,6 +434,14 @@ int GetWindowTextLengthA(HWND hwnd);
 // The font the window layer draws captions and menus with and controls start with.
 HFONT KxGetDefaultGuiFont();
 
+// ---- the window system's connection ---------------------------------------------------
+// Connects to the window system now, on the calling thread, which becomes the user-interface
+// thread (as at the first top-level window): a program's start overlaps this connection,
+// the longest step before its first window, with work of other threads. Answers whether a
+// user interface runs (false without a display or platform to draw on). Later calls and
+// windows find the connection made.
+BOOL KxConnectWindowSystem();
+
 #include <user/input.h>
 #include <user/painting.h>
 #include <user/nonclient.h>
