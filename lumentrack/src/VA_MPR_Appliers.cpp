@@ -106,7 +106,9 @@ bool VA_MPR_Applier::GetStringValue(std::string name, std::string& value) {
   if (name != kStepText) return false;
   switch (StepOf(m_params)) {
     case 1:
-      value = "Définition";
+      // The windows' texts are Latin-9, as the toolbar's language files become once read:
+      // a UTF-8 "é" showed as two characters and cut the word short.
+      value = "D\xE9" "finition";
       return true;
     case 2:
       value = "Analyse";

@@ -126,7 +126,7 @@ TEST(VAMprApplier, StepActionsAndLabel) {
   EXPECT_FALSE(a.IsFunctionalityAvailable("ACTION_VA_PREVIOUS_STEP"));
   EXPECT_TRUE(a.IsFunctionalityAvailable("TEXT_CURRENT_STEP"));
   ASSERT_TRUE(a.GetStringValue("TEXT_CURRENT_STEP", label));
-  EXPECT_EQ(label, "Définition");
+  EXPECT_EQ(label, "D\xE9" "finition");  // Latin-9, as every text of the windows
   // Exact names only.
   EXPECT_FALSE(a.IsFunctionalityAvailable("action_va_next_step"));
   EXPECT_FALSE(a.GetStringValue("TEXT_CURRENT_STEP ", label));
