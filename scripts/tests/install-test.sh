@@ -50,7 +50,8 @@ if command -v xdg-mime >/dev/null && command -v update-desktop-database >/dev/nu
   mkdir -p "$desktop/config" "$desktop/data"
   ask() { env -i PATH="$PATH" HOME="$desktop" XDG_CONFIG_HOME="$desktop/config" XDG_DATA_HOME="$desktop/data" \
             XDG_DATA_DIRS="$root/share:/usr/share" XDG_CURRENT_DESKTOP=X-Generic xdg-mime "$@"; }
-  app=$(ask query default application/dicom)
+  # A query that fails says nothing of its own (the answer is then empty, and said below).
+  app=$(ask query default application/dicom || true)
   [ "$app" = koltoxu.desktop ] || fail "xdg-mime gives '$app' for application/dicom"
   medium=$work/medium
   mkdir -p "$medium"
@@ -61,8 +62,11 @@ for name in ("IM000001", "DICOMDIR"):
     open(sys.argv[1] + "/" + name, "wb").write(b"\0" * 128 + b"DICM" + b"\x02\x00\x00\x00UL\x04\x00\x00\x00\x00\x00")
 PY
   for f in IM000001 DICOMDIR; do
-    type=$(ask query filetype "$medium/$f")
-    [ "$type" = application/dicom ] || fail "$f is of type '$type'"
+    type=$(ask query filetype "$medium/$f" || true)
+    [ "$type" = application/dicom ] || {
+      command -v file >/dev/null || fail "$f is of type '$type': xdg-mime reads the type with file, which is not installed"
+      fail "$f is of type '$type'"
+    }
   done
 else
   echo "xdg-utils or the desktop's cache tools are not installed: the type's application is not asked"
