@@ -52,7 +52,12 @@ class FrenchCatalogue {
     m_ok = RunProgram({"msgfmt", "-o", mo, po}) == 0;
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);
     m_locale = locale ? locale : "C";
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    m_ctype = ctype ? ctype : "C";
+    // The C library reads LANGUAGE only under a locale other than "C", in the messages'
+    // category and in the characters' one (a run without LANG has "C" in both).
     std::setlocale(LC_MESSAGES, "C.UTF-8");
+    if (m_ctype == "C" || m_ctype == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
     setenv("LANGUAGE", "fr", 1);
     const char* old = bindtextdomain("KoltOXU", nullptr);
     m_previous = old ? old : "";
@@ -63,6 +68,7 @@ class FrenchCatalogue {
     unsetenv("LANGUAGE");
     if (!m_previous.empty()) bindtextdomain("KoltOXU", m_previous.c_str());
     std::setlocale(LC_MESSAGES, m_locale.c_str());
+    std::setlocale(LC_CTYPE, m_ctype.c_str());
   }
   bool Ok() const { return m_ok; }
 
@@ -70,6 +76,7 @@ class FrenchCatalogue {
   TempDir m_dir;
   bool m_ok = false;
   std::string m_locale;
+  std::string m_ctype;
   std::string m_previous;
 };
 
