@@ -52,12 +52,14 @@ class FrenchCatalogue {
     m_ok = RunProgram({"msgfmt", "-o", mo, po}) == 0;
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);
     m_locale = locale ? locale : "C";
-    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-    m_ctype = ctype ? ctype : "C";
-    // The C library reads LANGUAGE only under a locale other than "C", in the messages'
-    // category and in the characters' one (a run without LANG has "C" in both).
+    // The C library reads LANGUAGE only under a messages locale other than "C". The widget
+    // application, made later by the first window, sets the locales from the environment
+    // again: without LANG (a bare system's shell) that was "C" and the texts stayed English.
+    // The environment names the messages locale too, for as long as the object lives.
+    if (const char* env = std::getenv("LC_MESSAGES")) m_envMessages = env;
+    m_hadEnvMessages = std::getenv("LC_MESSAGES") != nullptr;
+    setenv("LC_MESSAGES", "C.UTF-8", 1);
     std::setlocale(LC_MESSAGES, "C.UTF-8");
-    if (m_ctype == "C" || m_ctype == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
     setenv("LANGUAGE", "fr", 1);
     const char* old = bindtextdomain("KoltOXU", nullptr);
     m_previous = old ? old : "";
@@ -66,9 +68,12 @@ class FrenchCatalogue {
   }
   ~FrenchCatalogue() {
     unsetenv("LANGUAGE");
+    if (m_hadEnvMessages)
+      setenv("LC_MESSAGES", m_envMessages.c_str(), 1);
+    else
+      unsetenv("LC_MESSAGES");
     if (!m_previous.empty()) bindtextdomain("KoltOXU", m_previous.c_str());
     std::setlocale(LC_MESSAGES, m_locale.c_str());
-    std::setlocale(LC_CTYPE, m_ctype.c_str());
   }
   bool Ok() const { return m_ok; }
 
@@ -76,8 +81,9 @@ class FrenchCatalogue {
   TempDir m_dir;
   bool m_ok = false;
   std::string m_locale;
-  std::string m_ctype;
   std::string m_previous;
+  std::string m_envMessages;
+  bool m_hadEnvMessages = false;
 };
 
 }  // namespace kxtest
