@@ -87,8 +87,11 @@ mkdir -p "$user"/{home,runtime,registry}
 chmod 0700 "$user/runtime"
 chown -R 65534:65534 "$user"
 before=$(find "$stage" | sort | md5sum)
+# The program takes the place of the background job's shell (exec): the job's process id is
+# the program's, which the end below signals (signalled, the shell died and left the program
+# running after the test).
 run() {
-  setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME="$user/home" \
+  exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME="$user/home" \
     XDG_RUNTIME_DIR="$user/runtime" KX_MACHINE_REGISTRY_DIR="$user/registry" QT_QPA_PLATFORM=offscreen \
     "$@"
 }
@@ -107,6 +110,18 @@ kill -0 $pid 2>/dev/null || alive=no
 sleep 1
 kill -0 $pid 2>/dev/null || alive=no
 kill -TERM $pid 2>/dev/null || true
+# The program has ended once it is gone or a zombie left for the wait below; one still
+# running 30 s later is killed, and the test fails.
+state() { cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null || echo gone; }
+for _ in $(seq 1 300); do
+  case $(state) in Z|gone) break ;; esac
+  sleep 0.1
+done
+case $(state) in
+  Z|gone) ;;
+  *) kill -KILL $pid 2>/dev/null || true; wait $pid 2>/dev/null || true
+     fail "the program did not end when the session asked it to" ;;
+esac
 wait $pid 2>/dev/null || true
 [ -f "$config/ImageInfos.xml" ] || { cat "$work/stdout.txt" "$work/stderr.txt"; fail "the program wrote no configuration in the user's data folder"; }
 [ $alive = yes ] || { cat "$work/stdout.txt" "$work/stderr.txt"; fail "the program ended at its start"; }
