@@ -50,7 +50,8 @@ if command -v xdg-mime >/dev/null && command -v update-desktop-database >/dev/nu
   mkdir -p "$desktop/config" "$desktop/data"
   ask() { env -i PATH="$PATH" HOME="$desktop" XDG_CONFIG_HOME="$desktop/config" XDG_DATA_HOME="$desktop/data" \
             XDG_DATA_DIRS="$root/share:/usr/share" XDG_CURRENT_DESKTOP=X-Generic xdg-mime "$@"; }
-  app=$(ask query default application/dicom)
+  # A query that fails says nothing of its own (the answer is then empty, and said below).
+  app=$(ask query default application/dicom || true)
   [ "$app" = koltoxu.desktop ] || fail "xdg-mime gives '$app' for application/dicom"
   medium=$work/medium
   mkdir -p "$medium"
@@ -61,8 +62,11 @@ for name in ("IM000001", "DICOMDIR"):
     open(sys.argv[1] + "/" + name, "wb").write(b"\0" * 128 + b"DICM" + b"\x02\x00\x00\x00UL\x04\x00\x00\x00\x00\x00")
 PY
   for f in IM000001 DICOMDIR; do
-    type=$(ask query filetype "$medium/$f")
-    [ "$type" = application/dicom ] || fail "$f is of type '$type'"
+    type=$(ask query filetype "$medium/$f" || true)
+    [ "$type" = application/dicom ] || {
+      command -v file >/dev/null || fail "$f is of type '$type': xdg-mime reads the type with file, which is not installed"
+      fail "$f is of type '$type'"
+    }
   done
 else
   echo "xdg-utils or the desktop's cache tools are not installed: the type's application is not asked"
@@ -83,8 +87,11 @@ mkdir -p "$user"/{home,runtime,registry}
 chmod 0700 "$user/runtime"
 chown -R 65534:65534 "$user"
 before=$(find "$stage" | sort | md5sum)
+# The program takes the place of the background job's shell (exec): the job's process id is
+# the program's, which the end below signals (signalled, the shell died and left the program
+# running after the test).
 run() {
-  setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME="$user/home" \
+  exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME="$user/home" \
     XDG_RUNTIME_DIR="$user/runtime" KX_MACHINE_REGISTRY_DIR="$user/registry" QT_QPA_PLATFORM=offscreen \
     "$@"
 }
@@ -103,6 +110,18 @@ kill -0 $pid 2>/dev/null || alive=no
 sleep 1
 kill -0 $pid 2>/dev/null || alive=no
 kill -TERM $pid 2>/dev/null || true
+# The program has ended once it is gone or a zombie left for the wait below; one still
+# running 30 s later is killed, and the test fails.
+state() { cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null || echo gone; }
+for _ in $(seq 1 300); do
+  case $(state) in Z|gone) break ;; esac
+  sleep 0.1
+done
+case $(state) in
+  Z|gone) ;;
+  *) kill -KILL $pid 2>/dev/null || true; wait $pid 2>/dev/null || true
+     fail "the program did not end when the session asked it to" ;;
+esac
 wait $pid 2>/dev/null || true
 [ -f "$config/ImageInfos.xml" ] || { cat "$work/stdout.txt" "$work/stderr.txt"; fail "the program wrote no configuration in the user's data folder"; }
 [ $alive = yes ] || { cat "$work/stdout.txt" "$work/stderr.txt"; fail "the program ended at its start"; }

@@ -52,6 +52,13 @@ class FrenchCatalogue {
     m_ok = RunProgram({"msgfmt", "-o", mo, po}) == 0;
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);
     m_locale = locale ? locale : "C";
+    // The C library reads LANGUAGE only under a messages locale other than "C". The widget
+    // application, made later by the first window, sets the locales from the environment
+    // again: without LANG (a bare system's shell) that was "C" and the texts stayed English.
+    // The environment names the messages locale too, for as long as the object lives.
+    if (const char* env = std::getenv("LC_MESSAGES")) m_envMessages = env;
+    m_hadEnvMessages = std::getenv("LC_MESSAGES") != nullptr;
+    setenv("LC_MESSAGES", "C.UTF-8", 1);
     std::setlocale(LC_MESSAGES, "C.UTF-8");
     setenv("LANGUAGE", "fr", 1);
     const char* old = bindtextdomain("KoltOXU", nullptr);
@@ -61,6 +68,10 @@ class FrenchCatalogue {
   }
   ~FrenchCatalogue() {
     unsetenv("LANGUAGE");
+    if (m_hadEnvMessages)
+      setenv("LC_MESSAGES", m_envMessages.c_str(), 1);
+    else
+      unsetenv("LC_MESSAGES");
     if (!m_previous.empty()) bindtextdomain("KoltOXU", m_previous.c_str());
     std::setlocale(LC_MESSAGES, m_locale.c_str());
   }
@@ -71,6 +82,8 @@ class FrenchCatalogue {
   bool m_ok = false;
   std::string m_locale;
   std::string m_previous;
+  std::string m_envMessages;
+  bool m_hadEnvMessages = false;
 };
 
 }  // namespace kxtest
