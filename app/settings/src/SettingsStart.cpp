@@ -6,6 +6,7 @@
 
 #include <win32/diagnostics.h>
 #include <win32/handles.h>
+#include <win32/messagebox.h>
 #include <win32/sync.h>
 
 #include <utility>
@@ -75,22 +76,6 @@ void CSettingsStart::Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dat
   ::SetEvent(m_done);
 }
 
-namespace {
-
-// The button a box answers when nobody can choose: its default button.
-int DefaultButton(UINT type) {
-  static const int buttons[][3] = {
-      {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-      {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
-  };
-  const UINT kind = type & MB_TYPEMASK;
-  const UINT which = (type & MB_DEFMASK) >> 8;
-  if (kind > 5) return IDOK;
-  return buttons[kind][which > 2 ? 0 : which];
-}
-
-}  // namespace
-
 int CSettingsStart::Box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int boxes = 1;
   {
@@ -101,7 +86,7 @@ int CSettingsStart::Box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const KxMessageBoxHandler& previous = *m_previous;
   if (boxes == 2 || !previous) {
     KxDiagnostic("%s: %s\n", caption ? caption : "Error", text ? text : "");
-    return DefaultButton(type);
+    return KxMessageBoxDefaultAnswer(type);
   }
   return previous(owner, text, caption, type);
 }

@@ -16,8 +16,9 @@ KxMessageBoxHandler& Handler() {
   return handler;
 }
 
-// The button a box answers when nobody can choose: its default button.
-int DefaultButton(UINT type) {
+}  // namespace
+
+int KxMessageBoxDefaultAnswer(UINT type) {
   static const int buttons[][3] = {
       {IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
       {IDYES, IDNO, IDCANCEL},      {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
@@ -27,8 +28,6 @@ int DefaultButton(UINT type) {
   if (kind > 5) return IDOK;
   return buttons[kind][which > 2 ? 0 : which];
 }
-
-}  // namespace
 
 KxMessageBoxHandler KxSetMessageBoxHandler(KxMessageBoxHandler handler) {
   std::lock_guard<std::mutex> guard(HandlerLock());
@@ -45,5 +44,5 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   if (handler) return handler(owner, text ? text : "", caption ? caption : "Error", type);
   KxDiagnostic("%s: %s\n", caption ? caption : "Error", text ? text : "");
-  return DefaultButton(type);
+  return KxMessageBoxDefaultAnswer(type);
 }

@@ -46,6 +46,9 @@
 // Shows a box and answers the button chosen (IDOK, IDYES, ...).
 using KxMessageBoxHandler = std::function<int(HWND owner, LPCSTR text, LPCSTR caption, UINT type)>;
 
+// The button a box of this type answers when nobody can choose: its default button.
+int KxMessageBoxDefaultAnswer(UINT type);
+
 // Installs the handler of every later message box (an empty one restores printing);
 // answers the previous handler.
 KxMessageBoxHandler KxSetMessageBoxHandler(KxMessageBoxHandler handler);
