@@ -198,6 +198,28 @@ struct Shown {
   long peakKiB = 0;
 };
 
+// Asks the started program to close (a wrapper's process by SIGINT: it ends the program
+// with itself), ends it when it has not ended within a while, then waits for the screen
+// to be clear again before the next start (no window manager keeps a picture).
+void CloseAndWaitForAClearScreen(kxtest::XScreen& x, kxtest::ChildProcess& child) {
+  if (const unsigned long frame = x.FrameOf(child.Pid()))
+    x.AskToClose(frame);
+  else
+    child.Kill(SIGINT);
+  const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Ended(child.Pid())) {
+    if (std::chrono::steady_clock::now() > closeBy) {
+      child.Kill();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  child.Wait();
+  const auto clearBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CtShown(x.Screen()) && std::chrono::steady_clock::now() < clearBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 // One start of a program on the CT: the seconds until the image is on the screen, the peak
 // resident memory a second later; then the window is closed as the desktop closes it.
 bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<std::string>& args,
@@ -230,24 +252,7 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
   // the source of the table of where a start's memory goes (docs/benchmarks.md).
   if (const char* keep = std::getenv("KX_BENCH_START_SMAPS"); keep && *keep && program == KX_KOLTOXU)
     std::ofstream(keep, std::ios::binary) << std::ifstream("/proc/" + std::to_string(child.Pid()) + "/smaps").rdbuf();
-  if (const unsigned long frame = x.FrameOf(child.Pid()))
-    x.AskToClose(frame);
-  else  // a wrapper's process: it ends the program with itself
-    child.Kill(SIGINT);
-  // A program that does not end on the close request within a while is ended.
-  const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Ended(child.Pid())) {
-    if (std::chrono::steady_clock::now() > closeBy) {
-      child.Kill();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  child.Wait();
-  // The screen is clear again before the next start (no window manager keeps a picture).
-  const auto clearBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (CtShown(x.Screen()) && std::chrono::steady_clock::now() < clearBy)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  CloseAndWaitForAClearScreen(x, child);
   return true;
 }
 
@@ -379,22 +384,7 @@ bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::ve
   opened.seconds = std::chrono::duration<double>(shown - start).count();
   opened.fromClick = std::chrono::duration<double>(shown - clicked).count();
   if (const char* keep = std::getenv("KX_BENCH_DICOMDIR_SCREEN"); keep && *keep) x.Screen().save(keep);
-  if (const unsigned long frame = x.FrameOf(child.Pid()))
-    x.AskToClose(frame);
-  else  // a wrapper's process: it ends the program with itself
-    child.Kill(SIGINT);
-  const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Ended(child.Pid())) {
-    if (std::chrono::steady_clock::now() > closeBy) {
-      child.Kill();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  child.Wait();
-  const auto clearBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (CtShown(x.Screen()) && std::chrono::steady_clock::now() < clearBy)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  CloseAndWaitForAClearScreen(x, child);
   return true;
 }
 

@@ -146,6 +146,19 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // The composer shows an image on its page (the phantom's grey body in the middle of the
   // preview).
+  // Waits up to 60 s for the screen to show the composer's image, then keeps the last
+  // screen as the named picture: whether it showed.
+  bool ScreenShowsComposerImage(const char* png) {
+    QImage shot;
+    const bool shows = programtest::WaitFor(
+        [&] {
+          shot = x->Screen();
+          return ComposerShowsImage(shot);
+        },
+        60);
+    shot.save(QString::fromStdString(OutputPath(png)));
+    return shows;
+  }
   bool ComposerShowsImage(const QImage& shot) {
     const std::vector<int> g = x->Geometry(composer);
     const QRgb p = shot.pixel(g[0] + g[2] * 36 / 100, g[1] + g[3] * 41 / 100);
@@ -359,15 +372,7 @@ TEST_F(FilmComposerProgram, ImagesSentByTheKeysShowInTheComposerAboveTheFrameAnd
   KeyOnView("F2");
   // The frame had the keys, the composer stays above it and shows the image on its page
   // (the phantom's grey body in the middle of the preview).
-  QImage shot;
-  EXPECT_TRUE(programtest::WaitFor(
-      [&] {
-        shot = x->Screen();
-        return ComposerShowsImage(shot);
-      },
-      60))
-      << "the composer does not show the image above the frame";
-  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_sent.png")));
+  EXPECT_TRUE(ScreenShowsComposerImage("koltoxu_film_program_sent.png")) << "the composer does not show the image above the frame";
   // The 2 x 2 layout button (the template's 242, 35 units, 24 x 18): the four images on
   // one page. The composer's place is read again: it has settled since it first showed.
   ASSERT_TRUE(FindComposer(10));
@@ -817,15 +822,7 @@ TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   // back below it, out of sight).
   KeyOnView("F2");
   ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer after the save";
-  QImage again;
-  EXPECT_TRUE(programtest::WaitFor(
-      [&] {
-        again = x->Screen();
-        return ComposerShowsImage(again);
-      },
-      60))
-      << "the composer came back below the frame";
-  again.save(QString::fromStdString(OutputPath("koltoxu_film_program_shown_again.png")));
+  EXPECT_TRUE(ScreenShowsComposerImage("koltoxu_film_program_shown_again.png")) << "the composer came back below the frame";
   Close();
 }
 
@@ -857,15 +854,7 @@ TEST_F(FilmComposerProgram, AFilmWhoseStudyAnotherFileReplacedSavesWhole) {
     Pause(500);
   }
   ASSERT_TRUE(FindComposer(10)) << "the composer went with the study";
-  QImage shot;
-  EXPECT_TRUE(programtest::WaitFor(
-      [&] {
-        shot = x->Screen();
-        return ComposerShowsImage(shot);
-      },
-      60))
-      << "the composer no longer shows the images";
-  shot.save(QString::fromStdString(OutputPath("koltoxu_film_program_replaced_composer.png")));
+  EXPECT_TRUE(ScreenShowsComposerImage("koltoxu_film_program_replaced_composer.png")) << "the composer no longer shows the images";
   ClickSaveAs();
   unsigned long dialog = 0;
   const bool asked = programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60);

@@ -48,6 +48,18 @@
 
 namespace {
 
+// The test print server as the composer's 8-bit DICOM printer.
+DPt::PrinterParams FilmRoomPrinter(int port) {
+  DPt::PrinterParams printer;
+  printer.description = "Film room";
+  printer.myAETitle = "KOLTOXU";
+  printer.aeTitle = "TESTPRINTER";
+  printer.hostName = "127.0.0.1";
+  printer.port = port;
+  printer.bitDepth = 8;
+  return printer;
+}
+
 class FilmComposerSendTest : public StartedFrameFixture {
  public:
   FilmComposerSendTest() : StartedFrameFixture("kx-film-send") {}
@@ -253,13 +265,7 @@ TEST_F(FilmComposerSendTest, AFilmOutlivesTheStudyItCameFromWhicheverWayAnotherO
   } ways[] = {{"a DICOM file", other, true}, {"a DICOMDIR", cd + "/DICOMDIR", false}, {"a served study", served, true}};
   kxtest::PrintServer server(std::filesystem::path(m_files.Path()) / "printer");
   ASSERT_TRUE(server.Start()) << server.Error();
-  DPt::PrinterParams printer;
-  printer.description = "Film room";
-  printer.myAETitle = "KOLTOXU";
-  printer.aeTitle = "TESTPRINTER";
-  printer.hostName = "127.0.0.1";
-  printer.port = server.Port();
-  printer.bitDepth = 8;
+  const DPt::PrinterParams printer = FilmRoomPrinter(server.Port());
   DPt::FilmDesc film;
   film.filmSizeId = "8INX10IN";
   film.width = 400;
@@ -348,13 +354,7 @@ TEST_F(FilmComposerSendTest, TheImagesThePrinterStoredAreTheComposersRenderingOf
   } restore{composer};
   composer->SetLayout(2, 2);
   composer->m_keepFilm = true;
-  DPt::PrinterParams printer;
-  printer.description = "Film room";
-  printer.myAETitle = "KOLTOXU";
-  printer.aeTitle = "TESTPRINTER";
-  printer.hostName = "127.0.0.1";
-  printer.port = server.Port();
-  printer.bitDepth = 8;
+  const DPt::PrinterParams printer = FilmRoomPrinter(server.Port());
   DPt::FilmDesc film;
   film.filmSizeId = "14INX17IN";
   film.width = 1400;

@@ -191,6 +191,31 @@ inline int GridShowing(const QImage& screen, int columns, int rows, int bottom =
   return CellsShowing(screen, kTreeBarWidth, 0, kViewWidth, bottom, columns, rows);
 }
 
+// The number of the rectangle's pixels that stand out from the given background (the
+// tree's texts and icons).
+inline int InkPixels(const QImage& screen, int left, int top, int right, int bottom, QRgb background) {
+  const int back = qGray(background);
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (std::abs(qGray(screen.pixel(x, y)) - back) > 60) ++n;
+  return n;
+}
+// The tree bar at the left of a one-monitor screen shows its fourth row (the series):
+// texts and icons against the background of the tree's empty lower part.
+inline bool SeriesRowShown(const QImage& screen) { return InkPixels(screen, 4, 62, 270, 84, screen.pixel(4, 300)) > 20; }
+// The grey pixels of the thumbnail strip along the bottom, right of the tree bar (the
+// preference's default place), sampled on a grid: the thumbnails that have arrived.
+inline int StripThumbnailPixels(const QImage& s) {
+  int n = 0;
+  for (int y = 575; y < 660; y += 4)
+    for (int px = kTreeBarWidth + 4; px < kMonitorWidth; px += 6) {
+      const QRgb p = s.pixel(px, y);
+      n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
+    }
+  return n;
+}
+
 // The cells of the 2 x 2 grid whose centre shows the phantom's grey body, one character a
 // cell ("1" shows it): "1001" for the first and the last cell. An error image is dark
 // there, an empty cell black.

@@ -176,30 +176,14 @@ TEST_F(ProgramRobustness, ADicomDirSeriesWithAPipeAFolderAndADeviceInPlaceOfImag
   if (!x->HasInput()) GTEST_SKIP() << "the X server takes no input from clients (XTEST)";
   // The series is the fourth row of the tree (texts against the background of its empty
   // lower part), 20 pixels a row from the top of the bar.
-  const auto seriesRow = [](const QImage& s) {
-    const int back = qGray(s.pixel(4, 300));
-    int ink = 0;
-    for (int yy = 62; yy < 84; ++yy)
-      for (int xx = 4; xx < 270; ++xx) ink += std::abs(qGray(s.pixel(xx, yy)) - back) > 60 ? 1 : 0;
-    return ink > 20;
-  };
-  ASSERT_TRUE(WaitFor([&] { return seriesRow(x->Screen()); }, 60)) << "no series row";
+  ASSERT_TRUE(WaitFor([&] { return SeriesRowShown(x->Screen()); }, 60)) << "no series row";
   x->Click(110, 73, 2);
   // The first image on the grid, right of the tree bar above the thumbnail strip, and grey
   // thumbnails of the readable images in the strip along the bottom.
-  const auto thumbnails = [](const QImage& s) {
-    int n = 0;
-    for (int y = 575; y < 660; y += 4)
-      for (int px = kTreeBarWidth + 4; px < kMonitorWidth; px += 6) {
-        const QRgb p = s.pixel(px, y);
-        n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
-      }
-    return n;
-  };
-  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && thumbnails(s) > 100; }, 60,
+  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && StripThumbnailPixels(s) > 100; }, 60,
         "koltoxu_program_dicomdir_pipe_folder_device.png");
   EXPECT_EQ(GridShowing(screen, 1, 1, 565), 1) << "the series' first image is not on the grid";
-  EXPECT_GT(thumbnails(screen), 100) << "no thumbnails of the readable images";
+  EXPECT_GT(StripThumbnailPixels(screen), 100) << "no thumbnails of the readable images";
   // Each place of the strip (98 pixels apart): a picture of many grey levels (an image,
   // some 220) or of a few (the error picture of a refused image, some 50).
   std::string levelCounts;

@@ -64,19 +64,6 @@ int CountColour(const QImage& screen, QRgb colour, int left, int top, int right,
   return n;
 }
 
-// The number of the rectangle's pixels that stand out from the given background (the
-// tree's texts and icons).
-int InkPixels(const QImage& screen, int left, int top, int right, int bottom, QRgb background) {
-  const int back = qGray(background);
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (std::abs(qGray(screen.pixel(x, y)) - back) > 60) ++n;
-  return n;
-}
-// The tree bar at the left of a one-monitor screen shows its fourth row (the series):
-// texts and icons against the background of the tree's empty lower part.
-bool SeriesRowShown(const QImage& screen) { return InkPixels(screen, 4, 62, 270, 84, screen.pixel(4, 300)) > 20; }
 
 // The pixels that are not black in a band of 60 rows across the middle of a cell of the
 // 2 x 2 grid, its frame left out: where a cell writes why its series shows nothing.
@@ -964,19 +951,10 @@ TEST_F(ProgramTreeBar, ASeriesOfADicomDirOpensFromTheTreeBarIntoTheGridWithItsTh
   x->Click(110, 73, 2);
   // The grid right of the tree bar above the thumbnail strip, which lies along the bottom
   // (the preference's default) and fills as the thumbnails arrive: grey pictures in it.
-  const auto thumbnails = [](const QImage& s) {
-    int n = 0;
-    for (int y = 575; y < 660; y += 4)
-      for (int px = kTreeBarWidth + 4; px < kMonitorWidth; px += 6) {
-        const QRgb p = s.pixel(px, y);
-        n += (qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) ? 1 : 0;
-      }
-    return n;
-  };
-  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && thumbnails(s) > 100; }, 60,
+  Shows([&](const QImage& s) { return GridShowing(s, 1, 1, 565) == 1 && StripThumbnailPixels(s) > 100; }, 60,
         "koltoxu_program_tree_bar_series.png");
   EXPECT_EQ(GridShowing(screen, 1, 1, 565), 1) << "not on the grid";
-  EXPECT_GT(thumbnails(screen), 100) << "no thumbnails";
+  EXPECT_GT(StripThumbnailPixels(screen), 100) << "no thumbnails";
   Close();
 }
 
