@@ -475,10 +475,14 @@ struct ServedSeries {
 
 class ServedStudyTest : public MainViewTest {
  public:
-  // What Start changes for the cases after this one: the trusted certificates' file and
-  // the servers of the settings, put back as they were.
+  // What Start changes for the cases after this one: the trusted certificates' file, the
+  // servers of the settings and the viewer's current server (a served study over SSL left
+  // the MPR workspace without its export layout for the workspace tests after it), put back
+  // as they were.
   void SetUp() override {
     if (const char* file = std::getenv("SSL_CERT_FILE")) m_certFile = file;
+    m_currentServer = viewer::CViewerContext::Get().GetCurrentServer();
+    m_currentServerSsl = viewer::CViewerContext::Get().IsCurrentServerSSL();
     MainViewTest::SetUp();
     if (HasFatalFailure()) return;
     std::vector<RemoteServerSettings> servers;
@@ -487,6 +491,7 @@ class ServedStudyTest : public MainViewTest {
   }
   void TearDown() override {
     MainViewTest::TearDown();
+    viewer::CViewerContext::Get().SetCurrentServer(m_currentServer, m_currentServerSsl);
     if (m_certFile)
       ::setenv("SSL_CERT_FILE", m_certFile->c_str(), 1);
     else
@@ -501,6 +506,8 @@ class ServedStudyTest : public MainViewTest {
     }
   }
   std::optional<std::string> m_certFile;
+  std::string m_currentServer;
+  bool m_currentServerSsl = false;
   bool m_serversRead = false;
   std::set<int> m_servers;
   std::map<std::string, Answer> Routes(const std::vector<ServedSeries>& all) {
