@@ -418,7 +418,9 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
 // composer (a parallel stack of 100 thin planes, a radial fan of 90 planes, a parallel stack
 // of 60 slabs 5 mm thick, MIP), the vessel analysis layout, and the close. A row per step:
 // the resident memory once the step has ended and the peak during the step (the
-// process's peak reset before each step through /proc/self/clear_refs). Counters: the
+// process's peak reset before each step through /proc/self/clear_refs), the resident memory
+// split into anonymous pages (the heap, stacks), mapped files (libraries, fonts) and shared
+// memory (the X shared surfaces). Counters: the
 // viewer's resident memory before the session, the session's peak, the resident memory
 // after the close, and the goal (the viewer's memory plus twice the volume's voxels).
 // Not timed: the rows are memory.
@@ -429,7 +431,7 @@ void WriteClearRefs() {
 
 struct StepRow {
   std::string step;
-  double rss, peak;
+  double rss, peak, anon, file, shmem;
 };
 
 // Handles messages and paints until the views have drawn (no background pass left).
@@ -454,7 +456,8 @@ void BM_WorkspaceSession(benchmark::State& state) {
   auto row = [&](const char* step) {
     const double peak = StatusMiB("VmHWM:");
     sessionPeak = std::max(sessionPeak, peak);
-    rows.push_back({std::to_string(session) + ". " + step, StatusMiB("VmRSS:"), peak});
+    rows.push_back({std::to_string(session) + ". " + step, StatusMiB("VmRSS:"), peak, StatusMiB("RssAnon:"),
+                    StatusMiB("RssFile:"), StatusMiB("RssShmem:")});
     WriteClearRefs();
   };
   const double viewerMiB = StatusMiB("VmRSS:");
@@ -489,7 +492,8 @@ void BM_WorkspaceSession(benchmark::State& state) {
       SettleFor(entry, 4000);
       row("3D volume rendering");
       if (!view->SelectLayout("MPR_Export_Root")) {
-        failure = "the export layout did not build: " + view->GetLayoutError();
+        failure = "the export layout did not build: ";
+        failure += view->GetLayoutError();
         entry.Close();
         break;
       }
@@ -562,11 +566,12 @@ void BM_WorkspaceSession(benchmark::State& state) {
     state.SkipWithError(failure.c_str());
     return;
   }
-  std::printf("\nWorkspace session, 300 x 512 x 512 (%.1f MiB of voxels), viewer %.1f MiB, goal peak %.1f MiB\n",
-              volumeMiB, viewerMiB, viewerMiB + 2.0 * volumeMiB);
-  std::printf("%-44s %12s %14s\n", "step", "VmRSS MiB", "step peak MiB");
-  for (const StepRow& r : rows) std::printf("%-44s %12.1f %14.1f\n", r.step.c_str(), r.rss, r.peak);
-  std::printf("films handed over: %zu\n\n", caller.filmed.size());
+  KxPrintfC("\nWorkspace session, 300 x 512 x 512 (%.1f MiB of voxels), viewer %.1f MiB, goal peak %.1f MiB\n",
+            volumeMiB, viewerMiB, viewerMiB + 2.0 * volumeMiB);
+  KxPrintfC("%-44s %10s %10s %10s %10s %10s\n", "step", "VmRSS MiB", "step peak", "anonymous", "files", "shared");
+  for (const StepRow& r : rows)
+    KxPrintfC("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f\n", r.step.c_str(), r.rss, r.peak, r.anon, r.file, r.shmem);
+  KxPrintfC("films handed over: %zu\n\n", caller.filmed.size());
   state.counters["viewer_MiB"] = viewerMiB;
   state.counters["volume_MiB"] = volumeMiB;
   state.counters["session_peak_MiB"] = sessionPeak;
