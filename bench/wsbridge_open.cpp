@@ -423,7 +423,8 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
 // memory (the X shared surfaces). Counters: the
 // viewer's resident memory before the session, the session's peak, the resident memory
 // after the close, and the goal (the viewer's memory plus twice the volume's voxels).
-// Not timed: the rows are memory.
+// Not timed: the rows are memory. Run in a process of its own (--benchmark_filter=
+// WorkspaceSession/1 or /0): after other benchmarks its viewer row holds what they kept.
 void WriteClearRefs() {
   std::ofstream out("/proc/self/clear_refs");
   out << "5";
@@ -619,11 +620,13 @@ void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WorkspaceSession)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OpenToFirstPaintedView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_DragMainPlaneLine)->Unit(benchmark::kMillisecond)->Iterations(80)->UseRealTime();
 #if defined(KX_BENCH_VTK)
 BENCHMARK(BM_Yardstick_VtkFirstViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 #endif
+// Last, so that the rows above are measured as before; its own rows are a process's of their
+// own (--benchmark_filter=WorkspaceSession/1), as in docs/benchmarks.md.
+BENCHMARK(BM_WorkspaceSession)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 BENCHMARK_MAIN();
