@@ -38,6 +38,13 @@
 #include <win32/cnumbers.h>
 
 #include <advworkspace/OXU_ManagerTreeFactory.h>
+#include <rastercore/TI_Multithread.h>
+#include <reslicer/MPR_Export.h>
+#include <reslicer/MPR_ExportDlgGeneration.h>
+#include <reslicer/MPR_ExportDlgManager.h>
+#include <reslicer/MPR_ExportProtocol.h>
+#include <reslicer/MPR_Params.h>
+#include <viewgrid/Dsp_RootManager.h>
 #include <reslicer/MPR_GE.h>
 #include <reslicer/MPR_Params.h>
 #include <reslicer/MPR_Window.h>
@@ -139,10 +146,16 @@ Site& TheSite(bool frameWise) {
   return *s;
 }
 
-// The window of the caller, which the frame tells that it closes.
+// The window of the caller, which the frame tells that it closes; it takes the files an
+// export hands to the film composer (their paths, removed at the session's end).
 class Caller : public CWnd {
  public:
+  std::vector<std::string> filmed;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == MPR_kAddFileToFilmComposer) {
+      filmed.push_back(*reinterpret_cast<const std::string*>(wParam));
+      return 0;
+    }
     if (message >= 1324 && message <= 1387) return 0;
     return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -399,6 +412,174 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
   state.counters["missed"] = missed;
 }
 
+// A whole workspace session on the 300-slice series, one step after the other in one
+// process, as a user goes through it: the workspace opened on its default layout, the 2 x 2
+// MPR layout, the MPR + 3D MIP layout, the 3D volume rendering layout, the export layout with three exports to the film
+// composer (a parallel stack of 100 thin planes, a radial fan of 90 planes, a parallel stack
+// of 60 slabs 5 mm thick, MIP), the vessel analysis layout, and the close. A row per step:
+// the resident memory once the step has ended and the peak during the step (the
+// process's peak reset before each step through /proc/self/clear_refs), the resident memory
+// split into anonymous pages (the heap, stacks), mapped files (libraries, fonts) and shared
+// memory (the X shared surfaces). Counters: the
+// viewer's resident memory before the session, the session's peak, the resident memory
+// after the close, and the goal (the viewer's memory plus twice the volume's voxels).
+// Not timed: the rows are memory. Run in a process of its own (--benchmark_filter=
+// WorkspaceSession/1 or /0): after other benchmarks its viewer row holds what they kept.
+void WriteClearRefs() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+struct StepRow {
+  std::string step;
+  double rss, peak, anon, file, shmem;
+};
+
+// Handles messages and paints until the views have drawn (no background pass left).
+void SettleFor(Ext_Interface& entry, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    kxtest::PumpMessages();
+    if (entry.getWnd()) ::UpdateWindow(entry.getWnd()->GetSafeHwnd());
+  }
+}
+
+void BM_WorkspaceSession(benchmark::State& state) {
+  Site& site = TheSite(state.range(0) != 0);
+  Caller caller;
+  if (!caller.CreateEx(0, nullptr, "caller", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) {
+    state.SkipWithError("no caller window");
+    return;
+  }
+  std::vector<StepRow> rows;
+  double sessionPeak = 0.0;
+  int session = 0;
+  auto row = [&](const char* step) {
+    const double peak = StatusMiB("VmHWM:");
+    sessionPeak = std::max(sessionPeak, peak);
+    rows.push_back({std::to_string(session) + ". " + step, StatusMiB("VmRSS:"), peak, StatusMiB("RssAnon:"),
+                    StatusMiB("RssFile:"), StatusMiB("RssShmem:")});
+    WriteClearRefs();
+  };
+  const double viewerMiB = StatusMiB("VmRSS:");
+  double volumeMiB = 0.0;
+  for (auto& image : site.images) volumeMiB += image->GetWidth() * static_cast<double>(image->GetHeight()) * 2.0;
+  volumeMiB /= 1024.0 * 1024.0;
+  std::vector<std::unique_ptr<MPR_ExportProtocol>> protocols;
+  std::vector<std::filesystem::path> folders;
+  std::string failure;
+  for (auto _ : state) {
+    ++session;
+    WriteClearRefs();
+    row("viewer (images loaded)");
+    {
+      Ext_Interface entry;
+      if (!entry.CreateFrame(DM_MAIN_MONITOR, site.site.File("Languages/LangEN.xml"), false) ||
+          !entry.Show(site.Patient())) {
+        failure = site.messages.empty() ? "the workspace did not open" : site.messages.back();
+        break;
+      }
+      entry.SetCallerWindow(caller.GetSafeHwnd());
+      Ext_OXU_View* view = ViewOf(entry);
+      SettleFor(entry, 3000);
+      row("open, default layout painted");
+      view->SendMessage(WM_COMMAND, 32773, 0);
+      SettleFor(entry, 3000);
+      row("MPR 2 x 2");
+      view->SendMessage(WM_COMMAND, 32801, 0);
+      SettleFor(entry, 4000);
+      row("MPR + 3D MIP");
+      view->SendMessage(WM_COMMAND, 32803, 0);
+      SettleFor(entry, 4000);
+      row("3D volume rendering");
+      if (!view->SelectLayout("MPR_Export_Root")) {
+        failure = "the export layout did not build: ";
+        failure += view->GetLayoutError();
+        entry.Close();
+        break;
+      }
+      SettleFor(entry, 3000);
+      row("export layout");
+      std::string type = "Stack_Dialog";
+      auto* dialog = view->GetRootManager()
+                         ? dynamic_cast<MPR_ExportDlgManager*>(view->GetRootManager()->SeekSubManagerByType(&type))
+                         : nullptr;
+      if (!dialog) {
+        failure = "the export layout has no export dialog";
+        entry.Close();
+        break;
+      }
+      dialog->SetMainWindow(&caller);
+      struct Export {
+        const char* step;
+        bool radial;
+        unsigned int count;
+        float thickness;
+      };
+      const Export exports[] = {{"export 1: parallel, 100 thin planes", false, 100, 0.0f},
+                                {"export 2: radial, 90 planes", true, 90, 0.0f},
+                                {"export 3: parallel, 60 slabs of 5 mm MIP", false, 60, 5.0f}};
+      for (const Export& e : exports) {
+        std::unique_ptr<MPR_ExportProtocol> p;
+        if (e.radial)
+          p = std::make_unique<MPR_ExportRadialProtocol>();
+        else
+          p = std::make_unique<MPR_ExportParallelProtocol>();
+        p->SetAddRefImage(false);
+        p->SetMesureExtremValue(e.radial ? -89.0f : -60.0f, 0);
+        p->SetMesureExtremValue(e.radial ? 89.0f : 60.0f, 1);
+        p->SetNbSlices(e.count);
+        p->SetSliceThickness(e.thickness);
+        p->SetProjectionMode(1);
+        TI_Multithread().StopBackgroundWait(0);
+        dialog->GetMPRParams()->SetExportProtocol(p.get());
+        protocols.push_back(std::move(p));
+        std::string error;
+        if (!dialog->Export("bench", false, true, &error)) {
+          failure = std::string(e.step) + ": " + error;
+          break;
+        }
+        folders.push_back(dialog->GetJob()->Generation().Folder());
+        while (dialog->GetJob()->IsRunning()) kxtest::PumpMessages();
+        dialog->GetJob()->Wait();
+        SettleFor(entry, 1000);
+        row(e.step);
+      }
+      if (!failure.empty()) {
+        entry.Close();
+        break;
+      }
+      view->SendMessage(WM_COMMAND, 32796, 0);
+      SettleFor(entry, 3000);
+      row("vessel analysis layout");
+      entry.Close();
+      kxtest::PumpMessages();
+    }
+    row("closed");
+  }
+  caller.DestroyWindow();
+  for (const std::string& f : caller.filmed) std::filesystem::remove(f);
+  for (const auto& f : folders) {
+    std::error_code ec;
+    std::filesystem::remove_all(f, ec);
+  }
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
+  }
+  KxPrintfC("\nWorkspace session, 300 x 512 x 512 (%.1f MiB of voxels), viewer %.1f MiB, goal peak %.1f MiB\n",
+            volumeMiB, viewerMiB, viewerMiB + 2.0 * volumeMiB);
+  KxPrintfC("%-44s %10s %10s %10s %10s %10s\n", "step", "VmRSS MiB", "step peak", "anonymous", "files", "shared");
+  for (const StepRow& r : rows)
+    KxPrintfC("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f\n", r.step.c_str(), r.rss, r.peak, r.anon, r.file, r.shmem);
+  KxPrintfC("films handed over: %zu\n\n", caller.filmed.size());
+  state.counters["viewer_MiB"] = viewerMiB;
+  state.counters["volume_MiB"] = volumeMiB;
+  state.counters["session_peak_MiB"] = sessionPeak;
+  state.counters["goal_peak_MiB"] = viewerMiB + 2.0 * volumeMiB;
+  state.counters["closed_MiB"] = rows.empty() ? 0.0 : rows.back().rss;
+}
+
 #if defined(KX_BENCH_VTK)
 
 void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
@@ -444,5 +625,8 @@ BENCHMARK(BM_DragMainPlaneLine)->Unit(benchmark::kMillisecond)->Iterations(80)->
 #if defined(KX_BENCH_VTK)
 BENCHMARK(BM_Yardstick_VtkFirstViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 #endif
+// Last, so that the rows above are measured as before; its own rows are a process's of their
+// own (--benchmark_filter=WorkspaceSession/1), as in docs/benchmarks.md.
+BENCHMARK(BM_WorkspaceSession)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 BENCHMARK_MAIN();
