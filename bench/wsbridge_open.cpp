@@ -76,6 +76,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -138,11 +139,28 @@ struct Site {
   std::vector<std::string> messages;
 };
 
+// The folders of the sites, removed when the process ends (the sites themselves are never
+// destroyed): each run left its 150 MB series behind.
+std::vector<std::string>& SiteFolders() {
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
+}
+void RemoveSiteFolders() {
+  for (const std::string& folder : SiteFolders()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+}
+
 Site& TheSite(bool frameWise) {
   // Made on first use and kept to the end: the images outlive every frame.
   static Site* sites[2] = {nullptr, nullptr};
   Site*& s = sites[frameWise ? 1 : 0];
-  if (!s) s = new Site(frameWise);
+  if (!s) {
+    s = new Site(frameWise);
+    if (SiteFolders().empty()) std::atexit(RemoveSiteFolders);
+    for (const kxtest::TempDir* dir : {&s->registry, &s->site, &s->series}) SiteFolders().push_back(dir->Path());
+  }
   return *s;
 }
 
