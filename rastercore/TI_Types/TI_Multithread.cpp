@@ -42,7 +42,9 @@ TI_Multithread& TI_Multithread::operator=(const TI_Multithread& other) {
 
 void TI_Multithread::RemoveCompletionMessages() {
   MSG m{};
-  while (PeekMessageA(&m, nullptr, kCompletionMessage, kCompletionMessage, PM_REMOVE)) {
+  // Posted messages only: the completion messages are posted, and a look at input would run
+  // the window system's event loop at every stop of a pass.
+  while (PeekMessageA(&m, nullptr, kCompletionMessage, kCompletionMessage, PM_REMOVE | PM_QS_POSTMESSAGE)) {
   }
 }
 

@@ -559,7 +559,12 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
   Queue& q = OwnQueue();
   const DWORD mask = MaskOf(removeMsg);
   if (Retrieve(q, msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, mask)) return TRUE;
-  // Nothing yet: let the thread's other event loop deliver what is ready (input), then look again.
+  // Nothing yet: let the thread's other event loop deliver what is ready (input, and the
+  // exposures that become paints), then look again. A look at posted messages alone
+  // (PM_QS_POSTMESSAGE) has nothing to gain from that loop, which posts none, and skips it:
+  // running it cost a background pass's stop, which drops the completion messages so, a
+  // tenth of the workspace's opening.
+  if (!(mask & (QS_INPUT | QS_PAINT))) return FALSE;
   std::function<void(DWORD)> wait;
   {
     std::lock_guard<std::mutex> g(q.lock);

@@ -106,3 +106,46 @@ TEST(Messages, TheQuitRequestComesOutOnlyWhereTheRangeTakesItIn) {
   EXPECT_EQ(m.wParam, 5u);
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
+
+// A look at posted messages alone (PM_QS_POSTMESSAGE) finds and removes them as any look
+// does, but leaves the thread's other event loop alone, which delivers input and paints and
+// posts nothing: a background pass's stop drops its completion messages so, and running that
+// loop at every stop cost a tenth of the workspace's opening. A look that takes input in
+// still runs it.
+TEST(Messages, ALookAtPostedMessagesAloneLeavesTheOtherEventLoopAlone) {
+  KxEnsureMessageQueue();
+  int loops = 0;
+  KxSetQueueWaitHandler(GetCurrentThreadId(), [&loops](DWORD) { ++loops; });
+  HWND a = KxCreateWindowHandle(nullptr);
+  MSG m{};
+  struct Case {
+    UINT flags;
+    bool posted;
+    bool found;
+    int loopsRun;
+  };
+  const Case cases[] = {
+      {PM_REMOVE | PM_QS_POSTMESSAGE, true, true, 0},
+      {PM_REMOVE | PM_QS_POSTMESSAGE, false, false, 0},
+      {PM_NOREMOVE | PM_QS_POSTMESSAGE, false, false, 0},
+      {PM_REMOVE, true, true, 0},   // found at once: no need of the loop
+      {PM_REMOVE, false, false, 1},  // nothing queued: the loop may deliver input
+      {PM_REMOVE | PM_QS_INPUT, false, false, 1},
+      {PM_REMOVE | PM_QS_PAINT, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << (c.posted ? " posted" : " empty"));
+    loops = 0;
+    if (c.posted) {
+      ASSERT_TRUE(PostMessageA(a, WM_USER + 12, 7, 0));
+    }
+    EXPECT_EQ(PeekMessageA(&m, nullptr, WM_USER + 12, WM_USER + 12, c.flags) != FALSE, c.found);
+    if (c.found) {
+      EXPECT_EQ(m.wParam, 7u);
+    }
+    EXPECT_EQ(loops, c.loopsRun);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER + 12, WM_USER + 12, PM_NOREMOVE | PM_QS_POSTMESSAGE));
+  }
+  KxSetQueueWaitHandler(GetCurrentThreadId(), nullptr);
+  KxDestroyWindowHandle(a);
+}
