@@ -72,6 +72,31 @@ class PaintTest : public ::testing::Test {
   HWND top = nullptr;
 };
 
+// A window's painting as the tests give it: its client area painted with the scene, or
+// filled with one colour.
+std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> PaintsWith(std::function<void(HDC, const RECT&)> draw) {
+  return [draw](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    draw(dc, c);
+    EndPaint(hwnd, &ps);
+    return true;
+  };
+}
+std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> PaintsScene() {
+  return PaintsWith([](HDC dc, const RECT& c) { Scene(dc, c.right, c.bottom); });
+}
+std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> PaintsColour(COLORREF colour) {
+  return PaintsWith([colour](HDC dc, const RECT& c) {
+    HBRUSH b = CreateSolidBrush(colour);
+    FillRect(dc, &c, b);
+    DeleteObject(b);
+  });
+}
+
 }  // namespace
 
 TEST_F(PaintTest, WindowPixelsEqualTheSameDrawingInMemoryByteForByte) {
@@ -79,16 +104,7 @@ TEST_F(PaintTest, WindowPixelsEqualTheSameDrawingInMemoryByteForByte) {
                         nullptr, nullptr, nullptr);
   HWND view = CreateWindowExA(WS_EX_CLIENTEDGE, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 8, 8, 240, 150, top,
                               nullptr, nullptr, nullptr);
-  rec::Handle(view, [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-    if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    RECT c;
-    GetClientRect(h, &c);
-    Scene(dc, c.right, c.bottom);
-    EndPaint(h, &ps);
-    return true;
-  });
+  rec::Handle(view, PaintsScene());
   UpdateWindow(top);
   kxtest::PumpMessages();
   RECT c;
@@ -322,32 +338,9 @@ TEST_F(PaintTest, WindowsCoveredByTheirChildrenHoldNoSurface) {
                         nullptr);
   HWND middle = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, top, nullptr, nullptr, nullptr);
   HWND inner = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, middle, nullptr, nullptr, nullptr);
-  const auto fill = [](COLORREF colour) {
-    return [colour](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
-      if (m != WM_PAINT) return false;
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT c;
-      GetClientRect(hwnd, &c);
-      HBRUSH b = CreateSolidBrush(colour);
-      FillRect(dc, &c, b);
-      DeleteObject(b);
-      EndPaint(hwnd, &ps);
-      return true;
-    };
-  };
-  rec::Handle(top, fill(RGB(0, 0, 255)));
-  rec::Handle(middle, fill(RGB(255, 0, 0)));
-  rec::Handle(inner, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
-    if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT c;
-    GetClientRect(hwnd, &c);
-    Scene(dc, c.right, c.bottom);
-    EndPaint(hwnd, &ps);
-    return true;
-  });
+  rec::Handle(top, PaintsColour(RGB(0, 0, 255)));
+  rec::Handle(middle, PaintsColour(RGB(255, 0, 0)));
+  rec::Handle(inner, PaintsScene());
   UpdateWindow(top);
   kxtest::PumpMessages();
   EXPECT_EQ(kxuser::WindowSurface(top), nullptr);
@@ -409,28 +402,8 @@ TEST_F(PaintTest, AWindowItsChildCoversButForABandHoldsOnlyTheBand) {
                         nullptr);
   HWND view = CreateWindowExA(0, rec::ClassName(), "", WS_CHILD | WS_VISIBLE, 0, 10, w, h - 10, top, nullptr, nullptr,
                               nullptr);
-  rec::Handle(top, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
-    if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT c;
-    GetClientRect(hwnd, &c);
-    HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
-    FillRect(dc, &c, b);
-    DeleteObject(b);
-    EndPaint(hwnd, &ps);
-    return true;
-  });
-  rec::Handle(view, [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
-    if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT c;
-    GetClientRect(hwnd, &c);
-    Scene(dc, c.right, c.bottom);
-    EndPaint(hwnd, &ps);
-    return true;
-  });
+  rec::Handle(top, PaintsColour(RGB(0, 0, 255)));
+  rec::Handle(view, PaintsScene());
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   kxtest::PumpMessages();
   // The view's picture, drawn in memory at the view's size (the view moves down and keeps
@@ -489,16 +462,7 @@ TEST_F(PaintTest, ResizedWindowsShowTheirWholePictureWhetherOrNotTheyKeepTheirPi
     return RegisterClassExA(&wc) != 0;
   }();
   ASSERT_TRUE(registered);
-  const auto scene = [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
-    if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT c;
-    GetClientRect(hwnd, &c);
-    Scene(dc, c.right, c.bottom);
-    EndPaint(hwnd, &ps);
-    return true;
-  };
+  const auto scene = PaintsScene();
   const auto differing = [](HWND hwnd, int w, int h) {
     MemoryPicture mem(w, h);
     Scene(mem.dc, w, h);
