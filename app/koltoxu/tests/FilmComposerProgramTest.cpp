@@ -146,6 +146,25 @@ class FilmComposerProgram : public ::testing::Test {
   }
   // The composer shows an image on its page (the phantom's grey body in the middle of the
   // preview).
+  // The shown image sent to the composer by F2, the composer showing it.
+  void SendTheShownImageByF2() {
+    KeyOnView("F2");
+    ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
+    ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
+        << "the composer does not show the image";
+    ASSERT_TRUE(FindComposer(10));
+  }
+  // The dialog a command opened once it holds the keyboard (0 when none does within a
+  // minute), the screen then kept as the named picture.
+  unsigned long DialogWithTheKeyboard(const char* png) {
+    unsigned long dialog = 0;
+    if (!programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60))
+      dialog = 0;
+    QImage shot = ScreenShowing([](const QImage&) { return true; });
+    if (shot.isNull()) shot = x->Screen();
+    shot.save(QString::fromStdString(OutputPath(png)));
+    return dialog;
+  }
   // Waits up to 60 s for the screen to show the composer's image, then keeps the last
   // screen as the named picture: whether it showed.
   bool ScreenShowsComposerImage(const char* png) {
@@ -454,18 +473,10 @@ TEST_F(FilmComposerProgram, WithoutAnyPrintQueuePrintGoesToAPdfFileTheUserChoose
   // The print service's client finds no scheduler at this socket: no queue at all.
   extraEnv = {"CUPS_SERVER=" + dir.File("no-print-service.sock")};
   ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
-  KeyOnView("F2");
-  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
-  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
-      << "the composer does not show the image";
-  ASSERT_TRUE(FindComposer(10));
+  ASSERT_NO_FATAL_FAILURE(SendTheShownImageByF2());
   ClickPrint();
-  unsigned long dialog = 0;
-  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60))
-      << "Print asked for no PDF file (\"No printer is installed\"?)";
-  QImage dialogShot = ScreenShowing([](const QImage&) { return true; });
-  if (dialogShot.isNull()) dialogShot = x->Screen();
-  dialogShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_pdf_dialog.png")));
+  const unsigned long dialog = DialogWithTheKeyboard("koltoxu_film_program_pdf_dialog.png");
+  ASSERT_NE(dialog, 0u) << "Print asked for no PDF file (\"No printer is installed\"?)";
   const std::string pdf = dir.File("printed film.pdf");
   x->Key("a", {"Control_L"});
   x->Type(pdf);
@@ -775,19 +786,11 @@ TEST_F(FilmComposerProgram, AStoreAndAPrinterSetUpInTheirDialogsAreTheOnesArchiv
 // koltoxu_film_program_saved_page.png (read back).
 TEST_F(FilmComposerProgram, SaveAsThroughItsDialogWritesThePageThatReadsBack) {
   ASSERT_NO_FATAL_FAILURE(StartOnOneSlice());
-  KeyOnView("F2");
-  ASSERT_TRUE(FindComposer(60)) << "F2 showed no composer";
-  ASSERT_TRUE(programtest::WaitFor([&] { return ComposerShowsImage(x->Screen()); }, 60))
-      << "the composer does not show the image";
-  ASSERT_TRUE(FindComposer(10));
+  ASSERT_NO_FATAL_FAILURE(SendTheShownImageByF2());
   ClickSaveAs();
   // The keys typed next go to the dialog once it holds the keyboard.
-  unsigned long dialog = 0;
-  ASSERT_TRUE(programtest::WaitFor([&] { return (dialog = OtherWindow()) != 0 && x->FocusWindow() == dialog; }, 60))
-      << "no save dialog with the keyboard";
-  QImage dialogShot = ScreenShowing([](const QImage&) { return true; });
-  if (dialogShot.isNull()) dialogShot = x->Screen();
-  dialogShot.save(QString::fromStdString(OutputPath("koltoxu_film_program_save_dialog.png")));
+  const unsigned long dialog = DialogWithTheKeyboard("koltoxu_film_program_save_dialog.png");
+  ASSERT_NE(dialog, 0u) << "no save dialog with the keyboard";
   const std::string folder = dir.File("saved");
   fs::create_directories(folder);
   // The proposed name is replaced by the whole path.

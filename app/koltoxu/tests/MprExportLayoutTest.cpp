@@ -29,6 +29,21 @@
 
 namespace {
 
+// The spool folder of the temporary folder, where the MPR exports make their folders.
+std::filesystem::path SpoolFolder() {
+  char temp[MAX_PATH] = {};
+  const DWORD length = ::GetTempPathA(MAX_PATH, temp);
+  return std::filesystem::path(std::string(temp, length)) / "VARN_SPOOLER";
+}
+// The MPR exports' folders in it.
+std::set<std::string> MprExportFolders() {
+  std::set<std::string> names;
+  std::error_code none;
+  for (const auto& e : std::filesystem::directory_iterator(SpoolFolder(), none))
+    if (e.path().filename().string().rfind("mpr-export-", 0) == 0) names.insert(e.path().string());
+  return names;
+}
+
 // The dialog's title among the workspace's descendants.
 struct TitleSearch {
   const char* text;
@@ -213,16 +228,7 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
   ::GetWindowTextA(count, text, sizeof text);
   ASSERT_STREQ(text, "4");
   // The exports' folders in the spool folder of the temporary folder, before.
-  char temp[MAX_PATH] = {};
-  const DWORD length = ::GetTempPathA(MAX_PATH, temp);
-  const std::filesystem::path spool = std::filesystem::path(std::string(temp, length)) / "VARN_SPOOLER";
-  const auto exportFolders = [&] {
-    std::set<std::string> names;
-    std::error_code failed;
-    for (const auto& e : std::filesystem::directory_iterator(spool, failed))
-      if (e.path().filename().string().rfind("mpr-export-", 0) == 0) names.insert(e.path().string());
-    return names;
-  };
+  const auto exportFolders = MprExportFolders;
   const std::set<std::string> before = exportFolders();
   click(filming);
   const std::string done = "All images are present on film composer.";
@@ -246,7 +252,7 @@ TEST_F(MprExportLayoutTest, FilmingInTheExportDialogPutsEveryImageOnTheFilmCompo
   }
   // The composer took every file (it deletes each once loaded): the export left nothing in
   // the spool folder.
-  EXPECT_EQ(exportFolders(), before) << "the export left its folder in " << spool;
+  EXPECT_EQ(exportFolders(), before) << "the export left its folder in " << SpoolFolder();
   composer->RenderPreview(CFilmComposeurDlg::kPreview);
   composer->RedrawWindow();
   kxtest::PumpMessages();
@@ -296,16 +302,7 @@ TEST_F(MprExportLayoutTest, ArchiveOfAServedStudyReachesTheSpoolerOfTheRegistrys
   click(description);
   kxtest::TypeText(description, "MPR archive");
   click(count);  // the description is taken as the focus leaves it
-  char temp[MAX_PATH] = {};
-  const DWORD length = ::GetTempPathA(MAX_PATH, temp);
-  const std::filesystem::path spool = std::filesystem::path(std::string(temp, length)) / "VARN_SPOOLER";
-  const auto exportFolders = [&] {
-    std::set<std::string> names;
-    std::error_code none;
-    for (const auto& e : std::filesystem::directory_iterator(spool, none))
-      if (e.path().filename().string().rfind("mpr-export-", 0) == 0) names.insert(e.path().string());
-    return names;
-  };
+  const auto exportFolders = MprExportFolders;
   const std::set<std::string> before = exportFolders();
   click(archive);
   const auto statusText = [&] {
