@@ -139,4 +139,24 @@ inline double MeanDifference(const Picture& a, const Picture& b) {
   return sum / static_cast<double>(a.values.size());
 }
 
+// An image information configuration whose texts come from the image (patient name, series
+// number, windowing), with a print text of its own (patient ID).
+inline constexpr char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<root>
+  <ImageInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft">
+        <item><tag group="0010" element="0010"/></item>
+        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
+        <item NonDicomInfo="WindowLevelAndWidth"/>
+      </ItemGroup>
+    </Config>
+  </ImageInfos>
+  <PrintInfos>
+    <Config name="default">
+      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
+    </Config>
+  </PrintInfos>
+</root>)";
+
 }  // namespace kxfilmtest

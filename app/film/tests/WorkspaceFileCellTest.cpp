@@ -35,32 +35,14 @@ namespace {
 
 using kxfilmtest::Sample;
 
-const char kImageInfos[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
-<root>
-  <ImageInfos>
-    <Config name="default">
-      <ItemGroup pos="TopLeft">
-        <item><tag group="0010" element="0010"/></item>
-        <item><i18n>Se.: </i18n><tag group="0020" element="0011"/></item>
-        <item NonDicomInfo="WindowLevelAndWidth"/>
-      </ItemGroup>
-    </Config>
-  </ImageInfos>
-  <PrintInfos>
-    <Config name="default">
-      <ItemGroup pos="TopLeft"><item><tag group="0010" element="0020"/></item></ItemGroup>
-    </Config>
-  </PrintInfos>
-</root>)";
-
 class WorkspaceFileCellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(Sample("CT_small.dcm"))) GTEST_SKIP() << "no pydicom samples";
     auto screen = std::make_shared<IIB::CImageInfoBuilder>();
     auto print = std::make_shared<IIB::CImageInfoBuilder>();
-    ASSERT_TRUE(screen->Load(kImageInfos, sizeof kImageInfos - 1, "ImageInfos"));
-    ASSERT_TRUE(print->Load(kImageInfos, sizeof kImageInfos - 1, "PrintInfos"));
+    ASSERT_TRUE(screen->Load(kxfilmtest::kImageInfos, sizeof kxfilmtest::kImageInfos - 1, "ImageInfos"));
+    ASSERT_TRUE(print->Load(kxfilmtest::kImageInfos, sizeof kxfilmtest::kImageInfos - 1, "PrintInfos"));
     CViewerImageInfoFacade::SetBuilders(screen, print);
   }
   void TearDown() override { CViewerImageInfoFacade::SetBuilders(nullptr, nullptr); }
